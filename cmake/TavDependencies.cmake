@@ -1,0 +1,15 @@
+# The Debian libraries the engine stands on (scripts/deps.sh installs them).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+find_package(SDL2 REQUIRED)
+pkg_check_modules(TAV_EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(TAV_GLES2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(TAV_BULLET REQUIRED IMPORTED_TARGET bullet)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+
+if(TAV_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+endif()
