@@ -7,6 +7,7 @@ pkg_check_modules(TAV_EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(TAV_GLES2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(TAV_BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(ZLIB REQUIRED)
+pkg_check_modules(TAV_YAJL REQUIRED IMPORTED_TARGET yajl)
 find_package(PNG REQUIRED)
 
 if(TAV_BUILD_TESTS)
