@@ -1,0 +1,15 @@
+#pragma once
+
+// Small helpers on NUL-terminated C strings.
+
+#include <cstdint>
+
+class TavStringUtils {
+public:
+    // Copies at most `count` characters of `text` (stopping at its end) into
+    // `buffer` and terminates it. count -1 means as much as the buffer holds
+    // (bufferSize - 1). When count is not below bufferSize, or the buffer has
+    // no room at all, the buffer becomes empty and the result is null;
+    // otherwise the result is the buffer. A null text copies nothing.
+    static char* CopyBounded(char* buffer, int32_t bufferSize, const char* text, int32_t count);
+};
