@@ -1,5 +1,6 @@
 #include "TavEventSystem.h"
 
+#include "TavAppCallback.h"
 #include "TavMemory.h"
 #include "TavTimer.h"
 
@@ -123,6 +124,13 @@ bool WalkLayer(int32_t index, float frameTime)
     return WalkList(s.layers[index]->bindings, frameTime);
 }
 
+// A system notification may change what the buttons mean (a controller
+// connected, the application returning to the front): re-read them quietly.
+void OnSystemNotification(void*)
+{
+    TavEventSystem::OnSystemNotify();
+}
+
 } // namespace
 
 void TavEventSystem::Initialise()
@@ -130,6 +138,7 @@ void TavEventSystem::Initialise()
     EventState& s = State();
     if (s.initialised)
         return;
+    TavSystemNotify::AddCallback(0, OnSystemNotification);
     s.initialised = true;
 }
 
@@ -139,6 +148,8 @@ void TavEventSystem::Deinitialise()
     while (s.layerCount > 0)
         PopEvents();
     FreeBindings(s.global);
+    if (s.initialised)
+        TavSystemNotify::RemoveCallback(0, OnSystemNotification);
     s.stopped = false;
     s.buttonQuery = nullptr;
     s.initialised = false;

@@ -40,6 +40,11 @@ struct GestureCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const GestureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // One finger down at `t` and up 0.1 s later at (x, y), with an idle frame
 // between so the recogniser sees it down.
 std::vector<Frame> Tap(double t, int32_t finger, float x, float y)
@@ -376,6 +381,11 @@ struct HandledCase {
     int32_t result;
     uint8_t handled;
 };
+
+void PrintTo(const HandledCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TavTouchHandled : public TavTouchNotifyTest, public ::testing::WithParamInterface<HandledCase> {};
 
