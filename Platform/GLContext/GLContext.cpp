@@ -1,0 +1,299 @@
+#include "GLContext.h"
+
+#include "Application.h"
+#include "Driver.h"
+#include "View.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace platform::gl {
+
+namespace {
+
+thread_local Context* t_current = nullptr;
+
+// The process's headless EGL display: Mesa's surfaceless platform when it is
+// offered (no window system, no GPU needed), else the default display, on
+// which contexts get a 1x1 pbuffer to be current on.
+struct HeadlessDisplay
+{
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    bool surfaceless = false;
+    bool ok = false;
+};
+
+bool HasExtension(const char* list, const char* name)
+{
+    if (!list)
+        return false;
+    size_t length = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += length) {
+        if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == 0))
+            return true;
+    }
+    return false;
+}
+
+HeadlessDisplay& Headless()
+{
+    static HeadlessDisplay headless;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+            auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+            if (getPlatformDisplay) {
+                EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+                if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
+                    headless.display = display;
+                    headless.surfaceless = HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+                }
+            }
+        }
+        if (headless.display == EGL_NO_DISPLAY) {
+            EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+                headless.display = display;
+        }
+        if (headless.display == EGL_NO_DISPLAY) {
+            std::fprintf(stderr, "EGL: no display could be initialised (error 0x%x)\n", eglGetError());
+            return;
+        }
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(headless.display, attributes, &headless.config, 1, &count) || count < 1) {
+            std::fprintf(stderr, "EGL: no GL ES 2 configuration (error 0x%x)\n", eglGetError());
+            return;
+        }
+        headless.ok = true;
+    });
+    return headless;
+}
+
+void* DesktopWindow()
+{
+    platform::shell::Application* app = platform::shell::Application::Shared();
+    return app ? app->GetDriver().NativeWindow() : nullptr;
+}
+
+GLenum RenderbufferFormat(platform::shell::DrawableColourFormat format)
+{
+    return format == platform::shell::DrawableColourFormat::RGB565 ? GL_RGB565 : GL_RGBA8_OES;
+}
+
+} // namespace
+
+std::unique_ptr<Context> Context::Create(Api api)
+{
+    std::unique_ptr<Context> context(new Context());
+    context->m_api = api;
+    Context* previous = t_current;
+
+    if (void* window = DesktopWindow()) {
+        auto* sdlWindow = static_cast<SDL_Window*>(window);
+        // The window was made for GL ES 3; fall back to 2 where 3 is missing.
+        SDL_GLContext sdlContext = SDL_GL_CreateContext(sdlWindow);
+        if (!sdlContext) {
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+            sdlContext = SDL_GL_CreateContext(sdlWindow);
+        }
+        if (!sdlContext) {
+            std::fprintf(stderr, "GL: no GL ES context on the window: %s\n", SDL_GetError());
+            return nullptr;
+        }
+        SDL_GL_SetSwapInterval(0);
+        context->m_window = window;
+        context->m_sdlContext = sdlContext;
+        int major = 2;
+        SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+        context->m_major = major >= 3 ? 3 : 2;
+    } else {
+        HeadlessDisplay& headless = Headless();
+        if (!headless.ok)
+            return nullptr;
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint es3[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+        const EGLint es2[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        EGLContext egl = eglCreateContext(headless.display, headless.config, EGL_NO_CONTEXT, es3);
+        context->m_major = 3;
+        if (egl == EGL_NO_CONTEXT) {
+            egl = eglCreateContext(headless.display, headless.config, EGL_NO_CONTEXT, es2);
+            context->m_major = 2;
+        }
+        if (egl == EGL_NO_CONTEXT) {
+            std::fprintf(stderr, "EGL: no GL ES context (error 0x%x)\n", eglGetError());
+            return nullptr;
+        }
+        context->m_eglContext = egl;
+        if (!headless.surfaceless) {
+            const EGLint pbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+            EGLSurface surface = eglCreatePbufferSurface(headless.display, headless.config, pbuffer);
+            if (surface == EGL_NO_SURFACE) {
+                std::fprintf(stderr, "EGL: no pbuffer surface (error 0x%x)\n", eglGetError());
+                eglDestroyContext(headless.display, egl);
+                return nullptr;
+            }
+            context->m_eglSurface = surface;
+        }
+    }
+    // Creating may have made the new context current (SDL does); leave the
+    // thread as it was.
+    SetCurrent(previous);
+    return context;
+}
+
+Context::~Context()
+{
+    Context* previous = t_current;
+    if (m_readFramebuffer && MakeCurrentHere())
+        glDeleteFramebuffers(1, &m_readFramebuffer);
+    // Nothing may stay current on a context about to go.
+    if (m_sdlContext)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), nullptr);
+    else if (m_eglContext)
+        eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    t_current = nullptr;
+    if (m_sdlContext) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_sdlContext));
+    } else if (m_eglContext) {
+        HeadlessDisplay& headless = Headless();
+        if (m_eglSurface)
+            eglDestroySurface(headless.display, static_cast<EGLSurface>(m_eglSurface));
+        eglDestroyContext(headless.display, static_cast<EGLContext>(m_eglContext));
+    }
+    if (previous && previous != this)
+        SetCurrent(previous);
+}
+
+bool Context::MakeCurrentHere()
+{
+    if (m_sdlContext)
+        return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_sdlContext)) == 0;
+    EGLSurface surface = m_eglSurface ? static_cast<EGLSurface>(m_eglSurface) : EGL_NO_SURFACE;
+    return eglMakeCurrent(Headless().display, surface, surface, static_cast<EGLContext>(m_eglContext)) == EGL_TRUE;
+}
+
+bool Context::SetCurrent(Context* context)
+{
+    if (context) {
+        if (!context->MakeCurrentHere())
+            return false;
+        t_current = context;
+        return true;
+    }
+    // Clear whichever kind of context this thread has.
+    if (Context* current = t_current; current && current->m_sdlContext)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(current->m_window), nullptr);
+    else if (Headless().ok)
+        eglMakeCurrent(Headless().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    t_current = nullptr;
+    return true;
+}
+
+Context* Context::Current()
+{
+    return t_current;
+}
+
+unsigned Context::ReadFramebuffer()
+{
+    if (!m_readFramebuffer)
+        glGenFramebuffers(1, &m_readFramebuffer);
+    return m_readFramebuffer;
+}
+
+bool Context::RenderbufferStorageFromDrawable(unsigned target, const platform::shell::View& drawable)
+{
+    if (target != GL_RENDERBUFFER || t_current != this)
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    int width = drawable.DrawablePixelWidth();
+    int height = drawable.DrawablePixelHeight();
+    if (bound == 0 || width <= 0 || height <= 0)
+        return false;
+    glRenderbufferStorage(GL_RENDERBUFFER, RenderbufferFormat(drawable.Drawable().colourFormat), width, height);
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    m_drawableRenderbuffer = static_cast<unsigned>(bound);
+    m_drawableWidth = width;
+    m_drawableHeight = height;
+    return true;
+}
+
+bool Context::PresentRenderbuffer(unsigned target)
+{
+    if (target != GL_RENDERBUFFER || t_current != this)
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    if (bound == 0 || static_cast<unsigned>(bound) != m_drawableRenderbuffer)
+        return false;
+    if (m_sdlContext && m_major >= 3) {
+        GLint readBinding = 0, drawBinding = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &windowWidth, &windowHeight);
+
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFramebuffer());
+        glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_drawableRenderbuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (scissor)
+            glDisable(GL_SCISSOR_TEST);
+        bool sameSize = windowWidth == m_drawableWidth && windowHeight == m_drawableHeight;
+        glBlitFramebuffer(0, 0, m_drawableWidth, m_drawableHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                          sameSize ? GL_NEAREST : GL_LINEAR);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    } else {
+        glFlush();
+    }
+    ++m_presents;
+    return true;
+}
+
+bool Context::ReadDrawablePixels(PixelImage& out)
+{
+    if (t_current != this || m_drawableRenderbuffer == 0 || !glIsRenderbuffer(m_drawableRenderbuffer))
+        return false;
+    GLint binding = 0, packAlignment = 4;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glBindFramebuffer(GL_FRAMEBUFFER, ReadFramebuffer());
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_drawableRenderbuffer);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        std::vector<uint8_t> bottomUp(static_cast<size_t>(m_drawableWidth) * m_drawableHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m_drawableWidth, m_drawableHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        ok = glGetError() == GL_NO_ERROR;
+        if (ok) {
+            out.width = m_drawableWidth;
+            out.height = m_drawableHeight;
+            out.rgba.resize(bottomUp.size());
+            size_t row = static_cast<size_t>(m_drawableWidth) * 4;
+            for (int y = 0; y < m_drawableHeight; ++y)
+                std::memcpy(&out.rgba[y * row], &bottomUp[(m_drawableHeight - 1 - y) * row], row);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(binding));
+    return ok;
+}
+
+} // namespace platform::gl

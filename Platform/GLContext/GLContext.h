@@ -1,0 +1,98 @@
+#pragma once
+
+// The GL context of the application, shaped like a handheld platform's: the
+// engine creates it for GL ES 2, makes it current, gives its view's colour
+// renderbuffer storage "from the drawable" (the view's layer) and presents
+// that renderbuffer. The engine never draws into a window surface itself; it
+// draws into its own framebuffer and presenting copies the renderbuffer to
+// the screen.
+//
+// Under it is EGL on Mesa:
+// - with a desktop window (the shell's SDL driver) the context is created on
+//   the window through SDL's EGL path, and presenting blits the renderbuffer
+//   to the window surface and swaps;
+// - headless (no native window) the context is surfaceless
+//   (EGL_MESA_platform_surfaceless, or a 1x1 pbuffer where that is missing),
+//   presenting only flushes, and the frame is read back with ReadDrawablePixels.
+// A GL ES 3 context is asked for first, because blitting needs it; it runs
+// every GL ES 2 call the engine makes. Where only GL ES 2 exists headless
+// rendering still works.
+
+#include "PixelImage.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::shell {
+class View;
+}
+
+namespace platform::gl {
+
+enum class Api
+{
+    GLES2 = 2,
+    GLES3 = 3,
+};
+
+class Context
+{
+public:
+    // Null when no context of the API can be made (with a message on
+    // standard error). Destroy by releasing the pointer.
+    static std::unique_ptr<Context> Create(Api api);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    Api RequestedApi() const { return m_api; }
+    // The GL ES major version the context really has (2 or 3).
+    int MajorVersion() const { return m_major; }
+
+    // Makes the context current on the calling thread; null clears the
+    // thread's current context. Returns false when the platform refuses.
+    static bool SetCurrent(Context* context);
+    static Context* Current();
+
+    // Gives the renderbuffer bound to `target` (GL_RENDERBUFFER) storage of
+    // the view's drawable size (bounds times content scale) in its colour
+    // format (RGB565 or RGBA8). The context must be current. Returns false
+    // (storage unchanged) for a wrong target, no bound renderbuffer or an
+    // empty drawable.
+    bool RenderbufferStorageFromDrawable(unsigned target, const platform::shell::View& drawable);
+
+    // Shows the renderbuffer bound to `target`, which must be the one given
+    // storage from the drawable. The context must be current. GL bindings and
+    // the scissor test are as before on return.
+    bool PresentRenderbuffer(unsigned target);
+
+    // Reads the drawable's renderbuffer (the last frame drawn into it). The
+    // context must be current. False when no storage was given yet.
+    bool ReadDrawablePixels(PixelImage& out);
+
+    uint64_t PresentCount() const { return m_presents; }
+    bool HasWindowSurface() const { return m_window != nullptr; }
+    int DrawableWidth() const { return m_drawableWidth; }
+    int DrawableHeight() const { return m_drawableHeight; }
+
+private:
+    Context() = default;
+    bool MakeCurrentHere();
+    unsigned ReadFramebuffer();
+
+    Api m_api = Api::GLES2;
+    int m_major = 2;
+    // EGL objects (headless) or SDL objects (window); opaque here.
+    void* m_eglContext = nullptr;
+    void* m_eglSurface = nullptr;
+    void* m_window = nullptr;
+    void* m_sdlContext = nullptr;
+
+    unsigned m_readFramebuffer = 0;
+    unsigned m_drawableRenderbuffer = 0;
+    int m_drawableWidth = 0;
+    int m_drawableHeight = 0;
+    uint64_t m_presents = 0;
+};
+
+} // namespace platform::gl

@@ -1,0 +1,53 @@
+#include "AppFolders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+namespace platform::shell {
+
+namespace {
+
+constexpr const char* kAppFolderName = "tumbo";
+
+std::mutex g_mutex;
+std::filesystem::path g_root;
+
+std::filesystem::path XdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return std::filesystem::path(value) / kAppFolderName;
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = (home && home[0]) ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+    return base / fallback / kAppFolderName;
+}
+
+std::filesystem::path Ensure(std::filesystem::path path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return path;
+}
+
+} // namespace
+
+std::filesystem::path AppDataFolder()
+{
+    std::lock_guard lock(g_mutex);
+    return Ensure(g_root.empty() ? XdgFolder("XDG_DATA_HOME", ".local/share") : g_root / "data");
+}
+
+std::filesystem::path AppCacheFolder()
+{
+    std::lock_guard lock(g_mutex);
+    return Ensure(g_root.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") : g_root / "cache");
+}
+
+void SetAppFolderRoot(const std::filesystem::path& root)
+{
+    std::lock_guard lock(g_mutex);
+    g_root = root;
+}
+
+} // namespace platform::shell

@@ -1,0 +1,20 @@
+#pragma once
+
+// The application's per-user folders: data (documents, settings, user
+// defaults) and cache. By default the XDG locations of the user
+// ($XDG_DATA_HOME or ~/.local/share, $XDG_CACHE_HOME or ~/.cache) with the
+// application's folder name; tests and the --data-dir option point them
+// elsewhere. The folders are created when first asked for.
+
+#include <filesystem>
+
+namespace platform::shell {
+
+std::filesystem::path AppDataFolder();
+std::filesystem::path AppCacheFolder();
+
+// Puts both folders under one root: <root>/data and <root>/cache. An empty
+// path goes back to the XDG locations.
+void SetAppFolderRoot(const std::filesystem::path& root);
+
+} // namespace platform::shell

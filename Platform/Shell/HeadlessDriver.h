@@ -1,0 +1,64 @@
+#pragma once
+
+// The driver without a window: the display refreshes as fast as the program
+// can draw, each refresh moving a fixed clock on by one refresh period. Tests
+// script the run through it: frames, fingers, shakes, rotations and the
+// application's life-cycle events (those through the Application itself).
+
+#include "Driver.h"
+#include "Geometry.h"
+#include "Screen.h"
+#include "ShellClock.h"
+
+#include <cstdint>
+
+namespace platform::shell {
+
+struct HeadlessConfig
+{
+    // The window as shown (landscape when wider than tall), in pixels.
+    int pixelWidth = 1136;
+    int pixelHeight = 640;
+    float scale = 2.0f;
+    int refreshRate = 60;
+    // Refreshes that Run makes before it ends the run; 0 runs until a quit
+    // is requested.
+    uint64_t frames = 60;
+    // The clock's start (microseconds since 1970).
+    uint64_t wallStartMicroseconds = 1'400'000'000'000'000ull;
+};
+
+class HeadlessDriver final : public Driver
+{
+public:
+    // Installs the driver's fixed clock as the shell's clock until destroyed.
+    explicit HeadlessDriver(const HeadlessConfig& config = {});
+    ~HeadlessDriver() override;
+
+    Screen& MainScreen() override { return m_screen; }
+    int InitialOrientation() const override { return m_orientation; }
+    int Run(Application& app) override;
+
+    FixedClock& Clock() { return m_clock; }
+    const HeadlessConfig& Config() const { return m_config; }
+
+    // Moves the clock on by `count` refresh periods, refreshing the running
+    // application's display after each.
+    void Step(int count = 1);
+
+    // Fingers, in root-view points (on the running application).
+    void TouchBegan(uint64_t finger, Point position);
+    void TouchMoved(uint64_t finger, Point position);
+    void TouchEnded(uint64_t finger);
+    void TouchCancelled(uint64_t finger);
+    void Shake();
+
+private:
+    HeadlessConfig m_config;
+    Screen m_screen;
+    int m_orientation;
+    FixedClock m_clock;
+    uint64_t m_stepIndex = 0;
+};
+
+} // namespace platform::shell

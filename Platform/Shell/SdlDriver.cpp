@@ -1,0 +1,172 @@
+#include "SdlDriver.h"
+
+#include "Application.h"
+#include "TouchTracker.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace platform::shell {
+
+namespace {
+// Finger id of the mouse; SDL's finger ids are small numbers of one device.
+constexpr uint64_t kMouseFinger = ~0ull;
+
+uint64_t FingerId(const SDL_TouchFingerEvent& finger)
+{
+    return (static_cast<uint64_t>(finger.touchId) << 32) ^ static_cast<uint64_t>(finger.fingerId);
+}
+} // namespace
+
+std::unique_ptr<SdlDriver> SdlDriver::Create(const SdlConfig& config)
+{
+    // GL ES through EGL, as on the device: the context comes from Mesa's EGL
+    // whatever the window system.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // Mouse and fingers are separate sources; no synthesised doubles.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL cannot start video: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          config.pixelWidth, config.pixelHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::fprintf(stderr, "SDL cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlDriver>(new SdlDriver(config, window));
+}
+
+SdlDriver::SdlDriver(const SdlConfig& config, SDL_Window* window)
+    : m_config(config), m_screen(config.pixelWidth, config.pixelHeight, config.scale),
+      m_orientation(config.pixelWidth > config.pixelHeight ? kOrientationLandscapeLeft : kOrientationPortrait),
+      m_window(window)
+{
+    if (m_config.refreshRate <= 0)
+        m_config.refreshRate = 60;
+}
+
+SdlDriver::~SdlDriver()
+{
+    SDL_DestroyWindow(m_window);
+    SDL_Quit();
+}
+
+Point SdlDriver::ToPoints(float pixelX, float pixelY) const
+{
+    return Point{pixelX / m_screen.Scale(), pixelY / m_screen.Scale()};
+}
+
+void SdlDriver::Handle(Application& app, const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        app.RequestQuit(0);
+        break;
+    case SDL_APP_LOWMEMORY:
+        app.ReceiveMemoryWarning();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: app.ResignActive(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: app.BecomeActive(); break;
+        case SDL_WINDOWEVENT_MINIMIZED: app.EnterBackground(); break;
+        case SDL_WINDOWEVENT_RESTORED: app.BecomeActive(); break;
+        case SDL_WINDOWEVENT_CLOSE: app.RequestQuit(0); break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+            app.Touches().Began(kMouseFinger, ToPoints(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID && (event.motion.state & SDL_BUTTON_LMASK))
+            app.Touches().Moved(kMouseFinger, ToPoints(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT)
+            app.Touches().Ended(kMouseFinger);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger positions come normalised to the window.
+        Point position = ToPoints(event.tfinger.x * static_cast<float>(m_config.pixelWidth),
+                                  event.tfinger.y * static_cast<float>(m_config.pixelHeight));
+        if (event.type == SDL_FINGERDOWN)
+            app.Touches().Began(FingerId(event.tfinger), position);
+        else if (event.type == SDL_FINGERMOTION)
+            app.Touches().Moved(FingerId(event.tfinger), position);
+        else
+            app.Touches().Ended(FingerId(event.tfinger));
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (event.key.repeat)
+            break;
+        switch (event.key.keysym.sym) {
+        case SDLK_s: app.SendMotion(Application::MotionPhase::Began, MotionSubtype::Shake); break;
+        case SDLK_m: app.ReceiveMemoryWarning(); break;
+        case SDLK_b:
+            if (app.State() == ApplicationState::Background)
+                app.BecomeActive();
+            else
+                app.EnterBackground();
+            break;
+        case SDLK_ESCAPE: app.RequestQuit(0); break;
+        default: break;
+        }
+        break;
+    case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_s)
+            app.SendMotion(Application::MotionPhase::Ended, MotionSubtype::Shake);
+        break;
+    case SDL_DROPTEXT:
+    case SDL_DROPFILE:
+        if (event.drop.file) {
+            app.OpenURL(event.drop.file, nullptr);
+            SDL_free(event.drop.file);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int SdlDriver::Run(Application& app)
+{
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t period = frequency / static_cast<uint64_t>(m_config.refreshRate);
+    uint64_t next = SDL_GetPerformanceCounter() + period;
+    for (uint64_t n = 0; m_config.frames == 0 || n < m_config.frames; ++n) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            Handle(app, event);
+        if (app.QuitRequested())
+            break;
+        uint64_t now = SDL_GetPerformanceCounter();
+        if (now < next)
+            SDL_Delay(static_cast<uint32_t>((next - now) * 1000 / frequency));
+        // A slow frame moves the schedule on instead of bunching refreshes.
+        next = (now > next + period) ? now + period : next + period;
+        app.DisplayRefresh();
+    }
+    return app.ExitStatus();
+}
+
+} // namespace platform::shell

@@ -1,0 +1,62 @@
+#pragma once
+
+// The desktop driver: one SDL window showing the application's screen, the
+// display refreshing at a steady rate from the machine's clock, and the
+// window system's events turned into the application's:
+// - the left mouse button is one finger; touch-screen fingers are fingers;
+// - the S key shakes the device (held: the shake lasts while it is down);
+// - B sends the application to the background and back, M raises a memory
+//   warning, Escape or closing the window ends the run;
+// - losing and regaining the keyboard focus resigns and reactivates, and
+//   minimising and restoring the window goes to the background and back;
+// - text or a file dropped on the window is opened as a URL.
+// The window is made for a GL ES context over EGL (see PlatformGLContext).
+
+#include "Driver.h"
+#include "Geometry.h"
+#include "Screen.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform::shell {
+
+struct SdlConfig
+{
+    int pixelWidth = 1136;
+    int pixelHeight = 640;
+    float scale = 2.0f;
+    int refreshRate = 60;
+    // Refreshes before the run ends; 0 runs until the window closes.
+    uint64_t frames = 0;
+    std::string title = "Tumbo";
+};
+
+class SdlDriver final : public Driver
+{
+public:
+    // Null (with a message on standard error) when no window can be opened.
+    static std::unique_ptr<SdlDriver> Create(const SdlConfig& config);
+    ~SdlDriver() override;
+
+    Screen& MainScreen() override { return m_screen; }
+    int InitialOrientation() const override { return m_orientation; }
+    void* NativeWindow() override { return m_window; }
+    int Run(Application& app) override;
+
+private:
+    SdlDriver(const SdlConfig& config, SDL_Window* window);
+    void Handle(Application& app, const SDL_Event& event);
+    Point ToPoints(float pixelX, float pixelY) const;
+
+    SdlConfig m_config;
+    Screen m_screen;
+    int m_orientation;
+    SDL_Window* m_window;
+};
+
+} // namespace platform::shell

@@ -1,0 +1,63 @@
+#pragma once
+
+// The shell's time sources. Everything in the shell that stamps or counts
+// time (touch time stamps, display-link times, the wall clock the application
+// delegate stores on entering the background) reads the current clock, so a
+// test or the headless driver can install a fixed clock and get the same
+// numbers on every run.
+
+#include <cstdint>
+
+namespace platform::shell {
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    // Wall-clock time: microseconds since 1970 (gettimeofday resolution).
+    virtual uint64_t WallMicroseconds() = 0;
+    // Time since the machine booted, in seconds: the clock of touch time
+    // stamps and of the display link.
+    virtual double UptimeSeconds() = 0;
+};
+
+// The real clocks of the machine.
+class SystemClock final : public Clock
+{
+public:
+    uint64_t WallMicroseconds() override;
+    double UptimeSeconds() override;
+};
+
+// A clock that only moves when told to. Wall clock and uptime advance
+// together; the wall clock can also be set on its own, for example to model a
+// step of the system time.
+class FixedClock final : public Clock
+{
+public:
+    explicit FixedClock(uint64_t wallMicroseconds = 1'400'000'000'000'000ull, uint64_t uptimeMicroseconds = 1'000'000ull)
+        : m_wall(wallMicroseconds), m_uptime(uptimeMicroseconds)
+    {
+    }
+    uint64_t WallMicroseconds() override { return m_wall; }
+    double UptimeSeconds() override { return static_cast<double>(m_uptime) * 1e-6; }
+
+    void Advance(uint64_t microseconds)
+    {
+        m_wall += microseconds;
+        m_uptime += microseconds;
+    }
+    void SetWallMicroseconds(uint64_t wall) { m_wall = wall; }
+    uint64_t UptimeMicroseconds() const { return m_uptime; }
+
+private:
+    uint64_t m_wall;
+    uint64_t m_uptime;
+};
+
+// The clock the shell reads. Defaults to the system clock; pass null to go
+// back to it. The caller keeps the clock alive while it is installed.
+Clock& CurrentClock();
+void SetCurrentClock(Clock* clock);
+
+} // namespace platform::shell

@@ -1,0 +1,243 @@
+#include "UserDefaults.h"
+
+#include "AppFolders.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace platform::shell {
+
+namespace {
+
+constexpr const char* kFileName = "UserDefaults.txt";
+constexpr const char* kHeader = "TavUserDefaults 1";
+
+bool KeyAllowed(const std::string& key)
+{
+    return !key.empty() && key.find_first_of("\t\n\r") == std::string::npos;
+}
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool Unescape(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i]) {
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::Standard()
+{
+    static UserDefaults standard;
+    return standard;
+}
+
+UserDefaults::UserDefaults(std::filesystem::path folder)
+    : m_folder(std::move(folder))
+{
+}
+
+void UserDefaults::SetFolder(const std::filesystem::path& folder)
+{
+    std::lock_guard lock(m_mutex);
+    m_folder = folder;
+    m_values.clear();
+    m_loaded = false;
+}
+
+std::filesystem::path UserDefaults::FilePath()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_folder.empty())
+        m_folder = AppDataFolder();
+    return m_folder / kFileName;
+}
+
+void UserDefaults::LoadLocked()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (m_folder.empty())
+        m_folder = AppDataFolder();
+    std::ifstream in(m_folder / kFileName);
+    if (!in)
+        return;
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader) {
+        std::fprintf(stderr, "UserDefaults: %s is not a user-defaults file; ignored\n", (m_folder / kFileName).c_str());
+        return;
+    }
+    int lineNumber = 1;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        // kind TAB key TAB value
+        size_t tab1 = line.find('\t');
+        size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        bool ok = tab1 == 1 && tab2 != std::string::npos;
+        std::string key, text;
+        if (ok) {
+            key = line.substr(tab1 + 1, tab2 - tab1 - 1);
+            text = line.substr(tab2 + 1);
+            ok = KeyAllowed(key);
+        }
+        if (ok && line[0] == 'd') {
+            errno = 0;
+            char* end = nullptr;
+            double value = std::strtod(text.c_str(), &end);
+            ok = !text.empty() && end && *end == 0 && errno == 0 && std::isfinite(value);
+            if (ok)
+                m_values[key] = value;
+        } else if (ok && line[0] == 's') {
+            std::string value;
+            ok = Unescape(text, value);
+            if (ok)
+                m_values[key] = std::move(value);
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            std::fprintf(stderr, "UserDefaults: line %d of %s cannot be read; skipped\n", lineNumber, (m_folder / kFileName).c_str());
+    }
+}
+
+bool UserDefaults::SaveLocked()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    std::filesystem::path target = m_folder / kFileName;
+    std::filesystem::path temp = m_folder / (std::string(kFileName) + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        if (!out)
+            return false;
+        out << kHeader << '\n';
+        for (const auto& [key, value] : m_values) {
+            if (const double* number = std::get_if<double>(&value)) {
+                char buffer[64];
+                std::snprintf(buffer, sizeof(buffer), "%.17g", *number);
+                out << "d\t" << key << '\t' << buffer << '\n';
+            } else {
+                out << "s\t" << key << '\t' << Escape(std::get<std::string>(value)) << '\n';
+            }
+        }
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::filesystem::rename(temp, target, ec);
+    return !ec;
+}
+
+bool UserDefaults::SetLocked(const std::string& key, Value value)
+{
+    if (!KeyAllowed(key))
+        return false;
+    LoadLocked();
+    auto previous = m_values.find(key);
+    std::optional<Value> old;
+    if (previous != m_values.end())
+        old = previous->second;
+    m_values[key] = std::move(value);
+    if (SaveLocked())
+        return true;
+    if (old)
+        m_values[key] = *old;
+    else
+        m_values.erase(key);
+    return false;
+}
+
+double UserDefaults::DoubleForKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    LoadLocked();
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return 0.0;
+    const double* number = std::get_if<double>(&it->second);
+    return number ? *number : 0.0;
+}
+
+std::optional<std::string> UserDefaults::StringForKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    LoadLocked();
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return std::nullopt;
+    const std::string* text = std::get_if<std::string>(&it->second);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+bool UserDefaults::HasKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    LoadLocked();
+    return m_values.count(key) != 0;
+}
+
+bool UserDefaults::SetDouble(const std::string& key, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    std::lock_guard lock(m_mutex);
+    return SetLocked(key, value);
+}
+
+bool UserDefaults::SetString(const std::string& key, const std::string& value)
+{
+    std::lock_guard lock(m_mutex);
+    return SetLocked(key, value);
+}
+
+bool UserDefaults::Remove(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    LoadLocked();
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return true;
+    Value old = it->second;
+    m_values.erase(it);
+    if (SaveLocked())
+        return true;
+    m_values[key] = std::move(old);
+    return false;
+}
+
+} // namespace platform::shell

@@ -1,0 +1,60 @@
+#include "TavSystem.h"
+
+#include "TavMemory.h"
+#include "TavThread.h"
+#include "TavTimer.h"
+
+namespace {
+TavSystemServices g_services;
+}
+
+void TavSetSystemServices(const TavSystemServices& services)
+{
+    g_services = services;
+}
+
+const TavSystemServices& TavGetSystemServices()
+{
+    return g_services;
+}
+
+void TavSystem::Initialise()
+{
+    // 1. Device layer: its mutex and clock offsets, the file system's
+    //    folders (which the file system below needs), reachability.
+    if (g_services.deviceInitialiseSystem)
+        g_services.deviceInitialiseSystem();
+    // 2. Memory system ready.
+    TavMemory::InitialiseLate();
+    TavMemory::Initialise();
+    // 3. Frame clock: frame time 1/60 s until the second update.
+    TavTimer::Initialise();
+    // 4. Date-time conversions' mutex: TavDateTime::InitialiseMutex, when it exists.
+    // 5. Seed the C library's generator: TavRandom::SeedStandardLibrary, when it exists.
+    // 6. File system and its request pool: TavFile::InitialiseFileSystem, when it exists.
+    // 7. Packed file system, no packs mounted: TavPackedFileSystem::Initialise, when it exists.
+    // 8. Debug output mutex: TavDebug::InitialiseMutex, when it exists.
+    // 9. Pop-up alert delegate: TavPopup::Initialise, when it exists.
+    // 10. Hidden text field for the keyboard: TavKeyboard::Initialise, when it exists.
+    // 11. Scheduling-priority range of the main thread.
+    TavThread::InitialiseThreadManager();
+    // 12. HTTP library, user agent and HTTP thread: TavHTTP::Initialise, when it exists.
+    // 13. The trusted clock's start, when it exists.
+    // 14. Notifications: the remembered push-prompt flag.
+    if (g_services.notificationsInitialise)
+        g_services.notificationsInitialise();
+}
+
+int32_t TavSystem::Update()
+{
+    // 1. Measure the frame; everything after reads this frame time.
+    TavTimer::Update();
+    const float frameTime = TavTimer::GetFrameTime();
+    // 2. Memory.
+    TavMemory::Update(frameTime);
+    // 3. Wake the HTTP thread when requests wait: TavHTTP::Update, when it exists.
+    // 4. Trusted clock's request state: TavTrustedTime::Update, when it exists.
+    // 5. Finished file requests, failed data checks as event 10: TavFile::Update, when it exists.
+    // 6. Crash-report upload retries; its result is ours.
+    return g_services.crashLoggerUpdate ? g_services.crashLoggerUpdate() : 0;
+}
