@@ -1,0 +1,175 @@
+#include "QMP/Vpu.h"
+
+namespace QMP::vpu {
+
+namespace {
+
+// Lane i of each belongs to the polynomial h0, g, e, k of the fast interpolation.
+const vector4_t kCa{{1.5709944f, -0.6461396f, 0.07949824f, -0.004354103f}};
+const vector4_t kCb{{0.56429297f, 0.5945658f, -0.1730437f, 0.014189627f}};
+const vector4_t kCc{{-0.17836577f, 0.08610324f, 0.10792796f, -0.015671898f}};
+const vector4_t kCd{{0.043199494f, -0.03465123f, -0.014393978f, 0.0058487062f}};
+
+// The interpolation weight of parameter u given the four polynomials' values.
+inline float polyWeight(float u, float h0, float g, float e, float k, float cPlusOne)
+{
+    const float u2 = u * u;
+    return (u * (h0 + u2 * (g + u2 * (e + u2 * k)))) / cPlusOne;
+}
+
+// Lane-wise form of polyWeight: every lane's operations match the scalar ones.
+inline vector4_t polyWeight4(const vector4_t& u, const vector4_t& h0, const vector4_t& g, const vector4_t& e,
+                             const vector4_t& k, const vector4_t& cPlusOne)
+{
+    const vector4_t u2 = u * u;
+    return (u * (h0 + u2 * (g + u2 * (e + u2 * k)))) / cPlusOne;
+}
+
+inline vector4_t dot4(const QuatMP& a, const QuatMP& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+// Lane-wise fast interpolation of a toward b (already on the shorter arc,
+// c = a . b >= 0).
+QuatMP fastInterp4(const QuatMP& a, const QuatMP& b, const vector4_t& c, const vector4_t& f)
+{
+    // Per lane the four polynomials at c: P = Ca + c(Cb + c(Cc + c Cd)).
+    vector4_t h0;
+    vector4_t g;
+    vector4_t e;
+    vector4_t k;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const float cl = c[lane];
+        h0[lane] = kCa[0] + cl * (kCb[0] + cl * (kCc[0] + cl * kCd[0]));
+        g[lane] = kCa[1] + cl * (kCb[1] + cl * (kCc[1] + cl * kCd[1]));
+        e[lane] = kCa[2] + cl * (kCb[2] + cl * (kCc[2] + cl * kCd[2]));
+        k[lane] = kCa[3] + cl * (kCb[3] + cl * (kCc[3] + cl * kCd[3]));
+    }
+    const vector4_t one = vector4_t::splat(1.0f);
+    const vector4_t cPlusOne = c + one;
+    const vector4_t w1 = polyWeight4(f, h0, g, e, k, cPlusOne);
+    const vector4_t w0 = polyWeight4(one - f, h0, g, e, k, cPlusOne);
+    QuatMP r;
+    r.x = w0 * a.x + w1 * b.x;
+    r.y = w0 * a.y + w1 * b.y;
+    r.z = w0 * a.z + w1 * b.z;
+    r.w = w0 * a.w + w1 * b.w;
+    return r;
+}
+
+// Negates the lanes of q where mask lane is set.
+void negateLanes(QuatMP& q, const bool mask[4])
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        if (mask[lane])
+        {
+            q.x[lane] = -q.x[lane];
+            q.y[lane] = -q.y[lane];
+            q.z[lane] = -q.z[lane];
+            q.w[lane] = -q.w[lane];
+        }
+    }
+}
+
+QuatMP identity4()
+{
+    QuatMP q;
+    q.w = vector4_t::splat(1.0f);
+    return q;
+}
+
+// Hamilton product per lane.
+QuatMP multiply4(const QuatMP& a, const QuatMP& b)
+{
+    QuatMP r;
+    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
+    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
+    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
+    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
+    return r;
+}
+
+} // namespace
+
+vector4_t fastSlerp2(const vector4_t& a, const vector4_t& bIn, float f)
+{
+    vector4_t b = bIn;
+    float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    if (c < 0.0f)
+    {
+        b = -b;
+        c = -c;
+    }
+    const vector4_t p = kCa + vector4_t::splat(c) * (kCb + vector4_t::splat(c) * (kCc + vector4_t::splat(c) * kCd));
+    const float cPlusOne = c + 1.0f;
+    const float w1 = polyWeight(f, p[0], p[1], p[2], p[3], cPlusOne);
+    const float w0 = polyWeight(1.0f - f, p[0], p[1], p[2], p[3], cPlusOne);
+    return vector4_t::splat(w0) * a + vector4_t::splat(w1) * b;
+}
+
+QuatMP QuatMP::load(const Quat* q)
+{
+    QuatMP r;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        r.x[lane] = q[lane].x;
+        r.y[lane] = q[lane].y;
+        r.z[lane] = q[lane].z;
+        r.w[lane] = q[lane].w;
+    }
+    return r;
+}
+
+void QuatMP::store(Quat* q) const
+{
+    for (int lane = 0; lane < 4; ++lane)
+        q[lane] = {x[lane], y[lane], z[lane], w[lane]};
+}
+
+void QuatMP::interpBlend(const QuatMP& a, const QuatMP& bIn, const vector4_t& t)
+{
+    QuatMP b = bIn;
+    vector4_t c = dot4(a, b);
+    bool flip[4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        flip[lane] = c[lane] < 0.0f;
+        if (flip[lane])
+            c[lane] = -c[lane];
+    }
+    negateLanes(b, flip);
+    *this = fastInterp4(a, b, c, t);
+}
+
+void QuatMP::additiveBlend(const QuatMP& a, const QuatMP& bIn, const vector4_t& t)
+{
+    QuatMP b = bIn;
+    bool flip[4];
+    for (int lane = 0; lane < 4; ++lane)
+        flip[lane] = b.w[lane] < 0.0f;
+    negateLanes(b, flip);
+    const QuatMP id = identity4();
+    // With the identity as first quaternion the dot is b's w, now >= 0.
+    const QuatMP s = fastInterp4(id, b, dot4(id, b), t);
+    *this = multiply4(s, a);
+}
+
+void QuatMP::subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t)
+{
+    QuatMP conjugateB = b;
+    conjugateB.x = -b.x;
+    conjugateB.y = -b.y;
+    conjugateB.z = -b.z;
+    QuatMP d = multiply4(a, conjugateB);
+    bool flip[4];
+    for (int lane = 0; lane < 4; ++lane)
+        flip[lane] = d.w[lane] < 0.0f;
+    negateLanes(d, flip);
+    const QuatMP id = identity4();
+    *this = fastInterp4(id, d, dot4(id, d), t);
+}
+
+} // namespace QMP::vpu

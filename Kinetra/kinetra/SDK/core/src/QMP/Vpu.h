@@ -1,0 +1,67 @@
+#pragma once
+
+// Four-lane maths: four floats in one vector register, and four quaternions
+// held lane-wise, so that per-channel loops blend four channels per step.
+// Written in portable C++ whose lane operations the compiler maps onto the
+// vector unit; every lane performs exactly the operations of the one-pair
+// scalar form (`fastSlerp2`), so both give the same bits.
+
+#include "QMP/Quat.h"
+
+namespace QMP::vpu {
+
+struct alignas(16) vector4_t
+{
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    static vector4_t splat(float s) { return {{s, s, s, s}}; }
+    float operator[](int i) const { return v[i]; }
+    float& operator[](int i) { return v[i]; }
+
+    vector4_t operator-() const { return {{-v[0], -v[1], -v[2], -v[3]}}; }
+    friend vector4_t operator+(const vector4_t& a, const vector4_t& b)
+    {
+        return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+    }
+    friend vector4_t operator-(const vector4_t& a, const vector4_t& b)
+    {
+        return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
+    }
+    friend vector4_t operator*(const vector4_t& a, const vector4_t& b)
+    {
+        return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+    }
+    friend vector4_t operator/(const vector4_t& a, const vector4_t& b)
+    {
+        return {{a.v[0] / b.v[0], a.v[1] / b.v[1], a.v[2] / b.v[2], a.v[3] / b.v[3]}};
+    }
+};
+
+static_assert(sizeof(vector4_t) == 16);
+
+// The polynomial fast interpolation of one quaternion pair (x, y, z, w in the
+// lanes) by f, on the shorter arc (b negated when a . b < 0); not normalised.
+vector4_t fastSlerp2(const vector4_t& a, const vector4_t& b, float f);
+
+// Four quaternions: all x, all y, all z, all w; lane i is quaternion i.
+struct alignas(16) QuatMP
+{
+    vector4_t x;
+    vector4_t y;
+    vector4_t z;
+    vector4_t w;
+
+    // Loads quaternions q[0..3] / stores them back.
+    static QuatMP load(const Quat* q);
+    void store(Quat* q) const;
+
+    // this = per lane fastSlerp2(a_i, b_i, t_i).
+    void interpBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
+    // this = per lane fastSlerp2(identity, b_i, t_i) * a_i, b_i taken with w >= 0.
+    void additiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
+    // this = per lane fastSlerp2(identity, a_i * conj(b_i), t_i), the difference
+    // taken with w >= 0.
+    void subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
+};
+
+} // namespace QMP::vpu

@@ -1,0 +1,124 @@
+#include "QMP/Vpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using QMP::Quat;
+using QMP::vpu::QuatMP;
+using QMP::vpu::vector4_t;
+
+vector4_t asVector(const Quat& q)
+{
+    return {{q.x, q.y, q.z, q.w}};
+}
+
+Quat asQuat(const vector4_t& v)
+{
+    return {v[0], v[1], v[2], v[3]};
+}
+
+Quat randomQuat(std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    Quat q{d(rng), d(rng), d(rng), d(rng)};
+    q.normalise();
+    return q;
+}
+
+bool sameBits(const Quat& a, const Quat& b)
+{
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
+TEST(Vpu, FastSlerp2MatchesTheScalarPolynomialOnTheShorterArc)
+{
+    std::mt19937 rng(3);
+    for (int i = 0; i < 100; ++i)
+    {
+        const Quat a = randomQuat(rng);
+        Quat b = randomQuat(rng);
+        const float f = static_cast<float>(i % 9) / 8.0f;
+        const Quat lanes = asQuat(QMP::vpu::fastSlerp2(asVector(a), asVector(b), f));
+        if (a.dot(b) < 0)
+            b = -b;
+        const Quat scalar = Quat::fastInterpolate(a, b, f);
+        EXPECT_TRUE(sameBits(lanes, scalar)) << i;
+    }
+}
+
+// Each four-lane blend gives the bits of its one-pair scalar definition.
+TEST(Vpu, FourLaneBlendsEqualTheScalarCode)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> weight(0.0f, 1.0f);
+    const vector4_t identity{{0, 0, 0, 1}};
+    for (int round = 0; round < 250; ++round)
+    {
+        Quat a[4];
+        Quat b[4];
+        vector4_t t;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            a[lane] = randomQuat(rng);
+            b[lane] = randomQuat(rng);
+            t[lane] = weight(rng);
+        }
+        const QuatMP qa = QuatMP::load(a);
+        const QuatMP qb = QuatMP::load(b);
+        QuatMP interp;
+        interp.interpBlend(qa, qb, t);
+        QuatMP additive;
+        additive.additiveBlend(qa, qb, t);
+        QuatMP subtractive;
+        subtractive.subtractiveBlend(qa, qb, t);
+        Quat outInterp[4];
+        Quat outAdditive[4];
+        Quat outSubtractive[4];
+        interp.store(outInterp);
+        additive.store(outAdditive);
+        subtractive.store(outSubtractive);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const Quat expectInterp = asQuat(QMP::vpu::fastSlerp2(asVector(a[lane]), asVector(b[lane]), t[lane]));
+            EXPECT_TRUE(sameBits(outInterp[lane], expectInterp)) << round << "/" << lane;
+
+            const Quat bPositive = b[lane].w < 0 ? -b[lane] : b[lane];
+            const Quat s = asQuat(QMP::vpu::fastSlerp2(identity, asVector(bPositive), t[lane]));
+            EXPECT_TRUE(sameBits(outAdditive[lane], s * a[lane])) << round << "/" << lane;
+
+            Quat d = a[lane] * b[lane].conjugate();
+            if (d.w < 0)
+                d = -d;
+            const Quat expectSub = asQuat(QMP::vpu::fastSlerp2(identity, asVector(d), t[lane]));
+            EXPECT_TRUE(sameBits(outSubtractive[lane], expectSub)) << round << "/" << lane;
+        }
+    }
+}
+
+TEST(Vpu, InterpBlendEndsAndMidpoint)
+{
+    Quat a[4];
+    Quat b[4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        a[lane].setZRotation(0.1f * static_cast<float>(lane));
+        b[lane].setZRotation(1.0f + 0.1f * static_cast<float>(lane));
+    }
+    const vector4_t t{{0.0f, 1.0f, 0.5f, 0.5f}};
+    QuatMP out;
+    out.interpBlend(QuatMP::load(a), QuatMP::load(b), t);
+    Quat r[4];
+    out.store(r);
+    EXPECT_NEAR(r[0].z, a[0].z, 1e-4f);
+    EXPECT_NEAR(r[1].z, b[1].z, 1e-4f);
+    Quat mid;
+    mid.setZRotation(0.7f);
+    EXPECT_NEAR(r[2].z, mid.z, 1e-4f);
+    EXPECT_NEAR(r[2].w, mid.w, 1e-4f);
+}
+
+} // namespace
