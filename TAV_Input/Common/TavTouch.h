@@ -185,7 +185,7 @@ public:
     // Queues a cancelled event for every active touch, in the order the fingers
     // went down, while there is room. Called when the application resigns
     // active (time 0).
-    static void CancelAllTouches(double time);
+    static void CancelAllTouches(double time = 0.0);
 
     // Touch notify registrations. position 1 puts the registration at the
     // front of the list, anything else at the back. Returns null when the
@@ -214,9 +214,12 @@ public:
     static void RemoveGesturePinchNotifyFunction(TavGestureRegistration* registration);
     static void RemoveGestureLongPressNotifyFunction(TavGestureRegistration* registration);
 
-    // Calls the notify functions for a touch with a phase (see the .cpp for
-    // the order); stores the phase, the handled flag and returns the answer of
-    // the last function called (1 when none).
+    // Notifies a touch of a phase: stores the phase and clears handled; calls
+    // the touch's own function first (when it is registered, with its
+    // registration's user data), then every other registration in list order,
+    // skipping those without the receive-handled flag once an answer of 0 has
+    // marked the touch handled. Returns the answer of the last function
+    // called (1 when none).
     static int32_t CallNotifyFunctions(TavTouchRecord* touch, int32_t phase);
 
     // Queries, for the game's display and for tests.
