@@ -1,0 +1,39 @@
+#pragma once
+
+// The pool behind engine strings: one process-wide instance, created on first
+// use and kept for the rest of the process.
+//
+// Buffers come from the block allocator "TavString Data" with eight block
+// classes of 20 to 2056 bytes (larger requests go to the engine heap with a
+// quarter more room); heap-allocated string records come from "TavString
+// Objects". Both share one recursive mutex, which Lock/Unlock also take, so a
+// writer can keep other threads out of the pool while it builds a long text
+// and still allocate itself. Every operation is safe from any thread.
+
+#include <cstdint>
+
+class TavMemoryBlockAllocator;
+class TavMemoryId;
+
+class TavStringSystem {
+public:
+    // A buffer for `characters` units of `width` bytes plus terminator and
+    // guard: (characters + 2) * width bytes. outCapacity receives the units
+    // that fit before the terminator. Out of memory is fatal.
+    static void* AllocateBuffer(uint32_t characters, uint32_t width, uint32_t* outCapacity);
+    // Null is ignored.
+    static void FreeBuffer(void* buffer);
+    // Storage for one heap-allocated TavStringT record (`size` at most
+    // sizeof(TavStringT)); construct it with placement new. Out of memory is
+    // fatal.
+    static void* AllocateObject(uint32_t size);
+    // Null is ignored; the record must already be destroyed.
+    static void FreeObject(void* record);
+
+    static void Lock();
+    static void Unlock();
+
+    static TavMemoryBlockAllocator* GetDataAllocator();
+    static TavMemoryBlockAllocator* GetObjectAllocator();
+    static TavMemoryId* GetMemoryId();
+};
