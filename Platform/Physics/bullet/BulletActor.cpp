@@ -1,0 +1,612 @@
+#include "bullet/BulletInternal.h"
+
+#include "internal/Check.h"
+#include "platform/physics/MassProperties.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::physics::bullet {
+
+// ---------------------------------------------------------------- shapes
+
+BulletShape::BulletShape(BulletActor& owner, const Geometry& geometry, std::unique_ptr<btCollisionShape> btShape,
+                         BulletMaterial& material, const Transform& localPose, uint8_t flags)
+    : m_owner(owner), m_geometry(geometry), m_btShape(std::move(btShape)), m_material(&material),
+      m_localPose(localPose), m_flags(flags)
+{
+    m_btShape->setUserPointer(this);
+}
+
+BulletShape::~BulletShape() = default;
+
+void BulletShape::release() { m_owner.destroyShape(*this); }
+
+RigidActor* BulletShape::actor() const { return &m_owner.self(); }
+
+void BulletShape::setGeometry(const Geometry& geometry)
+{
+    PHYSICS_CHECK(geometryKind(geometry) == kind(), "a shape's geometry cannot change kind");
+    std::unique_ptr<btCollisionShape> made = makeCollisionShape(geometry);
+    if (!made)
+        return;
+    if (m_owner.ownerScene)
+        m_owner.ownerScene->forgetShape(*this);
+    // The old Bullet shape must leave the world before it is freed.
+    BulletScene* scene = m_owner.ownerScene;
+    if (scene)
+        m_owner.removeFromWorld();
+    m_owner.clearCompound();
+    m_geometry = geometry;
+    m_btShape = std::move(made);
+    m_btShape->setUserPointer(this);
+    if (scene)
+        m_owner.addToWorld(*scene);
+    else
+        m_owner.shapesChanged();
+}
+
+void BulletShape::setLocalPose(const Transform& pose)
+{
+    m_localPose = pose;
+    m_owner.shapesChanged();
+}
+
+Transform BulletShape::worldPose() const { return m_owner.globalPose() * m_localPose; }
+
+Bounds BulletShape::worldBounds() const { return geometryBounds(m_geometry, worldPose()); }
+
+// ---------------------------------------------------------------- actors
+
+BulletActor::BulletActor(BulletPhysics& p, ActorKind kind, const Transform& t) : physics(p), actorKind(kind), pose(t)
+{
+}
+
+BulletActor::~BulletActor()
+{
+    PHYSICS_CHECK(ownerScene == nullptr, "an actor is freed while still in a scene");
+    body.reset();
+    compound.reset();
+    shapes.clear();
+}
+
+BulletShape* BulletActor::shapeFor(const btCollisionObject* object, int childIndex) const
+{
+    if (!body)
+        return shapes[static_cast<size_t>(object->getUserIndex())].get();
+    if (childIndex < 0 || static_cast<size_t>(childIndex) >= shapes.size())
+        return shapes.empty() ? nullptr : shapes.front().get();
+    return shapes[static_cast<size_t>(childIndex)].get();
+}
+
+Transform BulletActor::globalPose() const
+{
+    if (!body)
+        return pose;
+    return fromBt(body->getWorldTransform()) * cMass.inverse();
+}
+
+void BulletActor::setGlobalPose(const Transform& newPose, bool wakeUp)
+{
+    if (!body)
+    {
+        pose = newPose;
+        for (auto& s : shapes)
+            if (btCollisionObject* o = s->staticObject())
+            {
+                o->setWorldTransform(s->worldTransform());
+                if (ownerScene)
+                    ownerScene->world().updateSingleAabb(o);
+            }
+        return;
+    }
+    const btTransform x = toBt(newPose * cMass);
+    body->setWorldTransform(x);
+    // A teleport: no velocity is derived from the jump.
+    body->setInterpolationWorldTransform(x);
+    body->updateInertiaTensor();
+    hasTarget = false;
+    if (ownerScene)
+        ownerScene->world().updateSingleAabb(body.get());
+    if (wakeUp && !kinematic)
+        wake();
+}
+
+Shape* BulletActor::createShape(const Geometry& geometry, Material& material, const Transform& localPose,
+                                uint8_t flags)
+{
+    if (!isValid(geometry) || (body && geometryKind(geometry) == GeometryKind::TriangleMesh))
+        return nullptr;
+    std::unique_ptr<btCollisionShape> made = makeCollisionShape(geometry);
+    if (!made)
+        return nullptr;
+    BulletScene* scene = ownerScene;
+    if (scene && !body)
+        removeFromWorld();
+    shapes.push_back(std::make_unique<BulletShape>(*this, geometry, std::move(made),
+                                                   static_cast<BulletMaterial&>(material), localPose, flags));
+    if (scene && !body)
+        addToWorld(*scene);
+    else
+        shapesChanged();
+    return shapes.back().get();
+}
+
+void BulletActor::destroyShape(BulletShape& shape)
+{
+    BulletScene* scene = ownerScene;
+    if (scene)
+    {
+        scene->forgetShape(shape);
+        removeFromWorld();
+    }
+    clearCompound();
+    std::erase_if(shapes, [&](const std::unique_ptr<BulletShape>& s) { return s.get() == &shape; });
+    if (scene)
+        addToWorld(*scene);
+    else
+        shapesChanged();
+}
+
+void BulletActor::clearCompound()
+{
+    if (compound)
+        while (compound->getNumChildShapes() > 0)
+            compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+}
+
+void BulletActor::shapesChanged()
+{
+    if (!body)
+    {
+        for (size_t i = 0; i < shapes.size(); ++i)
+            if (btCollisionObject* o = shapes[i]->staticObject())
+            {
+                o->setUserIndex(static_cast<int>(i));
+                o->setWorldTransform(shapes[i]->worldTransform());
+                if (ownerScene)
+                    ownerScene->world().updateSingleAabb(o);
+            }
+        return;
+    }
+    clearCompound();
+    const Transform toMass = cMass.inverse();
+    for (auto& s : shapes)
+        compound->addChildShape(toBt(toMass * s->localPose()), s->collisionShape());
+    compound->recalculateLocalAabb();
+    if (ownerScene && body->getBroadphaseHandle())
+    {
+        // Child algorithms cache child indices: start the pairs afresh.
+        btDynamicsWorld& w = ownerScene->world();
+        w.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(),
+                                                                          w.getDispatcher());
+        w.updateSingleAabb(body.get());
+    }
+}
+
+void BulletActor::addToWorld(BulletScene& scene)
+{
+    ownerScene = &scene;
+    if (!body)
+    {
+        for (size_t i = 0; i < shapes.size(); ++i)
+        {
+            BulletShape& s = *shapes[i];
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(s.collisionShape());
+            object->setWorldTransform(s.worldTransform());
+            object->setUserPointer(this);
+            object->setUserIndex(static_cast<int>(i));
+            object->setFriction(1.0f);
+            scene.world().addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter,
+                                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            s.setStaticObject(std::move(object));
+        }
+        return;
+    }
+    shapesChanged();
+    scene.world().addRigidBody(body.get());
+    if (actorFlagBits & ActorFlag::DisableGravity)
+        body->setGravity(btVector3(0, 0, 0));
+}
+
+void BulletActor::removeFromWorld()
+{
+    if (!ownerScene)
+        return;
+    if (!body)
+    {
+        for (auto& s : shapes)
+            if (btCollisionObject* o = s->staticObject())
+            {
+                ownerScene->world().removeCollisionObject(o);
+                s->setStaticObject(nullptr);
+            }
+    }
+    else
+        ownerScene->world().removeRigidBody(body.get());
+    ownerScene = nullptr;
+}
+
+Bounds BulletActor::worldBounds() const
+{
+    Bounds b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    if (shapes.empty())
+    {
+        const Vec3 p = globalPose().p;
+        return {p, p};
+    }
+    for (const auto& s : shapes)
+    {
+        const Bounds sb = s->worldBounds();
+        b.minimum = {std::min(b.minimum.x, sb.minimum.x), std::min(b.minimum.y, sb.minimum.y),
+                     std::min(b.minimum.z, sb.minimum.z)};
+        b.maximum = {std::max(b.maximum.x, sb.maximum.x), std::max(b.maximum.y, sb.maximum.y),
+                     std::max(b.maximum.z, sb.maximum.z)};
+    }
+    return b;
+}
+
+void BulletActor::applyMassToBody()
+{
+    if (kinematic)
+        body->setMassProps(0.0f, btVector3(0, 0, 0));
+    else
+        body->setMassProps(massValue, toBt(inertia));
+    body->updateInertiaTensor();
+    applySleepThreshold();
+}
+
+void BulletActor::applySleepThreshold()
+{
+    if (sleepEnergy <= 0.0f)
+    {
+        body->setSleepingThresholds(0.0f, 0.0f);
+        return;
+    }
+    // ½v² < E for translation, ½Iω²/m < E for rotation about the weakest axis.
+    const float smallest = std::max(1e-12f, std::min({inertia.x, inertia.y, inertia.z}));
+    const float linear = std::sqrt(2.0f * sleepEnergy);
+    const float angular = std::sqrt(2.0f * sleepEnergy * massValue / smallest);
+    body->setSleepingThresholds(linear, angular);
+}
+
+void BulletActor::wake()
+{
+    if (body && !kinematic)
+        body->activate(true);
+}
+
+void BulletActor::releaseActor()
+{
+    if (ownerScene)
+        ownerScene->removeActor(self());
+    physics.destroyActor(*this);
+}
+
+template <class I>
+Scene* RigidActorImpl<I>::scene() const
+{
+    return ownerScene;
+}
+
+template <class I>
+void RigidActorImpl<I>::setActorFlag(uint8_t flag, bool on)
+{
+    actorFlagBits = on ? (actorFlagBits | flag) : (actorFlagBits & ~flag);
+    if (body && (flag & ActorFlag::DisableGravity))
+    {
+        if (on)
+        {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
+        else
+        {
+            body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(ownerScene ? toBt(ownerScene->gravity()) : btVector3(0, 0, 0));
+            wake();
+        }
+    }
+}
+
+template <class I>
+uint32_t RigidActorImpl<I>::getShapes(std::span<Shape*> out, uint32_t start) const
+{
+    uint32_t n = 0;
+    for (size_t i = start; i < shapes.size() && n < out.size(); ++i)
+        out[n++] = shapes[i].get();
+    return n;
+}
+
+template class RigidActorImpl<RigidStatic>;
+template class RigidActorImpl<RigidDynamic>;
+
+// ---------------------------------------------------------------- dynamic
+
+BulletDynamic::BulletDynamic(BulletPhysics& p, const Transform& t) : RigidActorImpl(p, ActorKind::Dynamic, t)
+{
+    compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(massValue, nullptr, compound.get(), toBt(inertia));
+    info.m_startWorldTransform = toBt(t);
+    info.m_friction = 1.0f;
+    body = std::make_unique<btRigidBody>(info);
+    body->setUserPointer(static_cast<BulletActor*>(this));
+    applyMassToBody();
+}
+
+void BulletDynamic::setCMassLocalPose(const Transform& newCMass)
+{
+    const Transform actorPose = BulletActor::globalPose();
+    cMass = newCMass;
+    const btTransform x = toBt(actorPose * cMass);
+    body->setWorldTransform(x);
+    body->setInterpolationWorldTransform(x);
+    shapesChanged();
+    applyMassToBody();
+}
+
+void BulletDynamic::setMass(float m)
+{
+    PHYSICS_CHECK(std::isfinite(m) && m >= 0.0f, "mass must be finite and not negative");
+    massValue = m;
+    applyMassToBody();
+}
+
+void BulletDynamic::setMassSpaceInertia(const Vec3& value)
+{
+    PHYSICS_CHECK(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && value.x >= 0 &&
+                      value.y >= 0 && value.z >= 0,
+                  "inertia must be finite and not negative");
+    inertia = value;
+    applyMassToBody();
+}
+
+bool BulletDynamic::applyMassProperties(const MassProperties& props, const Vec3* massLocalPosition)
+{
+    if (!(props.mass > 0.0f))
+        return false;
+    MassProperties moved = props;
+    if (massLocalPosition)
+    {
+        // Inertia about the new centre: shift back to the true centre's
+        // tensor first (parallel axes).
+        const Vec3 d = props.centre - *massLocalPosition;
+        const float dv[3] = {d.x, d.y, d.z};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
+        moved.centre = *massLocalPosition;
+    }
+    Quat axes;
+    Vec3 moments;
+    principalAxes(moved.inertia, axes, moments);
+    massValue = moved.mass;
+    inertia = moments;
+    setCMassLocalPose({moved.centre, axes});
+    return true;
+}
+
+bool BulletDynamic::updateMassAndInertia(std::span<const float> densities, const Vec3* massLocalPosition)
+{
+    if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
+        return false;
+    for (float d : densities)
+        if (!(d > 0.0f) || !std::isfinite(d))
+            return false;
+    MassProperties total;
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        const BulletShape& s = *shapes[i];
+        if (!(s.flags() & ShapeFlag::Simulation))
+            continue;
+        const float density = densities.size() == 1 ? densities[0] : densities[i];
+        total = combineMassProperties(
+            total, transformMassProperties(geometryMassProperties(s.geometry(), density), s.localPose()));
+    }
+    return applyMassProperties(total, massLocalPosition);
+}
+
+bool BulletDynamic::setMassAndUpdateInertia(float m, const Vec3* massLocalPosition)
+{
+    if (!(m > 0.0f) || !std::isfinite(m))
+        return false;
+    const float one = 1.0f;
+    MassProperties total;
+    for (const auto& s : shapes)
+        if (s->flags() & ShapeFlag::Simulation)
+            total = combineMassProperties(
+                total, transformMassProperties(geometryMassProperties(s->geometry(), one), s->localPose()));
+    if (!(total.mass > 0.0f))
+        return false;
+    const float k = m / total.mass;
+    total.mass = m;
+    for (auto& row : total.inertia.m)
+        for (float& v : row)
+            v *= k;
+    return applyMassProperties(total, massLocalPosition);
+}
+
+void BulletDynamic::setLinearVelocity(const Vec3& v, bool wakeUp)
+{
+    body->setLinearVelocity(toBt(v));
+    if (wakeUp)
+        wake();
+}
+
+Vec3 BulletDynamic::linearVelocity() const { return fromBt(body->getLinearVelocity()); }
+
+void BulletDynamic::setAngularVelocity(const Vec3& v, bool wakeUp)
+{
+    body->setAngularVelocity(toBt(v));
+    if (wakeUp)
+        wake();
+}
+
+Vec3 BulletDynamic::angularVelocity() const { return fromBt(body->getAngularVelocity()); }
+
+Vec3 BulletDynamic::velocityAtPos(const Vec3& p) const
+{
+    const Vec3 centre = fromBt(body->getWorldTransform().getOrigin());
+    return linearVelocity() + angularVelocity().cross(p - centre);
+}
+
+Vec3 BulletDynamic::worldInertiaTimes(const Vec3& v) const
+{
+    const Quat q = fromBt(body->getWorldTransform().getRotation());
+    return q.rotate(q.rotateInv(v).multiply(inertia));
+}
+
+void BulletDynamic::addForce(const Vec3& f, ForceMode mode, bool wakeUp)
+{
+    if (kinematic)
+        return;
+    switch (mode)
+    {
+    case ForceMode::Force: pendingForce += f; break;
+    case ForceMode::Acceleration: pendingForce += f * massValue; break;
+    case ForceMode::Impulse: pendingLinearDv += f * (massValue > 0.0f ? 1.0f / massValue : 0.0f); break;
+    case ForceMode::VelocityChange: pendingLinearDv += f; break;
+    }
+    if (wakeUp)
+        wake();
+}
+
+void BulletDynamic::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
+{
+    if (kinematic)
+        return;
+    switch (mode)
+    {
+    case ForceMode::Force: pendingTorque += t; break;
+    case ForceMode::Acceleration: pendingTorque += worldInertiaTimes(t); break;
+    case ForceMode::Impulse:
+    {
+        const Quat q = fromBt(body->getWorldTransform().getRotation());
+        const Vec3 local = q.rotateInv(t);
+        const Vec3 inv{inertia.x > 0 ? local.x / inertia.x : 0.0f, inertia.y > 0 ? local.y / inertia.y : 0.0f,
+                       inertia.z > 0 ? local.z / inertia.z : 0.0f};
+        pendingAngularDv += q.rotate(inv);
+        break;
+    }
+    case ForceMode::VelocityChange: pendingAngularDv += t; break;
+    }
+    if (wakeUp)
+        wake();
+}
+
+void BulletDynamic::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wakeUp)
+{
+    const Vec3 centre = fromBt(body->getWorldTransform().getOrigin());
+    addForce(f, mode, wakeUp);
+    addTorque((p - centre).cross(f), mode, wakeUp);
+}
+
+void BulletDynamic::clearForces()
+{
+    pendingForce = pendingTorque = pendingLinearDv = pendingAngularDv = Vec3{};
+}
+
+void BulletDynamic::setKinematic(bool on)
+{
+    if (on == kinematic)
+        return;
+    BulletScene* scene = ownerScene;
+    if (scene)
+    {
+        scene->forgetActor(*this);
+        scene->world().removeRigidBody(body.get());
+    }
+    kinematic = on;
+    hasTarget = false;
+    if (on)
+    {
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        body->setInterpolationWorldTransform(body->getWorldTransform());
+        clearForces();
+    }
+    else
+    {
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(ACTIVE_TAG);
+        body->setDeactivationTime(0.0f);
+    }
+    applyMassToBody();
+    if (scene)
+    {
+        scene->world().addRigidBody(body.get());
+        if (actorFlagBits & ActorFlag::DisableGravity)
+            body->setGravity(btVector3(0, 0, 0));
+    }
+}
+
+bool BulletDynamic::setKinematicTarget(const Transform& t)
+{
+    if (!kinematic)
+        return false;
+    target = t;
+    hasTarget = true;
+    return true;
+}
+
+bool BulletDynamic::kinematicTarget(Transform& out) const
+{
+    if (!hasTarget)
+        return false;
+    out = target;
+    return true;
+}
+
+void BulletDynamic::setSleepThreshold(float e)
+{
+    sleepEnergy = e;
+    applySleepThreshold();
+}
+
+void BulletDynamic::wakeUp(float seconds)
+{
+    if (kinematic)
+        return;
+    body->activate(true);
+    // Bullet counts time spent slow up to the deactivation time.
+    body->setDeactivationTime(gDeactivationTime - seconds);
+}
+
+float BulletDynamic::wakeCounter() const
+{
+    if (kinematic)
+        return gDeactivationTime;
+    if (isSleeping())
+        return 0.0f;
+    return std::max(0.0f, gDeactivationTime - body->getDeactivationTime());
+}
+
+void BulletDynamic::putToSleep()
+{
+    if (kinematic)
+        return;
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    clearForces();
+    body->forceActivationState(ISLAND_SLEEPING);
+}
+
+bool BulletDynamic::isSleeping() const { return body->getActivationState() == ISLAND_SLEEPING; }
+
+void BulletDynamic::setSolverIterationCounts(uint32_t p, uint32_t v)
+{
+    PHYSICS_CHECK(p >= 1 && p <= 255 && v <= 255, "solver iteration counts out of range");
+    positionIterations = p;
+    velocityIterations = v;
+}
+
+void BulletDynamic::solverIterationCounts(uint32_t& p, uint32_t& v) const
+{
+    p = positionIterations;
+    v = velocityIterations;
+}
+
+} // namespace platform::physics::bullet

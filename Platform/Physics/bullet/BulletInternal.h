@@ -1,0 +1,447 @@
+#pragma once
+
+// Bullet-side classes of the layer. Only the layer's own sources include
+// this header.
+
+#include "internal/MeshData.h"
+#include "internal/QueryResults.h"
+#include "platform/physics/MassProperties.h"
+#include "platform/physics/Contacts.h"
+#include "platform/physics/Material.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform::physics::bullet {
+
+class BulletActor;
+class BulletPhysics;
+class BulletScene;
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline btTransform toBt(const Transform& t) { return btTransform(toBt(t.q), toBt(t.p)); }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline Transform fromBt(const btTransform& t) { return {fromBt(t.getOrigin()), fromBt(t.getRotation())}; }
+
+// A Bullet shape for a geometry; null when invalid. Triangle meshes get a
+// scaled wrapper of the mesh's shared tree.
+std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry);
+
+class BulletMaterial final : public Material
+{
+public:
+    float staticF = 0.5f, dynamicF = 0.5f, restitutionValue = 0.0f;
+    CombineMode frictionMode = CombineMode::Average, restitutionMode = CombineMode::Average;
+    uint16_t flagBits = 0;
+    bool released = false;
+
+    void release() override { released = true; }
+    void setStaticFriction(float v) override { staticF = v; }
+    float staticFriction() const override { return staticF; }
+    void setDynamicFriction(float v) override { dynamicF = v; }
+    float dynamicFriction() const override { return dynamicF; }
+    void setRestitution(float v) override { restitutionValue = v; }
+    float restitution() const override { return restitutionValue; }
+    void setFrictionCombineMode(CombineMode m) override { frictionMode = m; }
+    CombineMode frictionCombineMode() const override { return frictionMode; }
+    void setRestitutionCombineMode(CombineMode m) override { restitutionMode = m; }
+    CombineMode restitutionCombineMode() const override { return restitutionMode; }
+    void setFlag(uint16_t flag, bool on) override { flagBits = on ? (flagBits | flag) : (flagBits & ~flag); }
+    uint16_t flags() const override { return flagBits; }
+};
+
+class BulletShape final : public Shape
+{
+public:
+    BulletShape(BulletActor& owner, const Geometry& geometry, std::unique_ptr<btCollisionShape> btShape,
+                BulletMaterial& material, const Transform& localPose, uint8_t flags);
+    ~BulletShape() override;
+
+    void release() override;
+    RigidActor* actor() const override;
+    GeometryKind kind() const override { return geometryKind(m_geometry); }
+    void setGeometry(const Geometry& geometry) override;
+    Geometry geometry() const override { return m_geometry; }
+    void setLocalPose(const Transform& pose) override;
+    Transform localPose() const override { return m_localPose; }
+    void setSimulationFilterData(const FilterData& data) override { m_simulationData = data; }
+    FilterData simulationFilterData() const override { return m_simulationData; }
+    void setQueryFilterData(const FilterData& data) override { m_queryData = data; }
+    FilterData queryFilterData() const override { return m_queryData; }
+    void setFlag(uint8_t flag, bool on) override { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    void setFlags(uint8_t flags) override { m_flags = flags; }
+    uint8_t flags() const override { return m_flags; }
+    void setContactOffset(float offset) override { m_contactOffset = offset; }
+    float contactOffset() const override { return m_contactOffset; }
+    void setRestOffset(float offset) override { m_restOffset = offset; }
+    float restOffset() const override { return m_restOffset; }
+    void setMaterial(Material& material) override { m_material = static_cast<BulletMaterial*>(&material); }
+    Material* material() const override { return m_material; }
+    void setName(const char* name) override { m_name = name ? name : ""; }
+    const char* name() const override { return m_name.c_str(); }
+    Bounds worldBounds() const override;
+
+    BulletActor& owner() const { return m_owner; }
+    BulletMaterial& bulletMaterial() const { return *m_material; }
+    btCollisionShape* collisionShape() const { return m_btShape.get(); }
+    // The shape's own object in the world (static actors only).
+    btCollisionObject* staticObject() const { return m_staticObject.get(); }
+    void setStaticObject(std::unique_ptr<btCollisionObject> object) { m_staticObject = std::move(object); }
+    Transform worldPose() const;
+    btTransform worldTransform() const { return toBt(worldPose()); }
+
+private:
+    BulletActor& m_owner;
+    Geometry m_geometry;
+    std::unique_ptr<btCollisionShape> m_btShape;
+    std::unique_ptr<btCollisionObject> m_staticObject;
+    BulletMaterial* m_material;
+    Transform m_localPose;
+    FilterData m_simulationData;
+    FilterData m_queryData;
+    uint8_t m_flags;
+    float m_contactOffset = 0.02f;
+    float m_restOffset = 0.0f;
+    std::string m_name;
+};
+
+// State and behaviour common to every rigid actor. Bullet objects carry a
+// pointer to it as their user pointer.
+class BulletActor
+{
+public:
+    BulletActor(BulletPhysics& physics, ActorKind kind, const Transform& pose);
+    virtual ~BulletActor();
+    virtual RigidActor& self() = 0;
+
+    BulletPhysics& physics;
+    BulletScene* ownerScene = nullptr;
+    const ActorKind actorKind;
+    std::string actorName;
+    uint8_t actorFlagBits = ActorFlag::Visualization;
+    uint8_t dominance = 0;
+    uint8_t client = 0;
+    uint32_t behaviorBits = 0;
+    std::vector<std::unique_ptr<BulletShape>> shapes;
+
+    // Rigid bodies: the body frame is the mass frame (actor × cMass).
+    Transform pose;  // statics, and bodies outside a world
+    Transform cMass;
+    float massValue = 1.0f;
+    Vec3 inertia{1.0f, 1.0f, 1.0f};
+    bool kinematic = false;
+    bool hasTarget = false;
+    Transform target;
+    Vec3 pendingForce, pendingTorque;         // N, N m for the next step
+    Vec3 pendingLinearDv, pendingAngularDv;  // applied at the next step
+    float linearDampingValue = 0.0f;
+    float angularDampingValue = 0.05f;
+    float maxAngular = 7.0f;
+    float sleepEnergy = 0.005f;
+    uint32_t positionIterations = 4, velocityIterations = 1;
+    float reportThreshold = 3.402823466e38f;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+
+    bool isDynamicBody() const { return body != nullptr; }
+    // Free to move under forces (not static, not kinematic).
+    bool isSimulated() const { return body && !kinematic; }
+    BulletShape* shapeFor(const btCollisionObject* object, int childIndex) const;
+
+    Transform globalPose() const;
+    void setGlobalPose(const Transform& pose, bool wake);
+    Shape* createShape(const Geometry& geometry, Material& material, const Transform& localPose, uint8_t flags);
+    void destroyShape(BulletShape& shape);
+    void shapesChanged();
+    void clearCompound();
+    void addToWorld(BulletScene& scene);
+    void removeFromWorld();
+    Bounds worldBounds() const;
+    void applyMassToBody();
+    void applySleepThreshold();
+    void wake();
+    void releaseActor();
+};
+
+// Forwards the Actor and RigidActor interface to BulletActor.
+template <class Interface>
+class RigidActorImpl : public Interface, public BulletActor
+{
+public:
+    RigidActorImpl(BulletPhysics& p, ActorKind k, const Transform& t) : BulletActor(p, k, t) {}
+    RigidActor& self() override { return *this; }
+    void release() override { releaseActor(); }
+    ActorKind kind() const override { return actorKind; }
+    Scene* scene() const override;
+    void setName(const char* n) override { actorName = n ? n : ""; }
+    const char* name() const override { return actorName.c_str(); }
+    Bounds worldBounds() const override { return BulletActor::worldBounds(); }
+    void setActorFlag(uint8_t flag, bool on) override;
+    uint8_t actorFlags() const override { return actorFlagBits; }
+    void setDominanceGroup(uint8_t g) override { dominance = g; }
+    uint8_t dominanceGroup() const override { return dominance; }
+    void setOwnerClient(uint8_t c) override { client = c; }
+    uint8_t ownerClient() const override { return client; }
+    void setClientBehaviorBits(uint32_t b) override { behaviorBits = b; }
+    uint32_t clientBehaviorBits() const override { return behaviorBits; }
+    void setGlobalPose(const Transform& t, bool wake) override { BulletActor::setGlobalPose(t, wake); }
+    Transform globalPose() const override { return BulletActor::globalPose(); }
+    Shape* createShape(const Geometry& g, Material& m, const Transform& local, uint8_t flags) override
+    {
+        return BulletActor::createShape(g, m, local, flags);
+    }
+    uint32_t shapeCount() const override { return static_cast<uint32_t>(shapes.size()); }
+    uint32_t getShapes(std::span<Shape*> out, uint32_t start) const override;
+};
+
+class BulletStatic final : public RigidActorImpl<RigidStatic>
+{
+public:
+    BulletStatic(BulletPhysics& p, const Transform& t) : RigidActorImpl(p, ActorKind::Static, t) {}
+};
+
+class BulletDynamic final : public RigidActorImpl<RigidDynamic>
+{
+public:
+    BulletDynamic(BulletPhysics& p, const Transform& t);
+
+    void setCMassLocalPose(const Transform& pose) override;
+    Transform cMassLocalPose() const override { return cMass; }
+    void setMass(float mass) override;
+    float mass() const override { return massValue; }
+    void setMassSpaceInertia(const Vec3& value) override;
+    Vec3 massSpaceInertia() const override { return inertia; }
+    bool updateMassAndInertia(std::span<const float> densities, const Vec3* massLocalPosition) override;
+    bool setMassAndUpdateInertia(float mass, const Vec3* massLocalPosition) override;
+    void setLinearVelocity(const Vec3& v, bool wake) override;
+    Vec3 linearVelocity() const override;
+    void setAngularVelocity(const Vec3& v, bool wake) override;
+    Vec3 angularVelocity() const override;
+    Vec3 velocityAtPos(const Vec3& p) const override;
+    void addForce(const Vec3& f, ForceMode mode, bool wake) override;
+    void addTorque(const Vec3& t, ForceMode mode, bool wake) override;
+    void addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake) override;
+    void clearForces() override;
+    void setLinearDamping(float d) override { linearDampingValue = d; }
+    float linearDamping() const override { return linearDampingValue; }
+    void setAngularDamping(float d) override { angularDampingValue = d; }
+    float angularDamping() const override { return angularDampingValue; }
+    void setMaxAngularVelocity(float v) override { maxAngular = v; }
+    float maxAngularVelocity() const override { return maxAngular; }
+
+    void setKinematic(bool on) override;
+    bool isKinematic() const override { return kinematic; }
+    bool setKinematicTarget(const Transform& pose) override;
+    bool kinematicTarget(Transform& out) const override;
+    void setSleepThreshold(float e) override;
+    float sleepThreshold() const override { return sleepEnergy; }
+    void wakeUp(float seconds) override;
+    float wakeCounter() const override;
+    void putToSleep() override;
+    bool isSleeping() const override;
+    void setSolverIterationCounts(uint32_t p, uint32_t v) override;
+    void solverIterationCounts(uint32_t& p, uint32_t& v) const override;
+    void setContactReportThreshold(float t) override { reportThreshold = t; }
+    float contactReportThreshold() const override { return reportThreshold; }
+
+private:
+    bool applyMassProperties(const MassProperties& props, const Vec3* massLocalPosition);
+    Vec3 worldInertiaTimes(const Vec3& v) const;
+};
+
+// The step's hooks: materials, filtering and contact modification before
+// the solver; damping and the angular velocity cap before integration.
+class LayerWorld final : public btMultiBodyDynamicsWorld
+{
+public:
+    LayerWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+               btMultiBodyConstraintSolver* solver, btCollisionConfiguration* config);
+
+protected:
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+private:
+    BulletScene& m_scene;
+};
+
+struct ShapePairKey
+{
+    const BulletShape* a;
+    const BulletShape* b;
+    bool operator==(const ShapePairKey&) const = default;
+};
+struct ShapePairHash
+{
+    size_t operator()(const ShapePairKey& k) const
+    {
+        return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+    }
+};
+
+struct PairDecision
+{
+    bool kept = false;
+    PairFlags flags = 0;
+};
+
+class BulletScene final : public Scene
+{
+public:
+    BulletScene(BulletPhysics& physics, const SceneDesc& desc);
+    ~BulletScene() override;
+
+    void release() override;
+    Physics& physics() const override;
+    bool addActor(Actor& actor) override;
+    void removeActor(Actor& actor) override;
+    uint32_t actorCount(uint16_t typeFlags) const override;
+    uint32_t getActors(uint16_t typeFlags, std::span<Actor*> out, uint32_t start) const override;
+    void simulate(float dt) override;
+    bool fetchResults(bool block) override;
+    void setGravity(const Vec3& gravity) override;
+    Vec3 gravity() const override { return m_gravity; }
+    FilterShader filterShader() const override { return m_shader; }
+    std::span<const uint8_t> filterShaderData() const override { return m_shaderData; }
+    void setContactModifyCallback(ContactModifyCallback* cb) override { m_modifyCallback = cb; }
+    ContactModifyCallback* contactModifyCallback() const override { return m_modifyCallback; }
+    void setSimulationEventCallback(SimulationEventCallback* cb, uint8_t client) override
+    {
+        m_eventCallbacks[client] = cb;
+    }
+    SimulationEventCallback* simulationEventCallback(uint8_t client) const override
+    {
+        return m_eventCallbacks[client];
+    }
+    void setClientBehaviorBits(uint8_t client, uint32_t bits) override { m_clientBits[client] = bits; }
+    uint32_t clientBehaviorBits(uint8_t client) const override { return m_clientBits[client]; }
+    uint32_t dispatcherThreads() const override { return m_threads; }
+
+    bool raycastSingle(const Vec3& origin, const Vec3& unitDir, float distance, uint16_t hitFlags, QueryHit& outHit,
+                       const QueryFilter& filter, QueryFilterCallback* callback, uint8_t client) const override;
+    int32_t raycastMultiple(const Vec3& origin, const Vec3& unitDir, float distance, uint16_t hitFlags,
+                            std::span<QueryHit> outHits, bool& outBlockingHit, const QueryFilter& filter,
+                            QueryFilterCallback* callback, uint8_t client) const override;
+    bool sweepSingle(const Geometry& geometry, const Transform& pose, const Vec3& unitDir, float distance,
+                     uint16_t hitFlags, QueryHit& outHit, const QueryFilter& filter, QueryFilterCallback* callback,
+                     uint8_t client) const override;
+    int32_t sweepMultiple(const Geometry& geometry, const Transform& pose, const Vec3& unitDir, float distance,
+                          uint16_t hitFlags, std::span<QueryHit> outHits, bool& outBlockingHit,
+                          const QueryFilter& filter, QueryFilterCallback* callback, uint8_t client) const override;
+    int32_t overlapMultiple(const Geometry& geometry, const Transform& pose, std::span<QueryHit> outHits,
+                            const QueryFilter& filter, QueryFilterCallback* callback, uint8_t client) const override;
+
+    // Step internals.
+    LayerWorld& world() { return *m_world; }
+    btCollisionDispatcher& dispatcher() { return *m_dispatcher; }
+    PairDecision decide(const BulletShape& s0, const BulletShape& s1);
+    void beforeSolve();
+    void beforeIntegrate(float dt);
+    void forgetActor(const BulletActor& actor);
+    void forgetShape(const BulletShape& shape);
+
+private:
+    struct PendingPair
+    {
+        RigidActor* actors[2];
+        Shape* shapes[2];
+        PairFlags events;
+        uint32_t firstPoint;
+        uint32_t pointCount;
+    };
+    using Candidate = QueryCandidate;
+    enum class QueryKind { Ray, Sweep, Overlap };
+
+    void collectReports();
+    void recordReport(const btPersistentManifold& manifold, BulletShape& s0, BulletShape& s1, PairFlags flags,
+                      bool useImpulse);
+    void applyModifications(std::vector<btPersistentManifold*>& manifolds);
+    bool visibleTo(const BulletActor& actor, uint8_t client) const;
+    // Candidates of a query, every shape passing the built-in and pre-filter
+    // tests, then the exact test.
+    void gatherCandidates(const btVector3& aabbMin, const btVector3& aabbMax, const btVector3* rayFrom,
+                          const btVector3* rayTo, std::vector<btCollisionObject*>& out) const;
+    template <class ExactTest>
+    void runQuery(const btVector3& aabbMin, const btVector3& aabbMax, const btVector3* rayFrom, const btVector3* rayTo,
+                  uint16_t hitFlags, const QueryFilter& filter, QueryFilterCallback* callback, uint8_t client,
+                  HitType defaultType, std::vector<Candidate>& out, ExactTest&& test) const;
+
+    BulletPhysics& m_physics;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_broadphase;
+    std::unique_ptr<btMultiBodyConstraintSolver> m_solver;
+    std::unique_ptr<LayerWorld> m_world;
+    std::vector<BulletActor*> m_actors;
+    Vec3 m_gravity;
+    FilterShader m_shader;
+    std::vector<uint8_t> m_shaderData;
+    ContactModifyCallback* m_modifyCallback;
+    std::array<SimulationEventCallback*, 256> m_eventCallbacks{};
+    std::array<uint32_t, 256> m_clientBits{};
+    uint32_t m_threads;
+    float m_stepDt = 0.0f;
+
+    std::unordered_map<ShapePairKey, PairDecision, ShapePairHash> m_decisions;  // this step's
+    std::unordered_set<ShapePairKey, ShapePairHash> m_touching, m_touchingBefore;
+    std::vector<PendingPair> m_pending;
+    std::vector<ContactPoint> m_pendingPoints;
+    bool m_stepDone = false;
+    std::vector<ModifiableContact> m_modifyContacts;
+    std::vector<ContactModifyPair> m_modifyPairs;
+};
+
+class BulletPhysics final : public Physics
+{
+public:
+    BulletPhysics(const TolerancesScale& scale, ErrorCallback* errors);
+    ~BulletPhysics() override;
+
+    void release() override { delete this; }
+    const TolerancesScale& tolerances() const override { return m_scale; }
+    bool initExtensions() override { return true; }
+    Material* createMaterial(float staticFriction, float dynamicFriction, float restitution) override;
+    Scene* createScene(const SceneDesc& desc) override;
+    RigidStatic* createRigidStatic(const Transform& pose) override;
+    RigidDynamic* createRigidDynamic(const Transform& pose) override;
+    Cooking* createCooking(const CookingParams& params) override;
+    TriangleMesh* createTriangleMesh(InputStream& stream) override;
+    ConvexMesh* createConvexMesh(InputStream& stream) override;
+
+    void destroyActor(BulletActor& actor);
+    void destroyScene(BulletScene& scene);
+    void reportError(const char* message);
+
+private:
+    TolerancesScale m_scale;
+    ErrorCallback* m_errors;
+    std::vector<std::unique_ptr<BulletMaterial>> m_materials;
+    std::vector<std::unique_ptr<TriangleMeshData>> m_triangleMeshes;
+    std::vector<std::unique_ptr<ConvexMeshData>> m_convexMeshes;
+    std::vector<std::unique_ptr<BulletScene>> m_scenes;
+    std::vector<std::unique_ptr<BulletActor>> m_actors;
+};
+
+// The Bullet tree of a cooked triangle mesh.
+struct BulletTriangleMeshData final : MeshBackendData
+{
+    explicit BulletTriangleMeshData(TriangleMeshData& mesh);
+    btTriangleIndexVertexArray array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+} // namespace platform::physics::bullet

@@ -1,0 +1,215 @@
+#include "bullet/BulletInternal.h"
+
+#include "internal/Check.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace platform::physics {
+
+namespace bullet {
+
+namespace {
+
+std::atomic<bool> g_alive{false};
+
+// Bullet asks before testing two child shapes of compounds: run the filter
+// shader so a changed filter word acts in the step it was written.
+bool childPairFilter(const btCollisionShape* a, const btCollisionShape* b)
+{
+    auto* sa = static_cast<BulletShape*>(a->getUserPointer());
+    auto* sb = static_cast<BulletShape*>(b->getUserPointer());
+    if (!sa || !sb)
+        return true;
+    BulletScene* scene = sa->owner().ownerScene;
+    if (!scene || scene != sb->owner().ownerScene)
+        return true;
+    return scene->decide(*sa, *sb).kept;
+}
+
+bool finite(const Transform& t)
+{
+    return std::isfinite(t.p.x) && std::isfinite(t.p.y) && std::isfinite(t.p.z) && std::isfinite(t.q.x) &&
+           std::isfinite(t.q.y) && std::isfinite(t.q.z) && std::isfinite(t.q.w);
+}
+
+btScalar boxMargin(const Vec3& h)
+{
+    return std::min(0.01f, 0.25f * std::min({h.x, h.y, h.z}));
+}
+
+} // namespace
+
+BulletTriangleMeshData::BulletTriangleMeshData(TriangleMeshData& mesh)
+{
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(mesh.triangleCount());
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh.indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(uint16_t);
+    part.m_numVertices = static_cast<int>(mesh.points.size());
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh.points.data());
+    part.m_vertexStride = sizeof(Vec3);
+    part.m_indexType = PHY_SHORT;
+    part.m_vertexType = PHY_FLOAT;
+    array.addIndexedMesh(part, PHY_SHORT);
+    shape = std::make_unique<btBvhTriangleMeshShape>(&array, true);
+}
+
+std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry)
+{
+    if (!isValid(geometry))
+        return nullptr;
+    if (const auto* s = std::get_if<SphereGeometry>(&geometry))
+        return std::make_unique<btSphereShape>(s->radius);
+    if (const auto* c = std::get_if<CapsuleGeometry>(&geometry))
+        return std::make_unique<btCapsuleShapeX>(c->radius, 2.0f * c->halfHeight);
+    if (const auto* b = std::get_if<BoxGeometry>(&geometry))
+    {
+        // Bullet keeps the box exact and rounds its edges by the margin.
+        auto box = std::make_unique<btBoxShape>(toBt(b->halfExtents));
+        box->setMargin(boxMargin(b->halfExtents));
+        return box;
+    }
+    if (const auto* m = std::get_if<ConvexMeshGeometry>(&geometry))
+    {
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& v : m->mesh->vertices())
+            hull->addPoint(toBt(applyMeshScale(m->scale, v)), false);
+        hull->recalcLocalAabb();
+        hull->setMargin(0.0f);
+        hull->initializePolyhedralFeatures();
+        return hull;
+    }
+    const auto& t = std::get<TriangleMeshGeometry>(geometry);
+    auto* data = static_cast<TriangleMeshData*>(t.mesh);
+    auto* tree = static_cast<BulletTriangleMeshData*>(data->backend.get());
+    return std::make_unique<btScaledBvhTriangleMeshShape>(tree->shape.get(), toBt(t.scale.scale));
+}
+
+BulletPhysics::BulletPhysics(const TolerancesScale& scale, ErrorCallback* errors) : m_scale(scale), m_errors(errors)
+{
+    gCompoundChildShapePairCallback = childPairFilter;
+    gCompoundCompoundChildShapePairCallback = childPairFilter;
+    // A body must stay slow this long before it sleeps (the wake counter).
+    gDeactivationTime = 0.4f;
+}
+
+BulletPhysics::~BulletPhysics()
+{
+    m_scenes.clear();
+    m_actors.clear();
+    m_convexMeshes.clear();
+    m_triangleMeshes.clear();
+    m_materials.clear();
+    gCompoundChildShapePairCallback = nullptr;
+    gCompoundCompoundChildShapePairCallback = nullptr;
+    g_alive = false;
+}
+
+void BulletPhysics::reportError(const char* message)
+{
+    if (m_errors)
+        m_errors->reportError(message);
+}
+
+Material* BulletPhysics::createMaterial(float staticFriction, float dynamicFriction, float restitution)
+{
+    for (float v : {staticFriction, dynamicFriction, restitution})
+        if (!std::isfinite(v) || v < 0.0f)
+        {
+            reportError("material coefficients must be finite and not negative");
+            return nullptr;
+        }
+    auto m = std::make_unique<BulletMaterial>();
+    m->staticF = staticFriction;
+    m->dynamicF = dynamicFriction;
+    m->restitutionValue = restitution;
+    m_materials.push_back(std::move(m));
+    return m_materials.back().get();
+}
+
+Scene* BulletPhysics::createScene(const SceneDesc& desc)
+{
+    if (!desc.filterShader || !std::isfinite(desc.gravity.x) || !std::isfinite(desc.gravity.y) ||
+        !std::isfinite(desc.gravity.z) || (desc.filterShaderDataSize > 0 && !desc.filterShaderData))
+    {
+        reportError("invalid scene description");
+        return nullptr;
+    }
+    m_scenes.push_back(std::make_unique<BulletScene>(*this, desc));
+    return m_scenes.back().get();
+}
+
+RigidStatic* BulletPhysics::createRigidStatic(const Transform& pose)
+{
+    if (!finite(pose))
+        return nullptr;
+    auto a = std::make_unique<BulletStatic>(*this, pose);
+    BulletStatic* result = a.get();
+    m_actors.push_back(std::move(a));
+    return result;
+}
+
+RigidDynamic* BulletPhysics::createRigidDynamic(const Transform& pose)
+{
+    if (!finite(pose))
+        return nullptr;
+    auto a = std::make_unique<BulletDynamic>(*this, pose);
+    BulletDynamic* result = a.get();
+    m_actors.push_back(std::move(a));
+    return result;
+}
+
+Cooking* BulletPhysics::createCooking(const CookingParams&) { return new CookingImpl; }
+
+TriangleMesh* BulletPhysics::createTriangleMesh(InputStream& stream)
+{
+    std::unique_ptr<TriangleMeshData> mesh = readTriangleMesh(stream);
+    if (!mesh)
+    {
+        reportError("corrupt cooked triangle mesh");
+        return nullptr;
+    }
+    mesh->backend = std::make_unique<BulletTriangleMeshData>(*mesh);
+    m_triangleMeshes.push_back(std::move(mesh));
+    return m_triangleMeshes.back().get();
+}
+
+ConvexMesh* BulletPhysics::createConvexMesh(InputStream& stream)
+{
+    std::unique_ptr<ConvexMeshData> mesh = readConvexMesh(stream);
+    if (!mesh)
+    {
+        reportError("corrupt cooked convex mesh");
+        return nullptr;
+    }
+    m_convexMeshes.push_back(std::move(mesh));
+    return m_convexMeshes.back().get();
+}
+
+void BulletPhysics::destroyActor(BulletActor& actor)
+{
+    std::erase_if(m_actors, [&](const std::unique_ptr<BulletActor>& a) { return a.get() == &actor; });
+}
+
+void BulletPhysics::destroyScene(BulletScene& scene)
+{
+    std::erase_if(m_scenes, [&](const std::unique_ptr<BulletScene>& s) { return s.get() == &scene; });
+}
+
+} // namespace bullet
+
+Physics* createBulletPhysics(const TolerancesScale& scale, ErrorCallback* errors)
+{
+    bool expected = false;
+    if (!bullet::g_alive.compare_exchange_strong(expected, true))
+        return nullptr;
+    return new bullet::BulletPhysics(scale, errors);
+}
+
+} // namespace platform::physics

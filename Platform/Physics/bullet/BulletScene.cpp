@@ -1,0 +1,444 @@
+#include "bullet/BulletInternal.h"
+
+#include "internal/Check.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::physics::bullet {
+
+namespace {
+
+constexpr uint32_t kMaxReportedPoints = 16;
+
+BulletActor* actorOf(const btCollisionObject* object)
+{
+    return static_cast<BulletActor*>(object->getUserPointer());
+}
+
+FilterAttributes attributesOf(const BulletShape& shape)
+{
+    const BulletActor& a = shape.owner();
+    FilterAttributes attributes = FilterObject::Static;
+    if (a.actorKind == ActorKind::Dynamic)
+        attributes = FilterObject::Dynamic | (a.kinematic ? FilterObject::Kinematic : 0u);
+    else if (a.actorKind == ActorKind::Link)
+        attributes = FilterObject::Articulation;
+    if (shape.flags() & ShapeFlag::Trigger)
+        attributes |= FilterObject::Trigger;
+    return attributes;
+}
+
+ShapePairKey keyOf(const BulletShape* a, const BulletShape* b)
+{
+    return std::less<const BulletShape*>()(a, b) ? ShapePairKey{a, b} : ShapePairKey{b, a};
+}
+
+} // namespace
+
+LayerWorld::LayerWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                       btMultiBodyConstraintSolver* solver, btCollisionConfiguration* config)
+    : btMultiBodyDynamicsWorld(dispatcher, broadphase, solver, config), m_scene(scene)
+{
+}
+
+void LayerWorld::solveConstraints(btContactSolverInfo& solverInfo)
+{
+    m_scene.beforeSolve();
+    btMultiBodyDynamicsWorld::solveConstraints(solverInfo);
+}
+
+void LayerWorld::integrateTransforms(btScalar timeStep)
+{
+    m_scene.beforeIntegrate(timeStep);
+    btMultiBodyDynamicsWorld::integrateTransforms(timeStep);
+}
+
+BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
+    : m_physics(physics), m_gravity(desc.gravity), m_shader(desc.filterShader),
+      m_modifyCallback(desc.contactModifyCallback), m_threads(desc.dispatcherThreads)
+{
+    if (desc.filterShaderData && desc.filterShaderDataSize > 0)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(desc.filterShaderData);
+        m_shaderData.assign(bytes, bytes + desc.filterShaderDataSize);
+    }
+    m_eventCallbacks[0] = desc.simulationEventCallback;
+    m_config = std::make_unique<btDefaultCollisionConfiguration>();
+    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_solver = std::make_unique<btMultiBodyConstraintSolver>();
+    m_world = std::make_unique<LayerWorld>(*this, m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
+                                           m_config.get());
+    m_world->setGravity(toBt(m_gravity));
+    btContactSolverInfo& info = m_world->getSolverInfo();
+    // Bounces need an approach faster than a fifth of the typical speed.
+    info.m_restitutionVelocityThreshold = 0.2f * physics.tolerances().speed;
+}
+
+BulletScene::~BulletScene()
+{
+    for (BulletActor* a : m_actors)
+        a->removeFromWorld();
+    m_actors.clear();
+    m_world.reset();
+}
+
+void BulletScene::release() { m_physics.destroyScene(*this); }
+
+Physics& BulletScene::physics() const { return m_physics; }
+
+bool BulletScene::addActor(Actor& actor)
+{
+    auto* a = dynamic_cast<BulletActor*>(&actor);
+    PHYSICS_CHECK(a != nullptr, "the actor was not made by this physics");
+    if (a->ownerScene)
+        return false;
+    a->addToWorld(*this);
+    m_actors.push_back(a);
+    return true;
+}
+
+void BulletScene::removeActor(Actor& actor)
+{
+    auto* a = dynamic_cast<BulletActor*>(&actor);
+    if (!a || a->ownerScene != this)
+        return;
+    forgetActor(*a);
+    a->removeFromWorld();
+    std::erase(m_actors, a);
+}
+
+uint32_t BulletScene::actorCount(uint16_t typeFlags) const
+{
+    uint32_t n = 0;
+    for (const BulletActor* a : m_actors)
+        if (((typeFlags & ActorTypeFlag::Static) && a->actorKind == ActorKind::Static) ||
+            ((typeFlags & ActorTypeFlag::Dynamic) && a->actorKind == ActorKind::Dynamic))
+            ++n;
+    return n;
+}
+
+uint32_t BulletScene::getActors(uint16_t typeFlags, std::span<Actor*> out, uint32_t start) const
+{
+    uint32_t seen = 0, n = 0;
+    for (BulletActor* a : m_actors)
+    {
+        if (!(((typeFlags & ActorTypeFlag::Static) && a->actorKind == ActorKind::Static) ||
+              ((typeFlags & ActorTypeFlag::Dynamic) && a->actorKind == ActorKind::Dynamic)))
+            continue;
+        if (seen++ < start)
+            continue;
+        if (n == out.size())
+            break;
+        out[n++] = &a->self();
+    }
+    return n;
+}
+
+void BulletScene::setGravity(const Vec3& g)
+{
+    m_gravity = g;
+    m_world->setGravity(toBt(g));
+}
+
+void BulletScene::forgetShape(const BulletShape& shape)
+{
+    auto involves = [&](const ShapePairKey& k) { return k.a == &shape || k.b == &shape; };
+    std::erase_if(m_touching, involves);
+    std::erase_if(m_touchingBefore, involves);
+    std::erase_if(m_decisions, [&](const auto& entry) { return involves(entry.first); });
+    std::erase_if(m_pending, [&](const PendingPair& p) { return p.shapes[0] == &shape || p.shapes[1] == &shape; });
+}
+
+void BulletScene::forgetActor(const BulletActor& actor)
+{
+    for (const auto& s : actor.shapes)
+        forgetShape(*s);
+}
+
+PairDecision BulletScene::decide(const BulletShape& s0, const BulletShape& s1)
+{
+    const ShapePairKey key = keyOf(&s0, &s1);
+    if (auto it = m_decisions.find(key); it != m_decisions.end())
+        return it->second;
+    PairDecision d;
+    const BulletActor& a0 = s0.owner();
+    const BulletActor& a1 = s1.owner();
+    const uint8_t blocked = ShapeFlag::Trigger;
+    const bool simulating = (s0.flags() & ShapeFlag::Simulation) && (s1.flags() & ShapeFlag::Simulation) &&
+                            !(s0.flags() & blocked) && !(s1.flags() & blocked);
+    if (&a0 != &a1 && simulating && (a0.isSimulated() || a1.isSimulated()))
+    {
+        PairFlags flags = PairFlag::Default;
+        const FilterResult r = m_shader(attributesOf(s0), s0.simulationFilterData(), attributesOf(s1),
+                                        s1.simulationFilterData(), flags, m_shaderData.data(),
+                                        static_cast<uint32_t>(m_shaderData.size()));
+        d.kept = r == FilterResult::Keep;
+        d.flags = flags;
+    }
+    m_decisions.emplace(key, d);
+    return d;
+}
+
+void BulletScene::simulate(float dt)
+{
+    PHYSICS_CHECK(std::isfinite(dt) && dt > 0.0f, "the step must be positive and finite");
+    m_decisions.clear();
+    m_pending.clear();
+    m_pendingPoints.clear();
+    m_touching.clear();
+    for (BulletActor* a : m_actors)
+    {
+        if (!a->body)
+            continue;
+        btRigidBody& b = *a->body;
+        if (a->kinematic)
+        {
+            if (a->hasTarget)
+                b.setWorldTransform(toBt(a->target * a->cMass));
+            continue;
+        }
+        const bool pushed = a->pendingForce != Vec3{} || a->pendingTorque != Vec3{} ||
+                            a->pendingLinearDv != Vec3{} || a->pendingAngularDv != Vec3{};
+        if (!pushed)
+            continue;
+        b.applyCentralForce(toBt(a->pendingForce));
+        b.applyTorque(toBt(a->pendingTorque));
+        b.setLinearVelocity(b.getLinearVelocity() + toBt(a->pendingLinearDv));
+        b.setAngularVelocity(b.getAngularVelocity() + toBt(a->pendingAngularDv));
+        a->pendingForce = a->pendingTorque = a->pendingLinearDv = a->pendingAngularDv = Vec3{};
+    }
+    m_stepDt = dt;
+    m_world->stepSimulation(dt, 0, dt);
+    for (BulletActor* a : m_actors)
+        if (a->kinematic && a->hasTarget)
+        {
+            a->hasTarget = false;
+            if (a->ownerScene)
+                m_world->updateSingleAabb(a->body.get());
+        }
+    collectReports();
+    std::swap(m_touching, m_touchingBefore);
+    m_stepDone = true;
+}
+
+void BulletScene::beforeIntegrate(float dt)
+{
+    for (BulletActor* a : m_actors)
+    {
+        if (!a->isSimulated() || !a->body->isActive())
+            continue;
+        btRigidBody& b = *a->body;
+        const float kl = std::max(0.0f, 1.0f - a->linearDampingValue * dt);
+        const float ka = std::max(0.0f, 1.0f - a->angularDampingValue * dt);
+        btVector3 w = b.getAngularVelocity() * ka;
+        const float speed = w.length();
+        if (speed > a->maxAngular)
+            w *= a->maxAngular / speed;
+        b.setLinearVelocity(b.getLinearVelocity() * kl);
+        b.setAngularVelocity(w);
+    }
+}
+
+void BulletScene::beforeSolve()
+{
+    std::vector<btPersistentManifold*> modified;
+    const int count = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i)
+    {
+        btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0)
+            continue;
+        BulletActor* a0 = actorOf(m->getBody0());
+        BulletActor* a1 = actorOf(m->getBody1());
+        if (!a0 || !a1)
+            continue;
+        BulletShape* s0 = a0->shapeFor(m->getBody0(), m->getContactPoint(0).m_index0);
+        BulletShape* s1 = a1->shapeFor(m->getBody1(), m->getContactPoint(0).m_index1);
+        if (!s0 || !s1)
+            continue;
+        const PairDecision d = decide(*s0, *s1);
+        if (!d.kept)
+        {
+            // Refreshed points of a pair the shader now suppresses must not act.
+            m->clearManifold();
+            continue;
+        }
+        const BulletMaterial& m0 = s0->bulletMaterial();
+        const BulletMaterial& m1 = s1->bulletMaterial();
+        const float friction = combineCoefficients(m0.dynamicF, m0.frictionMode, m1.dynamicF, m1.frictionMode);
+        const float restitution = combineCoefficients(m0.restitutionValue, m0.restitutionMode, m1.restitutionValue,
+                                                      m1.restitutionMode);
+        for (int p = 0; p < m->getNumContacts(); ++p)
+        {
+            btManifoldPoint& pt = m->getContactPoint(p);
+            pt.m_combinedFriction = friction;
+            pt.m_combinedRestitution = restitution;
+        }
+        if (!(d.flags & PairFlag::Resolve))
+        {
+            recordReport(*m, *s0, *s1, d.flags, false);
+            m->clearManifold();
+            continue;
+        }
+        if ((d.flags & PairFlag::Modify) && m_modifyCallback)
+            modified.push_back(m);
+    }
+    if (!modified.empty())
+        applyModifications(modified);
+}
+
+void BulletScene::applyModifications(std::vector<btPersistentManifold*>& manifolds)
+{
+    size_t total = 0;
+    for (btPersistentManifold* m : manifolds)
+        total += static_cast<size_t>(m->getNumContacts());
+    m_modifyContacts.assign(total, {});
+    m_modifyPairs.assign(manifolds.size(), {});
+    size_t offset = 0;
+    for (size_t i = 0; i < manifolds.size(); ++i)
+    {
+        btPersistentManifold& m = *manifolds[i];
+        BulletActor* a0 = actorOf(m.getBody0());
+        BulletActor* a1 = actorOf(m.getBody1());
+        const BulletShape* s0 = a0->shapeFor(m.getBody0(), m.getContactPoint(0).m_index0);
+        const BulletShape* s1 = a1->shapeFor(m.getBody1(), m.getContactPoint(0).m_index1);
+        ContactModifyPair& pair = m_modifyPairs[i];
+        pair.actors[0] = &a0->self();
+        pair.actors[1] = &a1->self();
+        pair.shapes[0] = s0;
+        pair.shapes[1] = s1;
+        pair.transforms[0] = s0->worldPose();
+        pair.transforms[1] = s1->worldPose();
+        const auto n = static_cast<uint32_t>(m.getNumContacts());
+        for (uint32_t p = 0; p < n; ++p)
+        {
+            const btManifoldPoint& pt = m.getContactPoint(static_cast<int>(p));
+            ModifiableContact& c = m_modifyContacts[offset + p];
+            c.point = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            c.normal = fromBt(pt.m_normalWorldOnB);
+            c.separation = pt.getDistance();
+        }
+        pair.contacts = ContactSet(m_modifyContacts.data() + offset, n);
+        offset += n;
+    }
+    m_modifyCallback->onContactModify(m_modifyPairs);
+    offset = 0;
+    for (btPersistentManifold* m : manifolds)
+    {
+        const int n = m->getNumContacts();
+        // Back to front: removal moves the last point into the hole.
+        for (int p = n - 1; p >= 0; --p)
+        {
+            const ModifiableContact& c = m_modifyContacts[offset + static_cast<size_t>(p)];
+            if (c.maxImpulse <= 0.0f)
+                m->removeContactPoint(p);
+            else
+                m->getContactPoint(p).m_distance1 = c.separation;
+        }
+        offset += static_cast<size_t>(n);
+    }
+}
+
+void BulletScene::recordReport(const btPersistentManifold& m, BulletShape& s0, BulletShape& s1, PairFlags flags,
+                               bool useImpulse)
+{
+    const ShapePairKey key = keyOf(&s0, &s1);
+    const PairFlags event = m_touchingBefore.count(key) ? PairFlag::TouchPersists : PairFlag::TouchFound;
+    m_touching.insert(key);
+    if (!(flags & event))
+        return;
+    PendingPair pair{{&s0.owner().self(), &s1.owner().self()}, {&s0, &s1}, event,
+                     static_cast<uint32_t>(m_pendingPoints.size()), 0};
+    if (flags & PairFlag::ContactPoints)
+    {
+        const uint32_t n = std::min<uint32_t>(kMaxReportedPoints, static_cast<uint32_t>(m.getNumContacts()));
+        for (uint32_t p = 0; p < n; ++p)
+        {
+            const btManifoldPoint& pt = m.getContactPoint(static_cast<int>(p));
+            ContactPoint c;
+            c.position = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            c.normal = fromBt(pt.m_normalWorldOnB);
+            c.separation = pt.getDistance();
+            c.impulse = useImpulse ? c.normal * pt.getAppliedImpulse() : Vec3{};
+            m_pendingPoints.push_back(c);
+        }
+        pair.pointCount = n;
+    }
+    m_pending.push_back(pair);
+}
+
+void BulletScene::collectReports()
+{
+    const int count = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i)
+    {
+        btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0)
+            continue;
+        BulletActor* a0 = actorOf(m->getBody0());
+        BulletActor* a1 = actorOf(m->getBody1());
+        if (!a0 || !a1)
+            continue;
+        BulletShape* s0 = a0->shapeFor(m->getBody0(), m->getContactPoint(0).m_index0);
+        BulletShape* s1 = a1->shapeFor(m->getBody1(), m->getContactPoint(0).m_index1);
+        if (!s0 || !s1)
+            continue;
+        const PairDecision d = decide(*s0, *s1);
+        if (d.kept)
+            recordReport(*m, *s0, *s1, d.flags, true);
+    }
+}
+
+bool BulletScene::fetchResults(bool)
+{
+    if (!m_stepDone)
+        return false;
+    m_stepDone = false;
+    // Group by actor pair, in the order the pairs were found.
+    std::vector<bool> done(m_pending.size(), false);
+    std::vector<ContactPair> group;
+    for (size_t i = 0; i < m_pending.size(); ++i)
+    {
+        if (done[i])
+            continue;
+        group.clear();
+        const PendingPair& first = m_pending[i];
+        for (size_t j = i; j < m_pending.size(); ++j)
+        {
+            const PendingPair& p = m_pending[j];
+            if (done[j] || p.actors[0] != first.actors[0] || p.actors[1] != first.actors[1])
+                continue;
+            done[j] = true;
+            ContactPair pair;
+            pair.shapes[0] = p.shapes[0];
+            pair.shapes[1] = p.shapes[1];
+            pair.events = p.events;
+            pair.points = p.pointCount ? m_pendingPoints.data() + p.firstPoint : nullptr;
+            pair.pointCount = p.pointCount;
+            group.push_back(pair);
+        }
+        ContactPairHeader header;
+        header.actors[0] = first.actors[0];
+        header.actors[1] = first.actors[1];
+        const uint8_t c0 = first.actors[0]->ownerClient();
+        const uint8_t c1 = first.actors[1]->ownerClient();
+        if (SimulationEventCallback* cb = m_eventCallbacks[c0])
+            cb->onContact(header, group);
+        if (c1 != c0)
+            if (SimulationEventCallback* cb = m_eventCallbacks[c1])
+                cb->onContact(header, group);
+    }
+    m_pending.clear();
+    m_pendingPoints.clear();
+    return true;
+}
+
+bool BulletScene::visibleTo(const BulletActor& actor, uint8_t client) const
+{
+    return actor.client == client || (m_clientBits[actor.client] & ClientBehavior::VisibleToForeignClients) ||
+           (actor.behaviorBits & ClientBehavior::VisibleToForeignClients);
+}
+
+} // namespace platform::physics::bullet

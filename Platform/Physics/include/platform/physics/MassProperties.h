@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/physics/Geometry.h"
+
+#include <span>
+
+namespace platform::physics {
+
+// Symmetric inertia tensor, row-major.
+struct Inertia
+{
+    float m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+};
+
+// Mass, centre and inertia about the centre, in some frame.
+struct MassProperties
+{
+    float mass = 0.0f;
+    Vec3 centre;
+    Inertia inertia;
+};
+
+// Of geometry of the given density, in the geometry's own frame. Triangle
+// meshes have none (mass 0).
+MassProperties geometryMassProperties(const Geometry& geometry, float density);
+// The same body seen from a frame in which its own frame sits at pose.
+MassProperties transformMassProperties(const MassProperties& props, const Transform& pose);
+// Two bodies as one.
+MassProperties combineMassProperties(const MassProperties& a, const MassProperties& b);
+// The principal frame: rotation whose columns are the principal axes, and
+// the moments along them. The rotation is right-handed.
+void principalAxes(const Inertia& inertia, Quat& outRotation, Vec3& outMoments);
+
+} // namespace platform::physics

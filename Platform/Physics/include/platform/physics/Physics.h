@@ -1,0 +1,68 @@
+#pragma once
+
+// The physics layer: stands in for the physics kit the game was written
+// against. Objects are made by Physics (or by the object that holds them),
+// owned by the layer and freed by their release().
+
+#include "platform/physics/Math.h"
+
+#include <cstdint>
+
+namespace platform::physics {
+
+class Cooking;
+class ConvexMesh;
+class InputStream;
+class Material;
+class RigidDynamic;
+class RigidStatic;
+class Scene;
+class TriangleMesh;
+struct CookingParams;
+struct SceneDesc;
+
+// Typical sizes: length (m), mass (kg), speed (m/s). Margins, thresholds
+// and default offsets scale with them.
+struct TolerancesScale
+{
+    float length = 1.0f;
+    float mass = 1000.0f;
+    float speed = 10.0f;
+};
+
+class ErrorCallback
+{
+public:
+    virtual ~ErrorCallback() = default;
+    virtual void reportError(const char* message) = 0;
+};
+
+class Physics
+{
+public:
+    // Releases everything the physics still owns.
+    virtual void release() = 0;
+    virtual const TolerancesScale& tolerances() const = 0;
+    // Always succeeds: no extensions need starting.
+    virtual bool initExtensions() = 0;
+
+    // Null when a coefficient is negative or not finite.
+    virtual Material* createMaterial(float staticFriction, float dynamicFriction, float restitution) = 0;
+    // Null for an invalid description (non-finite gravity, no shader).
+    virtual Scene* createScene(const SceneDesc& desc) = 0;
+    virtual RigidStatic* createRigidStatic(const Transform& pose) = 0;
+    virtual RigidDynamic* createRigidDynamic(const Transform& pose) = 0;
+    virtual Cooking* createCooking(const CookingParams& params) = 0;
+    // Null for a corrupt or truncated stream.
+    virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
+    virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+
+protected:
+    virtual ~Physics() = default;
+};
+
+// The Bullet-backed physics; null while another one is alive (the layer sets
+// process-wide hooks in Bullet). Freed by release().
+Physics* createBulletPhysics(const TolerancesScale& scale = {}, ErrorCallback* errors = nullptr);
+
+} // namespace platform::physics
