@@ -1,0 +1,44 @@
+// The program. Besides the shell's options (see Platform/Shell/ApplicationMain.h)
+// it takes --screenshot FILE.png: the last frame, written when the run ends.
+
+#include "Application.h"
+#include "GLContext.h"
+#include "PngWriter.h"
+#include "TavAppDelegate.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+bool g_screenshotFailed = false;
+}
+
+int main(int argc, char** argv)
+{
+    std::string screenshot;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0) {
+                std::fprintf(stderr, "--screenshot needs a file name\n");
+                return 2;
+            }
+            screenshot = argv[++i];
+        }
+    }
+    if (!screenshot.empty()) {
+        platform::shell::Application::AddRunEndObserver([screenshot] {
+            platform::gl::Context* context = platform::gl::Context::Current();
+            platform::gl::PixelImage image;
+            std::string error = "no frame was drawn";
+            if (!context || !context->ReadDrawablePixels(image) || !WritePng(screenshot, image, error)) {
+                std::fprintf(stderr, "Screenshot not written: %s\n", error.c_str());
+                g_screenshotFailed = true;
+                return;
+            }
+            std::printf("Screenshot: %s (%dx%d)\n", screenshot.c_str(), image.width, image.height);
+        });
+    }
+    int status = TavApplicationMain(argc, argv);
+    return (status == 0 && g_screenshotFailed) ? 1 : status;
+}

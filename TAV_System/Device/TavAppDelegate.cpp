@@ -1,0 +1,353 @@
+#include "TavAppDelegate.h"
+
+#include "Application.h"
+#include "ApplicationMain.h"
+#include "EAGLView.h"
+#include "Screen.h"
+#include "ShellClock.h"
+#include "TavAppCallback.h"
+#include "TavAppStartUp.h"
+#include "TavAssert.h"
+#include "TavCrashLogger.h"
+#include "TavDevice.h"
+#include "TavGraphics.h"
+#include "TavGraphicsDevice.h"
+#include "TavInput.h"
+#include "TavMemory.h"
+#include "TavNotifications.h"
+#include "TavPerf.h"
+#include "TavSystem.h"
+#include "TavTimer.h"
+#include "TavTouch.h"
+#include "TavViewController.h"
+#include "UserDefaults.h"
+#include "Window.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+TavMemoryId s_memId("AppDelegate");
+bool g_firstActivationPending = false;
+
+// "End the process with exit status 0": what is buffered is written first.
+[[noreturn]] void EndProcess()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(0);
+}
+
+void CallEvent(int32_t event, float time = 0.0f, const char* text = nullptr, int64_t timeMilliseconds = 0)
+{
+    TavAppCallbackData data;
+    data.time = time;
+    data.text = text;
+    data.timeMilliseconds = timeMilliseconds;
+    TavAppCallback::Call(event, &data);
+}
+
+// The engine's frame clock and touch clock are the shell's clock, so a
+// headless run or a test with a fixed clock gets the same frames every time.
+uint64_t ShellUptimeMicroseconds()
+{
+    return static_cast<uint64_t>(std::llround(platform::shell::CurrentClock().UptimeSeconds() * 1e6));
+}
+
+double ShellUptimeSeconds()
+{
+    return platform::shell::CurrentClock().UptimeSeconds();
+}
+
+} // namespace
+
+void TavInstallSystemServices()
+{
+    TavTimer::SetClock(ShellUptimeMicroseconds);
+    TavTimer::SetUptimeSource(ShellUptimeSeconds);
+
+    TavSystemServices services;
+    services.deviceInitialiseSystem = TavDevice::InitialiseSystem;
+    services.deviceInitialiseSessionTracker = TavDevice::InitialiseSessionTracker;
+    services.deviceUpdateScreenSize = TavDevice::UpdateScreenSize;
+    services.notificationsInitialise = TavNotifications::Initialise;
+    services.setLocalNotificationCallback = TavNotifications::SetLocalNotificationCallback;
+    services.setRemoteNotificationCallback = TavNotifications::SetRemoteNotificationCallback;
+    services.crashLoggerUpdate = TavCrashLogger::Update;
+    services.inputInitialise = TavInput::Initialise;
+    services.perfInitialise = TavPerf::Initialise;
+    services.perfDeviceClassMask = TavPerf::GetDeviceClassMask;
+    services.graphicsInitialise = TavGraphics::Initialise;
+    TavSetSystemServices(services);
+}
+
+int32_t TavApplicationMain(int argc, const char* const* argv)
+{
+    TavAutoreleasePool::Create();
+    int32_t result = platform::shell::ApplicationMain(argc, argv, [] { return std::make_unique<TavAppDelegate>(); });
+    TavAutoreleasePool::Release();
+    return result;
+}
+
+TavAppDelegate::TavAppDelegate() = default;
+
+TavAppDelegate::~TavAppDelegate()
+{
+    if (m_window)
+        m_window->SetRootViewController(nullptr);
+    // The controller takes the context off the view before the context goes.
+    m_viewController.reset();
+    m_glView.reset();
+    m_window.reset();
+}
+
+bool TavAppDelegate::IsFirstActivationPending()
+{
+    return g_firstActivationPending;
+}
+
+void TavAppDelegate::SetFirstActivationPending(bool pending)
+{
+    g_firstActivationPending = pending;
+}
+
+double TavAppDelegate::NowMilliseconds()
+{
+    uint64_t microseconds = platform::shell::CurrentClock().WallMicroseconds();
+    return static_cast<double>(microseconds) * 1000.0 / 1000000.0;
+}
+
+bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const platform::shell::LaunchOptions& options)
+{
+    TavInstallSystemServices();
+
+    // 1-3.
+    TavCrashLogger::Initialise();
+    m_launchedFromAssertNotification = false;
+    m_appInitialised = false;
+    TavDevice::Initialise();
+
+    // 4. The default record.
+    platform::shell::Screen* screen = platform::shell::Screen::Main();
+    TavAppStartUp record;
+    record.graphics.depthFormat = kTavTextureFormatDepth24Stencil8;
+    record.graphics.multisampleLevel = 0;
+    record.multisampleClassMask = 0;
+    record.reserved2 = 0;
+    record.SetApplicationName("TavAppStartUp");
+    record.screenScale = screen ? screen->Scale() : 1.0f;
+
+    // 5-7.
+    TavAppCallback::ResetHooks();
+    FillApplicationDescription(&record);
+    TavApplyStartUpConfig(&record);
+    const uint32_t flags = *TavGetStartUpFlags();
+
+    // 8. The boot flow's state machine replaces the record's callbacks here
+    // once it exists; until then the game starts directly.
+    if (flags & kTavStartUpBootFlow)
+        std::fprintf(stderr, "The boot flow is not available yet; starting the game directly.\n");
+
+    // 9-10.
+    g_firstActivationPending = true;
+    platform::shell::Rect bounds = screen ? screen->Bounds() : platform::shell::Rect{};
+    m_window = std::make_unique<platform::shell::Window>(bounds);
+    m_window->SetAutoresizesSubviews(true);
+
+    // 11. A build setting of the game, not an input.
+    const TavAppStartUp& config = TavGetAppConfig();
+    platform::shell::DrawableColourFormat colourFormat;
+    if (config.colourFormat == kTavTextureFormatRGB565)
+        colourFormat = platform::shell::DrawableColourFormat::RGB565;
+    else if (config.colourFormat == kTavTextureFormatRGBA8)
+        colourFormat = platform::shell::DrawableColourFormat::RGBA8;
+    else
+        TAV_FATAL("colour format %d is not supported (14 RGB565 or 3 RGBA8)", config.colourFormat);
+
+    // 12.
+    if (options.remoteNotification)
+        TavNotifications::HandleRemoteNotification(options.remoteNotification->c_str(), 2);
+
+    // 13.
+    if (options.localNotification) {
+        if (config.reportAddress)
+            TavNotifications::SetAssertEmailAddress(config.reportAddress);
+        if (config.reportSubject)
+            TavNotifications::SetAssertEmailSubject(config.reportSubject);
+        TavNotifications::HandleLocalNotification(nullptr, &*options.localNotification, 2);
+        auto id = options.localNotification->userInfo.find("NotificationID");
+        if (id != options.localNotification->userInfo.end() && id->second == "LaunchedFromAssert") {
+            m_launchedFromAssertNotification = true;
+            app.SetBadgeNumber(0);
+            return true;
+        }
+    }
+
+    // 14-15.
+    m_viewController = std::make_unique<TavViewController>();
+    m_glView = std::make_unique<EAGLView>(m_window->Bounds(), colourFormat);
+    m_viewController->SetAnimationFrameInterval(1);
+    m_viewController->SetView(m_glView.get());
+    m_viewController->SetGLView(m_glView.get());
+    m_window->SetRootViewController(m_viewController.get());
+    m_window->MakeKeyAndVisible();
+
+    // 16-18.
+    m_viewController->CreateGLContext();
+    TavStartEngineSubsystems();
+    return true;
+}
+
+void TavAppDelegate::WillResignActive(platform::shell::Application&)
+{
+    if (m_viewController)
+        m_viewController->PauseExecution();
+    TavTouch::CancelAllTouches(0.0);
+    CallEvent(kTavAppEventResignActive);
+}
+
+void TavAppDelegate::DidEnterBackground(platform::shell::Application&)
+{
+    TavDevice::NotifyApplicationState(TavDevice::kStateBackground);
+    double now = NowMilliseconds();
+    platform::shell::UserDefaults::Standard().SetDouble(kTimerKey, now);
+    CallEvent(kTavAppEventEnteredBackground, static_cast<float>(now), nullptr, static_cast<int64_t>(now));
+
+    if (m_launchedFromAssertNotification)
+        EndProcess();
+
+    if (TavGraphics::IsStarted()) {
+        const TavAppStartUp& config = TavGetAppConfig();
+        if (config.backgroundDrawCallback && m_glView) {
+            m_glView->SetFramebuffer();
+            config.backgroundDrawCallback();
+            m_glView->PresentFramebuffer();
+        }
+        // Held until the return to the foreground: nothing renders while the
+        // application is not allowed to.
+        TavGraphicsDevice::EnterCriticalSection();
+        TavGraphicsDevice::OnEnterBackground();
+        glFinish();
+        m_holdingGraphicsSection = true;
+    }
+}
+
+void TavAppDelegate::WillEnterForeground(platform::shell::Application&)
+{
+    TavDevice::NotifyApplicationState(TavDevice::kStateForeground);
+    if (m_holdingGraphicsSection) {
+        TavGraphicsDevice::LeaveCriticalSection();
+        TavGraphicsDevice::OnEnterForeground();
+        m_holdingGraphicsSection = false;
+    }
+    // A missing value reads as 0: the first away time after a fresh install
+    // is the whole current time.
+    double away = NowMilliseconds() - platform::shell::UserDefaults::Standard().DoubleForKey(kTimerKey);
+    CallEvent(kTavAppEventEnteringForeground, static_cast<float>(away), nullptr, static_cast<int64_t>(away));
+}
+
+void TavAppDelegate::DidBecomeActive(platform::shell::Application&)
+{
+    if (m_viewController)
+        m_viewController->ResumeExecution();
+    TavDevice::NotifyApplicationState(TavDevice::kStateResumed);
+
+    if (g_firstActivationPending) {
+        g_firstActivationPending = false;
+        if (!TavNotifications::IsAssertScreenShown()) {
+            const TavAppStartUp& config = TavGetAppConfig();
+            if (*TavGetStartUpFlags() & kTavStartUpGraphics)
+                TavGraphics::CreateResources();
+            if (!config.initCallback)
+                TAV_FATAL("the start-up record has no init callback");
+            if (config.initCallback() == 0)
+                EndProcess();
+            m_appInitialised = true;
+            if (m_viewController)
+                m_viewController->SetAnimationFrameInterval(TavFirstActivationFrameInterval(config.maximumUpdateRate));
+        }
+    }
+    CallEvent(kTavAppEventBecameActive);
+}
+
+void TavAppDelegate::DidReceiveMemoryWarning(platform::shell::Application&)
+{
+    CallEvent(kTavAppEventMemoryWarning);
+}
+
+void TavAppDelegate::WillTerminate(platform::shell::Application&)
+{
+    TavDevice::NotifyApplicationState(TavDevice::kStateTerminating);
+    CallEvent(kTavAppEventTerminating);
+}
+
+bool TavAppDelegate::OpenURL(platform::shell::Application&, const std::string& url, const char* sourceApplication)
+{
+    CallEvent(kTavAppEventOpenUrl, 0.0f, url.c_str());
+    for (auto* node = TavGetOpenURLCallbacks().GetHead(); node; node = node->next)
+        node->item->callback(url.c_str(), sourceApplication);
+    return true;
+}
+
+bool TavAppDelegate::HandleOpenURL(platform::shell::Application&, const std::string& url)
+{
+    for (auto* node = TavGetOpenURLCallbacks().GetHead(); node; node = node->next)
+        node->item->callback(url.c_str(), nullptr);
+    return true;
+}
+
+void TavAppDelegate::DidReceiveLocalNotification(platform::shell::Application& app,
+                                                 const platform::shell::LocalNotification& notification)
+{
+    int32_t mode = app.State() == platform::shell::ApplicationState::Active ? 0 : 1;
+    TavNotifications::HandleLocalNotification(m_viewController.get(), &notification, mode);
+}
+
+void TavAppDelegate::DidReceiveRemoteNotification(platform::shell::Application& app, const std::string& userInfoJson)
+{
+    int32_t mode = app.State() == platform::shell::ApplicationState::Active ? 0 : 1;
+    TavNotifications::HandleRemoteNotification(userInfoJson.c_str(), mode);
+}
+
+void TavAppDelegate::DidRegisterForRemoteNotifications(platform::shell::Application&, std::span<const uint8_t> token)
+{
+    TavNotifications::SetDeviceToken(token);
+}
+
+unsigned TavAppDelegate::SupportedInterfaceOrientations(platform::shell::Application&, platform::shell::Window*)
+{
+    return OrientationMask();
+}
+
+uint32_t TavAppDelegate::OrientationMaskFor(bool portrait, bool upsideDown, bool landscapeLeft, bool landscapeRight)
+{
+    if (portrait && upsideDown && landscapeLeft && landscapeRight)
+        return 30;
+    if (portrait && landscapeLeft && landscapeRight)
+        return 26;
+    if (landscapeLeft && landscapeRight)
+        return 24;
+    if (portrait)
+        return 2;
+    if (upsideDown)
+        return 4;
+    if (landscapeLeft)
+        return 16;
+    if (landscapeRight)
+        return 8;
+    return 30;
+}
+
+uint32_t TavAppDelegate::OrientationMask()
+{
+    int32_t current = TavDevice::GetCurrentOrientation();
+    bool portrait = TavDevice::IsOrientationSupported(TavDevice::ToEngineOrientation(1, current));
+    bool upsideDown = TavDevice::IsOrientationSupported(TavDevice::ToEngineOrientation(2, current));
+    bool landscapeLeft = TavDevice::IsOrientationSupported(TavDevice::ToEngineOrientation(4, current));
+    bool landscapeRight = TavDevice::IsOrientationSupported(TavDevice::ToEngineOrientation(3, current));
+    return OrientationMaskFor(portrait, upsideDown, landscapeLeft, landscapeRight);
+}

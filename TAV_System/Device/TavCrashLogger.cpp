@@ -1,0 +1,10 @@
+#include "TavCrashLogger.h"
+
+void TavCrashLogger::Initialise()
+{
+}
+
+int32_t TavCrashLogger::Update()
+{
+    return 0;
+}
