@@ -211,10 +211,6 @@ public:
     static int32_t CheckFileProtection(const char* normalisedPath, const void* data, int32_t size);
     // Takes the pending check failure: 1 and its path, or 0.
     static int32_t TakeFileProtectionFailure(char* outPath, int32_t capacity);
-    // Called by Update with the path of a file that failed its check (the
-    // engine raises application event 10 from it). Null removes it.
-    using DataCheckFailedHandler = void (*)(const char* path);
-    static void SetDataCheckFailedHandler(DataCheckFailedHandler handler);
 
     // ---- Used by the file layer itself.
     // Internal state; public so that the request executor and the compressed

@@ -1,0 +1,527 @@
+#include "TavDictionary.h"
+
+#include "TavAssert.h"
+#include "TavFile.h"
+#include "TavHash.h"
+#include "TavJSON.h"
+
+#include <strings.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kIndent[] = "  ";
+
+void AppendIndent(std::string* out, int32_t depth)
+{
+    for (int32_t i = 0; i < depth; ++i)
+        out->append(kIndent);
+}
+
+void AppendFloat(std::string* out, float value)
+{
+    if (!std::isfinite(value)) {
+        // JSON has no spelling for these; null keeps the text valid.
+        out->append("null");
+        return;
+    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    std::string text(buffer, result.ptr);
+    // Keep a float a float when it is read back.
+    if (text.find_first_of(".eE") == std::string::npos)
+        text.append(".0");
+    out->append(text);
+}
+
+void WriteChildren(const TavDictionaryEntry* entry, std::string* out, int32_t depth, int32_t compact)
+{
+    for (auto* node = entry->children.GetHead(); node; node = node->next) {
+        TavDictionaryEntry::Write(node->item, out, depth, compact);
+        if (node->next)
+            out->push_back(',');
+        if (!compact)
+            out->push_back('\n');
+    }
+}
+
+} // namespace
+
+// ---- Entries.
+
+TavDictionaryEntry* TavDictionaryEntry::Create(TavDictionary* dictionary, int32_t type, const char* name)
+{
+    auto* entry = new TavDictionaryEntry();
+    entry->type = type;
+    entry->dictionary = dictionary;
+    if (name) {
+        entry->name = name;
+        entry->nameHash = TavHashName(name);
+        entry->upperNameHash = TavHashNameUpper(name);
+    }
+    if (type == kTavDictionaryString)
+        entry->stringValue = new std::string();
+    return entry;
+}
+
+void TavDictionaryEntry::SetString(TavDictionaryEntry* entry, const char* text)
+{
+    entry->type = kTavDictionaryString;
+    if (!entry->stringValue)
+        entry->stringValue = new std::string();
+    entry->stringValue->assign(text ? text : "");
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetEntry(const TavDictionaryEntry* entry, const char* name, int32_t mode)
+{
+    if (!entry || !name)
+        return nullptr;
+    if (mode == 1) {
+        const uint32_t hash = TavHashName(name);
+        for (auto* node = entry->children.GetHead(); node; node = node->next) {
+            if (node->item->nameHash == hash && node->item->name == name)
+                return node->item;
+        }
+        return nullptr;
+    }
+    const uint32_t hash = TavHashNameUpper(name);
+    for (auto* node = entry->children.GetHead(); node; node = node->next) {
+        if (node->item->upperNameHash == hash && strcasecmp(node->item->name.c_str(), name) == 0)
+            return node->item;
+    }
+    return nullptr;
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetEntryByIndex(const TavDictionaryEntry* entry, uint32_t index)
+{
+    if (!entry || index >= entry->children.GetCount())
+        return nullptr;
+    auto* node = entry->children.GetHead();
+    for (uint32_t i = 0; i < index; ++i)
+        node = node->next;
+    return node->item;
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetNext(const TavDictionaryEntry* entry)
+{
+    return (entry && entry->node.next) ? entry->node.next->item : nullptr;
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetEntryFromPath(const TavDictionaryEntry* entry, const char* path,
+                                                          int32_t mode)
+{
+    constexpr size_t kMaxPath = 2051;
+    constexpr int kMaxNames = 31;
+    if (!entry || !path || std::strlen(path) > kMaxPath)
+        return nullptr;
+    char local[kMaxPath + 1];
+    std::memcpy(local, path, std::strlen(path) + 1);
+    const char* names[kMaxNames + 1];
+    int count = 0;
+    char* start = local;
+    for (;;) {
+        if (count == kMaxNames)
+            return nullptr;
+        names[count++] = start;
+        char* bar = std::strchr(start, '|');
+        if (!bar)
+            break;
+        *bar = '\0';
+        start = bar + 1;
+    }
+    names[count] = nullptr;
+    return GetEntryFromPathArray(entry, names, mode);
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetEntryFromPathArray(const TavDictionaryEntry* entry,
+                                                               const char* const* names, int32_t mode)
+{
+    if (!entry || !names || !*names)
+        return nullptr;
+    TavDictionaryEntry* current = nullptr;
+    for (; *names; ++names) {
+        if ((*names)[0] == '\0')
+            return nullptr;
+        current = GetEntry(current ? current : entry, *names, mode);
+        if (!current)
+            return nullptr;
+    }
+    return current;
+}
+
+int32_t TavDictionaryEntry::GetString(const TavDictionaryEntry* entry, std::string* out)
+{
+    if (!entry || entry->type != kTavDictionaryString || !entry->stringValue)
+        return 0;
+    *out = *entry->stringValue;
+    return 1;
+}
+
+int32_t TavDictionaryEntry::GetVector4(const TavDictionaryEntry* entry, float out[4])
+{
+    if (!entry)
+        return 0;
+    if (entry->type == kTavDictionaryArray) {
+        if (entry->children.GetCount() != 4)
+            return 0;
+        float values[4];
+        int i = 0;
+        for (auto* node = entry->children.GetHead(); node; node = node->next, ++i) {
+            const TavDictionaryEntry* child = node->item;
+            if (child->type == kTavDictionaryInt)
+                values[i] = static_cast<float>(child->intValue);
+            else if (child->type == kTavDictionaryFloat)
+                values[i] = child->floatValue;
+            else
+                return 0;
+        }
+        std::memcpy(out, values, sizeof(values));
+        return 1;
+    }
+    if (entry->type == kTavDictionaryString && entry->stringValue) {
+        float values[4];
+        if (std::sscanf(entry->stringValue->c_str(), "(%f, %f, %f, %f)", &values[0], &values[1], &values[2],
+                        &values[3]) == 4) {
+            std::memcpy(out, values, sizeof(values));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t TavDictionaryEntry::IsEmpty(const TavDictionaryEntry* entry)
+{
+    return (!entry || entry->children.IsEmpty()) ? 1 : 0;
+}
+
+void TavDictionaryEntry::Clear(TavDictionaryEntry* entry)
+{
+    while (auto* node = entry->children.GetHead())
+        Delete(node->item);
+}
+
+void TavDictionaryEntry::Delete(TavDictionaryEntry* entry)
+{
+    if (!entry)
+        return;
+    Clear(entry);
+    if (entry->node.list)
+        entry->node.list->Remove(&entry->node);
+    delete entry->stringValue;
+    delete entry;
+}
+
+TavDictionaryEntry* TavDictionaryEntry::AddCopy(TavDictionaryEntry* target, const TavDictionaryEntry* source)
+{
+    TavDictionaryEntry* copy =
+        Create(target->dictionary, source->type, source->name.empty() ? nullptr : source->name.c_str());
+    copy->floatValue = source->floatValue;
+    copy->intValue = source->intValue;
+    copy->boolValue = source->boolValue;
+    if (source->stringValue)
+        SetString(copy, source->stringValue->c_str());
+    copy->type = source->type;
+    target->children.Append(&copy->node);
+    for (auto* node = source->children.GetHead(); node; node = node->next)
+        AddCopy(copy, node->item);
+    return copy;
+}
+
+void TavDictionaryEntry::AddCopiesOfChildren(TavDictionaryEntry* target, const TavDictionary* other)
+{
+    for (auto* node = other->GetRoot()->children.GetHead(); node; node = node->next)
+        AddCopy(target, node->item);
+}
+
+void TavDictionaryEntry::Write(const TavDictionaryEntry* entry, std::string* out, int32_t depth, int32_t compact)
+{
+    if (!compact)
+        AppendIndent(out, depth);
+    if (!entry->name.empty()) {
+        TavJSON::AppendEscaped(out, entry->name.data(), entry->name.size());
+        out->push_back(':');
+    }
+    char buffer[32];
+    switch (entry->type) {
+    case kTavDictionaryNull: out->append("null"); break;
+    case kTavDictionaryBool: out->append(entry->boolValue ? "true" : "false"); break;
+    case kTavDictionaryInt:
+        std::snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(entry->intValue));
+        out->append(buffer);
+        break;
+    case kTavDictionaryFloat: AppendFloat(out, entry->floatValue); break;
+    case kTavDictionaryString: {
+        const std::string& text = entry->stringValue ? *entry->stringValue : std::string();
+        TavJSON::AppendEscaped(out, text.data(), text.size());
+        break;
+    }
+    case kTavDictionaryArray:
+    case kTavDictionaryObject: {
+        const bool array = entry->type == kTavDictionaryArray;
+        if (!compact) {
+            out->push_back('\n');
+            AppendIndent(out, depth);
+            out->push_back(array ? '[' : '{');
+            out->push_back('\n');
+        } else {
+            out->push_back(array ? '[' : '{');
+        }
+        WriteChildren(entry, out, depth + 1, compact);
+        if (!compact)
+            AppendIndent(out, depth);
+        out->push_back(array ? ']' : '}');
+        break;
+    }
+    default: TAV_FATAL("dictionary entry of unknown type %d", static_cast<int>(entry->type));
+    }
+}
+
+int32_t TavDictionaryEntry::ImportJSONChildren(TavDictionaryEntry* target, const TavJSONValue* value)
+{
+    if (!value || (value->type != kTavJSONObject && value->type != kTavJSONArray))
+        return 0;
+    const bool object = value->type == kTavJSONObject;
+    target->type = object ? kTavDictionaryObject : kTavDictionaryArray;
+    for (size_t i = 0; i < value->count; ++i) {
+        const TavJSONValue* member = value->values[i];
+        const char* name = object ? value->keys[i] : nullptr;
+        TavDictionaryEntry* child = nullptr;
+        switch (member->type) {
+        case kTavJSONString:
+            child = Create(target->dictionary, kTavDictionaryString, name);
+            SetString(child, member->string);
+            break;
+        case kTavJSONNumber:
+            if (member->numberFlags & TavJSONValue::kIntValid) {
+                child = Create(target->dictionary, kTavDictionaryInt, name);
+                child->intValue = member->integer;
+            } else {
+                child = Create(target->dictionary, kTavDictionaryFloat, name);
+                double d = member->floating;
+                if (!(member->numberFlags & TavJSONValue::kDoubleValid))
+                    d = (member->numberText && member->numberText[0] == '-') ? -HUGE_VAL : HUGE_VAL;
+                // Beyond the float range the member is kept at the largest
+                // float of its sign rather than dropped.
+                if (d > FLT_MAX)
+                    d = FLT_MAX;
+                else if (d < -FLT_MAX)
+                    d = -FLT_MAX;
+                child->floatValue = static_cast<float>(d);
+            }
+            break;
+        case kTavJSONTrue:
+        case kTavJSONFalse:
+            child = Create(target->dictionary, kTavDictionaryBool, name);
+            child->boolValue = member->type == kTavJSONTrue ? 1 : 0;
+            break;
+        case kTavJSONNull: child = Create(target->dictionary, kTavDictionaryNull, name); break;
+        case kTavJSONObject:
+        case kTavJSONArray:
+            child = Create(target->dictionary,
+                           member->type == kTavJSONObject ? kTavDictionaryObject : kTavDictionaryArray, name);
+            target->children.Append(&child->node);
+            ImportJSONChildren(child, member);
+            continue;
+        default: continue;
+        }
+        target->children.Append(&child->node);
+    }
+    return static_cast<int32_t>(value->count);
+}
+
+int32_t JsonGetStringByKey(const TavDictionaryEntry* entry, std::string* out, const char* keyPath, int32_t mode)
+{
+    return TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntryFromPath(entry, keyPath, mode), out);
+}
+
+// ---- Dictionaries.
+
+TavDictionary::TavDictionary(const char* memoryName, int32_t rootType)
+    : m_memoryName(memoryName ? memoryName : "TAV Dictionary memory id")
+{
+    m_root = TavDictionaryEntry::Create(this, rootType, nullptr);
+}
+
+TavDictionary::~TavDictionary() { TavDictionaryEntry::Delete(m_root); }
+
+TavDictionary* TavDictionary::Create(const char* memoryName, int32_t rootType)
+{
+    return new TavDictionary(memoryName, rootType);
+}
+
+void TavDictionary::Destroy(TavDictionary* dictionary) { delete dictionary; }
+
+TavDictionaryEntry* TavDictionary::Add(TavDictionaryEntry* parent, int32_t type, const char* name)
+{
+    TavDictionaryEntry* entry = TavDictionaryEntry::Create(this, type, name);
+    (parent ? parent : m_root)->children.Append(&entry->node);
+    return entry;
+}
+
+TavDictionaryEntry* TavDictionary::AddObject(TavDictionaryEntry* p, const char* n) { return Add(p, kTavDictionaryObject, n); }
+TavDictionaryEntry* TavDictionary::AddArray(TavDictionaryEntry* p, const char* n) { return Add(p, kTavDictionaryArray, n); }
+TavDictionaryEntry* TavDictionary::AddNull(TavDictionaryEntry* p, const char* n) { return Add(p, kTavDictionaryNull, n); }
+
+TavDictionaryEntry* TavDictionary::AddBool(TavDictionaryEntry* parent, const char* name, bool value)
+{
+    TavDictionaryEntry* entry = Add(parent, kTavDictionaryBool, name);
+    entry->boolValue = value ? 1 : 0;
+    return entry;
+}
+
+TavDictionaryEntry* TavDictionary::AddInt(TavDictionaryEntry* parent, const char* name, int32_t value)
+{
+    return AddInt64(parent, name, static_cast<int64_t>(value));
+}
+
+TavDictionaryEntry* TavDictionary::AddUInt(TavDictionaryEntry* parent, const char* name, uint32_t value)
+{
+    return AddInt64(parent, name, static_cast<int64_t>(value));
+}
+
+TavDictionaryEntry* TavDictionary::AddInt64(TavDictionaryEntry* parent, const char* name, int64_t value)
+{
+    TavDictionaryEntry* entry = Add(parent, kTavDictionaryInt, name);
+    entry->intValue = value;
+    return entry;
+}
+
+TavDictionaryEntry* TavDictionary::AddFloat(TavDictionaryEntry* parent, const char* name, float value)
+{
+    TavDictionaryEntry* entry = Add(parent, kTavDictionaryFloat, name);
+    entry->floatValue = value;
+    return entry;
+}
+
+TavDictionaryEntry* TavDictionary::AddStringUtf8(TavDictionaryEntry* parent, const char* name, const char* text)
+{
+    TavDictionaryEntry* entry = Add(parent, kTavDictionaryString, name);
+    TavDictionaryEntry::SetString(entry, text);
+    return entry;
+}
+
+TavDictionaryEntry* TavDictionary::AddVector4(TavDictionaryEntry* parent, const char* name, const float values[4])
+{
+    TavDictionaryEntry* array = AddArray(parent, name);
+    for (int i = 0; i < 4; ++i)
+        AddFloat(array, nullptr, values[i]);
+    return array;
+}
+
+TavDictionaryEntry* TavDictionary::AddCopy(const TavDictionaryEntry* source)
+{
+    return TavDictionaryEntry::AddCopy(m_root, source);
+}
+
+int32_t TavDictionary::IsEmpty() const { return m_root->children.IsEmpty() ? 1 : 0; }
+void TavDictionary::Clear() { TavDictionaryEntry::Clear(m_root); }
+
+void TavDictionary::WriteToString(std::string* out, const TavDictionaryEntry* entry, int32_t compact) const
+{
+    if (!entry)
+        entry = m_root;
+    const bool array = entry->type == kTavDictionaryArray;
+    out->push_back(array ? '[' : '{');
+    if (!compact)
+        out->push_back('\n');
+    WriteChildren(entry, out, 1, compact);
+    out->push_back(array ? ']' : '}');
+    if (!compact)
+        out->push_back('\n');
+}
+
+int32_t TavDictionary::ToString(std::string* out, const TavDictionaryEntry* entry, int32_t compact) const
+{
+    WriteToString(out, entry, compact);
+    return 1;
+}
+
+int32_t TavDictionary::Save(const char* path, const TavDictionaryEntry* entry, TavDictionaryEncodeCallback encode,
+                            TavDictionaryFreeCallback freeData, void* user1, void* user2) const
+{
+    std::string text;
+    WriteToString(&text, entry, 0);
+    if (!encode)
+        return TavFile::Save(path, text.data(), static_cast<int32_t>(text.size()));
+    void* data = nullptr;
+    int32_t size = 0;
+    if (encode(text.data(), static_cast<int32_t>(text.size()), &data, &size, user1, user2) != 1 || !data) {
+        if (data && freeData)
+            freeData(data, size);
+        return 0;
+    }
+    const int32_t result = TavFile::Save(path, data, size);
+    if (freeData)
+        freeData(data, size);
+    return result;
+}
+
+int32_t TavDictionary::Load(const char* path, TavDictionaryEntry* parent, TavDictionaryEncodeCallback decode,
+                            TavDictionaryFreeCallback freeData, void* user1, void* user2)
+{
+    TavJSON json;
+    if (!decode) {
+        if (!json.LoadFile(path))
+            return 0;
+    } else {
+        TavFile file;
+        if (!file.Load(path))
+            return 0;
+        void* data = nullptr;
+        int32_t size = 0;
+        const int32_t decoded = decode(file.GetData(), file.GetSize(), &data, &size, user1, user2);
+        file.FreeData();
+        const int32_t parsed =
+            decoded == 1 && data && size > 0 && json.Parse(static_cast<const char*>(data), static_cast<size_t>(size));
+        if (data && freeData)
+            freeData(data, size);
+        if (!parsed)
+            return 0;
+    }
+    LoadFromJSON(json, parent);
+    return 1;
+}
+
+int32_t TavDictionary::LoadFromString(const char* text, size_t length, TavDictionaryEntry* parent)
+{
+    TavJSON json;
+    if (!json.Parse(text, length))
+        return 0;
+    LoadFromJSON(json, parent);
+    return 1;
+}
+
+int32_t TavDictionary::LoadFromJSON(const TavJSON& json, TavDictionaryEntry* parent)
+{
+    return LoadFromJSONValue(json.GetRoot(), parent);
+}
+
+int32_t TavDictionary::LoadFromJSONValue(const TavJSONValue* value, TavDictionaryEntry* parent)
+{
+    if (!value)
+        return 0;
+    if (value->type == kTavJSONObject)
+        return ImportJSONObject(value, parent);
+    if (value->type == kTavJSONArray)
+        return ImportJSONArray(value, parent);
+    return 0;
+}
+
+int32_t TavDictionary::ImportJSONObject(const TavJSONValue* value, TavDictionaryEntry* target)
+{
+    if (!value || value->type != kTavJSONObject)
+        return 0;
+    return TavDictionaryEntry::ImportJSONChildren(target ? target : m_root, value);
+}
+
+int32_t TavDictionary::ImportJSONArray(const TavJSONValue* value, TavDictionaryEntry* target)
+{
+    if (!value || value->type != kTavJSONArray)
+        return 0;
+    return TavDictionaryEntry::ImportJSONChildren(target ? target : m_root, value);
+}

@@ -1,0 +1,211 @@
+#include "TavFileEvent.h"
+#include "TavFileTestFixture.h"
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using TavFileSystemTest = TavFileSystemFixture;
+
+TEST_F(TavFileSystemTest, LoadPrefersTheRegisteredAlternative)
+{
+    TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
+    WriteDisk("res/Media/x.tga", "TGA");
+    TavFile file;
+    ASSERT_EQ(file.Load("Media/x.tga"), 1);
+    EXPECT_EQ(file.GetCandidate(), 1);
+    WriteDisk("res/Media/x.pvr", "PVR!");
+    file.FreeData();
+    ASSERT_EQ(file.Load("Media/x.tga"), 1);
+    EXPECT_EQ(std::string(static_cast<const char*>(file.GetData()), file.GetSize()), "PVR!");
+    EXPECT_EQ(file.GetCandidate(), 0);
+}
+
+TEST_F(TavFileSystemTest, PathOnlyRequests)
+{
+    WriteDisk("docs/a.txt", "12345");
+    EXPECT_EQ(TavFile::Exists("DOCUMENTS:a.txt"), 1);
+    EXPECT_EQ(TavFile::Exists("DOCUMENTS:b.txt"), 0);
+    EXPECT_EQ(TavFile::GetFileSize("DOCUMENTS:a.txt"), 5);
+    EXPECT_EQ(TavFile::GetFileSize("DOCUMENTS:b.txt"), 0);
+    EXPECT_EQ(TavFile::Delete("DOCUMENTS:b.txt"), 0);
+    EXPECT_EQ(TavFile::Delete("DOCUMENTS:a.txt"), 1);
+    EXPECT_EQ(TavFile::Exists("DOCUMENTS:a.txt"), 0);
+    // A prefixed path that tries to leave its folder finds nothing.
+    WriteDisk("outside.txt", "x");
+    EXPECT_EQ(TavFile::Exists("DOCUMENTS:../outside.txt"), 0);
+    EXPECT_EQ(TavFile::Delete("DOCUMENTS:../outside.txt"), 0);
+    EXPECT_EQ(TavFile::Save("DOCUMENTS:../outside.txt", "y", 1), 0);
+    EXPECT_EQ(ReadDisk("outside.txt"), "x");
+}
+
+TEST_F(TavFileSystemTest, SaveAndLoad)
+{
+    EXPECT_EQ(TavFile::Save("DOCUMENTS:empty.sav", "", 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(Disk("docs/empty.sav")));
+    EXPECT_EQ(std::filesystem::file_size(Disk("docs/empty.sav")), 0u);
+    TavFile empty;
+    EXPECT_EQ(empty.Load("DOCUMENTS:empty.sav"), 0); // read, but empty
+
+    EXPECT_EQ(TavFile::Save("CACHE:c.sav", "cached", 6), 1);
+    EXPECT_EQ(ReadDisk("cache/c.sav"), "cached");
+    EXPECT_EQ(LoadText("CACHE:c.sav"), "cached");
+    EXPECT_EQ(TavFile::Save("DOCUMENTS:missing/folder/x.sav", "x", 1), 0);
+}
+
+TEST_F(TavFileSystemTest, ReadPastTheEndAndSeek)
+{
+    WriteDisk("res/data.bin", "0123456789");
+    TavFile file;
+    ASSERT_EQ(file.Open("data.bin", TavFile::kModeRead), 1);
+    EXPECT_EQ(file.GetSize(), 10);
+    ASSERT_EQ(file.Seek(6, 0), 1);
+    char buffer[10] = {};
+    int32_t got = -1;
+    EXPECT_EQ(file.Read(buffer, 10, &got), 0);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file.Read(buffer, 1, &got), 0); // at the end: nothing more
+    EXPECT_EQ(file.GetError(), 0);
+    ASSERT_EQ(file.Seek(-3, 2), 1);
+    EXPECT_EQ(file.Tell(), 7);
+    EXPECT_EQ(file.Read(buffer, 3), 1);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file.Close(), 1);
+}
+
+TEST_F(TavFileSystemTest, ErrorsAreStickyUntilCleared)
+{
+    WriteDisk("res/ok.bin", "ok");
+    TavFile file;
+    EXPECT_EQ(file.Open("missing.bin", TavFile::kModeRead), 0);
+    EXPECT_EQ(file.GetError(), 2);
+    EXPECT_EQ(file.Open("ok.bin", TavFile::kModeRead), 0);
+    EXPECT_EQ(file.Load("ok.bin"), 0);
+    file.ClearError();
+    EXPECT_EQ(file.Open("ok.bin", TavFile::kModeRead), 1);
+    char buffer[2];
+    EXPECT_EQ(file.Read(buffer, 2), 1);
+    EXPECT_EQ(file.Close(), 1);
+}
+
+TEST_F(TavFileSystemTest, LoadsFromSeveralThreadsAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr int kFiles = 16;
+    for (int i = 0; i < kFiles; ++i)
+        WriteDisk("res/f" + std::to_string(i) + ".txt", std::string(static_cast<size_t>(i + 1) * 100, char('a' + i)));
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int round = 0; round < 10; ++round) {
+                for (int i = 0; i < kFiles; ++i) {
+                    const std::string path = "f" + std::to_string(i) + ".txt";
+                    TavFile file;
+                    const std::string expected(static_cast<size_t>(i + 1) * 100, char('a' + i));
+                    if (!file.Load(path.c_str()) ||
+                        std::string(static_cast<const char*>(file.GetData()), file.GetSize()) != expected)
+                        ++failures[t];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+TEST_F(TavFileSystemTest, AsynchronousSavesBeyondThePoolComplete)
+{
+    // 60 saves post 180 requests: more than the 128 records, so posting waits
+    // for records to come free and completes them itself.
+    constexpr int kSaves = 60;
+    std::vector<TavFile> files(kSaves);
+    std::vector<TavFileRequestResult> results(kSaves);
+    std::vector<std::string> contents;
+    for (int i = 0; i < kSaves; ++i)
+        contents.push_back("save number " + std::to_string(i));
+    TavFileEvent lastClosed;
+    for (int i = 0; i < kSaves; ++i) {
+        const std::string path = "DOCUMENTS:s" + std::to_string(i) + ".sav";
+        files[i].SaveAsync(path.c_str(), contents[i].data(), static_cast<int32_t>(contents[i].size()), &results[i],
+                           i == kSaves - 1 ? &lastClosed : nullptr);
+    }
+    lastClosed.Wait();
+    // The per-frame step completes one finished request per frame.
+    bool pending = true;
+    for (int frame = 0; frame < 1000 && pending; ++frame) {
+        TavFile::Update();
+        pending = false;
+        for (int i = 0; i < kSaves; ++i)
+            pending = pending || files[i].HasPendingRequests();
+    }
+    ASSERT_FALSE(pending);
+    for (int i = 0; i < kSaves; ++i) {
+        EXPECT_EQ(results[i].status, 1) << i;
+        EXPECT_EQ(results[i].value, static_cast<int32_t>(contents[i].size())) << i;
+        EXPECT_EQ(ReadDisk("docs/s" + std::to_string(i) + ".sav"), contents[i]) << i;
+    }
+    // The pool recovered: synchronous requests still work.
+    EXPECT_EQ(TavFile::Save("DOCUMENTS:after.sav", "ok", 2), 1);
+}
+
+TEST_F(TavFileSystemTest, InterruptedSaveKeepsTheOldContent)
+{
+    ASSERT_EQ(TavFile::Save("DOCUMENTS:profile.json", "old", 3), 1);
+    TavFile file;
+    ASSERT_EQ(file.Open("DOCUMENTS:profile.json", TavFile::kModeWrite), 1);
+    ASSERT_EQ(file.Write("new content", 11), 1);
+    file.Flush();
+    // Written but not committed: a crash now leaves the old file, and the new
+    // bytes sit in a temporary file in the same folder.
+    EXPECT_EQ(LoadText("DOCUMENTS:profile.json"), "old");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Disk("docs"))) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(file.Close(), 1);
+    EXPECT_EQ(LoadText("DOCUMENTS:profile.json"), "new content");
+    entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Disk("docs"))) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(TavFileSystemTest, AppendAndUpdateWriteInPlace)
+{
+    ASSERT_EQ(TavFile::Save("DOCUMENTS:log.txt", "ab", 2), 1);
+    TavFile file;
+    ASSERT_EQ(file.Open("DOCUMENTS:log.txt", TavFile::kModeWrite | TavFile::kModeAppend), 1);
+    ASSERT_EQ(file.Write("cd", 2), 1);
+    EXPECT_EQ(file.Close(), 1);
+    EXPECT_EQ(ReadDisk("docs/log.txt"), "abcd");
+    ASSERT_EQ(file.Open("DOCUMENTS:log.txt", TavFile::kModeWrite | TavFile::kModeUpdate), 1);
+    ASSERT_EQ(file.Write("X", 1), 1);
+    EXPECT_EQ(file.Close(), 1);
+    EXPECT_EQ(ReadDisk("docs/log.txt"), "Xbcd");
+}
+
+TEST_F(TavFileSystemTest, DirectoryOperations)
+{
+    EXPECT_EQ(TavFile::CreateDirectory("DOCUMENTS:a/b/c"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(Disk("docs/a/b/c")));
+    ASSERT_EQ(TavFile::Save("DOCUMENTS:a/x.txt", "x", 1), 1);
+    EXPECT_EQ(TavFile::Copy("DOCUMENTS:a/y.txt", "DOCUMENTS:a/x.txt", 0), 1);
+    EXPECT_EQ(TavFile::Copy("DOCUMENTS:a/y.txt", "DOCUMENTS:a/x.txt", 0), 0); // exists, no replace
+    EXPECT_EQ(TavFile::Move("DOCUMENTS:a/z.txt", "DOCUMENTS:a/y.txt", 1), 1);
+    EXPECT_EQ(ReadDisk("docs/a/z.txt"), "x");
+    EXPECT_EQ(TavFile::DeleteDirectory("DOCUMENTS:a/x.txt"), 0); // not a directory
+    EXPECT_EQ(TavFile::DeleteDirectory("DOCUMENTS:a/b"), 1);
+    EXPECT_FALSE(std::filesystem::exists(Disk("docs/a/b")));
+    EXPECT_EQ(TavFile::CreateDirectory("DOCUMENTS:../evil"), 0);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "TavJSON.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(TavJSONTest, ParseFailures)
+{
+    TavJSON json;
+    EXPECT_EQ(json.Parse("", 0), 0);
+    EXPECT_EQ(json.Parse(nullptr, 5), 0);
+    for (const char* bad : {"{", "{\"a\":}", "[1,]", "tru", "{\"a\" 1}", "\"unterminated", "[1] [2]"}) {
+        EXPECT_EQ(json.Parse(bad, std::strlen(bad)), 0) << bad;
+        EXPECT_EQ(json.GetRoot(), nullptr) << bad;
+    }
+    // The text need not be terminated: only the given bytes are parsed.
+    const char text[] = {'[', '1', ']', 'x'};
+    EXPECT_EQ(json.Parse(text, 3), 1);
+}
+
+TEST(TavJSONTest, TypedGettersAlongPaths)
+{
+    const char* text = R"({"a":{"b":{"n":2,"f":2.5,"big":5000000000,"s":"hi","t":true,"one":1,
+        "v3":[1,2,3],"v4":[1,2,3,4],"vs":[1,"x",3],"arr":[{"k":1}]}}})";
+    TavJSON json;
+    ASSERT_EQ(json.Parse(text, std::strlen(text)), 1);
+    const TavJSONValue* root = json.GetRoot();
+    const char* n[] = {"a", "b", "n", nullptr};
+    const char* f[] = {"a", "b", "f", nullptr};
+    const char* big[] = {"a", "b", "big", nullptr};
+    const char* s[] = {"a", "b", "s", nullptr};
+    const char* t[] = {"a", "b", "t", nullptr};
+    const char* one[] = {"a", "b", "one", nullptr};
+    const char* v3[] = {"a", "b", "v3", nullptr};
+    const char* v4[] = {"a", "b", "v4", nullptr};
+    const char* vs[] = {"a", "b", "vs", nullptr};
+    const char* throughArray[] = {"a", "b", "arr", "k", nullptr};
+    const char* missing[] = {"a", "x", nullptr};
+
+    float fv = -1.0f;
+    EXPECT_EQ(TavJSON::GetFloat(root, &fv, n), 1);
+    EXPECT_EQ(fv, 2.0f);
+    int32_t iv = -1;
+    EXPECT_EQ(TavJSON::GetInt(root, &iv, f), 1);
+    EXPECT_EQ(iv, 2); // the value truncated, not a reading of the text
+    EXPECT_EQ(TavJSON::GetInt(root, &iv, big), 1);
+    EXPECT_EQ(iv, static_cast<int32_t>(5000000000LL & 0xFFFFFFFF));
+    int64_t wide = 0;
+    EXPECT_EQ(TavJSON::GetInt64(root, &wide, big), 1);
+    EXPECT_EQ(wide, 5000000000LL);
+    std::string sv;
+    EXPECT_EQ(TavJSON::GetString(root, &sv, s), 1);
+    EXPECT_EQ(sv, "hi");
+    EXPECT_EQ(TavJSON::GetString(root, &sv, n), 0);
+    bool bv = false;
+    EXPECT_EQ(TavJSON::GetBool(root, &bv, t), 1);
+    EXPECT_TRUE(bv);
+    EXPECT_EQ(TavJSON::GetBool(root, &bv, one), 0);
+    float vec[4] = {};
+    EXPECT_EQ(TavJSON::GetVector3(root, vec, v3), 1);
+    EXPECT_EQ(vec[2], 3.0f);
+    EXPECT_EQ(TavJSON::GetVector3(root, vec, v4), 0);
+    EXPECT_EQ(TavJSON::GetVector3(root, vec, vs), 0);
+    EXPECT_EQ(TavJSON::GetColour(root, vec, v4), 1);
+    EXPECT_EQ(vec[3], 4.0f);
+    EXPECT_EQ(TavJSON::GetInt(root, &iv, throughArray), 0);
+    EXPECT_EQ(TavJSON::GetInt(root, &iv, missing), 0);
+    const TavJSONValue* object = nullptr;
+    const char* ab[] = {"a", "b", nullptr};
+    ASSERT_EQ(TavJSON::GetObject(root, &object, ab), 1);
+    EXPECT_EQ(TavJSON::GetIntByName(object, &iv, "n"), 1);
+    EXPECT_EQ(iv, 2);
+}
+
+TEST(TavJSONTest, WriterKeepsNumberSpellingAndEscapes)
+{
+    const char* text = "{ \"a\" : [ 1.50 , true , null ] ,\n \"s\" : \"x/y\" , \"k\\\"\\\\\" : -0 }";
+    TavJSON json;
+    ASSERT_EQ(json.Parse(text, std::strlen(text)), 1);
+    std::string out;
+    ASSERT_EQ(TavJSON::WriteToString(json.GetRoot(), &out), 1);
+    EXPECT_EQ(out, R"({"a":[1.50,true,null],"s":"x\/y","k\"\\":-0})");
+}
+
+TEST(TavJSONTest, HostileStringsAndNumbersRoundTrip)
+{
+    std::string hostile = "quote\" backslash\\ slash/ tab\t nl\n cr\r bell\x07 nul-free\x01\x1f del\x7f é 漢字 😀";
+    std::string text = "{";
+    TavJSON::AppendEscaped(&text, hostile.data(), hostile.size());
+    text += ":[";
+    TavJSON::AppendEscaped(&text, hostile.data(), hostile.size());
+    text += ",0.1,1e-300,1e300,-2.5e-7]}";
+    TavJSON first;
+    ASSERT_EQ(first.Parse(text.data(), text.size()), 1) << text;
+    std::string written;
+    ASSERT_EQ(TavJSON::WriteToString(first.GetRoot(), &written), 1);
+    TavJSON second;
+    ASSERT_EQ(second.Parse(written.data(), written.size()), 1) << written;
+    const TavJSONValue* root = second.GetRoot();
+    ASSERT_EQ(root->count, 1u);
+    EXPECT_EQ(std::string(root->keys[0]), hostile);
+    const TavJSONValue* array = root->values[0];
+    ASSERT_EQ(array->count, 5u);
+    EXPECT_EQ(std::string(array->values[0]->string), hostile);
+    const double expected[] = {0.1, 1e-300, 1e300, -2.5e-7};
+    for (int i = 0; i < 4; ++i) {
+        double d = 0;
+        ASSERT_EQ(TavJSON::GetDouble(array->values[i + 1], &d, nullptr), 1);
+        EXPECT_EQ(d, expected[i]);
+    }
+}
+
+TEST(TavJSONTest, NumberReadings)
+{
+    const char* text = "[5, 5.5, 1e400, -9223372036854775808, 9223372036854775808]";
+    TavJSON json;
+    ASSERT_EQ(json.Parse(text, std::strlen(text)), 1);
+    const TavJSONValue* a = json.GetRoot();
+    EXPECT_EQ(a->values[0]->numberFlags, 3u);
+    EXPECT_EQ(a->values[1]->numberFlags, static_cast<uint32_t>(TavJSONValue::kDoubleValid));
+    EXPECT_EQ(a->values[2]->numberFlags, 0u);
+    EXPECT_EQ(a->values[3]->integer, INT64_MIN);
+    EXPECT_EQ(a->values[4]->numberFlags, static_cast<uint32_t>(TavJSONValue::kDoubleValid));
+    int32_t i = 7;
+    EXPECT_EQ(TavJSON::GetInt(a->values[2], &i, nullptr), 0);
+    EXPECT_EQ(i, 7);
+    float f = 0;
+    EXPECT_EQ(TavJSON::GetFloat(a->values[2], &f, nullptr), 0);
+}
+
+} // namespace
