@@ -29,6 +29,22 @@ void BM_TavStringCreate(benchmark::State& state)
 }
 BENCHMARK(BM_TavStringCreate);
 
+// The same with other strings alive, as in a running game: the pool's pages
+// stay in use, so a create/destroy cycle does not give a page back to the
+// heap and take it again each time.
+void BM_TavStringCreateWarm(benchmark::State& state)
+{
+    TavStringT alive[6];
+    for (size_t k = 0; k < 6; ++k)
+        alive[k].AssignCString(kWords[k]);
+    size_t i = 0;
+    for (auto _ : state) {
+        TavStringT s(kWords[i++ % 6]);
+        benchmark::DoNotOptimize(s.GetBuffer());
+    }
+}
+BENCHMARK(BM_TavStringCreateWarm);
+
 void BM_StdStringCreate(benchmark::State& state)
 {
     size_t i = 0;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -503,4 +505,31 @@ TEST(TavStringTests, CopyMoveAndCompare)
     TavStringT wide;
     wide.AssignFromUtf8(a, -1);
     EXPECT_FALSE(wide == a);
+}
+
+TEST(TavStringTests, ThreadsShareThePool)
+{
+    // Strings made, grown and destroyed on several threads at once; each
+    // thread checks its own text, so a pool handing one block out twice
+    // shows up as a wrong text.
+    auto work = [](int thread, bool* ok) {
+        for (int i = 0; i < 2000; ++i) {
+            TavStringT s;
+            s.Printf("thread %d item %d", thread, i);
+            for (int k = 0; k < i % 40; ++k)
+                s.AppendByte(uint8_t('a' + thread));
+            char expected[128];
+            const int n = snprintf(expected, sizeof(expected), "thread %d item %d", thread, i);
+            if (std::memcmp(s.CStr(), expected, size_t(n)) != 0 || s.GetLength() != uint32_t(n + i % 40))
+                *ok = false;
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::thread threads[4];
+    for (int t = 0; t < 4; ++t)
+        threads[t] = std::thread(work, t, &ok[t]);
+    for (auto& t : threads)
+        t.join();
+    for (bool b : ok)
+        EXPECT_TRUE(b);
 }
