@@ -1,0 +1,670 @@
+#include "KR/CoreRegistration.h"
+
+#include "KR/Manager.h"
+#include "QMP/Assert.h"
+#include "QMP/Log.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace KR {
+
+namespace {
+
+// The registration order of each node-function registry. An entry's position
+// plus one is the identifier assets store: never reorder, only append.
+const char* const kQueuingFnNames[] = {
+    "queueInitUnitLengthSyncEventTrack",
+    "queueInitEmptyEventTrackDurationSet",
+    "queueInitSampledEventsTrack",
+    "nodeAnimSyncEventsQueueTimePosPreCompSyncTrack",
+    "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+    "nodeAnimSyncEventsQueueSampledEventsBufferPreCompSyncTrack",
+    "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+    "nodeAnimSyncEventsQueueDurationEventsTrackSetPreCompSyncTrack",
+    "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack",
+    "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
+    "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
+    "nodeAnimSyncEventsQueueTrajectoryDeltaAndTransformsFromSource",
+    "nodeAnimSyncEventsQueueSyncEventTrack",
+    "nodeFreezePassThroughLastTransforms",
+    "nodeFreezePassThroughLastTrajectoryDeltaAndTransforms",
+    "nodeFreezePassThroughLastTransformsOnce",
+    "nodeFreezePassThroughLastTrajectoryDeltaAndTransformsOnce",
+    "nodeBlend2QueueBlend2TransformBuffsAddAttAddPos",
+    "nodeBlend2QueueBlend2TransformBuffsAddAttInterpPos",
+    "nodeBlend2QueueBlend2TransformBuffsInterpAttAddPos",
+    "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos",
+    "nodeBlend2QueueBlend2TransformBuffsSubtractAttSubtractPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformAddAttAddPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformAddAttInterpPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformAddAttSlerpPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformInterpAttAddPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformSubtractAttSubtractPos",
+    "nodeBlend2QueueTrajectoryDeltaTransformSubtractAttSlerpPos",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsAddAttInterpPosSlerpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttAddPosSlerpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttInterpPosSlerpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsAddAttAddPosInterpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj",
+    "nodeBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsAddAttInterpPosSlerpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsInterpAttAddPosSlerpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsInterpAttInterpPosSlerpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsSubtractAttSubtractPosSlerpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsAddAttAddPosInterpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj",
+    "nodeBlend2QueueTrajectoryDeltaAndTransformsSubtractAttSubtractPosInterpTraj",
+    "nodeBlend2SyncEventsQueueTimePos",
+    "nodeBlend2QueueSampledEventsBuffers",
+    "nodeBlend2SyncEventsQueueSyncEventTrackControlParam0",
+    "nodeBlend2SyncEventsQueueSyncEventTrackControlParam1",
+    "nodeBlend2SyncEventsQueueSampledEventsBuffers",
+    "nodeBlend2OptInterpSyncEventsQueueSampledEventsBuffers",
+    "nodeBlend2OptAddSubSyncEventsQueueSampledEventsBuffers",
+    "nodeBlend2SyncEventsQueueBlend2DurationEventTrackSetsControlParam0",
+    "nodeBlend2SyncEventsQueueBlend2DurationEventTrackSetsControlParam1",
+    "nodeBlend2OptQueueBlend2TransformBuffsAddAttAddPos",
+    "nodeBlend2OptQueueBlend2TransformBuffsAddAttInterpPos",
+    "nodeBlend2OptQueueBlend2TransformBuffsInterpAttAddPos",
+    "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos",
+    "nodeBlend2OptQueueTrajectoryDeltaTransformAddAttAddPos",
+    "nodeBlend2OptQueueTrajectoryDeltaTransformAddAttInterpPos",
+    "nodeBlend2OptQueueTrajectoryDeltaTransformAddAttSlerpPos",
+    "nodeBlend2OptQueueTrajectoryDeltaTransformInterpAttAddPos",
+    "nodeBlend2OptQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlend2OptQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlend2OptQueueSampledEventsBuffers",
+    "nodeBlend2OptSyncEventsQueueSyncEventTrackControlParam0",
+    "nodeBlend2OptSyncEventsQueueSyncEventTrackControlParam1",
+    "nodeBlend2OptSyncEventsQueueBlend2DurationEventTrackSetsControlParam0",
+    "nodeBlend2OptSyncEventsQueueBlend2DurationEventTrackSetsControlParam1",
+    "nodeBlendNSyncEventsQueueSyncEventTrack",
+    "nodeBlendNSyncEventsQueueSampledEventsBuffers",
+    "nodeBlendNSyncEventsQueueBlend2DurationEventTrackSets",
+    "nodeBlendNQueueBlend2TransformBuffsInterpAttInterpPos",
+    "nodeBlendNQueueSampledEventsBuffers",
+    "nodeBlendNQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlendNQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlendNQueueTrajectoryDeltaAndTransformsInterpTraj",
+    "nodeBlendNQueueTrajectoryDeltaAndTransformsSlerpTraj",
+    "nodeBlendNOptSyncEventsQueueSyncEventTrack",
+    "nodeBlendNOptQueueBlend2TransformBuffsInterpAttInterpPos",
+    "nodeBlendNOptQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlendNOptQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlendNOptQueueTrajectoryDeltaAndTransformsInterpTraj",
+    "nodeBlendNOptQueueTrajectoryDeltaAndTransformsSlerpTraj",
+    "nodeBlend2x2QueueBlendTransformBuffsInterpAttInterpPos",
+    "nodeBlend2x2QueueSampledEventsBuffers",
+    "nodeBlend2x2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlend2x2QueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlend2x2QueueTrajectoryDeltaAndTransformsInterpPosInterpAttInterpTraj",
+    "nodeBlend2x2QueueTrajectoryDeltaAndTransformsInterpPosInterpAttSlerpTraj",
+    "nodeBlend2x2SyncEventsQueueSyncEventTrack",
+    "nodeBlend2x2SyncEventsQueueBlend2x2DurationEventTrackSets",
+    "nodeBlend2x2SyncEventsQueueSampledEventsBuffers",
+    "nodeBlendNXMQueueBlendTransformBuffsInterpAttInterpPos",
+    "nodeBlendNXMQueueSampledEventsBuffers",
+    "nodeBlendNXMQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlendNXMQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlendNXMQueueTrajectoryDeltaAndTransformsSlerpTraj",
+    "nodeBlendNXMQueueTrajectoryDeltaAndTransformsInterpTraj",
+    "nodeBlendNXMSyncEventsQueueSyncEventTrack",
+    "nodeBlendNXMSyncEventsQueueBlend2x2DurationEventTrackSets",
+    "nodeBlendNXMSyncEventsQueueSampledEventsBuffers",
+    "nodeBlendNXMOptQueueBlendTransformBuffsInterpAttInterpPos",
+    "nodeBlendNXMOptSyncEventsQueueSyncEventTrack",
+    "nodeBlendNXMOptQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlendNXMOptQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlendNXMOptQueueTrajectoryDeltaAndTransformsSlerpTraj",
+    "nodeBlendNXMOptQueueTrajectoryDeltaAndTransformsInterpTraj",
+    "nodeBlendAllQueueBlendTransformBuffsInterpAttInterpPos",
+    "nodeBlendAllQueueSampledEventsBuffers",
+    "nodeBlendAllQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeBlendAllQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeBlendAllQueueTrajectoryDeltaAndTransformsInterpTraj",
+    "nodeBlendAllQueueTrajectoryDeltaAndTransformsSlerpTraj",
+    "nodeBlendAllSyncEventsQueueSyncEventTrack",
+    "nodeBlendAllSyncEventsQueueBlend2DurationEventTrackSets",
+    "nodeBlendAllSyncEventsQueueSampledEventsBuffers",
+    "queuePassThroughChild0",
+    "grouperQueuePassThroughFromParent",
+    "queuePassThroughChild1",
+    "nodeFilterTransformsQueueFilterTransforms",
+    "nodeFilterTransformsQueueFilterTrajectoryDeltaTransform",
+    "nodeFilterTransformsQueueFilterTrajectoryDeltaAndTransforms",
+    "nodeApplyBindPoseQueueApplyBindPoseTransforms",
+    "nodeApplyBindPoseQueueApplyBindPoseTrajectoryDeltaAndTransforms",
+    "nodeApplyGlobalTimeQueueUpdateTimePos",
+    "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsAddAttAddPos",
+    "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsAddAttInterpPos",
+    "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttAddPos",
+    "nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaTransformAddAttAddPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaTransformAddAttInterpPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaTransformAddAttSlerpPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttAddPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeFeatherBlend2OptQueueBlend2TransformBuffsAddAttAddPos",
+    "nodeFeatherBlend2OptQueueBlend2TransformBuffsAddAttInterpPos",
+    "nodeFeatherBlend2OptQueueBlend2TransformBuffsInterpAttAddPos",
+    "nodeFeatherBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaTransformAddAttAddPos",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaTransformAddAttInterpPos",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaTransformAddAttSlerpPos",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaTransformInterpAttAddPos",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaTransformInterpAttInterpPos",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaTransformInterpAttSlerpPos",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsAddAttInterpPosSlerpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsInterpAttAddPosSlerpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsInterpAttInterpPosSlerpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsAddAttAddPosInterpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj",
+    "nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsAddAttInterpPosSlerpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttAddPosSlerpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttInterpPosSlerpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsAddAttAddPosInterpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj",
+    "nodeFeatherBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj",
+    "nodeHeadLookQueueHeadLookTransformBuffs",
+    "nodeHeadLookQueueHeadLookTrajectoryDeltaAndTransformBuffs",
+    "nodeHeadLookQueueHeadLookSetup",
+    "nodeGunAimIKQueueGunAimIKTransformBuffs",
+    "nodeGunAimIKQueueGunAimIKTrajectoryDeltaAndTransformBuffs",
+    "nodeGunAimIKQueueGunAimIKSetup",
+    "nodeTwoBoneIKQueueTwoBoneIKTransformBuffs",
+    "nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs",
+    "nodeTwoBoneIKQueueTwoBoneIKSetup",
+    "nodeLockFootQueueLockFootTransformBuffs",
+    "nodeLockFootQueueLockFootTrajectoryDeltaAndTransformsBuffs",
+    "nodeHipsIKQueueUpdateTransforms",
+    "nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms",
+    "nodeRetargetQueueUpdateTransforms",
+    "nodeRetargetQueueTrajectoryDeltaTransform",
+    "nodeRetargetQueueTrajectoryDeltaAndTransforms",
+    "nodeScaleCharacterQueueUpdateTransforms",
+    "nodeScaleCharacterQueueTrajectoryDeltaTransform",
+    "nodeScaleCharacterQueueTrajectoryDeltaAndTransforms",
+    "nodeBasicUnevenTerrainQueueIKSetupTransforms",
+    "nodeBasicUnevenTerrainQueueFootLiftingTargets",
+    "nodeBasicUnevenTerrainQueueTransformBuffs",
+    "nodePredictiveUnevenTerrainQueueIKSetup",
+    "nodePredictiveUnevenTerrainQueueFootLiftingTargets",
+    "nodePredictiveUnevenTerrainQueueTransformBuffs",
+    "nodeClosestAnimQueueTransforms",
+    "nodeClosestAnimQueueTrajectoryDeltaTransform",
+    "nodeClosestAnimQueueTrajectoryDeltaAndTransforms",
+    "nodeSingleFrameQueueUpdateTimePos",
+    "nodePlaySpeedModifierQueueUpdateTime",
+    "nodePlaySpeedModifierQueueEventTrack",
+    "nodeScaleToDurationQueueUpdateTime",
+    "nodeScaleToDurationQueueSyncEventTrack",
+    "nodeMirrorQueueTransformBuff",
+    "nodeMirrorQueueTrajectoryDeltaTransform",
+    "nodeMirrorQueueTrajectoryDeltaAndTransforms",
+    "nodeMirrorQueueSampledEventsBuffer",
+    "nodeMirrorQueueSyncEventsBuffer",
+    "nodeMirrorQueueDurationEventsBuffer",
+    "nodeMirrorQueueTimePos",
+    "stateMachineNodeQueuePassThrough",
+    "nodeNetworkQueueUpdateCharacterController",
+    "nodeNetworkQueueUpdatePhysics",
+    "nodeNetworkQueueUpdateRoot",
+    "nodeNetworkQueueMergePhysicsRigTransformBuffer",
+    "nodeTransitQueueUpdateTimePos",
+    "nodeTransitBlend2QueueSampledEventsBuffers",
+    "nodeTransitQueueTransformBuffs",
+    "nodeTransitQueueTrajectoryDeltaAndTransformBuffs",
+    "nodeTransitQueueTransformBuffsPassThroughDestTrajDelta",
+    "nodeTransitQueueTransformBuffsPassThroughSourceTrajDelta",
+    "nodeTransitQueueDeadBlendCacheState",
+    "queuePassThroughChild0IfNotPhysics",
+    "queuePassThroughChild1IfNotPhysics",
+    "transitionQueueTrajectoryDeltaAddAttSlerpPos",
+    "transitionQueueTrajectoryDeltaInterpAttSlerpPos",
+    "transitionQueueTrajectoryDeltaAddAttAddPos",
+    "transitionQueueTrajectoryDeltaAddAttInterpPos",
+    "transitionQueueTrajectoryDeltaInterpAttAddPos",
+    "transitionQueueTrajectoryDeltaInterpAttInterpPos",
+    "nodeTransitSyncEventsQueueUpdateTimePos",
+    "nodeTransitSyncEventsQueueSyncEventTrack",
+    "nodeTransitSyncEventsQueueSampledEventsBuffers",
+    "nodeTransitSyncEventsQueueBlend2DurationEventTrackSets",
+    "nodeTransitSyncEventsQueueTransformBuffs",
+    "nodeTransitSyncEventsQueueTrajectoryDeltaAndTransformBuffs",
+    "nodeTransitSyncEventsQueueTransformBuffsPassThroughDestTrajDelta",
+    "nodeTransitSyncEventsQueueTransformBuffsPassThroughSourceTrajDelta",
+    "nodeSmoothTransformsQueueTransforms",
+    "nodeSmoothTransformsQueueTrajectoryDeltaAndTransforms",
+    "nodeExtractJointInfoObjectQueueTransforms",
+    "nodeExtractJointInfoObjectQueueTrajectoryDeltaAndTransforms",
+    "nodeExtractJointInfoLocalQueueTransforms",
+    "nodeExtractJointInfoLocalQueueTrajectoryDeltaAndTransforms",
+    "nodeExtractJointInfoObjectJointSelectQueueTransforms",
+    "nodeExtractJointInfoObjectJointSelectQueueTrajectoryDeltaAndTransforms",
+    "nodeExtractJointInfoLocalJointSelectQueueTransforms",
+    "nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms",
+    "nodeEmitMessageOnDiscreteEventQueueSampledEventsBuffers",
+    "nodeCharacterControllerPropertiesQueueUpdate",
+};
+const char* const kOutputCPTaskNames[] = {
+    "nodeControlParamFloatEmittedCPUpdateFloat",
+    "nodeControlParamVector3EmittedCPUpdateVector3",
+    "nodeControlParamVector4EmittedCPUpdateVector4",
+    "nodeControlParamBoolEmittedCPUpdateBool",
+    "nodeControlParamIntEmittedCPUpdateInt",
+    "nodeControlParamUIntEmittedCPUpdateUInt",
+    "nodeOperatorFunctionOutputCPUpdateFloat",
+    "nodeOperatorRandomFloatOutputCPUpdateFloat",
+    "nodeOperatorArithmeticOutputCPUpdateFloat",
+    "nodeOperatorArithmeticOutputCPUpdateVector",
+    "nodeOperatorOneInputArithmeticOutputCPUpdateFloat",
+    "nodeOperatorOneInputArithmeticOutputCPUpdateVector",
+    "nodeOperatorNoiseGenOutputCPUpdateFloat",
+    "nodeOperatorSmoothFloatCriticallyDampFloat",
+    "nodeOperatorSmoothFloatCriticallyDampVector",
+    "nodeOperatorRateOfChangeFloat",
+    "nodeOperatorRateOfChangeVector",
+    "nodeOperatorRampFloatOutputCPUpdateFloat",
+    "nodeOperatorFloatsToVector3OutputCPUpdateVector3",
+    "nodeOperatorRayCastOutputCPUpdate",
+    "nodeOperatorVector3ToFloatsOutputCPUpdate",
+    "nodeOperatorVector3DotOutputCPUpdate",
+    "nodeOperatorVector3NormaliseOutputCPUpdate",
+    "nodeOperatorVector3DistanceOutputCPUpdate",
+    "nodeOperatorVector3CrossProductOutputCPUpdate",
+    "nodeOperatorVector3AngleOutputCPUpdate",
+    "nodeNullEmitMessageOutputCPUpdate",
+};
+const char* const kInitNodeInstanceFnNames[] = {
+    "nodeShareInitInstanceInvalidateAllChildren",
+    "nodeShareInitInstanceCreateFloatOutputAttribute",
+    "nodeShareInitInstanceCreateVector3OutputAttribute",
+    "nodeStateMachineInitInstance",
+    "nodeControlParamBoolInitInstance",
+    "nodeControlParamFloatInitInstance",
+    "nodeControlParamIntInitInstance",
+    "nodeControlParamUIntInitInstance",
+    "nodeControlParamVector3InitInstance",
+    "nodeControlParamVector4InitInstance",
+    "nodeOperatorRayCastInitInstance",
+    "nodeOperatorSmoothDampFloatInitInstance",
+    "nodeOperatorSmoothDampVectorInitInstance",
+    "nodeOperatorRateOfChangeFloatInitInstance",
+    "nodeOperatorRateOfChangeVectorInitInstance",
+    "nodeOperatorVector3ToFloatsInitInstance",
+    "nodeOperatorRandomFloatInitInstance",
+};
+const char* const kDeleteNodeInstanceFnNames[] = {
+    "nodeShareDeleteInstanceNULL",
+    "nodeShareDeleteInstanceNoChildren",
+    "nodeShareDeleteInstanceWithChildren",
+    "nodeNetworkDeleteInstance",
+    "nodeTransitDeleteInstance",
+    "nodeStateMachineDeleteInstance",
+    "nodeClosestAnimDeleteInstance",
+    "nodeSequenceAndSwitchDeleteInstance",
+};
+const char* const kUpdateNodeConnectionsFnNames[] = {
+    "nodeShareUpdateConnectionsNULL",
+    "nodeShareUpdateConnectionsChildren",
+    "nodeShareUpdateConnectionsChildrenInputCPs",
+    "nodeShareUpdateConnectionsChildrenOptionalInputCPs",
+    "nodeShareUpdateConnectionsChildren1CompulsoryManyOptionalInputCPs",
+    "nodeShareUpdateConnections1Child1InputCP",
+    "nodeShareUpdateConnections1Child1OptionalInputCP",
+    "nodeShareUpdateConnections1Child2OptionalInputCP",
+    "nodeBlend2UpdateConnections",
+    "nodeBlend2UpdateConnectionsFixBlendWeight",
+    "nodeBlend2OptUpdateConnectionsInterp",
+    "nodeBlend2OptUpdateConnectionsAddSubstractive",
+    "nodeBlend2SyncEventsUpdateConnectionsNoControlParams",
+    "nodeBlend2SyncEventsUpdateConnectionsControlParam0",
+    "nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0",
+    "nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0",
+    "nodeBlend2SyncEventsUpdateConnectionsControlParam0FixBlendWeight",
+    "nodeBlend2SyncEventsUpdateConnectionsControlParam0and1",
+    "nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0and1",
+    "nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1",
+    "nodeBlendNUpdateConnections",
+    "nodeBlend2x2UpdateConnections",
+    "nodeBlend2x2SyncEventsUpdateConnections",
+    "nodeBlendNXMUpdateConnections",
+    "nodeBlendNXMUpdateConnectionsOpt",
+    "nodeBlendAllUpdateConnections",
+    "nodeTwoBoneIKUpdateConnections",
+    "nodeLockFootUpdateConnections",
+    "nodeStateMachineUpdateConnections",
+    "nodePredictiveUnevenTerrainUpdateConnections",
+    "nodeClosestAnimUpdateConnections",
+    "nodeTransitUpdateConnections",
+    "nodeTransitSyncEventsUpdateConnections",
+    "nodeSwitchUpdateConnections",
+    "nodeSequenceUpdateConnections",
+    "nodeRetargetUpdateConnections",
+    "nodeScaleCharacterUpdateConnections",
+    "nodeExtractJointInfoJointSelectUpdateConnections",
+};
+const char* const kFindGeneratingNodeFnNames[] = {
+    "filterNodeFindGeneratingNodeForSemantic",
+    "nodeNetworkFindGeneratingNodeForSemantic",
+    "nodeStateMachineFindGeneratingNodeForSemantic",
+    "nodeFreezeHasQueuingFunction",
+    "nodeClosestAnimFindGeneratingNodeForSemantic",
+    "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
+    "nodeBlend2FindGeneratingNodeForSemantic",
+    "nodeBlendNFindGeneratingNodeForSemantic",
+    "nodeBlend2SyncEventsFindGeneratingNodeForSemantic",
+    "nodeBlendNSyncEventsFindGeneratingNodeForSemantic",
+    "nodeTransitSyncEventsFindGeneratingNodeForSemantic",
+    "nodeTransitFindGeneratingNodeForSemantic",
+};
+const char* const kMessageHandlerFnNames[] = {
+    "nodeStateMachineHandleMessages",
+    "nodeRetargetUpdateOffsetsAndScaleMessageHandler",
+    "nodeScaleCharacterMessageHandler",
+};
+const char* const kSemanticNames[] = {
+    "ATTRIB_SEMANTIC_UPDATE_TIME_POS",
+    "ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS",
+    "ATTRIB_SEMANTIC_TIME_POS",
+    "ATTRIB_SEMANTIC_ANIM_SAMPLE_POS",
+    "ATTRIB_SEMANTIC_FRACTION_POS",
+    "ATTRIB_SEMANTIC_LOOPED_ON_UPDATE",
+    "ATTRIB_SEMANTIC_TRANSFORM_BUFFER",
+    "ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM",
+    "ATTRIB_SEMANTIC_TRAJECTORY_TRANSFORM",
+    "ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER",
+    "ATTRIB_SEMANTIC_VELOCITY",
+    "ATTRIB_SEMANTIC_TRANSFORM_RATES",
+    "ATTRIB_SEMANTIC_SYNC_EVENT_TRACK",
+    "ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER",
+    "ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET",
+    "ATTRIB_SEMANTIC_LOOP",
+    "ATTRIB_SEMANTIC_RIG",
+    "ATTRIB_SEMANTIC_SOURCE_ANIM",
+    "ATTRIB_SEMANTIC_START_SYNC_EVENT_INDEX",
+    "ATTRIB_SEMANTIC_SOURCE_EVENT_TRACKS",
+    "ATTRIB_SEMANTIC_ACTIVE_ANIM_SET_INDEX",
+    "ATTRIB_SEMANTIC_CP_BOOL",
+    "ATTRIB_SEMANTIC_CP_UINT",
+    "ATTRIB_SEMANTIC_CP_PHYSICS_OBJECT_POINTER",
+    "ATTRIB_SEMANTIC_CP_INT",
+    "ATTRIB_SEMANTIC_CP_FLOAT",
+    "ATTRIB_SEMANTIC_CP_VECTOR3",
+    "ATTRIB_SEMANTIC_CP_VECTOR4",
+    "ATTRIB_SEMANTIC_RIG_RETARGET_MAPPING",
+    "ATTRIB_SEMANTIC_RETARGET_STORAGE_STATS",
+    "ATTRIB_SEMANTIC_MIRRORED_ANIM_MAPPING",
+    "ATTRIB_SEMANTIC_SYNC_EVENT_OFFSET",
+    "ATTRIB_SEMANTIC_CHILD_NODE_WEIGHTS",
+    "ATTRIB_SEMANTIC_BONE_WEIGHTS",
+    "ATTRIB_SEMANTIC_BONE_IDS",
+    "ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF",
+    "ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET",
+    "ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE",
+    "ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE_2",
+    "ATTRIB_SEMANTIC_PHYSICS_RIG_DEF",
+    "ATTRIB_SEMANTIC_PHYSICS_RIG",
+    "ATTRIB_SEMANTIC_CHARACTER_CONTROLLER",
+    "ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_DEF",
+    "ATTRIB_SEMANTIC_ANIM_TO_PHYSICS_MAP",
+    "ATTRIB_SEMANTIC_PHYSICS_INITIALISATION",
+    "ATTRIB_SEMANTIC_OUTPUT_MASK",
+    "ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS",
+    "ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED",
+    "ATTRIB_SEMANTIC_PHYSICS_UPDATED",
+    "ATTRIB_SEMANTIC_ROOT_UPDATED",
+    "ATTRIB_SEMANTIC_MERGED_PHYSICS_RIG_TRANSFORM_BUFFER",
+    "ATTRIB_SEMANTIC_TRANSIT_COMPLETE",
+    "ATTRIB_SEMANTIC_TRANSIT_REVERSED",
+    "ATTRIB_SEMANTIC_DURATION_EVENT_MATCHING_OP",
+    "ATTRIB_SEMANTIC_DEAD_BLEND_DEF",
+    "ATTRIB_SEMANTIC_DEAD_BLEND_STATE",
+    "ATTRIB_SEMANTIC_DEAD_BLEND_TRANSFORMS_STATE",
+    "ATTRIB_SEMANTIC_PLAYBACK_POS_INIT",
+    "ATTRIB_SEMANTIC_EMITTED_MESSAGES_MAP",
+    "ATTRIB_SEMANTIC_EMITTED_MESSAGES",
+    "ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP",
+    "ATTRIB_SEMANTIC_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET",
+    "ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_DEF",
+    "ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_STATE",
+    "ATTRIB_SEMANTIC_JOINT_LIMITS",
+    "ATTRIB_SEMANTIC_RETARGET_RIG_MAP",
+    "ATTRIB_SEMANTIC_UPDATE_TIME_POS_T_MINUS_ONE",
+    "ATTRIB_SEMANTIC_TRAJECTORY_DELTA_T_MINUS_ONE",
+    "ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_ONE",
+    "ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_TWO",
+    "ATTRIB_SEMANTIC_RETARGET_STATE",
+};
+
+static_assert(std::size(kQueuingFnNames) == kNumCoreQueuingFns);
+static_assert(std::size(kOutputCPTaskNames) == kNumCoreOutputCPTasks);
+static_assert(std::size(kInitNodeInstanceFnNames) == kNumCoreInitNodeInstanceFns);
+static_assert(std::size(kDeleteNodeInstanceFnNames) == kNumCoreDeleteNodeInstanceFns);
+static_assert(std::size(kUpdateNodeConnectionsFnNames) == kNumCoreUpdateNodeConnectionsFns);
+static_assert(std::size(kFindGeneratingNodeFnNames) == kNumCoreFindGeneratingNodeFns);
+static_assert(std::size(kMessageHandlerFnNames) == kNumCoreMessageHandlers);
+static_assert(std::size(kSemanticNames) == kNumCoreAttribSemantics);
+
+// Until a node function's body is built, its identifier is held by a stop that
+// names it, so a network reaching it fails loudly instead of running nothing.
+template <size_t I>
+Task* queuingNotBuilt(NodeDef*, TaskQueue*, Network*, Task*, TaskParameter*)
+{
+    QMP_FATAL("node function %s is not built yet", kQueuingFnNames[I]);
+}
+template <size_t I>
+AttribData* outputCPTaskNotBuilt(NodeDef*, uint16_t, Network*)
+{
+    QMP_FATAL("node function %s is not built yet", kOutputCPTaskNames[I]);
+}
+template <size_t I>
+void initNodeInstanceNotBuilt(NodeDef*, Network*)
+{
+    QMP_FATAL("node function %s is not built yet", kInitNodeInstanceFnNames[I]);
+}
+template <size_t I>
+void deleteNodeInstanceNotBuilt(const NodeDef*, Network*, uint16_t)
+{
+    QMP_FATAL("node function %s is not built yet", kDeleteNodeInstanceFnNames[I]);
+}
+template <size_t I>
+uint16_t updateNodeConnectionsNotBuilt(NodeDef*, Network*)
+{
+    QMP_FATAL("node function %s is not built yet", kUpdateNodeConnectionsFnNames[I]);
+}
+template <size_t I>
+uint16_t findGeneratingNodeNotBuilt(uint16_t, bool, uint16_t, NodeDef*, Network*)
+{
+    QMP_FATAL("node function %s is not built yet", kFindGeneratingNodeFnNames[I]);
+}
+template <size_t I>
+uint32_t messageHandlerNotBuilt(const Message*, uint16_t, Network*)
+{
+    QMP_FATAL("node function %s is not built yet", kMessageHandlerFnNames[I]);
+}
+
+template <typename Fn, template <size_t> class Maker, size_t... I>
+constexpr auto makeStubs(std::index_sequence<I...>)
+{
+    return std::array<Fn, sizeof...(I)>{Maker<I>::value...};
+}
+
+template <size_t I> struct QueuingStub { static constexpr QueueAttrTaskFn value = queuingNotBuilt<I>; };
+template <size_t I> struct OutputCPStub { static constexpr OutputCPTaskFn value = outputCPTaskNotBuilt<I>; };
+template <size_t I> struct InitStub { static constexpr InitNodeInstanceFn value = initNodeInstanceNotBuilt<I>; };
+template <size_t I> struct DeleteStub { static constexpr DeleteNodeInstanceFn value = deleteNodeInstanceNotBuilt<I>; };
+template <size_t I> struct UpdateStub { static constexpr UpdateNodeConnectionsFn value = updateNodeConnectionsNotBuilt<I>; };
+template <size_t I> struct FindStub { static constexpr FindGeneratingNodeForSemanticFn value = findGeneratingNodeNotBuilt<I>; };
+template <size_t I> struct MessageStub { static constexpr MessageHandlerFn value = messageHandlerNotBuilt<I>; };
+
+// The transit condition types in registration order.
+constexpr uint32_t kCoreTransitCondTypes[] = {601, 602, 603, 618, 606, 607, 608, 627, 610,
+                                              611, 617, 615, 623, 624, 625, 621, 622, 626};
+static_assert(std::size(kCoreTransitCondTypes) == kNumCoreTransitCondTypes);
+
+bool transitCondDefLocateNotBuilt(TransitConditionDef*)
+{
+    QMP::getLog().outputError("Transit conditions cannot be located yet.\n");
+    return false;
+}
+bool transitCondDefDislocateNotBuilt(TransitConditionDef*)
+{
+    QMP_FATAL("transit condition functions are not built yet");
+}
+QMP::Memory::Requirements transitCondMemReqsNotBuilt(TransitConditionDef*)
+{
+    QMP_FATAL("transit condition functions are not built yet");
+}
+TransitCondition* transitCondInitNotBuilt(TransitConditionDef*, QMP::Memory::Resource&, Network*)
+{
+    QMP_FATAL("transit condition functions are not built yet");
+}
+void transitCondUpdateNotBuilt(TransitCondition*, TransitConditionDef*, Network*, uint16_t)
+{
+    QMP_FATAL("transit condition functions are not built yet");
+}
+void transitCondResetNotBuilt(TransitCondition*, TransitConditionDef*)
+{
+    QMP_FATAL("transit condition functions are not built yet");
+}
+
+// Asset types whose locators are not part of this library yet refuse their
+// assets with a clear error; type 7 is accepted as it is.
+bool locateAssetNotBuilt(uint32_t assetType, void*, uint32_t)
+{
+    QMP::getLog().outputError("Asset type %u cannot be located by this runtime yet.\n", assetType);
+    return false;
+}
+bool locateAcceptedAsset(uint32_t, void*, uint32_t)
+{
+    return true;
+}
+
+constexpr uint32_t kCoreAssetTypes[] = {10, 1, 2, 4, 3, 5, 7};
+
+void animFormatLocateNotBuilt(AnimSourceBase*)
+{
+    QMP_FATAL("clip formats are not built yet");
+}
+
+Task* clipQueuingNotBuilt(NodeDef*, TaskQueue*, Network*, Task*, TaskParameter*)
+{
+    QMP_FATAL("clip format queuing functions are not built yet");
+}
+
+// Kinds: 1 for semantics handed down from the parent, 2 for those passed up
+// from a child, 0 for the rest.
+uint32_t coreSemanticKind(uint32_t semantic)
+{
+    switch (semantic)
+    {
+    case 0:
+    case 1:
+    case 45:
+        return kSemanticKindFromParent;
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
+    case 12:
+    case 13:
+    case 14:
+        return kSemanticKindFromChild;
+    default:
+        return kSemanticKindNone;
+    }
+}
+
+} // namespace
+
+bool locateNothing(void*)
+{
+    return true;
+}
+
+void registerCoreQueuingFnsAndOutputCPTasks()
+{
+    static constexpr auto queuing = makeStubs<QueueAttrTaskFn, QueuingStub>(std::make_index_sequence<kNumCoreQueuingFns>());
+    static constexpr auto outputCP = makeStubs<OutputCPTaskFn, OutputCPStub>(std::make_index_sequence<kNumCoreOutputCPTasks>());
+    static constexpr auto init = makeStubs<InitNodeInstanceFn, InitStub>(std::make_index_sequence<kNumCoreInitNodeInstanceFns>());
+    static constexpr auto remove = makeStubs<DeleteNodeInstanceFn, DeleteStub>(std::make_index_sequence<kNumCoreDeleteNodeInstanceFns>());
+    static constexpr auto update = makeStubs<UpdateNodeConnectionsFn, UpdateStub>(std::make_index_sequence<kNumCoreUpdateNodeConnectionsFns>());
+    static constexpr auto find = makeStubs<FindGeneratingNodeForSemanticFn, FindStub>(std::make_index_sequence<kNumCoreFindGeneratingNodeFns>());
+    static constexpr auto message = makeStubs<MessageHandlerFn, MessageStub>(std::make_index_sequence<kNumCoreMessageHandlers>());
+
+    for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
+        Manager::registerQueuingFn(queuing[i], kQueuingFnNames[i]);
+    for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
+        Manager::registerOutputCPTask(outputCP[i], kOutputCPTaskNames[i]);
+    for (size_t i = 0; i < kNumCoreInitNodeInstanceFns; ++i)
+        Manager::registerInitNodeInstanceFn(init[i], kInitNodeInstanceFnNames[i]);
+    for (size_t i = 0; i < kNumCoreDeleteNodeInstanceFns; ++i)
+        Manager::registerDeleteNodeInstanceFn(remove[i], kDeleteNodeInstanceFnNames[i]);
+    for (size_t i = 0; i < kNumCoreUpdateNodeConnectionsFns; ++i)
+        Manager::registerUpdateNodeConnectionsFn(update[i], kUpdateNodeConnectionsFnNames[i]);
+    for (size_t i = 0; i < kNumCoreFindGeneratingNodeFns; ++i)
+        Manager::registerFindGeneratingNodeForSemanticFn(find[i], kFindGeneratingNodeFnNames[i]);
+    for (size_t i = 0; i < kNumCoreMessageHandlers; ++i)
+        Manager::registerMessageHandlerFn(message[i], kMessageHandlerFnNames[i]);
+    Manager::registerMessageDataType(kMessageTypeScaleCharacter, nodeScaleCharacterMessageLocate,
+                                     nodeScaleCharacterMessageDislocate);
+}
+
+void registerCoreTransitConditions()
+{
+    for (uint32_t typeID : kCoreTransitCondTypes)
+        Manager::registerTransitCondType(typeID, transitCondDefLocateNotBuilt, transitCondDefDislocateNotBuilt,
+                                         nullptr, transitCondMemReqsNotBuilt, transitCondInitNotBuilt,
+                                         transitCondUpdateNotBuilt, transitCondUpdateNotBuilt,
+                                         transitCondResetNotBuilt);
+}
+
+bool registerCoreAttribSemantics(bool countOnly)
+{
+    for (uint32_t semantic = 0; semantic < kNumCoreAttribSemantics; ++semantic)
+        Manager::registerAttribSemantic(semantic, kSemanticNames[semantic], countOnly, coreSemanticKind(semantic));
+    return true;
+}
+
+void registerCoreAttribSemanticsWithNames()
+{
+    registerCoreAttribSemantics(false);
+}
+
+void registerCoreAssetLocators()
+{
+    for (uint32_t assetType : kCoreAssetTypes)
+        Manager::registerAssetLocator(assetType, assetType == 7 ? locateAcceptedAsset : locateAssetNotBuilt);
+}
+
+void registerCoreAnimFormats()
+{
+    struct Format
+    {
+        const char* name;
+        uint8_t id;
+    };
+    constexpr Format formats[] = {{"asa", 1}, {"mba", 0}, {"nsa", 2}, {"qsa", 3}};
+    for (const Format& format : formats)
+        Manager::registerAnimFormat(format.name, format.id, animFormatLocateNotBuilt, animFormatLocateNotBuilt,
+                                    clipQueuingNotBuilt, clipQueuingNotBuilt, clipQueuingNotBuilt);
+}
+
+} // namespace KR
