@@ -215,7 +215,10 @@ void TavAppDelegate::DidEnterBackground(platform::shell::Application&)
     TavDevice::NotifyApplicationState(TavDevice::kStateBackground);
     double now = NowMilliseconds();
     platform::shell::UserDefaults::Standard().SetDouble(kTimerKey, now);
-    CallEvent(kTavAppEventEnteredBackground, static_cast<float>(now), nullptr, static_cast<int64_t>(now));
+    // The 32-bit float word has a resolution of minutes at today's times;
+    // listeners that need the exact time read the 64-bit milliseconds.
+    const int64_t nowExact = static_cast<int64_t>(platform::shell::CurrentClock().WallMicroseconds() / 1000u);
+    CallEvent(kTavAppEventEnteredBackground, static_cast<float>(now), nullptr, nowExact);
 
     if (m_launchedFromAssertNotification)
         EndProcess();
@@ -247,7 +250,7 @@ void TavAppDelegate::WillEnterForeground(platform::shell::Application&)
     // A missing value reads as 0: the first away time after a fresh install
     // is the whole current time.
     double away = NowMilliseconds() - platform::shell::UserDefaults::Standard().DoubleForKey(kTimerKey);
-    CallEvent(kTavAppEventEnteringForeground, static_cast<float>(away), nullptr, static_cast<int64_t>(away));
+    CallEvent(kTavAppEventEnteringForeground, static_cast<float>(away), nullptr, std::llround(away));
 }
 
 void TavAppDelegate::DidBecomeActive(platform::shell::Application&)

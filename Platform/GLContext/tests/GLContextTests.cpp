@@ -1,0 +1,156 @@
+#include "GLContext.h"
+
+#include "View.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::gl::Context;
+using platform::shell::DrawableColourFormat;
+using platform::shell::View;
+
+// A headless context current on the test's thread, released afterwards.
+class GLContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_context = Context::Create(platform::gl::Api::GLES2);
+        ASSERT_NE(m_context, nullptr);
+        ASSERT_TRUE(Context::SetCurrent(m_context.get()));
+    }
+    void TearDown() override
+    {
+        Context::SetCurrent(nullptr);
+        m_context.reset();
+    }
+
+    // A framebuffer whose colour renderbuffer has the drawable's storage.
+    GLuint MakeDrawableFramebuffer(const View& view, GLuint& outRenderbuffer)
+    {
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &outRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, outRenderbuffer);
+        EXPECT_TRUE(m_context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, view));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, outRenderbuffer);
+        return framebuffer;
+    }
+
+    std::unique_ptr<Context> m_context;
+};
+
+} // namespace
+
+TEST_F(GLContextTest, HeadlessContextRunsGLES2Calls)
+{
+    EXPECT_EQ(Context::Current(), m_context.get());
+    EXPECT_FALSE(m_context->HasWindowSurface());
+    EXPECT_GE(m_context->MajorVersion(), 2);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::string(version).rfind("OpenGL ES", 0), 0u) << version;
+}
+
+struct StorageCase {
+    DrawableColourFormat format;
+    GLint internalFormat;
+};
+
+TEST_F(GLContextTest, DrawableStorageHasTheViewsPixelSizeAndFormat)
+{
+    const StorageCase cases[] = {{DrawableColourFormat::RGB565, GL_RGB565}, {DrawableColourFormat::RGBA8, GL_RGBA8_OES}};
+    for (const StorageCase& c : cases) {
+        View view({{0, 0}, {40, 30}});
+        view.SetContentScaleFactor(2.0f);
+        view.Drawable().colourFormat = c.format;
+        GLuint renderbuffer = 0;
+        GLuint framebuffer = MakeDrawableFramebuffer(view, renderbuffer);
+        GLint width = 0, height = 0, format = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(width, 80);
+        EXPECT_EQ(height, 60);
+        EXPECT_EQ(format, c.internalFormat);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &renderbuffer);
+    }
+}
+
+TEST_F(GLContextTest, StorageIsRefusedWithoutARenderbufferOrForAnEmptyView)
+{
+    View view({{0, 0}, {8, 8}});
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    EXPECT_FALSE(m_context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, view));
+    GLuint renderbuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    View empty({{0, 0}, {0, 0}});
+    EXPECT_FALSE(m_context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, empty));
+    EXPECT_FALSE(m_context->RenderbufferStorageFromDrawable(GL_FRAMEBUFFER, view));
+    glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+TEST_F(GLContextTest, ReadBackGivesTheDrawnFrameTopRowFirst)
+{
+    View view({{0, 0}, {16, 8}});
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = MakeDrawableFramebuffer(view, renderbuffer);
+    glViewport(0, 0, 16, 8);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The top row (GL's highest y) in green.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 7, 16, 1);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    ASSERT_TRUE(m_context->PresentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(m_context->PresentCount(), 1u);
+    platform::gl::PixelImage image;
+    ASSERT_TRUE(m_context->ReadDrawablePixels(image));
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+    EXPECT_EQ(image.PixelAt(3, 0), 0xFF00FF00u);
+    EXPECT_EQ(image.PixelAt(3, 7), 0xFF0000FFu);
+    // The caller's framebuffer binding is kept.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+TEST_F(GLContextTest, PresentingAnotherRenderbufferIsRefused)
+{
+    View view({{0, 0}, {4, 4}});
+    GLuint renderbuffer = 0;
+    GLuint framebuffer = MakeDrawableFramebuffer(view, renderbuffer);
+    GLuint other = 0;
+    glGenRenderbuffers(1, &other);
+    glBindRenderbuffer(GL_RENDERBUFFER, other);
+    EXPECT_FALSE(m_context->PresentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(m_context->PresentCount(), 0u);
+    glDeleteRenderbuffers(1, &other);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+}
+
+TEST_F(GLContextTest, NothingToReadBeforeStorageWasGiven)
+{
+    platform::gl::PixelImage image;
+    EXPECT_FALSE(m_context->ReadDrawablePixels(image));
+}
+
+TEST_F(GLContextTest, ClearingTheCurrentContextLeavesNone)
+{
+    EXPECT_TRUE(Context::SetCurrent(nullptr));
+    EXPECT_EQ(Context::Current(), nullptr);
+    EXPECT_TRUE(Context::SetCurrent(m_context.get()));
+}
