@@ -8,6 +8,7 @@ pkg_check_modules(TAV_GLES2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(TAV_BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(TAV_YAJL REQUIRED IMPORTED_TARGET yajl)
+pkg_check_modules(TAV_CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(PNG REQUIRED)
 
 if(TAV_BUILD_TESTS)
