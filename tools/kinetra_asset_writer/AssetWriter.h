@@ -1,0 +1,89 @@
+#pragma once
+
+// Packs the animation runtime's assets in their stored byte layout (the file
+// format), little-endian, with every pointer field written as an offset from
+// the start of its asset or embedded object (0 = absent).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KinetraTools {
+
+using Bytes = std::vector<uint8_t>;
+
+// A growing little-endian image.
+class ByteImage
+{
+public:
+    uint32_t size() const { return static_cast<uint32_t>(m_bytes.size()); }
+    uint32_t u32(uint32_t value);
+    uint32_t u16(uint16_t value);
+    uint32_t u8(uint8_t value);
+    uint32_t f32(float value);
+    uint32_t raw(const void* data, size_t count);
+    uint32_t zeros(size_t count);
+    // Pads with zeros to a multiple of `alignment`; answers the new size.
+    uint32_t align(uint32_t alignment);
+    void patchU32(uint32_t at, uint32_t value);
+    const Bytes& bytes() const { return m_bytes; }
+    Bytes take() { return std::move(m_bytes); }
+
+private:
+    Bytes m_bytes;
+};
+
+struct StringEntry
+{
+    uint32_t id;
+    std::string name;
+};
+
+// An ID-mapped string table: count, a reserved word, the identifier array, the
+// string offsets and the NUL-terminated strings.
+Bytes writeIDMappedStringTable(const std::vector<StringEntry>& entries);
+
+// A string-table set (asset type 13): four table offsets and a fifth offset
+// (to an empty table), then the tables, each 4-aligned.
+Bytes writeStringTableSet(const std::array<std::vector<StringEntry>, 4>& tables);
+
+// Attribute images (definition attributes as assets store them: allocator
+// field zero, offsets from the attribute's start).
+Bytes writeAttribHeader(uint16_t typeID, uint16_t refCount = 0xFFFF);
+// Types 6 (bytes), 7, 8 (32-bit) and 9 (floats).
+Bytes writeArrayAttrib(uint16_t typeID, const std::vector<uint32_t>& values);
+Bytes writeFloatArrayAttrib(const std::vector<float>& values);
+// Type 13: a position/quaternion buffer with one (x, y, z, w) position and
+// one quaternion per channel and the given used channels.
+struct Transform
+{
+    std::array<float, 4> position{};
+    std::array<float, 4> attitude{0, 0, 0, 1};
+    bool used = true;
+};
+Bytes writeTransformBufferAttrib(const std::vector<Transform>& channels);
+// A fixed-size attribute: header then the payload bytes, padded to `size`.
+Bytes writeFixedAttrib(uint16_t typeID, uint32_t size, const Bytes& payload);
+
+// One asset of a bundle.
+struct BundleAsset
+{
+    uint32_t type = 0;
+    uint32_t id = 0;
+    std::array<uint8_t, 16> guid{};
+    uint32_t alignment = 4;
+    Bytes data;
+};
+
+inline constexpr uint32_t kBundleVersion = 23;
+
+// A ".qmb" bundle: each asset behind its 40-byte header, its data at its
+// alignment (counted from the bundle's start), then padding to 4.
+Bytes writeBundle(const std::vector<BundleAsset>& assets);
+
+// Reads a JSON description and writes the bundle it describes (see the
+// command's usage text for the format). False with a message on any error.
+bool writeBundleFromJson(const std::string& json, Bytes& outBundle, std::string& outError);
+
+} // namespace KinetraTools
