@@ -1,0 +1,878 @@
+#include "platform/physics/RecordingPhysics.h"
+
+#include "internal/Check.h"
+#include "internal/MeshData.h"
+#include "internal/QueryResults.h"
+#include "platform/physics/Material.h"
+#include "platform/physics/MassProperties.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+namespace platform::physics {
+
+namespace {
+
+std::string fmt(float v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
+    return b;
+}
+std::string fmt(const Vec3& v) { return "(" + fmt(v.x) + "," + fmt(v.y) + "," + fmt(v.z) + ")"; }
+std::string fmt(const Quat& q) { return "(" + fmt(q.x) + "," + fmt(q.y) + "," + fmt(q.z) + "," + fmt(q.w) + ")"; }
+std::string fmt(const Transform& t) { return "[" + fmt(t.q) + "," + fmt(t.p) + "]"; }
+std::string fmt(bool b) { return b ? "true" : "false"; }
+std::string fmtHex(uint32_t v)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%x", v);
+    return b;
+}
+std::string fmt(const FilterData& d)
+{
+    return "{" + fmtHex(d.word0) + "," + fmtHex(d.word1) + "," + fmtHex(d.word2) + "," + fmtHex(d.word3) + "}";
+}
+const char* fmt(ForceMode m)
+{
+    switch (m)
+    {
+    case ForceMode::Force: return "Force";
+    case ForceMode::Impulse: return "Impulse";
+    case ForceMode::VelocityChange: return "VelocityChange";
+    case ForceMode::Acceleration: return "Acceleration";
+    }
+    return "?";
+}
+const char* fmt(CombineMode m)
+{
+    switch (m)
+    {
+    case CombineMode::Average: return "Average";
+    case CombineMode::Min: return "Min";
+    case CombineMode::Multiply: return "Multiply";
+    case CombineMode::Max: return "Max";
+    }
+    return "?";
+}
+
+} // namespace
+
+struct RecordingPhysics::Impl
+{
+    RecordingPhysics& owner;
+    std::unordered_map<const void*, std::string> names;
+    std::map<std::string, int> counters;
+    // Owned objects by their most derived address.
+    std::vector<std::shared_ptr<void>> materials;
+    std::vector<std::unique_ptr<TriangleMeshData>> triangleMeshes;
+    std::vector<std::unique_ptr<ConvexMeshData>> convexMeshes;
+    std::vector<std::shared_ptr<void>> scenes;
+    std::vector<std::shared_ptr<void>> actors;
+
+    std::deque<ScriptedModify>& modifies() { return owner.m_modifies; }
+    std::vector<ScriptedModify>& delivered() { return owner.m_deliveredModifies; }
+    std::deque<ScriptedReport>& reports() { return owner.m_reports; }
+
+    explicit Impl(RecordingPhysics& o) : owner(o) { names[&o] = "Physics"; }
+
+    std::string name(const void* p) const
+    {
+        if (!p)
+            return "null";
+        auto it = names.find(p);
+        return it == names.end() ? "?" : it->second;
+    }
+    std::string nameNew(const void* p, const std::string& kind)
+    {
+        return names[p] = kind + "#" + std::to_string(++counters[kind]);
+    }
+    void log(const void* self, const char* method, const std::string& args = "")
+    {
+        owner.m_log.push_back(name(self) + "." + method + "(" + args + ")");
+    }
+    void logMade(const void* self, const char* method, const std::string& args, const void* made)
+    {
+        owner.m_log.push_back(name(self) + "." + method + "(" + args + ") -> " + name(made));
+    }
+    std::string fmtGeometry(const Geometry& g) const
+    {
+        if (const auto* s = std::get_if<SphereGeometry>(&g))
+            return "Sphere(" + fmt(s->radius) + ")";
+        if (const auto* c = std::get_if<CapsuleGeometry>(&g))
+            return "Capsule(" + fmt(c->radius) + "," + fmt(c->halfHeight) + ")";
+        if (const auto* b = std::get_if<BoxGeometry>(&g))
+            return "Box" + fmt(b->halfExtents);
+        if (const auto* m = std::get_if<ConvexMeshGeometry>(&g))
+            return "Convex(" + name(m->mesh) + "," + fmt(m->scale.scale) + "," + fmt(m->scale.rotation) + ")";
+        const auto& t = std::get<TriangleMeshGeometry>(g);
+        return "TriangleMesh(" + name(t.mesh) + "," + fmt(t.scale.scale) + "," + fmt(t.scale.rotation) + ")";
+    }
+    ScriptedQuery nextQuery(Query kind)
+    {
+        auto& q = owner.m_queries[static_cast<int>(kind)];
+        if (q.empty())
+            return {};
+        ScriptedQuery r = std::move(q.front());
+        q.pop_front();
+        return r;
+    }
+    void forgetActor(Actor* a);
+};
+
+namespace {
+
+using Impl = RecordingPhysics::Impl;
+
+class RecMaterial final : public Material
+{
+public:
+    RecMaterial(Impl& impl, float s, float d, float r) : m_impl(impl), m_static(s), m_dynamic(d), m_restitution(r) {}
+    void release() override { m_impl.log(this, "release"); }
+    void setStaticFriction(float v) override { m_impl.log(this, "setStaticFriction", fmt(v)); m_static = v; }
+    float staticFriction() const override { return m_static; }
+    void setDynamicFriction(float v) override { m_impl.log(this, "setDynamicFriction", fmt(v)); m_dynamic = v; }
+    float dynamicFriction() const override { return m_dynamic; }
+    void setRestitution(float v) override { m_impl.log(this, "setRestitution", fmt(v)); m_restitution = v; }
+    float restitution() const override { return m_restitution; }
+    void setFrictionCombineMode(CombineMode m) override { m_impl.log(this, "setFrictionCombineMode", fmt(m)); m_friction = m; }
+    CombineMode frictionCombineMode() const override { return m_friction; }
+    void setRestitutionCombineMode(CombineMode m) override
+    {
+        m_impl.log(this, "setRestitutionCombineMode", fmt(m));
+        m_restitutionMode = m;
+    }
+    CombineMode restitutionCombineMode() const override { return m_restitutionMode; }
+    void setFlag(uint16_t flag, bool on) override
+    {
+        m_impl.log(this, "setFlag", fmtHex(flag) + "," + fmt(on));
+        m_flags = on ? (m_flags | flag) : (m_flags & ~flag);
+    }
+    uint16_t flags() const override { return m_flags; }
+
+private:
+    Impl& m_impl;
+    float m_static, m_dynamic, m_restitution;
+    CombineMode m_friction = CombineMode::Average, m_restitutionMode = CombineMode::Average;
+    uint16_t m_flags = 0;
+};
+
+class RecActorBase;
+
+class RecShape final : public Shape
+{
+public:
+    RecShape(Impl& impl, RecActorBase& owner, const Geometry& g, Material& m, const Transform& local, uint8_t flags)
+        : m_impl(impl), m_owner(owner), m_geometry(g), m_material(&m), m_local(local), m_flags(flags)
+    {
+    }
+    void release() override;
+    RigidActor* actor() const override;
+    GeometryKind kind() const override { return geometryKind(m_geometry); }
+    void setGeometry(const Geometry& g) override
+    {
+        m_impl.log(this, "setGeometry", m_impl.fmtGeometry(g));
+        PHYSICS_CHECK(geometryKind(g) == kind(), "a shape's geometry cannot change kind");
+        m_geometry = g;
+    }
+    Geometry geometry() const override { return m_geometry; }
+    void setLocalPose(const Transform& t) override { m_impl.log(this, "setLocalPose", fmt(t)); m_local = t; }
+    Transform localPose() const override { return m_local; }
+    void setSimulationFilterData(const FilterData& d) override
+    {
+        m_impl.log(this, "setSimulationFilterData", fmt(d));
+        m_sim = d;
+    }
+    FilterData simulationFilterData() const override { return m_sim; }
+    void setQueryFilterData(const FilterData& d) override { m_impl.log(this, "setQueryFilterData", fmt(d)); m_query = d; }
+    FilterData queryFilterData() const override { return m_query; }
+    void setFlag(uint8_t flag, bool on) override
+    {
+        m_impl.log(this, "setFlag", fmtHex(flag) + "," + fmt(on));
+        m_flags = on ? (m_flags | flag) : (m_flags & ~flag);
+    }
+    void setFlags(uint8_t flags) override { m_impl.log(this, "setFlags", fmtHex(flags)); m_flags = flags; }
+    uint8_t flags() const override { return m_flags; }
+    void setContactOffset(float v) override { m_impl.log(this, "setContactOffset", fmt(v)); m_contact = v; }
+    float contactOffset() const override { return m_contact; }
+    void setRestOffset(float v) override { m_impl.log(this, "setRestOffset", fmt(v)); m_rest = v; }
+    float restOffset() const override { return m_rest; }
+    void setMaterial(Material& m) override { m_impl.log(this, "setMaterial", m_impl.name(&m)); m_material = &m; }
+    Material* material() const override { return m_material; }
+    void setName(const char* n) override
+    {
+        m_name = n ? n : "";
+        m_impl.log(this, "setName", "\"" + m_name + "\"");
+    }
+    const char* name() const override { return m_name.c_str(); }
+    Bounds worldBounds() const override;
+
+private:
+    Impl& m_impl;
+    RecActorBase& m_owner;
+    Geometry m_geometry;
+    Material* m_material;
+    Transform m_local;
+    FilterData m_sim, m_query;
+    uint8_t m_flags;
+    float m_contact = 0.02f, m_rest = 0.0f;
+    std::string m_name;
+};
+
+class RecActorBase
+{
+public:
+    explicit RecActorBase(Impl& impl, const Transform& pose) : impl(impl), pose(pose) {}
+    virtual ~RecActorBase() = default;
+    virtual RigidActor& self() = 0;
+
+    Impl& impl;
+    Scene* scene = nullptr;
+    Transform pose;
+    std::string actorName;
+    uint8_t actorFlagBits = ActorFlag::Visualization, dominance = 0, client = 0;
+    uint32_t behaviorBits = 0;
+    std::vector<std::unique_ptr<RecShape>> shapes;
+};
+
+void RecShape::release()
+{
+    m_impl.log(this, "release");
+    std::erase_if(m_owner.shapes, [&](const std::unique_ptr<RecShape>& s) { return s.get() == this; });
+}
+
+RigidActor* RecShape::actor() const { return &m_owner.self(); }
+
+Bounds RecShape::worldBounds() const { return geometryBounds(m_geometry, m_owner.pose * m_local); }
+
+template <class I>
+class RecRigidActor : public I, public RecActorBase
+{
+public:
+    RecRigidActor(Impl& i, const Transform& t) : RecActorBase(i, t) {}
+    RigidActor& self() override { return *this; }
+    void release() override
+    {
+        impl.log(this, "release");
+        impl.forgetActor(this);
+    }
+    Scene* scene() const override { return RecActorBase::scene; }
+    void setName(const char* n) override
+    {
+        actorName = n ? n : "";
+        impl.log(this, "setName", "\"" + actorName + "\"");
+    }
+    const char* name() const override { return actorName.c_str(); }
+    Bounds worldBounds() const override
+    {
+        Bounds b{pose.p, pose.p};
+        for (const auto& s : shapes)
+        {
+            const Bounds sb = s->worldBounds();
+            b.minimum = {std::min(b.minimum.x, sb.minimum.x), std::min(b.minimum.y, sb.minimum.y),
+                         std::min(b.minimum.z, sb.minimum.z)};
+            b.maximum = {std::max(b.maximum.x, sb.maximum.x), std::max(b.maximum.y, sb.maximum.y),
+                         std::max(b.maximum.z, sb.maximum.z)};
+        }
+        return b;
+    }
+    void setActorFlag(uint8_t flag, bool on) override
+    {
+        impl.log(this, "setActorFlag", fmtHex(flag) + "," + fmt(on));
+        actorFlagBits = on ? (actorFlagBits | flag) : (actorFlagBits & ~flag);
+    }
+    uint8_t actorFlags() const override { return actorFlagBits; }
+    void setDominanceGroup(uint8_t g) override { impl.log(this, "setDominanceGroup", std::to_string(g)); dominance = g; }
+    uint8_t dominanceGroup() const override { return dominance; }
+    void setOwnerClient(uint8_t c) override { impl.log(this, "setOwnerClient", std::to_string(c)); client = c; }
+    uint8_t ownerClient() const override { return client; }
+    void setClientBehaviorBits(uint32_t b) override
+    {
+        impl.log(this, "setClientBehaviorBits", fmtHex(b));
+        behaviorBits = b;
+    }
+    uint32_t clientBehaviorBits() const override { return behaviorBits; }
+    void setGlobalPose(const Transform& t, bool wake) override
+    {
+        impl.log(this, "setGlobalPose", fmt(t) + "," + fmt(wake));
+        pose = t;
+    }
+    Transform globalPose() const override { return pose; }
+    Shape* createShape(const Geometry& g, Material& m, const Transform& local, uint8_t flags) override
+    {
+        const std::string args = impl.fmtGeometry(g) + "," + impl.name(&m) + "," + fmt(local) + "," + fmtHex(flags);
+        Shape* made = nullptr;
+        if (isValid(g) && !(this->kind() != ActorKind::Static && geometryKind(g) == GeometryKind::TriangleMesh))
+        {
+            shapes.push_back(std::make_unique<RecShape>(impl, *this, g, m, local, flags));
+            made = shapes.back().get();
+            impl.nameNew(made, "Shape");
+        }
+        impl.logMade(this, "createShape", args, made);
+        return made;
+    }
+    uint32_t shapeCount() const override { return static_cast<uint32_t>(shapes.size()); }
+    uint32_t getShapes(std::span<Shape*> out, uint32_t start) const override
+    {
+        uint32_t n = 0;
+        for (size_t i = start; i < shapes.size() && n < out.size(); ++i)
+            out[n++] = shapes[i].get();
+        return n;
+    }
+};
+
+class RecStatic final : public RecRigidActor<RigidStatic>
+{
+public:
+    using RecRigidActor::RecRigidActor;
+    ActorKind kind() const override { return ActorKind::Static; }
+};
+
+class RecDynamic final : public RecRigidActor<RigidDynamic>
+{
+public:
+    using RecRigidActor::RecRigidActor;
+    ActorKind kind() const override { return ActorKind::Dynamic; }
+
+    void setCMassLocalPose(const Transform& t) override { impl.log(this, "setCMassLocalPose", fmt(t)); m_cmass = t; }
+    Transform cMassLocalPose() const override { return m_cmass; }
+    void setMass(float m) override { impl.log(this, "setMass", fmt(m)); m_mass = m; }
+    float mass() const override { return m_mass; }
+    void setMassSpaceInertia(const Vec3& v) override { impl.log(this, "setMassSpaceInertia", fmt(v)); m_inertia = v; }
+    Vec3 massSpaceInertia() const override { return m_inertia; }
+    bool updateMassAndInertia(std::span<const float> densities, const Vec3* centre) override
+    {
+        std::string args;
+        for (float d : densities)
+            args += (args.empty() ? "" : ",") + fmt(d);
+        args = "[" + args + "]," + (centre ? fmt(*centre) : std::string("null"));
+        impl.log(this, "updateMassAndInertia", args);
+        if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
+            return false;
+        MassProperties total;
+        for (size_t i = 0; i < shapes.size(); ++i)
+        {
+            const float d = densities.size() == 1 ? densities[0] : densities[i];
+            if (!(d > 0.0f))
+                return false;
+            if (shapes[i]->flags() & ShapeFlag::Simulation)
+                total = combineMassProperties(total, transformMassProperties(
+                                                         geometryMassProperties(shapes[i]->geometry(), d),
+                                                         shapes[i]->localPose()));
+        }
+        return apply(total, centre);
+    }
+    bool setMassAndUpdateInertia(float mass, const Vec3* centre) override
+    {
+        impl.log(this, "setMassAndUpdateInertia", fmt(mass) + "," + (centre ? fmt(*centre) : std::string("null")));
+        MassProperties total;
+        for (const auto& s : shapes)
+            if (s->flags() & ShapeFlag::Simulation)
+                total = combineMassProperties(
+                    total, transformMassProperties(geometryMassProperties(s->geometry(), 1.0f), s->localPose()));
+        if (!(mass > 0.0f) || !(total.mass > 0.0f))
+            return false;
+        const float k = mass / total.mass;
+        total.mass = mass;
+        for (auto& row : total.inertia.m)
+            for (float& v : row)
+                v *= k;
+        return apply(total, centre);
+    }
+    void setLinearVelocity(const Vec3& v, bool wake) override
+    {
+        impl.log(this, "setLinearVelocity", fmt(v) + "," + fmt(wake));
+        m_linear = v;
+    }
+    Vec3 linearVelocity() const override { return m_linear; }
+    void setAngularVelocity(const Vec3& v, bool wake) override
+    {
+        impl.log(this, "setAngularVelocity", fmt(v) + "," + fmt(wake));
+        m_angular = v;
+    }
+    Vec3 angularVelocity() const override { return m_angular; }
+    Vec3 velocityAtPos(const Vec3& p) const override
+    {
+        return m_linear + m_angular.cross(p - (pose * m_cmass).p);
+    }
+    void addForce(const Vec3& f, ForceMode mode, bool wake) override
+    {
+        impl.log(this, "addForce", fmt(f) + "," + fmt(mode) + "," + fmt(wake));
+    }
+    void addTorque(const Vec3& t, ForceMode mode, bool wake) override
+    {
+        impl.log(this, "addTorque", fmt(t) + "," + fmt(mode) + "," + fmt(wake));
+    }
+    void addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake) override
+    {
+        impl.log(this, "addForceAtPos", fmt(f) + "," + fmt(p) + "," + fmt(mode) + "," + fmt(wake));
+    }
+    void clearForces() override { impl.log(this, "clearForces"); }
+    void setLinearDamping(float d) override { impl.log(this, "setLinearDamping", fmt(d)); m_linearDamping = d; }
+    float linearDamping() const override { return m_linearDamping; }
+    void setAngularDamping(float d) override { impl.log(this, "setAngularDamping", fmt(d)); m_angularDamping = d; }
+    float angularDamping() const override { return m_angularDamping; }
+    void setMaxAngularVelocity(float v) override { impl.log(this, "setMaxAngularVelocity", fmt(v)); m_maxAngular = v; }
+    float maxAngularVelocity() const override { return m_maxAngular; }
+    void setKinematic(bool on) override { impl.log(this, "setKinematic", fmt(on)); m_kinematic = on; m_hasTarget = false; }
+    bool isKinematic() const override { return m_kinematic; }
+    bool setKinematicTarget(const Transform& t) override
+    {
+        impl.log(this, "setKinematicTarget", fmt(t));
+        if (!m_kinematic)
+            return false;
+        m_target = t;
+        m_hasTarget = true;
+        return true;
+    }
+    bool kinematicTarget(Transform& out) const override
+    {
+        if (m_hasTarget)
+            out = m_target;
+        return m_hasTarget;
+    }
+    void setSleepThreshold(float e) override { impl.log(this, "setSleepThreshold", fmt(e)); m_sleep = e; }
+    float sleepThreshold() const override { return m_sleep; }
+    void wakeUp(float s) override
+    {
+        impl.log(this, "wakeUp", fmt(s));
+        m_wake = s;
+        m_sleeping = false;
+    }
+    float wakeCounter() const override { return m_wake; }
+    void putToSleep() override
+    {
+        impl.log(this, "putToSleep");
+        m_sleeping = true;
+        m_wake = 0.0f;
+    }
+    bool isSleeping() const override { return m_sleeping; }
+    void setSolverIterationCounts(uint32_t p, uint32_t v) override
+    {
+        impl.log(this, "setSolverIterationCounts", std::to_string(p) + "," + std::to_string(v));
+        m_positionIterations = p;
+        m_velocityIterations = v;
+    }
+    void solverIterationCounts(uint32_t& p, uint32_t& v) const override
+    {
+        p = m_positionIterations;
+        v = m_velocityIterations;
+    }
+    void setContactReportThreshold(float t) override { impl.log(this, "setContactReportThreshold", fmt(t)); m_report = t; }
+    float contactReportThreshold() const override { return m_report; }
+
+    // A kinematic target is reached at the step.
+    void step()
+    {
+        if (m_hasTarget)
+        {
+            pose = m_target;
+            m_hasTarget = false;
+        }
+    }
+
+private:
+    bool apply(const MassProperties& props, const Vec3* centre)
+    {
+        if (!(props.mass > 0.0f))
+            return false;
+        MassProperties moved = props;
+        if (centre)
+        {
+            const Vec3 d = props.centre - *centre;
+            const float dv[3] = {d.x, d.y, d.z};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
+            moved.centre = *centre;
+        }
+        Quat axes;
+        principalAxes(moved.inertia, axes, m_inertia);
+        m_mass = moved.mass;
+        m_cmass = {moved.centre, axes};
+        return true;
+    }
+
+    Transform m_cmass, m_target;
+    float m_mass = 1.0f;
+    Vec3 m_inertia{1, 1, 1}, m_linear, m_angular;
+    float m_linearDamping = 0.0f, m_angularDamping = 0.05f, m_maxAngular = 7.0f, m_sleep = 0.005f, m_wake = 0.4f;
+    float m_report = 3.402823466e38f;
+    uint32_t m_positionIterations = 4, m_velocityIterations = 1;
+    bool m_kinematic = false, m_hasTarget = false, m_sleeping = false;
+};
+
+RecActorBase* baseOf(Actor* a)
+{
+    return dynamic_cast<RecActorBase*>(a);
+}
+
+class RecScene final : public Scene
+{
+public:
+    RecScene(Impl& impl, RecordingPhysics& physics, const SceneDesc& desc)
+        : m_impl(impl), m_physics(physics), m_gravity(desc.gravity), m_shader(desc.filterShader),
+          m_modify(desc.contactModifyCallback), m_threads(desc.dispatcherThreads)
+    {
+        if (desc.filterShaderData && desc.filterShaderDataSize)
+        {
+            const auto* b = static_cast<const uint8_t*>(desc.filterShaderData);
+            m_shaderData.assign(b, b + desc.filterShaderDataSize);
+        }
+        m_callbacks[0] = desc.simulationEventCallback;
+    }
+    void release() override;
+    Physics& physics() const override { return m_physics; }
+    bool addActor(Actor& a) override
+    {
+        m_impl.log(this, "addActor", m_impl.name(&a));
+        RecActorBase* b = baseOf(&a);
+        PHYSICS_CHECK(b != nullptr, "the actor was not made by this physics");
+        if (b->scene)
+            return false;
+        b->scene = this;
+        m_actors.push_back(&a);
+        return true;
+    }
+    void removeActor(Actor& a) override
+    {
+        m_impl.log(this, "removeActor", m_impl.name(&a));
+        drop(a);
+    }
+    void drop(Actor& a)
+    {
+        RecActorBase* b = baseOf(&a);
+        if (!b || b->scene != this)
+            return;
+        b->scene = nullptr;
+        std::erase(m_actors, &a);
+    }
+    uint32_t actorCount(uint16_t typeFlags) const override
+    {
+        uint32_t n = 0;
+        for (Actor* a : m_actors)
+            n += matches(*a, typeFlags) ? 1 : 0;
+        return n;
+    }
+    uint32_t getActors(uint16_t typeFlags, std::span<Actor*> out, uint32_t start) const override
+    {
+        uint32_t seen = 0, n = 0;
+        for (Actor* a : m_actors)
+            if (matches(*a, typeFlags) && seen++ >= start && n < out.size())
+                out[n++] = a;
+        return n;
+    }
+    void simulate(float dt) override
+    {
+        m_impl.log(this, "simulate", fmt(dt));
+        for (Actor* a : m_actors)
+            if (auto* d = dynamic_cast<RecDynamic*>(a))
+                d->step();
+        auto& script = m_impl.modifies();
+        if (!script.empty() && m_modify)
+        {
+            RecordingPhysics::ScriptedModify m = std::move(script.front());
+            script.pop_front();
+            for (size_t i = 0; i < m.pairs.size(); ++i)
+                m.pairs[i].contacts = ContactSet(m.contacts[i].data(), static_cast<uint32_t>(m.contacts[i].size()));
+            m_modify->onContactModify(m.pairs);
+            m_impl.delivered().push_back(std::move(m));
+        }
+        m_stepped = true;
+    }
+    bool fetchResults(bool block) override
+    {
+        m_impl.log(this, "fetchResults", fmt(block));
+        if (!m_stepped)
+            return false;
+        m_stepped = false;
+        auto& script = m_impl.reports();
+        if (!script.empty())
+        {
+            RecordingPhysics::ScriptedReport r = std::move(script.front());
+            script.pop_front();
+            for (size_t i = 0; i < r.pairs.size() && i < r.points.size(); ++i)
+            {
+                r.pairs[i].points = r.points[i].data();
+                r.pairs[i].pointCount = static_cast<uint32_t>(r.points[i].size());
+            }
+            if (SimulationEventCallback* cb = m_callbacks[r.client])
+                cb->onContact(r.header, r.pairs);
+        }
+        return true;
+    }
+    void setGravity(const Vec3& g) override { m_impl.log(this, "setGravity", fmt(g)); m_gravity = g; }
+    Vec3 gravity() const override { return m_gravity; }
+    FilterShader filterShader() const override { return m_shader; }
+    std::span<const uint8_t> filterShaderData() const override { return m_shaderData; }
+    void setContactModifyCallback(ContactModifyCallback* cb) override
+    {
+        m_impl.log(this, "setContactModifyCallback", cb ? "set" : "null");
+        m_modify = cb;
+    }
+    ContactModifyCallback* contactModifyCallback() const override { return m_modify; }
+    void setSimulationEventCallback(SimulationEventCallback* cb, uint8_t client) override
+    {
+        m_impl.log(this, "setSimulationEventCallback", std::string(cb ? "set" : "null") + "," + std::to_string(client));
+        m_callbacks[client] = cb;
+    }
+    SimulationEventCallback* simulationEventCallback(uint8_t client) const override { return m_callbacks[client]; }
+    void setClientBehaviorBits(uint8_t client, uint32_t bits) override
+    {
+        m_impl.log(this, "setClientBehaviorBits", std::to_string(client) + "," + fmtHex(bits));
+        m_bits[client] = bits;
+    }
+    uint32_t clientBehaviorBits(uint8_t client) const override { return m_bits[client]; }
+    uint32_t dispatcherThreads() const override { return m_threads; }
+
+    bool raycastSingle(const Vec3& o, const Vec3& d, float dist, uint16_t flags, QueryHit& out, const QueryFilter& f,
+                       QueryFilterCallback* cb, uint8_t client) const override
+    {
+        m_impl.log(this, "raycastSingle", fmt(o) + "," + fmt(d) + "," + fmt(dist) + "," + queryArgs(flags, f, cb, client));
+        return single(RecordingPhysics::Query::Raycast, out);
+    }
+    int32_t raycastMultiple(const Vec3& o, const Vec3& d, float dist, uint16_t flags, std::span<QueryHit> out,
+                            bool& blocking, const QueryFilter& f, QueryFilterCallback* cb,
+                            uint8_t client) const override
+    {
+        m_impl.log(this, "raycastMultiple", fmt(o) + "," + fmt(d) + "," + fmt(dist) + "," +
+                                                std::to_string(out.size()) + "," + queryArgs(flags, f, cb, client));
+        return multiple(RecordingPhysics::Query::Raycast, out, blocking);
+    }
+    bool sweepSingle(const Geometry& g, const Transform& pose, const Vec3& d, float dist, uint16_t flags, QueryHit& out,
+                     const QueryFilter& f, QueryFilterCallback* cb, uint8_t client) const override
+    {
+        m_impl.log(this, "sweepSingle", m_impl.fmtGeometry(g) + "," + fmt(pose) + "," + fmt(d) + "," + fmt(dist) +
+                                            "," + queryArgs(flags, f, cb, client));
+        return single(RecordingPhysics::Query::Sweep, out);
+    }
+    int32_t sweepMultiple(const Geometry& g, const Transform& pose, const Vec3& d, float dist, uint16_t flags,
+                          std::span<QueryHit> out, bool& blocking, const QueryFilter& f, QueryFilterCallback* cb,
+                          uint8_t client) const override
+    {
+        m_impl.log(this, "sweepMultiple", m_impl.fmtGeometry(g) + "," + fmt(pose) + "," + fmt(d) + "," + fmt(dist) +
+                                              "," + std::to_string(out.size()) + "," + queryArgs(flags, f, cb, client));
+        return multiple(RecordingPhysics::Query::Sweep, out, blocking);
+    }
+    int32_t overlapMultiple(const Geometry& g, const Transform& pose, std::span<QueryHit> out, const QueryFilter& f,
+                            QueryFilterCallback* cb, uint8_t client) const override
+    {
+        m_impl.log(this, "overlapMultiple", m_impl.fmtGeometry(g) + "," + fmt(pose) + "," +
+                                                std::to_string(out.size()) + "," + queryArgs(0, f, cb, client));
+        bool blocking = false;
+        return multiple(RecordingPhysics::Query::Overlap, out, blocking);
+    }
+
+    void forget(Actor& a) { drop(a); }
+
+private:
+    static bool matches(Actor& a, uint16_t typeFlags)
+    {
+        return ((typeFlags & ActorTypeFlag::Static) && a.kind() == ActorKind::Static) ||
+               ((typeFlags & ActorTypeFlag::Dynamic) && a.kind() == ActorKind::Dynamic);
+    }
+    static std::string queryArgs(uint16_t hitFlags, const QueryFilter& f, QueryFilterCallback* cb, uint8_t client)
+    {
+        return fmtHex(hitFlags) + "," + fmt(f.data) + "," + fmtHex(f.flags) + "," + (cb ? "callback" : "null") + "," +
+               std::to_string(client);
+    }
+    bool single(RecordingPhysics::Query kind, QueryHit& out) const
+    {
+        RecordingPhysics::ScriptedQuery q = m_impl.nextQuery(kind);
+        if (q.hits.empty())
+            return false;
+        out = q.hits.front();
+        return true;
+    }
+    int32_t multiple(RecordingPhysics::Query kind, std::span<QueryHit> out, bool& blocking) const
+    {
+        RecordingPhysics::ScriptedQuery q = m_impl.nextQuery(kind);
+        blocking = q.blocking;
+        const size_t n = std::min(out.size(), q.hits.size());
+        std::copy_n(q.hits.begin(), n, out.begin());
+        if (q.count != -2)
+            return q.count;
+        return q.hits.size() > out.size() ? -1 : static_cast<int32_t>(n);
+    }
+
+    Impl& m_impl;
+    RecordingPhysics& m_physics;
+    Vec3 m_gravity;
+    FilterShader m_shader;
+    std::vector<uint8_t> m_shaderData;
+    ContactModifyCallback* m_modify;
+    std::array<SimulationEventCallback*, 256> m_callbacks{};
+    std::array<uint32_t, 256> m_bits{};
+    uint32_t m_threads;
+    std::vector<Actor*> m_actors;
+    bool m_stepped = false;
+};
+
+void RecScene::release()
+{
+    m_impl.log(this, "release");
+    while (!m_actors.empty())
+        drop(*m_actors.front());
+    std::erase_if(m_impl.scenes, [&](const std::shared_ptr<void>& s) { return s.get() == this; });
+}
+
+class RecCooking final : public Cooking
+{
+public:
+    explicit RecCooking(Impl& impl) : m_impl(impl) {}
+    void release() override
+    {
+        m_impl.log(this, "release");
+        delete this;
+    }
+    bool cookTriangleMesh(std::span<const Vec3> points, std::span<const uint16_t> indices, OutputStream& out) override
+    {
+        m_impl.log(this, "cookTriangleMesh", std::to_string(points.size()) + "," + std::to_string(indices.size()));
+        return m_cooking.cookTriangleMesh(points, indices, out);
+    }
+    bool cookConvexMesh(std::span<const Vec3> points, OutputStream& out) override
+    {
+        m_impl.log(this, "cookConvexMesh", std::to_string(points.size()));
+        return m_cooking.cookConvexMesh(points, out);
+    }
+
+private:
+    Impl& m_impl;
+    CookingImpl m_cooking;
+};
+
+} // namespace
+
+void RecordingPhysics::Impl::forgetActor(Actor* a)
+{
+    if (RecActorBase* b = baseOf(a); b && b->scene)
+        static_cast<RecScene*>(b->scene)->forget(*a);
+    void* object = dynamic_cast<void*>(a);
+    std::erase_if(actors, [&](const std::shared_ptr<void>& x) { return x.get() == object; });
+}
+
+RecordingPhysics::RecordingPhysics() : m_impl(std::make_unique<Impl>(*this)) {}
+
+RecordingPhysics::~RecordingPhysics()
+{
+    m_impl->scenes.clear();
+    m_impl->actors.clear();
+}
+
+void RecordingPhysics::release()
+{
+    m_impl->log(this, "release");
+    while (!m_impl->scenes.empty())
+        static_cast<RecScene*>(m_impl->scenes.front().get())->release();
+    m_impl->actors.clear();
+}
+
+bool RecordingPhysics::initExtensions()
+{
+    m_impl->log(this, "initExtensions");
+    return true;
+}
+
+Material* RecordingPhysics::createMaterial(float s, float d, float r)
+{
+    auto material = std::make_shared<RecMaterial>(*m_impl, s, d, r);
+    Material* made = material.get();
+    m_impl->materials.push_back(std::move(material));
+    m_impl->nameNew(made, "Material");
+    m_impl->logMade(this, "createMaterial", fmt(s) + "," + fmt(d) + "," + fmt(r), made);
+    return made;
+}
+
+Scene* RecordingPhysics::createScene(const SceneDesc& desc)
+{
+    const std::string args = fmt(desc.gravity) + "," + (desc.filterShader ? "shader" : "null") + "," +
+                             std::to_string(desc.filterShaderDataSize) + "," +
+                             (desc.contactModifyCallback ? "modify" : "null") + "," +
+                             std::to_string(desc.dispatcherThreads);
+    Scene* made = nullptr;
+    if (desc.filterShader)
+    {
+        auto scene = std::make_shared<RecScene>(*m_impl, *this, desc);
+        made = scene.get();
+        m_impl->scenes.push_back(std::move(scene));
+        m_impl->nameNew(made, "Scene");
+    }
+    m_impl->logMade(this, "createScene", args, made);
+    return made;
+}
+
+RigidStatic* RecordingPhysics::createRigidStatic(const Transform& pose)
+{
+    auto a = std::make_shared<RecStatic>(*m_impl, pose);
+    RigidStatic* made = a.get();
+    m_impl->actors.push_back(std::move(a));
+    m_impl->nameNew(made, "RigidStatic");
+    m_impl->logMade(this, "createRigidStatic", fmt(pose), made);
+    return made;
+}
+
+RigidDynamic* RecordingPhysics::createRigidDynamic(const Transform& pose)
+{
+    auto a = std::make_shared<RecDynamic>(*m_impl, pose);
+    RigidDynamic* made = a.get();
+    m_impl->actors.push_back(std::move(a));
+    m_impl->nameNew(made, "RigidDynamic");
+    m_impl->logMade(this, "createRigidDynamic", fmt(pose), made);
+    return made;
+}
+
+Cooking* RecordingPhysics::createCooking(const CookingParams&)
+{
+    auto* made = new RecCooking(*m_impl);
+    m_impl->nameNew(made, "Cooking");
+    m_impl->logMade(this, "createCooking", "", made);
+    return made;
+}
+
+TriangleMesh* RecordingPhysics::createTriangleMesh(InputStream& stream)
+{
+    std::unique_ptr<TriangleMeshData> mesh = readTriangleMesh(stream);
+    TriangleMesh* made = mesh.get();
+    if (mesh)
+    {
+        m_impl->triangleMeshes.push_back(std::move(mesh));
+        m_impl->nameNew(made, "TriangleMesh");
+    }
+    m_impl->logMade(this, "createTriangleMesh", "", made);
+    return made;
+}
+
+ConvexMesh* RecordingPhysics::createConvexMesh(InputStream& stream)
+{
+    std::unique_ptr<ConvexMeshData> mesh = readConvexMesh(stream);
+    ConvexMesh* made = mesh.get();
+    if (mesh)
+    {
+        m_impl->convexMeshes.push_back(std::move(mesh));
+        m_impl->nameNew(made, "ConvexMesh");
+    }
+    m_impl->logMade(this, "createConvexMesh", "", made);
+    return made;
+}
+
+std::vector<std::string> RecordingPhysics::logMatching(const std::string& needle) const
+{
+    std::vector<std::string> r;
+    for (const std::string& s : m_log)
+        if (s.find(needle) != std::string::npos)
+            r.push_back(s);
+    return r;
+}
+
+std::string RecordingPhysics::nameOf(const void* object) const
+{
+    auto it = m_impl->names.find(object);
+    return it == m_impl->names.end() ? "" : it->second;
+}
+
+} // namespace platform::physics
