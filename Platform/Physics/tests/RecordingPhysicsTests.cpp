@@ -1,0 +1,127 @@
+#include "platform/physics/RecordingPhysics.h"
+
+#include "platform/physics/Material.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+
+#include <gtest/gtest.h>
+
+namespace physicstest {
+namespace {
+
+using namespace platform::physics;
+
+TEST(RecordingPhysicsTest, LogsCallsWithArgumentsInOrder)
+{
+    RecordingPhysics physics;
+    Scene* scene = physics.createScene({});
+    Material* material = physics.createMaterial(1, 1, 0);
+    RigidDynamic* body = physics.createRigidDynamic(Transform{Vec3{0, 1.5f, 0}});
+    Shape* shape = body->createShape(CapsuleGeometry{0.1f, 0.25f}, *material);
+    shape->setSimulationFilterData({8, 17, 0, 0});
+    body->addForce({0, 0.1f, 0}, ForceMode::Acceleration, true);
+    scene->addActor(*body);
+    scene->simulate(1.0f / 60.0f);
+    const std::vector<std::string> expected = {
+        "Physics.createScene((0,-9.81000042,0),shader,0,null,1) -> Scene#1",
+        "Physics.createMaterial(1,1,0) -> Material#1",
+        "Physics.createRigidDynamic([(0,0,0,1),(0,1.5,0)]) -> RigidDynamic#1",
+        "RigidDynamic#1.createShape(Capsule(0.100000001,0.25),Material#1,[(0,0,0,1),(0,0,0)],0xb) -> Shape#1",
+        "Shape#1.setSimulationFilterData({0x8,0x11,0x0,0x0})",
+        "RigidDynamic#1.addForce((0,0.100000001,0),Acceleration,true)",
+        "Scene#1.addActor(RigidDynamic#1)",
+        "Scene#1.simulate(0.0166666675)",
+    };
+    EXPECT_EQ(physics.log(), expected);
+    EXPECT_EQ(physics.nameOf(shape), "Shape#1");
+}
+
+TEST(RecordingPhysicsTest, GettersReturnWhatSettersSet)
+{
+    RecordingPhysics physics;
+    Material* material = physics.createMaterial(1, 1, 0);
+    RigidDynamic* body = physics.createRigidDynamic(Transform{});
+    body->createShape(BoxGeometry{{1, 2, 3}}, *material);
+    const float density[] = {2.0f};
+    ASSERT_TRUE(body->updateMassAndInertia(density));
+    EXPECT_NEAR(body->mass(), 96.0f, 1e-3f);
+    body->setLinearVelocity({1, 2, 3});
+    EXPECT_EQ(body->linearVelocity(), (Vec3{1, 2, 3}));
+    body->setKinematic(true);
+    EXPECT_TRUE(body->setKinematicTarget(Transform{Vec3{4, 0, 0}}));
+    Transform target;
+    EXPECT_TRUE(body->kinematicTarget(target));
+    EXPECT_EQ(target.p, (Vec3{4, 0, 0}));
+    material->setFrictionCombineMode(CombineMode::Max);
+    EXPECT_EQ(material->frictionCombineMode(), CombineMode::Max);
+    // The target is reached at the step.
+    Scene* scene = physics.createScene({});
+    scene->addActor(*body);
+    scene->simulate(0.1f);
+    EXPECT_EQ(body->globalPose().p, (Vec3{4, 0, 0}));
+}
+
+struct Catcher final : SimulationEventCallback, ContactModifyCallback
+{
+    std::vector<PairFlags> events;
+    std::vector<uint32_t> pointCounts;
+    void onContact(const ContactPairHeader&, std::span<const ContactPair> pairs) override
+    {
+        for (const ContactPair& p : pairs)
+        {
+            events.push_back(p.events);
+            ContactPoint pts[16];
+            pointCounts.push_back(p.extractContacts(pts));
+        }
+    }
+    void onContactModify(std::span<ContactModifyPair> pairs) override
+    {
+        for (ContactModifyPair& p : pairs)
+            for (uint32_t i = 0; i < p.contacts.size(); ++i)
+                p.contacts.setMaxImpulse(i, 0.0f);
+    }
+};
+
+TEST(RecordingPhysicsTest, ScriptedQueriesContactsAndModifyPairs)
+{
+    RecordingPhysics physics;
+    Catcher catcher;
+    SceneDesc desc;
+    desc.simulationEventCallback = &catcher;
+    desc.contactModifyCallback = &catcher;
+    Scene* scene = physics.createScene(desc);
+
+    QueryHit scripted;
+    scripted.distance = 2.5f;
+    physics.scriptQuery(RecordingPhysics::Query::Raycast, {{scripted}, true});
+    physics.scriptQuery(RecordingPhysics::Query::Raycast, {{scripted, scripted, scripted}, false});
+    QueryHit hit;
+    EXPECT_TRUE(scene->raycastSingle({0, 0, 0}, {1, 0, 0}, 10.0f, HitFlag::Default, hit));
+    EXPECT_EQ(hit.distance, 2.5f);
+    QueryHit hits[2];
+    bool blocking = true;
+    EXPECT_EQ(scene->raycastMultiple({0, 0, 0}, {1, 0, 0}, 10.0f, HitFlag::Default, hits, blocking), -1);
+    EXPECT_FALSE(scene->raycastSingle({0, 0, 0}, {1, 0, 0}, 10.0f, HitFlag::Default, hit));
+
+    RecordingPhysics::ScriptedReport report;
+    report.pairs.resize(1);
+    report.pairs[0].events = PairFlag::TouchFound;
+    report.points.push_back({ContactPoint{}, ContactPoint{}});
+    physics.scriptReport(report);
+    RecordingPhysics::ScriptedModify modify;
+    modify.pairs.resize(1);
+    modify.contacts.push_back({ModifiableContact{}});
+    physics.scriptModify(modify);
+
+    scene->simulate(1.0f / 60.0f);
+    EXPECT_TRUE(catcher.events.empty());
+    EXPECT_TRUE(scene->fetchResults(true));
+    EXPECT_EQ(catcher.events, std::vector<PairFlags>{PairFlag::TouchFound});
+    EXPECT_EQ(catcher.pointCounts, std::vector<uint32_t>{2});
+    ASSERT_EQ(physics.deliveredModifies().size(), 1u);
+    EXPECT_EQ(physics.deliveredModifies()[0].contacts[0][0].maxImpulse, 0.0f);
+    EXPECT_EQ(physics.logMatching("raycast").size(), 3u);
+}
+
+} // namespace
+} // namespace physicstest
