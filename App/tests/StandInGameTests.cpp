@@ -1,2 +1,141 @@
+// The program end to end, headless: the shell, the engine's delegate and the
+// stand-in game draw real frames through Mesa; the tests read them back.
+
+#include "Application.h"
+#include "ApplicationMain.h"
+#include "GLContext.h"
+#include "HeadlessDriver.h"
+#include "PngWriter.h"
+#include "StandInGame.h"
+#include "TavAppDelegate.h"
+#include "TavAppStartUp.h"
+#include "TavDevice.h"
+#include "TavGraphics.h"
+#include "TavInput.h"
+#include "TavPerf.h"
+#include "TempDir.h"
+#include "UserDefaults.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+uint32_t ExpectedPixel(double seconds)
+{
+    float rgba[4];
+    standin::ClearColourAt(seconds, rgba);
+    uint32_t pixel = 0;
+    for (int i = 0; i < 4; ++i)
+        pixel |= static_cast<uint32_t>(std::lround(rgba[i] * 255.0f)) << (8 * i);
+    return pixel;
+}
+
+// Channels may differ by one step of 8-bit rounding.
+bool Near(uint32_t a, uint32_t b)
+{
+    for (int i = 0; i < 4; ++i) {
+        int ca = (a >> (8 * i)) & 0xFF;
+        int cb = (b >> (8 * i)) & 0xFF;
+        if (std::abs(ca - cb) > 1)
+            return false;
+    }
+    return true;
+}
+
+void ResetGlobals()
+{
+    TavGraphics::Reset();
+    TavPerf::Reset();
+    TavDevice::Reset();
+    TavInput::Deinitialise();
+    TavGetAppConfig() = TavAppStartUp{};
+    *TavGetStartUpFlags() = 0;
+    standin::Reset();
+}
+
+} // namespace
+
+TEST(StandInGameTest, FillsTheStartUpRecordLikeTheGame)
+{
+    TavAppStartUp record;
+    uint32_t* flags = FillApplicationDescription(&record);
+    EXPECT_EQ(flags, TavGetStartUpFlags());
+    EXPECT_EQ(*flags, 7u);
+    EXPECT_EQ(record.colourFormat, 3);
+    EXPECT_EQ(record.maximumUpdateRate, 60u);
+    EXPECT_EQ(record.gameFlag, 1);
+    EXPECT_NE(record.initCallback, nullptr);
+    EXPECT_NE(record.frameCallback, nullptr);
+    EXPECT_STREQ(record.applicationName, "Tumbo");
+    *flags = 0;
+}
+
+TEST(StandInGameTest, AHeadlessRunClearsToTheColourOfItsTimeAndMarksFingers)
+{
+    ResetGlobals();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 96;
+        config.pixelHeight = 64;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        driver.Step(4);
+        // The first activation draws one frame, then one per refresh; every
+        // frame of the fixed clock lasts a sixtieth of a second.
+        EXPECT_EQ(standin::FrameCount(), 5u);
+        EXPECT_NEAR(standin::ElapsedSeconds(), 5.0 / 60.0, 1e-6);
+
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        ASSERT_EQ(image.width, 96);
+        ASSERT_EQ(image.height, 64);
+        const uint32_t expected = ExpectedPixel(5.0 / 60.0);
+        EXPECT_TRUE(Near(image.PixelAt(0, 0), expected)) << std::hex << image.PixelAt(0, 0) << " vs " << expected;
+        EXPECT_TRUE(Near(image.PixelAt(95, 63), expected));
+
+        // A finger at the middle of the screen: a white square there.
+        driver.TouchBegan(1, {48.0f, 32.0f});
+        driver.Step(1);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_EQ(image.PixelAt(48, 32), 0xFFFFFFFFu);
+        EXPECT_TRUE(Near(image.PixelAt(5, 5), ExpectedPixel(6.0 / 60.0)));
+        // The colour moved on with time.
+        EXPECT_NE(image.PixelAt(5, 5), expected);
+        app.Terminate();
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    ResetGlobals();
+}
+
+TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
+{
+    tavtest::TempDir folder;
+    const std::string png = (folder.Path() / "frame.png").string();
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3 --size 80x48 --scale 1 --data-dir '" +
+                                folder.Str() + "' --screenshot '" + png + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    platform::gl::PixelImage image;
+    std::string error;
+    ASSERT_TRUE(ReadPng(png, image, error)) << error;
+    EXPECT_EQ(image.width, 80);
+    EXPECT_EQ(image.height, 48);
+    // Launch frame plus three refreshes.
+    EXPECT_TRUE(Near(image.PixelAt(10, 10), ExpectedPixel(4.0 / 60.0))) << std::hex << image.PixelAt(10, 10);
+}
+
+TEST(StandInGameTest, BadOptionsEndTheProgramWithStatusTwo)
+{
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames many 2> /dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
