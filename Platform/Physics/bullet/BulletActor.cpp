@@ -54,6 +54,19 @@ void BulletShape::setLocalPose(const Transform& pose)
 
 Transform BulletShape::worldPose() const { return m_owner.globalPose() * m_localPose; }
 
+btTransform BulletShape::worldTransform() const
+{
+    if (m_staticObject)
+        return m_staticObject->getWorldTransform();
+    if (const btRigidBody* body = m_owner.body.get())
+    {
+        if (body->getCollisionShape() == m_btShape.get())
+            return body->getWorldTransform();
+        return body->getWorldTransform() * toBt(m_owner.cMass.inverse() * m_localPose);
+    }
+    return toBt(worldPose());
+}
+
 Bounds BulletShape::worldBounds() const { return geometryBounds(m_geometry, worldPose()); }
 
 // ---------------------------------------------------------------- actors
@@ -74,6 +87,10 @@ BulletShape* BulletActor::shapeFor(const btCollisionObject* object, int childInd
 {
     if (!body)
         return shapes[static_cast<size_t>(object->getUserIndex())].get();
+    if (shapes.empty())
+        return nullptr;
+    if (body->getCollisionShape() != compound.get())
+        return shapes.front().get();
     if (childIndex < 0 || static_cast<size_t>(childIndex) >= shapes.size())
         return shapes.empty() ? nullptr : shapes.front().get();
     return shapes[static_cast<size_t>(childIndex)].get();
@@ -174,6 +191,15 @@ void BulletActor::shapesChanged()
     for (auto& s : shapes)
         compound->addChildShape(toBt(toMass * s->localPose()), s->collisionShape());
     compound->recalculateLocalAabb();
+    // One shape sitting in the mass frame needs no compound around it:
+    // Bullet's direct pair algorithms are cheaper.
+    bool direct = false;
+    if (shapes.size() == 1)
+    {
+        const Transform child = toMass * shapes[0]->localPose();
+        direct = child.p.dot(child.p) < 1e-12f && std::fabs(std::fabs(child.q.w) - 1.0f) < 1e-7f;
+    }
+    body->setCollisionShape(direct ? shapes[0]->collisionShape() : static_cast<btCollisionShape*>(compound.get()));
     if (ownerScene && body->getBroadphaseHandle())
     {
         // Child algorithms cache child indices: start the pairs afresh.

@@ -102,7 +102,7 @@ public:
     btCollisionObject* staticObject() const { return m_staticObject.get(); }
     void setStaticObject(std::unique_ptr<btCollisionObject> object) { m_staticObject = std::move(object); }
     Transform worldPose() const;
-    btTransform worldTransform() const { return toBt(worldPose()); }
+    btTransform worldTransform() const;
 
 private:
     BulletActor& m_owner;
@@ -364,6 +364,7 @@ private:
         uint32_t pointCount;
     };
     using Candidate = QueryCandidate;
+    struct Scratch;
     enum class QueryKind { Ray, Sweep, Overlap };
 
     void collectReports();
@@ -378,7 +379,7 @@ private:
     template <class ExactTest>
     void runQuery(const btVector3& aabbMin, const btVector3& aabbMax, const btVector3* rayFrom, const btVector3* rayTo,
                   uint16_t hitFlags, const QueryFilter& filter, QueryFilterCallback* callback, uint8_t client,
-                  HitType defaultType, std::vector<Candidate>& out, ExactTest&& test) const;
+                  HitType defaultType, Scratch& scratch, ExactTest&& test) const;
 
     BulletPhysics& m_physics;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
@@ -402,6 +403,28 @@ private:
     std::vector<ContactPoint> m_pendingPoints;
     bool m_stepDone = false;
     std::vector<ModifiableContact> m_modifyContacts;
+    // Query scratch, reused so queries do not allocate; a query made from
+    // inside a pre-filter gets its own.
+    mutable std::vector<btCollisionObject*> m_queryObjects;
+    mutable std::vector<Candidate> m_queryHits;
+    mutable int m_queryDepth = 0;
+    struct Scratch
+    {
+        const BulletScene& scene;
+        std::vector<btCollisionObject*> ownObjects;
+        std::vector<Candidate> ownHits;
+        std::vector<btCollisionObject*>& objects;
+        std::vector<Candidate>& hits;
+        explicit Scratch(const BulletScene& s)
+            : scene(s), objects(s.m_queryDepth == 0 ? s.m_queryObjects : ownObjects),
+              hits(s.m_queryDepth == 0 ? s.m_queryHits : ownHits)
+        {
+            ++s.m_queryDepth;
+            objects.clear();
+            hits.clear();
+        }
+        ~Scratch() { --scene.m_queryDepth; }
+    };
     std::vector<ContactModifyPair> m_modifyPairs;
 };
 

@@ -208,12 +208,12 @@ void BulletScene::gatherCandidates(const btVector3& aabbMin, const btVector3& aa
 template <class ExactTest>
 void BulletScene::runQuery(const btVector3& aabbMin, const btVector3& aabbMax, const btVector3* rayFrom,
                            const btVector3* rayTo, uint16_t hitFlags, const QueryFilter& filter,
-                           QueryFilterCallback* callback, uint8_t client, HitType defaultType,
-                           std::vector<Candidate>& out, ExactTest&& test) const
+                           QueryFilterCallback* callback, uint8_t client, HitType defaultType, Scratch& scratch,
+                           ExactTest&& test) const
 {
-    std::vector<btCollisionObject*> objects;
-    gatherCandidates(aabbMin, aabbMax, rayFrom, rayTo, objects);
-    for (btCollisionObject* object : objects)
+    gatherCandidates(aabbMin, aabbMax, rayFrom, rayTo, scratch.objects);
+    std::vector<Candidate>& out = scratch.hits;
+    for (btCollisionObject* object : scratch.objects)
     {
         BulletActor* actor = actorOf(object);
         if (!actor)
@@ -257,11 +257,17 @@ bool BulletScene::raycastSingle(const Vec3& origin, const Vec3& dir, float dista
                                 uint8_t client) const
 {
     const btVector3 from = toBt(origin), to = toBt(origin + dir * distance);
-    std::vector<Candidate> found;
-    runQuery(from, to, &from, &to, hitFlags, filter, callback, client, HitType::Block, found,
+    Scratch scratch(*this);
+    std::vector<Candidate>& found = scratch.hits;
+    // Only the closest hit matters: later shapes are cast no further than it.
+    float reach = distance;
+    runQuery(from, to, &from, &to, hitFlags, filter, callback, client, HitType::Block, scratch,
              [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
-                 return rayAgainst(origin, dir, distance, object, s.collisionShape(), s.worldTransform(), hitFlags,
-                                   hit);
+                 if (!rayAgainst(origin, dir, reach, object, s.collisionShape(), s.worldTransform(), hitFlags, hit))
+                     return false;
+                 if (!(filter.flags & QueryFlag::PostFilter))
+                     reach = std::max(hit.distance, 1e-6f);
+                 return true;
              });
     return pickClosest(found, outHit);
 }
@@ -271,8 +277,9 @@ int32_t BulletScene::raycastMultiple(const Vec3& origin, const Vec3& dir, float 
                                      QueryFilterCallback* callback, uint8_t client) const
 {
     const btVector3 from = toBt(origin), to = toBt(origin + dir * distance);
-    std::vector<Candidate> found;
-    runQuery(from, to, &from, &to, hitFlags, filter, callback, client, HitType::Touch, found,
+    Scratch scratch(*this);
+    std::vector<Candidate>& found = scratch.hits;
+    runQuery(from, to, &from, &to, hitFlags, filter, callback, client, HitType::Touch, scratch,
              [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
                  return rayAgainst(origin, dir, distance, object, s.collisionShape(), s.worldTransform(), hitFlags,
                                    hit);
@@ -289,9 +296,10 @@ bool BulletScene::sweepSingle(const Geometry& geometry, const Transform& pose, c
     std::unique_ptr<btCollisionShape> swept = makeCollisionShape(geometry);
     const auto* convex = static_cast<const btConvexShape*>(swept.get());
     const Bounds b = unite(geometryBounds(geometry, pose), geometryBounds(geometry, {pose.p + dir * distance, pose.q}));
-    std::vector<Candidate> found;
+    Scratch scratch(*this);
+    std::vector<Candidate>& found = scratch.hits;
     runQuery(toBt(b.minimum), toBt(b.maximum), nullptr, nullptr, hitFlags, filter, callback, client, HitType::Block,
-             found, [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
+             scratch, [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
                  return sweepAgainst(*m_dispatcher, m_world->getDispatchInfo(), convex, pose, dir, distance, object,
                                      s.collisionShape(), s.worldTransform(), hitFlags, hit);
              });
@@ -308,9 +316,10 @@ int32_t BulletScene::sweepMultiple(const Geometry& geometry, const Transform& po
     std::unique_ptr<btCollisionShape> swept = makeCollisionShape(geometry);
     const auto* convex = static_cast<const btConvexShape*>(swept.get());
     const Bounds b = unite(geometryBounds(geometry, pose), geometryBounds(geometry, {pose.p + dir * distance, pose.q}));
-    std::vector<Candidate> found;
+    Scratch scratch(*this);
+    std::vector<Candidate>& found = scratch.hits;
     runQuery(toBt(b.minimum), toBt(b.maximum), nullptr, nullptr, hitFlags, filter, callback, client, HitType::Touch,
-             found, [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
+             scratch, [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
                  return sweepAgainst(*m_dispatcher, m_world->getDispatchInfo(), convex, pose, dir, distance, object,
                                      s.collisionShape(), s.worldTransform(), hitFlags, hit);
              });
@@ -334,8 +343,9 @@ int32_t BulletScene::overlapMultiple(const Geometry& geometry, const Transform& 
     std::unique_ptr<btCollisionShape> query = makeCollisionShape(geometry);
     const btTransform queryPose = toBt(pose);
     const Bounds b = geometryBounds(geometry, pose);
-    std::vector<Candidate> found;
-    runQuery(toBt(b.minimum), toBt(b.maximum), nullptr, nullptr, 0, filter, callback, client, HitType::Touch, found,
+    Scratch scratch(*this);
+    std::vector<Candidate>& found = scratch.hits;
+    runQuery(toBt(b.minimum), toBt(b.maximum), nullptr, nullptr, 0, filter, callback, client, HitType::Touch, scratch,
              [&](btCollisionObject* object, const BulletShape& s, QueryHit& hit) {
                  hit.flags = 0;
                  return overlapping(*m_dispatcher, m_world->getDispatchInfo(), query.get(), queryPose, object,

@@ -34,6 +34,25 @@ ShapePairKey keyOf(const BulletShape* a, const BulletShape* b)
     return std::less<const BulletShape*>()(a, b) ? ShapePairKey{a, b} : ShapePairKey{b, a};
 }
 
+// Pairs of bare (non-compound) objects are filtered here, before any
+// narrow phase work; compound children are filtered by the child callbacks.
+void layerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    BulletActor* a0 = actorOf(o0);
+    BulletActor* a1 = actorOf(o1);
+    if (a0 && a1 && a0->ownerScene && !o0->getCollisionShape()->isCompound() &&
+        !o1->getCollisionShape()->isCompound())
+    {
+        const BulletShape* s0 = a0->shapeFor(o0, -1);
+        const BulletShape* s1 = a1->shapeFor(o1, -1);
+        if (s0 && s1 && !a0->ownerScene->decide(*s0, *s1).kept)
+            return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 } // namespace
 
 LayerWorld::LayerWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -66,6 +85,7 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     m_eventCallbacks[0] = desc.simulationEventCallback;
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    m_dispatcher->setNearCallback(layerNearCallback);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btMultiBodyConstraintSolver>();
     m_world = std::make_unique<LayerWorld>(*this, m_dispatcher.get(), m_broadphase.get(), m_solver.get(),

@@ -347,10 +347,15 @@ public:
     Vec3 massSpaceInertia() const override { return m_inertia; }
     bool updateMassAndInertia(std::span<const float> densities, const Vec3* centre) override
     {
-        std::string args;
-        for (float d : densities)
-            args += (args.empty() ? "" : ",") + fmt(d);
-        args = "[" + args + "]," + (centre ? fmt(*centre) : std::string("null"));
+        std::string args = "[";
+        for (size_t i = 0; i < densities.size(); ++i)
+        {
+            if (i > 0)
+                args.push_back(',');
+            args.append(fmt(densities[i]));
+        }
+        args.append("],");
+        args.append(centre ? fmt(*centre) : std::string("null"));
         impl.log(this, "updateMassAndInertia", args);
         if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
             return false;

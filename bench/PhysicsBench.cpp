@@ -1,0 +1,186 @@
+// The physics layer against the same scenes built in raw Bullet: stepping a
+// pile of boxes on a static ground, and batches of filtered rays.
+
+#include "platform/physics/Material.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace platform::physics;
+
+constexpr int kBoxes = 20;
+constexpr int kWarmUp = 60;
+constexpr int kSteps = 600;
+constexpr int kRays = 1000;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kHalf = 0.25f;
+constexpr float kGroundHalf = 10.0f;
+
+// Four columns of five boxes, slightly offset so that they settle.
+btVector3 boxPosition(int i)
+{
+    const int column = i % 4, level = i / 4;
+    return {1.2f * float(column) + 0.01f * float(level), 0.26f + 0.52f * float(level), 0.003f * float(level)};
+}
+
+// Rays straight down over the pile on a fixed grid.
+btVector3 rayOrigin(int i)
+{
+    return {-0.5f + 4.5f * float(i % 40) / 40.0f, 5.0f, -0.5f + 1.0f * float(i / 40) / 25.0f};
+}
+
+struct RawScene
+{
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btMultiBodyConstraintSolver solver;
+    btMultiBodyDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(kGroundHalf, 0.5f, kGroundHalf)};
+    btBoxShape boxShape{btVector3(kHalf, kHalf, kHalf)};
+    btCollisionObject ground;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    RawScene()
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
+        groundShape.setMargin(0.01f);
+        boxShape.setMargin(0.01f);
+        ground.setCollisionShape(&groundShape);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        ground.setFriction(0.70710678f);
+        world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        const float mass = 1000.0f * 8 * kHalf * kHalf * kHalf;
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(mass, inertia);
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &boxShape, inertia);
+            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), boxPosition(i));
+            info.m_friction = 0.70710678f;
+            info.m_angularDamping = 0.05f;
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(bodies.back().get());
+        }
+    }
+    ~RawScene()
+    {
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+        world.removeCollisionObject(&ground);
+    }
+    void step() { world.stepSimulation(kDt, 0, kDt); }
+};
+
+struct LayerScene
+{
+    Physics* physics = createBulletPhysics();
+    Scene* scene = physics->createScene({});
+    Material* material = physics->createMaterial(0.5f, 0.5f, 0.0f);
+
+    LayerScene()
+    {
+        RigidStatic* ground = physics->createRigidStatic(Transform{Vec3{0, -0.5f, 0}});
+        Shape* g = ground->createShape(BoxGeometry{{kGroundHalf, 0.5f, kGroundHalf}}, *material);
+        g->setQueryFilterData({1, 0, 0, 0});
+        scene->addActor(*ground);
+        const float density[] = {1000.0f};
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            const btVector3 p = boxPosition(i);
+            RigidDynamic* b = physics->createRigidDynamic(Transform{Vec3{p.x(), p.y(), p.z()}});
+            Shape* s = b->createShape(BoxGeometry{{kHalf, kHalf, kHalf}}, *material);
+            s->setQueryFilterData({1, 0, 0, 0});
+            b->updateMassAndInertia(density);
+            b->setSleepThreshold(0.0f);
+            scene->addActor(*b);
+        }
+    }
+    ~LayerScene() { physics->release(); }
+    void step()
+    {
+        scene->simulate(kDt);
+        scene->fetchResults(true);
+    }
+};
+
+template <class World>
+void stepping(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        for (int i = 0; i < kWarmUp; ++i)
+            world->step();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i)
+            world->step();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_StepRawBullet(benchmark::State& state) { stepping<RawScene>(state); }
+void BM_StepLayer(benchmark::State& state) { stepping<LayerScene>(state); }
+
+void BM_RaysRawBullet(benchmark::State& state)
+{
+    RawScene raw;
+    for (int i = 0; i < kWarmUp; ++i)
+        raw.step();
+    int hits = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRays; ++i)
+        {
+            const btVector3 from = rayOrigin(i), to = from - btVector3(0, 10, 0);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+            raw.world.rayTest(from, to, cb);
+            hits += cb.hasHit();
+        }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kRays);
+}
+
+void BM_RaysLayer(benchmark::State& state)
+{
+    LayerScene layer;
+    for (int i = 0; i < kWarmUp; ++i)
+        layer.step();
+    const QueryFilter filter{{1, 0, 0, 0}, QueryFlag::Static | QueryFlag::Dynamic};
+    int hits = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRays; ++i)
+        {
+            const btVector3 from = rayOrigin(i);
+            QueryHit hit;
+            hits += layer.scene->raycastSingle({from.x(), from.y(), from.z()}, {0, -1, 0}, 10.0f, HitFlag::Default,
+                                               hit, filter);
+        }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * kRays);
+}
+
+} // namespace
+
+BENCHMARK(BM_StepRawBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaysRawBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaysLayer)->Unit(benchmark::kMicrosecond);
