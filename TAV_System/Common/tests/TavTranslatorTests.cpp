@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,24 @@ TEST(TavTranslatorLanguageTest, SetLanguageZeroTakesTheDeviceLanguageAndUnknownI
         TavTranslator::SetLanguage(c.requested);
         EXPECT_EQ(TavTranslator::GetLanguage(), c.expected) << c.deviceCode << " " << c.requested;
     }
+    TavTranslator::Deinitialise();
+}
+
+TEST(TavTranslatorLanguageTest, TheDeviceCodeDefaultsToTheProcessLocale)
+{
+    // LC_ALL takes precedence over LC_MESSAGES and LANG.
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
+    TavTranslator::SetDeviceLanguageCode(nullptr);
+    EXPECT_STREQ(TavTranslator::GetDeviceLanguageCode(), "en-GB");
+    EXPECT_EQ(TavTranslator::GetDeviceLanguage(), 9);
+    TavTranslator::SetDeviceLanguageCode("ko");
+    EXPECT_EQ(TavTranslator::GetDeviceLanguage(), 6);
+    if (saved)
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
     TavTranslator::Deinitialise();
 }
 
