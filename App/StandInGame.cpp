@@ -1,5 +1,6 @@
 #include "StandInGame.h"
 
+#include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavInput.h"
 #include "TavSystem.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace standin {
 
@@ -17,11 +19,62 @@ namespace {
 
 double g_elapsed = 0.0;
 uint64_t g_frames = 0;
+GestureKind g_lastGesture = GestureKind::None;
+double g_lastGestureTime = 0.0;
+bool g_gesturesRegistered = false;
+TavGestureRegistration* g_gestureRegistrations[5] = {};
+
+int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
+{
+    const auto kind = static_cast<GestureKind>(reinterpret_cast<uintptr_t>(userData));
+    // Continuous gestures report every change; show them while they last.
+    if (state == kTavGestureBegan || state == kTavGestureChanged) {
+        if (kind != g_lastGesture || state == kTavGestureBegan)
+            std::printf("Gesture: %s\n", GestureName(kind));
+        g_lastGesture = kind;
+        g_lastGestureTime = g_elapsed;
+    }
+    return 1;
+}
+
+void* GestureUserData(GestureKind kind)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(kind));
+}
+
+// The stand-in keeps its gesture registrations for the life of the run and
+// gives them back when the application ends.
+void OnTerminating(int32_t, const TavAppCallbackData*)
+{
+    if (!g_gesturesRegistered)
+        return;
+    TavTouch::RemoveGestureTapNotifyFunction(g_gestureRegistrations[0]);
+    TavTouch::RemoveGestureDoubleTapNotifyFunction(g_gestureRegistrations[1]);
+    TavTouch::RemoveGesturePanNotifyFunction(g_gestureRegistrations[2]);
+    TavTouch::RemoveGesturePinchNotifyFunction(g_gestureRegistrations[3]);
+    TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
+    g_gesturesRegistered = false;
+    // This callback stays registered: a callback must not remove itself while
+    // it is being called, and the list is emptied at exit.
+}
 
 int32_t Init()
 {
     g_elapsed = 0.0;
     g_frames = 0;
+    g_lastGesture = GestureKind::None;
+    if (!g_gesturesRegistered) {
+        g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
+        g_gestureRegistrations[1] =
+            TavTouch::AddGestureDoubleTapNotifyFunction(OnGesture, GestureUserData(GestureKind::DoubleTap));
+        g_gestureRegistrations[2] = TavTouch::AddGesturePanNotifyFunction(OnGesture, GestureUserData(GestureKind::Pan));
+        g_gestureRegistrations[3] = TavTouch::AddGesturePinchNotifyFunction(OnGesture, GestureUserData(GestureKind::Pinch));
+        g_gestureRegistrations[4] =
+            TavTouch::AddGestureLongPressNotifyFunction(OnGesture, GestureUserData(GestureKind::LongPress));
+        g_gesturesRegistered = true;
+        TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating); // once, however often Init runs
+        TavAppCallback::Add(kTavAppEventTerminating, OnTerminating, 2);
+    }
     return 1;
 }
 
@@ -59,6 +112,15 @@ void Frame()
         glScissor(cx - size / 2, cy - size / 2, size, size);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+
+    // The last gesture: a band along the top edge in the gesture's colour.
+    if (g_lastGesture != GestureKind::None && g_elapsed - g_lastGestureTime <= kGestureShowSeconds) {
+        float band[4];
+        GestureColour(g_lastGesture, band);
+        glClearColor(band[0], band[1], band[2], band[3]);
+        glScissor(0, height - size, width, size);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -70,6 +132,41 @@ void ClearColourAt(double seconds, float outRgba[4])
     outRgba[1] = static_cast<float>(0.5 + 0.5 * std::sin(0.7 * seconds + 2.0));
     outRgba[2] = static_cast<float>(0.5 + 0.5 * std::sin(0.5 * seconds + 4.0));
     outRgba[3] = 1.0f;
+}
+
+void GestureColour(GestureKind kind, float outRgba[4])
+{
+    static constexpr float kColours[][3] = {
+        {0.0f, 0.0f, 0.0f}, // none
+        {1.0f, 0.0f, 0.0f}, // tap
+        {0.0f, 0.0f, 1.0f}, // double tap
+        {0.0f, 1.0f, 0.0f}, // pan
+        {1.0f, 0.0f, 1.0f}, // pinch
+        {1.0f, 0.5f, 0.0f}, // long press
+    };
+    const auto index = static_cast<size_t>(kind);
+    outRgba[0] = kColours[index][0];
+    outRgba[1] = kColours[index][1];
+    outRgba[2] = kColours[index][2];
+    outRgba[3] = 1.0f;
+}
+
+const char* GestureName(GestureKind kind)
+{
+    switch (kind) {
+    case GestureKind::Tap: return "tap";
+    case GestureKind::DoubleTap: return "double tap";
+    case GestureKind::Pan: return "pan";
+    case GestureKind::Pinch: return "pinch";
+    case GestureKind::LongPress: return "long press";
+    case GestureKind::None: break;
+    }
+    return "none";
+}
+
+GestureKind LastGesture()
+{
+    return g_lastGesture;
 }
 
 double ElapsedSeconds()
@@ -91,6 +188,11 @@ void Reset()
 {
     g_elapsed = 0.0;
     g_frames = 0;
+    g_lastGesture = GestureKind::None;
+    g_lastGestureTime = 0.0;
+    // The input system frees its registrations when it is deinitialised.
+    TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
+    g_gesturesRegistered = false;
 }
 
 } // namespace standin

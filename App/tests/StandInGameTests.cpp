@@ -110,6 +110,21 @@ TEST(StandInGameTest, AHeadlessRunClearsToTheColourOfItsTimeAndMarksFingers)
         EXPECT_TRUE(Near(image.PixelAt(5, 5), ExpectedPixel(6.0 / 60.0)));
         // The colour moved on with time.
         EXPECT_NE(image.PixelAt(5, 5), expected);
+
+        // Lifting the finger at once is a tap: a red band along the top edge
+        // (the image's row 0), nothing at the bottom.
+        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
+        driver.TouchEnded(1);
+        driver.Step(1);
+        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_EQ(image.PixelAt(48, 0), 0xFF0000FFu) << std::hex << image.PixelAt(48, 0);
+        EXPECT_TRUE(Near(image.PixelAt(48, 63), ExpectedPixel(7.0 / 60.0)));
+
+        // The band goes once the gesture is old.
+        driver.Step(60);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_NE(image.PixelAt(48, 0), 0xFF0000FFu);
         app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
