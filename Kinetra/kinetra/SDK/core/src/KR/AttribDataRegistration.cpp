@@ -81,7 +81,7 @@ const TypeRow kCoreTypes[] = {
     {41, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
     {42, nullptr, nullptr, relocateNotBuilt},
     {45, kCommonLocate, kCommonDislocate, nullptr},
-    {46, locateNotBuilt, dislocateNotBuilt, nullptr},
+    {46, kCommonLocate, kCommonDislocate, nullptr}, // an object identifier, resolved on use
     {48, kCommonLocate, kCommonDislocate, nullptr},
     {49, kCommonLocate, kCommonDislocate, nullptr},
     {50, AttribDataPhysicsNodeState::locate, AttribDataPhysicsNodeState::dislocate,

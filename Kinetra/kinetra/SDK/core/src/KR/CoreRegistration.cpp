@@ -1,10 +1,15 @@
 #include "KR/CoreRegistration.h"
 
+#include "KR/AnimRigDef.h"
 #include "KR/Manager.h"
+#include "KR/NetworkDef.h"
+#include "Nodes/NodeNetwork.h"
+#include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <utility>
 
@@ -513,6 +518,64 @@ template <size_t I> struct UpdateStub { static constexpr UpdateNodeConnectionsFn
 template <size_t I> struct FindStub { static constexpr FindGeneratingNodeForSemanticFn value = findGeneratingNodeNotBuilt<I>; };
 template <size_t I> struct MessageStub { static constexpr MessageHandlerFn value = messageHandlerNotBuilt<I>; };
 
+
+// The node functions built so far, by registered name; the others keep their
+// stops. Positions never change: only the function behind an identifier does.
+template <typename Fn>
+struct BuiltFn
+{
+    const char* name;
+    Fn fn;
+};
+
+const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
+    {"queuePassThroughChild0", queuePassThroughChild0},
+    {"queuePassThroughChild1", queuePassThroughChild1},
+    {"grouperQueuePassThroughFromParent", grouperQueuePassThroughFromParent},
+    {"nodeNetworkQueueUpdateCharacterController", nodeNetworkQueueUpdateCharacterController},
+    {"nodeNetworkQueueUpdatePhysics", nodeNetworkQueueUpdatePhysics},
+    {"nodeNetworkQueueUpdateRoot", nodeNetworkQueueUpdateRoot},
+    {"nodeNetworkQueueMergePhysicsRigTransformBuffer", nodeNetworkQueueMergePhysicsRigTransformBuffer},
+};
+const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
+    {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
+};
+const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
+    {"nodeShareInitInstanceInvalidateAllChildren", nodeShareInitInstanceInvalidateAllChildren},
+    {"nodeShareInitInstanceCreateFloatOutputAttribute", nodeShareInitInstanceCreateFloatOutputAttribute},
+    {"nodeShareInitInstanceCreateVector3OutputAttribute", nodeShareInitInstanceCreateVector3OutputAttribute},
+};
+const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
+    {"nodeShareDeleteInstanceNULL", nodeShareDeleteInstanceNULL},
+    {"nodeShareDeleteInstanceNoChildren", nodeShareDeleteInstanceNoChildren},
+    {"nodeShareDeleteInstanceWithChildren", nodeShareDeleteInstanceWithChildren},
+    {"nodeNetworkDeleteInstance", nodeNetworkDeleteInstance},
+};
+const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
+    {"nodeShareUpdateConnectionsNULL", nodeShareUpdateConnectionsNULL},
+    {"nodeShareUpdateConnectionsChildren", nodeShareUpdateConnectionsChildren},
+    {"nodeShareUpdateConnectionsChildrenInputCPs", nodeShareUpdateConnectionsChildrenInputCPs},
+    {"nodeShareUpdateConnectionsChildrenOptionalInputCPs", nodeShareUpdateConnectionsChildrenOptionalInputCPs},
+    {"nodeShareUpdateConnectionsChildren1CompulsoryManyOptionalInputCPs",
+     nodeShareUpdateConnectionsChildren1CompulsoryManyOptionalInputCPs},
+    {"nodeShareUpdateConnections1Child1InputCP", nodeShareUpdateConnections1Child1InputCP},
+    {"nodeShareUpdateConnections1Child1OptionalInputCP", nodeShareUpdateConnections1Child1OptionalInputCP},
+    {"nodeShareUpdateConnections1Child2OptionalInputCP", nodeShareUpdateConnections1Child2OptionalInputCP},
+};
+const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
+    {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
+    {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
+};
+
+template <typename Fn, size_t N>
+Fn builtOr(const BuiltFn<Fn> (&built)[N], const char* name, Fn stub)
+{
+    for (const BuiltFn<Fn>& entry : built)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.fn;
+    return stub;
+}
+
 // The transit condition types in registration order.
 constexpr uint32_t kCoreTransitCondTypes[] = {601, 602, 603, 618, 606, 607, 608, 627, 610,
                                               611, 617, 615, 623, 624, 625, 621, 622, 626};
@@ -610,17 +673,23 @@ void registerCoreQueuingFnsAndOutputCPTasks()
     static constexpr auto message = makeStubs<MessageHandlerFn, MessageStub>(std::make_index_sequence<kNumCoreMessageHandlers>());
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
-        Manager::registerQueuingFn(queuing[i], kQueuingFnNames[i]);
+        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i], queuing[i]), kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
-        Manager::registerOutputCPTask(outputCP[i], kOutputCPTaskNames[i]);
+        Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
+                                      kOutputCPTaskNames[i]);
     for (size_t i = 0; i < kNumCoreInitNodeInstanceFns; ++i)
-        Manager::registerInitNodeInstanceFn(init[i], kInitNodeInstanceFnNames[i]);
+        Manager::registerInitNodeInstanceFn(
+            builtOr(kBuiltInitNodeInstanceFns, kInitNodeInstanceFnNames[i], init[i]), kInitNodeInstanceFnNames[i]);
     for (size_t i = 0; i < kNumCoreDeleteNodeInstanceFns; ++i)
-        Manager::registerDeleteNodeInstanceFn(remove[i], kDeleteNodeInstanceFnNames[i]);
+        Manager::registerDeleteNodeInstanceFn(
+            builtOr(kBuiltDeleteNodeInstanceFns, kDeleteNodeInstanceFnNames[i], remove[i]), kDeleteNodeInstanceFnNames[i]);
     for (size_t i = 0; i < kNumCoreUpdateNodeConnectionsFns; ++i)
-        Manager::registerUpdateNodeConnectionsFn(update[i], kUpdateNodeConnectionsFnNames[i]);
+        Manager::registerUpdateNodeConnectionsFn(
+            builtOr(kBuiltUpdateNodeConnectionsFns, kUpdateNodeConnectionsFnNames[i], update[i]),
+            kUpdateNodeConnectionsFnNames[i]);
     for (size_t i = 0; i < kNumCoreFindGeneratingNodeFns; ++i)
-        Manager::registerFindGeneratingNodeForSemanticFn(find[i], kFindGeneratingNodeFnNames[i]);
+        Manager::registerFindGeneratingNodeForSemanticFn(
+            builtOr(kBuiltFindGeneratingNodeFns, kFindGeneratingNodeFnNames[i], find[i]), kFindGeneratingNodeFnNames[i]);
     for (size_t i = 0; i < kNumCoreMessageHandlers; ++i)
         Manager::registerMessageHandlerFn(message[i], kMessageHandlerFnNames[i]);
     Manager::registerMessageDataType(kMessageTypeScaleCharacter, nodeScaleCharacterMessageLocate,
@@ -651,7 +720,16 @@ void registerCoreAttribSemanticsWithNames()
 void registerCoreAssetLocators()
 {
     for (uint32_t assetType : kCoreAssetTypes)
-        Manager::registerAssetLocator(assetType, assetType == 7 ? locateAcceptedAsset : locateAssetNotBuilt);
+    {
+        AssetLocateFn locate = locateAssetNotBuilt;
+        if (assetType == 7)
+            locate = locateAcceptedAsset;
+        else if (assetType == 10)
+            locate = locateNetworkDefAsset;
+        else if (assetType == 1)
+            locate = locateAnimRigDefAsset;
+        Manager::registerAssetLocator(assetType, locate);
+    }
 }
 
 void registerCoreAnimFormats()

@@ -1,0 +1,57 @@
+#pragma once
+
+// The character controller as the network sees it: the host's interface, the
+// per-network attribute (type 45) in which host and network exchange the
+// character's world root transform, and the controller definition (asset
+// type 7) with its getters.
+
+#include "KR/AttribData.h"
+#include "QMP/Matrix34.h"
+
+#include <cstdint>
+
+namespace QMP {
+class MemoryAllocator;
+}
+
+namespace KR {
+
+class CharacterControllerInterface
+{
+public:
+    virtual ~CharacterControllerInterface() = default;
+    // Forgets the properties requested for this frame; called at each frame's
+    // start and when the override level is cleared.
+    virtual void resetRequestedProperties() = 0;
+};
+
+// Type 45, 160 bytes, alignment 16.
+struct AttribDataCharacterController : AttribData
+{
+    QMP::Matrix34 m_worldRootTransform; // at 16
+    QMP::Matrix34 m_prevWorldRootTransform; // at 80
+    uint8_t m_onGround; // at 144, bit 0
+    uint8_t m_padding[3];
+    uint32_t m_stateValue; // at 148 (the host stores a float)
+    uint8_t m_tail[8];
+
+    // Identity transforms, off the ground, state 0.
+    static AttribData* create(AttribDataHandle& outHandle, QMP::MemoryAllocator& allocator, uint16_t refCount);
+};
+
+static_assert(sizeof(QMP::Matrix34) == 64);
+static_assert(sizeof(AttribDataCharacterController) == 160);
+
+// The controller definition: plain values read in place (byte offsets from
+// the asset's start).
+struct CharacterControllerDef
+{
+    static float getHeight(const void* def);
+    static float getRadius(const void* def);
+    static float getSkinWidth(const void* def);
+    static float getStepHeight(const void* def);
+    static float getMaxPushForce(const void* def);
+    static float getMaxSlopeAngle(const void* def);
+};
+
+} // namespace KR

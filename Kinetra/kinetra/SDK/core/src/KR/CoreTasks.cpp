@@ -1,0 +1,271 @@
+#include "KR/Dispatcher.h"
+
+#include "KR/CoreRegistration.h"
+#include "KR/Manager.h"
+#include "Nodes/CreateReferenceTasks.h"
+#include "Nodes/NetworkTasks.h"
+#include "QMP/Assert.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace KR {
+
+namespace {
+
+struct TaskRow
+{
+    uint32_t taskID;
+    const char* name;
+    Dispatcher::TaskFn fn; // null: not part of this library yet
+};
+
+// The core tasks by task ID. Functions not built yet are held by stops that
+// name themselves, so a network reaching one fails loudly.
+const TaskRow kCoreTaskRows[] = {
+    {0, "TaskAnimSyncEventsUpdateTimePos", nullptr},
+    {1, "TaskAnimSyncEventsUpdateSyncEventPos", nullptr},
+    {2, "TaskSampleTransformsFromAnimSourceASA", nullptr},
+    {3, "TaskSampleTransformsFromAnimSourceMBA", nullptr},
+    {4, "TaskSampleTransformsFromAnimSourceNSA", nullptr},
+    {5, "TaskSampleTransformsFromAnimSourceQSA", nullptr},
+    {6, "TaskUpdateDeltaTrajectoryFromTrajectorySourceASA", nullptr},
+    {7, "TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA", nullptr},
+    {8, "TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA", nullptr},
+    {9, "TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA", nullptr},
+    {10, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA", nullptr},
+    {11, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA", nullptr},
+    {12, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA", nullptr},
+    {13, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA", nullptr},
+    {14, "TaskInitSyncEventTrackFromDiscreteEventTrack", nullptr},
+    {15, "TaskInitUnitLengthSyncEventTrack", nullptr},
+    {16, "TaskSampleEventsFromSourceTracks", nullptr},
+    {17, "TaskSampleEventsFromSourceTracksIncDurationEvents", nullptr},
+    {18, "TaskInitEventTrackDurationSetFromSource", nullptr},
+    {19, "TaskInitEmptyEventTrackDurationSet", nullptr},
+    {20, "TaskInitSampledEventsBuffer", nullptr},
+    {21, "TaskBufferLastFramesTransformBuffer", nullptr},
+    {22, "TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer", nullptr},
+    {23, "TaskBufferLastFramesTransformsZeroTrajectory", nullptr},
+    {24, "TaskBlend2TransformBuffsAddAttAddPos", nullptr},
+    {25, "TaskBlend2TransformBuffsAddAttInterpPos", nullptr},
+    {26, "TaskBlend2TransformBuffsInterpAttAddPos", nullptr},
+    {27, "TaskBlend2TransformBuffsInterpAttInterpPos", nullptr},
+    {28, "TaskBlend2TransformBuffsSubtractAttSubtractPos", nullptr},
+    {29, "TaskBlend2x2TransformBuffsInterpAttInterpPos", nullptr},
+    {30, "TaskCombine2x2SampledEventsBuffers", nullptr},
+    {31, "TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents", nullptr},
+    {32, "TaskBlend2x2TrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
+    {33, "TaskBlend2x2TrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
+    {34, "TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj", nullptr},
+    {35, "TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj", nullptr},
+    {36, "TaskBlend2x2DurationEventTrackSets", nullptr},
+    {37, "TaskBlend2x2SyncEventTracks", nullptr},
+    {38, "TaskBlendAllTransformBuffsInterpAttInterpPos", nullptr},
+    {39, "TaskCombineAllSampledEventsBuffers", nullptr},
+    {40, "TaskCombineAllSampledEventsBuffersAndSampleDurationEvents", nullptr},
+    {41, "TaskBlendAllTrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
+    {42, "TaskBlendAllTrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
+    {43, "TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj", nullptr},
+    {44, "TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj", nullptr},
+    {45, "TaskBlendAllDurationEventTrackSets", nullptr},
+    {46, "TaskBlendAllSyncEventTracks", nullptr},
+    {47, "TaskFeatherBlend2TransformBuffsAddAttAddPos", nullptr},
+    {48, "TaskFeatherBlend2TransformBuffsAddAttInterpPos", nullptr},
+    {49, "TaskFeatherBlend2TransformBuffsInterpAttAddPos", nullptr},
+    {50, "TaskFeatherBlend2TransformBuffsInterpAttInterpPos", nullptr},
+    {52, "TaskHeadLookTransforms", nullptr},
+    {53, "TaskHeadLookTrajectoryDeltaAndTransforms", nullptr},
+    {54, "TaskHeadLookSetup", nullptr},
+    {55, "TaskGunAimTransforms", nullptr},
+    {56, "TaskGunAimTrajectoryDeltaAndTransforms", nullptr},
+    {57, "TaskGunAimSetup", nullptr},
+    {58, "TaskTwoBoneIKTransforms", nullptr},
+    {59, "TaskTwoBoneIKTrajectoryDeltaAndTransforms", nullptr},
+    {60, "TaskTwoBoneIKSetup", nullptr},
+    {61, "TaskLockFootTransforms", nullptr},
+    {62, "TaskHipsIKTransforms", nullptr},
+    {63, "TaskHipsIKTrajectoryDeltaAndTransforms", nullptr},
+    {64, "TaskRetargetTransforms", nullptr},
+    {65, "TaskRetargetTrajectoryDeltaTransform", nullptr},
+    {66, "TaskRetargetTrajectoryDeltaAndTransforms", nullptr},
+    {67, "TaskLockFootTrajectoryDeltaAndTransforms", nullptr},
+    {68, "TaskScaleCharacterTransforms", nullptr},
+    {69, "TaskScaleCharacterDeltaTransform", nullptr},
+    {70, "TaskScaleCharacterDeltaAndTransforms", nullptr},
+    {71, "TaskBasicUnevenTerrainIKSetup", nullptr},
+    {72, "TaskBasicUnevenTerrainFootLiftingTarget", nullptr},
+    {73, "TaskBasicUnevenTerrainTransforms", nullptr},
+    {74, "TaskBasicUnevenTerrainTransforms", nullptr},
+    {77, "TaskBasicUnevenTerrainTransforms", nullptr},
+    {78, "TaskBasicUnevenTerrainTransforms", nullptr},
+    {75, "TaskPredictiveUnevenTerrainIKSetup", nullptr},
+    {76, "TaskPredictiveUnevenTerrainFootLiftingTarget", nullptr},
+    {79, "TaskCombine2SampledEventsBuffers", nullptr},
+    {80, "TaskCombine2SampledEventsBuffersAndSampleDurationEvents", nullptr},
+    {81, "TaskBlend2DurationEventTrackSets", nullptr},
+    {82, "TaskBlend2TrajectoryDeltaTransformsAddAttAddPos", nullptr},
+    {83, "TaskBlend2TrajectoryDeltaTransformsAddAttInterpPos", nullptr},
+    {84, "TaskBlend2TrajectoryDeltaTransformsAddAttSlerpPos", nullptr},
+    {85, "TaskBlend2TrajectoryDeltaTransformsInterpAttAddPos", nullptr},
+    {86, "TaskBlend2TrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
+    {87, "TaskBlend2TrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
+    {88, "TaskBlend2TrajectoryDeltaTransformsSubtractAttSubtractPos", nullptr},
+    {89, "TaskBlend2TrajectoryDeltaTransformsSubtractAttSlerpPos", nullptr},
+    {90, "TaskBlend2TrajectoryAndTransformsAddAttAddPosSlerpTraj", nullptr},
+    {91, "TaskBlend2TrajectoryAndTransformsAddAttInterpPosSlerpTraj", nullptr},
+    {92, "TaskBlend2TrajectoryAndTransformsInterpAttAddPosSlerpTraj", nullptr},
+    {93, "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosSlerpTraj", nullptr},
+    {94, "TaskBlend2TrajectoryAndTransformsSubtractAttSubtractPosSlerpTraj", nullptr},
+    {95, "TaskBlend2TrajectoryAndTransformsAddAttAddPosInterpTraj", nullptr},
+    {96, "TaskBlend2TrajectoryAndTransformsAddAttInterpPosInterpTraj", nullptr},
+    {97, "TaskBlend2TrajectoryAndTransformsInterpAttAddPosInterpTraj", nullptr},
+    {98, "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj", nullptr},
+    {99, "TaskBlend2TrajectoryAndTransformsSubtractAttSubtractPosInterpTraj", nullptr},
+    {100, "TaskBlend2TransformsAddAttAddPosPassDestTraj", nullptr},
+    {101, "TaskBlend2TransformsAddAttInterpPosPassDestTraj", nullptr},
+    {102, "TaskBlend2TransformsInterpAttAddPosPassDestTraj", nullptr},
+    {103, "TaskBlend2TransformsInterpAttInterpPosPassDestTraj", nullptr},
+    {104, "TaskBlend2TransformsAddAttAddPosPassSourceTraj", nullptr},
+    {105, "TaskBlend2TransformsAddAttInterpPosPassSourceTraj", nullptr},
+    {106, "TaskBlend2TransformsInterpAttAddPosPassSourceTraj", nullptr},
+    {107, "TaskBlend2TransformsInterpAttInterpPosPassSourceTraj", nullptr},
+    {108, "TaskFeatherBlend2TrajectoryDeltaTransformsAddAttAddPos", nullptr},
+    {109, "TaskFeatherBlend2TrajectoryDeltaTransformsAddAttInterpPos", nullptr},
+    {110, "TaskFeatherBlend2TrajectoryDeltaTransformsAddAttSlerpPos", nullptr},
+    {111, "TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttAddPos", nullptr},
+    {112, "TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
+    {113, "TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
+    {114, "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj", nullptr},
+    {115, "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttInterpPosSlerpTraj", nullptr},
+    {116, "TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttAddPosSlerpTraj", nullptr},
+    {117, "TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttInterpPosSlerpTraj", nullptr},
+    {118, "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosInterpTraj", nullptr},
+    {119, "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj", nullptr},
+    {120, "TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj", nullptr},
+    {121, "TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj", nullptr},
+    {122, "TaskBlend2SyncEventsUpdateTimeViaTimePos", nullptr},
+    {123, "TaskBlend2SyncEventsUpdateTimeViaSyncEventPos", nullptr},
+    {124, "TaskBlend2SyncEventTracks", nullptr},
+    {125, "TaskScaleUpdateTime", nullptr},
+    {126, "TaskScaleUpdateSyncEventTrack", nullptr},
+    {127, "TaskSetUpdateTimeViaControlParam", nullptr},
+    {128, "TaskFilterTransforms", nullptr},
+    {129, "TaskFilterTrajectoryDelta", nullptr},
+    {130, "TaskFilterTrajectoryDeltaAndTransforms", nullptr},
+    {131, "TaskApplyBindPoseTransforms", nullptr},
+    {132, "TaskApplyBindPoseTrajectoryDeltaAndTransforms", nullptr},
+    {133, "TaskApplyGlobalTimeUpdateTimePos", nullptr},
+    {134, "TaskGetBindPoseTransforms", nullptr},
+    {135, "TaskMirrorTransforms", nullptr},
+    {136, "TaskMirrorTrajectoryDelta", nullptr},
+    {137, "TaskMirrorTrajectoryDeltaAndTransforms", nullptr},
+    {138, "TaskMirrorSampledEvents", nullptr},
+    {139, "TaskMirrorSampledAndSampleDurationEvents", nullptr},
+    {140, "TaskMirrorSyncEventsAndOffset", nullptr},
+    {141, "TaskMirrorDurationEvents", nullptr},
+    {142, "TaskMirrorUpdateTimeViaSyncEventPos", nullptr},
+    {143, "TaskMirrorUpdateTimeViaTimePos", nullptr},
+    {144, "TaskClosestAnimTransforms", nullptr},
+    {145, "TaskClosestAnimTrajectoryDelta", nullptr},
+    {146, "TaskClosestAnimTrajectoryDeltaAndTransforms", nullptr},
+    {157, "TaskNetworkUpdateCharacterController", TaskNetworkUpdateCharacterController},
+    {158, "TaskNetworkUpdatePhysics", TaskNetworkUpdatePhysics},
+    {159, "TaskNetworkUpdateRoot", TaskNetworkUpdateRoot},
+    {160, "TaskNetworkMergePhysicsRigTransformBuffers", TaskNetworkMergePhysicsRigTransformBuffers},
+    {161, "TaskNetworkDummyTask", TaskNetworkDummyTask},
+    {162, "TaskEmptyTask", TaskEmptyTask},
+    {163, "TaskTransitUpdateTimePos", nullptr},
+    {164, "TaskTransitDeadBlendUpdateTimePos", nullptr},
+    {165, "TaskTransitSyncEventsUpdateTimeViaSyncEventPos", nullptr},
+    {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", nullptr},
+    {167, "TaskTransitSyncEventsBlendSyncEventTracks", nullptr},
+    {168, "TaskTransitSyncEventsPassThroughSyncEventTrack", nullptr},
+    {169, "TaskDeadBlendCacheState", nullptr},
+    {171, "TaskAnimDeadBlendTransformBuffs", nullptr},
+    {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", nullptr},
+    {173, "TaskDeadBlendTrajectory", nullptr},
+    {175, "TaskOutputSmoothTransformsTransforms", nullptr},
+    {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", nullptr},
+    {177, "TaskScaleToDuration", nullptr},
+    {178, "TaskScaleToDurationSyncEventTrack", nullptr},
+    {192, "TaskPassThroughTransformsExtractJointInfoObjectSpace", nullptr},
+    {193, "TaskPassThroughTransformsExtractJointInfoLocalSpace", nullptr},
+    {194, "TaskPassThroughTransformsExtractJointInfoObjectSpaceJointSelect", nullptr},
+    {195, "TaskPassThroughTransformsExtractJointInfoLocalSpaceJointSelect", nullptr},
+    {196, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpace", nullptr},
+    {197, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpace", nullptr},
+    {198, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect", nullptr},
+    {199, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect", nullptr},
+    {200, "TaskSampledEventsBufferEmitMessageAndPassThrough", nullptr},
+    {202, "TaskSampleEventsBufferChangeCharacterControllerState", nullptr},
+};
+
+struct CreateReferenceRow
+{
+    uint32_t semantic;
+    const char* name;
+    Dispatcher::TaskFn fn;
+};
+
+// Registered under the task ID the manager holds for the semantic.
+const CreateReferenceRow kCreateReferenceRows[] = {
+    {0, "TaskCreateReferenceToInputAttribTypeUpdatePlaybackPos", TaskCreateReferenceToInputAttribTypeUpdatePlaybackPos},
+    {1, "TaskCreateReferenceToInputAttribTypeUpdateSyncEventPlaybackPos", TaskCreateReferenceToInputAttribTypeUpdateSyncEventPlaybackPos},
+    {2, "TaskCreateReferenceToInputAttribTypePlaybackPos", TaskCreateReferenceToInputAttribTypePlaybackPos},
+    {5, "TaskCreateReferenceToInputAttribTypeBool", TaskCreateReferenceToInputAttribTypeBool},
+    {6, "TaskCreateReferenceToInputAttribTypeTransformBuffer", TaskCreateReferenceToInputAttribTypeTransformBuffer},
+    {9, "TaskCreateReferenceToInputAttribTypeTransformBuffer", TaskCreateReferenceToInputAttribTypeTransformBuffer},
+    {7, "TaskCreateReferenceToInputAttribTypeTrajectoryDeltaTransform", TaskCreateReferenceToInputAttribTypeTrajectoryDeltaTransform},
+    {8, "TaskCreateReferenceToInputAttribTypeTransform", TaskCreateReferenceToInputAttribTypeTransform},
+    {12, "TaskCreateReferenceToInputAttribTypeSyncEventTrack", TaskCreateReferenceToInputAttribTypeSyncEventTrack},
+    {13, "TaskCreateReferenceToInputAttribTypeSampledEvents", TaskCreateReferenceToInputAttribTypeSampledEvents},
+    {14, "TaskCreateReferenceToInputAttribTypeDurationEventTrackSet", TaskCreateReferenceToInputAttribTypeDurationEventTrackSet},
+    {20, "TaskCreateReferenceToInputAttribTypeUInt", TaskCreateReferenceToInputAttribTypeUInt},
+    {25, "TaskCreateReferenceToInputAttribTypeFloat", TaskCreateReferenceToInputAttribTypeFloat},
+    {26, "TaskCreateReferenceToInputAttribTypeVector3", TaskCreateReferenceToInputAttribTypeVector3},
+    {27, "TaskCreateReferenceToInputAttribTypeVector4", TaskCreateReferenceToInputAttribTypeVector4},
+    {32, "TaskCreateReferenceToInputAttribTypeFloatArray", TaskCreateReferenceToInputAttribTypeFloatArray},
+    {34, "TaskCreateReferenceToInputAttribTypeUIntArray", TaskCreateReferenceToInputAttribTypeUIntArray},
+    {45, "TaskCreateReferenceToInputAttribTypeBoolArray", TaskCreateReferenceToInputAttribTypeBoolArray},
+};
+
+constexpr size_t kNumCoreTaskRows = sizeof(kCoreTaskRows) / sizeof(kCoreTaskRows[0]);
+
+template <size_t I>
+void taskNotBuilt(Dispatcher::TaskParameters*)
+{
+    QMP_FATAL("task %s is not built yet", kCoreTaskRows[I].name);
+}
+
+template <size_t... I>
+constexpr std::array<Dispatcher::TaskFn, sizeof...(I)> makeTaskStubs(std::index_sequence<I...>)
+{
+    return {taskNotBuilt<I>...};
+}
+
+} // namespace
+
+uint32_t registerCoreTasks(Dispatcher* dispatcher)
+{
+    const uint32_t numSemantics = Manager::getNumSemantics();
+    for (uint32_t s = 0; s < numSemantics; ++s)
+        Manager::setCreateReferenceTaskID(s, 207 + s);
+    const std::pair<uint32_t, uint32_t> shared[] = {{22, 20}, {33, 32}, {15, 5}, {21, 5}, {3, 2}, {4, 2}};
+    for (const auto& [semantic, from] : shared)
+        Manager::setCreateReferenceTaskID(semantic, Manager::getCreateReferenceTaskID(from));
+
+    for (const CreateReferenceRow& row : kCreateReferenceRows)
+        dispatcher->registerTask(row.fn, row.name, Manager::getCreateReferenceTaskID(row.semantic));
+
+    static constexpr auto stubs = makeTaskStubs(std::make_index_sequence<kNumCoreTaskRows>());
+    for (size_t i = 0; i < kNumCoreTaskRows; ++i)
+    {
+        const TaskRow& row = kCoreTaskRows[i];
+        dispatcher->registerTask(row.fn ? row.fn : stubs[i], row.name, row.taskID);
+    }
+    return 1;
+}
+
+} // namespace KR

@@ -1,0 +1,360 @@
+#include "KR/NetworkDef.h"
+
+#include "KR/AnimRigDef.h"
+#include "KR/AttribAddress.h"
+#include "KR/AttribSemantics.h"
+#include "KR/Manager.h"
+#include "KR/Message.h"
+#include "QMP/Log.h"
+#include "QMP/Memory.h"
+#include "QMP/SourceMessage.h"
+
+#include <cstring>
+
+namespace KR {
+
+namespace {
+
+// The source lines the semantic-count warnings name.
+constexpr int kQueuingTablesWarningLine = 478;
+constexpr int kOutputCPTablesWarningLine = 528;
+
+bool refuse(const char* what)
+{
+    QMP::getLog().outputError("Network definition refused: %s.\n", what);
+    return false;
+}
+
+uint8_t* bytesOf(void* p)
+{
+    return static_cast<uint8_t*>(p);
+}
+
+uint32_t bytesFrom(const void* base, const void* start, uint32_t size)
+{
+    const ptrdiff_t at = static_cast<const char*>(start) - static_cast<const char*>(base);
+    return at < 0 || static_cast<uint32_t>(at) > size ? 0 : size - static_cast<uint32_t>(at);
+}
+
+// Checks a shared task table record and each of its tables.
+bool locateSharedTables(NetworkDef* def, uint32_t size, QMP::OffsetPtr<SharedTaskFnTables>& field, int warningLine)
+{
+    if (!field.locate(def, size, sizeof(SharedTaskFnTables)) || !field)
+        return false;
+    SharedTaskFnTables* tables = field.get();
+    const uint32_t available = bytesFrom(def, tables, size);
+    if (tables->m_numTables > available / 4 || tables->m_numEntriesPerTable > available / 4)
+        return false;
+    if (!tables->m_tableOffsets.locate(tables, available, 4u * tables->m_numTables) ||
+        (tables->m_numTables && !tables->m_tableOffsets))
+        return false;
+    for (uint32_t t = 0; t < tables->m_numTables; ++t)
+    {
+        const uint32_t offset = tables->m_tableOffsets[t];
+        if ((offset & 3u) != 0 || !QMP::offsetInside(offset, 4u * tables->m_numEntriesPerTable, available))
+            return false;
+    }
+    if (tables->m_numEntriesPerTable != Manager::getNumSemantics())
+        QMP::printSourceMessage(__FILE__, warningLine,
+                                "WARNING: On dislocate (in asset complier) the num semantics was: %d, but on locate "
+                                "(at runtime) the num semantics is: %d",
+                                static_cast<int>(tables->m_numEntriesPerTable),
+                                static_cast<int>(Manager::getNumSemantics()));
+    return true;
+}
+
+bool locateNodeList(NetworkDef* def, uint32_t size, QMP::OffsetPtr<NodeIDList>& field)
+{
+    if (!field.locate(def, size, sizeof(NodeIDList)))
+        return false;
+    NodeIDList* list = field.get();
+    if (!list)
+        return true;
+    const uint32_t available = bytesFrom(def, list, size);
+    if (list->m_numNodes > available / 2)
+        return false;
+    if (list->m_nodeIDs.raw() == 0)
+        return list->m_numNodes == 0;
+    if (!list->m_nodeIDs.locate(list, available, 2u * list->m_numNodes))
+        return false;
+    for (uint32_t i = 0; i < list->m_numNodes; ++i)
+        if (list->m_nodeIDs[i] >= def->m_numNodes)
+            return false;
+    return true;
+}
+
+bool locateStringTable(NetworkDef* def, uint32_t size, QMP::OffsetPtr<QMP::IDMappedStringTable>& field)
+{
+    if (!field.locate(def, size, sizeof(QMP::IDMappedStringTable)))
+        return false;
+    QMP::IDMappedStringTable* table = field.get();
+    return !table || table->locate(bytesFrom(def, table, size));
+}
+
+bool locateMessageDistributor(NetworkDef* def, uint32_t size, MessageDistributor* distributor)
+{
+    const uint32_t available = bytesFrom(def, distributor, size);
+    if (distributor->m_numNodes > available / 2 || distributor->m_numPresetMessages > available / 4)
+        return false;
+    if (distributor->m_nodeIDs.raw() != 0)
+    {
+        if (!distributor->m_nodeIDs.locate(distributor, available, 2u * distributor->m_numNodes))
+            return false;
+        for (uint32_t i = 0; i < distributor->m_numNodes; ++i)
+            if (distributor->m_nodeIDs[i] >= def->m_numNodes)
+                return false;
+    }
+    else if (distributor->m_numNodes)
+    {
+        return false;
+    }
+    if (distributor->m_presetMessageOffsets.raw() != 0)
+    {
+        if (!distributor->m_presetMessageOffsets.locate(distributor, available, 4u * distributor->m_numPresetMessages))
+            return false;
+        for (uint32_t i = 0; i < distributor->m_numPresetMessages; ++i)
+        {
+            const uint32_t offset = distributor->m_presetMessageOffsets[i];
+            if ((offset & 3u) != 0 || !QMP::offsetInside(offset, sizeof(Message), available))
+                return false;
+            Message* message = reinterpret_cast<Message*>(bytesOf(distributor) + offset);
+            if (message->m_dataSize == 0)
+                continue;
+            if (!message->m_data.locate(message, bytesFrom(def, message, size), message->m_dataSize) ||
+                !message->m_data)
+                return false;
+            MessageLocateFn locateFn = Manager::getMessageDataLocateFn(message->m_type);
+            if (!locateFn || !locateFn(message))
+                return false;
+        }
+    }
+    else if (distributor->m_numPresetMessages)
+    {
+        return false;
+    }
+    if (!distributor->m_presetNames.locate(distributor, available, sizeof(QMP::IDMappedStringTable)))
+        return false;
+    QMP::IDMappedStringTable* names = distributor->m_presetNames.get();
+    return !names || names->locate(bytesFrom(def, names, size));
+}
+
+} // namespace
+
+const Message* MessageDistributor::getPresetMessage(uint32_t index) const
+{
+    if (index >= m_numPresetMessages)
+        return nullptr;
+    return reinterpret_cast<const Message*>(reinterpret_cast<const uint8_t*>(this) + m_presetMessageOffsets[index]);
+}
+
+bool NetworkDef::locate(uint32_t size)
+{
+    if (size < kHeaderSize)
+        return refuse("smaller than its header");
+    if ((reinterpret_cast<uintptr_t>(this) & 15u) != 0)
+        return refuse("not aligned to 16");
+
+    // Locating writes into the asset as it goes; a refusal puts the bytes back.
+    void* snapshot = QMP::Memory::allocateCounted(size, 16);
+    if (!snapshot)
+        return refuse("no memory to check it");
+    std::memcpy(snapshot, this, size);
+    auto fail = [&](const char* what) {
+        std::memcpy(static_cast<void*>(this), snapshot, size);
+        QMP::Memory::freeCounted(snapshot);
+        return refuse(what);
+    };
+
+    if (m_numNodes == 0 || m_numNodes > 0xFFFF || m_numNodes > size / 4)
+        return fail("node count out of range");
+    if (m_nodeID != 0 || m_numChildNodes == 0 || m_numChildNodes > size / 2)
+        return fail("the network node has no output node");
+    if (!m_nodeDefOffsets.locate(this, size, 4u * m_numNodes) || !m_nodeDefOffsets || m_nodeDefOffsets[0] != 0)
+        return fail("node table outside the asset");
+    for (uint32_t n = 1; n < m_numNodes; ++n)
+    {
+        const uint32_t offset = m_nodeDefOffsets[n];
+        if (offset == 0)
+            continue;
+        if ((offset & 3u) != 0 || offset < kHeaderSize || !QMP::offsetInside(offset, sizeof(NodeDef), size))
+            return fail("node definition outside the asset");
+        if (reinterpret_cast<NodeDef*>(bytesOf(this) + offset)->m_nodeID != n)
+            return fail("node definition under the wrong identifier");
+    }
+    if (m_numAnimSets && (!m_animSetLoadedFlags.locate(this, size, m_numAnimSets) || !m_animSetLoadedFlags))
+        return fail("animation set flags outside the asset");
+
+    if (!locateSharedTables(this, size, m_queuingTables, kQueuingTablesWarningLine))
+        return fail("queuing tables outside the asset");
+    if (!locateSharedTables(this, size, m_outputCPTables, kOutputCPTablesWarningLine))
+        return fail("output control-parameter tables outside the asset");
+
+    if (m_numSemanticLookupTables > size / 4)
+        return fail("semantic lookup table count out of range");
+    if (m_numSemanticLookupTables)
+    {
+        if (!m_semanticLookupTableOffsets.locate(this, size, 4u * m_numSemanticLookupTables) ||
+            !m_semanticLookupTableOffsets)
+            return fail("semantic lookup tables outside the asset");
+        for (uint32_t t = 0; t < m_numSemanticLookupTables; ++t)
+        {
+            const uint32_t offset = m_semanticLookupTableOffsets[t];
+            if ((offset & 3u) != 0 || !QMP::offsetInside(offset, sizeof(SemanticLookupTable), size))
+                return fail("semantic lookup table outside the asset");
+            SemanticLookupTable* table = reinterpret_cast<SemanticLookupTable*>(bytesOf(this) + offset);
+            if (!table->m_entries.locate(table, size - offset, table->m_numEntries) ||
+                (table->m_numEntries && !table->m_entries))
+                return fail("semantic lookup entries outside the asset");
+        }
+    }
+
+    for (uint32_t n = 0; n < m_numNodes; ++n)
+    {
+        NodeDef* node = getNodeDef(static_cast<uint16_t>(n));
+        if (node && !node->locate(this, size))
+            return fail("a node definition is bad");
+    }
+    const uint16_t outputNode = m_childNodeIDs[0];
+    if (outputNode == kInvalidNodeID || !getNodeDef(outputNode))
+        return fail("the network node has no output node");
+    for (uint32_t n = 0; n < m_numNodes; ++n)
+    {
+        const NodeDef* node = getNodeDef(static_cast<uint16_t>(n));
+        if (!node)
+            continue;
+        for (uint8_t i = 0; i < node->m_numInputCPConnections; ++i)
+        {
+            const InputCPConnection& connection = node->m_inputCPConnections[i];
+            if (connection.m_sourceNodeID == kInvalidNodeID)
+                continue;
+            const NodeDef* source = getNodeDef(connection.m_sourceNodeID);
+            if (!source || connection.m_sourcePinIndex >= source->m_numOutputCPPins)
+                return fail("an input connection names a missing output pin");
+        }
+        for (uint16_t c = 0; c < node->m_numChildNodes; ++c)
+            if (node->m_childNodeIDs[c] != kInvalidNodeID && !getNodeDef(node->m_childNodeIDs[c]))
+                return fail("a child has no definition");
+    }
+
+    if (!locateNodeList(this, size, m_outputCPUpdateNodes) || !locateNodeList(this, size, m_stateMachineNodes) ||
+        !locateNodeList(this, size, m_messageEmitterNodes))
+        return fail("a node list is bad");
+    if (!locateStringTable(this, size, m_nodeNames) || !locateStringTable(this, size, m_messageNames) ||
+        !locateStringTable(this, size, m_thirdNameTable))
+        return fail("a name table is bad");
+
+    if (m_numMessageDistributors > size / 4)
+        return fail("message distributor count out of range");
+    if (m_numMessageDistributors)
+    {
+        if (!m_messageDistributorOffsets.locate(this, size, 4u * m_numMessageDistributors) ||
+            !m_messageDistributorOffsets)
+            return fail("message distributors outside the asset");
+        for (uint32_t d = 0; d < m_numMessageDistributors; ++d)
+        {
+            const uint32_t offset = m_messageDistributorOffsets[d];
+            if (offset == 0)
+                continue;
+            if ((offset & 3u) != 0 || !QMP::offsetInside(offset, sizeof(MessageDistributor), size))
+                return fail("message distributor outside the asset");
+            if (!locateMessageDistributor(this, size, reinterpret_cast<MessageDistributor*>(bytesOf(this) + offset)))
+                return fail("a message distributor is bad");
+        }
+    }
+
+    QMP::Memory::freeCounted(snapshot);
+    return true;
+}
+
+NodeDef* NetworkDef::getNodeDef(uint16_t nodeID) const
+{
+    if (nodeID >= m_numNodes)
+        return nullptr;
+    if (nodeID == 0)
+        return const_cast<NetworkDef*>(this);
+    const uint32_t offset = m_nodeDefOffsets[nodeID];
+    if (offset == 0)
+        return nullptr;
+    return reinterpret_cast<NodeDef*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(this)) + offset);
+}
+
+const MessageDistributor* NetworkDef::getMessageDistributor(uint32_t messageID) const
+{
+    if (messageID >= m_numMessageDistributors)
+        return nullptr;
+    const uint32_t offset = m_messageDistributorOffsets[messageID];
+    if (offset == 0)
+        return nullptr;
+    return reinterpret_cast<const MessageDistributor*>(reinterpret_cast<const uint8_t*>(this) + offset);
+}
+
+uint16_t NetworkDef::getNodeIDFromNodeName(const char* name) const
+{
+    const QMP::IDMappedStringTable* table = m_nodeNames.get();
+    if (!table)
+        return kInvalidNodeID;
+    const uint32_t id = table->getIDForString(name);
+    return id >= m_numNodes ? kInvalidNodeID : static_cast<uint16_t>(id);
+}
+
+const char* NetworkDef::getNodeNameFromNodeID(uint16_t nodeID) const
+{
+    const QMP::IDMappedStringTable* table = m_nodeNames.get();
+    return table ? table->getStringForID(nodeID) : nullptr;
+}
+
+uint32_t NetworkDef::getMessageIDFromMessageName(const char* name) const
+{
+    const QMP::IDMappedStringTable* table = m_messageNames.get();
+    if (!table)
+        return kMessageIDNotFound;
+    return table->getIDForString(name);
+}
+
+const char* NetworkDef::getMessageNameFromMessageID(uint32_t messageID) const
+{
+    const QMP::IDMappedStringTable* table = m_messageNames.get();
+    if (!table)
+        return "Unknown";
+    return table->getStringForID(messageID);
+}
+
+AnimRigDef* NetworkDef::getRig(uint16_t animSet) const
+{
+    const AttribData* attrib = getAttribData(ATTRIB_SEMANTIC_RIG, animSet);
+    if (!attrib)
+        return nullptr;
+    uint32_t rigID;
+    std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
+    return static_cast<AnimRigDef*>(Manager::findObjectByID(rigID));
+}
+
+void* NetworkDef::getCharacterControllerDef(uint16_t animSet) const
+{
+    const AttribData* attrib = getAttribData(ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_DEF, animSet);
+    if (!attrib)
+        return nullptr;
+    uint32_t objectID;
+    std::memcpy(&objectID, attrib->bytes() + 16, sizeof(objectID));
+    return objectID ? Manager::findObjectByID(objectID) : nullptr;
+}
+
+uint32_t NetworkDef::getMaxBoneCount() const
+{
+    uint32_t most = 0;
+    for (uint16_t set = 0; set < m_numAnimSets; ++set)
+    {
+        const AnimRigDef* rig = getRig(set);
+        const uint32_t count = rig ? rig->getNumBones() : 0;
+        if (count > most)
+            most = count;
+    }
+    return most;
+}
+
+bool locateNetworkDefAsset(uint32_t, void* asset, uint32_t size)
+{
+    return static_cast<NetworkDef*>(asset)->locate(size);
+}
+
+} // namespace KR

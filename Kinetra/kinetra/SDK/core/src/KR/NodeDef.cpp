@@ -1,0 +1,195 @@
+#include "KR/NodeDef.h"
+
+#include "KR/AttribAddress.h"
+#include "KR/Manager.h"
+#include "KR/NetworkDef.h"
+#include "QMP/Log.h"
+
+namespace KR {
+
+uint8_t SemanticLookupTable::getLookupIndex(uint16_t semantic, uint16_t animSet) const
+{
+    if (semantic >= m_numEntries)
+        return kNoAttribIndex;
+    const uint8_t entry = m_entries[semantic];
+    if (entry == kNoAttribIndex)
+        return kNoAttribIndex;
+    const uint16_t set = animSet == kAnySet ? 0 : animSet;
+    return static_cast<uint8_t>(entry + m_animSetStride * set);
+}
+
+uint8_t NodeDef::getAttribIndex(uint16_t semantic, uint16_t animSet) const
+{
+    const SemanticLookupTable* table = m_semanticLookupTable.get();
+    if (!table)
+        return kNoAttribIndex;
+    const uint8_t index = table->getLookupIndex(semantic, animSet);
+    return index < m_numAttribDataHandles ? index : kNoAttribIndex;
+}
+
+AttribData* NodeDef::getAttribData(uint16_t semantic, uint16_t animSet) const
+{
+    const uint8_t index = getAttribIndex(semantic, animSet);
+    if (index == kNoAttribIndex)
+        return nullptr;
+    return m_nodeAttribDataHandles[index].m_attribData.get();
+}
+
+AttribDataHandle NodeDef::getAttribDataHandle(uint16_t semantic, uint16_t animSet) const
+{
+    const uint8_t index = getAttribIndex(semantic, animSet);
+    if (index == kNoAttribIndex)
+        return {};
+    const NodeDefAttribHandle& stored = m_nodeAttribDataHandles[index];
+    AttribDataHandle handle;
+    handle.m_attribData = stored.m_attribData.get();
+    if (handle.m_attribData)
+        handle.m_format = {stored.m_size, stored.m_alignment};
+    return handle;
+}
+
+QueueAttrTaskFn NodeDef::getTaskQueueingFn(uint16_t semantic) const
+{
+    const NetworkDef* owner = m_owningNetworkDef.get();
+    if (!m_taskQueuingFnIDs || semantic >= owner->getNumQueuingEntriesPerTable())
+        return nullptr;
+    return Manager::getQueuingFn(m_taskQueuingFnIDs[semantic]);
+}
+
+OutputCPTaskFn NodeDef::getOutputCPTask(uint16_t pinIndex) const
+{
+    const NetworkDef* owner = m_owningNetworkDef.get();
+    if (!m_outputCPTaskFnIDs || pinIndex >= owner->getNumOutputCPEntriesPerTable())
+        return nullptr;
+    return Manager::getOutputCPTask(m_outputCPTaskFnIDs[pinIndex]);
+}
+
+DeleteNodeInstanceFn NodeDef::getDeleteNodeInstanceFn() const
+{
+    return Manager::getDeleteNodeInstanceFn(m_deleteNodeInstanceFnID);
+}
+UpdateNodeConnectionsFn NodeDef::getUpdateNodeConnectionsFn() const
+{
+    return Manager::getUpdateNodeConnectionsFn(m_updateNodeConnectionsFnID);
+}
+FindGeneratingNodeForSemanticFn NodeDef::getFindGeneratingNodeFn() const
+{
+    return Manager::getFindGeneratingNodeForSemanticFn(m_findGeneratingNodeFnID);
+}
+InitNodeInstanceFn NodeDef::getInitNodeInstanceFn() const
+{
+    return Manager::getInitNodeInstanceFn(m_initNodeInstanceFnID);
+}
+MessageHandlerFn NodeDef::getMessageHandlerFn() const
+{
+    return Manager::getMessageHandlerFn(m_messageHandlerFnID);
+}
+
+namespace {
+
+bool refuse(uint16_t nodeID, const char* what)
+{
+    QMP::getLog().outputError("Network definition refused: node %u: %s.\n", nodeID, what);
+    return false;
+}
+
+uint32_t bytesFrom(const void* base, const void* start, uint32_t size)
+{
+    const ptrdiff_t at = static_cast<const char*>(start) - static_cast<const char*>(base);
+    return at < 0 || static_cast<uint32_t>(at) > size ? 0 : size - static_cast<uint32_t>(at);
+}
+
+} // namespace
+
+bool NodeDef::locate(NetworkDef* def, uint32_t defSize)
+{
+    const uint32_t available = bytesFrom(def, this, defSize);
+    const uint32_t numNodes = def->m_numNodes;
+    if (m_parentNodeID != kInvalidNodeID && m_parentNodeID >= numNodes)
+        return refuse(m_nodeID, "parent identifier out of range");
+    if (m_passThroughChildIndex != kInvalidNodeID && m_numChildNodes && m_passThroughChildIndex >= m_numChildNodes)
+        return refuse(m_nodeID, "pass-through child index out of range");
+
+    m_owningNetworkDef.set(def);
+    if (!m_childNodeIDs.locate(this, available, 2u * m_numChildNodes) || (m_numChildNodes && !m_childNodeIDs))
+        return refuse(m_nodeID, "child list outside the asset");
+    for (uint16_t i = 0; i < m_numChildNodes; ++i)
+        if (m_childNodeIDs[i] != kInvalidNodeID && m_childNodeIDs[i] >= numNodes)
+            return refuse(m_nodeID, "child identifier out of range");
+    if (!m_inputCPConnections.locate(this, available, 4u * m_numInputCPConnections) ||
+        (m_numInputCPConnections && !m_inputCPConnections))
+        return refuse(m_nodeID, "input connections outside the asset");
+    for (uint8_t i = 0; i < m_numInputCPConnections; ++i)
+    {
+        const uint16_t source = m_inputCPConnections[i].m_sourceNodeID;
+        if (source != kInvalidNodeID && source >= numNodes)
+            return refuse(m_nodeID, "input connection source out of range");
+    }
+
+    // The node type's lookup table, else the first one.
+    SemanticLookupTable* lookup = nullptr;
+    for (uint32_t t = 0; t < def->m_numSemanticLookupTables; ++t)
+    {
+        SemanticLookupTable* table =
+            reinterpret_cast<SemanticLookupTable*>(reinterpret_cast<uint8_t*>(def) + def->m_semanticLookupTableOffsets[t]);
+        if (t == 0 || table->m_nodeType == m_nodeTypeID)
+            lookup = table;
+        if (table->m_nodeType == m_nodeTypeID)
+            break;
+    }
+    m_semanticLookupTable.set(lookup);
+    if (!m_nodeAttribDataHandles.locate(this, available, 12u * m_numAttribDataHandles) ||
+        (m_numAttribDataHandles && !m_nodeAttribDataHandles))
+        return refuse(m_nodeID, "attribute handles outside the asset");
+    for (uint16_t i = 0; i < m_numAttribDataHandles; ++i)
+    {
+        NodeDefAttribHandle& handle = m_nodeAttribDataHandles[i];
+        if (handle.m_attribData.raw() == 0)
+            continue;
+        if (!handle.m_attribData.locate(this, available, handle.m_size) || handle.m_size < sizeof(AttribData))
+            return refuse(m_nodeID, "attribute outside the asset");
+        if ((reinterpret_cast<uintptr_t>(handle.m_attribData.get()) & 15u) != 0)
+            return refuse(m_nodeID, "attribute not aligned to 16");
+        AttribData* attrib = handle.m_attribData.get();
+        AttribLocateFn locateFn = Manager::getAttribDataTypeLocateFn(attrib->m_typeID);
+        if (!locateFn)
+            return refuse(m_nodeID, "attribute of a type that cannot be located");
+        if (!locateFn(attrib, handle.m_size))
+            return refuse(m_nodeID, "attribute refused by its type");
+    }
+
+    if (m_messageHandlerFnID && !Manager::getMessageHandlerFn(m_messageHandlerFnID))
+        return refuse(m_nodeID, "unknown message handler");
+    if (m_initNodeInstanceFnID && !Manager::getInitNodeInstanceFn(m_initNodeInstanceFnID))
+        return refuse(m_nodeID, "unknown initialise-instance function");
+    if (m_findGeneratingNodeFnID && !Manager::getFindGeneratingNodeForSemanticFn(m_findGeneratingNodeFnID))
+        return refuse(m_nodeID, "unknown find-generating-node function");
+    if (!Manager::getDeleteNodeInstanceFn(m_deleteNodeInstanceFnID))
+        return refuse(m_nodeID, "no delete-instance function");
+    if (!Manager::getUpdateNodeConnectionsFn(m_updateNodeConnectionsFnID))
+        return refuse(m_nodeID, "no update-connections function");
+
+    const SharedTaskFnTables* queuing = def->m_queuingTables.get();
+    if (m_queuingTableIndex >= queuing->m_numTables)
+        return refuse(m_nodeID, "queuing table index out of range");
+    m_taskQueuingFnIDs.set(reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(queuing)) +
+                                                       queuing->m_tableOffsets[m_queuingTableIndex]));
+    const SharedTaskFnTables* outputs = def->m_outputCPTables.get();
+    if (m_numOutputCPPins)
+    {
+        if (m_outputCPTableIndex >= outputs->m_numTables)
+            return refuse(m_nodeID, "output control-parameter table index out of range");
+        if (m_numOutputCPPins > outputs->m_numEntriesPerTable)
+            return refuse(m_nodeID, "more output pins than table entries");
+        m_outputCPTaskFnIDs.set(reinterpret_cast<uint32_t*>(
+            const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(outputs)) + outputs->m_tableOffsets[m_outputCPTableIndex]));
+    }
+    else if (m_outputCPTableIndex < outputs->m_numTables)
+    {
+        m_outputCPTaskFnIDs.set(reinterpret_cast<uint32_t*>(
+            const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(outputs)) + outputs->m_tableOffsets[m_outputCPTableIndex]));
+    }
+    return true;
+}
+
+} // namespace KR
