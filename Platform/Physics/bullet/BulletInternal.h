@@ -444,6 +444,7 @@ public:
     Cooking* createCooking(const CookingParams& params) override;
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
+    ControllerManager* createControllerManager(Scene& scene) override;
 
     void destroyActor(BulletActor& actor);
     void destroyScene(BulletScene& scene);

@@ -1,6 +1,7 @@
 #include "bullet/BulletInternal.h"
 
 #include "internal/Check.h"
+#include "platform/physics/CharacterController.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -190,6 +191,11 @@ ConvexMesh* BulletPhysics::createConvexMesh(InputStream& stream)
     }
     m_convexMeshes.push_back(std::move(mesh));
     return m_convexMeshes.back().get();
+}
+
+ControllerManager* BulletPhysics::createControllerManager(Scene& scene)
+{
+    return createSweepControllerManager(*this, scene);
 }
 
 void BulletPhysics::destroyActor(BulletActor& actor)

@@ -3,6 +3,7 @@
 #include "internal/Check.h"
 #include "internal/MeshData.h"
 #include "internal/QueryResults.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/MassProperties.h"
 #include "platform/physics/RigidDynamic.h"
@@ -862,6 +863,14 @@ ConvexMesh* RecordingPhysics::createConvexMesh(InputStream& stream)
         m_impl->nameNew(made, "ConvexMesh");
     }
     m_impl->logMade(this, "createConvexMesh", "", made);
+    return made;
+}
+
+ControllerManager* RecordingPhysics::createControllerManager(Scene& scene)
+{
+    ControllerManager* made = createSweepControllerManager(*this, scene);
+    m_impl->nameNew(made, "ControllerManager");
+    m_impl->logMade(this, "createControllerManager", m_impl->name(&scene), made);
     return made;
 }
 

@@ -10,6 +10,7 @@
 
 namespace platform::physics {
 
+class ControllerManager;
 class Cooking;
 class ConvexMesh;
 class InputStream;
@@ -56,6 +57,8 @@ public:
     // Null for a corrupt or truncated stream.
     virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    // Character controllers moving in `scene`.
+    virtual ControllerManager* createControllerManager(Scene& scene) = 0;
 
 protected:
     virtual ~Physics() = default;

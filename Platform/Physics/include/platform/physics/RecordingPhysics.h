@@ -60,6 +60,8 @@ public:
     Cooking* createCooking(const CookingParams& params) override;
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
+    // The real sweep-based controllers, over the recording scene's sweeps.
+    ControllerManager* createControllerManager(Scene& scene) override;
 
     // The log.
     const std::vector<std::string>& log() const { return m_log; }
