@@ -1,0 +1,249 @@
+#include "CrashReporter.h"
+
+#include "AppFolders.h"
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace platform::device {
+
+namespace {
+
+const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction g_previous[5];
+
+std::filesystem::path g_folder;
+bool g_enabled = false;
+// Paths prepared before any crash: the handler may not allocate.
+char g_pendingPath[1024];
+char g_writingPath[1024];
+char g_processName[256];
+
+std::filesystem::path Folder()
+{
+    return g_folder.empty() ? platform::shell::AppDataFolder() / "CrashReports" : g_folder;
+}
+
+void WriteText(int fd, const char* text)
+{
+    size_t length = std::strlen(text);
+    while (length > 0) {
+        const ssize_t put = ::write(fd, text, length);
+        if (put <= 0)
+            return;
+        text += put;
+        length -= static_cast<size_t>(put);
+    }
+}
+
+void WriteNumber(int fd, long long value)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude && n < 22);
+    char text[25];
+    int i = 0;
+    if (negative)
+        text[i++] = '-';
+    while (n > 0)
+        text[i++] = digits[--n];
+    text[i] = 0;
+    WriteText(fd, text);
+}
+
+void Handler(int signal)
+{
+    const int fd = ::open(g_writingPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+        WriteText(fd, "TavCrashReport 1\nsignal ");
+        WriteNumber(fd, signal);
+        WriteText(fd, "\npid ");
+        WriteNumber(fd, ::getpid());
+        WriteText(fd, "\ntime ");
+        WriteNumber(fd, static_cast<long long>(::time(nullptr)));
+        WriteText(fd, "\nprocess ");
+        WriteText(fd, g_processName);
+        WriteText(fd, "\nframes\n");
+        void* frames[64];
+        const int count = ::backtrace(frames, 64);
+        ::backtrace_symbols_fd(frames, count, fd);
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(g_writingPath, g_pendingPath);
+    }
+    // Die of the same signal, as without a reporter.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+} // namespace
+
+void CrashReporter::SetReportFolder(const std::filesystem::path& folder)
+{
+    g_folder = folder;
+}
+
+std::filesystem::path CrashReporter::ReportFolder()
+{
+    return Folder();
+}
+
+bool CrashReporter::Enable()
+{
+    std::error_code error;
+    std::filesystem::create_directories(Folder(), error);
+    if (!std::filesystem::is_directory(Folder(), error))
+        return false;
+    const std::string pending = (Folder() / "pending.crash").string();
+    const std::string writing = (Folder() / "writing.crash").string();
+    if (pending.size() >= sizeof(g_pendingPath))
+        return false;
+    std::snprintf(g_pendingPath, sizeof(g_pendingPath), "%s", pending.c_str());
+    std::snprintf(g_writingPath, sizeof(g_writingPath), "%s", writing.c_str());
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    if (!comm || !std::getline(comm, name))
+        name = "unknown";
+    std::snprintf(g_processName, sizeof(g_processName), "%s", name.c_str());
+    // The first backtrace loads its unwinder; do it now, not in a handler.
+    void* warm[4];
+    ::backtrace(warm, 4);
+    if (g_enabled)
+        return true;
+    for (int i = 0; i < 5; ++i) {
+        struct sigaction action {};
+        action.sa_handler = &Handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(kSignals[i], &action, &g_previous[i]);
+    }
+    g_enabled = true;
+    return true;
+}
+
+void CrashReporter::Disable()
+{
+    if (!g_enabled)
+        return;
+    for (int i = 0; i < 5; ++i)
+        ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    g_enabled = false;
+}
+
+bool CrashReporter::IsEnabled()
+{
+    return g_enabled;
+}
+
+bool CrashReporter::HasPendingReport()
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(Folder() / "pending.crash", error);
+}
+
+bool CrashReporter::LoadPendingReport(std::string* outData)
+{
+    const std::filesystem::path path = Folder() / "pending.crash";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxReportSize)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    outData->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool CrashReporter::ParseReport(const std::string& data, CrashReport* outReport)
+{
+    std::istringstream in(data);
+    std::string line;
+    if (!std::getline(in, line) || line != "TavCrashReport 1")
+        return false;
+    CrashReport report;
+    int seen = 0;
+    while (std::getline(in, line)) {
+        if (line == "frames") {
+            while (std::getline(in, line) && report.frames.size() < kMaxFrames)
+                report.frames.push_back(line);
+            break;
+        }
+        const size_t space = line.find(' ');
+        if (space == std::string::npos)
+            return false;
+        const std::string key = line.substr(0, space);
+        const std::string value = line.substr(space + 1);
+        char* end = nullptr;
+        if (key == "signal") {
+            report.signal = static_cast<int32_t>(std::strtol(value.c_str(), &end, 10));
+            seen |= 1;
+        } else if (key == "pid") {
+            report.pid = std::strtoll(value.c_str(), &end, 10);
+            seen |= 2;
+        } else if (key == "time") {
+            report.time = std::strtoll(value.c_str(), &end, 10);
+            seen |= 4;
+        } else if (key == "process") {
+            report.process = value;
+            seen |= 8;
+        }
+    }
+    if (seen != 15)
+        return false;
+    *outReport = report;
+    return true;
+}
+
+bool CrashReporter::PurgePendingReport()
+{
+    std::error_code error;
+    return std::filesystem::remove(Folder() / "pending.crash", error);
+}
+
+std::string CrashReporter::SignalName(int32_t signal)
+{
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    default: return "SIG" + std::to_string(signal);
+    }
+}
+
+std::string CrashReporter::FormatReport(const CrashReport& report)
+{
+    char date[64] = "unknown";
+    const std::time_t time = static_cast<std::time_t>(report.time);
+    std::tm utc{};
+    if (::gmtime_r(&time, &utc))
+        std::strftime(date, sizeof(date), "%Y-%m-%d %H:%M:%S +0000", &utc);
+    std::string text;
+    text += "Process:         " + report.process + " [" + std::to_string(report.pid) + "]\n";
+    text += "Date/Time:       " + std::string(date) + "\n\n";
+    text += "Exception Type:  " + SignalName(report.signal) + " (" + std::to_string(report.signal) + ")\n\n";
+    text += "Thread 0 Crashed:\n";
+    for (size_t i = 0; i < report.frames.size(); ++i)
+        text += std::to_string(i) + "   " + report.frames[i] + "\n";
+    return text;
+}
+
+} // namespace platform::device
