@@ -3,6 +3,7 @@
 
 #include "TavDictionary.h"
 #include "TavJSON.h"
+#include "TavString.h"
 
 #include <benchmark/benchmark.h>
 #include <yajl/yajl_gen.h>
@@ -37,9 +38,9 @@ void BM_TavJSONParseWrite(benchmark::State& state)
     for (auto _ : state) {
         TavJSON json;
         json.Parse(text.data(), text.size());
-        std::string out;
+        TavStringT out;
         TavJSON::WriteToString(json.GetRoot(), &out);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.GetBuffer());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
@@ -50,9 +51,9 @@ void BM_TavDictionaryParseWrite(benchmark::State& state)
     for (auto _ : state) {
         TavDictionary dictionary;
         dictionary.LoadFromString(text.data(), text.size(), nullptr);
-        std::string out;
+        TavStringT out;
         dictionary.WriteToString(&out, nullptr, 1);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.GetBuffer());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }

@@ -1,9 +1,13 @@
 #include "TavDictionary.h"
 
 #include "TavAssert.h"
+#include "TavBlockAllocator.h"
 #include "TavFile.h"
 #include "TavHash.h"
 #include "TavJSON.h"
+#include "TavMemory.h"
+#include "TavMutex.h"
+#include "TavStringSystem.h"
 
 #include <strings.h>
 
@@ -12,41 +16,116 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
 const char kIndent[] = "  ";
+constexpr uint32_t kNameReserve = 16;
+constexpr uint32_t kEntriesPerPage = 256;
+// Engine-string paths hold at most this many names.
+constexpr int kMaxStringPathNames = 32;
 
-void AppendIndent(std::string* out, int32_t depth)
+struct EntryPool {
+    TavMemoryId memoryId{"TAV Dictionary memory id"};
+    TavMutex mutex;
+    TavMemoryBlockAllocator* allocator = nullptr;
+
+    EntryPool()
+    {
+        mutex.InitialiseRecursive();
+        // One class sized to the record, rounded so that its pointers stay
+        // aligned from block to block.
+        TavMemoryBlockAllocator::BlockSizeList sizes;
+        sizes.Add((sizeof(TavDictionaryEntry) + 7) & ~size_t(7), kEntriesPerPage);
+        allocator = TavMemoryBlockAllocator::Create("TavDictionaryEntry Objects", &memoryId, sizes, &mutex, 0);
+    }
+};
+
+EntryPool& Pool()
 {
-    for (int32_t i = 0; i < depth; ++i)
-        out->append(kIndent);
+    // Created on first use and never destroyed: dictionaries in static
+    // objects may free their entries during exit.
+    static EntryPool* pool = new EntryPool;
+    return *pool;
 }
 
-void AppendFloat(std::string* out, float value)
+TavStringT* NewStringRecord()
+{
+    void* record = TavStringSystem::AllocateObject(sizeof(TavStringT));
+    auto* text = new (record) TavStringT();
+    text->Reserve(kNameReserve);
+    return text;
+}
+
+void FreeStringRecord(TavStringT* text)
+{
+    if (!text)
+        return;
+    text->~TavStringT();
+    TavStringSystem::FreeObject(text);
+}
+
+// The UTF-8 text of an engine string of any width, in `scratch` when it has
+// to be converted.
+const TavStringT& AsUtf8(const TavStringT& text, TavStringT& scratch)
+{
+    if (text.GetWidth() == 2) {
+        scratch.AssignUtf16(text.Data16(), static_cast<int32_t>(text.GetLength()));
+        return scratch;
+    }
+    if (text.GetWidth() == 4) {
+        scratch.AssignUtf32(text.Data32(), static_cast<int32_t>(text.GetLength()));
+        return scratch;
+    }
+    return text;
+}
+
+void Append(TavStringT* out, const char* text)
+{
+    TavJSON::AppendText(out, text, std::strlen(text));
+}
+
+void AppendIndent(TavStringT* out, int32_t depth)
+{
+    for (int32_t i = 0; i < depth; ++i)
+        TavJSON::AppendText(out, kIndent, 2);
+}
+
+void AppendFloat(TavStringT* out, float value)
 {
     if (!std::isfinite(value)) {
         // JSON has no spelling for these; null keeps the text valid.
-        out->append("null");
+        Append(out, "null");
         return;
     }
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    std::string text(buffer, result.ptr);
+    // The shortest text that reads back to the same float.
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 3, value);
+    char* end = result.ptr;
     // Keep a float a float when it is read back.
-    if (text.find_first_of(".eE") == std::string::npos)
-        text.append(".0");
-    out->append(text);
+    bool marked = false;
+    for (char* c = buffer; c < end; ++c)
+        marked = marked || *c == '.' || *c == 'e' || *c == 'E';
+    if (!marked) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    TavJSON::AppendText(out, buffer, static_cast<size_t>(end - buffer));
 }
 
-void WriteChildren(const TavDictionaryEntry* entry, std::string* out, int32_t depth, int32_t compact)
+// Called with the string pool locked; the lock is let go while each child
+// writes itself.
+void WriteChildren(const TavDictionaryEntry* entry, TavStringT* out, int32_t depth, int32_t compact)
 {
     for (auto* node = entry->children.GetHead(); node; node = node->next) {
+        TavStringSystem::Unlock();
         TavDictionaryEntry::Write(node->item, out, depth, compact);
+        TavStringSystem::Lock();
         if (node->next)
-            out->push_back(',');
+            Append(out, ",");
         if (!compact)
-            out->push_back('\n');
+            Append(out, "\n");
     }
 }
 
@@ -54,18 +133,26 @@ void WriteChildren(const TavDictionaryEntry* entry, std::string* out, int32_t de
 
 // ---- Entries.
 
+TavMemoryBlockAllocator* TavDictionaryEntry::GetPool() { return Pool().allocator; }
+
+TavMemoryId* TavDictionaryEntry::GetMemoryId() { return &Pool().memoryId; }
+
 TavDictionaryEntry* TavDictionaryEntry::Create(TavDictionary* dictionary, int32_t type, const char* name)
 {
-    auto* entry = new TavDictionaryEntry();
+    void* block = GetPool()->Allocate(sizeof(TavDictionaryEntry), nullptr);
+    if (!block)
+        TAV_FATAL("out of memory for a dictionary entry");
+    auto* entry = new (block) TavDictionaryEntry();
     entry->type = type;
     entry->dictionary = dictionary;
+    entry->name.Reserve(kNameReserve);
     if (name) {
-        entry->name = name;
+        entry->name.AssignCString(name, -1);
         entry->nameHash = TavHashName(name);
         entry->upperNameHash = TavHashNameUpper(name);
     }
     if (type == kTavDictionaryString)
-        entry->stringValue = new std::string();
+        entry->stringValue = NewStringRecord();
     return entry;
 }
 
@@ -73,8 +160,22 @@ void TavDictionaryEntry::SetString(TavDictionaryEntry* entry, const char* text)
 {
     entry->type = kTavDictionaryString;
     if (!entry->stringValue)
-        entry->stringValue = new std::string();
-    entry->stringValue->assign(text ? text : "");
+        entry->stringValue = NewStringRecord();
+    entry->stringValue->AssignCString(text ? text : "", -1);
+}
+
+void TavDictionaryEntry::SetString(TavDictionaryEntry* entry, const TavStringT& text)
+{
+    entry->type = kTavDictionaryString;
+    if (!entry->stringValue)
+        entry->stringValue = NewStringRecord();
+    // Values are kept as UTF-8 whatever the width given.
+    TavStringT scratch;
+    const TavStringT& utf8 = AsUtf8(text, scratch);
+    if (utf8.GetBuffer())
+        entry->stringValue->AssignSubstring(utf8, 0, -1);
+    else
+        entry->stringValue->AssignCString("", -1);
 }
 
 TavDictionaryEntry* TavDictionaryEntry::GetEntry(const TavDictionaryEntry* entry, const char* name, int32_t mode)
@@ -84,17 +185,58 @@ TavDictionaryEntry* TavDictionaryEntry::GetEntry(const TavDictionaryEntry* entry
     if (mode == 1) {
         const uint32_t hash = TavHashName(name);
         for (auto* node = entry->children.GetHead(); node; node = node->next) {
-            if (node->item->nameHash == hash && node->item->name == name)
+            if (node->item->nameHash == hash && std::strcmp(node->item->name.CStr(), name) == 0)
                 return node->item;
         }
         return nullptr;
     }
     const uint32_t hash = TavHashNameUpper(name);
     for (auto* node = entry->children.GetHead(); node; node = node->next) {
-        if (node->item->upperNameHash == hash && strcasecmp(node->item->name.c_str(), name) == 0)
+        if (node->item->upperNameHash == hash && strcasecmp(node->item->name.CStr(), name) == 0)
             return node->item;
     }
     return nullptr;
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetEntryByString(const TavDictionaryEntry* entry, const TavStringT& name,
+                                                          int32_t mode)
+{
+    TavStringT scratch;
+    return GetEntry(entry, AsUtf8(name, scratch).CStr(), mode);
+}
+
+TavDictionaryEntry* TavDictionaryEntry::GetEntryFromPathString(const TavDictionaryEntry* entry,
+                                                                const TavStringT& path, int32_t mode)
+{
+    if (!entry)
+        return nullptr;
+    TavStringT scratch;
+    const TavStringT& utf8 = AsUtf8(path, scratch);
+    const char* text = utf8.CStr();
+    const char* bar = std::strchr(text, '|');
+    if (!bar)
+        return text[0] ? GetEntry(entry, text, mode) : nullptr;
+    // "|" never occurs inside a multi-byte sequence, so splitting the UTF-8
+    // bytes splits the path by code points.
+    TavStringT name;
+    name.Reserve(kNameReserve);
+    const TavDictionaryEntry* current = entry;
+    const char* start = text;
+    for (int names = 0;; ++names) {
+        if (names == kMaxStringPathNames)
+            return nullptr;
+        bar = std::strchr(start, '|');
+        const size_t length = bar ? static_cast<size_t>(bar - start) : std::strlen(start);
+        if (length == 0)
+            return nullptr;
+        name.AssignSubstring(utf8, static_cast<int32_t>(start - text), static_cast<int32_t>(length));
+        current = GetEntry(current, name.CStr(), mode);
+        if (!current)
+            return nullptr;
+        if (!bar)
+            return const_cast<TavDictionaryEntry*>(current);
+        start = bar + 1;
+    }
 }
 
 TavDictionaryEntry* TavDictionaryEntry::GetEntryByIndex(const TavDictionaryEntry* entry, uint32_t index)
@@ -154,11 +296,14 @@ TavDictionaryEntry* TavDictionaryEntry::GetEntryFromPathArray(const TavDictionar
     return current;
 }
 
-int32_t TavDictionaryEntry::GetString(const TavDictionaryEntry* entry, std::string* out)
+int32_t TavDictionaryEntry::GetString(const TavDictionaryEntry* entry, TavStringT* out)
 {
     if (!entry || entry->type != kTavDictionaryString || !entry->stringValue)
         return 0;
-    *out = *entry->stringValue;
+    if (entry->stringValue->GetBuffer())
+        out->AssignSubstring(*entry->stringValue, 0, -1);
+    else
+        out->AssignCString("", -1);
     return 1;
 }
 
@@ -185,7 +330,7 @@ int32_t TavDictionaryEntry::GetVector4(const TavDictionaryEntry* entry, float ou
     }
     if (entry->type == kTavDictionaryString && entry->stringValue) {
         float values[4];
-        if (std::sscanf(entry->stringValue->c_str(), "(%f, %f, %f, %f)", &values[0], &values[1], &values[2],
+        if (std::sscanf(entry->stringValue->CStr(), "(%f, %f, %f, %f)", &values[0], &values[1], &values[2],
                         &values[3]) == 4) {
             std::memcpy(out, values, sizeof(values));
             return 1;
@@ -205,26 +350,34 @@ void TavDictionaryEntry::Clear(TavDictionaryEntry* entry)
         Delete(node->item);
 }
 
+void TavDictionaryEntry::Release(TavDictionaryEntry* entry)
+{
+    Clear(entry);
+    FreeStringRecord(entry->stringValue);
+    entry->stringValue = nullptr;
+    if (entry->node.list)
+        entry->node.list->Remove(&entry->node);
+    // The child list marks itself unused and the name gives its buffer back.
+    entry->~TavDictionaryEntry();
+}
+
 void TavDictionaryEntry::Delete(TavDictionaryEntry* entry)
 {
     if (!entry)
         return;
-    Clear(entry);
-    if (entry->node.list)
-        entry->node.list->Remove(&entry->node);
-    delete entry->stringValue;
-    delete entry;
+    Release(entry);
+    GetPool()->Free(entry);
 }
 
 TavDictionaryEntry* TavDictionaryEntry::AddCopy(TavDictionaryEntry* target, const TavDictionaryEntry* source)
 {
     TavDictionaryEntry* copy =
-        Create(target->dictionary, source->type, source->name.empty() ? nullptr : source->name.c_str());
+        Create(target->dictionary, source->type, source->name.IsEmpty() ? nullptr : source->name.CStr());
     copy->floatValue = source->floatValue;
     copy->intValue = source->intValue;
     copy->boolValue = source->boolValue;
     if (source->stringValue)
-        SetString(copy, source->stringValue->c_str());
+        SetString(copy, *source->stringValue);
     copy->type = source->type;
     target->children.Append(&copy->node);
     for (auto* node = source->children.GetHead(); node; node = node->next)
@@ -238,47 +391,49 @@ void TavDictionaryEntry::AddCopiesOfChildren(TavDictionaryEntry* target, const T
         AddCopy(target, node->item);
 }
 
-void TavDictionaryEntry::Write(const TavDictionaryEntry* entry, std::string* out, int32_t depth, int32_t compact)
+void TavDictionaryEntry::Write(const TavDictionaryEntry* entry, TavStringT* out, int32_t depth, int32_t compact)
 {
+    TavStringSystem::Lock();
     if (!compact)
         AppendIndent(out, depth);
-    if (!entry->name.empty()) {
-        TavJSON::AppendEscaped(out, entry->name.data(), entry->name.size());
-        out->push_back(':');
+    if (!entry->name.IsEmpty()) {
+        TavJSON::AppendEscaped(out, entry->name.CStr(), entry->name.GetLength());
+        Append(out, ":");
     }
     char buffer[32];
     switch (entry->type) {
-    case kTavDictionaryNull: out->append("null"); break;
-    case kTavDictionaryBool: out->append(entry->boolValue ? "true" : "false"); break;
+    case kTavDictionaryNull: Append(out, "null"); break;
+    case kTavDictionaryBool: Append(out, entry->boolValue ? "true" : "false"); break;
     case kTavDictionaryInt:
         std::snprintf(buffer, sizeof(buffer), "%lld", static_cast<long long>(entry->intValue));
-        out->append(buffer);
+        Append(out, buffer);
         break;
     case kTavDictionaryFloat: AppendFloat(out, entry->floatValue); break;
-    case kTavDictionaryString: {
-        const std::string& text = entry->stringValue ? *entry->stringValue : std::string();
-        TavJSON::AppendEscaped(out, text.data(), text.size());
+    case kTavDictionaryString:
+        if (entry->stringValue)
+            TavJSON::AppendEscaped(out, entry->stringValue->CStr(), entry->stringValue->GetLength());
+        else
+            TavJSON::AppendEscaped(out, "", 0);
         break;
-    }
     case kTavDictionaryArray:
     case kTavDictionaryObject: {
         const bool array = entry->type == kTavDictionaryArray;
         if (!compact) {
-            out->push_back('\n');
+            Append(out, "\n");
             AppendIndent(out, depth);
-            out->push_back(array ? '[' : '{');
-            out->push_back('\n');
+            Append(out, array ? "[\n" : "{\n");
         } else {
-            out->push_back(array ? '[' : '{');
+            Append(out, array ? "[" : "{");
         }
         WriteChildren(entry, out, depth + 1, compact);
         if (!compact)
             AppendIndent(out, depth);
-        out->push_back(array ? ']' : '}');
+        Append(out, array ? "]" : "}");
         break;
     }
     default: TAV_FATAL("dictionary entry of unknown type %d", static_cast<int>(entry->type));
     }
+    TavStringSystem::Unlock();
 }
 
 int32_t TavDictionaryEntry::ImportJSONChildren(TavDictionaryEntry* target, const TavJSONValue* value)
@@ -334,27 +489,32 @@ int32_t TavDictionaryEntry::ImportJSONChildren(TavDictionaryEntry* target, const
     return static_cast<int32_t>(value->count);
 }
 
-int32_t JsonGetStringByKey(const TavDictionaryEntry* entry, std::string* out, const char* keyPath, int32_t mode)
+int32_t JsonGetStringByKey(const TavDictionaryEntry* entry, TavStringT* out, const TavStringT& keyPath, int32_t mode)
+{
+    return TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntryFromPathString(entry, keyPath, mode), out);
+}
+
+int32_t JsonGetStringByKey(const TavDictionaryEntry* entry, TavStringT* out, const char* keyPath, int32_t mode)
 {
     return TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntryFromPath(entry, keyPath, mode), out);
 }
 
 // ---- Dictionaries.
 
-TavDictionary::TavDictionary(const char* memoryName, int32_t rootType)
-    : m_memoryName(memoryName ? memoryName : "TAV Dictionary memory id")
+TavDictionary::TavDictionary(TavMemoryId* memoryId, int32_t rootType)
+    : m_memoryId(memoryId ? memoryId : TavDictionaryEntry::GetMemoryId())
 {
     m_root = TavDictionaryEntry::Create(this, rootType, nullptr);
 }
 
 TavDictionary::~TavDictionary() { TavDictionaryEntry::Delete(m_root); }
 
-TavDictionary* TavDictionary::Create(const char* memoryName, int32_t rootType)
+TavDictionary* TavDictionary::Create(TavMemoryId* memoryId, int32_t rootType)
 {
-    return new TavDictionary(memoryName, rootType);
+    return TAV_NEW(memoryId ? memoryId : TavDictionaryEntry::GetMemoryId()) TavDictionary(memoryId, rootType);
 }
 
-void TavDictionary::Destroy(TavDictionary* dictionary) { delete dictionary; }
+void TavDictionary::Destroy(TavDictionary* dictionary) { TAV_DELETE(dictionary); }
 
 TavDictionaryEntry* TavDictionary::Add(TavDictionaryEntry* parent, int32_t type, const char* name)
 {
@@ -398,6 +558,13 @@ TavDictionaryEntry* TavDictionary::AddFloat(TavDictionaryEntry* parent, const ch
     return entry;
 }
 
+TavDictionaryEntry* TavDictionary::AddString(TavDictionaryEntry* parent, const char* name, const TavStringT& text)
+{
+    TavDictionaryEntry* entry = Add(parent, kTavDictionaryString, name);
+    TavDictionaryEntry::SetString(entry, text);
+    return entry;
+}
+
 TavDictionaryEntry* TavDictionary::AddStringUtf8(TavDictionaryEntry* parent, const char* name, const char* text)
 {
     TavDictionaryEntry* entry = Add(parent, kTavDictionaryString, name);
@@ -421,21 +588,23 @@ TavDictionaryEntry* TavDictionary::AddCopy(const TavDictionaryEntry* source)
 int32_t TavDictionary::IsEmpty() const { return m_root->children.IsEmpty() ? 1 : 0; }
 void TavDictionary::Clear() { TavDictionaryEntry::Clear(m_root); }
 
-void TavDictionary::WriteToString(std::string* out, const TavDictionaryEntry* entry, int32_t compact) const
+void TavDictionary::WriteToString(TavStringT* out, const TavDictionaryEntry* entry, int32_t compact) const
 {
     if (!entry)
         entry = m_root;
     const bool array = entry->type == kTavDictionaryArray;
-    out->push_back(array ? '[' : '{');
+    TavStringSystem::Lock();
+    Append(out, array ? "[" : "{");
     if (!compact)
-        out->push_back('\n');
+        Append(out, "\n");
     WriteChildren(entry, out, 1, compact);
-    out->push_back(array ? ']' : '}');
+    Append(out, array ? "]" : "}");
     if (!compact)
-        out->push_back('\n');
+        Append(out, "\n");
+    TavStringSystem::Unlock();
 }
 
-int32_t TavDictionary::ToString(std::string* out, const TavDictionaryEntry* entry, int32_t compact) const
+int32_t TavDictionary::ToString(TavStringT* out, const TavDictionaryEntry* entry, int32_t compact) const
 {
     WriteToString(out, entry, compact);
     return 1;
@@ -444,13 +613,14 @@ int32_t TavDictionary::ToString(std::string* out, const TavDictionaryEntry* entr
 int32_t TavDictionary::Save(const char* path, const TavDictionaryEntry* entry, TavDictionaryEncodeCallback encode,
                             TavDictionaryFreeCallback freeData, void* user1, void* user2) const
 {
-    std::string text;
+    TavStringT text;
     WriteToString(&text, entry, 0);
+    const int32_t length = static_cast<int32_t>(text.GetLength());
     if (!encode)
-        return TavFile::Save(path, text.data(), static_cast<int32_t>(text.size()));
+        return TavFile::Save(path, text.CStr(), length);
     void* data = nullptr;
     int32_t size = 0;
-    if (encode(text.data(), static_cast<int32_t>(text.size()), &data, &size, user1, user2) != 1 || !data) {
+    if (encode(text.CStr(), length, &data, &size, user1, user2) != 1 || !data) {
         if (data && freeData)
             freeData(data, size);
         return 0;
@@ -485,6 +655,14 @@ int32_t TavDictionary::Load(const char* path, TavDictionaryEntry* parent, TavDic
     }
     LoadFromJSON(json, parent);
     return 1;
+}
+
+int32_t TavDictionary::LoadFromString(const TavStringT& text, TavDictionaryEntry* parent)
+{
+    if (!text.GetBuffer())
+        return 0;
+    return LoadFromString(static_cast<const char*>(text.GetBuffer()),
+                          static_cast<size_t>(text.GetLength()) * text.GetWidth(), parent);
 }
 
 int32_t TavDictionary::LoadFromString(const char* text, size_t length, TavDictionaryEntry* parent)

@@ -1,6 +1,8 @@
 #include "TavJSON.h"
 
 #include "TavFile.h"
+#include "TavMemory.h"
+#include "TavString.h"
 
 #include <yajl/yajl_parse.h>
 
@@ -8,17 +10,74 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <new>
+#include <string>
 
-// The document owns every value and text in one arena of large blocks, so a
-// document is freed in a few calls however large it is.
+namespace {
+
+TavMemoryId& JsonMemoryId()
+{
+    static TavMemoryId s_id("TavJSON");
+    return s_id;
+}
+
+void* JsonAllocate(size_t size)
+{
+    return TAV_MEMORY_ALLOCATE(TavHeap::GetDefaultVirtualHeap(), &JsonMemoryId(), size, 16, 1);
+}
+
+void JsonFree(void* block) { TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &JsonMemoryId(), block); }
+
+// A growable array of plain values on the "TavJSON" heap (the parser's open
+// containers and their members while they are being read).
+template <typename T>
+class JsonArray {
+public:
+    JsonArray() = default;
+    ~JsonArray() { JsonFree(m_items); }
+    JsonArray(const JsonArray&) = delete;
+    JsonArray& operator=(const JsonArray&) = delete;
+
+    bool Push(const T& item)
+    {
+        if (m_count == m_capacity) {
+            const size_t capacity = m_capacity ? m_capacity * 2 : 16;
+            T* items = static_cast<T*>(JsonAllocate(capacity * sizeof(T)));
+            if (!items)
+                return false;
+            if (m_count)
+                std::memcpy(static_cast<void*>(items), m_items, m_count * sizeof(T));
+            JsonFree(m_items);
+            m_items = items;
+            m_capacity = capacity;
+        }
+        m_items[m_count++] = item;
+        return true;
+    }
+    void Pop(size_t count) { m_count -= count; }
+    size_t GetCount() const { return m_count; }
+    T* GetData() { return m_items; }
+    T& operator[](size_t index) { return m_items[index]; }
+
+private:
+    T* m_items = nullptr;
+    size_t m_count = 0;
+    size_t m_capacity = 0;
+};
+
+} // namespace
+
+// The document owns every value and text in one arena of large blocks on the
+// "TavJSON" heap, so a document is freed in a few calls however large it is.
 class TavJSONDocument {
 public:
     ~TavJSONDocument()
     {
-        for (void* block : m_blocks)
-            std::free(block);
+        while (m_blocks) {
+            Block* next = m_blocks->next;
+            JsonFree(m_blocks);
+            m_blocks = next;
+        }
     }
 
     void* Take(size_t size)
@@ -26,10 +85,12 @@ public:
         size = (size + 15) & ~static_cast<size_t>(15);
         if (size > m_left) {
             const size_t blockSize = size > kBlockSize ? size : kBlockSize;
-            m_next = static_cast<char*>(std::malloc(blockSize));
-            if (!m_next)
+            auto* block = static_cast<Block*>(JsonAllocate(sizeof(Block) + blockSize));
+            if (!block)
                 return nullptr;
-            m_blocks.push_back(m_next);
+            block->next = m_blocks;
+            m_blocks = block;
+            m_next = reinterpret_cast<char*>(block) + sizeof(Block);
             m_left = blockSize;
         }
         void* result = m_next;
@@ -61,23 +122,31 @@ public:
     TavJSONValue* root = nullptr;
 
 private:
+    // Each block starts with this header (16 bytes, keeping the arena's
+    // 16-byte alignment).
+    struct alignas(16) Block {
+        Block* next;
+    };
     static constexpr size_t kBlockSize = 64 * 1024;
-    std::vector<void*> m_blocks;
+    Block* m_blocks = nullptr;
     char* m_next = nullptr;
     size_t m_left = 0;
 };
 
 namespace {
 
+// The containers being read, innermost last. Members of every open container
+// sit on one shared stack; a container's members start at its `first`.
 struct OpenContainer {
     TavJSONValue* value;
-    std::vector<const char*> keys;
-    std::vector<TavJSONValue*> values;
+    size_t first;
 };
 
 struct Builder {
-    TavJSONDocument* document;
-    std::vector<OpenContainer> stack;
+    TavJSONDocument* document = nullptr;
+    JsonArray<OpenContainer> stack;
+    JsonArray<const char*> keys;
+    JsonArray<TavJSONValue*> values;
     const char* pendingKey = nullptr;
     bool failed = false;
 };
@@ -88,15 +157,19 @@ int Add(Builder* b, TavJSONValue* value)
         b->failed = true;
         return 0;
     }
-    if (b->stack.empty()) {
+    if (b->stack.GetCount() == 0) {
         b->document->root = value;
         return 1;
     }
-    OpenContainer& top = b->stack.back();
-    if (top.value->type == kTavJSONObject)
-        top.keys.push_back(b->pendingKey ? b->pendingKey : "");
-    top.values.push_back(value);
+    OpenContainer& top = b->stack[b->stack.GetCount() - 1];
+    // Keys are kept beside values for every member, so that the two stacks
+    // stay in step; arrays simply ignore theirs.
+    const char* key = top.value->type == kTavJSONObject ? (b->pendingKey ? b->pendingKey : "") : nullptr;
     b->pendingKey = nullptr;
+    if (!b->keys.Push(key) || !b->values.Push(value)) {
+        b->failed = true;
+        return 0;
+    }
     return 1;
 }
 
@@ -160,7 +233,10 @@ int OnStartContainer(Builder* b, int32_t type)
     TavJSONValue* value = b->document->Value(type);
     if (!Add(b, value))
         return 0;
-    b->stack.push_back(OpenContainer{value, {}, {}});
+    if (!b->stack.Push(OpenContainer{value, b->values.GetCount()})) {
+        b->failed = true;
+        return 0;
+    }
     return 1;
 }
 
@@ -177,22 +253,24 @@ int OnMapKey(void* ctx, const unsigned char* key, size_t length)
 int OnEndContainer(void* ctx)
 {
     auto* b = static_cast<Builder*>(ctx);
-    OpenContainer& top = b->stack.back();
+    const OpenContainer top = b->stack[b->stack.GetCount() - 1];
     TavJSONValue* value = top.value;
-    value->count = top.values.size();
+    value->count = b->values.GetCount() - top.first;
     if (value->count) {
         value->values = static_cast<TavJSONValue**>(b->document->Take(value->count * sizeof(TavJSONValue*)));
         if (!value->values)
             return 0;
-        std::memcpy(value->values, top.values.data(), value->count * sizeof(TavJSONValue*));
+        std::memcpy(value->values, b->values.GetData() + top.first, value->count * sizeof(TavJSONValue*));
         if (value->type == kTavJSONObject) {
             value->keys = static_cast<const char**>(b->document->Take(value->count * sizeof(const char*)));
             if (!value->keys)
                 return 0;
-            std::memcpy(value->keys, top.keys.data(), value->count * sizeof(const char*));
+            std::memcpy(value->keys, b->keys.GetData() + top.first, value->count * sizeof(const char*));
         }
     }
-    b->stack.pop_back();
+    b->values.Pop(value->count);
+    b->keys.Pop(value->count);
+    b->stack.Pop(1);
     return 1;
 }
 
@@ -214,11 +292,19 @@ bool IsNumberArray(const TavJSONValue* value, size_t count)
 
 } // namespace
 
-TavJSON::~TavJSON() { Clear(); }
+TavJSON::~TavJSON()
+{
+    Clear();
+    JsonFree(m_error);
+    m_error = nullptr;
+}
 
 void TavJSON::Clear()
 {
-    delete m_document;
+    if (m_document) {
+        m_document->~TavJSONDocument();
+        JsonFree(m_document);
+    }
     m_document = nullptr;
 }
 
@@ -234,30 +320,50 @@ int32_t TavJSON::LoadFile(const char* path)
 
 int32_t TavJSON::Parse(const char* text, size_t length)
 {
-    m_error.clear();
+    JsonFree(m_error);
+    m_error = nullptr;
     if (!text || length == 0)
         return 0;
-    yajl_alloc_funcs functions = {AllocateFunction, ReallocateFunction, FreeFunction, nullptr};
-    auto document = std::make_unique<TavJSONDocument>();
-    Builder builder{document.get(), {}, nullptr, false};
-    yajl_handle handle = yajl_alloc(&kCallbacks, &functions, &builder);
-    if (!handle)
+    void* memory = JsonAllocate(sizeof(TavJSONDocument));
+    if (!memory)
         return 0;
-    yajl_status status = yajl_parse(handle, reinterpret_cast<const unsigned char*>(text), length);
-    if (status == yajl_status_ok)
-        status = yajl_complete_parse(handle);
-    if (status != yajl_status_ok) {
-        unsigned char* message = yajl_get_error(handle, 0, reinterpret_cast<const unsigned char*>(text), length);
-        if (message) {
-            m_error.assign(reinterpret_cast<const char*>(message), strnlen(reinterpret_cast<const char*>(message), 1023));
-            yajl_free_error(handle, message);
+    TavJSONDocument* document = new (memory) TavJSONDocument();
+    yajl_alloc_funcs functions = {AllocateFunction, ReallocateFunction, FreeFunction, nullptr};
+    yajl_status status = yajl_status_error;
+    bool failed = true;
+    {
+        Builder builder;
+        builder.document = document;
+        yajl_handle handle = yajl_alloc(&kCallbacks, &functions, &builder);
+        if (handle) {
+            status = yajl_parse(handle, reinterpret_cast<const unsigned char*>(text), length);
+            if (status == yajl_status_ok)
+                status = yajl_complete_parse(handle);
+            if (status != yajl_status_ok) {
+                unsigned char* message =
+                    yajl_get_error(handle, 0, reinterpret_cast<const unsigned char*>(text), length);
+                if (message) {
+                    // At most 1023 characters of the parser's message are kept.
+                    const size_t size = strnlen(reinterpret_cast<const char*>(message), 1023);
+                    m_error = static_cast<char*>(JsonAllocate(size + 1));
+                    if (m_error) {
+                        std::memcpy(m_error, message, size);
+                        m_error[size] = '\0';
+                    }
+                    yajl_free_error(handle, message);
+                }
+            }
+            yajl_free(handle);
+            failed = builder.failed;
         }
     }
-    yajl_free(handle);
-    if (status != yajl_status_ok || builder.failed || !document->root)
+    if (status != yajl_status_ok || failed || !document->root) {
+        document->~TavJSONDocument();
+        JsonFree(document);
         return 0;
+    }
     Clear();
-    m_document = document.release();
+    m_document = document;
     return 1;
 }
 
@@ -302,7 +408,7 @@ int32_t TavJSON::GetBool(const TavJSONValue* value, bool* out, const char* const
     return 1;
 }
 
-int32_t TavJSON::GetString(const TavJSONValue* value, std::string* out, const char* const* path)
+int32_t TavJSON::GetString(const TavJSONValue* value, TavStringT* out, const char* const* path)
 {
     return ValueGetString(Find(value, path), out);
 }
@@ -356,11 +462,11 @@ int32_t TavJSON::ValueGetFloat(const TavJSONValue* v, float* out)
     return 1;
 }
 
-int32_t TavJSON::ValueGetString(const TavJSONValue* v, std::string* out)
+int32_t TavJSON::ValueGetString(const TavJSONValue* v, TavStringT* out)
 {
     if (!v || v->type != kTavJSONString || !v->string)
         return 0;
-    out->assign(v->string);
+    out->AssignCString(v->string, -1);
     return 1;
 }
 
@@ -435,10 +541,20 @@ int32_t TavJSON::GetFloatByName(const TavJSONValue* value, float* out, const cha
     return GetFloat(value, out, path);
 }
 
-int32_t TavJSON::GetStringByName(const TavJSONValue* value, std::string* out, const char* key)
+int32_t TavJSON::GetStringByName(const TavJSONValue* value, TavStringT* out, const char* key)
 {
     const char* path[] = {key, nullptr};
     return GetString(value, out, path);
+}
+
+int32_t TavJSON::GetStringByName(const TavJSONValue* value, std::string* out, const char* key)
+{
+    const char* path[] = {key, nullptr};
+    const TavJSONValue* v = Find(value, path);
+    if (!v || v->type != kTavJSONString || !v->string)
+        return 0;
+    out->assign(v->string);
+    return 1;
 }
 
 int32_t TavJSON::GetVector3ByName(const TavJSONValue* value, float out[3], const char* key)
@@ -459,39 +575,72 @@ int32_t TavJSON::GetObjectByName(const TavJSONValue* value, const TavJSONValue**
     return GetObject(value, out, path);
 }
 
-void TavJSON::AppendEscaped(std::string* out, const char* text, size_t length)
+void TavJSON::AppendText(TavStringT* out, const char* text, size_t length)
 {
-    static const char kHex[] = "0123456789abcdef";
-    out->push_back('"');
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-        case '\t': out->append("\\t"); break;
-        case '\n': out->append("\\n"); break;
-        case '\r': out->append("\\r"); break;
-        case '"': out->append("\\\""); break;
-        case '/': out->append("\\/"); break;
-        case '\\': out->append("\\\\"); break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                out->append("\\u00");
-                out->push_back(kHex[c >> 4]);
-                out->push_back(kHex[c & 15]);
-            } else {
-                out->push_back(static_cast<char>(c));
-            }
-        }
+    if (length == 0)
+        return;
+    const uint64_t needed = uint64_t(out->GetLength()) + length;
+    if (needed > 0x7FFFFFF0u)
+        return;
+    if (out->GetBuffer() == nullptr || needed > out->GetCapacity()) {
+        // Doubling keeps a writer that appends many small pieces linear.
+        uint64_t room = uint64_t(out->GetCapacity()) * 2;
+        if (room < needed)
+            room = needed;
+        if (room < 64)
+            room = 64;
+        if (room > 0x7FFFFFF0u)
+            room = needed;
+        out->ReserveAndKeep(uint32_t(room));
     }
-    out->push_back('"');
+    out->AppendBytes(text, uint32_t(length));
 }
 
-int32_t TavJSON::WriteToString(const TavJSONValue* value, std::string* out)
+void TavJSON::AppendEscaped(TavStringT* out, const char* text, size_t length)
 {
-    out->clear();
+    static const char kHex[] = "0123456789abcdef";
+    AppendText(out, "\"", 1);
+    size_t run = 0; // start of the bytes not yet written
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const char* escape = nullptr;
+        char control[6];
+        switch (c) {
+        case '\t': escape = "\\t"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        case '"': escape = "\\\""; break;
+        case '/': escape = "\\/"; break;
+        case '\\': escape = "\\\\"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                control[0] = '\\';
+                control[1] = 'u';
+                control[2] = '0';
+                control[3] = '0';
+                control[4] = kHex[c >> 4];
+                control[5] = kHex[c & 15];
+                AppendText(out, text + run, i - run);
+                AppendText(out, control, sizeof(control));
+                run = i + 1;
+            }
+            continue;
+        }
+        AppendText(out, text + run, i - run);
+        AppendText(out, escape, 2);
+        run = i + 1;
+    }
+    AppendText(out, text + run, length - run);
+    AppendText(out, "\"", 1);
+}
+
+int32_t TavJSON::WriteToString(const TavJSONValue* value, TavStringT* out)
+{
+    out->Clear();
     return WriteValue(value, out);
 }
 
-int32_t TavJSON::WriteValue(const TavJSONValue* value, std::string* out)
+int32_t TavJSON::WriteValue(const TavJSONValue* value, TavStringT* out)
 {
     if (!value)
         return 0;
@@ -499,33 +648,50 @@ int32_t TavJSON::WriteValue(const TavJSONValue* value, std::string* out)
     case kTavJSONString:
         AppendEscaped(out, value->string ? value->string : "", value->string ? std::strlen(value->string) : 0);
         return 1;
-    case kTavJSONNumber:
-        out->append(value->numberText ? value->numberText : "0");
+    case kTavJSONNumber: {
+        const char* text = value->numberText ? value->numberText : "0";
+        AppendText(out, text, std::strlen(text));
         return 1;
+    }
     case kTavJSONObject:
     case kTavJSONArray: {
         const bool object = value->type == kTavJSONObject;
-        out->push_back(object ? '{' : '[');
+        AppendText(out, object ? "{" : "[", 1);
         int32_t ok = 1;
         for (size_t i = 0; i < value->count && ok; ++i) {
             if (i)
-                out->push_back(',');
+                AppendText(out, ",", 1);
             if (object) {
                 AppendEscaped(out, value->keys[i], std::strlen(value->keys[i]));
-                out->push_back(':');
+                AppendText(out, ":", 1);
             }
             ok = WriteValue(value->values[i], out);
         }
-        out->push_back(object ? '}' : ']');
+        AppendText(out, object ? "}" : "]", 1);
         return ok;
     }
-    case kTavJSONTrue: out->append("true"); return 1;
-    case kTavJSONFalse: out->append("false"); return 1;
-    case kTavJSONNull: out->append("null"); return 1;
+    case kTavJSONTrue: AppendText(out, "true", 4); return 1;
+    case kTavJSONFalse: AppendText(out, "false", 5); return 1;
+    case kTavJSONNull: AppendText(out, "null", 4); return 1;
     default: return 0;
     }
 }
 
-void* TavJSON::AllocateFunction(void*, size_t size) { return std::malloc(size ? size : 1); }
-void* TavJSON::ReallocateFunction(void*, void* block, size_t size) { return std::realloc(block, size ? size : 1); }
-void TavJSON::FreeFunction(void*, void* block) { std::free(block); }
+void* TavJSON::AllocateFunction(void*, size_t size) { return JsonAllocate(size); }
+
+void* TavJSON::ReallocateFunction(void*, void* block, size_t size)
+{
+    void* fresh = JsonAllocate(size);
+    if (!fresh || !block)
+        return fresh;
+    const int32_t oldSize = TavHeap::GetDefaultVirtualHeap()->GetAllocationSize(block);
+    const size_t old = oldSize > 0 ? size_t(oldSize) : 0;
+    const size_t copy = old < size ? old : size;
+    std::memcpy(fresh, block, copy);
+    JsonFree(block);
+    return fresh;
+}
+
+void TavJSON::FreeFunction(void*, void* block) { JsonFree(block); }
+
+TavMemoryId* TavJSON::GetMemoryId() { return &JsonMemoryId(); }

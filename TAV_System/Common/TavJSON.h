@@ -11,10 +11,17 @@
 // Numbers keep their text as written, an integer reading (valid only for a
 // number written without fraction or exponent that fits in 64 bits) and a
 // floating reading (valid unless it overflows a double).
+//
+// Every block of a document, and every allocation the parser makes, comes
+// from the engine heap under the memory id "TavJSON". Text goes in and out as
+// UTF-8 in width-1 engine strings.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+class TavMemoryId;
+class TavStringT;
 
 enum TavJSONType : int32_t {
     kTavJSONString = 1,
@@ -46,6 +53,7 @@ class TavJSONDocument;
 
 class TavJSON {
 public:
+    // No document.
     TavJSON() = default;
     ~TavJSON();
     TavJSON(const TavJSON&) = delete;
@@ -63,11 +71,12 @@ public:
     const TavJSONValue* GetRoot() const;
     int32_t GetRootArray(const TavJSONValue** out) const;
     // The parser's message for the last failed parse ("" when none).
-    const char* GetError() const { return m_error.c_str(); }
+    const char* GetError() const { return m_error ? m_error : ""; }
 
     // Typed getters along a key path (null path: the value itself).
     static int32_t GetBool(const TavJSONValue* value, bool* out, const char* const* path);
-    static int32_t GetString(const TavJSONValue* value, std::string* out, const char* const* path);
+    // The text copied into out (all characters); 0 when the text is null.
+    static int32_t GetString(const TavJSONValue* value, TavStringT* out, const char* const* path);
     // The value as an int: the low 32 bits of the integer reading; a number
     // with only a floating reading gives its value truncated toward zero when
     // it lies within 64 bits, else 0 is returned.
@@ -82,7 +91,7 @@ public:
     static int32_t GetArray(const TavJSONValue* value, const TavJSONValue** out, const char* const* path);
     static int32_t GetObject(const TavJSONValue* value, const TavJSONValue** out, const char* const* path);
 
-    static int32_t ValueGetString(const TavJSONValue* value, std::string* out);
+    static int32_t ValueGetString(const TavJSONValue* value, TavStringT* out);
     static int32_t ValueGetFloat(const TavJSONValue* value, float* out);
     static int32_t ValueGetVector3(const TavJSONValue* value, float out[3]);
     static int32_t ValueGetColour(const TavJSONValue* value, float out[4]);
@@ -94,6 +103,8 @@ public:
     static int32_t GetBoolByName(const TavJSONValue* value, bool* out, const char* key);
     static int32_t GetIntByName(const TavJSONValue* value, int32_t* out, const char* key);
     static int32_t GetFloatByName(const TavJSONValue* value, float* out, const char* key);
+    static int32_t GetStringByName(const TavJSONValue* value, TavStringT* out, const char* key);
+    // The same into a standard string, for callers that keep their text there.
     static int32_t GetStringByName(const TavJSONValue* value, std::string* out, const char* key);
     static int32_t GetVector3ByName(const TavJSONValue* value, float out[3], const char* key);
     static int32_t GetArrayByName(const TavJSONValue* value, const TavJSONValue** out, const char* key);
@@ -102,22 +113,30 @@ public:
     // The value at the path, of any type, or null.
     static const TavJSONValue* Find(const TavJSONValue* value, const char* const* path);
 
-    // Empties out and writes the value as compact JSON.
-    static int32_t WriteToString(const TavJSONValue* value, std::string* out);
+    // Empties out (a width-1 string) and writes the value as compact JSON.
+    static int32_t WriteToString(const TavJSONValue* value, TavStringT* out);
     // Appends the value as compact JSON: strings and keys escaped (quote,
     // backslash, slash, every control character), numbers as written. 0 for a
     // value of unknown type (an object or array stops at it; its closing
     // bracket is still written).
-    static int32_t WriteValue(const TavJSONValue* value, std::string* out);
+    static int32_t WriteValue(const TavJSONValue* value, TavStringT* out);
     // Appends text as a JSON string literal (quotes included).
-    static void AppendEscaped(std::string* out, const char* text, size_t length);
+    static void AppendEscaped(TavStringT* out, const char* text, size_t length);
+    // Appends bytes to a width-1 string, growing its buffer geometrically so
+    // that a writer appending many small pieces stays linear.
+    static void AppendText(TavStringT* out, const char* text, size_t length);
 
-    // Allocation functions given to the parser.
+    // Allocation functions given to the parser: the default virtual heap under
+    // the memory id "TavJSON", alignment 16, flags 1. Reallocation copies the
+    // smaller of the old block's size and the new size.
     static void* AllocateFunction(void* context, size_t size);
     static void* ReallocateFunction(void* context, void* block, size_t size);
     static void FreeFunction(void* context, void* block);
+    static TavMemoryId* GetMemoryId();
 
 private:
     TavJSONDocument* m_document = nullptr;
-    std::string m_error;
+    // The parser's message of the last failed parse (a "TavJSON" block), or
+    // null.
+    char* m_error = nullptr;
 };

@@ -357,7 +357,7 @@ const TavStringT& TavTranslator::GetCloseToken()
 int32_t TavTranslator::LoadConfig(const char* manifestPath)
 {
     ClearError();
-    TavDictionary manifest("Localisation System");
+    TavDictionary manifest(GetMemoryId());
     if (!manifest.Load(manifestPath, nullptr, nullptr, nullptr, nullptr, nullptr)) {
         SetError("the manifest \"%s\" cannot be read or is not valid JSON", manifestPath ? manifestPath : "(null)");
         return 0;
@@ -372,13 +372,13 @@ int32_t TavTranslator::LoadConfig(const char* manifestPath)
     std::string firstError;
     int32_t index = 0;
     for (auto* node = databases->children.GetHead(); node; node = node->next, ++index) {
-        std::string fileName;
+        TavStringT fileName;
         const TavDictionaryEntry* element = node->item;
         const TavDictionaryEntry* entry =
             element->type == kTavDictionaryObject ? TavDictionaryEntry::GetEntry(element, "FILENAME", 1) : nullptr;
         if (!entry || !TavDictionaryEntry::GetString(entry, &fileName)) {
             SetError("element %d of \"DATABASES\" in \"%s\" has no \"FILENAME\" string", int(index), manifestPath);
-        } else if (Create(fileName.c_str(), GetState().languageId)) {
+        } else if (Create(fileName.CStr(), GetState().languageId)) {
             continue;
         }
         if (result) {

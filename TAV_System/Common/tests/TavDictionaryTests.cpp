@@ -1,6 +1,11 @@
 #include "TavDictionary.h"
 #include "TavFileTestFixture.h"
 #include "TavJSON.h"
+#include "TavBlockAllocator.h"
+#include "TavHash.h"
+#include "TavMemory.h"
+#include "TavString.h"
+#include "TavStringSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +22,17 @@ TEST(TavDictionaryTest, WritesTheSmallTreeExactly)
     dictionary.AddInt(nullptr, "a", 1);
     TavDictionaryEntry* b = dictionary.AddArray(nullptr, "b");
     dictionary.AddBool(b, nullptr, true);
-    std::string pretty;
+    TavStringT pretty;
     dictionary.WriteToString(&pretty, nullptr, 0);
-    EXPECT_EQ(pretty, "{\n  \"a\":1,\n  \"b\":\n  [\n    true\n  ]\n}\n");
-    std::string compact;
+    EXPECT_STREQ(pretty.CStr(), "{\n  \"a\":1,\n  \"b\":\n  [\n    true\n  ]\n}\n");
+    TavStringT compact;
     dictionary.WriteToString(&compact, nullptr, 1);
-    EXPECT_EQ(compact, "{\"a\":1,\"b\":[true]}");
+    EXPECT_STREQ(compact.CStr(), "{\"a\":1,\"b\":[true]}");
 
     TavDictionary empty;
-    std::string emptyText;
+    TavStringT emptyText;
     empty.WriteToString(&emptyText, nullptr, 0);
-    EXPECT_EQ(emptyText, "{\n}\n");
+    EXPECT_STREQ(emptyText.CStr(), "{\n}\n");
 }
 
 TEST(TavDictionaryTest, IntegersAndEscapes)
@@ -37,10 +42,10 @@ TEST(TavDictionaryTest, IntegersAndEscapes)
     EXPECT_EQ(dictionary.AddUInt(nullptr, "u", 0xFFFFFFFFu)->intValue, 4294967295LL);
     dictionary.Clear();
     dictionary.AddStringUtf8(nullptr, "q\"n", "tab\tslash/");
-    std::string compact;
+    TavStringT compact;
     dictionary.WriteToString(&compact, nullptr, 1);
     // The name is escaped like the string, so the text stays JSON.
-    EXPECT_EQ(compact, R"({"q\"n":"tab\tslash\/"})");
+    EXPECT_STREQ(compact.CStr(), R"({"q\"n":"tab\tslash\/"})");
 }
 
 TEST(TavDictionaryTest, HostileTextRoundTrips)
@@ -50,15 +55,15 @@ TEST(TavDictionaryTest, HostileTextRoundTrips)
     TavDictionaryEntry* object = dictionary.AddObject(nullptr, hostile.c_str());
     dictionary.AddStringUtf8(object, hostile.c_str(), hostile.c_str());
     for (int compact = 0; compact < 2; ++compact) {
-        std::string text;
+        TavStringT text;
         dictionary.WriteToString(&text, nullptr, compact);
         TavDictionary back;
-        ASSERT_EQ(back.LoadFromString(text.data(), text.size(), nullptr), 1) << text;
+        ASSERT_EQ(back.LoadFromString(text, nullptr), 1) << text.CStr();
         TavDictionaryEntry* o = TavDictionaryEntry::GetEntry(back.GetRoot(), hostile.c_str(), 1);
         ASSERT_NE(o, nullptr);
-        std::string value;
+        TavStringT value;
         ASSERT_EQ(TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntry(o, hostile.c_str(), 1), &value), 1);
-        EXPECT_EQ(value, hostile);
+        EXPECT_EQ(std::string(value.CStr(), value.GetLength()), hostile);
     }
 }
 
@@ -70,16 +75,16 @@ TEST(TavDictionaryTest, FloatsRoundTripExactly)
     TavDictionaryEntry* array = dictionary.AddArray(nullptr, "f");
     for (float v : values)
         dictionary.AddFloat(array, nullptr, v);
-    std::string text;
+    TavStringT text;
     dictionary.WriteToString(&text, nullptr, 1);
     TavDictionary back;
-    ASSERT_EQ(back.LoadFromString(text.data(), text.size(), nullptr), 1) << text;
+    ASSERT_EQ(back.LoadFromString(text, nullptr), 1) << text.CStr();
     TavDictionaryEntry* backArray = TavDictionaryEntry::GetEntry(back.GetRoot(), "f", 1);
     ASSERT_NE(backArray, nullptr);
     int i = 0;
     for (auto* node = backArray->children.GetHead(); node; node = node->next, ++i) {
         EXPECT_EQ(node->item->type, kTavDictionaryFloat) << i;
-        EXPECT_EQ(std::memcmp(&node->item->floatValue, &values[i], 4), 0) << i << " " << text;
+        EXPECT_EQ(std::memcmp(&node->item->floatValue, &values[i], 4), 0) << i << " " << text.CStr();
     }
     EXPECT_EQ(i, static_cast<int>(sizeof(values) / sizeof(values[0])));
 }
@@ -89,11 +94,11 @@ TEST(TavDictionaryTest, NonFiniteFloatsAreWrittenAsNull)
     TavDictionary dictionary;
     dictionary.AddFloat(nullptr, "nan", std::numeric_limits<float>::quiet_NaN());
     dictionary.AddFloat(nullptr, "inf", std::numeric_limits<float>::infinity());
-    std::string text;
+    TavStringT text;
     dictionary.WriteToString(&text, nullptr, 1);
-    EXPECT_EQ(text, R"({"nan":null,"inf":null})");
+    EXPECT_STREQ(text.CStr(), R"({"nan":null,"inf":null})");
     TavJSON json;
-    EXPECT_EQ(json.Parse(text.data(), text.size()), 1);
+    EXPECT_EQ(json.Parse(text.CStr(), text.GetLength()), 1);
 }
 
 TEST(TavDictionaryTest, ImportKeepsEveryMember)
@@ -129,9 +134,9 @@ TEST(TavDictionaryTest, LookupsAndPaths)
     EXPECT_EQ(TavDictionaryEntry::GetEntryFromPath(dictionary.GetRoot(), "a|b", 1), b);
     EXPECT_EQ(TavDictionaryEntry::GetEntryFromPath(dictionary.GetRoot(), "a||b", 1), nullptr);
     EXPECT_EQ(TavDictionaryEntry::GetEntryFromPath(dictionary.GetRoot(), "a|x", 1), nullptr);
-    std::string value;
+    TavStringT value;
     EXPECT_EQ(JsonGetStringByKey(dictionary.GetRoot(), &value, "A|B|NAME", 0), 1);
-    EXPECT_EQ(value, "v");
+    EXPECT_STREQ(value.CStr(), "v");
     // Paths beyond the lookup's limits are refused, not overrun.
     std::string longPath(3000, 'x');
     EXPECT_EQ(TavDictionaryEntry::GetEntryFromPath(dictionary.GetRoot(), longPath.c_str(), 1), nullptr);
@@ -162,13 +167,125 @@ TEST(TavDictionaryTest, Vector4AndCopies)
     TavDictionary other;
     other.AddCopy(vec);
     TavDictionaryEntry::AddCopiesOfChildren(other.GetRoot(), &dictionary);
-    std::string a;
-    std::string b;
+    TavStringT a;
+    TavStringT b;
     other.WriteToString(&b, nullptr, 1);
-    EXPECT_EQ(b, R"x({"v":[1.0,2.0,3.0,4.0],"v":[1.0,2.0,3.0,4.0],"three":[0,1,2],"t":"(1.0, 2.0, 3.0, 4.0)"})x");
+    EXPECT_STREQ(b.CStr(), R"x({"v":[1.0,2.0,3.0,4.0],"v":[1.0,2.0,3.0,4.0],"three":[0,1,2],"t":"(1.0, 2.0, 3.0, 4.0)"})x");
     TavDictionaryEntry::Delete(vec);
     dictionary.WriteToString(&a, nullptr, 1);
-    EXPECT_EQ(a, R"x({"three":[0,1,2],"t":"(1.0, 2.0, 3.0, 4.0)"})x");
+    EXPECT_STREQ(a.CStr(), R"x({"three":[0,1,2],"t":"(1.0, 2.0, 3.0, 4.0)"})x");
+}
+
+TEST(TavDictionaryTest, EntriesComeFromThePoolAndGoBack)
+{
+    TavMemoryBlockAllocator* pool = TavDictionaryEntry::GetPool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_STREQ(pool->GetName(), "TavDictionaryEntry Objects");
+    EXPECT_EQ(pool->GetClassCount(), 1u);
+    EXPECT_GE(pool->GetClassBlockSize(0), sizeof(TavDictionaryEntry));
+    EXPECT_EQ(pool->GetClassBlockSize(0) % 8, 0u);
+    EXPECT_STREQ(TavDictionaryEntry::GetMemoryId()->GetName(), "TAV Dictionary memory id");
+
+    const uint32_t pagesBefore = pool->GetPageCount();
+    {
+        // 300 entries and the root need a second page of 256 blocks.
+        TavDictionary dictionary;
+        EXPECT_EQ(dictionary.GetMemoryId(), TavDictionaryEntry::GetMemoryId());
+        TavDictionaryEntry* array = dictionary.AddArray(nullptr, "many");
+        EXPECT_EQ(pool->GetBlockSize(array), pool->GetClassBlockSize(0));
+        for (int i = 0; i < 300; ++i)
+            dictionary.AddStringUtf8(array, "s", "a string value longer than sixteen characters");
+        EXPECT_GE(pool->GetPageCount(), pagesBefore + 1);
+        EXPECT_EQ(array->children.GetCount(), 300u);
+        // Names keep the usual 16-character room; string values are records
+        // of the string pool.
+        TavDictionaryEntry* first = TavDictionaryEntry::GetEntryByIndex(array, 0);
+        EXPECT_GE(first->name.GetCapacity(), 16u);
+        EXPECT_EQ(TavStringSystem::GetObjectAllocator()->GetBlockSize(first->stringValue),
+                  TavStringSystem::GetObjectAllocator()->GetClassBlockSize(0));
+        TavDictionaryEntry::Clear(array);
+        EXPECT_EQ(array->children.GetCount(), 0u);
+    }
+    // Every entry went back: the pages they took are returned.
+    EXPECT_EQ(pool->GetPageCount(), pagesBefore);
+
+    TavMemoryId own("Dictionary test");
+    TavDictionary* created = TavDictionary::Create(&own, kTavDictionaryArray);
+    EXPECT_EQ(created->GetMemoryId(), &own);
+    EXPECT_EQ(created->GetRoot()->type, kTavDictionaryArray);
+    created->AddInt(nullptr, nullptr, 3);
+    TavStringT text;
+    created->WriteToString(&text, nullptr, 1);
+    EXPECT_STREQ(text.CStr(), "[3]");
+    TavDictionary::Destroy(created);
+    TavDictionary::Destroy(nullptr);
+}
+
+TEST(TavDictionaryTest, EngineStringLookups)
+{
+    TavDictionary dictionary;
+    TavDictionaryEntry* outer = dictionary.AddObject(nullptr, "Äußere");
+    TavDictionaryEntry* inner = dictionary.AddObject(outer, "Inner");
+    TavStringT value("wert ü");
+    TavDictionaryEntry* leaf = dictionary.AddString(inner, "Leaf", value);
+    EXPECT_EQ(leaf->type, kTavDictionaryString);
+    // The hashes that a lookup compares first.
+    EXPECT_EQ(inner->nameHash, TavHashName("Inner"));
+    EXPECT_EQ(inner->upperNameHash, TavHashNameUpper("INNER"));
+
+    // Case-insensitive lookups go by the upper-case hash, exact ones by the
+    // plain hash.
+    EXPECT_EQ(TavDictionaryEntry::GetEntryByString(outer, TavStringT("INNER"), 0), inner);
+    EXPECT_EQ(TavDictionaryEntry::GetEntryByString(outer, TavStringT("INNER"), 1), nullptr);
+    EXPECT_EQ(TavDictionaryEntry::GetEntryByString(outer, TavStringT("Inner"), 1), inner);
+
+    // A width-2 name finds the same entry as its UTF-8 form.
+    const uint16_t wide[] = {0xC4, 'u', 0xDF, 'e', 'r', 'e', 0};
+    TavStringT wideName;
+    wideName.AssignUtf16FromUtf8(TavStringT("Äußere"));
+    ASSERT_EQ(wideName.GetWidth(), 2);
+    ASSERT_EQ(std::memcmp(wideName.Data16(), wide, sizeof(wide)), 0);
+    EXPECT_EQ(TavDictionaryEntry::GetEntryByString(dictionary.GetRoot(), wideName, 1), outer);
+
+    // Paths as engine strings, of either width.
+    EXPECT_EQ(TavDictionaryEntry::GetEntryFromPathString(dictionary.GetRoot(), TavStringT("Äußere|inner|LEAF"), 0),
+              leaf);
+    EXPECT_EQ(TavDictionaryEntry::GetEntryFromPathString(dictionary.GetRoot(), TavStringT("Äußere|inner|LEAF"), 1),
+              nullptr);
+    EXPECT_EQ(TavDictionaryEntry::GetEntryFromPathString(dictionary.GetRoot(), TavStringT("Äußere||Inner"), 1),
+              nullptr);
+    EXPECT_EQ(TavDictionaryEntry::GetEntryFromPathString(dictionary.GetRoot(), TavStringT("Äußere"), 1), outer);
+    TavStringT widePath;
+    widePath.AssignUtf16FromUtf8(TavStringT("Äußere|Inner|Leaf"));
+    EXPECT_EQ(TavDictionaryEntry::GetEntryFromPathString(dictionary.GetRoot(), widePath, 1), leaf);
+    // More than 32 names are refused.
+    TavDictionaryEntry* deep = dictionary.GetRoot();
+    TavStringT deepPath;
+    for (int i = 0; i < 33; ++i) {
+        deep = dictionary.AddObject(deep, "d");
+        deepPath.AppendCString(i ? "|d" : "d");
+    }
+    EXPECT_EQ(TavDictionaryEntry::GetEntryFromPathString(dictionary.GetRoot(), deepPath, 1), nullptr);
+
+    TavStringT out;
+    EXPECT_EQ(JsonGetStringByKey(dictionary.GetRoot(), &out, TavStringT("äußere|INNER|leaf"), 0), 0);
+    EXPECT_EQ(JsonGetStringByKey(dictionary.GetRoot(), &out, TavStringT("Äußere|INNER|leaf"), 0), 1);
+    EXPECT_STREQ(out.CStr(), "wert ü");
+    EXPECT_EQ(out.GetCharCount(), 6u);
+    EXPECT_EQ(TavDictionaryEntry::GetString(inner, &out), 0);
+
+    // A wide value is kept as UTF-8.
+    TavDictionaryEntry::SetString(leaf, wideName);
+    EXPECT_STREQ(leaf->stringValue->CStr(), "Äußere");
+    EXPECT_EQ(leaf->stringValue->GetWidth(), 1);
+
+    // Text held in an engine string loads like bytes.
+    TavDictionary loaded;
+    ASSERT_EQ(loaded.LoadFromString(TavStringT(R"({"k":"v"})"), nullptr), 1);
+    EXPECT_EQ(loaded.LoadFromString(TavStringT(), nullptr), 0);
+    TavStringT text;
+    loaded.WriteToString(&text, nullptr, 1);
+    EXPECT_STREQ(text.CStr(), R"({"k":"v"})");
 }
 
 using TavDictionaryFileTest = TavFileSystemFixture;
@@ -197,20 +314,20 @@ TEST_F(TavDictionaryFileTest, SaveAndLoad)
         ASSERT_EQ(back.Load(encoded ? "DOCUMENTS:d.enc" : "DOCUMENTS:d.json", nullptr, encoded ? Reverse : nullptr,
                             FreeReversed, nullptr, nullptr),
                   1);
-        std::string a;
-        std::string b;
+        TavStringT a;
+        TavStringT b;
         dictionary.WriteToString(&a, nullptr, 1);
         back.WriteToString(&b, nullptr, 1);
-        EXPECT_EQ(a, b);
+        EXPECT_STREQ(a.CStr(), b.CStr());
     }
     WriteDisk("docs/bad.json", "{\"a\":");
     TavDictionary untouched;
     untouched.AddInt(nullptr, "keep", 1);
     EXPECT_EQ(untouched.Load("DOCUMENTS:bad.json", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(untouched.Load("DOCUMENTS:none.json", nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-    std::string text;
+    TavStringT text;
     untouched.WriteToString(&text, nullptr, 1);
-    EXPECT_EQ(text, "{\"keep\":1}");
+    EXPECT_STREQ(text.CStr(), "{\"keep\":1}");
 }
 
 } // namespace

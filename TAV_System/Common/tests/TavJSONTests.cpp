@@ -1,4 +1,6 @@
 #include "TavJSON.h"
+#include "TavMemory.h"
+#include "TavString.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +53,10 @@ TEST(TavJSONTest, TypedGettersAlongPaths)
     int64_t wide = 0;
     EXPECT_EQ(TavJSON::GetInt64(root, &wide, big), 1);
     EXPECT_EQ(wide, 5000000000LL);
-    std::string sv;
+    TavStringT sv;
     EXPECT_EQ(TavJSON::GetString(root, &sv, s), 1);
-    EXPECT_EQ(sv, "hi");
+    EXPECT_STREQ(sv.CStr(), "hi");
+    EXPECT_EQ(sv.GetCharCount(), 2u);
     EXPECT_EQ(TavJSON::GetString(root, &sv, n), 0);
     bool bv = false;
     EXPECT_EQ(TavJSON::GetBool(root, &bv, t), 1);
@@ -80,25 +83,25 @@ TEST(TavJSONTest, WriterKeepsNumberSpellingAndEscapes)
     const char* text = "{ \"a\" : [ 1.50 , true , null ] ,\n \"s\" : \"x/y\" , \"k\\\"\\\\\" : -0 }";
     TavJSON json;
     ASSERT_EQ(json.Parse(text, std::strlen(text)), 1);
-    std::string out;
+    TavStringT out("left over");
     ASSERT_EQ(TavJSON::WriteToString(json.GetRoot(), &out), 1);
-    EXPECT_EQ(out, R"({"a":[1.50,true,null],"s":"x\/y","k\"\\":-0})");
+    EXPECT_STREQ(out.CStr(), R"({"a":[1.50,true,null],"s":"x\/y","k\"\\":-0})");
 }
 
 TEST(TavJSONTest, HostileStringsAndNumbersRoundTrip)
 {
     std::string hostile = "quote\" backslash\\ slash/ tab\t nl\n cr\r bell\x07 nul-free\x01\x1f del\x7f é 漢字 😀";
-    std::string text = "{";
+    TavStringT text("{");
     TavJSON::AppendEscaped(&text, hostile.data(), hostile.size());
-    text += ":[";
+    text.AppendCString(":[");
     TavJSON::AppendEscaped(&text, hostile.data(), hostile.size());
-    text += ",0.1,1e-300,1e300,-2.5e-7]}";
+    text.AppendCString(",0.1,1e-300,1e300,-2.5e-7]}");
     TavJSON first;
-    ASSERT_EQ(first.Parse(text.data(), text.size()), 1) << text;
-    std::string written;
+    ASSERT_EQ(first.Parse(text.CStr(), text.GetLength()), 1) << text.CStr();
+    TavStringT written;
     ASSERT_EQ(TavJSON::WriteToString(first.GetRoot(), &written), 1);
     TavJSON second;
-    ASSERT_EQ(second.Parse(written.data(), written.size()), 1) << written;
+    ASSERT_EQ(second.Parse(written.CStr(), written.GetLength()), 1) << written.CStr();
     const TavJSONValue* root = second.GetRoot();
     ASSERT_EQ(root->count, 1u);
     EXPECT_EQ(std::string(root->keys[0]), hostile);
@@ -129,6 +132,56 @@ TEST(TavJSONTest, NumberReadings)
     EXPECT_EQ(i, 7);
     float f = 0;
     EXPECT_EQ(TavJSON::GetFloat(a->values[2], &f, nullptr), 0);
+}
+
+TEST(TavJSONTest, StringFormsAndLongDocuments)
+{
+    // A document large enough that the parser grows its own buffers and the
+    // writer grows its output many times over.
+    TavStringT text("[");
+    for (int i = 0; i < 5000; ++i) {
+        if (i)
+            text.AppendCString(",");
+        text.AppendCString("{\"k\":\"v\\/\",\"n\":12.50}");
+    }
+    text.AppendCString("]");
+    TavJSON json;
+    ASSERT_EQ(json.Parse(text.CStr(), text.GetLength()), 1);
+    ASSERT_EQ(json.GetRoot()->count, 5000u);
+    TavStringT out;
+    ASSERT_EQ(TavJSON::WriteToString(json.GetRoot(), &out), 1);
+    EXPECT_EQ(out, text);
+    EXPECT_EQ(out.GetCharCount(), out.GetLength());
+
+    // The one-key string getter, in both string forms.
+    const TavJSONValue* first = json.GetRoot()->values[0];
+    TavStringT engine;
+    std::string standard;
+    EXPECT_EQ(TavJSON::GetStringByName(first, &engine, "k"), 1);
+    EXPECT_EQ(TavJSON::GetStringByName(first, &standard, "k"), 1);
+    EXPECT_STREQ(engine.CStr(), "v/");
+    EXPECT_EQ(standard, "v/");
+    EXPECT_EQ(TavJSON::GetStringByName(first, &engine, "n"), 0);
+    EXPECT_STREQ(engine.CStr(), "v/");
+}
+
+TEST(TavJSONTest, ReallocationKeepsTheOldContents)
+{
+    auto* block = static_cast<char*>(TavJSON::AllocateFunction(nullptr, 8));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "1234567", 8);
+    auto* grown = static_cast<char*>(TavJSON::ReallocateFunction(nullptr, block, 100));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_STREQ(grown, "1234567");
+    auto* shrunk = static_cast<char*>(TavJSON::ReallocateFunction(nullptr, grown, 3));
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(std::memcmp(shrunk, "123", 3), 0);
+    TavJSON::FreeFunction(nullptr, shrunk);
+    TavJSON::FreeFunction(nullptr, nullptr);
+    auto* fresh = static_cast<char*>(TavJSON::ReallocateFunction(nullptr, nullptr, 4));
+    ASSERT_NE(fresh, nullptr);
+    TavJSON::FreeFunction(nullptr, fresh);
+    EXPECT_STREQ(TavJSON::GetMemoryId()->GetName(), "TavJSON");
 }
 
 } // namespace
