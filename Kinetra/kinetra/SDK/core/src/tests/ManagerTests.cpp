@@ -212,9 +212,9 @@ TEST(ManagerDeathTest, UnbuiltNodeFunctionNamesItself)
     EXPECT_DEATH(
         {
             Manager::initLibrary();
-            Manager::getQueuingFn(209)(nullptr, nullptr, nullptr, nullptr, nullptr);
+            Manager::getQueuingFn(206)(nullptr, nullptr, nullptr, nullptr, nullptr);
         },
-        "nodeNetworkQueueUpdateRoot is not built yet");
+        "stateMachineNodeQueuePassThrough is not built yet");
 }
 
 } // namespace
