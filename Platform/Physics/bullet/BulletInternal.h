@@ -27,6 +27,7 @@
 namespace platform::physics::bullet {
 
 class BulletActor;
+class BulletJoint;
 class BulletPhysics;
 class BulletScene;
 
@@ -347,6 +348,7 @@ public:
 
     // Step internals.
     LayerWorld& world() { return *m_world; }
+    float stepDt() const { return m_stepDt; }
     btCollisionDispatcher& dispatcher() { return *m_dispatcher; }
     PairDecision decide(const BulletShape& s0, const BulletShape& s1);
     void beforeSolve();
@@ -395,7 +397,7 @@ private:
     std::array<SimulationEventCallback*, 256> m_eventCallbacks{};
     std::array<uint32_t, 256> m_clientBits{};
     uint32_t m_threads;
-    float m_stepDt = 0.0f;
+    float m_stepDt = 1.0f / 60.0f;
 
     std::unordered_map<ShapePairKey, PairDecision, ShapePairHash> m_decisions;  // this step's
     std::unordered_set<ShapePairKey, ShapePairHash> m_touching, m_touchingBefore;
@@ -445,7 +447,16 @@ public:
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
     ControllerManager* createControllerManager(Scene& scene) override;
+    D6Joint* createD6Joint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                           const Transform& frame1) override;
+    DistanceJoint* createDistanceJoint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                                       const Transform& frame1) override;
 
+    void destroyJoint(BulletJoint& joint);
+    // Joints follow their actors into and out of scenes.
+    void syncJoints(BulletScene& scene);
+    void actorLeaving(BulletActor& actor);
+    void sceneGone(BulletScene& scene);
     void destroyActor(BulletActor& actor);
     void destroyScene(BulletScene& scene);
     void reportError(const char* message);
@@ -458,6 +469,7 @@ private:
     std::vector<std::unique_ptr<ConvexMeshData>> m_convexMeshes;
     std::vector<std::unique_ptr<BulletScene>> m_scenes;
     std::vector<std::unique_ptr<BulletActor>> m_actors;
+    std::vector<std::unique_ptr<BulletJoint>> m_joints;
 };
 
 // The Bullet tree of a cooked triangle mesh.

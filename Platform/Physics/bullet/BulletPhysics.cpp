@@ -1,4 +1,5 @@
 #include "bullet/BulletInternal.h"
+#include "bullet/BulletJoints.h"
 
 #include "internal/Check.h"
 #include "platform/physics/CharacterController.h"
@@ -103,6 +104,7 @@ BulletPhysics::BulletPhysics(const TolerancesScale& scale, ErrorCallback* errors
 BulletPhysics::~BulletPhysics()
 {
     m_scenes.clear();
+    m_joints.clear();
     m_actors.clear();
     m_convexMeshes.clear();
     m_triangleMeshes.clear();
@@ -198,8 +200,83 @@ ControllerManager* BulletPhysics::createControllerManager(Scene& scene)
     return createSweepControllerManager(*this, scene);
 }
 
+std::unique_ptr<BulletJoint> makeD6Joint(BulletPhysics&, BulletActor*, const Transform&, BulletActor*, const Transform&);
+std::unique_ptr<BulletJoint> makeDistanceJoint(BulletPhysics&, BulletActor*, const Transform&, BulletActor*,
+                                               const Transform&);
+
+namespace {
+
+bool jointSides(RigidActor* a0, RigidActor* a1, BulletActor*& b0, BulletActor*& b1)
+{
+    if ((!a0 && !a1) || a0 == a1)
+        return false;
+    b0 = a0 ? dynamic_cast<BulletActor*>(a0) : nullptr;
+    b1 = a1 ? dynamic_cast<BulletActor*>(a1) : nullptr;
+    PHYSICS_CHECK((!a0 || b0) && (!a1 || b1), "a joint's actors must come from this physics");
+    return true;
+}
+
+} // namespace
+
+D6Joint* BulletPhysics::createD6Joint(RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)
+{
+    BulletActor *b0 = nullptr, *b1 = nullptr;
+    if (!jointSides(a0, a1, b0, b1))
+        return nullptr;
+    m_joints.push_back(makeD6Joint(*this, b0, f0, b1, f1));
+    return dynamic_cast<D6Joint*>(m_joints.back().get());
+}
+
+DistanceJoint* BulletPhysics::createDistanceJoint(RigidActor* a0, const Transform& f0, RigidActor* a1,
+                                                  const Transform& f1)
+{
+    BulletActor *b0 = nullptr, *b1 = nullptr;
+    if (!jointSides(a0, a1, b0, b1))
+        return nullptr;
+    m_joints.push_back(makeDistanceJoint(*this, b0, f0, b1, f1));
+    return dynamic_cast<DistanceJoint*>(m_joints.back().get());
+}
+
+void BulletPhysics::destroyJoint(BulletJoint& joint)
+{
+    std::erase_if(m_joints, [&](const std::unique_ptr<BulletJoint>& j) { return j.get() == &joint; });
+}
+
+void BulletPhysics::syncJoints(BulletScene& scene)
+{
+    for (auto& j : m_joints)
+    {
+        BulletScene* wanted = j->wantedScene();
+        if (wanted == &scene && j->scene != &scene)
+            j->attach(scene);
+        else if (j->scene == &scene && wanted != &scene)
+            j->detach();
+    }
+}
+
+void BulletPhysics::actorLeaving(BulletActor& actor)
+{
+    for (auto& j : m_joints)
+        if (j->sides[0] == &actor || j->sides[1] == &actor)
+            j->detach();
+}
+
+void BulletPhysics::sceneGone(BulletScene& scene)
+{
+    for (auto& j : m_joints)
+        if (j->scene == &scene)
+            j->detach();
+}
+
 void BulletPhysics::destroyActor(BulletActor& actor)
 {
+    for (auto& j : m_joints)
+        if (j->sides[0] == &actor || j->sides[1] == &actor)
+        {
+            j->detach();
+            j->broken = true;
+            j->sides[j->sides[0] == &actor ? 0 : 1] = nullptr;
+        }
     std::erase_if(m_actors, [&](const std::unique_ptr<BulletActor>& a) { return a.get() == &actor; });
 }
 

@@ -98,6 +98,7 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
 
 BulletScene::~BulletScene()
 {
+    m_physics.sceneGone(*this);
     for (BulletActor* a : m_actors)
         a->removeFromWorld();
     m_actors.clear();
@@ -125,6 +126,7 @@ void BulletScene::removeActor(Actor& actor)
     if (!a || a->ownerScene != this)
         return;
     forgetActor(*a);
+    m_physics.actorLeaving(*a);
     a->removeFromWorld();
     std::erase(m_actors, a);
 }
@@ -230,6 +232,7 @@ void BulletScene::simulate(float dt)
         a->pendingForce = a->pendingTorque = a->pendingLinearDv = a->pendingAngularDv = Vec3{};
     }
     m_stepDt = dt;
+    m_physics.syncJoints(*this);
     m_world->stepSimulation(dt, 0, dt);
     for (BulletActor* a : m_actors)
         if (a->kinematic && a->hasTarget)

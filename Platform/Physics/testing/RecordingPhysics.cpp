@@ -4,6 +4,7 @@
 #include "internal/MeshData.h"
 #include "internal/QueryResults.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Joints.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/MassProperties.h"
 #include "platform/physics/RigidDynamic.h"
@@ -75,6 +76,7 @@ struct RecordingPhysics::Impl
     std::vector<std::unique_ptr<ConvexMeshData>> convexMeshes;
     std::vector<std::shared_ptr<void>> scenes;
     std::vector<std::shared_ptr<void>> actors;
+    std::vector<std::shared_ptr<void>> joints;
 
     std::deque<ScriptedModify>& modifies() { return owner.m_modifies; }
     std::vector<ScriptedModify>& delivered() { return owner.m_deliveredModifies; }
@@ -752,6 +754,164 @@ private:
     CookingImpl m_cooking;
 };
 
+
+const char* fmt(D6Axis a)
+{
+    static const char* names[] = {"X", "Y", "Z", "Twist", "Swing1", "Swing2"};
+    return names[static_cast<int>(a)];
+}
+const char* fmt(D6Motion m)
+{
+    static const char* names[] = {"Locked", "Limited", "Free"};
+    return names[static_cast<int>(m)];
+}
+const char* fmt(D6Drive d)
+{
+    static const char* names[] = {"X", "Y", "Z", "Swing", "Twist", "Slerp"};
+    return names[static_cast<int>(d)];
+}
+
+template <class I>
+class RecJoint : public I
+{
+public:
+    RecJoint(Impl& impl, RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)
+        : m_impl(impl), m_actors{a0, a1}, m_frames{f0, f1}
+    {
+    }
+    void release() override
+    {
+        m_impl.log(this, "release");
+        void* self = dynamic_cast<void*>(this);
+        std::erase_if(m_impl.joints, [&](const std::shared_ptr<void>& j) { return j.get() == self; });
+    }
+    void actors(RigidActor*& a0, RigidActor*& a1) const override
+    {
+        a0 = m_actors[0];
+        a1 = m_actors[1];
+    }
+    void setLocalPose(uint32_t index, const Transform& pose) override
+    {
+        m_impl.log(this, "setLocalPose", std::to_string(index) + "," + fmt(pose));
+        PHYSICS_CHECK(index < 2, "a joint has frames 0 and 1");
+        m_frames[index] = pose;
+    }
+    Transform localPose(uint32_t index) const override { return m_frames[index < 2 ? index : 0]; }
+    void setCollisionEnabled(bool on) override
+    {
+        m_impl.log(this, "setCollisionEnabled", fmt(on));
+        m_collision = on;
+    }
+    bool collisionEnabled() const override { return m_collision; }
+    void setProjection(bool a, bool b) override { m_impl.log(this, "setProjection", fmt(a) + "," + fmt(b)); }
+    void setProjectionTolerances(float l, float a) override
+    {
+        m_impl.log(this, "setProjectionTolerances", fmt(l) + "," + fmt(a));
+        m_tolerances[0] = l;
+        m_tolerances[1] = a;
+    }
+    void projectionTolerances(float& l, float& a) const override
+    {
+        l = m_tolerances[0];
+        a = m_tolerances[1];
+    }
+
+protected:
+    Impl& m_impl;
+    RigidActor* m_actors[2];
+    Transform m_frames[2];
+    bool m_collision = false;
+    float m_tolerances[2] = {0.1f, 0.0872665f};
+};
+
+class RecD6Joint final : public RecJoint<D6Joint>
+{
+public:
+    using RecJoint::RecJoint;
+    void setMotion(D6Axis axis, D6Motion m) override
+    {
+        m_impl.log(this, "setMotion", std::string(fmt(axis)) + "," + fmt(m));
+        m_motion[static_cast<int>(axis)] = m;
+    }
+    D6Motion motion(D6Axis axis) const override { return m_motion[static_cast<int>(axis)]; }
+    void setLinearLimit(float extent, float contact) override
+    {
+        m_impl.log(this, "setLinearLimit", fmt(extent) + "," + fmt(contact));
+        m_linear = extent;
+    }
+    float linearLimit() const override { return m_linear; }
+    void setTwistLimit(const D6TwistLimit& l) override
+    {
+        m_impl.log(this, "setTwistLimit", fmt(l.lower) + "," + fmt(l.upper) + "," + fmt(l.contactDistance) + "," +
+                                              fmt(l.restitution) + "," + fmt(l.spring) + "," + fmt(l.damping));
+        m_twist = l;
+    }
+    D6TwistLimit twistLimit() const override { return m_twist; }
+    void setSwingLimit(const D6SwingLimit& l) override
+    {
+        m_impl.log(this, "setSwingLimit", fmt(l.yAngle) + "," + fmt(l.zAngle) + "," + fmt(l.contactDistance) + "," +
+                                              fmt(l.restitution) + "," + fmt(l.spring) + "," + fmt(l.damping));
+        m_swing = l;
+    }
+    D6SwingLimit swingLimit() const override { return m_swing; }
+    void setDrive(D6Drive which, const D6JointDrive& d) override
+    {
+        m_impl.log(this, "setDrive", std::string(fmt(which)) + "," + fmt(d.stiffness) + "," + fmt(d.damping) + "," +
+                                         fmt(d.forceLimit) + "," + fmt(d.acceleration));
+        m_drives[static_cast<int>(which)] = d;
+    }
+    D6JointDrive drive(D6Drive which) const override { return m_drives[static_cast<int>(which)]; }
+    void setDrivePosition(const Transform& pose) override
+    {
+        m_impl.log(this, "setDrivePosition", fmt(pose));
+        m_drivePose = pose;
+    }
+    Transform drivePosition() const override { return m_drivePose; }
+    void setDriveVelocity(const Vec3& l, const Vec3& a) override
+    {
+        m_impl.log(this, "setDriveVelocity", fmt(l) + "," + fmt(a));
+        m_lin = l;
+        m_ang = a;
+    }
+    void driveVelocity(Vec3& l, Vec3& a) const override
+    {
+        l = m_lin;
+        a = m_ang;
+    }
+
+private:
+    D6Motion m_motion[6] = {D6Motion::Locked, D6Motion::Locked, D6Motion::Locked,
+                            D6Motion::Locked, D6Motion::Locked, D6Motion::Locked};
+    float m_linear = 3.402823466e38f;
+    D6TwistLimit m_twist;
+    D6SwingLimit m_swing;
+    D6JointDrive m_drives[6];
+    Transform m_drivePose;
+    Vec3 m_lin, m_ang;
+};
+
+class RecDistanceJoint final : public RecJoint<DistanceJoint>
+{
+public:
+    using RecJoint::RecJoint;
+    void setMaxDistance(float d) override
+    {
+        m_impl.log(this, "setMaxDistance", fmt(d));
+        m_max = d;
+    }
+    float maxDistance() const override { return m_max; }
+    void setMaxDistanceEnabled(bool on) override
+    {
+        m_impl.log(this, "setMaxDistanceEnabled", fmt(on));
+        m_enabled = on;
+    }
+    bool maxDistanceEnabled() const override { return m_enabled; }
+
+private:
+    float m_max = 0.0f;
+    bool m_enabled = false;
+};
+
 } // namespace
 
 void RecordingPhysics::Impl::forgetActor(Actor* a)
@@ -766,6 +926,7 @@ RecordingPhysics::RecordingPhysics() : m_impl(std::make_unique<Impl>(*this)) {}
 
 RecordingPhysics::~RecordingPhysics()
 {
+    m_impl->joints.clear();
     m_impl->scenes.clear();
     m_impl->actors.clear();
 }
@@ -775,6 +936,7 @@ void RecordingPhysics::release()
     m_impl->log(this, "release");
     while (!m_impl->scenes.empty())
         static_cast<RecScene*>(m_impl->scenes.front().get())->release();
+    m_impl->joints.clear();
     m_impl->actors.clear();
 }
 
@@ -863,6 +1025,37 @@ ConvexMesh* RecordingPhysics::createConvexMesh(InputStream& stream)
         m_impl->nameNew(made, "ConvexMesh");
     }
     m_impl->logMade(this, "createConvexMesh", "", made);
+    return made;
+}
+
+D6Joint* RecordingPhysics::createD6Joint(RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)
+{
+    const std::string args = m_impl->name(a0) + "," + fmt(f0) + "," + m_impl->name(a1) + "," + fmt(f1);
+    D6Joint* made = nullptr;
+    if ((a0 || a1) && a0 != a1)
+    {
+        auto joint = std::make_shared<RecD6Joint>(*m_impl, a0, f0, a1, f1);
+        made = joint.get();
+        m_impl->joints.push_back(std::move(joint));
+        m_impl->nameNew(made, "D6Joint");
+    }
+    m_impl->logMade(this, "createD6Joint", args, made);
+    return made;
+}
+
+DistanceJoint* RecordingPhysics::createDistanceJoint(RigidActor* a0, const Transform& f0, RigidActor* a1,
+                                                     const Transform& f1)
+{
+    const std::string args = m_impl->name(a0) + "," + fmt(f0) + "," + m_impl->name(a1) + "," + fmt(f1);
+    DistanceJoint* made = nullptr;
+    if ((a0 || a1) && a0 != a1)
+    {
+        auto joint = std::make_shared<RecDistanceJoint>(*m_impl, a0, f0, a1, f1);
+        made = joint.get();
+        m_impl->joints.push_back(std::move(joint));
+        m_impl->nameNew(made, "DistanceJoint");
+    }
+    m_impl->logMade(this, "createDistanceJoint", args, made);
     return made;
 }
 

@@ -11,6 +11,9 @@
 namespace platform::physics {
 
 class ControllerManager;
+class D6Joint;
+class DistanceJoint;
+class RigidActor;
 class Cooking;
 class ConvexMesh;
 class InputStream;
@@ -57,6 +60,13 @@ public:
     // Null for a corrupt or truncated stream.
     virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    // Joints between two actors, or an actor and the world (null); the
+    // frames are in each actor's frame. Null when both actors are null or
+    // the same.
+    virtual D6Joint* createD6Joint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                                   const Transform& frame1) = 0;
+    virtual DistanceJoint* createDistanceJoint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                                               const Transform& frame1) = 0;
     // Character controllers moving in `scene`.
     virtual ControllerManager* createControllerManager(Scene& scene) = 0;
 

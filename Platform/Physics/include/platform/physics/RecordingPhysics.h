@@ -60,6 +60,10 @@ public:
     Cooking* createCooking(const CookingParams& params) override;
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
+    D6Joint* createD6Joint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                           const Transform& frame1) override;
+    DistanceJoint* createDistanceJoint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
+                                       const Transform& frame1) override;
     // The real sweep-based controllers, over the recording scene's sweeps.
     ControllerManager* createControllerManager(Scene& scene) override;
 

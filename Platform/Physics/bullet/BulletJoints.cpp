@@ -1,0 +1,537 @@
+#include "bullet/BulletJoints.h"
+
+#include "internal/Check.h"
+
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::physics::bullet {
+
+namespace {
+
+btRigidBody* bodyOf(BulletActor* a)
+{
+    return a ? a->body.get() : nullptr;
+}
+
+// Implicit spring-damper on one row: the velocity it reaches after a step
+// of h, and the impulse bound for its force limit.
+void driveRow(JointRow& row, const JointSides& s, float error, float targetVelocity, const D6JointDrive& drive)
+{
+    const float h = s.dt;
+    const float meff = s.effectiveMass(row);
+    const float m = drive.acceleration ? 1.0f : meff;
+    const float v = s.rowVelocity(row);
+    const float k = drive.stiffness, d = drive.damping;
+    const float denominator = m + h * d + h * h * k;
+    row.targetVelocity = denominator > 0.0f ? (m * v - h * k * error + h * d * targetVelocity) / denominator : v;
+    const float bound = drive.forceLimit * h * (drive.acceleration ? meff : 1.0f);
+    row.low = -bound;
+    row.high = bound;
+}
+
+// A unilateral row keeping C ≤ 0: closing speed allowed up to the gap.
+// A limit row is made once the gap is within the contact distance, or
+// within what this step's motion could close.
+float activation(const JointSides& s, const JointRow& row, float contactDistance)
+{
+    return std::max(contactDistance, 1.5f * std::fabs(s.rowVelocity(row)) * s.dt);
+}
+
+void limitRow(JointRow& row, float c, float spring, float damping, const JointSides& s)
+{
+    row.low = -SIMD_INFINITY;
+    row.high = 0.0f;
+    if (c < 0.0f)
+    {
+        row.targetVelocity = -c / s.dt;
+        return;
+    }
+    if (spring > 0.0f)
+    {
+        D6JointDrive soft{spring, damping, 3.402823466e38f, false};
+        driveRow(row, s, c, 0.0f, soft);
+        row.low = -SIMD_INFINITY;
+        row.high = 0.0f;
+        return;
+    }
+    row.positionRow = true;
+    row.error = c;
+}
+
+btVector3 column(const btTransform& t, int i) { return t.getBasis().getColumn(i); }
+
+// Rotation vector of a unit quaternion (shortest way).
+btVector3 rotationVector(btQuaternion q)
+{
+    if (q.w() < 0)
+        q = -q;
+    const btVector3 v(q.x(), q.y(), q.z());
+    const float s = v.length();
+    if (s < 1e-9f)
+        return v * 2.0f;
+    return v * (2.0f * std::atan2(s, q.w()) / s);
+}
+
+struct SwingTwist
+{
+    float twist;        // about x
+    btVector3 swing;    // rotation vector, x = 0
+};
+
+// q = swing · twist, twist about x.
+SwingTwist decompose(btQuaternion q)
+{
+    if (q.w() < 0)
+        q = -q;
+    const float tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
+    btQuaternion twist = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
+    const btQuaternion swing = q * twist.inverse();
+    return {2.0f * std::atan2(twist.x(), twist.w()), rotationVector(swing)};
+}
+
+} // namespace
+
+btVector3 JointSides::velocityAt(const btRigidBody* body, const btVector3& point) const
+{
+    if (!body)
+        return {0, 0, 0};
+    return body->getLinearVelocity() + body->getAngularVelocity().cross(point - body->getCenterOfMassPosition());
+}
+
+float JointSides::effectiveMass(const JointRow& row) const
+{
+    float k = 0.0f;
+    if (bodyA)
+        k += bodyA->getInvMass() * row.linearA.length2() +
+             row.angularA.dot(bodyA->getInvInertiaTensorWorld() * row.angularA);
+    if (bodyB)
+        k += bodyB->getInvMass() * row.linearB.length2() +
+             row.angularB.dot(bodyB->getInvInertiaTensorWorld() * row.angularB);
+    return k > 0.0f ? 1.0f / k : 0.0f;
+}
+
+JointRow JointSides::linearRow(const btVector3& n) const
+{
+    JointRow r;
+    const btVector3 p = frameB.getOrigin();
+    r.linearA = -n;
+    r.linearB = n;
+    if (bodyA)
+        r.angularA = -(p - bodyA->getCenterOfMassPosition()).cross(n);
+    if (bodyB)
+        r.angularB = (p - bodyB->getCenterOfMassPosition()).cross(n);
+    return r;
+}
+
+JointRow JointSides::angularRow(const btVector3& axis) const
+{
+    JointRow r;
+    r.angularA = -axis;
+    r.angularB = axis;
+    return r;
+}
+
+float JointSides::rowVelocity(const JointRow& r) const
+{
+    float v = 0.0f;
+    if (bodyA)
+        v += r.linearA.dot(bodyA->getLinearVelocity()) + r.angularA.dot(bodyA->getAngularVelocity());
+    if (bodyB)
+        v += r.linearB.dot(bodyB->getLinearVelocity()) + r.angularB.dot(bodyB->getAngularVelocity());
+    return v;
+}
+
+// ---------------------------------------------------------------- constraint
+
+JointConstraint::JointConstraint(BulletJoint& joint, btRigidBody& a, btRigidBody& b)
+    : btTypedConstraint(D6_CONSTRAINT_TYPE, a, b), m_joint(joint)
+{
+}
+
+void JointConstraint::getInfo1(btConstraintInfo1* info)
+{
+    m_rows.clear();
+    if (!m_joint.broken)
+        m_joint.buildRows(m_joint.currentSides(), m_rows);
+    info->m_numConstraintRows = static_cast<int>(m_rows.size());
+    info->nub = 0;
+}
+
+void JointConstraint::getInfo2(btConstraintInfo2* info)
+{
+    const int skip = info->rowskip;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+    {
+        const JointRow& r = m_rows[i];
+        const int o = static_cast<int>(i) * skip;
+        for (int k = 0; k < 3; ++k)
+        {
+            info->m_J1linearAxis[o + k] = r.linearA[k];
+            info->m_J1angularAxis[o + k] = r.angularA[k];
+            if (info->m_J2linearAxis)
+                info->m_J2linearAxis[o + k] = r.linearB[k];
+            if (info->m_J2angularAxis)
+                info->m_J2angularAxis[o + k] = r.angularB[k];
+        }
+        info->m_constraintError[o] = r.positionRow ? -info->fps * info->erp * r.error : r.targetVelocity;
+        info->m_lowerLimit[o] = r.low;
+        info->m_upperLimit[o] = r.high;
+        info->cfm[o] = 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------- joint base
+
+BulletJoint::BulletJoint(BulletPhysics& p, BulletActor* a0, const Transform& f0, BulletActor* a1, const Transform& f1)
+    : physics(p), sides{a0, a1}, frames{f0, f1}
+{
+}
+
+BulletJoint::~BulletJoint() { detach(); }
+
+BulletScene* BulletJoint::wantedScene() const
+{
+    if (broken)
+        return nullptr;
+    BulletScene* s0 = sides[0] ? sides[0]->ownerScene : nullptr;
+    BulletScene* s1 = sides[1] ? sides[1]->ownerScene : nullptr;
+    if (sides[0] && sides[1])
+        return s0 == s1 ? s0 : nullptr;
+    return sides[0] ? s0 : s1;
+}
+
+void BulletJoint::attach(BulletScene& s)
+{
+    detach();
+    btRigidBody* a = bodyOf(sides[0]);
+    btRigidBody* b = bodyOf(sides[1]);
+    constraint = std::make_unique<JointConstraint>(*this, a ? *a : btTypedConstraint::getFixedBody(),
+                                                   b ? *b : btTypedConstraint::getFixedBody());
+    s.world().addConstraint(constraint.get(), !collision);
+    scene = &s;
+}
+
+void BulletJoint::detach()
+{
+    if (constraint && scene)
+        scene->world().removeConstraint(constraint.get());
+    constraint.reset();
+    scene = nullptr;
+}
+
+void BulletJoint::refresh()
+{
+    if (BulletScene* s = scene)
+        attach(*s);
+}
+
+JointSides BulletJoint::currentSides() const
+{
+    JointSides s;
+    s.frameA = toBt(sides[0] ? sides[0]->globalPose() * frames[0] : frames[0]);
+    s.frameB = toBt(sides[1] ? sides[1]->globalPose() * frames[1] : frames[1]);
+    s.bodyA = bodyOf(sides[0]);
+    s.bodyB = bodyOf(sides[1]);
+    if (scene)
+        s.dt = scene->stepDt();
+    // A kinematic body already stands at its target while the step runs,
+    // moving there with its velocity: the joint sees it where the step
+    // starts, as it sees every other body.
+    auto rewind = [&](const btRigidBody* body, btTransform& frame) {
+        if (!body || !body->isKinematicObject())
+            return;
+        btTransform start;
+        btTransformUtil::integrateTransform(body->getWorldTransform(), body->getLinearVelocity(),
+                                            body->getAngularVelocity(), -s.dt, start);
+        frame = start * body->getWorldTransform().inverse() * frame;
+    };
+    rewind(s.bodyA, s.frameA);
+    rewind(s.bodyB, s.frameB);
+    return s;
+}
+
+// ---------------------------------------------------------------- D6
+
+template <class Interface>
+class JointImpl : public Interface, public BulletJoint
+{
+public:
+    using BulletJoint::BulletJoint;
+    void release() override { physics.destroyJoint(*this); }
+    void actors(RigidActor*& a0, RigidActor*& a1) const override
+    {
+        a0 = sides[0] && !broken ? &sides[0]->self() : nullptr;
+        a1 = sides[1] && !broken ? &sides[1]->self() : nullptr;
+    }
+    void setLocalPose(uint32_t index, const Transform& pose) override
+    {
+        PHYSICS_CHECK(index < 2, "a joint has frames 0 and 1");
+        frames[index] = pose;
+    }
+    Transform localPose(uint32_t index) const override
+    {
+        PHYSICS_CHECK(index < 2, "a joint has frames 0 and 1");
+        return frames[index];
+    }
+    void setCollisionEnabled(bool enabled) override
+    {
+        if (enabled == collision)
+            return;
+        collision = enabled;
+        refresh();
+    }
+    bool collisionEnabled() const override { return collision; }
+    void setProjection(bool toActor0, bool toActor1) override
+    {
+        projection[0] = toActor0;
+        projection[1] = toActor1;
+    }
+    void setProjectionTolerances(float linear, float angular) override
+    {
+        projectionLinear = linear;
+        projectionAngular = angular;
+    }
+    void projectionTolerances(float& linear, float& angular) const override
+    {
+        linear = projectionLinear;
+        angular = projectionAngular;
+    }
+};
+
+class BulletD6Joint final : public JointImpl<D6Joint>
+{
+public:
+    using JointImpl::JointImpl;
+
+    void setMotion(D6Axis axis, D6Motion m) override { m_motion[static_cast<int>(axis)] = m; }
+    D6Motion motion(D6Axis axis) const override { return m_motion[static_cast<int>(axis)]; }
+    void setLinearLimit(float extent, float contactDistance) override
+    {
+        m_linearLimit = extent;
+        m_linearContact = contactDistance;
+    }
+    float linearLimit() const override { return m_linearLimit; }
+    void setTwistLimit(const D6TwistLimit& l) override { m_twist = l; }
+    D6TwistLimit twistLimit() const override { return m_twist; }
+    void setSwingLimit(const D6SwingLimit& l) override { m_swing = l; }
+    D6SwingLimit swingLimit() const override { return m_swing; }
+    void setDrive(D6Drive which, const D6JointDrive& d) override { m_drives[static_cast<int>(which)] = d; }
+    D6JointDrive drive(D6Drive which) const override { return m_drives[static_cast<int>(which)]; }
+    void setDrivePosition(const Transform& pose) override { m_drivePose = pose; }
+    Transform drivePosition() const override { return m_drivePose; }
+    void setDriveVelocity(const Vec3& linear, const Vec3& angular) override
+    {
+        m_driveLinear = linear;
+        m_driveAngular = angular;
+    }
+    void driveVelocity(Vec3& linear, Vec3& angular) const override
+    {
+        linear = m_driveLinear;
+        angular = m_driveAngular;
+    }
+
+    void buildRows(const JointSides& s, std::vector<JointRow>& rows) const override;
+
+private:
+    static bool active(const D6JointDrive& d) { return d.stiffness > 0.0f || d.damping > 0.0f; }
+
+    D6Motion m_motion[6] = {D6Motion::Locked, D6Motion::Locked, D6Motion::Locked,
+                            D6Motion::Locked, D6Motion::Locked, D6Motion::Locked};
+    float m_linearLimit = 3.402823466e38f;
+    float m_linearContact = 0.05f;
+    D6TwistLimit m_twist;
+    D6SwingLimit m_swing;
+    D6JointDrive m_drives[6];
+    Transform m_drivePose;
+    Vec3 m_driveLinear, m_driveAngular;
+};
+
+void BulletD6Joint::buildRows(const JointSides& s, std::vector<JointRow>& rows) const
+{
+    const btVector3 d = s.frameB.getOrigin() - s.frameA.getOrigin();
+    const btVector3 axes[3] = {column(s.frameA, 0), column(s.frameA, 1), column(s.frameA, 2)};
+
+    // Linear: locked axes, the shared limit of the limited ones, drives.
+    btVector3 limited(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float along = d.dot(axes[i]);
+        if (m_motion[i] == D6Motion::Locked)
+        {
+            JointRow r = s.linearRow(axes[i]);
+            r.positionRow = true;
+            r.error = along;
+            rows.push_back(r);
+            continue;
+        }
+        if (m_motion[i] == D6Motion::Limited)
+            limited += axes[i] * along;
+        const D6JointDrive& drive = m_drives[i];
+        if (active(drive))
+        {
+            JointRow r = s.linearRow(axes[i]);
+            const float target = i == 0 ? m_drivePose.p.x : i == 1 ? m_drivePose.p.y : m_drivePose.p.z;
+            const float targetVelocity = i == 0 ? m_driveLinear.x : i == 1 ? m_driveLinear.y : m_driveLinear.z;
+            driveRow(r, s, along - target, targetVelocity, drive);
+            rows.push_back(r);
+        }
+    }
+    const float extent = limited.length();
+    if (extent > 1e-6f && extent > m_linearLimit - activation(s, s.linearRow(limited / extent), m_linearContact))
+    {
+        JointRow r = s.linearRow(limited / extent);
+        limitRow(r, extent - m_linearLimit, 0.0f, 0.0f, s);
+        rows.push_back(r);
+    }
+
+    // Angular, from B's rotation relative to A.
+    const btQuaternion q = s.frameA.getRotation().inverse() * s.frameB.getRotation();
+    const SwingTwist st = decompose(q);
+    const btVector3 twistAxis = column(s.frameB, 0);
+    const D6Motion twist = m_motion[3], swing1 = m_motion[4], swing2 = m_motion[5];
+    if (twist == D6Motion::Locked)
+    {
+        JointRow r = s.angularRow(twistAxis);
+        r.positionRow = true;
+        r.error = st.twist;
+        rows.push_back(r);
+    }
+    else if (twist == D6Motion::Limited)
+    {
+        const float twistMargin = activation(s, s.angularRow(twistAxis), m_twist.contactDistance);
+        if (st.twist > m_twist.upper - twistMargin)
+        {
+            JointRow r = s.angularRow(twistAxis);
+            limitRow(r, st.twist - m_twist.upper, m_twist.spring, m_twist.damping, s);
+            rows.push_back(r);
+        }
+        if (st.twist < m_twist.lower + twistMargin)
+        {
+            JointRow r = s.angularRow(-twistAxis);
+            limitRow(r, m_twist.lower - st.twist, m_twist.spring, m_twist.damping, s);
+            rows.push_back(r);
+        }
+    }
+    // Swing: the rotation vector's y and z in frame A.
+    const float sy = st.swing.y(), sz = st.swing.z();
+    if (swing1 == D6Motion::Locked)
+    {
+        JointRow r = s.angularRow(axes[1]);
+        r.positionRow = true;
+        r.error = sy;
+        rows.push_back(r);
+    }
+    if (swing2 == D6Motion::Locked)
+    {
+        JointRow r = s.angularRow(axes[2]);
+        r.positionRow = true;
+        r.error = sz;
+        rows.push_back(r);
+    }
+    if (swing1 == D6Motion::Limited || swing2 == D6Motion::Limited)
+    {
+        // The elliptical cone; a locked axis of the two is closed by its own row.
+        const float ly = swing1 == D6Motion::Limited ? std::max(m_swing.yAngle, 1e-4f) : 1e-4f;
+        const float lz = swing2 == D6Motion::Limited ? std::max(m_swing.zAngle, 1e-4f) : 1e-4f;
+        const float cy = swing1 == D6Motion::Limited ? sy : 0.0f;
+        const float cz = swing2 == D6Motion::Limited ? sz : 0.0f;
+        const float f = std::sqrt((cy / ly) * (cy / ly) + (cz / lz) * (cz / lz));
+        const float angle = std::sqrt(cy * cy + cz * cz);
+        btVector3 g = axes[1] * (cy / (ly * ly)) + axes[2] * (cz / (lz * lz));
+        if (f > 1e-6f && g.length2() > 1e-12f)
+        {
+            const float margin = activation(s, s.angularRow(g.normalized()), m_swing.contactDistance);
+            if (angle - angle / f > -margin)
+            {
+                JointRow r = s.angularRow(g.normalized());
+                limitRow(r, angle - angle / f, m_swing.spring, m_swing.damping, s);
+                rows.push_back(r);
+            }
+        }
+    }
+
+    // Angular drives towards the drive pose's rotation.
+    const btQuaternion target = toBt(m_drivePose.q);
+    const btVector3 angularTarget = s.frameA.getBasis() * toBt(m_driveAngular);
+    const D6JointDrive& slerp = m_drives[static_cast<int>(D6Drive::Slerp)];
+    if (active(slerp))
+    {
+        // The rotation from the target to the current pose, in frame A.
+        const btVector3 e = rotationVector(q * target.inverse());
+        for (int i = 0; i < 3; ++i)
+        {
+            if (m_motion[3 + i] == D6Motion::Locked)
+                continue;
+            JointRow r = s.angularRow(axes[i]);
+            driveRow(r, s, e[i], angularTarget.dot(axes[i]), slerp);
+            rows.push_back(r);
+        }
+    }
+    else
+    {
+        const SwingTwist wanted = decompose(target);
+        const D6JointDrive& twistDrive = m_drives[static_cast<int>(D6Drive::Twist)];
+        if (active(twistDrive) && twist != D6Motion::Locked)
+        {
+            JointRow r = s.angularRow(twistAxis);
+            driveRow(r, s, st.twist - wanted.twist, angularTarget.dot(twistAxis), twistDrive);
+            rows.push_back(r);
+        }
+        const D6JointDrive& swingDrive = m_drives[static_cast<int>(D6Drive::Swing)];
+        if (active(swingDrive))
+            for (int i = 1; i < 3; ++i)
+            {
+                if (m_motion[3 + i] == D6Motion::Locked)
+                    continue;
+                JointRow r = s.angularRow(axes[i]);
+                driveRow(r, s, st.swing[i] - wanted.swing[i], angularTarget.dot(axes[i]), swingDrive);
+                rows.push_back(r);
+            }
+    }
+}
+
+class BulletDistanceJoint final : public JointImpl<DistanceJoint>
+{
+public:
+    using JointImpl::JointImpl;
+    void setMaxDistance(float d) override { m_max = d; }
+    float maxDistance() const override { return m_max; }
+    void setMaxDistanceEnabled(bool on) override { m_enabled = on; }
+    bool maxDistanceEnabled() const override { return m_enabled; }
+
+    void buildRows(const JointSides& s, std::vector<JointRow>& rows) const override
+    {
+        if (!m_enabled)
+            return;
+        const btVector3 d = s.frameB.getOrigin() - s.frameA.getOrigin();
+        const float length = d.length();
+        if (length < 1e-6f)
+            return;
+        JointRow r = s.linearRow(d / length);
+        if (length < m_max - activation(s, r, 0.05f))
+            return;
+        limitRow(r, length - m_max, 0.0f, 0.0f, s);
+        rows.push_back(r);
+    }
+
+private:
+    float m_max = 0.0f;
+    bool m_enabled = false;
+};
+
+std::unique_ptr<BulletJoint> makeD6Joint(BulletPhysics& p, BulletActor* a0, const Transform& f0, BulletActor* a1,
+                                         const Transform& f1)
+{
+    return std::make_unique<BulletD6Joint>(p, a0, f0, a1, f1);
+}
+
+std::unique_ptr<BulletJoint> makeDistanceJoint(BulletPhysics& p, BulletActor* a0, const Transform& f0,
+                                               BulletActor* a1, const Transform& f1)
+{
+    return std::make_unique<BulletDistanceJoint>(p, a0, f0, a1, f1);
+}
+
+} // namespace platform::physics::bullet

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "bullet/BulletInternal.h"
+#include "platform/physics/Joints.h"
+
+#include <array>
+#include <vector>
+
+namespace platform::physics::bullet {
+
+// One solver row: J·v driven to a target velocity (or a position error
+// corrected at the solver's rate) within impulse bounds.
+struct JointRow
+{
+    btVector3 linearA{0, 0, 0}, angularA{0, 0, 0}, linearB{0, 0, 0}, angularB{0, 0, 0};
+    float error = 0.0f;           // position rows: C, corrected by erp
+    float targetVelocity = 0.0f;  // velocity rows
+    bool positionRow = false;
+    float low = -SIMD_INFINITY;
+    float high = SIMD_INFINITY;
+};
+
+// The state both sides of a joint need each step.
+struct JointSides
+{
+    btTransform frameA, frameB;  // world frames of the two sides
+    btRigidBody* bodyA = nullptr;  // null: fixed (world or static)
+    btRigidBody* bodyB = nullptr;
+    float dt = 1.0f / 60.0f;
+
+    btVector3 velocityAt(const btRigidBody* body, const btVector3& point) const;
+    // 1 / (J M⁻¹ Jᵀ) for a row.
+    float effectiveMass(const JointRow& row) const;
+    JointRow linearRow(const btVector3& axis) const;   // along axis at frame B's origin
+    JointRow angularRow(const btVector3& axis) const;  // rotation of B relative to A about axis
+    float rowVelocity(const JointRow& row) const;
+};
+
+class BulletJoint;
+
+class JointConstraint final : public btTypedConstraint
+{
+public:
+    JointConstraint(BulletJoint& joint, btRigidBody& a, btRigidBody& b);
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0.0f; }
+
+private:
+    BulletJoint& m_joint;
+    std::vector<JointRow> m_rows;
+};
+
+// Shared by the D6 and distance joints: sides, frames, world membership.
+class BulletJoint
+{
+public:
+    BulletJoint(BulletPhysics& physics, BulletActor* a0, const Transform& f0, BulletActor* a1, const Transform& f1);
+    virtual ~BulletJoint();
+    virtual void buildRows(const JointSides& sides, std::vector<JointRow>& rows) const = 0;
+
+    BulletPhysics& physics;
+    BulletActor* sides[2];
+    Transform frames[2];
+    bool collision = false;
+    bool broken = false;  // an actor was freed
+    bool projection[2] = {false, false};
+    float projectionLinear = 0.1f, projectionAngular = 0.0872665f;
+    BulletScene* scene = nullptr;
+    std::unique_ptr<JointConstraint> constraint;
+
+    // The scene both actors are in, or null.
+    BulletScene* wantedScene() const;
+    void attach(BulletScene& scene);
+    void detach();
+    void refresh();  // re-adds the constraint after a change of collision flag
+    JointSides currentSides() const;
+};
+
+} // namespace platform::physics::bullet
