@@ -10,7 +10,9 @@
 // "pvr" registered, a request for x.tga is served by x.pvr when it exists.
 //
 // Every read and write of a TavFile is a request executed by one worker
-// thread, the "File-System thread". Synchronous operations block the caller
+// thread, the "File-System thread" (a TavThread whose single run serves a
+// pool of 128 request records; a recursive request mutex serialises the
+// synchronous callers, a plain mutex guards the lists). Synchronous operations block the caller
 // until their request is done and answer 1 for success, 0 for failure.
 // Request results use 3 pending, 1 done, 2 failed.
 //
@@ -30,7 +32,7 @@
 #include <cstdio>
 #include <string>
 
-class TavFileEvent;
+class TavEvent;
 class TavFileCompressedStream;
 struct TavFileRequest;
 
@@ -172,7 +174,7 @@ public:
     // close has been executed. The data and this object must stay alive
     // until then.
     void SaveAsync(const char* path, const void* data, int32_t size, TavFileRequestResult* result = nullptr,
-                   TavFileEvent* completion = nullptr);
+                   TavEvent* completion = nullptr);
 
     // Only when no request is outstanding.
     void ClearError() { m_error = 0; }

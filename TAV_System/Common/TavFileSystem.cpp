@@ -4,38 +4,49 @@
 #include "TavAppCallback.h"
 #include "TavAssert.h"
 #include "TavCompressedFile.h"
+#include "TavEvent.h"
 #include "TavFile.h"
-#include "TavFileEvent.h"
+#include "TavMemory.h"
+#include "TavMutex.h"
 #include "TavPackedFileSystem.h"
+#include "TavThread.h"
 #include "internal/TavFileSystemInternal.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace {
+
+TavMemoryId& FileMemoryId()
+{
+    static TavMemoryId s_id("TAV File");
+    return s_id;
+}
 
 struct FileSystemState {
     TavFileRequest records[TavFile::kRequestPoolSize];
     TavLinkedList<TavFileRequest> freePool;
     TavLinkedList<TavFileRequest> pending;
     TavLinkedList<TavFileRequest> finished;
-    // Guards the lists, every record and the fields of files with requests.
-    std::mutex queueMutex;
-    // Serialises synchronous callers from posting until their completion.
-    std::recursive_mutex requestMutex;
-    TavFileEvent wake;
-    TavFileEvent sharedCompletion;
-    std::thread thread;
+    // Guards the lists, every record and the fields of files with requests
+    // (plain: never taken twice by one thread).
+    TavMutex queueMutex;
+    // Serialises synchronous callers from posting until their completion
+    // (recursive: a synchronous operation may run inside another's drain).
+    TavMutex requestMutex;
+    // The thread's wake-up: one signal per posted request (and one to stop).
+    TavEvent wake;
+    // Shared by every synchronous caller; only the holder of the request
+    // mutex waits on it.
+    TavEvent sharedCompletion;
+    TavThread* thread = nullptr;
     std::atomic<bool> quit{false};
 };
 
@@ -45,7 +56,11 @@ thread_local bool t_isFileSystemThread = false;
 
 const char kThreadName[] = "File-System thread";
 
-void SleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void SleepOneMillisecond()
+{
+    const timespec delay = {0, 1000000};
+    nanosleep(&delay, nullptr);
+}
 
 // ---- Completion (queue mutex held).
 
@@ -130,15 +145,16 @@ bool CompleteFirstFinished()
     return true;
 }
 
-TavFileRequest* AllocateRecord(std::unique_lock<std::mutex>& lock, TavFile* owner)
+// Called with the queue mutex held.
+TavFileRequest* AllocateRecord(TavFile* owner)
 {
     // When every record is in use the caller waits for the thread to finish
     // some and completes them itself, rather than reusing a record in use.
     while (g_state->freePool.IsEmpty()) {
         if (!CompleteFirstFinished()) {
-            lock.unlock();
+            g_state->queueMutex.Unlock();
             SleepOneMillisecond();
-            lock.lock();
+            g_state->queueMutex.Lock();
         }
     }
     TavFileRequest* request = g_state->freePool.GetHead()->item;
@@ -242,7 +258,7 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
 {
     request.resultStatus = 2;
     {
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         if (file->m_error)
             return;
         file->m_candidate = -1;
@@ -257,7 +273,7 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
         return;
     }
     if (!found.handle) {
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         file->m_error = 2;
         return;
     }
@@ -283,11 +299,11 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
         ok = TavFileInflateWholeFile(&block, &size) == 1;
     if (!ok) {
         TavFileSystemInternal::Free(block);
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         file->m_error = 2;
         return;
     }
-    std::lock_guard<std::mutex> lock(g_state->queueMutex);
+    TavScopedLock lock(g_state->queueMutex);
     file->m_candidate = found.candidate;
     request.resultValue = size;
     request.resultData = block;
@@ -298,7 +314,7 @@ void ExecuteOpen(TavFileRequest& request, TavFile* file)
 {
     int32_t mode;
     {
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         if (file->m_error)
             return;
         file->m_handle = nullptr;
@@ -356,7 +372,7 @@ void ExecuteOpen(TavFileRequest& request, TavFile* file)
             }
         }
     }
-    std::lock_guard<std::mutex> lock(g_state->queueMutex);
+    TavScopedLock lock(g_state->queueMutex);
     if (!handle && !packed) {
         file->m_error = 2;
         request.resultStatus = 2;
@@ -373,7 +389,7 @@ void ExecuteOpen(TavFileRequest& request, TavFile* file)
         file->m_packed.position = 0;
     }
     if (mode & TavFile::kModeZlibStream) {
-        file->m_stream = new TavFileCompressedStream();
+        file->m_stream = TAV_NEW(&FileMemoryId()) TavFileCompressedStream();
         if (TavFileCompressedStream::Open(file->m_stream, file) != 0)
             file->m_error = 2;
     }
@@ -383,12 +399,12 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
 {
     TavFileCompressedStream* stream;
     {
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         stream = file->m_stream;
     }
     if (stream) {
         TavFileCompressedStream::Close(stream, file);
-        delete stream;
+        TAV_DELETE(stream);
     }
     FILE* handle;
     bool packed;
@@ -396,7 +412,7 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
     std::string commitPath;
     std::string temporaryPath;
     {
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         file->m_stream = nullptr;
         handle = file->m_handle;
         packed = file->m_packed.packed != 0;
@@ -421,7 +437,7 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
             failed = std::fclose(handle) != 0 && (file->m_mode & TavFile::kModeWrite);
         }
     }
-    std::lock_guard<std::mutex> lock(g_state->queueMutex);
+    TavScopedLock lock(g_state->queueMutex);
     if (failed) {
         file->m_error = 2;
         request.resultStatus = 2;
@@ -464,7 +480,7 @@ void Execute(TavFileRequest& request)
         FILE* handle;
         bool packed;
         {
-            std::lock_guard<std::mutex> lock(g_state->queueMutex);
+            TavScopedLock lock(g_state->queueMutex);
             if (file->m_error) {
                 request.resultStatus = 2;
                 return;
@@ -483,7 +499,7 @@ void Execute(TavFileRequest& request)
             if (handle && std::ferror(handle)) {
                 request.resultValue = 0;
                 request.resultStatus = 2;
-                std::lock_guard<std::mutex> lock(g_state->queueMutex);
+                TavScopedLock lock(g_state->queueMutex);
                 file->m_error = 2;
             } else if (got == 0) {
                 request.resultStatus = 2;
@@ -496,7 +512,7 @@ void Execute(TavFileRequest& request)
                                    ? std::fwrite(request.buffer, 1, static_cast<size_t>(request.count), handle)
                                    : 0;
             request.resultValue = static_cast<int32_t>(put);
-            std::lock_guard<std::mutex> lock(g_state->queueMutex);
+            TavScopedLock lock(g_state->queueMutex);
             if (!handle || put != static_cast<size_t>(request.count < 0 ? 0 : request.count) || std::ferror(handle)) {
                 request.resultStatus = 2;
                 file->m_error = 2;
@@ -515,7 +531,7 @@ void Execute(TavFileRequest& request)
         const int whence = kWhence[(request.origin >= 0 && request.origin <= 2) ? request.origin : 0];
         if (!file->m_handle || std::fseek(file->m_handle, request.count, whence) != 0) {
             request.resultStatus = 2;
-            std::lock_guard<std::mutex> lock(g_state->queueMutex);
+            TavScopedLock lock(g_state->queueMutex);
             file->m_error = 2;
         }
         break;
@@ -546,20 +562,20 @@ void Execute(TavFileRequest& request)
     }
 }
 
-void FileSystemThreadMain()
+// The body of the file-system thread: one run of the thread, started once,
+// that serves the request queue until the file system stops.
+void FileSystemThreadMain(void*)
 {
     t_isFileSystemThread = true;
-    // The platform limits thread names to 15 characters.
-    char shortName[16] = {};
-    std::memcpy(shortName, kThreadName, sizeof(shortName) - 1);
-    pthread_setname_np(pthread_self(), shortName);
+    // One step below the thread that started the file system.
+    TavThread::ApplyWorkerPriority();
     for (;;) {
         g_state->wake.Wait();
         for (;;) {
             TavFileRequest* record;
             TavFileRequest work;
             {
-                std::lock_guard<std::mutex> lock(g_state->queueMutex);
+                TavScopedLock lock(g_state->queueMutex);
                 TavLinkedListNode<TavFileRequest>* node = g_state->pending.GetHead();
                 if (!node)
                     break;
@@ -578,7 +594,7 @@ void FileSystemThreadMain()
                 record->resultError = 0;
             }
             Execute(work);
-            std::lock_guard<std::mutex> lock(g_state->queueMutex);
+            TavScopedLock lock(g_state->queueMutex);
             record->resultValue = work.resultValue;
             record->resultStatus = work.resultStatus;
             record->resultData = work.resultData;
@@ -596,14 +612,15 @@ void FileSystemThreadMain()
 template <typename Condition>
 void DrainUntil(Condition done)
 {
-    std::unique_lock<std::mutex> lock(g_state->queueMutex);
+    g_state->queueMutex.Lock();
     CompleteFirstFinished();
     while (!done()) {
-        lock.unlock();
+        g_state->queueMutex.Unlock();
         SleepOneMillisecond();
-        lock.lock();
+        g_state->queueMutex.Lock();
         CompleteFirstFinished();
     }
+    g_state->queueMutex.Unlock();
 }
 
 // Posts one request, waits for its execution and drains until `done`.
@@ -612,11 +629,11 @@ void PostSync(TavFile* owner, TavFilePostParameters parameters, Condition done)
 {
     TAV_ASSERT(g_initialised.load() == 1, "the file system is not started");
     TAV_ASSERT(!t_isFileSystemThread, "a synchronous file request from the file-system thread");
-    g_state->requestMutex.lock();
+    g_state->requestMutex.LockRecursive();
     parameters.completion = &g_state->sharedCompletion;
     TavFileSystemInternal::Post(owner, parameters);
     g_state->sharedCompletion.Wait();
-    g_state->requestMutex.unlock();
+    g_state->requestMutex.UnlockRecursive();
     DrainUntil(done);
 }
 
@@ -627,11 +644,13 @@ void PostSync(TavFile* owner, TavFilePostParameters parameters, Condition done)
 void TavFileSystemInternal::Post(TavFile* owner, const TavFilePostParameters& parameters)
 {
     {
-        std::unique_lock<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         if (parameters.result)
             parameters.result->status = 3;
-        TavFileRequest* request = AllocateRecord(lock, owner);
+        TavFileRequest* request = AllocateRecord(owner);
         request->operation = parameters.operation;
+        if (parameters.operation == kTavFileOpLoad)
+            request->memoryId = &FileMemoryId();
         if (parameters.path)
             std::snprintf(request->path, sizeof(request->path), "%s", parameters.path);
         request->buffer = parameters.buffer;
@@ -655,11 +674,15 @@ void TavFileSystemInternal::WaitForFileRequests(TavFile* file)
 
 void* TavFileSystemInternal::Allocate(size_t size)
 {
-    const size_t rounded = (size + 15) & ~static_cast<size_t>(15);
-    return std::aligned_alloc(16, rounded ? rounded : 16);
+    return TAV_MEMORY_ALLOCATE(TavHeap::GetDefaultVirtualHeap(), &FileMemoryId(), size, 16, 1);
 }
 
-void TavFileSystemInternal::Free(void* block) { std::free(block); }
+void TavFileSystemInternal::Free(void* block)
+{
+    TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &FileMemoryId(), block);
+}
+
+TavMemoryId* TavFileSystemInternal::GetMemoryId() { return &FileMemoryId(); }
 
 // ---- Start, stop, per frame.
 
@@ -669,12 +692,19 @@ int32_t TavFile::InitialiseFileSystem()
         return 1;
     if (GetResourceDirectory()[0] == '\0')
         TAV_FATAL("the resource directory must be set before the file system starts");
-    g_state = new FileSystemState();
+    g_state = TAV_NEW(&FileMemoryId()) FileSystemState();
     for (int32_t i = 0; i < kRequestPoolSize; ++i) {
         g_state->records[i].id = i;
         g_state->freePool.Append(&g_state->records[i].queueNode);
     }
-    g_state->thread = std::thread(FileSystemThreadMain);
+    g_state->wake.Initialise();
+    g_state->queueMutex.Initialise();
+    g_state->sharedCompletion.Initialise();
+    g_state->requestMutex.InitialiseRecursive();
+    // The thread's function serves the queue until the file system stops, so
+    // it is started with a single run.
+    g_state->thread = TavThread::Create(kThreadName, FileSystemThreadMain, nullptr, TavThread::kDefaultPriority);
+    TavThread::Signal(g_state->thread);
     g_initialised.store(1);
     return 1;
 }
@@ -685,14 +715,22 @@ void TavFile::ShutdownFileSystem()
         return;
     g_state->quit.store(true);
     g_state->wake.Signal();
-    g_state->thread.join();
+    // The queue's run ends after the requests already posted; then the
+    // thread itself is stopped.
+    TavThread::WaitDone(g_state->thread);
+    TavThread::Destroy(g_state->thread);
+    g_state->thread = nullptr;
     {
-        std::lock_guard<std::mutex> lock(g_state->queueMutex);
+        TavScopedLock lock(g_state->queueMutex);
         while (CompleteFirstFinished()) {
         }
     }
     g_initialised.store(0);
-    delete g_state;
+    g_state->requestMutex.DestroyRecursive();
+    g_state->sharedCompletion.Destroy();
+    g_state->queueMutex.Destroy();
+    g_state->wake.Destroy();
+    TAV_DELETE(g_state);
     g_state = nullptr;
 }
 
@@ -707,7 +745,7 @@ void TavFile::Update()
         data.text = failed;
         TavAppCallback::Call(kTavAppEventDataCheckFailed, &data);
     }
-    std::lock_guard<std::mutex> lock(g_state->queueMutex);
+    TavScopedLock lock(g_state->queueMutex);
     CompleteFirstFinished();
 }
 
@@ -752,10 +790,10 @@ int32_t TavFile::Save(const char* path, const void* data, int32_t size)
 {
     TavFile file;
     TavFileRequestResult result;
-    g_state->requestMutex.lock();
+    g_state->requestMutex.LockRecursive();
     file.SaveAsync(path, data, size, &result, &g_state->sharedCompletion);
     g_state->sharedCompletion.Wait();
-    g_state->requestMutex.unlock();
+    g_state->requestMutex.UnlockRecursive();
     DrainUntil([&] { return result.status != 3 && file.m_requests.IsEmpty(); });
     return result.status == 1 ? 1 : 0;
 }
@@ -782,7 +820,7 @@ int32_t TavFile::HasPendingRequests() const
 {
     if (!g_state)
         return 0;
-    std::lock_guard<std::mutex> lock(g_state->queueMutex);
+    TavScopedLock lock(g_state->queueMutex);
     return m_requests.IsEmpty() ? 0 : 1;
 }
 
@@ -887,7 +925,7 @@ void TavFile::Flush()
 }
 
 void TavFile::SaveAsync(const char* path, const void* data, int32_t size, TavFileRequestResult* result,
-                        TavFileEvent* completion)
+                        TavEvent* completion)
 {
     m_mode = kModeWrite;
     TavFilePostParameters open;

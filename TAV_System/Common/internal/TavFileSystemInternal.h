@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
-class TavFileEvent;
+class TavEvent;
+class TavMemoryId;
 
 enum TavFileOperation : int32_t {
     kTavFileOpExists = 1,
@@ -37,7 +38,7 @@ struct TavFileRequest {
     TavLinkedListNode<TavFileRequest> fileNode{this};
     int32_t operation = 0;
     char path[TavFile::kPathCapacity] = {};
-    const void* memoryId = nullptr;
+    TavMemoryId* memoryId = nullptr; // of the block of a load
     int32_t count = 0; // byte count, or seek offset
     int32_t origin = 0;
     void* buffer = nullptr;
@@ -46,7 +47,7 @@ struct TavFileRequest {
     int32_t resultStatus = 0; // 0 succeeded, 2 failed
     void* resultData = nullptr;
     int32_t resultError = 0;
-    TavFileEvent* completion = nullptr;
+    TavEvent* completion = nullptr;
     TavFileRequestResult* result = nullptr;
 };
 
@@ -57,7 +58,7 @@ struct TavFilePostParameters {
     int32_t count = 0;
     int32_t origin = 0;
     TavFileRequestResult* result = nullptr;
-    TavFileEvent* completion = nullptr;
+    TavEvent* completion = nullptr;
 };
 
 namespace TavFileSystemInternal {
@@ -70,9 +71,11 @@ void WaitForResult(TavFileRequestResult* result);
 // Completes finished requests until the file has none outstanding.
 void WaitForFileRequests(TavFile* file);
 
-// Blocks of loaded files (16-byte aligned). Free accepts null.
+// Blocks of loaded files: the engine heap under the memory id "TAV File",
+// 16-byte aligned. Free accepts null.
 void* Allocate(size_t size);
 void Free(void* block);
+TavMemoryId* GetMemoryId();
 
 // Directory settings that the search needs.
 int32_t IsOverrideEnabled();

@@ -1,6 +1,13 @@
-#include "TavFileEvent.h"
+#include "TavEvent.h"
 #include "TavFileTestFixture.h"
+#include "TavMemory.h"
+#include "TavThread.h"
+#include "internal/TavFileSystemInternal.h"
 
+#include <pthread.h>
+
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -128,7 +135,8 @@ TEST_F(TavFileSystemTest, AsynchronousSavesBeyondThePoolComplete)
     std::vector<std::string> contents;
     for (int i = 0; i < kSaves; ++i)
         contents.push_back("save number " + std::to_string(i));
-    TavFileEvent lastClosed;
+    TavEvent lastClosed;
+    lastClosed.Initialise();
     for (int i = 0; i < kSaves; ++i) {
         const std::string path = "DOCUMENTS:s" + std::to_string(i) + ".sav";
         files[i].SaveAsync(path.c_str(), contents[i].data(), static_cast<int32_t>(contents[i].size()), &results[i],
@@ -149,6 +157,7 @@ TEST_F(TavFileSystemTest, AsynchronousSavesBeyondThePoolComplete)
         EXPECT_EQ(results[i].value, static_cast<int32_t>(contents[i].size())) << i;
         EXPECT_EQ(ReadDisk("docs/s" + std::to_string(i) + ".sav"), contents[i]) << i;
     }
+    lastClosed.Destroy();
     // The pool recovered: synchronous requests still work.
     EXPECT_EQ(TavFile::Save("DOCUMENTS:after.sav", "ok", 2), 1);
 }
@@ -191,6 +200,60 @@ TEST_F(TavFileSystemTest, AppendAndUpdateWriteInPlace)
     ASSERT_EQ(file.Write("X", 1), 1);
     EXPECT_EQ(file.Close(), 1);
     EXPECT_EQ(ReadDisk("docs/log.txt"), "Xbcd");
+}
+
+// The number of threads of this process whose system name is `name`.
+int CountThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(TavFileSystemTest, RequestsRunOnTheNamedFileSystemThread)
+{
+    // The thread names itself before it serves anything, so once a request
+    // has been served the name is there. The system keeps the first 15
+    // characters of "File-System thread".
+    // (A thread of an earlier file system may still be leaving the task list,
+    // so the count is a lower bound.)
+    EXPECT_EQ(TavFile::Exists("nothing.bin"), 0);
+    EXPECT_GE(CountThreadsNamed("File-System thr"), 1);
+    EXPECT_EQ(TavFile::IsFileSystemThread(), 0);
+    // A second start changes nothing.
+    EXPECT_EQ(TavFile::InitialiseFileSystem(), 1);
+    EXPECT_EQ(TavFile::Exists("nothing.bin"), 0);
+
+    // Loaded blocks are engine-heap blocks under the file layer's memory id.
+    WriteDisk("res/block.bin", "0123456789abcdef!");
+    TavFile file;
+    ASSERT_EQ(file.Load("block.bin"), 1);
+    const TavMemoryBlockHeader* header = TavMemory::GetHeader(file.GetData());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->marker, TavMemory::kMarkerAllocated);
+    EXPECT_EQ(header->size, 17);
+    EXPECT_TRUE(TavMemory::CheckGuards(file.GetData()));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(file.GetData()) % 16, 0u);
+    EXPECT_STREQ(TavFileSystemInternal::GetMemoryId()->GetName(), "TAV File");
+    file.FreeData();
+
+    // Stopping ends the thread after the requests already posted; a new start
+    // makes a fresh one.
+    TavFileRequestResult result;
+    TavFile saver;
+    saver.SaveAsync("DOCUMENTS:last.sav", "last", 4, &result);
+    TavFile::ShutdownFileSystem();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(ReadDisk("docs/last.sav"), "last");
+    EXPECT_TRUE(saver.m_requests.IsEmpty());
+    EXPECT_EQ(TavFile::InitialiseFileSystem(), 1);
+    EXPECT_EQ(LoadText("DOCUMENTS:last.sav"), "last");
+    EXPECT_GE(CountThreadsNamed("File-System thr"), 1);
 }
 
 TEST_F(TavFileSystemTest, DirectoryOperations)
