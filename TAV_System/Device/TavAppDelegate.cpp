@@ -3,11 +3,13 @@
 #include "Application.h"
 #include "ApplicationMain.h"
 #include "EAGLView.h"
+#include "Notifications.h"
 #include "Screen.h"
 #include "ShellClock.h"
 #include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
+#include "TavBootFlow.h"
 #include "TavCrashLogger.h"
 #include "TavDevice.h"
 #include "TavGraphics.h"
@@ -26,6 +28,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -125,6 +128,17 @@ bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const
 {
     TavInstallSystemServices();
 
+    // A notification that came due while the application was not running
+    // launches it, as if the user had opened it; later ones are delivered
+    // while running.
+    platform::shell::LocalNotificationCenter& notifications = platform::shell::LocalNotificationCenter::Shared();
+    std::optional<platform::shell::LocalNotification> dueAtLaunch;
+    if (!options.localNotification)
+        dueAtLaunch = notifications.TakeLaunchNotification();
+    const std::optional<platform::shell::LocalNotification>& launchNotification =
+        options.localNotification ? options.localNotification : dueAtLaunch;
+    notifications.StartDelivery();
+
     // 1-3.
     TavCrashLogger::Initialise();
     m_launchedFromAssertNotification = false;
@@ -147,10 +161,11 @@ bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const
     TavApplyStartUpConfig(&record);
     const uint32_t flags = *TavGetStartUpFlags();
 
-    // 8. The boot flow's state machine replaces the record's callbacks here
-    // once it exists; until then the game starts directly.
-    if (flags & kTavStartUpBootFlow)
-        std::fprintf(stderr, "The boot flow is not available yet; starting the game directly.\n");
+    // 8. The boot flow runs first and asks the game for its record later.
+    if (flags & kTavStartUpBootFlow) {
+        TavBootFlow::InstallCallbacks(&record);
+        TavApplyStartUpConfig(&record);
+    }
 
     // 9-10.
     g_firstActivationPending = true;
@@ -173,14 +188,14 @@ bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const
         TavNotifications::HandleRemoteNotification(options.remoteNotification->c_str(), 2);
 
     // 13.
-    if (options.localNotification) {
+    if (launchNotification) {
         if (config.reportAddress)
             TavNotifications::SetAssertEmailAddress(config.reportAddress);
         if (config.reportSubject)
             TavNotifications::SetAssertEmailSubject(config.reportSubject);
-        TavNotifications::HandleLocalNotification(nullptr, &*options.localNotification, 2);
-        auto id = options.localNotification->userInfo.find("NotificationID");
-        if (id != options.localNotification->userInfo.end() && id->second == "LaunchedFromAssert") {
+        TavNotifications::HandleLocalNotification(nullptr, &*launchNotification, 2);
+        auto id = launchNotification->userInfo.find("NotificationID");
+        if (id != launchNotification->userInfo.end() && id->second == "LaunchedFromAssert") {
             m_launchedFromAssertNotification = true;
             app.SetBadgeNumber(0);
             return true;

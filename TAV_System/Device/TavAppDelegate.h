@@ -11,7 +11,8 @@
 //   3 device layer; 4 default record (depth format 66, name "TavAppStartUp",
 //   the main screen's scale); 5 clear the hook slots; 6 the game's hook
 //   FillApplicationDescription fills the record and the flags word;
-//   7 apply it; 8 (boot flow: not available yet, see the .cpp); 9 set the
+//   7 apply it; 8 with start-up flag 8, the boot flow's callbacks in the
+//   record (TavBootFlow), applied again; 9 set the
 //   first-activation flag; 10 the window; 11 the colour format (14 RGB565,
 //   3 RGBA8, anything else fatal); 12 a remote notification that launched
 //   the application; 13 a local notification that launched it (a

@@ -1,29 +1,72 @@
 #include "TavNotifications.h"
 
+#include "Application.h"
 #include "ApplicationDelegate.h"
+#include "Notifications.h"
+#include "ShellClock.h"
+#include "TavAssertScreen.h"
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
+
+constexpr const char* kPushPromptSuffix = "DisplayedPushPopup";
+constexpr const char* kAssertId = "LaunchedFromAssert";
 
 struct NotificationsState {
     TavLocalNotificationCallback local = nullptr;
     TavRemoteNotificationCallback remote = nullptr;
     std::vector<uint8_t> token;
     bool hasToken = false;
+    bool pushPrompt = false;
+    TavNotificationsKeychain keychain;
+    // The maker's report mailbox is deployment configuration; the start-up
+    // record's report address replaces it.
     std::string assertAddress;
     std::string assertSubject = "Assert hit in testing";
     bool assertShown = false;
+    std::unique_ptr<assertViewController> assertScreen;
 };
 
 NotificationsState g_state;
 
 } // namespace
 
+void TavNotifications::SetKeychain(const TavNotificationsKeychain& keychain)
+{
+    g_state.keychain = keychain;
+}
+
+std::string TavNotifications::GetPushPromptIdentifier()
+{
+    const char* bundle = g_state.keychain.bundleName ? g_state.keychain.bundleName() : nullptr;
+    return std::string(bundle ? bundle : "") + kPushPromptSuffix;
+}
+
 void TavNotifications::Initialise()
 {
-    // The remembered push-prompt flag is read here once the keychain exists.
+    g_state.pushPrompt = false;
+    std::string text;
+    if (g_state.keychain.read && g_state.keychain.read(GetPushPromptIdentifier().c_str(), text))
+        g_state.pushPrompt = text == "true";
+}
+
+void TavNotifications::RegisterForRemoteNotifications()
+{
+    g_state.pushPrompt = true;
+    // A failed write leaves the flag set for this run only.
+    if (g_state.keychain.write)
+        g_state.keychain.write(GetPushPromptIdentifier().c_str(), "true");
+    if (platform::shell::Application* app = platform::shell::Application::Shared())
+        platform::shell::RegisterForRemoteNotifications(*app, kRemoteNotificationTypes);
+}
+
+bool TavNotifications::IsRegistered()
+{
+    return g_state.pushPrompt;
 }
 
 void TavNotifications::SetLocalNotificationCallback(TavLocalNotificationCallback callback)
@@ -46,6 +89,57 @@ TavRemoteNotificationCallback TavNotifications::GetRemoteNotificationCallback()
     return g_state.remote;
 }
 
+void TavNotifications::ScheduleLocalNotification(const TavLocalNotification& notification)
+{
+    platform::shell::ScheduledNotification scheduled;
+    // A negative or non-finite delay fires at once.
+    const double delay = std::isfinite(notification.fireDelay) && notification.fireDelay > 0.0f
+                             ? static_cast<double>(notification.fireDelay)
+                             : 0.0;
+    scheduled.fireMicroseconds =
+        platform::shell::CurrentClock().WallMicroseconds() + static_cast<uint64_t>(std::llround(delay * 1e6));
+    scheduled.timeZone = "default";
+    scheduled.alertBody = notification.alertBody.CStr();
+    scheduled.alertAction = notification.alertAction.CStr();
+    scheduled.hasAction = !notification.alertAction.IsEmpty();
+    scheduled.defaultSound = notification.soundName == "default";
+    if (!scheduled.defaultSound)
+        scheduled.soundName = notification.soundName.CStr();
+    scheduled.badgeNumber = notification.badgeNumber;
+    scheduled.userInfo["NotificationID"] = notification.notificationId.CStr();
+    scheduled.userInfo["Payload"] = notification.payload.CStr();
+    platform::shell::LocalNotificationCenter::Shared().Schedule(scheduled);
+}
+
+void TavNotifications::CancelLocalNotification(const char* id)
+{
+    if (!id)
+        return;
+    platform::shell::LocalNotificationCenter& center = platform::shell::LocalNotificationCenter::Shared();
+    std::vector<platform::shell::ScheduledNotification> scheduled = center.Scheduled();
+    for (size_t i = scheduled.size(); i-- > 0;) {
+        auto found = scheduled[i].userInfo.find("NotificationID");
+        if (found != scheduled[i].userInfo.end() && found->second == id)
+            center.Cancel(i);
+    }
+}
+
+void TavNotifications::CancelLocalNotification(const TavStringT& id)
+{
+    CancelLocalNotification(id.CStr());
+}
+
+void TavNotifications::CancelAllLocalNotifications()
+{
+    platform::shell::LocalNotificationCenter::Shared().CancelAll();
+}
+
+void TavNotifications::SetBadgeNumber(int32_t number)
+{
+    if (platform::shell::Application* app = platform::shell::Application::Shared())
+        app->SetBadgeNumber(number);
+}
+
 void TavNotifications::HandleLocalNotification(platform::shell::ViewController* /*controller*/,
                                                const platform::shell::LocalNotification* notification, int32_t mode)
 {
@@ -55,13 +149,14 @@ void TavNotifications::HandleLocalNotification(platform::shell::ViewController* 
     auto id = notification->userInfo.find("NotificationID");
     if (g_state.local)
         g_state.local(payload != notification->userInfo.end() ? payload->second.c_str() : "", mode);
-    if (id != notification->userInfo.end() && id->second == "LaunchedFromAssert")
+    if (id != notification->userInfo.end() && id->second == kAssertId)
         ShowAssertScreen(notification->alertBody.c_str());
 }
 
 int32_t TavNotifications::HandleRemoteNotification(const char* userInfoJson, int32_t mode)
 {
-    if (!userInfoJson || !g_state.remote)
+    // No user information, or none that could be put into JSON text: dropped.
+    if (!userInfoJson || !*userInfoJson || !g_state.remote)
         return 1;
     return g_state.remote(userInfoJson, mode);
 }
@@ -85,14 +180,33 @@ bool TavNotifications::GetDeviceToken(std::string& outText)
     return true;
 }
 
+bool TavNotifications::GetDeviceToken(TavStringT& outText)
+{
+    std::string text;
+    if (!GetDeviceToken(text))
+        return false;
+    outText.AssignCString(text.c_str());
+    return true;
+}
+
 void TavNotifications::SetAssertEmailAddress(const char* address)
 {
     g_state.assertAddress = address ? address : "";
 }
 
+void TavNotifications::SetAssertEmailAddress(const TavStringT& address)
+{
+    SetAssertEmailAddress(address.CStr());
+}
+
 void TavNotifications::SetAssertEmailSubject(const char* subject)
 {
     g_state.assertSubject = subject ? subject : "";
+}
+
+void TavNotifications::SetAssertEmailSubject(const TavStringT& subject)
+{
+    SetAssertEmailSubject(subject.CStr());
 }
 
 const std::string& TavNotifications::GetAssertEmailAddress()
@@ -107,8 +221,11 @@ const std::string& TavNotifications::GetAssertEmailSubject()
 
 void TavNotifications::ShowAssertScreen(const char* text)
 {
-    // Until the platform's text view exists, the report goes to standard error.
-    std::fprintf(stderr, "Assertion report:\n%s\n", text ? text : "");
+    auto screen = std::make_unique<assertViewController>();
+    screen->SetAssertText(text ? text : "");
+    screen->Present();
+    // A second report replaces the first screen.
+    g_state.assertScreen = std::move(screen);
     g_state.assertShown = true;
 }
 

@@ -9,6 +9,7 @@
 #include "TavPerf.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
+#include "Notifications.h"
 #include "UserDefaults.h"
 
 namespace devicetest {
@@ -74,6 +75,7 @@ Engine::Engine(const platform::shell::HeadlessConfig& config)
 {
     ResetEngineGlobals();
     platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
+    platform::shell::LocalNotificationCenter::Shared().SetFolder(m_folder.Path());
     m_driver = std::make_unique<platform::shell::HeadlessDriver>(config);
     m_delegate = std::make_unique<TavAppDelegate>();
     m_app = std::make_unique<platform::shell::Application>(*m_driver, *m_delegate);
@@ -86,6 +88,8 @@ Engine::~Engine()
     m_driver.reset();
     ResetEngineGlobals();
     platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::LocalNotificationCenter::Shared().StopDelivery();
+    platform::shell::LocalNotificationCenter::Shared().SetFolder({});
 }
 
 } // namespace devicetest
