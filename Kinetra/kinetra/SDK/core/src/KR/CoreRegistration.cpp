@@ -1,6 +1,7 @@
 #include "KR/CoreRegistration.h"
 
 #include "KR/AnimRigDef.h"
+#include "KR/EventTrack.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
 #include "Nodes/NodeNetwork.h"
@@ -728,6 +729,9 @@ void registerCoreAssetLocators()
             locate = locateNetworkDefAsset;
         else if (assetType == 1)
             locate = locateAnimRigDefAsset;
+        else if (assetType == kAssetTypeEventTrackDiscrete || assetType == kAssetTypeEventTrackCurve ||
+                 assetType == kAssetTypeEventTrackDuration)
+            locate = locateEventTrackAsset;
         Manager::registerAssetLocator(assetType, locate);
     }
 }
