@@ -34,8 +34,12 @@ void TavSystem::Initialise()
     // 6. File system and its request pool: TavFile::InitialiseFileSystem, when it exists.
     // 7. Packed file system, no packs mounted: TavPackedFileSystem::Initialise, when it exists.
     // 8. Debug output mutex: TavDebug::InitialiseMutex, when it exists.
-    // 9. Pop-up alert delegate: TavPopup::Initialise, when it exists.
-    // 10. Hidden text field for the keyboard: TavKeyboard::Initialise, when it exists.
+    // 9. Pop-up alert delegate.
+    if (g_services.popupInitialise)
+        g_services.popupInitialise();
+    // 10. Hidden text field for the keyboard.
+    if (g_services.keyboardInitialise)
+        g_services.keyboardInitialise();
     // 11. Scheduling-priority range of the main thread.
     TavThread::InitialiseThreadManager();
     // 12. HTTP library, user agent and HTTP thread: TavHTTP::Initialise, when it exists.

@@ -6,10 +6,11 @@
 // anything else of the frame reads the frame time). There is no matching
 // shutdown: the services live until the process ends.
 //
-// Services of layers above this library (the device layer, the notifications
-// service, the crash logger, input, the performance benchmark, the graphics
-// device) are reached through TavSystemServices, which the device layer
-// installs at launch. An entry that is not installed is skipped.
+// Services of layers above this library (the device layer, the pop-ups, the
+// keyboard, the notifications service, the crash logger, input, the
+// performance benchmark, the graphics device) are reached through
+// TavSystemServices, which the device layer installs at launch. An entry
+// that is not installed is skipped.
 
 #include <cstdint>
 
@@ -22,6 +23,9 @@ struct TavSystemServices {
     void (*deviceInitialiseSystem)() = nullptr;        // clock offsets, folders, reachability
     void (*deviceInitialiseSessionTracker)() = nullptr;
     void (*deviceUpdateScreenSize)(float scale) = nullptr;
+    // Pop-up alert delegate and the keyboard's hidden text field.
+    void (*popupInitialise)() = nullptr;
+    int32_t (*keyboardInitialise)() = nullptr;
     // Notifications service.
     void (*notificationsInitialise)() = nullptr;
     void (*setLocalNotificationCallback)(TavLocalNotificationCallback) = nullptr;

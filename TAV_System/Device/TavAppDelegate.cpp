@@ -15,9 +15,11 @@
 #include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
 #include "TavInput.h"
+#include "TavKeyboard.h"
 #include "TavMemory.h"
 #include "TavNotifications.h"
 #include "TavPerf.h"
+#include "TavPopup.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 #include "TavTouch.h"
@@ -77,6 +79,8 @@ void TavInstallSystemServices()
     services.deviceInitialiseSystem = TavDevice::InitialiseSystem;
     services.deviceInitialiseSessionTracker = TavDevice::InitialiseSessionTracker;
     services.deviceUpdateScreenSize = TavDevice::UpdateScreenSize;
+    services.popupInitialise = TavPopup::Initialise;
+    services.keyboardInitialise = TavKeyboard::Initialise;
     services.notificationsInitialise = TavNotifications::Initialise;
     services.setLocalNotificationCallback = TavNotifications::SetLocalNotificationCallback;
     services.setRemoteNotificationCallback = TavNotifications::SetRemoteNotificationCallback;

@@ -2,6 +2,9 @@
 
 #include "TavAppCallback.h"
 #include "TavAppDelegate.h"
+#include "TavBootFlow.h"
+#include "TavKeyboard.h"
+#include "TavPopup.h"
 #include "TavDevice.h"
 #include "TavGraphics.h"
 #include "TavInput.h"
@@ -48,6 +51,9 @@ void ResetEngineGlobals()
 {
     TavGraphics::Reset();
     TavPerf::Reset();
+    TavBootFlow::Reset();
+    TavKeyboard::Deinitialise();
+    TavPopup::Deinitialise();
     TavDevice::Reset();
     TavNotifications::Reset();
     TavInput::Deinitialise();

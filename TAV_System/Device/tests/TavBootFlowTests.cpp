@@ -45,6 +45,10 @@ protected:
         g_screenSamples = 0;
         g_rebuilds.clear();
         g_graphicsUpdates = 0;
+        InstallFakes();
+    }
+    static void InstallFakes()
+    {
         TavBootFlowGraphics graphics;
         graphics.update = FakeGraphicsUpdate;
         graphics.screenMultisampleCount = FakeScreenSamples;
@@ -172,6 +176,7 @@ TEST_F(TavBootFlowTest, TheLaunchHandsTheFirstFramesToTheBootFlow)
     devicetest::g_fill = [](TavAppStartUp* r, uint32_t* flags) { FillGame(r, flags, kTavStartUpBootFlow); };
     TavPerf::SetStandInRun(1, 1);
     devicetest::Engine engine;
+    InstallFakes();
     engine.App().Launch();
     // The first activation ran the boot flow's init, not the game's.
     EXPECT_EQ(devicetest::g_initCalls, 0);
@@ -183,6 +188,7 @@ TEST_F(TavBootFlowTest, TheLaunchHandsTheFirstFramesToTheBootFlow)
         std::this_thread::yield();
     }
     EXPECT_EQ(devicetest::g_initCalls, 1);
+    EXPECT_EQ(g_contextCalls.load(), 1);
     EXPECT_EQ(devicetest::g_frameCalls, 0);
     // From the next frame on the game draws.
     engine.Driver().Step(2);
