@@ -113,3 +113,21 @@ void TavKeyChain::Reset(TavKeyChain* keychain)
 {
     keychain->wrapper->ResetKeychainItem();
 }
+
+bool TavKeyChain::ReadItemText(const char* identifier, std::string& outText)
+{
+    TavKeyChain* keychain = Create(identifier);
+    TavStringT text;
+    const bool found = GetString(keychain, text, kFieldValue) != 0;
+    outText = text.CStr();
+    Destroy(keychain);
+    return found;
+}
+
+bool TavKeyChain::WriteItemText(const char* identifier, const char* text)
+{
+    TavKeyChain* keychain = Create(identifier);
+    const bool written = SetString(keychain, text, kFieldValue) != 0;
+    Destroy(keychain);
+    return written;
+}

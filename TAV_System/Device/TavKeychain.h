@@ -14,6 +14,7 @@
 #include "TavString.h"
 
 #include <cstdint>
+#include <string>
 
 class TavKeychainItemWrapper;
 
@@ -44,6 +45,13 @@ public:
     static int32_t SetBool(TavKeyChain* keychain, int32_t flag, int32_t field);
     // Deletes the stored item and empties the held one.
     static void Reset(TavKeyChain* keychain);
+
+    // One-call forms on the value of an item in the default access group,
+    // for services that keep a single text (such as the push-prompt flag):
+    // the text, false when there is none; store it, false when not written
+    // (also when unchanged).
+    static bool ReadItemText(const char* identifier, std::string& outText);
+    static bool WriteItemText(const char* identifier, const char* text);
 
     TavStringT identifier;
     TavStringT accessGroup;

@@ -110,6 +110,17 @@ TEST_F(TavKeychainTest, DefaultGroupAndListing)
     TavKeyChain::SetBundleIdentifier("com.tav.tumbo");
 }
 
+TEST_F(TavKeychainTest, OneCallTextForms)
+{
+    std::string text = "stale";
+    EXPECT_FALSE(TavKeyChain::ReadItemText("TumboDisplayedPushPopup", text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(TavKeyChain::WriteItemText("TumboDisplayedPushPopup", "true"));
+    EXPECT_FALSE(TavKeyChain::WriteItemText("TumboDisplayedPushPopup", "true"));
+    EXPECT_TRUE(TavKeyChain::ReadItemText("TumboDisplayedPushPopup", text));
+    EXPECT_EQ(text, "true");
+}
+
 TEST_F(TavKeychainTest, OtherFieldsAreAProgrammingError)
 {
     TavKeyChain* keychain = TavKeyChain::Create("x");
