@@ -1,0 +1,178 @@
+#include "KR/AnimSource.h"
+
+#include "KR/AnimSourceASA.h"
+#include "KR/AnimSourceMBA.h"
+#include "KR/AnimSourceNSA.h"
+#include "QMP/DataBuffer.h"
+
+#include <cmath>
+
+namespace KR {
+
+const AnimFunctionTable* getAnimFunctionTable(uint8_t formatID)
+{
+    switch (formatID)
+    {
+    case ANIM_FORMAT_MBA:
+        return &kAnimFunctionTableMBA;
+    case ANIM_FORMAT_ASA:
+        return &kAnimFunctionTableASA;
+    case ANIM_FORMAT_NSA:
+        return &kAnimFunctionTableNSA;
+    default:
+        return nullptr;
+    }
+}
+
+const AnimFunctionTable* AnimSourceBase::getFunctionTable() const
+{
+    if (m_functionTableSlot == 0 || m_functionTableSlot > kNumAnimFormatIDs)
+        return nullptr;
+    return getAnimFunctionTable(static_cast<uint8_t>(m_functionTableSlot - 1));
+}
+
+void AnimSourceBase::sampleTransforms(float time, const AnimRigDef* rig, const RigToAnimMap* map,
+                                      uint32_t outputCount, const uint16_t* outputList, QMP::DataBuffer* outBuffer,
+                                      QMP::MemoryAllocator* allocator) const
+{
+    getFunctionTable()->sampleTransforms(this, time, rig, map, outputCount, outputList, outBuffer, allocator);
+}
+
+const TrajectorySourceBase* AnimSourceBase::getTrajectorySource() const
+{
+    const AnimFunctionTable* table = getFunctionTable();
+    return table ? table->getTrajectorySource(this) : nullptr;
+}
+
+SampleTrajectoryFn TrajectorySourceBase::getSampleFn() const
+{
+    switch (m_samplerSlot)
+    {
+    case ANIM_FORMAT_MBA + 1:
+    case ANIM_FORMAT_ASA + 1:
+        return sampleTrajectoryASA;
+    case ANIM_FORMAT_NSA + 1:
+        return sampleTrajectoryNSA;
+    default:
+        return nullptr;
+    }
+}
+
+void TrajectorySourceBase::sample(float time, QMP::Quat* outAttitude, QMP::Vector3* outPosition) const
+{
+    getSampleFn()(this, time, outAttitude, outPosition);
+}
+
+void getKeyAndFraction(float time, float sampleFrequency, uint32_t& outKey, float& outFraction)
+{
+    float frame = time * sampleFrequency;
+    // NaN, negative and absurdly large frames are pinned so the conversion is
+    // defined; the channel samplers clamp to their own last key.
+    if (!(frame > 0.0f))
+        frame = 0.0f;
+    if (frame > 16777216.0f)
+        frame = 16777216.0f;
+    outKey = static_cast<uint32_t>(frame);
+    outFraction = frame - static_cast<float>(outKey);
+    if (outFraction < 1e-4f)
+        outFraction = 0.0f;
+}
+
+void samplePositionChannel(const PositionChannel& channel, uint32_t key, float fraction,
+                           const QMP::Vector3& defaultValue, QMP::Vector3& out)
+{
+    const uint32_t count = channel.m_numKeys;
+    if (count == 0)
+    {
+        out = defaultValue;
+        return;
+    }
+    if (key >= count - 1)
+    {
+        key = count - 1;
+        fraction = 0.0f;
+    }
+    const QMP::Vector3* keys = channel.m_keys.get();
+    if (fraction == 0.0f)
+    {
+        out = keys[key];
+        return;
+    }
+    const QMP::Vector3& a = keys[key];
+    const QMP::Vector3& b = keys[key + 1];
+    out.x = a.x + fraction * (b.x - a.x);
+    out.y = a.y + fraction * (b.y - a.y);
+    out.z = a.z + fraction * (b.z - a.z);
+}
+
+void sampleAttitudeChannel(const AttitudeChannel& channel, uint32_t key, float fraction,
+                           const QMP::Quat& defaultValue, QMP::Quat& out)
+{
+    const uint32_t count = channel.m_numKeys;
+    if (count == 0)
+    {
+        out = defaultValue;
+        return;
+    }
+    if (key >= count - 1)
+    {
+        key = count - 1;
+        fraction = 0.0f;
+    }
+    const QMP::Quat* keys = channel.m_keys.get();
+    if (fraction == 0.0f)
+    {
+        out = keys[key];
+        return;
+    }
+    out = QMP::Quat::fastInterpolate(keys[key], keys[key + 1], fraction);
+}
+
+void completeSampledBuffer(QMP::DataBuffer* buffer)
+{
+    const uint32_t length = buffer->getLength();
+    const uint32_t padded = (length + 3u) & ~3u;
+    auto* positions = static_cast<QMP::Vector3*>(buffer->getElementData(0));
+    auto* attitudes = static_cast<QMP::Quat*>(buffer->getElementData(1));
+    positions[0] = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    attitudes[0] = QMP::Quat::identity();
+    for (uint32_t c = length; c < padded; ++c)
+    {
+        positions[c] = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        attitudes[c] = QMP::Quat::identity();
+    }
+    buffer->setChannelUsed(0);
+    buffer->calculateFullFlag();
+}
+
+} // namespace KR
+
+#include "QMP/Log.h"
+#include "QMP/Memory.h"
+
+#include <cstring>
+
+namespace KR {
+
+ClipLocator::ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName)
+    : m_base(reinterpret_cast<uint8_t*>(source)), m_size(size), m_formatName(formatName)
+{
+    m_snapshot = QMP::Memory::allocateCounted(size ? size : 1, 16);
+    if (m_snapshot)
+        std::memcpy(m_snapshot, m_base, size);
+}
+
+ClipLocator::~ClipLocator()
+{
+    QMP::Memory::freeCounted(m_snapshot);
+}
+
+bool ClipLocator::refuse(const char* what)
+{
+    if (m_snapshot)
+        std::memcpy(m_base, m_snapshot, m_size);
+    QMP::getLog().outputError("Clip refused (\"%s\"): %s.\n", m_formatName, what);
+    return false;
+}
+
+} // namespace KR

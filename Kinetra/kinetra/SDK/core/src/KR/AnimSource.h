@@ -1,0 +1,239 @@
+#pragma once
+
+// KR::AnimSourceBase: the header every clip format begins with, the table of
+// six operations through which the runtime samples a clip without knowing its
+// format, the root-motion (trajectory) source a clip may carry, and the
+// keyframe channel shared by the "asa" and "mba" formats.
+//
+// A clip is one block of bytes that the host loads on request and that is used
+// in place once located. Its 32-bit words at 0 (operation table) and at a
+// trajectory's 4 (sampling function) cannot hold code addresses on a 64-bit
+// machine: while located they hold the format identifier plus one, and the
+// table or function is resolved from it on access (0 = not located). Every
+// other reference inside a clip is a QMP::OffsetPtr.
+//
+// Header (offsets from the clip's start, little-endian): 0 operation table
+// slot; 4 a header word that the source-animation attribute copies; 8 not
+// read; 12 format identifier ("mba" 0, "asa" 1, "nsa" 2, "qsa" 3); 13 located
+// flag (1 while located); 14-23 not read; 24 duration in seconds (f32); 28
+// onwards the format's own header.
+//
+// Clips are located, sampled and dislocated on the thread that updates the
+// networks; a located clip is read-only and may be shared by any number of
+// networks.
+
+#include "QMP/OffsetPtr.h"
+#include "QMP/Quat.h"
+#include "QMP/Vector3.h"
+
+#include <cstdint>
+
+namespace QMP {
+class MemoryAllocator;
+struct DataBuffer;
+struct IDMappedStringTable;
+} // namespace QMP
+
+namespace KR {
+
+struct AnimRigDef;
+struct RigToAnimMap;
+struct AnimSourceBase;
+struct TrajectorySourceBase;
+
+enum AnimFormatID : uint8_t
+{
+    ANIM_FORMAT_MBA = 0,
+    ANIM_FORMAT_ASA = 1,
+    ANIM_FORMAT_NSA = 2,
+    ANIM_FORMAT_QSA = 3,
+};
+inline constexpr uint8_t kNumAnimFormatIDs = 4;
+
+// Slot 0: fills `outBuffer` with every channel's transform at `time` (seconds,
+// clip-local), or only the `outputCount` listed rig channels (0 = all). The
+// buffer's length is the map's rig channel count; its padding channels and
+// channel 0 come back as identities, and its used flags say which channels
+// were written. `rig` and `allocator` are used only by formats that need them.
+using SampleTransformsFn = void (*)(const AnimSourceBase* source, float time, const AnimRigDef* rig,
+                                    const RigToAnimMap* map, uint32_t outputCount, const uint16_t* outputList,
+                                    QMP::DataBuffer* outBuffer, QMP::MemoryAllocator* allocator);
+// Slot 1: one rig channel's transform (no used flags).
+using SampleSingleTransformFn = void (*)(const AnimSourceBase* source, float time, uint16_t rigChannel,
+                                         const AnimRigDef* rig, const RigToAnimMap* map, QMP::Vector3* outPosition,
+                                         QMP::Quat* outAttitude, QMP::MemoryAllocator* allocator);
+using GetDurationFn = float (*)(const AnimSourceBase* source);
+using GetNumChannelSetsFn = uint32_t (*)(const AnimSourceBase* source);
+using GetTrajectorySourceFn = const TrajectorySourceBase* (*)(const AnimSourceBase* source);
+using GetChannelNameTableFn = const QMP::IDMappedStringTable* (*)(const AnimSourceBase* source);
+
+struct AnimFunctionTable
+{
+    SampleTransformsFn sampleTransforms;
+    SampleSingleTransformFn sampleSingleTransform;
+    GetDurationFn getDuration;
+    GetNumChannelSetsFn getNumChannelSets;
+    GetTrajectorySourceFn getTrajectorySource;
+    GetChannelNameTableFn getChannelNameTable;
+};
+
+// The root-motion sampler: (trajectory, time, out attitude, out position).
+using SampleTrajectoryFn = void (*)(const TrajectorySourceBase* trajectory, float time, QMP::Quat* outAttitude,
+                                    QMP::Vector3* outPosition);
+
+struct AnimSourceBase
+{
+    uint32_t m_functionTableSlot; // format identifier + 1 while located, else 0
+    uint32_t m_headerWord;
+    uint32_t m_reserved8;
+    uint8_t m_formatID;
+    uint8_t m_isLocated;
+    uint8_t m_reserved14[10];
+    float m_duration;
+
+    bool isLocated() const { return m_isLocated != 0; }
+    // The operation table of a located clip; null when it is not located.
+    const AnimFunctionTable* getFunctionTable() const;
+    // Dispatch through slot 0.
+    void sampleTransforms(float time, const AnimRigDef* rig, const RigToAnimMap* map, uint32_t outputCount,
+                          const uint16_t* outputList, QMP::DataBuffer* outBuffer,
+                          QMP::MemoryAllocator* allocator) const;
+    // Slot 4: the located trajectory source, or null.
+    const TrajectorySourceBase* getTrajectorySource() const;
+
+    // Used by each format's locate and dislocate.
+    void markLocated() { m_isLocated = 1; m_functionTableSlot = static_cast<uint32_t>(m_formatID) + 1u; }
+    void markDislocated() { m_isLocated = 0; m_functionTableSlot = 0; }
+};
+
+static_assert(sizeof(AnimSourceBase) == 28);
+
+// The operation table of a format, or null for one this runtime does not know.
+const AnimFunctionTable* getAnimFunctionTable(uint8_t formatID);
+
+// Header shared by every trajectory source (offsets from its start): 0 not
+// read; 4 sampler slot (format identifier + 1 while located); 8 a word the
+// source-animation attribute copies; 12 not read; 16 sample frequency (f32).
+struct TrajectorySourceBase
+{
+    uint32_t m_reserved0;
+    uint32_t m_samplerSlot;
+    uint32_t m_word8;
+    uint32_t m_reserved12;
+    float m_sampleFrequency;
+
+    // The sampling function; null when not located.
+    SampleTrajectoryFn getSampleFn() const;
+    void sample(float time, QMP::Quat* outAttitude, QMP::Vector3* outPosition) const;
+};
+
+static_assert(sizeof(TrajectorySourceBase) == 20);
+
+// Keyframe channel: key count, then the keys (16 bytes each: a Vector3 with its
+// fourth float, or a Quat). 0 keys: the channel is constant (no key pointer).
+template <typename T>
+struct KeyframeChannel
+{
+    uint32_t m_numKeys;
+    QMP::OffsetPtr<T> m_keys;
+};
+using PositionChannel = KeyframeChannel<QMP::Vector3>;
+using AttitudeChannel = KeyframeChannel<QMP::Quat>;
+
+// A channel pair: the attitude channel first, then the position channel.
+struct ChannelPair
+{
+    AttitudeChannel m_attitude;
+    PositionChannel m_position;
+};
+static_assert(sizeof(ChannelPair) == 16);
+
+// A channel set's defaults: position, then attitude.
+struct ChannelSetDefault
+{
+    QMP::Vector3 m_position;
+    QMP::Quat m_attitude;
+};
+static_assert(sizeof(ChannelSetDefault) == 32);
+
+// Frame, key and fraction of a time: key = the frame truncated, fraction below
+// 1e-4 counts as 0. A negative or NaN time is frame 0.
+void getKeyAndFraction(float time, float sampleFrequency, uint32_t& outKey, float& outFraction);
+
+// Keyframe sampling at key k and fraction f. A count of 0 gives the default;
+// a key at or past the last one gives the last key exactly.
+void samplePositionChannel(const PositionChannel& channel, uint32_t key, float fraction,
+                           const QMP::Vector3& defaultValue, QMP::Vector3& out);
+// The attitude form uses the polynomial fast interpolation without shorter-arc
+// correction: the writer stores consecutive keys in one hemisphere.
+void sampleAttitudeChannel(const AttitudeChannel& channel, uint32_t key, float fraction,
+                           const QMP::Quat& defaultValue, QMP::Quat& out);
+
+// The last step of every sampleTransforms: channel 0 and the padding channels
+// (length up to the next multiple of 4) become identities, channel 0 is marked
+// used and the full flag is recomputed.
+void completeSampledBuffer(QMP::DataBuffer* buffer);
+
+// The byte offset of the first 16-byte boundary at or after `value`.
+inline constexpr uint32_t align16(uint32_t value)
+{
+    return (value + 15u) & ~15u;
+}
+
+} // namespace KR
+
+namespace KR {
+
+// The bounds every clip locate works within: the clip's first byte and size.
+// Locating writes as it walks; on a fault the clip's bytes are put back from a
+// snapshot taken first, so a refused clip is left exactly as it was read.
+class ClipLocator
+{
+public:
+    ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName);
+    ~ClipLocator();
+    ClipLocator(const ClipLocator&) = delete;
+    ClipLocator& operator=(const ClipLocator&) = delete;
+
+    // False when the snapshot could not be taken (locate must not start).
+    bool ready() const { return m_snapshot != nullptr; }
+    uint8_t* base() const { return m_base; }
+    uint32_t size() const { return m_size; }
+    // True when [offset, offset + bytes) lies inside the clip.
+    bool inside(uint32_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
+    uint32_t offsetOf(const void* p) const
+    {
+        return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - m_base);
+    }
+    // Places a keyframe channel's keys at the next 16-byte boundary at or after
+    // `cursor` (an offset from the clip's start) and advances it past them;
+    // a channel without keys gets no pointer. False when they pass `limit`.
+    template <typename T>
+    bool placeKeys(KeyframeChannel<T>& channel, uint32_t& cursor, uint32_t limit)
+    {
+        if (channel.m_numKeys == 0)
+        {
+            channel.m_keys.setRaw(0);
+            return true;
+        }
+        const uint32_t at = align16(cursor);
+        if (at > limit || channel.m_numKeys > (limit - at) / 16u)
+            return false;
+        channel.m_keys.set(reinterpret_cast<T*>(m_base + at));
+        cursor = at + 16u * channel.m_numKeys;
+        return true;
+    }
+    // Puts the clip back as it was read, logs why, answers false.
+    bool refuse(const char* what);
+    // Keeps the located clip.
+    void accept() { m_accepted = true; }
+
+private:
+    uint8_t* m_base;
+    uint32_t m_size;
+    const char* m_formatName;
+    void* m_snapshot;
+    bool m_accepted = false;
+};
+
+} // namespace KR

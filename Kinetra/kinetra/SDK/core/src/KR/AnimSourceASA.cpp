@@ -1,0 +1,340 @@
+#include "KR/AnimSourceASA.h"
+
+#include "KR/RigToAnimMap.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
+
+#include <cmath>
+
+namespace KR {
+
+namespace {
+
+const AnimSourceASA* asASA(const AnimSourceBase* source)
+{
+    return static_cast<const AnimSourceASA*>(source);
+}
+
+// The section-access step: sections are always resident here, so it answers
+// the located pointer. It is the one place sections could be brought in on
+// demand.
+template <typename T>
+const T* fetchSection(const QMP::OffsetPtr<T>& slot)
+{
+    return slot.get();
+}
+
+bool isFiniteNonNegative(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
+bool locateSection(ClipLocator& locator, AnimSectionASA* section, uint32_t sectionEnd)
+{
+    const uint32_t sectionAt = locator.offsetOf(section);
+    const uint32_t groupCount = section->m_numGroups;
+    const uint32_t slotsAt = sectionAt + 16u;
+    if (groupCount > (sectionEnd - sectionAt) / 4u || !locator.inside(slotsAt, 4ull * groupCount) ||
+        slotsAt + 4u * groupCount > sectionEnd)
+        return false;
+    auto* slots = reinterpret_cast<QMP::OffsetPtr<AnimChannelGroupASA>*>(locator.base() + slotsAt);
+    section->m_groups.set(slots);
+    uint32_t cursor = align16(slotsAt + 4u * groupCount);
+    for (uint32_t g = 0; g < groupCount; ++g)
+    {
+        cursor = align16(cursor);
+        if (cursor > sectionEnd || sectionEnd - cursor < sizeof(AnimChannelGroupASA))
+            return false;
+        auto* group = reinterpret_cast<AnimChannelGroupASA*>(locator.base() + cursor);
+        const uint32_t groupEnd = cursor + group->m_size;
+        if (group->m_size < sizeof(AnimChannelGroupASA) || group->m_size > sectionEnd - cursor)
+            return false;
+        const uint32_t channelCount = group->m_numChannels;
+        if (channelCount > (group->m_size - 32u) / sizeof(ChannelPair) || group->m_firstChannel > 0xFFFFu ||
+            channelCount > 0x10000u - group->m_firstChannel)
+            return false;
+        slots[g].set(group);
+        auto* pairs = reinterpret_cast<ChannelPair*>(locator.base() + cursor + 32u);
+        group->m_channels.set(pairs);
+        uint32_t keys = cursor + 32u + channelCount * static_cast<uint32_t>(sizeof(ChannelPair));
+        for (uint32_t c = 0; c < channelCount; ++c)
+            if (!locator.placeKeys(pairs[c].m_attitude, keys, groupEnd) ||
+                !locator.placeKeys(pairs[c].m_position, keys, groupEnd))
+                return false;
+        cursor = groupEnd;
+    }
+    return true;
+}
+
+void sampleGroupChannel(const AnimChannelGroupASA* group, uint32_t channel, uint32_t key, float fraction,
+                        const ChannelSetDefault& defaults, QMP::Vector3& outPosition, QMP::Quat& outAttitude)
+{
+    const ChannelPair& pair = group->m_channels[channel];
+    sampleAttitudeChannel(pair.m_attitude, key, fraction, defaults.m_attitude, outAttitude);
+    samplePositionChannel(pair.m_position, key, fraction, defaults.m_position, outPosition);
+}
+
+const ChannelSetDefault kIdentityDefault{};
+
+} // namespace
+
+const AnimFunctionTable kAnimFunctionTableASA = {
+    sampleTransformsASA,
+    sampleSingleTransformASA,
+    AnimSourceASA::getDuration,
+    AnimSourceASA::getNumChannelSets,
+    AnimSourceASA::getTrajectorySourceData,
+    AnimSourceASA::getChannelNameTable,
+};
+
+float AnimSourceASA::getDuration(const AnimSourceBase* source)
+{
+    return source->m_duration;
+}
+uint32_t AnimSourceASA::getNumChannelSets(const AnimSourceBase* source)
+{
+    return asASA(source)->m_numChannelSets;
+}
+const TrajectorySourceBase* AnimSourceASA::getTrajectorySourceData(const AnimSourceBase* source)
+{
+    return asASA(source)->m_trajectory.get();
+}
+const QMP::IDMappedStringTable* AnimSourceASA::getChannelNameTable(const AnimSourceBase* source)
+{
+    return asASA(source)->m_channelNames.get();
+}
+
+bool locateTrajectorySourceASA(ClipLocator& locator, TrajectorySourceASA* trajectory, uint8_t formatID,
+                               uint32_t& ioCursor)
+{
+    const uint32_t at = locator.offsetOf(trajectory);
+    if (!locator.inside(at, sizeof(TrajectorySourceASA)) || !isFiniteNonNegative(trajectory->m_sampleFrequency))
+        return false;
+    uint32_t cursor = at + static_cast<uint32_t>(sizeof(TrajectorySourceASA));
+    if (!locator.placeKeys(trajectory->m_attitude, cursor, locator.size()) ||
+        !locator.placeKeys(trajectory->m_position, cursor, locator.size()))
+        return false;
+    trajectory->m_samplerSlot = static_cast<uint32_t>(formatID) + 1u;
+    ioCursor = cursor;
+    return true;
+}
+
+void dislocateTrajectorySourceASA(TrajectorySourceASA* trajectory)
+{
+    trajectory->m_samplerSlot = 0;
+    trajectory->m_attitude.m_keys.setRaw(0);
+    trajectory->m_position.m_keys.setRaw(0);
+}
+
+void sampleTrajectoryASA(const TrajectorySourceBase* base, float time, QMP::Quat* outAttitude,
+                         QMP::Vector3* outPosition)
+{
+    const auto* trajectory = static_cast<const TrajectorySourceASA*>(base);
+    uint32_t key;
+    float fraction;
+    getKeyAndFraction(time, trajectory->m_sampleFrequency, key, fraction);
+    sampleAttitudeChannel(trajectory->m_attitude, key, fraction, trajectory->m_defaultAttitude, *outAttitude);
+    samplePositionChannel(trajectory->m_position, key, fraction, trajectory->m_defaultPosition, *outPosition);
+}
+
+bool locateAnimSourceASA(AnimSourceBase* base, uint32_t size)
+{
+    ClipLocator locator(base, size, "asa");
+    if (!locator.ready())
+        return false;
+    auto* source = static_cast<AnimSourceASA*>(base);
+    if (size < sizeof(AnimSourceASA))
+        return locator.refuse("smaller than its header");
+    if ((reinterpret_cast<uintptr_t>(base) & 15u) != 0)
+        return locator.refuse("not 16-byte aligned in memory");
+    if (base->m_formatID != ANIM_FORMAT_ASA)
+        return locator.refuse("format identifier is not \"asa\"");
+    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
+        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    const uint32_t n = source->m_numSections;
+    const uint32_t m = source->m_numChannelSets;
+    if (n == 0 || n > size / 16u || m > size / 32u)
+        return locator.refuse("section or channel set count out of range");
+
+    base->markLocated();
+    uint32_t cursor = align16(sizeof(AnimSourceASA));
+    const uint32_t infoAt = cursor;
+    cursor = align16(cursor + 12u * n);
+    const uint32_t slotsAt = cursor;
+    cursor = align16(cursor + 4u * n);
+    const uint32_t defaultsAt = cursor;
+    cursor += 32u * m;
+    if (cursor > size)
+        return locator.refuse("section tables run past the end");
+    source->m_sectionInfo.set(reinterpret_cast<AnimSectionInfoASA*>(locator.base() + infoAt));
+    source->m_sections.set(reinterpret_cast<QMP::OffsetPtr<AnimSectionASA>*>(locator.base() + slotsAt));
+    source->m_channelSetDefaults.set(m ? reinterpret_cast<ChannelSetDefault*>(locator.base() + defaultsAt) : nullptr);
+
+    const AnimSectionInfoASA* info = source->m_sectionInfo.get();
+    if (info[0].m_startFrame != 0)
+        return locator.refuse("the first section does not start at frame 0");
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (i && info[i].m_startFrame <= info[i - 1].m_startFrame)
+            return locator.refuse("section first frames do not rise");
+        cursor = align16(cursor);
+        if (cursor > size || info[i].m_sectionSize < sizeof(AnimSectionASA) ||
+            info[i].m_sectionSize > size - cursor)
+            return locator.refuse("a section lies outside the clip");
+        auto* section = reinterpret_cast<AnimSectionASA*>(locator.base() + cursor);
+        source->m_sections[i].set(section);
+        if (!locateSection(locator, section, cursor + info[i].m_sectionSize))
+            return locator.refuse("a section's groups, channels or keys run past its size");
+        cursor += info[i].m_sectionSize;
+    }
+
+    if (source->m_trajectory.raw() != 0)
+    {
+        cursor = align16(cursor);
+        if (!locator.inside(cursor, sizeof(TrajectorySourceASA)))
+            return locator.refuse("trajectory outside the clip");
+        auto* trajectory = reinterpret_cast<TrajectorySourceASA*>(locator.base() + cursor);
+        source->m_trajectory.set(trajectory);
+        if (!locateTrajectorySourceASA(locator, trajectory, ANIM_FORMAT_ASA, cursor))
+            return locator.refuse("trajectory keys run past the end");
+    }
+    if (source->m_channelNames.raw() != 0)
+    {
+        const uint32_t namesAt = source->m_channelNames.raw();
+        if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
+            !source->m_channelNames.locate(source, size) || !source->m_channelNames->locate(size - namesAt))
+            return locator.refuse("channel name table outside the clip");
+    }
+    locator.accept();
+    return true;
+}
+
+void dislocateAnimSourceASA(AnimSourceBase* base)
+{
+    auto* source = static_cast<AnimSourceASA*>(base);
+    if (QMP::IDMappedStringTable* names = source->m_channelNames.get())
+    {
+        names->dislocate();
+        source->m_channelNames.dislocate(source);
+    }
+    if (TrajectorySourceASA* trajectory = source->m_trajectory.get())
+    {
+        dislocateTrajectorySourceASA(trajectory);
+        source->m_trajectory.dislocate(source);
+    }
+    for (uint32_t i = 0; i < source->m_numSections; ++i)
+    {
+        AnimSectionASA* section = source->m_sections[i].get();
+        for (uint32_t g = 0; g < section->m_numGroups; ++g)
+        {
+            AnimChannelGroupASA* group = section->m_groups[g].get();
+            for (uint32_t c = 0; c < group->m_numChannels; ++c)
+            {
+                group->m_channels[c].m_attitude.m_keys.setRaw(0);
+                group->m_channels[c].m_position.m_keys.setRaw(0);
+            }
+            group->m_channels.setRaw(0);
+            section->m_groups[g].setRaw(0);
+        }
+        section->m_groups.setRaw(0);
+        source->m_sections[i].setRaw(0);
+    }
+    source->m_sections.setRaw(0);
+    source->m_sectionInfo.setRaw(0);
+    source->m_channelSetDefaults.setRaw(0);
+    base->markDislocated();
+}
+
+void sampleTransformsASA(const AnimSourceBase* base, float time, const AnimRigDef*, const RigToAnimMap* map,
+                         uint32_t outputCount, const uint16_t* outputList, QMP::DataBuffer* outBuffer,
+                         QMP::MemoryAllocator*)
+{
+    const AnimSourceASA* source = asASA(base);
+    uint32_t key;
+    float fraction;
+    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
+    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
+    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
+    const AnimSectionASA* section = fetchSection(source->m_sections[sectionIndex]);
+
+    outBuffer->setAllChannelsUnused();
+    auto* positions = static_cast<QMP::Vector3*>(outBuffer->getElementData(0));
+    auto* attitudes = static_cast<QMP::Quat*>(outBuffer->getElementData(1));
+    const RigToAnimEntryMap* entryMap = map->getEntryMap();
+    const RigToAnimEntry* entries = entryMap->m_entries.get();
+    const uint32_t numEntries = entryMap->m_numEntries;
+    const uint32_t length = outBuffer->getLength();
+    const ChannelSetDefault* defaults = source->m_channelSetDefaults.get();
+
+    // A channel whose map entry, channel set or output slot is missing is
+    // skipped: the clip and the map were checked apart and may not match.
+    auto sampleEntry = [&](const AnimChannelGroupASA* group, uint32_t channel, uint32_t entryIndex) {
+        if (entryIndex >= numEntries)
+            return;
+        const RigToAnimEntry& entry = entries[entryIndex];
+        if (entry.m_rigChannel >= length || entry.m_animChannel >= source->m_numChannelSets)
+            return;
+        sampleGroupChannel(group, channel, localKey, fraction, defaults[entry.m_animChannel],
+                           positions[entry.m_rigChannel], attitudes[entry.m_rigChannel]);
+        outBuffer->setChannelUsed(entry.m_rigChannel);
+    };
+
+    for (uint32_t g = 0; g < section->m_numGroups; ++g)
+    {
+        const AnimChannelGroupASA* group = fetchSection(section->m_groups[g]);
+        if (outputCount == 0)
+        {
+            for (uint32_t c = 0; c < group->m_numChannels; ++c)
+                sampleEntry(group, c, group->m_firstChannel + c);
+            continue;
+        }
+        for (uint32_t r = 0; r < outputCount; ++r)
+        {
+            uint32_t entryIndex;
+            if (!findMapEntryForKey(entryMap, outputList[r], &entryIndex))
+                continue;
+            if (entryIndex >= group->m_firstChannel && entryIndex - group->m_firstChannel < group->m_numChannels)
+                sampleEntry(group, entryIndex - group->m_firstChannel, entryIndex);
+        }
+    }
+    completeSampledBuffer(outBuffer);
+}
+
+void sampleSingleTransformASA(const AnimSourceBase* base, float time, uint16_t rigChannel, const AnimRigDef*,
+                              const RigToAnimMap* map, QMP::Vector3* outPosition, QMP::Quat* outAttitude,
+                              QMP::MemoryAllocator*)
+{
+    const AnimSourceASA* source = asASA(base);
+    const RigToAnimEntryMap* entryMap = map->getEntryMap();
+    uint32_t entryIndex;
+    const uint32_t animChannel =
+        findMapEntryForKey(entryMap, rigChannel, &entryIndex) ? entryMap->m_entries[entryIndex].m_animChannel : 0;
+    uint32_t key;
+    float fraction;
+    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
+    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
+    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
+    const AnimSectionASA* section = fetchSection(source->m_sections[sectionIndex]);
+    const ChannelSetDefault& defaults =
+        animChannel < source->m_numChannelSets ? source->m_channelSetDefaults[animChannel] : kIdentityDefault;
+    *outPosition = defaults.m_position;
+    *outAttitude = defaults.m_attitude;
+    if (section->m_numGroups == 0)
+        return;
+    const AnimChannelGroupASA* group = fetchSection(section->m_groups[0]);
+    for (uint32_t g = 0; g < section->m_numGroups; ++g)
+    {
+        const AnimChannelGroupASA* candidate = fetchSection(section->m_groups[g]);
+        if (candidate->m_firstChannel + candidate->m_numChannels > animChannel)
+        {
+            group = candidate;
+            break;
+        }
+    }
+    if (animChannel < group->m_firstChannel || animChannel - group->m_firstChannel >= group->m_numChannels)
+        return;
+    sampleGroupChannel(group, animChannel - group->m_firstChannel, localKey, fraction, defaults, *outPosition,
+                       *outAttitude);
+}
+
+} // namespace KR

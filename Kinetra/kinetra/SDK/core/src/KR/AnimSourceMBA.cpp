@@ -1,0 +1,236 @@
+#include "KR/AnimSourceMBA.h"
+
+#include "KR/RigToAnimMap.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
+
+#include <cmath>
+
+namespace KR {
+
+namespace {
+
+const AnimSourceMBA* asMBA(const AnimSourceBase* source)
+{
+    return static_cast<const AnimSourceMBA*>(source);
+}
+
+// The section-access step (see AnimSourceASA.cpp).
+const AnimSectionMBA* fetchSection(const QMP::OffsetPtr<AnimSectionMBA>& slot)
+{
+    return slot.get();
+}
+
+bool isFiniteNonNegative(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
+const ChannelSetDefault kIdentityDefault{};
+
+} // namespace
+
+const AnimFunctionTable kAnimFunctionTableMBA = {
+    sampleTransformsMBA,
+    sampleSingleTransformMBA,
+    AnimSourceASA::getDuration,
+    AnimSourceMBA::getNumChannelSets,
+    AnimSourceMBA::getTrajectorySourceData,
+    AnimSourceMBA::getChannelNameTable,
+};
+
+uint32_t AnimSourceMBA::getNumChannelSets(const AnimSourceBase* source)
+{
+    return asMBA(source)->m_numChannelSets;
+}
+const TrajectorySourceBase* AnimSourceMBA::getTrajectorySourceData(const AnimSourceBase* source)
+{
+    return asMBA(source)->m_trajectory.get();
+}
+const QMP::IDMappedStringTable* AnimSourceMBA::getChannelNameTable(const AnimSourceBase* source)
+{
+    return asMBA(source)->m_channelNames.get();
+}
+
+bool locateAnimSourceMBA(AnimSourceBase* base, uint32_t size)
+{
+    ClipLocator locator(base, size, "mba");
+    if (!locator.ready())
+        return false;
+    auto* source = static_cast<AnimSourceMBA*>(base);
+    if (size < sizeof(AnimSourceMBA))
+        return locator.refuse("smaller than its header");
+    if ((reinterpret_cast<uintptr_t>(base) & 15u) != 0)
+        return locator.refuse("not 16-byte aligned in memory");
+    if (base->m_formatID != ANIM_FORMAT_MBA)
+        return locator.refuse("format identifier is not \"mba\"");
+    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
+        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    const uint32_t n = source->m_numSections;
+    const uint32_t m = source->m_numChannelSets;
+    if (n == 0 || n > size / 16u || m > size / 32u)
+        return locator.refuse("section or channel set count out of range");
+
+    base->markLocated();
+    uint32_t cursor = align16(sizeof(AnimSourceMBA));
+    const uint32_t infoAt = cursor;
+    cursor = align16(cursor + 8u * n);
+    const uint32_t slotsAt = cursor;
+    cursor = align16(cursor + 4u * n);
+    const uint32_t defaultsAt = cursor;
+    cursor += 32u * m;
+    if (cursor > size)
+        return locator.refuse("section tables run past the end");
+    source->m_sectionInfo.set(reinterpret_cast<AnimSectionInfoMBA*>(locator.base() + infoAt));
+    source->m_sections.set(reinterpret_cast<QMP::OffsetPtr<AnimSectionMBA>*>(locator.base() + slotsAt));
+    source->m_channelSetDefaults.set(m ? reinterpret_cast<ChannelSetDefault*>(locator.base() + defaultsAt) : nullptr);
+
+    const AnimSectionInfoMBA* info = source->m_sectionInfo.get();
+    if (info[0].m_startFrame != 0)
+        return locator.refuse("the first section does not start at frame 0");
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (i && info[i].m_startFrame <= info[i - 1].m_startFrame)
+            return locator.refuse("section first frames do not rise");
+        cursor = align16(cursor);
+        if (!locator.inside(cursor, sizeof(AnimSectionMBA)))
+            return locator.refuse("a section lies outside the clip");
+        auto* section = reinterpret_cast<AnimSectionMBA*>(locator.base() + cursor);
+        const uint32_t channelCount = section->m_numChannels;
+        if (channelCount > (size - cursor - 16u) / sizeof(ChannelPair))
+            return locator.refuse("a section's channel count runs past the end");
+        source->m_sections[i].set(section);
+        auto* pairs = reinterpret_cast<ChannelPair*>(locator.base() + cursor + 16u);
+        section->m_channels.set(channelCount ? pairs : nullptr);
+        cursor += 16u + channelCount * static_cast<uint32_t>(sizeof(ChannelPair));
+        for (uint32_t c = 0; c < channelCount; ++c)
+            if (!locator.placeKeys(pairs[c].m_attitude, cursor, size) ||
+                !locator.placeKeys(pairs[c].m_position, cursor, size))
+                return locator.refuse("a section's keys run past the end");
+    }
+
+    if (source->m_trajectory.raw() != 0)
+    {
+        cursor = align16(cursor);
+        if (!locator.inside(cursor, sizeof(TrajectorySourceASA)))
+            return locator.refuse("trajectory outside the clip");
+        auto* trajectory = reinterpret_cast<TrajectorySourceASA*>(locator.base() + cursor);
+        source->m_trajectory.set(trajectory);
+        if (!locateTrajectorySourceASA(locator, trajectory, ANIM_FORMAT_MBA, cursor))
+            return locator.refuse("trajectory keys run past the end");
+    }
+    if (source->m_channelNames.raw() != 0)
+    {
+        const uint32_t namesAt = source->m_channelNames.raw();
+        if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
+            !source->m_channelNames.locate(source, size) || !source->m_channelNames->locate(size - namesAt))
+            return locator.refuse("channel name table outside the clip");
+    }
+    locator.accept();
+    return true;
+}
+
+void dislocateAnimSourceMBA(AnimSourceBase* base)
+{
+    auto* source = static_cast<AnimSourceMBA*>(base);
+    if (QMP::IDMappedStringTable* names = source->m_channelNames.get())
+    {
+        names->dislocate();
+        source->m_channelNames.dislocate(source);
+    }
+    if (TrajectorySourceASA* trajectory = source->m_trajectory.get())
+    {
+        dislocateTrajectorySourceASA(trajectory);
+        source->m_trajectory.dislocate(source);
+    }
+    for (uint32_t i = 0; i < source->m_numSections; ++i)
+    {
+        AnimSectionMBA* section = source->m_sections[i].get();
+        for (uint32_t c = 0; c < section->m_numChannels; ++c)
+        {
+            section->m_channels[c].m_attitude.m_keys.setRaw(0);
+            section->m_channels[c].m_position.m_keys.setRaw(0);
+        }
+        section->m_channels.setRaw(0);
+        source->m_sections[i].setRaw(0);
+    }
+    source->m_sections.setRaw(0);
+    source->m_sectionInfo.setRaw(0);
+    source->m_channelSetDefaults.setRaw(0);
+    base->markDislocated();
+}
+
+void sampleTransformsMBA(const AnimSourceBase* base, float time, const AnimRigDef*, const RigToAnimMap* map,
+                         uint32_t outputCount, const uint16_t* outputList, QMP::DataBuffer* outBuffer,
+                         QMP::MemoryAllocator*)
+{
+    const AnimSourceMBA* source = asMBA(base);
+    uint32_t key;
+    float fraction;
+    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
+    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
+    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
+    const AnimSectionMBA* section = fetchSection(source->m_sections[sectionIndex]);
+
+    outBuffer->setAllChannelsUnused();
+    auto* positions = static_cast<QMP::Vector3*>(outBuffer->getElementData(0));
+    auto* attitudes = static_cast<QMP::Quat*>(outBuffer->getElementData(1));
+    const RigToAnimEntryMap* entryMap = map->getEntryMap();
+    const uint32_t length = outBuffer->getLength();
+    const ChannelSetDefault* defaults = source->m_channelSetDefaults.get();
+
+    // Entries naming a channel the clip does not hold are skipped.
+    auto sampleEntry = [&](const RigToAnimEntry& entry) {
+        const uint32_t a = entry.m_animChannel;
+        const uint32_t r = entry.m_rigChannel;
+        if (r >= length || a >= section->m_numChannels || a >= source->m_numChannelSets)
+            return;
+        const ChannelPair& pair = section->m_channels[a];
+        sampleAttitudeChannel(pair.m_attitude, localKey, fraction, defaults[a].m_attitude, attitudes[r]);
+        samplePositionChannel(pair.m_position, localKey, fraction, defaults[a].m_position, positions[r]);
+        outBuffer->setChannelUsed(r);
+    };
+
+    if (outputCount == 0)
+    {
+        for (uint32_t e = 0; e < entryMap->m_numEntries; ++e)
+            sampleEntry(entryMap->m_entries[e]);
+    }
+    else
+    {
+        for (uint32_t r = 0; r < outputCount; ++r)
+        {
+            uint32_t entryIndex;
+            if (findMapEntryForKey(entryMap, outputList[r], &entryIndex))
+                sampleEntry(entryMap->m_entries[entryIndex]);
+        }
+    }
+    completeSampledBuffer(outBuffer);
+}
+
+void sampleSingleTransformMBA(const AnimSourceBase* base, float time, uint16_t rigChannel, const AnimRigDef*,
+                              const RigToAnimMap* map, QMP::Vector3* outPosition, QMP::Quat* outAttitude,
+                              QMP::MemoryAllocator*)
+{
+    const AnimSourceMBA* source = asMBA(base);
+    const RigToAnimEntryMap* entryMap = map->getEntryMap();
+    uint32_t entryIndex;
+    const uint32_t a =
+        findMapEntryForKey(entryMap, rigChannel, &entryIndex) ? entryMap->m_entries[entryIndex].m_animChannel : 0;
+    uint32_t key;
+    float fraction;
+    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
+    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
+    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
+    const AnimSectionMBA* section = fetchSection(source->m_sections[sectionIndex]);
+    const ChannelSetDefault& defaults = a < source->m_numChannelSets ? source->m_channelSetDefaults[a] : kIdentityDefault;
+    *outPosition = defaults.m_position;
+    *outAttitude = defaults.m_attitude;
+    if (a >= section->m_numChannels)
+        return;
+    const ChannelPair& pair = section->m_channels[a];
+    sampleAttitudeChannel(pair.m_attitude, localKey, fraction, defaults.m_attitude, *outAttitude);
+    samplePositionChannel(pair.m_position, localKey, fraction, defaults.m_position, *outPosition);
+}
+
+} // namespace KR

@@ -1,0 +1,504 @@
+#include "KR/AnimSourceNSA.h"
+
+#include "KR/RigToAnimMap.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
+#include "QMP/Vpu.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KR {
+
+namespace {
+
+const AnimSourceNSA* asNSA(const AnimSourceBase* source)
+{
+    return static_cast<const AnimSourceNSA*>(source);
+}
+
+uint32_t roundUp4(uint32_t value)
+{
+    return (value + 3u) & ~3u;
+}
+
+bool isFiniteNonNegative(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
+// Bytes a channel list of `count` channels needs: the leading field and the
+// groups of four.
+uint64_t listBytes(uint32_t count)
+{
+    return 2ull + 2ull * roundUp4(count);
+}
+
+QMP::Quat meanQuat(const ChannelInfoNSA& info)
+{
+    constexpr float kScale = 2.0f / 255.0f;
+    return quatFromTanQuarterAngle(info.m_mean[0] * kScale - 1.0f, info.m_mean[1] * kScale - 1.0f,
+                                   info.m_mean[2] * kScale - 1.0f);
+}
+
+QMP::Quat decodeAttitude(const uint16_t* q, const QuantisationRecordNSA* records, const ChannelInfoNSA& info)
+{
+    float v[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const QuantisationRecordNSA& r = records[info.m_record[c]];
+        v[c] = q[c] * r.m_scale[c] + r.m_offset[c];
+    }
+    return meanQuat(info) * quatFromTanQuarterAngle(v[0], v[1], v[2]);
+}
+
+void unpackPosition(uint32_t word, float out[3])
+{
+    out[0] = static_cast<float>(word >> 21);
+    out[1] = static_cast<float>((word >> 10) & 0x7FFu);
+    out[2] = static_cast<float>(word & 0x3FFu);
+}
+
+QMP::Quat fastSlerpShorter(const QMP::Quat& a, const QMP::Quat& b, float t)
+{
+    const QMP::vpu::vector4_t r = QMP::vpu::fastSlerp2({{a.x, a.y, a.z, a.w}}, {{b.x, b.y, b.z, b.w}}, t);
+    return {r[0], r[1], r[2], r[3]};
+}
+
+// Locates a stored offset from `owner` that needs `bytes` bytes; 0 stays 0
+// only when `allowAbsent`.
+template <typename T>
+bool locateField(QMP::OffsetPtr<T>& field, const void* owner, uint32_t ownerSpace, uint64_t bytes, bool allowAbsent)
+{
+    if (field.raw() == 0)
+        return allowAbsent || bytes == 0;
+    if (bytes > 0xFFFFFFFFull)
+        return false;
+    return field.locate(owner, ownerSpace, static_cast<uint32_t>(bytes == 0 ? 1 : bytes));
+}
+
+} // namespace
+
+QMP::Quat quatFromTanQuarterAngle(float x, float y, float z)
+{
+    const float s = x * x + y * y + z * z;
+    const float r = 1.0f / (1.0f + s);
+    return {2.0f * x * r, 2.0f * y * r, 2.0f * z * r, (1.0f - s) * r};
+}
+
+const AnimFunctionTable kAnimFunctionTableNSA = {
+    sampleTransformsNSA,
+    sampleSingleTransformNSA,
+    AnimSourceNSA::getDuration,
+    AnimSourceNSA::getNumChannelSets,
+    AnimSourceNSA::getTrajectoryChannelData,
+    AnimSourceNSA::getChannelNameTable,
+};
+
+float AnimSourceNSA::getDuration(const AnimSourceBase* source)
+{
+    return source->m_duration;
+}
+uint32_t AnimSourceNSA::getNumChannelSets(const AnimSourceBase* source)
+{
+    return asNSA(source)->m_numChannelSets;
+}
+const TrajectorySourceBase* AnimSourceNSA::getTrajectoryChannelData(const AnimSourceBase* source)
+{
+    return asNSA(source)->m_trajectory.get();
+}
+const QMP::IDMappedStringTable* AnimSourceNSA::getChannelNameTable(const AnimSourceBase* source)
+{
+    return asNSA(source)->m_channelNames.get();
+}
+
+bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
+{
+    ClipLocator locator(base, size, "nsa");
+    if (!locator.ready())
+        return false;
+    auto* source = static_cast<AnimSourceNSA*>(base);
+    if (size < sizeof(AnimSourceNSA))
+        return locator.refuse("smaller than its header");
+    if ((reinterpret_cast<uintptr_t>(base) & 3u) != 0)
+        return locator.refuse("not 4-byte aligned in memory");
+    if (base->m_formatID != ANIM_FORMAT_NSA)
+        return locator.refuse("format identifier is not \"nsa\"");
+    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
+        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    const uint32_t n = source->m_numSections;
+    const uint32_t g = source->m_numGroups;
+    if (n > size / 4u || g > size / 4u || (n && g && n > (size / 4u) / g) || source->m_numPositionRecords > 256u ||
+        source->m_numAttitudeRecords > 256u)
+        return locator.refuse("section, group or record count out of range");
+    base->markLocated();
+
+    // The unchanging record and its lists.
+    if (!locateField(source->m_unchanging, source, size, sizeof(UnchangingRecordNSA), false))
+        return locator.refuse("unchanging record outside the clip");
+    UnchangingRecordNSA* unchanging = source->m_unchanging.get();
+    const uint32_t recordSpace = size - locator.offsetOf(unchanging);
+    const uint32_t numUnchangingPos = unchanging->m_numPositions;
+    const uint32_t numUnchangingAtt = unchanging->m_numAttitudes;
+    if (numUnchangingPos > 0xFFFFu || numUnchangingAtt > 0xFFFFu ||
+        !locateField(unchanging->m_positionValues, unchanging, recordSpace, 6ull * roundUp4(numUnchangingPos),
+                     numUnchangingPos == 0) ||
+        !locateField(unchanging->m_attitudeValues, unchanging, recordSpace, 6ull * roundUp4(numUnchangingAtt),
+                     numUnchangingAtt == 0) ||
+        !locateField(source->m_unchangingPositionList, source, size, listBytes(numUnchangingPos),
+                     numUnchangingPos == 0) ||
+        !locateField(source->m_unchangingAttitudeList, source, size, listBytes(numUnchangingAtt),
+                     numUnchangingAtt == 0))
+        return locator.refuse("unchanging channels outside the clip");
+
+    if (n != 0 && g != 0)
+    {
+        if (!locateField(source->m_positionRecords, source, size, 24ull * source->m_numPositionRecords, true) ||
+            !locateField(source->m_attitudeRecords, source, size, 24ull * source->m_numAttitudeRecords, true) ||
+            !locateField(source->m_frameTable, source, size, 4ull * (n + 1), false) ||
+            !locateField(source->m_sections, source, size, 4ull * n * g, false) ||
+            !locateField(source->m_animatedPositionLists, source, size, 4ull * g, false) ||
+            !locateField(source->m_animatedAttitudeLists, source, size, 4ull * g, false) ||
+            !locateField(source->m_reserved116, source, size, 1, true))
+            return locator.refuse("tables outside the clip");
+        const uint32_t* frames = source->m_frameTable.get();
+        for (uint32_t i = 0; i < n; ++i)
+            if (frames[i + 1] <= frames[i])
+                return locator.refuse("time section frames do not rise");
+
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint32_t framesNeeded = frames[i + 1] - frames[i] + 1u;
+            for (uint32_t j = 0; j < g; ++j)
+            {
+                QMP::OffsetPtr<SectionNSA>& slot = source->m_sections[g * i + j];
+                if (!locateField(slot, source, size, sizeof(SectionNSA), false))
+                    return locator.refuse("a section lies outside the clip");
+                SectionNSA* section = slot.get();
+                const uint32_t space = size - locator.offsetOf(section);
+                const uint64_t p = section->m_numPositionChannels;
+                const uint64_t a = section->m_numAttitudeChannels;
+                const uint64_t frameCount = section->m_numFrames;
+                if (frameCount < framesNeeded || p > 0xFFFFu || a > 0xFFFFu)
+                    return locator.refuse("a section holds fewer frames or more channels than it may");
+                if (!locateField(section->m_positionKeys, section, space, 4ull * p * frameCount, p == 0) ||
+                    !locateField(section->m_positionInfo, section, space, 6ull * roundUp4(static_cast<uint32_t>(p)),
+                                 p == 0) ||
+                    !locateField(section->m_attitudeKeys, section, space,
+                                 roundUp4(static_cast<uint32_t>(6 * a)) * frameCount, a == 0) ||
+                    !locateField(section->m_attitudeInfo, section, space, 6ull * roundUp4(static_cast<uint32_t>(a)),
+                                 a == 0))
+                    return locator.refuse("a section's keys run past the end");
+                // Every record index a channel names must exist.
+                for (uint32_t k = 0; k < p; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        if (section->m_positionInfo[k].m_record[c] >= source->m_numPositionRecords)
+                            return locator.refuse("a position channel names a missing quantisation record");
+                for (uint32_t k = 0; k < a; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        if (section->m_attitudeInfo[k].m_record[c] >= source->m_numAttitudeRecords)
+                            return locator.refuse("an attitude channel names a missing quantisation record");
+            }
+        }
+        for (uint32_t j = 0; j < g; ++j)
+        {
+            uint32_t maxP = 0, maxA = 0;
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                maxP = std::max(maxP, source->m_sections[g * i + j]->m_numPositionChannels);
+                maxA = std::max(maxA, source->m_sections[g * i + j]->m_numAttitudeChannels);
+            }
+            if (!locateField(source->m_animatedPositionLists[j], source, size, listBytes(maxP), maxP == 0) ||
+                !locateField(source->m_animatedAttitudeLists[j], source, size, listBytes(maxA), maxA == 0))
+                return locator.refuse("a group's channel list lies outside the clip");
+        }
+    }
+    else if (source->m_numPositionRecords || source->m_numAttitudeRecords || source->m_sections.raw() ||
+             source->m_frameTable.raw())
+    {
+        return locator.refuse("animated tables given without sections");
+    }
+
+    if (source->m_trajectory.raw() != 0)
+    {
+        if (!locateField(source->m_trajectory, source, size, sizeof(TrajectorySourceNSA), false))
+            return locator.refuse("trajectory outside the clip");
+        TrajectorySourceNSA* trajectory = source->m_trajectory.get();
+        const uint32_t space = size - locator.offsetOf(trajectory);
+        const uint64_t k = trajectory->m_numKeys;
+        const bool hasKeys = trajectory->m_positionKeys.raw() || trajectory->m_attitudeKeys.raw();
+        if (!isFiniteNonNegative(trajectory->m_sampleFrequency) || (hasKeys && k == 0) ||
+            !locateField(trajectory->m_positionKeys, trajectory, space, 4ull * k, true) ||
+            !locateField(trajectory->m_attitudeKeys, trajectory, space, 6ull * k, true))
+            return locator.refuse("trajectory keys run past the end");
+        trajectory->m_samplerSlot = ANIM_FORMAT_NSA + 1u;
+    }
+    if (source->m_channelNames.raw() != 0)
+    {
+        const uint32_t namesAt = source->m_channelNames.raw();
+        if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
+            !source->m_channelNames.locate(source, size) || !source->m_channelNames->locate(size - namesAt))
+            return locator.refuse("channel name table outside the clip");
+    }
+    locator.accept();
+    return true;
+}
+
+void dislocateAnimSourceNSA(AnimSourceBase* base)
+{
+    auto* source = static_cast<AnimSourceNSA*>(base);
+    if (QMP::IDMappedStringTable* names = source->m_channelNames.get())
+    {
+        names->dislocate();
+        source->m_channelNames.dislocate(source);
+    }
+    if (TrajectorySourceNSA* trajectory = source->m_trajectory.get())
+    {
+        trajectory->m_samplerSlot = 0;
+        trajectory->m_positionKeys.dislocate(trajectory);
+        trajectory->m_attitudeKeys.dislocate(trajectory);
+        source->m_trajectory.dislocate(source);
+    }
+    const uint32_t n = source->m_numSections;
+    const uint32_t g = source->m_numGroups;
+    if (n != 0 && g != 0)
+    {
+        for (uint32_t j = 0; j < g; ++j)
+        {
+            source->m_animatedPositionLists[j].dislocate(source);
+            source->m_animatedAttitudeLists[j].dislocate(source);
+        }
+        for (uint32_t s = 0; s < n * g; ++s)
+        {
+            SectionNSA* section = source->m_sections[s].get();
+            section->m_positionKeys.dislocate(section);
+            section->m_positionInfo.dislocate(section);
+            section->m_attitudeKeys.dislocate(section);
+            section->m_attitudeInfo.dislocate(section);
+            source->m_sections[s].dislocate(source);
+        }
+        source->m_positionRecords.dislocate(source);
+        source->m_attitudeRecords.dislocate(source);
+        source->m_frameTable.dislocate(source);
+        source->m_sections.dislocate(source);
+        source->m_animatedPositionLists.dislocate(source);
+        source->m_animatedAttitudeLists.dislocate(source);
+        source->m_reserved116.dislocate(source);
+    }
+    UnchangingRecordNSA* unchanging = source->m_unchanging.get();
+    unchanging->m_positionValues.dislocate(unchanging);
+    unchanging->m_attitudeValues.dislocate(unchanging);
+    source->m_unchanging.dislocate(source);
+    source->m_unchangingPositionList.dislocate(source);
+    source->m_unchangingAttitudeList.dislocate(source);
+    base->markDislocated();
+}
+
+void sampleTransformsNSA(const AnimSourceBase* base, float time, const AnimRigDef*, const RigToAnimMap* map,
+                         uint32_t, const uint16_t*, QMP::DataBuffer* outBuffer, QMP::MemoryAllocator*)
+{
+    const AnimSourceNSA* source = asNSA(base);
+    const RigToAnimTableMap* table = map->getTableMap();
+    const uint32_t mapCount = table->m_numAnimChannels;
+    const uint16_t* rigChannels = table->m_rigChannels.get();
+    const uint32_t length = outBuffer->getLength();
+    auto* positions = static_cast<QMP::Vector3*>(outBuffer->getElementData(0));
+    auto* attitudes = static_cast<QMP::Quat*>(outBuffer->getElementData(1));
+    // The output slot of a list entry, or -1 when the map does not resolve it.
+    auto slotOf = [&](uint16_t index) -> int32_t {
+        if (index >= mapCount)
+            return -1;
+        const uint16_t rig = rigChannels[index];
+        return rig < length ? rig : -1;
+    };
+
+    // Unchanging channels.
+    const UnchangingRecordNSA* unchanging = source->m_unchanging.get();
+    auto decodeUnchanging = [&](const uint16_t* list, uint32_t count, const uint16_t* values, bool attitude) {
+        if (count == 0)
+            return;
+        const uint16_t* indices = list + 1;
+        const QuantisationRecordNSA& q =
+            attitude ? unchanging->m_attitudeQuantisation : unchanging->m_positionQuantisation;
+        for (uint32_t groupStart = 0; groupStart < count; groupStart += 4)
+        {
+            if (indices[groupStart] >= mapCount)
+                break;
+            for (uint32_t k = groupStart; k < groupStart + 4; ++k)
+            {
+                const int32_t slot = slotOf(indices[k]);
+                if (slot < 0)
+                    continue;
+                float v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = values[3 * k + c] * q.m_scale[c] + q.m_offset[c];
+                if (attitude)
+                    attitudes[slot] = quatFromTanQuarterAngle(v[0], v[1], v[2]);
+                else
+                    positions[slot] = QMP::Vector3(v[0], v[1], v[2], 0.0f);
+            }
+        }
+    };
+    decodeUnchanging(source->m_unchangingPositionList.get(), unchanging->m_numPositions,
+                     unchanging->m_positionValues.get(), false);
+    decodeUnchanging(source->m_unchangingAttitudeList.get(), unchanging->m_numAttitudes,
+                     unchanging->m_attitudeValues.get(), true);
+
+    const uint32_t n = source->m_numSections;
+    const uint32_t g = source->m_numGroups;
+    if (n != 0 && g != 0)
+    {
+        const uint32_t* frames = source->m_frameTable.get();
+        const uint32_t end = frames[n];
+        float frame = time * source->m_sampleFrequency;
+        if (!(frame > 0.0f))
+            frame = 0.0f;
+        uint32_t key = frame >= static_cast<float>(end) ? end : static_cast<uint32_t>(frame);
+        float fraction = key == end ? 0.0f : frame - static_cast<float>(key);
+        uint32_t i = n - 1;
+        for (uint32_t s = 0; s < n; ++s)
+            if (frames[s + 1] > key)
+            {
+                i = s;
+                break;
+            }
+        uint32_t local = key - frames[i];
+        if (key == end)
+        {
+            fraction = 1.0f;
+            local -= 1;
+        }
+        const QuantisationRecordNSA& means = source->m_positionMeans;
+        const QuantisationRecordNSA* posRecords = source->m_positionRecords.get();
+        const QuantisationRecordNSA* attRecords = source->m_attitudeRecords.get();
+
+        for (uint32_t j = 0; j < g; ++j)
+        {
+            const SectionNSA* section = source->m_sections[g * i + j].get();
+            const uint32_t p = section->m_numPositionChannels;
+            if (p)
+            {
+                const uint16_t* indices = source->m_animatedPositionLists[j].get() + 1;
+                const uint32_t* keys0 = section->m_positionKeys.get() + local * p;
+                const uint32_t* keys1 = keys0 + p;
+                for (uint32_t groupStart = 0; groupStart < p && indices[groupStart] < mapCount; groupStart += 4)
+                    for (uint32_t k = groupStart; k < groupStart + 4 && k < p; ++k)
+                    {
+                        const int32_t slot = slotOf(indices[k]);
+                        if (slot < 0)
+                            continue;
+                        const ChannelInfoNSA& info = section->m_positionInfo[k];
+                        float q0[3], q1[3], v[3];
+                        unpackPosition(keys0[k], q0);
+                        unpackPosition(keys1[k], q1);
+                        for (int c = 0; c < 3; ++c)
+                        {
+                            const QuantisationRecordNSA& r = posRecords[info.m_record[c]];
+                            const float q = q0[c] + fraction * (q1[c] - q0[c]);
+                            v[c] = (info.m_mean[c] * means.m_scale[c] + means.m_offset[c]) +
+                                   (q * r.m_scale[c] + r.m_offset[c]);
+                        }
+                        positions[slot] = QMP::Vector3(v[0], v[1], v[2], 0.0f);
+                    }
+            }
+            const uint32_t a = section->m_numAttitudeChannels;
+            if (a)
+            {
+                const uint16_t* indices = source->m_animatedAttitudeLists[j].get() + 1;
+                const uint32_t stride = roundUp4(6u * a) / 2u;
+                const uint16_t* keys0 = section->m_attitudeKeys.get() + local * stride;
+                const uint16_t* keys1 = keys0 + stride;
+                for (uint32_t groupStart = 0; groupStart < a && indices[groupStart] < mapCount; groupStart += 4)
+                    for (uint32_t k = groupStart; k < groupStart + 4 && k < a; ++k)
+                    {
+                        const int32_t slot = slotOf(indices[k]);
+                        if (slot < 0)
+                            continue;
+                        const ChannelInfoNSA& info = section->m_attitudeInfo[k];
+                        const QMP::Quat from = decodeAttitude(keys0 + 3 * k, attRecords, info);
+                        const QMP::Quat to = decodeAttitude(keys1 + 3 * k, attRecords, info);
+                        attitudes[slot] = fastSlerpShorter(from, to, fraction);
+                    }
+            }
+        }
+    }
+
+    completeSampledBuffer(outBuffer);
+    // The used channels are the ones the map drives, whatever the clip stores.
+    QMP::DataBuffer::BitArray* used = outBuffer->m_usedFlags.get();
+    const UsedChannelBits* mapBits = map->m_usedChannels.get();
+    const uint32_t words = std::min(used->wordCount, mapBits->m_wordCount);
+    for (uint32_t w = 0; w < words; ++w)
+        used->words()[w] = mapBits->words()[w];
+    outBuffer->setChannelUsed(0);
+    outBuffer->calculateFullFlag();
+}
+
+void sampleSingleTransformNSA(const AnimSourceBase*, float, uint16_t, const AnimRigDef*, const RigToAnimMap*,
+                              QMP::Vector3*, QMP::Quat*, QMP::MemoryAllocator*)
+{
+}
+
+void sampleTrajectoryNSA(const TrajectorySourceBase* base, float time, QMP::Quat* outAttitude,
+                         QMP::Vector3* outPosition)
+{
+    const auto* trajectory = static_cast<const TrajectorySourceNSA*>(base);
+    const uint32_t k = trajectory->m_numKeys;
+    float frame = time * trajectory->m_sampleFrequency;
+    if (!(frame > 0.0f))
+        frame = 0.0f;
+    uint32_t key0 = 0, key1 = 0;
+    float fraction = 0.0f;
+    if (k >= 2)
+    {
+        if (frame >= static_cast<float>(k - 1))
+        {
+            key0 = k - 2;
+            fraction = 1.0f;
+        }
+        else
+        {
+            key0 = static_cast<uint32_t>(frame);
+            fraction = frame - static_cast<float>(key0);
+        }
+        key1 = key0 + 1;
+    }
+
+    if (const uint32_t* words = trajectory->m_positionKeys.get())
+    {
+        float q0[3], q1[3];
+        unpackPosition(words[key0], q0);
+        unpackPosition(words[key1], q1);
+        float v[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const float a = trajectory->m_position[c] + trajectory->m_position[3 + c] * q0[c];
+            const float b = trajectory->m_position[c] + trajectory->m_position[3 + c] * q1[c];
+            v[c] = a + fraction * (b - a);
+        }
+        *outPosition = QMP::Vector3(v[0], v[1], v[2], 0.0f);
+    }
+    else
+    {
+        *outPosition = QMP::Vector3(trajectory->m_position[0], trajectory->m_position[1], trajectory->m_position[2],
+                                    trajectory->m_position[3]);
+    }
+
+    if (const uint16_t* keys = trajectory->m_attitudeKeys.get())
+    {
+        auto decode = [&](uint32_t key) {
+            float v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = trajectory->m_attitude[c] + trajectory->m_attitude[3 + c] * keys[3 * key + c];
+            return quatFromTanQuarterAngle(v[0], v[1], v[2]);
+        };
+        *outAttitude = fastSlerpShorter(decode(key0), decode(key1), fraction);
+    }
+    else
+    {
+        *outAttitude = QMP::Quat(trajectory->m_attitude[0], trajectory->m_attitude[1], trajectory->m_attitude[2],
+                                 trajectory->m_attitude[3]);
+    }
+}
+
+} // namespace KR
