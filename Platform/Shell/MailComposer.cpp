@@ -1,0 +1,199 @@
+#include "MailComposer.h"
+
+#include "AppFolders.h"
+
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace platform::shell {
+
+namespace {
+
+struct Pending
+{
+    bool mail = true;
+    MailMessage mailMessage;
+    TextMessage textMessage;
+    Composers::Completion completion;
+};
+
+struct ComposerState
+{
+    bool sendsAtOnce = true;
+    std::optional<Pending> showing;
+    std::filesystem::path outbox;
+    std::vector<std::filesystem::path> written;
+    uint32_t counter = 0;
+};
+
+ComposerState& State()
+{
+    static ComposerState state;
+    return state;
+}
+
+// Header values keep to one line.
+std::string OneLine(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "" : ", ") + OneLine(item);
+    return out;
+}
+
+std::string Base64(const std::vector<uint8_t>& data)
+{
+    static const char kTable[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t line = 0;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(data[i]) << 16;
+        if (i + 1 < data.size())
+            v |= static_cast<uint32_t>(data[i + 1]) << 8;
+        if (i + 2 < data.size())
+            v |= data[i + 2];
+        out += kTable[(v >> 18) & 63];
+        out += kTable[(v >> 12) & 63];
+        out += i + 1 < data.size() ? kTable[(v >> 6) & 63] : '=';
+        out += i + 2 < data.size() ? kTable[v & 63] : '=';
+        if ((line += 4) >= 76) {
+            out += "\r\n";
+            line = 0;
+        }
+    }
+    return out;
+}
+
+std::string MailText(const MailMessage& m)
+{
+    const std::string type = m.bodyIsHtml ? "text/html" : "text/plain";
+    std::string text = "To: " + Join(m.to) + "\r\nSubject: " + OneLine(m.subject) + "\r\nMIME-Version: 1.0\r\n";
+    if (m.attachments.empty())
+        return text + "Content-Type: " + type + "; charset=utf-8\r\n\r\n" + m.body + "\r\n";
+    const std::string boundary = "TavMailBoundary";
+    text += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    text += "--" + boundary + "\r\nContent-Type: " + type + "; charset=utf-8\r\n\r\n" + m.body + "\r\n";
+    for (const MailAttachment& a : m.attachments) {
+        text += "--" + boundary + "\r\nContent-Type: " + OneLine(a.mimeType) + "\r\nContent-Disposition: attachment; filename=\"" +
+                OneLine(a.fileName) + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64(a.data) + "\r\n";
+    }
+    return text + "--" + boundary + "--\r\n";
+}
+
+bool Write(const Pending& p)
+{
+    ComposerState& s = State();
+    std::filesystem::path folder = Composers::OutboxFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string name = (p.mail ? "mail-" : "message-") + std::to_string(++s.counter) + (p.mail ? ".eml" : ".txt");
+    std::filesystem::path path = folder / name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (p.mail)
+        out << MailText(p.mailMessage);
+    else
+        out << "To: " << Join(p.textMessage.recipients) << "\r\n\r\n" << p.textMessage.body << "\r\n";
+    out.flush();
+    if (!out)
+        return false;
+    s.written.push_back(path);
+    return true;
+}
+
+void Show(Pending pending)
+{
+    ComposerState& s = State();
+    // One composer at a time: a new one replaces one left on screen.
+    if (s.showing)
+        Composers::Finish(ComposeResult::Cancelled);
+    s.showing = std::move(pending);
+    if (s.sendsAtOnce)
+        Composers::Finish(ComposeResult::Sent);
+}
+
+} // namespace
+
+bool Composers::CanSendMail()
+{
+    return true;
+}
+
+bool Composers::CanSendText()
+{
+    return true;
+}
+
+void Composers::PresentMail(const MailMessage& message, Completion completion)
+{
+    Pending p;
+    p.mail = true;
+    p.mailMessage = message;
+    p.completion = std::move(completion);
+    Show(std::move(p));
+}
+
+void Composers::PresentText(const TextMessage& message, Completion completion)
+{
+    Pending p;
+    p.mail = false;
+    p.textMessage = message;
+    p.completion = std::move(completion);
+    Show(std::move(p));
+}
+
+void Composers::SetSendsAtOnce(bool atOnce)
+{
+    State().sendsAtOnce = atOnce;
+}
+
+bool Composers::IsShowing()
+{
+    return State().showing.has_value();
+}
+
+void Composers::Finish(ComposeResult result)
+{
+    ComposerState& s = State();
+    if (!s.showing)
+        return;
+    Pending p = std::move(*s.showing);
+    s.showing.reset();
+    if (result == ComposeResult::Sent && !Write(p))
+        result = ComposeResult::Failed;
+    if (p.completion)
+        p.completion(result);
+}
+
+std::filesystem::path Composers::OutboxFolder()
+{
+    const std::filesystem::path& outbox = State().outbox;
+    return outbox.empty() ? AppDataFolder() / "Outbox" : outbox;
+}
+
+void Composers::SetOutboxFolder(const std::filesystem::path& folder)
+{
+    State().outbox = folder;
+}
+
+const std::vector<std::filesystem::path>& Composers::Written()
+{
+    return State().written;
+}
+
+void Composers::Reset()
+{
+    State() = ComposerState{};
+}
+
+} // namespace platform::shell
