@@ -5,6 +5,7 @@
 #include "KR/AttribDataDefinitions.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/CoreRegistration.h"
+#include "KR/DurationEventTrack.h"
 #include "KR/SampledEventsBuffers.h"
 #include "KR/Manager.h"
 #include "QMP/Assert.h"
@@ -61,7 +62,7 @@ const TypeRow kCoreTypes[] = {
     {16, kCommonLocate, kCommonDislocate, nullptr},
     {17, kCommonLocate, kCommonDislocate, nullptr}, // the embedded sync event track holds no offsets
     {18, nullptr, nullptr, AttribDataSampledEvents::relocate},
-    {19, nullptr, nullptr, relocateNotBuilt},
+    {19, nullptr, nullptr, AttribDataDurationEventTrackSet::relocate},
     {21, kCommonLocate, kCommonDislocate, nullptr}, // an object identifier, resolved on use
     {22, locateNotBuilt, dislocateNotBuilt, nullptr},
     {26, locateSourceEventTracks, dislocateSourceEventTracks, relocateSourceEventTracks},
