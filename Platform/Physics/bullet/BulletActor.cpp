@@ -2,6 +2,7 @@
 
 #include "internal/Check.h"
 #include "platform/physics/MassProperties.h"
+#include "platform/physics/Articulation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,15 @@ void BulletShape::setGeometry(const Geometry& geometry)
         return;
     if (m_owner.ownerScene)
         m_owner.ownerScene->forgetShape(*this);
+    if (m_owner.isLink())
+    {
+        m_owner.clearCompound();
+        m_geometry = geometry;
+        m_btShape = std::move(made);
+        m_btShape->setUserPointer(this);
+        m_owner.shapesChanged();
+        return;
+    }
     // The old Bullet shape must leave the world before it is freed.
     BulletScene* scene = m_owner.ownerScene;
     if (scene)
@@ -85,11 +95,13 @@ BulletActor::~BulletActor()
 
 BulletShape* BulletActor::shapeFor(const btCollisionObject* object, int childIndex) const
 {
-    if (!body)
+    if (isStatic())
         return shapes[static_cast<size_t>(object->getUserIndex())].get();
     if (shapes.empty())
         return nullptr;
-    if (body->getCollisionShape() != compound.get())
+    if (body && body->getCollisionShape() != compound.get())
+        return shapes.front().get();
+    if (isLink() && object->getCollisionShape() != compound.get())
         return shapes.front().get();
     if (childIndex < 0 || static_cast<size_t>(childIndex) >= shapes.size())
         return shapes.empty() ? nullptr : shapes.front().get();
@@ -98,6 +110,8 @@ BulletShape* BulletActor::shapeFor(const btCollisionObject* object, int childInd
 
 Transform BulletActor::globalPose() const
 {
+    if (isLink())
+        return linkGlobalPose(*this);
     if (!body)
         return pose;
     return fromBt(body->getWorldTransform()) * cMass.inverse();
@@ -105,6 +119,11 @@ Transform BulletActor::globalPose() const
 
 void BulletActor::setGlobalPose(const Transform& newPose, bool wakeUp)
 {
+    if (isLink())
+    {
+        setLinkGlobalPose(*this, newPose, wakeUp);
+        return;
+    }
     if (!body)
     {
         pose = newPose;
@@ -132,17 +151,17 @@ void BulletActor::setGlobalPose(const Transform& newPose, bool wakeUp)
 Shape* BulletActor::createShape(const Geometry& geometry, Material& material, const Transform& localPose,
                                 uint8_t flags)
 {
-    if (!isValid(geometry) || (body && geometryKind(geometry) == GeometryKind::TriangleMesh))
+    if (!isValid(geometry) || (!isStatic() && geometryKind(geometry) == GeometryKind::TriangleMesh))
         return nullptr;
     std::unique_ptr<btCollisionShape> made = makeCollisionShape(geometry);
     if (!made)
         return nullptr;
-    BulletScene* scene = ownerScene;
-    if (scene && !body)
+    BulletScene* scene = isLink() ? nullptr : ownerScene;
+    if (scene && isStatic())
         removeFromWorld();
     shapes.push_back(std::make_unique<BulletShape>(*this, geometry, std::move(made),
                                                    static_cast<BulletMaterial&>(material), localPose, flags));
-    if (scene && !body)
+    if (scene && isStatic())
         addToWorld(*scene);
     else
         shapesChanged();
@@ -151,6 +170,15 @@ Shape* BulletActor::createShape(const Geometry& geometry, Material& material, co
 
 void BulletActor::destroyShape(BulletShape& shape)
 {
+    if (isLink())
+    {
+        if (ownerScene)
+            ownerScene->forgetShape(shape);
+        clearCompound();
+        std::erase_if(shapes, [&](const std::unique_ptr<BulletShape>& s) { return s.get() == &shape; });
+        shapesChanged();
+        return;
+    }
     BulletScene* scene = ownerScene;
     if (scene)
     {
@@ -174,6 +202,11 @@ void BulletActor::clearCompound()
 
 void BulletActor::shapesChanged()
 {
+    if (isLink())
+    {
+        linkShapesChanged(*this);
+        return;
+    }
     if (!body)
     {
         for (size_t i = 0; i < shapes.size(); ++i)
@@ -212,6 +245,7 @@ void BulletActor::shapesChanged()
 
 void BulletActor::addToWorld(BulletScene& scene)
 {
+    PHYSICS_CHECK(!isLink(), "links enter a scene with their articulation");
     ownerScene = &scene;
     if (!body)
     {
@@ -238,7 +272,7 @@ void BulletActor::addToWorld(BulletScene& scene)
 
 void BulletActor::removeFromWorld()
 {
-    if (!ownerScene)
+    if (!ownerScene || isLink())
         return;
     if (!body)
     {
@@ -299,7 +333,9 @@ void BulletActor::applySleepThreshold()
 
 void BulletActor::wake()
 {
-    if (body && !kinematic)
+    if (isLink())
+        wakeLink(*this);
+    else if (body && !kinematic)
         body->activate(true);
 }
 
@@ -347,6 +383,7 @@ uint32_t RigidActorImpl<I>::getShapes(std::span<Shape*> out, uint32_t start) con
 
 template class RigidActorImpl<RigidStatic>;
 template class RigidActorImpl<RigidDynamic>;
+template class RigidActorImpl<ArticulationLink>;
 
 // ---------------------------------------------------------------- dynamic
 

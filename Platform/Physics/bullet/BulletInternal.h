@@ -27,6 +27,8 @@
 namespace platform::physics::bullet {
 
 class BulletActor;
+class BulletAggregate;
+class BulletArticulation;
 class BulletJoint;
 class BulletPhysics;
 class BulletScene;
@@ -158,9 +160,18 @@ public:
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
 
+    // Links of articulations.
+    BulletArticulation* ownerArticulation = nullptr;
+    int linkIndex = -1;                  // 0: the root
+    Transform bulletFrame;               // the solver's frame of the link in its actor frame
+    btCollisionObject* linkCollider = nullptr;  // while the articulation is in a scene
+    BulletAggregate* aggregate = nullptr;
+
+    bool isStatic() const { return actorKind == ActorKind::Static; }
+    bool isLink() const { return actorKind == ActorKind::Link; }
     bool isDynamicBody() const { return body != nullptr; }
     // Free to move under forces (not static, not kinematic).
-    bool isSimulated() const { return body && !kinematic; }
+    bool isSimulated() const { return (body && !kinematic) || isLink(); }
     BulletShape* shapeFor(const btCollisionObject* object, int childIndex) const;
 
     Transform globalPose() const;
@@ -177,6 +188,12 @@ public:
     void wake();
     void releaseActor();
 };
+
+// Link poses live in the articulation's solver (BulletArticulation.cpp).
+Transform linkGlobalPose(const BulletActor& link);
+void setLinkGlobalPose(BulletActor& link, const Transform& pose, bool wake);
+void linkShapesChanged(BulletActor& link);
+void wakeLink(BulletActor& link);
 
 // Forwards the Actor and RigidActor interface to BulletActor.
 template <class Interface>
@@ -310,6 +327,10 @@ public:
     Physics& physics() const override;
     bool addActor(Actor& actor) override;
     void removeActor(Actor& actor) override;
+    bool addArticulation(Articulation& articulation) override;
+    void removeArticulation(Articulation& articulation) override;
+    bool addAggregate(Aggregate& aggregate) override;
+    void removeAggregate(Aggregate& aggregate) override;
     uint32_t actorCount(uint16_t typeFlags) const override;
     uint32_t getActors(uint16_t typeFlags, std::span<Actor*> out, uint32_t start) const override;
     void simulate(float dt) override;
@@ -353,6 +374,7 @@ public:
     PairDecision decide(const BulletShape& s0, const BulletShape& s1);
     void beforeSolve();
     void beforeIntegrate(float dt);
+    void updateContactDistance(float dt);
     void forgetActor(const BulletActor& actor);
     void forgetShape(const BulletShape& shape);
 
@@ -390,6 +412,7 @@ private:
     std::unique_ptr<btMultiBodyConstraintSolver> m_solver;
     std::unique_ptr<LayerWorld> m_world;
     std::vector<BulletActor*> m_actors;
+    std::vector<BulletArticulation*> m_articulations;
     Vec3 m_gravity;
     FilterShader m_shader;
     std::vector<uint8_t> m_shaderData;
@@ -447,6 +470,10 @@ public:
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
     ControllerManager* createControllerManager(Scene& scene) override;
+    Articulation* createArticulation() override;
+    Aggregate* createAggregate(uint32_t maxActors, bool selfCollision) override;
+    void destroyArticulation(BulletArticulation& articulation);
+    void destroyAggregate(BulletAggregate& aggregate);
     D6Joint* createD6Joint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
                            const Transform& frame1) override;
     DistanceJoint* createDistanceJoint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
@@ -470,6 +497,8 @@ private:
     std::vector<std::unique_ptr<BulletScene>> m_scenes;
     std::vector<std::unique_ptr<BulletActor>> m_actors;
     std::vector<std::unique_ptr<BulletJoint>> m_joints;
+    std::vector<std::unique_ptr<BulletArticulation>> m_articulations;
+    std::vector<std::unique_ptr<BulletAggregate>> m_aggregates;
 };
 
 // The Bullet tree of a cooked triangle mesh.

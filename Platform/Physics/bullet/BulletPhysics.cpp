@@ -1,5 +1,6 @@
 #include "bullet/BulletInternal.h"
 #include "bullet/BulletJoints.h"
+#include "bullet/BulletArticulation.h"
 
 #include "internal/Check.h"
 #include "platform/physics/CharacterController.h"
@@ -75,6 +76,7 @@ std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry)
         // Bullet keeps the box exact and rounds its edges by the margin.
         auto box = std::make_unique<btBoxShape>(toBt(b->halfExtents));
         box->setMargin(boxMargin(b->halfExtents));
+        box->initializePolyhedralFeatures();
         return box;
     }
     if (const auto* m = std::get_if<ConvexMeshGeometry>(&geometry))
@@ -105,12 +107,15 @@ BulletPhysics::~BulletPhysics()
 {
     m_scenes.clear();
     m_joints.clear();
+    m_aggregates.clear();
+    m_articulations.clear();
     m_actors.clear();
     m_convexMeshes.clear();
     m_triangleMeshes.clear();
     m_materials.clear();
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
+    gContactBreakingThreshold = 0.02f;
     g_alive = false;
 }
 
@@ -237,6 +242,37 @@ DistanceJoint* BulletPhysics::createDistanceJoint(RigidActor* a0, const Transfor
     return dynamic_cast<DistanceJoint*>(m_joints.back().get());
 }
 
+Articulation* BulletPhysics::createArticulation()
+{
+    m_articulations.push_back(std::make_unique<BulletArticulation>(*this));
+    return m_articulations.back().get();
+}
+
+Aggregate* BulletPhysics::createAggregate(uint32_t maxActors, bool selfCollision)
+{
+    m_aggregates.push_back(std::make_unique<BulletAggregate>(*this, maxActors, selfCollision));
+    return m_aggregates.back().get();
+}
+
+void BulletPhysics::destroyArticulation(BulletArticulation& articulation)
+{
+    if (articulation.ownerScene)
+        articulation.ownerScene->removeArticulation(articulation);
+    for (auto& g : m_aggregates)
+        std::erase(g->articulations, &articulation);
+    std::erase_if(m_articulations,
+                  [&](const std::unique_ptr<BulletArticulation>& a) { return a.get() == &articulation; });
+}
+
+void BulletPhysics::destroyAggregate(BulletAggregate& aggregate)
+{
+    for (BulletActor* a : aggregate.actors)
+        a->aggregate = nullptr;
+    for (BulletArticulation* a : aggregate.articulations)
+        a->aggregate = nullptr;
+    std::erase_if(m_aggregates, [&](const std::unique_ptr<BulletAggregate>& g) { return g.get() == &aggregate; });
+}
+
 void BulletPhysics::destroyJoint(BulletJoint& joint)
 {
     std::erase_if(m_joints, [&](const std::unique_ptr<BulletJoint>& j) { return j.get() == &joint; });
@@ -270,6 +306,8 @@ void BulletPhysics::sceneGone(BulletScene& scene)
 
 void BulletPhysics::destroyActor(BulletActor& actor)
 {
+    if (actor.aggregate)
+        std::erase(actor.aggregate->actors, &actor);
     for (auto& j : m_joints)
         if (j->sides[0] == &actor || j->sides[1] == &actor)
         {

@@ -1,4 +1,5 @@
 #include "bullet/BulletInternal.h"
+#include "bullet/BulletArticulation.h"
 
 #include "internal/Check.h"
 
@@ -86,6 +87,15 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
     m_dispatcher->setNearCallback(layerNearCallback);
+    // Boxes meet through the general convex path (with the boxes' faces for
+    // clipping): unlike Bullet's box-box test it makes contacts before the
+    // boxes touch, so fast boxes do not sink into each other.
+    m_dispatcher->registerCollisionCreateFunc(
+        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+        m_config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
+    // Contacts start at one distance for all pairs (see simulate).
+    m_dispatcher->setDispatcherFlags(m_dispatcher->getDispatcherFlags() &
+                                     ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btMultiBodyConstraintSolver>();
     m_world = std::make_unique<LayerWorld>(*this, m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
@@ -99,6 +109,9 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
 BulletScene::~BulletScene()
 {
     m_physics.sceneGone(*this);
+    for (BulletArticulation* a : m_articulations)
+        a->removeFromScene();
+    m_articulations.clear();
     for (BulletActor* a : m_actors)
         a->removeFromWorld();
     m_actors.clear();
@@ -113,7 +126,7 @@ bool BulletScene::addActor(Actor& actor)
 {
     auto* a = dynamic_cast<BulletActor*>(&actor);
     PHYSICS_CHECK(a != nullptr, "the actor was not made by this physics");
-    if (a->ownerScene)
+    if (a->ownerScene || a->isLink())
         return false;
     a->addToWorld(*this);
     m_actors.push_back(a);
@@ -129,6 +142,59 @@ void BulletScene::removeActor(Actor& actor)
     m_physics.actorLeaving(*a);
     a->removeFromWorld();
     std::erase(m_actors, a);
+}
+
+bool BulletScene::addArticulation(Articulation& articulation)
+{
+    auto* a = dynamic_cast<BulletArticulation*>(&articulation);
+    PHYSICS_CHECK(a != nullptr, "the articulation was not made by this physics");
+    if (a->ownerScene || a->links.empty())
+        return false;
+    a->addToScene(*this);
+    m_articulations.push_back(a);
+    return true;
+}
+
+void BulletScene::removeArticulation(Articulation& articulation)
+{
+    auto* a = dynamic_cast<BulletArticulation*>(&articulation);
+    if (!a || a->ownerScene != this)
+        return;
+    for (auto& l : a->links)
+    {
+        forgetActor(*l);
+        m_physics.actorLeaving(*l);
+    }
+    a->removeFromScene();
+    std::erase(m_articulations, a);
+}
+
+bool BulletScene::addAggregate(Aggregate& aggregate)
+{
+    auto* g = dynamic_cast<BulletAggregate*>(&aggregate);
+    PHYSICS_CHECK(g != nullptr, "the aggregate was not made by this physics");
+    if (g->ownerScene)
+        return false;
+    g->ownerScene = this;
+    for (BulletActor* a : g->actors)
+        if (!a->ownerScene)
+            addActor(a->self());
+    for (BulletArticulation* a : g->articulations)
+        if (!a->ownerScene)
+            addArticulation(*a);
+    return true;
+}
+
+void BulletScene::removeAggregate(Aggregate& aggregate)
+{
+    auto* g = dynamic_cast<BulletAggregate*>(&aggregate);
+    if (!g || g->ownerScene != this)
+        return;
+    for (BulletActor* a : g->actors)
+        removeActor(a->self());
+    for (BulletArticulation* a : g->articulations)
+        removeArticulation(*a);
+    g->ownerScene = nullptr;
 }
 
 uint32_t BulletScene::actorCount(uint16_t typeFlags) const
@@ -190,7 +256,11 @@ PairDecision BulletScene::decide(const BulletShape& s0, const BulletShape& s1)
     const uint8_t blocked = ShapeFlag::Trigger;
     const bool simulating = (s0.flags() & ShapeFlag::Simulation) && (s1.flags() & ShapeFlag::Simulation) &&
                             !(s0.flags() & blocked) && !(s1.flags() & blocked);
-    if (&a0 != &a1 && simulating && (a0.isSimulated() || a1.isSimulated()))
+    // Members of one aggregate without self-collision never touch.
+    const BulletAggregate* g0 = a0.isLink() ? a0.ownerArticulation->aggregate : a0.aggregate;
+    const BulletAggregate* g1 = a1.isLink() ? a1.ownerArticulation->aggregate : a1.aggregate;
+    const bool apart = g0 && g0 == g1 && !g0->selfCollision();
+    if (&a0 != &a1 && simulating && !apart && (a0.isSimulated() || a1.isSimulated()))
     {
         PairFlags flags = PairFlag::Default;
         const FilterResult r = m_shader(attributesOf(s0), s0.simulationFilterData(), attributesOf(s1),
@@ -232,6 +302,9 @@ void BulletScene::simulate(float dt)
         a->pendingForce = a->pendingTorque = a->pendingLinearDv = a->pendingAngularDv = Vec3{};
     }
     m_stepDt = dt;
+    for (BulletArticulation* a : m_articulations)
+        a->beforeStep(dt);
+    updateContactDistance(dt);
     m_physics.syncJoints(*this);
     m_world->stepSimulation(dt, 0, dt);
     for (BulletActor* a : m_actors)
@@ -244,6 +317,30 @@ void BulletScene::simulate(float dt)
     collectReports();
     std::swap(m_touching, m_touchingBefore);
     m_stepDone = true;
+}
+
+// Contacts are made within the contact offset, grown by what the fastest
+// body can travel in the step, so fast bodies meet surfaces as speculative
+// contacts instead of sinking into them.
+void BulletScene::updateContactDistance(float dt)
+{
+    float fastest = 0.0f;
+    for (const BulletActor* a : m_actors)
+        if (a->isSimulated() && a->body->isActive())
+        {
+            btVector3 lo, hi;
+            a->body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+            fastest = std::max(fastest, a->body->getLinearVelocity().length() +
+                                            a->body->getAngularVelocity().length() * 0.5f * (hi - lo).length());
+        }
+    for (const BulletArticulation* a : m_articulations)
+        fastest = std::max(fastest, a->fastestPoint());
+    const float length = m_physics.tolerances().length;
+    const float distance = std::min(0.02f * length + 2.0f * fastest * dt, 0.5f * length);
+    gContactBreakingThreshold = distance;
+    const int count = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i)
+        m_dispatcher->getManifoldByIndexInternal(i)->setContactBreakingThreshold(distance);
 }
 
 void BulletScene::beforeIntegrate(float dt)

@@ -560,6 +560,18 @@ public:
         b->scene = nullptr;
         std::erase(m_actors, &a);
     }
+    bool addArticulation(Articulation& a) override
+    {
+        m_impl.log(this, "addArticulation", m_impl.name(&a));
+        return true;
+    }
+    void removeArticulation(Articulation& a) override { m_impl.log(this, "removeArticulation", m_impl.name(&a)); }
+    bool addAggregate(Aggregate& a) override
+    {
+        m_impl.log(this, "addAggregate", m_impl.name(&a));
+        return true;
+    }
+    void removeAggregate(Aggregate& a) override { m_impl.log(this, "removeAggregate", m_impl.name(&a)); }
     uint32_t actorCount(uint16_t typeFlags) const override
     {
         uint32_t n = 0;
@@ -1026,6 +1038,18 @@ ConvexMesh* RecordingPhysics::createConvexMesh(InputStream& stream)
     }
     m_impl->logMade(this, "createConvexMesh", "", made);
     return made;
+}
+
+Articulation* RecordingPhysics::createArticulation()
+{
+    m_impl->log(this, "createArticulation");
+    return nullptr;
+}
+
+Aggregate* RecordingPhysics::createAggregate(uint32_t maxActors, bool selfCollision)
+{
+    m_impl->log(this, "createAggregate", std::to_string(maxActors) + "," + fmt(selfCollision));
+    return nullptr;
 }
 
 D6Joint* RecordingPhysics::createD6Joint(RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)

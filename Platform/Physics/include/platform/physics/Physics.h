@@ -10,6 +10,8 @@
 
 namespace platform::physics {
 
+class Aggregate;
+class Articulation;
 class ControllerManager;
 class D6Joint;
 class DistanceJoint;
@@ -60,6 +62,9 @@ public:
     // Null for a corrupt or truncated stream.
     virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    virtual Articulation* createArticulation() = 0;
+    // Room for maxActors actors (an articulation counts its links).
+    virtual Aggregate* createAggregate(uint32_t maxActors, bool selfCollision) = 0;
     // Joints between two actors, or an actor and the world (null); the
     // frames are in each actor's frame. Null when both actors are null or
     // the same.

@@ -60,6 +60,9 @@ public:
     Cooking* createCooking(const CookingParams& params) override;
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
+    // Articulations and aggregates are not recorded yet: logged, null.
+    Articulation* createArticulation() override;
+    Aggregate* createAggregate(uint32_t maxActors, bool selfCollision) override;
     D6Joint* createD6Joint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
                            const Transform& frame1) override;
     DistanceJoint* createDistanceJoint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,

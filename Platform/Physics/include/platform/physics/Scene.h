@@ -10,6 +10,8 @@
 namespace platform::physics {
 
 class Actor;
+class Aggregate;
+class Articulation;
 class ContactModifyCallback;
 class Physics;
 class SimulationEventCallback;
@@ -49,6 +51,11 @@ public:
     // False when the actor is already in a scene.
     virtual bool addActor(Actor& actor) = 0;
     virtual void removeActor(Actor& actor) = 0;
+    // False when already in a scene or empty.
+    virtual bool addArticulation(Articulation& articulation) = 0;
+    virtual void removeArticulation(Articulation& articulation) = 0;
+    virtual bool addAggregate(Aggregate& aggregate) = 0;
+    virtual void removeAggregate(Aggregate& aggregate) = 0;
     virtual uint32_t actorCount(uint16_t typeFlags) const = 0;
     // Actors in the order added; copies [start, start + out.size()).
     virtual uint32_t getActors(uint16_t typeFlags, std::span<Actor*> out, uint32_t start = 0) const = 0;

@@ -1,0 +1,824 @@
+#include "bullet/BulletArticulation.h"
+
+#include "internal/Check.h"
+#include "platform/physics/MassProperties.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::physics::bullet {
+
+namespace {
+
+constexpr int kJointRows = 8;
+constexpr float kLimitDistance = 0.05f;  // radians inside a limit where its row starts
+
+btVector3 rotationVector(btQuaternion q)
+{
+    if (q.w() < 0)
+        q = -q;
+    const btVector3 v(q.x(), q.y(), q.z());
+    const float s = v.length();
+    if (s < 1e-9f)
+        return v * 2.0f;
+    return v * (2.0f * std::atan2(s, q.w()) / s);
+}
+
+// q = swing · twist, twist about x; swing as a rotation vector (x = 0).
+void swingTwist(btQuaternion q, float& twist, btVector3& swing)
+{
+    if (q.w() < 0)
+        q = -q;
+    const float tl = std::sqrt(q.x() * q.x() + q.w() * q.w());
+    const btQuaternion t = tl > 1e-9f ? btQuaternion(q.x() / tl, 0, 0, q.w() / tl) : btQuaternion::getIdentity();
+    twist = 2.0f * std::atan2(t.x(), t.w());
+    swing = rotationVector(q * t.inverse());
+}
+
+// Diagonal of a link's inertia seen in its solver frame (exact when the
+// frame is a principal frame, as for the root).
+Vec3 inertiaIn(const BulletActor& link, const Quat& frame)
+{
+    MassProperties p;
+    p.mass = link.massValue;
+    p.inertia.m[0][0] = link.inertia.x;
+    p.inertia.m[1][1] = link.inertia.y;
+    p.inertia.m[2][2] = link.inertia.z;
+    const MassProperties seen = transformMassProperties(p, {Vec3{}, frame.conjugate() * link.cMass.q});
+    return {seen.inertia.m[0][0], seen.inertia.m[1][1], seen.inertia.m[2][2]};
+}
+
+// The rows of one articulation joint: drive, twist range, swing cone and
+// tangential damping at the cone, all on the three joint dofs.
+class ArticulationJointRows final : public btMultiBodyConstraint
+{
+public:
+    ArticulationJointRows(btMultiBody* body, int link, const BulletArticulationJoint& joint)
+        : btMultiBodyConstraint(body, body, link, body->getLink(link).m_parent, kJointRows, false,
+                                MULTIBODY_CONSTRAINT_SPHERICAL_MOTOR),
+          m_joint(joint)
+    {
+    }
+
+    void finalizeMultiDof() override
+    {
+        allocateJacobiansMultiDof();
+        m_numDofsFinalized = m_jacSizeBoth;
+    }
+    int getIslandIdA() const override { return islandOf(m_linkA); }
+    int getIslandIdB() const override { return islandOf(m_linkB); }
+    void debugDraw(btIDebugDraw*) override {}
+
+    void createConstraintRows(btMultiBodyConstraintArray& rows, btMultiBodyJacobianData& data,
+                              const btContactSolverInfo& info) override
+    {
+        if (m_numDofsFinalized != m_jacSizeBoth)
+            finalizeMultiDof();
+        const BulletArticulationJoint& j = m_joint;
+        const float h = info.m_timeStep;
+        const btScalar* qp = m_bodyA->getJointPosMultiDof(m_linkA);
+        const btScalar* qd = m_bodyA->getJointVelMultiDof(m_linkA);
+        const btQuaternion q(qp[0], qp[1], qp[2], qp[3]);
+        btMatrix3x3 identity;
+        identity.setIdentity();
+        const btMatrix3x3 child = m_bodyA->localFrameToWorld(m_linkA, identity);
+        const btMatrix3x3 parent = child * btMatrix3x3(q).transpose();
+        const btVector3 relative = child * btVector3(qd[0], qd[1], qd[2]);
+        int used = 0;
+
+        // target(relativeVelocity, effectiveMass) gives the velocity wanted.
+        auto addRow = [&](const btVector3& axis, float low, float high, auto target) {
+            if (used == kJointRows)
+                return;
+            btMultiBodySolverConstraint& c = rows.expandNonInitializing();
+            const btVector3 zero(0, 0, 0);
+            const btScalar v = fillMultiBodyConstraint(c, data, nullptr, nullptr, axis, zero, zero, zero, 0.0f, info,
+                                                       low, high, true);
+            const float wanted = target(v, c.m_jacDiagABInv > 0 ? 1.0f / c.m_jacDiagABInv : 0.0f);
+            c.m_rhs = (wanted - v) * c.m_jacDiagABInv;
+            c.m_orgConstraint = this;
+            c.m_orgDofIndex = used++;
+        };
+        auto limit = [&](const btVector3& axis, float c) {
+            const float margin = std::max(kLimitDistance, 1.5f * std::fabs(relative.dot(axis)) * h);
+            if (c < -margin)
+                return;
+            addRow(axis, -SIMD_INFINITY, 0.0f, [&](float, float) { return c < 0 ? -c / h : -info.m_erp * c / h; });
+        };
+
+        // Drive: implicit spring and damper on the rotation from the target.
+        if (j.stiffness_ > 0.0f || j.damping_ > 0.0f)
+        {
+            const float compliance = std::max(j.internalCompliance_, 1e-3f);
+            const float k = j.stiffness_ / compliance, d = j.damping_ / compliance;
+            const btVector3 e = rotationVector(toBt(j.target).inverse() * q);
+            const btVector3 wantedVelocity = child * toBt(j.targetVelocity_);
+            for (int i = 0; i < 3; ++i)
+            {
+                const btVector3 axis = child.getColumn(i);
+                addRow(axis, -SIMD_INFINITY, SIMD_INFINITY, [&](float v, float m) {
+                    const float denominator = m + h * d + h * h * k;
+                    return denominator > 0 ? (m * v - h * k * e[i] + h * d * wantedVelocity.dot(axis)) / denominator
+                                           : v;
+                });
+            }
+        }
+
+        float twist = 0.0f;
+        btVector3 swing;
+        swingTwist(q, twist, swing);
+        if (j.twistEnabled)
+        {
+            const btVector3 axis = child.getColumn(0);
+            limit(axis, twist - j.twistUpper);
+            limit(-axis, j.twistLower - twist);
+        }
+        if (j.swingEnabled)
+        {
+            const float ly = std::max(j.swingY, 1e-4f), lz = std::max(j.swingZ, 1e-4f);
+            const float sy = swing.y(), sz = swing.z();
+            const float f = std::sqrt((sy / ly) * (sy / ly) + (sz / lz) * (sz / lz));
+            const float angle = std::sqrt(sy * sy + sz * sz);
+            const btVector3 g = parent * btVector3(0, sy / (ly * ly), sz / (lz * lz));
+            if (f > 1e-6f && g.length2() > 1e-12f)
+            {
+                const btVector3 axis = g.normalized();
+                const float c = angle - angle / f;
+                limit(axis, c);
+                // Damping along the cone's edge while pressed against it.
+                if (j.tangentialDamping_ > 0.0f && c > -kLimitDistance)
+                {
+                    const btVector3 tangent = parent * btVector3(0, -sz / (lz * lz), sy / (ly * ly));
+                    if (tangent.length2() > 1e-12f)
+                        addRow(tangent.normalized(), -SIMD_INFINITY, SIMD_INFINITY, [&](float v, float m) {
+                            return m > 0 ? m * v / (m + h * j.tangentialDamping_) : v;
+                        });
+                }
+            }
+        }
+    }
+
+private:
+    int islandOf(int link) const
+    {
+        const btMultiBodyLinkCollider* c = link < 0 ? m_bodyA->getBaseCollider() : m_bodyA->getLink(link).m_collider;
+        return c ? c->getIslandTag() : -1;
+    }
+
+    const BulletArticulationJoint& m_joint;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- joint
+
+void BulletArticulationJoint::setParentPose(const Transform& pose)
+{
+    parent = pose;
+    m_owner.markDirty();
+}
+
+void BulletArticulationJoint::setChildPose(const Transform& pose)
+{
+    child = pose;
+    m_owner.markDirty();
+}
+
+// ---------------------------------------------------------------- link
+
+BulletLink::BulletLink(BulletPhysics& p, BulletArticulation& owner, int index, BulletLink* parentLink,
+                       const Transform& pose)
+    : RigidActorImpl(p, ActorKind::Link, pose), m_owner(owner), m_parent(parentLink)
+{
+    ownerArticulation = &owner;
+    linkIndex = index;
+    linearDampingValue = 0.05f;
+    angularDampingValue = 0.05f;
+    compound = std::make_unique<btCompoundShape>();
+}
+
+void BulletLink::release()
+{
+    PHYSICS_CHECK(false, "links are freed with their articulation");
+}
+
+Articulation& BulletLink::articulation() const { return m_owner; }
+
+ArticulationJoint* BulletLink::inboundJoint() const
+{
+    return linkIndex == 0 ? nullptr : m_owner.joints[static_cast<size_t>(linkIndex)].get();
+}
+
+void BulletLink::massChanged() { m_owner.markDirty(); }
+
+void BulletLink::setCMassLocalPose(const Transform& pose)
+{
+    cMass = pose;
+    massChanged();
+}
+
+void BulletLink::setMass(float m)
+{
+    PHYSICS_CHECK(std::isfinite(m) && m > 0.0f, "a link's mass must be positive and finite");
+    massValue = m;
+    massChanged();
+}
+
+void BulletLink::setMassSpaceInertia(const Vec3& v)
+{
+    PHYSICS_CHECK(v.x > 0 && v.y > 0 && v.z > 0, "a link's inertia must be positive");
+    inertia = v;
+    massChanged();
+}
+
+namespace {
+
+bool applyMass(BulletActor& a, MassProperties props, const Vec3* centre)
+{
+    if (!(props.mass > 0.0f))
+        return false;
+    if (centre)
+    {
+        const Vec3 d = props.centre - *centre;
+        const float dv[3] = {d.x, d.y, d.z};
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                props.inertia.m[i][k] += props.mass * ((i == k ? d.dot(d) : 0.0f) - dv[i] * dv[k]);
+        props.centre = *centre;
+    }
+    Quat axes;
+    Vec3 moments;
+    principalAxes(props.inertia, axes, moments);
+    a.massValue = props.mass;
+    a.inertia = moments;
+    a.cMass = {props.centre, axes};
+    return true;
+}
+
+MassProperties shapeMass(const BulletActor& a, std::span<const float> densities)
+{
+    MassProperties total;
+    for (size_t i = 0; i < a.shapes.size(); ++i)
+    {
+        const BulletShape& s = *a.shapes[i];
+        if (s.flags() & ShapeFlag::Simulation)
+            total = combineMassProperties(
+                total, transformMassProperties(
+                           geometryMassProperties(s.geometry(), densities.size() == 1 ? densities[0] : densities[i]),
+                           s.localPose()));
+    }
+    return total;
+}
+
+} // namespace
+
+bool BulletLink::updateMassAndInertia(std::span<const float> densities, const Vec3* centre)
+{
+    if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
+        return false;
+    for (float d : densities)
+        if (!(d > 0.0f) || !std::isfinite(d))
+            return false;
+    if (!applyMass(*this, shapeMass(*this, densities), centre))
+        return false;
+    massChanged();
+    return true;
+}
+
+bool BulletLink::setMassAndUpdateInertia(float m, const Vec3* centre)
+{
+    if (!(m > 0.0f) || !std::isfinite(m))
+        return false;
+    const float one[] = {1.0f};
+    MassProperties total = shapeMass(*this, one);
+    if (!(total.mass > 0.0f))
+        return false;
+    const float k = m / total.mass;
+    total.mass = m;
+    for (auto& row : total.inertia.m)
+        for (float& v : row)
+            v *= k;
+    if (!applyMass(*this, total, centre))
+        return false;
+    massChanged();
+    return true;
+}
+
+void BulletLink::setLinearVelocity(const Vec3& v, bool wake)
+{
+    m_owner.setLinkVelocity(*this, &v, nullptr);
+    if (wake)
+        m_owner.wake();
+}
+
+Vec3 BulletLink::linearVelocity() const
+{
+    Vec3 l, a;
+    m_owner.linkVelocity(*this, l, a);
+    return l;
+}
+
+void BulletLink::setAngularVelocity(const Vec3& v, bool wake)
+{
+    m_owner.setLinkVelocity(*this, nullptr, &v);
+    if (wake)
+        m_owner.wake();
+}
+
+Vec3 BulletLink::angularVelocity() const
+{
+    Vec3 l, a;
+    m_owner.linkVelocity(*this, l, a);
+    return a;
+}
+
+Vec3 BulletLink::velocityAtPos(const Vec3& p) const
+{
+    Vec3 l, a;
+    m_owner.linkVelocity(*this, l, a);
+    return l + a.cross(p - (globalPose() * cMass).p);
+}
+
+Vec3 BulletLink::worldInertiaTimes(const Vec3& v) const
+{
+    const Quat q = (globalPose() * cMass).q;
+    return q.rotate(q.rotateInv(v).multiply(inertia));
+}
+
+void BulletLink::addForce(const Vec3& f, ForceMode mode, bool wake)
+{
+    switch (mode)
+    {
+    case ForceMode::Force: pendingForce += f; break;
+    case ForceMode::Acceleration: pendingForce += f * massValue; break;
+    case ForceMode::Impulse: pendingLinearDv += f * (1.0f / massValue); break;
+    case ForceMode::VelocityChange: pendingLinearDv += f; break;
+    }
+    if (wake)
+        m_owner.wake();
+}
+
+void BulletLink::addTorque(const Vec3& t, ForceMode mode, bool wake)
+{
+    switch (mode)
+    {
+    case ForceMode::Force: pendingTorque += t; break;
+    case ForceMode::Acceleration: pendingTorque += worldInertiaTimes(t); break;
+    case ForceMode::Impulse:
+    {
+        const Quat q = (globalPose() * cMass).q;
+        const Vec3 local = q.rotateInv(t);
+        pendingAngularDv += q.rotate({local.x / inertia.x, local.y / inertia.y, local.z / inertia.z});
+        break;
+    }
+    case ForceMode::VelocityChange: pendingAngularDv += t; break;
+    }
+    if (wake)
+        m_owner.wake();
+}
+
+void BulletLink::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake)
+{
+    addForce(f, mode, wake);
+    addTorque((p - (globalPose() * cMass).p).cross(f), mode, wake);
+}
+
+void BulletLink::clearForces() { pendingForce = pendingTorque = pendingLinearDv = pendingAngularDv = Vec3{}; }
+
+Transform linkGlobalPose(const BulletActor& link)
+{
+    return link.ownerArticulation->linkPose(static_cast<const BulletLink&>(link));
+}
+
+void setLinkGlobalPose(BulletActor& link, const Transform& pose, bool wake)
+{
+    link.ownerArticulation->setLinkPose(static_cast<BulletLink&>(link), pose);
+    if (wake)
+        link.ownerArticulation->wake();
+}
+
+void linkShapesChanged(BulletActor& link) { link.ownerArticulation->shapesChanged(static_cast<BulletLink&>(link)); }
+
+void wakeLink(BulletActor& link) { link.ownerArticulation->wake(); }
+
+// ---------------------------------------------------------------- articulation
+
+BulletArticulation::~BulletArticulation()
+{
+    removeFromScene();
+    for (auto& l : links)
+        m_physics.destroyActor(*l);
+    m_rows.clear();
+    m_colliders.clear();
+    m_body.reset();
+}
+
+void BulletArticulation::release() { m_physics.destroyArticulation(*this); }
+
+ArticulationLink* BulletArticulation::createLink(ArticulationLink* parent, const Transform& pose)
+{
+    if (ownerScene || (!parent && !links.empty()) || (parent && links.empty()))
+        return nullptr;
+    BulletLink* parentLink = nullptr;
+    if (parent)
+    {
+        parentLink = dynamic_cast<BulletLink*>(parent);
+        PHYSICS_CHECK(parentLink && parentLink->ownerArticulation == this, "the parent link belongs to another articulation");
+    }
+    const int index = static_cast<int>(links.size());
+    links.push_back(std::make_unique<BulletLink>(m_physics, *this, index, parentLink, pose));
+    joints.push_back(parent ? std::make_unique<BulletArticulationJoint>(*this) : nullptr);
+    if (parentLink)
+    {
+        // By default the joint sits at the child's origin, frames aligned
+        // with the child.
+        BulletArticulationJoint& j = *joints.back();
+        j.parent = parentLink->pose.inverse() * pose;
+        j.child = Transform{};
+    }
+    return links.back().get();
+}
+
+uint32_t BulletArticulation::getLinks(std::span<ArticulationLink*> out, uint32_t start) const
+{
+    uint32_t n = 0;
+    for (size_t i = start; i < links.size() && n < out.size(); ++i)
+        out[n++] = links[i].get();
+    return n;
+}
+
+void BulletArticulation::setSleepThreshold(float e)
+{
+    m_sleepThreshold = e;
+    if (m_body)
+    {
+        m_body->setCanSleep(e > 0.0f);
+        m_body->setSleepThreshold(sleepEpsilon());
+    }
+}
+
+// Bullet sums the squares of every velocity coordinate; the threshold is
+// ½v² per coordinate on average.
+float BulletArticulation::sleepEpsilon() const
+{
+    const int coordinates = 6 + (m_body ? m_body->getNumDofs() : 3 * (static_cast<int>(links.size()) - 1));
+    return 2.0f * m_sleepThreshold * static_cast<float>(coordinates);
+}
+
+void BulletArticulation::wakeUp(float)
+{
+    wake();
+}
+
+void BulletArticulation::wake()
+{
+    if (m_body)
+        m_body->wakeUp();
+}
+
+void BulletArticulation::putToSleep()
+{
+    if (m_body)
+    {
+        m_body->clearVelocities();
+        m_body->goToSleep();
+    }
+}
+
+bool BulletArticulation::isSleeping() const { return m_body && !m_body->isAwake(); }
+
+void BulletArticulation::solverFrames()
+{
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        BulletLink& l = *links[i];
+        l.bulletFrame = i == 0 ? l.cMass : Transform{l.cMass.p, joints[i]->child.q};
+    }
+}
+
+btTransform BulletArticulation::linkWorld(int index) const
+{
+    return m_colliders[static_cast<size_t>(index)]->getWorldTransform();
+}
+
+Transform BulletArticulation::linkPose(const BulletLink& link) const
+{
+    if (!m_body)
+        return link.pose;
+    return fromBt(linkWorld(link.linkIndex)) * link.bulletFrame.inverse();
+}
+
+void BulletArticulation::refreshKinematics()
+{
+    btAlignedObjectArray<btQuaternion> worldToLocal;
+    btAlignedObjectArray<btVector3> localOrigin;
+    worldToLocal.resize(m_body->getNumLinks() + 1);
+    localOrigin.resize(m_body->getNumLinks() + 1);
+    m_body->forwardKinematics(worldToLocal, localOrigin);
+    m_body->updateCollisionObjectWorldTransforms(worldToLocal, localOrigin);
+    if (ownerScene)
+        for (auto& c : m_colliders)
+            if (c->getBroadphaseHandle())
+                ownerScene->world().updateSingleAabb(c.get());
+}
+
+void BulletArticulation::setLinkPose(BulletLink& link, const Transform& pose)
+{
+    if (!m_body)
+    {
+        link.pose = pose;
+        return;
+    }
+    if (link.linkIndex == 0)
+        m_body->setBaseWorldTransform(toBt(pose * link.bulletFrame));
+    else
+    {
+        // The joint takes the rotation between the parent's joint frame
+        // (where the parent is now) and the wanted child joint frame.
+        const BulletArticulationJoint& j = *joints[static_cast<size_t>(link.linkIndex)];
+        const Quat parentFrame = (linkPose(*link.parentLink()) * j.parent).q;
+        const Quat q = (parentFrame.conjugate() * (pose * j.child).q).normalized();
+        const float values[4] = {q.x, q.y, q.z, q.w};
+        m_body->setJointPosMultiDof(link.linkIndex - 1, values);
+    }
+    refreshKinematics();
+}
+
+void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3& angular) const
+{
+    linear = angular = Vec3{};
+    if (!m_body)
+        return;
+    if (link.linkIndex == 0)
+    {
+        linear = fromBt(m_body->getBaseVel());
+        angular = fromBt(m_body->getBaseOmega());
+        return;
+    }
+    btAlignedObjectArray<btVector3> omega, vel;
+    omega.resize(m_body->getNumLinks() + 1);
+    vel.resize(m_body->getNumLinks() + 1);
+    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    const btMatrix3x3 toWorld = linkWorld(link.linkIndex).getBasis();
+    angular = fromBt(toWorld * omega[link.linkIndex]);
+    linear = fromBt(toWorld * vel[link.linkIndex]);
+}
+
+float BulletArticulation::fastestPoint() const
+{
+    if (!m_body || !m_body->isAwake())
+        return 0.0f;
+    btAlignedObjectArray<btVector3> omega, vel;
+    omega.resize(m_body->getNumLinks() + 1);
+    vel.resize(m_body->getNumLinks() + 1);
+    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    float fastest = 0.0f;
+    for (int i = 0; i < omega.size(); ++i)
+    {
+        btVector3 lo, hi;
+        m_colliders[static_cast<size_t>(i)]->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        fastest = std::max(fastest, vel[i].length() + omega[i].length() * 0.5f * (hi - lo).length());
+    }
+    return fastest;
+}
+
+void BulletArticulation::setLinkVelocity(BulletLink& link, const Vec3* linear, const Vec3* angular)
+{
+    if (!m_body)
+        return;
+    if (link.linkIndex == 0)
+    {
+        if (linear)
+            m_body->setBaseVel(toBt(*linear));
+        if (angular)
+            m_body->setBaseOmega(toBt(*angular));
+        return;
+    }
+    // Only the rotation relative to the parent is free: the joint rate.
+    if (!angular)
+        return;
+    Vec3 parentLinear, parentAngular;
+    linkVelocity(*link.parentLink(), parentLinear, parentAngular);
+    const btVector3 rate = linkWorld(link.linkIndex).getBasis().transpose() * toBt(*angular - parentAngular);
+    const float values[3] = {rate.x(), rate.y(), rate.z()};
+    m_body->setJointVelMultiDof(link.linkIndex - 1, values);
+}
+
+// One shape sitting in the solver frame is used bare: Bullet's direct pair
+// algorithms are cheaper and make speculative contacts, which compound
+// children do not.
+btCollisionShape* BulletArticulation::collisionShapeOf(const BulletLink& link) const
+{
+    if (link.shapes.size() == 1)
+    {
+        const Transform child = link.bulletFrame.inverse() * link.shapes[0]->localPose();
+        if (child.p.dot(child.p) < 1e-12f && std::fabs(std::fabs(child.q.w) - 1.0f) < 1e-7f)
+            return link.shapes[0]->collisionShape();
+    }
+    return link.compound.get();
+}
+
+void BulletArticulation::shapesChanged(BulletLink& link)
+{
+    link.clearCompound();
+    const Transform toFrame = link.bulletFrame.inverse();
+    for (auto& s : link.shapes)
+        link.compound->addChildShape(toBt(toFrame * s->localPose()), s->collisionShape());
+    link.compound->recalculateLocalAabb();
+    if (link.linkCollider)
+        link.linkCollider->setCollisionShape(collisionShapeOf(link));
+    if (link.linkCollider && ownerScene)
+    {
+        btDynamicsWorld& w = ownerScene->world();
+        if (link.linkCollider->getBroadphaseHandle())
+            w.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(link.linkCollider->getBroadphaseHandle(),
+                                                                              w.getDispatcher());
+        w.updateSingleAabb(link.linkCollider);
+    }
+}
+
+void BulletArticulation::build()
+{
+    solverFrames();
+    BulletScene& scene = *ownerScene;
+    const int n = static_cast<int>(links.size()) - 1;
+    BulletLink& root = *links[0];
+    m_body = std::make_unique<btMultiBody>(n, root.massValue, toBt(inertiaIn(root, root.bulletFrame.q)), false, true);
+    m_body->setBaseWorldTransform(toBt(root.pose * root.bulletFrame));
+    for (int i = 1; i <= n; ++i)
+    {
+        BulletLink& l = *links[static_cast<size_t>(i)];
+        const BulletLink& p = *l.parentLink();
+        const BulletArticulationJoint& j = *joints[static_cast<size_t>(i)];
+        const Transform& fp = p.bulletFrame;
+        const Transform& fc = l.bulletFrame;
+        const Quat parentJoint = fp.q.conjugate() * j.parent.q;
+        const Vec3 fromParent = fp.q.rotateInv(j.parent.p - fp.p);
+        const Vec3 toCentre = fc.q.rotateInv(fc.p - j.child.p);
+        m_body->setupSpherical(i - 1, l.massValue, toBt(inertiaIn(l, fc.q)), p.linkIndex - 1,
+                               toBt(parentJoint.conjugate()), toBt(fromParent), toBt(toCentre), true);
+    }
+    m_body->finalizeMultiDof();
+    for (int i = 1; i <= n; ++i)
+    {
+        const BulletLink& l = *links[static_cast<size_t>(i)];
+        const BulletArticulationJoint& j = *joints[static_cast<size_t>(i)];
+        const Quat q = ((l.parentLink()->pose * j.parent).q.conjugate() * (l.pose * j.child).q).normalized();
+        const float values[4] = {q.x, q.y, q.z, q.w};
+        m_body->setJointPosMultiDof(i - 1, values);
+    }
+    // Damping is applied by the layer, as for rigid bodies.
+    m_body->setLinearDamping(0.0f);
+    m_body->setAngularDamping(0.0f);
+    m_body->setMaxAppliedImpulse(1e30f);
+    m_body->setHasSelfCollision(aggregate ? aggregate->selfCollision() : true);
+    m_body->setCanSleep(m_sleepThreshold > 0.0f);
+    m_body->setSleepThreshold(sleepEpsilon());
+    m_body->setSleepTimeout(0.4f);
+    scene.world().addMultiBody(m_body.get());
+
+    m_colliders.clear();
+    for (int i = 0; i <= n; ++i)
+    {
+        BulletLink& l = *links[static_cast<size_t>(i)];
+        shapesChanged(l);
+        auto c = std::make_unique<btMultiBodyLinkCollider>(m_body.get(), i - 1);
+        c->setCollisionShape(collisionShapeOf(l));
+        c->setUserPointer(static_cast<BulletActor*>(&l));
+        c->setFriction(1.0f);
+        if (i == 0)
+            m_body->setBaseCollider(c.get());
+        else
+            m_body->getLink(i - 1).m_collider = c.get();
+        l.linkCollider = c.get();
+        l.ownerScene = &scene;
+        m_colliders.push_back(std::move(c));
+    }
+    refreshKinematics();
+    for (auto& c : m_colliders)
+        scene.world().addCollisionObject(c.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    m_rows.clear();
+    for (int i = 1; i <= n; ++i)
+    {
+        m_rows.push_back(std::make_unique<ArticulationJointRows>(m_body.get(), i - 1, *joints[static_cast<size_t>(i)]));
+        scene.world().addMultiBodyConstraint(m_rows.back().get());
+    }
+    m_dirty = false;
+}
+
+void BulletArticulation::teardown()
+{
+    if (!m_body)
+        return;
+    // Keep where the links are for a later build.
+    for (auto& l : links)
+        l->pose = linkPose(*l);
+    btMultiBodyDynamicsWorld& w = ownerScene->world();
+    for (auto& r : m_rows)
+        w.removeMultiBodyConstraint(r.get());
+    for (auto& c : m_colliders)
+        w.removeCollisionObject(c.get());
+    w.removeMultiBody(m_body.get());
+    m_rows.clear();
+    m_colliders.clear();
+    m_body.reset();
+    for (auto& l : links)
+        l->linkCollider = nullptr;
+}
+
+void BulletArticulation::addToScene(BulletScene& scene)
+{
+    ownerScene = &scene;
+    build();
+}
+
+void BulletArticulation::removeFromScene()
+{
+    if (!ownerScene)
+        return;
+    teardown();
+    for (auto& l : links)
+        l->ownerScene = nullptr;
+    ownerScene = nullptr;
+}
+
+void BulletArticulation::beforeStep(float dt)
+{
+    if (m_dirty)
+    {
+        teardown();
+        build();
+    }
+    if (m_body->isAwake())
+    {
+        // v ← v·max(0, 1 − d·dt): the root's translation, every rotation.
+        const BulletLink& root = *links[0];
+        const float kl = std::max(0.0f, 1.0f - root.linearDampingValue * dt);
+        const float ka = std::max(0.0f, 1.0f - root.angularDampingValue * dt);
+        m_body->setBaseVel(m_body->getBaseVel() * kl);
+        m_body->setBaseOmega(m_body->getBaseOmega() * ka);
+        for (int i = 0; i < m_body->getNumLinks(); ++i)
+        {
+            btScalar* rate = m_body->getJointVelMultiDof(i);
+            for (int k = 0; k < m_body->getLink(i).m_dofCount; ++k)
+                rate[k] *= ka;
+        }
+    }
+    for (auto& lp : links)
+    {
+        BulletLink& l = *lp;
+        Vec3 force = l.pendingForce + l.pendingLinearDv * (l.massValue / dt);
+        Vec3 torque = l.pendingTorque + l.worldInertiaTimes(l.pendingAngularDv) * (1.0f / dt);
+        if (force == Vec3{} && torque == Vec3{})
+            continue;
+        if (l.linkIndex == 0)
+        {
+            m_body->addBaseForce(toBt(force));
+            m_body->addBaseTorque(toBt(torque));
+        }
+        else
+        {
+            m_body->addLinkForce(l.linkIndex - 1, toBt(force));
+            m_body->addLinkTorque(l.linkIndex - 1, toBt(torque));
+        }
+        l.clearForces();
+    }
+}
+
+// ---------------------------------------------------------------- aggregate
+
+void BulletAggregate::release() { m_physics.destroyAggregate(*this); }
+
+uint32_t BulletAggregate::actorCount() const
+{
+    uint32_t n = static_cast<uint32_t>(actors.size());
+    for (const BulletArticulation* a : articulations)
+        n += a->linkCount();
+    return n;
+}
+
+bool BulletAggregate::addActor(Actor& actor)
+{
+    auto* a = dynamic_cast<BulletActor*>(&actor);
+    if (!a || a->isLink() || a->aggregate || actorCount() + 1 > m_max)
+        return false;
+    a->aggregate = this;
+    actors.push_back(a);
+    if (ownerScene && !a->ownerScene)
+        ownerScene->addActor(actor);
+    return true;
+}
+
+bool BulletAggregate::addArticulation(Articulation& articulation)
+{
+    auto* a = dynamic_cast<BulletArticulation*>(&articulation);
+    if (!a || a->aggregate || actorCount() + a->linkCount() > m_max)
+        return false;
+    a->aggregate = this;
+    articulations.push_back(a);
+    if (ownerScene && !a->ownerScene)
+        ownerScene->addArticulation(articulation);
+    return true;
+}
+
+} // namespace platform::physics::bullet

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "bullet/BulletInternal.h"
+#include "platform/physics/Articulation.h"
+
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::physics::bullet {
+
+class BulletArticulation;
+
+class BulletArticulationJoint final : public ArticulationJoint
+{
+public:
+    explicit BulletArticulationJoint(BulletArticulation& owner) : m_owner(owner) {}
+
+    void setParentPose(const Transform& pose) override;
+    Transform parentPose() const override { return parent; }
+    void setChildPose(const Transform& pose) override;
+    Transform childPose() const override { return child; }
+    void setTargetOrientation(const Quat& q) override { target = q.normalized(); }
+    Quat targetOrientation() const override { return target; }
+    void setTargetVelocity(const Vec3& v) override { targetVelocity_ = v; }
+    Vec3 targetVelocity() const override { return targetVelocity_; }
+    void setStiffness(float v) override { stiffness_ = v; }
+    float stiffness() const override { return stiffness_; }
+    void setDamping(float v) override { damping_ = v; }
+    float damping() const override { return damping_; }
+    void setTangentialDamping(float v) override { tangentialDamping_ = v; }
+    float tangentialDamping() const override { return tangentialDamping_; }
+    void setInternalCompliance(float v) override { internalCompliance_ = v; }
+    float internalCompliance() const override { return internalCompliance_; }
+    void setExternalCompliance(float v) override { externalCompliance_ = v; }
+    float externalCompliance() const override { return externalCompliance_; }
+    void setSwingLimit(float y, float z) override
+    {
+        swingY = y;
+        swingZ = z;
+    }
+    void swingLimit(float& y, float& z) const override
+    {
+        y = swingY;
+        z = swingZ;
+    }
+    void setSwingLimitEnabled(bool on) override { swingEnabled = on; }
+    bool swingLimitEnabled() const override { return swingEnabled; }
+    void setTwistLimit(float lower, float upper) override
+    {
+        twistLower = lower;
+        twistUpper = upper;
+    }
+    void twistLimit(float& lower, float& upper) const override
+    {
+        lower = twistLower;
+        upper = twistUpper;
+    }
+    void setTwistLimitEnabled(bool on) override { twistEnabled = on; }
+    bool twistLimitEnabled() const override { return twistEnabled; }
+
+    Transform parent, child;
+    Quat target;
+    Vec3 targetVelocity_;
+    float stiffness_ = 0.0f, damping_ = 0.0f, tangentialDamping_ = 0.0f;
+    float internalCompliance_ = 1.0f, externalCompliance_ = 1.0f;
+    float swingY = 0.7853982f, swingZ = 0.7853982f;
+    bool swingEnabled = false;
+    float twistLower = -0.7853982f, twistUpper = 0.7853982f;
+    bool twistEnabled = false;
+
+private:
+    BulletArticulation& m_owner;
+};
+
+class BulletLink final : public RigidActorImpl<ArticulationLink>
+{
+public:
+    BulletLink(BulletPhysics& p, BulletArticulation& owner, int index, BulletLink* parentLink, const Transform& pose);
+
+    void release() override;
+    Articulation& articulation() const override;
+    ArticulationJoint* inboundJoint() const override;
+    ArticulationLink* parent() const override { return m_parent; }
+
+    void setCMassLocalPose(const Transform& pose) override;
+    Transform cMassLocalPose() const override { return cMass; }
+    void setMass(float mass) override;
+    float mass() const override { return massValue; }
+    void setMassSpaceInertia(const Vec3& value) override;
+    Vec3 massSpaceInertia() const override { return inertia; }
+    bool updateMassAndInertia(std::span<const float> densities, const Vec3* massLocalPosition) override;
+    bool setMassAndUpdateInertia(float mass, const Vec3* massLocalPosition) override;
+    void setLinearVelocity(const Vec3& v, bool wake) override;
+    Vec3 linearVelocity() const override;
+    void setAngularVelocity(const Vec3& v, bool wake) override;
+    Vec3 angularVelocity() const override;
+    Vec3 velocityAtPos(const Vec3& p) const override;
+    void addForce(const Vec3& f, ForceMode mode, bool wake) override;
+    void addTorque(const Vec3& t, ForceMode mode, bool wake) override;
+    void addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake) override;
+    void clearForces() override;
+    void setLinearDamping(float d) override { linearDampingValue = d; }
+    float linearDamping() const override { return linearDampingValue; }
+    void setAngularDamping(float d) override { angularDampingValue = d; }
+    float angularDamping() const override { return angularDampingValue; }
+    void setMaxAngularVelocity(float v) override { maxAngular = v; }
+    float maxAngularVelocity() const override { return maxAngular; }
+
+    BulletLink* parentLink() const { return m_parent; }
+    Vec3 worldInertiaTimes(const Vec3& v) const;
+    void massChanged();
+
+private:
+    BulletArticulation& m_owner;
+    BulletLink* m_parent;
+};
+
+class BulletArticulation final : public Articulation
+{
+public:
+    explicit BulletArticulation(BulletPhysics& physics) : m_physics(physics) {}
+    ~BulletArticulation() override;
+
+    void release() override;
+    ArticulationLink* createLink(ArticulationLink* parent, const Transform& pose) override;
+    uint32_t linkCount() const override { return static_cast<uint32_t>(links.size()); }
+    uint32_t getLinks(std::span<ArticulationLink*> out, uint32_t start) const override;
+    Scene* scene() const override { return ownerScene; }
+    void setName(const char* n) override { m_name = n ? n : ""; }
+    const char* name() const override { return m_name.c_str(); }
+    void setSleepThreshold(float e) override;
+    float sleepThreshold() const override { return m_sleepThreshold; }
+    void wakeUp(float seconds) override;
+    void putToSleep() override;
+    bool isSleeping() const override;
+    void setSeparationTolerance(float t) override { m_separation = t; }
+    float separationTolerance() const override { return m_separation; }
+    void setMaxProjectionIterations(uint32_t n) override { m_projection = n; }
+    uint32_t maxProjectionIterations() const override { return m_projection; }
+    void setDriveIterations(uint32_t internal, uint32_t external) override
+    {
+        m_driveInternal = internal;
+        m_driveExternal = external;
+    }
+    void driveIterations(uint32_t& internal, uint32_t& external) const override
+    {
+        internal = m_driveInternal;
+        external = m_driveExternal;
+    }
+    void setSolverIterationCounts(uint32_t p, uint32_t v) override
+    {
+        m_positionIterations = p;
+        m_velocityIterations = v;
+    }
+    void solverIterationCounts(uint32_t& p, uint32_t& v) const override
+    {
+        p = m_positionIterations;
+        v = m_velocityIterations;
+    }
+
+    // Scene life.
+    void addToScene(BulletScene& scene);
+    void removeFromScene();
+    void beforeStep(float dt);
+    void markDirty() { m_dirty = true; }
+
+    // Link state through the solver.
+    Transform linkPose(const BulletLink& link) const;
+    void setLinkPose(BulletLink& link, const Transform& pose);
+    void linkVelocity(const BulletLink& link, Vec3& outLinear, Vec3& outAngular) const;
+    void setLinkVelocity(BulletLink& link, const Vec3* linear, const Vec3* angular);
+    void shapesChanged(BulletLink& link);
+    btCollisionShape* collisionShapeOf(const BulletLink& link) const;
+    void wake();
+    // The fastest any point of a link moves, m/s.
+    float fastestPoint() const;
+
+    std::vector<std::unique_ptr<BulletLink>> links;
+    std::vector<std::unique_ptr<BulletArticulationJoint>> joints;  // joints[i] joins link i to its parent
+    BulletScene* ownerScene = nullptr;
+    BulletAggregate* aggregate = nullptr;
+    btMultiBody* multiBody() const { return m_body.get(); }
+
+private:
+    void build();
+    void teardown();
+    void solverFrames();
+    btTransform linkWorld(int index) const;  // the solver frame of link `index` in the world
+    void refreshKinematics();
+    float sleepEpsilon() const;
+
+    BulletPhysics& m_physics;
+    std::string m_name;
+    float m_sleepThreshold = 0.005f;
+    float m_separation = 0.1f;
+    uint32_t m_projection = 4, m_driveInternal = 4, m_driveExternal = 4;
+    uint32_t m_positionIterations = 4, m_velocityIterations = 1;
+    bool m_dirty = false;
+    std::unique_ptr<btMultiBody> m_body;
+    std::vector<std::unique_ptr<btMultiBodyLinkCollider>> m_colliders;
+    std::vector<std::unique_ptr<btMultiBodyConstraint>> m_rows;
+};
+
+class BulletAggregate final : public Aggregate
+{
+public:
+    BulletAggregate(BulletPhysics& physics, uint32_t maxActors, bool selfCollision)
+        : m_physics(physics), m_max(maxActors), m_self(selfCollision)
+    {
+    }
+    void release() override;
+    bool addActor(Actor& actor) override;
+    bool addArticulation(Articulation& articulation) override;
+    uint32_t maxActors() const override { return m_max; }
+    uint32_t actorCount() const override;
+    bool selfCollision() const override { return m_self; }
+    Scene* scene() const override { return ownerScene; }
+
+    std::vector<BulletActor*> actors;
+    std::vector<BulletArticulation*> articulations;
+    BulletScene* ownerScene = nullptr;
+
+private:
+    BulletPhysics& m_physics;
+    uint32_t m_max;
+    bool m_self;
+};
+
+} // namespace platform::physics::bullet

@@ -1,0 +1,240 @@
+#include "PhysicsTestWorld.h"
+
+#include "platform/physics/Articulation.h"
+
+#include <cmath>
+
+namespace physicstest {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDegree = kPi / 180.0f;
+
+SceneDesc weightless()
+{
+    SceneDesc d;
+    d.gravity = {0, 0, 0};
+    return d;
+}
+
+// A link whose local x runs along `direction` (unit, in the xz plane).
+Quat along(const Vec3& direction)
+{
+    return Quat::fromAxisAngle({0, 1, 0}, std::atan2(-direction.z, direction.x));
+}
+
+struct Limb
+{
+    const char* name;
+    int parent;
+    Vec3 position;   // of the link
+    Vec3 direction;  // of its long axis
+    Vec3 joint;      // world position of its joint with the parent
+    Geometry geometry;
+};
+
+// A twelve-link body lying face down in the xz plane at height y.
+struct Ragdoll
+{
+    Articulation* articulation = nullptr;
+    std::vector<ArticulationLink*> links;
+
+    Ragdoll(TestWorld& w, float y, float swing = 45 * kDegree, float twist = 30 * kDegree)
+    {
+        const Vec3 X{1, 0, 0}, Z{0, 0, 1}, nX{-1, 0, 0}, nZ{0, 0, -1};
+        const CapsuleGeometry arm{0.05f, 0.12f}, leg{0.07f, 0.18f};
+        const Limb limbs[] = {
+            {"pelvis", -1, {0, y, 0}, X, {}, BoxGeometry{{0.12f, 0.08f, 0.15f}}},
+            {"spine", 0, {0.27f, y, 0}, X, {0.13f, y, 0}, BoxGeometry{{0.12f, 0.08f, 0.14f}}},
+            {"chest", 1, {0.54f, y, 0}, X, {0.40f, y, 0}, BoxGeometry{{0.13f, 0.09f, 0.17f}}},
+            {"head", 2, {0.82f, y, 0}, X, {0.69f, y, 0}, SphereGeometry{0.1f}},
+            {"left arm", 2, {0.6f, y, 0.38f}, Z, {0.6f, y, 0.19f}, arm},
+            {"left forearm", 4, {0.6f, y, 0.74f}, Z, {0.6f, y, 0.56f}, arm},
+            {"right arm", 2, {0.6f, y, -0.38f}, nZ, {0.6f, y, -0.19f}, arm},
+            {"right forearm", 6, {0.6f, y, -0.74f}, nZ, {0.6f, y, -0.56f}, arm},
+            {"left thigh", 0, {-0.38f, y, 0.1f}, nX, {-0.12f, y, 0.1f}, leg},
+            {"left shin", 8, {-0.88f, y, 0.1f}, nX, {-0.63f, y, 0.1f}, leg},
+            {"right thigh", 0, {-0.38f, y, -0.1f}, nX, {-0.12f, y, -0.1f}, leg},
+            {"right shin", 10, {-0.88f, y, -0.1f}, nX, {-0.63f, y, -0.1f}, leg},
+        };
+        articulation = w.physics->createArticulation();
+        const float density[] = {1000.0f};
+        for (const Limb& l : limbs)
+        {
+            const Transform pose{l.position, along(l.direction)};
+            ArticulationLink* parent = l.parent < 0 ? nullptr : links[static_cast<size_t>(l.parent)];
+            ArticulationLink* link = articulation->createLink(parent, pose);
+            link->setName(l.name);
+            link->createShape(l.geometry, *w.material);
+            link->updateMassAndInertia(density);
+            if (parent)
+            {
+                const Transform joint{l.joint, pose.q};
+                ArticulationJoint* j = link->inboundJoint();
+                j->setParentPose(parent->globalPose().inverse() * joint);
+                j->setChildPose(pose.inverse() * joint);
+                j->setSwingLimit(swing, swing);
+                j->setSwingLimitEnabled(true);
+                j->setTwistLimit(-twist, twist);
+                j->setTwistLimitEnabled(true);
+                j->setTangentialDamping(0.8f * (2.0f / (swing + swing)) * (2.0f / (swing + swing)));
+            }
+            links.push_back(link);
+        }
+    }
+
+    // Swing and twist of each joint, from the links' poses.
+    void jointAngles(size_t i, float& swing, float& twist) const
+    {
+        const ArticulationLink* link = links[i];
+        const ArticulationJoint* j = link->inboundJoint();
+        const Quat parent = (link->parent()->globalPose() * j->parentPose()).q;
+        const Quat child = (link->globalPose() * j->childPose()).q;
+        Quat q = parent.conjugate() * child;
+        if (q.w < 0)
+            q = {-q.x, -q.y, -q.z, -q.w};
+        const float tl = std::sqrt(q.x * q.x + q.w * q.w);
+        const Quat t{q.x / tl, 0, 0, q.w / tl};
+        twist = 2.0f * std::atan2(t.x, t.w);
+        const Quat s = q * t.conjugate();
+        swing = 2.0f * std::atan2(std::sqrt(s.y * s.y + s.z * s.z), std::fabs(s.w));
+    }
+};
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+TEST(ArticulationTest, RagdollDroppedOnABoxComesToRest)
+{
+    TestWorld w;
+    RigidStatic* table = w.physics->createRigidStatic(Transform{Vec3{0, -0.5f, 0}});
+    table->createShape(BoxGeometry{{3, 0.5f, 3}}, *w.material);
+    w.scene->addActor(*table);
+    Ragdoll doll(w, 1.0f);
+    Aggregate* aggregate = w.physics->createAggregate(12, false);
+    ASSERT_TRUE(aggregate->addArticulation(*doll.articulation));
+    ASSERT_TRUE(w.scene->addAggregate(*aggregate));
+    ASSERT_EQ(doll.articulation->linkCount(), 12u);
+
+    float worstSwing = 0.0f, worstTwist = 0.0f, lowest = 10.0f, deepest = 10.0f;
+    for (int step = 1; step <= 600; ++step)
+    {
+        w.step();
+        for (size_t i = 0; i < doll.links.size(); ++i)
+        {
+            ArticulationLink* l = doll.links[i];
+            ASSERT_TRUE(finite(l->globalPose().p)) << step;
+            const float bottom = l->worldBounds().minimum.y;
+            deepest = std::min(deepest, bottom);
+            if (step > 60)
+                lowest = std::min(lowest, bottom);
+            if (i > 0)
+            {
+                float swing, twist;
+                doll.jointAngles(i, swing, twist);
+                worstSwing = std::max(worstSwing, swing);
+                worstTwist = std::max(worstTwist, std::fabs(twist));
+            }
+        }
+        if (step == 300)
+        {
+            for (ArticulationLink* l : doll.links)
+                EXPECT_LT(l->linearVelocity().length(), 0.05f) << l->name();
+        }
+    }
+    // Once the impact is over nothing lies deeper than the contact offset;
+    // during the 4.4 m/s impact the solver lets a few centimetres through.
+    EXPECT_GT(lowest, -0.02f);
+    EXPECT_GT(deepest, -0.05f);
+    EXPECT_LT(worstSwing, 45 * kDegree + 2 * kDegree);
+    EXPECT_LT(worstTwist, 30 * kDegree + 2 * kDegree);
+    EXPECT_TRUE(doll.articulation->isSleeping());
+    // Resting on the table, not above it.
+    EXPECT_LT(doll.links[0]->globalPose().p.y, 0.2f);
+}
+
+TEST(ArticulationTest, LinksMoveAsRigidBodies)
+{
+    TestWorld w(weightless());
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{Vec3{0, 0, 0}});
+    root->createShape(BoxGeometry{{0.5f, 0.5f, 0.5f}}, *w.material);
+    const float density[] = {2.0f};
+    ASSERT_TRUE(root->updateMassAndInertia(density));
+    EXPECT_EQ(a->createLink(nullptr, {}), nullptr);  // one root only
+    ASSERT_TRUE(w.scene->addArticulation(*a));
+    EXPECT_EQ(a->createLink(root, {}), nullptr);  // not while in a scene
+    root->addForce({2, 0, 0}, ForceMode::VelocityChange);
+    w.step();
+    EXPECT_NEAR(root->linearVelocity().x, 2.0f, 3e-3f);
+    root->addForce({2, 0, 0}, ForceMode::Impulse);
+    w.step();
+    EXPECT_NEAR(root->linearVelocity().x, 3.0f, 3e-3f);
+    const float x = root->globalPose().p.x;
+    w.step(60);
+    EXPECT_NEAR(root->globalPose().p.x - x, 3.0f * (1.0f - 0.5f * 0.05f), 0.05f);
+    root->setGlobalPose(Transform{Vec3{5, 5, 5}});
+    EXPECT_NEAR(root->globalPose().p.y, 5.0f, 1e-5f);
+}
+
+// A hanging two-link arm driven to bend 60° at its joint.
+float driveError(float compliance, int steps)
+{
+    TestWorld w(weightless());
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{Vec3{0, 0, 0}});
+    root->createShape(BoxGeometry{{0.5f, 0.5f, 0.5f}}, *w.material);
+    const float heavy[] = {1000.0f};
+    root->updateMassAndInertia(heavy);
+    ArticulationLink* arm = a->createLink(root, Transform{Vec3{1.0f, 0, 0}});
+    arm->createShape(CapsuleGeometry{0.1f, 0.4f}, *w.material);
+    const float density[] = {500.0f};
+    arm->updateMassAndInertia(density);
+    ArticulationJoint* j = arm->inboundJoint();
+    j->setParentPose(Transform{Vec3{0.5f, 0, 0}});
+    j->setChildPose(Transform{Vec3{-0.5f, 0, 0}});
+    j->setStiffness(20.0f);
+    j->setDamping(4.0f);
+    j->setInternalCompliance(compliance);
+    const Quat target = Quat::fromAxisAngle({0, 0, 1}, 60 * kDegree);
+    j->setTargetOrientation(target);
+    w.scene->addArticulation(*a);
+    w.step(steps);
+    const Quat relative = root->globalPose().q.conjugate() * arm->globalPose().q;
+    const Quat d = relative.conjugate() * target;
+    return 2.0f * std::atan2(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), std::fabs(d.w));
+}
+
+TEST(ArticulationTest, JointDriveReachesItsTargetStifferAtLowCompliance)
+{
+    EXPECT_LT(driveError(1.0f, 300), 2 * kDegree);
+    EXPECT_LT(driveError(0.001f, 300), 2 * kDegree);
+    EXPECT_LT(driveError(0.001f, 10), driveError(1.0f, 10));
+}
+
+TEST(ArticulationTest, LinkPoseWritesAreResolvedRootFirst)
+{
+    TestWorld w(weightless());
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{});
+    root->createShape(BoxGeometry{{0.2f, 0.2f, 0.2f}}, *w.material);
+    ArticulationLink* child = a->createLink(root, Transform{Vec3{1, 0, 0}});
+    child->createShape(BoxGeometry{{0.2f, 0.2f, 0.2f}}, *w.material);
+    child->inboundJoint()->setParentPose(Transform{Vec3{0.5f, 0, 0}});
+    child->inboundJoint()->setChildPose(Transform{Vec3{-0.5f, 0, 0}});
+    w.scene->addArticulation(*a);
+    const Quat quarter = Quat::fromAxisAngle({0, 0, 1}, kPi / 2);
+    root->setGlobalPose(Transform{Vec3{0, 2, 0}});
+    // The child turned a quarter about z around the joint at (0.5, 2, 0).
+    child->setGlobalPose(Transform{Vec3{0.5f, 2.5f, 0}, quarter});
+    EXPECT_NEAR(child->globalPose().p.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(child->globalPose().p.y, 2.5f, 1e-4f);
+    w.step();
+    EXPECT_NEAR(child->globalPose().p.y, 2.5f, 1e-3f);
+    EXPECT_NEAR(root->globalPose().p.y, 2.0f, 1e-3f);
+    // A velocity write on a child turns it about its joint.
+    child->setAngularVelocity({0, 0, 1});
+    EXPECT_NEAR(child->angularVelocity().z, 1.0f, 1e-4f);
+}
+
+} // namespace
+} // namespace physicstest
