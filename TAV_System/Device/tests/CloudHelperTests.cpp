@@ -1,0 +1,125 @@
+#include "CloudContainer.h"
+#include "CloudDelegate.h"
+#include "CloudDocument.h"
+#include "CloudHelper.h"
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class CloudHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::shell::CloudContainer::Reset();
+        platform::shell::CloudContainer::SetRoot(m_dir.Path() / "iCloud");
+        std::filesystem::create_directories(m_dir.Path() / "docs");
+        TavFile::SetDocumentsDirectory((m_dir.Path() / "docs").c_str());
+    }
+    void TearDown() override { platform::shell::CloudContainer::Reset(); }
+    void Write(const std::string& path, const char* text) { std::ofstream(path) << text; }
+    tavtest::TempDir m_dir;
+};
+
+TEST_F(CloudHelperTest, FileURLPrefersTheLocalCopy)
+{
+    ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());
+    Write(CloudHelper::UbiquityDocumentsFileURL("save.dat"), "cloud");
+    EXPECT_EQ(CloudHelper::FileURL("save.dat"), CloudHelper::UbiquityDocumentsFileURL("save.dat"));
+    Write(CloudHelper::LocalFileURL("save.dat"), "local");
+    EXPECT_EQ(CloudHelper::FileURL("save.dat"), (m_dir.Path() / "docs" / "save.dat").string());
+    EXPECT_EQ(CloudHelper::FileURL("none.dat"), "");
+    EXPECT_EQ(CloudHelper::FileURL(nullptr), "");
+    EXPECT_EQ(CloudHelper::DocumentFolderFiles(), (std::set<std::string>{"save.dat"}));
+}
+
+TEST_F(CloudHelperTest, SetUbiquitousMovesOnlyWhenNeeded)
+{
+    ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());
+    EXPECT_FALSE(CloudHelper::SetUbiquitous(true, "missing"));
+    Write(CloudHelper::LocalFileURL("a"), "x");
+    EXPECT_TRUE(CloudHelper::SetUbiquitous(true, "a"));
+    EXPECT_FALSE(CloudHelper::IsLocal("a"));
+    EXPECT_TRUE(CloudHelper::IsUbiquitousDocument("a"));
+    EXPECT_TRUE(CloudHelper::SetUbiquitous(true, "a")); // already there
+    EXPECT_TRUE(CloudHelper::ForceDownload("a"));
+    EXPECT_TRUE(CloudHelper::DeleteDocument("a"));
+    EXPECT_FALSE(CloudHelper::IsUbiquitousDocument("a"));
+    EXPECT_FALSE(CloudHelper::IsLocal("a"));
+}
+
+TEST_F(CloudHelperTest, ContainerNamesAndStateTexts)
+{
+    platform::shell::CloudContainer::SetDefaultContainer("ABCDE12345", "com.tav.tumbo");
+    EXPECT_EQ(CloudHelper::TeamPrefix(), "ABCDE12345");
+    EXPECT_EQ(CloudHelper::Containerize("com.tav.shared"), "ABCDE12345.com.tav.shared");
+    platform::shell::CloudContainer::SetAvailable(false);
+    EXPECT_EQ(CloudHelper::Containerize("com.tav.shared"), "");
+    EXPECT_FALSE(CloudHelper::SetupUbiquityDocumentsFolder());
+
+    EXPECT_EQ(CloudHelper::DocumentState(0), "Document state is normal");
+    EXPECT_EQ(CloudHelper::DocumentState(3), "Document is closed\nDocument is in conflict");
+    EXPECT_EQ(CloudHelper::DocumentState(12), "Document is experiencing saving errorDocument editing is disbled");
+}
+
+TEST_F(CloudHelperTest, MonitoringReportsTheContainerListing)
+{
+    ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());
+    std::vector<std::string> heard;
+    CloudHelper helper;
+    helper.SetDelegate([&](const std::vector<std::string>& names) { heard = names; });
+    helper.StartMonitoringUbiquitousDocumentsFolder();
+    EXPECT_TRUE(heard.empty());
+    Write(CloudHelper::UbiquityDocumentsFileURL("n"), "1");
+    helper.ProcessQueryUpdate();
+    EXPECT_EQ(heard, std::vector<std::string>{"n"});
+    helper.StopMonitoringUbiquitousDocumentsFolder();
+    heard.clear();
+    helper.ProcessQueryUpdate();
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST(CloudDocumentTest, PreviewShowsAtMostTwentyBytes)
+{
+    CloudDocument document("unused");
+    document.SetContent({'h', 'e', 'l', 'l', 'o'});
+    EXPECT_EQ(document.StringContentPreview(), "hello");
+    document.SetContent(std::vector<uint8_t>(25, 'a'));
+    EXPECT_EQ(document.StringContentPreview(), std::string(20, 'a'));
+    EXPECT_FALSE(document.LoadFromContents({1, 2}));
+}
+
+int32_t g_count = -1;
+int32_t g_failed = -1;
+void Callback(const TavCloudVersionData*, int32_t count, int32_t failed)
+{
+    g_count = count;
+    g_failed = failed;
+}
+
+TEST_F(CloudHelperTest, EstablishingCreatesTheDefaultDocumentInTheContainer)
+{
+    CloudDelegate delegate;
+    ASSERT_TRUE(delegate.EstablishDocument("shared.dat"));
+    EXPECT_TRUE(CloudHelper::IsUbiquitousDocument("shared.dat"));
+    std::ifstream in(CloudHelper::UbiquityDocumentsFileURL("shared.dat"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "<Cloud default data string>");
+    EXPECT_EQ(text.size(), 27u);
+
+    delegate.SetDocumentData({'n', 'e', 'w'});
+    std::ifstream again(CloudHelper::UbiquityDocumentsFileURL("shared.dat"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "new");
+
+    // Opening never loads content, so a conflict ends with the failure call.
+    delegate.SetCloudCallback(Callback);
+    delegate.DocumentStateChanged(CloudDocument::kStateInConflict);
+    EXPECT_EQ(g_count, 0);
+    EXPECT_EQ(g_failed, 1);
+}
+
+} // namespace
