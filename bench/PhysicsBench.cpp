@@ -58,6 +58,12 @@ struct RawScene
         world.getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
         groundShape.setMargin(0.01f);
         boxShape.setMargin(0.01f);
+        // The layer's choices: boxes through the convex path with their faces.
+        groundShape.initializePolyhedralFeatures();
+        boxShape.initializePolyhedralFeatures();
+        dispatcher.registerCollisionCreateFunc(
+            BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+            config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
         ground.setCollisionShape(&groundShape);
         ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         ground.setFriction(0.70710678f);
