@@ -16,6 +16,8 @@ class MemoryAllocator;
 
 namespace KR {
 
+class Network;
+
 class CharacterControllerInterface
 {
 public:
@@ -23,6 +25,17 @@ public:
     // Forgets the properties requested for this frame; called at each frame's
     // start and when the override level is cleared.
     virtual void resetRequestedProperties() = 0;
+    // Casts a ray from `start` along `delta` (world space, delta's length the
+    // reach). True on a hit, with the distance, hit position, surface normal
+    // and the hit body's velocity written. The default has no world: no hit.
+    virtual bool castRay(const QMP::Vector3& start, const QMP::Vector3& delta, float& outDistance,
+                         QMP::Vector3& outHitPosition, QMP::Vector3& outHitNormal, QMP::Vector3& outHitVelocity,
+                         Network* net)
+    {
+        (void)start, (void)delta, (void)outDistance, (void)outHitPosition, (void)outHitNormal, (void)outHitVelocity,
+            (void)net;
+        return false;
+    }
 };
 
 // Type 45, 160 bytes, alignment 16.

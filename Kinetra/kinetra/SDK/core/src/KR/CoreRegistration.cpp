@@ -4,6 +4,7 @@
 #include "KR/EventTrack.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
+#include "KR/TransitCondition.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -577,37 +578,6 @@ Fn builtOr(const BuiltFn<Fn> (&built)[N], const char* name, Fn stub)
     return stub;
 }
 
-// The transit condition types in registration order.
-constexpr uint32_t kCoreTransitCondTypes[] = {601, 602, 603, 618, 606, 607, 608, 627, 610,
-                                              611, 617, 615, 623, 624, 625, 621, 622, 626};
-static_assert(std::size(kCoreTransitCondTypes) == kNumCoreTransitCondTypes);
-
-bool transitCondDefLocateNotBuilt(TransitConditionDef*)
-{
-    QMP::getLog().outputError("Transit conditions cannot be located yet.\n");
-    return false;
-}
-bool transitCondDefDislocateNotBuilt(TransitConditionDef*)
-{
-    QMP_FATAL("transit condition functions are not built yet");
-}
-QMP::Memory::Requirements transitCondMemReqsNotBuilt(TransitConditionDef*)
-{
-    QMP_FATAL("transit condition functions are not built yet");
-}
-TransitCondition* transitCondInitNotBuilt(TransitConditionDef*, QMP::Memory::Resource&, Network*)
-{
-    QMP_FATAL("transit condition functions are not built yet");
-}
-void transitCondUpdateNotBuilt(TransitCondition*, TransitConditionDef*, Network*, uint16_t)
-{
-    QMP_FATAL("transit condition functions are not built yet");
-}
-void transitCondResetNotBuilt(TransitCondition*, TransitConditionDef*)
-{
-    QMP_FATAL("transit condition functions are not built yet");
-}
-
 // Asset types whose locators are not part of this library yet refuse their
 // assets with a clear error; type 7 is accepted as it is.
 bool locateAssetNotBuilt(uint32_t assetType, void*, uint32_t)
@@ -699,11 +669,7 @@ void registerCoreQueuingFnsAndOutputCPTasks()
 
 void registerCoreTransitConditions()
 {
-    for (uint32_t typeID : kCoreTransitCondTypes)
-        Manager::registerTransitCondType(typeID, transitCondDefLocateNotBuilt, transitCondDefDislocateNotBuilt,
-                                         nullptr, transitCondMemReqsNotBuilt, transitCondInitNotBuilt,
-                                         transitCondUpdateNotBuilt, transitCondUpdateNotBuilt,
-                                         transitCondResetNotBuilt);
+    registerCoreTransitConditionTypes();
 }
 
 bool registerCoreAttribSemantics(bool countOnly)
