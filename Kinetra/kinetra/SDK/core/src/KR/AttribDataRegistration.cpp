@@ -3,11 +3,13 @@
 
 #include "KR/AttribData.h"
 #include "KR/AttribDataDefinitions.h"
+#include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/CoreRegistration.h"
 #include "KR/DurationEventTrack.h"
 #include "KR/SampledEventsBuffers.h"
 #include "KR/Manager.h"
+#include "KR/MirroredAnimMapping.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -64,7 +66,7 @@ const TypeRow kCoreTypes[] = {
     {18, nullptr, nullptr, AttribDataSampledEvents::relocate},
     {19, nullptr, nullptr, AttribDataDurationEventTrackSet::relocate},
     {21, kCommonLocate, kCommonDislocate, nullptr}, // an object identifier, resolved on use
-    {22, locateNotBuilt, dislocateNotBuilt, nullptr},
+    {22, AttribDataSourceAnim::locate, AttribDataSourceAnim::dislocate, nullptr},
     {26, locateSourceEventTracks, dislocateSourceEventTracks, relocateSourceEventTracks},
     {27, locateNotBuilt, dislocateNotBuilt, nullptr},
     {28, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
@@ -106,7 +108,8 @@ const TypeRow kCoreTypes[] = {
     {66, kCommonLocate, kCommonDislocate, nullptr},
     {67, kCommonLocate, kCommonDislocate, nullptr},
     {69, locateOffsetDefinition, dislocateOffsetDefinition, relocateOffsetDefinition},
-    {70, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
+    {70, AttribDataMirroredAnimMapping::locate, AttribDataMirroredAnimMapping::dislocate,
+     AttribDataMirroredAnimMapping::relocate},
     {71, kCommonLocate, kCommonDislocate, nullptr},
     {72, locateOffsetDefinition, dislocateOffsetDefinition, nullptr},
     {73, kCommonLocate, kCommonDislocate, nullptr},

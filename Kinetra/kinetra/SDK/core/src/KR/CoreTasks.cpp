@@ -2,6 +2,7 @@
 
 #include "KR/CoreRegistration.h"
 #include "KR/Manager.h"
+#include "Nodes/AnimSourceTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/NetworkTasks.h"
 #include "QMP/Assert.h"
@@ -26,17 +27,17 @@ struct TaskRow
 const TaskRow kCoreTaskRows[] = {
     {0, "TaskAnimSyncEventsUpdateTimePos", nullptr},
     {1, "TaskAnimSyncEventsUpdateSyncEventPos", nullptr},
-    {2, "TaskSampleTransformsFromAnimSourceASA", nullptr},
-    {3, "TaskSampleTransformsFromAnimSourceMBA", nullptr},
-    {4, "TaskSampleTransformsFromAnimSourceNSA", nullptr},
+    {2, "TaskSampleTransformsFromAnimSourceASA", TaskSampleTransformsFromAnimSourceASA},
+    {3, "TaskSampleTransformsFromAnimSourceMBA", TaskSampleTransformsFromAnimSourceMBA},
+    {4, "TaskSampleTransformsFromAnimSourceNSA", TaskSampleTransformsFromAnimSourceNSA},
     {5, "TaskSampleTransformsFromAnimSourceQSA", nullptr},
-    {6, "TaskUpdateDeltaTrajectoryFromTrajectorySourceASA", nullptr},
-    {7, "TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA", nullptr},
-    {8, "TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA", nullptr},
+    {6, "TaskUpdateDeltaTrajectoryFromTrajectorySourceASA", TaskUpdateDeltaTrajectoryFromTrajectorySourceASA},
+    {7, "TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA", TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA},
+    {8, "TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA", TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA},
     {9, "TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA", nullptr},
-    {10, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA", nullptr},
-    {11, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA", nullptr},
-    {12, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA", nullptr},
+    {10, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA},
+    {11, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA},
+    {12, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA},
     {13, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA", nullptr},
     {14, "TaskInitSyncEventTrackFromDiscreteEventTrack", nullptr},
     {15, "TaskInitUnitLengthSyncEventTrack", nullptr},

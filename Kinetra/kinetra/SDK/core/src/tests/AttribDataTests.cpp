@@ -270,11 +270,11 @@ TEST_F(AttribDataTest, OffsetDefinitionsRoundTripAndRefuse)
 
 TEST_F(AttribDataTest, UnbuiltTypeIsRefusedNotCrashed)
 {
-    const Bytes image = KinetraTools::writeFixedAttrib(22, 32, {});
+    const Bytes image = KinetraTools::writeFixedAttrib(27, 32, {});
     Aligned a(image);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(locate(a));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("type 22"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("type 27"), std::string::npos);
 }
 
 TEST_F(AttribDataTest, UnevenTerrainDefaults)

@@ -1,0 +1,189 @@
+#include "Nodes/AnimSourceTasks.h"
+
+#include "KR/AnimSource.h"
+#include "KR/AttribDataSourceAnim.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/RigToAnimMap.h"
+#include "KR/Task.h"
+#include "QMP/DataBuffer.h"
+
+#include <cstring>
+
+namespace KR {
+
+namespace {
+
+// Playback position fields: current time at 16, previous at 20, jump flag at 36.
+struct PlaybackTimes
+{
+    float current;
+    float previous;
+    bool jumped;
+};
+
+PlaybackTimes readPlayback(const AttribData* attrib)
+{
+    PlaybackTimes t;
+    std::memcpy(&t.current, attrib->bytes() + 16, 4);
+    std::memcpy(&t.previous, attrib->bytes() + 20, 4);
+    t.jumped = (attrib->bytes()[36] & 1) != 0;
+    return t;
+}
+
+float readTime(const AttribData* attrib)
+{
+    float t;
+    std::memcpy(&t, attrib->bytes() + 16, 4);
+    return t;
+}
+
+AttribData* attribOf(Dispatcher::TaskParameters* p, uint32_t index)
+{
+    return p->m_parameters[index].m_attribDataHandle.m_attribData;
+}
+
+template <uint8_t Format>
+void sampleTransforms(Dispatcher::TaskParameters* p)
+{
+    const float time = readTime(attribOf(p, 0));
+    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
+    const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
+    AttribData* out = p->createOutputAttribTransformBuffer(2, channels);
+    QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
+    getAnimFunctionTable(Format)->sampleTransforms(sourceAnim->m_source, time, nullptr, sourceAnim->m_rigToAnimMap,
+                                                   0, nullptr, buffer, p->m_dispatcher->getTempMemoryAllocator());
+}
+
+template <uint8_t Format>
+void updateDeltaTrajectory(Dispatcher::TaskParameters* p)
+{
+    AttribDataHandle handle;
+    AttribData* out = createFixedAttrib(handle, *p->getOutputAllocator(0), ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
+    p->registerOutput(0, handle);
+    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
+    QMP::Quat attitude = QMP::Quat::identity();
+    QMP::Vector3 position(0, 0, 0, 0);
+    uint8_t filteredOut = 1;
+    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
+    {
+        const PlaybackTimes t = readPlayback(attribOf(p, 2));
+        const bool looped = (attribOf(p, 3)->bytes()[16] & 1) != 0;
+        QMP::Quat a0, a1;
+        QMP::Vector3 p0, p1;
+        trajectory->sample(t.previous, &a0, &p0);
+        trajectory->sample(t.current, &a1, &p1);
+        UpdateDeltaTrajectories(position, attitude, *sourceAnim, t.jumped, looped, a0, p0, a1, p1);
+        filteredOut = 0;
+    }
+    std::memcpy(out->bytes() + 16, &attitude, 16);
+    std::memcpy(out->bytes() + 32, &position, 16);
+    out->bytes()[48] = filteredOut;
+}
+
+template <uint8_t Format>
+void updateDeltaTrajectoryAndTransforms(Dispatcher::TaskParameters* p)
+{
+    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
+    const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
+    AttribData* out = attribOf(p, 0);
+    if (!out)
+        out = p->createOutputAttribTransformBuffer(0, channels);
+    QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
+    const PlaybackTimes t = readPlayback(attribOf(p, 2));
+    getAnimFunctionTable(Format)->sampleTransforms(sourceAnim->m_source, t.current, nullptr,
+                                                   sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
+                                                   p->m_dispatcher->getTempMemoryAllocator());
+    // The element arrays are found by their types, not their order.
+    QMP::Vector3* positions = nullptr;
+    QMP::Quat* attitudes = nullptr;
+    for (uint32_t e = 0; e < buffer->getElementCount(); ++e)
+    {
+        if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeVector3)
+            positions = static_cast<QMP::Vector3*>(buffer->getElementData(e));
+        else if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeQuat)
+            attitudes = static_cast<QMP::Quat*>(buffer->getElementData(e));
+    }
+    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
+    {
+        const bool looped = (attribOf(p, 3)->bytes()[16] & 1) != 0;
+        QMP::Quat a0, a1;
+        QMP::Vector3 p0, p1;
+        trajectory->sample(t.previous, &a0, &p0);
+        trajectory->sample(t.current, &a1, &p1);
+        UpdateDeltaTrajectories(positions[0], attitudes[0], *sourceAnim, t.jumped, looped, a0, p0, a1, p1);
+        buffer->setChannelUsed(0);
+    }
+    else
+    {
+        attitudes[0] = QMP::Quat::identity();
+        positions[0] = QMP::Vector3(0, 0, 0, 0);
+        buffer->setChannelUnused(0);
+    }
+}
+
+} // namespace
+
+QMP::Vector3 rotateByInverse(const QMP::Quat& q, const QMP::Vector3& v)
+{
+    const QMP::Vector3 u(q.x, q.y, q.z);
+    const QMP::Vector3 r = v * (2.0f * q.w * q.w - 1.0f) - u.cross(v) * (2.0f * q.w) + u * (2.0f * u.dot(v));
+    return {r.x, r.y, r.z, 0.0f};
+}
+
+void UpdateDeltaTrajectories(QMP::Vector3& outPositionDelta, QMP::Quat& outAttitudeDelta,
+                             const AttribDataSourceAnim& sourceAnim, bool jumped, bool looped,
+                             const QMP::Quat& attitude0, const QMP::Vector3& position0, const QMP::Quat& attitude1,
+                             const QMP::Vector3& position1)
+{
+    if (jumped)
+    {
+        outPositionDelta = QMP::Vector3(0, 0, 0, 0);
+        outAttitudeDelta = QMP::Quat::identity();
+        return;
+    }
+    if (!looped)
+    {
+        outPositionDelta = rotateByInverse(attitude0, position1 - position0);
+        outAttitudeDelta = attitude0.conjugate() * attitude1;
+        return;
+    }
+    const bool backwards = sourceAnim.playsBackwards();
+    const QMP::Vector3& endPosition = backwards ? sourceAnim.m_clipStartPosition : sourceAnim.m_clipEndPosition;
+    const QMP::Quat& endAttitude = backwards ? sourceAnim.m_clipStartAttitude : sourceAnim.m_clipEndAttitude;
+    const QMP::Vector3& startPosition = backwards ? sourceAnim.m_clipEndPosition : sourceAnim.m_clipStartPosition;
+    const QMP::Quat& startAttitude = backwards ? sourceAnim.m_clipEndAttitude : sourceAnim.m_clipStartAttitude;
+    const QMP::Vector3 d = rotateByInverse(attitude0, endPosition - position0) +
+                           rotateByInverse(startAttitude, position1 - startPosition);
+    outPositionDelta = QMP::Vector3(d.x, d.y, d.z, 0.0f);
+    outAttitudeDelta = (startAttitude.conjugate() * attitude1) * (attitude0.conjugate() * endAttitude);
+}
+
+void TaskSampleTransformsFromAnimSourceASA(Dispatcher::TaskParameters* p) { sampleTransforms<ANIM_FORMAT_ASA>(p); }
+void TaskSampleTransformsFromAnimSourceMBA(Dispatcher::TaskParameters* p) { sampleTransforms<ANIM_FORMAT_MBA>(p); }
+void TaskSampleTransformsFromAnimSourceNSA(Dispatcher::TaskParameters* p) { sampleTransforms<ANIM_FORMAT_NSA>(p); }
+void TaskUpdateDeltaTrajectoryFromTrajectorySourceASA(Dispatcher::TaskParameters* p)
+{
+    updateDeltaTrajectory<ANIM_FORMAT_ASA>(p);
+}
+void TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA(Dispatcher::TaskParameters* p)
+{
+    updateDeltaTrajectory<ANIM_FORMAT_MBA>(p);
+}
+void TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA(Dispatcher::TaskParameters* p)
+{
+    updateDeltaTrajectory<ANIM_FORMAT_NSA>(p);
+}
+void TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA(Dispatcher::TaskParameters* p)
+{
+    updateDeltaTrajectoryAndTransforms<ANIM_FORMAT_ASA>(p);
+}
+void TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA(Dispatcher::TaskParameters* p)
+{
+    updateDeltaTrajectoryAndTransforms<ANIM_FORMAT_MBA>(p);
+}
+void TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA(Dispatcher::TaskParameters* p)
+{
+    updateDeltaTrajectoryAndTransforms<ANIM_FORMAT_NSA>(p);
+}
+
+} // namespace KR
