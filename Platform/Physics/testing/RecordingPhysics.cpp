@@ -5,6 +5,7 @@
 #include "internal/QueryResults.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
+#include "platform/physics/Articulation.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/MassProperties.h"
 #include "platform/physics/RigidDynamic.h"
@@ -77,6 +78,8 @@ struct RecordingPhysics::Impl
     std::vector<std::shared_ptr<void>> scenes;
     std::vector<std::shared_ptr<void>> actors;
     std::vector<std::shared_ptr<void>> joints;
+    std::vector<std::shared_ptr<void>> articulations;
+    std::vector<std::shared_ptr<void>> aggregates;
 
     std::deque<ScriptedModify>& modifies() { return owner.m_modifies; }
     std::vector<ScriptedModify>& delivered() { return owner.m_deliveredModifies; }
@@ -336,11 +339,14 @@ public:
     ActorKind kind() const override { return ActorKind::Static; }
 };
 
-class RecDynamic final : public RecRigidActor<RigidDynamic>
+template <class I>
+class RecBody : public RecRigidActor<I>
 {
 public:
-    using RecRigidActor::RecRigidActor;
-    ActorKind kind() const override { return ActorKind::Dynamic; }
+    using RecRigidActor<I>::RecRigidActor;
+    using RecActorBase::impl;
+    using RecActorBase::pose;
+    using RecActorBase::shapes;
 
     void setCMassLocalPose(const Transform& t) override { impl.log(this, "setCMassLocalPose", fmt(t)); m_cmass = t; }
     Transform cMassLocalPose() const override { return m_cmass; }
@@ -427,6 +433,41 @@ public:
     float angularDamping() const override { return m_angularDamping; }
     void setMaxAngularVelocity(float v) override { impl.log(this, "setMaxAngularVelocity", fmt(v)); m_maxAngular = v; }
     float maxAngularVelocity() const override { return m_maxAngular; }
+
+protected:
+    bool apply(const MassProperties& props, const Vec3* centre)
+    {
+        if (!(props.mass > 0.0f))
+            return false;
+        MassProperties moved = props;
+        if (centre)
+        {
+            const Vec3 d = props.centre - *centre;
+            const float dv[3] = {d.x, d.y, d.z};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
+            moved.centre = *centre;
+        }
+        Quat axes;
+        principalAxes(moved.inertia, axes, m_inertia);
+        m_mass = moved.mass;
+        m_cmass = {moved.centre, axes};
+        return true;
+    }
+
+    Transform m_cmass;
+    float m_mass = 1.0f;
+    Vec3 m_inertia{1, 1, 1}, m_linear, m_angular;
+    float m_linearDamping = 0.0f, m_angularDamping = 0.05f, m_maxAngular = 7.0f;
+};
+
+class RecDynamic final : public RecBody<RigidDynamic>
+{
+public:
+    using RecBody::RecBody;
+    ActorKind kind() const override { return ActorKind::Dynamic; }
+
     void setKinematic(bool on) override { impl.log(this, "setKinematic", fmt(on)); m_kinematic = on; m_hasTarget = false; }
     bool isKinematic() const override { return m_kinematic; }
     bool setKinematicTarget(const Transform& t) override
@@ -485,31 +526,8 @@ public:
     }
 
 private:
-    bool apply(const MassProperties& props, const Vec3* centre)
-    {
-        if (!(props.mass > 0.0f))
-            return false;
-        MassProperties moved = props;
-        if (centre)
-        {
-            const Vec3 d = props.centre - *centre;
-            const float dv[3] = {d.x, d.y, d.z};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
-            moved.centre = *centre;
-        }
-        Quat axes;
-        principalAxes(moved.inertia, axes, m_inertia);
-        m_mass = moved.mass;
-        m_cmass = {moved.centre, axes};
-        return true;
-    }
-
-    Transform m_cmass, m_target;
-    float m_mass = 1.0f;
-    Vec3 m_inertia{1, 1, 1}, m_linear, m_angular;
-    float m_linearDamping = 0.0f, m_angularDamping = 0.05f, m_maxAngular = 7.0f, m_sleep = 0.005f, m_wake = 0.4f;
+    Transform m_target;
+    float m_sleep = 0.005f, m_wake = 0.4f;
     float m_report = 3.402823466e38f;
     uint32_t m_positionIterations = 4, m_velocityIterations = 1;
     bool m_kinematic = false, m_hasTarget = false, m_sleeping = false;
@@ -560,18 +578,10 @@ public:
         b->scene = nullptr;
         std::erase(m_actors, &a);
     }
-    bool addArticulation(Articulation& a) override
-    {
-        m_impl.log(this, "addArticulation", m_impl.name(&a));
-        return true;
-    }
-    void removeArticulation(Articulation& a) override { m_impl.log(this, "removeArticulation", m_impl.name(&a)); }
-    bool addAggregate(Aggregate& a) override
-    {
-        m_impl.log(this, "addAggregate", m_impl.name(&a));
-        return true;
-    }
-    void removeAggregate(Aggregate& a) override { m_impl.log(this, "removeAggregate", m_impl.name(&a)); }
+    bool addArticulation(Articulation& a) override;
+    void removeArticulation(Articulation& a) override;
+    bool addAggregate(Aggregate& a) override;
+    void removeAggregate(Aggregate& a) override;
     uint32_t actorCount(uint16_t typeFlags) const override
     {
         uint32_t n = 0;
@@ -924,6 +934,260 @@ private:
     bool m_enabled = false;
 };
 
+
+class RecArticulation;
+
+class RecArticulationJoint final : public ArticulationJoint
+{
+public:
+    explicit RecArticulationJoint(Impl& impl) : m_impl(impl) {}
+    void setParentPose(const Transform& t) override { m_impl.log(this, "setParentPose", fmt(t)); m_parent = t; }
+    Transform parentPose() const override { return m_parent; }
+    void setChildPose(const Transform& t) override { m_impl.log(this, "setChildPose", fmt(t)); m_child = t; }
+    Transform childPose() const override { return m_child; }
+    void setTargetOrientation(const Quat& q) override { m_impl.log(this, "setTargetOrientation", fmt(q)); m_target = q; }
+    Quat targetOrientation() const override { return m_target; }
+    void setTargetVelocity(const Vec3& v) override { m_impl.log(this, "setTargetVelocity", fmt(v)); m_velocity = v; }
+    Vec3 targetVelocity() const override { return m_velocity; }
+    void setStiffness(float v) override { m_impl.log(this, "setStiffness", fmt(v)); m_stiffness = v; }
+    float stiffness() const override { return m_stiffness; }
+    void setDamping(float v) override { m_impl.log(this, "setDamping", fmt(v)); m_damping = v; }
+    float damping() const override { return m_damping; }
+    void setTangentialDamping(float v) override { m_impl.log(this, "setTangentialDamping", fmt(v)); m_tangential = v; }
+    float tangentialDamping() const override { return m_tangential; }
+    void setInternalCompliance(float v) override { m_impl.log(this, "setInternalCompliance", fmt(v)); m_internal = v; }
+    float internalCompliance() const override { return m_internal; }
+    void setExternalCompliance(float v) override { m_impl.log(this, "setExternalCompliance", fmt(v)); m_external = v; }
+    float externalCompliance() const override { return m_external; }
+    void setSwingLimit(float y, float z) override
+    {
+        m_impl.log(this, "setSwingLimit", fmt(y) + "," + fmt(z));
+        m_swingY = y;
+        m_swingZ = z;
+    }
+    void swingLimit(float& y, float& z) const override
+    {
+        y = m_swingY;
+        z = m_swingZ;
+    }
+    void setSwingLimitEnabled(bool on) override { m_impl.log(this, "setSwingLimitEnabled", fmt(on)); m_swingOn = on; }
+    bool swingLimitEnabled() const override { return m_swingOn; }
+    void setTwistLimit(float lo, float hi) override
+    {
+        m_impl.log(this, "setTwistLimit", fmt(lo) + "," + fmt(hi));
+        m_twistLo = lo;
+        m_twistHi = hi;
+    }
+    void twistLimit(float& lo, float& hi) const override
+    {
+        lo = m_twistLo;
+        hi = m_twistHi;
+    }
+    void setTwistLimitEnabled(bool on) override { m_impl.log(this, "setTwistLimitEnabled", fmt(on)); m_twistOn = on; }
+    bool twistLimitEnabled() const override { return m_twistOn; }
+
+private:
+    Impl& m_impl;
+    Transform m_parent, m_child;
+    Quat m_target;
+    Vec3 m_velocity;
+    float m_stiffness = 0, m_damping = 0, m_tangential = 0, m_internal = 1, m_external = 1;
+    float m_swingY = 0.7853982f, m_swingZ = 0.7853982f, m_twistLo = -0.7853982f, m_twistHi = 0.7853982f;
+    bool m_swingOn = false, m_twistOn = false;
+};
+
+class RecLink final : public RecBody<ArticulationLink>
+{
+public:
+    RecLink(Impl& i, const Transform& t, RecArticulation& owner, RecLink* parent) : RecBody(i, t), m_owner(owner), m_parent(parent)
+    {
+        if (parent)
+            m_joint = std::make_unique<RecArticulationJoint>(i);
+    }
+    ActorKind kind() const override { return ActorKind::Link; }
+    void release() override { PHYSICS_CHECK(false, "links are freed with their articulation"); }
+    Articulation& articulation() const override;
+    ArticulationJoint* inboundJoint() const override { return m_joint.get(); }
+    ArticulationLink* parent() const override { return m_parent; }
+
+private:
+    RecArticulation& m_owner;
+    RecLink* m_parent;
+    std::unique_ptr<RecArticulationJoint> m_joint;
+};
+
+class RecArticulation final : public Articulation
+{
+public:
+    explicit RecArticulation(Impl& impl) : m_impl(impl) {}
+    void release() override
+    {
+        m_impl.log(this, "release");
+        void* self = this;
+        std::erase_if(m_impl.articulations, [&](const std::shared_ptr<void>& a) { return a.get() == self; });
+    }
+    ArticulationLink* createLink(ArticulationLink* parent, const Transform& pose) override
+    {
+        const std::string args = m_impl.name(parent) + "," + fmt(pose);
+        RecLink* made = nullptr;
+        if (!ownerScene && ((parent == nullptr) == m_links.empty()))
+        {
+            m_links.push_back(std::make_unique<RecLink>(m_impl, pose, *this, static_cast<RecLink*>(parent)));
+            made = m_links.back().get();
+            m_impl.nameNew(static_cast<ArticulationLink*>(made), "ArticulationLink");
+            if (made->inboundJoint())
+                m_impl.nameNew(made->inboundJoint(), "ArticulationJoint");
+        }
+        m_impl.logMade(this, "createLink", args, static_cast<ArticulationLink*>(made));
+        return made;
+    }
+    uint32_t linkCount() const override { return static_cast<uint32_t>(m_links.size()); }
+    uint32_t getLinks(std::span<ArticulationLink*> out, uint32_t start) const override
+    {
+        uint32_t n = 0;
+        for (size_t i = start; i < m_links.size() && n < out.size(); ++i)
+            out[n++] = m_links[i].get();
+        return n;
+    }
+    Scene* scene() const override { return ownerScene; }
+    void setName(const char* n) override
+    {
+        m_name = n ? n : "";
+        m_impl.log(this, "setName", "\"" + m_name + "\"");
+    }
+    const char* name() const override { return m_name.c_str(); }
+    void setSleepThreshold(float e) override { m_impl.log(this, "setSleepThreshold", fmt(e)); m_sleep = e; }
+    float sleepThreshold() const override { return m_sleep; }
+    void wakeUp(float s) override
+    {
+        m_impl.log(this, "wakeUp", fmt(s));
+        m_sleeping = false;
+    }
+    void putToSleep() override
+    {
+        m_impl.log(this, "putToSleep");
+        m_sleeping = true;
+    }
+    bool isSleeping() const override { return m_sleeping; }
+    void setSeparationTolerance(float t) override { m_impl.log(this, "setSeparationTolerance", fmt(t)); m_separation = t; }
+    float separationTolerance() const override { return m_separation; }
+    void setMaxProjectionIterations(uint32_t n) override
+    {
+        m_impl.log(this, "setMaxProjectionIterations", std::to_string(n));
+        m_projection = n;
+    }
+    uint32_t maxProjectionIterations() const override { return m_projection; }
+    void setDriveIterations(uint32_t a, uint32_t b) override
+    {
+        m_impl.log(this, "setDriveIterations", fmtHex(a) + "," + fmtHex(b));
+        m_drive[0] = a;
+        m_drive[1] = b;
+    }
+    void driveIterations(uint32_t& a, uint32_t& b) const override
+    {
+        a = m_drive[0];
+        b = m_drive[1];
+    }
+    void setSolverIterationCounts(uint32_t p, uint32_t v) override
+    {
+        m_impl.log(this, "setSolverIterationCounts", std::to_string(p) + "," + std::to_string(v));
+        m_iterations[0] = p;
+        m_iterations[1] = v;
+    }
+    void solverIterationCounts(uint32_t& p, uint32_t& v) const override
+    {
+        p = m_iterations[0];
+        v = m_iterations[1];
+    }
+
+    Scene* ownerScene = nullptr;
+
+private:
+    Impl& m_impl;
+    std::vector<std::unique_ptr<RecLink>> m_links;
+    std::string m_name;
+    float m_sleep = 0.005f, m_separation = 0.1f;
+    uint32_t m_projection = 4, m_drive[2] = {4, 4}, m_iterations[2] = {4, 1};
+    bool m_sleeping = false;
+};
+
+Articulation& RecLink::articulation() const { return m_owner; }
+
+class RecAggregate final : public Aggregate
+{
+public:
+    RecAggregate(Impl& impl, uint32_t max, bool self) : m_impl(impl), m_max(max), m_self(self) {}
+    void release() override
+    {
+        m_impl.log(this, "release");
+        void* me = this;
+        std::erase_if(m_impl.aggregates, [&](const std::shared_ptr<void>& a) { return a.get() == me; });
+    }
+    bool addActor(Actor& a) override
+    {
+        m_impl.log(this, "addActor", m_impl.name(&a));
+        if (m_count + 1 > m_max)
+            return false;
+        ++m_count;
+        return true;
+    }
+    bool addArticulation(Articulation& a) override
+    {
+        m_impl.log(this, "addArticulation", m_impl.name(&a));
+        if (m_count + a.linkCount() > m_max)
+            return false;
+        m_count += a.linkCount();
+        return true;
+    }
+    uint32_t maxActors() const override { return m_max; }
+    uint32_t actorCount() const override { return m_count; }
+    bool selfCollision() const override { return m_self; }
+    Scene* scene() const override { return ownerScene; }
+
+    Scene* ownerScene = nullptr;
+
+private:
+    Impl& m_impl;
+    uint32_t m_max, m_count = 0;
+    bool m_self;
+};
+
+bool RecScene::addArticulation(Articulation& a)
+{
+    m_impl.log(this, "addArticulation", m_impl.name(&a));
+    auto& r = static_cast<RecArticulation&>(a);
+    if (r.ownerScene || a.linkCount() == 0)
+        return false;
+    r.ownerScene = this;
+    return true;
+}
+
+void RecScene::removeArticulation(Articulation& a)
+{
+    m_impl.log(this, "removeArticulation", m_impl.name(&a));
+    auto& r = static_cast<RecArticulation&>(a);
+    if (r.ownerScene == this)
+        r.ownerScene = nullptr;
+}
+
+bool RecScene::addAggregate(Aggregate& a)
+{
+    m_impl.log(this, "addAggregate", m_impl.name(&a));
+    auto& r = static_cast<RecAggregate&>(a);
+    if (r.ownerScene)
+        return false;
+    r.ownerScene = this;
+    return true;
+}
+
+void RecScene::removeAggregate(Aggregate& a)
+{
+    m_impl.log(this, "removeAggregate", m_impl.name(&a));
+    auto& r = static_cast<RecAggregate&>(a);
+    if (r.ownerScene == this)
+        r.ownerScene = nullptr;
+}
+
 } // namespace
 
 void RecordingPhysics::Impl::forgetActor(Actor* a)
@@ -939,6 +1203,8 @@ RecordingPhysics::RecordingPhysics() : m_impl(std::make_unique<Impl>(*this)) {}
 RecordingPhysics::~RecordingPhysics()
 {
     m_impl->joints.clear();
+    m_impl->aggregates.clear();
+    m_impl->articulations.clear();
     m_impl->scenes.clear();
     m_impl->actors.clear();
 }
@@ -1042,14 +1308,22 @@ ConvexMesh* RecordingPhysics::createConvexMesh(InputStream& stream)
 
 Articulation* RecordingPhysics::createArticulation()
 {
-    m_impl->log(this, "createArticulation");
-    return nullptr;
+    auto a = std::make_shared<RecArticulation>(*m_impl);
+    Articulation* made = a.get();
+    m_impl->articulations.push_back(std::move(a));
+    m_impl->nameNew(made, "Articulation");
+    m_impl->logMade(this, "createArticulation", "", made);
+    return made;
 }
 
 Aggregate* RecordingPhysics::createAggregate(uint32_t maxActors, bool selfCollision)
 {
-    m_impl->log(this, "createAggregate", std::to_string(maxActors) + "," + fmt(selfCollision));
-    return nullptr;
+    auto a = std::make_shared<RecAggregate>(*m_impl, maxActors, selfCollision);
+    Aggregate* made = a.get();
+    m_impl->aggregates.push_back(std::move(a));
+    m_impl->nameNew(made, "Aggregate");
+    m_impl->logMade(this, "createAggregate", std::to_string(maxActors) + "," + fmt(selfCollision), made);
+    return made;
 }
 
 D6Joint* RecordingPhysics::createD6Joint(RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)

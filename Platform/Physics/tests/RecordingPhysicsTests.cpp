@@ -1,5 +1,7 @@
 #include "platform/physics/RecordingPhysics.h"
 
+#include "platform/physics/Articulation.h"
+#include "platform/physics/Joints.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
@@ -121,6 +123,45 @@ TEST(RecordingPhysicsTest, ScriptedQueriesContactsAndModifyPairs)
     ASSERT_EQ(physics.deliveredModifies().size(), 1u);
     EXPECT_EQ(physics.deliveredModifies()[0].contacts[0][0].maxImpulse, 0.0f);
     EXPECT_EQ(physics.logMatching("raycast").size(), 3u);
+}
+
+TEST(RecordingPhysicsTest, RecordsArticulationsJointsAndAggregates)
+{
+    RecordingPhysics physics;
+    Scene* scene = physics.createScene({});
+    Articulation* a = physics.createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{});
+    ArticulationLink* arm = a->createLink(root, Transform{Vec3{1, 0, 0}});
+    ASSERT_NE(arm, nullptr);
+    EXPECT_EQ(arm->parent(), root);
+    arm->inboundJoint()->setSwingLimit(0.5f, 0.25f);
+    a->setDriveIterations(0x80000001u, 4);
+    Aggregate* g = physics.createAggregate(2, false);
+    EXPECT_TRUE(g->addArticulation(*a));
+    EXPECT_TRUE(scene->addAggregate(*g));
+    D6Joint* j = physics.createD6Joint(nullptr, Transform{}, arm, Transform{});
+    j->setMotion(D6Axis::Twist, D6Motion::Free);
+    j->setDrive(D6Drive::Slerp, {10.0f, 1.0f, 100.0f, true});
+    const std::vector<std::string> expected = {
+        "Physics.createScene((0,-9.81000042,0),shader,0,null,1) -> Scene#1",
+        "Physics.createArticulation() -> Articulation#1",
+        "Articulation#1.createLink(null,[(0,0,0,1),(0,0,0)]) -> ArticulationLink#1",
+        "Articulation#1.createLink(ArticulationLink#1,[(0,0,0,1),(1,0,0)]) -> ArticulationLink#2",
+        "ArticulationJoint#1.setSwingLimit(0.5,0.25)",
+        "Articulation#1.setDriveIterations(0x80000001,0x4)",
+        "Physics.createAggregate(2,false) -> Aggregate#1",
+        "Aggregate#1.addArticulation(Articulation#1)",
+        "Scene#1.addAggregate(Aggregate#1)",
+        "Physics.createD6Joint(null,[(0,0,0,1),(0,0,0)],ArticulationLink#2,[(0,0,0,1),(0,0,0)]) -> D6Joint#1",
+        "D6Joint#1.setMotion(Twist,Free)",
+        "D6Joint#1.setDrive(Slerp,10,1,100,true)",
+    };
+    EXPECT_EQ(physics.log(), expected);
+    float y = 0, z = 0;
+    arm->inboundJoint()->swingLimit(y, z);
+    EXPECT_EQ(y, 0.5f);
+    EXPECT_EQ(j->motion(D6Axis::Twist), D6Motion::Free);
+    EXPECT_EQ(j->motion(D6Axis::X), D6Motion::Locked);
 }
 
 } // namespace
