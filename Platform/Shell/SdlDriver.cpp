@@ -1,4 +1,5 @@
 #include "SdlDriver.h"
+#include "TextInput.h"
 
 #include "Application.h"
 #include "TouchTracker.h"
@@ -117,7 +118,8 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         break;
     }
     case SDL_KEYDOWN:
-        if (event.key.repeat)
+        // While a text field has the keyboard, keys are typing, not commands.
+        if (event.key.repeat || TextField::FirstResponder())
             break;
         switch (event.key.keysym.sym) {
         case SDLK_s: app.SendMotion(Application::MotionPhase::Began, MotionSubtype::Shake); break;
@@ -133,7 +135,7 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
         }
         break;
     case SDL_KEYUP:
-        if (event.key.keysym.sym == SDLK_s)
+        if (event.key.keysym.sym == SDLK_s && !TextField::FirstResponder())
             app.SendMotion(Application::MotionPhase::Ended, MotionSubtype::Shake);
         break;
     case SDL_DROPTEXT:
