@@ -14,6 +14,7 @@
 #include "TavInput.h"
 #include "TavPerf.h"
 #include "TempDir.h"
+#include "AppFolders.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,7 @@ TEST(StandInGameTest, AHeadlessRunClearsToTheColourOfItsTimeAndMarksFingers)
     ResetGlobals();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
     {
         platform::shell::HeadlessConfig config;
         config.pixelWidth = 96;
@@ -128,6 +130,7 @@ TEST(StandInGameTest, AHeadlessRunClearsToTheColourOfItsTimeAndMarksFingers)
         app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
     ResetGlobals();
 }
 

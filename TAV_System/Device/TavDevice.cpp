@@ -1,15 +1,48 @@
 #include "TavDevice.h"
 
+#include "AppFolders.h"
+#include "DeviceFacts.h"
 #include "Screen.h"
+#include "TavAppCallback.h"
+#include "TavCrashLogger.h"
+#include "TavFile.h"
+#include "TavKeychain.h"
+#include "TavLinkedList.h"
+#include "TavMemory.h"
+#include "TavMutex.h"
+#include "TavReachability.h"
 
-#include <utility>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <strings.h>
+
+namespace pd = platform::device;
 
 namespace {
 
+TavMemoryId& DeviceMemoryId()
+{
+    static TavMemoryId s_id("TavDevice");
+    return s_id;
+}
+
+struct RotateToNode {
+    TavDeviceRotateToCallback callback = nullptr;
+    TavLinkedListNode<RotateToNode> node{this};
+};
+
+struct RotatedFromNode {
+    TavDeviceRotatedFromCallback callback = nullptr;
+    TavLinkedListNode<RotatedFromNode> node{this};
+};
+
 struct DeviceRecord {
-    int32_t currentOrientation = 0;
-    int32_t pendingOrientation = -1;
-    int32_t screenWidth = 0;   // stored portrait
+    TavDeviceInfo info;
+    int32_t screenWidth = 0; // stored portrait
     int32_t screenHeight = 0;
     int32_t nativeWidth = 0;
     int32_t nativeHeight = 0;
@@ -19,6 +52,23 @@ struct DeviceRecord {
 };
 
 DeviceRecord g_device;
+TavDeviceSettings g_settings;
+TavLinkedList<RotateToNode> g_rotateTo;
+TavLinkedList<RotatedFromNode> g_rotatedFrom;
+TavMutex g_mutex;
+bool g_systemInitialised = false;
+
+struct ModelClass {
+    const char* prefix;
+    int32_t deviceClass;
+};
+
+// First matching prefix wins, so the more specific prefixes come first.
+const ModelClass kModelClasses[] = {
+    {"iPhone2", 1},   {"iPod3", 1},     {"iPhone3", 2},   {"iPod4", 2},     {"iPhone4", 3},   {"iPhone6,1", 5},
+    {"iPhone6,2", 5}, {"iPhone5", 4},   {"iPod5", 3},     {"iPad1", 6},     {"iPad2,5", 7},   {"iPad2,6", 7},
+    {"iPad2,7", 7},   {"iPad2", 7},     {"iPad3,1", 8},   {"iPad3,2", 8},   {"iPad3,3", 8},   {"iPad3", 9},
+};
 
 void ReadMode(float& outWidth, float& outHeight, float& outScale)
 {
@@ -28,36 +78,230 @@ void ReadMode(float& outWidth, float& outHeight, float& outScale)
     outScale = screen ? screen->Scale() : 1.0f;
 }
 
+std::string DocumentsFolder()
+{
+    return TavDevice::GetDocumentsFolder();
+}
+
+void ComputeOffsets()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    std::tm local{};
+    gmtime_r(&now, &utc);
+    localtime_r(&now, &local);
+    const std::time_t base = timegm(&utc);
+    const std::time_t localAsUtc = timegm(&local);
+    TavScopedLockRecursive lock(g_mutex);
+    g_device.info.localTimeOffset = static_cast<int32_t>(std::difftime(localAsUtc, base));
+    g_device.info.clockOffset = static_cast<int32_t>(std::difftime(now, base));
+}
+
+bool ReadKeychain(TavKeyChain* item, TavStringT& out)
+{
+    return TavKeyChain::GetString(item, out, TavKeyChain::kFieldValue) != 0;
+}
+
+bool WriteKeychain(TavKeyChain* item, const char* text)
+{
+    return TavKeyChain::SetString(item, text, TavKeyChain::kFieldValue) != 0;
+}
+
+// Leading white space, an optional sign, digits; 0 when there are none.
+int32_t ParseDecimal(const char* text)
+{
+    return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+}
+
 } // namespace
+
+void TavDevice::SetSettings(const TavDeviceSettings& settings)
+{
+    g_settings = settings;
+}
+
+const TavDeviceSettings& TavDevice::GetSettings()
+{
+    return g_settings;
+}
+
+std::string TavDevice::GetDocumentsFolder()
+{
+    const char* documents = TavFile::GetDocumentsDirectory();
+    std::string folder = (documents && *documents)
+                             ? std::string(documents)
+                             : (platform::shell::AppDataFolder() / "Documents").string() + "/";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
 
 void TavDevice::Initialise()
 {
+    InitDeviceProperties();
+    std::string id;
+    InitialiseDeviceId(&id);
+    g_device.info.deviceId = id;
+    TavCrashLogger::SetClientId(id.c_str());
+}
+
+int32_t TavDevice::GetDeviceClassForModel(const char* model)
+{
+    for (const ModelClass& entry : kModelClasses) {
+        if (strncasecmp(model, entry.prefix, std::strlen(entry.prefix)) == 0)
+            return entry.deviceClass;
+    }
+    return 0;
+}
+
+const char* TavDevice::GetFamilyForModel(const char* model)
+{
+    if (strncasecmp(model, "iPhone", 6) == 0)
+        return "iPhone";
+    if (strncasecmp(model, "iPod", 4) == 0)
+        return "iPod";
+    if (strncasecmp(model, "iPad", 4) == 0)
+        return "iPad";
+    return "iPhone";
+}
+
+void TavDevice::InitDeviceProperties()
+{
+    const pd::DeviceFacts facts = pd::ReadDeviceFacts();
+    TavDeviceInfo& info = g_device.info;
+    info.model = facts.model;
+    info.deviceClass = GetDeviceClassForModel(info.model.c_str());
+    info.family = GetFamilyForModel(info.model.c_str());
+    info.workerDelay = facts.availableProcessors == 1 ? 33 : 0;
+    info.deviceName = facts.deviceName;
+    info.systemName = facts.systemName;
+    info.systemVersion = facts.systemVersion;
+    info.country = facts.country;
+    info.language = facts.language;
+
+    // The screen's mode is portrait already (the short side first).
     float width = 0.0f, height = 0.0f, scale = 1.0f;
     ReadMode(width, height, scale);
     g_device.nativeWidth = g_device.screenWidth = static_cast<int32_t>(width);
     g_device.nativeHeight = g_device.screenHeight = static_cast<int32_t>(height);
     g_device.screenScale = scale;
-    g_device.pendingOrientation = -1;
-    g_device.currentOrientation = 0;
+    info.pendingOrientation = -1;
+
+    info.currentOrientation = 0;
     if (!g_device.supported[0]) {
         for (int32_t i = 0; i < 4; ++i) {
             if (g_device.supported[i]) {
-                g_device.currentOrientation = i;
+                info.currentOrientation = i;
                 break;
             }
         }
     }
+    info.bundleName = g_settings.bundleName ? g_settings.bundleName : "";
+    info.bundleVersion = g_settings.bundleVersion ? g_settings.bundleVersion : "";
+
+    if (pd::IsAdvertisingSupportPresent()) {
+        // The advertising identifier is read only when the user allows
+        // tracking; otherwise it stays empty.
+        info.advertisingId = pd::IsAdvertisingTrackingEnabled() ? pd::AdvertisingIdentifier() : std::string();
+        info.vendorId = pd::VendorIdentifier();
+    } else {
+        info.advertisingId.clear();
+        info.vendorId.clear();
+    }
+}
+
+void TavDevice::InitialiseDeviceId(std::string* outId)
+{
+    TavKeyChain* local = TavKeyChain::Create("qmdeviceid");
+    TavKeyChain* test = TavKeyChain::CreateWithAccessGroup("qmdeviceid", g_settings.testConfigurationGroup);
+    TavKeyChain* shared = TavKeyChain::CreateWithAccessGroup("qmdeviceid_shared", g_settings.portalGroup);
+    TavStringT value;
+    TavStringT sharedValue;
+    std::string id;
+    if (ReadKeychain(test, value)) {
+        id = value.CStr();
+        if (!ReadKeychain(shared, sharedValue))
+            WriteKeychain(shared, id.c_str());
+    } else if (ReadKeychain(local, value)) {
+        id = value.CStr();
+        if (ReadKeychain(shared, sharedValue)) {
+            // The shared copy has it: the local copy is no longer needed.
+            if (id == sharedValue.CStr())
+                TavKeyChain::Reset(local);
+        } else if (WriteKeychain(shared, id.c_str())) {
+            TavKeyChain::Reset(local);
+        }
+    } else if (ReadKeychain(shared, sharedValue)) {
+        id = sharedValue.CStr();
+        WriteKeychain(test, id.c_str());
+    } else {
+        id = pd::CreateUUIDText();
+        if (WriteKeychain(shared, id.c_str()))
+            WriteKeychain(test, id.c_str());
+    }
+    TavKeyChain::Destroy(local);
+    TavKeyChain::Destroy(test);
+    TavKeyChain::Destroy(shared);
+    *outId = id;
 }
 
 void TavDevice::InitialiseSystem()
 {
-    // Device mutex and clock offsets, the file system's three folders and
-    // the reachability registry: added with the device services.
+    if (!g_systemInitialised) {
+        g_mutex.InitialiseRecursive();
+        TavAppCallback::Add(kTavAppEventEnteringForeground, &OnSystemNotify, 2);
+        g_systemInitialised = true;
+    }
+    ComputeOffsets();
+    const char* resources = TavFile::GetResourceDirectory();
+    if (!resources || !*resources)
+        TavFile::SetResourceDirectory(".");
+    TavFile::SetDocumentsDirectory(DocumentsFolder().c_str());
+    TavFile::SetCacheDirectory(platform::shell::AppCacheFolder().c_str());
+    TavReachability::Initialise();
+}
+
+void TavDevice::OnSystemNotify(int32_t, const TavAppCallbackData*)
+{
+    ComputeOffsets();
 }
 
 void TavDevice::InitialiseSessionTracker()
 {
-    // Session file and keychain session counts: added with the device services.
+    TavDeviceInfo& info = g_device.info;
+    const std::string path = DocumentsFolder() + "sessionTracker.dat";
+    if (std::FILE* in = std::fopen(path.c_str(), "r")) {
+        int count = 0;
+        if (std::fscanf(in, "%d", &count) != 1)
+            count = 0;
+        info.fileSessionCount = count;
+        std::fclose(in);
+    }
+    if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+        ++info.fileSessionCount;
+        std::fprintf(out, "%d", info.fileSessionCount);
+        std::fclose(out);
+    }
+    TavFile::SetDoNotBackUp(path.c_str());
+
+    const std::string installName = "qmappinstalled" + info.bundleName;
+    TavKeyChain* installed = TavKeyChain::Create(installName.c_str());
+    TavStringT text;
+    if (ReadKeychain(installed, text)) {
+        info.installDate.SetFromHexString(text.CStr());
+    } else {
+        info.installDate.SetToNow();
+        WriteKeychain(installed, info.installDate.GetHexString().c_str());
+    }
+    TavKeyChain::Destroy(installed);
+
+    const std::string sessionsName = "qmnumberofsessions" + info.bundleName;
+    TavKeyChain* sessions = TavKeyChain::Create(sessionsName.c_str());
+    info.keychainSessionCount = ReadKeychain(sessions, text) ? ParseDecimal(text.CStr()) + 1 : 1;
+    char number[16];
+    std::snprintf(number, sizeof(number), "%d", info.keychainSessionCount);
+    WriteKeychain(sessions, number);
+    TavKeyChain::Destroy(sessions);
 }
 
 int32_t TavDevice::NotifyApplicationState(int32_t state)
@@ -97,29 +341,74 @@ void TavDevice::SetSupportedOrientations(bool portrait, bool upsideDown, bool la
     g_device.supported[3] = landscapeRight;
 }
 
-void TavDevice::SetInterfaceOrientation(int32_t interfaceOrientation, float /*duration*/)
+void TavDevice::SetInterfaceOrientation(int32_t interfaceOrientation, float duration)
 {
-    g_device.pendingOrientation = ToEngineOrientation(interfaceOrientation, g_device.currentOrientation);
-    // Rotate-to callbacks are called here once they exist.
+    TavDeviceInfo& info = g_device.info;
+    info.pendingOrientation = ToEngineOrientation(interfaceOrientation, info.currentOrientation);
+    for (auto* node = g_rotateTo.GetHead(); node; node = node->next)
+        node->item->callback(info.pendingOrientation, duration);
 }
 
 void TavDevice::OnOrientationChanged()
 {
-    if (g_device.pendingOrientation != -1)
-        g_device.currentOrientation = g_device.pendingOrientation;
-    g_device.pendingOrientation = -1;
+    TavDeviceInfo& info = g_device.info;
+    if (info.pendingOrientation != -1)
+        info.currentOrientation = info.pendingOrientation;
+    info.pendingOrientation = -1;
     UpdateScreenSize(g_device.screenScale);
-    // Rotated-from callbacks are called here once they exist.
+    for (auto* node = g_rotatedFrom.GetHead(); node; node = node->next)
+        node->item->callback(info.currentOrientation);
 }
 
 int32_t TavDevice::GetCurrentOrientation()
 {
-    return g_device.currentOrientation;
+    return g_device.info.currentOrientation;
 }
 
 int32_t TavDevice::GetPendingOrientation()
 {
-    return g_device.pendingOrientation;
+    return g_device.info.pendingOrientation;
+}
+
+int32_t TavDevice::AddDeviceRotateToCallback(TavDeviceRotateToCallback callback)
+{
+    RotateToNode* node = TAV_NEW(&DeviceMemoryId()) RotateToNode();
+    node->callback = callback;
+    g_rotateTo.Append(&node->node);
+    return static_cast<int32_t>(g_rotateTo.GetCount());
+}
+
+void TavDevice::AddDeviceRotatedFromCallback(TavDeviceRotatedFromCallback callback)
+{
+    RotatedFromNode* node = TAV_NEW(&DeviceMemoryId()) RotatedFromNode();
+    node->callback = callback;
+    g_rotatedFrom.Append(&node->node);
+}
+
+void TavDevice::RemoveDeviceRotateToCallback(TavDeviceRotateToCallback callback)
+{
+    auto* node = g_rotateTo.GetHead();
+    while (node) {
+        auto* next = node->next;
+        if (node->item->callback == callback) {
+            g_rotateTo.Remove(node);
+            TAV_DELETE(node->item);
+        }
+        node = next;
+    }
+}
+
+void TavDevice::RemoveDeviceRotatedFromCallback(TavDeviceRotatedFromCallback callback)
+{
+    auto* node = g_rotatedFrom.GetHead();
+    while (node) {
+        auto* next = node->next;
+        if (node->item->callback == callback) {
+            g_rotatedFrom.Remove(node);
+            TAV_DELETE(node->item);
+        }
+        node = next;
+    }
 }
 
 void TavDevice::UpdateScreenSize(float scale)
@@ -127,21 +416,23 @@ void TavDevice::UpdateScreenSize(float scale)
     float width = 0.0f, height = 0.0f, screenScale = 1.0f;
     ReadMode(width, height, screenScale);
     g_device.screenScale = scale;
-    float factor = scale * (screenScale == 2.0f ? 0.5f : 1.0f);
-    g_device.screenWidth = static_cast<int32_t>(static_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(width)) * factor));
-    g_device.screenHeight = static_cast<int32_t>(static_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(height)) * factor));
+    const float factor = scale * (screenScale == 2.0f ? 0.5f : 1.0f);
+    g_device.screenWidth = static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(width)) * factor));
+    g_device.screenHeight = static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<float>(static_cast<int32_t>(height)) * factor));
 }
 
 int32_t TavDevice::GetScreenWidth()
 {
-    bool landscape = g_device.currentOrientation == 2 || g_device.currentOrientation == 3;
-    return landscape ? g_device.screenHeight : g_device.screenWidth;
+    const int32_t current = g_device.info.currentOrientation;
+    return (current == 2 || current == 3) ? g_device.screenHeight : g_device.screenWidth;
 }
 
 int32_t TavDevice::GetScreenHeight()
 {
-    bool landscape = g_device.currentOrientation == 2 || g_device.currentOrientation == 3;
-    return landscape ? g_device.screenWidth : g_device.screenHeight;
+    const int32_t current = g_device.info.currentOrientation;
+    return (current == 2 || current == 3) ? g_device.screenWidth : g_device.screenHeight;
 }
 
 float TavDevice::GetScreenScale()
@@ -159,7 +450,49 @@ int32_t TavDevice::GetNativeHeight()
     return g_device.nativeHeight;
 }
 
+float TavDevice::GetOSVersion()
+{
+    return static_cast<float>(std::atof(g_device.info.systemVersion.c_str()));
+}
+
+bool TavDevice::OpenURL(const char*)
+{
+    // No application on this platform opens URLs for the engine.
+    return false;
+}
+
+bool TavDevice::IsAdvertisingTrackingEnabled()
+{
+    return !pd::IsAdvertisingSupportPresent() || pd::IsAdvertisingTrackingEnabled();
+}
+
+int64_t TavDevice::GetCurrentTime()
+{
+    if (!g_systemInitialised)
+        return static_cast<int64_t>(std::time(nullptr));
+    TavScopedLockRecursive lock(g_mutex);
+    return static_cast<int64_t>(std::time(nullptr)) - g_device.info.clockOffset;
+}
+
+int32_t TavDevice::GetSecondsSinceBoot()
+{
+    return static_cast<int32_t>(static_cast<int64_t>(std::time(nullptr)) - pd::BootTime());
+}
+
+const TavDeviceInfo& TavDevice::GetInfo()
+{
+    return g_device.info;
+}
+
 void TavDevice::Reset()
 {
+    while (auto* node = g_rotateTo.GetHead()) {
+        g_rotateTo.Remove(node);
+        TAV_DELETE(node->item);
+    }
+    while (auto* node = g_rotatedFrom.GetHead()) {
+        g_rotatedFrom.Remove(node);
+        TAV_DELETE(node->item);
+    }
     g_device = DeviceRecord{};
 }

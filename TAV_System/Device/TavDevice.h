@@ -2,11 +2,13 @@
 
 // The process-wide record of the device the engine runs on.
 //
-// Minimal so far: the screen (native size, render size and scale), the
-// interface orientation and the orientations the application supports, and
-// the application-state report. The device properties, identifiers, session
-// tracker, clock offsets and rotation callbacks are added with the device
-// services; their entry points below are marked where they do nothing yet.
+// Read once at launch: the machine's model with its family and device class,
+// the system texts, the locale, the bundle's name and version, the vendor and
+// advertising identifiers, the screen; kept across installs in the secure
+// store: the persistent device identifier, the install date and the session
+// count (with its own count in "sessionTracker.dat" in the documents folder).
+// Followed while running: the interface orientation with the screen size and
+// the rotation callbacks, the local-time offset and the current time.
 //
 // Orientation index: 0 portrait, 1 portrait upside down, 2 landscape left,
 // 3 landscape right (also the order of the supported flags). Interface
@@ -14,9 +16,52 @@
 // 4 landscape left; 0, 5 and 6 are the unknown, face-up and face-down device
 // orientations.
 //
-// Main thread only.
+// Main thread only, except GetCurrentTime and GetSecondsSinceBoot, which any
+// thread may call (they take the device mutex).
+
+#include "TavDateTime.h"
 
 #include <cstdint>
+#include <string>
+
+struct TavAppCallbackData;
+
+// The device's facts, read directly by engine and game code.
+struct TavDeviceInfo {
+    std::string deviceId;        // persistent identifier (UUID text)
+    std::string model;           // hardware model, such as x86_64
+    std::string family;          // "iPhone", "iPod" or "iPad"
+    std::string systemName;
+    std::string deviceName;
+    std::string systemVersion;
+    std::string country;
+    std::string language;
+    std::string bundleName;
+    std::string bundleVersion;
+    std::string vendorId;        // empty without the advertising service
+    std::string advertisingId;   // empty unless tracking is allowed
+    int32_t currentOrientation = 0;
+    int32_t pendingOrientation = -1;
+    int32_t deviceClass = 0;
+    TavDateTime installDate;
+    int32_t workerDelay = 0;     // ms per worker step: 33 on one processor
+    int32_t fileSessionCount = 0;
+    int32_t keychainSessionCount = 0;
+    int32_t localTimeOffset = 0; // seconds, local civil time minus UTC
+    int32_t clockOffset = 0;     // seconds, time() minus UTC rebuilt from it
+};
+
+// What the deployment decides (set before Initialise).
+struct TavDeviceSettings {
+    const char* bundleName = "Tumbo";
+    const char* bundleVersion = "1.0";
+    // Keychain access groups of the maker's shared identifier.
+    const char* testConfigurationGroup = "TAVGAMES01.com.tav.shared.test";
+    const char* portalGroup = "TAVGAMES01.com.tav.shared.portal";
+};
+
+using TavDeviceRotateToCallback = void (*)(int32_t orientation, float duration);
+using TavDeviceRotatedFromCallback = void (*)(int32_t orientation);
 
 class TavDevice {
 public:
@@ -29,16 +74,35 @@ public:
         kStateTerminating = 5,
     };
 
-    // At the very start of launch: reads the main screen (its mode, stored
-    // portrait, and scale) and the supported orientations, and sets the
-    // current orientation (0, or the first supported one when portrait is not).
+    static void SetSettings(const TavDeviceSettings& settings);
+    static const TavDeviceSettings& GetSettings();
+    // The application's documents folder (with a trailing '/', created when
+    // missing): the file system's "DOCUMENTS:" folder once the system has
+    // started, else <data folder>/Documents.
+    static std::string GetDocumentsFolder();
+
+    // At the very start of launch: InitDeviceProperties, InitialiseDeviceId,
+    // and the identifier to the crash logger as its client id.
     static void Initialise();
-    // Engine system start. (Clock offsets, file-system folders and
-    // reachability come with the device services.)
+    // Model, class, family, worker delay, system and locale texts, screen,
+    // supported orientations, bundle texts, identifiers.
+    static void InitDeviceProperties();
+    // The persistent identifier, migrated between the local, test and shared
+    // keychain items (see the source for the order of cases).
+    static void InitialiseDeviceId(std::string* outId);
+    // Engine system start: the device mutex and both clock offsets, the
+    // foreground callback that recomputes them, the file system's folders,
+    // the reachability registry.
     static void InitialiseSystem();
-    // Once per launch when the system services start. (The session counts
-    // come with the device services.)
+    static void OnSystemNotify(int32_t event, const TavAppCallbackData* data);
+    // Once per launch when the system services start: the session counts
+    // and the install date.
     static void InitialiseSessionTracker();
+
+    // Device class and family of a hardware model (case-insensitive prefix
+    // table; no match: class 0, family "iPhone").
+    static int32_t GetDeviceClassForModel(const char* model);
+    static const char* GetFamilyForModel(const char* model);
 
     // Passes the state to the application-state hook and returns its answer,
     // or the state itself when no hook is installed.
@@ -54,13 +118,21 @@ public:
     // the two landscape orientations (the application's own list).
     static void SetSupportedOrientations(bool portrait, bool upsideDown, bool landscapeLeft, bool landscapeRight);
 
-    // Will-rotate: the pending orientation becomes the value's index.
+    // Will-rotate: the pending orientation becomes the value's index and the
+    // rotate-to callbacks hear it, in registration order.
     static void SetInterfaceOrientation(int32_t interfaceOrientation, float duration);
-    // Did-rotate: a pending orientation becomes current and the screen size
-    // follows.
+    // Did-rotate: a pending orientation becomes current, the screen size
+    // follows and the rotated-from callbacks hear the current index.
     static void OnOrientationChanged();
     static int32_t GetCurrentOrientation();
     static int32_t GetPendingOrientation();
+
+    // Appends a callback; returns the number of rotate-to callbacks.
+    static int32_t AddDeviceRotateToCallback(TavDeviceRotateToCallback callback);
+    static void AddDeviceRotatedFromCallback(TavDeviceRotatedFromCallback callback);
+    // Removes every registration of the function.
+    static void RemoveDeviceRotateToCallback(TavDeviceRotateToCallback callback);
+    static void RemoveDeviceRotatedFromCallback(TavDeviceRotatedFromCallback callback);
 
     // Render size from the main screen's mode and a render scale: on a screen
     // of scale 2 a render scale of 2 keeps the native pixels and 1 halves
@@ -74,6 +146,17 @@ public:
     static int32_t GetNativeWidth();
     static int32_t GetNativeHeight();
 
+    // The system version read as atof reads it ("6.1.3" gives 6.1).
+    static float GetOSVersion();
+    // Asks the platform to open the URL; false when nothing can open it.
+    static bool OpenURL(const char* url);
+    // True without an advertising service; otherwise the user's choice.
+    static bool IsAdvertisingTrackingEnabled();
+    // Seconds since 1970 UTC (64-bit, past 2038).
+    static int64_t GetCurrentTime();
+    static int32_t GetSecondsSinceBoot();
+
+    static const TavDeviceInfo& GetInfo();
     // Back to the state before Initialise (tests).
     static void Reset();
 };

@@ -1,5 +1,7 @@
 #include "DeviceTestSupport.h"
 
+#include "AppFolders.h"
+
 #include "TavAppCallback.h"
 #include "TavAppDelegate.h"
 #include "TavBootFlow.h"
@@ -81,6 +83,7 @@ Engine::Engine(const platform::shell::HeadlessConfig& config)
 {
     ResetEngineGlobals();
     platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
+    platform::shell::SetAppFolderRoot(m_folder.Path());
     platform::shell::LocalNotificationCenter::Shared().SetFolder(m_folder.Path());
     m_driver = std::make_unique<platform::shell::HeadlessDriver>(config);
     m_delegate = std::make_unique<TavAppDelegate>();
@@ -94,6 +97,7 @@ Engine::~Engine()
     m_driver.reset();
     ResetEngineGlobals();
     platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
     platform::shell::LocalNotificationCenter::Shared().StopDelivery();
     platform::shell::LocalNotificationCenter::Shared().SetFolder({});
 }

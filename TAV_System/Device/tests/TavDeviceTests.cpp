@@ -1,0 +1,320 @@
+#include "TavDevice.h"
+
+#include "DeviceFacts.h"
+#include "DeviceTestSupport.h"
+#include "Keychain.h"
+#include "TavFile.h"
+#include "TavKeychain.h"
+
+#include "AppFolders.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace pd = platform::device;
+
+namespace {
+
+TEST(TavDeviceModel, ClassAndFamilyTable)
+{
+    const struct {
+        const char* model;
+        int32_t deviceClass;
+        const char* family;
+    } cases[] = {
+        {"iPad2,5", 7, "iPad"},     {"iPad2,1", 7, "iPad"},     {"iPad3,4", 9, "iPad"},   {"iPad3,2", 8, "iPad"},
+        {"iPad1,1", 6, "iPad"},     {"iPhone6,1", 5, "iPhone"}, {"iPhone6,3", 0, "iPhone"},
+        {"iPhone5,2", 4, "iPhone"}, {"iPhone7,2", 0, "iPhone"}, {"IPHONE4,1", 3, "iPhone"},
+        {"iPhone2,1", 1, "iPhone"}, {"iPod3,1", 1, "iPod"},     {"iPod4,1", 2, "iPod"},   {"iPod5,1", 3, "iPod"},
+        {"x86_64", 0, "iPhone"},    {"", 0, "iPhone"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TavDevice::GetDeviceClassForModel(c.model), c.deviceClass) << c.model;
+        EXPECT_STREQ(TavDevice::GetFamilyForModel(c.model), c.family) << c.model;
+    }
+}
+
+TEST(TavDeviceOrientation, EngineIndexes)
+{
+    const struct {
+        int32_t value;
+        int32_t current;
+        int32_t index;
+    } cases[] = {{1, 2, 0}, {2, 0, 1}, {3, 0, 3}, {4, 0, 2}, {5, 3, 3}, {7, 2, 0}, {0, 1, 1}, {6, 9, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TavDevice::ToEngineOrientation(c.value, c.current), c.index) << c.value << "/" << c.current;
+}
+
+int g_calls[4];
+int32_t g_lastIndex = -1;
+float g_lastDuration = 0.0f;
+void RotateA(int32_t index, float duration)
+{
+    ++g_calls[0];
+    g_lastIndex = index;
+    g_lastDuration = duration;
+}
+void RotateB(int32_t, float) { ++g_calls[1]; }
+void RotatedA(int32_t index)
+{
+    ++g_calls[2];
+    g_lastIndex = index;
+}
+
+TEST(TavDeviceOrientation, CallbacksAndPendingOrientation)
+{
+    TavDevice::Reset();
+    std::fill(std::begin(g_calls), std::end(g_calls), 0);
+    EXPECT_EQ(TavDevice::AddDeviceRotateToCallback(&RotateA), 1);
+    EXPECT_EQ(TavDevice::AddDeviceRotateToCallback(&RotateB), 2);
+    EXPECT_EQ(TavDevice::AddDeviceRotateToCallback(&RotateA), 3);
+    TavDevice::AddDeviceRotatedFromCallback(&RotatedA);
+    TavDevice::SetInterfaceOrientation(3, 0.25f);
+    EXPECT_EQ(g_calls[0], 2);
+    EXPECT_EQ(g_calls[1], 1);
+    EXPECT_EQ(g_lastIndex, 3);
+    EXPECT_FLOAT_EQ(g_lastDuration, 0.25f);
+    TavDevice::OnOrientationChanged();
+    EXPECT_EQ(TavDevice::GetCurrentOrientation(), 3);
+    EXPECT_EQ(TavDevice::GetPendingOrientation(), -1);
+    EXPECT_EQ(g_calls[2], 1);
+    // Nothing pending: the orientation stays.
+    TavDevice::OnOrientationChanged();
+    EXPECT_EQ(TavDevice::GetCurrentOrientation(), 3);
+
+    // A function registered twice goes with both nodes.
+    TavDevice::RemoveDeviceRotateToCallback(&RotateA);
+    TavDevice::SetInterfaceOrientation(1, 0.0f);
+    EXPECT_EQ(g_calls[0], 2);
+    EXPECT_EQ(g_calls[1], 2);
+    TavDevice::RemoveDeviceRotatedFromCallback(&RotatedA);
+    TavDevice::Reset();
+}
+
+// Keeps the identifier files of InitDeviceProperties in a temporary folder.
+class TavDeviceScreen : public ::testing::Test {
+protected:
+    void SetUp() override { pd::SetIdentifierFolder(m_temp.Path()); }
+    void TearDown() override
+    {
+        pd::SetIdentifierFolder({});
+        TavDevice::Reset();
+    }
+    tavtest::TempDir m_temp;
+};
+
+TEST_F(TavDeviceScreen, ScaleRulesOnAScaleTwoScreen)
+{
+    platform::shell::HeadlessConfig config;
+    config.pixelWidth = 960;
+    config.pixelHeight = 640;
+    config.scale = 2.0f;
+    devicetest::Engine engine(config);
+    TavDevice::SetSupportedOrientations(false, false, true, true);
+    TavDevice::InitDeviceProperties();
+    EXPECT_EQ(TavDevice::GetNativeWidth(), 640);
+    EXPECT_EQ(TavDevice::GetNativeHeight(), 960);
+    EXPECT_EQ(TavDevice::GetCurrentOrientation(), 2); // only landscape supported
+    TavDevice::UpdateScreenSize(1.0f);
+    EXPECT_EQ(TavDevice::GetScreenWidth(), 480); // landscape: the long side
+    EXPECT_EQ(TavDevice::GetScreenHeight(), 320);
+    TavDevice::UpdateScreenSize(2.0f);
+    EXPECT_EQ(TavDevice::GetScreenWidth(), 960);
+    EXPECT_EQ(TavDevice::GetScreenHeight(), 640);
+    TavDevice::SetSupportedOrientations(true, false, false, false);
+    TavDevice::InitDeviceProperties();
+    TavDevice::UpdateScreenSize(2.0f);
+    EXPECT_EQ(TavDevice::GetScreenWidth(), 640);
+    EXPECT_EQ(TavDevice::GetScreenHeight(), 960);
+}
+
+TEST_F(TavDeviceScreen, ScaleOneScreenMultiplies)
+{
+    platform::shell::HeadlessConfig config;
+    config.pixelWidth = 320;
+    config.pixelHeight = 480;
+    config.scale = 1.0f;
+    devicetest::Engine engine(config);
+    TavDevice::SetSupportedOrientations(true, false, false, false);
+    TavDevice::InitDeviceProperties();
+    TavDevice::UpdateScreenSize(2.0f);
+    EXPECT_EQ(TavDevice::GetScreenWidth(), 640);
+    EXPECT_EQ(TavDevice::GetScreenHeight(), 960);
+}
+
+class TavDeviceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavDevice::Reset();
+        platform::shell::SetAppFolderRoot(m_temp.Path());
+        pd::SetKeychainFolder(m_temp.Path() / "keychain");
+        pd::SetIdentifierFolder(m_temp.Path() / "ids");
+        std::filesystem::create_directories(m_temp.Path() / "docs");
+        TavFile::SetDocumentsDirectory((m_temp.Path() / "docs").c_str());
+        TavDeviceSettings settings;
+        settings.bundleName = "Tumbo";
+        settings.testConfigurationGroup = "T.group";
+        settings.portalGroup = "S.group";
+        TavDevice::SetSettings(settings);
+        TavKeyChain::GetDefaultAccessGroup(m_localGroup);
+    }
+    void TearDown() override
+    {
+        pd::SetKeychainAccessGroups({});
+        pd::SetKeychainFolder({});
+        pd::SetIdentifierFolder({});
+        pd::SetAdvertisingTrackingEnabled(false);
+        platform::shell::SetAppFolderRoot({});
+        TavDevice::SetSettings(TavDeviceSettings());
+        TavDevice::Reset();
+    }
+
+    static std::string Read(const char* group, const char* identifier)
+    {
+        pd::KeychainItem item;
+        if (pd::KeychainCopyMatching(group, identifier, &item) != pd::KeychainStatus::kSuccess)
+            return "<none>";
+        return item.valueData.empty() ? "<empty>" : item.valueData;
+    }
+    static void Write(const char* group, const char* identifier, const char* value)
+    {
+        pd::KeychainItem item;
+        item.accessGroup = group;
+        item.service = item.generic = item.account = identifier;
+        item.valueData = value;
+        pd::KeychainAdd(item);
+    }
+    std::string ReadDocs(const char* name) const
+    {
+        std::ifstream in(m_temp.Path() / "docs" / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    tavtest::TempDir m_temp;
+    TavStringT m_localGroup;
+};
+
+TEST_F(TavDeviceStoreTest, IdentifierMigration)
+{
+    const char* L = m_localGroup.CStr();
+    const struct {
+        const char* name;
+        const char* local;
+        const char* test;
+        const char* shared;
+        bool sharedWritable;
+        const char* id;            // expected identifier ("new": a fresh UUID)
+        const char* localAfter;
+        const char* testAfter;
+        const char* sharedAfter;   // "id": the identifier
+    } cases[] = {
+        {"test only", nullptr, "T-1", nullptr, true, "T-1", "<none>", "T-1", "T-1"},
+        {"test and shared", nullptr, "T-1", "S-1", true, "T-1", "<none>", "T-1", "S-1"},
+        {"local only", "L-1", nullptr, nullptr, true, "L-1", "<none>", "<none>", "L-1"},
+        {"local, shared not writable", "L-1", nullptr, nullptr, false, "L-1", "L-1", "<none>", "<none>"},
+        {"local equals shared", "L-1", nullptr, "L-1", true, "L-1", "<none>", "<none>", "L-1"},
+        {"local differs from shared", "L-1", nullptr, "S-1", true, "L-1", "L-1", "<none>", "S-1"},
+        {"shared only", nullptr, nullptr, "S-1", true, "S-1", "<none>", "S-1", "S-1"},
+        {"nothing anywhere", nullptr, nullptr, nullptr, true, "new", "<none>", "id", "id"},
+        {"nothing, shared not writable", nullptr, nullptr, nullptr, false, "new", "<none>", "<none>", "<none>"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_temp.Path() / "keychain");
+        pd::SetKeychainAccessGroups({});
+        if (c.local)
+            Write(L, "qmdeviceid", c.local);
+        if (c.test)
+            Write("T.group", "qmdeviceid", c.test);
+        if (c.shared)
+            Write("S.group", "qmdeviceid_shared", c.shared);
+        if (!c.sharedWritable)
+            pd::SetKeychainAccessGroups({L, "T.group"});
+        std::string id;
+        TavDevice::InitialiseDeviceId(&id);
+        pd::SetKeychainAccessGroups({});
+        if (std::string(c.id) == "new")
+            EXPECT_EQ(id.size(), 36u) << c.name;
+        else
+            EXPECT_EQ(id, c.id) << c.name;
+        auto expected = [&](const char* text) { return std::string(text) == "id" ? id : std::string(text); };
+        EXPECT_EQ(Read(L, "qmdeviceid"), expected(c.localAfter)) << c.name;
+        EXPECT_EQ(Read("T.group", "qmdeviceid"), expected(c.testAfter)) << c.name;
+        EXPECT_EQ(Read("S.group", "qmdeviceid_shared"), expected(c.sharedAfter)) << c.name;
+    }
+}
+
+TEST_F(TavDeviceStoreTest, SessionCountsAcrossLaunches)
+{
+    TavDevice::InitDeviceProperties();
+    TavDevice::InitialiseSessionTracker();
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 1);
+    EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 1);
+    EXPECT_EQ(ReadDocs("sessionTracker.dat"), "1");
+    const int64_t installed = TavDevice::GetInfo().installDate.GetTime();
+    EXPECT_GT(installed, 0);
+
+    TavDevice::Reset(); // the next launch
+    TavDevice::InitDeviceProperties();
+    TavDevice::InitialiseSessionTracker();
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 2);
+    EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 2);
+    EXPECT_EQ(ReadDocs("sessionTracker.dat"), "2");
+    EXPECT_EQ(TavDevice::GetInfo().installDate.GetTime(), installed);
+    EXPECT_EQ(Read(m_localGroup.CStr(), "qmnumberofsessionsTumbo"), "2");
+
+    // Counts written by earlier versions.
+    std::ofstream(m_temp.Path() / "docs" / "sessionTracker.dat") << "41";
+    pd::KeychainItem item;
+    pd::KeychainCopyMatching(m_localGroup.CStr(), "qmnumberofsessionsTumbo", &item);
+    item.valueData = " +41x";
+    pd::KeychainUpdate(item);
+    TavDevice::Reset();
+    TavDevice::InitDeviceProperties();
+    TavDevice::InitialiseSessionTracker();
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 42);
+    EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 42);
+    EXPECT_EQ(ReadDocs("sessionTracker.dat"), "42");
+}
+
+TEST_F(TavDeviceStoreTest, AdvertisingIdentifierOnlyWithTracking)
+{
+    pd::SetAdvertisingTrackingEnabled(false);
+    const int32_t reads = pd::AdvertisingIdentifierReads();
+    TavDevice::InitDeviceProperties();
+    EXPECT_TRUE(TavDevice::GetInfo().advertisingId.empty());
+    EXPECT_EQ(pd::AdvertisingIdentifierReads(), reads);
+    EXPECT_EQ(TavDevice::GetInfo().vendorId.size(), 36u);
+    EXPECT_FALSE(TavDevice::IsAdvertisingTrackingEnabled());
+
+    pd::SetAdvertisingTrackingEnabled(true);
+    TavDevice::InitDeviceProperties();
+    EXPECT_EQ(TavDevice::GetInfo().advertisingId.size(), 36u);
+    EXPECT_TRUE(TavDevice::IsAdvertisingTrackingEnabled());
+
+    // Without the service: tracking counts as allowed, both identifiers empty.
+    pd::SetAdvertisingSupportPresent(false);
+    TavDevice::InitDeviceProperties();
+    EXPECT_TRUE(TavDevice::GetInfo().advertisingId.empty());
+    EXPECT_TRUE(TavDevice::GetInfo().vendorId.empty());
+    EXPECT_TRUE(TavDevice::IsAdvertisingTrackingEnabled());
+    pd::SetAdvertisingSupportPresent(true);
+}
+
+TEST_F(TavDeviceStoreTest, PropertiesFromTheMachine)
+{
+    TavDevice::InitDeviceProperties();
+    const TavDeviceInfo& info = TavDevice::GetInfo();
+    EXPECT_EQ(info.systemName, "Linux");
+    EXPECT_FALSE(info.model.empty());
+    EXPECT_EQ(info.bundleName, "Tumbo");
+    EXPECT_EQ(info.deviceClass, TavDevice::GetDeviceClassForModel(info.model.c_str()));
+    EXPECT_GT(TavDevice::GetOSVersion(), 0.0f);
+    EXPECT_GE(TavDevice::GetSecondsSinceBoot(), 0);
+}
+
+} // namespace
