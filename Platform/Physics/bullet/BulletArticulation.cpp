@@ -710,6 +710,9 @@ void BulletArticulation::teardown()
 {
     if (!m_body)
         return;
+    // Joints to links hold the solver body: they attach again after a build.
+    for (auto& l : links)
+        m_physics.actorLeaving(*l);
     // Keep where the links are for a later build.
     for (auto& l : links)
         l->pose = linkPose(*l);

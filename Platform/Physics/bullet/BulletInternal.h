@@ -483,6 +483,9 @@ public:
     // Joints follow their actors into and out of scenes.
     void syncJoints(BulletScene& scene);
     void actorLeaving(BulletActor& actor);
+    // Joints to links keep their actors apart here (Bullet does it for
+    // rigid bodies).
+    bool jointedWithoutCollision(const BulletActor& a, const BulletActor& b) const;
     void sceneGone(BulletScene& scene);
     void destroyActor(BulletActor& actor);
     void destroyScene(BulletScene& scene);

@@ -1,5 +1,7 @@
 #include "bullet/BulletJoints.h"
 
+#include "bullet/BulletArticulation.h"
+
 #include "internal/Check.h"
 
 #include <LinearMath/btTransformUtil.h>
@@ -16,23 +18,18 @@ btRigidBody* bodyOf(BulletActor* a)
     return a ? a->body.get() : nullptr;
 }
 
-// Implicit spring-damper on one row: the velocity it reaches after a step
-// of h, and the impulse bound for its force limit.
-void driveRow(JointRow& row, const JointSides& s, float error, float targetVelocity, const D6JointDrive& drive)
+// Implicit spring-damper on one row; finished by the adapter.
+void driveRow(JointRow& row, const JointSides&, float error, float targetVelocity, const D6JointDrive& drive)
 {
-    const float h = s.dt;
-    const float meff = s.effectiveMass(row);
-    const float m = drive.acceleration ? 1.0f : meff;
-    const float v = s.rowVelocity(row);
-    const float k = drive.stiffness, d = drive.damping;
-    const float denominator = m + h * d + h * h * k;
-    row.targetVelocity = denominator > 0.0f ? (m * v - h * k * error + h * d * targetVelocity) / denominator : v;
-    const float bound = drive.forceLimit * h * (drive.acceleration ? meff : 1.0f);
-    row.low = -bound;
-    row.high = bound;
+    row.drive = true;
+    row.driveError = error;
+    row.driveTarget = targetVelocity;
+    row.stiffness = drive.stiffness;
+    row.damping = drive.damping;
+    row.forceLimit = drive.forceLimit;
+    row.acceleration = drive.acceleration;
 }
 
-// A unilateral row keeping C ≤ 0: closing speed allowed up to the gap.
 // A limit row is made once the gap is within the contact distance, or
 // within what this step's motion could close.
 float activation(const JointSides& s, const JointRow& row, float contactDistance)
@@ -53,8 +50,7 @@ void limitRow(JointRow& row, float c, float spring, float damping, const JointSi
     {
         D6JointDrive soft{spring, damping, 3.402823466e38f, false};
         driveRow(row, s, c, 0.0f, soft);
-        row.low = -SIMD_INFINITY;
-        row.high = 0.0f;
+        row.unilateral = true;
         return;
     }
     row.positionRow = true;
@@ -94,6 +90,18 @@ SwingTwist decompose(btQuaternion q)
 
 } // namespace
 
+void finishDrive(JointRow& row, float v, float meff, float h)
+{
+    const float m = row.acceleration ? 1.0f : meff;
+    const float k = row.stiffness, d = row.damping;
+    const float denominator = m + h * d + h * h * k;
+    row.targetVelocity =
+        denominator > 0.0f ? (m * v - h * k * row.driveError + h * d * row.driveTarget) / denominator : v;
+    const float bound = row.forceLimit * h * (row.acceleration ? meff : 1.0f);
+    row.low = row.unilateral ? -SIMD_INFINITY : -bound;
+    row.high = row.unilateral ? 0.0f : bound;
+}
+
 btVector3 JointSides::velocityAt(const btRigidBody* body, const btVector3& point) const
 {
     if (!body)
@@ -116,6 +124,7 @@ float JointSides::effectiveMass(const JointRow& row) const
 JointRow JointSides::linearRow(const btVector3& n) const
 {
     JointRow r;
+    r.axis = n;
     const btVector3 p = frameB.getOrigin();
     r.linearA = -n;
     r.linearB = n;
@@ -129,6 +138,8 @@ JointRow JointSides::linearRow(const btVector3& n) const
 JointRow JointSides::angularRow(const btVector3& axis) const
 {
     JointRow r;
+    r.axis = axis;
+    r.angular = true;
     r.angularA = -axis;
     r.angularB = axis;
     return r;
@@ -136,12 +147,33 @@ JointRow JointSides::angularRow(const btVector3& axis) const
 
 float JointSides::rowVelocity(const JointRow& r) const
 {
-    float v = 0.0f;
-    if (bodyA)
-        v += r.linearA.dot(bodyA->getLinearVelocity()) + r.angularA.dot(bodyA->getAngularVelocity());
-    if (bodyB)
-        v += r.linearB.dot(bodyB->getLinearVelocity()) + r.angularB.dot(bodyB->getAngularVelocity());
-    return v;
+    // Velocity of side 1 relative to side 0 along the row.
+    btVector3 linear[2] = {{0, 0, 0}, {0, 0, 0}}, angular[2] = {{0, 0, 0}, {0, 0, 0}}, centre[2];
+    const btRigidBody* bodies[2] = {bodyA, bodyB};
+    const BulletActor* links[2] = {linkA, linkB};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (bodies[i])
+        {
+            linear[i] = bodies[i]->getLinearVelocity();
+            angular[i] = bodies[i]->getAngularVelocity();
+            centre[i] = bodies[i]->getCenterOfMassPosition();
+        }
+        else if (links[i])
+        {
+            linear[i] = linkLinear[i];
+            angular[i] = linkAngular[i];
+            centre[i] = linkCentre[i];
+        }
+        else
+            centre[i] = frameB.getOrigin();
+    }
+    if (r.angular)
+        return (angular[1] - angular[0]).dot(r.axis);
+    const btVector3 p = frameB.getOrigin();
+    const btVector3 v1 = linear[1] + angular[1].cross(p - centre[1]);
+    const btVector3 v0 = linear[0] + angular[0].cross(p - centre[0]);
+    return (v1 - v0).dot(r.axis);
 }
 
 // ---------------------------------------------------------------- constraint
@@ -155,7 +187,13 @@ void JointConstraint::getInfo1(btConstraintInfo1* info)
 {
     m_rows.clear();
     if (!m_joint.broken)
-        m_joint.buildRows(m_joint.currentSides(), m_rows);
+    {
+        const JointSides sides = m_joint.currentSides();
+        m_joint.buildRows(sides, m_rows);
+        for (JointRow& r : m_rows)
+            if (r.drive)
+                finishDrive(r, sides.rowVelocity(r), sides.effectiveMass(r), sides.dt);
+    }
     info->m_numConstraintRows = static_cast<int>(m_rows.size());
     info->nub = 0;
 }
@@ -183,6 +221,108 @@ void JointConstraint::getInfo2(btConstraintInfo2* info)
     }
 }
 
+// ---------------------------------------------------------------- link adapter
+
+namespace {
+
+constexpr int kLinkJointRows = 16;
+
+// The same rows for joints with a link on either side, solved with the
+// articulation by the multibody solver.
+class LinkJointConstraint final : public btMultiBodyConstraint
+{
+public:
+    LinkJointConstraint(BulletJoint& joint, btMultiBody* a, int linkA, btMultiBody* b, int linkB, btRigidBody* rigidA,
+                        btRigidBody* rigidB)
+        : btMultiBodyConstraint(a, b, linkA, linkB, kLinkJointRows, false, MULTIBODY_CONSTRAINT_FIXED),
+          m_joint(joint), m_rigid{rigidA, rigidB}
+    {
+    }
+    void finalizeMultiDof() override
+    {
+        allocateJacobiansMultiDof();
+        m_numDofsFinalized = m_jacSizeBoth;
+    }
+    int getIslandIdA() const override { return islandOf(m_bodyA, m_linkA, m_rigid[0]); }
+    int getIslandIdB() const override { return islandOf(m_bodyB, m_linkB, m_rigid[1]); }
+    void debugDraw(btIDebugDraw*) override {}
+
+    void createConstraintRows(btMultiBodyConstraintArray& out, btMultiBodyJacobianData& data,
+                              const btContactSolverInfo& info) override
+    {
+        if (m_numDofsFinalized != m_jacSizeBoth)
+            finalizeMultiDof();
+        if (m_joint.broken)
+            return;
+        JointSides sides = m_joint.currentSides();
+        sides.dt = info.m_timeStep;
+        m_rows.clear();
+        m_joint.buildRows(sides, m_rows);
+        const btVector3 zero(0, 0, 0);
+        const btVector3 p = sides.frameB.getOrigin();
+        for (size_t i = 0; i < m_rows.size() && i < kLinkJointRows; ++i)
+        {
+            JointRow& r = m_rows[i];
+            btMultiBodySolverConstraint& c = out.expandNonInitializing();
+            c.m_relpos1CrossNormal = c.m_contactNormal1 = c.m_relpos2CrossNormal = c.m_contactNormal2 = zero;
+            c.m_angularComponentA = c.m_angularComponentB = zero;
+            c.m_solverBodyIdA = c.m_solverBodyIdB = data.m_fixedBodyId;
+            // Dynamic rigid sides are moved by the solver; kinematic ones
+            // are not, their velocity enters the target instead.
+            bool moved[2] = {m_bodyA != nullptr, m_bodyB != nullptr};
+            for (int k = 0; k < 2; ++k)
+                if (m_rigid[k] && !m_rigid[k]->isStaticOrKinematicObject() && m_rigid[k]->getCompanionId() >= 0)
+                {
+                    (k == 0 ? c.m_solverBodyIdA : c.m_solverBodyIdB) = m_rigid[k]->getCompanionId();
+                    moved[k] = true;
+                }
+            // The solver measures side A relative to side B: flip the axis
+            // so it measures side 1 relative to side 0, as the rows do.
+            const btVector3 n = -r.axis;
+            const float measured = fillMultiBodyConstraint(c, data, nullptr, nullptr, r.angular ? n : zero,
+                                                           r.angular ? zero : n, p, p, 0.0f, info, r.low, r.high,
+                                                           r.angular);
+            float velocity = measured;
+            for (int k = 0; k < 2; ++k)
+                if (!moved[k] && m_rigid[k])
+                {
+                    const btRigidBody& b = *m_rigid[k];
+                    const float along = r.angular ? b.getAngularVelocity().dot(r.axis)
+                                                  : (b.getLinearVelocity() +
+                                                     b.getAngularVelocity().cross(p - b.getCenterOfMassPosition()))
+                                                        .dot(r.axis);
+                    velocity += k == 1 ? along : -along;
+                }
+            const float meff = c.m_jacDiagABInv > 0.0f ? 1.0f / c.m_jacDiagABInv : 0.0f;
+            if (r.drive)
+                finishDrive(r, velocity, meff, sides.dt);
+            const float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
+            c.m_rhs = (target - velocity) * c.m_jacDiagABInv;
+            c.m_lowerLimit = r.low;
+            c.m_upperLimit = r.high;
+            c.m_orgConstraint = this;
+            c.m_orgDofIndex = static_cast<int>(i);
+        }
+    }
+
+private:
+    static int islandOf(btMultiBody* body, int link, btRigidBody* rigid)
+    {
+        if (rigid)
+            return rigid->getIslandTag();
+        if (!body)
+            return -1;
+        const btMultiBodyLinkCollider* c = link < 0 ? body->getBaseCollider() : body->getLink(link).m_collider;
+        return c ? c->getIslandTag() : -1;
+    }
+
+    BulletJoint& m_joint;
+    btRigidBody* m_rigid[2];
+    std::vector<JointRow> m_rows;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------- joint base
 
 BulletJoint::BulletJoint(BulletPhysics& p, BulletActor* a0, const Transform& f0, BulletActor* a1, const Transform& f1)
@@ -203,9 +343,32 @@ BulletScene* BulletJoint::wantedScene() const
     return sides[0] ? s0 : s1;
 }
 
+bool BulletJoint::involvesLink() const
+{
+    return (sides[0] && sides[0]->isLink()) || (sides[1] && sides[1]->isLink());
+}
+
 void BulletJoint::attach(BulletScene& s)
 {
     detach();
+    if (involvesLink())
+    {
+        btMultiBody* bodies[2] = {nullptr, nullptr};
+        int links[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i)
+            if (sides[i] && sides[i]->isLink())
+            {
+                bodies[i] = sides[i]->ownerArticulation->multiBody();
+                links[i] = sides[i]->linkIndex - 1;
+                if (!bodies[i])
+                    return;  // the articulation is not built yet
+            }
+        linkConstraint = std::make_unique<LinkJointConstraint>(*this, bodies[0], links[0], bodies[1], links[1],
+                                                               bodyOf(sides[0]), bodyOf(sides[1]));
+        s.world().addMultiBodyConstraint(linkConstraint.get());
+        scene = &s;
+        return;
+    }
     btRigidBody* a = bodyOf(sides[0]);
     btRigidBody* b = bodyOf(sides[1]);
     constraint = std::make_unique<JointConstraint>(*this, a ? *a : btTypedConstraint::getFixedBody(),
@@ -218,7 +381,10 @@ void BulletJoint::detach()
 {
     if (constraint && scene)
         scene->world().removeConstraint(constraint.get());
+    if (linkConstraint && scene)
+        scene->world().removeMultiBodyConstraint(linkConstraint.get());
     constraint.reset();
+    linkConstraint.reset();
     scene = nullptr;
 }
 
@@ -235,6 +401,17 @@ JointSides BulletJoint::currentSides() const
     s.frameB = toBt(sides[1] ? sides[1]->globalPose() * frames[1] : frames[1]);
     s.bodyA = bodyOf(sides[0]);
     s.bodyB = bodyOf(sides[1]);
+    for (int i = 0; i < 2; ++i)
+        if (sides[i] && sides[i]->isLink())
+        {
+            const auto& link = static_cast<const BulletLink&>(*sides[i]);
+            Vec3 linear, angular;
+            link.ownerArticulation->linkVelocity(link, linear, angular);
+            s.linkLinear[i] = toBt(linear);
+            s.linkAngular[i] = toBt(angular);
+            s.linkCentre[i] = toBt((link.globalPose() * link.cMass).p);
+            (i == 0 ? s.linkA : s.linkB) = &link;
+        }
     if (scene)
         s.dt = scene->stepDt();
     // A kinematic body already stands at its target while the step runs,

@@ -3,6 +3,8 @@
 #include "bullet/BulletInternal.h"
 #include "platform/physics/Joints.h"
 
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
+
 #include <array>
 #include <vector>
 
@@ -13,19 +15,36 @@ namespace platform::physics::bullet {
 struct JointRow
 {
     btVector3 linearA{0, 0, 0}, angularA{0, 0, 0}, linearB{0, 0, 0}, angularB{0, 0, 0};
+    btVector3 axis{0, 0, 0};  // world direction of the row
+    bool angular = false;     // rotation about axis, else motion along it at frame B's origin
     float error = 0.0f;           // position rows: C, corrected by erp
     float targetVelocity = 0.0f;  // velocity rows
     bool positionRow = false;
     float low = -SIMD_INFINITY;
     float high = SIMD_INFINITY;
+    // Drive rows: the target velocity needs the row's effective mass, which
+    // each solver adapter knows (see finishDrive).
+    bool drive = false;
+    bool unilateral = false;
+    float driveError = 0.0f, driveTarget = 0.0f;
+    float stiffness = 0.0f, damping = 0.0f, forceLimit = 0.0f;
+    bool acceleration = false;
 };
+
+// The drive row's target velocity for an implicit step of h, given the
+// row's current velocity and effective mass; sets its impulse bounds.
+void finishDrive(JointRow& row, float velocity, float effectiveMass, float h);
 
 // The state both sides of a joint need each step.
 struct JointSides
 {
     btTransform frameA, frameB;  // world frames of the two sides
-    btRigidBody* bodyA = nullptr;  // null: fixed (world or static)
+    btRigidBody* bodyA = nullptr;  // null: fixed (world or static) or a link
     btRigidBody* bodyB = nullptr;
+    // Link sides: the link and its velocities (centre of mass).
+    const BulletActor* linkA = nullptr;
+    const BulletActor* linkB = nullptr;
+    btVector3 linkLinear[2], linkAngular[2], linkCentre[2];
     float dt = 1.0f / 60.0f;
 
     btVector3 velocityAt(const btRigidBody* body, const btVector3& point) const;
@@ -69,7 +88,9 @@ public:
     float projectionLinear = 0.1f, projectionAngular = 0.0872665f;
     BulletScene* scene = nullptr;
     std::unique_ptr<JointConstraint> constraint;
+    std::unique_ptr<btMultiBodyConstraint> linkConstraint;  // when a side is a link
 
+    bool involvesLink() const;
     // The scene both actors are in, or null.
     BulletScene* wantedScene() const;
     void attach(BulletScene& scene);

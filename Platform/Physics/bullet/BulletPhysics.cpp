@@ -287,7 +287,30 @@ void BulletPhysics::syncJoints(BulletScene& scene)
             j->attach(scene);
         else if (j->scene == &scene && wanted != &scene)
             j->detach();
+        if (j->scene != &scene)
+            continue;
+        // A kinematic side on the move keeps the other side awake.
+        for (int i = 0; i < 2; ++i)
+        {
+            const BulletActor* k = j->sides[i];
+            BulletActor* other = j->sides[1 - i];
+            if (!k || !other || !k->kinematic || !k->body)
+                continue;
+            const bool moving = k->hasTarget || k->body->getLinearVelocity().length2() > 0.0f ||
+                                k->body->getAngularVelocity().length2() > 0.0f;
+            if (moving)
+                other->wake();
+        }
     }
+}
+
+bool BulletPhysics::jointedWithoutCollision(const BulletActor& a, const BulletActor& b) const
+{
+    for (const auto& j : m_joints)
+        if (!j->collision && !j->broken &&
+            ((j->sides[0] == &a && j->sides[1] == &b) || (j->sides[0] == &b && j->sides[1] == &a)))
+            return true;
+    return false;
 }
 
 void BulletPhysics::actorLeaving(BulletActor& actor)

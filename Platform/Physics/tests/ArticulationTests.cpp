@@ -1,6 +1,7 @@
 #include "PhysicsTestWorld.h"
 
 #include "platform/physics/Articulation.h"
+#include "platform/physics/Joints.h"
 
 #include <cmath>
 
@@ -103,6 +104,11 @@ struct Ragdoll
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+float angleOf(const Quat& q)
+{
+    return 2.0f * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), std::fabs(q.w));
+}
+
 TEST(ArticulationTest, RagdollDroppedOnABoxComesToRest)
 {
     TestWorld w;
@@ -150,6 +156,47 @@ TEST(ArticulationTest, RagdollDroppedOnABoxComesToRest)
     EXPECT_TRUE(doll.articulation->isSleeping());
     // Resting on the table, not above it.
     EXPECT_LT(doll.links[0]->globalPose().p.y, 0.2f);
+}
+
+// A two-link arm hanging from a kinematic hook welded to its root follows
+// the hook.
+TEST(ArticulationTest, LinkWeldedToAKinematicBodyFollowsIt)
+{
+    TestWorld w;
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{Vec3{0, 2, 0}});
+    root->createShape(BoxGeometry{{0.1f, 0.1f, 0.1f}}, *w.material);
+    ArticulationLink* arm = a->createLink(root, Transform{Vec3{0.5f, 2, 0}});
+    arm->createShape(CapsuleGeometry{0.05f, 0.15f}, *w.material);
+    arm->inboundJoint()->setParentPose(Transform{Vec3{0.25f, 0, 0}});
+    arm->inboundJoint()->setChildPose(Transform{Vec3{-0.25f, 0, 0}});
+    arm->inboundJoint()->setSwingLimit(kPi / 3, kPi / 3);
+    arm->inboundJoint()->setSwingLimitEnabled(true);
+    const float density[] = {1000.0f};
+    root->updateMassAndInertia(density);
+    arm->updateMassAndInertia(density);
+    w.scene->addArticulation(*a);
+    RigidDynamic* hook = w.dynamicBox({0, 2, 0}, {0.02f, 0.02f, 0.02f});
+    hook->setKinematic(true);
+    D6Joint* weld = w.physics->createD6Joint(hook, Transform{}, root, Transform{});
+    ASSERT_NE(weld, nullptr);
+    float swing = 0.0f;
+    for (int step = 1; step <= 300; ++step)
+    {
+        hook->setKinematicTarget(Transform{Vec3{0.5f * std::min(step, 120) / 120.0f, 2, 0}});
+        w.step();
+        ASSERT_TRUE(finite(arm->globalPose().p)) << step;
+        const Vec3 along = (arm->globalPose().p - root->globalPose().p).normalized();
+        swing = std::max(swing, std::acos(std::clamp(along.dot(root->globalPose().q.rotate({1, 0, 0})), -1.0f, 1.0f)));
+    }
+    EXPECT_NEAR(root->globalPose().p.x, 0.5f, 0.01f);
+    EXPECT_NEAR(root->globalPose().p.y, 2.0f, 0.01f);
+    EXPECT_LT(angleOf(root->globalPose().q), 0.02f);
+    // The arm hangs at its 60° swing limit: its centre 0.25 m from the
+    // joint, so 0.25·sin 60° below it.
+    EXPECT_LT(swing, kPi / 3 + 2 * kDegree);
+    EXPECT_NEAR(arm->globalPose().p.y, 2.0f - 0.25f * std::sin(kPi / 3), 0.01f);
+    EXPECT_LT(arm->linearVelocity().length(), 0.05f);
 }
 
 TEST(ArticulationTest, LinksMoveAsRigidBodies)
