@@ -1,9 +1,11 @@
 #include "KR/Dispatcher.h"
 
 #include "KR/CoreRegistration.h"
+#include "KR/DurationEventTasks.h"
 #include "KR/Manager.h"
 #include "Nodes/AnimSourceTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
+#include "Nodes/EmitMessage.h"
 #include "Nodes/NetworkTasks.h"
 #include "QMP/Assert.h"
 
@@ -42,9 +44,9 @@ const TaskRow kCoreTaskRows[] = {
     {14, "TaskInitSyncEventTrackFromDiscreteEventTrack", nullptr},
     {15, "TaskInitUnitLengthSyncEventTrack", nullptr},
     {16, "TaskSampleEventsFromSourceTracks", nullptr},
-    {17, "TaskSampleEventsFromSourceTracksIncDurationEvents", nullptr},
-    {18, "TaskInitEventTrackDurationSetFromSource", nullptr},
-    {19, "TaskInitEmptyEventTrackDurationSet", nullptr},
+    {17, "TaskSampleEventsFromSourceTracksIncDurationEvents", TaskSampleEventsFromSourceTracksIncDurationEvents},
+    {18, "TaskInitEventTrackDurationSetFromSource", TaskInitEventTrackDurationSetFromSource},
+    {19, "TaskInitEmptyEventTrackDurationSet", TaskInitEmptyEventTrackDurationSet},
     {20, "TaskInitSampledEventsBuffer", nullptr},
     {21, "TaskBufferLastFramesTransformBuffer", nullptr},
     {22, "TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer", nullptr},
@@ -56,21 +58,21 @@ const TaskRow kCoreTaskRows[] = {
     {28, "TaskBlend2TransformBuffsSubtractAttSubtractPos", nullptr},
     {29, "TaskBlend2x2TransformBuffsInterpAttInterpPos", nullptr},
     {30, "TaskCombine2x2SampledEventsBuffers", nullptr},
-    {31, "TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents", nullptr},
+    {31, "TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents", TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents},
     {32, "TaskBlend2x2TrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
     {33, "TaskBlend2x2TrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
     {34, "TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj", nullptr},
     {35, "TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj", nullptr},
-    {36, "TaskBlend2x2DurationEventTrackSets", nullptr},
+    {36, "TaskBlend2x2DurationEventTrackSets", TaskBlend2x2DurationEventTrackSets},
     {37, "TaskBlend2x2SyncEventTracks", nullptr},
     {38, "TaskBlendAllTransformBuffsInterpAttInterpPos", nullptr},
     {39, "TaskCombineAllSampledEventsBuffers", nullptr},
-    {40, "TaskCombineAllSampledEventsBuffersAndSampleDurationEvents", nullptr},
+    {40, "TaskCombineAllSampledEventsBuffersAndSampleDurationEvents", TaskCombineAllSampledEventsBuffersAndSampleDurationEvents},
     {41, "TaskBlendAllTrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
     {42, "TaskBlendAllTrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
     {43, "TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj", nullptr},
     {44, "TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj", nullptr},
-    {45, "TaskBlendAllDurationEventTrackSets", nullptr},
+    {45, "TaskBlendAllDurationEventTrackSets", TaskBlendAllDurationEventTrackSets},
     {46, "TaskBlendAllSyncEventTracks", nullptr},
     {47, "TaskFeatherBlend2TransformBuffsAddAttAddPos", nullptr},
     {48, "TaskFeatherBlend2TransformBuffsAddAttInterpPos", nullptr},
@@ -104,8 +106,8 @@ const TaskRow kCoreTaskRows[] = {
     {75, "TaskPredictiveUnevenTerrainIKSetup", nullptr},
     {76, "TaskPredictiveUnevenTerrainFootLiftingTarget", nullptr},
     {79, "TaskCombine2SampledEventsBuffers", nullptr},
-    {80, "TaskCombine2SampledEventsBuffersAndSampleDurationEvents", nullptr},
-    {81, "TaskBlend2DurationEventTrackSets", nullptr},
+    {80, "TaskCombine2SampledEventsBuffersAndSampleDurationEvents", TaskCombine2SampledEventsBuffersAndSampleDurationEvents},
+    {81, "TaskBlend2DurationEventTrackSets", TaskBlend2DurationEventTrackSets},
     {82, "TaskBlend2TrajectoryDeltaTransformsAddAttAddPos", nullptr},
     {83, "TaskBlend2TrajectoryDeltaTransformsAddAttInterpPos", nullptr},
     {84, "TaskBlend2TrajectoryDeltaTransformsAddAttSlerpPos", nullptr},
@@ -163,9 +165,9 @@ const TaskRow kCoreTaskRows[] = {
     {136, "TaskMirrorTrajectoryDelta", nullptr},
     {137, "TaskMirrorTrajectoryDeltaAndTransforms", nullptr},
     {138, "TaskMirrorSampledEvents", nullptr},
-    {139, "TaskMirrorSampledAndSampleDurationEvents", nullptr},
+    {139, "TaskMirrorSampledAndSampleDurationEvents", TaskMirrorSampledAndSampleDurationEvents},
     {140, "TaskMirrorSyncEventsAndOffset", nullptr},
-    {141, "TaskMirrorDurationEvents", nullptr},
+    {141, "TaskMirrorDurationEvents", TaskMirrorDurationEvents},
     {142, "TaskMirrorUpdateTimeViaSyncEventPos", nullptr},
     {143, "TaskMirrorUpdateTimeViaTimePos", nullptr},
     {144, "TaskClosestAnimTransforms", nullptr},
@@ -199,7 +201,7 @@ const TaskRow kCoreTaskRows[] = {
     {197, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpace", nullptr},
     {198, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect", nullptr},
     {199, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect", nullptr},
-    {200, "TaskSampledEventsBufferEmitMessageAndPassThrough", nullptr},
+    {200, "TaskSampledEventsBufferEmitMessageAndPassThrough", TaskSampledEventsBufferEmitMessageAndPassThrough},
     {202, "TaskSampleEventsBufferChangeCharacterControllerState", nullptr},
 };
 

@@ -172,8 +172,14 @@ public:
     int32_t getCharacterControllerOverride() const { return m_characterControllerOverride; }
     void ageNodeAttributes(uint16_t nodeID);
     void collectActiveNodesWithFlags(uint16_t nodeID, uint16_t mask, uint32_t& count, uint16_t* list);
+    // Sends the messages the emitter's task raised last frame (bit i of its
+    // emitted-messages word raises entry i of its emitted-messages map) and
+    // clears the word.
     void deliverEmittedMessages(uint16_t emitterID);
     void clearAllStateMachineRequestConditions();
+    // Resets the request conditions of one state machine (global list and the
+    // active state's list) when it has its state attribute.
+    void clearStateMachineRequestConditions(uint16_t stateMachineNodeID);
 
     // Character controller attribute (node 0).
     AttribDataCharacterController* getCharacterControllerAttrib() const;

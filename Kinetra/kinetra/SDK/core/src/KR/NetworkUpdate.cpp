@@ -4,6 +4,7 @@
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
+#include "KR/Message.h"
 #include "KR/Dispatcher.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
@@ -11,6 +12,7 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "QMP/Assert.h"
+#include "QMP/Log.h"
 #include "QMP/MemoryAllocator.h"
 
 #include <cstring>
@@ -317,26 +319,111 @@ void Network::collectActiveNodesWithFlags(uint16_t nodeID, uint16_t mask, uint32
     }
 }
 
+namespace {
+
+// The emitted-messages map, a definition attribute of each emitting node: at
+// 16 the entry count, from 20 one entry per message. Entry i is raised by bit
+// i of the node's emitted-messages word, so entries past the 32nd are never
+// delivered.
+struct EmittedMessageEntry
+{
+    uint32_t m_messageID;    // kResetRequestConditions resets instead of sending
+    uint16_t m_targetNodeID; // 0: every node the message is distributed to; 0xFFFF: none
+    uint8_t m_status;        // bit 0: the request is set (else cleared)
+    uint8_t m_reserved;
+};
+static_assert(sizeof(EmittedMessageEntry) == 8);
+
+constexpr uint32_t kEmittedMapEntriesAt = 20;
+constexpr uint32_t kMaxEmittedMessages = 32;
+constexpr uint32_t kResetRequestConditions = 0xFFFFFFFFu;
+
+} // namespace
+
 void Network::deliverEmittedMessages(uint16_t emitterID)
 {
-    // Emitted messages are raised by the emit-message task, which this library
-    // does not build yet; a network whose nodes emit cannot have raised any.
     const NodeBinEntry* entry =
         getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_EMITTED_MESSAGES, 0, emitterID, kAnyFrame, kAnySet);
-    if (!entry)
+    if (!entry || !entry->m_attribDataHandle.m_attribData)
         return;
-    QMP_FATAL("delivery of emitted messages is not built yet");
+    AttribData* word = entry->m_attribDataHandle.m_attribData;
+    uint32_t mask;
+    std::memcpy(&mask, word->bytes() + 16, sizeof(mask));
+    if (mask == 0)
+        return;
+
+    const NodeDef* emitter = m_netDef->getNodeDef(emitterID);
+    const AttribDataHandle map =
+        emitter ? emitter->getAttribDataHandle(ATTRIB_SEMANTIC_EMITTED_MESSAGES_MAP, 0) : AttribDataHandle{};
+    uint32_t count = 0;
+    if (map.m_attribData && map.m_format.size >= kEmittedMapEntriesAt)
+    {
+        std::memcpy(&count, map.m_attribData->bytes() + 16, sizeof(count));
+        const uint32_t fits = (map.m_format.size - kEmittedMapEntriesAt) / sizeof(EmittedMessageEntry);
+        if (count > fits)
+        {
+            QMP::getLog().outputError("Node %u: its emitted-messages map lists %u entries but holds %u; the rest are "
+                                      "ignored.\n",
+                                      emitterID, count, fits);
+            count = fits;
+        }
+    }
+    if (count > kMaxEmittedMessages)
+        count = kMaxEmittedMessages;
+
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if ((mask & (1u << i)) == 0)
+            continue;
+        EmittedMessageEntry message;
+        std::memcpy(&message, map.m_attribData->bytes() + kEmittedMapEntriesAt + i * sizeof(message), sizeof(message));
+        const uint16_t target = message.m_targetNodeID;
+        if (target == kInvalidNodeID)
+            continue;
+        if (target != 0 && !m_netDef->getNodeDef(target))
+        {
+            QMP::getLog().outputError("Node %u emits message %u to node %u, which does not exist.\n", emitterID,
+                                      message.m_messageID, target);
+            continue;
+        }
+        if (message.m_messageID == kResetRequestConditions)
+        {
+            if (target == 0)
+                clearAllStateMachineRequestConditions();
+            else
+                clearStateMachineRequestConditions(target);
+            continue;
+        }
+        Message request{};
+        request.m_id = message.m_messageID;
+        request.m_type = kMessageTypeRequest;
+        request.m_status = message.m_status & 1;
+        if (target != 0)
+        {
+            if (MessageHandlerFn handler = m_netDef->getNodeDef(target)->getMessageHandlerFn())
+                handler(&request, target, this);
+        }
+        else if (m_netDef->getMessageDistributor(request.m_id))
+        {
+            sendMessageToNodes(&request);
+        }
+    }
+    mask = 0;
+    std::memcpy(word->bytes() + 16, &mask, sizeof(mask));
+}
+
+void Network::clearStateMachineRequestConditions(uint16_t stateMachineNodeID)
+{
+    if (getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, stateMachineNodeID, kAnyTarget, kValidAllFrames,
+                                  kAnySet))
+        QMP_FATAL("state machine request conditions are not built yet");
 }
 
 void Network::clearAllStateMachineRequestConditions()
 {
     const NodeIDList* machines = m_netDef->getStateMachineNodeList();
     for (uint32_t i = 0; machines && i < machines->m_numNodes; ++i)
-    {
-        if (getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, machines->m_nodeIDs[i], kAnyTarget,
-                                      kValidAllFrames, kAnySet))
-            QMP_FATAL("state machine request conditions are not built yet");
-    }
+        clearStateMachineRequestConditions(machines->m_nodeIDs[i]);
 }
 
 } // namespace KR

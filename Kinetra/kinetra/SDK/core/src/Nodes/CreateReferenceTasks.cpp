@@ -50,7 +50,6 @@ void TaskCreateReferenceToInputAttribTypeTrajectoryDeltaTransform(Dispatcher::Ta
 void TaskCreateReferenceToInputAttribTypeTransform(Dispatcher::TaskParameters* p) { createReference(p); }
 void TaskCreateReferenceToInputAttribTypeSyncEventTrack(Dispatcher::TaskParameters* p) { createReference(p); }
 void TaskCreateReferenceToInputAttribTypeSampledEvents(Dispatcher::TaskParameters* p) { createReference(p); }
-void TaskCreateReferenceToInputAttribTypeDurationEventTrackSet(Dispatcher::TaskParameters* p) { createReference(p); }
 void TaskCreateReferenceToInputAttribTypeUInt(Dispatcher::TaskParameters* p) { createReference(p); }
 void TaskCreateReferenceToInputAttribTypeFloat(Dispatcher::TaskParameters* p) { createReference(p); }
 void TaskCreateReferenceToInputAttribTypeVector3(Dispatcher::TaskParameters* p) { createReference(p); }

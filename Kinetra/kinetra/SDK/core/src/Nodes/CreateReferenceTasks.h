@@ -19,7 +19,6 @@ void TaskCreateReferenceToInputAttribTypeTrajectoryDeltaTransform(Dispatcher::Ta
 void TaskCreateReferenceToInputAttribTypeTransform(Dispatcher::TaskParameters* parameters);
 void TaskCreateReferenceToInputAttribTypeSyncEventTrack(Dispatcher::TaskParameters* parameters);
 void TaskCreateReferenceToInputAttribTypeSampledEvents(Dispatcher::TaskParameters* parameters);
-void TaskCreateReferenceToInputAttribTypeDurationEventTrackSet(Dispatcher::TaskParameters* parameters);
 void TaskCreateReferenceToInputAttribTypeUInt(Dispatcher::TaskParameters* parameters);
 void TaskCreateReferenceToInputAttribTypeFloat(Dispatcher::TaskParameters* parameters);
 void TaskCreateReferenceToInputAttribTypeVector3(Dispatcher::TaskParameters* parameters);
