@@ -1,10 +1,15 @@
 #include "KR/CoreRegistration.h"
 
 #include "KR/AnimRigDef.h"
+#include "KR/AnimSourceASA.h"
+#include "KR/AnimSourceMBA.h"
+#include "KR/AnimSourceNSA.h"
 #include "KR/EventTrack.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
+#include "KR/RigToAnimMap.h"
 #include "KR/TransitCondition.h"
+#include "Nodes/NodeAnimSyncEvents.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -531,6 +536,24 @@ struct BuiltFn
 };
 
 const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
+    {"queueInitUnitLengthSyncEventTrack", queueInitUnitLengthSyncEventTrack},
+    {"queueInitEmptyEventTrackDurationSet", queueInitEmptyEventTrackDurationSet},
+    {"queueInitSampledEventsTrack", queueInitSampledEventsTrack},
+    {"nodeAnimSyncEventsQueueTimePosPreCompSyncTrack", nodeAnimSyncEventsQueueTimePosPreCompSyncTrack},
+    {"nodeAnimSyncEventsQueueTimePosDynamicSyncTrack", nodeAnimSyncEventsQueueTimePosDynamicSyncTrack},
+    {"nodeAnimSyncEventsQueueSampledEventsBufferPreCompSyncTrack",
+     nodeAnimSyncEventsQueueSampledEventsBufferPreCompSyncTrack},
+    {"nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+     nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack},
+    {"nodeAnimSyncEventsQueueDurationEventsTrackSetPreCompSyncTrack",
+     nodeAnimSyncEventsQueueDurationEventsTrackSetPreCompSyncTrack},
+    {"nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack",
+     nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack},
+    {"nodeAnimSyncEventsQueueSampleTransformsFromAnimSource", nodeAnimSyncEventsQueueSampleTransformsFromAnimSource},
+    {"nodeAnimSyncEventsQueueTrajectoryDeltaTransform", nodeAnimSyncEventsQueueTrajectoryDeltaTransform},
+    {"nodeAnimSyncEventsQueueTrajectoryDeltaAndTransformsFromSource",
+     nodeAnimSyncEventsQueueTrajectoryDeltaAndTransformsFromSource},
+    {"nodeAnimSyncEventsQueueSyncEventTrack", nodeAnimSyncEventsQueueSyncEventTrack},
     {"queuePassThroughChild0", queuePassThroughChild0},
     {"queuePassThroughChild1", queuePassThroughChild1},
     {"grouperQueuePassThroughFromParent", grouperQueuePassThroughFromParent},
@@ -567,6 +590,7 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
+    {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
 };
 
 template <typename Fn, size_t N>
@@ -592,15 +616,14 @@ bool locateAcceptedAsset(uint32_t, void*, uint32_t)
 
 constexpr uint32_t kCoreAssetTypes[] = {10, 1, 2, 4, 3, 5, 7};
 
-void animFormatLocateNotBuilt(AnimSourceBase*)
+// "qsa" clips cannot be read by this runtime yet: they are refused at locate,
+// so no node ever samples one.
+bool locateAnimSourceQSANotBuilt(AnimSourceBase*, uint32_t)
 {
-    QMP_FATAL("clip formats are not built yet");
+    QMP::getLog().outputError("Clip refused: the \"qsa\" format cannot be read by this runtime yet.\n");
+    return false;
 }
-
-Task* clipQueuingNotBuilt(NodeDef*, TaskQueue*, Network*, Task*, TaskParameter*)
-{
-    QMP_FATAL("clip format queuing functions are not built yet");
-}
+void dislocateAnimSourceQSANotBuilt(AnimSourceBase*) {}
 
 // Kinds: 1 for semantics handed down from the parent, 2 for those passed up
 // from a child, 0 for the rest.
@@ -695,6 +718,8 @@ void registerCoreAssetLocators()
             locate = locateNetworkDefAsset;
         else if (assetType == 1)
             locate = locateAnimRigDefAsset;
+        else if (assetType == 2)
+            locate = locateRigToAnimMapAsset;
         else if (assetType == kAssetTypeEventTrackDiscrete || assetType == kAssetTypeEventTrackCurve ||
                  assetType == kAssetTypeEventTrackDuration)
             locate = locateEventTrackAsset;
@@ -708,11 +733,29 @@ void registerCoreAnimFormats()
     {
         const char* name;
         uint8_t id;
+        AnimFormatLocateFn locate;
+        AnimFormatDislocateFn dislocate;
+        QueueAttrTaskFn queueSampleTransforms;
+        QueueAttrTaskFn queueTrajectoryDelta;
+        QueueAttrTaskFn queueTrajectoryDeltaAndTransforms;
     };
-    constexpr Format formats[] = {{"asa", 1}, {"mba", 0}, {"nsa", 2}, {"qsa", 3}};
+    // The order gives the format indices that located source-animation
+    // attributes store.
+    const Format formats[] = {
+        {"asa", ANIM_FORMAT_ASA, locateAnimSourceASA, dislocateAnimSourceASA, animSourceQueueSampleTransformsASA,
+         animSourceQueueTrajectoryDeltaASA, animSourceQueueTrajectoryDeltaAndTransformsASA},
+        {"mba", ANIM_FORMAT_MBA, locateAnimSourceMBA, dislocateAnimSourceMBA, animSourceQueueSampleTransformsMBA,
+         animSourceQueueTrajectoryDeltaMBA, animSourceQueueTrajectoryDeltaAndTransformsMBA},
+        {"nsa", ANIM_FORMAT_NSA, locateAnimSourceNSA, dislocateAnimSourceNSA, animSourceQueueSampleTransformsNSA,
+         animSourceQueueTrajectoryDeltaNSA, animSourceQueueTrajectoryDeltaAndTransformsNSA},
+        {"qsa", ANIM_FORMAT_QSA, locateAnimSourceQSANotBuilt, dislocateAnimSourceQSANotBuilt,
+         animSourceQueueSampleTransformsQSA, animSourceQueueTrajectoryDeltaQSA,
+         animSourceQueueTrajectoryDeltaAndTransformsQSA},
+    };
     for (const Format& format : formats)
-        Manager::registerAnimFormat(format.name, format.id, animFormatLocateNotBuilt, animFormatLocateNotBuilt,
-                                    clipQueuingNotBuilt, clipQueuingNotBuilt, clipQueuingNotBuilt);
+        Manager::registerAnimFormat(format.name, format.id, format.locate, format.dislocate,
+                                    format.queueSampleTransforms, format.queueTrajectoryDelta,
+                                    format.queueTrajectoryDeltaAndTransforms);
 }
 
 } // namespace KR

@@ -572,7 +572,7 @@ uint32_t Manager::listObjectIDs(uint32_t* outIDs, uint32_t capacity)
 
 // Clip formats.
 uint32_t Manager::registerAnimFormat(const char* name, uint8_t formatID, AnimFormatLocateFn locate,
-                                     AnimFormatLocateFn dislocate, QueueAttrTaskFn queueSampleTransforms,
+                                     AnimFormatDislocateFn dislocate, QueueAttrTaskFn queueSampleTransforms,
                                      QueueAttrTaskFn queueUpdateDeltaTrajectory,
                                      QueueAttrTaskFn queueTrajectoryDeltaAndTransforms)
 {
@@ -633,11 +633,15 @@ void Manager::setAnimFileHandlingFunctions(AnimRequestFn request, AnimReleaseFn 
     m.animReleaseFn = release;
     m.animUserData = userData;
 }
-AnimSourceBase* Manager::requestAnim(uint32_t animationID)
+AnimSourceBase* Manager::requestAnim(uint32_t animationID, uint32_t* outSize)
 {
     ManagerRecord& m = manager();
     QMP_ASSERT(m.animRequestFn, "no animation request callback set");
-    return m.animRequestFn(animationID, m.animUserData);
+    *outSize = 0;
+    AnimSourceBase* source = m.animRequestFn(animationID, outSize, m.animUserData);
+    if (!source)
+        *outSize = 0;
+    return source;
 }
 void Manager::releaseAnim(uint32_t animationID, AnimSourceBase* source)
 {

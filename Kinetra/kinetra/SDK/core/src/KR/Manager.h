@@ -65,7 +65,7 @@ public:
         char name[kAnimFormatNameLength];
         uint8_t formatID;
         AnimFormatLocateFn locate;
-        AnimFormatLocateFn dislocate;
+        AnimFormatDislocateFn dislocate;
         QueueAttrTaskFn queueSampleTransforms;
         QueueAttrTaskFn queueUpdateDeltaTrajectory;
         QueueAttrTaskFn queueTrajectoryDeltaAndTransforms;
@@ -167,7 +167,7 @@ public:
 
     // Clip formats and clips.
     static uint32_t registerAnimFormat(const char* name, uint8_t formatID, AnimFormatLocateFn locate,
-                                       AnimFormatLocateFn dislocate, QueueAttrTaskFn queueSampleTransforms,
+                                       AnimFormatDislocateFn dislocate, QueueAttrTaskFn queueSampleTransforms,
                                        QueueAttrTaskFn queueUpdateDeltaTrajectory,
                                        QueueAttrTaskFn queueTrajectoryDeltaAndTransforms);
     static const AnimFormatEntry* getAnimFormat(uint32_t index);
@@ -176,7 +176,8 @@ public:
     static bool findAnimFormatIndex(uint8_t formatID, uint8_t* outIndex);
     static uint32_t getNumAnimFormats();
     static void setAnimFileHandlingFunctions(AnimRequestFn request, AnimReleaseFn release, void* userData = nullptr);
-    static AnimSourceBase* requestAnim(uint32_t animationID);
+    // The host's clip and its byte size (0 when the host has none).
+    static AnimSourceBase* requestAnim(uint32_t animationID, uint32_t* outSize);
     static void releaseAnim(uint32_t animationID, AnimSourceBase* source);
 };
 

@@ -1,6 +1,8 @@
 #include "KR/NetworkDef.h"
 
 #include "KR/AnimRigDef.h"
+#include "KR/AnimSource.h"
+#include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribAddress.h"
 #include "KR/AttribSemantics.h"
 #include "KR/Manager.h"
@@ -350,6 +352,99 @@ uint32_t NetworkDef::getMaxBoneCount() const
             most = count;
     }
     return most;
+}
+
+namespace {
+
+AttribDataSourceAnim* sourceAnimAttrib(const NodeDef* node, uint16_t animSet)
+{
+    AttribData* attrib = node ? node->getAttribData(ATTRIB_SEMANTIC_SOURCE_ANIM, animSet) : nullptr;
+    if (!attrib || attrib->m_typeID != ATTRIB_TYPE_SOURCE_ANIM)
+        return nullptr;
+    return static_cast<AttribDataSourceAnim*>(attrib);
+}
+
+// Locates the clip when it is not located yet; false (logged) when it cannot
+// be used by this attribute.
+bool prepareClip(AnimSourceBase* source, uint32_t size, const AttribDataSourceAnim& attrib)
+{
+    if (size < sizeof(AnimSourceBase))
+    {
+        QMP::getLog().outputError("Clip %u refused: %u bytes.\n", attrib.m_animationID, size);
+        return false;
+    }
+    const Manager::AnimFormatEntry* format = Manager::findAnimFormatByID(source->m_formatID);
+    if (!format || !format->locate)
+    {
+        QMP::getLog().outputError("Clip %u refused: format %u is not registered.\n", attrib.m_animationID,
+                                  source->m_formatID);
+        return false;
+    }
+    // The attribute chose its sampling tasks by its own format: a clip of
+    // another format would be read with the wrong layout.
+    if (attrib.m_animFormat >= Manager::getNumAnimFormats() ||
+        Manager::getAnimFormat(attrib.m_animFormat)->formatID != source->m_formatID)
+    {
+        QMP::getLog().outputError("Clip %u refused: it is a \"%s\" clip, the node expects another format.\n",
+                                  attrib.m_animationID, format->name);
+        return false;
+    }
+    if (!source->isLocated() && !format->locate(source, size))
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool NetworkDef::loadAnimationsForAnimSet(uint16_t animSet)
+{
+    if (animSet >= m_numAnimSets)
+        return false;
+    bool allBound = true;
+    for (uint32_t n = 0; n < m_numNodes; ++n)
+    {
+        AttribDataSourceAnim* attrib = sourceAnimAttrib(getNodeDef(static_cast<uint16_t>(n)), animSet);
+        if (!attrib)
+            continue;
+        uint32_t size = 0;
+        AnimSourceBase* source = Manager::requestAnim(attrib->m_animationID, &size);
+        if (!source)
+        {
+            QMP::getLog().outputError("Clip %u was not supplied by the host.\n", attrib->m_animationID);
+            allBound = false;
+            continue;
+        }
+        if (!prepareClip(source, size, *attrib))
+        {
+            Manager::releaseAnim(attrib->m_animationID, source);
+            attrib->setAnimSource(nullptr);
+            attrib->setTrajectorySource(nullptr);
+            allBound = false;
+            continue;
+        }
+        attrib->setAnimSource(source);
+        attrib->setRigToAnimMap();
+        attrib->setTrajectorySource(source->getTrajectorySource());
+    }
+    setAnimSetLoaded(animSet, true);
+    return allBound;
+}
+
+bool NetworkDef::unloadAnimationsForAnimSet(uint16_t animSet)
+{
+    if (animSet >= m_numAnimSets)
+        return false;
+    for (uint32_t n = 0; n < m_numNodes; ++n)
+    {
+        AttribDataSourceAnim* attrib = sourceAnimAttrib(getNodeDef(static_cast<uint16_t>(n)), animSet);
+        if (!attrib || !attrib->m_source)
+            continue;
+        Manager::releaseAnim(attrib->m_animationID, attrib->m_source);
+        attrib->setAnimSource(nullptr);
+        attrib->setTrajectorySource(nullptr);
+    }
+    setAnimSetLoaded(animSet, false);
+    return true;
 }
 
 bool locateNetworkDefAsset(uint32_t, void* asset, uint32_t size)

@@ -76,6 +76,19 @@ public:
     uint32_t getMessageIDFromMessageName(const char* name) const;
     const char* getMessageNameFromMessageID(uint32_t messageID) const;
 
+    // Clips of an animation set. Load asks the host for the clip of every
+    // source-animation attribute of the set, locates each clip that is not
+    // located yet (checked against the size the host reports), binds clip,
+    // rig-to-animation map and trajectory to the attribute and marks the set
+    // loaded. A clip the host does not have, whose format is not registered or
+    // differs from the attribute's, or that fails its checks, is handed back
+    // and left unbound (its node then samples nothing); load then answers
+    // false after the other clips are bound. Unload hands every bound clip
+    // back, unbinds it and clears the loaded flag. False for a set the
+    // definition does not have.
+    bool loadAnimationsForAnimSet(uint16_t animSet);
+    bool unloadAnimationsForAnimSet(uint16_t animSet);
+
     AnimRigDef* getRig(uint16_t animSet) const;
     void* getCharacterControllerDef(uint16_t animSet) const;
     uint32_t getMaxBoneCount() const;

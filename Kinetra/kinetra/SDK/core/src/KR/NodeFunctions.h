@@ -61,11 +61,16 @@ using DataItemLocateFn = bool (*)(void* item);
 // Asset types: (asset type, asset data, its byte size) -> true when located.
 using AssetLocateFn = bool (*)(uint32_t assetType, void* asset, uint32_t size);
 
-// Clip formats.
-using AnimFormatLocateFn = void (*)(AnimSourceBase* source);
+// Clip formats. Locate checks every count, offset and section size against the
+// clip's byte size first and refuses a bad clip (false, logged, the bytes as
+// they were read); dislocate turns a located clip back into those bytes.
+using AnimFormatLocateFn = bool (*)(AnimSourceBase* source, uint32_t size);
+using AnimFormatDislocateFn = void (*)(AnimSourceBase* source);
 
-// The host's clip callbacks.
-using AnimRequestFn = AnimSourceBase* (*)(uint32_t animationID, void* userData);
+// The host's clip callbacks. The request answers the clip (or null when it has
+// none) and its byte size through outSize, which every locate is checked
+// against.
+using AnimRequestFn = AnimSourceBase* (*)(uint32_t animationID, uint32_t* outSize, void* userData);
 using AnimReleaseFn = void (*)(uint32_t animationID, AnimSourceBase* source, void* userData);
 
 } // namespace KR
