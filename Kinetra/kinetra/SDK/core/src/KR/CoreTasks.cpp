@@ -4,9 +4,12 @@
 #include "KR/DurationEventTasks.h"
 #include "KR/Manager.h"
 #include "Nodes/AnimSourceTasks.h"
+#include "Nodes/AnimSyncEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NetworkTasks.h"
+#include "Nodes/SampledEventsTasks.h"
+#include "Nodes/SyncEventTrackTasks.h"
 #include "QMP/Assert.h"
 
 #include <array>
@@ -27,8 +30,8 @@ struct TaskRow
 // The core tasks by task ID. Functions not built yet are held by stops that
 // name themselves, so a network reaching one fails loudly.
 const TaskRow kCoreTaskRows[] = {
-    {0, "TaskAnimSyncEventsUpdateTimePos", nullptr},
-    {1, "TaskAnimSyncEventsUpdateSyncEventPos", nullptr},
+    {0, "TaskAnimSyncEventsUpdateTimePos", TaskAnimSyncEventsUpdateTimePos},
+    {1, "TaskAnimSyncEventsUpdateSyncEventPos", TaskAnimSyncEventsUpdateSyncEventPos},
     {2, "TaskSampleTransformsFromAnimSourceASA", TaskSampleTransformsFromAnimSourceASA},
     {3, "TaskSampleTransformsFromAnimSourceMBA", TaskSampleTransformsFromAnimSourceMBA},
     {4, "TaskSampleTransformsFromAnimSourceNSA", TaskSampleTransformsFromAnimSourceNSA},
@@ -41,13 +44,13 @@ const TaskRow kCoreTaskRows[] = {
     {11, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA},
     {12, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA},
     {13, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA", nullptr},
-    {14, "TaskInitSyncEventTrackFromDiscreteEventTrack", nullptr},
-    {15, "TaskInitUnitLengthSyncEventTrack", nullptr},
-    {16, "TaskSampleEventsFromSourceTracks", nullptr},
+    {14, "TaskInitSyncEventTrackFromDiscreteEventTrack", TaskInitSyncEventTrackFromDiscreteEventTrack},
+    {15, "TaskInitUnitLengthSyncEventTrack", TaskInitUnitLengthSyncEventTrack},
+    {16, "TaskSampleEventsFromSourceTracks", TaskSampleEventsFromSourceTracks},
     {17, "TaskSampleEventsFromSourceTracksIncDurationEvents", TaskSampleEventsFromSourceTracksIncDurationEvents},
     {18, "TaskInitEventTrackDurationSetFromSource", TaskInitEventTrackDurationSetFromSource},
     {19, "TaskInitEmptyEventTrackDurationSet", TaskInitEmptyEventTrackDurationSet},
-    {20, "TaskInitSampledEventsBuffer", nullptr},
+    {20, "TaskInitSampledEventsBuffer", TaskInitSampledEventsBuffer},
     {21, "TaskBufferLastFramesTransformBuffer", nullptr},
     {22, "TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer", nullptr},
     {23, "TaskBufferLastFramesTransformsZeroTrajectory", nullptr},
