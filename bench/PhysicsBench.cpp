@@ -1,6 +1,7 @@
 // The physics layer against the same scenes built in raw Bullet: stepping a
 // pile of boxes on a static ground, and batches of filtered rays.
 
+#include "platform/physics/Articulation.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidDynamic.h"
@@ -9,7 +10,11 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+#include <BulletDynamics/Featherstone/btMultiBody.h>
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+#include <BulletDynamics/Featherstone/btMultiBodySphericalJointLimit.h>
+#include <BulletDynamics/Featherstone/btMultiBodySphericalJointMotor.h>
 
 #include <cmath>
 #include <memory>
@@ -184,8 +189,177 @@ void BM_RaysLayer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRays);
 }
 
+// A fifteen-link body lying at 1 m, dropped on the ground: torso chain,
+// head, two three-link arms, two two-link legs. Each link is a small box
+// placed half a link along its direction from its joint.
+struct Limb
+{
+    int parent;
+    btVector3 direction;
+};
+const Limb kLimbs[15] = {
+    {-1, {1, 0, 0}}, {0, {1, 0, 0}},  {1, {1, 0, 0}},  {2, {1, 0, 0}},  {3, {1, 0, 0}},
+    {2, {0, 0, 1}},  {5, {0, 0, 1}},  {6, {0, 0, 1}},  {2, {0, 0, -1}}, {8, {0, 0, -1}},
+    {9, {0, 0, -1}}, {0, {-1, 0, 0}}, {11, {-1, 0, 0}}, {0, {-1, 0, 0}}, {13, {-1, 0, 0}},
+};
+constexpr float kLinkHalf = 0.12f;
+constexpr float kLinkMass = 4.0f;
+constexpr float kKp = 0.2f;  // raw motor gain per step (Bullet's units)
+constexpr float kStiffness = 50.0f, kDamping = 5.0f;
+constexpr float kSwing = 0.7f, kTwist = 0.4f;
+
+// Link centres: the root at the origin, each child one link further.
+std::vector<btVector3> limbCentres()
+{
+    std::vector<btVector3> c(15);
+    c[0] = btVector3(0, 1, 0);
+    for (int i = 1; i < 15; ++i)
+        c[i] = c[kLimbs[i].parent] + kLimbs[i].direction * (2.2f * kLinkHalf) +
+               (kLimbs[i].parent == 0 && kLimbs[i].direction.x() < 0 ? btVector3(0, 0, i == 11 ? 0.15f : -0.15f)
+                                                                      : btVector3(0, 0, 0));
+    return c;
+}
+
+struct RawRagdoll
+{
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btMultiBodyConstraintSolver solver;
+    btMultiBodyDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(kGroundHalf, 0.5f, kGroundHalf)};
+    btBoxShape linkShape{btVector3(kLinkHalf, 0.05f, 0.05f)};
+    btCollisionObject ground;
+    std::unique_ptr<btMultiBody> body;
+    std::vector<std::unique_ptr<btMultiBodyLinkCollider>> colliders;
+    std::vector<std::unique_ptr<btMultiBodyConstraint>> constraints;
+
+    RawRagdoll()
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        groundShape.setMargin(0.01f);
+        linkShape.setMargin(0.01f);
+        groundShape.initializePolyhedralFeatures();
+        linkShape.initializePolyhedralFeatures();
+        dispatcher.registerCollisionCreateFunc(
+            BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+            config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
+        ground.setCollisionShape(&groundShape);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        btVector3 inertia;
+        linkShape.calculateLocalInertia(kLinkMass, inertia);
+        const std::vector<btVector3> c = limbCentres();
+        body = std::make_unique<btMultiBody>(14, kLinkMass, inertia, false, false);
+        body->setBaseWorldTransform(btTransform(btQuaternion::getIdentity(), c[0]));
+        for (int i = 1; i < 15; ++i)
+        {
+            const btVector3 pivot = (c[i] + c[kLimbs[i].parent]) * 0.5f;
+            body->setupSpherical(i - 1, kLinkMass, inertia, kLimbs[i].parent - 1, btQuaternion::getIdentity(),
+                                 pivot - c[kLimbs[i].parent], c[i] - pivot, true);
+        }
+        body->finalizeMultiDof();
+        body->setLinearDamping(0);
+        body->setAngularDamping(0);
+        body->setHasSelfCollision(false);
+        world.addMultiBody(body.get());
+        for (int i = 0; i < 15; ++i)
+        {
+            auto col = std::make_unique<btMultiBodyLinkCollider>(body.get(), i - 1);
+            col->setCollisionShape(&linkShape);
+            col->setWorldTransform(btTransform(btQuaternion::getIdentity(), c[i]));
+            if (i == 0)
+                body->setBaseCollider(col.get());
+            else
+                body->getLink(i - 1).m_collider = col.get();
+            world.addCollisionObject(col.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            colliders.push_back(std::move(col));
+        }
+        for (int i = 0; i < 14; ++i)
+        {
+            auto motor = std::make_unique<btMultiBodySphericalJointMotor>(body.get(), i, 1e30f);
+            motor->setPositionTarget(btQuaternion::getIdentity(), kKp);
+            motor->setVelocityTarget(btVector3(0, 0, 0), 1.0f);
+            world.addMultiBodyConstraint(motor.get());
+            constraints.push_back(std::move(motor));
+            auto limit = std::make_unique<btMultiBodySphericalJointLimit>(body.get(), i, kSwing, kSwing, kTwist, 1e30f);
+            world.addMultiBodyConstraint(limit.get());
+            constraints.push_back(std::move(limit));
+        }
+    }
+    ~RawRagdoll()
+    {
+        for (auto& c : constraints)
+            world.removeMultiBodyConstraint(c.get());
+        for (auto& c : colliders)
+            world.removeCollisionObject(c.get());
+        world.removeMultiBody(body.get());
+        world.removeCollisionObject(&ground);
+    }
+    void step() { world.stepSimulation(kDt, 0, kDt); }
+};
+
+struct LayerRagdoll
+{
+    Physics* physics = createBulletPhysics();
+    Scene* scene = physics->createScene({});
+    Material* material = physics->createMaterial(0.5f, 0.5f, 0.0f);
+
+    LayerRagdoll()
+    {
+        RigidStatic* ground = physics->createRigidStatic(Transform{Vec3{0, -0.5f, 0}});
+        ground->createShape(BoxGeometry{{kGroundHalf, 0.5f, kGroundHalf}}, *material);
+        scene->addActor(*ground);
+        Articulation* a = physics->createArticulation();
+        a->setSleepThreshold(0.0f);
+        const std::vector<btVector3> c = limbCentres();
+        std::vector<ArticulationLink*> links;
+        for (int i = 0; i < 15; ++i)
+        {
+            const Vec3 centre{c[i].x(), c[i].y(), c[i].z()};
+            ArticulationLink* parent = i == 0 ? nullptr : links[static_cast<size_t>(kLimbs[i].parent)];
+            ArticulationLink* link = a->createLink(parent, Transform{centre});
+            link->createShape(BoxGeometry{{kLinkHalf, 0.05f, 0.05f}}, *material);
+            link->setMass(kLinkMass);
+            const float ix = kLinkMass / 3 * (0.05f * 0.05f * 2), iy = kLinkMass / 3 * (kLinkHalf * kLinkHalf + 0.05f * 0.05f);
+            link->setMassSpaceInertia({ix, iy, iy});
+            link->setAngularDamping(0.0f);
+            link->setLinearDamping(0.0f);
+            if (parent)
+            {
+                const btVector3 pivot = (c[i] + c[kLimbs[i].parent]) * 0.5f;
+                ArticulationJoint* j = link->inboundJoint();
+                j->setParentPose(Transform{Vec3{pivot.x(), pivot.y(), pivot.z()} - parent->globalPose().p});
+                j->setChildPose(Transform{Vec3{pivot.x(), pivot.y(), pivot.z()} - centre});
+                j->setStiffness(kStiffness);
+                j->setDamping(kDamping);
+                j->setSwingLimit(kSwing, kSwing);
+                j->setSwingLimitEnabled(true);
+                j->setTwistLimit(-kTwist, kTwist);
+                j->setTwistLimitEnabled(true);
+            }
+            links.push_back(link);
+        }
+        Aggregate* aggregate = physics->createAggregate(15, false);
+        aggregate->addArticulation(*a);
+        scene->addAggregate(*aggregate);
+    }
+    ~LayerRagdoll() { physics->release(); }
+    void step()
+    {
+        scene->simulate(kDt);
+        scene->fetchResults(true);
+    }
+};
+
+void BM_RagdollRawBullet(benchmark::State& state) { stepping<RawRagdoll>(state); }
+void BM_RagdollLayer(benchmark::State& state) { stepping<LayerRagdoll>(state); }
+
 } // namespace
 
+BENCHMARK(BM_RagdollRawBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RagdollLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepRawBullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaysRawBullet)->Unit(benchmark::kMicrosecond);
