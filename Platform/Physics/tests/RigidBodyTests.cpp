@@ -207,6 +207,19 @@ TEST(RigidBodyTest, SceneMembershipAndShapes)
     w.step();
 }
 
+TEST(RigidBodyDeathTest, ChangingAShapesGeometryKindStops)
+{
+    EXPECT_DEATH(
+        {
+            TestWorld w;
+            RigidDynamic* body = w.dynamicBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
+            Shape* shape = nullptr;
+            body->getShapes({&shape, 1});
+            shape->setGeometry(SphereGeometry{1.0f});
+        },
+        "a shape's geometry cannot change kind");
+}
+
 TEST(RigidBodyTest, SecondPhysicsIsRefusedWhileOneLives)
 {
     Physics* first = createBulletPhysics();
