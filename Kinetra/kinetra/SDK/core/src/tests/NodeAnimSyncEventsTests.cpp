@@ -1,0 +1,372 @@
+// The animation source node end to end: a network read from a bundle plays a
+// clip that the host hands over on request, through the physics host protocol.
+//
+//   node 0 the network node (rig; queues 157-159);
+//   node 1 "Output": forwards the transforms of child 0 once the root is
+//          updated (a host function, standing where the physics layer would),
+//          passes the trajectory and the update time through;
+//   node 2 "Clip": an animation source node playing a looping 1 s clip.
+
+#include "AnimNodeWriter.h"
+#include "ClipFixture.h"
+#include "NetworkFixture.h"
+
+#include "KR/AttribDataSourceAnim.h"
+#include "KR/AttribSemantics.h"
+#include "Nodes/NodeAnimSyncEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace nettest;
+
+constexpr uint32_t kMapAssetID = 300;
+constexpr uint32_t kClipAnimationID = 42;
+constexpr uint32_t kAnimNodeType = 104;
+
+// The clip's root moves 0.2 along z per frame and does not turn: one loop
+// moves it 2.0.
+KinetraTools::ClipDesc makeWalkingClip()
+{
+    KinetraTools::ClipDesc desc = cliptest::makeClipDesc();
+    KinetraTools::ClipChannelDesc trajectory;
+    for (uint32_t f = 0; f < cliptest::kFrames; ++f)
+    {
+        trajectory.positions.push_back(cliptest::trajectoryPosition(float(f)));
+        trajectory.attitudes.push_back({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    desc.trajectory = trajectory;
+    return desc;
+}
+constexpr float kLoopDisplacement = 2.0f;
+
+// The output node's transforms: a reference to child 0's, taken after the
+// root update.
+KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
+                                   KR::TaskParameter* depParam)
+{
+    const uint16_t node = def->getNodeID();
+    KR::Task* task = queue->createTask(KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER),
+                                       node, 3, dep, depParam);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    task->m_params[0].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, net->getActiveChildNodeID(node, 0), node,
+                           KR::TPARAM_FLAG_INPUT, frame, KR::kAnySet, 0);
+    KR::addDependency(task, net, &task->m_params[0]);
+    task->m_params[1].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, frame,
+                           depParam->m_attribAddress.m_animSetIndex,
+                           net->getPostUpdateAccessLifespan(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 0));
+    task->m_params[2].init(KR::ATTRIB_SEMANTIC_ROOT_UPDATED, 0, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT, frame,
+                           KR::kAnySet, 0);
+    KR::addDependency(task, net, &task->m_params[2]);
+    return task;
+}
+
+// The host's clip store: one clip, counted requests and releases.
+struct ClipHost
+{
+    cliptest::Block* clip = nullptr;
+    int requests = 0;
+    int releases = 0;
+};
+
+KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void* userData)
+{
+    auto* host = static_cast<ClipHost*>(userData);
+    if (animationID != kClipAnimationID || !host->clip)
+        return nullptr;
+    ++host->requests;
+    *outSize = host->clip->size;
+    return reinterpret_cast<KR::AnimSourceBase*>(host->clip->data);
+}
+
+void releaseClip(uint32_t, KR::AnimSourceBase*, void* userData)
+{
+    ++static_cast<ClipHost*>(userData)->releases;
+}
+
+class AnimSourceNodeTest : public testing::TestWithParam<uint8_t>
+{
+protected:
+    void SetUp() override
+    {
+        KR::Manager::initLibrary();
+        const uint32_t hostQueue = KR::Manager::registerQueuingFn(queueTransformsAfterRoot, "testQueueTransformsAfterRoot");
+        KR::Manager::allocateSemanticTables();
+        dispatcher = KR::DispatcherBasic::create();
+        KR::registerCoreTasks(dispatcher);
+        KR::registerCoreAttribSemanticsWithNames();
+        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, &host);
+
+        const uint8_t format = GetParam();
+        clip = std::make_unique<cliptest::Block>(cliptest::writeClip(format, makeWalkingClip()));
+        host.clip = clip.get();
+        const auto bundleBytes = KinetraTools::writeBundle(
+            {{1, kRigAssetID, {}, 16, KinetraTools::writeAnimRigDef(makeRig(cliptest::kRigChannels))},
+             {2, kMapAssetID, {}, 16, cliptest::writeMap(format)},
+             {10, kNetworkAssetID, {}, 16, KinetraTools::writeNetworkDef(makeDesc(hostQueue, format))}});
+        bundle = std::make_unique<AlignedBlock>(bundleBytes);
+        ASSERT_EQ(loadBundle(*bundle), 3u);
+        def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(kNetworkAssetID));
+        ASSERT_NE(def, nullptr);
+        temp = QMP::FastHeapAllocator::create(512 * 1024);
+        persistent = QMP::FreelistMemoryAllocator::create();
+    }
+    void TearDown() override
+    {
+        if (net)
+            net->destroy();
+        QMP::FreelistMemoryAllocator::destroy(persistent);
+        QMP::FastHeapAllocator::destroy(temp);
+        dispatcher->destroy();
+        KR::Manager::termLibrary();
+    }
+
+    KinetraTools::NetworkDefDesc makeDesc(uint32_t hostQueue, uint8_t format)
+    {
+        using namespace KinetraTools;
+        NetworkDefDesc desc;
+        desc.entriesPerTable = KR::Manager::getNumSemantics();
+        std::vector<uint32_t> networkTable(desc.entriesPerTable, 0);
+        for (uint32_t s = 47; s <= 50; ++s)
+            networkTable[s] = kQueueUpdateCharacterController + (s - 47);
+        std::vector<uint32_t> outputTable(desc.entriesPerTable, 0);
+        outputTable[KR::ATTRIB_SEMANTIC_UPDATE_TIME_POS] = kQueuePassThroughChild0;
+        outputTable[KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER] = hostQueue;
+        outputTable[KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM] = kQueuePassThroughChild0;
+
+        AnimSourceNodeDesc clipNode;
+        clipNode.parent = 1;
+        clipNode.loop = true;
+        SourceAnimDesc sourceAnim;
+        sourceAnim.animationID = kClipAnimationID;
+        sourceAnim.rigToAnimMapID = kMapAssetID;
+        sourceAnim.formatID = format;
+        sourceAnim.sourceDuration = 1.0f;
+        sourceAnim.clipEndPosition = cliptest::trajectoryPosition(float(cliptest::kFrames - 1));
+        clipNode.sets = {sourceAnim};
+        const AnimSourceNodeParts parts = makeAnimSourceNode(clipNode, desc.entriesPerTable, 2, kAnimNodeType);
+        desc.queuingTables = {networkTable, outputTable, parts.queuingTable};
+        desc.outputCPTables = {std::vector<uint32_t>(desc.entriesPerTable, 0)};
+
+        SemanticLookupDesc networkLookup;
+        networkLookup.nodeType = 9;
+        networkLookup.entries.assign(desc.entriesPerTable, 0xFF);
+        networkLookup.entries[KR::ATTRIB_SEMANTIC_RIG] = 0;
+        networkLookup.animSetStride = 1;
+        SemanticLookupDesc emptyLookup;
+        emptyLookup.nodeType = 1;
+        emptyLookup.entries.assign(desc.entriesPerTable, 0xFF);
+        desc.semanticLookupTables = {networkLookup, emptyLookup, parts.lookup};
+
+        NodeDesc network;
+        network.nodeType = 9;
+        network.children = {1};
+        network.deleteInstanceFnID = kDeleteNetwork;
+        network.updateConnectionsFnID = kUpdateConnectionsChildren;
+        network.findGeneratingNodeFnID = kFindNetwork;
+        network.queuingTableIndex = 0;
+        network.attribs = {writeObjectRefAttrib(21, kRigAssetID)};
+        NodeDesc output;
+        output.nodeType = 1;
+        output.parent = 0;
+        output.flags = 0x0100;
+        output.children = {2};
+        output.queuingTableIndex = 1;
+        output.deleteInstanceFnID = kDeleteWithChildren;
+        output.updateConnectionsFnID = kUpdateConnectionsChildren;
+        output.findGeneratingNodeFnID = kFindFilter;
+        desc.nodes = {network, output, parts.node};
+        desc.nodeNames = std::vector<StringEntry>{{0, "Network"}, {1, "Output"}, {2, "Clip"}};
+        return desc;
+    }
+
+    // One frame of the physics host protocol; answers the states in order.
+    std::vector<int> runFrame(float step)
+    {
+        std::vector<int> states;
+        net->startUpdate(step, false, true, true, false);
+        for (int i = 0; i < 8; ++i)
+        {
+            const int state = net->update(nullptr);
+            states.push_back(state);
+            if (state == 0)
+                break;
+        }
+        temp->reset();
+        return states;
+    }
+
+    KR::Network* createNetwork()
+    {
+        net = KR::Network::create(def, dispatcher, temp, persistent, nullptr);
+        net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
+        net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, 3, true);
+        return net;
+    }
+
+    const KR::AttribDataSourceAnim* sourceAnim() const
+    {
+        return static_cast<const KR::AttribDataSourceAnim*>(
+            def->getNodeDef(2)->getAttribData(KR::ATTRIB_SEMANTIC_SOURCE_ANIM, 0));
+    }
+
+    ClipHost host;
+    std::unique_ptr<cliptest::Block> clip;
+    KR::Dispatcher* dispatcher = nullptr;
+    std::unique_ptr<AlignedBlock> bundle;
+    KR::NetworkDef* def = nullptr;
+    QMP::FastHeapAllocator* temp = nullptr;
+    QMP::FreelistMemoryAllocator* persistent = nullptr;
+    KR::Network* net = nullptr;
+};
+
+bool finitePose(const QMP::DataBuffer* pose)
+{
+    for (uint32_t c = 0; c < pose->getLength(); ++c)
+    {
+        const QMP::Vector3& p = *pose->getPosQuatChannelPos(c);
+        const QMP::Quat& q = *pose->getPosQuatChannelQuat(c);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(q.x) ||
+            !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+            return false;
+    }
+    return true;
+}
+
+// Loading the set binds the clip the host hands over, located once; unloading
+// hands it back.
+TEST_P(AnimSourceNodeTest, LoadingTheSetBindsTheClip)
+{
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    EXPECT_TRUE(def->isAnimSetLoaded(0));
+    EXPECT_EQ(host.requests, 1);
+    const KR::AttribDataSourceAnim* attrib = sourceAnim();
+    EXPECT_EQ(attrib->m_source, reinterpret_cast<KR::AnimSourceBase*>(clip->data));
+    EXPECT_TRUE(attrib->m_source->isLocated());
+    EXPECT_EQ(attrib->m_rigToAnimMap, KR::Manager::findObjectByID(kMapAssetID));
+    EXPECT_NE(attrib->m_trajectory, nullptr);
+    EXPECT_EQ(attrib->m_sourceHeaderWord, 0x1234u);
+
+    // A second load asks the host again; the clip is already located.
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    EXPECT_EQ(host.requests, 2);
+    EXPECT_TRUE(def->unloadAnimationsForAnimSet(0));
+    EXPECT_EQ(host.releases, 1);
+    EXPECT_EQ(sourceAnim()->m_source, nullptr);
+    EXPECT_FALSE(def->isAnimSetLoaded(0));
+    EXPECT_FALSE(def->loadAnimationsForAnimSet(1)); // the definition has one set
+}
+
+// Sixty frames of 1/60 s through the host protocol play the 1 s clip once:
+// the summed root motion is the clip's displacement per loop, and the pose at
+// half time is the clip's frame 5.
+TEST_P(AnimSourceNodeTest, SixtyFramesPlayOneLoop)
+{
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    createNetwork();
+    QMP::Vector3 sum{0, 0, 0, 0};
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        ASSERT_EQ(runFrame(1.0f / 60.0f), (std::vector<int>{3, 3, 3, 0})) << frame;
+        const QMP::Vector3 delta = net->getTrajectoryDeltaTranslation();
+        sum = QMP::Vector3{sum.x + delta.x, sum.y + delta.y, sum.z + delta.z, 0.0f};
+        QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+        ASSERT_NE(pose, nullptr) << frame;
+        ASSERT_TRUE(finitePose(pose)) << frame;
+        if (frame == 30)
+        {
+            const KinetraTools::Float4 expected = cliptest::channel0Position(5.0f);
+            EXPECT_NEAR(pose->getPosQuatChannelPos(1)->x, expected[0], 2e-3f);
+            EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, expected[1], 2e-3f);
+            EXPECT_NEAR(pose->getPosQuatChannelPos(1)->z, expected[2], 2e-3f);
+            EXPECT_LT(cliptest::angleBetween(*pose->getPosQuatChannelQuat(1),
+                                             cliptest::toQuat(cliptest::channel0Attitude(5.0f))),
+                      5e-3f);
+        }
+    }
+    // A position within 1e-4 of the clip's end wraps to its start, so the
+    // loop may lose up to 1e-4 s of its 2 m/s motion; "nsa" adds its
+    // quantisation.
+    const float tolerance = GetParam() == KR::ANIM_FORMAT_NSA ? 1e-2f : 5e-4f;
+    EXPECT_NEAR(sum.x, 0.0f, tolerance);
+    EXPECT_NEAR(sum.y, 0.0f, tolerance);
+    EXPECT_NEAR(sum.z, kLoopDisplacement, tolerance);
+}
+
+// A paused frame (time step 0) gives the previous pose and no root motion.
+TEST_P(AnimSourceNodeTest, PausedFrameKeepsThePose)
+{
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    createNetwork();
+    for (int frame = 1; frame <= 7; ++frame)
+        runFrame(1.0f / 60.0f);
+    std::vector<QMP::Vector3> before;
+    QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+    for (uint32_t c = 0; c < cliptest::kRigChannels; ++c)
+        before.push_back(*pose->getPosQuatChannelPos(c));
+    const QMP::Quat attitude = *pose->getPosQuatChannelQuat(1);
+
+    EXPECT_EQ(runFrame(0.0f), (std::vector<int>{3, 3, 3, 0}));
+    pose = net->getRootTransformsWithBindPoseFill();
+    ASSERT_TRUE(finitePose(pose));
+    for (uint32_t c = 0; c < cliptest::kRigChannels; ++c)
+    {
+        EXPECT_EQ(pose->getPosQuatChannelPos(c)->x, before[c].x) << c;
+        EXPECT_EQ(pose->getPosQuatChannelPos(c)->y, before[c].y) << c;
+        EXPECT_EQ(pose->getPosQuatChannelPos(c)->z, before[c].z) << c;
+    }
+    EXPECT_EQ(pose->getPosQuatChannelQuat(1)->w, attitude.w);
+    const QMP::Vector3 delta = net->getTrajectoryDeltaTranslation();
+    EXPECT_EQ(delta.x, 0.0f);
+    EXPECT_EQ(delta.z, 0.0f);
+}
+
+// Without its clip the node queues no sampling: the frame still runs.
+TEST_P(AnimSourceNodeTest, UnloadedClipSamplesNothing)
+{
+    createNetwork();
+    EXPECT_EQ(runFrame(1.0f / 60.0f), (std::vector<int>{3, 3, 3, 0}));
+    EXPECT_EQ(net->getRootTransformsWithBindPoseFill(), nullptr);
+}
+
+// A clip the host reports shorter than it is fails its checks at locate: it
+// is handed back, stays unbound and unchanged.
+TEST_P(AnimSourceNodeTest, TruncatedClipIsRefused)
+{
+    const std::vector<uint8_t> original(clip->data, clip->data + clip->size);
+    clip->size = 40;
+    EXPECT_FALSE(def->loadAnimationsForAnimSet(0));
+    EXPECT_EQ(host.releases, 1);
+    EXPECT_EQ(sourceAnim()->m_source, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(clip->data, clip->data + original.size()), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AnimSourceNodeTest,
+                         testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA),
+                         [](const testing::TestParamInfo<uint8_t>& info) {
+                             return std::string(info.param == KR::ANIM_FORMAT_ASA   ? "asa"
+                                                : info.param == KR::ANIM_FORMAT_MBA ? "mba"
+                                                                                    : "nsa");
+                         });
+
+TEST(AnimSourceNodeFunctions, GeneratesItsOwnSemanticsOnly)
+{
+    const uint16_t own[] = {1, 2, 3, 4, 5, 6, 7, 9, 12, 13, 14};
+    KR::NodeDef node{};
+    node.m_nodeID = 7;
+    for (uint16_t s = 0; s < 71; ++s)
+    {
+        const bool produced = std::find(std::begin(own), std::end(own), s) != std::end(own);
+        EXPECT_EQ(KR::nodeAnimSyncEventsFindGeneratingNodeForSemantic(0, false, s, &node, nullptr),
+                  produced ? 7 : KR::kInvalidNodeID)
+            << s;
+    }
+}
+
+} // namespace
