@@ -4,7 +4,9 @@
 // output a reference to its input (parameter 0 input, 1 output of the same
 // semantic). The input is copied only when the output must outlive the frame
 // while the input lives in the frame's temporary memory. One task per
-// attribute type; one task ID per semantic.
+// attribute type; one task ID per semantic. The duration event track set's
+// task, which compacts its copy, lives with the duration-event tasks
+// (KR/DurationEventTasks.h).
 
 #include "KR/Dispatcher.h"
 
