@@ -9,6 +9,7 @@
 #include "KR/NetworkDef.h"
 #include "KR/RigToAnimMap.h"
 #include "KR/TransitCondition.h"
+#include "Nodes/EmitMessage.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
@@ -536,6 +537,7 @@ struct BuiltFn
 };
 
 const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
+    {"nodeEmitMessageOnDiscreteEventQueueSampledEventsBuffers", nodeEmitMessageOnDiscreteEventQueueSampledEventsBuffers},
     {"queueInitUnitLengthSyncEventTrack", queueInitUnitLengthSyncEventTrack},
     {"queueInitEmptyEventTrackDurationSet", queueInitEmptyEventTrackDurationSet},
     {"queueInitSampledEventsTrack", queueInitSampledEventsTrack},
