@@ -1,8 +1,15 @@
 #include "TavSystem.h"
 
+#include "TavDateTime.h"
+#include "TavDebug.h"
+#include "TavFile.h"
+#include "TavHTTP.h"
 #include "TavMemory.h"
+#include "TavPackedFileSystem.h"
+#include "TavRandom.h"
 #include "TavThread.h"
 #include "TavTimer.h"
+#include "TavTrustedTime.h"
 
 namespace {
 TavSystemServices g_services;
@@ -29,11 +36,16 @@ void TavSystem::Initialise()
     TavMemory::Initialise();
     // 3. Frame clock: frame time 1/60 s until the second update.
     TavTimer::Initialise();
-    // 4. Date-time conversions' mutex: TavDateTime::InitialiseMutex, when it exists.
-    // 5. Seed the C library's generator: TavRandom::SeedStandardLibrary, when it exists.
-    // 6. File system and its request pool: TavFile::InitialiseFileSystem, when it exists.
-    // 7. Packed file system, no packs mounted: TavPackedFileSystem::Initialise, when it exists.
-    // 8. Debug output mutex: TavDebug::InitialiseMutex, when it exists.
+    // 4. Date-time conversions' mutex.
+    TavDateTime::InitialiseMutex();
+    // 5. Seed the C library's generator.
+    TavRandom::SeedStandardLibrary();
+    // 6. File system and its request pool (step 1 set its folders).
+    TavFile::InitialiseFileSystem();
+    // 7. Packed file system, no packs mounted.
+    TavPackedFileSystem::Initialise();
+    // 8. Debug output mutex.
+    TavDebug::InitialiseMutex();
     // 9. Pop-up alert delegate.
     if (g_services.popupInitialise)
         g_services.popupInitialise();
@@ -42,8 +54,16 @@ void TavSystem::Initialise()
         g_services.keyboardInitialise();
     // 11. Scheduling-priority range of the main thread.
     TavThread::InitialiseThreadManager();
-    // 12. HTTP library, user agent and HTTP thread: TavHTTP::Initialise, when it exists.
-    // 13. The trusted clock's start, when it exists.
+    // 12. HTTP library, user agent and HTTP thread.
+    if (g_services.httpInitialise)
+        g_services.httpInitialise();
+    else
+        TavHTTP::Initialise();
+    // 13. The trusted clock's start.
+    if (g_services.trustedTimeInitialise)
+        g_services.trustedTimeInitialise();
+    else
+        TavTrustedTime::Initialise();
     // 14. Notifications: the remembered push-prompt flag.
     if (g_services.notificationsInitialise)
         g_services.notificationsInitialise();
@@ -56,9 +76,12 @@ int32_t TavSystem::Update()
     const float frameTime = TavTimer::GetFrameTime();
     // 2. Memory.
     TavMemory::Update(frameTime);
-    // 3. Wake the HTTP thread when requests wait: TavHTTP::Update, when it exists.
-    // 4. Trusted clock's request state: TavTrustedTime::Update, when it exists.
-    // 5. Finished file requests, failed data checks as event 10: TavFile::Update, when it exists.
+    // 3. Wake the HTTP thread when requests wait.
+    TavHTTP::Update();
+    // 4. Trusted clock's request state.
+    TavTrustedTime::Update();
+    // 5. Finished file requests; failed data checks as event 10.
+    TavFile::Update();
     // 6. Crash-report upload retries; its result is ours.
     return g_services.crashLoggerUpdate ? g_services.crashLoggerUpdate() : 0;
 }

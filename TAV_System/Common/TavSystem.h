@@ -30,6 +30,10 @@ struct TavSystemServices {
     void (*notificationsInitialise)() = nullptr;
     void (*setLocalNotificationCallback)(TavLocalNotificationCallback) = nullptr;
     void (*setRemoteNotificationCallback)(TavRemoteNotificationCallback) = nullptr;
+    // HTTP client and trusted clock, started with what the device layer knows
+    // (bundle and system names, the reachability monitor, the device clock).
+    void (*httpInitialise)() = nullptr;
+    void (*trustedTimeInitialise)() = nullptr;
     // Crash logger's per-frame step; its result is TavSystem::Update's.
     int32_t (*crashLoggerUpdate)() = nullptr;
     // Input, benchmark and graphics (start-up flags 2 and 4).

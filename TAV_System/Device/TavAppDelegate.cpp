@@ -14,6 +14,9 @@
 #include "TavDevice.h"
 #include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
+#include "TavHTTP.h"
+#include "TavReachability.h"
+#include "TavTrustedTime.h"
 #include "TavInput.h"
 #include "TavKeyboard.h"
 #include "TavMemory.h"
@@ -68,6 +71,31 @@ double ShellUptimeSeconds()
     return platform::shell::CurrentClock().UptimeSeconds();
 }
 
+// The HTTP client's user agent and download pacing come from the device.
+void HttpInitialise()
+{
+    const TavDeviceInfo& info = TavDevice::GetInfo();
+    TavHTTPSettings settings;
+    settings.bundleName = info.bundleName.c_str();
+    settings.bundleVersion = info.bundleVersion.c_str();
+    settings.systemName = info.systemName.c_str();
+    settings.systemVersion = info.systemVersion.c_str();
+    settings.workerDelay = info.workerDelay;
+    TavHTTP::Initialise(settings);
+}
+
+// The trusted clock watches its server through reachability and compares
+// against the device's clock.
+void TrustedTimeInitialise()
+{
+    TavTrustedTimeSettings settings;
+    settings.addHost = TavReachability::AddHost;
+    settings.removeHost = TavReachability::RemoveHost;
+    settings.getStatus = TavReachability::GetStatus;
+    settings.currentTime = TavDevice::GetCurrentTime;
+    TavTrustedTime::Initialise(settings);
+}
+
 } // namespace
 
 void TavInstallSystemServices()
@@ -84,6 +112,8 @@ void TavInstallSystemServices()
     services.notificationsInitialise = TavNotifications::Initialise;
     services.setLocalNotificationCallback = TavNotifications::SetLocalNotificationCallback;
     services.setRemoteNotificationCallback = TavNotifications::SetRemoteNotificationCallback;
+    services.httpInitialise = HttpInitialise;
+    services.trustedTimeInitialise = TrustedTimeInitialise;
     services.crashLoggerUpdate = TavCrashLogger::Update;
     services.inputInitialise = TavInput::Initialise;
     services.perfInitialise = TavPerf::Initialise;

@@ -53,8 +53,22 @@ struct DeviceRecord {
 
 DeviceRecord g_device;
 TavDeviceSettings g_settings;
-TavLinkedList<RotateToNode> g_rotateTo;
-TavLinkedList<RotatedFromNode> g_rotatedFrom;
+// Rotation registrations normally last for the whole run; whatever is left at
+// exit is given back with the list.
+template <typename Node>
+struct CallbackList : TavLinkedList<Node> {
+    void FreeAll()
+    {
+        while (auto* node = this->GetHead()) {
+            this->Remove(node);
+            TAV_DELETE(node->item);
+        }
+    }
+    ~CallbackList() { FreeAll(); }
+};
+
+CallbackList<RotateToNode> g_rotateTo;
+CallbackList<RotatedFromNode> g_rotatedFrom;
 TavMutex g_mutex;
 bool g_systemInitialised = false;
 
@@ -486,13 +500,7 @@ const TavDeviceInfo& TavDevice::GetInfo()
 
 void TavDevice::Reset()
 {
-    while (auto* node = g_rotateTo.GetHead()) {
-        g_rotateTo.Remove(node);
-        TAV_DELETE(node->item);
-    }
-    while (auto* node = g_rotatedFrom.GetHead()) {
-        g_rotatedFrom.Remove(node);
-        TAV_DELETE(node->item);
-    }
+    g_rotateTo.FreeAll();
+    g_rotatedFrom.FreeAll();
     g_device = DeviceRecord{};
 }

@@ -1,5 +1,7 @@
 #include "TavKeyboard.h"
 
+#include "TavDevice.h"
+
 #include "Screen.h"
 #include "TavMemory.h"
 #include "TavString.h"
@@ -78,11 +80,15 @@ int32_t TavKeyboard::Initialise()
     field->SetDelegate(g_keyboard.delegate.get());
     g_keyboard.field = std::move(field);
     g_keyboard.initialised = true;
+    // The field follows the interface when the device turns.
+    TavDevice::RemoveDeviceRotateToCallback(OnRotate);
+    TavDevice::AddDeviceRotateToCallback(OnRotate);
     return 1;
 }
 
 void TavKeyboard::Deinitialise()
 {
+    TavDevice::RemoveDeviceRotateToCallback(OnRotate);
     g_keyboard = KeyboardState{};
 }
 

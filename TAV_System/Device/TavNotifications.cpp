@@ -5,6 +5,8 @@
 #include "Notifications.h"
 #include "ShellClock.h"
 #include "TavAssertScreen.h"
+#include "TavDevice.h"
+#include "TavKeychain.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,13 +18,28 @@ namespace {
 constexpr const char* kPushPromptSuffix = "DisplayedPushPopup";
 constexpr const char* kAssertId = "LaunchedFromAssert";
 
+const char* DeviceBundleName()
+{
+    return TavDevice::GetInfo().bundleName.c_str();
+}
+
+// By default the flag lives in the device's keychain under the bundle's name.
+TavNotificationsKeychain DeviceKeychain()
+{
+    TavNotificationsKeychain keychain;
+    keychain.read = TavKeyChain::ReadItemText;
+    keychain.write = TavKeyChain::WriteItemText;
+    keychain.bundleName = DeviceBundleName;
+    return keychain;
+}
+
 struct NotificationsState {
     TavLocalNotificationCallback local = nullptr;
     TavRemoteNotificationCallback remote = nullptr;
     std::vector<uint8_t> token;
     bool hasToken = false;
     bool pushPrompt = false;
-    TavNotificationsKeychain keychain;
+    TavNotificationsKeychain keychain = DeviceKeychain();
     // The maker's report mailbox is deployment configuration; the start-up
     // record's report address replaces it.
     std::string assertAddress;

@@ -42,8 +42,9 @@ struct TavLocalNotification {
     int32_t badgeNumber = 0;   // the icon badge the notification sets
 };
 
-// Where the push-prompt flag is kept. The device layer installs the keychain;
-// without a store the flag lasts for this run only.
+// Where the push-prompt flag is kept: the device's keychain unless a test
+// installs its own store; without read and write functions the flag lasts for
+// this run only.
 struct TavNotificationsKeychain {
     // The text of the item with this identifier; false when there is none.
     bool (*read)(const char* identifier, std::string& outText) = nullptr;

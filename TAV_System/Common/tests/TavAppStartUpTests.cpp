@@ -1,5 +1,9 @@
 #include "TavAppStartUp.h"
+#include "TavFile.h"
+#include "TavHTTP.h"
 #include "TavSystem.h"
+#include "TavTrustedTime.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +105,22 @@ protected:
         g_benchmarkMask = 0;
         g_levelSeenByGraphics = -1;
         TavSetSystemServices(RecordingServices());
+        // The system start opens the file system on these folders.
+        TavFile::SetResourceDirectory(m_folder.Str().c_str());
+        TavFile::SetDocumentsDirectory(m_folder.Str().c_str());
+        TavFile::SetCacheDirectory(m_folder.Str().c_str());
     }
     void TearDown() override
     {
+        TavTrustedTime::Shutdown();
+        TavHTTP::Shutdown();
+        TavFile::ShutdownFileSystem();
         TavSetSystemServices(TavSystemServices{});
         TavGetAppConfig() = TavAppStartUp{};
         *TavGetStartUpFlags() = 0;
     }
+
+    tavtest::TempDir m_folder;
 };
 
 TEST_F(TavStartEngineSubsystemsTest, FlagsChooseTheServicesInTheirOrder)
