@@ -1,5 +1,7 @@
 #include "Notifications.h"
 
+#include "internal/RecordFile.h"
+
 #include "AppFolders.h"
 #include "Application.h"
 #include "DisplayLink.h"
@@ -19,55 +21,6 @@ namespace {
 
 constexpr const char* kFileName = "LocalNotifications.txt";
 constexpr const char* kHeader = "TavLocalNotifications 1";
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-bool Unescape(const std::string& text, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: return false;
-        }
-    }
-    return true;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
 
 bool ReadUnsigned(const std::string& text, uint64_t& out)
 {
@@ -95,7 +48,7 @@ bool ReadInt(const std::string& text, int& out)
 // alert body TAB alert action TAB sound name {TAB key TAB value}
 bool ParseLine(const std::string& line, ScheduledNotification& out)
 {
-    std::vector<std::string> f = SplitTabs(line);
+    std::vector<std::string> f = internal::SplitFields(line);
     if (f.size() < 8 || (f.size() - 8) % 2 != 0)
         return false;
     if (!ReadUnsigned(f[0], out.fireMicroseconds) || !ReadInt(f[1], out.badgeNumber))
@@ -104,12 +57,12 @@ bool ParseLine(const std::string& line, ScheduledNotification& out)
         return false;
     out.hasAction = f[2] == "1";
     out.defaultSound = f[3] == "1";
-    if (!Unescape(f[4], out.timeZone) || !Unescape(f[5], out.alertBody) || !Unescape(f[6], out.alertAction) ||
-        !Unescape(f[7], out.soundName))
+    if (!internal::UnescapeField(f[4], out.timeZone) || !internal::UnescapeField(f[5], out.alertBody) || !internal::UnescapeField(f[6], out.alertAction) ||
+        !internal::UnescapeField(f[7], out.soundName))
         return false;
     for (size_t i = 8; i < f.size(); i += 2) {
         std::string key, value;
-        if (!Unescape(f[i], key) || !Unescape(f[i + 1], value))
+        if (!internal::UnescapeField(f[i], key) || !internal::UnescapeField(f[i + 1], value))
             return false;
         out.userInfo[key] = value;
     }
@@ -119,10 +72,10 @@ bool ParseLine(const std::string& line, ScheduledNotification& out)
 std::string FormatLine(const ScheduledNotification& n)
 {
     std::string line = std::to_string(n.fireMicroseconds) + '\t' + std::to_string(n.badgeNumber) + '\t' +
-                       (n.hasAction ? "1" : "0") + '\t' + (n.defaultSound ? "1" : "0") + '\t' + Escape(n.timeZone) +
-                       '\t' + Escape(n.alertBody) + '\t' + Escape(n.alertAction) + '\t' + Escape(n.soundName);
+                       (n.hasAction ? "1" : "0") + '\t' + (n.defaultSound ? "1" : "0") + '\t' + internal::EscapeField(n.timeZone) +
+                       '\t' + internal::EscapeField(n.alertBody) + '\t' + internal::EscapeField(n.alertAction) + '\t' + internal::EscapeField(n.soundName);
     for (const auto& [key, value] : n.userInfo)
-        line += '\t' + Escape(key) + '\t' + Escape(value);
+        line += '\t' + internal::EscapeField(key) + '\t' + internal::EscapeField(value);
     return line;
 }
 
@@ -186,23 +139,10 @@ void LocalNotificationCenter::LoadLocked()
 
 bool LocalNotificationCenter::SaveLocked()
 {
-    std::error_code ec;
-    std::filesystem::create_directories(m_folder, ec);
-    const std::filesystem::path target = m_folder / kFileName;
-    const std::filesystem::path temporary = m_folder / (std::string(kFileName) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-            return false;
-        out << kHeader << '\n';
-        for (const ScheduledNotification& n : m_scheduled)
-            out << FormatLine(n) << '\n';
-        out.flush();
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(temporary, target, ec);
-    return !ec;
+    std::string content = std::string(kHeader) + '\n';
+    for (const ScheduledNotification& n : m_scheduled)
+        content += FormatLine(n) + '\n';
+    return internal::ReplaceFile(m_folder, kFileName, content);
 }
 
 bool LocalNotificationCenter::Schedule(const ScheduledNotification& notification)

@@ -1,5 +1,7 @@
 #include "UserDefaults.h"
 
+#include "internal/RecordFile.h"
+
 #include "AppFolders.h"
 
 #include <cerrno>
@@ -20,42 +22,6 @@ constexpr const char* kHeader = "TavUserDefaults 1";
 bool KeyAllowed(const std::string& key)
 {
     return !key.empty() && key.find_first_of("\t\n\r") == std::string::npos;
-}
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-bool Unescape(const std::string& text, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -124,7 +90,7 @@ void UserDefaults::LoadLocked()
                 m_values[key] = value;
         } else if (ok && line[0] == 's') {
             std::string value;
-            ok = Unescape(text, value);
+            ok = internal::UnescapeField(text, value);
             if (ok)
                 m_values[key] = std::move(value);
         } else {
@@ -137,30 +103,17 @@ void UserDefaults::LoadLocked()
 
 bool UserDefaults::SaveLocked()
 {
-    std::error_code ec;
-    std::filesystem::create_directories(m_folder, ec);
-    std::filesystem::path target = m_folder / kFileName;
-    std::filesystem::path temp = m_folder / (std::string(kFileName) + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out)
-            return false;
-        out << kHeader << '\n';
-        for (const auto& [key, value] : m_values) {
-            if (const double* number = std::get_if<double>(&value)) {
-                char buffer[64];
-                std::snprintf(buffer, sizeof(buffer), "%.17g", *number);
-                out << "d\t" << key << '\t' << buffer << '\n';
-            } else {
-                out << "s\t" << key << '\t' << Escape(std::get<std::string>(value)) << '\n';
-            }
+    std::string content = std::string(kHeader) + '\n';
+    for (const auto& [key, value] : m_values) {
+        if (const double* number = std::get_if<double>(&value)) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof(buffer), "%.17g", *number);
+            content += "d\t" + key + '\t' + buffer + '\n';
+        } else {
+            content += "s\t" + key + '\t' + internal::EscapeField(std::get<std::string>(value)) + '\n';
         }
-        out.flush();
-        if (!out)
-            return false;
     }
-    std::filesystem::rename(temp, target, ec);
-    return !ec;
+    return internal::ReplaceFile(m_folder, kFileName, content);
 }
 
 bool UserDefaults::SetLocked(const std::string& key, Value value)
