@@ -2,10 +2,11 @@
 
 // Definitions of animation source nodes (the node that plays one clip) and
 // the assets they name: the loop flag and source-event-tracks attributes and
-// the event track assets (types 3, 4 and 5). Node functions are named by the
+// the event tracks they name (EventTrackWriter.h). Node functions are named by the
 // runtime's core registration identifiers.
 
 #include "ClipWriter.h"
+#include "EventTrackWriter.h"
 #include "NetworkDefWriter.h"
 
 #include <cstdint>
@@ -21,18 +22,6 @@ Bytes writeBoolAttrib(bool value);
 // discrete, curve and duration event tracks, in that order.
 Bytes writeSourceEventTracksAttrib(const std::vector<uint32_t>& discrete, const std::vector<uint32_t>& curve,
                                    const std::vector<uint32_t>& duration);
-
-// An event track asset: events {start or position, length or value, user
-// data}, ascending, as fractions of the clip. The second value of discrete
-// events is not stored.
-struct EventDesc
-{
-    float a = 0.0f;
-    float b = 0.0f;
-    uint32_t userData = 0;
-};
-Bytes writeEventTrack(uint32_t assetType, const std::vector<EventDesc>& events, uint32_t userData,
-                      uint32_t runtimeID, const std::string& name);
 
 // One animation source node: per animation set its source animation and
 // event tracks; the loop flag. The node builds its sync event track from the
