@@ -1,8 +1,9 @@
 #pragma once
 
-// Event track assets built in memory for the tests: header, name and events
-// laid out as the asset format stores them, then located in place.
+// Event track assets written by the asset writer into memory the test owns,
+// then located in place.
 
+#include "EventTrackWriter.h"
 #include "KR/EventTrack.h"
 
 #include <cstdint>
@@ -25,26 +26,14 @@ public:
     Track(uint32_t assetType, const std::vector<Event>& events, uint32_t userData = 0, uint32_t runtimeID = 0,
           const std::string& name = "track")
     {
-        const uint32_t eventsOffset = 24;
-        const uint32_t nameOffset = eventsOffset + 12 * static_cast<uint32_t>(events.size());
-        m_size = nameOffset + static_cast<uint32_t>(name.size()) + 1;
-        m_words.assign((m_size + 3) / 4 + 1, 0);
-        uint8_t* base = bytes();
-        const uint32_t header[6] = {static_cast<uint32_t>(events.size()), 0, nameOffset, userData, runtimeID,
-                                    events.empty() ? 0u : eventsOffset};
-        std::memcpy(base, header, sizeof(header));
-        for (size_t i = 0; i < events.size(); ++i)
-        {
-            uint32_t words[3];
-            std::memcpy(&words[0], &events[i].a, 4);
-            std::memcpy(&words[1], &events[i].b, 4);
-            words[2] = events[i].userData;
-            if (assetType == KR::kAssetTypeEventTrackDiscrete)
-                words[1] = 0;
-            std::memcpy(base + eventsOffset + 12 * i, words, 12);
-        }
-        std::memcpy(base + nameOffset, name.c_str(), name.size() + 1);
-        m_located = KR::locateEventTrackAsset(assetType, base, m_size);
+        std::vector<KinetraTools::EventDesc> descs;
+        for (const Event& e : events)
+            descs.push_back({e.a, e.b, e.userData});
+        const KinetraTools::Bytes image = KinetraTools::writeEventTrack(assetType, descs, userData, runtimeID, name);
+        m_size = static_cast<uint32_t>(image.size());
+        m_words.assign(m_size / 4 + 1, 0);
+        std::memcpy(m_words.data(), image.data(), image.size());
+        m_located = KR::locateEventTrackAsset(assetType, bytes(), m_size);
     }
     uint8_t* bytes() { return reinterpret_cast<uint8_t*>(m_words.data()); }
     uint32_t size() const { return m_size; }
