@@ -6,10 +6,12 @@
 #include "KR/DurationEventTrack.h"
 #include "KR/EventTrack.h"
 #include "KR/Manager.h"
+#include "KR/PlaybackPos.h"
 #include "KR/MirroredAnimMapping.h"
 #include "KR/SampledEventsBuffers.h"
 #include "KR/SyncEventTrack.h"
 #include "KR/Task.h"
+#include "Nodes/SampledEventsTasks.h"
 #include "QMP/Assert.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/Log.h"
@@ -81,8 +83,8 @@ const AttribDataSampledEvents* sampledAt(const Params* p, uint32_t index)
     return static_cast<const AttribDataSampledEvents*>(requiredAt(p, index));
 }
 
-// The adjusted playback positions (fractions measured from the start sync
-// event), current at 16 and previous at 20.
+// The adjusted playback positions: fractions measured from the start sync
+// event, which the duration sets are sampled between.
 struct AdjustedPositions
 {
     float current;
@@ -90,11 +92,8 @@ struct AdjustedPositions
 };
 AdjustedPositions adjustedPositionsAt(const Params* p, uint32_t index)
 {
-    const AttribData* attrib = requiredAt(p, index);
-    AdjustedPositions positions;
-    std::memcpy(&positions.current, attrib->bytes() + 16, 4);
-    std::memcpy(&positions.previous, attrib->bytes() + 20, 4);
-    return positions;
+    const auto* pos = static_cast<const AttribDataPlaybackPos*>(requiredAt(p, index));
+    return {pos->m_currentPosAdj, pos->m_previousPosAdj};
 }
 
 // One task's scratch buffer of sampled duration events, on the stack.
@@ -249,29 +248,6 @@ DurationEventTrackSet* blendSets(Params* p, DurationEventTrackSet& a, DurationEv
     return out;
 }
 
-// The sampling window of this frame in clip fractions.
-struct SamplingWindow
-{
-    float clipPosition;  // where the discrete window starts
-    float curvePosition; // where curves are sampled
-    float step;
-};
-SamplingWindow getEventSamplingWindow(const AttribData* playbackPos, const AttribDataSourceAnim& source)
-{
-    float current, previous, delta;
-    std::memcpy(&current, playbackPos->bytes() + 24, 4);
-    std::memcpy(&previous, playbackPos->bytes() + 28, 4);
-    std::memcpy(&delta, playbackPos->bytes() + 32, 4);
-    const float start = source.m_clipStartFraction;
-    const float range = source.m_clipEndFraction - start;
-    if (source.playsBackwards())
-    {
-        current = 1.0f - current;
-        previous = 1.0f - previous;
-    }
-    return {start + previous * range, start + current * range, clamp01(range * delta)};
-}
-
 } // namespace
 
 void remapDurationEventIDs(const AttribData* source, AttribData* dest, uint32_t numDuration,
@@ -305,7 +281,8 @@ void TaskSampleEventsFromSourceTracksIncDurationEvents(Params* p)
     const AttribData* tracks = requiredAt(p, 2);
     const auto& sourceAnim = *static_cast<const AttribDataSourceAnim*>(requiredAt(p, 4));
     const bool loop = boolAt(p, 5, false);
-    const SamplingWindow window = getEventSamplingWindow(requiredAt(p, 3), sourceAnim);
+    const SourceSampleWindow window =
+        getSourceSampleWindow(*static_cast<const AttribDataPlaybackPos*>(requiredAt(p, 3)), sourceAnim);
 
     // Crossed discrete events, track by track, at most 64 over all tracks.
     TriggeredDiscreteEvent found[kMaxSampledEventsPerTask];
@@ -322,7 +299,7 @@ void TaskSampleEventsFromSourceTracksIncDurationEvents(Params* p)
         if (!track)
             continue;
         const uint32_t room = kMaxSampledEventsPerTask - numFound;
-        uint32_t n = sampleDiscreteEventTrack(track, window.clipPosition, sourceAnim.playsBackwards(), window.step,
+        uint32_t n = sampleDiscreteEventTrack(track, window.start, sourceAnim.playsBackwards(), window.delta,
                                               loop, slots, room + 1, sourceAnim.m_clipStartFraction,
                                               sourceAnim.m_clipEndFraction);
         if (n > room)
@@ -349,7 +326,7 @@ void TaskSampleEventsFromSourceTracksIncDurationEvents(Params* p)
     SampledDurationEventsBuffer& duration = durationOf(out);
     for (uint32_t t = 0; t < numCurveTracks; ++t)
         if (const EventTrackDefCurve* track = trackObject<EventTrackDefCurve>(curveIDs[t]))
-            sampleCurveEventTrack(duration, track, window.curvePosition, track->m_runtimeID);
+            sampleCurveEventTrack(duration, track, window.end, track->m_runtimeID);
     duration.fillAt(duration.getNumEvents(), scratch.get());
 }
 
