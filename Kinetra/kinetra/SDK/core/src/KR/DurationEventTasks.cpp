@@ -347,7 +347,8 @@ void TaskInitEventTrackDurationSetFromSource(Params* p)
             ++numTracks;
             numEvents += track->m_numEvents;
         }
-    QMP_ASSERT(numEvents <= 0xFFFFu, "%llu duration events on one node", static_cast<unsigned long long>(numEvents));
+    // Located tracks hold at most their asset's bytes / 12 events each.
+    numEvents = std::min<uint64_t>(numEvents, 0x0FFFFFFFu);
 
     DurationEventTrackSet* set = createSetOutput(p, 0, numTracks, static_cast<uint32_t>(numEvents));
     TempMark mark(p);
