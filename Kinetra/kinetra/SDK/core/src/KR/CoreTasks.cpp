@@ -5,6 +5,8 @@
 #include "KR/Manager.h"
 #include "Nodes/AnimSourceTasks.h"
 #include "Nodes/AnimSyncEventsTasks.h"
+#include "Nodes/BlendSyncEventTasks.h"
+#include "Nodes/CombineSampledEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NetworkTasks.h"
@@ -60,23 +62,23 @@ const TaskRow kCoreTaskRows[] = {
     {27, "TaskBlend2TransformBuffsInterpAttInterpPos", nullptr},
     {28, "TaskBlend2TransformBuffsSubtractAttSubtractPos", nullptr},
     {29, "TaskBlend2x2TransformBuffsInterpAttInterpPos", nullptr},
-    {30, "TaskCombine2x2SampledEventsBuffers", nullptr},
+    {30, "TaskCombine2x2SampledEventsBuffers", TaskCombine2x2SampledEventsBuffers},
     {31, "TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents", TaskCombine2x2SampledEventsBuffersAndSampleDurationEvents},
     {32, "TaskBlend2x2TrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
     {33, "TaskBlend2x2TrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
     {34, "TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj", nullptr},
     {35, "TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj", nullptr},
     {36, "TaskBlend2x2DurationEventTrackSets", TaskBlend2x2DurationEventTrackSets},
-    {37, "TaskBlend2x2SyncEventTracks", nullptr},
+    {37, "TaskBlend2x2SyncEventTracks", TaskBlend2x2SyncEventTracks},
     {38, "TaskBlendAllTransformBuffsInterpAttInterpPos", nullptr},
-    {39, "TaskCombineAllSampledEventsBuffers", nullptr},
+    {39, "TaskCombineAllSampledEventsBuffers", TaskCombineAllSampledEventsBuffers},
     {40, "TaskCombineAllSampledEventsBuffersAndSampleDurationEvents", TaskCombineAllSampledEventsBuffersAndSampleDurationEvents},
     {41, "TaskBlendAllTrajectoryDeltaTransformsInterpAttInterpPos", nullptr},
     {42, "TaskBlendAllTrajectoryDeltaTransformsInterpAttSlerpPos", nullptr},
     {43, "TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj", nullptr},
     {44, "TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj", nullptr},
     {45, "TaskBlendAllDurationEventTrackSets", TaskBlendAllDurationEventTrackSets},
-    {46, "TaskBlendAllSyncEventTracks", nullptr},
+    {46, "TaskBlendAllSyncEventTracks", TaskBlendAllSyncEventTracks},
     {47, "TaskFeatherBlend2TransformBuffsAddAttAddPos", nullptr},
     {48, "TaskFeatherBlend2TransformBuffsAddAttInterpPos", nullptr},
     {49, "TaskFeatherBlend2TransformBuffsInterpAttAddPos", nullptr},
@@ -108,7 +110,7 @@ const TaskRow kCoreTaskRows[] = {
     {78, "TaskBasicUnevenTerrainTransforms", nullptr},
     {75, "TaskPredictiveUnevenTerrainIKSetup", nullptr},
     {76, "TaskPredictiveUnevenTerrainFootLiftingTarget", nullptr},
-    {79, "TaskCombine2SampledEventsBuffers", nullptr},
+    {79, "TaskCombine2SampledEventsBuffers", TaskCombine2SampledEventsBuffers},
     {80, "TaskCombine2SampledEventsBuffersAndSampleDurationEvents", TaskCombine2SampledEventsBuffersAndSampleDurationEvents},
     {81, "TaskBlend2DurationEventTrackSets", TaskBlend2DurationEventTrackSets},
     {82, "TaskBlend2TrajectoryDeltaTransformsAddAttAddPos", nullptr},
@@ -151,9 +153,9 @@ const TaskRow kCoreTaskRows[] = {
     {119, "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj", nullptr},
     {120, "TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj", nullptr},
     {121, "TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj", nullptr},
-    {122, "TaskBlend2SyncEventsUpdateTimeViaTimePos", nullptr},
-    {123, "TaskBlend2SyncEventsUpdateTimeViaSyncEventPos", nullptr},
-    {124, "TaskBlend2SyncEventTracks", nullptr},
+    {122, "TaskBlend2SyncEventsUpdateTimeViaTimePos", TaskBlend2SyncEventsUpdateTimeViaTimePos},
+    {123, "TaskBlend2SyncEventsUpdateTimeViaSyncEventPos", TaskBlend2SyncEventsUpdateTimeViaSyncEventPos},
+    {124, "TaskBlend2SyncEventTracks", TaskBlend2SyncEventTracks},
     {125, "TaskScaleUpdateTime", nullptr},
     {126, "TaskScaleUpdateSyncEventTrack", nullptr},
     {127, "TaskSetUpdateTimeViaControlParam", nullptr},
