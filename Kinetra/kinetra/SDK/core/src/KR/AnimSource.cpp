@@ -3,6 +3,8 @@
 #include "KR/AnimSourceASA.h"
 #include "KR/AnimSourceMBA.h"
 #include "KR/AnimSourceNSA.h"
+#include "KR/AnimSourceQSA.h"
+#include "KR/TrajectorySourceQSA.h"
 #include "QMP/DataBuffer.h"
 
 #include <cmath>
@@ -19,6 +21,8 @@ const AnimFunctionTable* getAnimFunctionTable(uint8_t formatID)
         return &kAnimFunctionTableASA;
     case ANIM_FORMAT_NSA:
         return &kAnimFunctionTableNSA;
+    case ANIM_FORMAT_QSA:
+        return &kAnimFunctionTableQSA;
     default:
         return nullptr;
     }
@@ -53,6 +57,8 @@ SampleTrajectoryFn TrajectorySourceBase::getSampleFn() const
         return sampleTrajectoryASA;
     case ANIM_FORMAT_NSA + 1:
         return sampleTrajectoryNSA;
+    case ANIM_FORMAT_QSA + 1:
+        return TrajectorySourceQSA::sampleTrajectory;
     default:
         return nullptr;
     }

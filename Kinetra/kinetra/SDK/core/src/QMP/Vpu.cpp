@@ -1,5 +1,8 @@
 #include "QMP/Vpu.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace QMP::vpu {
 
 namespace {
@@ -170,6 +173,53 @@ void QuatMP::subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t&
     negateLanes(d, flip);
     const QuatMP id = identity4();
     *this = fastInterp4(id, d, dot4(id, d), t);
+}
+
+void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos)
+{
+    static const vector4_t sin_coefs{{1.0f, -0.166134119f, 0.00766729703f, 0.0f}};
+    static const vector4_t cos_coefs{{1.0f, -0.500058115f, 0.0416572578f, -0.00131822447f}};
+    constexpr float kTwoOverPi = 0.636619747f;
+    constexpr float kHalfPi = 1.57079637f;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const float a = angles[lane];
+        const int32_t n = static_cast<int32_t>(a * kTwoOverPi);
+        const float r = a - static_cast<float>(n) * kHalfPi - ((n & 1) ? kHalfPi : 0.0f);
+        const float sign = ((n + 1) & 2) ? -1.0f : 1.0f;
+        const float r2 = r * r;
+        outSin[lane] = sign * r * (sin_coefs[0] + r2 * (sin_coefs[1] + r2 * (sin_coefs[2] + r2 * sin_coefs[3])));
+        outCos[lane] = sign * (cos_coefs[0] + r2 * (cos_coefs[1] + r2 * (cos_coefs[2] + r2 * cos_coefs[3])));
+    }
+}
+
+void QuatMP::logAtan2(vector4_t& outAngle, vector4_t& outScale) const
+{
+    static const vector4_t coefs{{0.999314725f, -0.322266698f, 0.148980781f, -0.0408265740f}};
+    constexpr float kEpsilon = 1.1920928955078125e-07f;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const float l2 = x[lane] * x[lane] + y[lane] * y[lane] + z[lane] * z[lane];
+        const float l = std::sqrt(l2);
+        const float wl = w[lane];
+        float ratio;
+        float offset;
+        if (l2 > wl * wl)
+        {
+            ratio = -wl / l;
+            offset = 1.57079637f;
+        }
+        else
+        {
+            // |v| <= |w| here, so w is 0 only for the zero quaternion.
+            ratio = wl != 0.0f ? l / wl : 0.0f;
+            offset = wl < 0.0f ? 3.14159274f : 0.0f;
+        }
+        const float s = ratio * ratio;
+        const float angle = ratio * (coefs[0] + s * (coefs[1] + s * (coefs[2] + s * coefs[3]))) + offset;
+        outAngle[lane] = angle;
+        outScale[lane] = angle / (l < kEpsilon ? 1.0f : l);
+    }
 }
 
 } // namespace QMP::vpu

@@ -43,6 +43,11 @@ static_assert(sizeof(vector4_t) == 16);
 // lanes) by f, on the shorter arc (b negated when a . b < 0); not normalised.
 vector4_t fastSlerp2(const vector4_t& a, const vector4_t& b, float f);
 
+// Sine and cosine of four angles (each >= 0) at once: the angle is reduced to
+// r in [-pi/2, pi/2] by multiples of pi/2 and the odd degree-5 and even
+// degree-6 polynomials below are evaluated at r. Errors stay below 3e-4.
+void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos);
+
 // Four quaternions: all x, all y, all z, all w; lane i is quaternion i.
 struct alignas(16) QuatMP
 {
@@ -54,6 +59,12 @@ struct alignas(16) QuatMP
     // Loads quaternions q[0..3] / stores them back.
     static QuatMP load(const Quat* q);
     void store(Quat* q) const;
+
+    // The logarithm of every lane's quaternion (v, w): outAngle = atan2(|v|, w)
+    // in [0, pi] by a polynomial arc tangent, outScale = outAngle / |v| (1 for
+    // |v| below float epsilon), so log = v * outScale (the half-angle rotation
+    // vector). The identity gives the zero vector.
+    void logAtan2(vector4_t& outAngle, vector4_t& outScale) const;
 
     // this = per lane fastSlerp2(a_i, b_i, t_i).
     void interpBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);

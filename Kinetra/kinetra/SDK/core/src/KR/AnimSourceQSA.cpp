@@ -1,0 +1,412 @@
+#include "KR/AnimSourceQSA.h"
+
+#include "KR/AnimRigDef.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/RigToAnimMap.h"
+#include "KR/TrajectorySourceQSA.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
+#include "QMP/MemoryAllocator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace KR {
+
+namespace {
+
+const AnimSourceQSA* asQSA(const AnimSourceBase* source)
+{
+    return static_cast<const AnimSourceQSA*>(source);
+}
+
+uint32_t roundUp4(uint32_t value)
+{
+    return (value + 3u) & ~3u;
+}
+
+bool isFiniteNonNegative(float value)
+{
+    return std::isfinite(value) && value >= 0.0f;
+}
+
+// Rig channels whose context fits in a caller's stack when no allocator is
+// given.
+constexpr uint32_t kLocalContextChannels = 256;
+
+} // namespace
+
+const AnimFunctionTable kAnimFunctionTableQSA = {
+    AnimSourceQSA::sampleTransforms,
+    AnimSourceQSA::sampleSingleTransform,
+    AnimSourceQSA::getDuration,
+    AnimSourceQSA::getNumChannelSets,
+    AnimSourceQSA::getTrajectoryChannelData,
+    AnimSourceQSA::getChannelNameTable,
+};
+
+float AnimSourceQSA::getDuration(const AnimSourceBase* source)
+{
+    return source->m_duration;
+}
+uint32_t AnimSourceQSA::getNumChannelSets(const AnimSourceBase* source)
+{
+    return asQSA(source)->m_numChannelSets;
+}
+const TrajectorySourceBase* AnimSourceQSA::getTrajectoryChannelData(const AnimSourceBase* source)
+{
+    return asQSA(source)->m_trajectorySource.get();
+}
+const QMP::IDMappedStringTable* AnimSourceQSA::getChannelNameTable(const AnimSourceBase* source)
+{
+    return asQSA(source)->m_channelNameTable.get();
+}
+
+void AnimSourceQSA::sampleSingleTransform(const AnimSourceBase*, float, uint16_t, const AnimRigDef*,
+                                          const RigToAnimMap*, QMP::Vector3*, QMP::Quat*, QMP::MemoryAllocator*)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Locate and dislocate
+
+bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
+{
+    ClipLocator locator(base, size, "qsa");
+    if (!locator.ready())
+        return false;
+    auto* source = static_cast<AnimSourceQSA*>(base);
+    if (size < sizeof(AnimSourceQSA))
+        return locator.refuse("smaller than its header");
+    if ((reinterpret_cast<uintptr_t>(base) & 3u) != 0)
+        return locator.refuse("not 4-byte aligned in memory");
+    if (base->m_formatID != ANIM_FORMAT_QSA)
+        return locator.refuse("format identifier is not \"qsa\"");
+    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
+        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    const uint32_t n = source->m_numSections;
+    if (n > size / 12u)
+        return locator.refuse("section count larger than the clip can hold");
+    base->markLocated();
+
+    // The six channel lists: the count, then the groups of four.
+    QMP::OffsetPtr<QSAChannelList>* lists[6] = {&source->m_constantPosList, &source->m_constantRotList,
+                                                &source->m_sampledPosList,  &source->m_sampledRotList,
+                                                &source->m_splinePosList,   &source->m_splineRotList};
+    for (QMP::OffsetPtr<QSAChannelList>* list : lists)
+    {
+        const uint32_t at = list->raw();
+        if (at == 0 || (at & 1u) || !locator.inside(at, 2))
+            return locator.refuse("a channel list lies outside the clip");
+        uint16_t count;
+        std::memcpy(&count, locator.base() + at, 2);
+        if (!list->locate(source, size, 2u + 2u * roundUp4(count)))
+            return locator.refuse("a channel list runs past the end of the clip");
+    }
+
+    const uint32_t infosAt = source->m_sectionInfos.raw();
+    const uint32_t sectionsAt = source->m_sections.raw();
+    if (infosAt == 0 || sectionsAt == 0 || (infosAt & 3u) || (sectionsAt & 3u) ||
+        !source->m_sectionInfos.locate(source, size, 8u * n) || !source->m_sections.locate(source, size, 4u * n))
+        return locator.refuse("section tables outside the clip");
+
+    // The constant block and its data.
+    const uint32_t blockAt = source->m_constantBlock.raw();
+    if (blockAt == 0 || (blockAt & 3u) || !source->m_constantBlock.locate(source, size, sizeof(QSAConstantBlock)))
+        return locator.refuse("constant block outside the clip");
+    QSAConstantBlock* block = source->m_constantBlock.get();
+    {
+        const uint32_t np = block->m_numPositions;
+        const uint32_t nr = block->m_numRotations;
+        const uint32_t space = size - blockAt;
+        const uint64_t positionEnd = QSAConstantBlock::kDataStart + 6ull * roundUp4(np);
+        const uint32_t rotationStart = QSAConstantBlock::kDataStart + roundUp4(6u * np);
+        const uint64_t rotationEnd = rotationStart + 6ull * roundUp4(nr);
+        if ((np && positionEnd > space) || (nr && rotationEnd > space))
+            return locator.refuse("constant values run past the end of the clip");
+        if (source->m_constantPosList->m_numChannels != np || source->m_constantRotList->m_numChannels != nr)
+            return locator.refuse("constant channel lists do not match the constant block's counts");
+        uint8_t* blockBytes = reinterpret_cast<uint8_t*>(block);
+        block->m_positionData.set(np ? reinterpret_cast<uint16_t*>(blockBytes + QSAConstantBlock::kDataStart)
+                                     : nullptr);
+        block->m_rotationData.set(nr ? reinterpret_cast<uint16_t*>(blockBytes + rotationStart) : nullptr);
+    }
+
+    // The sections.
+    const QSASectionInfo* infos = source->m_sectionInfos.get();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        QMP::OffsetPtr<QSASection>& slot = source->m_sections[i];
+        const uint32_t at = slot.raw();
+        const uint32_t sectionSize = infos[i].m_sectionSize;
+        if (at == 0 || (at & 3u) || sectionSize < sizeof(QSASection) || !slot.locate(source, size, sectionSize))
+            return locator.refuse("a section lies outside the clip");
+        QSASection* section = slot.get();
+        if (!section->locate(sectionSize))
+            return locator.refuse("a section's counts, bit widths or range indices do not fit its data");
+        if (section->m_numSampledPositions != source->m_sampledPosList->m_numChannels ||
+            section->m_numSampledRotations != source->m_sampledRotList->m_numChannels ||
+            section->m_numSplinePositions != source->m_splinePosList->m_numChannels ||
+            section->m_numSplineRotations != source->m_splineRotList->m_numChannels)
+            return locator.refuse("a section's channel counts do not match the clip's channel lists");
+        if (i > 1 && infos[i].m_firstFrame <= infos[i - 1].m_firstFrame)
+            return locator.refuse("section start frames do not rise");
+        if (i > 0 && section->m_firstFrame != infos[i].m_firstFrame)
+            return locator.refuse("a section's first frame differs from its entry in the section table");
+    }
+
+    if (source->m_trajectorySource.raw() != 0)
+    {
+        const uint32_t at = source->m_trajectorySource.raw();
+        if ((at & 3u) || !source->m_trajectorySource.locate(source, size, sizeof(TrajectorySourceQSA)) ||
+            !source->m_trajectorySource->locate(size - at))
+            return locator.refuse("trajectory outside the clip or with an unknown method");
+    }
+    if (source->m_channelNameTable.raw() != 0)
+    {
+        const uint32_t at = source->m_channelNameTable.raw();
+        if (!locator.inside(at, sizeof(QMP::IDMappedStringTable)) || (at & 3u) ||
+            !source->m_channelNameTable.locate(source, size) || !source->m_channelNameTable->locate(size - at))
+            return locator.refuse("channel name table outside the clip");
+    }
+    locator.accept();
+    return true;
+}
+
+void dislocateAnimSourceQSA(AnimSourceBase* base)
+{
+    auto* source = static_cast<AnimSourceQSA*>(base);
+    if (QMP::IDMappedStringTable* names = source->m_channelNameTable.get())
+    {
+        names->dislocate();
+        source->m_channelNameTable.dislocate(source);
+    }
+    if (TrajectorySourceQSA* trajectory = source->m_trajectorySource.get())
+    {
+        trajectory->dislocate();
+        source->m_trajectorySource.dislocate(source);
+    }
+    for (uint32_t i = 0; i < source->m_numSections; ++i)
+    {
+        source->m_sections[i]->dislocate();
+        source->m_sections[i].dislocate(source);
+    }
+    QSAConstantBlock* block = source->m_constantBlock.get();
+    block->m_positionData.setRaw(0);
+    block->m_rotationData.setRaw(0);
+    source->m_constantBlock.dislocate(source);
+    source->m_sections.dislocate(source);
+    source->m_sectionInfos.dislocate(source);
+    source->m_splineRotList.dislocate(source);
+    source->m_splinePosList.dislocate(source);
+    source->m_sampledRotList.dislocate(source);
+    source->m_sampledPosList.dislocate(source);
+    source->m_constantRotList.dislocate(source);
+    source->m_constantPosList.dislocate(source);
+    base->markDislocated();
+}
+
+// ---------------------------------------------------------------------------
+// Sampling
+
+namespace {
+
+// The defaults every output channel receives before decoding: identities, or
+// the rig's bind pose (identities where the rig has none).
+void fillDefaults(const AnimSourceQSA* source, const AnimRigDef* rig, QMP::DataBuffer* output)
+{
+    const uint32_t length = output->getLength();
+    auto* positions = static_cast<QMP::Vector3*>(output->getElementData(0));
+    auto* rotations = static_cast<QMP::Quat*>(output->getElementData(1));
+    const QMP::DataBuffer* bindPose = nullptr;
+    if (!(source->m_identityDefaults & 1u) && rig && rig->getBindPose())
+        bindPose = rig->getBindPose()->m_transformBuffer.get();
+    const uint32_t fromBindPose = bindPose ? std::min(length, bindPose->getLength()) : 0u;
+    for (uint32_t c = 0; c < fromBindPose; ++c)
+    {
+        positions[c] = *bindPose->getPosQuatChannelPos(c);
+        rotations[c] = *bindPose->getPosQuatChannelQuat(c);
+    }
+    for (uint32_t c = fromBindPose; c < length; ++c)
+    {
+        positions[c] = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        rotations[c] = QMP::Quat::identity();
+    }
+}
+
+// The knot interval holding frame f: the last interval from knots[K - 2] on,
+// the first for a frame before the first knot, else by bisection.
+uint32_t findKnotInterval(const uint16_t* knots, uint32_t numKnots, uint32_t f)
+{
+    const uint32_t last = numKnots - 2u;
+    if (knots[last] <= f)
+        return last;
+    if (f < knots[0])
+        return 0;
+    // knots[lo] <= f < knots[hi] holds throughout and hi - lo shrinks.
+    uint32_t lo = 0;
+    uint32_t hi = last;
+    for (;;)
+    {
+        const uint32_t mid = (lo + hi) / 2u;
+        if (knots[mid] > f)
+            hi = mid;
+        else if (knots[mid + 1] > f)
+            return mid;
+        else
+            lo = mid;
+    }
+}
+
+void sampleSection(const AnimSourceQSA* source, const RigToAnimTableMap* table, QSASampleContext* context,
+                   float time, QMP::DataBuffer* output)
+{
+    const uint32_t n = source->m_numSections;
+    float x = time * source->m_sampleFrequency;
+    if (!(x > 0.0f))
+        x = 0.0f;
+    if (x > 16777216.0f)
+        x = 16777216.0f;
+    const uint32_t frame = static_cast<uint32_t>(x);
+    const float fraction = x - static_cast<float>(frame);
+
+    const QSASectionInfo* infos = source->m_sectionInfos.get();
+    uint32_t i = 1;
+    while (i < n && infos[i].m_firstFrame <= frame)
+        ++i;
+    const QSASection* section = source->m_sections[i - 1].get();
+
+    // The frame pair: the last record is reached as the end of the interval
+    // before it; frames outside the section are held at its ends.
+    const int64_t rel = static_cast<int64_t>(frame) - section->m_firstFrame;
+    const int64_t lastRecord = static_cast<int64_t>(section->m_numFrames) - 1;
+    if (lastRecord < 1 || rel < 0)
+    {
+        context->m_frameInSection = 0;
+        context->m_interpolant = 0.0f;
+    }
+    else if (rel >= lastRecord)
+    {
+        context->m_frameInSection = static_cast<int32_t>(lastRecord - 1);
+        context->m_interpolant = 1.0f;
+    }
+    else
+    {
+        context->m_frameInSection = static_cast<int32_t>(rel);
+        context->m_interpolant = fraction;
+    }
+
+    const uint32_t K = section->m_numKnots;
+    if (K >= 2)
+    {
+        const uint16_t* knots = section->m_knots.get();
+        const uint32_t f = std::min<uint32_t>(frame, 0xFFFFu);
+        const uint32_t k = findKnotInterval(knots, K, f);
+        float u = 0.0f;
+        if (f >= knots[k])
+            u = (static_cast<float>(frame - knots[k]) + fraction) /
+                static_cast<float>(static_cast<int32_t>(knots[k + 1]) - static_cast<int32_t>(knots[k]));
+        context->m_knotInterval = k;
+        context->setKnotFraction(std::min(u, 1.0f));
+    }
+
+    QSASection::decodeSampledPositions(section, table, source->m_sampledPosList.get(), context, output);
+    QSASection::decodeSampledRotations(section, table, source->m_sampledRotList.get(), context, output);
+    QSASection::decodeSplinePositions(section, table, source->m_splinePosList.get(), context, output);
+    QSASection::decodeSplineRotations(section, table, source->m_splineRotList.get(), context, output);
+}
+
+} // namespace
+
+void AnimSourceQSA::sampleTransforms(const AnimSourceBase* base, float time, const AnimRigDef* rig,
+                                     const RigToAnimMap* map, uint32_t, const uint16_t*, QMP::DataBuffer* outBuffer,
+                                     QMP::MemoryAllocator* allocator)
+{
+    const AnimSourceQSA* source = asQSA(base);
+    const RigToAnimTableMap* table = map->getTableMap();
+    const uint32_t numRigChannels = map->getNumRigChannels();
+
+    // The context: from the caller's allocator, else from the stack for rigs
+    // small enough; without either the rotations stay as decoded.
+    uint32_t alignment = 0;
+    const uint32_t bytes = QSASampleContext::getMemoryRequirements(numRigChannels, alignment);
+    alignas(16) uint8_t local[sizeof(QSASampleContext) + kLocalContextChannels];
+    void* memory = allocator ? allocator->allocate(bytes, alignment) : nullptr;
+    const bool allocated = memory != nullptr;
+    if (!memory && bytes <= sizeof(local))
+        memory = local;
+    QSASampleContext unflagged{};
+    QSASampleContext* context = &unflagged;
+    if (memory)
+        context = QSASampleContext::init(memory, bytes, alignment, numRigChannels);
+    context->m_rotationFlagValue = static_cast<uint8_t>(1u - (source->m_characterSpaceRotations & 1u));
+
+    if (source->m_fillDefaults & 1u)
+        fillDefaults(source, rig, outBuffer);
+    const QSAConstantBlock* block = source->m_constantBlock.get();
+    QSAConstantBlock::decodePositions(block, table, source->m_constantPosList.get(), outBuffer);
+    QSAConstantBlock::decodeRotations(block, table, source->m_constantRotList.get(), outBuffer);
+    if (source->m_numSections != 0)
+        sampleSection(source, table, context, time, outBuffer);
+    if ((source->m_characterSpaceRotations & 1u) && context->m_rotationFlags)
+        convertToLocalRotations(source, rig, context, outBuffer);
+    if (allocated)
+        allocator->free(memory);
+
+    completeSampledBuffer(outBuffer);
+    // The used channels are the ones the map drives, whatever the clip stores.
+    QMP::DataBuffer::BitArray* used = outBuffer->m_usedFlags.get();
+    const UsedChannelBits* mapBits = map->m_usedChannels.get();
+    const uint32_t words = std::min(used->wordCount, mapBits->m_wordCount);
+    for (uint32_t w = 0; w < words; ++w)
+        used->words()[w] = mapBits->words()[w];
+    outBuffer->setChannelUsed(0);
+    outBuffer->calculateFullFlag();
+}
+
+void AnimSourceQSA::convertToLocalRotations(const AnimSourceQSA* source, const AnimRigDef* rig,
+                                            const QSASampleContext* context, QMP::DataBuffer* output)
+{
+    const uint32_t length = std::min(output->getLength(), context->m_numRigChannels);
+    const QSAConstantBlock* block = source->m_constantBlock.get();
+    const uint32_t r = block->m_referenceChannel;
+    if (!rig || r >= length)
+        return;
+    auto* q = static_cast<QMP::Quat*>(output->getElementData(1));
+    uint8_t* flags = context->m_rotationFlags;
+    const uint32_t hierarchyCount = rig->getNumBones();
+    auto parent = [&](uint32_t j) -> int32_t {
+        return j < hierarchyCount ? rig->getParentBoneIndex(j) : -1;
+    };
+
+    const QMP::Quat saved = q[r];
+    q[r] = QMP::Quat(block->m_referenceRotation[0], block->m_referenceRotation[1], block->m_referenceRotation[2],
+                     block->m_referenceRotation[3]);
+    flags[r] = 0;
+    flags[0] = 0;
+    for (uint32_t i = length - 1; i > r; --i)
+    {
+        if (flags[i] != 0)
+            continue;
+        int32_t p = parent(i);
+        // A channel outside the hierarchy has nothing to be relative to.
+        if (p < 0 || static_cast<uint32_t>(p) >= i)
+            continue;
+        QMP::Quat c = q[p];
+        // Climb through parent-relative channels up to the first stored one;
+        // parents come before their children, so the climb ends.
+        while (flags[p] == 1)
+        {
+            const int32_t g = parent(static_cast<uint32_t>(p));
+            if (g < 0 || g >= p)
+                break;
+            c = q[g] * c;
+            p = g;
+        }
+        q[i] = c.conjugate() * q[i];
+    }
+    q[r] = saved;
+}
+
+} // namespace KR

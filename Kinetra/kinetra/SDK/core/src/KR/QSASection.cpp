@@ -1,0 +1,650 @@
+#include "KR/QSASection.h"
+
+#include "KR/RigToAnimMap.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/Vpu.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace KR {
+
+namespace {
+
+using QMP::vpu::QuatMP;
+using QMP::vpu::vector4_t;
+
+constexpr uint32_t kMaxBits = 17;
+constexpr float kInv255 = 1.0f / 255.0f;
+constexpr float kInv65535 = 1.5259021893143654e-05f;
+constexpr float kEpsilon = 1.1920928955078125e-07f;
+
+uint32_t roundUp4(uint32_t value)
+{
+    return (value + 3u) & ~3u;
+}
+
+// 1 / (2^b - 1) for every width a field may have; width 0 scales by 0 so that
+// it gives the range minimum.
+struct InverseMaxTable
+{
+    float values[kMaxBits + 1];
+    constexpr InverseMaxTable() : values()
+    {
+        values[0] = 0.0f;
+        for (uint32_t b = 1; b <= kMaxBits; ++b)
+            values[b] = 1.0f / static_cast<float>((1u << b) - 1u);
+    }
+};
+constexpr InverseMaxTable kInverseMax;
+
+// Where the decoded entries of a list go: the map's table and the output's
+// arrays, with the checks that keep every write inside the buffer.
+struct OutputTarget
+{
+    OutputTarget(const RigToAnimTableMap* mapTable, QMP::DataBuffer* output)
+        : usedCount(mapTable->m_numAnimChannels), rigChannels(mapTable->m_rigChannels.get()),
+          padded(roundUp4(output->getLength())),
+          positions(static_cast<QMP::Vector3*>(output->getElementData(0))),
+          rotations(static_cast<QMP::Quat*>(output->getElementData(1)))
+    {
+    }
+    // The rig channel of an entry, or -1 when the map or the buffer cannot
+    // take it.
+    int32_t slotOf(uint16_t entry) const
+    {
+        if (entry >= usedCount)
+            return -1;
+        const uint16_t rig = rigChannels[entry];
+        return rig < padded ? rig : -1;
+    }
+    uint32_t usedCount;
+    const uint16_t* rigChannels;
+    uint32_t padded;
+    QMP::Vector3* positions;
+    QMP::Quat* rotations;
+};
+
+// The number of whole groups a decoder may walk: those before the first whose
+// leading entry is not below the used count, within the list's channels.
+uint32_t groupsToDecode(const QSAChannelList* list, uint32_t usedCount)
+{
+    const uint32_t groups = roundUp4(list->m_numChannels) / 4u;
+    uint32_t g = 0;
+    while (g < groups && list->m_entries[4u * g] < usedCount)
+        ++g;
+    return g;
+}
+
+float dequantise(uint32_t q, uint32_t bits, float rangeMin, float rangeMax)
+{
+    return rangeMin + static_cast<float>(q) * ((rangeMax - rangeMin) * kInverseMax.values[bits]);
+}
+
+float meanOf(uint8_t m, float lo, float hi)
+{
+    return lo + static_cast<float>(m) * ((hi - lo) * kInv255);
+}
+
+float rotationMeanOf(uint8_t m)
+{
+    return static_cast<float>(m) * (2.0f / 255.0f) - 1.0f;
+}
+
+// Lane-wise rotation vector to quaternion.
+QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
+{
+    const vector4_t one = vector4_t::splat(1.0f);
+    const vector4_t s = x * x + y * y + z * z;
+    const vector4_t r = one / (one + s);
+    const vector4_t two = vector4_t::splat(2.0f);
+    QuatMP q;
+    q.x = two * x * r;
+    q.y = two * y * r;
+    q.z = two * z * r;
+    q.w = (one - s) * r;
+    return q;
+}
+
+QuatMP multiply4(const QuatMP& a, const QuatMP& b)
+{
+    QuatMP r;
+    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
+    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
+    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
+    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
+    return r;
+}
+
+QuatMP conjugate4(const QuatMP& q)
+{
+    QuatMP r = q;
+    r.x = -q.x;
+    r.y = -q.y;
+    r.z = -q.z;
+    return r;
+}
+
+// exp of the half-angle rotation vectors (x, y, z): (w sin|w| / |w|, cos|w|).
+QuatMP exp4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
+{
+    vector4_t theta;
+    vector4_t inverse;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        theta[lane] = std::sqrt(x[lane] * x[lane] + y[lane] * y[lane] + z[lane] * z[lane]);
+        inverse[lane] = 1.0f / (theta[lane] < kEpsilon ? 1.0f : theta[lane]);
+    }
+    vector4_t s;
+    vector4_t c;
+    QMP::vpu::fastSinCos4f(theta, s, c);
+    const vector4_t f = s * inverse;
+    QuatMP q;
+    q.x = x * f;
+    q.y = y * f;
+    q.z = z * f;
+    q.w = c;
+    return q;
+}
+
+void storeRotations(const OutputTarget& target, const uint16_t* entries, const QuatMP& q,
+                    const QSASampleContext* context)
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const int32_t slot = target.slotOf(entries[lane]);
+        if (slot < 0)
+            continue;
+        target.rotations[slot] = {q.x[lane], q.y[lane], q.z[lane], q.w[lane]};
+        if (context->m_rotationFlags && static_cast<uint32_t>(slot) < context->m_numRigChannels)
+            context->m_rotationFlags[slot] = context->m_rotationFlagValue;
+    }
+}
+
+// The three dequantised components of a channel at bit `bit` of a record (no
+// mean); advances `bit` past them.
+void readVector(const uint8_t* record, uint32_t recordSize, uint32_t& bit, const QSAChannelQuantInfo& info,
+                const QSAQuantRange* ranges, float out[3])
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const uint32_t bits = info.m_bits[c];
+        const QSAQuantRange& r = ranges[info.m_rangeIndex[c]];
+        out[c] = dequantise(readQSABits(record, recordSize, bit, bits), bits, r.m_min[c], r.m_max[c]);
+        bit += bits;
+    }
+}
+
+// Bits one packed record of a category needs: every channel's three widths,
+// padding channels included.
+uint64_t recordBits(const QSAChannelQuantInfo* infos, uint32_t numChannels)
+{
+    uint64_t bits = 0;
+    for (uint32_t c = 0; c < roundUp4(numChannels); ++c)
+        bits += uint64_t(infos[c].m_bits[0]) + infos[c].m_bits[1] + infos[c].m_bits[2];
+    return bits;
+}
+
+bool infosValid(const QSAChannelQuantInfo* infos, uint32_t numChannels, uint32_t numRanges)
+{
+    for (uint32_t c = 0; c < roundUp4(numChannels); ++c)
+        for (int k = 0; k < 3; ++k)
+            if (infos[c].m_bits[k] > kMaxBits || infos[c].m_rangeIndex[k] >= numRanges)
+                return false;
+    return true;
+}
+
+} // namespace
+
+uint32_t readQSABits(const uint8_t* record, uint32_t recordSize, uint32_t bit, uint32_t width)
+{
+    const uint32_t byte = bit >> 3;
+    uint32_t word;
+    if (byte + 3u <= recordSize)
+    {
+        word = uint32_t(record[byte]) | (uint32_t(record[byte + 1]) << 8) | (uint32_t(record[byte + 2]) << 16);
+    }
+    else
+    {
+        word = 0;
+        for (uint32_t i = 0; i < 3; ++i)
+            if (byte + i < recordSize)
+                word |= uint32_t(record[byte + i]) << (8 * i);
+    }
+    return (word >> (bit & 7u)) & ((1u << width) - 1u);
+}
+
+QMP::Quat qsaRotationFromVector(float x, float y, float z)
+{
+    const float s = x * x + y * y + z * z;
+    const float r = 1.0f / (1.0f + s);
+    return {2.0f * x * r, 2.0f * y * r, 2.0f * z * r, (1.0f - s) * r};
+}
+
+// ---------------------------------------------------------------------------
+// Sampling context
+
+uint32_t QSASampleContext::getMemoryRequirements(uint32_t numRigChannels, uint32_t& outAlignment)
+{
+    outAlignment = 4;
+    return roundUp4(static_cast<uint32_t>(sizeof(QSASampleContext)) + numRigChannels);
+}
+
+QSASampleContext* QSASampleContext::init(void* memory, uint32_t size, uint32_t alignment, uint32_t numRigChannels)
+{
+    (void)size;
+    (void)alignment;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(memory) + alignof(QSASampleContext) - 1) &
+                         ~uintptr_t(alignof(QSASampleContext) - 1);
+    auto* context = new (reinterpret_cast<void*>(at)) QSASampleContext();
+    context->m_rotationFlags = reinterpret_cast<uint8_t*>(context + 1);
+    context->m_numRigChannels = numRigChannels;
+    context->m_rotationFlagValue = 1;
+    std::memset(context->m_rotationFlags, 1, numRigChannels);
+    return context;
+}
+
+void QSASampleContext::setKnotFraction(float u)
+{
+    const float v = 1.0f - u;
+    m_knotFraction = u;
+    m_bezierWeights[0] = v * v * v;
+    m_bezierWeights[1] = 3.0f * u * v * v;
+    m_bezierWeights[2] = 3.0f * u * u * v;
+    m_bezierWeights[3] = u * u * u;
+    m_cumulativeWeights[0] = 1.0f;
+    m_cumulativeWeights[1] = 1.0f - v * v * v;
+    m_cumulativeWeights[2] = 3.0f * u * u - 2.0f * u * u * u;
+    m_cumulativeWeights[3] = u * u * u;
+}
+
+// ---------------------------------------------------------------------------
+// Locate
+
+bool QSASection::locate(uint32_t available)
+{
+    if (available < sizeof(QSASection))
+        return false;
+    uint8_t* const base = reinterpret_cast<uint8_t*>(this);
+    uint64_t cursor = kDataStart;
+    auto place = [&](auto& field, uint64_t bytes) {
+        if (cursor + bytes > available)
+            return false;
+        field.set(reinterpret_cast<std::remove_reference_t<decltype(*field.get())>*>(base + cursor));
+        cursor += bytes;
+        return true;
+    };
+    auto align = [&]() { cursor = (cursor + 3u) & ~uint64_t(3); };
+    for (uint32_t i = 0; i < kNumDataPointers; ++i)
+        dataPointers()[i].setRaw(0);
+
+    const uint32_t K = m_numKnots;
+    const bool hasSampled = m_numSampledPositions || m_numSampledRotations;
+    const bool hasSpline = m_numSplinePositions || m_numSplineRotations;
+    if ((hasSampled && m_numFrames < 2) || K == 1 || (hasSpline && K < 2))
+        return false;
+
+    // A sampled category: ranges, infos, frame records.
+    auto placeSampled = [&](uint16_t count, uint16_t numRanges, uint16_t recordSize,
+                            QMP::OffsetPtr<QSAQuantRange>& ranges, QMP::OffsetPtr<QSAChannelQuantInfo>& infos,
+                            QMP::OffsetPtr<uint8_t>& records, uint64_t numRecords) {
+        if (count == 0)
+            return true;
+        if (!place(ranges, 24ull * numRanges) || !place(infos, 9ull * roundUp4(count)) ||
+            !place(records, uint64_t(recordSize) * numRecords))
+            return false;
+        align();
+        return infosValid(infos.get(), count, numRanges) && recordBits(infos.get(), count) <= 8ull * recordSize;
+    };
+    if (!placeSampled(m_numSampledPositions, m_numSampledPositionRanges, m_sampledPositionRecordSize,
+                      m_sampledPositionRanges, m_sampledPositionInfos, m_sampledPositionRecords, m_numFrames) ||
+        !placeSampled(m_numSampledRotations, m_numSampledRotationRanges, m_sampledRotationRecordSize,
+                      m_sampledRotationRanges, m_sampledRotationInfos, m_sampledRotationRecords, m_numFrames))
+        return false;
+    if (K != 0)
+    {
+        if (!place(m_knots, 2ull * K))
+            return false;
+        align();
+        const uint16_t* knots = m_knots.get();
+        for (uint32_t k = 1; k < K; ++k)
+            if (knots[k] <= knots[k - 1])
+                return false;
+    }
+    if (!placeSampled(m_numSplinePositions, m_numSplinePositionRanges, m_splinePositionRecordSize,
+                      m_splinePositionRanges, m_splinePositionInfos, m_splinePositionRecords, 3ull * K - 2))
+        return false;
+    if (m_numSplineRotations != 0)
+    {
+        const uint32_t count = m_numSplineRotations;
+        if (!place(m_splineRotationKeyRanges, 24ull * m_numSplineRotationKeyRanges) ||
+            !place(m_splineRotationKeyInfos, 9ull * roundUp4(count)) ||
+            !place(m_splineRotationSignRecords, uint64_t(m_splineRotationSignRecordSize) * K))
+            return false;
+        align();
+        if (!place(m_splineRotationKeyRecords, uint64_t(m_splineRotationKeyRecordSize) * K))
+            return false;
+        align();
+        if (!place(m_splineRotationTangentRanges, 24ull * m_numSplineRotationTangentRanges) ||
+            !place(m_splineRotationTangentInfos, 9ull * roundUp4(count)) ||
+            !place(m_splineRotationTangentRecords, uint64_t(m_splineRotationTangentRecordSize) * (2ull * K - 2)))
+            return false;
+        if (!infosValid(m_splineRotationKeyInfos.get(), count, m_numSplineRotationKeyRanges) ||
+            !infosValid(m_splineRotationTangentInfos.get(), count, m_numSplineRotationTangentRanges) ||
+            recordBits(m_splineRotationKeyInfos.get(), count) > 8ull * m_splineRotationKeyRecordSize ||
+            recordBits(m_splineRotationTangentInfos.get(), count) > 8ull * m_splineRotationTangentRecordSize ||
+            roundUp4(count) > 8ull * m_splineRotationSignRecordSize)
+            return false;
+    }
+    return true;
+}
+
+void QSASection::dislocate()
+{
+    for (uint32_t i = 0; i < kNumDataPointers; ++i)
+        dataPointers()[i].setRaw(0);
+}
+
+// ---------------------------------------------------------------------------
+// Constant channels
+
+void QSAConstantBlock::decodePositions(const QSAConstantBlock* block, const RigToAnimTableMap* mapTable,
+                                       const QSAChannelList* list, QMP::DataBuffer* output)
+{
+    const uint16_t* data = block->m_positionData.get();
+    if (!data)
+        return;
+    const OutputTarget target(mapTable, output);
+    const uint32_t groups = groupsToDecode(list, target.usedCount);
+    vector4_t scale[3];
+    for (int c = 0; c < 3; ++c)
+        scale[c] = vector4_t::splat((block->m_positionMax[c] - block->m_positionMin[c]) * kInv65535);
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        const uint16_t* values = data + 12u * g;
+        vector4_t v[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            vector4_t q;
+            for (int lane = 0; lane < 4; ++lane)
+                q[lane] = static_cast<float>(values[3 * lane + c]);
+            v[c] = vector4_t::splat(block->m_positionMin[c]) + q * scale[c];
+        }
+        const uint16_t* entries = list->m_entries + 4u * g;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int32_t slot = target.slotOf(entries[lane]);
+            if (slot >= 0)
+                target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
+        }
+    }
+}
+
+void QSAConstantBlock::decodeRotations(const QSAConstantBlock* block, const RigToAnimTableMap* mapTable,
+                                       const QSAChannelList* list, QMP::DataBuffer* output)
+{
+    const uint16_t* data = block->m_rotationData.get();
+    if (!data)
+        return;
+    const OutputTarget target(mapTable, output);
+    const uint32_t groups = groupsToDecode(list, target.usedCount);
+    vector4_t scale[3];
+    for (int c = 0; c < 3; ++c)
+        scale[c] = vector4_t::splat((block->m_rotationMax[c] - block->m_rotationMin[c]) * kInv65535);
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        const uint16_t* values = data + 12u * g;
+        vector4_t v[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            vector4_t q;
+            for (int lane = 0; lane < 4; ++lane)
+                q[lane] = static_cast<float>(values[3 * lane + c]);
+            v[c] = vector4_t::splat(block->m_rotationMin[c]) + q * scale[c];
+        }
+        const QuatMP rotation = rotationFromVector4(v[0], v[1], v[2]);
+        const uint16_t* entries = list->m_entries + 4u * g;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int32_t slot = target.slotOf(entries[lane]);
+            if (slot >= 0)
+                target.rotations[slot] = {rotation.x[lane], rotation.y[lane], rotation.z[lane], rotation.w[lane]};
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Section channels
+
+void QSASection::decodeSampledPositions(const QSASection* section, const RigToAnimTableMap* mapTable,
+                                        const QSAChannelList* list, const QSASampleContext* context,
+                                        QMP::DataBuffer* output)
+{
+    const OutputTarget target(mapTable, output);
+    const uint32_t groups = groupsToDecode(list, target.usedCount);
+    if (groups == 0)
+        return;
+    const uint32_t recordSize = section->m_sampledPositionRecordSize;
+    const uint8_t* recordA =
+        section->m_sampledPositionRecords.get() + recordSize * static_cast<uint32_t>(context->m_frameInSection);
+    const uint8_t* recordB = recordA + recordSize;
+    const QSAQuantRange* ranges = section->m_sampledPositionRanges.get();
+    const QSAChannelQuantInfo* infos = section->m_sampledPositionInfos.get();
+    const vector4_t t = vector4_t::splat(context->m_interpolant);
+    uint32_t bit = 0;
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        vector4_t a[3], b[3], mean[3];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const QSAChannelQuantInfo& info = infos[4u * g + lane];
+            uint32_t bitB = bit;
+            float va[3], vb[3];
+            readVector(recordA, recordSize, bit, info, ranges, va);
+            readVector(recordB, recordSize, bitB, info, ranges, vb);
+            for (int c = 0; c < 3; ++c)
+            {
+                a[c][lane] = va[c];
+                b[c][lane] = vb[c];
+                mean[c][lane] = meanOf(info.m_mean[c], section->m_posMeanMin[c], section->m_posMeanMax[c]);
+            }
+        }
+        vector4_t v[3];
+        for (int c = 0; c < 3; ++c)
+            v[c] = a[c] + (b[c] - a[c]) * t + mean[c];
+        const uint16_t* entries = list->m_entries + 4u * g;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int32_t slot = target.slotOf(entries[lane]);
+            if (slot >= 0)
+                target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
+        }
+    }
+}
+
+void QSASection::decodeSplinePositions(const QSASection* section, const RigToAnimTableMap* mapTable,
+                                       const QSAChannelList* list, const QSASampleContext* context,
+                                       QMP::DataBuffer* output)
+{
+    const OutputTarget target(mapTable, output);
+    const uint32_t groups = groupsToDecode(list, target.usedCount);
+    if (groups == 0)
+        return;
+    const uint32_t K = section->m_numKnots;
+    const uint32_t k = context->m_knotInterval;
+    const uint32_t recordSize = section->m_splinePositionRecordSize;
+    const uint8_t* records = section->m_splinePositionRecords.get();
+    const uint8_t* points[4] = {records + recordSize * k, records + recordSize * (K + k),
+                                records + recordSize * (2 * K - 1 + k), records + recordSize * (k + 1)};
+    const QSAQuantRange* ranges = section->m_splinePositionRanges.get();
+    const QSAChannelQuantInfo* infos = section->m_splinePositionInfos.get();
+    const vector4_t w0 = vector4_t::splat(context->m_bezierWeights[0]);
+    const vector4_t w1 = vector4_t::splat(context->m_bezierWeights[1]);
+    const vector4_t w2 = vector4_t::splat(context->m_bezierWeights[2]);
+    const vector4_t w3 = vector4_t::splat(context->m_bezierWeights[3]);
+    uint32_t bit = 0;
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        vector4_t p[4][3], mean[3];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const QSAChannelQuantInfo& info = infos[4u * g + lane];
+            uint32_t next = bit;
+            for (int i = 0; i < 4; ++i)
+            {
+                next = bit;
+                float v[3];
+                readVector(points[i], recordSize, next, info, ranges, v);
+                for (int c = 0; c < 3; ++c)
+                    p[i][c][lane] = v[c];
+            }
+            bit = next;
+            for (int c = 0; c < 3; ++c)
+                mean[c][lane] = meanOf(info.m_mean[c], section->m_posMeanMin[c], section->m_posMeanMax[c]);
+        }
+        vector4_t v[3];
+        for (int c = 0; c < 3; ++c)
+            v[c] = ((p[0][c] * w0 + p[1][c] * w1) + p[2][c] * w2) + p[3][c] * w3 + mean[c];
+        const uint16_t* entries = list->m_entries + 4u * g;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const int32_t slot = target.slotOf(entries[lane]);
+            if (slot >= 0)
+                target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
+        }
+    }
+}
+
+void QSASection::decodeSampledRotations(const QSASection* section, const RigToAnimTableMap* mapTable,
+                                        const QSAChannelList* list, const QSASampleContext* context,
+                                        QMP::DataBuffer* output)
+{
+    const OutputTarget target(mapTable, output);
+    const uint32_t groups = groupsToDecode(list, target.usedCount);
+    if (groups == 0)
+        return;
+    const uint32_t recordSize = section->m_sampledRotationRecordSize;
+    const uint8_t* recordA =
+        section->m_sampledRotationRecords.get() + recordSize * static_cast<uint32_t>(context->m_frameInSection);
+    const uint8_t* recordB = recordA + recordSize;
+    const QSAQuantRange* ranges = section->m_sampledRotationRanges.get();
+    const QSAChannelQuantInfo* infos = section->m_sampledRotationInfos.get();
+    const vector4_t t = vector4_t::splat(context->m_interpolant);
+    uint32_t bit = 0;
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        vector4_t a[3], b[3], m[3];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const QSAChannelQuantInfo& info = infos[4u * g + lane];
+            uint32_t bitB = bit;
+            float va[3], vb[3];
+            readVector(recordA, recordSize, bit, info, ranges, va);
+            readVector(recordB, recordSize, bitB, info, ranges, vb);
+            for (int c = 0; c < 3; ++c)
+            {
+                a[c][lane] = va[c];
+                b[c][lane] = vb[c];
+                m[c][lane] = rotationMeanOf(info.m_mean[c]);
+            }
+        }
+        const QuatMP qa = rotationFromVector4(a[0], a[1], a[2]);
+        const QuatMP qb = rotationFromVector4(b[0], b[1], b[2]);
+        QuatMP blended;
+        blended.interpBlend(qa, qb, t);
+        const QuatMP result = multiply4(rotationFromVector4(m[0], m[1], m[2]), blended);
+        storeRotations(target, list->m_entries + 4u * g, result, context);
+    }
+}
+
+void QSASection::decodeSplineRotations(const QSASection* section, const RigToAnimTableMap* mapTable,
+                                       const QSAChannelList* list, const QSASampleContext* context,
+                                       QMP::DataBuffer* output)
+{
+    const OutputTarget target(mapTable, output);
+    const uint32_t groups = groupsToDecode(list, target.usedCount);
+    if (groups == 0)
+        return;
+    const uint32_t K = section->m_numKnots;
+    const uint32_t k = context->m_knotInterval;
+    const uint32_t keySize = section->m_splineRotationKeyRecordSize;
+    const uint32_t tangentSize = section->m_splineRotationTangentRecordSize;
+    const uint32_t signSize = section->m_splineRotationSignRecordSize;
+    const uint8_t* key0 = section->m_splineRotationKeyRecords.get() + keySize * k;
+    const uint8_t* key1 = key0 + keySize;
+    const uint8_t* sign0 = section->m_splineRotationSignRecords.get() + signSize * k;
+    const uint8_t* sign1 = sign0 + signSize;
+    const uint8_t* tangent1 = section->m_splineRotationTangentRecords.get() + tangentSize * k;
+    const uint8_t* tangent3 = section->m_splineRotationTangentRecords.get() + tangentSize * (K - 1 + k);
+    const QSAQuantRange* keyRanges = section->m_splineRotationKeyRanges.get();
+    const QSAChannelQuantInfo* keyInfos = section->m_splineRotationKeyInfos.get();
+    const QSAQuantRange* tangentRanges = section->m_splineRotationTangentRanges.get();
+    const QSAChannelQuantInfo* tangentInfos = section->m_splineRotationTangentInfos.get();
+    const vector4_t c1 = vector4_t::splat(context->m_cumulativeWeights[1]);
+    const vector4_t c2 = vector4_t::splat(context->m_cumulativeWeights[2]);
+    const vector4_t c3 = vector4_t::splat(context->m_cumulativeWeights[3]);
+    uint32_t keyBit = 0;
+    uint32_t tangentBit = 0;
+    for (uint32_t g = 0; g < groups; ++g)
+    {
+        vector4_t e0[3], e1[3], w1[3], w3[3], m[3];
+        vector4_t s0, s1;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const uint32_t channel = 4u * g + lane;
+            const QSAChannelQuantInfo& keyInfo = keyInfos[channel];
+            uint32_t bit1 = keyBit;
+            float v0[3], v1[3];
+            readVector(key0, keySize, keyBit, keyInfo, keyRanges, v0);
+            readVector(key1, keySize, bit1, keyInfo, keyRanges, v1);
+            s0[lane] = readQSABits(sign0, signSize, channel, 1) ? -1.0f : 1.0f;
+            s1[lane] = readQSABits(sign1, signSize, channel, 1) ? -1.0f : 1.0f;
+
+            const QSAChannelQuantInfo& tangentInfo = tangentInfos[channel];
+            for (int c = 0; c < 3; ++c)
+            {
+                e0[c][lane] = v0[c];
+                e1[c][lane] = v1[c];
+                m[c][lane] = rotationMeanOf(keyInfo.m_mean[c]);
+                const uint32_t bits = tangentInfo.m_bits[c];
+                const QSAQuantRange& r = tangentRanges[tangentInfo.m_rangeIndex[c]];
+                const float mean =
+                    meanOf(tangentInfo.m_mean[c], section->m_tangentMeanMin[c], section->m_tangentMeanMax[c]);
+                const float step = (r.m_max[c] - r.m_min[c]) * kInverseMax.values[bits];
+                w1[c][lane] = (r.m_min[c] + mean) +
+                              static_cast<float>(readQSABits(tangent1, tangentSize, tangentBit, bits)) * step;
+                w3[c][lane] = (r.m_min[c] + mean) +
+                              static_cast<float>(readQSABits(tangent3, tangentSize, tangentBit, bits)) * step;
+                tangentBit += bits;
+            }
+        }
+        QuatMP k0 = rotationFromVector4(e0[0], e0[1], e0[2]);
+        QuatMP k1 = rotationFromVector4(e1[0], e1[1], e1[2]);
+        k0.x = k0.x * s0;
+        k0.y = k0.y * s0;
+        k0.z = k0.z * s0;
+        k0.w = k0.w * s0;
+        k1.x = k1.x * s1;
+        k1.y = k1.y * s1;
+        k1.z = k1.z * s1;
+        k1.w = k1.w * s1;
+
+        // The inner control rotations and the middle tangent between them.
+        const QuatMP q1 = multiply4(k0, exp4(w1[0], w1[1], w1[2]));
+        const QuatMP q2 = multiply4(k1, conjugate4(exp4(w3[0], w3[1], w3[2])));
+        const QuatMP d = multiply4(conjugate4(q1), q2);
+        vector4_t angle, scale;
+        d.logAtan2(angle, scale);
+        const vector4_t w2[3] = {d.x * scale, d.y * scale, d.z * scale};
+
+        QuatMP curve = multiply4(k0, exp4(c1 * w1[0], c1 * w1[1], c1 * w1[2]));
+        curve = multiply4(curve, exp4(c2 * w2[0], c2 * w2[1], c2 * w2[2]));
+        curve = multiply4(curve, exp4(c3 * w3[0], c3 * w3[1], c3 * w3[2]));
+        const QuatMP result = multiply4(rotationFromVector4(m[0], m[1], m[2]), curve);
+        storeRotations(target, list->m_entries + 4u * g, result, context);
+    }
+}
+
+} // namespace KR
