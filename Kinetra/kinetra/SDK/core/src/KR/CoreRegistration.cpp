@@ -4,6 +4,7 @@
 #include "KR/AnimSourceASA.h"
 #include "KR/AnimSourceMBA.h"
 #include "KR/AnimSourceNSA.h"
+#include "KR/AnimSourceQSA.h"
 #include "KR/EventTrack.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
@@ -618,14 +619,6 @@ bool locateAcceptedAsset(uint32_t, void*, uint32_t)
 
 constexpr uint32_t kCoreAssetTypes[] = {10, 1, 2, 4, 3, 5, 7};
 
-// "qsa" clips cannot be read by this runtime yet: they are refused at locate,
-// so no node ever samples one.
-bool locateAnimSourceQSANotBuilt(AnimSourceBase*, uint32_t)
-{
-    QMP::getLog().outputError("Clip refused: the \"qsa\" format cannot be read by this runtime yet.\n");
-    return false;
-}
-void dislocateAnimSourceQSANotBuilt(AnimSourceBase*) {}
 
 // Kinds: 1 for semantics handed down from the parent, 2 for those passed up
 // from a child, 0 for the rest.
@@ -750,7 +743,7 @@ void registerCoreAnimFormats()
          animSourceQueueTrajectoryDeltaMBA, animSourceQueueTrajectoryDeltaAndTransformsMBA},
         {"nsa", ANIM_FORMAT_NSA, locateAnimSourceNSA, dislocateAnimSourceNSA, animSourceQueueSampleTransformsNSA,
          animSourceQueueTrajectoryDeltaNSA, animSourceQueueTrajectoryDeltaAndTransformsNSA},
-        {"qsa", ANIM_FORMAT_QSA, locateAnimSourceQSANotBuilt, dislocateAnimSourceQSANotBuilt,
+        {"qsa", ANIM_FORMAT_QSA, locateAnimSourceQSA, dislocateAnimSourceQSA,
          animSourceQueueSampleTransformsQSA, animSourceQueueTrajectoryDeltaQSA,
          animSourceQueueTrajectoryDeltaAndTransformsQSA},
     };

@@ -4,6 +4,7 @@
 #include "KR/DurationEventTasks.h"
 #include "KR/Manager.h"
 #include "Nodes/AnimSourceTasks.h"
+#include "Nodes/AnimSourceTasksQSA.h"
 #include "Nodes/AnimSyncEventsTasks.h"
 #include "Nodes/BlendSyncEventTasks.h"
 #include "Nodes/CombineSampledEventsTasks.h"
@@ -37,15 +38,15 @@ const TaskRow kCoreTaskRows[] = {
     {2, "TaskSampleTransformsFromAnimSourceASA", TaskSampleTransformsFromAnimSourceASA},
     {3, "TaskSampleTransformsFromAnimSourceMBA", TaskSampleTransformsFromAnimSourceMBA},
     {4, "TaskSampleTransformsFromAnimSourceNSA", TaskSampleTransformsFromAnimSourceNSA},
-    {5, "TaskSampleTransformsFromAnimSourceQSA", nullptr},
+    {5, "TaskSampleTransformsFromAnimSourceQSA", TaskSampleTransformsFromAnimSourceQSA},
     {6, "TaskUpdateDeltaTrajectoryFromTrajectorySourceASA", TaskUpdateDeltaTrajectoryFromTrajectorySourceASA},
     {7, "TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA", TaskUpdateDeltaTrajectoryFromTrajectorySourceMBA},
     {8, "TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA", TaskUpdateDeltaTrajectoryFromTrajectorySourceNSA},
-    {9, "TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA", nullptr},
+    {9, "TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA", TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA},
     {10, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceASA},
     {11, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceMBA},
     {12, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceNSA},
-    {13, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA", nullptr},
+    {13, "TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA", TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA},
     {14, "TaskInitSyncEventTrackFromDiscreteEventTrack", TaskInitSyncEventTrackFromDiscreteEventTrack},
     {15, "TaskInitUnitLengthSyncEventTrack", TaskInitUnitLengthSyncEventTrack},
     {16, "TaskSampleEventsFromSourceTracks", TaskSampleEventsFromSourceTracks},

@@ -1,0 +1,136 @@
+#include "Nodes/AnimSourceTasksQSA.h"
+
+#include "KR/AnimRigDef.h"
+#include "KR/AnimSourceQSA.h"
+#include "KR/AttribDataSourceAnim.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/Manager.h"
+#include "KR/RigToAnimMap.h"
+#include "KR/Task.h"
+#include "KR/TrajectorySourceQSA.h"
+#include "Nodes/AnimSourceTasks.h"
+#include "QMP/DataBuffer.h"
+
+#include <cstring>
+
+namespace KR {
+
+namespace {
+
+AttribData* attribOf(Dispatcher::TaskParameters* p, uint32_t index)
+{
+    return p->m_parameters[index].m_attribDataHandle.m_attribData;
+}
+
+// The rig a rig attribute names (its identifier at offset 16), or null.
+const AnimRigDef* rigOf(const AttribData* attrib)
+{
+    if (!attrib)
+        return nullptr;
+    uint32_t rigID;
+    std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
+    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
+}
+
+struct PlaybackTimes
+{
+    float current;
+    float previous;
+    bool jumped;
+};
+
+PlaybackTimes readPlayback(const AttribData* attrib)
+{
+    PlaybackTimes t;
+    std::memcpy(&t.current, attrib->bytes() + 16, 4);
+    std::memcpy(&t.previous, attrib->bytes() + 20, 4);
+    t.jumped = (attrib->bytes()[36] & 1) != 0;
+    return t;
+}
+
+bool loopedOf(const AttribData* attrib)
+{
+    return (attrib->bytes()[16] & 1) != 0;
+}
+
+} // namespace
+
+void TaskSampleTransformsFromAnimSourceQSA(Dispatcher::TaskParameters* p)
+{
+    float time;
+    std::memcpy(&time, attribOf(p, 0)->bytes() + 16, 4);
+    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
+    const AnimRigDef* rig = rigOf(attribOf(p, 2));
+    const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
+    AttribData* out = p->createOutputAttribTransformBuffer(3, channels);
+    QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
+    AnimSourceQSA::sampleTransforms(sourceAnim->m_source, time, rig, sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
+                                    p->m_dispatcher->getTempMemoryAllocator());
+}
+
+void TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA(Dispatcher::TaskParameters* p)
+{
+    AttribDataHandle handle;
+    AttribData* out = createFixedAttrib(handle, *p->getOutputAllocator(0), ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
+    p->registerOutput(0, handle);
+    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
+    QMP::Quat attitude = QMP::Quat::identity();
+    QMP::Vector3 position(0, 0, 0, 0);
+    uint8_t filteredOut = 1;
+    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
+    {
+        const PlaybackTimes t = readPlayback(attribOf(p, 2));
+        QMP::Quat a0, a1;
+        QMP::Vector3 p0, p1;
+        TrajectorySourceQSA::sampleTrajectory(trajectory, t.previous, &a0, &p0);
+        TrajectorySourceQSA::sampleTrajectory(trajectory, t.current, &a1, &p1);
+        UpdateDeltaTrajectories(position, attitude, *sourceAnim, t.jumped, loopedOf(attribOf(p, 3)), a0, p0, a1,
+                                p1);
+        filteredOut = 0;
+    }
+    std::memcpy(out->bytes() + 16, &attitude, 16);
+    std::memcpy(out->bytes() + 32, &position, 16);
+    out->bytes()[48] = filteredOut;
+}
+
+void TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA(Dispatcher::TaskParameters* p)
+{
+    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
+    const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
+    AttribData* out = attribOf(p, 0);
+    if (!out)
+        out = p->createOutputAttribTransformBuffer(0, channels);
+    QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
+    const PlaybackTimes t = readPlayback(attribOf(p, 2));
+    AnimSourceQSA::sampleTransforms(sourceAnim->m_source, t.current, rigOf(attribOf(p, 4)),
+                                    sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
+                                    p->m_dispatcher->getTempMemoryAllocator());
+    // The element arrays are found by their types, not their order.
+    QMP::Vector3* positions = nullptr;
+    QMP::Quat* attitudes = nullptr;
+    for (uint32_t e = 0; e < buffer->getElementCount(); ++e)
+    {
+        if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeVector3)
+            positions = static_cast<QMP::Vector3*>(buffer->getElementData(e));
+        else if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeQuat)
+            attitudes = static_cast<QMP::Quat*>(buffer->getElementData(e));
+    }
+    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
+    {
+        QMP::Quat a0, a1;
+        QMP::Vector3 p0, p1;
+        TrajectorySourceQSA::sampleTrajectory(trajectory, t.previous, &a0, &p0);
+        TrajectorySourceQSA::sampleTrajectory(trajectory, t.current, &a1, &p1);
+        UpdateDeltaTrajectories(positions[0], attitudes[0], *sourceAnim, t.jumped, loopedOf(attribOf(p, 3)), a0, p0,
+                                a1, p1);
+        buffer->setChannelUsed(0);
+    }
+    else
+    {
+        attitudes[0] = QMP::Quat::identity();
+        positions[0] = QMP::Vector3(0, 0, 0, 0);
+        buffer->setChannelUnused(0);
+    }
+}
+
+} // namespace KR
