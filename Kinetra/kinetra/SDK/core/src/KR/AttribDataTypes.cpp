@@ -232,6 +232,121 @@ AttribData* AttribDataRandomState::create(AttribDataHandle& out, QMP::MemoryAllo
     return attrib;
 }
 
+Requirements AttribDataBool::getMemoryRequirements() { return getFixedAttribMemoryRequirements(ATTRIB_TYPE_BOOL); }
+Requirements AttribDataUInt::getMemoryRequirements() { return getFixedAttribMemoryRequirements(ATTRIB_TYPE_UINT); }
+Requirements AttribDataInt::getMemoryRequirements() { return getFixedAttribMemoryRequirements(ATTRIB_TYPE_INT); }
+Requirements AttribDataFloat::getMemoryRequirements() { return getFixedAttribMemoryRequirements(ATTRIB_TYPE_FLOAT); }
+Requirements AttribDataVector3::getMemoryRequirements()
+{
+    return getFixedAttribMemoryRequirements(ATTRIB_TYPE_VECTOR3);
+}
+Requirements AttribDataVector4::getMemoryRequirements()
+{
+    return getFixedAttribMemoryRequirements(ATTRIB_TYPE_VECTOR4);
+}
+
+AttribData* AttribDataUInt::createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator)
+{
+    return create(out, allocator, 0u, 0);
+}
+AttribData* AttribDataInt::createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator)
+{
+    return create(out, allocator, 0, 0);
+}
+AttribData* AttribDataFloat::createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator)
+{
+    return create(out, allocator, 0.0f, 0);
+}
+AttribData* AttribDataVector3::createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator)
+{
+    return create(out, allocator, QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f), 0);
+}
+AttribData* AttribDataVector4::createDefault(AttribDataHandle& out, QMP::MemoryAllocator& allocator)
+{
+    return create(out, allocator, QMP::Quat::identity(), 0);
+}
+
+Requirements AttribDataTrajectoryDeltaTransform::getMemoryRequirements()
+{
+    return getFixedAttribMemoryRequirements(ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
+}
+AttribData* AttribDataTrajectoryDeltaTransform::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                       uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM, refCount);
+}
+
+Requirements AttribDataTransform::getMemoryRequirements()
+{
+    return getFixedAttribMemoryRequirements(ATTRIB_TYPE_TRANSFORM);
+}
+AttribData* AttribDataTransform::createIdentity(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_TRANSFORM, refCount);
+}
+
+AttribData* AttribDataVelocity::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                       const QMP::Vector3& linearVel, const QMP::Vector3& angularVel,
+                                       uint16_t refCount)
+{
+    AttribData* attrib = createFixedAttrib(out, allocator, ATTRIB_TYPE_VELOCITY, refCount);
+    if (attrib)
+    {
+        AttribDataVelocity* velocity = static_cast<AttribDataVelocity*>(attrib);
+        velocity->m_linearVel = linearVel;
+        velocity->m_angularVel = angularVel;
+    }
+    return attrib;
+}
+
+AttribData* AttribDataClosestAnimState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                               uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_CLOSEST_ANIM_STATE, refCount);
+}
+void AttribDataClosestAnimState::copy(const AttribData* source, AttribData* destination)
+{
+    const AttribDataClosestAnimState* from = static_cast<const AttribDataClosestAnimState*>(source);
+    AttribDataClosestAnimState* to = static_cast<AttribDataClosestAnimState*>(destination);
+    std::memcpy(to->m_values, from->m_values, sizeof(to->m_values));
+    to->m_flags[0] = from->m_flags[0] & 1;
+    to->m_flags[1] = from->m_flags[1] & 1;
+}
+
+AttribData* AttribDataPhysicsGrouperState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                  uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_PHYSICS_GROUPER_STATE, refCount);
+}
+
+AttribData* AttribDataOperatorSmoothDampState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                      uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_SMOOTH_DAMP_STATE, refCount);
+}
+
+AttribData* AttribDataOperatorRateOfChangeState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                        uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_RATE_OF_CHANGE_STATE, refCount);
+}
+
+AttribData* AttribDataTransitSyncEventsState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                     uint16_t refCount)
+{
+    return createFixedAttrib(out, allocator, ATTRIB_TYPE_TRANSIT_SYNC_EVENTS_STATE, refCount);
+}
+
+AttribData* AttribDataPhysicsObjectPointer::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                   void* object, uint16_t refCount)
+{
+    AttribData* attrib = createFixedAttrib(out, allocator, ATTRIB_TYPE_PHYSICS_OBJECT_POINTER, refCount);
+    if (attrib)
+        static_cast<AttribDataPhysicsObjectPointer*>(attrib)->m_object = object;
+    return attrib;
+}
+
 // Arrays.
 namespace {
 uint32_t arrayElementBytes(uint16_t typeID)
@@ -308,6 +423,37 @@ void AttribDataArray::dislocate(AttribData* attrib)
 void AttribDataArray::relocate(AttribData* attrib)
 {
     static_cast<AttribDataArray*>(attrib)->m_values.set(attrib->bytes() + kArrayValuesOffset);
+}
+
+Requirements AttribDataBoolArray::getMemoryRequirements(uint32_t count)
+{
+    return AttribDataArray::getMemoryRequirements(ATTRIB_TYPE_BOOL_ARRAY, count);
+}
+AttribData* AttribDataBoolArray::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t count,
+                                        uint16_t refCount)
+{
+    return AttribDataArray::create(out, allocator, ATTRIB_TYPE_BOOL_ARRAY, count, refCount);
+}
+Requirements AttribDataIntArray::getMemoryRequirements(uint32_t count)
+{
+    return AttribDataArray::getMemoryRequirements(ATTRIB_TYPE_INT_ARRAY, count);
+}
+AttribData* AttribDataIntArray::init(QMP::Memory::Resource& resource, uint32_t count, uint16_t refCount)
+{
+    return AttribDataArray::init(resource, ATTRIB_TYPE_INT_ARRAY, count, refCount);
+}
+Requirements AttribDataFloatArray::getMemoryRequirements(uint32_t count)
+{
+    return AttribDataArray::getMemoryRequirements(ATTRIB_TYPE_FLOAT_ARRAY, count);
+}
+AttribData* AttribDataFloatArray::init(QMP::Memory::Resource& resource, uint32_t count, uint16_t refCount)
+{
+    return AttribDataArray::init(resource, ATTRIB_TYPE_FLOAT_ARRAY, count, refCount);
+}
+AttribData* AttribDataFloatArray::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t count,
+                                         uint16_t refCount)
+{
+    return AttribDataArray::create(out, allocator, ATTRIB_TYPE_FLOAT_ARRAY, count, refCount);
 }
 
 // Transform buffers.
@@ -400,6 +546,27 @@ Requirements AttribDataPhysicsNodeState::getMemoryRequirements(uint32_t channelC
     return {alignUp(kPhysicsNodeEmbeddedOffset, alignment) + alignUp(transforms.size, 16u), alignment};
 }
 
+namespace {
+// Fills a cleared physics node state block.
+void buildPhysicsNodeState(AttribData* attrib, uint32_t channelCount)
+{
+    const Requirements bufferReqs = QMP::DataBuffer::getPosQuatMemoryRequirements(channelCount);
+    AttribDataTransformBuffer* transforms =
+        buildTransformBuffer(attrib->bytes() + kPhysicsNodeEmbeddedOffset, bufferReqs, channelCount, 0, false);
+    field<QMP::OffsetPtr<AttribDataTransformBuffer>>(attrib, 16)->set(transforms);
+    *field<uint8_t>(attrib, 33) = 1;
+}
+} // namespace
+
+AttribData* AttribDataPhysicsNodeState::init(QMP::Memory::Resource& resource, uint32_t channelCount,
+                                             uint16_t refCount)
+{
+    AttribData* attrib =
+        initAttrib(resource, getMemoryRequirements(channelCount), ATTRIB_TYPE_PHYSICS_NODE_STATE, refCount);
+    buildPhysicsNodeState(attrib, channelCount);
+    return attrib;
+}
+
 AttribData* AttribDataPhysicsNodeState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
                                                uint32_t channelCount, uint16_t refCount)
 {
@@ -407,11 +574,7 @@ AttribData* AttribDataPhysicsNodeState::create(AttribDataHandle& out, QMP::Memor
         createAttrib(out, allocator, getMemoryRequirements(channelCount), ATTRIB_TYPE_PHYSICS_NODE_STATE, refCount);
     if (!attrib)
         return nullptr;
-    const Requirements bufferReqs = QMP::DataBuffer::getPosQuatMemoryRequirements(channelCount);
-    AttribDataTransformBuffer* transforms =
-        buildTransformBuffer(attrib->bytes() + kPhysicsNodeEmbeddedOffset, bufferReqs, channelCount, 0, false);
-    field<QMP::OffsetPtr<AttribDataTransformBuffer>>(attrib, 16)->set(transforms);
-    *field<uint8_t>(attrib, 33) = 1;
+    buildPhysicsNodeState(attrib, channelCount);
     return attrib;
 }
 
@@ -583,16 +746,12 @@ AttribData* createUnevenTerrainAttrib(AttribDataHandle& outHandle, QMP::MemoryAl
     relocateUnevenTerrainAttrib(attrib);
     if (typeID == ATTRIB_TYPE_PREDICTIVE_UNEVEN_TERRAIN_STATE)
     {
-        // Per leg (448 bytes): 64 cleared bytes, the 152-byte history, then
-        // three words of 0xFFFFFFFF.
-        for (uint32_t leg = 0; leg < 2; ++leg)
-            std::memset(attrib->bytes() + layout.recordsOffset + leg * 448 + 64 + 152, 0xFF, 12);
+        for (uint32_t leg = 0; leg < kUnevenTerrainNumLegs; ++leg)
+            static_cast<AttribDataPredictiveUnevenTerrainState*>(attrib)->resetLeg(leg);
     }
     else if (typeID == ATTRIB_TYPE_PREDICTIVE_UNEVEN_TERRAIN_FOOT_STATE)
     {
-        // Each 112-byte leg record ends in 0, 0, 0xFFFFFFFF, 0xFFFFFFFF.
-        for (uint32_t leg = 0; leg < 2; ++leg)
-            std::memset(attrib->bytes() + layout.recordsOffset + leg * 112 + 104, 0xFF, 8);
+        static_cast<AttribDataPredictiveUnevenTerrainFootState*>(attrib)->reset();
     }
     return attrib;
 }
@@ -607,6 +766,96 @@ void* getUnevenTerrainLegRecords(const AttribData* attrib)
 {
     const UnevenTerrainLayout layout = unevenTerrainLayout(attrib->m_typeID);
     return field<QMP::OffsetPtr<uint8_t>>(attrib, layout.pointerOffset)->get();
+}
+
+AttribData* AttribDataUnevenTerrainIKSetup::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                   uint16_t refCount)
+{
+    return createUnevenTerrainAttrib(out, allocator, ATTRIB_TYPE_UNEVEN_TERRAIN_IK_SETUP, refCount);
+}
+void AttribDataUnevenTerrainIKSetup::relocate(AttribData* attrib) { relocateUnevenTerrainAttrib(attrib); }
+
+AttribData* AttribDataUnevenTerrainFootLiftingTarget::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                             uint16_t refCount)
+{
+    return createUnevenTerrainAttrib(out, allocator, ATTRIB_TYPE_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET, refCount);
+}
+void AttribDataUnevenTerrainFootLiftingTarget::relocate(AttribData* attrib) { relocateUnevenTerrainAttrib(attrib); }
+
+AttribData* AttribDataBasicUnevenTerrainState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                      uint16_t refCount)
+{
+    return createUnevenTerrainAttrib(out, allocator, ATTRIB_TYPE_BASIC_UNEVEN_TERRAIN_STATE, refCount);
+}
+void AttribDataBasicUnevenTerrainState::relocate(AttribData* attrib) { relocateUnevenTerrainAttrib(attrib); }
+
+void PredictiveUnevenTerrainLeg::reset()
+{
+    // First step: the leg's own state, the history and its flags.
+    std::memset(m_state, 0, sizeof(m_state));
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        m_historyVectorsA[i] = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        m_historyVectorsB[i] = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    std::memset(m_historyValues, 0, sizeof(m_historyValues));
+    m_historyCount = 0;
+    m_historySlot = 0;
+    m_historyFlags[0] = 0;
+    m_historyFlags[1] = 0;
+    // Second step: nothing tracked.
+    for (uint32_t& word : m_trackedWords)
+        word = 0xFFFFFFFFu;
+    m_trackedFlag = 0;
+    m_trackedVector = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+    for (uint32_t& value : m_trackedValues)
+        value = 0;
+}
+
+void PredictiveUnevenTerrainLeg::addHistoryEntry(const QMP::Vector3& a, const QMP::Vector3& b, float value)
+{
+    // The slot is kept in 0..3 by the mask even if the record was written by
+    // someone else.
+    const uint32_t slot = m_historySlot & 3u;
+    m_historyVectorsA[slot] = a;
+    m_historyVectorsB[slot] = b;
+    m_historyValues[slot] = value;
+    m_historySlot = (slot + 1) & 3u;
+    if (m_historyCount < 4)
+        ++m_historyCount;
+}
+
+AttribData* AttribDataPredictiveUnevenTerrainState::create(AttribDataHandle& out, QMP::MemoryAllocator& allocator,
+                                                           uint16_t refCount)
+{
+    return createUnevenTerrainAttrib(out, allocator, ATTRIB_TYPE_PREDICTIVE_UNEVEN_TERRAIN_STATE, refCount);
+}
+void AttribDataPredictiveUnevenTerrainState::relocate(AttribData* attrib) { relocateUnevenTerrainAttrib(attrib); }
+
+PredictiveUnevenTerrainLeg* AttribDataPredictiveUnevenTerrainState::getLeg(uint32_t legIndex) const
+{
+    QMP_ASSERT(legIndex < kUnevenTerrainNumLegs, "leg %u of a two-legged uneven-terrain state", legIndex);
+    return static_cast<PredictiveUnevenTerrainLeg*>(getUnevenTerrainLegRecords(this)) + legIndex;
+}
+
+AttribData* AttribDataPredictiveUnevenTerrainFootState::create(AttribDataHandle& out,
+                                                               QMP::MemoryAllocator& allocator, uint16_t refCount)
+{
+    return createUnevenTerrainAttrib(out, allocator, ATTRIB_TYPE_PREDICTIVE_UNEVEN_TERRAIN_FOOT_STATE, refCount);
+}
+void AttribDataPredictiveUnevenTerrainFootState::relocate(AttribData* attrib) { relocateUnevenTerrainAttrib(attrib); }
+
+void AttribDataPredictiveUnevenTerrainFootState::reset()
+{
+    constexpr uint32_t kLegBytes = 112;
+    constexpr uint32_t kLegEndWords = 96; // the last four words of a leg record
+    *field<uint8_t>(this, 80) = 0;
+    uint8_t* legs = static_cast<uint8_t*>(getUnevenTerrainLegRecords(this));
+    for (uint32_t leg = 0; leg < kUnevenTerrainNumLegs; ++leg)
+    {
+        const uint32_t words[4] = {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        std::memcpy(legs + leg * kLegBytes + kLegEndWords, words, sizeof(words));
+    }
 }
 
 } // namespace KR

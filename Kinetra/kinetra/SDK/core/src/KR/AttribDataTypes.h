@@ -8,6 +8,8 @@
 #include "QMP/OffsetPtr.h"
 #include "QMP/Quat.h"
 
+#include <cstddef>
+
 namespace QMP {
 struct DataBuffer;
 }
@@ -66,45 +68,61 @@ QMP::Memory::Requirements getFixedAttribMemoryRequirements(uint16_t typeID);
 AttribData* createFixedAttrib(AttribDataHandle& outHandle, QMP::MemoryAllocator& allocator, uint16_t typeID,
                               uint16_t refCount = 0);
 
-// Typed views of the simplest values (payload at 16).
+// Typed views of the simplest values (payload at 16). Every create leaves the
+// rest of the block cleared; the variants without a reference count create
+// with count 0. copy writes the payload only (flag bytes masked to bit 0).
 struct AttribDataBool : AttribData
 {
     uint8_t m_value;
+    static QMP::Memory::Requirements getMemoryRequirements();
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, bool value, uint16_t refCount = 0);
+    // Value 1, reference count 0.
     static AttribData* createTrue(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
     static void copy(const AttribData* source, AttribData* destination);
 };
 struct AttribDataUInt : AttribData
 {
     uint32_t m_value;
+    static QMP::Memory::Requirements getMemoryRequirements();
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t value, uint16_t refCount = 0);
+    static AttribData* createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
     static void copy(const AttribData* source, AttribData* destination);
 };
 struct AttribDataInt : AttribData
 {
     int32_t m_value;
+    static QMP::Memory::Requirements getMemoryRequirements();
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, int32_t value, uint16_t refCount = 0);
+    static AttribData* createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
     static AttribData* init(QMP::Memory::Resource& resource, int32_t value, uint16_t refCount);
     static void copy(const AttribData* source, AttribData* destination);
 };
 struct AttribDataFloat : AttribData
 {
     float m_value;
+    static QMP::Memory::Requirements getMemoryRequirements();
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, float value, uint16_t refCount = 0);
+    static AttribData* createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
     static void copy(const AttribData* source, AttribData* destination);
 };
+// All four floats are stored and copied.
 struct AttribDataVector3 : AttribData
 {
     QMP::Vector3 m_value;
+    static QMP::Memory::Requirements getMemoryRequirements();
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, const QMP::Vector3& value,
                               uint16_t refCount = 0);
+    static AttribData* createZero(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
     static void copy(const AttribData* source, AttribData* destination);
 };
 struct AttribDataVector4 : AttribData
 {
     QMP::Quat m_value;
+    static QMP::Memory::Requirements getMemoryRequirements();
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, const QMP::Quat& value,
                               uint16_t refCount = 0);
+    // (0, 0, 0, 1).
+    static AttribData* createDefault(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
 };
 struct AttribDataRandomState : AttribData
 {
@@ -115,6 +133,81 @@ struct AttribDataRandomState : AttribData
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t seed);
 };
 
+// Type 14: one frame's trajectory change. Created as no change: attitude
+// (0, 0, 0, 1), zero position delta, not filtered out.
+struct AttribDataTrajectoryDeltaTransform : AttribData
+{
+    QMP::Quat m_deltaAtt;
+    QMP::Vector3 m_deltaPos;
+    uint8_t m_filteredOut;
+    static QMP::Memory::Requirements getMemoryRequirements();
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+};
+
+// Type 15: a position (16) and an attitude (32).
+struct AttribDataTransform : AttribData
+{
+    QMP::Vector3 m_pos;
+    QMP::Quat m_att;
+    static QMP::Memory::Requirements getMemoryRequirements();
+    // Zero position, attitude (0, 0, 0, 1).
+    static AttribData* createIdentity(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+};
+
+// Type 16: linear velocity (16, m/s) and angular velocity (32, rad/s).
+struct AttribDataVelocity : AttribData
+{
+    QMP::Vector3 m_linearVel;
+    QMP::Vector3 m_angularVel;
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, const QMP::Vector3& linearVel,
+                              const QMP::Vector3& angularVel, uint16_t refCount = 0);
+};
+
+// Type 40: five 32-bit values (16 to 35) and two flags (36, 37) whose meaning
+// the closest-animation node gives. Created cleared.
+struct AttribDataClosestAnimState : AttribData
+{
+    uint32_t m_values[5];
+    uint8_t m_flags[2];
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static void copy(const AttribData* source, AttribData* destination);
+};
+
+// Type 52: two flags (16, 17), created cleared.
+struct AttribDataPhysicsGrouperState : AttribData
+{
+    uint8_t m_flags[2];
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+};
+
+// Type 55: the smooth-damp operator's state, 16 to 49 cleared at creation.
+struct AttribDataOperatorSmoothDampState : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+};
+
+// Type 56: the rate-of-change operator's state, 16 to 35 cleared at creation.
+struct AttribDataOperatorRateOfChangeState : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+};
+
+// Type 65: a value (16) and two flags (20, 21), created cleared.
+struct AttribDataTransitSyncEventsState : AttribData
+{
+    uint32_t m_value;
+    uint8_t m_flags[2];
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+};
+
+// Type 83: a run-time object of the physics layer, held as a native pointer
+// at 16 (the attribute is built at run time and never stored in an asset).
+struct AttribDataPhysicsObjectPointer : AttribData
+{
+    void* m_object;
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, void* object,
+                              uint16_t refCount = 0);
+};
 
 // Arrays (types 6, 7, 8, 9): count at 16, element pointer at 20, elements at 32
 // (for floats at the first 16-aligned address at or after 32). Size: (element
@@ -137,6 +230,28 @@ struct AttribDataArray : AttribData
     {
         return static_cast<T*>(m_values.get());
     }
+};
+
+// The typed array entry points. Elements are cleared at creation.
+struct AttribDataBoolArray : AttribDataArray
+{
+    static QMP::Memory::Requirements getMemoryRequirements(uint32_t count);
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t count,
+                              uint16_t refCount = 0);
+};
+// Shares its requirements with the unsigned array (type 8), which the
+// create-reference task builds from a copy.
+struct AttribDataIntArray : AttribDataArray
+{
+    static QMP::Memory::Requirements getMemoryRequirements(uint32_t count);
+    static AttribData* init(QMP::Memory::Resource& resource, uint32_t count, uint16_t refCount);
+};
+struct AttribDataFloatArray : AttribDataArray
+{
+    static QMP::Memory::Requirements getMemoryRequirements(uint32_t count);
+    static AttribData* init(QMP::Memory::Resource& resource, uint32_t count, uint16_t refCount);
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t count,
+                              uint16_t refCount = 0);
 };
 
 // The transform buffer (type 13): a 32-byte header whose pointer at 16 leads to
@@ -169,6 +284,10 @@ struct AttribDataTransformBuffer : AttribData
 struct AttribDataPhysicsNodeState : AttribData
 {
     static QMP::Memory::Requirements getMemoryRequirements(uint32_t channelCount);
+    // Both build the state with its embedded transform buffer at 48 (that
+    // buffer's reference count 0); the values at 20, 24 and 28 and the flag at
+    // 32 cleared, the flag at 33 set.
+    static AttribData* init(QMP::Memory::Resource& resource, uint32_t channelCount, uint16_t refCount);
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t channelCount,
                               uint16_t refCount = 0);
     static bool locate(AttribData* attrib, uint32_t size);
@@ -190,10 +309,97 @@ struct AttribDataPhysicsTrajectoryState : AttribData
 };
 
 // The uneven-terrain run-time types (74, 75, 76, 78, 79): fixed sizes with a
-// pointer to their per-leg records; relocate only.
+// pointer to their two per-leg records inside the block; relocate only (they
+// are never stored in assets). The generic functions serve the registration
+// table; the typed entry points below call them.
 AttribData* createUnevenTerrainAttrib(AttribDataHandle& outHandle, QMP::MemoryAllocator& allocator, uint16_t typeID,
                                       uint16_t refCount = 0);
 void relocateUnevenTerrainAttrib(AttribData* attrib);
 void* getUnevenTerrainLegRecords(const AttribData* attrib);
+
+inline constexpr uint32_t kUnevenTerrainNumLegs = 2;
+
+// Type 74 (864 bytes): cleared word at 224, flag at 232, leg count at 236,
+// pointer at 240 to the leg records at 256.
+struct AttribDataUnevenTerrainIKSetup : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static void relocate(AttribData* attrib);
+};
+
+// Type 75 (160 bytes): leg count at 16, pointer at 20 to two 64-byte leg
+// records at 32 (each with two cleared flag bytes at its 48 and 49).
+struct AttribDataUnevenTerrainFootLiftingTarget : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static void relocate(AttribData* attrib);
+};
+
+// Type 76 (704 bytes): flag at 80, leg count at 84, pointer at 88 to the leg
+// records at 96.
+struct AttribDataBasicUnevenTerrainState : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static void relocate(AttribData* attrib);
+};
+
+// One leg of the predictive uneven-terrain state (448 bytes). The history
+// keeps the last four samples in a ring: each sample is two vectors and a
+// value written at m_historySlot, which then advances as (slot + 1) & 3;
+// m_historyCount counts samples up to 4. What the samples mean is the
+// predictive uneven-terrain task's business.
+struct alignas(16) PredictiveUnevenTerrainLeg
+{
+    uint8_t m_state[64];                   // 0
+    QMP::Vector3 m_historyVectorsA[4];     // 64
+    QMP::Vector3 m_historyVectorsB[4];     // 128
+    float m_historyValues[4];              // 192
+    uint32_t m_historyCount;               // 208
+    uint32_t m_historySlot;                // 212
+    uint8_t m_historyFlags[2];             // 216, cleared with the history
+    uint32_t m_trackedWords[3];            // 220, 0xFFFFFFFF when nothing is tracked
+    uint8_t m_trackedFlag;                 // 232
+    QMP::Vector3 m_trackedVector;          // 240
+    uint32_t m_trackedValues[3];           // 256
+    uint16_t m_trackedCount;               // 268
+    uint8_t m_reserved[448 - 270];
+
+    // Clears the first 64 bytes, the history and its two flag bytes, then sets
+    // the three tracked words to 0xFFFFFFFF and clears the tracked flag,
+    // vector and values (m_trackedCount is left as it was).
+    void reset();
+    void addHistoryEntry(const QMP::Vector3& a, const QMP::Vector3& b, float value);
+};
+static_assert(sizeof(PredictiveUnevenTerrainLeg) == 448);
+static_assert(offsetof(PredictiveUnevenTerrainLeg, m_historyCount) == 208);
+static_assert(offsetof(PredictiveUnevenTerrainLeg, m_trackedWords) == 220);
+static_assert(offsetof(PredictiveUnevenTerrainLeg, m_trackedVector) == 240);
+static_assert(offsetof(PredictiveUnevenTerrainLeg, m_trackedCount) == 268);
+
+// Type 78 (1088 bytes): a 64-bit value at 160, a u16 at 168 and a word at 172
+// (all 0), leg count at 176, pointer at 180 to two PredictiveUnevenTerrainLeg
+// records at 192, each created as reset() leaves it.
+struct AttribDataPredictiveUnevenTerrainState : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static void relocate(AttribData* attrib);
+    PredictiveUnevenTerrainLeg* getLeg(uint32_t legIndex) const;
+    void resetLeg(uint32_t legIndex) { getLeg(legIndex)->reset(); }
+    void addHistoryEntry(uint32_t legIndex, const QMP::Vector3& a, const QMP::Vector3& b, float value)
+    {
+        getLeg(legIndex)->addHistoryEntry(a, b, value);
+    }
+};
+
+// Type 79 (320 bytes): flag at 80, leg count at 84, pointer at 88 to two
+// 112-byte leg records at 96, each ending in the words 0, 0, 0xFFFFFFFF,
+// 0xFFFFFFFF.
+struct AttribDataPredictiveUnevenTerrainFootState : AttribData
+{
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static void relocate(AttribData* attrib);
+    // Clears the flag at 80 and sets each leg's last four words as at creation.
+    void reset();
+};
 
 } // namespace KR

@@ -19,6 +19,10 @@
 #include "KR/AttribData.h"
 #include "KR/SyncEventTrack.h"
 
+namespace QMP {
+class MemoryAllocator;
+}
+
 #include <cstdint>
 
 namespace KR {
@@ -29,6 +33,14 @@ struct AttribDataUpdatePlaybackPos : AttribData
     uint8_t m_isAbsolute;
     uint8_t m_reserved18[2];
     float m_value;
+
+    static QMP::Memory::Requirements getMemoryRequirements();
+    // Both flags cleared, value 0.
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static AttribData* createWithValues(AttribDataHandle& out, QMP::MemoryAllocator& allocator, bool isFraction,
+                                        bool isAbsolute, float value, uint16_t refCount = 0);
+    // Copies the flags (masked to bit 0) and the value.
+    static void copy(const AttribData* source, AttribData* destination);
 };
 static_assert(sizeof(AttribDataUpdatePlaybackPos) == 24);
 
@@ -41,6 +53,10 @@ struct AttribDataPlaybackPos : AttribData
     float m_delta;
     uint8_t m_setWithAbs;
     uint8_t m_reserved37[3];
+
+    static QMP::Memory::Requirements getMemoryRequirements();
+    // Every position, the delta and the flag cleared.
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
 
     void set(float currentAdj, float previousAdj, float currentReal, float previousReal, float delta, bool setWithAbs)
     {
@@ -67,6 +83,15 @@ struct AttribDataUpdateSyncEventPlaybackPos : AttribData
     SyncEventPos m_adjustedPos;
     SyncEventPos m_realPos;
     SyncEventDelta m_delta;
+
+    static QMP::Memory::Requirements getMemoryRequirements();
+    // The absolute flag set, the positions and the delta cleared.
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
+    static AttribData* createWithValues(AttribDataHandle& out, QMP::MemoryAllocator& allocator, bool isAbsolute,
+                                        const SyncEventPos& adjustedPos, const SyncEventPos& realPos,
+                                        const SyncEventDelta& delta, uint16_t refCount = 0);
+    // Copies the flag (masked to bit 0), the positions and the delta.
+    static void copy(const AttribData* source, AttribData* destination);
 };
 static_assert(sizeof(AttribDataUpdateSyncEventPlaybackPos) == 48); // 44 bytes and padding
 
@@ -76,6 +101,9 @@ struct AttribDataPlaybackPosInit : AttribData
     uint8_t m_reserved17[3];
     float m_startValue;
     int32_t m_adjustStartSyncEventIndex;
+
+    static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, bool startValueIsFraction,
+                              float startValue, int32_t adjustStartSyncEventIndex, uint16_t refCount = 0);
 };
 static_assert(sizeof(AttribDataPlaybackPosInit) == 32); // 28 bytes and padding
 

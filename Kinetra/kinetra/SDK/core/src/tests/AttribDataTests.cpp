@@ -291,4 +291,310 @@ TEST_F(AttribDataTest, UnevenTerrainDefaults)
     EXPECT_EQ(words[3], 0xFFFFFFFFu);
 }
 
+template <typename T>
+T at(const AttribData* attrib, uint32_t offset)
+{
+    T value;
+    std::memcpy(&value, attrib->bytes() + offset, sizeof(T));
+    return value;
+}
+
+TEST_F(AttribDataTest, ValueRequirementsAndZeroAndDefaultCreates)
+{
+    const QMP::Memory::Requirements reqs[] = {
+        KR::AttribDataBool::getMemoryRequirements(),    KR::AttribDataUInt::getMemoryRequirements(),
+        KR::AttribDataInt::getMemoryRequirements(),     KR::AttribDataFloat::getMemoryRequirements(),
+        KR::AttribDataVector3::getMemoryRequirements(), KR::AttribDataVector4::getMemoryRequirements()};
+    for (const QMP::Memory::Requirements& r : reqs)
+    {
+        EXPECT_EQ(r.size, 32u);
+        EXPECT_EQ(r.alignment, 16u);
+    }
+    EXPECT_EQ(KR::AttribDataTrajectoryDeltaTransform::getMemoryRequirements().size, 64u);
+    EXPECT_EQ(KR::AttribDataTransform::getMemoryRequirements().size, 48u);
+
+    struct Case
+    {
+        const char* name;
+        AttribData* (*create)(AttribDataHandle&, QMP::MemoryAllocator&);
+        uint16_t type;
+        float expected[4]; // the four payload words at 16 as floats
+    } cases[] = {
+        {"true", KR::AttribDataBool::createTrue, 0, {1.4e-45f, 0, 0, 0}}, // the byte 1
+        {"uint zero", KR::AttribDataUInt::createZero, 1, {0, 0, 0, 0}},
+        {"int zero", KR::AttribDataInt::createZero, 2, {0, 0, 0, 0}},
+        {"float zero", KR::AttribDataFloat::createZero, 3, {0, 0, 0, 0}},
+        {"vector3 zero", KR::AttribDataVector3::createZero, 4, {0, 0, 0, 0}},
+        {"vector4 default", KR::AttribDataVector4::createDefault, 5, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        AttribDataHandle handle;
+        AttribData* attrib = c.create(handle, allocator);
+        ASSERT_NE(attrib, nullptr) << c.name;
+        EXPECT_EQ(attrib->m_typeID, c.type) << c.name;
+        EXPECT_EQ(attrib->m_refCount, 0u) << c.name;
+        EXPECT_EQ(handle.m_format.size, 32u) << c.name;
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(at<float>(attrib, 16 + 4 * i), c.expected[i]) << c.name << " word " << i;
+    }
+
+    AttribDataHandle a;
+    AttribDataHandle b;
+    AttribData* v = KR::AttribDataVector3::create(a, allocator, QMP::Vector3(1.0f, 2.0f, 3.0f, 4.0f));
+    AttribData* w = KR::AttribDataVector3::createZero(b, allocator);
+    KR::AttribDataVector3::copy(v, w);
+    EXPECT_EQ(at<float>(w, 28), 4.0f); // the fourth float is copied too
+}
+
+TEST_F(AttribDataTest, TransformVelocityAndStateCreates)
+{
+    AttribDataHandle handle;
+    AttribData* delta = KR::AttribDataTrajectoryDeltaTransform::create(handle, allocator, 2);
+    EXPECT_EQ(delta->m_typeID, 14u);
+    EXPECT_EQ(delta->m_refCount, 2u);
+    EXPECT_EQ(at<float>(delta, 16), 0.0f);
+    EXPECT_EQ(at<float>(delta, 28), 1.0f); // attitude w
+    EXPECT_EQ(at<float>(delta, 32), 0.0f);
+    EXPECT_EQ(at<uint8_t>(delta, 48), 0u);
+
+    AttribData* transform = KR::AttribDataTransform::createIdentity(handle, allocator);
+    EXPECT_EQ(transform->m_typeID, 15u);
+    EXPECT_EQ(at<float>(transform, 16), 0.0f);
+    EXPECT_EQ(at<float>(transform, 44), 1.0f);
+
+    AttribData* velocity = KR::AttribDataVelocity::create(handle, allocator, QMP::Vector3(1.0f, -2.0f, 3.0f),
+                                                          QMP::Vector3(0.5f, 0.25f, -0.125f));
+    EXPECT_EQ(velocity->m_typeID, 16u);
+    EXPECT_EQ(handle.m_format.size, 48u);
+    EXPECT_EQ(at<float>(velocity, 20), -2.0f);
+    EXPECT_EQ(at<float>(velocity, 40), -0.125f);
+
+    AttribData* closest = KR::AttribDataClosestAnimState::create(handle, allocator);
+    EXPECT_EQ(closest->m_typeID, 40u);
+    AttribDataHandle other;
+    AttribData* copy = KR::AttribDataClosestAnimState::create(other, allocator);
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const uint32_t value = 100 + i;
+        std::memcpy(closest->bytes() + 16 + 4 * i, &value, 4);
+    }
+    closest->bytes()[36] = 0x03;
+    closest->bytes()[37] = 0x04;
+    KR::AttribDataClosestAnimState::copy(closest, copy);
+    EXPECT_EQ(at<uint32_t>(copy, 16), 100u);
+    EXPECT_EQ(at<uint32_t>(copy, 32), 104u);
+    EXPECT_EQ(at<uint8_t>(copy, 36), 1u);
+    EXPECT_EQ(at<uint8_t>(copy, 37), 0u);
+
+    struct StateCase
+    {
+        AttribData* (*create)(AttribDataHandle&, QMP::MemoryAllocator&, uint16_t);
+        uint16_t type;
+        uint32_t size;
+    } states[] = {{KR::AttribDataPhysicsGrouperState::create, 52, 32},
+                  {KR::AttribDataOperatorSmoothDampState::create, 55, 64},
+                  {KR::AttribDataOperatorRateOfChangeState::create, 56, 48},
+                  {KR::AttribDataTransitSyncEventsState::create, 65, 32}};
+    for (const StateCase& c : states)
+    {
+        AttribData* attrib = c.create(handle, allocator, 7);
+        EXPECT_EQ(attrib->m_typeID, c.type);
+        EXPECT_EQ(attrib->m_refCount, 7u);
+        EXPECT_EQ(handle.m_format.size, c.size);
+        for (uint32_t offset = 16; offset < c.size; ++offset)
+            EXPECT_EQ(attrib->bytes()[offset], 0u) << c.type << " byte " << offset;
+    }
+
+    int object = 0;
+    auto* pointer =
+        static_cast<KR::AttribDataPhysicsObjectPointer*>(KR::AttribDataPhysicsObjectPointer::create(handle, allocator, &object));
+    EXPECT_EQ(pointer->m_typeID, 83u);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(&pointer->m_object) - pointer->bytes(), 16);
+    EXPECT_EQ(pointer->m_object, &object);
+}
+
+TEST_F(AttribDataTest, TypedArraysAndInitInAResource)
+{
+    EXPECT_EQ(KR::AttribDataBoolArray::getMemoryRequirements(17).size, 64u);
+    EXPECT_EQ(KR::AttribDataIntArray::getMemoryRequirements(5).size, 64u);
+    EXPECT_EQ(KR::AttribDataFloatArray::getMemoryRequirements(4).size, 48u);
+
+    AttribDataHandle handle;
+    AttribData* bools = KR::AttribDataBoolArray::create(handle, allocator, 3);
+    EXPECT_EQ(bools->m_typeID, 6u);
+    EXPECT_EQ(at<uint32_t>(bools, 16), 3u);
+    EXPECT_EQ(static_cast<KR::AttribDataArray*>(bools)->values<uint8_t>(), bools->bytes() + 32);
+
+    AttribData* floats = KR::AttribDataFloatArray::create(handle, allocator, 4);
+    EXPECT_EQ(floats->m_typeID, 9u);
+    EXPECT_EQ(handle.m_format.size, 48u);
+
+    alignas(16) uint8_t memory[160];
+    std::memset(memory, 0xAB, sizeof(memory));
+    QMP::Memory::Resource resource{memory + 4, sizeof(memory) - 4}; // starts misaligned
+    AttribData* ints = KR::AttribDataIntArray::init(resource, 5, 9);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(ints), memory + 16);
+    EXPECT_EQ(ints->m_typeID, 7u);
+    EXPECT_EQ(ints->m_refCount, 9u);
+    EXPECT_EQ(ints->m_allocator, nullptr);
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(at<uint32_t>(ints, 32 + 4 * i), 0u);
+    EXPECT_EQ(resource.ptr, memory + 16 + 64);
+    AttribData* moreFloats = KR::AttribDataFloatArray::init(resource, 2, 0);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(moreFloats), memory + 80);
+    EXPECT_EQ(moreFloats->m_typeID, 9u);
+}
+
+TEST_F(AttribDataTest, PhysicsNodeStateInitMatchesCreate)
+{
+    const uint32_t channels = 3;
+    const QMP::Memory::Requirements reqs = KR::AttribDataPhysicsNodeState::getMemoryRequirements(channels);
+    std::vector<uint8_t> storage(reqs.size + 32, 0xCD);
+    uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(storage.data()) + 15) & ~uintptr_t{15});
+    QMP::Memory::Resource resource{base, reqs.size};
+    AttribData* built = KR::AttribDataPhysicsNodeState::init(resource, channels, 5);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(built), base);
+    EXPECT_EQ(resource.bytesLeft, 0u);
+
+    AttribDataHandle handle;
+    AttribData* created = KR::AttribDataPhysicsNodeState::create(handle, allocator, channels, 5);
+    ASSERT_EQ(handle.m_format.size, reqs.size);
+    EXPECT_EQ(built->m_allocator, nullptr);
+    EXPECT_EQ(at<uint8_t>(built, 32), 0u);
+    EXPECT_EQ(at<uint8_t>(built, 33), 1u);
+    EXPECT_EQ(at<uint16_t>(built, 48), KR::ATTRIB_TYPE_TRANSFORM_BUFFER);
+    EXPECT_EQ(at<uint16_t>(built, 50), 0u);
+    // Apart from the allocator, the two are the same bytes (offsets are
+    // relative to their own fields, so the blocks compare equal).
+    EXPECT_EQ(std::memcmp(built->bytes() + 16, created->bytes() + 16, reqs.size - 16), 0);
+    EXPECT_EQ(static_cast<KR::AttribDataPhysicsNodeState*>(built)->getTransforms()->m_transformBuffer->m_length,
+              channels);
+}
+
+TEST_F(AttribDataTest, UnevenTerrainLayouts)
+{
+    struct Case
+    {
+        AttribData* (*create)(AttribDataHandle&, QMP::MemoryAllocator&, uint16_t);
+        uint16_t type;
+        uint32_t size, countAt, pointerAt, recordsAt;
+    } cases[] = {{KR::AttribDataUnevenTerrainIKSetup::create, 74, 864, 236, 240, 256},
+                 {KR::AttribDataUnevenTerrainFootLiftingTarget::create, 75, 160, 16, 20, 32},
+                 {KR::AttribDataBasicUnevenTerrainState::create, 76, 704, 84, 88, 96},
+                 {KR::AttribDataPredictiveUnevenTerrainState::create, 78, 1088, 176, 180, 192},
+                 {KR::AttribDataPredictiveUnevenTerrainFootState::create, 79, 320, 84, 88, 96}};
+    for (const Case& c : cases)
+    {
+        AttribDataHandle handle;
+        AttribData* attrib = c.create(handle, allocator, 1);
+        ASSERT_NE(attrib, nullptr);
+        EXPECT_EQ(attrib->m_typeID, c.type);
+        EXPECT_EQ(handle.m_format.size, c.size);
+        EXPECT_EQ(handle.m_format.alignment, 16u);
+        EXPECT_EQ(at<uint32_t>(attrib, c.countAt), 2u);
+        // The pointer is stored relative to its own field.
+        EXPECT_EQ(at<uint32_t>(attrib, c.pointerAt), c.recordsAt - c.pointerAt) << c.type;
+        EXPECT_EQ(static_cast<uint8_t*>(KR::getUnevenTerrainLegRecords(attrib)), attrib->bytes() + c.recordsAt);
+
+        // Relocation after a block copy points at the copy's own records.
+        std::vector<uint8_t> storage(c.size + 16);
+        auto* copy = reinterpret_cast<AttribData*>((reinterpret_cast<uintptr_t>(storage.data()) + 15) & ~uintptr_t{15});
+        std::memcpy(copy, attrib, c.size);
+        Manager::getAttribDataTypeRelocateFn(c.type)(copy);
+        EXPECT_EQ(static_cast<uint8_t*>(KR::getUnevenTerrainLegRecords(copy)), copy->bytes() + c.recordsAt);
+    }
+
+    AttribDataHandle handle;
+    AttribData* setup = KR::AttribDataUnevenTerrainIKSetup::create(handle, allocator);
+    EXPECT_EQ(at<uint32_t>(setup, 224), 0u);
+    EXPECT_EQ(at<uint8_t>(setup, 232), 0u);
+    AttribData* target = KR::AttribDataUnevenTerrainFootLiftingTarget::create(handle, allocator);
+    EXPECT_EQ(at<uint8_t>(target, 32 + 48), 0u);
+    EXPECT_EQ(at<uint8_t>(target, 32 + 64 + 49), 0u);
+}
+
+TEST_F(AttribDataTest, PredictiveUnevenTerrainLegResetAndHistory)
+{
+    AttribDataHandle handle;
+    auto* state = static_cast<KR::AttribDataPredictiveUnevenTerrainState*>(
+        KR::AttribDataPredictiveUnevenTerrainState::create(handle, allocator));
+    EXPECT_EQ(at<uint64_t>(state, 160), 0u);
+    EXPECT_EQ(at<uint16_t>(state, 168), 0u);
+    EXPECT_EQ(at<uint32_t>(state, 172), 0u);
+    for (uint32_t leg = 0; leg < 2; ++leg)
+    {
+        const uint32_t base = 192 + 448 * leg;
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(state->getLeg(leg)), state->bytes() + base);
+        for (uint32_t offset = 0; offset < 220; ++offset)
+            ASSERT_EQ(state->bytes()[base + offset], 0u) << leg << "/" << offset;
+        for (uint32_t word = 0; word < 3; ++word)
+            EXPECT_EQ(at<uint32_t>(state, base + 220 + 4 * word), 0xFFFFFFFFu);
+        for (uint32_t offset = 232; offset < 448; ++offset)
+            ASSERT_EQ(state->bytes()[base + offset], 0u) << leg << "/" << offset;
+    }
+
+    // Six entries into leg 1: the ring holds the last four, the count stops at 4.
+    struct Step
+    {
+        float value;
+        uint32_t slotAfter, countAfter;
+    } steps[] = {{1.0f, 1, 1}, {2.0f, 2, 2}, {3.0f, 3, 3}, {4.0f, 0, 4}, {5.0f, 1, 4}, {6.0f, 2, 4}};
+    for (const Step& s : steps)
+    {
+        state->addHistoryEntry(1, QMP::Vector3(s.value, 0.0f, 0.0f), QMP::Vector3(0.0f, s.value, 0.0f), s.value);
+        EXPECT_EQ(at<uint32_t>(state, 192 + 448 + 212), s.slotAfter) << s.value;
+        EXPECT_EQ(at<uint32_t>(state, 192 + 448 + 208), s.countAfter) << s.value;
+    }
+    const float expectedValues[4] = {5.0f, 6.0f, 3.0f, 4.0f};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(at<float>(state, 192 + 448 + 192 + 4 * i), expectedValues[i]);
+        EXPECT_EQ(at<float>(state, 192 + 448 + 64 + 16 * i), expectedValues[i]);       // first vector's x
+        EXPECT_EQ(at<float>(state, 192 + 448 + 128 + 16 * i + 4), expectedValues[i]); // second vector's y
+    }
+    EXPECT_EQ(at<uint32_t>(state, 192 + 208), 0u); // leg 0 untouched
+
+    // Reset: state, history and flags cleared, tracked words back to
+    // 0xFFFFFFFF, tracked flag, vector and values cleared; the u16 stays.
+    KR::PredictiveUnevenTerrainLeg* leg = state->getLeg(1);
+    std::memset(leg->m_state, 0x11, sizeof(leg->m_state));
+    leg->m_historyFlags[0] = 1;
+    leg->m_historyFlags[1] = 1;
+    leg->m_trackedWords[1] = 5;
+    leg->m_trackedFlag = 1;
+    leg->m_trackedVector = QMP::Vector3(1.0f, 2.0f, 3.0f, 4.0f);
+    leg->m_trackedValues[2] = 9;
+    leg->m_trackedCount = 3;
+    state->resetLeg(1);
+    const uint32_t base = 192 + 448;
+    for (uint32_t offset = 0; offset < 220; ++offset)
+        ASSERT_EQ(state->bytes()[base + offset], 0u) << offset;
+    for (uint32_t word = 0; word < 3; ++word)
+        EXPECT_EQ(at<uint32_t>(state, base + 220 + 4 * word), 0xFFFFFFFFu);
+    for (uint32_t offset = 232; offset < 268; ++offset)
+        ASSERT_EQ(state->bytes()[base + offset], 0u) << offset;
+    EXPECT_EQ(at<uint16_t>(state, base + 268), 3u);
+}
+
+TEST_F(AttribDataTest, PredictiveUnevenTerrainFootStateReset)
+{
+    AttribDataHandle handle;
+    auto* state = static_cast<KR::AttribDataPredictiveUnevenTerrainFootState*>(
+        KR::AttribDataPredictiveUnevenTerrainFootState::create(handle, allocator));
+    state->bytes()[80] = 1;
+    std::memset(state->bytes() + 96, 0x5A, 224); // both leg records
+    state->reset();
+    EXPECT_EQ(at<uint8_t>(state, 80), 0u);
+    for (uint32_t leg = 0; leg < 2; ++leg)
+    {
+        const uint32_t end = 96 + 112 * leg + 96;
+        EXPECT_EQ(at<uint32_t>(state, end), 0u);
+        EXPECT_EQ(at<uint32_t>(state, end + 4), 0u);
+        EXPECT_EQ(at<uint32_t>(state, end + 8), 0xFFFFFFFFu);
+        EXPECT_EQ(at<uint32_t>(state, end + 12), 0xFFFFFFFFu);
+        EXPECT_EQ(state->bytes()[end - 1], 0x5Au); // the rest of the record is not the reset's
+    }
+}
+
 } // namespace
