@@ -1,4 +1,5 @@
 #include "bullet/BulletArticulation.h"
+#include "bullet/BulletJoints.h"
 
 #include "internal/Check.h"
 #include "platform/physics/MassProperties.h"
@@ -86,16 +87,16 @@ public:
         const btVector3 relative = child * btVector3(qd[0], qd[1], qd[2]);
         int used = 0;
 
-        // target(relativeVelocity, effectiveMass) gives the velocity wanted.
-        auto addRow = [&](const btVector3& axis, float low, float high, auto target) {
+        // A row driving the relative velocity along `axis` to `target`;
+        // compliance > 0 makes it soft (see setSoftRow).
+        auto addRow = [&](const btVector3& axis, float low, float high, float target, float compliance) {
             if (used == kJointRows)
                 return;
             btMultiBodySolverConstraint& c = rows.expandNonInitializing();
             const btVector3 zero(0, 0, 0);
             const btScalar v = fillMultiBodyConstraint(c, data, nullptr, nullptr, axis, zero, zero, zero, 0.0f, info,
                                                        low, high, true);
-            const float wanted = target(v, c.m_jacDiagABInv > 0 ? 1.0f / c.m_jacDiagABInv : 0.0f);
-            c.m_rhs = (wanted - v) * c.m_jacDiagABInv;
+            setSoftRow(c, v, target, compliance);
             c.m_orgConstraint = this;
             c.m_orgDofIndex = used++;
         };
@@ -103,7 +104,7 @@ public:
             const float margin = std::max(kLimitDistance, 1.5f * std::fabs(relative.dot(axis)) * h);
             if (c < -margin)
                 return;
-            addRow(axis, -SIMD_INFINITY, 0.0f, [&](float, float) { return c < 0 ? -c / h : -info.m_erp * c / h; });
+            addRow(axis, -SIMD_INFINITY, 0.0f, c < 0 ? -c / h : -info.m_erp * c / h, 0.0f);
         };
 
         // Drive: implicit spring and damper on the rotation from the target.
@@ -113,14 +114,15 @@ public:
             const float k = j.stiffness_ / compliance, d = j.damping_ / compliance;
             const btVector3 e = rotationVector(toBt(j.target).inverse() * q);
             const btVector3 wantedVelocity = child * toBt(j.targetVelocity_);
+            // Impulse λ = −h·(k·(e + h·v') + d·(v' − w)) on the velocity v'
+            // after the step: a soft row towards (d·w − k·e)/(d + h·k) with
+            // compliance 1/(h·(d + h·k)).
+            const float gain = d + h * k;
             for (int i = 0; i < 3; ++i)
             {
                 const btVector3 axis = child.getColumn(i);
-                addRow(axis, -SIMD_INFINITY, SIMD_INFINITY, [&](float v, float m) {
-                    const float denominator = m + h * d + h * h * k;
-                    return denominator > 0 ? (m * v - h * k * e[i] + h * d * wantedVelocity.dot(axis)) / denominator
-                                           : v;
-                });
+                addRow(axis, -SIMD_INFINITY, SIMD_INFINITY, (d * wantedVelocity.dot(axis) - k * e[i]) / gain,
+                       1.0f / (h * gain));
             }
         }
 
@@ -150,9 +152,8 @@ public:
                 {
                     const btVector3 tangent = parent * btVector3(0, -sz / (lz * lz), sy / (ly * ly));
                     if (tangent.length2() > 1e-12f)
-                        addRow(tangent.normalized(), -SIMD_INFINITY, SIMD_INFINITY, [&](float v, float m) {
-                            return m > 0 ? m * v / (m + h * j.tangentialDamping_) : v;
-                        });
+                        addRow(tangent.normalized(), -SIMD_INFINITY, SIMD_INFINITY, 0.0f,
+                               1.0f / (h * j.tangentialDamping_));
                 }
             }
         }
@@ -785,6 +786,45 @@ void BulletArticulation::beforeStep(float dt)
             m_body->addLinkTorque(l.linkIndex - 1, toBt(torque));
         }
         l.clearForces();
+    }
+}
+
+void BulletArticulation::clampAngularVelocities()
+{
+    if (!m_body || !m_body->isAwake())
+        return;
+    // Root first: a link turns with its parent plus its joint rate (in the
+    // link's own frame), so parents are settled before their children.
+    std::vector<btVector3> omega(links.size());
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        const BulletLink& l = *links[i];
+        const float most = l.maxAngular;
+        if (i == 0)
+        {
+            btVector3 w = m_body->getBaseOmega();
+            if (w.length2() > most * most)
+            {
+                w *= most / w.length();
+                m_body->setBaseOmega(w);
+            }
+            omega[0] = w;
+            continue;
+        }
+        const int link = static_cast<int>(i) - 1;
+        const btMatrix3x3 toWorld = linkWorld(static_cast<int>(i)).getBasis();
+        btScalar* rate = m_body->getJointVelMultiDof(link);
+        const btVector3& parent = omega[static_cast<size_t>(l.parentLink()->linkIndex)];
+        btVector3 w = parent + toWorld * btVector3(rate[0], rate[1], rate[2]);
+        if (w.length2() > most * most)
+        {
+            w *= most / w.length();
+            const btVector3 r = toWorld.transpose() * (w - parent);
+            rate[0] = r.x();
+            rate[1] = r.y();
+            rate[2] = r.z();
+        }
+        omega[i] = w;
     }
 }
 

@@ -167,6 +167,8 @@ public:
     void addToScene(BulletScene& scene);
     void removeFromScene();
     void beforeStep(float dt);
+    // After the solve: no link turns faster than its maximum angular velocity.
+    void clampAngularVelocities();
     void markDirty() { m_dirty = true; }
 
     // Link state through the solver.

@@ -294,10 +294,24 @@ public:
                     velocity += k == 1 ? along : -along;
                 }
             const float meff = c.m_jacDiagABInv > 0.0f ? 1.0f / c.m_jacDiagABInv : 0.0f;
+            float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
+            float compliance = 0.0f;
             if (r.drive)
-                finishDrive(r, velocity, meff, sides.dt);
-            const float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
-            c.m_rhs = (target - velocity) * c.m_jacDiagABInv;
+            {
+                // The implicit spring-damper as a soft row: impulse
+                // −h·(k·(e + h·v') + d·(v' − w)), times the row's effective
+                // mass in acceleration mode, whatever the articulation's
+                // other rows do to v' meanwhile.
+                const float h = sides.dt;
+                const float gain = r.damping + h * r.stiffness;
+                target = (r.damping * r.driveTarget - r.stiffness * r.driveError) / gain;
+                const float scale = r.acceleration ? meff : 1.0f;
+                compliance = scale > 0.0f ? 1.0f / (h * gain * scale) : 0.0f;
+                const float bound = r.forceLimit * h * (r.acceleration ? meff : 1.0f);
+                r.low = r.unilateral ? -SIMD_INFINITY : -bound;
+                r.high = r.unilateral ? 0.0f : bound;
+            }
+            setSoftRow(c, velocity, target, compliance);
             c.m_lowerLimit = r.low;
             c.m_upperLimit = r.high;
             c.m_orgConstraint = this;

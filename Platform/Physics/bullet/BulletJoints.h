@@ -4,6 +4,7 @@
 #include "platform/physics/Joints.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
+#include <BulletDynamics/Featherstone/btMultiBodySolverConstraint.h>
 
 #include <array>
 #include <vector>
@@ -34,6 +35,27 @@ struct JointRow
 // The drive row's target velocity for an implicit step of h, given the
 // row's current velocity and effective mass; sets its impulse bounds.
 void finishDrive(JointRow& row, float velocity, float effectiveMass, float h);
+
+// Sets a multibody solver row, whose relative velocity is `velocity` before
+// the solve, to drive that velocity to `target`. With compliance c > 0 the
+// row is soft: its impulse λ satisfies v' = target − c·λ at convergence,
+// an implicit spring-damper whose impulse always opposes the error, however
+// the other rows of the articulation move it meanwhile. (A hard row aimed at
+// a velocity worked out beforehand from the effective mass would hold every
+// change the other rows make against it, and feeds energy into long chains.)
+inline void setSoftRow(btMultiBodySolverConstraint& c, float velocity, float target, float compliance)
+{
+    if (c.m_jacDiagABInv <= 0.0f)
+    {
+        c.m_rhs = 0.0f;
+        c.m_cfm = 0.0f;
+        return;
+    }
+    const float k = 1.0f / c.m_jacDiagABInv;  // J·M⁻¹·Jᵀ
+    c.m_jacDiagABInv = 1.0f / (k + compliance);
+    c.m_cfm = compliance * c.m_jacDiagABInv;
+    c.m_rhs = (target - velocity) * c.m_jacDiagABInv;
+}
 
 // The state both sides of a joint need each step.
 struct JointSides

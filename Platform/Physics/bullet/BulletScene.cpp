@@ -360,6 +360,8 @@ void BulletScene::beforeIntegrate(float dt)
         b.setLinearVelocity(b.getLinearVelocity() * kl);
         b.setAngularVelocity(w);
     }
+    for (BulletArticulation* a : m_articulations)
+        a->clampAngularVelocities();
 }
 
 void BulletScene::beforeSolve()

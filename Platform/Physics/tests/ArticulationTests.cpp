@@ -223,7 +223,11 @@ TEST(ArticulationTest, LinksMoveAsRigidBodies)
     EXPECT_NEAR(root->globalPose().p.y, 5.0f, 1e-5f);
 }
 
-// A hanging two-link arm driven to bend 60° at its joint.
+// A weightless two-link arm driven to bend 60° at its joint. The arm
+// (14.7 kg, 4.7 kg·m² about the joint) on a 1000 kg root makes a near
+// critically damped spring with stiffness 20 and damping 20: ω = 2.06 rad/s,
+// so after 5 s the error is below 60°·(1 + ωt)·e^(−ωt) < 0.01°. It never
+// sleeps: a slow drive would otherwise nod off on its way.
 float driveError(float compliance, int steps)
 {
     TestWorld w(weightless());
@@ -240,10 +244,11 @@ float driveError(float compliance, int steps)
     j->setParentPose(Transform{Vec3{0.5f, 0, 0}});
     j->setChildPose(Transform{Vec3{-0.5f, 0, 0}});
     j->setStiffness(20.0f);
-    j->setDamping(4.0f);
+    j->setDamping(20.0f);
     j->setInternalCompliance(compliance);
     const Quat target = Quat::fromAxisAngle({0, 0, 1}, 60 * kDegree);
     j->setTargetOrientation(target);
+    a->setSleepThreshold(0.0f);
     w.scene->addArticulation(*a);
     w.step(steps);
     const Quat relative = root->globalPose().q.conjugate() * arm->globalPose().q;
