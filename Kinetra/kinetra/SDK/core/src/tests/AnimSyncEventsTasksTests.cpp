@@ -193,4 +193,155 @@ TEST(AnimSyncEventsTimeTask, SyncEventPositions)
     EXPECT_EQ(task.own().m_isAbsolute, 0u);
 }
 
+// Task 1: a node that follows the sync event position of a parent keeping
+// its children in step. Its track: events [0, 0.5) and [0.5, 1), start event
+// 0, 2 s, playing the clip from 0.25 to 0.75 of its 4 s (clip time = 1 s +
+// track time).
+class SyncEventDrivenTask
+{
+public:
+    explicit SyncEventDrivenTask(bool loop)
+    {
+        temp = QMP::FastHeapAllocator::create(64 * 1024);
+        dispatcher = KR::DispatcherBasic::create();
+        dispatcher->setTempMemoryAllocator(temp);
+        dispatcher->setPersistentMemoryAllocator(temp);
+        KR::AttribDataBool::create(loopFlag, *temp, loop);
+        KR::AttribDataSyncEventTrack::create(track, *temp);
+        KR::SyncEventTrack& t = static_cast<KR::AttribDataSyncEventTrack*>(track.m_attribData)->m_syncEventTrack;
+        t.m_numEvents = 2;
+        t.m_events[0] = {0.0f, 0.5f, 0};
+        t.m_events[1] = {0.5f, 0.5f, 0};
+        t.m_startEventIndex = 0;
+        t.m_duration = 2.0f;
+        t.m_durationReciprocal = 0.5f;
+        sourceAnimBlock = static_cast<uint8_t*>(std::aligned_alloc(16, sizeof(KR::AttribDataSourceAnim)));
+        std::memset(sourceAnimBlock, 0, sizeof(KR::AttribDataSourceAnim));
+        auto* source = reinterpret_cast<KR::AttribDataSourceAnim*>(sourceAnimBlock);
+        source->m_typeID = KR::ATTRIB_TYPE_SOURCE_ANIM;
+        source->m_clipStartFraction = 0.25f;
+        source->m_clipEndFraction = 0.75f;
+        source->m_sourceDuration = 4.0f;
+    }
+    ~SyncEventDrivenTask()
+    {
+        std::free(sourceAnimBlock);
+        dispatcher->destroy();
+        QMP::FastHeapAllocator::destroy(temp);
+    }
+
+    void run(KR::SyncEventPos parentPos, KR::SyncEventDelta delta, bool isAbsolute)
+    {
+        KR::AttribDataHandle parent;
+        auto* p = static_cast<KR::AttribDataUpdateSyncEventPlaybackPos*>(
+            KR::createFixedAttrib(parent, *temp, KR::ATTRIB_TYPE_UPDATE_SYNC_EVENT_PLAYBACK_POS));
+        p->m_adjustedPos = parentPos;
+        p->m_realPos = parentPos;
+        p->m_delta = delta;
+        p->m_isAbsolute = isAbsolute;
+        KR::TaskParameter params[9];
+        params[0].m_attribDataHandle = parent;
+        for (uint32_t i = 1; i <= 5; ++i)
+            params[i].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+        for (uint32_t i = 1; i <= 4; ++i)
+            params[i].m_attribDataHandle = kept[i];
+        params[6].m_attribDataHandle = loopFlag;
+        params[7].m_attribDataHandle.m_attribData = reinterpret_cast<KR::AttribData*>(sourceAnimBlock);
+        params[8].m_attribDataHandle = track;
+        KR::Dispatcher::TaskParameters tp{params, 9, dispatcher};
+        KR::TaskAnimSyncEventsUpdateSyncEventPos(&tp);
+        for (uint32_t i = 1; i <= 4; ++i)
+            kept[i] = params[i].m_attribDataHandle;
+        looped = static_cast<KR::AttribDataBool*>(params[5].m_attribDataHandle.m_attribData)->m_value != 0;
+    }
+
+    const KR::AttribDataPlaybackPos& time() const { return pos(1); }
+    const KR::AttribDataUpdateSyncEventPlaybackPos& own() const
+    {
+        return *static_cast<const KR::AttribDataUpdateSyncEventPlaybackPos*>(kept[2].m_attribData);
+    }
+    const KR::AttribDataPlaybackPos& sample() const { return pos(3); }
+    const KR::AttribDataPlaybackPos& fraction() const { return pos(4); }
+
+    bool looped = false;
+
+private:
+    const KR::AttribDataPlaybackPos& pos(uint32_t i) const
+    {
+        return *static_cast<const KR::AttribDataPlaybackPos*>(kept[i].m_attribData);
+    }
+    QMP::FastHeapAllocator* temp = nullptr;
+    KR::DispatcherBasic* dispatcher = nullptr;
+    KR::AttribDataHandle loopFlag, track, kept[5];
+    uint8_t* sourceAnimBlock = nullptr;
+};
+
+struct FollowCase
+{
+    const char* name;
+    bool loop;
+    KR::SyncEventPos parent; // the second frame's parent position
+    KR::SyncEventDelta delta;
+    bool isAbsolute;
+    float expectCurrent;     // track fractions
+    float expectPrevious;
+    float expectDelta;
+    bool expectLooped;
+    uint32_t expectIndex;    // own position from event 0
+    float expectEventFraction;
+};
+
+// Every case starts with a first frame in which the parent moved one event
+// to {1, 0.5}: the node starts where the parent was, {0, 0.5} (fraction
+// 0.25), and follows it to fraction 0.75.
+const FollowCase kFollowCases[] = {
+    {"looping: one event on wraps", true, {0, 0.25f}, {1, 0.75f}, false, 0.125f, 0.75f, 0.375f, true, 0, 0.25f},
+    {"looping: within the event", true, {1, 0.75f}, {0, 0.25f}, false, 0.875f, 0.75f, 0.125f, false, 1, 0.75f},
+    {"non-looping: past the end is held there", false, {0, 0.25f}, {1, 0.75f}, false, 1.0f, 0.75f, 0.25f, false, 1,
+     1.0f},
+    {"absolute parent sets the position", true, {1, 0.25f}, {}, true, 0.625f, 0.625f, 0.0f, false, 1, 0.25f},
+};
+
+TEST(AnimSyncEventsFollowTask, StepTable)
+{
+    for (const FollowCase& c : kFollowCases)
+    {
+        SCOPED_TRACE(c.name);
+        SyncEventDrivenTask task(c.loop);
+        task.run({1, 0.5f}, {1, 1.0f}, false);
+        EXPECT_NEAR(task.fraction().m_previousPosReal, 0.25f, 1e-6f);
+        EXPECT_NEAR(task.fraction().m_currentPosReal, 0.75f, 1e-6f);
+        EXPECT_NEAR(task.time().m_delta, 1.0f, 1e-6f);
+        EXPECT_FALSE(task.looped);
+
+        task.run(c.parent, c.delta, c.isAbsolute);
+        const KR::AttribDataPlaybackPos& f = task.fraction();
+        EXPECT_NEAR(f.m_currentPosReal, c.expectCurrent, 1e-5f);
+        EXPECT_NEAR(f.m_previousPosReal, c.expectPrevious, 1e-5f);
+        EXPECT_NEAR(f.m_delta, c.expectDelta, 1e-5f);
+        EXPECT_EQ(f.m_setWithAbs != 0, c.isAbsolute);
+        EXPECT_EQ(task.looped, c.expectLooped);
+        EXPECT_EQ(task.own().m_realPos.m_index, c.expectIndex);
+        EXPECT_NEAR(task.own().m_realPos.m_fraction, c.expectEventFraction, 1e-5f);
+        EXPECT_EQ(task.own().m_isAbsolute != 0, c.isAbsolute);
+        EXPECT_NEAR(task.time().m_currentPosReal, 2.0f * c.expectCurrent, 2e-5f);
+        EXPECT_NEAR(task.sample().m_currentPosReal, 1.0f + 2.0f * c.expectCurrent, 2e-5f);
+        EXPECT_NEAR(task.sample().m_previousPosReal, 1.0f + 2.0f * c.expectPrevious, 2e-5f);
+    }
+}
+
+TEST(AnimSyncEventsFollowTask, NonLoopingNodeAtTheEndStays)
+{
+    SyncEventDrivenTask task(false);
+    task.run({1, 0.5f}, {1, 1.0f}, false);
+    task.run({0, 0.25f}, {1, 0.75f}, false); // held at {1, 1.0}
+    task.run({1, 0.5f}, {1, 1.25f}, false);
+    EXPECT_NEAR(task.fraction().m_currentPosReal, 1.0f, 1e-6f);
+    EXPECT_NEAR(task.fraction().m_delta, 0.0f, 1e-6f);
+    EXPECT_EQ(task.own().m_realPos.m_index, 1u);
+    EXPECT_EQ(task.own().m_realPos.m_fraction, 1.0f);
+    EXPECT_EQ(task.own().m_delta.m_numEvents, 0u);
+    EXPECT_EQ(task.own().m_delta.m_eventDistance, 0.0f);
+}
+
 } // namespace
