@@ -1,0 +1,127 @@
+#include "QMRU/GeomUtils.h"
+
+#include <cmath>
+
+namespace QMRU::GeomUtils {
+
+namespace {
+
+constexpr int kMaxIterations = 100;
+constexpr float kStepTolerance = 1e-7f;
+
+// One lane's search state: the point (first quadrant), the radii and the
+// half-angle tangent t of the current ellipse point.
+struct EllipseSearch
+{
+    float x, y, a, b, t;
+    bool converged;
+
+    void start(float inX, float inY, float radiusX, float radiusY)
+    {
+        x = inX;
+        y = inY;
+        a = radiusX;
+        b = radiusY;
+        converged = false;
+        // Clamp into the bounding box, push radially onto the ellipse and take
+        // that point's parameter angle.
+        const float cx = x < a ? x : a;
+        const float cy = y < b ? y : b;
+        const float r = std::sqrt((cx * cx) / (a * a) + (cy * cy) / (b * b));
+        if (r == 0.0f)
+        {
+            // The centre: the nearest points are the ends of the shorter axis.
+            t = a > b ? 1.0f : 0.0f;
+            return;
+        }
+        float c = cx / (r * a);
+        c = c > 1.0f ? 1.0f : c;
+        const float ratio = (1.0f - c) / (1.0f + c);
+        t = std::sqrt(ratio > 0.0f ? ratio : 0.0f);
+    }
+
+    // One Newton step on f(phi) = (b^2 - a^2) sin cos + a x sin - b y cos,
+    // the derivative of half the squared distance, with dphi/dt = 2 / (1 + t^2).
+    void step()
+    {
+        const float t2 = t * t;
+        const float d = 1.0f + t2;
+        const float c = (1.0f - t2) / d;
+        const float s = 2.0f * t / d;
+        const float k = b * b - a * a;
+        const float f = k * s * c + a * x * s - b * y * c;
+        const float fPhi = k * (c * c - s * s) + a * x * c + b * y * s;
+        const float fT = fPhi * 2.0f / d;
+        if (fT == 0.0f || !std::isfinite(fT))
+        {
+            converged = true;
+            return;
+        }
+        const float delta = -f / fT;
+        float next = t + delta;
+        next = next < 0.0f ? 0.0f : (next > 1.0f ? 1.0f : next);
+        converged = std::fabs(delta) <= kStepTolerance;
+        t = next;
+    }
+
+    void result(float& outX, float& outY) const
+    {
+        const float t2 = t * t;
+        const float d = 1.0f + t2;
+        outX = a * (1.0f - t2) / d;
+        outY = b * 2.0f * t / d;
+    }
+};
+
+} // namespace
+
+void closestPointOnEllipse(float& ioX, float& ioY, float radiusX, float radiusY)
+{
+    const bool negX = ioX < 0.0f;
+    const bool negY = ioY < 0.0f;
+    EllipseSearch search;
+    search.start(std::fabs(ioX), std::fabs(ioY), radiusX, radiusY);
+    for (int i = 0; i < kMaxIterations && !search.converged; ++i)
+        search.step();
+    search.result(ioX, ioY);
+    if (negX)
+        ioX = -ioX;
+    if (negY)
+        ioY = -ioY;
+}
+
+int closestPointOnEllipse4(QMP::vpu::vector4_t& ioX, QMP::vpu::vector4_t& ioY, const QMP::vpu::vector4_t& radiusX,
+                           const QMP::vpu::vector4_t& radiusY)
+{
+    EllipseSearch lanes[4];
+    for (int lane = 0; lane < 4; ++lane)
+        lanes[lane].start(std::fabs(ioX.v[lane]), std::fabs(ioY.v[lane]), radiusX.v[lane], radiusY.v[lane]);
+    int pass = 0;
+    bool allConverged = false;
+    while (!allConverged && pass < kMaxIterations)
+    {
+        ++pass;
+        allConverged = true;
+        // A lane that has converged takes no further steps, so every lane ends
+        // exactly where the single-lane search ends.
+        for (EllipseSearch& lane : lanes)
+        {
+            if (!lane.converged)
+                lane.step();
+            allConverged = allConverged && lane.converged;
+        }
+    }
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const bool negX = ioX.v[lane] < 0.0f;
+        const bool negY = ioY.v[lane] < 0.0f;
+        lanes[lane].result(ioX.v[lane], ioY.v[lane]);
+        if (negX)
+            ioX.v[lane] = -ioX.v[lane];
+        if (negY)
+            ioY.v[lane] = -ioY.v[lane];
+    }
+    return allConverged ? pass : kMaxIterations + 1;
+}
+
+} // namespace QMRU::GeomUtils
