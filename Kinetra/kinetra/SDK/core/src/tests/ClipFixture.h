@@ -13,6 +13,7 @@
 // about y.
 
 #include "ClipWriter.h"
+#include "QsaWriter.h"
 #include "KR/AnimSource.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
@@ -89,6 +90,13 @@ inline std::vector<uint8_t> writeClip(uint8_t formatID, const KinetraTools::Clip
         return KinetraTools::writeClipASA(desc);
     case KR::ANIM_FORMAT_MBA:
         return KinetraTools::writeClipMBA(desc);
+    case KR::ANIM_FORMAT_QSA:
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        KinetraTools::writeClipQSA(desc, KinetraTools::QsaEncoding{}, bytes, error);
+        return bytes;
+    }
     default:
     {
         std::vector<uint8_t> bytes;

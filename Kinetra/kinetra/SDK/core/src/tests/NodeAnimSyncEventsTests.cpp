@@ -293,7 +293,7 @@ TEST_P(AnimSourceNodeTest, SixtyFramesPlayOneLoop)
     // A position within 1e-4 of the clip's end wraps to its start, so the
     // loop may lose up to 1e-4 s of its 2 m/s motion; "nsa" adds its
     // quantisation.
-    const float tolerance = GetParam() == KR::ANIM_FORMAT_NSA ? 1e-2f : 5e-4f;
+    const float tolerance = GetParam() >= KR::ANIM_FORMAT_NSA ? 1e-2f : 5e-4f;
     EXPECT_NEAR(sum.x, 0.0f, tolerance);
     EXPECT_NEAR(sum.y, 0.0f, tolerance);
     EXPECT_NEAR(sum.z, kLoopDisplacement, tolerance);
@@ -348,11 +348,13 @@ TEST_P(AnimSourceNodeTest, TruncatedClipIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AnimSourceNodeTest,
-                         testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA),
+                         testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA,
+                                         KR::ANIM_FORMAT_QSA),
                          [](const testing::TestParamInfo<uint8_t>& info) {
                              return std::string(info.param == KR::ANIM_FORMAT_ASA   ? "asa"
                                                 : info.param == KR::ANIM_FORMAT_MBA ? "mba"
-                                                                                    : "nsa");
+                                                : info.param == KR::ANIM_FORMAT_NSA ? "nsa"
+                                                                                    : "qsa");
                          });
 
 TEST(AnimSourceNodeFunctions, GeneratesItsOwnSemanticsOnly)
