@@ -1,0 +1,135 @@
+#include "QsaWriter.h"
+
+#include "KR/AnimSourceQSA.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using KinetraTools::Bytes;
+using KinetraTools::ClipDesc;
+using KinetraTools::QsaEncoding;
+
+template <typename T>
+T peek(const Bytes& b, uint32_t at)
+{
+    T v;
+    std::memcpy(&v, b.data() + at, sizeof(T));
+    return v;
+}
+
+ClipDesc movingClip(uint32_t frames, std::vector<uint32_t> sections)
+{
+    ClipDesc desc;
+    desc.sampleFrequency = 20.0f;
+    desc.numFrames = frames;
+    desc.sectionStarts = std::move(sections);
+    desc.channels.resize(5);
+    for (uint32_t c = 0; c < 5; ++c)
+        for (uint32_t f = 0; f < frames; ++f)
+        {
+            const float a = 0.05f * f * (c + 1);
+            desc.channels[c].positions.push_back({0.1f * f, float(c), 0.0f, 0.0f});
+            desc.channels[c].attitudes.push_back({std::sin(a), 0.0f, 0.0f, std::cos(a)});
+        }
+    return desc;
+}
+
+TEST(QsaWriter, RefusesWhatTheFormatCannotHold)
+{
+    struct Case
+    {
+        const char* name;
+        ClipDesc desc;
+    } cases[] = {
+        {"keys beyond a single frame", movingClip(2, {0})},
+        {"first section not at 0", movingClip(10, {1})},
+        {"sections not rising", movingClip(10, {0, 5, 5})},
+        {"a section of one frame", movingClip(10, {0, 9})},
+        {"key count differs", movingClip(10, {0})},
+    };
+    cases[0].desc.numFrames = 1;
+    for (auto& ch : cases[0].desc.channels)
+    {
+        ch.positions.resize(1);
+        ch.attitudes.resize(1);
+    }
+    cases[0].desc.channels[0].positions.push_back({1, 1, 1, 0});
+    cases[4].desc.channels[2].positions.pop_back();
+    for (const Case& c : cases)
+    {
+        Bytes bytes;
+        std::string error;
+        EXPECT_FALSE(KinetraTools::writeClipQSA(c.desc, QsaEncoding{}, bytes, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+TEST(QsaWriter, HeaderListsAndSectionsFollowTheLayout)
+{
+    ClipDesc desc = movingClip(21, {0, 10});
+    desc.channels[3].attitudes.clear(); // a constant rotation
+    desc.headerWord = 0x99;
+    Bytes bytes;
+    std::string error;
+    QsaEncoding encoding;
+    encoding.identityDefaults = false;
+    ASSERT_TRUE(KinetraTools::writeClipQSA(desc, encoding, bytes, error)) << error;
+    EXPECT_EQ(peek<uint8_t>(bytes, 12), 3u);
+    EXPECT_EQ(peek<uint32_t>(bytes, 4), 0x99u);
+    EXPECT_FLOAT_EQ(peek<float>(bytes, 24), 1.0f);
+    EXPECT_FLOAT_EQ(peek<float>(bytes, 0x1c), 20.0f);
+    EXPECT_EQ(peek<uint32_t>(bytes, 0x20), 5u);
+    EXPECT_EQ(peek<uint32_t>(bytes, 0x24), 2u);
+    EXPECT_EQ(peek<uint8_t>(bytes, 0x28), 1u);
+    EXPECT_EQ(peek<uint8_t>(bytes, 0x2a), 0u);
+    // Constant rotation list: channel 3, padded with entries no map holds.
+    const uint32_t constantRot = peek<uint32_t>(bytes, 0x34);
+    EXPECT_EQ(peek<uint16_t>(bytes, constantRot), 1u);
+    EXPECT_EQ(peek<uint16_t>(bytes, constantRot + 2), 3u);
+    EXPECT_EQ(peek<uint16_t>(bytes, constantRot + 4), 0xFFFFu);
+    // Sampled rotations: the other four channels.
+    const uint32_t sampledRot = peek<uint32_t>(bytes, 0x3c);
+    EXPECT_EQ(peek<uint16_t>(bytes, sampledRot), 4u);
+    EXPECT_EQ(peek<uint16_t>(bytes, sampledRot + 2 * 4), 4u);
+    // Sections: frames 0-10 and 10-20; the infos hold their starts and sizes.
+    const uint32_t infos = peek<uint32_t>(bytes, 0x48);
+    const uint32_t table = peek<uint32_t>(bytes, 0x50);
+    EXPECT_EQ(peek<uint32_t>(bytes, infos + 8), 10u);
+    const uint32_t s1 = peek<uint32_t>(bytes, table + 4);
+    EXPECT_EQ(s1 % 4, 0u);
+    EXPECT_EQ(peek<uint16_t>(bytes, s1 + 4), 10u);
+    EXPECT_EQ(peek<uint16_t>(bytes, s1 + 6), 11u);
+    EXPECT_EQ(s1 + peek<uint32_t>(bytes, infos + 12) <= bytes.size(), true);
+    // Every data pointer is stored as 0.
+    for (uint32_t i = 0; i < 17; ++i)
+        EXPECT_EQ(peek<uint32_t>(bytes, s1 + 0x58 + 4 * i), 0u);
+    // The clip locates.
+    void* block = std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15));
+    std::memcpy(block, bytes.data(), bytes.size());
+    EXPECT_TRUE(KR::locateAnimSourceQSA(static_cast<KR::AnimSourceBase*>(block), uint32_t(bytes.size())));
+    std::free(block);
+}
+
+TEST(QsaWriter, FinerStepsTakeMoreBits)
+{
+    const ClipDesc desc = movingClip(30, {0});
+    size_t previous = 0;
+    for (float step : {1e-2f, 1e-3f, 1e-4f, 1e-5f})
+    {
+        QsaEncoding encoding;
+        encoding.positionStep = step;
+        encoding.rotationStep = step;
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(KinetraTools::writeClipQSA(desc, encoding, bytes, error));
+        EXPECT_GT(bytes.size(), previous) << step;
+        previous = bytes.size();
+    }
+}
+
+} // namespace
