@@ -2,8 +2,8 @@
 
 // The clip sampling tasks: per clip format, the transforms at the playback
 // time (tasks 2 to 4), the root motion since the previous frame (6 to 8) and
-// both from one sampling (10 to 12). "qsa" (5, 9, 13) is not part of this
-// library yet.
+// both from one sampling (10 to 12). The "qsa" members (5, 9, 13), which also
+// take the rig, are in Nodes/AnimSourceTasksQSA.h.
 
 #include "KR/Dispatcher.h"
 #include "QMP/Quat.h"
