@@ -293,7 +293,8 @@ public:
                                                         .dot(r.axis);
                     velocity += k == 1 ? along : -along;
                 }
-            const float meff = c.m_jacDiagABInv > 0.0f ? 1.0f / c.m_jacDiagABInv : 0.0f;
+            // The solver keeps 1/(J·M⁻¹·Jᵀ), the row's effective mass.
+            const float meff = c.m_jacDiagABInv;
             float target = r.positionRow ? -info.m_erp * r.error / sides.dt : r.targetVelocity;
             float compliance = 0.0f;
             if (r.drive)

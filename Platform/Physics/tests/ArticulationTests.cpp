@@ -4,6 +4,7 @@
 #include "platform/physics/Joints.h"
 
 #include <cmath>
+#include <string>
 
 namespace physicstest {
 namespace {
@@ -109,8 +110,22 @@ float angleOf(const Quat& q)
     return 2.0f * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), std::fabs(q.w));
 }
 
-TEST(ArticulationTest, RagdollDroppedOnABoxComesToRest)
+// The twelve-link ragdoll dropped from 1 m onto a static box, free or with
+// one link welded (all axes locked) to a kinematic hook where it starts;
+// the welded body hangs from the hook with its lower part on the box.
+struct RestCase
 {
+    const char* name;
+    int welded;  // link index, −1 for none
+};
+
+class RagdollRest : public ::testing::TestWithParam<RestCase>
+{
+};
+
+TEST_P(RagdollRest, ComesToRest)
+{
+    const RestCase& c = GetParam();
     TestWorld w;
     RigidStatic* table = w.physics->createRigidStatic(Transform{Vec3{0, -0.5f, 0}});
     table->createShape(BoxGeometry{{3, 0.5f, 3}}, *w.material);
@@ -120,15 +135,32 @@ TEST(ArticulationTest, RagdollDroppedOnABoxComesToRest)
     ASSERT_TRUE(aggregate->addArticulation(*doll.articulation));
     ASSERT_TRUE(w.scene->addAggregate(*aggregate));
     ASSERT_EQ(doll.articulation->linkCount(), 12u);
+    RigidDynamic* hook = nullptr;
+    Transform held;
+    if (c.welded >= 0)
+    {
+        held = doll.links[static_cast<size_t>(c.welded)]->globalPose();
+        hook = w.dynamicBox(held.p, {0.02f, 0.02f, 0.02f});
+        hook->setKinematic(true);
+        hook->setGlobalPose(held);
+        D6Joint* weld = w.physics->createD6Joint(hook, Transform{}, doll.links[static_cast<size_t>(c.welded)], Transform{});
+        ASSERT_NE(weld, nullptr);
+        for (int axis = 0; axis < 6; ++axis)
+            EXPECT_EQ(weld->motion(static_cast<D6Axis>(axis)), D6Motion::Locked);
+    }
 
     float worstSwing = 0.0f, worstTwist = 0.0f, lowest = 10.0f, deepest = 10.0f;
-    for (int step = 1; step <= 600; ++step)
+    int step = 1;
+    for (; step <= 600; ++step)
     {
+        if (hook)
+            hook->setKinematicTarget(held);
         w.step();
         for (size_t i = 0; i < doll.links.size(); ++i)
         {
             ArticulationLink* l = doll.links[i];
             ASSERT_TRUE(finite(l->globalPose().p)) << step;
+            ASSERT_TRUE(finite(l->linearVelocity())) << step;
             const float bottom = l->worldBounds().minimum.y;
             deepest = std::min(deepest, bottom);
             if (step > 60)
@@ -146,17 +178,91 @@ TEST(ArticulationTest, RagdollDroppedOnABoxComesToRest)
             for (ArticulationLink* l : doll.links)
                 EXPECT_LT(l->linearVelocity().length(), 0.05f) << l->name();
         }
+        // Asleep and left alone, it stays so: no need to step further.
+        if (step >= 300 && doll.articulation->isSleeping())
+            break;
     }
+    EXPECT_TRUE(doll.articulation->isSleeping()) << "awake after 10 s";
     // Once the impact is over nothing lies deeper than the contact offset;
     // during the 4.4 m/s impact the solver lets a few centimetres through.
     EXPECT_GT(lowest, -0.02f);
     EXPECT_GT(deepest, -0.05f);
     EXPECT_LT(worstSwing, 45 * kDegree + 2 * kDegree);
     EXPECT_LT(worstTwist, 30 * kDegree + 2 * kDegree);
-    EXPECT_TRUE(doll.articulation->isSleeping());
-    // Resting on the table, not above it.
-    EXPECT_LT(doll.links[0]->globalPose().p.y, 0.2f);
+    if (c.welded < 0)
+    {
+        // Resting on the table, not above it.
+        EXPECT_LT(doll.links[0]->globalPose().p.y, 0.2f);
+    }
+    else
+    {
+        // The weld holds the link where the hook is.
+        const Transform at = doll.links[static_cast<size_t>(c.welded)]->globalPose();
+        EXPECT_LT((at.p - held.p).length(), 0.03f);
+        EXPECT_LT(angleOf(at.q.conjugate() * held.q), 3 * kDegree);
+    }
 }
+
+auto restName = [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest, ::testing::Values(RestCase{"free", -1}), restName);
+
+// Not met yet: hanging from the weld the body's weight pulls its joints
+// 10-25° past their limits and the weld turns 5-10° (the solver's rows for
+// limits and weld converge slowly against the light links), so it does not
+// settle and sleep. Enable with --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_ArticulationTest, RagdollRest,
+                         ::testing::Values(RestCase{"weldedByThePelvis", 0}, RestCase{"weldedByTheChest", 2},
+                                           RestCase{"weldedByTheLeftForearm", 5}, RestCase{"weldedByTheLeftShin", 9}),
+                         restName);
+
+// A ragdoll welded (all axes locked) to a kinematic hook by one link, the
+// rest hanging onto the box, stays finite and bounded: chains of five and
+// more links used to gain energy until they flew apart within 1-3 s.
+class WeldedRagdoll : public ::testing::TestWithParam<RestCase>
+{
+};
+
+TEST_P(WeldedRagdoll, StaysBoundedAndHeld)
+{
+    const RestCase& c = GetParam();
+    TestWorld w;
+    RigidStatic* table = w.physics->createRigidStatic(Transform{Vec3{0, -0.5f, 0}});
+    table->createShape(BoxGeometry{{3, 0.5f, 3}}, *w.material);
+    w.scene->addActor(*table);
+    Ragdoll doll(w, 1.0f);
+    Aggregate* aggregate = w.physics->createAggregate(12, false);
+    ASSERT_TRUE(aggregate->addArticulation(*doll.articulation));
+    ASSERT_TRUE(w.scene->addAggregate(*aggregate));
+    ArticulationLink* held = doll.links[static_cast<size_t>(c.welded)];
+    const Transform start = held->globalPose();
+    RigidDynamic* hook = w.dynamicBox(start.p, {0.02f, 0.02f, 0.02f});
+    hook->setKinematic(true);
+    hook->setGlobalPose(start);
+    ASSERT_NE(w.physics->createD6Joint(hook, Transform{}, held, Transform{}), nullptr);
+    float fastest = 0.0f, furthest = 0.0f;
+    for (int step = 1; step <= 240; ++step)
+    {
+        w.step();
+        for (ArticulationLink* l : doll.links)
+        {
+            ASSERT_TRUE(finite(l->globalPose().p)) << step;
+            ASSERT_TRUE(finite(l->linearVelocity())) << step;
+            if (step > 90)
+                fastest = std::max(fastest, l->linearVelocity().length());
+        }
+        furthest = std::max(furthest, (held->globalPose().p - start.p).length());
+    }
+    // Swinging out after the catch, never flying apart (it did at 200 m/s).
+    EXPECT_LT(fastest, 2.0f);
+    EXPECT_LT(furthest, 0.12f);  // while it catches the falling body
+    EXPECT_LT((held->globalPose().p - start.p).length(), 0.03f);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArticulationTest, WeldedRagdoll,
+                         ::testing::Values(RestCase{"pelvis", 0}, RestCase{"chest", 2}, RestCase{"leftForearm", 5},
+                                           RestCase{"leftShin", 9}),
+                         restName);
 
 // A two-link arm hanging from a kinematic hook welded to its root follows
 // the hook.

@@ -1,0 +1,117 @@
+#include "PhysicsTestWorld.h"
+
+#include "platform/physics/Articulation.h"
+#include "platform/physics/Joints.h"
+
+#include <cmath>
+#include <vector>
+
+namespace physicstest {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float angleBetween(const Quat& a, const Quat& b)
+{
+    const Quat d = a.conjugate() * b;
+    return 2.0f * std::atan2(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), std::fabs(d.w));
+}
+
+void setAll(D6Joint& j, D6Motion linear, D6Motion angular)
+{
+    for (D6Axis a : {D6Axis::X, D6Axis::Y, D6Axis::Z})
+        j.setMotion(a, linear);
+    for (D6Axis a : {D6Axis::Twist, D6Axis::Swing1, D6Axis::Swing2})
+        j.setMotion(a, angular);
+}
+
+// A one-link articulation: a 0.2 m cube of the given mass.
+ArticulationLink* cubeLink(TestWorld& w, const Vec3& position, float mass)
+{
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* link = a->createLink(nullptr, Transform{position});
+    link->createShape(BoxGeometry{{0.1f, 0.1f, 0.1f}}, *w.material);
+    const float density[] = {mass / 0.008f};
+    link->updateMassAndInertia(density);
+    EXPECT_NEAR(link->mass(), mass, mass * 1e-4f);
+    EXPECT_TRUE(w.scene->addArticulation(*a));
+    return link;
+}
+
+// Links of any mass follow a moving kinematic target alike with an
+// acceleration drive (stiffness 2500, damping 1): the drive's response is
+// the same acceleration for every mass, and so is the gravity sag
+// g/k = 3.9 mm.
+TEST(LinkJointTest, AccelerationDriveIsBlindToMass)
+{
+    std::vector<Vec3> finals;
+    std::vector<float> errorsAtHalfSecond;
+    for (float mass : {0.5f, 5.0f, 50.0f})
+    {
+        SCOPED_TRACE(mass);
+        TestWorld w;
+        RigidDynamic* target = w.dynamicBox({0, 2, 0}, {0.05f, 0.05f, 0.05f});
+        target->setKinematic(true);
+        ArticulationLink* link = cubeLink(w, {0, 1, 0.5f}, mass);
+        D6Joint* j = w.physics->createD6Joint(target, Transform{}, link, Transform{});
+        ASSERT_NE(j, nullptr);
+        setAll(*j, D6Motion::Free, D6Motion::Free);
+        const D6JointDrive drive{2500.0f, 1.0f, 3.402823466e38f, true};
+        for (D6Drive d : {D6Drive::X, D6Drive::Y, D6Drive::Z})
+            j->setDrive(d, drive);
+        for (int i = 1; i <= 120; ++i)
+        {
+            target->setKinematicTarget(Transform{Vec3{i / 60.0f, 2, 0}});
+            w.step();
+            if (i == 30)
+                errorsAtHalfSecond.push_back((link->globalPose().p - target->globalPose().p).length());
+        }
+        const Vec3 error = link->globalPose().p - target->globalPose().p;
+        EXPECT_LT(error.length(), 0.01f);
+        EXPECT_NEAR(error.y, -9.81f / 2500.0f, 5e-4f);
+        finals.push_back(link->globalPose().p);
+    }
+    for (size_t i = 1; i < finals.size(); ++i)
+    {
+        EXPECT_NEAR(finals[i].x, finals[0].x, 2e-3f);
+        EXPECT_NEAR(finals[i].y, finals[0].y, 2e-3f);
+        EXPECT_NEAR(errorsAtHalfSecond[i], errorsAtHalfSecond[0], 2e-3f);
+    }
+}
+
+// A SLERP drive on the root of a two-link articulation, its anchor locked
+// to the world, turns the root to the target and holds it within 2°. The
+// second link hangs from a ball joint at the same point, so its weight
+// puts no torque on the root.
+TEST(LinkJointTest, SlerpDriveHoldsAnArticulationAtItsTarget)
+{
+    TestWorld w;
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{Vec3{0, 2, 0}});
+    root->createShape(BoxGeometry{{0.3f, 0.1f, 0.2f}}, *w.material);
+    const Quat down = Quat::fromAxisAngle({0, 0, 1}, -kPi / 2);
+    ArticulationLink* bob = a->createLink(root, Transform{Vec3{0, 1.7f, 0}, down});
+    bob->createShape(CapsuleGeometry{0.05f, 0.2f}, *w.material);
+    bob->inboundJoint()->setParentPose(Transform{Vec3{}, down});
+    bob->inboundJoint()->setChildPose(Transform{Vec3{-0.3f, 0, 0}});
+    const float density[] = {1000.0f};
+    root->updateMassAndInertia(density);
+    bob->updateMassAndInertia(density);
+    ASSERT_TRUE(w.scene->addArticulation(*a));
+    D6Joint* j = w.physics->createD6Joint(nullptr, Transform{Vec3{0, 2, 0}}, root, Transform{});
+    setAll(*j, D6Motion::Locked, D6Motion::Free);
+    j->setDrive(D6Drive::Slerp, {200.0f, 30.0f, 3.402823466e38f, true});
+    const Quat target =
+        (Quat::fromAxisAngle({0, 0, 1}, kPi / 4) * Quat::fromAxisAngle({1, 0, 0}, kPi / 6)).normalized();
+    j->setDrivePosition({Vec3{}, target});
+    w.step(180);
+    EXPECT_LT(angleBetween(root->globalPose().q, target), 2.0f * kPi / 180.0f);
+    EXPECT_NEAR(root->globalPose().p.y, 2.0f, 0.01f);
+    EXPECT_NEAR(root->globalPose().p.x, 0.0f, 0.01f);
+    // The bob still hangs below the anchor.
+    EXPECT_NEAR(bob->globalPose().p.x, 0.0f, 0.02f);
+    EXPECT_LT(bob->globalPose().p.y, 1.75f);
+}
+
+} // namespace
+} // namespace physicstest
