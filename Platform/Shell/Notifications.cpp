@@ -117,24 +117,13 @@ void LocalNotificationCenter::LoadLocked()
     m_loaded = true;
     if (m_folder.empty())
         m_folder = AppDataFolder();
-    std::ifstream in(m_folder / kFileName);
-    if (!in)
-        return;
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) {
-        std::fprintf(stderr, "LocalNotifications: %s is not a notifications file; ignored\n",
-                     (m_folder / kFileName).c_str());
-        return;
-    }
-    int lineNumber = 1;
-    while (std::getline(in, line)) {
-        ++lineNumber;
+    internal::ReadRecords(m_folder, kFileName, kHeader, "LocalNotifications", [this](const std::string& line) {
         ScheduledNotification n;
-        if (ParseLine(line, n))
-            m_scheduled.push_back(std::move(n));
-        else
-            std::fprintf(stderr, "LocalNotifications: line %d cannot be read; skipped\n", lineNumber);
-    }
+        if (!ParseLine(line, n))
+            return false;
+        m_scheduled.push_back(std::move(n));
+        return true;
+    });
 }
 
 bool LocalNotificationCenter::SaveLocked()

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace platform::shell {
@@ -60,45 +58,34 @@ void UserDefaults::LoadLocked()
     m_loaded = true;
     if (m_folder.empty())
         m_folder = AppDataFolder();
-    std::ifstream in(m_folder / kFileName);
-    if (!in)
-        return;
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) {
-        std::fprintf(stderr, "UserDefaults: %s is not a user-defaults file; ignored\n", (m_folder / kFileName).c_str());
-        return;
-    }
-    int lineNumber = 1;
-    while (std::getline(in, line)) {
-        ++lineNumber;
+    internal::ReadRecords(m_folder, kFileName, kHeader, "UserDefaults", [this](const std::string& line) {
         // kind TAB key TAB value
         size_t tab1 = line.find('\t');
         size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-        bool ok = tab1 == 1 && tab2 != std::string::npos;
-        std::string key, text;
-        if (ok) {
-            key = line.substr(tab1 + 1, tab2 - tab1 - 1);
-            text = line.substr(tab2 + 1);
-            ok = KeyAllowed(key);
-        }
-        if (ok && line[0] == 'd') {
+        if (tab1 != 1 || tab2 == std::string::npos)
+            return false;
+        const std::string key = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        const std::string text = line.substr(tab2 + 1);
+        if (!KeyAllowed(key))
+            return false;
+        if (line[0] == 'd') {
             errno = 0;
             char* end = nullptr;
-            double value = std::strtod(text.c_str(), &end);
-            ok = !text.empty() && end && *end == 0 && errno == 0 && std::isfinite(value);
-            if (ok)
-                m_values[key] = value;
-        } else if (ok && line[0] == 's') {
-            std::string value;
-            ok = internal::UnescapeField(text, value);
-            if (ok)
-                m_values[key] = std::move(value);
-        } else {
-            ok = false;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || !end || *end != 0 || errno != 0 || !std::isfinite(value))
+                return false;
+            m_values[key] = value;
+            return true;
         }
-        if (!ok)
-            std::fprintf(stderr, "UserDefaults: line %d of %s cannot be read; skipped\n", lineNumber, (m_folder / kFileName).c_str());
-    }
+        if (line[0] == 's') {
+            std::string value;
+            if (!internal::UnescapeField(text, value))
+                return false;
+            m_values[key] = std::move(value);
+            return true;
+        }
+        return false;
+    });
 }
 
 bool UserDefaults::SaveLocked()

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <system_error>
 
 namespace platform::shell::internal {
@@ -58,6 +60,27 @@ std::vector<std::string> SplitFields(const std::string& line)
         fields.push_back(line.substr(start, tab - start));
         start = tab + 1;
     }
+}
+
+bool ReadRecords(const std::filesystem::path& folder, const std::string& fileName, const char* header,
+                 const char* owner, const std::function<bool(const std::string& line)>& parse)
+{
+    const std::filesystem::path path = folder / fileName;
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::string line;
+    if (!std::getline(in, line) || line != header) {
+        std::fprintf(stderr, "%s: %s has another header; ignored\n", owner, path.c_str());
+        return false;
+    }
+    int lineNumber = 1;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!parse(line))
+            std::fprintf(stderr, "%s: line %d of %s cannot be read; skipped\n", owner, lineNumber, path.c_str());
+    }
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // one record a line, tab-separated fields, replaced whole on every save.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ std::string EscapeField(const std::string& text);
 bool UnescapeField(const std::string& text, std::string& out);
 // The fields of one line, split at tabs (still escaped).
 std::vector<std::string> SplitFields(const std::string& line);
+
+// Reads the records of folder/fileName: the first line must be the header,
+// then `parse` is called for every further line; a line it refuses is
+// reported on standard error as "<owner>: line N of <file> cannot be read;
+// skipped". A missing file has no records; a file with another header is
+// reported and ignored.
+bool ReadRecords(const std::filesystem::path& folder, const std::string& fileName, const char* header,
+                 const char* owner, const std::function<bool(const std::string& line)>& parse);
 
 // Replaces folder/fileName with the content: written to a temporary file in
 // the same folder, flushed to the disk, then renamed over the old file, so a
