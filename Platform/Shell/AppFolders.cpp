@@ -12,6 +12,7 @@ constexpr const char* kAppFolderName = "tumbo";
 
 std::mutex g_mutex;
 std::filesystem::path g_root;
+std::filesystem::path g_bundle;
 
 std::filesystem::path XdgFolder(const char* variable, const char* fallback)
 {
@@ -42,6 +43,18 @@ std::filesystem::path AppCacheFolder()
 {
     std::lock_guard lock(g_mutex);
     return Ensure(g_root.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") : g_root / "cache");
+}
+
+std::filesystem::path BundleFolder()
+{
+    std::lock_guard lock(g_mutex);
+    return g_bundle.empty() ? std::filesystem::path(TAV_DEFAULT_BUNDLE_FOLDER) : g_bundle;
+}
+
+void SetBundleFolder(const std::filesystem::path& folder)
+{
+    std::lock_guard lock(g_mutex);
+    g_bundle = folder;
 }
 
 void SetAppFolderRoot(const std::filesystem::path& root)

@@ -13,6 +13,14 @@ namespace platform::shell {
 std::filesystem::path AppDataFolder();
 std::filesystem::path AppCacheFolder();
 
+// The application bundle's resource folder: the folder that holds "Media/"
+// and the other top-level content folders. By default the bundle the build
+// writes from the repository's content (the build tree's "bundle" folder);
+// the --bundle option points it elsewhere. It is never written to.
+std::filesystem::path BundleFolder();
+// An empty path goes back to the default.
+void SetBundleFolder(const std::filesystem::path& folder);
+
 // Puts both folders under one root: <root>/data and <root>/cache. An empty
 // path goes back to the XDG locations.
 void SetAppFolderRoot(const std::filesystem::path& root);

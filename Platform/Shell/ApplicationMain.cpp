@@ -71,6 +71,13 @@ bool ParseShellOptions(int argc, const char* const* argv, ShellOptions& out, std
             }
             out.scale = scale;
             ++i;
+        } else if (std::strcmp(arg, "--bundle") == 0) {
+            if (!value || !*value) {
+                error = "--bundle needs a folder";
+                return false;
+            }
+            out.bundleDir = value;
+            ++i;
         } else if (std::strcmp(arg, "--data-dir") == 0) {
             if (!value || !*value) {
                 error = "--data-dir needs a folder";
@@ -97,6 +104,8 @@ int ApplicationMain(int argc, const char* const* argv, const DelegateFactory& ma
     }
     if (!options.dataDir.empty())
         SetAppFolderRoot(options.dataDir);
+    if (!options.bundleDir.empty())
+        SetBundleFolder(options.bundleDir);
 
     std::unique_ptr<Driver> driver;
     bool headless = options.headless || (!options.windowed && !HasDisplay());

@@ -32,6 +32,7 @@ struct ShellOptions
     int pixelHeight = 640;
     float scale = 2.0f;
     std::string dataDir;
+    std::string bundleDir;
 };
 
 // Reads the shell's options; returns false with `outError` set for a bad or

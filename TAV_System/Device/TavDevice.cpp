@@ -269,7 +269,7 @@ void TavDevice::InitialiseSystem()
     ComputeOffsets();
     const char* resources = TavFile::GetResourceDirectory();
     if (!resources || !*resources)
-        TavFile::SetResourceDirectory(".");
+        TavFile::SetResourceDirectory(platform::shell::BundleFolder().string().c_str());
     TavFile::SetDocumentsDirectory(DocumentsFolder().c_str());
     TavFile::SetCacheDirectory(platform::shell::AppCacheFolder().c_str());
     TavReachability::Initialise();

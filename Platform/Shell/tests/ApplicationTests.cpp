@@ -160,10 +160,10 @@ TEST(ApplicationTest, TouchEventsCarryEveryFingerWithRestingOnesStationary)
 TEST(ShellOptionsTest, ReadsItsOwnOptionsAndSkipsOthers)
 {
     const char* argv[] = {"tumbo", "--screenshot", "x.png", "--headless", "--frames", "12", "--size", "320x200",
-                          "--scale", "1", "--data-dir", "/tmp/d"};
+                          "--scale", "1", "--data-dir", "/tmp/d", "--bundle", "/tmp/b"};
     shell::ShellOptions options;
     std::string error;
-    ASSERT_TRUE(shell::ParseShellOptions(12, argv, options, error)) << error;
+    ASSERT_TRUE(shell::ParseShellOptions(14, argv, options, error)) << error;
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.framesGiven);
     EXPECT_EQ(options.frames, 12u);
@@ -171,6 +171,7 @@ TEST(ShellOptionsTest, ReadsItsOwnOptionsAndSkipsOthers)
     EXPECT_EQ(options.pixelHeight, 200);
     EXPECT_EQ(options.scale, 1.0f);
     EXPECT_EQ(options.dataDir, "/tmp/d");
+    EXPECT_EQ(options.bundleDir, "/tmp/b");
 }
 
 TEST(ShellOptionsTest, BadValuesAreRefused)
@@ -178,7 +179,8 @@ TEST(ShellOptionsTest, BadValuesAreRefused)
     const std::vector<std::vector<const char*>> bad = {
         {"tumbo", "--frames"},          {"tumbo", "--frames", "-1"},     {"tumbo", "--frames", "ten"},
         {"tumbo", "--size", "100"},     {"tumbo", "--size", "0x10"},     {"tumbo", "--scale", "0"},
-        {"tumbo", "--data-dir"},        {"tumbo", "--headless", "--windowed"},
+        {"tumbo", "--data-dir"},        {"tumbo", "--headless", "--windowed"}, {"tumbo", "--bundle"},
+        {"tumbo", "--bundle", ""},
     };
     for (const auto& args : bad) {
         shell::ShellOptions options;
