@@ -153,9 +153,12 @@ void completeSampledBuffer(QMP::DataBuffer* buffer)
 
 } // namespace KR
 
+#include "KR/internal/ClipCommon.h"
+#include "QMP/IDMappedStringTable.h"
 #include "QMP/Log.h"
 #include "QMP/Memory.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace KR {
@@ -179,6 +182,77 @@ bool ClipLocator::refuse(const char* what)
         std::memcpy(m_base, m_snapshot, m_size);
     QMP::getLog().outputError("Clip refused (\"%s\"): %s.\n", m_formatName, what);
     return false;
+}
+
+bool checkClipHeader(ClipLocator& locator, const AnimSourceBase* source, uint32_t headerSize, uint32_t alignment,
+                     uint8_t formatID, const float* sampleFrequency)
+{
+    char why[64];
+    if (locator.size() < headerSize)
+        return locator.refuse("smaller than its header");
+    if ((reinterpret_cast<uintptr_t>(source) & (alignment - 1u)) != 0)
+    {
+        std::snprintf(why, sizeof(why), "not %u-byte aligned in memory", alignment);
+        return locator.refuse(why);
+    }
+    if (source->m_formatID != formatID)
+    {
+        std::snprintf(why, sizeof(why), "format identifier is not \"%s\"", locator.formatName());
+        return locator.refuse(why);
+    }
+    if (!isFiniteNonNegative(source->m_duration) || !isFiniteNonNegative(*sampleFrequency))
+        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    return true;
+}
+
+bool locateChannelNames(ClipLocator& locator, AnimSourceBase* source,
+                        QMP::OffsetPtr<QMP::IDMappedStringTable>& names)
+{
+    const uint32_t namesAt = names.raw();
+    if (namesAt == 0)
+        return true;
+    const uint32_t size = locator.size();
+    if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
+        !names.locate(source, size) || !names->locate(size - namesAt))
+        return locator.refuse("channel name table outside the clip");
+    return true;
+}
+
+void dislocateChannelNames(AnimSourceBase* source, QMP::OffsetPtr<QMP::IDMappedStringTable>& names)
+{
+    if (QMP::IDMappedStringTable* table = names.get())
+    {
+        table->dislocate();
+        names.dislocate(source);
+    }
+}
+
+bool locateKeyframeClipTail(ClipLocator& locator, AnimSourceBase* source,
+                            QMP::OffsetPtr<TrajectorySourceASA>& trajectory,
+                            QMP::OffsetPtr<QMP::IDMappedStringTable>& names, uint32_t cursor)
+{
+    if (trajectory.raw() != 0)
+    {
+        cursor = align16(cursor);
+        if (!locator.inside(cursor, sizeof(TrajectorySourceASA)))
+            return locator.refuse("trajectory outside the clip");
+        auto* located = reinterpret_cast<TrajectorySourceASA*>(locator.base() + cursor);
+        trajectory.set(located);
+        if (!locateTrajectorySourceASA(locator, located, source->m_formatID, cursor))
+            return locator.refuse("trajectory keys run past the end");
+    }
+    return locateChannelNames(locator, source, names);
+}
+
+void dislocateKeyframeClipTail(AnimSourceBase* source, QMP::OffsetPtr<TrajectorySourceASA>& trajectory,
+                               QMP::OffsetPtr<QMP::IDMappedStringTable>& names)
+{
+    dislocateChannelNames(source, names);
+    if (TrajectorySourceASA* located = trajectory.get())
+    {
+        dislocateTrajectorySourceASA(located);
+        trajectory.dislocate(source);
+    }
 }
 
 } // namespace KR

@@ -199,6 +199,7 @@ public:
     bool ready() const { return m_snapshot != nullptr; }
     uint8_t* base() const { return m_base; }
     uint32_t size() const { return m_size; }
+    const char* formatName() const { return m_formatName; }
     // True when [offset, offset + bytes) lies inside the clip.
     bool inside(uint32_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
     uint32_t offsetOf(const void* p) const

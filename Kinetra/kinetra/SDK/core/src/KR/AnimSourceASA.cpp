@@ -1,5 +1,6 @@
 #include "KR/AnimSourceASA.h"
 
+#include "KR/internal/ClipCommon.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
@@ -22,11 +23,6 @@ template <typename T>
 const T* fetchSection(const QMP::OffsetPtr<T>& slot)
 {
     return slot.get();
-}
-
-bool isFiniteNonNegative(float value)
-{
-    return std::isfinite(value) && value >= 0.0f;
 }
 
 bool locateSection(ClipLocator& locator, AnimSectionASA* section, uint32_t sectionEnd)
@@ -143,14 +139,8 @@ bool locateAnimSourceASA(AnimSourceBase* base, uint32_t size)
     if (!locator.ready())
         return false;
     auto* source = static_cast<AnimSourceASA*>(base);
-    if (size < sizeof(AnimSourceASA))
-        return locator.refuse("smaller than its header");
-    if ((reinterpret_cast<uintptr_t>(base) & 15u) != 0)
-        return locator.refuse("not 16-byte aligned in memory");
-    if (base->m_formatID != ANIM_FORMAT_ASA)
-        return locator.refuse("format identifier is not \"asa\"");
-    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
-        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    if (!checkClipHeader(locator, base, sizeof(AnimSourceASA), 16u, ANIM_FORMAT_ASA, &source->m_sampleFrequency))
+        return false;
     const uint32_t n = source->m_numSections;
     const uint32_t m = source->m_numChannelSets;
     if (n == 0 || n > size / 16u || m > size / 32u)
@@ -188,23 +178,8 @@ bool locateAnimSourceASA(AnimSourceBase* base, uint32_t size)
         cursor += info[i].m_sectionSize;
     }
 
-    if (source->m_trajectory.raw() != 0)
-    {
-        cursor = align16(cursor);
-        if (!locator.inside(cursor, sizeof(TrajectorySourceASA)))
-            return locator.refuse("trajectory outside the clip");
-        auto* trajectory = reinterpret_cast<TrajectorySourceASA*>(locator.base() + cursor);
-        source->m_trajectory.set(trajectory);
-        if (!locateTrajectorySourceASA(locator, trajectory, ANIM_FORMAT_ASA, cursor))
-            return locator.refuse("trajectory keys run past the end");
-    }
-    if (source->m_channelNames.raw() != 0)
-    {
-        const uint32_t namesAt = source->m_channelNames.raw();
-        if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
-            !source->m_channelNames.locate(source, size) || !source->m_channelNames->locate(size - namesAt))
-            return locator.refuse("channel name table outside the clip");
-    }
+    if (!locateKeyframeClipTail(locator, base, source->m_trajectory, source->m_channelNames, cursor))
+        return false;
     locator.accept();
     return true;
 }
@@ -212,16 +187,7 @@ bool locateAnimSourceASA(AnimSourceBase* base, uint32_t size)
 void dislocateAnimSourceASA(AnimSourceBase* base)
 {
     auto* source = static_cast<AnimSourceASA*>(base);
-    if (QMP::IDMappedStringTable* names = source->m_channelNames.get())
-    {
-        names->dislocate();
-        source->m_channelNames.dislocate(source);
-    }
-    if (TrajectorySourceASA* trajectory = source->m_trajectory.get())
-    {
-        dislocateTrajectorySourceASA(trajectory);
-        source->m_trajectory.dislocate(source);
-    }
+    dislocateKeyframeClipTail(base, source->m_trajectory, source->m_channelNames);
     for (uint32_t i = 0; i < source->m_numSections; ++i)
     {
         AnimSectionASA* section = source->m_sections[i].get();

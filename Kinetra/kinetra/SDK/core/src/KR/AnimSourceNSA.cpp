@@ -1,5 +1,6 @@
 #include "KR/AnimSourceNSA.h"
 
+#include "KR/internal/ClipCommon.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
@@ -15,16 +16,6 @@ namespace {
 const AnimSourceNSA* asNSA(const AnimSourceBase* source)
 {
     return static_cast<const AnimSourceNSA*>(source);
-}
-
-uint32_t roundUp4(uint32_t value)
-{
-    return (value + 3u) & ~3u;
-}
-
-bool isFiniteNonNegative(float value)
-{
-    return std::isfinite(value) && value >= 0.0f;
 }
 
 // Bytes a channel list of `count` channels needs: the leading field and the
@@ -118,14 +109,8 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
     if (!locator.ready())
         return false;
     auto* source = static_cast<AnimSourceNSA*>(base);
-    if (size < sizeof(AnimSourceNSA))
-        return locator.refuse("smaller than its header");
-    if ((reinterpret_cast<uintptr_t>(base) & 3u) != 0)
-        return locator.refuse("not 4-byte aligned in memory");
-    if (base->m_formatID != ANIM_FORMAT_NSA)
-        return locator.refuse("format identifier is not \"nsa\"");
-    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
-        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    if (!checkClipHeader(locator, base, sizeof(AnimSourceNSA), 4u, ANIM_FORMAT_NSA, &source->m_sampleFrequency))
+        return false;
     const uint32_t n = source->m_numSections;
     const uint32_t g = source->m_numGroups;
     if (n > size / 4u || g > size / 4u || (n && g && n > (size / 4u) / g) || source->m_numPositionRecords > 256u ||
@@ -233,13 +218,8 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
             return locator.refuse("trajectory keys run past the end");
         trajectory->m_samplerSlot = ANIM_FORMAT_NSA + 1u;
     }
-    if (source->m_channelNames.raw() != 0)
-    {
-        const uint32_t namesAt = source->m_channelNames.raw();
-        if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
-            !source->m_channelNames.locate(source, size) || !source->m_channelNames->locate(size - namesAt))
-            return locator.refuse("channel name table outside the clip");
-    }
+    if (!locateChannelNames(locator, base, source->m_channelNames))
+        return false;
     locator.accept();
     return true;
 }
@@ -247,11 +227,7 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
 void dislocateAnimSourceNSA(AnimSourceBase* base)
 {
     auto* source = static_cast<AnimSourceNSA*>(base);
-    if (QMP::IDMappedStringTable* names = source->m_channelNames.get())
-    {
-        names->dislocate();
-        source->m_channelNames.dislocate(source);
-    }
+    dislocateChannelNames(base, source->m_channelNames);
     if (TrajectorySourceNSA* trajectory = source->m_trajectory.get())
     {
         trajectory->m_samplerSlot = 0;

@@ -1,5 +1,6 @@
 #include "KR/AnimSourceQSA.h"
 
+#include "KR/internal/ClipCommon.h"
 #include "KR/AnimRigDef.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/RigToAnimMap.h"
@@ -19,16 +20,6 @@ namespace {
 const AnimSourceQSA* asQSA(const AnimSourceBase* source)
 {
     return static_cast<const AnimSourceQSA*>(source);
-}
-
-uint32_t roundUp4(uint32_t value)
-{
-    return (value + 3u) & ~3u;
-}
-
-bool isFiniteNonNegative(float value)
-{
-    return std::isfinite(value) && value >= 0.0f;
 }
 
 // Rig channels whose context fits in a caller's stack when no allocator is
@@ -77,14 +68,8 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
     if (!locator.ready())
         return false;
     auto* source = static_cast<AnimSourceQSA*>(base);
-    if (size < sizeof(AnimSourceQSA))
-        return locator.refuse("smaller than its header");
-    if ((reinterpret_cast<uintptr_t>(base) & 3u) != 0)
-        return locator.refuse("not 4-byte aligned in memory");
-    if (base->m_formatID != ANIM_FORMAT_QSA)
-        return locator.refuse("format identifier is not \"qsa\"");
-    if (!isFiniteNonNegative(base->m_duration) || !isFiniteNonNegative(source->m_sampleFrequency))
-        return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    if (!checkClipHeader(locator, base, sizeof(AnimSourceQSA), 4u, ANIM_FORMAT_QSA, &source->m_sampleFrequency))
+        return false;
     const uint32_t n = source->m_numSections;
     if (n > size / 12u)
         return locator.refuse("section count larger than the clip can hold");
@@ -163,13 +148,8 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
             !source->m_trajectorySource->locate(size - at))
             return locator.refuse("trajectory outside the clip or with an unknown method");
     }
-    if (source->m_channelNameTable.raw() != 0)
-    {
-        const uint32_t at = source->m_channelNameTable.raw();
-        if (!locator.inside(at, sizeof(QMP::IDMappedStringTable)) || (at & 3u) ||
-            !source->m_channelNameTable.locate(source, size) || !source->m_channelNameTable->locate(size - at))
-            return locator.refuse("channel name table outside the clip");
-    }
+    if (!locateChannelNames(locator, base, source->m_channelNameTable))
+        return false;
     locator.accept();
     return true;
 }
@@ -177,11 +157,7 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
 void dislocateAnimSourceQSA(AnimSourceBase* base)
 {
     auto* source = static_cast<AnimSourceQSA*>(base);
-    if (QMP::IDMappedStringTable* names = source->m_channelNameTable.get())
-    {
-        names->dislocate();
-        source->m_channelNameTable.dislocate(source);
-    }
+    dislocateChannelNames(base, source->m_channelNameTable);
     if (TrajectorySourceQSA* trajectory = source->m_trajectorySource.get())
     {
         trajectory->dislocate();
