@@ -5,6 +5,7 @@
 #include "KR/AttribDataTypes.h"
 #include "KR/RigToAnimMap.h"
 #include "KR/Task.h"
+#include "Nodes/internal/TaskInputs.h"
 #include "QMP/DataBuffer.h"
 
 #include <cstring>
@@ -13,34 +14,7 @@ namespace KR {
 
 namespace {
 
-// Playback position fields: current time at 16, previous at 20, jump flag at 36.
-struct PlaybackTimes
-{
-    float current;
-    float previous;
-    bool jumped;
-};
-
-PlaybackTimes readPlayback(const AttribData* attrib)
-{
-    PlaybackTimes t;
-    std::memcpy(&t.current, attrib->bytes() + 16, 4);
-    std::memcpy(&t.previous, attrib->bytes() + 20, 4);
-    t.jumped = (attrib->bytes()[36] & 1) != 0;
-    return t;
-}
-
-float readTime(const AttribData* attrib)
-{
-    float t;
-    std::memcpy(&t, attrib->bytes() + 16, 4);
-    return t;
-}
-
-AttribData* attribOf(Dispatcher::TaskParameters* p, uint32_t index)
-{
-    return p->m_parameters[index].m_attribDataHandle.m_attribData;
-}
+using namespace taskinputs;
 
 template <uint8_t Format>
 void sampleTransforms(Dispatcher::TaskParameters* p)
@@ -67,7 +41,7 @@ void updateDeltaTrajectory(Dispatcher::TaskParameters* p)
     if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
     {
         const PlaybackTimes t = readPlayback(attribOf(p, 2));
-        const bool looped = (attribOf(p, 3)->bytes()[16] & 1) != 0;
+        const bool looped = loopedOf(attribOf(p, 3));
         QMP::Quat a0, a1;
         QMP::Vector3 p0, p1;
         trajectory->sample(t.previous, &a0, &p0);
@@ -105,7 +79,7 @@ void updateDeltaTrajectoryAndTransforms(Dispatcher::TaskParameters* p)
     }
     if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
     {
-        const bool looped = (attribOf(p, 3)->bytes()[16] & 1) != 0;
+        const bool looped = loopedOf(attribOf(p, 3));
         QMP::Quat a0, a1;
         QMP::Vector3 p0, p1;
         trajectory->sample(t.previous, &a0, &p0);

@@ -9,6 +9,7 @@
 #include "KR/Task.h"
 #include "KR/TrajectorySourceQSA.h"
 #include "Nodes/AnimSourceTasks.h"
+#include "Nodes/internal/TaskInputs.h"
 #include "QMP/DataBuffer.h"
 
 #include <cstring>
@@ -17,10 +18,7 @@ namespace KR {
 
 namespace {
 
-AttribData* attribOf(Dispatcher::TaskParameters* p, uint32_t index)
-{
-    return p->m_parameters[index].m_attribDataHandle.m_attribData;
-}
+using namespace taskinputs;
 
 // The rig a rig attribute names (its identifier at offset 16), or null.
 const AnimRigDef* rigOf(const AttribData* attrib)
@@ -32,33 +30,11 @@ const AnimRigDef* rigOf(const AttribData* attrib)
     return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
 }
 
-struct PlaybackTimes
-{
-    float current;
-    float previous;
-    bool jumped;
-};
-
-PlaybackTimes readPlayback(const AttribData* attrib)
-{
-    PlaybackTimes t;
-    std::memcpy(&t.current, attrib->bytes() + 16, 4);
-    std::memcpy(&t.previous, attrib->bytes() + 20, 4);
-    t.jumped = (attrib->bytes()[36] & 1) != 0;
-    return t;
-}
-
-bool loopedOf(const AttribData* attrib)
-{
-    return (attrib->bytes()[16] & 1) != 0;
-}
-
 } // namespace
 
 void TaskSampleTransformsFromAnimSourceQSA(Dispatcher::TaskParameters* p)
 {
-    float time;
-    std::memcpy(&time, attribOf(p, 0)->bytes() + 16, 4);
+    const float time = readTime(attribOf(p, 0));
     const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
     const AnimRigDef* rig = rigOf(attribOf(p, 2));
     const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();

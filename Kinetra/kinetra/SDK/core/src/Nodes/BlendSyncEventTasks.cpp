@@ -6,6 +6,7 @@
 #include "KR/Task.h"
 #include "Nodes/SyncEventPlayback.h"
 #include "Nodes/TaskParameterAccess.h"
+#include "Nodes/internal/TaskInputs.h"
 #include "QMP/Assert.h"
 
 #include <algorithm>
@@ -18,21 +19,11 @@ namespace {
 
 using Params = Dispatcher::TaskParameters;
 
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-float clamp01(float value)
-{
-    return std::clamp(finiteOr(value, 0.0f), 0.0f, 1.0f);
-}
+using namespace taskinputs;
 
 float floatInput(Params* p, uint32_t index)
 {
-    const auto* attrib = inputAttrib<AttribDataFloat>(p, index);
-    QMP_ASSERT(attrib, "a sync event track blend has no weight in parameter %u", index);
-    return finiteOr(attrib->m_value, 0.0f);
+    return weightInput(p, index, "a sync event track blend");
 }
 
 const SyncEventTrack& trackInput(Params* p, uint32_t index)

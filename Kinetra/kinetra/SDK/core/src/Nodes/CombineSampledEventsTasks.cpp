@@ -4,6 +4,7 @@
 #include "KR/SampledEventsBuffers.h"
 #include "KR/Task.h"
 #include "Nodes/TaskParameterAccess.h"
+#include "Nodes/internal/TaskInputs.h"
 #include "QMP/Assert.h"
 
 #include <algorithm>
@@ -20,21 +21,11 @@ using Params = Dispatcher::TaskParameters;
 // most this many active children).
 constexpr uint32_t kMaxCombinedChildren = 64;
 
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-float clamp01(float value)
-{
-    return std::clamp(finiteOr(value, 0.0f), 0.0f, 1.0f);
-}
+using namespace taskinputs;
 
 float floatInput(Params* p, uint32_t index)
 {
-    const auto* attrib = inputAttrib<AttribDataFloat>(p, index);
-    QMP_ASSERT(attrib, "a combine task has no weight in parameter %u", index);
-    return finiteOr(attrib->m_value, 0.0f);
+    return weightInput(p, index, "a combine task");
 }
 
 const AttribDataSampledEvents& childEvents(Params* p, uint32_t index)
