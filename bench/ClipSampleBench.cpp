@@ -1,123 +1,52 @@
 // Sampling a 60-joint, 2-second clip at 30 keys per second in each keyframe
 // format, per sample, against a plain per-joint slerp loop over the same keys.
 
-#include "ClipWriter.h"
-#include "KR/AnimSource.h"
+#include "ClipBenchCommon.h"
 #include "KR/AnimSourceASA.h"
 #include "KR/AnimSourceMBA.h"
 #include "KR/AnimSourceNSA.h"
-#include "KR/RigToAnimMap.h"
-#include "QMP/DataBuffer.h"
-#include "QMP/HeapAllocator.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t kJoints = 60;
-constexpr uint32_t kFrames = 61;
-constexpr float kRate = 30.0f;
+using namespace clipbench;
 
-KinetraTools::ClipDesc makeClip()
+// The clip written in `format` and a map for it.
+void writeClip(uint8_t format, std::vector<uint8_t>& bytes, std::vector<uint8_t>& map)
 {
-    KinetraTools::ClipDesc desc;
-    desc.sampleFrequency = kRate;
-    desc.numFrames = kFrames;
-    desc.sectionStarts = {0, 30};
-    desc.channelsPerGroup = 16;
-    desc.channels.resize(kJoints);
-    for (uint32_t j = 0; j < kJoints; ++j)
-        for (uint32_t f = 0; f < kFrames; ++f)
-        {
-            const float a = 0.05f * f + 0.1f * j;
-            const float n = std::sqrt(1.0f + 0.25f + 0.04f);
-            desc.channels[j].attitudes.push_back({std::sin(a) / n, 0.5f * std::sin(a) / n, 0.2f * std::sin(a) / n,
-                                                  std::cos(a)});
-            desc.channels[j].positions.push_back({0.01f * f, 0.1f * j, std::sin(a) * 0.1f, 0.0f});
-        }
-    return desc;
+    const KinetraTools::ClipDesc desc = makeClip();
+    if (format == KR::ANIM_FORMAT_NSA)
+    {
+        std::string error;
+        KinetraTools::writeClipNSA(desc, bytes, error);
+        std::vector<uint16_t> table;
+        for (uint16_t j = 0; j < kJoints; ++j)
+            table.push_back(static_cast<uint16_t>(j + 1));
+        map = KinetraTools::writeRigToAnimMapTable(kJoints + 1, table);
+    }
+    else
+    {
+        bytes = format == KR::ANIM_FORMAT_ASA ? KinetraTools::writeClipASA(desc) : KinetraTools::writeClipMBA(desc);
+        std::vector<std::pair<uint16_t, uint16_t>> entries;
+        for (uint16_t j = 0; j < kJoints; ++j)
+            entries.push_back({static_cast<uint16_t>(j + 1), j});
+        map = KinetraTools::writeRigToAnimMapEntries(kJoints + 1, entries);
+    }
 }
-
-struct Fixture
-{
-    explicit Fixture(uint8_t format)
-    {
-        const KinetraTools::ClipDesc desc = makeClip();
-        std::vector<uint8_t> bytes;
-        std::vector<uint8_t> map;
-        if (format == KR::ANIM_FORMAT_NSA)
-        {
-            std::string error;
-            KinetraTools::writeClipNSA(desc, bytes, error);
-            std::vector<uint16_t> table;
-            for (uint16_t j = 0; j < kJoints; ++j)
-                table.push_back(static_cast<uint16_t>(j + 1));
-            map = KinetraTools::writeRigToAnimMapTable(kJoints + 1, table);
-        }
-        else
-        {
-            bytes = format == KR::ANIM_FORMAT_ASA ? KinetraTools::writeClipASA(desc) : KinetraTools::writeClipMBA(desc);
-            std::vector<std::pair<uint16_t, uint16_t>> entries;
-            for (uint16_t j = 0; j < kJoints; ++j)
-                entries.push_back({static_cast<uint16_t>(j + 1), j});
-            map = KinetraTools::writeRigToAnimMapEntries(kJoints + 1, entries);
-        }
-        clip = copy(bytes, clipSize);
-        mapBlock = copy(map, mapSize);
-        auto* source = reinterpret_cast<KR::AnimSourceBase*>(clip);
-        ok = (format == KR::ANIM_FORMAT_ASA   ? KR::locateAnimSourceASA(source, clipSize)
-              : format == KR::ANIM_FORMAT_MBA ? KR::locateAnimSourceMBA(source, clipSize)
-                                              : KR::locateAnimSourceNSA(source, clipSize)) &&
-             reinterpret_cast<KR::RigToAnimMap*>(mapBlock)->locate(mapSize);
-        buffer = QMP::DataBuffer::createPosQuat(allocator, QMP::DataBuffer::getPosQuatMemoryRequirements(kJoints + 1),
-                                                kJoints + 1);
-    }
-    ~Fixture()
-    {
-        allocator.free(buffer);
-        std::free(clip);
-        std::free(mapBlock);
-    }
-    static uint8_t* copy(const std::vector<uint8_t>& bytes, uint32_t& size)
-    {
-        size = static_cast<uint32_t>(bytes.size());
-        auto* p = static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15)));
-        std::memcpy(p, bytes.data(), bytes.size());
-        return p;
-    }
-    uint8_t* clip = nullptr;
-    uint8_t* mapBlock = nullptr;
-    uint32_t clipSize = 0, mapSize = 0;
-    bool ok = false;
-    QMP::HeapAllocator allocator;
-    QMP::DataBuffer* buffer = nullptr;
-};
 
 void sampleFormat(benchmark::State& state, uint8_t format)
 {
-    Fixture fixture(format);
-    if (!fixture.ok)
-    {
-        state.SkipWithError("clip refused");
-        return;
-    }
-    const auto* source = reinterpret_cast<const KR::AnimSourceBase*>(fixture.clip);
-    const auto* map = reinterpret_cast<const KR::RigToAnimMap*>(fixture.mapBlock);
-    float time = 0.0f;
-    for (auto _ : state)
-    {
-        source->sampleTransforms(time, nullptr, map, 0, nullptr, fixture.buffer, nullptr);
-        benchmark::DoNotOptimize(fixture.buffer->getPosQuatChannelQuat(5)->w);
-        time += 0.0123f;
-        if (time > 2.0f)
-            time -= 2.0f;
-    }
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> map;
+    writeClip(format, bytes, map);
+    LocatedClip fixture(bytes, map,
+                        format == KR::ANIM_FORMAT_ASA   ? KR::locateAnimSourceASA
+                        : format == KR::ANIM_FORMAT_MBA ? KR::locateAnimSourceMBA
+                                                        : KR::locateAnimSourceNSA);
+    sampleLoop(state, fixture, nullptr);
 }
 
 void BM_SampleASA(benchmark::State& state) { sampleFormat(state, KR::ANIM_FORMAT_ASA); }
