@@ -1,5 +1,6 @@
 #include "KR/QSASection.h"
 
+#include "KR/internal/ClipCommon.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/Vpu.h"
@@ -20,11 +21,6 @@ constexpr uint32_t kMaxBits = 17;
 constexpr float kInv255 = 1.0f / 255.0f;
 constexpr float kInv65535 = 1.5259021893143654e-05f;
 constexpr float kEpsilon = 1.1920928955078125e-07f;
-
-uint32_t roundUp4(uint32_t value)
-{
-    return (value + 3u) & ~3u;
-}
 
 // 1 / (2^b - 1) for every width a field may have; width 0 scales by 0 so that
 // it gives the range minimum.
@@ -163,6 +159,37 @@ void storeRotations(const OutputTarget& target, const uint16_t* entries, const Q
     }
 }
 
+void storePositions(const OutputTarget& target, const uint16_t* entries, const vector4_t (&v)[3])
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const int32_t slot = target.slotOf(entries[lane]);
+        if (slot >= 0)
+            target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
+    }
+}
+
+// Per-component steps of a constant block's 16-bit values over [lo, hi].
+void constantScale(const float (&lo)[3], const float (&hi)[3], vector4_t (&scale)[3])
+{
+    for (int c = 0; c < 3; ++c)
+        scale[c] = vector4_t::splat((hi[c] - lo[c]) * kInv65535);
+}
+
+// A group of four constant channels (three 16-bit values each) decoded over
+// `lo` with `scale`, one lane a channel.
+void decodeConstantGroup(const uint16_t* values, const float (&lo)[3], const vector4_t (&scale)[3],
+                         vector4_t (&v)[3])
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        vector4_t q;
+        for (int lane = 0; lane < 4; ++lane)
+            q[lane] = static_cast<float>(values[3 * lane + c]);
+        v[c] = vector4_t::splat(lo[c]) + q * scale[c];
+    }
+}
+
 // The three dequantised components of a channel at bit `bit` of a record (no
 // mean); advances `bit` past them.
 void readVector(const uint8_t* record, uint32_t recordSize, uint32_t& bit, const QSAChannelQuantInfo& info,
@@ -174,6 +201,23 @@ void readVector(const uint8_t* record, uint32_t recordSize, uint32_t& bit, const
         const QSAQuantRange& r = ranges[info.m_rangeIndex[c]];
         out[c] = dequantise(readQSABits(record, recordSize, bit, bits), bits, r.m_min[c], r.m_max[c]);
         bit += bits;
+    }
+}
+
+// One channel of a sampled category at the same bit of two consecutive
+// records, into lane `lane` of `a` and `b`; advances `bit` past it.
+void readSampledPair(const uint8_t* recordA, const uint8_t* recordB, uint32_t recordSize, uint32_t& bit,
+                     const QSAChannelQuantInfo& info, const QSAQuantRange* ranges, int lane, vector4_t (&a)[3],
+                     vector4_t (&b)[3])
+{
+    uint32_t bitB = bit;
+    float va[3], vb[3];
+    readVector(recordA, recordSize, bit, info, ranges, va);
+    readVector(recordB, recordSize, bitB, info, ranges, vb);
+    for (int c = 0; c < 3; ++c)
+    {
+        a[c][lane] = va[c];
+        b[c][lane] = vb[c];
     }
 }
 
@@ -359,26 +403,12 @@ void QSAConstantBlock::decodePositions(const QSAConstantBlock* block, const RigT
     const OutputTarget target(mapTable, output);
     const uint32_t groups = groupsToDecode(list, target.usedCount);
     vector4_t scale[3];
-    for (int c = 0; c < 3; ++c)
-        scale[c] = vector4_t::splat((block->m_positionMax[c] - block->m_positionMin[c]) * kInv65535);
+    constantScale(block->m_positionMin, block->m_positionMax, scale);
     for (uint32_t g = 0; g < groups; ++g)
     {
-        const uint16_t* values = data + 12u * g;
         vector4_t v[3];
-        for (int c = 0; c < 3; ++c)
-        {
-            vector4_t q;
-            for (int lane = 0; lane < 4; ++lane)
-                q[lane] = static_cast<float>(values[3 * lane + c]);
-            v[c] = vector4_t::splat(block->m_positionMin[c]) + q * scale[c];
-        }
-        const uint16_t* entries = list->m_entries + 4u * g;
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const int32_t slot = target.slotOf(entries[lane]);
-            if (slot >= 0)
-                target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
-        }
+        decodeConstantGroup(data + 12u * g, block->m_positionMin, scale, v);
+        storePositions(target, list->m_entries + 4u * g, v);
     }
 }
 
@@ -391,19 +421,11 @@ void QSAConstantBlock::decodeRotations(const QSAConstantBlock* block, const RigT
     const OutputTarget target(mapTable, output);
     const uint32_t groups = groupsToDecode(list, target.usedCount);
     vector4_t scale[3];
-    for (int c = 0; c < 3; ++c)
-        scale[c] = vector4_t::splat((block->m_rotationMax[c] - block->m_rotationMin[c]) * kInv65535);
+    constantScale(block->m_rotationMin, block->m_rotationMax, scale);
     for (uint32_t g = 0; g < groups; ++g)
     {
-        const uint16_t* values = data + 12u * g;
         vector4_t v[3];
-        for (int c = 0; c < 3; ++c)
-        {
-            vector4_t q;
-            for (int lane = 0; lane < 4; ++lane)
-                q[lane] = static_cast<float>(values[3 * lane + c]);
-            v[c] = vector4_t::splat(block->m_rotationMin[c]) + q * scale[c];
-        }
+        decodeConstantGroup(data + 12u * g, block->m_rotationMin, scale, v);
         const QuatMP rotation = rotationFromVector4(v[0], v[1], v[2]);
         const uint16_t* entries = list->m_entries + 4u * g;
         for (int lane = 0; lane < 4; ++lane)
@@ -440,27 +462,14 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
         for (int lane = 0; lane < 4; ++lane)
         {
             const QSAChannelQuantInfo& info = infos[4u * g + lane];
-            uint32_t bitB = bit;
-            float va[3], vb[3];
-            readVector(recordA, recordSize, bit, info, ranges, va);
-            readVector(recordB, recordSize, bitB, info, ranges, vb);
+            readSampledPair(recordA, recordB, recordSize, bit, info, ranges, lane, a, b);
             for (int c = 0; c < 3; ++c)
-            {
-                a[c][lane] = va[c];
-                b[c][lane] = vb[c];
                 mean[c][lane] = meanOf(info.m_mean[c], section->m_posMeanMin[c], section->m_posMeanMax[c]);
-            }
         }
         vector4_t v[3];
         for (int c = 0; c < 3; ++c)
             v[c] = a[c] + (b[c] - a[c]) * t + mean[c];
-        const uint16_t* entries = list->m_entries + 4u * g;
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const int32_t slot = target.slotOf(entries[lane]);
-            if (slot >= 0)
-                target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
-        }
+        storePositions(target, list->m_entries + 4u * g, v);
     }
 }
 
@@ -507,13 +516,7 @@ void QSASection::decodeSplinePositions(const QSASection* section, const RigToAni
         vector4_t v[3];
         for (int c = 0; c < 3; ++c)
             v[c] = ((p[0][c] * w0 + p[1][c] * w1) + p[2][c] * w2) + p[3][c] * w3 + mean[c];
-        const uint16_t* entries = list->m_entries + 4u * g;
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const int32_t slot = target.slotOf(entries[lane]);
-            if (slot >= 0)
-                target.positions[slot] = QMP::Vector3(v[0][lane], v[1][lane], v[2][lane], 0.0f);
-        }
+        storePositions(target, list->m_entries + 4u * g, v);
     }
 }
 
@@ -539,16 +542,9 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
         for (int lane = 0; lane < 4; ++lane)
         {
             const QSAChannelQuantInfo& info = infos[4u * g + lane];
-            uint32_t bitB = bit;
-            float va[3], vb[3];
-            readVector(recordA, recordSize, bit, info, ranges, va);
-            readVector(recordB, recordSize, bitB, info, ranges, vb);
+            readSampledPair(recordA, recordB, recordSize, bit, info, ranges, lane, a, b);
             for (int c = 0; c < 3; ++c)
-            {
-                a[c][lane] = va[c];
-                b[c][lane] = vb[c];
                 m[c][lane] = rotationMeanOf(info.m_mean[c]);
-            }
         }
         const QuatMP qa = rotationFromVector4(a[0], a[1], a[2]);
         const QuatMP qb = rotationFromVector4(b[0], b[1], b[2]);
@@ -595,18 +591,13 @@ void QSASection::decodeSplineRotations(const QSASection* section, const RigToAni
         {
             const uint32_t channel = 4u * g + lane;
             const QSAChannelQuantInfo& keyInfo = keyInfos[channel];
-            uint32_t bit1 = keyBit;
-            float v0[3], v1[3];
-            readVector(key0, keySize, keyBit, keyInfo, keyRanges, v0);
-            readVector(key1, keySize, bit1, keyInfo, keyRanges, v1);
+            readSampledPair(key0, key1, keySize, keyBit, keyInfo, keyRanges, lane, e0, e1);
             s0[lane] = readQSABits(sign0, signSize, channel, 1) ? -1.0f : 1.0f;
             s1[lane] = readQSABits(sign1, signSize, channel, 1) ? -1.0f : 1.0f;
 
             const QSAChannelQuantInfo& tangentInfo = tangentInfos[channel];
             for (int c = 0; c < 3; ++c)
             {
-                e0[c][lane] = v0[c];
-                e1[c][lane] = v1[c];
                 m[c][lane] = rotationMeanOf(keyInfo.m_mean[c]);
                 const uint32_t bits = tangentInfo.m_bits[c];
                 const QSAQuantRange& r = tangentRanges[tangentInfo.m_rangeIndex[c]];
