@@ -16,15 +16,6 @@ const AnimSourceASA* asASA(const AnimSourceBase* source)
     return static_cast<const AnimSourceASA*>(source);
 }
 
-// The section-access step: sections are always resident here, so it answers
-// the located pointer. It is the one place sections could be brought in on
-// demand.
-template <typename T>
-const T* fetchSection(const QMP::OffsetPtr<T>& slot)
-{
-    return slot.get();
-}
-
 bool locateSection(ClipLocator& locator, AnimSectionASA* section, uint32_t sectionEnd)
 {
     const uint32_t sectionAt = locator.offsetOf(section);
@@ -141,28 +132,11 @@ bool locateAnimSourceASA(AnimSourceBase* base, uint32_t size)
     auto* source = static_cast<AnimSourceASA*>(base);
     if (!checkClipHeader(locator, base, sizeof(AnimSourceASA), 16u, ANIM_FORMAT_ASA, &source->m_sampleFrequency))
         return false;
+    uint32_t cursor;
+    if (!locateSectionTables(locator, source, cursor))
+        return false;
     const uint32_t n = source->m_numSections;
-    const uint32_t m = source->m_numChannelSets;
-    if (n == 0 || n > size / 16u || m > size / 32u)
-        return locator.refuse("section or channel set count out of range");
-
-    base->markLocated();
-    uint32_t cursor = align16(sizeof(AnimSourceASA));
-    const uint32_t infoAt = cursor;
-    cursor = align16(cursor + 12u * n);
-    const uint32_t slotsAt = cursor;
-    cursor = align16(cursor + 4u * n);
-    const uint32_t defaultsAt = cursor;
-    cursor += 32u * m;
-    if (cursor > size)
-        return locator.refuse("section tables run past the end");
-    source->m_sectionInfo.set(reinterpret_cast<AnimSectionInfoASA*>(locator.base() + infoAt));
-    source->m_sections.set(reinterpret_cast<QMP::OffsetPtr<AnimSectionASA>*>(locator.base() + slotsAt));
-    source->m_channelSetDefaults.set(m ? reinterpret_cast<ChannelSetDefault*>(locator.base() + defaultsAt) : nullptr);
-
     const AnimSectionInfoASA* info = source->m_sectionInfo.get();
-    if (info[0].m_startFrame != 0)
-        return locator.refuse("the first section does not start at frame 0");
     for (uint32_t i = 0; i < n; ++i)
     {
         if (i && info[i].m_startFrame <= info[i - 1].m_startFrame)
@@ -216,12 +190,9 @@ void sampleTransformsASA(const AnimSourceBase* base, float time, const AnimRigDe
                          QMP::MemoryAllocator*)
 {
     const AnimSourceASA* source = asASA(base);
-    uint32_t key;
+    uint32_t localKey;
     float fraction;
-    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
-    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
-    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
-    const AnimSectionASA* section = fetchSection(source->m_sections[sectionIndex]);
+    const AnimSectionASA* section = sectionAtTime(source, time, localKey, fraction);
 
     outBuffer->setAllChannelsUnused();
     auto* positions = static_cast<QMP::Vector3*>(outBuffer->getElementData(0));
@@ -275,12 +246,9 @@ void sampleSingleTransformASA(const AnimSourceBase* base, float time, uint16_t r
     uint32_t entryIndex;
     const uint32_t animChannel =
         findMapEntryForKey(entryMap, rigChannel, &entryIndex) ? entryMap->m_entries[entryIndex].m_animChannel : 0;
-    uint32_t key;
+    uint32_t localKey;
     float fraction;
-    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
-    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
-    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
-    const AnimSectionASA* section = fetchSection(source->m_sections[sectionIndex]);
+    const AnimSectionASA* section = sectionAtTime(source, time, localKey, fraction);
     const ChannelSetDefault& defaults =
         animChannel < source->m_numChannelSets ? source->m_channelSetDefaults[animChannel] : kIdentityDefault;
     *outPosition = defaults.m_position;

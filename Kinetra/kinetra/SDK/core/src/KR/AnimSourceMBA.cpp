@@ -16,12 +16,6 @@ const AnimSourceMBA* asMBA(const AnimSourceBase* source)
     return static_cast<const AnimSourceMBA*>(source);
 }
 
-// The section-access step (see AnimSourceASA.cpp).
-const AnimSectionMBA* fetchSection(const QMP::OffsetPtr<AnimSectionMBA>& slot)
-{
-    return slot.get();
-}
-
 const ChannelSetDefault kIdentityDefault{};
 
 } // namespace
@@ -56,28 +50,11 @@ bool locateAnimSourceMBA(AnimSourceBase* base, uint32_t size)
     auto* source = static_cast<AnimSourceMBA*>(base);
     if (!checkClipHeader(locator, base, sizeof(AnimSourceMBA), 16u, ANIM_FORMAT_MBA, &source->m_sampleFrequency))
         return false;
+    uint32_t cursor;
+    if (!locateSectionTables(locator, source, cursor))
+        return false;
     const uint32_t n = source->m_numSections;
-    const uint32_t m = source->m_numChannelSets;
-    if (n == 0 || n > size / 16u || m > size / 32u)
-        return locator.refuse("section or channel set count out of range");
-
-    base->markLocated();
-    uint32_t cursor = align16(sizeof(AnimSourceMBA));
-    const uint32_t infoAt = cursor;
-    cursor = align16(cursor + 8u * n);
-    const uint32_t slotsAt = cursor;
-    cursor = align16(cursor + 4u * n);
-    const uint32_t defaultsAt = cursor;
-    cursor += 32u * m;
-    if (cursor > size)
-        return locator.refuse("section tables run past the end");
-    source->m_sectionInfo.set(reinterpret_cast<AnimSectionInfoMBA*>(locator.base() + infoAt));
-    source->m_sections.set(reinterpret_cast<QMP::OffsetPtr<AnimSectionMBA>*>(locator.base() + slotsAt));
-    source->m_channelSetDefaults.set(m ? reinterpret_cast<ChannelSetDefault*>(locator.base() + defaultsAt) : nullptr);
-
     const AnimSectionInfoMBA* info = source->m_sectionInfo.get();
-    if (info[0].m_startFrame != 0)
-        return locator.refuse("the first section does not start at frame 0");
     for (uint32_t i = 0; i < n; ++i)
     {
         if (i && info[i].m_startFrame <= info[i - 1].m_startFrame)
@@ -131,12 +108,9 @@ void sampleTransformsMBA(const AnimSourceBase* base, float time, const AnimRigDe
                          QMP::MemoryAllocator*)
 {
     const AnimSourceMBA* source = asMBA(base);
-    uint32_t key;
+    uint32_t localKey;
     float fraction;
-    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
-    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
-    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
-    const AnimSectionMBA* section = fetchSection(source->m_sections[sectionIndex]);
+    const AnimSectionMBA* section = sectionAtTime(source, time, localKey, fraction);
 
     outBuffer->setAllChannelsUnused();
     auto* positions = static_cast<QMP::Vector3*>(outBuffer->getElementData(0));
@@ -183,12 +157,9 @@ void sampleSingleTransformMBA(const AnimSourceBase* base, float time, uint16_t r
     uint32_t entryIndex;
     const uint32_t a =
         findMapEntryForKey(entryMap, rigChannel, &entryIndex) ? entryMap->m_entries[entryIndex].m_animChannel : 0;
-    uint32_t key;
+    uint32_t localKey;
     float fraction;
-    getKeyAndFraction(time, source->m_sampleFrequency, key, fraction);
-    const uint32_t sectionIndex = findSectionForKey(source->m_sectionInfo.get(), source->m_numSections, key);
-    const uint32_t localKey = key - source->m_sectionInfo[sectionIndex].m_startFrame;
-    const AnimSectionMBA* section = fetchSection(source->m_sections[sectionIndex]);
+    const AnimSectionMBA* section = sectionAtTime(source, time, localKey, fraction);
     const ChannelSetDefault& defaults = a < source->m_numChannelSets ? source->m_channelSetDefaults[a] : kIdentityDefault;
     *outPosition = defaults.m_position;
     *outAttitude = defaults.m_attitude;
