@@ -6,6 +6,7 @@
 #include "KR/RigToAnimMap.h"
 #include "KR/Task.h"
 #include "Nodes/internal/TaskInputs.h"
+#include "Nodes/internal/TransformOutput.h"
 #include "QMP/DataBuffer.h"
 
 #include <cstring>
@@ -58,41 +59,14 @@ template <uint8_t Format>
 void updateDeltaTrajectoryAndTransforms(Dispatcher::TaskParameters* p)
 {
     const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
-    const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
-    AttribData* out = attribOf(p, 0);
-    if (!out)
-        out = p->createOutputAttribTransformBuffer(0, channels);
-    QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
+    QMP::DataBuffer* buffer = transformBufferOutput(p, *sourceAnim);
     const PlaybackTimes t = readPlayback(attribOf(p, 2));
     getAnimFunctionTable(Format)->sampleTransforms(sourceAnim->m_source, t.current, nullptr,
                                                    sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
                                                    p->m_dispatcher->getTempMemoryAllocator());
-    // The element arrays are found by their types, not their order.
-    QMP::Vector3* positions = nullptr;
-    QMP::Quat* attitudes = nullptr;
-    for (uint32_t e = 0; e < buffer->getElementCount(); ++e)
-    {
-        if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeVector3)
-            positions = static_cast<QMP::Vector3*>(buffer->getElementData(e));
-        else if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeQuat)
-            attitudes = static_cast<QMP::Quat*>(buffer->getElementData(e));
-    }
-    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
-    {
-        const bool looped = loopedOf(attribOf(p, 3));
-        QMP::Quat a0, a1;
-        QMP::Vector3 p0, p1;
-        trajectory->sample(t.previous, &a0, &p0);
-        trajectory->sample(t.current, &a1, &p1);
-        UpdateDeltaTrajectories(positions[0], attitudes[0], *sourceAnim, t.jumped, looped, a0, p0, a1, p1);
-        buffer->setChannelUsed(0);
-    }
-    else
-    {
-        attitudes[0] = QMP::Quat::identity();
-        positions[0] = QMP::Vector3(0, 0, 0, 0);
-        buffer->setChannelUnused(0);
-    }
+    writeRootDelta(buffer, *sourceAnim, t, attribOf(p, 3),
+                   [](const TrajectorySourceBase* trajectory, float time, QMP::Quat* outAttitude,
+                      QMP::Vector3* outPosition) { trajectory->sample(time, outAttitude, outPosition); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "KR/TrajectorySourceQSA.h"
 #include "Nodes/AnimSourceTasks.h"
 #include "Nodes/internal/TaskInputs.h"
+#include "Nodes/internal/TransformOutput.h"
 #include "QMP/DataBuffer.h"
 
 #include <cstring>
@@ -72,41 +73,12 @@ void TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA(Dispatcher::TaskParameters
 void TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA(Dispatcher::TaskParameters* p)
 {
     const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
-    const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
-    AttribData* out = attribOf(p, 0);
-    if (!out)
-        out = p->createOutputAttribTransformBuffer(0, channels);
-    QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
+    QMP::DataBuffer* buffer = transformBufferOutput(p, *sourceAnim);
     const PlaybackTimes t = readPlayback(attribOf(p, 2));
     AnimSourceQSA::sampleTransforms(sourceAnim->m_source, t.current, rigOf(attribOf(p, 4)),
                                     sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
                                     p->m_dispatcher->getTempMemoryAllocator());
-    // The element arrays are found by their types, not their order.
-    QMP::Vector3* positions = nullptr;
-    QMP::Quat* attitudes = nullptr;
-    for (uint32_t e = 0; e < buffer->getElementCount(); ++e)
-    {
-        if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeVector3)
-            positions = static_cast<QMP::Vector3*>(buffer->getElementData(e));
-        else if (buffer->m_descriptors[e].type == QMP::DataBuffer::kTypeQuat)
-            attitudes = static_cast<QMP::Quat*>(buffer->getElementData(e));
-    }
-    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
-    {
-        QMP::Quat a0, a1;
-        QMP::Vector3 p0, p1;
-        TrajectorySourceQSA::sampleTrajectory(trajectory, t.previous, &a0, &p0);
-        TrajectorySourceQSA::sampleTrajectory(trajectory, t.current, &a1, &p1);
-        UpdateDeltaTrajectories(positions[0], attitudes[0], *sourceAnim, t.jumped, loopedOf(attribOf(p, 3)), a0, p0,
-                                a1, p1);
-        buffer->setChannelUsed(0);
-    }
-    else
-    {
-        attitudes[0] = QMP::Quat::identity();
-        positions[0] = QMP::Vector3(0, 0, 0, 0);
-        buffer->setChannelUnused(0);
-    }
+    writeRootDelta(buffer, *sourceAnim, t, attribOf(p, 3), TrajectorySourceQSA::sampleTrajectory);
 }
 
 } // namespace KR
