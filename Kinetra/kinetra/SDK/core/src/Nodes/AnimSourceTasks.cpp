@@ -32,27 +32,7 @@ void sampleTransforms(Dispatcher::TaskParameters* p)
 template <uint8_t Format>
 void updateDeltaTrajectory(Dispatcher::TaskParameters* p)
 {
-    AttribDataHandle handle;
-    AttribData* out = createFixedAttrib(handle, *p->getOutputAllocator(0), ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
-    p->registerOutput(0, handle);
-    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
-    QMP::Quat attitude = QMP::Quat::identity();
-    QMP::Vector3 position(0, 0, 0, 0);
-    uint8_t filteredOut = 1;
-    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
-    {
-        const PlaybackTimes t = readPlayback(attribOf(p, 2));
-        const bool looped = loopedOf(attribOf(p, 3));
-        QMP::Quat a0, a1;
-        QMP::Vector3 p0, p1;
-        trajectory->sample(t.previous, &a0, &p0);
-        trajectory->sample(t.current, &a1, &p1);
-        UpdateDeltaTrajectories(position, attitude, *sourceAnim, t.jumped, looped, a0, p0, a1, p1);
-        filteredOut = 0;
-    }
-    std::memcpy(out->bytes() + 16, &attitude, 16);
-    std::memcpy(out->bytes() + 32, &position, 16);
-    out->bytes()[48] = filteredOut;
+    writeTrajectoryDelta(p, sampleOwnTrajectory);
 }
 
 template <uint8_t Format>
@@ -64,9 +44,7 @@ void updateDeltaTrajectoryAndTransforms(Dispatcher::TaskParameters* p)
     getAnimFunctionTable(Format)->sampleTransforms(sourceAnim->m_source, t.current, nullptr,
                                                    sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
                                                    p->m_dispatcher->getTempMemoryAllocator());
-    writeRootDelta(buffer, *sourceAnim, t, attribOf(p, 3),
-                   [](const TrajectorySourceBase* trajectory, float time, QMP::Quat* outAttitude,
-                      QMP::Vector3* outPosition) { trajectory->sample(time, outAttitude, outPosition); });
+    writeRootDelta(buffer, *sourceAnim, attribOf(p, 2), attribOf(p, 3), sampleOwnTrajectory);
 }
 
 } // namespace

@@ -47,27 +47,7 @@ void TaskSampleTransformsFromAnimSourceQSA(Dispatcher::TaskParameters* p)
 
 void TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA(Dispatcher::TaskParameters* p)
 {
-    AttribDataHandle handle;
-    AttribData* out = createFixedAttrib(handle, *p->getOutputAllocator(0), ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
-    p->registerOutput(0, handle);
-    const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
-    QMP::Quat attitude = QMP::Quat::identity();
-    QMP::Vector3 position(0, 0, 0, 0);
-    uint8_t filteredOut = 1;
-    if (const TrajectorySourceBase* trajectory = sourceAnim->m_trajectory)
-    {
-        const PlaybackTimes t = readPlayback(attribOf(p, 2));
-        QMP::Quat a0, a1;
-        QMP::Vector3 p0, p1;
-        TrajectorySourceQSA::sampleTrajectory(trajectory, t.previous, &a0, &p0);
-        TrajectorySourceQSA::sampleTrajectory(trajectory, t.current, &a1, &p1);
-        UpdateDeltaTrajectories(position, attitude, *sourceAnim, t.jumped, loopedOf(attribOf(p, 3)), a0, p0, a1,
-                                p1);
-        filteredOut = 0;
-    }
-    std::memcpy(out->bytes() + 16, &attitude, 16);
-    std::memcpy(out->bytes() + 32, &position, 16);
-    out->bytes()[48] = filteredOut;
+    writeTrajectoryDelta(p, TrajectorySourceQSA::sampleTrajectory);
 }
 
 void TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA(Dispatcher::TaskParameters* p)
@@ -78,7 +58,7 @@ void TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA(Dispatcher::TaskParamet
     AnimSourceQSA::sampleTransforms(sourceAnim->m_source, t.current, rigOf(attribOf(p, 4)),
                                     sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
                                     p->m_dispatcher->getTempMemoryAllocator());
-    writeRootDelta(buffer, *sourceAnim, t, attribOf(p, 3), TrajectorySourceQSA::sampleTrajectory);
+    writeRootDelta(buffer, *sourceAnim, attribOf(p, 2), attribOf(p, 3), TrajectorySourceQSA::sampleTrajectory);
 }
 
 } // namespace KR
