@@ -148,6 +148,7 @@ public:
     Vec3 inertia{1.0f, 1.0f, 1.0f};
     bool kinematic = false;
     bool hasTarget = false;
+    bool targetMoves = false;  // this step's target differs from where it was
     Transform target;
     Vec3 pendingForce, pendingTorque;         // N, N m for the next step
     Vec3 pendingLinearDv, pendingAngularDv;  // applied at the next step

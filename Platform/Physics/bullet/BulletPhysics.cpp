@@ -296,7 +296,8 @@ void BulletPhysics::syncJoints(BulletScene& scene)
             BulletActor* other = j->sides[1 - i];
             if (!k || !other || !k->kinematic || !k->body)
                 continue;
-            const bool moving = k->hasTarget || k->body->getLinearVelocity().length2() > 0.0f ||
+            // A target where it already is (held in place) is no move.
+            const bool moving = (k->hasTarget && k->targetMoves) || k->body->getLinearVelocity().length2() > 0.0f ||
                                 k->body->getAngularVelocity().length2() > 0.0f;
             if (moving)
                 other->wake();

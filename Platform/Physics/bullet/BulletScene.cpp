@@ -288,8 +288,16 @@ void BulletScene::simulate(float dt)
         btRigidBody& b = *a->body;
         if (a->kinematic)
         {
+            a->targetMoves = false;
             if (a->hasTarget)
-                b.setWorldTransform(toBt(a->target * a->cMass));
+            {
+                const btTransform to = toBt(a->target * a->cMass);
+                const btTransform& at = b.getWorldTransform();
+                const btQuaternion q0 = at.getRotation(), q1 = to.getRotation();
+                const btQuaternion turned = q0 - (q0.dot(q1) < 0 ? -q1 : q1);
+                a->targetMoves = (to.getOrigin() - at.getOrigin()).length2() > 0.0f || turned.length2() > 0.0f;
+                b.setWorldTransform(to);
+            }
             continue;
         }
         const bool pushed = a->pendingForce != Vec3{} || a->pendingTorque != Vec3{} ||

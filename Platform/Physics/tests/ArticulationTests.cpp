@@ -208,9 +208,12 @@ auto restName = [](const ::testing::TestParamInfo<RestCase>& info) { return std:
 INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest, ::testing::Values(RestCase{"free", -1}), restName);
 
 // Not met yet: hanging from the weld the body's weight pulls its joints
-// 10-25° past their limits and the weld turns 5-10° (the solver's rows for
-// limits and weld converge slowly against the light links), so it does not
-// settle and sleep. Enable with --gtest_also_run_disabled_tests.
+// 10-28° past their limits and the weld turns 9-11° (about 140° held by the
+// forearm): the limit and weld rows converge slowly against the floating
+// root (30 or 100 iterations, limit/weld erp 0.5-1 or Bullet's MLCP solver
+// do not close the gap; a fixed base for a welded root nearly does). The
+// pelvis, chest and shin cases now fall asleep (a hook held in place no
+// longer keeps them awake). Enable with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ArticulationTest, RagdollRest,
                          ::testing::Values(RestCase{"weldedByThePelvis", 0}, RestCase{"weldedByTheChest", 2},
                                            RestCase{"weldedByTheLeftForearm", 5}, RestCase{"weldedByTheLeftShin", 9}),
@@ -303,6 +306,33 @@ TEST(ArticulationTest, LinkWeldedToAKinematicBodyFollowsIt)
     EXPECT_LT(swing, kPi / 3 + 2 * kDegree);
     EXPECT_NEAR(arm->globalPose().p.y, 2.0f - 0.25f * std::sin(kPi / 3), 0.01f);
     EXPECT_LT(arm->linearVelocity().length(), 0.05f);
+}
+
+// A kinematic hook given its own pose as target each step is held, not
+// moved: the articulation welded to it still falls asleep; once the hook
+// moves it wakes.
+TEST(ArticulationTest, LinkWeldedToAHeldKinematicBodySleeps)
+{
+    TestWorld w;
+    Articulation* a = w.physics->createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{Vec3{0, 2, 0}});
+    root->createShape(BoxGeometry{{0.1f, 0.1f, 0.1f}}, *w.material);
+    const float density[] = {1000.0f};
+    root->updateMassAndInertia(density);
+    w.scene->addArticulation(*a);
+    const Transform held{Vec3{0, 2, 0}};
+    RigidDynamic* hook = w.dynamicBox(held.p, {0.02f, 0.02f, 0.02f});
+    hook->setKinematic(true);
+    ASSERT_NE(w.physics->createD6Joint(hook, Transform{}, root, Transform{}), nullptr);
+    for (int step = 1; step <= 120 && !a->isSleeping(); ++step)
+    {
+        hook->setKinematicTarget(held);
+        w.step();
+    }
+    EXPECT_TRUE(a->isSleeping());
+    hook->setKinematicTarget(Transform{Vec3{0.1f, 2, 0}});
+    w.step();
+    EXPECT_FALSE(a->isSleeping());
 }
 
 TEST(ArticulationTest, LinksMoveAsRigidBodies)
