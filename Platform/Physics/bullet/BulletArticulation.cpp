@@ -789,6 +789,36 @@ void BulletArticulation::beforeStep(float dt)
     }
 }
 
+bool BulletArticulation::holdRoot(const Transform* pose)
+{
+    if (!m_body)
+        return false;
+    if (!pose)
+    {
+        if (m_rootHeld)
+        {
+            m_body->setFixedBase(false);
+            m_rootHeld = false;
+        }
+        return false;
+    }
+    if (!m_rootHeld || !m_body->hasFixedBase())
+    {
+        m_body->setFixedBase(true);
+        m_rootHeld = true;
+    }
+    m_body->setBaseVel(btVector3(0, 0, 0));
+    m_body->setBaseOmega(btVector3(0, 0, 0));
+    const btTransform base = toBt(*pose * links[0]->bulletFrame);
+    const btTransform at = m_body->getBaseWorldTransform();
+    if (!(base.getOrigin() == at.getOrigin()) || !(base.getBasis() == at.getBasis()))
+    {
+        m_body->setBaseWorldTransform(base);
+        refreshKinematics();
+    }
+    return true;
+}
+
 void BulletArticulation::clampAngularVelocities()
 {
     if (!m_body || !m_body->isAwake())

@@ -167,6 +167,11 @@ public:
     void addToScene(BulletScene& scene);
     void removeFromScene();
     void beforeStep(float dt);
+    // A root welded to the world, a static or a kinematic body becomes the
+    // multibody's fixed base, placed where the weld holds it (the weld's
+    // rows against a floating root converge too slowly under a hanging
+    // body); false frees it again. True when the base is so held.
+    bool holdRoot(const Transform* pose);
     // After the solve: no link turns faster than its maximum angular velocity.
     void clampAngularVelocities();
     void markDirty() { m_dirty = true; }
@@ -203,6 +208,7 @@ private:
     uint32_t m_projection = 4, m_driveInternal = 4, m_driveExternal = 4;
     uint32_t m_positionIterations = 4, m_velocityIterations = 1;
     bool m_dirty = false;
+    bool m_rootHeld = false;  // the base is fixed by a weld (see holdRoot)
     std::unique_ptr<btMultiBody> m_body;
     std::vector<std::unique_ptr<btMultiBodyLinkCollider>> m_colliders;
     std::vector<std::unique_ptr<btMultiBodyConstraint>> m_rows;

@@ -483,6 +483,9 @@ public:
     void destroyJoint(BulletJoint& joint);
     // Joints follow their actors into and out of scenes.
     void syncJoints(BulletScene& scene);
+    // Where a weld (every axis locked) to the world, a static or a kinematic
+    // body in `scene` holds `link`, if one does.
+    bool weldedPose(const BulletScene& scene, const BulletActor& link, Transform& pose) const;
     void actorLeaving(BulletActor& actor);
     // Joints to links keep their actors apart here (Bullet does it for
     // rigid bodies).

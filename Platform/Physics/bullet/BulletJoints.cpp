@@ -526,6 +526,13 @@ public:
     }
 
     void buildRows(const JointSides& s, std::vector<JointRow>& rows) const override;
+    bool welds() const override
+    {
+        for (D6Motion m : m_motion)
+            if (m != D6Motion::Locked)
+                return false;
+        return true;
+    }
 
 private:
     static bool active(const D6JointDrive& d) { return d.stiffness > 0.0f || d.damping > 0.0f; }

@@ -100,6 +100,8 @@ public:
     BulletJoint(BulletPhysics& physics, BulletActor* a0, const Transform& f0, BulletActor* a1, const Transform& f1);
     virtual ~BulletJoint();
     virtual void buildRows(const JointSides& sides, std::vector<JointRow>& rows) const = 0;
+    // Every axis locked: the two frames are held together.
+    virtual bool welds() const { return false; }
 
     BulletPhysics& physics;
     BulletActor* sides[2];

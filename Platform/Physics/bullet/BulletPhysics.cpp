@@ -305,6 +305,25 @@ void BulletPhysics::syncJoints(BulletScene& scene)
     }
 }
 
+bool BulletPhysics::weldedPose(const BulletScene& scene, const BulletActor& link, Transform& pose) const
+{
+    for (const auto& j : m_joints)
+    {
+        if (j->scene != &scene || j->broken || !j->welds())
+            continue;
+        for (int i = 0; i < 2; ++i)
+        {
+            const BulletActor* other = j->sides[1 - i];
+            if (j->sides[i] != &link || (other && other->isSimulated()))
+                continue;
+            const Transform held = other ? other->globalPose() * j->frames[1 - i] : j->frames[1 - i];
+            pose = held * j->frames[i].inverse();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool BulletPhysics::jointedWithoutCollision(const BulletActor& a, const BulletActor& b) const
 {
     for (const auto& j : m_joints)

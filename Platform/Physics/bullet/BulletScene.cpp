@@ -74,6 +74,13 @@ void LayerWorld::integrateTransforms(btScalar timeStep)
     btMultiBodyDynamicsWorld::integrateTransforms(timeStep);
 }
 
+namespace {
+
+constexpr int kIterations = 10;      // Bullet's own
+constexpr int kHeldIterations = 20;  // with an articulation held by a weld
+
+} // namespace
+
 BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     : m_physics(physics), m_gravity(desc.gravity), m_shader(desc.filterShader),
       m_modifyCallback(desc.contactModifyCallback), m_threads(desc.dispatcherThreads)
@@ -315,6 +322,16 @@ void BulletScene::simulate(float dt)
         a->beforeStep(dt);
     updateContactDistance(dt);
     m_physics.syncJoints(*this);
+    // Welded roots are held as fixed bases; the limits of the body hanging
+    // from them want more iterations than a free body's.
+    bool held = false;
+    for (BulletArticulation* a : m_articulations)
+    {
+        Transform pose;
+        const bool welded = !a->links.empty() && m_physics.weldedPose(*this, *a->links[0], pose);
+        held = a->holdRoot(welded ? &pose : nullptr) || held;
+    }
+    m_world->getSolverInfo().m_numIterations = held ? kHeldIterations : kIterations;
     m_world->stepSimulation(dt, 0, dt);
     for (BulletActor* a : m_actors)
         if (a->kinematic && a->hasTarget)

@@ -205,18 +205,19 @@ TEST_P(RagdollRest, ComesToRest)
 
 auto restName = [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); };
 
-INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest, ::testing::Values(RestCase{"free", -1}), restName);
+INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest,
+                         ::testing::Values(RestCase{"free", -1}, RestCase{"weldedByThePelvis", 0}), restName);
 
-// Not met yet: hanging from the weld the body's weight pulls its joints
-// 10-28° past their limits and the weld turns 9-11° (about 140° held by the
-// forearm): the limit and weld rows converge slowly against the floating
-// root (30 or 100 iterations, limit/weld erp 0.5-1 or Bullet's MLCP solver
-// do not close the gap; a fixed base for a welded root nearly does). The
-// pelvis, chest and shin cases now fall asleep (a hook held in place no
-// longer keeps them awake). Enable with --gtest_also_run_disabled_tests.
+// Not met yet when held by another link: hanging from the weld the body's
+// weight pulls its joints 10-28° past their limits and the weld turns 5-10°
+// (about 140° held by the forearm): the limit and weld rows converge slowly
+// against the floating root (30 or 100 iterations, limit/weld erp 0.5-1 or
+// Bullet's MLCP solver do not close the gap). A welded root is held as the
+// multibody's fixed base, which passes. Enable with
+// --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ArticulationTest, RagdollRest,
-                         ::testing::Values(RestCase{"weldedByThePelvis", 0}, RestCase{"weldedByTheChest", 2},
-                                           RestCase{"weldedByTheLeftForearm", 5}, RestCase{"weldedByTheLeftShin", 9}),
+                         ::testing::Values(RestCase{"weldedByTheChest", 2}, RestCase{"weldedByTheLeftForearm", 5},
+                                           RestCase{"weldedByTheLeftShin", 9}),
                          restName);
 
 // A ragdoll welded (all axes locked) to a kinematic hook by one link, the
