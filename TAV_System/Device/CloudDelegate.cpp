@@ -69,14 +69,19 @@ void CloudDelegate::HandleConflict()
 {
     if (!m_document)
         return;
-    // The current version first, then the others (none kept by the stand-in).
-    std::vector<std::string> versions = {m_document->FileURL()};
-    m_total = static_cast<int32_t>(versions.size());
+    namespace shell = platform::shell;
+    m_fileVersions = {shell::FileVersions::CurrentVersionOfItem(m_document->FileURL())};
+    for (shell::FileVersion& other : shell::FileVersions::OtherVersionsOfItem(m_document->FileURL()))
+        m_fileVersions.push_back(std::move(other));
+    if (m_fileVersions.size() > static_cast<size_t>(kMaxVersions))
+        m_fileVersions.resize(kMaxVersions);
+    m_total = static_cast<int32_t>(m_fileVersions.size());
     m_loaded = 0;
     m_versions.clear();
     // The table points into these: no reallocation while it fills.
     m_versions.reserve(kMaxVersions);
-    for (const std::string& url : versions) {
+    for (const shell::FileVersion& fileVersion : m_fileVersions) {
+        const std::string url = fileVersion.url.string();
         CloudDocument version(url);
         std::fprintf(stderr, "Opening URL: %s\n", url.c_str());
         bool failed = false;
@@ -85,11 +90,9 @@ void CloudDelegate::HandleConflict()
                 failed = true;
                 return;
             }
-            if (m_loaded < kMaxVersions) {
-                m_versions.push_back(version.Content());
-                m_table[m_loaded] = {m_versions.back().data(), static_cast<uint32_t>(m_versions.back().size())};
-                ++m_loaded;
-            }
+            m_versions.push_back(version.Content());
+            m_table[m_loaded] = {m_versions.back().data(), static_cast<uint32_t>(m_versions.back().size())};
+            ++m_loaded;
             version.Close();
         });
         if (failed) {
@@ -100,4 +103,24 @@ void CloudDelegate::HandleConflict()
     }
     if (m_loaded == m_total && m_callback)
         m_callback(m_table, m_loaded, 0);
+}
+
+void CloudDelegate::ResolveConflictsToVersion(platform::shell::FileVersion version)
+{
+    if (!m_document)
+        return;
+    namespace shell = platform::shell;
+    const std::filesystem::path item = m_document->FileURL();
+    std::string error;
+    if (!version.current) {
+        version.item = item;
+        if (!shell::FileVersions::ReplaceItem(version, error))
+            std::fprintf(stderr, "Error replacing %s with a version: %s\n", m_document->FileURL().c_str(),
+                         error.c_str());
+    }
+    if (!shell::FileVersions::RemoveOtherVersionsOfItem(item, error))
+        std::fprintf(stderr, "Error removing other versions of %s: %s\n", m_document->FileURL().c_str(),
+                     error.c_str());
+    for (shell::FileVersion& conflict : shell::FileVersions::UnresolvedConflictVersionsOfItem(item))
+        shell::FileVersions::MarkResolved(conflict);
 }

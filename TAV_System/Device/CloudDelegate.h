@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "CloudContainer.h"
 #include "CloudDocument.h"
 
 #include <cstdint>
@@ -36,10 +37,16 @@ public:
     bool EstablishDocument(const char* name);
     void SetDocumentData(std::vector<uint8_t> data);
     void ImageUpdated();
-    // Opens every version of the document's file (the stand-in keeps only
-    // the current one) and reports their contents; at most kMaxVersions are
-    // collected, the rest are left out.
+    // Opens every version of the document's file, the current one first,
+    // and reports their contents through the cloud callback; only the first
+    // kMaxVersions versions are opened, the rest are left out.
     void HandleConflict();
+    // Keeps `version`: replaces the document's file with it when it is not
+    // the current one, removes the other versions and marks what conflict
+    // versions remain resolved.
+    void ResolveConflictsToVersion(platform::shell::FileVersion version);
+    // The versions the last HandleConflict opened, in table order.
+    const std::vector<platform::shell::FileVersion>& ConflictVersions() const { return m_fileVersions; }
     // Reported by the platform when the document's state changes.
     void DocumentStateChanged(uint32_t state);
 
@@ -52,6 +59,7 @@ private:
     CloudCallback m_callback = nullptr;
     TavCloudVersionData m_table[kMaxVersions];
     std::vector<std::vector<uint8_t>> m_versions;
+    std::vector<platform::shell::FileVersion> m_fileVersions;
     int32_t m_total = 0;
     int32_t m_loaded = 0;
 };

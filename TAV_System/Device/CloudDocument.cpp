@@ -28,9 +28,10 @@ const std::vector<uint8_t>& CloudDocument::ContentsForType()
     return m_content;
 }
 
-bool CloudDocument::LoadFromContents(const std::vector<uint8_t>&)
+bool CloudDocument::LoadFromContents(const std::vector<uint8_t>& contents)
 {
-    return false;
+    m_content = contents;
+    return true;
 }
 
 void CloudDocument::Open(const std::function<void(bool)>& completion)

@@ -1,9 +1,8 @@
 #pragma once
 
 // One block of data kept as a document on a file (in the local Documents
-// folder or the iCloud container). Opening reads nothing: the load step
-// reports failure, so an open document never has content from its file;
-// saving writes the content to the file.
+// folder or the iCloud container). Opening loads the file's bytes as the
+// content; saving writes the content to the file.
 //
 // Main thread only.
 
@@ -36,7 +35,7 @@ public:
     std::string StringContentPreview() const;
     // What a save writes: the content ("Publishing content" is logged).
     const std::vector<uint8_t>& ContentsForType();
-    // Stores nothing and reports failure.
+    // Takes the file's bytes as the content.
     bool LoadFromContents(const std::vector<uint8_t>& contents);
 
     // Reads the file through LoadFromContents; the completion hears whether

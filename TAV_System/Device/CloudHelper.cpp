@@ -331,23 +331,67 @@ void CloudHelper::DeepScanContainer(const char* container)
     Scan(UbiquityDataPath(container), 0);
 }
 
+void CloudHelper::TimeScan(const std::string& path)
+{
+    if (!Exists(path))
+        return;
+    const std::time_t time = ModificationTime(path);
+    if (std::difftime(std::time(nullptr), time) < 30.0) {
+        char date[64] = "";
+        std::tm local{};
+        if (localtime_r(&time, &local))
+            std::strftime(date, sizeof(date), "%x %X", &local);
+        std::printf("%s [%s]\n", path.c_str(), date);
+    }
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        for (const std::string& name : List(path))
+            TimeScan((fs::path(path) / name).string());
+    }
+}
+
+void CloudHelper::NewlyModifiedInContainer(const char* container)
+{
+    std::fprintf(stderr, "Newly modified in container: %s\n", container ? container : ApplicationIdentifier().c_str());
+    TimeScan(UbiquityDataPath(container));
+}
+
+CloudHelper::CloudHelper() = default;
+
+CloudHelper::~CloudHelper()
+{
+    StopMonitoringUbiquitousDocumentsFolder();
+}
+
 void CloudHelper::StartMonitoringUbiquitousDocumentsFolder()
 {
     StopMonitoringUbiquitousDocumentsFolder();
-    m_monitoring = true;
-    ProcessQueryUpdate();
+    const std::string folder = UbiquityDocumentsPath();
+    if (folder.empty())
+        return;
+    m_query = std::make_unique<platform::shell::MetadataQuery>(
+        folder, [this](platform::shell::MetadataQuery& query) { QueryUpdated(query); });
+    m_query->Start();
 }
 
 void CloudHelper::StopMonitoringUbiquitousDocumentsFolder()
 {
-    m_monitoring = false;
+    if (!m_query)
+        return;
+    m_query->Stop();
+    m_stopped = std::move(m_query);
 }
 
-void CloudHelper::ProcessQueryUpdate()
+bool CloudHelper::IsMonitoring() const
 {
-    if (!m_monitoring)
-        return;
-    std::vector<std::string> names = ContentsOfUbiquityDocumentsFolder();
+    return m_query && m_query->IsStarted();
+}
+
+void CloudHelper::QueryUpdated(platform::shell::MetadataQuery& query)
+{
+    query.DisableUpdates();
+    std::vector<std::string> names = query.Results();
+    query.EnableUpdates();
     if (m_delegate)
         m_delegate(names);
 }

@@ -11,9 +11,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace platform::shell {
+class MetadataQuery;
+}
 
 class CloudHelper {
 public:
@@ -70,18 +75,33 @@ public:
     // "<name> [<modification date>]".
     static void Scan(const std::string& path, int32_t indent);
     static void DeepScanContainer(const char* container = nullptr);
+    // Walks like Scan but prints "<full path> [<modification date>]" only for
+    // the items modified less than 30 seconds ago.
+    static void TimeScan(const std::string& path);
+    static void NewlyModifiedInContainer(const char* container = nullptr);
 
     // --- Monitoring (an instance) ---
+    CloudHelper();
+    ~CloudHelper();
+    CloudHelper(const CloudHelper&) = delete;
+    CloudHelper& operator=(const CloudHelper&) = delete;
+
+    // Hears the names in the container's Documents folder.
     using Delegate = std::function<void(const std::vector<std::string>& names)>;
     void SetDelegate(Delegate delegate) { m_delegate = std::move(delegate); }
-    // Gathers the container's Documents listing and reports it; later
-    // changes are reported by ProcessQueryUpdate while monitoring.
+    // Starts a query over the default container's Documents folder: the
+    // delegate hears its listing when gathering starts and again whenever
+    // the running application's display refresh finds it changed.
     void StartMonitoringUbiquitousDocumentsFolder();
     void StopMonitoringUbiquitousDocumentsFolder();
-    void ProcessQueryUpdate();
-    bool IsMonitoring() const { return m_monitoring; }
+    bool IsMonitoring() const;
 
 private:
+    void QueryUpdated(platform::shell::MetadataQuery& query);
+
     Delegate m_delegate;
-    bool m_monitoring = false;
+    std::unique_ptr<platform::shell::MetadataQuery> m_query;
+    // The last stopped query, kept until the next stop: the delegate may stop
+    // monitoring while its query is telling it.
+    std::unique_ptr<platform::shell::MetadataQuery> m_stopped;
 };

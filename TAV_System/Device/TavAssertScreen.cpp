@@ -20,6 +20,12 @@ platform::shell::Button MakeButton(const char* title, platform::shell::Rect fram
     return button;
 }
 
+std::unique_ptr<platform::shell::TextScreen>& KeptAlertView()
+{
+    static std::unique_ptr<platform::shell::TextScreen> alertView;
+    return alertView;
+}
+
 } // namespace
 
 assertViewController::assertViewController()
@@ -133,4 +139,26 @@ void assertViewController::ShowEmailModalView()
 void assertViewController::CopyText()
 {
     platform::shell::Pasteboard::General().SetString(kPasteboardType, m_screen.text);
+}
+
+void AlertViewDelegate::KeepAlert(std::unique_ptr<platform::shell::TextScreen> alertView)
+{
+    std::unique_ptr<platform::shell::TextScreen>& kept = KeptAlertView();
+    if (kept)
+        platform::shell::DismissTextScreen(kept.get());
+    kept = std::move(alertView);
+}
+
+platform::shell::TextScreen* AlertViewDelegate::KeptAlert()
+{
+    return KeptAlertView().get();
+}
+
+void AlertViewDelegate::AlertViewClickedButtonAtIndex(platform::shell::TextScreen* alertView, int32_t)
+{
+    std::unique_ptr<platform::shell::TextScreen>& kept = KeptAlertView();
+    if (!alertView || alertView != kept.get())
+        return;
+    platform::shell::DismissTextScreen(kept.get());
+    kept.reset();
 }

@@ -17,6 +17,8 @@
 #include "Alerts.h"
 #include "ViewController.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class assertViewController : public platform::shell::ViewController {
@@ -65,4 +67,17 @@ private:
     platform::shell::Size WindowSize() const;
 
     platform::shell::TextScreen m_screen;
+};
+
+// The module's alert-view delegate: when a button of the alert view the
+// module keeps is clicked, that alert view is released and forgotten. Nothing
+// in the game makes such an alert; KeepAlert gives the module one.
+class AlertViewDelegate {
+public:
+    // The module keeps (owns) this alert view, replacing one it kept.
+    static void KeepAlert(std::unique_ptr<platform::shell::TextScreen> alertView);
+    // The alert view the module keeps, or null.
+    static platform::shell::TextScreen* KeptAlert();
+
+    void AlertViewClickedButtonAtIndex(platform::shell::TextScreen* alertView, int32_t buttonIndex);
 };

@@ -1,12 +1,18 @@
+#include "Application.h"
+#include "ApplicationDelegate.h"
 #include "CloudContainer.h"
 #include "CloudDelegate.h"
 #include "CloudDocument.h"
 #include "CloudHelper.h"
+#include "HeadlessDriver.h"
 #include "TavFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -66,21 +72,88 @@ TEST_F(CloudHelperTest, ContainerNamesAndStateTexts)
     EXPECT_EQ(CloudHelper::DocumentState(12), "Document is experiencing saving errorDocument editing is disbled");
 }
 
-TEST_F(CloudHelperTest, MonitoringReportsTheContainerListing)
+class Quiet : public platform::shell::ApplicationDelegate {
+public:
+    bool DidFinishLaunching(platform::shell::Application&, const platform::shell::LaunchOptions&) override
+    {
+        return true;
+    }
+};
+
+TEST_F(CloudHelperTest, MonitoringReportsANewFileOnTheNextDisplayRefresh)
 {
+    platform::shell::HeadlessDriver driver;
+    Quiet appDelegate;
+    platform::shell::Application app(driver, appDelegate);
+    app.Launch();
+
     ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());
     std::vector<std::string> heard;
+    int calls = 0;
     CloudHelper helper;
-    helper.SetDelegate([&](const std::vector<std::string>& names) { heard = names; });
+    helper.SetDelegate([&](const std::vector<std::string>& names) {
+        heard = names;
+        ++calls;
+    });
     helper.StartMonitoringUbiquitousDocumentsFolder();
+    EXPECT_TRUE(helper.IsMonitoring());
+    EXPECT_EQ(calls, 1); // gathering started
     EXPECT_TRUE(heard.empty());
+
     Write(CloudHelper::UbiquityDocumentsFileURL("n"), "1");
-    helper.ProcessQueryUpdate();
+    app.DisplayRefresh();
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(heard, std::vector<std::string>{"n"});
-    helper.StopMonitoringUbiquitousDocumentsFolder();
-    heard.clear();
-    helper.ProcessQueryUpdate();
-    EXPECT_TRUE(heard.empty());
+    app.DisplayRefresh();
+    EXPECT_EQ(calls, 2);
+
+    // The delegate may stop monitoring while it is told.
+    helper.SetDelegate([&](const std::vector<std::string>& names) {
+        heard = names;
+        ++calls;
+        helper.StopMonitoringUbiquitousDocumentsFolder();
+    });
+    Write(CloudHelper::UbiquityDocumentsFileURL("m"), "2");
+    app.DisplayRefresh();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"m", "n"}));
+    EXPECT_FALSE(helper.IsMonitoring());
+    Write(CloudHelper::UbiquityDocumentsFileURL("o"), "3");
+    app.DisplayRefresh();
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(CloudHelperTest, TimeScanListsOnlyItemsModifiedInTheLastThirtySeconds)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());
+    const fs::path documents = CloudHelper::UbiquityDocumentsPath();
+    const fs::path container = CloudHelper::UbiquityDataPath();
+    Write((documents / "fresh.dat").string(), "1");
+    Write((documents / "stale.dat").string(), "2");
+    Write((container / "old.dat").string(), "3");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(documents / "stale.dat", now - std::chrono::seconds(40));
+    fs::last_write_time(container / "old.dat", now - std::chrono::hours(2));
+    fs::last_write_time(container, now - std::chrono::hours(2));
+    fs::last_write_time(documents / "fresh.dat", now - std::chrono::seconds(5));
+    fs::last_write_time(documents, now - std::chrono::seconds(10));
+
+    testing::internal::CaptureStdout();
+    CloudHelper::NewlyModifiedInContainer();
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(documents.string() + " ["), std::string::npos) << out;
+    EXPECT_NE(out.find((documents / "fresh.dat").string() + " ["), std::string::npos) << out;
+    EXPECT_EQ(out.find("stale.dat"), std::string::npos) << out;
+    EXPECT_EQ(out.find("old.dat"), std::string::npos) << out;
+    EXPECT_EQ(out.find(container.string() + " ["), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+
+    testing::internal::CaptureStdout();
+    CloudHelper::TimeScan((container / "missing").string());
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(CloudDocumentTest, PreviewShowsAtMostTwentyBytes)
@@ -90,7 +163,8 @@ TEST(CloudDocumentTest, PreviewShowsAtMostTwentyBytes)
     EXPECT_EQ(document.StringContentPreview(), "hello");
     document.SetContent(std::vector<uint8_t>(25, 'a'));
     EXPECT_EQ(document.StringContentPreview(), std::string(20, 'a'));
-    EXPECT_FALSE(document.LoadFromContents({1, 2}));
+    EXPECT_TRUE(document.LoadFromContents({'h', 'i'}));
+    EXPECT_EQ(document.StringContentPreview(), "hi");
 }
 
 int32_t g_count = -1;
@@ -115,11 +189,11 @@ TEST_F(CloudHelperTest, EstablishingCreatesTheDefaultDocumentInTheContainer)
     std::ifstream again(CloudHelper::UbiquityDocumentsFileURL("shared.dat"));
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "new");
 
-    // Opening never loads content, so a conflict ends with the failure call.
+    // Without other versions a conflict collects the current one alone.
     delegate.SetCloudCallback(Callback);
     delegate.DocumentStateChanged(CloudDocument::kStateInConflict);
-    EXPECT_EQ(g_count, 0);
-    EXPECT_EQ(g_failed, 1);
+    EXPECT_EQ(g_count, 1);
+    EXPECT_EQ(g_failed, 0);
 }
 
 } // namespace
