@@ -50,14 +50,18 @@ Vec3 inertiaIn(const BulletActor& link, const Quat& frame)
 }
 
 // The rows of one articulation joint: drive, twist range, swing cone and
-// tangential damping at the cone, all on the three joint dofs.
+// tangential damping at the cone, all on the three joint dofs of solver link
+// `link`. `reversed`: that solver link is the joint's parent side (the
+// solver body is rooted beyond it); the rows still act on the child side
+// against the parent side.
 class ArticulationJointRows final : public btMultiBodyConstraint
 {
 public:
-    ArticulationJointRows(btMultiBody* body, int link, const BulletArticulationJoint& joint)
-        : btMultiBodyConstraint(body, body, link, body->getLink(link).m_parent, kJointRows, false,
+    ArticulationJointRows(btMultiBody* body, int link, bool reversed, const BulletArticulationJoint& joint)
+        : btMultiBodyConstraint(body, body, reversed ? body->getLink(link).m_parent : link,
+                                reversed ? link : body->getLink(link).m_parent, kJointRows, false,
                                 MULTIBODY_CONSTRAINT_SPHERICAL_MOTOR),
-          m_joint(joint)
+          m_joint(joint), m_link(link), m_reversed(reversed)
     {
     }
 
@@ -77,14 +81,19 @@ public:
             finalizeMultiDof();
         const BulletArticulationJoint& j = m_joint;
         const float h = info.m_timeStep;
-        const btScalar* qp = m_bodyA->getJointPosMultiDof(m_linkA);
-        const btScalar* qd = m_bodyA->getJointVelMultiDof(m_linkA);
-        const btQuaternion q(qp[0], qp[1], qp[2], qp[3]);
+        const btScalar* qp = m_bodyA->getJointPosMultiDof(m_link);
+        const btScalar* qd = m_bodyA->getJointVelMultiDof(m_link);
         btMatrix3x3 identity;
         identity.setIdentity();
-        const btMatrix3x3 child = m_bodyA->localFrameToWorld(m_linkA, identity);
-        const btMatrix3x3 parent = child * btMatrix3x3(q).transpose();
-        const btVector3 relative = child * btVector3(qd[0], qd[1], qd[2]);
+        // The solver link's frame is the joint frame on its side; q turns
+        // the parent side's joint frame into the child side's.
+        const btMatrix3x3 frame = m_bodyA->localFrameToWorld(m_link, identity);
+        const btVector3 rate = frame * btVector3(qd[0], qd[1], qd[2]);
+        const btQuaternion solverQ(qp[0], qp[1], qp[2], qp[3]);
+        const btQuaternion q = m_reversed ? solverQ.inverse() : solverQ;
+        const btMatrix3x3 child = m_reversed ? frame * btMatrix3x3(q) : frame;
+        const btMatrix3x3 parent = m_reversed ? frame : frame * btMatrix3x3(q).transpose();
+        const btVector3 relative = m_reversed ? -rate : rate;
         int used = 0;
 
         // A row driving the relative velocity along `axis` to `target`;
@@ -167,6 +176,8 @@ private:
     }
 
     const BulletArticulationJoint& m_joint;
+    int m_link;
+    bool m_reversed;
 };
 
 } // namespace
@@ -488,13 +499,63 @@ void BulletArticulation::putToSleep()
 
 bool BulletArticulation::isSleeping() const { return m_body && !m_body->isAwake(); }
 
-void BulletArticulation::solverFrames()
+// The solver body's tree, rooted at m_solverRoot: breadth first, so parents
+// come before their children; the path back to the articulation's root
+// runs its joints from the child side.
+void BulletArticulation::solverTree()
 {
-    for (size_t i = 0; i < links.size(); ++i)
+    if (m_solverRoot < 0 || m_solverRoot >= static_cast<int>(links.size()))
+        m_solverRoot = 0;
+    m_order.clear();
+    m_order.reserve(links.size());
+    BulletLink* root = links[static_cast<size_t>(m_solverRoot)].get();
+    root->solverParent = nullptr;
+    root->reversed = false;
+    m_order.push_back(root);
+    for (size_t k = 0; k < m_order.size(); ++k)
     {
-        BulletLink& l = *links[i];
-        l.bulletFrame = i == 0 ? l.cMass : Transform{l.cMass.p, joints[i]->child.q};
+        BulletLink* at = m_order[k];
+        BulletLink* up = at->parentLink();
+        if (up && up != at->solverParent)
+        {
+            const BulletArticulationJoint& j = *joints[static_cast<size_t>(at->linkIndex)];
+            up->solverParent = at;
+            up->inParent = j.child;
+            up->inChild = j.parent;
+            up->reversed = true;
+            m_order.push_back(up);
+        }
+        for (size_t i = 1; i < links.size(); ++i)
+        {
+            BulletLink* l = links[i].get();
+            if (l->parentLink() != at || l == at->solverParent)
+                continue;
+            const BulletArticulationJoint& j = *joints[i];
+            l->solverParent = at;
+            l->inParent = j.parent;
+            l->inChild = j.child;
+            l->reversed = false;
+            m_order.push_back(l);
+        }
     }
+    for (size_t k = 0; k < m_order.size(); ++k)
+    {
+        BulletLink& l = *m_order[k];
+        l.solverIndex = static_cast<int>(k);
+        l.bulletFrame = k == 0 ? l.cMass : Transform{l.cMass.p, l.inChild.q};
+    }
+}
+
+bool BulletArticulation::setSolverRoot(int index)
+{
+    if (index == m_solverRoot || index < 0 || index >= static_cast<int>(links.size()))
+        return false;
+    m_solverRoot = index;
+    if (!m_body)
+        return false;
+    teardown();
+    build();
+    return true;
 }
 
 btTransform BulletArticulation::linkWorld(int index) const
@@ -506,7 +567,7 @@ Transform BulletArticulation::linkPose(const BulletLink& link) const
 {
     if (!m_body)
         return link.pose;
-    return fromBt(linkWorld(link.linkIndex)) * link.bulletFrame.inverse();
+    return fromBt(linkWorld(link.solverIndex)) * link.bulletFrame.inverse();
 }
 
 void BulletArticulation::refreshKinematics()
@@ -530,17 +591,16 @@ void BulletArticulation::setLinkPose(BulletLink& link, const Transform& pose)
         link.pose = pose;
         return;
     }
-    if (link.linkIndex == 0)
+    if (link.solverIndex == 0)
         m_body->setBaseWorldTransform(toBt(pose * link.bulletFrame));
     else
     {
         // The joint takes the rotation between the parent's joint frame
         // (where the parent is now) and the wanted child joint frame.
-        const BulletArticulationJoint& j = *joints[static_cast<size_t>(link.linkIndex)];
-        const Quat parentFrame = (linkPose(*link.parentLink()) * j.parent).q;
-        const Quat q = (parentFrame.conjugate() * (pose * j.child).q).normalized();
+        const Quat parentFrame = (linkPose(*link.solverParent) * link.inParent).q;
+        const Quat q = (parentFrame.conjugate() * (pose * link.inChild).q).normalized();
         const float values[4] = {q.x, q.y, q.z, q.w};
-        m_body->setJointPosMultiDof(link.linkIndex - 1, values);
+        m_body->setJointPosMultiDof(link.solverIndex - 1, values);
     }
     refreshKinematics();
 }
@@ -550,7 +610,7 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
     linear = angular = Vec3{};
     if (!m_body)
         return;
-    if (link.linkIndex == 0)
+    if (link.solverIndex == 0)
     {
         linear = fromBt(m_body->getBaseVel());
         angular = fromBt(m_body->getBaseOmega());
@@ -560,9 +620,9 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
     omega.resize(m_body->getNumLinks() + 1);
     vel.resize(m_body->getNumLinks() + 1);
     m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
-    const btMatrix3x3 toWorld = linkWorld(link.linkIndex).getBasis();
-    angular = fromBt(toWorld * omega[link.linkIndex]);
-    linear = fromBt(toWorld * vel[link.linkIndex]);
+    const btMatrix3x3 toWorld = linkWorld(link.solverIndex).getBasis();
+    angular = fromBt(toWorld * omega[link.solverIndex]);
+    linear = fromBt(toWorld * vel[link.solverIndex]);
 }
 
 float BulletArticulation::fastestPoint() const
@@ -587,7 +647,7 @@ void BulletArticulation::setLinkVelocity(BulletLink& link, const Vec3* linear, c
 {
     if (!m_body)
         return;
-    if (link.linkIndex == 0)
+    if (link.solverIndex == 0)
     {
         if (linear)
             m_body->setBaseVel(toBt(*linear));
@@ -599,10 +659,10 @@ void BulletArticulation::setLinkVelocity(BulletLink& link, const Vec3* linear, c
     if (!angular)
         return;
     Vec3 parentLinear, parentAngular;
-    linkVelocity(*link.parentLink(), parentLinear, parentAngular);
-    const btVector3 rate = linkWorld(link.linkIndex).getBasis().transpose() * toBt(*angular - parentAngular);
+    linkVelocity(*link.solverParent, parentLinear, parentAngular);
+    const btVector3 rate = linkWorld(link.solverIndex).getBasis().transpose() * toBt(*angular - parentAngular);
     const float values[3] = {rate.x(), rate.y(), rate.z()};
-    m_body->setJointVelMultiDof(link.linkIndex - 1, values);
+    m_body->setJointVelMultiDof(link.solverIndex - 1, values);
 }
 
 // One shape sitting in the solver frame is used bare: Bullet's direct pair
@@ -640,31 +700,29 @@ void BulletArticulation::shapesChanged(BulletLink& link)
 
 void BulletArticulation::build()
 {
-    solverFrames();
+    solverTree();
     BulletScene& scene = *ownerScene;
     const int n = static_cast<int>(links.size()) - 1;
-    BulletLink& root = *links[0];
+    BulletLink& root = *m_order[0];
     m_body = std::make_unique<btMultiBody>(n, root.massValue, toBt(inertiaIn(root, root.bulletFrame.q)), false, true);
     m_body->setBaseWorldTransform(toBt(root.pose * root.bulletFrame));
     for (int i = 1; i <= n; ++i)
     {
-        BulletLink& l = *links[static_cast<size_t>(i)];
-        const BulletLink& p = *l.parentLink();
-        const BulletArticulationJoint& j = *joints[static_cast<size_t>(i)];
+        BulletLink& l = *m_order[static_cast<size_t>(i)];
+        const BulletLink& p = *l.solverParent;
         const Transform& fp = p.bulletFrame;
         const Transform& fc = l.bulletFrame;
-        const Quat parentJoint = fp.q.conjugate() * j.parent.q;
-        const Vec3 fromParent = fp.q.rotateInv(j.parent.p - fp.p);
-        const Vec3 toCentre = fc.q.rotateInv(fc.p - j.child.p);
-        m_body->setupSpherical(i - 1, l.massValue, toBt(inertiaIn(l, fc.q)), p.linkIndex - 1,
+        const Quat parentJoint = fp.q.conjugate() * l.inParent.q;
+        const Vec3 fromParent = fp.q.rotateInv(l.inParent.p - fp.p);
+        const Vec3 toCentre = fc.q.rotateInv(fc.p - l.inChild.p);
+        m_body->setupSpherical(i - 1, l.massValue, toBt(inertiaIn(l, fc.q)), p.solverIndex - 1,
                                toBt(parentJoint.conjugate()), toBt(fromParent), toBt(toCentre), true);
     }
     m_body->finalizeMultiDof();
     for (int i = 1; i <= n; ++i)
     {
-        const BulletLink& l = *links[static_cast<size_t>(i)];
-        const BulletArticulationJoint& j = *joints[static_cast<size_t>(i)];
-        const Quat q = ((l.parentLink()->pose * j.parent).q.conjugate() * (l.pose * j.child).q).normalized();
+        const BulletLink& l = *m_order[static_cast<size_t>(i)];
+        const Quat q = ((l.solverParent->pose * l.inParent).q.conjugate() * (l.pose * l.inChild).q).normalized();
         const float values[4] = {q.x, q.y, q.z, q.w};
         m_body->setJointPosMultiDof(i - 1, values);
     }
@@ -681,7 +739,7 @@ void BulletArticulation::build()
     m_colliders.clear();
     for (int i = 0; i <= n; ++i)
     {
-        BulletLink& l = *links[static_cast<size_t>(i)];
+        BulletLink& l = *m_order[static_cast<size_t>(i)];
         shapesChanged(l);
         auto c = std::make_unique<btMultiBodyLinkCollider>(m_body.get(), i - 1);
         c->setCollisionShape(collisionShapeOf(l));
@@ -701,7 +759,10 @@ void BulletArticulation::build()
     m_rows.clear();
     for (int i = 1; i <= n; ++i)
     {
-        m_rows.push_back(std::make_unique<ArticulationJointRows>(m_body.get(), i - 1, *joints[static_cast<size_t>(i)]));
+        const BulletLink& l = *m_order[static_cast<size_t>(i)];
+        const int joint = l.reversed ? l.solverParent->linkIndex : l.linkIndex;
+        m_rows.push_back(
+            std::make_unique<ArticulationJointRows>(m_body.get(), i - 1, l.reversed, *joints[static_cast<size_t>(joint)]));
         scene.world().addMultiBodyConstraint(m_rows.back().get());
     }
     m_dirty = false;
@@ -775,15 +836,15 @@ void BulletArticulation::beforeStep(float dt)
         Vec3 torque = l.pendingTorque + l.worldInertiaTimes(l.pendingAngularDv) * (1.0f / dt);
         if (force == Vec3{} && torque == Vec3{})
             continue;
-        if (l.linkIndex == 0)
+        if (l.solverIndex == 0)
         {
             m_body->addBaseForce(toBt(force));
             m_body->addBaseTorque(toBt(torque));
         }
         else
         {
-            m_body->addLinkForce(l.linkIndex - 1, toBt(force));
-            m_body->addLinkTorque(l.linkIndex - 1, toBt(torque));
+            m_body->addLinkForce(l.solverIndex - 1, toBt(force));
+            m_body->addLinkTorque(l.solverIndex - 1, toBt(torque));
         }
         l.clearForces();
     }
@@ -809,7 +870,7 @@ bool BulletArticulation::holdRoot(const Transform* pose)
     }
     m_body->setBaseVel(btVector3(0, 0, 0));
     m_body->setBaseOmega(btVector3(0, 0, 0));
-    const btTransform base = toBt(*pose * links[0]->bulletFrame);
+    const btTransform base = toBt(*pose * m_order[0]->bulletFrame);
     const btTransform at = m_body->getBaseWorldTransform();
     if (!(base.getOrigin() == at.getOrigin()) || !(base.getBasis() == at.getBasis()))
     {
@@ -823,12 +884,12 @@ void BulletArticulation::clampAngularVelocities()
 {
     if (!m_body || !m_body->isAwake())
         return;
-    // Root first: a link turns with its parent plus its joint rate (in the
+    // Base first: a link turns with its parent plus its joint rate (in the
     // link's own frame), so parents are settled before their children.
-    std::vector<btVector3> omega(links.size());
-    for (size_t i = 0; i < links.size(); ++i)
+    std::vector<btVector3> omega(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
     {
-        const BulletLink& l = *links[i];
+        const BulletLink& l = *m_order[i];
         const float most = l.maxAngular;
         if (i == 0)
         {
@@ -844,7 +905,7 @@ void BulletArticulation::clampAngularVelocities()
         const int link = static_cast<int>(i) - 1;
         const btMatrix3x3 toWorld = linkWorld(static_cast<int>(i)).getBasis();
         btScalar* rate = m_body->getJointVelMultiDof(link);
-        const btVector3& parent = omega[static_cast<size_t>(l.parentLink()->linkIndex)];
+        const btVector3& parent = omega[static_cast<size_t>(l.solverParent->solverIndex)];
         btVector3 w = parent + toWorld * btVector3(rate[0], rate[1], rate[2]);
         if (w.length2() > most * most)
         {

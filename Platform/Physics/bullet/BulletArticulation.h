@@ -112,6 +112,14 @@ public:
     float maxAngularVelocity() const override { return maxAngular; }
 
     BulletLink* parentLink() const { return m_parent; }
+    // In the solver body, which may be rooted at another link than the
+    // articulation: the link's parent there and the joint frames between
+    // them (in the parent's and this link's actor frames). `reversed` when
+    // the joint is the solver parent's own inbound joint, seen from its
+    // other side.
+    BulletLink* solverParent = nullptr;
+    Transform inParent, inChild;
+    bool reversed = false;
     Vec3 worldInertiaTimes(const Vec3& v) const;
     void massChanged();
 
@@ -167,10 +175,14 @@ public:
     void addToScene(BulletScene& scene);
     void removeFromScene();
     void beforeStep(float dt);
-    // A root welded to the world, a static or a kinematic body becomes the
-    // multibody's fixed base, placed where the weld holds it (the weld's
-    // rows against a floating root converge too slowly under a hanging
-    // body); false frees it again. True when the base is so held.
+    // The solver body is rooted at link `index` (the articulation's root
+    // unless a weld holds another link); true when it was rebuilt so.
+    bool setSolverRoot(int index);
+    int solverRoot() const { return m_solverRoot; }
+    // The solver root welded to the world, a static or a kinematic body
+    // becomes the multibody's fixed base, placed where the weld holds it
+    // (the weld's rows against a floating base converge too slowly under a
+    // hanging body); false frees it again. True when the base is so held.
     bool holdRoot(const Transform* pose);
     // After the solve: no link turns faster than its maximum angular velocity.
     void clampAngularVelocities();
@@ -196,7 +208,7 @@ public:
 private:
     void build();
     void teardown();
-    void solverFrames();
+    void solverTree();
     btTransform linkWorld(int index) const;  // the solver frame of link `index` in the world
     void refreshKinematics();
     float sleepEpsilon() const;
@@ -209,6 +221,8 @@ private:
     uint32_t m_positionIterations = 4, m_velocityIterations = 1;
     bool m_dirty = false;
     bool m_rootHeld = false;  // the base is fixed by a weld (see holdRoot)
+    int m_solverRoot = 0;
+    std::vector<BulletLink*> m_order;  // the links by solver index
     std::unique_ptr<btMultiBody> m_body;
     std::vector<std::unique_ptr<btMultiBodyLinkCollider>> m_colliders;
     std::vector<std::unique_ptr<btMultiBodyConstraint>> m_rows;

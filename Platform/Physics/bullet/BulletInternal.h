@@ -164,6 +164,7 @@ public:
     // Links of articulations.
     BulletArticulation* ownerArticulation = nullptr;
     int linkIndex = -1;                  // 0: the root
+    int solverIndex = -1;                // place in the solver body (0: its base)
     Transform bulletFrame;               // the solver's frame of the link in its actor frame
     btCollisionObject* linkCollider = nullptr;  // while the articulation is in a scene
     BulletAggregate* aggregate = nullptr;
@@ -483,9 +484,11 @@ public:
     void destroyJoint(BulletJoint& joint);
     // Joints follow their actors into and out of scenes.
     void syncJoints(BulletScene& scene);
-    // Where a weld (every axis locked) to the world, a static or a kinematic
-    // body in `scene` holds `link`, if one does.
-    bool weldedPose(const BulletScene& scene, const BulletActor& link, Transform& pose) const;
+    // The index of a link of `articulation` welded (every axis locked) to
+    // the world, a static or a kinematic body in `scene` (`preferred` when
+    // it is one of them) and where the weld holds it; -1 when none is.
+    int weldedLink(const BulletScene& scene, const BulletArticulation& articulation, int preferred,
+                   Transform& pose) const;
     void actorLeaving(BulletActor& actor);
     // Joints to links keep their actors apart here (Bullet does it for
     // rigid bodies).

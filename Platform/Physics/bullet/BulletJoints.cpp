@@ -374,7 +374,7 @@ void BulletJoint::attach(BulletScene& s)
             if (sides[i] && sides[i]->isLink())
             {
                 bodies[i] = sides[i]->ownerArticulation->multiBody();
-                links[i] = sides[i]->linkIndex - 1;
+                links[i] = sides[i]->solverIndex - 1;
                 if (!bodies[i])
                     return;  // the articulation is not built yet
             }

@@ -305,23 +305,30 @@ void BulletPhysics::syncJoints(BulletScene& scene)
     }
 }
 
-bool BulletPhysics::weldedPose(const BulletScene& scene, const BulletActor& link, Transform& pose) const
+int BulletPhysics::weldedLink(const BulletScene& scene, const BulletArticulation& articulation, int preferred,
+                              Transform& pose) const
 {
+    int found = -1;
     for (const auto& j : m_joints)
     {
         if (j->scene != &scene || j->broken || !j->welds())
             continue;
         for (int i = 0; i < 2; ++i)
         {
+            const BulletActor* link = j->sides[i];
             const BulletActor* other = j->sides[1 - i];
-            if (j->sides[i] != &link || (other && other->isSimulated()))
+            if (!link || link->ownerArticulation != &articulation || (other && other->isSimulated()))
+                continue;
+            if (found >= 0 && link->linkIndex != preferred)
                 continue;
             const Transform held = other ? other->globalPose() * j->frames[1 - i] : j->frames[1 - i];
             pose = held * j->frames[i].inverse();
-            return true;
+            found = link->linkIndex;
+            if (found == preferred)
+                return found;
         }
     }
-    return false;
+    return found;
 }
 
 bool BulletPhysics::jointedWithoutCollision(const BulletActor& a, const BulletActor& b) const

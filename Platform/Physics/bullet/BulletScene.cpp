@@ -324,13 +324,18 @@ void BulletScene::simulate(float dt)
     m_physics.syncJoints(*this);
     // Welded roots are held as fixed bases; the limits of the body hanging
     // from them want more iterations than a free body's.
-    bool held = false;
+    // A weld on another link roots the solver body there.
+    bool held = false, rebuilt = false;
     for (BulletArticulation* a : m_articulations)
     {
         Transform pose;
-        const bool welded = !a->links.empty() && m_physics.weldedPose(*this, *a->links[0], pose);
-        held = a->holdRoot(welded ? &pose : nullptr) || held;
+        const int welded = a->links.empty() ? -1 : m_physics.weldedLink(*this, *a, a->solverRoot(), pose);
+        if (welded >= 0)
+            rebuilt = a->setSolverRoot(welded) || rebuilt;
+        held = a->holdRoot(welded >= 0 ? &pose : nullptr) || held;
     }
+    if (rebuilt)
+        m_physics.syncJoints(*this);
     m_world->getSolverInfo().m_numIterations = held ? kHeldIterations : kIterations;
     m_world->stepSimulation(dt, 0, dt);
     for (BulletActor* a : m_actors)

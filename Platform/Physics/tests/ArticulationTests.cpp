@@ -206,18 +206,18 @@ TEST_P(RagdollRest, ComesToRest)
 auto restName = [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest,
-                         ::testing::Values(RestCase{"free", -1}, RestCase{"weldedByThePelvis", 0}), restName);
+                         ::testing::Values(RestCase{"free", -1}, RestCase{"weldedByThePelvis", 0},
+                                           RestCase{"weldedByTheChest", 2}),
+                         restName);
 
-// Not met yet when held by another link: hanging from the weld the body's
-// weight pulls its joints 10-28° past their limits and the weld turns 5-10°
-// (about 140° held by the forearm): the limit and weld rows converge slowly
-// against the floating root (30 or 100 iterations, limit/weld erp 0.5-1 or
-// Bullet's MLCP solver do not close the gap). A welded root is held as the
-// multibody's fixed base, which passes. Enable with
-// --gtest_also_run_disabled_tests.
+// Not met yet when held by a limb: the solver body is rooted at the welded
+// link (held as its fixed base), but with the rest of the body hanging from
+// the arm or leg onto the box the shoulder or hip twist limit ends 7-22°
+// past its limit and the body does not fall asleep; the limit rows share
+// the load with the contacts too slowly (200 iterations still leave ~3°).
+// Enable with --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_ArticulationTest, RagdollRest,
-                         ::testing::Values(RestCase{"weldedByTheChest", 2}, RestCase{"weldedByTheLeftForearm", 5},
-                                           RestCase{"weldedByTheLeftShin", 9}),
+                         ::testing::Values(RestCase{"weldedByTheLeftForearm", 5}, RestCase{"weldedByTheLeftShin", 9}),
                          restName);
 
 // A ragdoll welded (all axes locked) to a kinematic hook by one link, the
