@@ -151,22 +151,53 @@ std::vector<std::vector<Float4>> hemisphereAttitudes(const ClipDesc& desc)
     return out;
 }
 
+// The layout the two keyframe formats share: the header with the section and
+// channel counts, the section-info table (records of `infoRecordSize` bytes),
+// the section offsets and the channel defaults.
+struct KeyframeLayout
+{
+    uint32_t sections = 0;
+    uint32_t channels = 0;
+    uint32_t infoAt = 0;
+};
+
+KeyframeLayout beginKeyframeClip(Image& image, const ClipDesc& desc, uint8_t formatID, uint32_t infoRecordSize)
+{
+    writeCommonHeader(image, desc, formatID);
+    image.reserve(32);
+    KeyframeLayout layout;
+    layout.sections = static_cast<uint32_t>(desc.sectionStarts.size());
+    layout.channels = static_cast<uint32_t>(desc.channels.size());
+    image.put<float>(28, desc.sampleFrequency);
+    image.put<uint32_t>(32, layout.sections);
+    image.put<uint32_t>(44, layout.channels);
+    layout.infoAt = image.reserve(infoRecordSize * layout.sections, 16);
+    image.reserve(4 * layout.sections, 16);
+    const uint32_t defaultsAt = image.reserve(32 * layout.channels, 16);
+    writeDefaults(image, desc, defaultsAt);
+    return layout;
+}
+
+// The tail the two keyframe formats share: the trajectory, the channel name
+// table and the end padding.
+Bytes finishKeyframeClip(Image& image, const ClipDesc& desc)
+{
+    if (desc.trajectory)
+        image.put<uint32_t>(52, writeKeyframeTrajectory(image, desc));
+    writeNameTable(image, desc, 56);
+    image.alignEnd(16);
+    return image.take();
+}
+
 } // namespace
 
 Bytes writeClipASA(const ClipDesc& desc)
 {
     Image image;
-    writeCommonHeader(image, desc, 1);
-    image.reserve(32);
-    const uint32_t n = static_cast<uint32_t>(desc.sectionStarts.size());
-    const uint32_t m = static_cast<uint32_t>(desc.channels.size());
-    image.put<float>(28, desc.sampleFrequency);
-    image.put<uint32_t>(32, n);
-    image.put<uint32_t>(44, m);
-    const uint32_t infoAt = image.reserve(12 * n, 16);
-    image.reserve(4 * n, 16);
-    const uint32_t defaultsAt = image.reserve(32 * m, 16);
-    writeDefaults(image, desc, defaultsAt);
+    const KeyframeLayout layout = beginKeyframeClip(image, desc, 1, 12);
+    const uint32_t n = layout.sections;
+    const uint32_t m = layout.channels;
+    const uint32_t infoAt = layout.infoAt;
     const auto attitudes = hemisphereAttitudes(desc);
     const uint32_t perGroup = desc.channelsPerGroup ? desc.channelsPerGroup : std::max<uint32_t>(m, 1);
     const uint32_t groups = m ? (m + perGroup - 1) / perGroup : 0;
@@ -192,27 +223,16 @@ Bytes writeClipASA(const ClipDesc& desc)
         image.put<uint32_t>(infoAt + 12 * i, ranges[i].first);
         image.put<uint32_t>(infoAt + 12 * i + 4, sectionSize);
     }
-    if (desc.trajectory)
-        image.put<uint32_t>(52, writeKeyframeTrajectory(image, desc));
-    writeNameTable(image, desc, 56);
-    image.alignEnd(16);
-    return image.take();
+    return finishKeyframeClip(image, desc);
 }
 
 Bytes writeClipMBA(const ClipDesc& desc)
 {
     Image image;
-    writeCommonHeader(image, desc, 0);
-    image.reserve(32);
-    const uint32_t n = static_cast<uint32_t>(desc.sectionStarts.size());
-    const uint32_t m = static_cast<uint32_t>(desc.channels.size());
-    image.put<float>(28, desc.sampleFrequency);
-    image.put<uint32_t>(32, n);
-    image.put<uint32_t>(44, m);
-    const uint32_t infoAt = image.reserve(8 * n, 16);
-    image.reserve(4 * n, 16);
-    const uint32_t defaultsAt = image.reserve(32 * m, 16);
-    writeDefaults(image, desc, defaultsAt);
+    const KeyframeLayout layout = beginKeyframeClip(image, desc, 0, 8);
+    const uint32_t n = layout.sections;
+    const uint32_t m = layout.channels;
+    const uint32_t infoAt = layout.infoAt;
     const auto attitudes = hemisphereAttitudes(desc);
     const std::vector<SectionRange> ranges = sectionRanges(desc);
     for (uint32_t i = 0; i < n; ++i)
@@ -224,11 +244,7 @@ Bytes writeClipMBA(const ClipDesc& desc)
         image.put<uint32_t>(infoAt + 8 * i, ranges[i].first);
         image.put<uint32_t>(infoAt + 8 * i + 4, image.size() - sectionAt);
     }
-    if (desc.trajectory)
-        image.put<uint32_t>(52, writeKeyframeTrajectory(image, desc));
-    writeNameTable(image, desc, 56);
-    image.alignEnd(16);
-    return image.take();
+    return finishKeyframeClip(image, desc);
 }
 
 namespace {
