@@ -1,5 +1,7 @@
 #include "QMRU/GeomUtils.h"
 
+#include "QMP/Matrix34.h"
+
 #include <cmath>
 
 namespace QMRU::GeomUtils {
@@ -122,6 +124,89 @@ int closestPointOnEllipse4(QMP::vpu::vector4_t& ioX, QMP::vpu::vector4_t& ioY, c
             ioY.v[lane] = -ioY.v[lane];
     }
     return allConverged ? pass : kMaxIterations + 1;
+}
+
+namespace {
+
+constexpr float kFloatMin = 1.17549435e-38f;
+
+void normaliseOrX(QMP::Vector3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length < kFloatMin)
+    {
+        v = {1.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const float inverse = 1.0f / length;
+    v = {v.x * inverse, v.y * inverse, v.z * inverse, 0.0f};
+}
+
+// R * v for the rotation matrix of q written without assuming unit length.
+QMP::Vector3 rotateRow(const QMP::Quat& q, const QMP::Vector3& v)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    const float r00 = w * w + x * x - y * y - z * z, r01 = 2.0f * (x * y - w * z), r02 = 2.0f * (x * z + w * y);
+    const float r10 = 2.0f * (x * y + w * z), r11 = w * w - x * x + y * y - z * z, r12 = 2.0f * (y * z - w * x);
+    const float r20 = 2.0f * (x * z - w * y), r21 = 2.0f * (y * z + w * x), r22 = w * w - x * x - y * y + z * z;
+    return {r00 * v.x + r01 * v.y + r02 * v.z, r10 * v.x + r11 * v.y + r12 * v.z, r20 * v.x + r21 * v.y + r22 * v.z,
+            0.0f};
+}
+
+void rotateAxes(QMP::Matrix34& m, const QMP::Vector3& from, const QMP::Vector3& direction)
+{
+    QMP::Quat q;
+    q.forRotation(from, direction);
+    m.xAxis = rotateRow(q, m.xAxis);
+    m.yAxis = rotateRow(q, m.yAxis);
+    m.zAxis = rotateRow(q, m.zAxis);
+}
+
+} // namespace
+
+void calculateOrthonormalVectors(QMP::Vector3& outFirst, QMP::Vector3& outSecond, const QMP::Vector3& a,
+                                 const QMP::Vector3& b)
+{
+    // Read a and b before writing: callers pass matrix rows that may alias.
+    const QMP::Vector3 aCopy = a;
+    const QMP::Vector3 bCopy = b;
+    outFirst = aCopy.cross(bCopy);
+    outSecond = bCopy * aCopy.magnitudeSquared() - aCopy * aCopy.dot(bCopy);
+    normaliseOrX(outFirst);
+    normaliseOrX(outSecond);
+}
+
+void setTMFromXAxis(QMP::Matrix34& outMatrix, const QMP::Vector3& xAxis, const QMP::Vector3& hint,
+                    const QMP::Vector3& translation)
+{
+    outMatrix.xAxis = xAxis;
+    calculateOrthonormalVectors(outMatrix.zAxis, outMatrix.yAxis, outMatrix.xAxis, hint);
+    outMatrix.translation = translation;
+}
+
+void calcTMFromXAxis(QMP::Matrix34& outMatrix, const QMP::Vector3& xAxis, const QMP::Vector3& hint,
+                     const QMP::Vector3& translation)
+{
+    setTMFromXAxis(outMatrix, xAxis, hint, translation);
+}
+
+void calcTMFromYAxisNegZ(QMP::Matrix34& outMatrix, const QMP::Vector3& yAxis, const QMP::Vector3& hint,
+                         const QMP::Vector3& translation)
+{
+    outMatrix.yAxis = yAxis;
+    calculateOrthonormalVectors(outMatrix.zAxis, outMatrix.xAxis, outMatrix.yAxis, hint);
+    outMatrix.zAxis = {-outMatrix.zAxis.x, -outMatrix.zAxis.y, -outMatrix.zAxis.z, outMatrix.zAxis.w};
+    outMatrix.translation = translation;
+}
+
+void rotateTMToDirection(QMP::Matrix34& ioMatrix, const QMP::Vector3& direction)
+{
+    rotateAxes(ioMatrix, ioMatrix.xAxis, direction);
+}
+
+void rotateFrameToDirection(QMP::Matrix34& ioMatrix, const QMP::Vector3& direction)
+{
+    rotateAxes(ioMatrix, ioMatrix.yAxis, direction);
 }
 
 } // namespace QMRU::GeomUtils

@@ -3,6 +3,7 @@
 #include "QMP/Assert.h"
 #include "QMRU/GeomUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace QMRU::JointLimits {
@@ -80,10 +81,15 @@ QMP::Quat compose(const TwistSwing& p)
             -b * (a * p.twist * p.swing2 - (a - 1.0f) * p.swing1), (b - 1.0f) * (a - 1.0f)};
 }
 
-uint32_t clampSimple(const Params& params, QMP::Quat& q)
+namespace {
+
+// The twist clamp and every swing rule but the ellipse projection. Answers the
+// flags raised so far; outNeedsEllipse is set when the pair lies outside the
+// ellipse and must be projected onto it (flag 2 is then raised by the caller).
+uint32_t clampParameters(const Params& params, TwistSwing& p, bool& outNeedsEllipse)
 {
-    TwistSwing p = decompose(q);
     uint32_t flags = 0;
+    outNeedsEllipse = false;
 
     if (p.twist < params.lowerTwist)
     {
@@ -98,15 +104,13 @@ uint32_t clampSimple(const Params& params, QMP::Quat& q)
 
     if (ellipseLimits(params))
     {
-        if (outsideEllipse(params, p.swing1, p.swing2))
-        {
-            GeomUtils::closestPointOnEllipse(p.swing1, p.swing2, params.swingLimit1, params.swingLimit2);
-            flags |= kSwingLimited;
-        }
+        outNeedsEllipse = outsideEllipse(params, p.swing1, p.swing2);
     }
     else if (bothSwingLimitsZero(params))
     {
-        // Removed only if the rotation is rebuilt for the twist.
+        // A hinge: the swing is locked.
+        if (p.swing1 != 0.0f || p.swing2 != 0.0f)
+            flags |= kSwingLimited;
         p.swing1 = 0.0f;
         p.swing2 = 0.0f;
     }
@@ -123,7 +127,21 @@ uint32_t clampSimple(const Params& params, QMP::Quat& q)
             }
         }
     }
+    return flags;
+}
 
+} // namespace
+
+uint32_t clampSimple(const Params& params, QMP::Quat& q)
+{
+    TwistSwing p = decompose(q);
+    bool needsEllipse = false;
+    uint32_t flags = clampParameters(params, p, needsEllipse);
+    if (needsEllipse)
+    {
+        GeomUtils::closestPointOnEllipse(p.swing1, p.swing2, params.swingLimit1, params.swingLimit2);
+        flags |= kSwingLimited;
+    }
     if (flags != 0)
         q = compose(p);
     return flags;
@@ -157,18 +175,59 @@ uint32_t isViolatedSimple(const Params& params, const QMP::Quat& q)
     return flags;
 }
 
+namespace {
+
+// The limit test of the reference-interpolating clamp: the hard test for
+// smoothness 0, otherwise a degree of violation above 1 (answered as 3).
+uint32_t violation(const Params& params, const QMP::Quat& q, float smoothness)
+{
+    if (smoothness == 0.0f)
+        return isViolatedSimple(params, q);
+    return degreeOfViolationSimple(params, q, smoothness) > 1.0f ? (kTwistLimited | kSwingLimited) : 0u;
+}
+
+} // namespace
+
+float degreeOfViolationSimple(const Params& params, const QMP::Quat& q, float smoothness)
+{
+    const TwistSwing p = decompose(q);
+    float sum = 0.0f;
+    const float halfRange = (params.upperTwist - params.lowerTwist) * 0.5f;
+    if (halfRange > 1e-6f)
+    {
+        float t = std::fabs(p.twist - (params.lowerTwist * 0.5f + params.upperTwist * 0.5f)) / halfRange;
+        if (t < 1.0f)
+        {
+            const float v = std::clamp(smoothness, 1e-5f, 0.99f);
+            const float a = (1.0f - v) / (v * v);
+            t = (a + 1.0f) / a * (-1.0f / (a * (t - 1.0f) - 1.0f) - 1.0f) + 1.0f;
+        }
+        sum += t * t;
+    }
+    if (params.swingLimit1 > 1e-6f)
+    {
+        const float u = p.swing1 / params.swingLimit1;
+        sum += u * u;
+    }
+    if (params.swingLimit2 > 1e-6f)
+    {
+        const float u = p.swing2 / params.swingLimit2;
+        sum += u * u;
+    }
+    return sum;
+}
+
 uint32_t clampByInterpolationSimple(const Params& params, const QMP::Quat& reference, QMP::Quat& q, float smoothness,
                                     float* outFraction)
 {
     if (bothSwingLimitsZero(params))
         return clampSimple(params, q);
-    QMP_ASSERT(smoothness == 0.0f, "the soft limit test (smoothness %g) is not built yet", static_cast<double>(smoothness));
 
     QMP::Quat target = q;
     if (target.dot(reference) < 0.0f)
         target = -target;
 
-    uint32_t result = isViolatedSimple(params, target);
+    uint32_t result = violation(params, target, smoothness);
     if (result == 0)
     {
         if (outFraction)
@@ -183,11 +242,11 @@ uint32_t clampByInterpolationSimple(const Params& params, const QMP::Quat& refer
     {
         const float m = 0.5f * (lo + hi);
         candidate.quickSlerp(reference, target, m);
-        const uint32_t violation = isViolatedSimple(params, candidate);
-        if (violation != 0)
+        const uint32_t found = violation(params, candidate, smoothness);
+        if (found != 0)
         {
             hi = m;
-            result = violation;
+            result = found;
         }
         else
         {
@@ -200,6 +259,62 @@ uint32_t clampByInterpolationSimple(const Params& params, const QMP::Quat& refer
     return result;
 }
 
+float limitByAccumulatedViolationSimple(const Params& params, const QMP::Quat& reference, QMP::Quat& q,
+                                        float violationBudget, float smoothness, float* outFraction)
+{
+    constexpr int kSamples = 20;
+    constexpr float kStep = 1.0f / static_cast<float>(kSamples - 1);
+
+    QMP::Quat target = q;
+    if (bothSwingLimitsZero(params))
+    {
+        // A hinge keeps only its twist.
+        const float twistSquared = target.x * target.x + target.w * target.w;
+        if (twistSquared <= 1e-6f)
+        {
+            target = QMP::Quat::identity();
+        }
+        else
+        {
+            const float inverse = 1.0f / std::sqrt(twistSquared);
+            target = {target.x * inverse, 0.0f, 0.0f, target.w * inverse};
+        }
+    }
+    if (target.dot(reference) < 0.0f)
+        target = -target;
+
+    float sum = 0.0f;
+    float degree = 0.0f;
+    float fraction = 1.0f;
+    QMP::Quat candidate = target;
+    bool broke = false;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        const float u = static_cast<float>(i) * kStep;
+        candidate.quickSlerp(reference, target, u);
+        degree = degreeOfViolationSimple(params, candidate, smoothness);
+        const float previousSum = sum;
+        sum += std::fabs(degree);
+        if (violationBudget < sum)
+        {
+            // Interpolate where between the previous sample and this one the
+            // budget runs out (never before the reference itself).
+            const float previousU = static_cast<float>(i - 1) * kStep;
+            fraction = previousU + (violationBudget - previousSum) / (sum - previousSum) * kStep;
+            fraction = std::clamp(fraction, 0.0f, 1.0f);
+            candidate.quickSlerp(reference, target, fraction);
+            broke = true;
+            break;
+        }
+    }
+    if (!broke)
+        fraction = 1.0f;
+    q = candidate;
+    if (outFraction)
+        *outFraction = fraction;
+    return degree;
+}
+
 uint32_t clampByInterpolation(const Params& params, const QMP::Quat& reference, QMP::Quat& q, float smoothness,
                               float* outFraction)
 {
@@ -209,6 +324,82 @@ uint32_t clampByInterpolation(const Params& params, const QMP::Quat& reference, 
     if (flags != 0)
         q = fromLimitFrame(params, local);
     return flags;
+}
+
+void Params4::setLane(int lane, const Params& params)
+{
+    frame.x[lane] = params.frame.x;
+    frame.y[lane] = params.frame.y;
+    frame.z[lane] = params.frame.z;
+    frame.w[lane] = params.frame.w;
+    offset.x[lane] = params.offset.x;
+    offset.y[lane] = params.offset.y;
+    offset.z[lane] = params.offset.z;
+    offset.w[lane] = params.offset.w;
+    lowerTwist[lane] = params.lowerTwist;
+    lowerSwing1[lane] = params.lowerSwing1;
+    lowerSwing2[lane] = params.lowerSwing2;
+    upperTwist[lane] = params.upperTwist;
+    swingLimit1[lane] = params.swingLimit1;
+    swingLimit2[lane] = params.swingLimit2;
+}
+
+Params Params4::lane(int lane) const
+{
+    Params p;
+    p.frame = {frame.x[lane], frame.y[lane], frame.z[lane], frame.w[lane]};
+    p.offset = {offset.x[lane], offset.y[lane], offset.z[lane], offset.w[lane]};
+    p.lowerTwist = lowerTwist[lane];
+    p.lowerSwing1 = lowerSwing1[lane];
+    p.lowerSwing2 = lowerSwing2[lane];
+    p.upperTwist = upperTwist[lane];
+    p.swingLimit1 = swingLimit1[lane];
+    p.swingLimit2 = swingLimit2[lane];
+    return p;
+}
+
+void clamp4(uint32_t outFlags[4], const Params4& params, QMP::vpu::QuatMP& q)
+{
+    QMP::Quat lanes[4];
+    q.store(lanes);
+    Params laneParams[4];
+    QMP::Quat local[4];
+    TwistSwing parameters[4];
+    bool needsEllipse[4];
+    QMP::vpu::vector4_t swing1;
+    QMP::vpu::vector4_t swing2;
+    QMP::vpu::vector4_t radius1 = QMP::vpu::vector4_t::splat(1.0f);
+    QMP::vpu::vector4_t radius2 = QMP::vpu::vector4_t::splat(1.0f);
+    bool anyEllipse = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        laneParams[i] = params.lane(i);
+        local[i] = toLimitFrame(laneParams[i], lanes[i]);
+        parameters[i] = decompose(local[i]);
+        outFlags[i] = clampParameters(laneParams[i], parameters[i], needsEllipse[i]);
+        swing1[i] = parameters[i].swing1;
+        swing2[i] = parameters[i].swing2;
+        if (needsEllipse[i])
+        {
+            radius1[i] = laneParams[i].swingLimit1;
+            radius2[i] = laneParams[i].swingLimit2;
+            anyEllipse = true;
+        }
+    }
+    if (anyEllipse)
+        GeomUtils::closestPointOnEllipse4(swing1, swing2, radius1, radius2);
+    for (int i = 0; i < 4; ++i)
+    {
+        if (needsEllipse[i])
+        {
+            parameters[i].swing1 = swing1[i];
+            parameters[i].swing2 = swing2[i];
+            outFlags[i] |= kSwingLimited;
+        }
+        if (outFlags[i] != 0)
+            lanes[i] = fromLimitFrame(laneParams[i], compose(parameters[i]));
+    }
+    q = QMP::vpu::QuatMP::load(lanes);
 }
 
 uint32_t clampRotationMagnitude(const QMP::Quat& reference, QMP::Quat& q, float minCosHalfAngle)

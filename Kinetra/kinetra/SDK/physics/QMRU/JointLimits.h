@@ -16,6 +16,7 @@
 // swing was limited; 0 means q is exactly as it was passed in.
 
 #include "QMP/Quat.h"
+#include "QMP/Vpu.h"
 
 #include <cstdint>
 
@@ -63,9 +64,10 @@ QMP::Quat compose(const TwistSwing& params);
 //  - Either semi-axis below 0.001: each swing parameter whose magnitude is
 //    above 1e-6 is clamped to plus or minus its own semi-axis (flag 2 when it
 //    changes).
-//  - Both semi-axes exactly 0: the swing parameters are set to 0 without a
-//    flag, so the swing is removed only when the twist was limited in the same
-//    call; otherwise the rotation comes back unchanged with 0.
+//  - Both semi-axes exactly 0: the joint is a hinge and its swing is locked.
+//    Any swing is removed (flag 2 when a swing parameter was not 0), whether
+//    or not the twist was limited in the same call. The limb IK and the rig's
+//    clamp both set a hinge up this way, so a free swing is never meant.
 uint32_t clampSimple(const Params& params, QMP::Quat& q);
 
 // clampSimple in the joint's own frame: local = conj(frame) * q * offset is
@@ -77,21 +79,68 @@ uint32_t clamp(const Params& params, QMP::Quat& q);
 // [lowerTwist, upperTwist]; 2 swing outside the ellipse (both semi-axes at
 // least 0.001) or a component of magnitude above 1e-6 beyond its semi-axis
 // (either semi-axis below 0.001). Both semi-axes exactly 0: no swing
-// violation.
+// violation (the clamps strip such a swing instead; see clampSimple).
 uint32_t isViolatedSimple(const Params& params, const QMP::Quat& q);
+
+// How far q (in the limit frame) lies towards or beyond its limits: 0 at the
+// centre, 1 on one component's limit, growing outside. The sum of
+//  - the twist term t^2, t = |twist - centre| / half-range (only when the
+//    half-range is above 1e-6); inside the range t is first remapped by a
+//    curve that keeps 0 at 0 and 1 at 1 and, for a small smoothness, stays
+//    near 0 until close to the limit (smoothness clamped to [1e-5, 0.99]; near
+//    1 it is almost linear);
+//  - (swing1 / swingLimit1)^2 and (swing2 / swingLimit2)^2, each only when its
+//    semi-axis is above 1e-6.
+float degreeOfViolationSimple(const Params& params, const QMP::Quat& q, float smoothness);
 
 // Clamps q by moving it back along the quick-slerp path from reference (which
 // must lie inside the limits) to q: ten bisection steps find the largest
 // fraction whose rotation is inside; q becomes that rotation and the fraction
 // goes to outFraction (when given). q inside the limits: fraction 1, result
 // 0, q unchanged. Both swing limits 0: clampSimple(q), fraction not written.
-// Only smoothness 0 (the hard limit test) is supported: a soft test stops.
+// Smoothness 0 uses the hard test (isViolatedSimple, result its flags); any
+// other smoothness counts a rotation as violating when its
+// degreeOfViolationSimple is above 1 (result 3).
 uint32_t clampByInterpolationSimple(const Params& params, const QMP::Quat& reference, QMP::Quat& q, float smoothness,
                                     float* outFraction);
 // The same in the joint's own frame (reference and q taken into the limit
 // frame and q back; q not written with result 0).
 uint32_t clampByInterpolation(const Params& params, const QMP::Quat& reference, QMP::Quat& q, float smoothness,
                               float* outFraction);
+
+// Moves q back along the quick-slerp path from reference until the summed
+// degree of violation of 20 evenly spaced samples (u = 0, 1/19, ..., 1) would
+// pass violationBudget; q becomes the rotation at the interpolated fraction
+// where the budget runs out (or the path's end, fraction 1). A hinge (both
+// swing limits 0) first loses its swing. The fraction goes to outFraction
+// when given; answers the last degree of violation computed.
+float limitByAccumulatedViolationSimple(const Params& params, const QMP::Quat& reference, QMP::Quat& q,
+                                        float violationBudget, float smoothness, float* outFraction);
+
+// Four limit records side by side, one per lane (structure of arrays). Only
+// the upper swings are semi-axes; the lower swings are carried along.
+struct Params4
+{
+    QMP::vpu::QuatMP frame;
+    QMP::vpu::QuatMP offset;
+    QMP::vpu::vector4_t lowerTwist;
+    QMP::vpu::vector4_t lowerSwing1;
+    QMP::vpu::vector4_t lowerSwing2;
+    QMP::vpu::vector4_t upperTwist;
+    QMP::vpu::vector4_t swingLimit1;
+    QMP::vpu::vector4_t swingLimit2;
+
+    // Lane `lane` from / to a single record.
+    void setLane(int lane, const Params& params);
+    Params lane(int lane) const;
+};
+static_assert(sizeof(Params4) == 224);
+
+// clamp on four lanes at once: lane i of q is clamped against lane i of the
+// records in the joint's own frame, with the ellipse projections of all lanes
+// made together. Every lane ends exactly as clamp leaves it; lane i's flags go
+// to outFlags[i].
+void clamp4(uint32_t outFlags[4], const Params4& params, QMP::vpu::QuatMP& q);
 
 // Limits how far q may turn: when |q.w| < minCosHalfAngle, q is pulled toward
 // reference (scaled by |q.w| / minCosHalfAngle and blended with the rest of
