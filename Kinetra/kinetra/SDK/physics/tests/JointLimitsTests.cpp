@@ -97,9 +97,10 @@ TEST(JointLimits, ClampSimpleTable)
         {"narrow axis, both beyond", limits(-1.0f, 1.0f, 0.0005f, 0.2f), {0.0f, -0.3f, -0.4f}, 2,
          {0.0f, -0.0005f, -0.2f}},
         {"narrow axis, tiny component", limits(-1.0f, 1.0f, 0.5f, 0.0f), {0.0f, 0.3f, 5e-7f}, 0, {0.0f, 0.3f, 5e-7f}},
-        // Both semi-axes 0: the swing goes only together with a twist clamp.
-        {"no swing, twist inside", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.3f, 0.2f}, 0, {0.1f, 0.3f, 0.2f}},
-        {"no swing, twist beyond", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.6f, 0.3f, 0.2f}, 1, {0.3f, 0.0f, 0.0f}},
+        // Both semi-axes 0: a hinge; its swing is always removed (flag 2).
+        {"hinge, twist inside", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.3f, 0.2f}, 2, {0.1f, 0.0f, 0.0f}},
+        {"hinge, twist beyond", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.6f, 0.3f, 0.2f}, 3, {0.3f, 0.0f, 0.0f}},
+        {"hinge, pure twist", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.0f, 0.0f}, 0, {0.1f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases)
     {
