@@ -128,9 +128,14 @@ void solvePosition(const Params& params, PosQuat chain[4], const PosQuat& endTar
                 {
                     const QMP::Vector3 nu = normalisedOr(pu, kXAxis);
                     const QMP::Vector3 nl = normalisedOr(pl, kXAxis);
+                    // The tangent of half the bend, sin / (1 + cos): the same
+                    // as sqrt((1 - c) / (1 + c)) without its loss of precision
+                    // near a straight chain; capped as for c = -0.9999.
+                    const QMP::Vector3 sine = nu.cross(nl);
                     const float cosine = std::clamp(nu.dot(nl), -0.9999f, 1.0f);
-                    float bend = std::sqrt((1.0f - cosine) / (1.0f + cosine));
-                    if (nu.cross(nl).dot(h) < 0.0f)
+                    float bend = nu.dot(nl) < -0.9999f ? std::sqrt((1.0f - cosine) / (1.0f + cosine))
+                                                       : sine.magnitude() / (1.0f + cosine);
+                    if (sine.dot(h) < 0.0f)
                         bend = -bend;
                     if (std::fabs(bend) < params.minBendTanHalfAngle)
                     {

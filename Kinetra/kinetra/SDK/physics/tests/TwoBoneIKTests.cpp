@@ -1,0 +1,256 @@
+#include "QMRU/TwoBoneIK.h"
+
+#include "QMRU/DebugDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using QMP::Quat;
+using QMP::Vector3;
+using QMRU::GeomUtils::PosQuat;
+namespace TB = QMRU::TwoBoneIK;
+
+constexpr float kPi = 3.14159265f;
+
+Quat axisAngle(const Vector3& axis, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
+}
+
+// Root at the origin, unit upper and lower bones along x, bent by `bend`
+// about z at the mid joint, no effector offset.
+struct Chain
+{
+    PosQuat e[4];
+    explicit Chain(float bend = 0.3f, Vector3 lower = {1.0f, 0.0f, 0.0f})
+    {
+        e[0] = {{}, Quat::identity()};
+        e[1] = {{1.0f, 0.0f, 0.0f}, axisAngle({0.0f, 0.0f, 1.0f}, bend)};
+        e[2] = {lower, Quat::identity()};
+        e[3] = {{}, Quat::identity()};
+    }
+    Vector3 mid() const { return e[0].t + e[0].q.rotateVector(e[1].t); }
+    Vector3 end() const { return mid() + (e[0].q * e[1].q).rotateVector(e[2].t); }
+    Vector3 upperDirection() const { return e[0].q.rotateVector({1.0f, 0.0f, 0.0f}); }
+    Vector3 lowerDirection() const { return (e[0].q * e[1].q).rotateVector({1.0f, 0.0f, 0.0f}); }
+};
+
+void expectNear(const Vector3& a, const Vector3& b, float tolerance, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+bool finite(const Quat& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+PosQuat at(const Vector3& t)
+{
+    return {t, Quat::identity()};
+}
+
+TEST(TwoBoneIK, ReachEquationRoots)
+{
+    // Unit bones, target at sqrt 2: the hinge turns a quarter either way.
+    float t1 = 0.0f;
+    float t2 = 0.0f;
+    ASSERT_EQ(TB::solveHingeRotation({0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, std::sqrt(2.0f), 1.0f,
+                                     t1, t2, nullptr),
+              1);
+    EXPECT_NEAR(std::fabs(t1), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(t2), 1.0f, 1e-5f);
+    EXPECT_NEAR(t1 + t2, 0.0f, 1e-5f);
+    // A lower bone of 1e-4 or less: nothing.
+    EXPECT_EQ(TB::solveHingeRotation({0.0f, 0.0f, 1.0f}, {1e-4f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 1.0f, 1.0f, t1, t2,
+                                     nullptr),
+              0);
+}
+
+TEST(TwoBoneIK, ReachableTargetsAreMet)
+{
+    const Vector3 targets[] = {{1.0f, 1.0f, 0.0f}, {0.5f, 1.2f, 0.3f}, {-0.4f, 0.2f, 1.1f}, {0.2f, 0.1f, 0.0f}};
+    for (const Vector3& target : targets)
+    {
+        Chain chain;
+        TB::Params params;
+        TB::solve(params, chain.e, at(target), nullptr);
+        expectNear(chain.end(), target, 1e-4f, "end on target");
+        EXPECT_NEAR((chain.mid() - chain.e[0].t).magnitude(), 1.0f, 1e-5f); // rigid bones
+    }
+}
+
+TEST(TwoBoneIK, OutOfReachStraightensTowardsTheTarget)
+{
+    struct Case
+    {
+        float fraction;
+        Vector3 target;
+    } cases[] = {{0.9f, {5.0f, 0.0f, 0.0f}}, {1.0f, {3.0f, 1.0f, -1.0f}}, {0.9f, {0.0f, -4.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        Chain chain;
+        TB::Params params;
+        params.maxReachFraction = c.fraction;
+        TB::solve(params, chain.e, at(c.target), nullptr);
+        const Vector3 direction = c.target * (1.0f / c.target.magnitude());
+        // Reach 0.9 with unit bones: the end stops at 1.8.
+        expectNear(chain.end(), direction * (2.0f * c.fraction), 1e-4f, "end on the target line");
+        if (c.fraction == 1.0f)
+            expectNear(chain.mid(), direction, 5e-4f, "straight chain");
+    }
+}
+
+TEST(TwoBoneIK, MinimumBendHoldsWithHingeLimits)
+{
+    struct Case
+    {
+        float tanHalf;
+        float degrees;
+    } cases[] = {{1.0f, 90.0f}, {0.26794919f, 30.0f}};
+    for (const Case& c : cases)
+    {
+        Chain chain;
+        TB::Params params;
+        params.useHingeLimits = true;
+        params.minBendTanHalfAngle = c.tanHalf;
+        TB::solve(params, chain.e, at({5.0f, 0.0f, 0.0f}), nullptr);
+        const Vector3 u = chain.upperDirection();
+        const Vector3 l = chain.lowerDirection();
+        EXPECT_NEAR(std::acos(std::fmin(1.0f, u.dot(l))) * 180.0f / kPi, c.degrees, 1e-2f) << c.tanHalf;
+        // Bent the positive way about the hinge.
+        const Vector3 hinge = chain.e[0].q.rotateVector({0.0f, 0.0f, 1.0f});
+        EXPECT_GT(u.cross(l).dot(hinge), 0.0f);
+        // Pointing at the target, falling short of it.
+        const Vector3 end = chain.end();
+        EXPECT_NEAR(end.y, 0.0f, 1e-4f);
+        EXPECT_LT(end.x, 2.0f);
+    }
+}
+
+TEST(TwoBoneIK, HingeFadeAppliesHalfTheTurn)
+{
+    auto midAngle = [](float fadeRange) {
+        Chain chain(0.0f);
+        TB::Params params;
+        params.hingeFadeRange = fadeRange;
+        TB::solvePosition(params, chain.e, at({1.0f, 0.5f, 0.0f}), nullptr);
+        const Quat& q = chain.e[1].q;
+        return 2.0f * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), q.w);
+    };
+    const float full = midAngle(0.0f);
+    ASSERT_GT(full, 0.5f);
+    // Both bones across the hinge: w = 1 x 1 / 2.
+    EXPECT_NEAR(midAngle(2.0f), 0.5f * full, 2e-3f);
+    // A range of 1 or less fades nothing here.
+    EXPECT_NEAR(midAngle(1.0f), full, 1e-4f);
+}
+
+TEST(TwoBoneIK, SwivelAngleTurnsTheMidJointAboutTheTargetLine)
+{
+    const Vector3 target{1.2f, 0.0f, 0.0f};
+    Chain plain;
+    TB::Params params;
+    TB::solve(params, plain.e, at(target), nullptr);
+    Chain swivelled;
+    params.swivelAngle = kPi / 2.0f;
+    TB::solve(params, swivelled.e, at(target), nullptr);
+    const Vector3 expectedMid = axisAngle({1.0f, 0.0f, 0.0f}, kPi / 2.0f).rotateVector(plain.mid());
+    expectNear(swivelled.mid(), expectedMid, 1e-4f, "a right-handed quarter turn");
+    expectNear(swivelled.end(), plain.end(), 1e-4f, "end unchanged");
+    EXPECT_GT(std::fabs(plain.mid().y), 0.5f); // the fixture is bent
+}
+
+TEST(TwoBoneIK, FlippedHingeAxisGivesTheSameSolutionWithoutLimits)
+{
+    Chain a;
+    Chain b;
+    TB::Params params;
+    TB::solve(params, a.e, at({0.9f, 0.9f, 0.2f}), nullptr);
+    params.hingeAxis = {0.0f, 0.0f, -1.0f};
+    TB::solve(params, b.e, at({0.9f, 0.9f, 0.2f}), nullptr);
+    expectNear(a.mid(), b.mid(), 1e-4f, "mid");
+    expectNear(a.end(), b.end(), 1e-4f, "end");
+}
+
+TEST(TwoBoneIK, DegenerateLowerBonesLeaveTheMidJoint)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3 lower;
+    } cases[] = {{"along the hinge axis", {0.0f, 0.0f, 1.0f}}, {"shorter than 1e-4", {5e-5f, 0.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        Chain chain(0.3f, c.lower);
+        const Quat midBefore = chain.e[1].q;
+        TB::Params params;
+        params.useHingeLimits = true;
+        params.hingeFadeRange = 0.5f;
+        TB::solve(params, chain.e, at({0.5f, 1.0f, 0.2f}), nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(finite(chain.e[i].q)) << c.name;
+        EXPECT_EQ(chain.e[1].q.x, midBefore.x) << c.name;
+        EXPECT_EQ(chain.e[1].q.z, midBefore.z) << c.name;
+        EXPECT_EQ(chain.e[1].q.w, midBefore.w) << c.name;
+        // Only the root turned: the end now points at the target.
+        const Vector3 end = chain.end();
+        const Vector3 target{0.5f, 1.0f, 0.2f};
+        EXPECT_NEAR(end.dot(target) / (end.magnitude() * target.magnitude()), 1.0f, 1e-5f) << c.name;
+    }
+}
+
+TEST(TwoBoneIK, EffectorMeetsTheTargetWithItsOrientation)
+{
+    Chain chain;
+    chain.e[3] = {{0.2f, 0.1f, 0.0f}, axisAngle({0.0f, 1.0f, 0.0f}, 0.4f)};
+    PosQuat target{{0.7f, 1.1f, 0.4f}, axisAngle({0.6f, 0.0f, 0.8f}, 1.1f)};
+    TB::Params params;
+    params.endEffectorOrientationWeight = 1.0f;
+    TB::solve(params, chain.e, target, nullptr);
+    PosQuat world = chain.e[0];
+    for (int i = 1; i < 4; ++i)
+        world = QMRU::GeomUtils::compose(world, chain.e[i]);
+    expectNear(world.t, target.t, 1e-4f, "effector position");
+    EXPECT_NEAR(std::fabs(world.q.dot(target.q)), 1.0f, 1e-4f);
+}
+
+TEST(TwoBoneIK, DebugLines)
+{
+    auto draw = std::make_unique<QMRU::GeomUtils::DebugDraw>();
+    draw->offset = {};
+    draw->rotation = Quat::identity();
+    Chain chain;
+    TB::Params params;
+    TB::solve(params, chain.e, at({1.0f, 1.0f, 0.0f}), draw.get());
+    EXPECT_EQ(draw->numLines, 4u + 3u); // the chain, then the cross
+    expectNear(draw->lineEnds[2], chain.end(), 1e-5f, "third line ends at the end joint");
+
+    draw->numLines = 0;
+    TB::solvePosition(params, chain.e, at({1.0f, 1.0f, 0.0f}), draw.get());
+    EXPECT_EQ(draw->numLines, 3u + 3u);
+
+    // The hybrid IK's angle query draws two circles of 50 chords.
+    draw->numLines = 0;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    ASSERT_EQ(TB::solveHingeAngles({0.0f, 0.0f, 1.0f}, chain.e, {1.0f, 1.0f, 0.0f}, a1, a2, 1.0f, draw.get()), 1);
+    EXPECT_GT(draw->numLines, 100u);
+    // The two hinge angles of unit bones for a target at sqrt 2 from a
+    // chain bent by 0.3: the bend becomes a quarter turn either way.
+    Chain fresh;
+    ASSERT_EQ(TB::solveHingeAngles({0.0f, 0.0f, 1.0f}, fresh.e, {1.0f, 1.0f, 0.0f}, a1, a2, 1.0f, nullptr), 1);
+    const float smaller = std::fabs(a1) < std::fabs(a2) ? a1 : a2;
+    const float larger = std::fabs(a1) < std::fabs(a2) ? a2 : a1;
+    EXPECT_NEAR(smaller, kPi / 2.0f - 0.3f, 1e-4f);
+    EXPECT_NEAR(larger, -kPi / 2.0f - 0.3f, 1e-4f);
+}
+
+} // namespace
