@@ -1,5 +1,7 @@
 #include "QMRU/PointIK.h"
 
+#include "QMP/Assert.h"
+
 #include "QMRU/DebugDraw.h"
 #include "QMRU/IKRecords.h"
 #include "QMRU/internal/IKMaths.h"
@@ -195,6 +197,7 @@ void solve(const Params& params, PosQuat* joints, const uint32_t* chain, uint32_
 {
     if (chainLength == 0)
         return;
+    QMP_ASSERT(params.jointParams != nullptr, "the point IK needs the joint records of its %u joints", chainLength);
     const PosQuat& root = joints[chain[0]];
     const PosQuat rootPivot = rootParent ? PosQuat{rootParent->t + rootParent->q.rotateVector(root.t), rootParent->q}
                                          : PosQuat{root.t, QMP::Quat::identity()};
