@@ -33,7 +33,9 @@ void DebugDraw::drawLine(const QMP::Vector3& start, const QMP::Vector3& end, con
 void DebugDraw::drawDashedLine(const QMP::Vector3& start, const QMP::Vector3& end, float dashLength,
                                const QMP::Vector3& colour)
 {
-    if (isFull())
+    // Nothing would be kept: return before walking (a filtered-out line of
+    // many tiny dashes would otherwise walk for long).
+    if (isFull() || (currentTag != filterTag && currentTag != kAnyTag && filterTag != kAnyTag))
         return;
     const QMP::Vector3 delta = end - start;
     const float lengthSquared = delta.magnitudeSquared();

@@ -1,0 +1,116 @@
+// The solvers run per frame: after set-up they take no heap memory.
+
+#include "QMRU/DebugDraw.h"
+#include "QMRU/IKRecords.h"
+#include "QMRU/PointIK.h"
+#include "QMRU/TwoBoneIK.h"
+#include "RetargetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The replacement pair below is malloc and free; GCC takes free inside a
+// replaced operator delete for a mismatch with operator new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_allocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    ::operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    ::operator delete(p);
+}
+
+namespace {
+
+using QMP::Quat;
+using QMP::Vector3;
+using QMRU::GeomUtils::PosQuat;
+
+TEST(NoAllocation, SolversAndRetargetTakeNoHeapMemory)
+{
+    // Set-up, allowed to allocate.
+    RetargetFixture::Rig source;
+    source.add(-1, 0);
+    source.add(0, 1);
+    source.add(1, 1);
+    source.add(2, 1);
+    RetargetFixture::Rig target;
+    target.add(-1, 0);
+    target.add(0, 1);
+    target.add(1, 1);
+    target.joints[2].hasLimits = 1;
+    target.joints[2].flags = QMRU::FKRetarget::kJointFlagChainLimit;
+    RetargetFixture::Solver retarget(source, target);
+    ASSERT_TRUE(retarget.prepared);
+    RetargetFixture::Pose in(source.count());
+    RetargetFixture::Pose out(target.count());
+    auto draw = std::make_unique<QMRU::GeomUtils::DebugDraw>();
+    QMRU::IKJointParams joints[3];
+    for (QMRU::IKJointParams& j : joints)
+    {
+        j.setDefaults();
+        j.limitsEnabled = 1;
+        j.limits.swingLimit1 = 0.2f;
+    }
+    PosQuat chain[4] = {{{}, Quat::identity()},
+                        {{1.0f, 0.0f, 0.0f}, Quat::identity()},
+                        {{1.0f, 0.0f, 0.0f}, Quat::identity()},
+                        {{}, Quat::identity()}};
+    uint32_t indices[3] = {0, 1, 2};
+    QMRU::PointIK::Params pointParams;
+    pointParams.jointParams = joints;
+
+    // The counter sees allocations at all.
+    g_allocations = 0;
+    g_counting = true;
+    delete new int(3);
+    g_counting = false;
+    ASSERT_EQ(g_allocations.load(), 1);
+
+    g_allocations = 0;
+    g_counting = true;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        draw->numLines = 0;
+        QMRU::TwoBoneIK::Params params;
+        QMRU::TwoBoneIK::solve(params, chain, {{1.0f, 0.5f + 0.1f * frame, 0.2f}, Quat::identity()}, draw.get());
+        QMRU::PointIK::solve(pointParams, chain, indices, 3, {0.0f, 2.0f, 1.0f}, nullptr, draw.get());
+        retarget->retarget(*in.buffer, *out.buffer);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+}
+
+} // namespace
