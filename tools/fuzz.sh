@@ -44,9 +44,13 @@ while read -r name seeds; do
   mkdir -p "$corpus" "$findings"
   [ "$seeds" = 1 ] && "$build/bin/${name}_seeds" "$corpus"
   echo "== $name: ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$build/bin/$name" "$corpus" -max_total_time="$seconds" \
-        -jobs="$jobs" -workers="$jobs" -artifact_prefix="$findings/" -print_final_stats=1 \
-        2>"$build/$name.log"; then
+  parallel=()
+  # libFuzzer's -jobs runs children that log to fuzz-N.log in the current
+  # folder: only ask for them when more than one is wanted, from the build.
+  ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
+  if ! (cd "$build" && ASAN_OPTIONS=detect_leaks=1 "$build/bin/$name" "$corpus" -max_total_time="$seconds" \
+        "${parallel[@]}" -artifact_prefix="$findings/" -print_final_stats=1 \
+        2>"$build/$name.log"); then
     echo "   FAILED: see $build/$name.log and $findings"; status=1
   fi
   grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$build/$name.log" | tail -2 | sed 's/^/   /' || true

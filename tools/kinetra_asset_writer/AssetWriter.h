@@ -82,8 +82,28 @@ inline constexpr uint32_t kBundleVersion = 23;
 // alignment (counted from the bundle's start), then padding to 4.
 Bytes writeBundle(const std::vector<BundleAsset>& assets);
 
-// Reads a JSON description and writes the bundle it describes (see the
-// command's usage text for the format). False with a message on any error.
+// A clip file a description asks for: a plain file name (no folders) and the
+// clip's bytes in its format.
+struct ClipFile
+{
+    std::string fileName;
+    Bytes bytes;
+};
+
+// What a JSON description gives: the bundle's assets and the clip files
+// written beside it.
+struct BundleDescription
+{
+    std::vector<BundleAsset> assets;
+    std::vector<ClipFile> clips;
+};
+
+// Reads a JSON description (SCHEMA.md). False with "JSON path: reason" on the
+// first error; `out` is then empty.
+bool readBundleDescription(const std::string& json, BundleDescription& out, std::string& outError);
+
+// Reads a JSON description and writes the bundle it describes (clips are
+// dropped; see readBundleDescription). False with a message on any error.
 bool writeBundleFromJson(const std::string& json, Bytes& outBundle, std::string& outError);
 
 } // namespace KinetraTools

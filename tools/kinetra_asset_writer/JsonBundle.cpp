@@ -1,260 +1,829 @@
-// The JSON description of a bundle:
-//   {"assets": [ {"type": 13, "id": 1, "alignment": 4, "guid": [16 bytes],
-//                 one of:
-//                 "stringTableSet": [[{"id": 1, "name": "walk.asa"}, ...] x up to 4],
-//                 "stringTable": [{"id": .., "name": ..}, ...],
-//                 "floatArray": [1.0, ...], "uintArray": [..], "intArray": [..], "boolArray": [..],
-//                 "transformBuffer": [{"position": [x,y,z], "attitude": [x,y,z,w], "used": true}, ...],
-//                 "bytes": [0, 1, ...] } ] }
+// Reads the JSON description of a bundle and its clips (SCHEMA.md beside this
+// file says what each description holds) and packs them with the writers.
+// Reading is strict: an unknown key, a value of the wrong type or out of the
+// format's range, or a missing field refuses the whole description with its
+// JSON path, and nothing is written.
 
+#include "AnimNodeWriter.h"
 #include "AssetWriter.h"
+#include "ClipWriter.h"
+#include "EventTrackWriter.h"
+#include "NetworkDefWriter.h"
+#include "QsaWriter.h"
+#include "internal/JsonIn.h"
 
-#include <yajl/yajl_tree.h>
+#include "KR/AnimSource.h"
+#include "KR/CoreRegistration.h"
+#include "KR/Manager.h"
 
-#include <cmath>
-#include <memory>
+#include <cstring>
+#include <functional>
+#include <set>
 
 namespace KinetraTools {
 
 namespace {
 
-struct TreeDeleter
+using Value = JsonIn::Value;
+using Object = JsonIn::Object;
+
+// The registered names of node functions and semantics, read from the
+// runtime's registries. When the runtime is not running, the writer starts
+// it for the length of one description (the core registrations only).
+class Registry
 {
-    void operator()(yajl_val value) const { yajl_tree_free(value); }
+public:
+    Registry()
+    {
+        if (!KR::Manager::isInitialised())
+        {
+            m_ownsRuntime = KR::Manager::initLibrary() == 1;
+            if (m_ownsRuntime)
+            {
+                KR::Manager::allocateSemanticTables();
+                KR::registerCoreAttribSemanticsWithNames();
+            }
+        }
+    }
+    ~Registry()
+    {
+        if (m_ownsRuntime)
+            KR::Manager::termLibrary();
+    }
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    uint32_t semanticCount() const
+    {
+        return KR::Manager::isInitialised() ? KR::Manager::getNumSemantics() : 72;
+    }
+
+    // A semantic by number or by name (with or without "ATTRIB_SEMANTIC_").
+    uint32_t semantic(const std::string& name, const std::string& path, JsonIn& in) const
+    {
+        if (KR::Manager::isInitialised())
+            for (uint32_t s = 0; s < KR::Manager::getSemanticCount(); ++s)
+            {
+                const char* registered = KR::Manager::getAttribSemanticName(s);
+                if (registered && (name == registered || "ATTRIB_SEMANTIC_" + name == registered))
+                    return s;
+            }
+        in.fail(path, "no semantic is named \"" + name + "\"");
+        return 0;
+    }
+
+    using NameFn = const char* (*)(uint32_t);
+    using CountFn = uint32_t (*)();
+
+    // A function reference: its registration identifier, or its registered
+    // name looked up in the given registry. 0 = none.
+    static uint32_t function(const Value& v, NameFn name, CountFn count, const char* what)
+    {
+        if (!v.present() || v.isNull())
+            return 0;
+        if (!v.isString())
+            return v.u32();
+        const std::string wanted = v.string();
+        if (KR::Manager::isInitialised())
+            for (uint32_t id = 1; id <= count(); ++id)
+                if (const char* registered = name(id); registered && wanted == registered)
+                    return id;
+        v.in().fail(v.path(), std::string("no ") + what + " is registered as \"" + wanted + "\"");
+        return 0;
+    }
+
+private:
+    bool m_ownsRuntime = false;
 };
 
-yajl_val member(yajl_val object, const char* name)
+std::vector<StringEntry> readStringEntries(const Value& array)
 {
-    const char* path[] = {name, nullptr};
-    return yajl_tree_get(object, path, yajl_t_any);
-}
-
-bool readUInt(yajl_val value, uint64_t max, uint64_t& out)
-{
-    if (!value || !YAJL_IS_INTEGER(value) || YAJL_GET_INTEGER(value) < 0 ||
-        static_cast<uint64_t>(YAJL_GET_INTEGER(value)) > max)
-        return false;
-    out = static_cast<uint64_t>(YAJL_GET_INTEGER(value));
-    return true;
-}
-
-bool readFloat(yajl_val value, float& out)
-{
-    if (!value || !YAJL_IS_NUMBER(value))
-        return false;
-    out = static_cast<float>(YAJL_GET_DOUBLE(value));
-    return std::isfinite(out);
-}
-
-bool readStringEntries(yajl_val array, std::vector<StringEntry>& out, std::string& error)
-{
-    if (!YAJL_IS_ARRAY(array))
+    std::vector<StringEntry> out;
+    std::set<uint32_t> ids;
+    for (size_t i = 0; i < array.size() && array.in().ok(); ++i)
     {
-        error = "a string table is not an array";
-        return false;
+        Object entry = array.at(i).object();
+        StringEntry e{entry["id"].u32(), entry["name"].string()};
+        entry.done();
+        if (array.in().ok() && !ids.insert(e.id).second)
+            array.in().fail(entry.path(), "identifier " + std::to_string(e.id) + " is given twice");
+        out.push_back(std::move(e));
     }
-    for (size_t i = 0; i < YAJL_GET_ARRAY(array)->len; ++i)
+    return out;
+}
+
+Transform readTransform(const Value& v)
+{
+    Object o = v.object();
+    Transform t;
+    t.position = o["position"].float4(true);
+    t.position[3] = 0.0f;
+    t.attitude = o["attitude"].float4(false);
+    if (o.has("used"))
+        t.used = o["used"].boolean();
+    o.done();
+    return t;
+}
+
+std::vector<Transform> readTransforms(const Value& v)
+{
+    std::vector<Transform> out;
+    for (size_t i = 0; i < v.size() && v.in().ok(); ++i)
+        out.push_back(readTransform(v.at(i)));
+    return out;
+}
+
+Bytes readRig(const Value& v)
+{
+    Object o = v.object();
+    RigDesc rig;
+    const Value parents = o["parents"];
+    for (size_t i = 0; i < parents.size() && v.in().ok(); ++i)
     {
-        yajl_val entry = YAJL_GET_ARRAY(array)->values[i];
-        uint64_t id = 0;
-        yajl_val name = member(entry, "name");
-        if (!readUInt(member(entry, "id"), 0xFFFFFFFFu, id) || !name || !YAJL_IS_STRING(name))
+        const int32_t parent = parents.at(i).i32(-1, static_cast<int64_t>(i) - 1);
+        if (v.in().ok() && (parent < 0) != (i == 0))
+            v.in().fail(parents.at(i).path(), "only the first bone is the root (-1); each parent comes before its child");
+        rig.parents.push_back(parent);
+    }
+    const size_t bones = rig.parents.size();
+    if (v.in().ok() && bones == 0)
+        v.in().fail(parents.path(), "a rig has at least one bone");
+    const uint64_t lastBone = bones ? bones - 1 : 0;
+    rig.trajectoryBoneIndex = o["trajectoryBone"].u32(lastBone);
+    rig.rootBoneIndex = o["rootBone"].u32(lastBone);
+    const Value names = o["boneNames"];
+    for (size_t i = 0; i < names.size() && v.in().ok(); ++i)
+        rig.boneNames.push_back(names.at(i).string());
+    if (v.in().ok() && rig.boneNames.size() != bones)
+        v.in().fail(names.path(), "one name per bone");
+    rig.bindPose = readTransforms(o["bindPose"]);
+    if (v.in().ok() && rig.bindPose.size() != bones)
+        v.in().fail(o["bindPose"].path(), "one transform per bone");
+    o.done();
+    return v.in().ok() ? writeAnimRigDef(rig) : Bytes{};
+}
+
+Bytes readRigToAnimMap(const Value& v)
+{
+    Object o = v.object();
+    const uint32_t rigChannels = o["rigChannels"].u32(0xFFFF);
+    Bytes out;
+    if (o.has("entries") == o.has("table"))
+    {
+        v.in().fail(o.path(), "a map has either \"entries\" (asa, mba) or \"table\" (nsa, qsa)");
+    }
+    else if (o.has("entries"))
+    {
+        const Value entries = o["entries"];
+        std::vector<std::pair<uint16_t, uint16_t>> pairs;
+        for (size_t i = 0; i < entries.size() && v.in().ok(); ++i)
         {
-            error = "a string table entry needs \"id\" and \"name\"";
-            return false;
+            const Value pair = entries.at(i);
+            if (pair.size() != 2 && v.in().ok())
+                v.in().fail(pair.path(), "an entry is [rig channel, animation channel]");
+            const uint32_t rig = pair.at(0).u32(rigChannels ? rigChannels - 1 : 0);
+            const uint32_t anim = pair.at(1).u32(0xFFFF);
+            if (v.in().ok() && !pairs.empty() && rig <= pairs.back().first)
+                v.in().fail(pair.path(), "entries come in rising rig-channel order");
+            pairs.emplace_back(static_cast<uint16_t>(rig), static_cast<uint16_t>(anim));
         }
-        out.push_back({static_cast<uint32_t>(id), YAJL_GET_STRING(name)});
+        if (v.in().ok())
+            out = writeRigToAnimMapEntries(rigChannels, pairs);
     }
-    return true;
-}
-
-bool readFloats(yajl_val array, size_t count, float* out)
-{
-    if (!array || !YAJL_IS_ARRAY(array) || YAJL_GET_ARRAY(array)->len != count)
-        return false;
-    for (size_t i = 0; i < count; ++i)
-        if (!readFloat(YAJL_GET_ARRAY(array)->values[i], out[i]))
-            return false;
-    return true;
-}
-
-bool readAssetData(yajl_val asset, Bytes& out, std::string& error)
-{
-    if (yajl_val set = member(asset, "stringTableSet"))
+    else
     {
+        const Value table = o["table"];
+        std::vector<uint16_t> rigOfAnim;
+        for (size_t i = 0; i < table.size() && v.in().ok(); ++i)
+            rigOfAnim.push_back(static_cast<uint16_t>(table.at(i).u32(rigChannels ? rigChannels - 1 : 0)));
+        if (v.in().ok())
+            out = writeRigToAnimMapTable(rigChannels, rigOfAnim);
+    }
+    o.done();
+    return out;
+}
+
+Bytes readEventTrack(const Value& v, uint32_t& outType)
+{
+    Object o = v.object();
+    const std::string kind = o["kind"].string();
+    EventTrackDesc track;
+    if (o.has("name"))
+        track.name = o["name"].string();
+    if (o.has("userData"))
+        track.userData = o["userData"].u32();
+    if (o.has("runtimeID"))
+        track.runtimeID = o["runtimeID"].u32();
+    const char* first = "start";
+    const char* second = nullptr;
+    if (kind == "discrete")
+        outType = kEventTrackDiscreteType;
+    else if (kind == "curve")
+        outType = kEventTrackCurveType, first = "position", second = "value";
+    else if (kind == "duration")
+        outType = kEventTrackDurationType, second = "length";
+    else if (v.in().ok())
+        v.in().fail(o["kind"].path(), "\"discrete\", \"curve\" or \"duration\"");
+    const Value events = o["events"];
+    for (size_t i = 0; i < events.size() && v.in().ok(); ++i)
+    {
+        Object e = events.at(i).object();
+        EventDesc event;
+        event.a = e[first].f32();
+        if (second)
+            event.b = e[second].f32();
+        if (e.has("userData"))
+            event.userData = e["userData"].u32();
+        e.done();
+        if (v.in().ok() && (event.a < 0.0f || event.a > 1.0f))
+            v.in().fail(e.path(), std::string("\"") + first + "\" is a fraction of the clip, 0 to 1");
+        if (v.in().ok() && outType == kEventTrackDurationType && (event.b < 0.0f || event.b > 1.0f))
+            v.in().fail(e.path(), "\"length\" is a fraction of the clip, 0 to 1");
+        if (v.in().ok() && !track.events.empty() && event.a < track.events.back().a)
+            v.in().fail(e.path(), std::string("events come in rising order of \"") + first + "\"");
+        track.events.push_back(event);
+    }
+    o.done();
+    return v.in().ok() ? writeEventTrack(outType, track.events, track.userData, track.runtimeID, track.name)
+                       : Bytes{};
+}
+
+SourceAnimDesc readSourceAnim(const Value& v)
+{
+    Object o = v.object();
+    SourceAnimDesc d;
+    d.animationID = o["animation"].u32();
+    d.rigToAnimMapID = o["rigToAnimMap"].u32();
+    const std::string format = o["format"].string();
+    if (format == "mba")
+        d.formatID = KR::ANIM_FORMAT_MBA;
+    else if (format == "asa")
+        d.formatID = KR::ANIM_FORMAT_ASA;
+    else if (format == "nsa")
+        d.formatID = KR::ANIM_FORMAT_NSA;
+    else if (format == "qsa")
+        d.formatID = KR::ANIM_FORMAT_QSA;
+    else if (v.in().ok())
+        v.in().fail(o["format"].path(), "\"asa\", \"mba\", \"nsa\" or \"qsa\"");
+    d.sourceDuration = o["duration"].f32();
+    if (o.has("startPosition"))
+        d.clipStartPosition = o["startPosition"].float4(true);
+    if (o.has("startAttitude"))
+        d.clipStartAttitude = o["startAttitude"].float4(false);
+    if (o.has("endPosition"))
+        d.clipEndPosition = o["endPosition"].float4(true);
+    if (o.has("endAttitude"))
+        d.clipEndAttitude = o["endAttitude"].float4(false);
+    if (o.has("startFraction"))
+        d.clipStartFraction = o["startFraction"].f32();
+    if (o.has("endFraction"))
+        d.clipEndFraction = o["endFraction"].f32();
+    if (o.has("startSyncEvent"))
+        d.startSyncEventIndex = static_cast<uint8_t>(o["startSyncEvent"].u32(255));
+    if (o.has("syncTrackFirstEvent"))
+        d.syncTrackFirstEventIndex = static_cast<uint8_t>(o["syncTrackFirstEvent"].u32(255));
+    if (o.has("syncTrack"))
+        d.syncTrackIndex = o["syncTrack"].u32();
+    if (o.has("playBackwards"))
+        d.playBackwards = o["playBackwards"].boolean();
+    o.done();
+    if (v.in().ok() && !(d.clipStartFraction >= 0.0f && d.clipStartFraction <= d.clipEndFraction &&
+                         d.clipEndFraction <= 1.0f))
+        v.in().fail(o.path(), "0 <= startFraction <= endFraction <= 1");
+    return d;
+}
+
+std::vector<uint32_t> readIdList(Object& o, const char* key)
+{
+    return o.has(key) ? o[key].u32s() : std::vector<uint32_t>{};
+}
+
+// An attribute image: one key naming its kind, or null for an empty handle.
+Bytes readAttrib(const Value& v)
+{
+    if (v.isNull())
+        return {};
+    Object o = v.object();
+    Bytes out;
+    int kinds = 0;
+    if (o.has("bool"))
+        ++kinds, out = writeBoolAttrib(o["bool"].boolean());
+    if (o.has("objectRef"))
+    {
+        ++kinds;
+        Object ref = o["objectRef"].object();
+        const uint32_t type = ref["type"].u32(0xFFFF);
+        const uint32_t id = ref["id"].u32();
+        ref.done();
+        out = writeObjectRefAttrib(static_cast<uint16_t>(type), id);
+    }
+    if (o.has("sourceAnim"))
+        ++kinds, out = writeSourceAnimAttrib(readSourceAnim(o["sourceAnim"]));
+    if (o.has("sourceEventTracks"))
+    {
+        ++kinds;
+        Object tracks = o["sourceEventTracks"].object();
+        const auto discrete = readIdList(tracks, "discrete");
+        const auto curve = readIdList(tracks, "curve");
+        const auto duration = readIdList(tracks, "duration");
+        tracks.done();
+        out = writeSourceEventTracksAttrib(discrete, curve, duration);
+    }
+    if (o.has("floatArray"))
+        ++kinds, out = writeFloatArrayAttrib(o["floatArray"].floats());
+    if (o.has("uintArray"))
+        ++kinds, out = writeArrayAttrib(8, o["uintArray"].u32s());
+    if (o.has("transformBuffer"))
+        ++kinds, out = writeTransformBufferAttrib(readTransforms(o["transformBuffer"]));
+    if (o.has("fixed"))
+    {
+        ++kinds;
+        Object fixed = o["fixed"].object();
+        const uint32_t type = fixed["type"].u32(0xFFFF);
+        const uint32_t size = fixed["size"].u32(1u << 20);
+        std::vector<uint32_t> payload = fixed.has("payload") ? fixed["payload"].u32s(255) : std::vector<uint32_t>{};
+        fixed.done();
+        if (v.in().ok() && (size < 16 || payload.size() > size - 16))
+            v.in().fail(fixed.path(), "\"size\" holds the 16-byte header and the payload");
+        if (v.in().ok())
+            out = writeFixedAttrib(static_cast<uint16_t>(type), size, Bytes(payload.begin(), payload.end()));
+    }
+    o.done();
+    if (v.in().ok() && kinds != 1)
+        v.in().fail(o.path(), "an attribute is one of bool, objectRef, sourceAnim, sourceEventTracks, floatArray, "
+                              "uintArray, transformBuffer or fixed");
+    return out;
+}
+
+std::vector<uint16_t> readNodeList(const Value& v, uint32_t numNodes)
+{
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < v.size() && v.in().ok(); ++i)
+        out.push_back(static_cast<uint16_t>(v.at(i).u32(numNodes ? numNodes - 1 : 0)));
+    return out;
+}
+
+// A table of function identifiers per semantic: an object {semantic: function}
+// (unnamed semantics get 0) or a full array.
+std::vector<uint32_t> readSemanticTable(const Value& v, const Registry& registry, uint32_t entries,
+                                        Registry::NameFn name, Registry::CountFn count, const char* what)
+{
+    std::vector<uint32_t> table(entries, 0);
+    JsonIn& in = v.in();
+    if (v.isArray())
+    {
+        if (v.size() > entries)
+            in.fail(v.path(), "more entries than the " + std::to_string(entries) + " semantics");
+        for (size_t i = 0; i < v.size() && in.ok(); ++i)
+            table[i] = Registry::function(v.at(i), name, count, what);
+        return table;
+    }
+    Object o = v.object();
+    for (const std::string& key : o.keys())
+    {
+        if (!in.ok())
+            break;
+        const uint32_t s = registry.semantic(key, o.path() + "." + key, in);
+        if (in.ok() && s >= entries)
+            in.fail(o.path() + "." + key, "the semantic lies past the table's " + std::to_string(entries) + " entries");
+        if (in.ok())
+            table[s] = Registry::function(o[key.c_str()], name, count, what);
+    }
+    return table;
+}
+
+NodeDesc readNode(const Value& v, uint32_t numNodes, const NetworkDefDesc& net)
+{
+    NodeDesc node;
+    if (v.isNull())
+    {
+        node.present = false;
+        return node;
+    }
+    JsonIn& in = v.in();
+    Object o = v.object();
+    const uint64_t lastNode = numNodes ? numNodes - 1 : 0;
+    node.nodeType = o["type"].u32();
+    if (o.has("flags"))
+        node.flags = static_cast<uint16_t>(o["flags"].u32(0xFFFF));
+    if (o.has("parent"))
+        node.parent = static_cast<uint16_t>(o["parent"].u32(lastNode));
+    if (o.has("children"))
+        node.children = readNodeList(o["children"], numNodes);
+    if (o.has("inputCPs"))
+    {
+        const Value inputs = o["inputCPs"];
+        for (size_t i = 0; i < inputs.size() && in.ok(); ++i)
+        {
+            const Value pair = inputs.at(i);
+            if (pair.size() != 2 && in.ok())
+                in.fail(pair.path(), "an input is [source node, source pin]");
+            const uint32_t source = pair.at(0).u32(0xFFFF);
+            const uint32_t pin = pair.at(1).u32(0xFFFF);
+            if (in.ok() && source != 0xFFFF && source > lastNode)
+                in.fail(pair.path(), "the source node lies past the last node");
+            node.inputCPs.emplace_back(static_cast<uint16_t>(source), static_cast<uint16_t>(pin));
+        }
+    }
+    if (o.has("outputCPPins"))
+        node.numOutputCPPins = static_cast<uint8_t>(o["outputCPPins"].u32(255));
+    if (o.has("passThroughChild"))
+        node.passThroughChildIndex = static_cast<uint16_t>(o["passThroughChild"].u32(0xFFFF));
+    node.queuingTableIndex = static_cast<uint16_t>(
+        o["queuingTable"].u32(net.queuingTables.empty() ? 0 : net.queuingTables.size() - 1));
+    if (in.ok() && net.queuingTables.empty())
+        in.fail(o.path(), "the network has no queuing table for its nodes");
+    if (o.has("outputCPTable"))
+    {
+        node.outputCPTableIndex = static_cast<uint16_t>(
+            o["outputCPTable"].u32(net.outputCPTables.empty() ? 0 : net.outputCPTables.size() - 1));
+        if (in.ok() && net.outputCPTables.empty())
+            in.fail(o.path(), "the network has no output control-parameter table");
+    }
+    using M = KR::Manager;
+    node.deleteInstanceFnID = Registry::function(o["deleteInstance"], M::getDeleteNodeInstanceFnName,
+                                                 M::getNumDeleteNodeInstanceFns, "delete-instance function");
+    node.updateConnectionsFnID = Registry::function(o["updateConnections"], M::getUpdateNodeConnectionsFnName,
+                                                    M::getNumUpdateNodeConnectionsFns, "update-connections function");
+    node.findGeneratingNodeFnID =
+        Registry::function(o["findGeneratingNode"], M::getFindGeneratingNodeForSemanticFnName,
+                           M::getNumFindGeneratingNodeForSemanticFns, "find-generating-node function");
+    node.initInstanceFnID = Registry::function(o["initInstance"], M::getInitNodeInstanceFnName,
+                                               M::getNumInitNodeInstanceFns, "init-instance function");
+    node.messageHandlerFnID = Registry::function(o["messageHandler"], M::getMessageHandlerFnName,
+                                                 M::getNumMessageHandlerFns, "message handler");
+    if (o.has("attribs"))
+    {
+        const Value attribs = o["attribs"];
+        for (size_t i = 0; i < attribs.size() && in.ok(); ++i)
+            node.attribs.push_back(readAttrib(attribs.at(i)));
+    }
+    o.done();
+    return node;
+}
+
+Bytes readNetworkDef(const Value& v, const Registry& registry)
+{
+    JsonIn& in = v.in();
+    Object o = v.object();
+    NetworkDefDesc net;
+    net.entriesPerTable = registry.semanticCount();
+    if (o.has("animSets"))
+        net.numAnimSets = static_cast<uint16_t>(o["animSets"].u32(0xFFFF));
+    if (o.has("flags"))
+        net.flags = static_cast<uint8_t>(o["flags"].u32(255));
+    using M = KR::Manager;
+    const Value queuing = o["queuingTables"];
+    for (size_t i = 0; i < queuing.size() && in.ok(); ++i)
+        net.queuingTables.push_back(readSemanticTable(queuing.at(i), registry, net.entriesPerTable,
+                                                      M::getQueuingFnName, M::getNumQueuingFns, "queuing function"));
+    if (o.has("outputCPTables"))
+    {
+        const Value outputs = o["outputCPTables"];
+        for (size_t i = 0; i < outputs.size() && in.ok(); ++i)
+            net.outputCPTables.push_back(readSemanticTable(outputs.at(i), registry, net.entriesPerTable,
+                                                           M::getOutputCPTaskName, M::getNumOutputCPTasks,
+                                                           "output control-parameter task"));
+    }
+    const Value nodes = o["nodes"];
+    const uint32_t numNodes = static_cast<uint32_t>(nodes.size());
+    if (in.ok() && (numNodes == 0 || numNodes > 0xFFFF))
+        in.fail(nodes.path(), "a network has 1 to 65535 nodes");
+    if (in.ok() && nodes.at(0).isNull())
+        in.fail(nodes.at(0).path(), "node 0 is the network node");
+    for (uint32_t n = 0; n < numNodes && in.ok(); ++n)
+        net.nodes.push_back(readNode(nodes.at(n), numNodes, net));
+    if (o.has("semanticLookupTables"))
+    {
+        const Value lookups = o["semanticLookupTables"];
+        for (size_t i = 0; i < lookups.size() && in.ok(); ++i)
+        {
+            Object l = lookups.at(i).object();
+            SemanticLookupDesc lookup;
+            lookup.nodeType = l["nodeType"].u32();
+            if (l.has("animSetStride"))
+                lookup.animSetStride = static_cast<uint8_t>(l["animSetStride"].u32(255));
+            lookup.entries.assign(net.entriesPerTable, 0xFF);
+            Object entries = l["entries"].object();
+            for (const std::string& key : entries.keys())
+            {
+                if (!in.ok())
+                    break;
+                const uint32_t s = registry.semantic(key, entries.path() + "." + key, in);
+                const uint32_t index = entries[key.c_str()].u32(254);
+                if (in.ok() && s >= net.entriesPerTable)
+                    in.fail(entries.path() + "." + key, "the semantic lies past the table");
+                if (in.ok())
+                    lookup.entries[s] = static_cast<uint8_t>(index);
+            }
+            l.done();
+            net.semanticLookupTables.push_back(std::move(lookup));
+        }
+    }
+    if (o.has("outputCPUpdateNodes"))
+        net.outputCPUpdateNodes = readNodeList(o["outputCPUpdateNodes"], numNodes);
+    if (o.has("stateMachineNodes"))
+        net.stateMachineNodes = readNodeList(o["stateMachineNodes"], numNodes);
+    if (o.has("messageEmitterNodes"))
+        net.messageEmitterNodes = readNodeList(o["messageEmitterNodes"], numNodes);
+    if (o.has("nodeNames"))
+    {
+        net.nodeNames = readStringEntries(o["nodeNames"]);
+        for (const StringEntry& e : *net.nodeNames)
+            if (in.ok() && e.id >= numNodes)
+                in.fail(o["nodeNames"].path(), "node " + std::to_string(e.id) + " does not exist");
+    }
+    if (o.has("messageNames"))
+        net.messageNames = readStringEntries(o["messageNames"]);
+    if (o.has("distributors"))
+    {
+        const Value distributors = o["distributors"];
+        for (size_t i = 0; i < distributors.size() && in.ok(); ++i)
+        {
+            if (distributors.at(i).isNull())
+                net.distributors.emplace_back();
+            else
+                net.distributors.push_back(MessageDistributorDesc{readNodeList(distributors.at(i), numNodes)});
+        }
+    }
+    o.done();
+    return in.ok() ? writeNetworkDef(net) : Bytes{};
+}
+
+ClipChannelDesc readClipChannel(const Value& v, uint32_t frames)
+{
+    JsonIn& in = v.in();
+    Object o = v.object();
+    ClipChannelDesc c;
+    if (o.has("positions"))
+    {
+        const Value keys = o["positions"];
+        for (size_t i = 0; i < keys.size() && in.ok(); ++i)
+            c.positions.push_back(keys.at(i).float4(true));
+        if (in.ok() && !c.positions.empty() && c.positions.size() != frames)
+            in.fail(keys.path(), "one position per frame (" + std::to_string(frames) + ") or none");
+    }
+    if (o.has("attitudes"))
+    {
+        const Value keys = o["attitudes"];
+        for (size_t i = 0; i < keys.size() && in.ok(); ++i)
+            c.attitudes.push_back(keys.at(i).float4(false));
+        if (in.ok() && !c.attitudes.empty() && c.attitudes.size() != frames)
+            in.fail(keys.path(), "one attitude per frame (" + std::to_string(frames) + ") or none");
+    }
+    if (o.has("defaultPosition"))
+        c.defaultPosition = o["defaultPosition"].float4(true);
+    if (o.has("defaultAttitude"))
+        c.defaultAttitude = o["defaultAttitude"].float4(false);
+    o.done();
+    return c;
+}
+
+// A clip file's name: a plain file name, so a description never writes
+// outside the output's folder.
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+ClipFile readClip(const Value& v)
+{
+    JsonIn& in = v.in();
+    Object o = v.object();
+    ClipFile out;
+    out.fileName = o["file"].string();
+    if (in.ok() && !isPlainFileName(out.fileName))
+        in.fail(o["file"].path(), "a plain file name (no folders)");
+    const std::string format = o["format"].string();
+    ClipDesc desc;
+    if (o.has("sampleFrequency"))
+        desc.sampleFrequency = o["sampleFrequency"].f32();
+    if (in.ok() && !(desc.sampleFrequency > 0.0f))
+        in.fail(o["sampleFrequency"].path(), "a positive number of frames a second");
+    desc.numFrames = o["frames"].u32(65535);
+    if (in.ok() && desc.numFrames < 2)
+        in.fail(o["frames"].path(), "a clip has at least 2 frames");
+    const Value channels = o["channels"];
+    for (size_t i = 0; i < channels.size() && in.ok(); ++i)
+        desc.channels.push_back(readClipChannel(channels.at(i), desc.numFrames));
+    if (in.ok() && (desc.channels.empty() || desc.channels.size() > 0xFFFF))
+        in.fail(channels.path(), "a clip has 1 to 65535 channels");
+    if (o.has("trajectory"))
+        desc.trajectory = readClipChannel(o["trajectory"], desc.numFrames);
+    if (o.has("sectionStarts"))
+    {
+        desc.sectionStarts = o["sectionStarts"].u32s(desc.numFrames ? desc.numFrames - 2 : 0);
+        for (size_t i = 0; i < desc.sectionStarts.size() && in.ok(); ++i)
+            if ((i == 0 && desc.sectionStarts[0] != 0) || (i > 0 && desc.sectionStarts[i] <= desc.sectionStarts[i - 1]))
+                in.fail(o["sectionStarts"].path(), "sections start at rising frames from 0");
+        if (in.ok() && desc.sectionStarts.empty())
+            in.fail(o["sectionStarts"].path(), "at least the section at frame 0");
+    }
+    if (o.has("channelsPerGroup"))
+        desc.channelsPerGroup = o["channelsPerGroup"].u32(0xFFFF);
+    if (o.has("channelNames"))
+    {
+        const Value names = o["channelNames"];
+        for (size_t i = 0; i < names.size() && in.ok(); ++i)
+            desc.channelNames.push_back(names.at(i).string());
+    }
+    QsaEncoding encoding;
+    if (o.has("qsa"))
+    {
+        if (format != "qsa" && in.ok())
+            in.fail(o["qsa"].path(), "only a qsa clip takes encoding settings");
+        Object q = o["qsa"].object();
+        if (q.has("positionStep"))
+            encoding.positionStep = q["positionStep"].f32();
+        if (q.has("rotationStep"))
+            encoding.rotationStep = q["rotationStep"].f32();
+        if (in.ok() && !(encoding.positionStep > 0.0f && encoding.rotationStep > 0.0f))
+            in.fail(q.path(), "steps are positive");
+        if (q.has("splineKnotSpacing"))
+            encoding.splineKnotSpacing = q["splineKnotSpacing"].u32(0xFFFF);
+        if (q.has("exactKnotSpacing"))
+            encoding.exactKnotSpacing = q["exactKnotSpacing"].boolean();
+        if (q.has("characterSpaceRotations"))
+            encoding.characterSpaceRotations = q["characterSpaceRotations"].boolean();
+        if (q.has("fillDefaults"))
+            encoding.fillDefaults = q["fillDefaults"].boolean();
+        if (q.has("identityDefaults"))
+            encoding.identityDefaults = q["identityDefaults"].boolean();
+        if (q.has("referenceChannel"))
+            encoding.referenceChannel = static_cast<uint16_t>(q["referenceChannel"].u32(0xFFFF));
+        if (q.has("referenceRotation"))
+            encoding.referenceRotation = q["referenceRotation"].float4(false);
+        q.done();
+    }
+    o.done();
+    if (!in.ok())
+        return out;
+    std::string error;
+    if (format == "asa")
+        out.bytes = writeClipASA(desc);
+    else if (format == "mba")
+        out.bytes = writeClipMBA(desc);
+    else if (format == "nsa")
+    {
+        if (!writeClipNSA(desc, out.bytes, error))
+            in.fail(o.path(), "the clip cannot be stored as nsa: " + error);
+    }
+    else if (format == "qsa")
+    {
+        if (!writeClipQSA(desc, encoding, out.bytes, error))
+            in.fail(o.path(), "the clip cannot be stored as qsa: " + error);
+    }
+    else
+        in.fail(o["format"].path(), "\"asa\", \"mba\", \"nsa\" or \"qsa\"");
+    return out;
+}
+
+// The data of one asset: exactly one kind key. `outDefaultType` is the type
+// the kind implies (0: none, "type" must be given).
+Bytes readAssetData(JsonIn& jsonIn, Object& asset, const Registry& registry, uint32_t& outDefaultType)
+{
+    JsonIn* in = &jsonIn;
+    Bytes out;
+    int kinds = 0;
+    outDefaultType = 0;
+    auto take = [&](const char* key) {
+        if (!in->ok() || !asset.has(key))
+            return false;
+        ++kinds;
+        return true;
+    };
+    if (take("stringTableSet"))
+    {
+        const Value set = asset["stringTableSet"];
         std::array<std::vector<StringEntry>, 4> tables;
-        if (!YAJL_IS_ARRAY(set) || YAJL_GET_ARRAY(set)->len > 4)
-        {
-            error = "\"stringTableSet\" holds up to four tables";
-            return false;
-        }
-        for (size_t i = 0; i < YAJL_GET_ARRAY(set)->len; ++i)
-            if (!readStringEntries(YAJL_GET_ARRAY(set)->values[i], tables[i], error))
-                return false;
+        if (set.size() > 4 && in->ok())
+            in->fail(set.path(), "up to four tables");
+        for (size_t i = 0; i < set.size() && i < 4 && in->ok(); ++i)
+            tables[i] = readStringEntries(set.at(i));
         out = writeStringTableSet(tables);
-        return true;
+        outDefaultType = 13;
     }
-    if (yajl_val table = member(asset, "stringTable"))
+    if (take("stringTable"))
+        out = writeIDMappedStringTable(readStringEntries(asset["stringTable"]));
+    if (take("floatArray"))
+        out = writeFloatArrayAttrib(asset["floatArray"].floats());
+    if (take("uintArray"))
+        out = writeArrayAttrib(8, asset["uintArray"].u32s());
+    if (take("boolArray"))
     {
-        std::vector<StringEntry> entries;
-        if (!readStringEntries(table, entries, error))
-            return false;
-        out = writeIDMappedStringTable(entries);
-        return true;
-    }
-    if (yajl_val floats = member(asset, "floatArray"))
-    {
-        if (!YAJL_IS_ARRAY(floats))
-        {
-            error = "\"floatArray\" is not an array";
-            return false;
-        }
-        std::vector<float> values(YAJL_GET_ARRAY(floats)->len);
-        if (!readFloats(floats, values.size(), values.data()))
-        {
-            error = "\"floatArray\" holds a value that is not a finite number";
-            return false;
-        }
-        out = writeFloatArrayAttrib(values);
-        return true;
-    }
-    const struct
-    {
-        const char* key;
-        uint16_t typeID;
-        uint64_t max;
-    } integerArrays[] = {{"boolArray", 6, 1}, {"intArray", 7, 0xFFFFFFFFu}, {"uintArray", 8, 0xFFFFFFFFu}};
-    for (const auto& kind : integerArrays)
-    {
-        yajl_val array = member(asset, kind.key);
-        if (!array)
-            continue;
+        const Value array = asset["boolArray"];
         std::vector<uint32_t> values;
-        for (size_t i = 0; YAJL_IS_ARRAY(array) && i < YAJL_GET_ARRAY(array)->len; ++i)
-        {
-            yajl_val v = YAJL_GET_ARRAY(array)->values[i];
-            if (kind.typeID == 7 && v && YAJL_IS_INTEGER(v) && YAJL_GET_INTEGER(v) >= INT32_MIN &&
-                YAJL_GET_INTEGER(v) <= INT32_MAX)
-            {
-                values.push_back(static_cast<uint32_t>(static_cast<int32_t>(YAJL_GET_INTEGER(v))));
-                continue;
-            }
-            uint64_t value = 0;
-            if (kind.typeID == 6 && v && (YAJL_IS_TRUE(v) || YAJL_IS_FALSE(v)))
-                value = YAJL_IS_TRUE(v) ? 1 : 0;
-            else if (!readUInt(v, kind.max, value))
-            {
-                error = std::string("\"") + kind.key + "\" holds a value out of range";
-                return false;
-            }
-            values.push_back(static_cast<uint32_t>(value));
-        }
-        out = writeArrayAttrib(kind.typeID, values);
-        return true;
+        for (size_t i = 0; i < array.size() && in->ok(); ++i)
+            values.push_back(array.at(i).boolean() ? 1u : 0u);
+        out = writeArrayAttrib(6, values);
     }
-    if (yajl_val channels = member(asset, "transformBuffer"))
+    if (take("intArray"))
     {
-        std::vector<Transform> transforms;
-        for (size_t i = 0; YAJL_IS_ARRAY(channels) && i < YAJL_GET_ARRAY(channels)->len; ++i)
-        {
-            yajl_val channel = YAJL_GET_ARRAY(channels)->values[i];
-            Transform t;
-            float position[3] = {};
-            if (!readFloats(member(channel, "position"), 3, position) ||
-                !readFloats(member(channel, "attitude"), 4, t.attitude.data()))
-            {
-                error = "a transform needs \"position\" [x, y, z] and \"attitude\" [x, y, z, w]";
-                return false;
-            }
-            t.position = {position[0], position[1], position[2], 0.0f};
-            yajl_val used = member(channel, "used");
-            t.used = !used || !YAJL_IS_FALSE(used);
-            transforms.push_back(t);
-        }
-        out = writeTransformBufferAttrib(transforms);
-        return true;
+        const Value array = asset["intArray"];
+        std::vector<uint32_t> values;
+        for (size_t i = 0; i < array.size() && in->ok(); ++i)
+            values.push_back(static_cast<uint32_t>(array.at(i).i32()));
+        out = writeArrayAttrib(7, values);
     }
-    if (yajl_val bytes = member(asset, "bytes"))
+    if (take("transformBuffer"))
+        out = writeTransformBufferAttrib(readTransforms(asset["transformBuffer"]));
+    if (take("bytes"))
     {
-        for (size_t i = 0; YAJL_IS_ARRAY(bytes) && i < YAJL_GET_ARRAY(bytes)->len; ++i)
-        {
-            uint64_t value = 0;
-            if (!readUInt(YAJL_GET_ARRAY(bytes)->values[i], 255, value))
-            {
-                error = "\"bytes\" holds a value outside 0 to 255";
-                return false;
-            }
-            out.push_back(static_cast<uint8_t>(value));
-        }
-        return true;
+        for (uint32_t b : asset["bytes"].u32s(255))
+            out.push_back(static_cast<uint8_t>(b));
     }
-    error = "an asset has no data (stringTableSet, stringTable, floatArray, boolArray, intArray, uintArray, "
-            "transformBuffer or bytes)";
-    return false;
+    if (take("rig"))
+        out = readRig(asset["rig"]), outDefaultType = 1;
+    if (take("rigToAnimMap"))
+        out = readRigToAnimMap(asset["rigToAnimMap"]), outDefaultType = 2;
+    if (take("eventTrack"))
+        out = readEventTrack(asset["eventTrack"], outDefaultType);
+    if (take("networkDef"))
+        out = readNetworkDef(asset["networkDef"], registry), outDefaultType = 10;
+    if (in->ok() && kinds != 1)
+    {
+        in->fail(asset.path(),
+                                "an asset holds exactly one of stringTableSet, stringTable, floatArray, uintArray, "
+                                "boolArray, intArray, transformBuffer, bytes, rig, rigToAnimMap, eventTrack, "
+                                "networkDef");
+    }
+    return out;
 }
 
 } // namespace
 
+bool readBundleDescription(const std::string& json, BundleDescription& out, std::string& outError)
+{
+    out = {};
+    JsonIn in;
+    if (!in.parse(json))
+    {
+        outError = in.error();
+        return false;
+    }
+    Registry registry;
+    Object root = in.root().object();
+    const Value assets = root["assets"];
+    std::set<uint32_t> ids;
+    for (size_t i = 0; i < assets.size() && in.ok(); ++i)
+    {
+        Object asset = assets.at(i).object();
+        BundleAsset a;
+        uint32_t impliedType = 0;
+        a.data = readAssetData(in, asset, registry, impliedType);
+        a.type = asset.has("type") || impliedType == 0 ? asset["type"].u32() : impliedType;
+        if (in.ok() && impliedType && a.type != impliedType)
+            in.fail(asset["type"].path(), "this kind of asset is type " + std::to_string(impliedType));
+        a.id = asset["id"].u32();
+        if (in.ok() && !ids.insert(a.id).second)
+            in.fail(asset["id"].path(), "identifier " + std::to_string(a.id) + " is used twice");
+        a.alignment = impliedType ? 16 : 4;
+        if (asset.has("alignment"))
+        {
+            a.alignment = asset["alignment"].u32(16);
+            if (in.ok() && (a.alignment == 0 || (a.alignment & (a.alignment - 1))))
+                in.fail(asset["alignment"].path(), "a power of two up to 16");
+        }
+        if (asset.has("guid"))
+        {
+            const std::vector<uint32_t> guid = asset["guid"].u32s(255);
+            if (in.ok() && guid.size() != 16)
+                in.fail(asset["guid"].path(), "16 bytes");
+            for (size_t b = 0; b < guid.size() && b < 16; ++b)
+                a.guid[b] = static_cast<uint8_t>(guid[b]);
+        }
+        asset.done();
+        out.assets.push_back(std::move(a));
+    }
+    if (root.has("clips"))
+    {
+        const Value clips = root["clips"];
+        std::set<std::string> names;
+        for (size_t i = 0; i < clips.size() && in.ok(); ++i)
+        {
+            ClipFile clip = readClip(clips.at(i));
+            if (in.ok() && !names.insert(clip.fileName).second)
+                in.fail(clips.at(i).path(), "file \"" + clip.fileName + "\" is written twice");
+            out.clips.push_back(std::move(clip));
+        }
+    }
+    root.done();
+    if (!in.ok())
+    {
+        outError = in.error();
+        out = {};
+        return false;
+    }
+    return true;
+}
+
 bool writeBundleFromJson(const std::string& json, Bytes& outBundle, std::string& outError)
 {
-    char parseError[512] = {};
-    std::unique_ptr<yajl_val_s, TreeDeleter> root(yajl_tree_parse(json.c_str(), parseError, sizeof(parseError)));
-    if (!root)
-    {
-        outError = std::string("JSON: ") + parseError;
+    BundleDescription description;
+    if (!readBundleDescription(json, description, outError))
         return false;
-    }
-    yajl_val assets = member(root.get(), "assets");
-    if (!assets || !YAJL_IS_ARRAY(assets))
-    {
-        outError = "the description needs an \"assets\" array";
-        return false;
-    }
-    std::vector<BundleAsset> bundle;
-    for (size_t i = 0; i < YAJL_GET_ARRAY(assets)->len; ++i)
-    {
-        yajl_val asset = YAJL_GET_ARRAY(assets)->values[i];
-        BundleAsset out;
-        uint64_t type = 0;
-        uint64_t id = 0;
-        uint64_t alignment = 4;
-        if (!readUInt(member(asset, "type"), 0xFFFFFFFFu, type) || !readUInt(member(asset, "id"), 0xFFFFFFFFu, id))
-        {
-            outError = "asset " + std::to_string(i) + " needs \"type\" and \"id\"";
-            return false;
-        }
-        if (member(asset, "alignment") &&
-            (!readUInt(member(asset, "alignment"), 16, alignment) || alignment == 0 || (alignment & (alignment - 1))))
-        {
-            outError = "asset " + std::to_string(i) + ": \"alignment\" is a power of two up to 16";
-            return false;
-        }
-        if (yajl_val guid = member(asset, "guid"))
-        {
-            for (size_t b = 0; b < 16; ++b)
-            {
-                uint64_t value = 0;
-                if (!YAJL_IS_ARRAY(guid) || YAJL_GET_ARRAY(guid)->len != 16 ||
-                    !readUInt(YAJL_GET_ARRAY(guid)->values[b], 255, value))
-                {
-                    outError = "asset " + std::to_string(i) + ": \"guid\" is 16 bytes";
-                    return false;
-                }
-                out.guid[b] = static_cast<uint8_t>(value);
-            }
-        }
-        out.type = static_cast<uint32_t>(type);
-        out.id = static_cast<uint32_t>(id);
-        out.alignment = static_cast<uint32_t>(alignment);
-        std::string error;
-        if (!readAssetData(asset, out.data, error))
-        {
-            outError = "asset " + std::to_string(i) + ": " + error;
-            return false;
-        }
-        bundle.push_back(std::move(out));
-    }
-    outBundle = writeBundle(bundle);
+    outBundle = writeBundle(description.assets);
     return true;
 }
 

@@ -1,6 +1,13 @@
 #include "QsaWriter.h"
 
+#include "KR/AnimSourceQSA.h"
+#include "KR/RigToAnimMap.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+#include "QMP/HeapAllocator.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -333,7 +340,7 @@ struct SectionBuild
 
 // Builds one section's bytes (its data pointers left 0).
 SectionBuild buildSection(const Motion& motion, const Channels& ch, const QsaEncoding& enc, uint32_t first,
-                          uint32_t numFrames, bool splines)
+                          uint32_t numFrames, bool splines, const std::vector<uint16_t>& sectionKnots)
 {
     SectionBuild out;
     const std::vector<uint16_t> none;
@@ -342,15 +349,10 @@ SectionBuild buildSection(const Motion& motion, const Channels& ch, const QsaEnc
     const std::vector<uint16_t>& splinePos = splines ? ch.animPos : none;
     const std::vector<uint16_t>& splineRot = splines ? ch.animRot : none;
 
-    // Knots: every `splineKnotSpacing` frames and the section's last frame.
+    // Knots: rising frames of the section, its first and last among them.
     std::vector<uint16_t> knots;
     if (!splinePos.empty() || !splineRot.empty())
-    {
-        const uint32_t spacing = std::max<uint32_t>(1, enc.splineKnotSpacing);
-        for (uint32_t f = first; f < first + numFrames - 1; f += spacing)
-            knots.push_back(static_cast<uint16_t>(f));
-        knots.push_back(static_cast<uint16_t>(first + numFrames - 1));
-    }
+        knots = sectionKnots;
     const uint32_t K = static_cast<uint32_t>(knots.size());
 
     // Position values before the means: per frame, or the spline's control
@@ -602,70 +604,13 @@ SectionBuild buildSection(const Motion& motion, const Channels& ch, const QsaEnc
 
 } // namespace
 
-bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, std::string& outError)
+namespace {
+
+bool encodeClip(const ClipDesc& desc, const QsaEncoding& enc, const Motion& motion, const Channels& ch,
+                const std::vector<uint32_t>& starts, const std::vector<std::vector<uint16_t>>& knots, Bytes& outClip,
+                std::string& outError)
 {
     const uint32_t numFrames = desc.numFrames;
-    if (numFrames > 0xFFFFu || desc.channels.size() > 0xFFF0u)
-    {
-        outError = "more frames or channels than the format holds";
-        return false;
-    }
-    for (const ClipChannelDesc& c : desc.channels)
-        if ((!c.positions.empty() && c.positions.size() != numFrames) ||
-            (!c.attitudes.empty() && c.attitudes.size() != numFrames))
-        {
-            outError = "a channel's key count differs from the frame count";
-            return false;
-        }
-
-    // Categories and the motion in the encoder's form.
-    Channels ch;
-    Motion motion;
-    motion.positions.resize(desc.channels.size());
-    motion.rotations.resize(desc.channels.size());
-    for (size_t c = 0; c < desc.channels.size(); ++c)
-    {
-        const ClipChannelDesc& d = desc.channels[c];
-        const bool fixedPos = d.positions.empty() || isConstant(d.positions);
-        const bool fixedRot = d.attitudes.empty() || isConstant(d.attitudes);
-        (fixedPos ? ch.constantPos : ch.animPos).push_back(static_cast<uint16_t>(c));
-        (fixedRot ? ch.constantRot : ch.animRot).push_back(static_cast<uint16_t>(c));
-        for (const Float4& p : d.positions)
-            motion.positions[c].push_back({p[0], p[1], p[2]});
-        for (size_t f = 0; f < d.attitudes.size(); ++f)
-        {
-            Q q = normalised(toQ(d.attitudes[f]));
-            if (f > 0)
-            {
-                const Q& prev = motion.rotations[c].back();
-                if (prev.x * q.x + prev.y * q.y + prev.z * q.z + prev.w * q.w < 0)
-                    q = {-q.x, -q.y, -q.z, -q.w};
-            }
-            motion.rotations[c].push_back(q);
-        }
-    }
-    const bool animated = !ch.animPos.empty() || !ch.animRot.empty();
-    if (animated && numFrames < 2)
-    {
-        outError = "animated channels need at least 2 frames";
-        return false;
-    }
-    std::vector<uint32_t> starts = animated ? desc.sectionStarts : std::vector<uint32_t>{};
-    if (animated)
-    {
-        if (starts.empty() || starts[0] != 0)
-        {
-            outError = "the first section must start at frame 0";
-            return false;
-        }
-        for (size_t i = 1; i < starts.size(); ++i)
-            if (starts[i] <= starts[i - 1] || starts[i] >= numFrames - 1)
-            {
-                outError = "section starts must rise and leave each section two frames";
-                return false;
-            }
-    }
-
     Image image;
     image.reserve(92);
     image.put<uint32_t>(4, desc.headerWord);
@@ -680,7 +625,7 @@ bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, 
     image.put<uint8_t>(0x29, enc.characterSpaceRotations ? 1 : 0);
     image.put<uint8_t>(0x2a, enc.identityDefaults ? 1 : 0);
 
-    const bool splines = enc.splineKnotSpacing != 0;
+    const bool splines = !knots.empty() && !knots[0].empty();
     const std::vector<uint16_t> none;
     writeList(image, 0x30, ch.constantPos);
     writeList(image, 0x34, ch.constantRot);
@@ -748,7 +693,7 @@ bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, 
     {
         const uint32_t first = starts[i];
         const uint32_t end = i + 1 < n ? starts[i + 1] : numFrames - 1;
-        SectionBuild section = buildSection(motion, ch, enc, first, end - first + 1, splines);
+        SectionBuild section = buildSection(motion, ch, enc, first, end - first + 1, splines, knots[i]);
         if (!section.ok)
         {
             outError = section.error;
@@ -859,5 +804,195 @@ bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, 
     outClip = image.take();
     return true;
 }
+
+// A 16-aligned copy of some bytes, freed with the object.
+struct AlignedCopy
+{
+    explicit AlignedCopy(const Bytes& bytes)
+        : data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
+    {
+        if (data)
+            std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~AlignedCopy() { std::free(data); }
+    AlignedCopy(const AlignedCopy&) = delete;
+    AlignedCopy& operator=(const AlignedCopy&) = delete;
+    uint8_t* data;
+};
+
+// Samples every frame of an encoded spline clip as the runtime does and, in
+// each knot interval where a frame lies further from its key than the step
+// (a position component by more than positionStep, the rotation between key
+// and sample by more than rotationStep in a component of its rotation
+// vector), adds a knot at the interval's worst frame. True when a knot was
+// added. Rotations stored in character space are converted through a rig at
+// sampling, so only their positions are checked here.
+bool addKnotsWhereFramesStray(const Bytes& clip, const ClipDesc& desc, const QsaEncoding& enc, const Motion& motion,
+                              const Channels& ch, const std::vector<uint32_t>& starts,
+                              std::vector<std::vector<uint16_t>>& knots)
+{
+    const uint32_t numChannels = static_cast<uint32_t>(desc.channels.size());
+    AlignedCopy located(clip);
+    // Animation channel c drives rig channel c + 1 (rig channel 0 is never a
+    // clip's).
+    std::vector<uint16_t> rigChannels(numChannels);
+    for (uint32_t c = 0; c < numChannels; ++c)
+        rigChannels[c] = static_cast<uint16_t>(c + 1);
+    const Bytes mapBytes = writeRigToAnimMapTable(numChannels + 1, rigChannels);
+    AlignedCopy mapCopy(mapBytes);
+    auto* source = reinterpret_cast<KR::AnimSourceBase*>(located.data);
+    auto* map = reinterpret_cast<KR::RigToAnimMap*>(mapCopy.data);
+    if (!located.data || !mapCopy.data || !KR::locateAnimSourceQSA(source, static_cast<uint32_t>(clip.size())) ||
+        !map->locate(static_cast<uint32_t>(mapBytes.size())))
+        return false;
+
+    QMP::HeapAllocator heap;
+    const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(numChannels + 1);
+    QMP::DataBuffer* pose = QMP::DataBuffer::createPosQuat(heap, req, numChannels + 1);
+    std::vector<uint8_t> scratch(64 * 1024 + 256 * static_cast<size_t>(numChannels));
+    QMP::FastHeapAllocator context(scratch.data(), static_cast<uint32_t>(scratch.size()));
+
+    std::vector<double> stray(desc.numFrames, 0.0); // worst error in steps
+    for (uint32_t f = 0; f < desc.numFrames; ++f)
+    {
+        context.reset();
+        source->sampleTransforms(static_cast<float>(f) / desc.sampleFrequency, nullptr, map, 0, nullptr, pose,
+                                 &context);
+        double worst = 0.0;
+        for (uint16_t c : ch.animPos)
+        {
+            const QMP::Vector3* p = pose->getPosQuatChannelPos(c + 1u);
+            const V3& key = motion.positions[c][f];
+            const float got[3] = {p->x, p->y, p->z};
+            for (int k = 0; k < 3; ++k)
+                worst = std::max(worst, std::fabs(double(got[k]) - key[k]) / enc.positionStep);
+        }
+        if (!enc.characterSpaceRotations)
+            for (uint16_t c : ch.animRot)
+            {
+                const QMP::Quat* q = pose->getPosQuatChannelQuat(c + 1u);
+                const V3 off = rotationVector(mul(conj(motion.rotations[c][f]), normalised(Q{q->x, q->y, q->z, q->w})));
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::fabs(double(off[k])) / enc.rotationStep);
+            }
+        stray[f] = worst;
+    }
+    heap.free(pose);
+    KR::dislocateAnimSourceQSA(source);
+
+    bool added = false;
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        std::vector<uint16_t>& sectionKnots = knots[i];
+        std::vector<uint16_t> more;
+        for (size_t k = 0; k + 1 < sectionKnots.size(); ++k)
+        {
+            uint32_t worstFrame = 0;
+            double worst = 1.0;
+            for (uint32_t f = sectionKnots[k] + 1u; f < sectionKnots[k + 1]; ++f)
+                if (stray[f] > worst)
+                    worst = stray[f], worstFrame = f;
+            if (worstFrame)
+                more.push_back(static_cast<uint16_t>(worstFrame));
+        }
+        if (!more.empty())
+        {
+            added = true;
+            sectionKnots.insert(sectionKnots.end(), more.begin(), more.end());
+            std::sort(sectionKnots.begin(), sectionKnots.end());
+        }
+    }
+    return added;
+}
+
+} // namespace
+
+bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, std::string& outError)
+{
+    const uint32_t numFrames = desc.numFrames;
+    if (numFrames > 0xFFFFu || desc.channels.size() > 0xFFF0u)
+    {
+        outError = "more frames or channels than the format holds";
+        return false;
+    }
+    for (const ClipChannelDesc& c : desc.channels)
+        if ((!c.positions.empty() && c.positions.size() != numFrames) ||
+            (!c.attitudes.empty() && c.attitudes.size() != numFrames))
+        {
+            outError = "a channel's key count differs from the frame count";
+            return false;
+        }
+
+    // Categories and the motion in the encoder's form.
+    Channels ch;
+    Motion motion;
+    motion.positions.resize(desc.channels.size());
+    motion.rotations.resize(desc.channels.size());
+    for (size_t c = 0; c < desc.channels.size(); ++c)
+    {
+        const ClipChannelDesc& d = desc.channels[c];
+        const bool fixedPos = d.positions.empty() || isConstant(d.positions);
+        const bool fixedRot = d.attitudes.empty() || isConstant(d.attitudes);
+        (fixedPos ? ch.constantPos : ch.animPos).push_back(static_cast<uint16_t>(c));
+        (fixedRot ? ch.constantRot : ch.animRot).push_back(static_cast<uint16_t>(c));
+        for (const Float4& p : d.positions)
+            motion.positions[c].push_back({p[0], p[1], p[2]});
+        for (size_t f = 0; f < d.attitudes.size(); ++f)
+        {
+            Q q = normalised(toQ(d.attitudes[f]));
+            if (f > 0)
+            {
+                const Q& prev = motion.rotations[c].back();
+                if (prev.x * q.x + prev.y * q.y + prev.z * q.z + prev.w * q.w < 0)
+                    q = {-q.x, -q.y, -q.z, -q.w};
+            }
+            motion.rotations[c].push_back(q);
+        }
+    }
+    const bool animated = !ch.animPos.empty() || !ch.animRot.empty();
+    if (animated && numFrames < 2)
+    {
+        outError = "animated channels need at least 2 frames";
+        return false;
+    }
+    std::vector<uint32_t> starts = animated ? desc.sectionStarts : std::vector<uint32_t>{};
+    if (animated)
+    {
+        if (starts.empty() || starts[0] != 0)
+        {
+            outError = "the first section must start at frame 0";
+            return false;
+        }
+        for (size_t i = 1; i < starts.size(); ++i)
+            if (starts[i] <= starts[i - 1] || starts[i] >= numFrames - 1)
+            {
+                outError = "section starts must rise and leave each section two frames";
+                return false;
+            }
+    }
+
+    const bool splines = enc.splineKnotSpacing != 0 && (!ch.animPos.empty() || !ch.animRot.empty());
+    // Knots per section: every `splineKnotSpacing` frames and the section's
+    // last frame, then more wherever the runtime's sampling of the spline
+    // leaves a frame further from its key than the step.
+    std::vector<std::vector<uint16_t>> knots(starts.size());
+    if (splines)
+        for (size_t i = 0; i < starts.size(); ++i)
+        {
+            const uint32_t first = starts[i];
+            const uint32_t last = i + 1 < starts.size() ? starts[i + 1] : numFrames - 1;
+            for (uint32_t f = first; f < last; f += enc.splineKnotSpacing)
+                knots[i].push_back(static_cast<uint16_t>(f));
+            knots[i].push_back(static_cast<uint16_t>(last));
+        }
+    for (;;)
+    {
+        if (!encodeClip(desc, enc, motion, ch, starts, knots, outClip, outError))
+            return false;
+        if (!splines || enc.exactKnotSpacing || !addKnotsWhereFramesStray(outClip, desc, enc, motion, ch, starts, knots))
+            return true;
+    }
+}
+
 
 } // namespace KinetraTools

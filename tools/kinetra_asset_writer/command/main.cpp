@@ -1,40 +1,116 @@
 // kinetra_asset_writer DESCRIPTION.json OUTPUT.qmb
-// Writes the animation asset bundle that a JSON description gives.
+//   Writes the animation asset bundle a JSON description gives (SCHEMA.md),
+//   and the clip files it names beside OUTPUT. Nothing is written when the
+//   description is refused.
+// kinetra_asset_writer dump BUNDLE.qmb
+//   Prints each asset of a bundle as the runtime reads it.
 
 #include "AssetWriter.h"
+#include "BundleDump.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+namespace {
+
+bool readFile(const char* path, std::string& out)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+        return false;
+    std::stringstream text;
+    text << input.rdbuf();
+    out = text.str();
+    return !input.bad();
+}
+
+// Writes a file whole: into a temporary beside it, renamed over the target
+// only when every byte was written.
+bool writeFileWhole(const std::filesystem::path& path, const KinetraTools::Bytes& bytes)
+{
+    std::filesystem::path temp = path;
+    temp += ".partial";
+    {
+        std::ofstream output(temp, std::ios::binary | std::ios::trunc);
+        output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!output.flush())
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, path, error);
+    if (error)
+        std::filesystem::remove(temp, error);
+    return !error;
+}
+
+int usage(const char* self)
+{
+    std::fprintf(stderr, "usage: %s DESCRIPTION.json OUTPUT.qmb\n       %s dump BUNDLE.qmb\n", self, self);
+    return 2;
+}
+
+int dump(const char* path)
+{
+    std::string text;
+    if (!readFile(path, text))
+    {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    const KinetraTools::Bytes bytes(text.begin(), text.end());
+    std::string out, error;
+    const bool ok = KinetraTools::dumpBundle(bytes, out, error);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!ok)
+    {
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "dump")
+        return dump(argv[2]);
     if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: %s DESCRIPTION.json OUTPUT.qmb\n", argv[0]);
-        return 2;
-    }
-    std::ifstream input(argv[1], std::ios::binary);
-    if (!input)
+        return usage(argv[0]);
+    std::string text;
+    if (!readFile(argv[1], text))
     {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    std::stringstream text;
-    text << input.rdbuf();
-    KinetraTools::Bytes bundle;
+    KinetraTools::BundleDescription description;
     std::string error;
-    if (!KinetraTools::writeBundleFromJson(text.str(), bundle, error))
+    if (!KinetraTools::readBundleDescription(text, description, error))
     {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    std::ofstream output(argv[2], std::ios::binary | std::ios::trunc);
-    output.write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
-    if (!output.flush())
+    const std::filesystem::path output(argv[2]);
+    if (!writeFileWhole(output, KinetraTools::writeBundle(description.assets)))
     {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
+    }
+    for (const KinetraTools::ClipFile& clip : description.clips)
+    {
+        const std::filesystem::path path = output.parent_path() / clip.fileName;
+        if (!writeFileWhole(path, clip.bytes))
+        {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     return 0;
 }

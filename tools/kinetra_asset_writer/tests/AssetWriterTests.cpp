@@ -130,12 +130,12 @@ TEST(AssetWriter, JsonErrorsAreReported)
         const char* message;
     } cases[] = {
         {"{", "JSON"},
-        {R"({"things": []})", "\"assets\""},
-        {R"({"assets": [{"id": 1, "bytes": []}]})", "\"type\" and \"id\""},
+        {R"({"things": []})", "$.assets: expected an array"},
+        {R"({"assets": [{"id": 1, "bytes": []}]})", "$.assets[0].type: expected a whole number"},
         {R"({"assets": [{"type": 1, "id": 1, "alignment": 3, "bytes": []}]})", "power of two"},
         {R"({"assets": [{"type": 1, "id": 1, "bytes": [256]}]})", "0 to 255"},
-        {R"({"assets": [{"type": 1, "id": 1}]})", "no data"},
-        {R"({"assets": [{"type": 1, "id": 1, "boolArray": [2]}]})", "out of range"},
+        {R"({"assets": [{"type": 1, "id": 1}]})", "exactly one of"},
+        {R"({"assets": [{"type": 1, "id": 1, "boolArray": [2]}]})", "expected true or false"},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,10 @@
 #include "QsaWriter.h"
 
+#include "ClipWriter.h"
 #include "KR/AnimSourceQSA.h"
+#include "KR/RigToAnimMap.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/HeapAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,113 @@ TEST(QsaWriter, FinerStepsTakeMoreBits)
         EXPECT_GT(bytes.size(), previous) << step;
         previous = bytes.size();
     }
+}
+
+// Fast motion: a wide swing about y and a wobble in x and z, 3 channels.
+ClipDesc swingingClip(uint32_t frames)
+{
+    ClipDesc desc;
+    desc.sampleFrequency = 30.0f;
+    desc.numFrames = frames;
+    desc.sectionStarts = {0, frames / 2};
+    desc.channels.resize(3);
+    for (uint32_t c = 0; c < 3; ++c)
+        for (uint32_t f = 0; f < frames; ++f)
+        {
+            const float a = 1.2f * std::sin(0.45f * f + c) + 0.3f * std::sin(1.7f * f);
+            desc.channels[c].attitudes.push_back({0.0f, std::sin(0.5f * a), 0.0f, std::cos(0.5f * a)});
+            desc.channels[c].positions.push_back({0.5f * std::sin(0.9f * f), float(c), 0.2f * std::cos(1.3f * f), 0});
+        }
+    return desc;
+}
+
+struct Located
+{
+    explicit Located(const Bytes& bytes) : data(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15)))
+    {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~Located() { std::free(data); }
+    Located(const Located&) = delete;
+    Located& operator=(const Located&) = delete;
+    void* data;
+};
+
+// The worst distance of any sampled frame from its key: position component
+// in metres, rotation angle in radians.
+std::pair<double, double> worstFrameError(const ClipDesc& desc, const Bytes& clip)
+{
+    Located source(clip);
+    const Bytes mapBytes = KinetraTools::writeRigToAnimMapTable(4, {1, 2, 3});
+    Located map(mapBytes);
+    EXPECT_TRUE(KR::locateAnimSourceQSA(static_cast<KR::AnimSourceBase*>(source.data), uint32_t(clip.size())));
+    EXPECT_TRUE(static_cast<KR::RigToAnimMap*>(map.data)->locate(uint32_t(mapBytes.size())));
+    QMP::HeapAllocator heap;
+    QMP::DataBuffer* pose = QMP::DataBuffer::createPosQuat(heap, QMP::DataBuffer::getPosQuatMemoryRequirements(4), 4);
+    double position = 0, angle = 0;
+    for (uint32_t f = 0; f < desc.numFrames; ++f)
+    {
+        static_cast<KR::AnimSourceBase*>(source.data)
+            ->sampleTransforms(float(f) / desc.sampleFrequency, nullptr, static_cast<KR::RigToAnimMap*>(map.data), 0,
+                               nullptr, pose, nullptr);
+        for (uint32_t c = 0; c < 3; ++c)
+        {
+            const auto& p = desc.channels[c].positions[f];
+            const QMP::Vector3* got = pose->getPosQuatChannelPos(c + 1);
+            position = std::max({position, std::fabs(double(got->x) - p[0]), std::fabs(double(got->y) - p[1]),
+                                 std::fabs(double(got->z) - p[2])});
+            const auto& q = desc.channels[c].attitudes[f];
+            const QMP::Quat* r = pose->getPosQuatChannelQuat(c + 1);
+            const double dot = std::fabs(double(q[0]) * r->x + double(q[1]) * r->y + double(q[2]) * r->z +
+                                         double(q[3]) * r->w) /
+                               std::sqrt(double(r->x) * r->x + double(r->y) * r->y + double(r->z) * r->z +
+                                         double(r->w) * r->w);
+            angle = std::max(angle, 2.0 * std::acos(std::min(1.0, dot)));
+        }
+    }
+    heap.free(pose);
+    return {position, angle};
+}
+
+// Between knots a spline would wander off fast motion; the writer adds knots
+// until every frame is within the step, and keeps the spline form (smaller
+// than one key per frame) where the motion is slow.
+TEST(QsaWriter, SplineFramesStayWithinTheStep)
+{
+    const ClipDesc desc = swingingClip(61);
+    QsaEncoding encoding;
+    encoding.positionStep = 1e-3f;
+    encoding.rotationStep = 1e-3f;
+    encoding.splineKnotSpacing = 8;
+    Bytes spline;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::writeClipQSA(desc, encoding, spline, error)) << error;
+    const auto [position, angle] = worstFrameError(desc, spline);
+    EXPECT_LE(position, 1e-3);
+    // Rotation vectors are axis x tan(angle / 4): a step in each of the three
+    // components is at most 4 x sqrt(3) x step radians.
+    const double angleBound = 4.0 * std::sqrt(3.0) * 1e-3;
+    EXPECT_LE(angle, angleBound);
+
+    {
+        QsaEncoding perFrame = encoding;
+        perFrame.splineKnotSpacing = 0;
+        Bytes sampled;
+        ASSERT_TRUE(KinetraTools::writeClipQSA(desc, perFrame, sampled, error)) << error;
+        const auto [p, a] = worstFrameError(desc, sampled);
+        EXPECT_LE(p, 1e-3) << "per frame";
+        EXPECT_LE(a, angleBound) << "per frame";
+    }
+    ClipDesc slow = movingClip(61, {0});
+    slow.channels.resize(3);
+    Bytes slowSpline, slowSampled;
+    ASSERT_TRUE(KinetraTools::writeClipQSA(slow, encoding, slowSpline, error)) << error;
+    encoding.splineKnotSpacing = 0;
+    ASSERT_TRUE(KinetraTools::writeClipQSA(slow, encoding, slowSampled, error)) << error;
+    EXPECT_LT(slowSpline.size(), slowSampled.size());
+    const auto [slowPosition, slowAngle] = worstFrameError(slow, slowSpline);
+    EXPECT_LE(slowPosition, 1e-3);
+    EXPECT_LE(slowAngle, angleBound);
 }
 
 } // namespace

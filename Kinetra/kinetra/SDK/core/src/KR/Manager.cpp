@@ -255,6 +255,10 @@ OutputCPTaskFn Manager::getOutputCPTask(uint32_t id)
 {
     return manager().outputCPTasks.get(id);
 }
+const char* Manager::getOutputCPTaskName(uint32_t id)
+{
+    return manager().outputCPTasks.getName(id);
+}
 uint32_t Manager::getNumOutputCPTasks()
 {
     return manager().outputCPTasks.count;
@@ -266,6 +270,10 @@ uint32_t Manager::registerInitNodeInstanceFn(InitNodeInstanceFn fn, const char* 
 InitNodeInstanceFn Manager::getInitNodeInstanceFn(uint32_t id)
 {
     return manager().initNodeInstanceFns.get(id);
+}
+const char* Manager::getInitNodeInstanceFnName(uint32_t id)
+{
+    return manager().initNodeInstanceFns.getName(id);
 }
 uint32_t Manager::getNumInitNodeInstanceFns()
 {
@@ -295,6 +303,10 @@ UpdateNodeConnectionsFn Manager::getUpdateNodeConnectionsFn(uint32_t id)
 {
     return manager().updateNodeConnectionsFns.get(id);
 }
+const char* Manager::getUpdateNodeConnectionsFnName(uint32_t id)
+{
+    return manager().updateNodeConnectionsFns.getName(id);
+}
 uint32_t Manager::getNumUpdateNodeConnectionsFns()
 {
     return manager().updateNodeConnectionsFns.count;
@@ -322,6 +334,10 @@ uint32_t Manager::registerMessageHandlerFn(MessageHandlerFn fn, const char* name
 MessageHandlerFn Manager::getMessageHandlerFn(uint32_t id)
 {
     return manager().messageHandlerFns.get(id);
+}
+const char* Manager::getMessageHandlerFnName(uint32_t id)
+{
+    return manager().messageHandlerFns.getName(id);
 }
 uint32_t Manager::getNumMessageHandlerFns()
 {

@@ -99,9 +99,11 @@ public:
     static uint32_t getNumQueuingFns();
     static uint32_t registerOutputCPTask(OutputCPTaskFn fn, const char* name);
     static OutputCPTaskFn getOutputCPTask(uint32_t id);
+    static const char* getOutputCPTaskName(uint32_t id);
     static uint32_t getNumOutputCPTasks();
     static uint32_t registerInitNodeInstanceFn(InitNodeInstanceFn fn, const char* name);
     static InitNodeInstanceFn getInitNodeInstanceFn(uint32_t id);
+    static const char* getInitNodeInstanceFnName(uint32_t id);
     static uint32_t getNumInitNodeInstanceFns();
     static uint32_t registerDeleteNodeInstanceFn(DeleteNodeInstanceFn fn, const char* name);
     static DeleteNodeInstanceFn getDeleteNodeInstanceFn(uint32_t id);
@@ -109,6 +111,7 @@ public:
     static uint32_t getNumDeleteNodeInstanceFns();
     static uint32_t registerUpdateNodeConnectionsFn(UpdateNodeConnectionsFn fn, const char* name);
     static UpdateNodeConnectionsFn getUpdateNodeConnectionsFn(uint32_t id);
+    static const char* getUpdateNodeConnectionsFnName(uint32_t id);
     static uint32_t getNumUpdateNodeConnectionsFns();
     static uint32_t registerFindGeneratingNodeForSemanticFn(FindGeneratingNodeForSemanticFn fn, const char* name);
     static FindGeneratingNodeForSemanticFn getFindGeneratingNodeForSemanticFn(uint32_t id);
@@ -116,6 +119,7 @@ public:
     static uint32_t getNumFindGeneratingNodeForSemanticFns();
     static uint32_t registerMessageHandlerFn(MessageHandlerFn fn, const char* name);
     static MessageHandlerFn getMessageHandlerFn(uint32_t id);
+    static const char* getMessageHandlerFnName(uint32_t id);
     static uint32_t getNumMessageHandlerFns();
 
     // Types keyed by the caller's identifier.

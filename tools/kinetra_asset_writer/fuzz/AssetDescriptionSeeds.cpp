@@ -1,0 +1,13 @@
+// Seeds for the description fuzzer: the example descriptions.
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    for (const auto& entry : std::filesystem::directory_iterator(KINETRA_EXAMPLES_DIR))
+        if (entry.path().extension() == ".json")
+            std::filesystem::copy_file(entry.path(), std::filesystem::path(argv[1]) / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    return 0;
+}

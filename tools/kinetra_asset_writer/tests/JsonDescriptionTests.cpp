@@ -1,0 +1,528 @@
+// JSON descriptions: what they write reads back through the runtime; the
+// written bytes sit where the stored layouts say (offsets worked out by hand
+// from the layouts, not from the writer); bad descriptions are refused with
+// their JSON path and nothing is written.
+
+#include "AssetWriter.h"
+#include "BundleDump.h"
+
+#include "KR/AnimRigDef.h"
+#include "KR/AnimSource.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
+#include "KR/CoreRegistration.h"
+#include "KR/Dispatcher.h"
+#include "KR/EventTrack.h"
+#include "KR/Manager.h"
+#include "KR/NetworkDef.h"
+#include "KR/RigToAnimMap.h"
+#include "KR/SimpleBundleReader.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/HeapAllocator.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using KinetraTools::Bytes;
+
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string examplePath(const char* name)
+{
+    return std::string(KINETRA_EXAMPLES_DIR) + "/" + name;
+}
+
+uint32_t u32(const Bytes& b, size_t at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+int32_t i32(const Bytes& b, size_t at)
+{
+    return static_cast<int32_t>(u32(b, at));
+}
+float f32(const Bytes& b, size_t at)
+{
+    float v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+uint16_t u16(const Bytes& b, size_t at)
+{
+    uint16_t v = 0;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
+
+// The data of the only asset of a one-asset description.
+Bytes onlyAsset(const std::string& json)
+{
+    KinetraTools::BundleDescription d;
+    std::string error;
+    EXPECT_TRUE(KinetraTools::readBundleDescription(json, d, error)) << error;
+    EXPECT_EQ(d.assets.size(), 1u);
+    return d.assets.empty() ? Bytes{} : d.assets[0].data;
+}
+
+// A 16-aligned copy that the runtime may locate in place.
+struct Block
+{
+    explicit Block(const Bytes& bytes)
+        : size(static_cast<uint32_t>(bytes.size())),
+          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
+    {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~Block() { std::free(data); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    uint32_t size;
+    uint8_t* data;
+};
+
+class RuntimeTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KR::Manager::initLibrary();
+        KR::Manager::allocateSemanticTables();
+        dispatcher = KR::DispatcherBasic::create();
+        KR::registerCoreTasks(dispatcher);
+        KR::registerCoreAttribSemanticsWithNames();
+    }
+    void TearDown() override
+    {
+        dispatcher->destroy();
+        KR::Manager::termLibrary();
+    }
+    // Locates and registers every asset; answers how many were taken.
+    uint32_t load(Block& bundle)
+    {
+        KR::SimpleBundleReader reader;
+        KR::SimpleBundleReader::init(&reader, bundle.data, bundle.size);
+        uint32_t type, id, size, alignment, count = 0;
+        uint8_t* guid;
+        void* data;
+        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
+        {
+            if (type == 13)
+            {
+                if (KR::locateStringTableSetAsset(data, size))
+                    stringSet = data, ++count;
+                continue;
+            }
+            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
+            if (locate && locate(type, data, size) && KR::Manager::registerObject(data, type, id))
+                ++count;
+        }
+        return count;
+    }
+    static uint32_t idOf(const char* (*name)(uint32_t), uint32_t count, const char* wanted)
+    {
+        for (uint32_t id = 1; id <= count; ++id)
+            if (name(id) && std::strcmp(name(id), wanted) == 0)
+                return id;
+        return 0;
+    }
+    KR::Dispatcher* dispatcher = nullptr;
+    void* stringSet = nullptr;
+};
+
+TEST_F(RuntimeTest, TheExampleDescriptionReadsBackThroughTheRuntime)
+{
+    KinetraTools::BundleDescription d;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(readText(examplePath("walker.json")), d, error)) << error;
+    Block bundle(KinetraTools::writeBundle(d.assets));
+    ASSERT_EQ(load(bundle), 8u);
+
+    const auto* rig = static_cast<const KR::AnimRigDef*>(KR::Manager::findObjectByID(100));
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->getNumBones(), 4u);
+    EXPECT_EQ(rig->getParentBoneIndex(3), 2);
+    EXPECT_EQ(rig->m_rootBoneIndex, 1u);
+    EXPECT_EQ(rig->getBoneIndexFromName("Spine"), 2u);
+    EXPECT_FLOAT_EQ(rig->getBindPose()->m_transformBuffer->getPosQuatChannelPos(3)->y, 0.5f);
+
+    const auto* entries = static_cast<const KR::RigToAnimMap*>(KR::Manager::findObjectByID(300));
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->getEntryMap()->m_numEntries, 3u);
+    EXPECT_EQ(entries->getEntryMap()->m_entries.get()[2].m_rigChannel, 3u);
+    EXPECT_EQ(entries->getEntryMap()->m_entries.get()[2].m_animChannel, 2u);
+    const auto* table = static_cast<const KR::RigToAnimMap*>(KR::Manager::findObjectByID(301));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getTableMap()->m_numAnimChannels, 3u);
+    EXPECT_EQ(table->getTableMap()->m_rigChannels.get()[0], 1u);
+
+    const auto* curve = static_cast<const KR::EventTrackDefBase*>(KR::Manager::findObjectByID(401));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_STREQ(curve->getName(), "Lean");
+    ASSERT_EQ(curve->m_numEvents, 2u);
+    EXPECT_FLOAT_EQ(static_cast<const KR::EventCurve*>(curve->m_events.get())[1].m_value, 0.25f);
+
+    ASSERT_NE(stringSet, nullptr);
+    EXPECT_STREQ(KR::IDMappedStringTableRef::findFirst(stringSet, 43), "walk.nsa");
+    EXPECT_STREQ(KR::IDMappedStringTableRef::findSecond(stringSet, 42), "asa");
+
+    const auto* net = static_cast<const KR::NetworkDef*>(KR::Manager::findObjectByID(1));
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->getNumNodeDefs(), 3u);
+    EXPECT_EQ(net->getNodeIDFromNodeName("Walk"), 2u);
+    EXPECT_EQ(net->getMessageIDFromMessageName("Stop"), 0u);
+    EXPECT_EQ(net->getRig(0), rig);
+    // Functions named in the description are the registered ones.
+    const KR::NodeDef* walk = net->getNodeDef(2);
+    EXPECT_EQ(walk->m_deleteNodeInstanceFnID,
+              idOf(KR::Manager::getDeleteNodeInstanceFnName, KR::Manager::getNumDeleteNodeInstanceFns(),
+                   "nodeShareDeleteInstanceNoChildren"));
+    EXPECT_EQ(walk->getTaskQueueingFn(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER),
+              KR::Manager::getQueuingFn(idOf(KR::Manager::getQueuingFnName, KR::Manager::getNumQueuingFns(),
+                                             "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource")));
+    EXPECT_EQ(walk->getTaskQueueingFn(KR::ATTRIB_SEMANTIC_RIG), nullptr);
+    EXPECT_NE(walk->getAttribData(KR::ATTRIB_SEMANTIC_SOURCE_ANIM), nullptr);
+}
+
+// Every clip of the example locates in its format and samples the keys the
+// description gives: frame 1 (t = 0.5 s) of the first channel is at y 1.1
+// and turned 45 degrees about y where the clip has attitudes.
+TEST_F(RuntimeTest, ClipsInEveryFormatSampleTheirDescribedKeys)
+{
+    KinetraTools::BundleDescription d;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(readText(examplePath("walker.json")), d, error)) << error;
+    Block bundle(KinetraTools::writeBundle(d.assets));
+    ASSERT_EQ(load(bundle), 8u);
+    const auto* rig = static_cast<const KR::AnimRigDef*>(KR::Manager::findObjectByID(100));
+    ASSERT_EQ(d.clips.size(), 4u);
+    for (const KinetraTools::ClipFile& file : d.clips)
+    {
+        SCOPED_TRACE(file.fileName);
+        const std::string format = file.fileName.substr(file.fileName.size() - 3);
+        const KR::Manager::AnimFormatEntry* entry = KR::Manager::findAnimFormat(format.c_str());
+        ASSERT_NE(entry, nullptr);
+        Block clip(file.bytes);
+        auto* source = reinterpret_cast<KR::AnimSourceBase*>(clip.data);
+        ASSERT_TRUE(entry->locate(source, clip.size));
+        const bool table = format == "nsa" || format == "qsa";
+        const auto* map = static_cast<const KR::RigToAnimMap*>(KR::Manager::findObjectByID(table ? 301 : 300));
+
+        QMP::HeapAllocator allocator;
+        const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(4);
+        QMP::DataBuffer* pose = QMP::DataBuffer::createPosQuat(allocator, req, 4);
+        source->sampleTransforms(0.5f, rig, map, 0, nullptr, pose, nullptr);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, 1.1f, 1e-3f);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(2)->y, 0.3f, 1e-3f);
+        if (format != "mba")
+        {
+            const QMP::Quat q = *pose->getPosQuatChannelQuat(1);
+            EXPECT_NEAR(std::fabs(q.y), 0.38268343f, 2e-3f);
+            EXPECT_NEAR(std::fabs(q.w), 0.9238795f, 2e-3f);
+        }
+        allocator.free(pose);
+        if (entry->dislocate)
+            entry->dislocate(source);
+    }
+}
+
+TEST(JsonDescription, TheSameDescriptionGivesTheSameBytes)
+{
+    const std::string json = readText(examplePath("walker.json"));
+    KinetraTools::BundleDescription a, b;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(json, a, error)) << error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(json, b, error)) << error;
+    EXPECT_EQ(KinetraTools::writeBundle(a.assets), KinetraTools::writeBundle(b.assets));
+    ASSERT_EQ(a.clips.size(), b.clips.size());
+    for (size_t i = 0; i < a.clips.size(); ++i)
+        EXPECT_EQ(a.clips[i].bytes, b.clips[i].bytes) << a.clips[i].fileName;
+}
+
+// Layouts, followed offset by offset from the stored-layout descriptions.
+TEST(JsonDescriptionLayout, Rig)
+{
+    const Bytes rig = onlyAsset(R"({"assets": [{"id": 1, "rig": {"parents": [-1, 0], "trajectoryBone": 0,
+        "rootBone": 1, "boneNames": ["a", "bc"], "bindPose": [{"position": [1, 2, 3], "attitude": [0, 0, 0, 1]},
+        {"position": [4, 5, 6], "attitude": [0, 1, 0, 0]}]}}]})");
+    ASSERT_GE(rig.size(), 20u);
+    const uint32_t hierarchy = u32(rig, 0);
+    EXPECT_EQ(u32(rig, hierarchy), 2u);     // bone count
+    EXPECT_EQ(u32(rig, hierarchy + 4), 8u); // parents, from the hierarchy
+    EXPECT_EQ(i32(rig, hierarchy + 8), -1);
+    EXPECT_EQ(i32(rig, hierarchy + 12), 0);
+    EXPECT_EQ(u32(rig, 4), 0u);
+    EXPECT_EQ(u32(rig, 8), 1u);
+    const uint32_t names = u32(rig, 12);
+    EXPECT_EQ(u32(rig, names), 2u);
+    const uint32_t ids = names + u32(rig, names + 8);
+    EXPECT_EQ(u32(rig, ids), 0u);
+    EXPECT_EQ(u32(rig, ids + 4), 1u);
+    const uint32_t strings = names + u32(rig, names + 16);
+    const uint32_t second = names + u32(rig, names + 12);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rig.data() + strings + u32(rig, second + 4)), "bc");
+    const uint32_t bindPose = u32(rig, 16);
+    EXPECT_EQ(u16(rig, bindPose), 13u); // a transform-buffer attribute
+}
+
+TEST(JsonDescriptionLayout, RigToAnimMaps)
+{
+    const Bytes list = onlyAsset(R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 40,
+        "entries": [[1, 0], [33, 1]]}}]})");
+    EXPECT_EQ(u32(list, 0), 0u); // entry list
+    const uint32_t bits = u32(list, 4);
+    EXPECT_EQ(u32(list, bits), 40u);
+    EXPECT_EQ(u32(list, bits + 4), 2u);
+    // Channel c is bit 31 - (c mod 32) of word c / 32.
+    EXPECT_EQ(u32(list, bits + 8), 1u << 30);
+    EXPECT_EQ(u32(list, bits + 12), 1u << 30);
+    const uint32_t data = u32(list, 16);
+    EXPECT_EQ(u32(list, data), 2u);
+    const uint32_t entries = data + u32(list, data + 4);
+    EXPECT_EQ(u16(list, entries + 4), 33u);
+    EXPECT_EQ(u16(list, entries + 6), 1u);
+
+    const Bytes table = onlyAsset(R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 4, "table": [3, 1]}}]})");
+    EXPECT_EQ(u32(table, 0), 1u);
+    const uint32_t tableData = u32(table, 16);
+    EXPECT_EQ(u16(table, tableData), 2u);
+    const uint32_t rigChannels = tableData + u32(table, tableData + 8);
+    EXPECT_EQ(u16(table, rigChannels), 3u);
+    EXPECT_EQ(u16(table, rigChannels + 2), 1u);
+}
+
+TEST(JsonDescriptionLayout, EventTracks)
+{
+    struct Case
+    {
+        const char* json;
+        uint32_t type;
+        float b; // the second word of the first event
+    } cases[] = {
+        {R"({"kind": "discrete", "name": "t", "userData": 9, "runtimeID": 4, "events": [{"start": 0.25, "userData": 3}]})",
+         3, 0.0f},
+        {R"({"kind": "curve", "name": "t", "userData": 9, "runtimeID": 4, "events": [{"position": 0.25, "value": 2, "userData": 3}]})",
+         4, 2.0f},
+        {R"({"kind": "duration", "name": "t", "userData": 9, "runtimeID": 4, "events": [{"start": 0.25, "length": 0.5, "userData": 3}]})",
+         5, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        KinetraTools::BundleDescription d;
+        std::string error;
+        ASSERT_TRUE(KinetraTools::readBundleDescription(
+            std::string(R"({"assets": [{"id": 1, "eventTrack": )") + c.json + "}]}", d, error))
+            << error;
+        EXPECT_EQ(d.assets[0].type, c.type);
+        const Bytes& t = d.assets[0].data;
+        EXPECT_EQ(u32(t, 0), 1u);
+        EXPECT_EQ(u32(t, 12), 9u);
+        EXPECT_EQ(u32(t, 16), 4u);
+        const uint32_t events = u32(t, 20);
+        EXPECT_FLOAT_EQ(f32(t, events), 0.25f);
+        EXPECT_FLOAT_EQ(f32(t, events + 4), c.b);
+        EXPECT_EQ(u32(t, events + 8), 3u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + u32(t, 8)), "t");
+    }
+}
+
+TEST(JsonDescriptionLayout, NetworkHeaderAndNodeRecords)
+{
+    const Bytes net = onlyAsset(R"({"assets": [{"id": 1, "networkDef": {"animSets": 2, "queuingTables": [{}],
+        "nodes": [{"type": 9, "children": [2], "queuingTable": 0},
+                  null,
+                  {"type": 7, "parent": 0, "flags": 256, "queuingTable": 0, "deleteInstance": 3}],
+        "nodeNames": [{"id": 2, "name": "Leaf"}]}}]})");
+    // Node 0's 72-byte record, then the network's own fields.
+    EXPECT_EQ(u32(net, 0), 9u);
+    EXPECT_EQ(u16(net, 6), 0u);       // node identifier
+    EXPECT_EQ(u16(net, 8), 0xFFFFu);  // the root's parent
+    EXPECT_EQ(u16(net, 10), 1u);      // one child
+    EXPECT_EQ(u32(net, 72), 3u);
+    const uint32_t nodeTable = u32(net, 76);
+    EXPECT_EQ(u32(net, nodeTable), 0u);
+    EXPECT_EQ(u32(net, nodeTable + 4), 0u); // node 1 absent
+    const uint32_t leaf = u32(net, nodeTable + 8);
+    EXPECT_EQ(u32(net, leaf), 7u);
+    EXPECT_EQ(u16(net, leaf + 4), 256u);
+    EXPECT_EQ(u16(net, leaf + 6), 2u);
+    EXPECT_EQ(u16(net, leaf + 8), 0u);
+    EXPECT_EQ(u32(net, leaf + 48), 3u); // delete function identifier
+    EXPECT_EQ(u16(net, 80), 2u);
+    EXPECT_NE(u32(net, 100), 0u); // node names
+    EXPECT_EQ(u32(net, 104), 0u); // no message names
+}
+
+TEST(JsonDescriptionLayout, ClipHeaders)
+{
+    for (const char* format : {"asa", "mba", "nsa", "qsa"})
+    {
+        SCOPED_TRACE(format);
+        KinetraTools::BundleDescription d;
+        std::string error;
+        const std::string json = std::string(R"({"assets": [], "clips": [{"file": "c", "format": ")") + format +
+                                 R"(", "sampleFrequency": 4, "frames": 3, "channels": [
+            {"positions": [[0, 0, 0], [1, 0, 0], [2, 0, 0]]}]}]})";
+        ASSERT_TRUE(KinetraTools::readBundleDescription(json, d, error)) << error;
+        const Bytes& c = d.clips[0].bytes;
+        const uint8_t ids[] = {1, 0, 2, 3}; // asa, mba, nsa, qsa
+        const size_t index = std::string("asa mba nsa qsa").find(format) / 4;
+        EXPECT_EQ(c[12], ids[index]);
+        EXPECT_FLOAT_EQ(f32(c, 24), 0.5f); // (3 - 1) frames at 4 a second
+    }
+}
+
+// Refusals name the place in the description; nothing comes out.
+TEST(JsonDescription, BadDescriptionsAreRefusedWithTheirPath)
+{
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const struct
+    {
+        const char* name;
+        std::string json;
+        const char* expected;
+    } cases[] = {
+        {"not JSON", R"({"assets": [)", "$: not JSON"},
+        {"too deep", deep, "nested deeper than"},
+        {"unknown top key", R"({"assets": [], "asset": []})", "$: unknown key \"asset\""},
+        {"duplicate key", R"({"assets": [], "assets": []})", "given twice"},
+        {"no data", R"({"assets": [{"id": 1, "type": 7}]})", "exactly one of"},
+        {"two kinds", R"({"assets": [{"id": 1, "type": 7, "bytes": [], "uintArray": []}]})", "exactly one of"},
+        {"wrong type", R"({"assets": [{"id": "1", "type": 7, "bytes": []}]})", "$.assets[0].id: expected a whole"},
+        {"byte range", R"({"assets": [{"id": 1, "type": 7, "bytes": [1, 256]}]})", "$.assets[0].bytes[1]"},
+        {"type clash", R"({"assets": [{"id": 1, "type": 7, "rigToAnimMap": {"rigChannels": 1, "table": [0]}}]})",
+         "this kind of asset is type 2"},
+        {"duplicate id", R"({"assets": [{"id": 1, "type": 7, "bytes": []}, {"id": 1, "type": 7, "bytes": []}]})",
+         "$.assets[1].id: identifier 1 is used twice"},
+        {"parent after child",
+         R"({"assets": [{"id": 1, "rig": {"parents": [-1, 2, 0], "trajectoryBone": 0, "rootBone": 0,
+             "boneNames": ["a", "b", "c"], "bindPose": []}}]})",
+         "$.assets[0].rig.parents[1]"},
+        {"bone names",
+         R"({"assets": [{"id": 1, "rig": {"parents": [-1], "trajectoryBone": 0, "rootBone": 0,
+             "boneNames": [], "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}]}}]})",
+         "$.assets[0].rig.boneNames: one name per bone"},
+        {"unknown rig key",
+         R"({"assets": [{"id": 1, "rig": {"parents": [-1], "trajectoryBone": 0, "rootBone": 0, "boneNames": ["a"],
+             "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}], "scale": 2}}]})",
+         "$.assets[0].rig: unknown key \"scale\""},
+        {"map both kinds", R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 2, "table": [0], "entries": []}}]})",
+         "either \"entries\""},
+        {"map channel range", R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 2, "table": [2]}}]})",
+         "$.assets[0].rigToAnimMap.table[0]"},
+        {"event order",
+         R"({"assets": [{"id": 1, "eventTrack": {"kind": "discrete", "events": [{"start": 0.5}, {"start": 0.25}]}}]})",
+         "$.assets[0].eventTrack.events[1]: events come in rising order"},
+        {"event fraction", R"({"assets": [{"id": 1, "eventTrack": {"kind": "discrete", "events": [{"start": 1.5}]}}]})",
+         "is a fraction of the clip"},
+        {"event kind", R"({"assets": [{"id": 1, "eventTrack": {"kind": "trigger", "events": []}}]})",
+         "$.assets[0].eventTrack.kind"},
+        {"float range", R"({"assets": [{"id": 1, "type": 9, "floatArray": [1e39]}]})", "does not fit a 32-bit float"},
+        {"unknown semantic", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{"NO_SUCH": 1}],
+             "nodes": [{"type": 9, "queuingTable": 0}]}}]})",
+         "$.assets[0].networkDef.queuingTables[0].NO_SUCH: no semantic"},
+        {"unknown function", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
+             "nodes": [{"type": 9, "queuingTable": 0, "deleteInstance": "noSuchFunction"}]}}]})",
+         "$.assets[0].networkDef.nodes[0].deleteInstance: no delete-instance function"},
+        {"child range", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
+             "nodes": [{"type": 9, "queuingTable": 0, "children": [1]}]}}]})",
+         "$.assets[0].networkDef.nodes[0].children[0]"},
+        {"table range", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
+             "nodes": [{"type": 9, "queuingTable": 1}]}}]})",
+         "$.assets[0].networkDef.nodes[0].queuingTable"},
+        {"attribute kind", R"({"assets": [{"id": 1, "networkDef": {"queuingTables": [{}],
+             "nodes": [{"type": 9, "queuingTable": 0, "attribs": [{"colour": 1}]}]}}]})",
+         "$.assets[0].networkDef.nodes[0].attribs[0]: unknown key \"colour\""},
+        {"clip key count", R"({"assets": [], "clips": [{"file": "a", "format": "asa", "frames": 3,
+             "channels": [{"positions": [[0, 0, 0]]}]}]})",
+         "$.clips[0].channels[0].positions: one position per frame"},
+        {"clip folder", R"({"assets": [], "clips": [{"file": "../a", "format": "asa", "frames": 2,
+             "channels": [{}]}]})",
+         "$.clips[0].file: a plain file name"},
+        {"clip format", R"({"assets": [], "clips": [{"file": "a", "format": "xyz", "frames": 2, "channels": [{}]}]})",
+         "$.clips[0].format"},
+        {"qsa settings elsewhere", R"({"assets": [], "clips": [{"file": "a", "format": "nsa", "frames": 2,
+             "channels": [{}], "qsa": {}}]})",
+         "$.clips[0].qsa: only a qsa clip"},
+        {"clip name twice", R"({"assets": [], "clips": [{"file": "a", "format": "asa", "frames": 2, "channels": [{}]},
+             {"file": "a", "format": "mba", "frames": 2, "channels": [{}]}]})",
+         "$.clips[1]: file \"a\" is written twice"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KinetraTools::BundleDescription d;
+        d.assets.emplace_back();
+        std::string error;
+        EXPECT_FALSE(KinetraTools::readBundleDescription(c.json, d, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_TRUE(d.assets.empty() && d.clips.empty());
+    }
+}
+
+// The command: a refused description writes nothing; a good one writes the
+// bundle and its clips, and dump reads the bundle back.
+TEST(AssetWriterCommand, WritesWholeOrNothingAndDumps)
+{
+    tavtest::TempDir dir;
+    const std::filesystem::path root(dir.Path());
+    const std::string command = KINETRA_ASSET_WRITER_COMMAND;
+    {
+        std::ofstream bad(root / "bad.json");
+        bad << R"({"assets": [{"id": 1, "type": 7, "bytes": [300]}], "clips": []})";
+    }
+    const std::string badRun = command + " " + (root / "bad.json").string() + " " + (root / "out.qmb").string() +
+                               " 2>" + (root / "err.txt").string();
+    EXPECT_NE(std::system(badRun.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(root / "out.qmb"));
+    EXPECT_NE(readText(root / "err.txt").find("$.assets[0].bytes[0]"), std::string::npos);
+
+    const std::string goodRun = command + " " + examplePath("walker.json") + " " + (root / "out.qmb").string();
+    ASSERT_EQ(std::system(goodRun.c_str()), 0);
+    for (const char* clip : {"walk.asa", "walk.mba", "walk.nsa", "walk.qsa"})
+        EXPECT_TRUE(std::filesystem::exists(root / clip)) << clip;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos);
+
+    const std::string dumpRun = command + " dump " + (root / "out.qmb").string() + " >" + (root / "dump.txt").string();
+    ASSERT_EQ(std::system(dumpRun.c_str()), 0);
+    const std::string text = readText(root / "dump.txt");
+    EXPECT_NE(text.find("bone 3 \"Head\" parent 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("node 2 \"Walk\" type 104"), std::string::npos) << text;
+    EXPECT_NE(text.find("queues ATTRIB_SEMANTIC_TRANSFORM_BUFFER with nodeAnimSyncEventsQueueSampleTransformsFromAnimSource"),
+              std::string::npos);
+    EXPECT_NE(text.find("\"Plants\" user 0 runtime id 0, 2 events"), std::string::npos);
+}
+
+TEST(BundleDump, ATruncatedBundleIsReportedAfterTheGoodAssets)
+{
+    KinetraTools::BundleDescription d;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(readText(examplePath("walker.json")), d, error)) << error;
+    Bytes bundle = KinetraTools::writeBundle(d.assets);
+    bundle.resize(bundle.size() - 100);
+    std::string out;
+    EXPECT_FALSE(KinetraTools::dumpBundle(bundle, out, error));
+    EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+    EXPECT_NE(out.find("asset 0: type 1 id 100"), std::string::npos);
+}
+
+} // namespace
