@@ -217,6 +217,7 @@ ConstructionFrame::ConstructionFrame()
             Device().inRenderBlock = 1;
             m_openedBlock = true;
         }
+        m_known = Device().boundKnown != 0;
         TavGraphicsDevice::SaveRenderTargets(m_saved);
         m_viewport = Device().viewport;
     }
@@ -225,15 +226,15 @@ ConstructionFrame::ConstructionFrame()
 ConstructionFrame::~ConstructionFrame()
 {
     TavGraphicsDevice::ForgetRenderTargets();
-    if (m_nested) {
+    if (m_nested && m_known) {
         TavGraphicsDevice::RestoreRenderTargets(m_saved);
         // Binding sets the viewport to the whole target; put back the one
         // the interrupted drawing had.
         const TavViewport& v = m_viewport;
         TavGraphicsDevice::SetViewport(v.x, v.y, v.width, v.height);
-        if (m_openedBlock)
-            Device().inRenderBlock = 0;
     }
+    if (m_openedBlock)
+        Device().inRenderBlock = 0;
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
@@ -282,11 +283,7 @@ void TavGraphicsDevice::Initialise(const TavBackBufferDesc& desc)
     d.inRenderBlock = 0;
     LeaveCriticalSection();
 
-    d.viewport = TavViewport{};
-    d.viewport.width = d.width;
-    d.viewport.height = d.height;
-    d.viewport.fwidth = static_cast<float>(d.width);
-    d.viewport.fheight = static_cast<float>(d.height);
+    SetViewport(0, 0, d.width, d.height);
 }
 
 void TavGraphicsDevice::Shutdown()
@@ -296,11 +293,16 @@ void TavGraphicsDevice::Shutdown()
         d = DeviceState{};
         return;
     }
-    // GL objects belong to the context; delete them only when it is current
-    // here (a test's context may be gone already; GL calls without a
-    // current context do nothing).
-    if (d.context && platform::gl::Context::Current() != d.context)
+    // GL objects belong to the device's context; delete them only when it is
+    // current here. Otherwise (a test's context may be gone already, or
+    // another one current) no context is current while the objects are
+    // freed, so the GL calls do nothing, and the thread's context is put back.
+    platform::gl::Context* previous = platform::gl::Context::Current();
+    const bool foreign = previous != d.context;
+    if (foreign) {
         d.context = nullptr;
+        platform::gl::Context::SetCurrent(nullptr);
+    }
     EnterCriticalSection();
     ReleaseDefaultResources();
     ForgetRenderTargets();
@@ -312,6 +314,8 @@ void TavGraphicsDevice::Shutdown()
     const int64_t bytes = d.gpuBytes;
     d = DeviceState{};
     d.gpuBytes = bytes;
+    if (foreign && previous)
+        platform::gl::Context::SetCurrent(previous);
 }
 
 uint8_t TavGraphicsDevice::IsInitialised()

@@ -503,8 +503,13 @@ void TavGraphicsDevice::UnbindBuffers()
 {
     DeviceState& d = Device();
     if (d.caps[kTavCapVertexArrayObjects]) {
-        LeaveVertexArray();
         TavGL().BindVertexArrayOES(0);
+        if (d.boundVao) {
+            // Back on VAO 0, where nothing is enabled (see LeaveVertexArray).
+            d.boundVao = 0;
+            d.boundRecord = nullptr;
+            d.enabledMask = 0;
+        }
     }
     TavGL().BindBuffer(GL_ARRAY_BUFFER, 0);
     TavGL().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

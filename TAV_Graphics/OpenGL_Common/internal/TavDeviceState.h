@@ -169,6 +169,7 @@ public:
 
 private:
     bool m_nested = false;
+    bool m_known = false;
     bool m_openedBlock = false;
     TavSavedRenderTargets m_saved;
     TavViewport m_viewport;
