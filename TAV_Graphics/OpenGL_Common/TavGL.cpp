@@ -79,6 +79,8 @@ TavGLFunctions MakeDefault()
     f.RenderbufferStorageMultisample = LookupFirst<decltype(f.RenderbufferStorageMultisample)>(
         "glRenderbufferStorageMultisampleAPPLE", "glRenderbufferStorageMultisampleEXT");
     f.DiscardFramebufferEXT = Lookup<decltype(f.DiscardFramebufferEXT)>("glDiscardFramebufferEXT");
+    f.ResolveMultisampleFramebufferAPPLE =
+        Lookup<decltype(f.ResolveMultisampleFramebufferAPPLE)>("glResolveMultisampleFramebufferAPPLE");
     return f;
 }
 

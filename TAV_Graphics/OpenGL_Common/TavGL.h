@@ -83,6 +83,7 @@ struct TavGLFunctions {
     void (*RenderbufferStorageMultisample)(GLenum target, GLsizei samples, GLenum format, GLsizei width,
                                            GLsizei height);
     void (*DiscardFramebufferEXT)(GLenum target, GLsizei count, const GLenum* attachments);
+    void (*ResolveMultisampleFramebufferAPPLE)();
 };
 
 // The real GL's table (extension entries looked up on first use).

@@ -188,7 +188,9 @@ void ProbeCapabilities()
         d.caps[kTavCapVertexArrayObjects] = 0;
     if (!gl.MapBufferOES || !gl.UnmapBufferOES)
         d.caps[kTavCapBufferMapping] = 0;
-    if (!gl.RenderbufferStorageMultisample)
+    // Multisampled targets are drawn into and then resolved: both entry
+    // points are needed.
+    if (!gl.RenderbufferStorageMultisample || !gl.ResolveMultisampleFramebufferAPPLE)
         d.caps[kTavCapMultisampling] = 0;
     if (!gl.DiscardFramebufferEXT)
         d.caps[kTavCapFramebufferDiscard] = 0;
@@ -1057,12 +1059,19 @@ TavDepthBuffer* TavGraphicsDevice::GetBoundDepthBuffer() { return Device().bound
 
 void TavGraphicsDevice::ResolveMultisample()
 {
-    // Multisampled resolves need GL_APPLE_framebuffer_multisample's resolve,
-    // which no GL this runs on offers; targets are single-sampled there.
     DeviceState& d = Device();
     EnterCriticalSection();
     TavRenderTarget* colour = d.boundColour;
     if (colour && colour->multisample && colour->multisampleActive && d.caps[kTavCapMultisampling]) {
+        const TavGLFunctions& gl = TavGL();
+        static const GLenum kAttachments[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, colour->framebuffer);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, colour->multisampleFramebuffer);
+        if (d.caps[kTavCapFramebufferDiscard])
+            gl.DiscardFramebufferEXT(GL_DRAW_FRAMEBUFFER_APPLE, 3, kAttachments);
+        gl.ResolveMultisampleFramebufferAPPLE();
+        if (d.caps[kTavCapFramebufferDiscard])
+            gl.DiscardFramebufferEXT(GL_READ_FRAMEBUFFER_APPLE, 3, kAttachments);
         colour->multisampleDrawn = 0;
         TavRenderTarget::SetMultisampleActive(colour, 0);
         if (d.boundDepth && d.boundDepth->multisampleRenderbuffer && d.boundDepth->multisampleActive)

@@ -187,6 +187,7 @@ TavGLFunctions MakeRecording()
     f.DiscardFramebufferEXT = [](GLenum target, GLsizei count, const GLenum*) {
         R().Record("glDiscardFramebufferEXT", target, count);
     };
+    f.ResolveMultisampleFramebufferAPPLE = [] { R().Record("glResolveMultisampleFramebufferAPPLE"); };
     return f;
 }
 

@@ -327,6 +327,89 @@ TEST_F(RecordedDeviceTest, DefaultTexturesHoldTheirColours)
     EXPECT_EQ(TavGraphicsDevice::GetDynamicVertexBuffer()->IsMemoryOnly(), 1);
 }
 
+TEST_F(RecordedDeviceTest, MultisampleSettingsAskForSampleCounts)
+{
+    struct Case {
+        int32_t setting;
+        int32_t samples; // 0: no multisample buffers
+    } cases[] = {{0, 0}, {1, 2}, {2, 4}, {3, 1}};
+    Start("GL_APPLE_framebuffer_multisample");
+    for (const Case& c : cases) {
+        gl.ClearCalls();
+        TavRenderTarget* target = TavRenderTarget::CreateFromExisting(nullptr, 77, 5, 6, c.setting);
+        if (c.samples == 0) {
+            EXPECT_EQ(gl.Count("glRenderbufferStorageMultisample"), 0u);
+            EXPECT_EQ(target->multisampleActive, 0);
+        } else {
+            EXPECT_EQ(gl.Last("glRenderbufferStorageMultisample"),
+                      Rec::Call("glRenderbufferStorageMultisample", GL_RENDERBUFFER, c.samples, GL_RGBA8_OES, 320, 480));
+            EXPECT_EQ(target->multisampleActive, 1);
+        }
+        TavRenderTarget::Destroy(target);
+    }
+}
+
+TEST_F(RecordedDeviceTest, ResolveCopiesTheMultisampleBufferOnce)
+{
+    gl.ClearCalls();
+    gl.extensions = "GL_APPLE_framebuffer_multisample GL_EXT_discard_framebuffer";
+    TavBackBufferDesc desc;
+    desc.framebuffer = 1;
+    desc.colourRenderbuffer = 2;
+    desc.depthFormat = 66;
+    desc.multisampleLevel = 2;
+    TavGraphicsDevice::Initialise(desc);
+    m_started = true;
+    TavRenderTarget* screen = TavGraphicsDevice::GetScreenTarget();
+    ASSERT_EQ(screen->multisampleActive, 1);
+    BindScreen();
+    EXPECT_EQ(gl.Last("glBindFramebuffer"), Rec::Call("glBindFramebuffer", GL_FRAMEBUFFER, screen->multisampleFramebuffer));
+    gl.ClearCalls();
+    TavGraphicsDevice::ResolveMultisample();
+    EXPECT_THAT(gl.calls,
+                ElementsAre(Rec::Call("glBindFramebuffer", GL_DRAW_FRAMEBUFFER_APPLE, 1),
+                            Rec::Call("glBindFramebuffer", GL_READ_FRAMEBUFFER_APPLE, screen->multisampleFramebuffer),
+                            Rec::Call("glDiscardFramebufferEXT", GL_DRAW_FRAMEBUFFER_APPLE, 3),
+                            Rec::Call("glResolveMultisampleFramebufferAPPLE"),
+                            Rec::Call("glDiscardFramebufferEXT", GL_READ_FRAMEBUFFER_APPLE, 3)));
+    EXPECT_EQ(screen->multisampleActive, 0);
+    EXPECT_EQ(TavGraphicsDevice::GetScreenDepthBuffer()->multisampleActive, 0);
+    gl.ClearCalls();
+    TavGraphicsDevice::ResolveMultisample(); // nothing left to resolve
+    EXPECT_TRUE(gl.calls.empty());
+    // The next bind goes to the main framebuffer.
+    BindScreen();
+    EXPECT_EQ(gl.Last("glBindFramebuffer"), Rec::Call("glBindFramebuffer", GL_FRAMEBUFFER, 1));
+}
+
+TEST_F(RecordedDeviceTest, NewBackBufferRebuildsTheScreenPair)
+{
+    Start();
+    TavDepthBuffer* oldDepth = TavGraphicsDevice::GetScreenDepthBuffer();
+    const uint32_t oldRenderbuffer = oldDepth->renderbuffer;
+    const uint32_t count = TavGraphicsDevice::GetBackBufferCount();
+    gl.renderbufferWidth = 480;
+    gl.renderbufferHeight = 320;
+    TavBackBufferDesc desc;
+    desc.framebuffer = 3;
+    desc.colourRenderbuffer = 4;
+    desc.depthFormat = 66;
+    TavGraphicsDevice::SetBackBuffer(desc);
+    EXPECT_EQ(TavGraphicsDevice::GetBackBufferCount(), count + 1);
+    EXPECT_EQ(TavGraphicsDevice::GetScreenWidth(), 480);
+    EXPECT_EQ(TavGraphicsDevice::GetScreenTarget()->framebuffer, 3u);
+    EXPECT_EQ(TavGraphicsDevice::GetScreenDepthBuffer()->width, 480);
+    EXPECT_EQ(gl.Count("glDeleteRenderbuffers"), 1u);
+    EXPECT_EQ(gl.Last("glDeleteRenderbuffers"), Rec::Call("glDeleteRenderbuffers", 1, oldRenderbuffer));
+    // The screen is bound with its new depth buffer and viewport.
+    EXPECT_EQ(TavGraphicsDevice::GetBoundColourTarget(), TavGraphicsDevice::GetScreenTarget());
+    EXPECT_EQ(gl.Last("glBindFramebuffer"), Rec::Call("glBindFramebuffer", GL_FRAMEBUFFER, 3));
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyRenderStates();
+    EXPECT_EQ(gl.Last("glViewport"), Rec::Call("glViewport", 0, 0, 480, 320));
+    EXPECT_EQ(TavGraphicsDevice::GetCriticalSectionDepth(), 0);
+}
+
 TEST(TavGraphicsDeviceDeathTest, SecondInitialiseIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
