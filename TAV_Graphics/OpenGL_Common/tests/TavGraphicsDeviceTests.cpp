@@ -410,6 +410,44 @@ TEST_F(RecordedDeviceTest, NewBackBufferRebuildsTheScreenPair)
     EXPECT_EQ(TavGraphicsDevice::GetCriticalSectionDepth(), 0);
 }
 
+TEST_F(RecordedDeviceTest, TextureUnitsAreReboundOnlyWhenTheCachedTextureDiffers)
+{
+    Start();
+    TavTexture* white = TavGraphicsDevice::GetWhiteTexture();
+    TavTexture* black = TavGraphicsDevice::GetBlackTexture();
+    TavGraphicsDevice::BindTexture(2, white);
+    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glActiveTexture", GL_TEXTURE2),
+                                      Rec::Call("glBindTexture", GL_TEXTURE_2D, white->name)));
+    gl.ClearCalls();
+    TavGraphicsDevice::BindTexture(2, white);
+    EXPECT_TRUE(gl.calls.empty());
+    TavGraphicsDevice::BindTexture(2, black);
+    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glBindTexture", GL_TEXTURE_2D, black->name)));
+
+    // Unbinding all leaves unit 0 active and forgets every unit.
+    gl.ClearCalls();
+    TavGraphicsDevice::UnbindAllTextures(nullptr);
+    EXPECT_EQ(gl.Count("glBindTexture"), 8u);
+    EXPECT_EQ(gl.Last("glActiveTexture"), Rec::Call("glActiveTexture", GL_TEXTURE0));
+    gl.ClearCalls();
+    TavGraphicsDevice::BindTexture(2, black);
+    EXPECT_EQ(gl.Count("glBindTexture"), 1u);
+}
+
+TEST_F(RecordedDeviceTest, DebugLabelsNameGLObjectsWhenTheGLTakesThem)
+{
+    Start(std::string(kDefaultExtensions) + " GL_EXT_debug_label");
+    TavVertexBuffer* buffer = TavVertexBuffer::Create(nullptr, 4, 4, 0);
+    TavVertexBuffer* memory = TavVertexBuffer::Create(nullptr, 4, 4, TavVertexBuffer::kMemoryOnly);
+    gl.ClearCalls();
+    buffer->SetDebugLabel("Rock");
+    memory->SetDebugLabel("Sprites");
+    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glLabelObjectEXT", GL_BUFFER_OBJECT_EXT, buffer->GetGLName(), "Rock")));
+    EXPECT_STREQ(memory->GetDebugLabel(), "Sprites");
+    TavVertexBuffer::Destroy(buffer);
+    TavVertexBuffer::Destroy(memory);
+}
+
 TEST(TavGraphicsDeviceDeathTest, SecondInitialiseIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
