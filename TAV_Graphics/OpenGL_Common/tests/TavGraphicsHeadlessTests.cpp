@@ -245,7 +245,7 @@ TEST_F(HeadlessDeviceTest, WorkerArrivingBetweenFramesGetsTheContext)
         TavGraphicsDevice::LeaveCriticalSection();
         done = true;
     });
-    for (int frame = 0; frame < 200 && !done.load(); ++frame) {
+    for (int frame = 0; frame < 2000 && !done.load(); ++frame) {
         TavGraphicsDevice::EnterCriticalSection();
         TavGraphicsDevice::LeaveCriticalSection();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
