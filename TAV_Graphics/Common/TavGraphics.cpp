@@ -9,13 +9,13 @@ uint8_t g_started = 0;
 uint8_t g_resources = 0;
 } // namespace
 
-void TavGraphics::Initialise(TavGraphicsBlock* block)
+void TavGraphics::Initialise(TavBackBufferDesc* block)
 {
     if (g_started)
         TAV_FATAL("the graphics device is already started");
     if (!block)
         TAV_FATAL("the graphics device needs the screen's graphics block");
-    TavGraphicsDevice::SetBackBuffer(block);
+    TavGraphicsDevice::Initialise(*block);
     // The screen and the shader manager start here once they exist.
     g_started = 1;
 }
@@ -47,5 +47,5 @@ void TavGraphics::Reset()
 {
     g_started = 0;
     g_resources = 0;
-    TavGraphicsDevice::Reset();
+    TavGraphicsDevice::Shutdown();
 }

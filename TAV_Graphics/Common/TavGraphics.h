@@ -3,20 +3,21 @@
 // The graphics device's top level: starting it on the GL view's framebuffer
 // and creating and releasing the resources that need a live device.
 //
-// Only what the application shell needs exists so far: the start reads the
-// screen's colour renderbuffer and gives the screen its packed depth-stencil
-// buffer; the resources to create are added with the parts that own them
-// (post-processing, 2D drawing, fonts, cube maps, shadow maps).
+// Initialise starts the graphics device (TavGraphicsDevice) on the GL view's
+// framebuffer; the screen module and the shader manager join it as they are
+// built. The resources to create are added with the modules that own them
+// (post-processing, text batch, fonts, colour fonts, draw system, 2D drawing,
+// shadow maps).
 
 #include <cstdint>
 
-struct TavGraphicsBlock;
+struct TavBackBufferDesc;
 
 class TavGraphics {
 public:
-    // Starts the device on the screen's GL objects named in the block (the
-    // GL context current). A second call is a programming error: fatal.
-    static void Initialise(TavGraphicsBlock* block);
+    // Starts the device on the back buffer named in the record (the GL
+    // context current). A second call is a programming error: fatal.
+    static void Initialise(TavBackBufferDesc* block);
     // Creates the resources that need a live device; once, on the first
     // activation.
     static void CreateResources();
@@ -28,6 +29,6 @@ public:
     static uint8_t AreResourcesCreated();
 
     // Back to the state before Initialise (tests, shutdown); the GL objects
-    // the device made are deleted when a context is current.
+    // the device made are deleted when its context is current here.
     static void Reset();
 };

@@ -45,9 +45,9 @@ enum : uint32_t {
     kTavStartUpBootFlow = 8,  // run the boot flow before the game's own record
 };
 
-// The screen's graphics block: what the graphics device's start and its
-// back-buffer refresh read, in this order.
-struct TavGraphicsBlock {
+// The back buffer: the GL view's framebuffer as the graphics device's start
+// and its back-buffer refresh read it, in this order.
+struct TavBackBufferDesc {
     uint32_t framebuffer = 0;        // the GL view's framebuffer name
     uint32_t colourRenderbuffer = 0; // the GL view's colour renderbuffer name
     uint32_t reserved = 0;           // passed on, not used
@@ -69,7 +69,7 @@ struct TavAppStartUp {
     char applicationName[kNameLength] = "TavAppStartUp"; // always NUL-terminated
     uint8_t reserved1[64] = {};
     uint32_t maximumUpdateRate = 0; // frames per second; 0 every display refresh
-    TavGraphicsBlock graphics;
+    TavBackBufferDesc graphics;
     uint32_t multisampleClassMask = 0; // performance classes that may keep the level; 0 any
     uint32_t reserved2 = 0;
     uint8_t reserved3[8] = {};

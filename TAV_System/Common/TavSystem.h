@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-struct TavGraphicsBlock;
+struct TavBackBufferDesc;
 using TavLocalNotificationCallback = void (*)(const char* payload, int32_t mode);
 using TavRemoteNotificationCallback = int32_t (*)(const char* json, int32_t mode);
 
@@ -40,7 +40,7 @@ struct TavSystemServices {
     void (*inputInitialise)() = nullptr;
     void (*perfInitialise)() = nullptr;
     uint32_t (*perfDeviceClassMask)() = nullptr;       // 0 until the benchmark has a result
-    void (*graphicsInitialise)(TavGraphicsBlock* block) = nullptr;
+    void (*graphicsInitialise)(TavBackBufferDesc* block) = nullptr;
 };
 
 // Installs the services (copied); call again to replace them.

@@ -25,10 +25,10 @@ int32_t ConfiguredMultisampleLevel()
 // the cached render target forgotten so the next bind is made. The shader
 // manager, the default resources and the screen's render pass join here as
 // the graphics device grows them.
-void RebuildGraphics(TavGraphicsBlock* block)
+void RebuildGraphics(TavBackBufferDesc* block)
 {
     TavGraphics::ReleaseResources();
-    TavGraphicsDevice::SetBackBuffer(block);
+    TavGraphicsDevice::SetBackBuffer(*block);
     TavGraphics::CreateResources();
     TavGraphicsDevice::ForgetRenderTargets();
 }
@@ -38,7 +38,7 @@ TavBootFlowGraphics DefaultGraphics()
     TavBootFlowGraphics graphics;
     graphics.screenMultisampleCount = ConfiguredMultisampleLevel;
     graphics.rebuild = RebuildGraphics;
-    graphics.makeContextCurrent = TavGraphicsDevice::MakeContextCurrent;
+    graphics.makeContextCurrent = [] { TavGraphicsDevice::MakeContextCurrent(); };
     return graphics;
 }
 

@@ -28,7 +28,7 @@
 #include <cstdint>
 
 struct TavAppStartUp;
-struct TavGraphicsBlock;
+struct TavBackBufferDesc;
 
 // The graphics device as the boot flow sees it. An entry left null is skipped.
 struct TavBootFlowGraphics {
@@ -37,7 +37,7 @@ struct TavBootFlowGraphics {
     // The multisample level the screen currently renders with.
     int32_t (*screenMultisampleCount)() = nullptr;
     // Releases and re-creates the screen's graphics for the block.
-    void (*rebuild)(TavGraphicsBlock* block) = nullptr;
+    void (*rebuild)(TavBackBufferDesc* block) = nullptr;
     // Makes the engine's GL context current on the calling (worker) thread.
     void (*makeContextCurrent)() = nullptr;
 };

@@ -12,19 +12,6 @@
 
 #include <cstdio>
 
-namespace {
-
-// The context that worker threads make current through the graphics device.
-platform::gl::Context* g_engineContext = nullptr;
-
-void MakeEngineContextCurrent()
-{
-    if (g_engineContext)
-        platform::gl::Context::SetCurrent(g_engineContext);
-}
-
-} // namespace
-
 TavViewController::TavViewController() = default;
 
 TavViewController::~TavViewController()
@@ -33,10 +20,6 @@ TavViewController::~TavViewController()
     EAGLView* view = GetGLView();
     if (view && m_context && view->GetContext() == m_context.get())
         view->SetContext(nullptr);
-    if (g_engineContext == m_context.get()) {
-        g_engineContext = nullptr;
-        TavGraphicsDevice::SetMakeContextCurrentFunction(nullptr);
-    }
     if (platform::gl::Context::Current() == m_context.get())
         platform::gl::Context::SetCurrent(nullptr);
 }
@@ -55,8 +38,6 @@ void TavViewController::CreateGLContext()
         TAV_FATAL("no GL ES 2.0 context could be created");
     if (!platform::gl::Context::SetCurrent(m_context.get()))
         TAV_FATAL("the GL ES 2.0 context cannot be made current");
-    g_engineContext = m_context.get();
-    TavGraphicsDevice::SetMakeContextCurrentFunction(MakeEngineContextCurrent);
 
     EAGLView* view = GetGLView();
     if (!view)
@@ -211,7 +192,7 @@ void TavViewController::DidRotate(int)
         config.graphics.framebuffer = framebuffer;
         config.graphics.colourRenderbuffer = renderbuffer;
     }
-    TavGraphicsDevice::SetBackBuffer(&TavGetAppConfig().graphics);
+    TavGraphicsDevice::SetBackBuffer(TavGetAppConfig().graphics);
     TavDevice::OnOrientationChanged();
     std::printf("Device Rotate: done\n");
 }

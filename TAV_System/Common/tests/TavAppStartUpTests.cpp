@@ -90,7 +90,7 @@ TavSystemServices RecordingServices()
     s.inputInitialise = [] { g_calls.push_back("input"); };
     s.perfInitialise = [] { g_calls.push_back("perf"); };
     s.perfDeviceClassMask = [] { return g_benchmarkMask; };
-    s.graphicsInitialise = [](TavGraphicsBlock* block) {
+    s.graphicsInitialise = [](TavBackBufferDesc* block) {
         g_calls.push_back("graphics");
         g_levelSeenByGraphics = block->multisampleLevel;
     };

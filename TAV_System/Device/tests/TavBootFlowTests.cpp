@@ -30,7 +30,7 @@ void FakeMakeCurrent()
     g_contextThread = std::this_thread::get_id();
 }
 int32_t FakeScreenSamples() { return g_screenSamples; }
-void FakeRebuild(TavGraphicsBlock* block) { g_rebuilds.push_back(block->multisampleLevel); }
+void FakeRebuild(TavBackBufferDesc* block) { g_rebuilds.push_back(block->multisampleLevel); }
 void FakeGraphicsUpdate(float) { ++g_graphicsUpdates; }
 
 class TavBootFlowTest : public ::testing::Test {

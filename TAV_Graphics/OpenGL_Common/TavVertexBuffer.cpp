@@ -1,0 +1,313 @@
+#include "TavVertexBuffer.h"
+
+#include "TavAssert.h"
+#include "TavDebug.h"
+#include "TavGL.h"
+#include "TavGraphicsDevice.h"
+#include "internal/TavDeviceState.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace tavdevice;
+
+namespace {
+
+TavMemoryId& VertexBufferId()
+{
+    static TavMemoryId s_id("TAV Vertex Buffer");
+    return s_id;
+}
+
+TavMemoryId& IndexBufferId()
+{
+    static TavMemoryId s_id("TAV Index Buffer");
+    return s_id;
+}
+
+uint8_t* AllocateBytes(TavMemoryId* memoryId, int32_t size)
+{
+    return static_cast<uint8_t*>(
+        TAV_MEMORY_ALLOCATE(TavHeap::GetDefaultVirtualHeap(), memoryId, static_cast<size_t>(size), 16, 1));
+}
+
+void FreeBytes(TavMemoryId* memoryId, uint8_t* bytes)
+{
+    if (bytes)
+        TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), memoryId, bytes);
+}
+
+// GL reports storage it could not make (GL_OUT_OF_MEMORY) only through its
+// error flag; the object is still handed out, so say which memory id lost it.
+void CheckStorage(const char* kind, TavMemoryId* memoryId, int32_t size)
+{
+    const GLenum error = TavGL().GetError();
+    if (error != GL_NO_ERROR)
+        TavDebug::Printf("%s: GL error 0x%x making %d bytes of storage for memory id \"%s\"\n", kind, error, size,
+                         memoryId ? memoryId->GetName() : "(none)");
+}
+
+void ReportUnmapFailure(const char* kind, const char* label)
+{
+    TavDebug::Printf("%s \"%s\": unmapping failed; its contents are undefined and must be written again through "
+                     "a new Lock\n",
+                     kind, *label ? label : "(no label)");
+}
+
+// The GL buffer of a new vertex or index buffer: made and sized through the
+// array-buffer target, left unbound.
+uint32_t MakeGLBuffer(const char* kind, TavMemoryId* memoryId, int32_t size)
+{
+    TavGraphicsDevice::UnbindBuffers();
+    GLuint name = 0;
+    TavGL().GenBuffers(1, &name);
+    TavGraphicsDevice::BindArrayBuffer(name);
+    TavGL().BufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
+    CheckStorage(kind, memoryId, size);
+    TavGraphicsDevice::BindArrayBuffer(0);
+    TavGraphicsDevice::UnbindBuffers();
+    return name;
+}
+
+void CopyLabel(char (&out)[48], const char* label)
+{
+    std::snprintf(out, sizeof(out), "%s", label ? label : "");
+}
+
+void LabelGLBuffer(uint32_t name, const char* label)
+{
+    if (name && TavGL().LabelObjectEXT && TavGraphicsDevice::GetGLExtensionSupported("GL_EXT_debug_label")) {
+        TavGraphicsDevice::EnterCriticalSection();
+        TavGL().LabelObjectEXT(GL_BUFFER_OBJECT_EXT, name, 0, label);
+        TavGraphicsDevice::LeaveCriticalSection();
+    }
+}
+
+} // namespace
+
+// ---- vertex buffers ------------------------------------------------------------
+
+TavVertexBuffer* TavVertexBuffer::Create(TavMemoryId* memoryId, int32_t vertexCount, int32_t vertexSize,
+                                         uint32_t flags)
+{
+    if (vertexCount < 0 || vertexSize < 0 || (vertexSize > 0 && vertexCount > INT32_MAX / vertexSize))
+        TAV_FATAL("vertex buffer of %d vertices of %d bytes", vertexCount, vertexSize);
+    auto* buffer = TAV_NEW(&VertexBufferId()) TavVertexBuffer();
+    buffer->m_memoryId = memoryId;
+    buffer->m_vertexCount = vertexCount;
+    buffer->m_vertexSize = vertexSize;
+    buffer->m_size = vertexCount * vertexSize;
+    buffer->m_memoryOnly = (flags & kMemoryOnly) != 0;
+    buffer->m_dynamic = (flags & (kMemoryOnly | kDynamic)) != 0;
+    if (buffer->m_memoryOnly) {
+        buffer->m_memoryData = AllocateBytes(&VertexBufferId(), buffer->m_size);
+        TavGraphicsDevice::RegisterGPUMemory(&buffer->m_gpuHandle, memoryId, buffer->m_size);
+        return buffer;
+    }
+    TavGraphicsDevice::EnterCriticalSection();
+    buffer->m_name = MakeGLBuffer("Vertex buffer", memoryId, buffer->m_size);
+    int32_t bytes = buffer->m_size;
+    if (!TavGraphicsDevice::GetCapability(kTavCapBufferMapping)) {
+        buffer->m_memoryCopy = AllocateBytes(&VertexBufferId(), buffer->m_size);
+        bytes *= 2;
+    }
+    TavGraphicsDevice::RegisterGPUMemory(&buffer->m_gpuHandle, memoryId, bytes);
+    TavGraphicsDevice::LeaveCriticalSection();
+    return buffer;
+}
+
+void TavVertexBuffer::Destroy(TavVertexBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    DeviceState& d = Device();
+    if (buffer->m_memoryOnly) {
+        FreeBytes(&VertexBufferId(), buffer->m_memoryData);
+        TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
+    } else {
+        TavGraphicsDevice::EnterCriticalSection();
+        TavGraphicsDevice::UnbindBuffers();
+        TavGraphicsDevice::RemoveVertexArraysUsing(buffer);
+        TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
+        TavGL().DeleteBuffers(1, &buffer->m_name);
+        TavGL().Flush();
+        TavGL().Finish();
+        FreeBytes(&VertexBufferId(), buffer->m_memoryCopy);
+        TavGraphicsDevice::LeaveCriticalSection();
+    }
+    // A stream still naming the buffer must not reach it again.
+    for (TavVertexBuffer*& stream : d.streams) {
+        if (stream == buffer) {
+            stream = nullptr;
+            d.streamsDirty = 1;
+        }
+    }
+    TAV_DELETE(buffer);
+}
+
+void* TavVertexBuffer::Lock(uint8_t discard)
+{
+    if (m_memoryOnly) {
+        m_locked = 1;
+        m_lockPointer = m_memoryData;
+        return m_memoryData;
+    }
+    TavGraphicsDevice::EnterCriticalSection();
+    TavGraphicsDevice::ResetAttributeCaches();
+    TavGraphicsDevice::BindArrayBuffer(m_name);
+    if (discard == 1) {
+        TavGL().BufferData(GL_ARRAY_BUFFER, m_size, nullptr, GL_DYNAMIC_DRAW);
+        CheckStorage("Vertex buffer", m_memoryId, m_size);
+    }
+    if (m_memoryCopy)
+        m_lockPointer = m_memoryCopy;
+    else if (!m_lockPointer)
+        m_lockPointer = TavGraphicsDevice::MapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    m_locked = 1;
+    TavGraphicsDevice::LeaveCriticalSection();
+    return m_lockPointer;
+}
+
+uint8_t TavVertexBuffer::Unlock()
+{
+    uint8_t result = 1;
+    if (m_memoryOnly) {
+        m_lockPointer = nullptr;
+        m_locked = 0;
+        return 1;
+    }
+    TavGraphicsDevice::EnterCriticalSection();
+    TavGraphicsDevice::ResetAttributeCaches();
+    TavGraphicsDevice::BindArrayBuffer(m_name);
+    if (m_memoryCopy) {
+        TavGL().BufferData(GL_ARRAY_BUFFER, m_size, m_memoryCopy, GL_STATIC_DRAW);
+        CheckStorage("Vertex buffer", m_memoryId, m_size);
+    } else if (m_lockPointer && !TavGraphicsDevice::UnmapBuffer(GL_ARRAY_BUFFER)) {
+        ReportUnmapFailure("Vertex buffer", m_label);
+        result = 0;
+    }
+    m_lockPointer = nullptr;
+    m_locked = 0;
+    TavGraphicsDevice::LeaveCriticalSection();
+    return result;
+}
+
+void TavVertexBuffer::SetDebugLabel(const char* label)
+{
+    CopyLabel(m_label, label);
+    if (!m_memoryOnly)
+        LabelGLBuffer(m_name, m_label);
+}
+
+// ---- index buffers ------------------------------------------------------------
+
+TavIndexBuffer* TavIndexBuffer::Create(TavMemoryId* memoryId, int32_t indexCount, int32_t indexSize, uint32_t flags)
+{
+    if (indexCount < 0 || (indexSize != 2 && indexSize != 4) || indexCount > INT32_MAX / 4)
+        TAV_FATAL("index buffer of %d indices of %d bytes", indexCount, indexSize);
+    auto* buffer = TAV_NEW(&IndexBufferId()) TavIndexBuffer();
+    buffer->m_memoryId = memoryId;
+    buffer->m_indexCount = indexCount;
+    buffer->m_indexSize = indexSize;
+    buffer->m_glType = indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    buffer->m_size = indexCount * indexSize;
+    buffer->m_memoryOnly = (flags & kMemoryOnly) != 0;
+    buffer->m_dynamic = (flags & (kMemoryOnly | kDynamic)) != 0;
+    if (buffer->m_memoryOnly) {
+        buffer->m_memoryData = AllocateBytes(&IndexBufferId(), buffer->m_size);
+        return buffer;
+    }
+    TavGraphicsDevice::EnterCriticalSection();
+    buffer->m_name = MakeGLBuffer("Index buffer", memoryId, buffer->m_size);
+    int32_t bytes = buffer->m_size;
+    if (!TavGraphicsDevice::GetCapability(kTavCapBufferMapping)) {
+        buffer->m_memoryCopy = AllocateBytes(&IndexBufferId(), buffer->m_size);
+        bytes *= 2;
+    }
+    TavGraphicsDevice::RegisterGPUMemory(&buffer->m_gpuHandle, memoryId, bytes);
+    TavGraphicsDevice::LeaveCriticalSection();
+    return buffer;
+}
+
+void TavIndexBuffer::Destroy(TavIndexBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    DeviceState& d = Device();
+    if (buffer->m_memoryOnly) {
+        FreeBytes(&IndexBufferId(), buffer->m_memoryData);
+    } else {
+        TavGraphicsDevice::EnterCriticalSection();
+        TavGraphicsDevice::UnbindBuffers();
+        TavGraphicsDevice::RemoveVertexArraysUsing(buffer);
+        TavGraphicsDevice::UnregisterGPUMemory(&buffer->m_gpuHandle);
+        TavGL().DeleteBuffers(1, &buffer->m_name);
+        TavGL().Flush();
+        TavGL().Finish();
+        FreeBytes(&IndexBufferId(), buffer->m_memoryCopy);
+        TavGraphicsDevice::LeaveCriticalSection();
+    }
+    if (d.indexBuffer == buffer) {
+        d.indexBuffer = nullptr;
+        d.streamsDirty = 1;
+    }
+    if (d.appliedIndexBuffer == buffer)
+        d.appliedIndexBuffer = reinterpret_cast<const void*>(~uintptr_t(0));
+    TAV_DELETE(buffer);
+}
+
+void* TavIndexBuffer::Lock(uint8_t discard)
+{
+    if (m_memoryOnly) {
+        m_locked = 1;
+        m_lockPointer = m_memoryData;
+        return m_memoryData;
+    }
+    TavGraphicsDevice::EnterCriticalSection();
+    TavGraphicsDevice::UnbindBuffers();
+    TavGraphicsDevice::BindArrayBuffer(m_name);
+    if (discard == 1) {
+        TavGL().BufferData(GL_ARRAY_BUFFER, m_size, nullptr, GL_DYNAMIC_DRAW);
+        CheckStorage("Index buffer", m_memoryId, m_size);
+    }
+    if (m_memoryCopy)
+        m_lockPointer = m_memoryCopy;
+    else if (!m_lockPointer)
+        m_lockPointer = TavGraphicsDevice::MapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    m_locked = 1;
+    TavGraphicsDevice::LeaveCriticalSection();
+    return m_lockPointer;
+}
+
+uint8_t TavIndexBuffer::Unlock()
+{
+    uint8_t result = 1;
+    if (m_memoryOnly) {
+        m_lockPointer = nullptr;
+        m_locked = 0;
+        return 1;
+    }
+    TavGraphicsDevice::EnterCriticalSection();
+    TavGraphicsDevice::ResetAttributeCaches();
+    TavGraphicsDevice::BindArrayBuffer(m_name);
+    if (m_memoryCopy) {
+        TavGL().BufferData(GL_ARRAY_BUFFER, m_size, m_memoryCopy, GL_STATIC_DRAW);
+        CheckStorage("Index buffer", m_memoryId, m_size);
+    } else if (m_lockPointer && !TavGraphicsDevice::UnmapBuffer(GL_ARRAY_BUFFER)) {
+        ReportUnmapFailure("Index buffer", m_label);
+        result = 0;
+    }
+    m_lockPointer = nullptr;
+    m_locked = 0;
+    TavGraphicsDevice::LeaveCriticalSection();
+    return result;
+}
+
+void TavIndexBuffer::SetDebugLabel(const char* label)
+{
+    CopyLabel(m_label, label);
+    if (!m_memoryOnly)
+        LabelGLBuffer(m_name, m_label);
+}

@@ -1,0 +1,246 @@
+#include "TavGLRecorder.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+TavGLRecorder* g_active = nullptr;
+
+TavGLRecorder& R()
+{
+    return *g_active;
+}
+
+GLuint NewName()
+{
+    return R().m_nextName++;
+}
+
+void GenNames(GLsizei n, GLuint* out)
+{
+    for (GLsizei i = 0; i < n; ++i)
+        out[i] = NewName();
+}
+
+TavGLFunctions MakeRecording()
+{
+    TavGLFunctions f{};
+    f.GetString = [](GLenum name) -> const GLubyte* {
+        R().Record("glGetString", name);
+        return name == GL_EXTENSIONS ? reinterpret_cast<const GLubyte*>(R().extensions.c_str()) : nullptr;
+    };
+    f.GetIntegerv = [](GLenum name, GLint* out) {
+        R().Record("glGetIntegerv", name);
+        auto it = R().integers.find(name);
+        *out = it == R().integers.end() ? 0 : it->second;
+    };
+    f.GetFloatv = [](GLenum name, GLfloat* out) {
+        R().Record("glGetFloatv", name);
+        auto it = R().integers.find(name);
+        *out = it == R().integers.end() ? 0.0f : static_cast<GLfloat>(it->second);
+    };
+    f.GetShaderPrecisionFormat = [](GLenum shader, GLenum precision, GLint* range, GLint* bits) {
+        R().Record("glGetShaderPrecisionFormat", shader, precision);
+        const bool high = precision == GL_HIGH_FLOAT;
+        range[0] = high ? R().highFloatRange[0] : R().mediumFloatRange[0];
+        range[1] = high ? R().highFloatRange[1] : R().mediumFloatRange[1];
+        *bits = high ? R().highFloatPrecision : R().mediumFloatPrecision;
+    };
+    f.GetError = []() -> GLenum {
+        R().Record("glGetError");
+        const GLenum error = R().nextError;
+        R().nextError = GL_NO_ERROR;
+        return error;
+    };
+    f.Enable = [](GLenum cap) { R().Record("glEnable", cap); };
+    f.Disable = [](GLenum cap) { R().Record("glDisable", cap); };
+    f.BlendFuncSeparate = [](GLenum a, GLenum b, GLenum c, GLenum d) { R().Record("glBlendFuncSeparate", a, b, c, d); };
+    f.BlendEquationSeparate = [](GLenum a, GLenum b) { R().Record("glBlendEquationSeparate", a, b); };
+    f.CullFace = [](GLenum mode) { R().Record("glCullFace", mode); };
+    f.DepthMask = [](GLboolean flag) { R().Record("glDepthMask", flag); };
+    f.DepthFunc = [](GLenum func) { R().Record("glDepthFunc", func); };
+    f.ColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) { R().Record("glColorMask", r, g, b, a); };
+    f.Viewport = [](GLint x, GLint y, GLsizei w, GLsizei h) { R().Record("glViewport", x, y, w, h); };
+    f.StencilFunc = [](GLenum func, GLint ref, GLuint mask) { R().Record("glStencilFunc", func, ref, mask); };
+    f.StencilOp = [](GLenum a, GLenum b, GLenum c) { R().Record("glStencilOp", a, b, c); };
+    f.LineWidth = [](GLfloat width) { R().Record("glLineWidth", width); };
+    f.Scissor = [](GLint x, GLint y, GLsizei w, GLsizei h) { R().Record("glScissor", x, y, w, h); };
+    f.ClearColor = [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) { R().Record("glClearColor", r, g, b, a); };
+    f.ClearDepthf = [](GLfloat depth) { R().Record("glClearDepthf", depth); };
+    f.ClearStencil = [](GLint s) { R().Record("glClearStencil", s); };
+    f.Clear = [](GLbitfield mask) { R().Record("glClear", mask); };
+    f.Flush = [] { R().Record("glFlush"); };
+    f.Finish = [] { R().Record("glFinish"); };
+    f.GenFramebuffers = [](GLsizei n, GLuint* out) {
+        GenNames(n, out);
+        R().Record("glGenFramebuffers", n, out[0]);
+    };
+    f.DeleteFramebuffers = [](GLsizei n, const GLuint* names) { R().Record("glDeleteFramebuffers", n, names[0]); };
+    f.BindFramebuffer = [](GLenum target, GLuint name) { R().Record("glBindFramebuffer", target, name); };
+    f.GenRenderbuffers = [](GLsizei n, GLuint* out) {
+        GenNames(n, out);
+        R().Record("glGenRenderbuffers", n, out[0]);
+    };
+    f.DeleteRenderbuffers = [](GLsizei n, const GLuint* names) { R().Record("glDeleteRenderbuffers", n, names[0]); };
+    f.BindRenderbuffer = [](GLenum target, GLuint name) { R().Record("glBindRenderbuffer", target, name); };
+    f.RenderbufferStorage = [](GLenum target, GLenum format, GLsizei w, GLsizei h) {
+        R().Record("glRenderbufferStorage", target, format, w, h);
+    };
+    f.GetRenderbufferParameteriv = [](GLenum target, GLenum name, GLint* out) {
+        R().Record("glGetRenderbufferParameteriv", target, name);
+        *out = name == GL_RENDERBUFFER_WIDTH    ? R().renderbufferWidth
+               : name == GL_RENDERBUFFER_HEIGHT ? R().renderbufferHeight
+                                                : R().renderbufferFormat;
+    };
+    f.FramebufferRenderbuffer = [](GLenum target, GLenum attachment, GLenum rbTarget, GLuint rb) {
+        R().Record("glFramebufferRenderbuffer", target, attachment, rbTarget, rb);
+    };
+    f.FramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level) {
+        R().Record("glFramebufferTexture2D", target, attachment, texTarget, texture, level);
+    };
+    f.GenBuffers = [](GLsizei n, GLuint* out) {
+        GenNames(n, out);
+        R().Record("glGenBuffers", n, out[0]);
+    };
+    f.DeleteBuffers = [](GLsizei n, const GLuint* names) {
+        R().Record("glDeleteBuffers", n, names[0]);
+        R().m_buffers.erase(names[0]);
+    };
+    f.BindBuffer = [](GLenum target, GLuint name) {
+        R().Record("glBindBuffer", target, name);
+        if (target == GL_ARRAY_BUFFER)
+            R().m_arrayBuffer = name;
+    };
+    f.BufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        R().Record("glBufferData", target, static_cast<long long>(size), data ? 1 : 0, usage);
+        if (target == GL_ARRAY_BUFFER) {
+            std::vector<uint8_t>& bytes = R().m_buffers[R().m_arrayBuffer];
+            bytes.assign(static_cast<size_t>(size), 0);
+            if (data)
+                std::memcpy(bytes.data(), data, static_cast<size_t>(size));
+        }
+    };
+    f.VertexAttribPointer = [](GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
+                               const void* pointer) {
+        R().Record("glVertexAttribPointer", index, size, type, normalised, stride, pointer);
+    };
+    f.EnableVertexAttribArray = [](GLuint index) { R().Record("glEnableVertexAttribArray", index); };
+    f.DisableVertexAttribArray = [](GLuint index) { R().Record("glDisableVertexAttribArray", index); };
+    f.BindAttribLocation = [](GLuint program, GLuint index, const GLchar* name) {
+        R().Record("glBindAttribLocation", program, index, name);
+    };
+    f.GetProgramiv = [](GLuint program, GLenum name, GLint* out) {
+        R().Record("glGetProgramiv", program, name);
+        *out = name == GL_ACTIVE_ATTRIBUTES ? static_cast<GLint>(R().activeAttributes.size()) : 0;
+    };
+    f.GetActiveAttrib = [](GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size, GLenum* type,
+                           GLchar* name) {
+        R().Record("glGetActiveAttrib", program, index);
+        const std::string& text = R().activeAttributes.at(index);
+        const size_t n = std::min(text.size(), static_cast<size_t>(bufSize - 1));
+        std::memcpy(name, text.data(), n);
+        name[n] = '\0';
+        *length = static_cast<GLsizei>(n);
+        *size = 1;
+        *type = GL_FLOAT_VEC4;
+    };
+    f.ActiveTexture = [](GLenum unit) { R().Record("glActiveTexture", unit); };
+    f.GenTextures = [](GLsizei n, GLuint* out) {
+        GenNames(n, out);
+        R().Record("glGenTextures", n, out[0]);
+    };
+    f.DeleteTextures = [](GLsizei n, const GLuint* names) { R().Record("glDeleteTextures", n, names[0]); };
+    f.BindTexture = [](GLenum target, GLuint name) { R().Record("glBindTexture", target, name); };
+    f.TexParameteri = [](GLenum target, GLenum name, GLint value) { R().Record("glTexParameteri", target, name, value); };
+    f.TexImage2D = [](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
+                      GLenum type, const void* pixels) {
+        R().Record("glTexImage2D", target, level, internal, w, h, border, format, type, pixels ? 1 : 0);
+    };
+    f.MapBufferOES = [](GLenum target, GLenum access) -> void* {
+        R().Record("glMapBufferOES", target, access);
+        if (target != GL_ARRAY_BUFFER)
+            return nullptr;
+        std::vector<uint8_t>& bytes = R().m_buffers[R().m_arrayBuffer];
+        return bytes.empty() ? nullptr : bytes.data();
+    };
+    f.UnmapBufferOES = [](GLenum target) -> GLboolean {
+        R().Record("glUnmapBufferOES", target);
+        return R().unmapResult;
+    };
+    f.GenVertexArraysOES = [](GLsizei n, GLuint* out) {
+        GenNames(n, out);
+        R().Record("glGenVertexArraysOES", n, out[0]);
+    };
+    f.BindVertexArrayOES = [](GLuint name) { R().Record("glBindVertexArrayOES", name); };
+    f.DeleteVertexArraysOES = [](GLsizei n, const GLuint* names) {
+        R().Record("glDeleteVertexArraysOES", n, names[0]);
+    };
+    f.LabelObjectEXT = [](GLenum type, GLuint object, GLsizei, const GLchar* label) {
+        R().Record("glLabelObjectEXT", type, object, label);
+    };
+    f.RenderbufferStorageMultisample = [](GLenum target, GLsizei samples, GLenum format, GLsizei w, GLsizei h) {
+        R().Record("glRenderbufferStorageMultisample", target, samples, format, w, h);
+    };
+    f.DiscardFramebufferEXT = [](GLenum target, GLsizei count, const GLenum*) {
+        R().Record("glDiscardFramebufferEXT", target, count);
+    };
+    f.ResolveMultisampleFramebufferAPPLE = [] { R().Record("glResolveMultisampleFramebufferAPPLE"); };
+    return f;
+}
+
+const TavGLFunctions& Recording()
+{
+    static const TavGLFunctions s_functions = MakeRecording();
+    return s_functions;
+}
+
+std::string_view FunctionOf(const std::string& call)
+{
+    return std::string_view(call).substr(0, call.find('('));
+}
+
+} // namespace
+
+TavGLRecorder::TavGLRecorder()
+{
+    g_active = this;
+    m_previous = TavGLSetFunctions(&Recording());
+}
+
+TavGLRecorder::~TavGLRecorder()
+{
+    TavGLSetFunctions(m_previous);
+    g_active = nullptr;
+}
+
+TavGLRecorder* TavGLRecorder::Active()
+{
+    return g_active;
+}
+
+size_t TavGLRecorder::Count(std::string_view function) const
+{
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return FunctionOf(c) == function; }));
+}
+
+std::string TavGLRecorder::Last(std::string_view function) const
+{
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (FunctionOf(*it) == function)
+            return *it;
+    return {};
+}
+
+std::vector<std::string> TavGLRecorder::Only(std::initializer_list<std::string_view> functions) const
+{
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+        for (std::string_view f : functions)
+            if (FunctionOf(c) == f)
+                out.push_back(c);
+    return out;
+}

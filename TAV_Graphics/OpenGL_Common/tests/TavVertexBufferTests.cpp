@@ -1,0 +1,274 @@
+#include "DeviceTestSupport.h"
+#include "TavVertexBuffer.h"
+#include "TavVertexDeclaration.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Rec = TavGLRecorder;
+
+TavMemoryId g_testId("Test Meshes");
+
+void ExpectQuadIndices(const uint8_t* bytes, size_t size)
+{
+    ASSERT_EQ(size, 24576u * 2u);
+    std::vector<uint16_t> indices(24576);
+    std::memcpy(indices.data(), bytes, size);
+    for (uint32_t quad : {0u, 1u, 2047u, 4095u}) {
+        const uint16_t* q = &indices[quad * 6];
+        const auto b = static_cast<uint16_t>(quad * 4);
+        EXPECT_THAT(std::vector<uint16_t>(q, q + 6),
+                    ElementsAre(b, b + 1, b + 2, b, b + 2, b + 3))
+            << "quad " << quad;
+    }
+}
+
+TEST_F(RecordedDeviceTest, QuadIndexBufferThroughMapping)
+{
+    Start();
+    TavIndexBuffer* quads = TavGraphicsDevice::GetQuadIndexBuffer();
+    ASSERT_NE(quads, nullptr);
+    EXPECT_EQ(quads->GetIndexCount(), 24576);
+    EXPECT_EQ(quads->GetGLType(), static_cast<uint32_t>(GL_UNSIGNED_SHORT));
+    const std::vector<uint8_t>& bytes = gl.BufferContents(quads->GetGLName());
+    ExpectQuadIndices(bytes.data(), bytes.size());
+}
+
+TEST_F(RecordedDeviceTest, QuadIndexBufferThroughTheMemoryCopy)
+{
+    Start("GL_OES_vertex_array_object"); // no mapping
+    TavIndexBuffer* quads = TavGraphicsDevice::GetQuadIndexBuffer();
+    const std::vector<uint8_t>& bytes = gl.BufferContents(quads->GetGLName());
+    ExpectQuadIndices(bytes.data(), bytes.size());
+}
+
+TEST_F(RecordedDeviceTest, MemoryCopyUploadsOnUnlock)
+{
+    Start();
+    TavGraphicsDevice::SetCapability(kTavCapBufferMapping, 0);
+    TavVertexBuffer* buffer = TavVertexBuffer::Create(&g_testId, 4, 8, 0);
+    gl.ClearCalls();
+    auto* data = static_cast<uint8_t*>(buffer->Lock(1));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(gl.Count("glMapBufferOES"), 0u);
+    for (int i = 0; i < 32; ++i)
+        data[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(buffer->Unlock(), 1);
+    EXPECT_EQ(gl.Last("glBufferData"), Rec::Call("glBufferData", GL_ARRAY_BUFFER, 32, 1, GL_STATIC_DRAW));
+    EXPECT_EQ(gl.BufferContents(buffer->GetGLName())[31], 31);
+    TavVertexBuffer::Destroy(buffer);
+}
+
+TEST_F(RecordedDeviceTest, FailedUnmapIsReportedWithTheLabel)
+{
+    Start();
+    TavVertexBuffer* buffer = TavVertexBuffer::Create(&g_testId, 4, 8, 0);
+    buffer->SetDebugLabel("Hero Mesh");
+    ASSERT_NE(buffer->Lock(0), nullptr);
+    gl.unmapResult = GL_FALSE;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(buffer->Unlock(), 0);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, HasSubstr("\"Hero Mesh\""));
+    EXPECT_THAT(log, HasSubstr("written again"));
+    EXPECT_EQ(buffer->IsLocked(), 0);
+    TavVertexBuffer::Destroy(buffer);
+}
+
+TEST_F(RecordedDeviceTest, StorageErrorIsLoggedWithTheMemoryId)
+{
+    Start();
+    gl.nextError = GL_OUT_OF_MEMORY;
+    ::testing::internal::CaptureStderr();
+    TavIndexBuffer* buffer = TavIndexBuffer::Create(&g_testId, 100, 4, 0);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(buffer, nullptr); // still handed out
+    EXPECT_EQ(buffer->GetGLType(), static_cast<uint32_t>(GL_UNSIGNED_INT));
+    EXPECT_THAT(log, HasSubstr("0x505"));
+    EXPECT_THAT(log, HasSubstr("\"Test Meshes\""));
+    TavIndexBuffer::Destroy(buffer);
+}
+
+// ---- declarations and mappings --------------------------------------------------
+
+TEST_F(RecordedDeviceTest, EqualDeclarationsAreShared)
+{
+    Start();
+    const TavVertexElement elements[] = {{0, 0, 3, 0, 0}, {0, 12, 2, 4, 1}};
+    TavVertexDeclaration* a = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 2, elements);
+    TavVertexDeclaration* b = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 2, elements);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->referenceCount, 2);
+    const TavVertexElement other[] = {{0, 0, 3, 0, 0}, {0, 12, 2, 4, 0}};
+    TavVertexDeclaration* c = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 2, other);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(a->applied[1].components, 2);
+    EXPECT_EQ(a->applied[1].glType, static_cast<uint32_t>(GL_FLOAT));
+    TavGraphicsDevice::ReleaseVertexDeclaration(a);
+    EXPECT_EQ(b->referenceCount, 1);
+    TavGraphicsDevice::ReleaseVertexDeclaration(b);
+    TavGraphicsDevice::ReleaseVertexDeclaration(c);
+    TavVertexDeclaration* again = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 2, elements);
+    EXPECT_EQ(again->referenceCount, 1);
+    TavGraphicsDevice::ReleaseVertexDeclaration(again);
+}
+
+TEST(TavVertexDeclarationTest, ElementSizesAndTypes)
+{
+    const int32_t sizes[] = {0, 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 4, 8, 4, 8, 4, 4, 4, 8};
+    for (int32_t type = 1; type <= 18; ++type)
+        EXPECT_EQ(TavVertexDeclaration::GetElementSize(type), sizes[type]) << type;
+    EXPECT_EQ(TavGraphicsDevice::IsValidVertexElementType(14), 1);
+    EXPECT_EQ(TavGraphicsDevice::IsValidVertexElementType(15), 0);
+    EXPECT_EQ(TavGraphicsDevice::IsValidVertexElementType(0), 0);
+    const TavVertexDeclaration::Applied bytes = TavVertexDeclaration::ApplyType(10);
+    EXPECT_EQ(bytes.glType, static_cast<uint32_t>(GL_UNSIGNED_BYTE));
+    EXPECT_EQ(bytes.normalised, 1);
+    EXPECT_EQ(TavVertexDeclaration::ApplyType(40).glType, static_cast<uint32_t>(GL_FLOAT));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(TavVertexDeclaration::GetElementSize(19), "has no size");
+}
+
+TEST_F(RecordedDeviceTest, AttributeNamesBindLocationsInSemanticOrder)
+{
+    Start();
+    gl.activeAttributes = {"VSTEXCOORD1", "vsposition", "VSColour0", "Unrelated"};
+    const TavProgramAttributeMapping* mapping =
+        TavGraphicsDevice::SetVertexAttributeMappingForProgram("test", 7, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_THAT(gl.Only({"glBindAttribLocation"}),
+                ElementsAre(Rec::Call("glBindAttribLocation", 7, 0, "vsposition"),
+                            Rec::Call("glBindAttribLocation", 7, 1, "VSColour0"),
+                            Rec::Call("glBindAttribLocation", 7, 2, "VSTEXCOORD1")));
+    ASSERT_EQ(mapping->count, 3);
+    EXPECT_EQ(mapping->locations[0].semantic, 0);
+    EXPECT_EQ(mapping->locations[0].usage, 0);
+    EXPECT_EQ(mapping->locations[1].semantic, 2);
+    EXPECT_EQ(mapping->locations[1].usage, 0);
+    EXPECT_EQ(mapping->locations[2].semantic, 4);
+    EXPECT_EQ(mapping->locations[2].usage, 1);
+    EXPECT_EQ(mapping->usedMask, 7u);
+
+    // Another program whose attributes come out the same shares the mapping.
+    gl.activeAttributes = {"VSPosition0", "VSColour", "VSTexCoord1"};
+    EXPECT_EQ(TavGraphicsDevice::SetVertexAttributeMappingForProgram("other", 8, nullptr), mapping);
+
+    gl.activeAttributes = {"position", "uv"};
+    EXPECT_EQ(TavGraphicsDevice::SetVertexAttributeMappingForProgram("none", 9, nullptr), nullptr);
+}
+
+// ---- applying streams -----------------------------------------------------------
+
+class StreamTest : public RecordedDeviceTest {
+protected:
+    void Begin(const char* extensions)
+    {
+        Start(extensions);
+        gl.activeAttributes = {"VSPosition", "VSTexCoord"};
+        mapping = TavGraphicsDevice::SetVertexAttributeMappingForProgram("test", 7, nullptr);
+        const TavVertexElement elements[] = {{0, 0, 3, 0, 0}, {1, 4, 2, 4, 0}};
+        declaration = TavGraphicsDevice::CreateVertexDeclaration(&g_testId, 2, elements);
+        TavGraphicsDevice::SetVertexDeclaration(declaration);
+        TavGraphicsDevice::SetProgramMapping(mapping);
+    }
+    void TearDown() override
+    {
+        TavGraphicsDevice::ReleaseVertexDeclaration(declaration);
+        RecordedDeviceTest::TearDown();
+    }
+    const TavProgramAttributeMapping* mapping = nullptr;
+    TavVertexDeclaration* declaration = nullptr;
+};
+
+TEST_F(StreamTest, VertexArrayObjectsAreCachedPerBufferSetAndDestroyedWithTheirBuffers)
+{
+    Begin(kDefaultExtensions);
+    TavVertexBuffer* a = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavVertexBuffer* b = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavVertexBuffer* uv = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavIndexBuffer* indices = TavIndexBuffer::Create(&g_testId, 3, 2, 0);
+    TavGraphicsDevice::SetStreamSource(1, uv);
+    TavGraphicsDevice::SetIndexBuffer(indices);
+
+    TavGraphicsDevice::SetStreamSource(0, a);
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyVertexStreams();
+    EXPECT_EQ(gl.Count("glGenVertexArraysOES"), 1u);
+    EXPECT_EQ(gl.Count("glVertexAttribPointer"), 2u);
+    EXPECT_EQ(gl.Last("glVertexAttribPointer"), Rec::Call("glVertexAttribPointer", 1, 2, GL_FLOAT, 0, 12, 4));
+
+    TavGraphicsDevice::SetStreamSource(0, b);
+    TavGraphicsDevice::ApplyVertexStreams();
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 2);
+
+    // Back to the first set: its object is bound again, nothing else.
+    TavGraphicsDevice::SetStreamSource(0, a);
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyVertexStreams();
+    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glBindVertexArrayOES", declaration->arrays->name)));
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyVertexStreams(); // nothing changed
+    EXPECT_TRUE(gl.calls.empty());
+
+    // Destroying a deletes exactly its object.
+    TavVertexBuffer::Destroy(a);
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 1);
+    EXPECT_EQ(gl.Count("glDeleteVertexArraysOES"), 1u);
+    TavIndexBuffer::Destroy(indices);
+    EXPECT_EQ(TavGraphicsDevice::GetVertexArrayObjectCount(declaration), 0);
+    TavVertexBuffer::Destroy(b);
+    TavVertexBuffer::Destroy(uv);
+}
+
+TEST_F(StreamTest, DirectPathWithoutVertexArrayObjects)
+{
+    Begin("GL_OES_mapbuffer");
+    TavVertexBuffer* position = TavVertexBuffer::Create(&g_testId, 3, 12, 0);
+    TavVertexBuffer* uv = TavVertexBuffer::Create(&g_testId, 3, 8, 0);
+    TavIndexBuffer* indices = TavIndexBuffer::Create(&g_testId, 3, 2, 0);
+    TavGraphicsDevice::SetStreamSource(0, position);
+    TavGraphicsDevice::SetStreamSource(1, uv);
+    TavGraphicsDevice::SetIndexBuffer(indices);
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyVertexStreams();
+    EXPECT_THAT(gl.calls,
+                ElementsAre(Rec::Call("glBindBuffer", GL_ARRAY_BUFFER, position->GetGLName()),
+                            Rec::Call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12, 0),
+                            Rec::Call("glEnableVertexAttribArray", 0),
+                            Rec::Call("glBindBuffer", GL_ARRAY_BUFFER, uv->GetGLName()),
+                            Rec::Call("glVertexAttribPointer", 1, 2, GL_FLOAT, 0, 8, 4),
+                            Rec::Call("glEnableVertexAttribArray", 1),
+                            Rec::Call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, indices->GetGLName())));
+
+    // The uv stream goes away: its location is disabled, nothing else sent.
+    TavGraphicsDevice::SetStreamSource(1, nullptr);
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyVertexStreams();
+    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glDisableVertexAttribArray", 1)));
+
+    TavVertexBuffer::Destroy(position);
+    TavVertexBuffer::Destroy(uv);
+    TavIndexBuffer::Destroy(indices);
+}
+
+TEST_F(StreamTest, MemoryOnlyBufferDrawsFromClientMemoryEvenWithVertexArrayObjects)
+{
+    Begin(kDefaultExtensions);
+    TavVertexBuffer* position = TavVertexBuffer::Create(&g_testId, 3, 12, TavVertexBuffer::kMemoryOnly);
+    TavGraphicsDevice::SetStreamSource(0, position);
+    TavGraphicsDevice::SetIndexBuffer(nullptr);
+    gl.ClearCalls();
+    TavGraphicsDevice::ApplyVertexStreams();
+    EXPECT_EQ(gl.Count("glGenVertexArraysOES"), 0u);
+    EXPECT_EQ(gl.Last("glVertexAttribPointer"),
+              Rec::Call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12,
+                        static_cast<const void*>(position->GetMemoryData())));
+    TavVertexBuffer::Destroy(position);
+}
+
+} // namespace
