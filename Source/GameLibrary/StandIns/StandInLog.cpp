@@ -18,6 +18,17 @@ std::mutex g_mutex;
 std::vector<std::string> g_calls;
 Answers g_answers;
 std::unique_ptr<TavDictionary> g_baseMetadata;
+std::atomic<RecordHook> g_hook{nullptr};
+
+void Append(std::string entry)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_calls.push_back(entry);
+    }
+    if (RecordHook hook = g_hook)
+        hook(entry);
+}
 
 } // namespace
 
@@ -35,8 +46,7 @@ void Record(const char* call)
 {
     if (!g_recording)
         return;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_calls.emplace_back(call);
+    Append(call);
 }
 
 void RecordF(const char* call, const char* format, ...)
@@ -52,8 +62,7 @@ void RecordF(const char* call, const char* format, ...)
     entry += '(';
     entry += arguments;
     entry += ')';
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_calls.push_back(std::move(entry));
+    Append(std::move(entry));
 }
 
 std::vector<std::string> Calls()
@@ -89,6 +98,11 @@ void Clear()
     g_calls.clear();
 }
 
+void SetRecordHook(RecordHook hook)
+{
+    g_hook = hook;
+}
+
 Answers& GetAnswers()
 {
     return g_answers;
@@ -104,6 +118,7 @@ TavDictionary& GetBaseMetadata()
 void Reset()
 {
     SetRecording(false);
+    SetRecordHook(nullptr);
     Clear();
     g_answers = Answers{};
     g_baseMetadata.reset();

@@ -27,6 +27,11 @@ std::vector<std::string> CallsStartingWith(const char* prefix);
 // How many entries equal call exactly.
 size_t Count(const char* call);
 void Clear();
+// Called after each recorded entry, outside the log's lock (a test uses it to
+// make a stand-in act, for example broadcast from inside a listener). Null
+// removes it.
+using RecordHook = void (*)(const std::string& entry);
+void SetRecordHook(RecordHook hook);
 
 // What the stand-ins answer.
 struct Answers {
