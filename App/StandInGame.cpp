@@ -1,9 +1,8 @@
 #include "StandInGame.h"
 
+#include "GameBoot.h"
+
 #include "TavAppCallback.h"
-#include "TavAppStartUp.h"
-#include "TavInput.h"
-#include "TavSystem.h"
 #include "TavTimer.h"
 #include "TavTouch.h"
 
@@ -58,11 +57,8 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     // it is being called, and the list is emptied at exit.
 }
 
-int32_t Init()
+void RegisterGestures()
 {
-    g_elapsed = 0.0;
-    g_frames = 0;
-    g_lastGesture = GestureKind::None;
     if (!g_gesturesRegistered) {
         g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
         g_gestureRegistrations[1] =
@@ -75,13 +71,13 @@ int32_t Init()
         TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating); // once, however often Init runs
         TavAppCallback::Add(kTavAppEventTerminating, OnTerminating, 2);
     }
-    return 1;
 }
 
+// Drawn by the game at the end of each frame; the game's frame has already
+// run the engine's system and input updates.
 void Frame()
 {
-    TavSystem::Update();
-    TavInput::Update();
+    RegisterGestures();
     g_elapsed += TavTimer::GetFrameTime();
     ++g_frames;
 
@@ -195,18 +191,12 @@ void Reset()
     g_gesturesRegistered = false;
 }
 
-} // namespace standin
-
-uint32_t* FillApplicationDescription(TavAppStartUp* record)
+void InstallOverlay()
 {
-    record->initCallback = standin::Init;
-    record->frameCallback = standin::Frame;
-    record->SetApplicationName("Tumbo");
-    record->maximumUpdateRate = 60;
-    record->gameFlag = 1;
-    record->colourFormat = kTavTextureFormatRGBA8;
-    TavAppStartUp::ApplyPlatformDefaults(record);
-    uint32_t* flags = TavGetStartUpFlags();
-    *flags = kTavStartUpSystem | kTavStartUpInput | kTavStartUpGraphics;
-    return flags;
+    g_elapsed = 0.0;
+    g_frames = 0;
+    g_lastGesture = GestureKind::None;
+    GameBoot::SetDebugOverlay(Frame);
 }
+
+} // namespace standin

@@ -1,17 +1,14 @@
 #pragma once
 
-// The stand-in game: the program's start-up hook until the real game boots.
-// It asks for the system services, input and graphics (flags 7), an RGBA8
-// view and 60 frames per second; each frame it runs the engine's system and
-// input updates, clears the screen to a colour that drifts with time and
+// The debug overlay the game draws at the end of every frame until it has its
+// own screens: it clears the screen to a colour that drifts with time and
 // marks every finger on the screen with a white square; the last gesture
 // recognised shows for a moment as a band along the top edge in its colour
 // (tap red, double tap blue, pan green, pinch magenta, long press orange) and
-// is named on standard output.
+// is named on standard output. (It began as the stand-in game that ran before
+// the game booted.)
 
 #include <cstdint>
-
-struct TavAppStartUp;
 
 namespace standin {
 
@@ -37,9 +34,11 @@ uint64_t FrameCount();
 // Side of a finger's square in pixels for a screen height.
 int32_t MarkerSize(int32_t screenHeight);
 
-// Back to the state before the init callback (tests).
+// Hands the overlay to the game (GameBoot::SetDebugOverlay); its clock and
+// frame count start again.
+void InstallOverlay();
+
+// Back to the state before the overlay drew (tests).
 void Reset();
 
 } // namespace standin
-
-uint32_t* FillApplicationDescription(TavAppStartUp* record);

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "GLContext.h"
 #include "PngWriter.h"
+#include "StandInGame.h"
 #include "TavAppDelegate.h"
 
 #include <cstdio>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
             std::printf("Screenshot: %s (%dx%d)\n", screenshot.c_str(), image.width, image.height);
         });
     }
+    standin::InstallOverlay();
     int status = TavApplicationMain(argc, argv);
     return (status == 0 && g_screenshotFailed) ? 1 : status;
 }

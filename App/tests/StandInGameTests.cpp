@@ -1,5 +1,6 @@
 // The program end to end, headless: the shell, the engine's delegate and the
-// stand-in game draw real frames through Mesa; the tests read them back.
+// game (with the debug overlay drawing) make real frames through Mesa; the
+// tests read them back.
 
 #include "Application.h"
 #include "ApplicationMain.h"
@@ -15,6 +16,8 @@
 #include "TavPerf.h"
 #include "TempDir.h"
 #include "AppFolders.h"
+#include "GameBoot.h"
+#include "GameStates.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -55,29 +58,40 @@ void ResetGlobals()
     TavInput::Deinitialise();
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
+    GameBoot::Reset();
     standin::Reset();
+}
+
+// The overlay's colour at some frame time a whole number of sixtieths into the
+// run (the game's frames span two refreshes of the fixed clock).
+bool NearSomeFrameColour(uint32_t pixel, int maxSixtieths)
+{
+    for (int k = 1; k <= maxSixtieths; ++k) {
+        if (Near(pixel, ExpectedPixel(k / 60.0)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-TEST(StandInGameTest, FillsTheStartUpRecordLikeTheGame)
+TEST(StandInGameTest, TheProgramStartsTheGame)
 {
     TavAppStartUp record;
     uint32_t* flags = FillApplicationDescription(&record);
     EXPECT_EQ(flags, TavGetStartUpFlags());
     EXPECT_EQ(*flags, 7u);
     EXPECT_EQ(record.colourFormat, 3);
-    EXPECT_EQ(record.maximumUpdateRate, 60u);
-    EXPECT_EQ(record.gameFlag, 1);
-    EXPECT_NE(record.initCallback, nullptr);
-    EXPECT_NE(record.frameCallback, nullptr);
-    EXPECT_STREQ(record.applicationName, "Tumbo");
+    EXPECT_EQ(record.initCallback, &GameBoot::InitCallback);
+    EXPECT_EQ(record.frameCallback, &GameBoot::FrameCallback);
+    EXPECT_STREQ(record.applicationName, "BumbloTumbo");
     *flags = 0;
 }
 
-TEST(StandInGameTest, AHeadlessRunClearsToTheColourOfItsTimeAndMarksFingers)
+TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
     ResetGlobals();
+    standin::InstallOverlay();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
     platform::shell::SetAppFolderRoot(folder.Path());
@@ -90,38 +104,40 @@ TEST(StandInGameTest, AHeadlessRunClearsToTheColourOfItsTimeAndMarksFingers)
         TavAppDelegate delegate;
         platform::shell::Application app(driver, delegate);
         app.Launch();
+        // The game loads on its worker while the frames go on, then enters
+        // the main game.
+        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+            driver.Step(1);
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        // The game runs at 30 frames per second: one frame every two refreshes.
+        const uint64_t frames = standin::FrameCount();
         driver.Step(4);
-        // The first activation draws one frame, then one per refresh; every
-        // frame of the fixed clock lasts a sixtieth of a second.
-        EXPECT_EQ(standin::FrameCount(), 5u);
-        EXPECT_NEAR(standin::ElapsedSeconds(), 5.0 / 60.0, 1e-6);
+        EXPECT_EQ(standin::FrameCount(), frames + 2);
 
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         ASSERT_EQ(image.width, 96);
         ASSERT_EQ(image.height, 64);
-        const uint32_t expected = ExpectedPixel(5.0 / 60.0);
+        const uint32_t expected = ExpectedPixel(standin::ElapsedSeconds());
         EXPECT_TRUE(Near(image.PixelAt(0, 0), expected)) << std::hex << image.PixelAt(0, 0) << " vs " << expected;
         EXPECT_TRUE(Near(image.PixelAt(95, 63), expected));
 
         // A finger at the middle of the screen: a white square there.
         driver.TouchBegan(1, {48.0f, 32.0f});
-        driver.Step(1);
+        driver.Step(2);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 32), 0xFFFFFFFFu);
-        EXPECT_TRUE(Near(image.PixelAt(5, 5), ExpectedPixel(6.0 / 60.0)));
-        // The colour moved on with time.
-        EXPECT_NE(image.PixelAt(5, 5), expected);
+        EXPECT_TRUE(Near(image.PixelAt(5, 5), ExpectedPixel(standin::ElapsedSeconds())));
 
         // Lifting the finger at once is a tap: a red band along the top edge
         // (the image's row 0), nothing at the bottom.
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
         driver.TouchEnded(1);
-        driver.Step(1);
+        driver.Step(2);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 0), 0xFF0000FFu) << std::hex << image.PixelAt(48, 0);
-        EXPECT_TRUE(Near(image.PixelAt(48, 63), ExpectedPixel(7.0 / 60.0)));
+        EXPECT_TRUE(Near(image.PixelAt(48, 63), ExpectedPixel(standin::ElapsedSeconds())));
 
         // The band goes once the gesture is old.
         driver.Step(60);
@@ -146,8 +162,9 @@ TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
     ASSERT_TRUE(ReadPng(png, image, error)) << error;
     EXPECT_EQ(image.width, 80);
     EXPECT_EQ(image.height, 48);
-    // Launch frame plus three refreshes.
-    EXPECT_TRUE(Near(image.PixelAt(10, 10), ExpectedPixel(4.0 / 60.0))) << std::hex << image.PixelAt(10, 10);
+    // The launch frame and the frames of three refreshes: the overlay's colour
+    // of a few sixtieths into the run.
+    EXPECT_TRUE(NearSomeFrameColour(image.PixelAt(10, 10), 8)) << std::hex << image.PixelAt(10, 10);
 }
 
 TEST(StandInGameTest, BadOptionsEndTheProgramWithStatusTwo)

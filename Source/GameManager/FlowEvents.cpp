@@ -1,0 +1,227 @@
+#include "FlowEvents.h"
+
+#include "ServicesStandIns.h"
+#include "StandInFlowScreens.h"
+
+#include "TavDictionary.h"
+#include "TavMemory.h"
+#include "TavString.h"
+
+#include <cstdint>
+
+namespace FlowEvents {
+
+namespace {
+
+TavMemoryId s_memoryId("FlowEvents");
+
+namespace S = FlowScreenStandIn;
+
+// Which of the showing system's callbacks a kind uses.
+enum Uses : uint32_t {
+    kStart = 1,
+    kFinish = 2,
+    kInterrupt = 4,
+    kResume = 8,
+    kIsFinished = 16,
+    kAll = 31,
+};
+
+FlowEvent* Make(const char* name, int32_t priority, uint8_t flags, uint32_t uses, float interruptionDelay = 0.0f,
+                float startDelay = 0.0f)
+{
+    FlowEvent* event = new FlowEvent(name, priority);
+    event->SetFlags(flags);
+    event->SetDelays(interruptionDelay, startDelay);
+    event->SetCallbacks((uses & kStart) ? S::Start : nullptr, (uses & kFinish) ? S::Finish : nullptr,
+                        (uses & kInterrupt) ? S::Interrupt : nullptr, (uses & kResume) ? S::Resume : nullptr,
+                        (uses & kIsFinished) ? S::IsFinished : nullptr);
+    return event;
+}
+
+void ReleaseDictionary(void* userData)
+{
+    TavDictionary::Destroy(static_cast<TavDictionary*>(userData));
+}
+
+void ReleaseString(void* userData)
+{
+    delete static_cast<TavStringT*>(userData);
+}
+
+FlowEvent* WithString(FlowEvent* event, const TavStringT& text)
+{
+    event->SetUserData(new TavStringT(text), ReleaseString);
+    return event;
+}
+
+FlowEvent* WithDictionary(FlowEvent* event, TavDictionary* payload)
+{
+    event->SetUserData(payload, ReleaseDictionary);
+    return event;
+}
+
+TavDictionaryEntry* Root(TavDictionary* dictionary)
+{
+    return dictionary->GetRoot();
+}
+
+} // namespace
+
+FlowEvent* CreateHi5Event()
+{
+    return Make("hi5", 0, kUnique, kStart | kFinish | kResume | kIsFinished, 1.0f, 1.0f);
+}
+
+FlowEvent* CreateXpEvent(const float position[4], const float bounds[4], int32_t amount)
+{
+    TavDictionary* payload = TavDictionary::Create(&s_memoryId);
+    const float pos[4] = {position[0], position[1], position[2], 1.0f};
+    const float box[4] = {bounds[0], bounds[1], bounds[2], 1.0f};
+    payload->AddVector4(Root(payload), "pos", pos);
+    payload->AddVector4(Root(payload), "bounds", box);
+    payload->AddInt(Root(payload), "XP", amount);
+    return WithDictionary(Make("xpOrbs", 3, kUnique, kStart | kIsFinished), payload);
+}
+
+FlowEvent* CreateSessionEndEvent(const TavStringT& name, float delay)
+{
+    return WithString(Make("sessionEnd", 2, kUnique | kNoDelayAfterInterrupt | kPausesWorld, kAll, delay, delay),
+                      name);
+}
+
+FlowEvent* CreateSmokeEvent()
+{
+    return Make("smoke", 2, kNotPreemptible | kUnique, kStart);
+}
+
+FlowEvent* CreateMentorEvent(float delay)
+{
+    return Make("mentor", 2, kNotPreemptible | kUnique, kStart, delay, delay);
+}
+
+FlowEvent* CreateLevelUpEvent(int32_t level, const TavStringT& type, int32_t quantity)
+{
+    TavDictionary* payload = TavDictionary::Create(&s_memoryId);
+    payload->AddInt(Root(payload), "level", level);
+    payload->AddString(Root(payload), "type", type);
+    payload->AddInt(Root(payload), "quantity", quantity);
+    return WithDictionary(Make("levelup", 2, kUnique | kPausesWorld, kAll), payload);
+}
+
+FlowEvent* CreateMasteredEvent(const TavStringT& name)
+{
+    return WithString(Make("mastered", 2, kPausesWorld, kAll), name);
+}
+
+FlowEvent* CreateTermEvent()
+{
+    return Make("term", 1, kNotPreemptible | kUnique, kStart);
+}
+
+FlowEvent* CreateQuestPopupEvent()
+{
+    return Make("questpopup", 1, kNotPreemptible | kUnique, kStart);
+}
+
+FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
+{
+    return WithString(Make("env", 2, kUnique | kPausesWorld, kAll), environment);
+}
+
+FlowEvent* CreatePhotoEvent()
+{
+    return Make("photo", 3, kUnique | kPausesWorld, kStart | kResume | kIsFinished);
+}
+
+FlowEvent* CreateBeltScreenEvent()
+{
+    return Make("beltscreen", 2, kUnique | kPausesWorld, kStart | kIsFinished);
+}
+
+FlowEvent* CreateQuestPauseEvent()
+{
+    return Make("questpause", 2, kNotPreemptible | kUnique, kStart | kIsFinished);
+}
+
+FlowEvent* CreateSleepPopupEvent()
+{
+    return Make("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, kStart | kIsFinished);
+}
+
+FlowEvent* CreateCutsceneEvent(const TavStringT& movie)
+{
+    return WithString(Make("cutscene", 2, kNotPreemptible | kUnique, kStart | kIsFinished), movie);
+}
+
+FlowEvent* CreatePictureEvent(const TavStringT& picture)
+{
+    return WithString(Make("picture", 2, kNotPreemptible | kUnique, kStart | kIsFinished), picture);
+}
+
+FlowEvent* CreateQuestIntroEvent(const TavStringT& title, const TavStringT& body, const TavStringT& giver)
+{
+    TavDictionary* payload = TavDictionary::Create(&s_memoryId);
+    payload->AddString(Root(payload), "title", title);
+    payload->AddString(Root(payload), "body", body);
+    payload->AddString(Root(payload), "giver", giver);
+    return WithDictionary(Make("questintro", 2, kNotPreemptible, kStart | kIsFinished), payload);
+}
+
+FlowEvent* CreatePostInitialisationLevelUpCheckEvent()
+{
+    return Make("postinitialisationchecklevelup", 2, kNotPreemptible, kStart);
+}
+
+FlowEvent* CreateUltimateSuitEvent()
+{
+    return Make("ultimatesuit", 2, kNotPreemptible, kStart);
+}
+
+FlowEvent* CreatePostLevelUpLevelUpCheckEvent()
+{
+    return Make("postlevelupchecklevelup", 2, kNotPreemptible, kStart);
+}
+
+FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& title, const TavStringT& description,
+                                   const TavStringT& icon, const TavStringT& promotionText,
+                                   const TavStringT& orientation, bool refreshCategory, const TavStringT& tagText)
+{
+    TavDictionary* payload = TavDictionary::Create(&s_memoryId);
+    TavDictionaryEntry* root = Root(payload);
+    payload->AddString(root, "shop_id", shopId);
+    payload->AddString(root, "title", title);
+    payload->AddString(root, "description", description);
+    payload->AddString(root, "icon", icon);
+    payload->AddString(root, "promotion_text", promotionText);
+    payload->AddString(root, "orientation", orientation);
+    payload->AddBool(root, "refresh_category", refreshCategory);
+    payload->AddString(root, "tag_text", tagText);
+    return WithDictionary(Make("specialoffer", 1, kUnique | kPausesWorld, kStart | kFinish | kResume | kIsFinished),
+                          payload);
+}
+
+FlowEvent* CreateGoToCoinShopEvent(int32_t value)
+{
+    FlowEvent* event = Make("gotocoinshop", 2, kUnique | kPausesWorld, kStart | kFinish | kIsFinished);
+    // The value itself is the payload; nothing to free.
+    event->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)), nullptr);
+    return event;
+}
+
+PopupFlowEvent* CreatePopupEvent(const char* name, int32_t priority, const char* title, const char* body,
+                                 const char* const* buttons, int32_t buttonCount, PopupResultCallback result,
+                                 void* userData, bool closeButton, const char* iconPath, int32_t incentiveValue,
+                                 const char* incentiveCurrency, const char* instruction, bool darkBackground)
+{
+    TavDictionary* description = ScreenPopup::CreatePopupData(title, body, buttons, buttonCount, closeButton, iconPath,
+                                                              incentiveValue, incentiveCurrency, instruction,
+                                                              darkBackground);
+    PopupFlowEvent* event = new PopupFlowEvent(name, priority, description, result);
+    event->SetFlags(kUnique | kPausesWorld);
+    event->SetDelays(0.0f, 0.0f);
+    event->SetUserData(userData, nullptr);
+    return event;
+}
+
+} // namespace FlowEvents

@@ -1,0 +1,350 @@
+#include "GameManager.h"
+
+#include "EngineStandIns.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "FrameworkStandIns.h"
+#include "GameEvents.h"
+#include "GameInputHooks.h"
+#include "GameStates.h"
+#include "ServicesStandIns.h"
+#include "WorldStandIns.h"
+
+#include "TavAppCallback.h"
+#include "TavDictionary.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace GameManager {
+
+namespace {
+
+constexpr int64_t kUnset = INT64_MIN;
+
+std::atomic<int32_t> g_currentLevel{-1};
+std::atomic<bool> g_hasWorld{false};
+std::atomic<int32_t> g_sessionGap{0};
+std::atomic<int64_t> g_lastSessionStart{kUnset};
+std::atomic<bool> g_restartRequested{false};
+std::atomic<bool> g_restarting{false};
+std::atomic<bool> g_worldPaused{false};
+std::atomic<bool> g_touchBlocked{false};
+std::atomic<bool> g_singleStep{false};
+std::mutex g_threadMutex;
+std::thread::id g_mainThread;
+
+} // namespace
+
+void Initialise()
+{
+    if (g_currentLevel == -1)
+        g_currentLevel = 0;
+    GameWorld::Create(g_currentLevel);
+    g_hasWorld = true;
+    MinigameManager::Initialise();
+    InteractionList::Initialise();
+    Trampoline::LoadTrampolineData();
+    PunchBag::LoadGlobalData();
+    Dummy::LoadGlobalData();
+    Routine_Sleep::LoadData();
+    Routine_Fighting::LoadFightingData();
+    Routine_ScrubFloor::LoadData();
+    DeflectData::Load();
+    HeldItemManager::LoadHeldItemIds();
+    StartScenarios::Load();
+    DroppablesData::LoadData();
+    Notifications::Initialise();
+    IconForFlash::Initialise();
+    KumbaraManager::Initialise();
+    HotspotManager::Initialise();
+    FlowManager::Initialise();
+    RateTheApp::Initialise();
+}
+
+void LoadMetadata()
+{
+    const TavDictionaryEntry* base = GameMetadata::GetSection(0);
+    if (!base)
+        return;
+    const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(base, "Seconds between sessions", 1);
+    if (!entry)
+        return;
+    if (entry->type == kTavDictionaryInt) {
+        g_sessionGap = static_cast<int32_t>(entry->intValue);
+    } else if (entry->type == kTavDictionaryFloat) {
+        // Remote configuration: a value outside the int32 range or NaN is
+        // not a gap.
+        const float value = entry->floatValue;
+        if (std::isfinite(value) && value > -2147483648.0f && value < 2147483648.0f)
+            g_sessionGap = static_cast<int32_t>(value);
+    }
+}
+
+void CreateWorld()
+{
+    GameWorld::Populate();
+}
+
+void Deinitialise()
+{
+    RateTheApp::Deinitialise();
+    FlowManager::Deinitialise();
+    KumbaraManager::Deinitialise();
+    IconForFlash::Deinitialise();
+    MinigameManager::Deinitialise();
+    Notifications::Deinitialise();
+    AudioTriggers::Clear();
+    if (g_hasWorld) {
+        GameWorld::Destroy();
+        g_hasWorld = false;
+    }
+    TargetVolumeManager::Clear();
+    CameraManager::Deinitialise();
+    Customisation::Deinitialise();
+    Trampoline::UnloadTrampolineData();
+    PunchBag::UnloadGlobalData();
+    Dummy::UnloadGlobalData();
+    Routine_Sleep::ClearData();
+    HeldItemManager::UnloadHeldItemIds();
+    StartScenarios::Clear();
+    DroppablesData::Deinitialise();
+}
+
+void OnEnterMainGame()
+{
+    SetMainThread(std::this_thread::get_id());
+    TouchManager::Initialise();
+    GameInputHooks::Register();
+    UICanvas::Initialise();
+    AudioManager::RegisterUiFunctions("_root.audio");
+    RenderSonar::Show();
+    StartScenarios::OnEnterMainGame();
+    if (!TutorialManager::IsRunning())
+        StartScenarios::PlayStartScenario(0);
+    MarketingManager::RegisterAppEvents();
+    SocialNetworkingManager::Initialise();
+    SubScreenXP::ShowActiveBoosts();
+    SleepRewards::CheckPendingReward();
+    g_singleStep = true;
+    SocialData::SetFbLoginLocation(0);
+}
+
+void OnLeaveMainGame()
+{
+    SocialNetworkingManager::Deinitialise();
+    StartScenarios::OnLeaveMainGame();
+    MarketingManager::UnregisterAppEvents();
+    InteractionState::Clear();
+    TavSoundMusic::SetParameter("intensity", 0.0f);
+    RenderSonar::Hide();
+    AudioManager::UnregisterUiFunctions();
+    UICanvas::Shutdown();
+    GameInputHooks::Unregister();
+    TouchManager::Deinitialise();
+    SetMainThread(std::thread::id());
+}
+
+std::thread::id GetMainThread()
+{
+    std::lock_guard<std::mutex> lock(g_threadMutex);
+    return g_mainThread;
+}
+
+void SetMainThread(std::thread::id thread)
+{
+    std::lock_guard<std::mutex> lock(g_threadMutex);
+    g_mainThread = thread;
+}
+
+void OnAppEvent(int32_t event, const TavAppCallbackData* data)
+{
+    if (event == kTavAppEventEnteringForeground) {
+        if (!data)
+            return;
+        // The exact 64-bit milliseconds when the engine gives them.
+        const int64_t milliseconds =
+            data->timeMilliseconds != 0 ? data->timeMilliseconds : static_cast<int64_t>(data->time);
+        const int64_t secondsAway = milliseconds / 1000;
+        if (secondsAway < g_sessionGap)
+            return;
+        const int64_t now = GameTime::GetCurrentTime();
+        g_lastSessionStart = now;
+        if (UserProfile::Exists()) {
+            UserProfile::SetLastSessionTime(now);
+            UserProfile::AddSessionCount(1);
+            UserStats::ResetSessionCounter();
+        }
+    } else if (event == kTavAppEventEnteredBackground) {
+        if (GameStates::GetCurrentState() == GameStates::kMainGame) {
+            Collectable::CollectAll();
+            GameEvents::Broadcast(118, nullptr, 0);
+        }
+    }
+}
+
+int64_t GetSecondsSinceResume()
+{
+    return GameTime::GetCurrentTime() - GetLastSessionStart();
+}
+
+void NoteProgramStart()
+{
+    g_lastSessionStart = GameTime::GetCurrentTime();
+}
+
+int64_t GetLastSessionStart()
+{
+    int64_t start = g_lastSessionStart;
+    if (start == kUnset) {
+        NoteProgramStart();
+        start = g_lastSessionStart;
+    }
+    return start;
+}
+
+int32_t GetSessionGap()
+{
+    return g_sessionGap;
+}
+
+void StepWorld(float physicsStep)
+{
+    if (!g_worldPaused || g_singleStep) {
+        g_singleStep = false;
+        if (physicsStep > 0.0f)
+            GameWorld::Update(physicsStep);
+    } else {
+        g_singleStep = false;
+    }
+}
+
+void CheckRestartRequest()
+{
+    if (!g_restartRequested)
+        return;
+    GameStates::SetDeinitialiseNextState(GameStates::kInitialiseGame);
+    GameStates::RequestState(GameStates::kDeinitialiseGame);
+    g_restartRequested = false;
+}
+
+void UpdatePlacement(float dt)
+{
+    ObjectPlacementManager::Update(dt);
+}
+
+void ChangeLevel(const char* levelName)
+{
+    if (!levelName || std::strcmp(levelName, GameWorldSpec::GetCurrentLevelName()) == 0)
+        return;
+    g_restartRequested = true;
+    GameWorldSpec::SelectLevel(levelName);
+    StartScenarios::ChooseEnvironmentSwitchScenario();
+    Collectable::CollectAll();
+    DynamicObject::RemoveAllPlacedObjects();
+    ProfileSync::RequestSave();
+    GameEventString name(levelName);
+    GameEvents::Broadcast1(112, &name);
+    g_restarting = true;
+}
+
+void ShowGameCenterResetPopup()
+{
+    if (FlowManager::HasEventNamed("popup_gc_reset"))
+        return;
+    const char* buttons[] = {"TXT_OK"};
+    FlowManager::PushEvent(FlowEvents::CreatePopupEvent("popup_gc_reset", 4, "TXT_RESET_REQUIRED", "TXT_OK_TO_RESET",
+                                                        buttons, 1, OnlineFeatures::OnResetConfirmed, nullptr, false,
+                                                        nullptr, 0, nullptr, nullptr, false));
+}
+
+void ShowResetPopup(const char* body, PopupResultCallback result)
+{
+    const char* buttons[] = {"TXT_OK"};
+    FlowManager::QueueEvent(FlowEvents::CreatePopupEvent("popup_dlc_install", 3, "TXT_DLC_TITLE",
+                                                         body ? body : "TXT_DLC_RESET", buttons, 1, result, nullptr,
+                                                         false, nullptr, 0, nullptr, nullptr, false));
+}
+
+bool IsWorldPaused()
+{
+    return g_worldPaused;
+}
+
+void SetWorldPaused(bool on)
+{
+    g_worldPaused = on;
+}
+
+bool IsTouchBlocked()
+{
+    return g_touchBlocked;
+}
+
+void SetTouchBlocked(bool on)
+{
+    g_touchBlocked = on;
+}
+
+bool IsRestartRequested()
+{
+    return g_restartRequested;
+}
+
+void RequestRestart()
+{
+    g_restartRequested = true;
+}
+
+bool IsRestarting()
+{
+    return g_restarting;
+}
+
+void SetRestarting(bool on)
+{
+    g_restarting = on;
+}
+
+bool IsSingleStepPending()
+{
+    return g_singleStep;
+}
+
+void SetSingleStep(bool on)
+{
+    g_singleStep = on;
+}
+
+int32_t GetCurrentLevel()
+{
+    return g_currentLevel;
+}
+
+void SetCurrentLevel(int32_t level)
+{
+    g_currentLevel = level;
+}
+
+bool HasWorld()
+{
+    return g_hasWorld;
+}
+
+void Reset()
+{
+    g_currentLevel = -1;
+    g_hasWorld = false;
+    g_sessionGap = 0;
+    g_lastSessionStart = kUnset;
+    g_restartRequested = false;
+    g_restarting = false;
+    g_worldPaused = false;
+    g_touchBlocked = false;
+    g_singleStep = false;
+    SetMainThread(std::thread::id());
+}
+
+} // namespace GameManager

@@ -1,0 +1,33 @@
+#include "StandInFlowScreens.h"
+
+#include "FlowEvent.h"
+#include "StandInLog.h"
+
+namespace FlowScreenStandIn {
+
+void Start(FlowEvent* event, void*)
+{
+    standins::RecordF("FlowScreen::Start", "%s", event->GetName().CStr());
+}
+
+void Finish(FlowEvent* event, void*)
+{
+    standins::RecordF("FlowScreen::Finish", "%s", event->GetName().CStr());
+}
+
+void Interrupt(FlowEvent* event, void*)
+{
+    standins::RecordF("FlowScreen::Interrupt", "%s", event->GetName().CStr());
+}
+
+void Resume(FlowEvent* event, void*)
+{
+    standins::RecordF("FlowScreen::Resume", "%s", event->GetName().CStr());
+}
+
+bool IsFinished(FlowEvent*, void*)
+{
+    return standins::GetAnswers().flowEventsFinish;
+}
+
+} // namespace FlowScreenStandIn

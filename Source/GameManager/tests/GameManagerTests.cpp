@@ -1,0 +1,176 @@
+#include "GameManager.h"
+
+#include "FlowManager.h"
+#include "GameStates.h"
+#include "StandInLog.h"
+
+#include "TavAppCallback.h"
+#include "TavDictionary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        GameManager::Reset();
+        GameStates::Reset();
+        standins::SetRecording(true);
+    }
+    void TearDown() override
+    {
+        FlowManager::Deinitialise();
+        GameManager::Reset();
+        GameStates::Reset();
+        standins::Reset();
+    }
+
+    static void Foreground(int64_t secondsAway)
+    {
+        TavAppCallbackData data;
+        data.timeMilliseconds = secondsAway * 1000;
+        data.time = static_cast<float>(data.timeMilliseconds);
+        GameManager::OnAppEvent(kTavAppEventEnteringForeground, &data);
+    }
+};
+
+} // namespace
+
+TEST_F(GameManagerTest, ChangingToTheCurrentLevelDoesNothing)
+{
+    standins::GetAnswers().currentLevelName = "Courtyard";
+    GameManager::ChangeLevel("Courtyard");
+    EXPECT_FALSE(GameManager::IsRestartRequested());
+    EXPECT_FALSE(GameManager::IsRestarting());
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(112,1)"), 0u);
+    EXPECT_TRUE(standins::Calls().empty());
+}
+
+TEST_F(GameManagerTest, ChangingLevelRestartsOnTheNextFrame)
+{
+    GameManager::ChangeLevel("Snowfield");
+    EXPECT_TRUE(GameManager::IsRestarting());
+    EXPECT_EQ(standins::Count("GameWorldSpec::SelectLevel(Snowfield)"), 1u);
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(112,1)"), 1u);
+    EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
+    GameManager::CheckRestartRequest();
+    EXPECT_FALSE(GameManager::IsRestartRequested());
+    EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
+    EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
+}
+
+TEST_F(GameManagerTest, ResetPopupsQueueOnlyOneOfEachName)
+{
+    GameManager::ShowGameCenterResetPopup();
+    GameManager::ShowGameCenterResetPopup();
+    EXPECT_EQ(FlowManager::CountEventsNamed("popup_gc_reset"), 1);
+    EXPECT_EQ(FlowManager::GetQueuedEvent(0)->GetPriority(), 4);
+    GameManager::ShowResetPopup(nullptr, nullptr);
+    GameManager::ShowResetPopup("TXT_OTHER", nullptr);
+    EXPECT_EQ(FlowManager::CountEventsNamed("popup_dlc_install"), 1);
+    EXPECT_EQ(FlowManager::GetQueuedEvent(1)->GetPriority(), 3);
+    const auto* popup = static_cast<const PopupFlowEvent*>(FlowManager::GetQueuedEvent(1));
+    TavStringT body;
+    ASSERT_EQ(TavDictionaryEntry::GetString(
+                  TavDictionaryEntry::GetEntry(popup->GetDescription()->GetRoot(), "body", 1), &body),
+              1);
+    EXPECT_STREQ(body.CStr(), "TXT_DLC_RESET");
+}
+
+TEST_F(GameManagerTest, SessionGapBoundaryOnTheGameClock)
+{
+    TavDictionary& base = standins::GetBaseMetadata();
+    base.AddInt(base.GetRoot(), "Seconds between sessions", 600);
+    GameManager::LoadMetadata();
+    ASSERT_EQ(GameManager::GetSessionGap(), 600);
+
+    standins::GetAnswers().gameTime = 1000;
+    GameManager::NoteProgramStart();
+    standins::GetAnswers().gameTime = 5000;
+    Foreground(599);
+    EXPECT_EQ(GameManager::GetLastSessionStart(), 1000);
+    EXPECT_EQ(standins::Count("UserProfile::AddSessionCount(1)"), 0u);
+    EXPECT_EQ(GameManager::GetSecondsSinceResume(), 4000);
+
+    Foreground(600);
+    EXPECT_EQ(GameManager::GetLastSessionStart(), 5000);
+    EXPECT_EQ(standins::Count("UserProfile::SetLastSessionTime(5000)"), 1u);
+    EXPECT_EQ(standins::Count("UserProfile::AddSessionCount(1)"), 1u);
+    EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 1u);
+    // Start and comparison on one clock: no gap right after a new session.
+    EXPECT_EQ(GameManager::GetSecondsSinceResume(), 0);
+}
+
+TEST_F(GameManagerTest, SessionGapReadsIntegersAndFloatsAndIgnoresOtherValues)
+{
+    struct Case {
+        const char* what;
+        void (*add)(TavDictionary&);
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"float truncated", [](TavDictionary& d) { d.AddFloat(d.GetRoot(), "Seconds between sessions", 90.9f); }, 90},
+        {"string ignored", [](TavDictionary& d) { d.AddStringUtf8(d.GetRoot(), "Seconds between sessions", "5"); },
+         0},
+        {"missing", [](TavDictionary&) {}, 0},
+        {"NaN ignored",
+         [](TavDictionary& d) { d.AddFloat(d.GetRoot(), "Seconds between sessions", __builtin_nanf("")); }, 0},
+    };
+    for (const Case& c : cases) {
+        GameManager::Reset();
+        standins::Reset();
+        c.add(standins::GetBaseMetadata());
+        GameManager::LoadMetadata();
+        EXPECT_EQ(GameManager::GetSessionGap(), c.expected) << c.what;
+    }
+}
+
+TEST_F(GameManagerTest, BackgroundCollectsAndBroadcastsOnlyInTheMainGame)
+{
+    TavAppCallbackData data;
+    GameManager::OnAppEvent(kTavAppEventEnteredBackground, &data);
+    EXPECT_TRUE(standins::Calls().empty());
+
+    GameStates::SetStateFunctions(0, [] {}, [] {}, [] {});
+    GameStates::SetStateFunctions(1, nullptr, [] {}, [] {});
+    GameStates::RequestState(1);
+    GameStates::SwitchIfRequested();
+    GameManager::OnAppEvent(kTavAppEventEnteredBackground, &data);
+    EXPECT_EQ(standins::Count("Collectable::CollectAll"), 1u);
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(118,0)"), 1u);
+}
+
+TEST_F(GameManagerTest, WorldStepsOnlyWhenNotPausedOrASingleStepIsPending)
+{
+    GameManager::StepWorld(1.0f / 60.0f);
+    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 1u);
+    GameManager::SetWorldPaused(true);
+    GameManager::StepWorld(1.0f / 60.0f);
+    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 1u);
+    GameManager::SetSingleStep(true);
+    GameManager::StepWorld(1.0f / 60.0f); // the pending single step runs
+    GameManager::StepWorld(1.0f / 60.0f); // and only one
+    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 2u);
+    GameManager::SetWorldPaused(false);
+    GameManager::StepWorld(0.0f); // no step of zero length
+    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 2u);
+}
+
+TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutorial)
+{
+    GameManager::OnEnterMainGame();
+    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(0)"), 1u);
+    EXPECT_TRUE(GameManager::IsSingleStepPending());
+    EXPECT_EQ(GameManager::GetMainThread(), std::this_thread::get_id());
+    GameManager::OnLeaveMainGame();
+    EXPECT_EQ(GameManager::GetMainThread(), std::thread::id());
+
+    standins::Clear();
+    standins::GetAnswers().tutorialRunning = true;
+    GameManager::OnEnterMainGame();
+    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(0)"), 0u);
+    GameManager::OnLeaveMainGame();
+}

@@ -1,0 +1,301 @@
+#include "GameBoot.h"
+
+#include "FrameTiming.h"
+#include "GameStateFunctions.h"
+#include "GameStoreConfig.h"
+
+#include "EngineStandIns.h"
+#include "FlowManager.h"
+#include "GameManager.h"
+#include "GameStates.h"
+#include "ServicesStandIns.h"
+#include "WorldStandIns.h"
+
+#include "QMP/Memory.h"
+#include "TavAppCallback.h"
+#include "TavAppStartUp.h"
+#include "TavAssert.h"
+#include "TavDateTime.h"
+#include "TavDevice.h"
+#include "TavFile.h"
+#include "TavMemory.h"
+#include "TavString.h"
+#include "TavSystem.h"
+
+#include <cstring>
+#include <optional>
+
+namespace GameBoot {
+
+namespace {
+
+TavMemoryId s_qmpMemory("QMP Memory");
+
+bool g_busy = false;
+bool g_initialised = false;
+bool g_shutDown = false;
+std::optional<DeviceFacts> g_factsOverride;
+void (*g_overlay)() = nullptr;
+
+DeviceFacts Facts()
+{
+    if (g_factsOverride)
+        return *g_factsOverride;
+    DeviceFacts facts;
+    facts.deviceClass = TavDevice::GetInfo().deviceClass;
+    facts.screenWidth = TavDevice::GetScreenWidth();
+    facts.model = TavDevice::GetInfo().model;
+    return facts;
+}
+
+void IgnoreRendererError(const char*)
+{
+}
+
+void OnDataCheckFailed(int32_t, const TavAppCallbackData*)
+{
+    MainGameState::SetDataCheckFailed(true);
+}
+
+void OnTerminating(int32_t, const TavAppCallbackData*)
+{
+    ShutdownCallback();
+}
+
+void RunFrame()
+{
+    FrameTiming::Update();
+    TavSystem::Update();
+    GameManager::CheckRestartRequest();
+    GameStates::SwitchIfRequested();
+    GameStates::UpdateCurrent();
+}
+
+} // namespace
+
+void* tav_qmp_malloc(size_t size)
+{
+    return TavMemory::Allocate(TavHeap::GetDefaultVirtualHeap(), &s_qmpMemory, size, 4, 1, __FILE__, "tav_qmp_malloc",
+                               __LINE__);
+}
+
+void* tav_qmp_mallocAligned(size_t size, size_t alignment)
+{
+    return TavMemory::Allocate(TavHeap::GetDefaultVirtualHeap(), &s_qmpMemory, size,
+                               static_cast<uint32_t>(alignment), 1, __FILE__, "tav_qmp_mallocAligned", __LINE__);
+}
+
+void* tav_qmp_calloc(size_t size)
+{
+    void* block = tav_qmp_malloc(size);
+    if (block)
+        std::memset(block, 0, size);
+    return block;
+}
+
+void tav_qmp_free(void* block)
+{
+    TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &s_qmpMemory, block);
+}
+
+size_t tav_qmp_size(void* block)
+{
+    if (!block)
+        return 0;
+    const int32_t size = TavHeap::GetDefaultVirtualHeap()->GetAllocationSize(block);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+}
+
+int32_t GetDeviceClass()
+{
+    return Facts().deviceClass;
+}
+
+bool IsLowEndDeviceClass(int32_t deviceClass)
+{
+    return deviceClass >= 0 && deviceClass < 7 && ((1u << deviceClass) & 0x46u) != 0;
+}
+
+bool IsLowEndDevice()
+{
+    return IsLowEndDeviceClass(Facts().deviceClass);
+}
+
+bool IsLargeScreen()
+{
+    return Facts().screenWidth > 848;
+}
+
+bool IsOldDeviceModelName(const char* model)
+{
+    if (!model)
+        return false;
+    for (const char* old : {"iPad1,1", "iPod3,1", "iPod4,1", "iPhone2,1"}) {
+        if (std::strcmp(model, old) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsOldDeviceModel()
+{
+    return IsOldDeviceModelName(Facts().model.c_str());
+}
+
+void SetDeviceFactsOverride(const DeviceFacts* facts)
+{
+    if (facts)
+        g_factsOverride = *facts;
+    else
+        g_factsOverride.reset();
+}
+
+void SetDebugOverlay(void (*draw)())
+{
+    g_overlay = draw;
+}
+
+int32_t InitCallback()
+{
+    QMP::Memory::Hooks hooks;
+    hooks.allocate = tav_qmp_malloc;
+    hooks.allocateAligned = tav_qmp_mallocAligned;
+    hooks.allocateHost = tav_qmp_calloc;
+    hooks.free = tav_qmp_free;
+    hooks.memcpy = std::memcpy;
+    hooks.blockSize = tav_qmp_size;
+    QMP::Memory::initialise(hooks);
+
+    for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
+        TavAppCallback::Remove(event, GameManager::OnAppEvent);
+        TavAppCallback::Add(event, GameManager::OnAppEvent, 2);
+    }
+    // The engine reports a failed data-file check; the main game shows it.
+    TavAppCallback::Remove(kTavAppEventDataCheckFailed, OnDataCheckFailed);
+    TavAppCallback::Add(kTavAppEventDataCheckFailed, OnDataCheckFailed, 2);
+    // The engine calls no shutdown callback of its own: the game shuts down
+    // when the application terminates.
+    TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
+    TavAppCallback::Add(kTavAppEventTerminating, OnTerminating, 2);
+    GameManager::NoteProgramStart();
+
+    TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
+    Tav3d::Initialise();
+    Tav3dMaterialsRenderManager::SetErrorCallback(IgnoreRendererError);
+    if (IsLowEndDevice())
+        Tav3dTexture::SetDefaultMipSkip(1);
+    TavParticleEffect::Initialise(nullptr, 2048);
+
+    TavSoundEventInit sound;
+    sound.poolSize = 3145728;
+    sound.sessionFlags = 1;
+    sound.eventChannels = 64;
+    sound.softwareChannels = 32;
+    if (TavSoundEvent::Initialise(sound) != 1)
+        return 0;
+    TavSoundEvent::SetMediaPath("Media\\Audio\\");
+    if (TavScaleform::Initialise(0) != 1)
+        return 0;
+    TavScaleform::InitialiseGlyphCache(64, 1.5f);
+
+    FrameTiming::Initialise();
+    GameFonts::Initialise();
+    TavKinetra::Initialise(nullptr);
+    OnlineServices::Initialise();
+    GameWorldSpec::Initialise();
+    MarketingManager::Initialise();
+    GameStates::RegisterStates();
+    GameStates::RequestState(GameStates::kInitialiseGame);
+    TavLoadRevision("Media");
+
+    TavStringT bundleIdentifier(kGameBundleIdentifier);
+    TavStringT storeKey(kGameStoreKey);
+    TavIAP::InitialiseStoreManager(bundleIdentifier, storeKey);
+    g_initialised = true;
+    g_shutDown = false;
+    return 1;
+}
+
+void FrameCallback()
+{
+    RunFrame();
+    if (g_overlay)
+        g_overlay();
+}
+
+void ShutdownCallback()
+{
+    if (!g_initialised || g_shutDown)
+        return;
+    g_shutDown = true;
+    GameStates::SetDeinitialiseNextState(GameStates::kNone);
+    GameStates::RequestState(GameStates::kDeinitialiseGame);
+    // Deinitialise Game works on this thread when its next state is 0 and
+    // requests 0 on its first update: a few frames at most.
+    constexpr int32_t kMaxFrames = 100000;
+    int32_t frames = 0;
+    do {
+        RunFrame();
+        if (++frames > kMaxFrames)
+            TAV_FATAL("Deinitialise Game did not end");
+    } while (GameStates::GetCurrentState() == GameStates::kDeinitialiseGame);
+
+    GameWorldSpec::Deinitialise();
+    TavKinetra::Shutdown();
+    GameFonts::Deinitialise();
+    MarketingManager::Deinitialise();
+    TavScaleform::Shutdown();
+    TavSoundEvent::Shutdown();
+    Tav3d::Shutdown();
+    TavParticleEffect::Shutdown();
+    OnlineServices::Shutdown();
+    g_initialised = false;
+}
+
+int32_t IsBusyCallback()
+{
+    return g_busy ? 1 : 0;
+}
+
+void Reset()
+{
+    ResetGameStateFunctions();
+    FlowManager::Deinitialise();
+    GameStates::Reset();
+    GameManager::Reset();
+    FrameTiming::Reset();
+    for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive})
+        TavAppCallback::Remove(event, GameManager::OnAppEvent);
+    TavAppCallback::Remove(kTavAppEventDataCheckFailed, OnDataCheckFailed);
+    TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
+    g_initialised = false;
+    g_shutDown = false;
+    g_factsOverride.reset();
+    g_overlay = nullptr;
+    if (QMP::Memory::isInitialised())
+        QMP::Memory::shutdown();
+}
+
+} // namespace GameBoot
+
+uint32_t* FillApplicationDescription(TavAppStartUp* record)
+{
+    record->initCallback = GameBoot::InitCallback;
+    record->shutdownCallback = GameBoot::ShutdownCallback;
+    record->frameCallback = GameBoot::FrameCallback;
+    record->busyQuery = GameBoot::IsBusyCallback;
+    record->SetApplicationName("BumbloTumbo");
+    record->maximumUpdateRate = 60;
+    record->colourFormat = kTavTextureFormatRGBA8;
+    TavAppStartUp::ApplyPlatformDefaults(record);
+    const bool lowEnd = GameBoot::IsLowEndDevice();
+    // Two samples (the record's level 1) except on low-end devices.
+    record->graphics.multisampleLevel = lowEnd ? 0 : 1;
+    record->multisampleClassMask = 2;
+    // The third-generation iPad draws at 1.5 instead of its native scale.
+    if (GameBoot::GetDeviceClass() == 8)
+        record->screenScale = 1.5f;
+    uint32_t* flags = TavGetStartUpFlags();
+    *flags = kTavStartUpSystem | kTavStartUpInput | kTavStartUpGraphics;
+    return flags;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The game's entry into the engine: the start-up hook that fills the
+// start-up record, the init callback that starts every service the game
+// needs in a fixed order and hands over to the game-state machine, the frame
+// callback, the shutdown callback, and the device tests that scale content.
+//
+// Everything here runs on the main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct TavAppStartUp;
+
+// The start-up hook (called by the engine at launch): the game's callbacks,
+// name "BumbloTumbo", 60 frames per second (the frame timing lowers it to
+// 30), RGBA8, the platform defaults, multisampling (none on low-end devices,
+// else 2 samples; class mask 2), screen scale 1.5 on device class 8, and the
+// start-up flags 7 (system, input, graphics; no boot flow). Returns the flags
+// word's address.
+uint32_t* FillApplicationDescription(TavAppStartUp* record);
+
+namespace GameBoot {
+
+// 1 when started; 0 when the sound system or the UI kit fails to start (the
+// engine then ends the application; what started before stays).
+int32_t InitCallback();
+// One display frame: frame timing, the engine's system update, the restart
+// check, the state switch and the current state's update (then the debug
+// overlay, when one is set).
+void FrameCallback();
+// Runs Deinitialise Game to its end on this thread, then releases the
+// services. Also run when the application terminates.
+void ShutdownCallback();
+// The busy flag; never set.
+int32_t IsBusyCallback();
+
+// The device class (see TavDevice).
+int32_t GetDeviceClass();
+// Device class 1, 2 or 6.
+bool IsLowEndDevice();
+bool IsLowEndDeviceClass(int32_t deviceClass);
+// A screen wider than 848.
+bool IsLargeScreen();
+// Exactly one of "iPad1,1", "iPod3,1", "iPod4,1", "iPhone2,1".
+bool IsOldDeviceModel();
+bool IsOldDeviceModelName(const char* model);
+
+// What the device tests read; tests replace the device's facts.
+struct DeviceFacts {
+    int32_t deviceClass = 0;
+    int32_t screenWidth = 0;
+    std::string model;
+};
+// Null: the device's own facts.
+void SetDeviceFactsOverride(const DeviceFacts* facts);
+
+// Drawn at the end of every frame until the game has its own screens (the
+// program's touch markers and gesture band). Null removes it.
+void SetDebugOverlay(void (*draw)());
+
+// The middleware's allocation hooks ("QMP Memory").
+void* tav_qmp_malloc(size_t size);
+void* tav_qmp_mallocAligned(size_t size, size_t alignment);
+void* tav_qmp_calloc(size_t size);
+void tav_qmp_free(void* block);
+size_t tav_qmp_size(void* block);
+
+// Back to the state before the init callback: states, game manager, flow
+// queue, frame timing, callbacks (tests).
+void Reset();
+
+} // namespace GameBoot

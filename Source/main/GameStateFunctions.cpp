@@ -1,0 +1,511 @@
+#include "GameStateFunctions.h"
+
+#include "EngineStandIns.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "FrameworkStandIns.h"
+#include "GameBoot.h"
+#include "GameEvents.h"
+#include "GameManager.h"
+#include "GameStates.h"
+#include "ServicesStandIns.h"
+#include "WorldStandIns.h"
+
+#include "TavCrashLogger.h"
+#include "TavFile.h"
+#include "TavGraphicsDevice.h"
+#include "TavInput.h"
+#include "TavThread.h"
+#include "TavTouch.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+void Empty()
+{
+}
+
+int32_t OnLoadingScreenTap(int32_t state, TavGestureData* data, void* userData)
+{
+    return LoadingScreen::OnTap(state, data, userData);
+}
+
+// One worker state's thread and its work-done flag (main thread only).
+struct Worker {
+    TavThread* thread = nullptr;
+    bool workDone = false;
+
+    void Start(const char* name, TavThreadFunction function)
+    {
+        workDone = false;
+        thread = TavThread::Create(name, function, nullptr, TavThread::kDefaultPriority);
+        TavThread::Signal(thread);
+    }
+    // True once the worker's run has finished (the report is taken once).
+    bool Done()
+    {
+        if (!workDone && thread && TavThread::PollDone(thread))
+            workDone = true;
+        return workDone;
+    }
+    void Destroy()
+    {
+        TavThread::Destroy(thread);
+        thread = nullptr;
+    }
+};
+
+Worker g_initialise;
+Worker g_deinitialise;
+Worker g_returnToApp;
+TavGestureRegistration* g_loadingTap = nullptr;
+bool (*g_crashedLastRun)() = TavCrashLogger::DidCrashLastRun;
+std::atomic<bool> g_dataCheckFailed{false};
+bool g_returnProceed = false;
+int32_t g_smokeMovie = 0;
+
+int32_t LoadingStyle()
+{
+    return GameManager::IsRestarting() ? 2 : 1;
+}
+
+void PauseWorld(bool on)
+{
+    GameManager::SetWorldPaused(on);
+    GameManager::SetTouchBlocked(on);
+}
+
+} // namespace
+
+namespace GameStates {
+
+void RegisterStates()
+{
+    SetStateFunctions(kNone, Empty, Empty, Empty);
+    SetStateFunctions(kMainGame, MainGameState::Enter, MainGameState::Update, MainGameState::Exit);
+    SetStateFunctions(kComparisonScene, ComparisonSceneState::Enter, ComparisonSceneState::Update,
+                      ComparisonSceneState::Exit);
+    SetStateFunctions(kLevelUpScene, LevelUpSceneState::Enter, LevelUpSceneState::Update, LevelUpSceneState::Exit);
+    SetStateFunctions(kInitialiseGame, InitialiseGameState::Enter, InitialiseGameState::Update,
+                      InitialiseGameState::Exit);
+    SetStateFunctions(kDeinitialiseGame, DeinitialiseGameState::Enter, DeinitialiseGameState::Update,
+                      DeinitialiseGameState::Exit);
+    SetStateFunctions(kReturnToApp, ReturnToAppState::Enter, ReturnToAppState::Update, ReturnToAppState::Exit);
+}
+
+void StartSmokeTransition()
+{
+    if (!g_smokeMovie) {
+        g_smokeMovie = TavFlashManager::LoadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
+        TavFlashManager::RegisterCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
+    }
+    TavFlashManager::InvokeMovieMethod(g_smokeMovie, "SmokeStart", "");
+}
+
+void OnSmokeCleared()
+{
+    if (!g_smokeMovie)
+        return;
+    TavFlashManager::UnloadMovie(g_smokeMovie);
+    g_smokeMovie = 0;
+}
+
+bool IsSmokeMovieLoaded()
+{
+    return g_smokeMovie != 0;
+}
+
+} // namespace GameStates
+
+// ---- Initialise Game (4) ----
+
+namespace InitialiseGameState {
+
+void SetCrashedLastRunQuery(bool (*query)())
+{
+    g_crashedLastRun = query ? query : TavCrashLogger::DidCrashLastRun;
+}
+
+void Enter()
+{
+    const int32_t style = LoadingStyle();
+    LoadingScreen::Begin(style, 1, style == 1);
+    LoadingScreen::SetProgress(0);
+    g_loadingTap = TavTouch::AddGestureTapNotifyFunction(OnLoadingScreenTap, nullptr);
+    g_initialise.Start("Initialise Game", Worker);
+    MarketingManager::ResetLoadingScreenAds();
+}
+
+void Worker(void*)
+{
+    const int64_t start = GameTime::GetCurrentTime();
+    const bool restarting = GameManager::IsRestarting();
+
+    // Systems.
+    LoadingScreen::SetProgress(10);
+    GameEvents::Broadcast(119, nullptr, 0);
+    TavGraphicsDevice::MakeContextCurrent();
+    GameFonts::LoadFont(1, "Media\\Fonts\\BlueHighway_24");
+    if (GameBoot::IsLargeScreen())
+        GameFonts::LoadFont(3, "Media\\Fonts\\Cancun_32");
+    else
+        GameFonts::LoadFont(2, "Media\\Fonts\\Cancun_16");
+    Translations::Initialise();
+    AudioManager::Initialise("Media/Audio/", "FilesList.json");
+    AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
+    GameRender::InitialiseAssets();
+    DynamicObject::InitialiseSystem();
+    EntitySystem::Initialise();
+    TavKinetra::CreatePhysicsScene();
+    TutorialManager::Initialise();
+    VariationTracker::Initialise();
+    ProfileManager::Initialise();
+    QuestManager::Initialise();
+    UnlockManager::Initialise();
+    ResourceData::Initialise();
+
+    // Online services; a first run or a run after a crash waits for the portal.
+    LoadingScreen::SetProgress(20);
+    OnlineServices::Start();
+    if ((g_crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run"))
+        OnlineServices::WaitForPortal(10.0f);
+
+    // Managers, in their fixed order.
+    LoadingScreen::SetProgress(30);
+    SocialNetworkingManager::RegisterMetadata();
+    Notifications::CheckPermissionOnBoot();
+    Routine_Sleep::RegisterMetadataListener();
+    SleepRewards::Initialise();
+    Progression::Initialise();
+    QuestManager::LoadGlobalData();
+    UnlockManager::RegisterMetadata();
+    CraftingManager::Initialise();
+    UserProfile::Initialise();
+    TimerManager::RegisterWaitsListener();
+    GameManager::LoadMetadata();
+    CurrencyManager::RegisterMetadata();
+    ResourceData::LoadMetadata();
+    TrainingData::Initialise();
+    DroppablesData::Initialise();
+    Metrics::RegisterMetadata();
+    MarketingManager::SetMetadata();
+    Breadcrumbs::Initialise();
+    Onboarding::LoadMetadata();
+    ResourceGenerator::Initialise();
+    LoadingScreen::SetProgress(40);
+    ProfileSync::Load();
+
+    LoadingScreen::SetProgress(50);
+    GameManager::Initialise();
+
+    TavKinetra::LoadNetworkDefinitions();
+    SomatraPool::Initialise(1);
+
+    LoadingScreen::SetProgress(70);
+    GameRender::Initialise();
+    AudioTriggers::Initialise();
+    UICanvas::CreateScreens();
+    AnimalManager::Initialise();
+    RenderSonar::Initialise();
+    GameAudio::Initialise();
+
+    // World.
+    LoadingScreen::SetProgress(80);
+    Customisation::Initialise();
+    GameManager::CreateWorld();
+    CameraManager::Initialise();
+    if (!restarting) {
+        UserStats::ResetSessionCounter();
+        UserProfile::AddSessionCount(1);
+        GameEvents::Broadcast(116, nullptr, 0);
+    }
+    Progression::GrantAllPendingRewards();
+    Breadcrumbs::OnWorldCreated();
+    LoadingScreen::SetProgress(100);
+
+    const int64_t end = GameTime::GetCurrentTime();
+    if (!TavFile::Exists("DOCUMENTS:first.run")) {
+        TavFile marker;
+        if (marker.Open("DOCUMENTS:first.run", TavFile::kModeWrite))
+            marker.Close();
+    }
+    GameEventBool notRestarting(!restarting);
+    GameEventInt seconds(static_cast<int32_t>(end - start));
+    GameEvents::Broadcast2(120, &notRestarting, &seconds);
+}
+
+void Update()
+{
+    TavInput::Update();
+    MarketingManager::ApplyLoadingScreenRule();
+    LoadingScreen::Draw();
+    if (!g_initialise.Done())
+        return;
+    if (LoadingScreen::IsFinished())
+        GameStates::RequestState(GameStates::kMainGame);
+}
+
+void Exit()
+{
+    TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
+    g_loadingTap = nullptr;
+    g_initialise.Destroy();
+    LoadingScreen::End();
+    GameManager::OnEnterMainGame();
+    AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
+    FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
+}
+
+} // namespace InitialiseGameState
+
+// ---- Main game (1) ----
+
+namespace MainGameState {
+
+void SetDataCheckFailed(bool failed)
+{
+    g_dataCheckFailed = failed;
+}
+
+void Enter()
+{
+    GameRender::UnloadUnusedAssets();
+    GameManager::SetRestarting(false);
+
+    const int32_t ambience = DynamicObject::FindAllWithLabel("Ambience");
+    for (int32_t n = 1; n <= ambience; ++n) {
+        Entity::PlayAudioEvent(n, "Ambience");
+        const std::string shared = "AmbienceShared" + std::to_string(n);
+        Entity::PlayAudioEvent(n, shared.c_str());
+    }
+
+    GameAudio::PlayEventList(0);
+    for (const char* category : {"ambience", "SFX", "VO_Tumbo"}) {
+        AudioCategories::SetVolume(category, 0.0f);
+        AudioCategories::FadeIn(category, 0.5f);
+    }
+
+    // A failed data-file check stops the game behind a pop-up that cannot be
+    // dismissed.
+    if (g_dataCheckFailed && !FlowManager::HasEventNamed("popup_security")) {
+        PauseWorld(true);
+        FlowManager::Clear();
+        FlowManager::QueuePopupUnique("popup_security", "", "TXT_ERROR_FILE_SECURITY", nullptr, 0, nullptr, nullptr,
+                                      false, nullptr, 0, nullptr, nullptr, false);
+    }
+
+    if (Notifications::WasOpenedFromNotification()) {
+        GameEventString situation(Notifications::GetOpeningSituation());
+        GameEvents::Broadcast1(117, &situation);
+    }
+}
+
+void Exit()
+{
+    for (const char* category : {"ambience", "SFX", "UI", "VO_Tumbo"})
+        GameAudio::StopCategoryEvents(category);
+}
+
+} // namespace MainGameState
+
+// ---- Comparison scene (2) and level-up scene (3) ----
+
+namespace ComparisonSceneState {
+
+void Enter()
+{
+    Kardavo::Enter();
+    PauseWorld(true);
+}
+
+void Exit()
+{
+    Kardavo::Exit();
+    PauseWorld(false);
+}
+
+} // namespace ComparisonSceneState
+
+namespace LevelUpSceneState {
+
+void Enter()
+{
+    GameRender::UnloadUnusedAssets();
+    MentorSceneManager::Initialise();
+    PauseWorld(true);
+    ObjectAudio::PlayEvent("LevelUpScene_Enter");
+}
+
+void Exit()
+{
+    MentorSceneManager::Exit();
+    PauseWorld(false);
+    GameStates::StartSmokeTransition();
+}
+
+} // namespace LevelUpSceneState
+
+// ---- Deinitialise Game (5) ----
+
+namespace DeinitialiseGameState {
+
+void Enter()
+{
+    SubScreenInventory::ClearModeFlag();
+    GameManager::OnLeaveMainGame();
+    LoadingScreen::Begin(LoadingStyle(), 0, false);
+    LoadingScreen::SetProgress(0);
+    if (GameStates::GetDeinitialiseNextState() != GameStates::kNone) {
+        g_deinitialise.Start("Deinitialise Game", Worker);
+    } else {
+        // Shutdown: the work runs here, on the main thread.
+        g_deinitialise.thread = nullptr;
+        g_deinitialise.workDone = true;
+        Worker(nullptr);
+    }
+}
+
+void Worker(void*)
+{
+    if (!GameManager::IsRestarting())
+        GameEvents::Broadcast(118, nullptr, 0);
+
+    SnowMachine::DestroyEffects();
+    ResourceGenerator::Deinitialise();
+    TrainingData::Deinitialise();
+    ResourceData::Deinitialise();
+    RenderSonar::Deinitialise();
+    AnimalManager::Deinitialise();
+
+    TavGraphicsDevice::MakeContextCurrent();
+    UICanvas::DestroyScreens();
+    GameAudio::Deinitialise();
+    AudioManager::Deinitialise();
+    ProfileSync::Shutdown();
+    OnlineServices::Stop();
+
+    EntitySystem::Deinitialise();
+    DynamicObject::DestroyAll();
+    GameRender::Deinitialise();
+    GameRenderable::DestroyAll();
+    RenderShadow::Deinitialise();
+    GameManager::Deinitialise();
+    DynamicObjectSpecification::Deinitialise();
+
+    SomatraPool::Shutdown();
+    TavKinetra::UnloadNetworkDefinitions();
+
+    UnlockManager::Deinitialise();
+    ProfileManager::Deinitialise();
+    VariationTracker::Deinitialise();
+    QuestManager::Deinitialise();
+    TutorialManager::Deinitialise();
+    Translations::Deinitialise();
+    GameFonts::UnloadFont(1);
+    GameFonts::UnloadFont(2);
+    GameFonts::UnloadFont(3);
+    GameTime::Deinitialise();
+
+    if (GameStates::GetServicesStopFlag())
+        OnlineServices::StopAll();
+
+    Breadcrumbs::Reset();
+    FlowManager::Clear();
+}
+
+void Update()
+{
+    LoadingScreen::Draw();
+    if (g_deinitialise.thread && !g_deinitialise.Done())
+        return;
+    GameStates::SetServicesStopFlag(false);
+    GameStates::RequestState(GameStates::GetDeinitialiseNextState());
+}
+
+void Exit()
+{
+    g_deinitialise.Destroy();
+    LoadingScreen::End();
+    GameStates::SetDeinitialiseNextState(GameStates::kNone);
+    GameStates::SetServicesStopFlag(false);
+}
+
+} // namespace DeinitialiseGameState
+
+// ---- ReturnToApp (6) ----
+
+namespace ReturnToAppState {
+
+void Enter()
+{
+    if (ProfileSync::IsActive())
+        UserProfile::RefreshInventory();
+    GameMetadata::CancelUpdate();
+    if (GameMetadata::WasUpdated() || ShopCatalogue::WasUpdated()) {
+        // New configuration: a full restart instead of a resume.
+        g_returnProceed = false;
+        GameStates::SetDeinitialiseNextState(GameStates::kInitialiseGame);
+        GameStates::RequestState(GameStates::kDeinitialiseGame);
+        return;
+    }
+    g_returnProceed = true;
+    StartScenarios::OnLeaveMainGame();
+    LoadingScreen::Begin(1, 0, false);
+    LoadingScreen::SetProgress(0);
+    GameMetadata::RequestUpdate();
+    SocialNetworkingManager::OnReturnToApp();
+    QuestProgress::RestorePauseTime();
+    g_returnToApp.Start("ReturnToApp", Worker);
+}
+
+void Worker(void*)
+{
+    if (StartScenarios::PlayStartScenario(1) == 0)
+        LoadingScreen::SetProgress(100);
+    if (!Notifications::WasOpenedFromNotification())
+        GameEvents::Broadcast(116, nullptr, 0);
+    SleepRewards::CheckPendingReward();
+}
+
+void Update()
+{
+    if (!g_returnProceed || !g_returnToApp.thread)
+        return;
+    LoadingScreen::Draw();
+    if (!g_returnToApp.Done())
+        return;
+    if (LoadingScreen::IsFinished())
+        GameStates::RequestState(GameStates::kMainGame);
+}
+
+void Exit()
+{
+    if (!g_returnProceed)
+        return;
+    g_returnToApp.Destroy();
+    LoadingScreen::End();
+    GameManager::SetMainThread(std::this_thread::get_id());
+    SubScreenXP::ShowActiveBoosts();
+    StartScenarios::OnEnterMainGame();
+}
+
+} // namespace ReturnToAppState
+
+void ResetGameStateFunctions()
+{
+    g_initialise.Destroy();
+    g_deinitialise.Destroy();
+    g_returnToApp.Destroy();
+    g_initialise.workDone = g_deinitialise.workDone = g_returnToApp.workDone = false;
+    if (g_loadingTap) {
+        TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
+        g_loadingTap = nullptr;
+    }
+    g_crashedLastRun = TavCrashLogger::DidCrashLastRun;
+    g_dataCheckFailed = false;
+    g_returnProceed = false;
+    g_smokeMovie = 0;
+}

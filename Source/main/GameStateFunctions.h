@@ -1,0 +1,73 @@
+#pragma once
+
+// The functions of the seven game states, registered by
+// GameStates::RegisterStates.
+//
+// Initialise Game (4), Deinitialise Game (5) and ReturnToApp (6) do their
+// heavy work once on a worker thread of the same name while the main thread
+// draws the loading screen and polls; the worker broadcasts game events 116,
+// 118, 119 and 120 from that thread. On shutdown (next state 0) Deinitialise
+// Game works on the main thread. The comparison (2) and level-up (3) scenes
+// pause the world; the main game (1) runs the full frame.
+
+#include <cstdint>
+
+namespace GameStates {
+
+// Fills the tables: state 0 with an empty function, 1-6 with theirs.
+void RegisterStates();
+// The smoke transition movie: loaded when not loaded, told to start.
+void StartSmokeTransition();
+// The smoke movie's "SmokeCleared" callback: unloads and forgets it.
+void OnSmokeCleared();
+bool IsSmokeMovieLoaded();
+
+} // namespace GameStates
+
+namespace InitialiseGameState {
+void Enter();
+void Update();
+void Exit();
+// The work of the "Initialise Game" thread.
+void Worker(void* argument);
+// Whether the previous run crashed (default: the crash logger's answer).
+void SetCrashedLastRunQuery(bool (*query)());
+} // namespace InitialiseGameState
+
+namespace MainGameState {
+void Enter();
+void Update();
+void Exit();
+// The engine reported a failed data-file check (application event 10).
+void SetDataCheckFailed(bool failed);
+} // namespace MainGameState
+
+namespace ComparisonSceneState {
+void Enter();
+void Update();
+void Exit();
+} // namespace ComparisonSceneState
+
+namespace LevelUpSceneState {
+void Enter();
+void Update();
+void Exit();
+} // namespace LevelUpSceneState
+
+namespace DeinitialiseGameState {
+void Enter();
+void Update();
+void Exit();
+void Worker(void* argument);
+} // namespace DeinitialiseGameState
+
+namespace ReturnToAppState {
+void Enter();
+void Update();
+void Exit();
+void Worker(void* argument);
+} // namespace ReturnToAppState
+
+// Back to the state before the first frame: threads ended, flags cleared
+// (tests).
+void ResetGameStateFunctions();

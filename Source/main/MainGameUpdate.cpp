@@ -1,0 +1,106 @@
+// One frame of the main game and of the two scene states.
+
+#include "FrameTiming.h"
+#include "GameStateFunctions.h"
+
+#include "EngineStandIns.h"
+#include "FlowManager.h"
+#include "FrameworkStandIns.h"
+#include "GameManager.h"
+#include "ServicesStandIns.h"
+#include "WorldStandIns.h"
+
+#include "TavGraphicsDevice.h"
+#include "TavInput.h"
+#include "TavTimer.h"
+
+namespace {
+
+bool Paused()
+{
+    return GameManager::IsWorldPaused();
+}
+
+// The shared tail of every frame: the 20 ms floor (inside the critical
+// section, before the frame is presented), then present and leave.
+void EndFrame(uint64_t start)
+{
+    FrameTiming::ApplyFrameFloor(start);
+    TavScreen::EndRender();
+    TavGraphicsDevice::LeaveCriticalSection();
+}
+
+void SceneUpdate(void (*scene)(float))
+{
+    TavGraphicsDevice::EnterCriticalSection();
+    TavScreen::BeginRender();
+    const uint64_t start = FrameTiming::FloorNow();
+    const float dt = FrameTiming::GetFrameStep();
+    const float measured = TavTimer::GetFrameTime();
+    OnlineServices::Update(dt);
+    TavInput::Update();
+    TouchManager::Update(dt);
+    scene(dt);
+    GameAudio::UpdateAmbience(dt);
+    AudioManager::Update();
+    GameRender::Update(dt);
+    UICanvas::Update(measured);
+    GameRender::Render();
+    EndFrame(start);
+}
+
+} // namespace
+
+void MainGameState::Update()
+{
+    const float dt = FrameTiming::GetFrameStep();
+
+    TavGraphicsDevice::EnterCriticalSection();                       // 1
+    TavScreen::BeginRender();
+    const uint64_t start = FrameTiming::FloorNow();                   // 2
+    QuestManager::Update(dt);                                         // 3
+    VariationTracker::Update(dt);                                     // 4
+    TavInput::Update();                                               // 5
+    ResourceGenerator::Update();                                      // 6
+    TutorialManager::Update(dt);                                      // 7
+    KumbaraManager::Update(Paused() ? 0.0f : dt);                     // 8
+    UserStats::Update(dt);                                            // 9
+    if (!Paused()) {                                                  // 10
+        MinigameManager::Update(dt);
+        Progression::UpdatePendingItemRewards(dt);
+    }
+    IdleHints::Update(dt);                                            // 11
+    OnlineServices::Update(dt);                                       // 12
+    ProfileManager::Update();                                         // 13
+    InteractionList::Update(dt);                                      // 14
+    TouchManager::Update(dt);
+    const float renderStep = Paused() ? 0.0f : dt;                    // 15
+    if (UserProfile::HasSessionRecord())                              // 16
+        TimerManager::Update();
+    GameManager::UpdatePlacement(dt);                                 // 17
+    const float physicsStep = FrameTiming::GetPhysicsStep();          // 18
+    for (int32_t i = 0; i < FrameTiming::GetSubStepCount(); ++i)
+        GameManager::StepWorld(physicsStep);
+    CameraManager::Update(dt);                                        // 19
+    EntitiesData::UpdateFromWorld();                                  // 20
+    FlowManager::Update(dt);                                          // 21
+    if (!Paused())                                                    // 22
+        Breadcrumbs::Update(dt);
+    ObjectCap::EnforceCap();                                          // 23
+    GameAudio::UpdateAmbience(dt);                                    // 24
+    AudioManager::Update();
+    GameRender::Update(renderStep);
+    UICanvas::Update(dt);                                             // 25
+    GameRender::Render();                                             // 26
+    EndFrame(start);                                                  // 27, 28
+}
+
+void ComparisonSceneState::Update()
+{
+    SceneUpdate(Kardavo::Update);
+}
+
+void LevelUpSceneState::Update()
+{
+    SceneUpdate(MentorSceneManager::Update);
+}

@@ -1,0 +1,332 @@
+// The game's frames end to end through the boot's frame callback, with the
+// frame floor on an injected clock (no real sleeping) and every system not
+// built yet recording its calls.
+
+#include "FrameTiming.h"
+#include "GameBoot.h"
+#include "GameStateFunctions.h"
+
+#include "FlowManager.h"
+#include "GameManager.h"
+#include "GameStates.h"
+#include "StandInLog.h"
+
+#include "TavAppStartUp.h"
+#include "TavFile.h"
+#include "TavGraphicsDevice.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint64_t g_now = 0;
+
+uint64_t FakeClock()
+{
+    return g_now;
+}
+
+void FakeSleep(uint64_t microseconds)
+{
+    standins::RecordF("Floor::Sleep", "%llu,held=%d", static_cast<unsigned long long>(microseconds),
+                      TavGraphicsDevice::GetCriticalSectionDepth() > 0 ? 1 : 0);
+    g_now += microseconds;
+}
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_temp.Path() / "docs");
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::SetDocumentsDirectory((m_temp.Path() / "docs").c_str());
+        TavFile::SetCacheDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        GameBoot::Reset();
+        standins::Reset();
+        GameBoot::DeviceFacts facts;
+        facts.deviceClass = 3;
+        facts.screenWidth = 1136;
+        GameBoot::SetDeviceFactsOverride(&facts);
+        InitialiseGameState::SetCrashedLastRunQuery([] { return false; });
+        FrameTiming::SetFloorClock(FakeClock, FakeSleep);
+        standins::SetRecording(true);
+    }
+
+    void TearDown() override
+    {
+        GameBoot::ShutdownCallback();
+        GameBoot::Reset();
+        standins::Reset();
+        TavGetAppConfig() = TavAppStartUp{};
+        TavFile::ShutdownFileSystem();
+        TavFile::ClearFileExtensionSearch();
+    }
+
+    // Frames until the state is reached (worker threads need real time).
+    static bool RunUntil(int32_t state, int32_t maxFrames = 5000)
+    {
+        for (int32_t i = 0; i < maxFrames; ++i) {
+            GameBoot::FrameCallback();
+            if (GameStates::GetCurrentState() == state)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    static void Boot()
+    {
+        ASSERT_EQ(GameBoot::InitCallback(), 1);
+        ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+    }
+
+    bool FirstRunExists() const { return std::filesystem::exists(m_temp.Path() / "docs" / "first.run"); }
+
+    tavtest::TempDir m_temp;
+};
+
+std::vector<std::string> EventsBroadcast()
+{
+    // The quest manager hears every event but the contacts; it stands for
+    // "broadcast".
+    std::vector<std::string> events;
+    for (const std::string& call : standins::CallsStartingWith("QuestManager::OnGameEvent("))
+        events.push_back(call.substr(std::string("QuestManager::OnGameEvent(").size()));
+    return events;
+}
+
+} // namespace
+
+TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
+{
+    Boot();
+    EXPECT_TRUE(FirstRunExists());
+    const std::vector<std::string> events = EventsBroadcast();
+    // 119 at start-up, 116 a new session, 120 (not a restart, seconds).
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "119,0)");
+    EXPECT_EQ(events[1], "116,0)");
+    EXPECT_EQ(events[2], "120,2)");
+    EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 1u); // a first run
+    EXPECT_EQ(standins::Count("FlowScreen::Start(postinitialisationchecklevelup)"), 0u);
+
+    standins::Clear();
+    for (int i = 0; i < 300; ++i)
+        GameBoot::FrameCallback();
+    EXPECT_EQ(standins::Count("QuestManager::Update(0.0333333)"), 300u);
+    EXPECT_EQ(standins::Count("GameWorld::Update(0.0166667)"), 600u);
+    EXPECT_EQ(standins::Count("Floor::Sleep(20000,held=1)"), 300u); // the fake clock stands still
+    EXPECT_EQ(standins::Count("FlowScreen::Start(postinitialisationchecklevelup)"), 1u);
+    EXPECT_EQ(FlowManager::GetCurrentEvent(), nullptr);
+}
+
+TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
+{
+    Boot();
+    for (int i = 0; i < 4; ++i) // the level-up check runs and finishes
+        GameBoot::FrameCallback();
+    const std::vector<std::string> running = {
+        "TavScreen::BeginRender",
+        "QuestManager::Update(0.0333333)",
+        "VariationTracker::Update(0.0333333)",
+        "ResourceGenerator::Update",
+        "TutorialManager::Update(0.0333333)",
+        "KumbaraManager::Update(0.0333333)",
+        "UserStats::Update(0.0333333)",
+        "MinigameManager::Update(0.0333333)",
+        "Progression::UpdatePendingItemRewards(0.0333333)",
+        "IdleHints::Update(0.0333333)",
+        "OnlineServices::Update(0.0333333)",
+        "ProfileManager::Update",
+        "InteractionList::Update(0.0333333)",
+        "TouchManager::Update(0.0333333)",
+        "TimerManager::Update",
+        "ObjectPlacementManager::Update(0.0333333)",
+        "GameWorld::Update(0.0166667)",
+        "GameWorld::Update(0.0166667)",
+        "CameraManager::Update(0.0333333)",
+        "EntitiesData::UpdateFromWorld",
+        "Breadcrumbs::Update(0.0333333)",
+        "ObjectCap::EnforceCap",
+        "GameAudio::UpdateAmbience(0.0333333)",
+        "AudioManager::Update",
+        "GameRender::Update(0.0333333)",
+        "UICanvas::Update(0.0333333)",
+        "GameRender::Render",
+        "Floor::Sleep(20000,held=1)",
+        "TavScreen::EndRender",
+    };
+    standins::Clear();
+    GameBoot::FrameCallback();
+    EXPECT_EQ(standins::Calls(), running);
+
+    // Paused: Kumbara and the render update get zero; minigames, pending
+    // rewards, breadcrumbs and the world steps are skipped; the rest runs.
+    std::vector<std::string> paused;
+    for (const std::string& call : running) {
+        if (call.rfind("MinigameManager", 0) == 0 || call.rfind("Progression", 0) == 0 ||
+            call.rfind("Breadcrumbs", 0) == 0 || call.rfind("GameWorld", 0) == 0)
+            continue;
+        if (call == "KumbaraManager::Update(0.0333333)")
+            paused.push_back("KumbaraManager::Update(0)");
+        else if (call == "GameRender::Update(0.0333333)")
+            paused.push_back("GameRender::Update(0)");
+        else
+            paused.push_back(call);
+    }
+    GameManager::SetWorldPaused(true);
+    standins::Clear();
+    GameBoot::FrameCallback();
+    EXPECT_EQ(standins::Calls(), paused);
+    GameManager::SetWorldPaused(false);
+}
+
+TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEvents)
+{
+    Boot();
+    standins::Clear();
+    GameManager::ChangeLevel("Snowfield");
+    std::vector<int32_t> states;
+    for (int i = 0; i < 5000 && (states.empty() || states.back() != GameStates::kMainGame || states.size() < 2); ++i) {
+        GameBoot::FrameCallback();
+        if (states.empty() || states.back() != GameStates::GetCurrentState())
+            states.push_back(GameStates::GetCurrentState());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::vector<int32_t> expected = {5, 4, 1};
+    EXPECT_EQ(states, expected);
+    const std::vector<std::string> events = EventsBroadcast();
+    // 112 the level change, 119 start-up, 120 with "not a restart" false;
+    // no 118, no 116.
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "112,1)");
+    EXPECT_EQ(events[1], "119,0)");
+    EXPECT_EQ(events[2], "120,2)");
+    EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 0u);
+    EXPECT_EQ(standins::Count("LoadingScreen::Begin(2,0,0)"), 1u); // the restart style
+    EXPECT_FALSE(GameManager::IsRestarting());
+    EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 0u); // first.run exists now
+}
+
+TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
+{
+    Boot();
+    standins::Clear();
+    GameBoot::ShutdownCallback();
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
+    const std::vector<std::string> events = EventsBroadcast();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "118,0)");
+    const std::vector<std::string> calls = standins::Calls();
+    const std::vector<std::string> tail = {
+        "GameWorldSpec::Deinitialise", "TavKinetra::Shutdown",   "GameFonts::Deinitialise",
+        "MarketingManager::Deinitialise", "TavScaleform::Shutdown", "TavSoundEvent::Shutdown",
+        "Tav3d::Shutdown",             "TavParticleEffect::Shutdown", "OnlineServices::Shutdown",
+    };
+    ASSERT_GE(calls.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<long>(tail.size()), calls.end()), tail);
+    EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
+    // A second shutdown does nothing.
+    standins::Clear();
+    GameBoot::ShutdownCallback();
+    EXPECT_TRUE(standins::Calls().empty());
+}
+
+TEST_F(GameRunTest, PortalWaitMatrix)
+{
+    struct Case {
+        bool firstRunExists;
+        bool crashed;
+        bool restarting;
+        bool waits;
+    };
+    const Case cases[] = {
+        {false, false, false, true}, {false, false, true, true}, {true, false, false, false},
+        {true, true, false, true},   {true, true, true, false},
+    };
+    static bool s_crashed = false;
+    InitialiseGameState::SetCrashedLastRunQuery([] { return s_crashed; });
+    const std::filesystem::path marker = m_temp.Path() / "docs" / "first.run";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstRunExists << c.crashed << c.restarting);
+        std::filesystem::remove(marker);
+        if (c.firstRunExists)
+            std::ofstream(marker).put('\n');
+        s_crashed = c.crashed;
+        GameManager::SetRestarting(c.restarting);
+        standins::Clear();
+        InitialiseGameState::Worker(nullptr);
+        EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), c.waits ? 1u : 0u);
+        EXPECT_TRUE(std::filesystem::exists(marker));
+        GameManager::Deinitialise();
+    }
+}
+
+TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
+{
+    Boot();
+    standins::Clear();
+    GameStates::RequestState(GameStates::kReturnToApp);
+    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(1)"), 1u);
+    EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
+
+    standins::GetAnswers().metadataUpdated = true;
+    standins::Clear();
+    GameStates::RequestState(GameStates::kReturnToApp);
+    GameBoot::FrameCallback(); // enters 6, which asks for a restart
+    EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
+    EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
+    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(1)"), 0u);
+    standins::GetAnswers().metadataUpdated = false;
+    ASSERT_TRUE(RunUntil(GameStates::kInitialiseGame));
+    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+}
+
+TEST_F(GameRunTest, ScenesPauseTheWorldAndTheLevelUpSceneEndsWithOneSmokeMovie)
+{
+    Boot();
+    GameStates::RequestState(GameStates::kLevelUpScene);
+    GameBoot::FrameCallback();
+    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameManager::IsTouchBlocked());
+    EXPECT_EQ(standins::Count("MentorSceneManager::Update(0.0333333)"), 1u);
+    standins::Clear();
+    GameStates::RequestState(GameStates::kMainGame);
+    GameBoot::FrameCallback();
+    EXPECT_FALSE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameStates::IsSmokeMovieLoaded());
+    GameStates::StartSmokeTransition();
+    EXPECT_EQ(standins::CallsStartingWith("TavFlashManager::LoadMovie").size(), 1u);
+    EXPECT_EQ(standins::CallsStartingWith("TavFlashManager::InvokeMovieMethod(SmokeStart)").size(), 2u);
+    GameStates::OnSmokeCleared();
+    EXPECT_FALSE(GameStates::IsSmokeMovieLoaded());
+    GameStates::StartSmokeTransition();
+    EXPECT_EQ(standins::CallsStartingWith("TavFlashManager::LoadMovie").size(), 2u);
+
+    GameStates::RequestState(GameStates::kComparisonScene);
+    GameBoot::FrameCallback();
+    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_EQ(standins::Count("Kardavo::Update(0.0333333)"), 1u);
+    GameStates::RequestState(GameStates::kMainGame);
+    GameBoot::FrameCallback();
+    EXPECT_FALSE(GameManager::IsWorldPaused());
+}
+
+TEST_F(GameRunTest, AFailedDataCheckStopsTheGameBehindASecurityPopup)
+{
+    MainGameState::SetDataCheckFailed(true);
+    Boot();
+    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(FlowManager::HasEventNamed("popup_security"));
+    EXPECT_FALSE(FlowManager::HasEventNamed("postinitialisationchecklevelup") &&
+                 FlowManager::GetCurrentEvent() == nullptr);
+}
