@@ -5,6 +5,7 @@
 
 #include "AudioBankWriter.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/Testing.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ struct Kit {
         EXPECT_EQ(system->Render(out.data(), frames), Result::Ok);
         return out;
     }
+
+    size_t Used() const { return platform::audio::testing::PoolBytesUsed(*system); }
 
     std::vector<uint64_t> pool;
     std::vector<std::vector<uint8_t>> banks;  // the kit plays them in place
