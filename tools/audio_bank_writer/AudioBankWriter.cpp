@@ -30,6 +30,11 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
     put16(out, v & 0xffff);
     put16(out, v >> 16);
 }
+void putTag(std::vector<uint8_t>& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
+}
 void set32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -109,9 +114,10 @@ std::vector<uint8_t> EncodeWav(const Pcm& pcm, int bits)
     const uint32_t bytesPerSample = static_cast<uint32_t>(bits / 8);
     const uint32_t dataSize = pcm.Frames() * pcm.channels * bytesPerSample;
     std::vector<uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    putTag(out, "RIFF");
     put32(out, 36 + dataSize);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
     put32(out, 16);
     put16(out, bits == 32 ? 3 : 1);
     put16(out, pcm.channels);
@@ -119,7 +125,7 @@ std::vector<uint8_t> EncodeWav(const Pcm& pcm, int bits)
     put32(out, pcm.rate * pcm.channels * bytesPerSample);
     put16(out, pcm.channels * bytesPerSample);
     put16(out, static_cast<uint32_t>(bits));
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    putTag(out, "data");
     put32(out, dataSize);
     for (float s : pcm.samples) {
         const float c = std::clamp(s, -1.0f, 1.0f);
@@ -305,7 +311,7 @@ std::vector<uint8_t> WriteBank(const std::vector<BankSample>& samples)
 {
     using namespace platform::audio;
     std::vector<uint8_t> out;
-    out.insert(out.end(), {'S', 'B', 'N', 'K'});
+    putTag(out, "SBNK");
     put32(out, kBankVersion);
     put32(out, static_cast<uint32_t>(samples.size()));
     put32(out, 0);
