@@ -408,11 +408,12 @@ void renderBlock(EventSystem::Impl& kit, float* out, int32_t frames)
             kit.mixOrder[playing++] = i;
     }
     // The most audible voices are mixed; ties go to the lower index, so the
-    // choice is reproducible.
+    // choice is reproducible (and std::sort needs no scratch memory).
     const int32_t limit = kit.settings.softwareChannels;
     if (playing > limit)
-        std::stable_sort(kit.mixOrder, kit.mixOrder + playing, [&kit](int32_t a, int32_t b) {
-            return kit.voices[a].lastAudibility > kit.voices[b].lastAudibility;
+        std::sort(kit.mixOrder, kit.mixOrder + playing, [&kit](int32_t a, int32_t b) {
+            const float qa = kit.voices[a].lastAudibility, qb = kit.voices[b].lastAudibility;
+            return qa != qb ? qa > qb : a < b;
         });
     kit.lastPlayingVoices = playing;
     kit.lastMixedVoices = std::min(playing, limit);

@@ -359,3 +359,44 @@ TEST(AudioMusic, CuesBeginEndAndFollowTheirParameter)
     EXPECT_EQ(kit.system->PromptRelease(prompt), Result::Ok);
     EXPECT_EQ(kit.system->PromptBegin(prompt), Result::InvalidHandle);
 }
+
+namespace {
+uint64_t s_testClock = 0;
+uint64_t testClock() { return s_testClock; }
+}  // namespace
+
+TEST(AudioNullOutput, TheEngineClockDrivesRenderingAndFinishes)
+{
+    std::vector<uint64_t> pool((4u << 20) / 8);
+    SystemSettings s;
+    s.pool = pool.data();
+    s.poolSize = pool.size() * 8;
+    s.output = OutputKind::Null;
+    s.clockMicroseconds = testClock;
+    s_testClock = 5000000;
+    EventSystem* kit = nullptr;
+    ASSERT_EQ(EventSystem::Create(s, &kit), Result::Ok);
+    const auto bank = aw::WriteBank({aw::WavSample("short", aw::Tone(1000.0f, 0.1f, 0.5f))});
+    SoundHandle sound;
+    ASSERT_EQ(kit->CreateSound(bank.data(), bank.size(), &sound), Result::Ok);
+    kit->PreloadBank("sfx", sound);
+    const std::string json = R"({"project": "N", "banks": [{"name": "sfx"}],
+        "events": [{"path": "e", "sounds": [{"bank": "sfx", "sample": "short"}]}]})";
+    ProjectHandle p;
+    ASSERT_EQ(kit->LoadProject(json.data(), json.size(), &p), Result::Ok);
+    CallbackLog log;
+    EventHandle h;
+    kit->GetEvent(p, "e", EventMode::Normal, &h);
+    kit->SetCallback(h, CallbackLog::Record, &log);
+    kit->Start(h);
+    float out[2];
+    EXPECT_EQ(kit->Render(out, 1), Result::InvalidParam) << "only the capture output renders on demand";
+    s_testClock += 90000;  // 90 ms: not yet at the end
+    kit->Update();
+    EXPECT_TRUE(log.calls.empty());
+    s_testClock += 20000;
+    kit->Update();  // renders to 110 ms, then reports the finish
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].second, CallbackType::Finished);
+    EventSystem::Release(kit);
+}
