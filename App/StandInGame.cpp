@@ -1,5 +1,7 @@
 #include "StandInGame.h"
 
+#include "TapSound.h"
+
 #include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavInput.h"
@@ -27,6 +29,8 @@ TavGestureRegistration* g_gestureRegistrations[5] = {};
 int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
 {
     const auto kind = static_cast<GestureKind>(reinterpret_cast<uintptr_t>(userData));
+    if (kind == GestureKind::Tap && state == kTavGestureBegan)
+        PlayTapSound();
     // Continuous gestures report every change; show them while they last.
     if (state == kTavGestureBegan || state == kTavGestureChanged) {
         if (kind != g_lastGesture || state == kTavGestureBegan)
@@ -54,6 +58,7 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGesturePinchNotifyFunction(g_gestureRegistrations[3]);
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
+    StopTapSound();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
 }
@@ -63,6 +68,7 @@ int32_t Init()
     g_elapsed = 0.0;
     g_frames = 0;
     g_lastGesture = GestureKind::None;
+    StartTapSound();
     if (!g_gesturesRegistered) {
         g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
         g_gestureRegistrations[1] =

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <SDL.h>
+
 using namespace audiotest;
 namespace aw = audiowriter;
 
@@ -399,4 +401,35 @@ TEST(AudioNullOutput, TheEngineClockDrivesRenderingAndFinishes)
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].second, CallbackType::Finished);
     EventSystem::Release(kit);
+}
+
+TEST(AudioSdlOutput, RendersOnSdlsThreadOrFallsBackToNull)
+{
+    // The dummy driver pulls audio on SDL's thread without a device.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<uint64_t> pool((4u << 20) / 8);
+    SystemSettings s;
+    s.pool = pool.data();
+    s.poolSize = pool.size() * 8;
+    s.output = OutputKind::Sdl;
+    EventSystem* kit = nullptr;
+    ASSERT_EQ(EventSystem::Create(s, &kit), Result::Ok);
+    EXPECT_TRUE(kit->GetOutputKind() == OutputKind::Sdl || kit->GetOutputKind() == OutputKind::Null);
+    const auto bank = aw::WriteBank({aw::WavSample("tap", aw::Chirp(1800.0f, 600.0f, 0.06f, 0.3f))});
+    SoundHandle sound;
+    BusHandle bus;
+    ASSERT_EQ(kit->CreateSound(bank.data(), bank.size(), &sound), Result::Ok);
+    ASSERT_EQ(kit->CreateBus("taps", &bus), Result::Ok);
+    EXPECT_EQ(kit->PlayOnBus(bus, sound, "absent", 1.0f), Result::BadData);
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kMaxBusVoices; ++i)
+            ASSERT_EQ(kit->PlayOnBus(bus, sound, "tap", 1.0f), Result::Ok) << round << " " << i;
+        EXPECT_EQ(kit->PlayOnBus(bus, sound, "tap", 1.0f), Result::EventLimitReached);
+        if (kit->GetOutputKind() != OutputKind::Sdl)
+            break;
+        SDL_Delay(300);  // the 60 ms sounds end on SDL's thread and free their voices
+        kit->Update();
+    }
+    EventSystem::Release(kit);
+    unsetenv("SDL_AUDIODRIVER");
 }
