@@ -80,9 +80,9 @@ protected:
         init.poolSize = channels > 64 ? 16u << 20 : init.poolSize;
         init.output = pa::OutputKind::Capture;
         ASSERT_EQ(TavSoundEvent::Initialise(init), 1);
-        TavSoundEvent::SetMediaPath("Media/Audio/");
+        TavSoundEvent::SetMediaPath("Media\\Audio\\");  // as the game passes it
         m_project = TavSoundEventProject();
-        m_loaded = TavSoundEvent::LoadProject(&m_project, "Media/Audio/", "Game.sndproj");
+        m_loaded = TavSoundEvent::LoadProject(&m_project, "Media\\Audio\\", "Game.sndproj");
         Calls::finished = Calls::stolen = 0;
     }
 
