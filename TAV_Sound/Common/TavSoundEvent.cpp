@@ -408,8 +408,8 @@ void TavSoundEvent::UnloadProject(TavSoundEventProject* project)
     TavScopedLockRecursive lock(soundLock());
     m.kit->StopProjectEvents(project->project, true);
     for (TavSoundEventProject::Bank& slot : project->banks) {
-        if (slot.name)
-            m.kit->UnloadBank(slot.name);
+        // Released by its handle, not unloaded by name: two projects may
+        // each hold a bank of the same name.
         if (!slot.sound.IsNull())
             m.kit->ReleaseSound(slot.sound);
         slot.sound = {};

@@ -422,6 +422,8 @@ Result EventSystem::LoadProject(const void* data, size_t size, ProjectHandle* ou
     if (r != Result::Ok)
         return r;
     m_impl->projects[slot] = project;
+    for (int32_t k = 0; k < kMaxMusicParameters; ++k)
+        m_impl->musicParameters[slot][k] = k < project->numMusicParameters ? project->musicParameters[k].initial : 0.0f;
     out->index = slot;
     return Result::Ok;
 }

@@ -295,6 +295,51 @@ TEST_F(SoundFixture, MusicCuesByName)
     TavSoundMusic::DestroyCue(theme);
 }
 
+TEST_F(SoundFixture, CuesSharingANameAreEachChosenAndParametersTakeTheFirstMatch)
+{
+    // Three variations of "pick" at gains 0.2, 0.4 and 0.6 (constant curves),
+    // and a cue "other" following this project's own "intensity".
+    const std::string extra = R"({"project": "Extra", "banks": [{"name": "sfx", "load": 1}],
+      "music": {"parameters": [{"name": "intensity", "min": 0, "max": 1, "value": 1}],
+        "cues": [
+          {"name": "pick", "layers": [{"bank": "sfx", "sample": "sine", "param": "intensity", "points": [[0, 0.2], [1, 0.2]]}]},
+          {"name": "pick", "layers": [{"bank": "sfx", "sample": "sine", "param": "intensity", "points": [[0, 0.4], [1, 0.4]]}]},
+          {"name": "pick", "layers": [{"bank": "sfx", "sample": "sine", "param": "intensity", "points": [[0, 0.6], [1, 0.6]]}]},
+          {"name": "other", "layers": [{"bank": "sfx", "sample": "sine", "param": "intensity", "points": [[0, 0], [1, 1]]}]}]}})";
+    writeFile(m_temp.Path() / "res" / "Media" / "Audio" / "Extra.sndproj", extra);
+    TavSoundEventProject second;
+    ASSERT_EQ(TavSoundEvent::LoadProject(&second, "Media\\Audio\\", "Extra.sndproj"), 1);
+    auto level = [this](TavSoundMusicCue* cue) {
+        TavSoundMusic::BeginCuePrompt(cue);
+        Render(1024);
+        const double rms = Rms(Render(4800), 0) / (0.5 / std::sqrt(2.0));
+        TavSoundMusic::EndCuePrompt(cue);
+        Render(1024);
+        return rms;
+    };
+    bool seen[3] = {};
+    for (int i = 0; i < 24; ++i) {
+        TavSoundMusicCue* cue = TavSoundMusic::CreateCue("pick");
+        const double gain = level(cue);
+        TavSoundMusic::DestroyCue(cue);
+        const int which = static_cast<int>(std::lround(gain / 0.2)) - 1;
+        ASSERT_TRUE(which >= 0 && which < 3) << gain;
+        seen[which] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    // "intensity" first names the game project's parameter: the second
+    // project's cue keeps following its own, still 1.
+    TavSoundMusic::SetParameter("intensity", 0.0f);
+    TavSoundMusicCue* other = TavSoundMusic::CreateCue("other");
+    EXPECT_NEAR(level(other), 1.0, 1e-3);
+    TavSoundMusic::DestroyCue(other);
+    TavSoundEvent::UnloadProject(&second);
+    // The game project's bank of the same name still plays.
+    TavSoundEventHandle* r = TavSoundEvent::CreateEvent(&m_project, "sfx/single");
+    TavSoundEvent::Start(r);
+    EXPECT_NEAR(Rms(Render(4800), 0), 0.5 / std::sqrt(2.0), 1e-3);
+}
+
 TEST_F(SoundFixture, HostileProjectsAreRefusedWhole)
 {
     TavSoundEvent::UnloadProject(&m_project);
