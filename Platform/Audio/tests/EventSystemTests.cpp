@@ -32,7 +32,7 @@ const char* const kProject = R"({"project": "Test",
      "curves": [{"param": "level", "target": "volume", "points": [[0, 0], [1, 1]]}]}]})";
 
 // 1 kHz at 48 kHz: 48 frames a period, so whole periods fit every 4800 frames.
-struct Fixture : ::testing::Test {
+struct AudioEvents : ::testing::Test {
     Kit kit;
     ProjectHandle project;
     void SetUp() override
@@ -53,7 +53,7 @@ struct CallbackLog {
 
 }  // namespace
 
-TEST_F(Fixture, SineRmsIsAmplitudeOverRootTwoTimesEveryGain)
+TEST_F(AudioEvents, SineRmsIsAmplitudeOverRootTwoTimesEveryGain)
 {
     CategoryHandle ui, sfx;
     ASSERT_EQ(kit.system->GetCategory("UI", &ui), Result::Ok);
@@ -68,7 +68,7 @@ TEST_F(Fixture, SineRmsIsAmplitudeOverRootTwoTimesEveryGain)
     EXPECT_NEAR(Rms(out, 1), expected, 1e-4);
 }
 
-TEST_F(Fixture, MuteGivesExactZerosAfterOneRampedBlock)
+TEST_F(AudioEvents, MuteGivesExactZerosAfterOneRampedBlock)
 {
     kit.Play(project, "tones/loop");
     kit.Render(kBlockFrames);
@@ -81,7 +81,7 @@ TEST_F(Fixture, MuteGivesExactZerosAfterOneRampedBlock)
         ASSERT_EQ(s, 0.0f);
 }
 
-TEST_F(Fixture, CategoryVolumeStepRampsOverOneBlock)
+TEST_F(AudioEvents, CategoryVolumeStepRampsOverOneBlock)
 {
     kit.Play(project, "tones/loop");
     const auto before = kit.Render(kBlockFrames);
@@ -99,7 +99,7 @@ TEST_F(Fixture, CategoryVolumeStepRampsOverOneBlock)
     EXPECT_LT(std::fabs(ramp[0] - before[2 * (kBlockFrames - 1)]), 0.07f);
 }
 
-TEST_F(Fixture, PauseAndResumeContinueSampleExactly)
+TEST_F(AudioEvents, PauseAndResumeContinueSampleExactly)
 {
     Kit reference;
     reference.AddBank("sfx", {aw::WavSample("sine", aw::Tone(1000.0f, 1.0f, 0.5f), 32),
@@ -119,7 +119,7 @@ TEST_F(Fixture, PauseAndResumeContinueSampleExactly)
         ASSERT_EQ(first[i], whole[i]) << i;
 }
 
-TEST_F(Fixture, SpatialisationFollowsRollOffPanAndNearestListener)
+TEST_F(AudioEvents, SpatialisationFollowsRollOffPanAndNearestListener)
 {
     struct Case {
         const char* name;
@@ -154,7 +154,7 @@ TEST_F(Fixture, SpatialisationFollowsRollOffPanAndNearestListener)
     }
 }
 
-TEST_F(Fixture, StealingTakesTheOldestAndItsHandleGoesStale)
+TEST_F(AudioEvents, StealingTakesTheOldestAndItsHandleGoesStale)
 {
     CallbackLog log;
     const EventHandle a = kit.Play(project, "tones/steal");
@@ -172,7 +172,7 @@ TEST_F(Fixture, StealingTakesTheOldestAndItsHandleGoesStale)
     EXPECT_EQ(kit.system->SetVolume(b, 0.5f), Result::Ok);
 }
 
-TEST_F(Fixture, LimitsAndMissingEventsAnswerTheirCodes)
+TEST_F(AudioEvents, LimitsAndMissingEventsAnswerTheirCodes)
 {
     kit.Play(project, "tones/fail");
     EventHandle h;
@@ -190,7 +190,7 @@ TEST_F(Fixture, LimitsAndMissingEventsAnswerTheirCodes)
     EXPECT_EQ(platform::audio::testing::LivingInstances(*kit.system), living);
 }
 
-TEST_F(Fixture, OneShotFinishesAtItsLengthAndReportsInTheNextUpdate)
+TEST_F(AudioEvents, OneShotFinishesAtItsLengthAndReportsInTheNextUpdate)
 {
     CallbackLog log;
     const EventHandle h = kit.Play(project, "tones/short");
@@ -212,7 +212,7 @@ TEST_F(Fixture, OneShotFinishesAtItsLengthAndReportsInTheNextUpdate)
     EXPECT_EQ(kit.system->Start(h), Result::InvalidHandle);
 }
 
-TEST_F(Fixture, LoopRunsUntilStopped)
+TEST_F(AudioEvents, LoopRunsUntilStopped)
 {
     CallbackLog log;
     const EventHandle h = kit.Play(project, "tones/loop");
@@ -227,7 +227,7 @@ TEST_F(Fixture, LoopRunsUntilStopped)
     EXPECT_EQ(log.calls[0].second, CallbackType::Finished);
 }
 
-TEST_F(Fixture, ParameterCurveScalesTheSound)
+TEST_F(AudioEvents, ParameterCurveScalesTheSound)
 {
     EventHandle h = kit.Play(project, "tones/param");
     int32_t index = -1;
