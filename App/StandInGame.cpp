@@ -1,6 +1,7 @@
 #include "StandInGame.h"
 
 #include "GameBoot.h"
+#include "TapSound.h"
 
 #include "TavAppCallback.h"
 #include "TavTimer.h"
@@ -26,6 +27,8 @@ TavGestureRegistration* g_gestureRegistrations[5] = {};
 int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
 {
     const auto kind = static_cast<GestureKind>(reinterpret_cast<uintptr_t>(userData));
+    if (kind == GestureKind::Tap && state == kTavGestureBegan)
+        PlayTapSound();
     // Continuous gestures report every change; show them while they last.
     if (state == kTavGestureBegan || state == kTavGestureChanged) {
         if (kind != g_lastGesture || state == kTavGestureBegan)
@@ -53,12 +56,14 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGesturePinchNotifyFunction(g_gestureRegistrations[3]);
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
+    StopTapSound();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
 }
 
 void RegisterGestures()
 {
+    StartTapSound();
     if (!g_gesturesRegistered) {
         g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
         g_gestureRegistrations[1] =

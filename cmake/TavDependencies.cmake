@@ -10,6 +10,9 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(TAV_YAJL REQUIRED IMPORTED_TARGET yajl)
 pkg_check_modules(TAV_CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(PNG REQUIRED)
+# Ogg Vorbis decoding (the audio kit) and encoding (the audio bank writer).
+pkg_check_modules(TAV_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+pkg_check_modules(TAV_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 
 if(TAV_BUILD_TESTS)
   find_package(GTest REQUIRED)

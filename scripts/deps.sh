@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev
+  libvorbis-dev
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
 )
