@@ -252,8 +252,8 @@ void hybridChain(PosQuat chain[kChainLength])
         chain[i] = {{i == 0 ? 0.0f : 0.4f, 0.0f, 0.0f}, Quat{0.0f, 0.0f, std::sin(0.05f), std::cos(0.05f)}};
 }
 
-// Per solve: every joint limited (twist and swing), hard and soft, the
-// default flags and 10 iterations.
+// Per solve: every joint limited (twist and swing), hard, and soft as well
+// for argument 1; the default flags and 10 iterations.
 void HybridIKSixJointsLimited(benchmark::State& state)
 {
     const std::vector<Vector3> goals = targets();
@@ -265,7 +265,7 @@ void HybridIKSixJointsLimited(benchmark::State& state)
     for (QMRU::IKJointParams& r : records)
     {
         r.limitsEnabled = 1;
-        r.byteC = 1;
+        r.byteC = state.range(0) != 0 ? 1 : 0;
         r.limits.lowerTwist = -0.2f;
         r.limits.upperTwist = 0.2f;
         r.limits.swingLimit1 = 0.3f;
@@ -332,5 +332,5 @@ BENCHMARK(PlainLawOfCosines);
 BENCHMARK(FKRetarget20OneToOne);
 BENCHMARK(FKRetarget20Chains);
 BENCHMARK(NaivePerJoint20);
-BENCHMARK(HybridIKSixJointsLimited);
+BENCHMARK(HybridIKSixJointsLimited)->Arg(0)->Arg(1);
 BENCHMARK(PlainCCDSixJoints);
