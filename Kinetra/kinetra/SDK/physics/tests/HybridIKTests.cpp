@@ -160,6 +160,9 @@ TEST(HybridIK, PlanarChainReachesAReachableTarget)
         EXPECT_NEAR(joint.q.x, 0.0f, 1e-5f);
         EXPECT_NEAR(joint.q.y, 0.0f, 1e-5f);
     }
+    // The last entry sits on the end effector: no step turns it.
+    EXPECT_EQ(chain.joints[3].q.z, 0.0f);
+    EXPECT_EQ(chain.joints[3].q.w, 1.0f);
     // The answer is the chain's own end effector, w cleared.
     const PosQuat fk = chain.end();
     EXPECT_LT(distance(out.t, fk.t), 1e-5f);
@@ -376,6 +379,44 @@ TEST(HybridIK, AHingeJointKeepsZeroSwing)
         EXPECT_NEAR(p.swing2, 0.0f, 1e-6f) << int(soft);
         EXPECT_GT(std::fabs(p.twist), 0.05f) << int(soft); // it did turn about the hinge
     }
+}
+
+TEST(HybridIK, TheLastTwoJointsIgnoreTheLimitAwareFlag)
+{
+    // One forward pass over four entries with every joint at weight 0.5 and
+    // wide limits. The limit-aware flag changes only joints before the last
+    // two (there it replaces the weighting by the limit search); on the last
+    // two the result is bit for bit the same.
+    auto run = [](int limitAwareJoint) {
+        Chain chain(4);
+        chain.params.optionA = 1;
+        chain.params.optionB = 1;
+        chain.params.iterationCount = 1;
+        for (IKJointParams& r : chain.records)
+        {
+            r.weight = 0.5f;
+            r.limitsEnabled = 1;
+        }
+        if (limitAwareJoint >= 0)
+            chain.records[limitAwareJoint].byteM = 1;
+        chain.solve({{1.0f, 1.5f, 0.5f}, Quat::identity()});
+        return chain.joints;
+    };
+    const std::vector<PosQuat> reference = run(-1);
+    for (int j : {2, 3})
+    {
+        const std::vector<PosQuat> joints = run(j);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(joints[i].q.x, reference[i].q.x) << j;
+            EXPECT_EQ(joints[i].q.y, reference[i].q.y) << j;
+            EXPECT_EQ(joints[i].q.z, reference[i].q.z) << j;
+            EXPECT_EQ(joints[i].q.w, reference[i].q.w) << j;
+        }
+    }
+    // On joint 1 it takes the whole turn instead of half of it.
+    const std::vector<PosQuat> aware = run(1);
+    EXPECT_GT(angleOf(aware[1].q), 1.5f * angleOf(reference[1].q));
 }
 
 // --- Chains placed elsewhere --------------------------------------------------
