@@ -1,10 +1,14 @@
 // The IK utilities per frame: the two-bone solve against a plain
-// law-of-cosines two-bone solve, and a 20-joint FK retarget (one to one, and
+// law-of-cosines two-bone solve, a 20-joint FK retarget (one to one, and
 // through chains of different lengths) against a naive per-joint loop doing
-// the same one-to-one transform work, in one run.
+// the same one-to-one transform work, and the hybrid IK on a 6-joint limited
+// chain (10 iterations) against a plain cyclic-coordinate-descent loop making
+// the same 20 passes without limits or weights, in one run.
 
 #include "QMP/DataBuffer.h"
 #include "QMRU/FKRetarget.h"
+#include "QMRU/HybridIK.h"
+#include "QMRU/IKRecords.h"
 #include "QMRU/TwoBoneIK.h"
 
 #include <benchmark/benchmark.h>
@@ -238,6 +242,89 @@ void NaivePerJoint20(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// A 6-joint chain (5 joints and the end effector, bones of 0.4) with a
+// slight bend, the start pose of every solve.
+constexpr uint32_t kChainLength = 6;
+
+void hybridChain(PosQuat chain[kChainLength])
+{
+    for (uint32_t i = 0; i < kChainLength; ++i)
+        chain[i] = {{i == 0 ? 0.0f : 0.4f, 0.0f, 0.0f}, Quat{0.0f, 0.0f, std::sin(0.05f), std::cos(0.05f)}};
+}
+
+// Per solve: every joint limited (twist and swing), hard, and soft as well
+// for argument 1; the default flags and 10 iterations.
+void HybridIKSixJointsLimited(benchmark::State& state)
+{
+    const std::vector<Vector3> goals = targets();
+    QMRU::IKJointParams records[kChainLength];
+    QMRU::HybridIK::Params params{};
+    params.joints = records;
+    params.init(kChainLength);
+    params.flagByte = 0;
+    for (QMRU::IKJointParams& r : records)
+    {
+        r.limitsEnabled = 1;
+        r.byteC = state.range(0) != 0 ? 1 : 0;
+        r.limits.lowerTwist = -0.2f;
+        r.limits.upperTwist = 0.2f;
+        r.limits.swingLimit1 = 0.3f;
+        r.limits.swingLimit2 = 0.2f;
+    }
+    uint32_t indices[kChainLength];
+    for (uint32_t i = 0; i < kChainLength; ++i)
+        indices[i] = i;
+    PosQuat chain[kChainLength];
+    PosQuat end;
+    for (auto _ : state)
+    {
+        for (const Vector3& goal : goals)
+        {
+            hybridChain(chain);
+            QMRU::HybridIK::solve(params, chain, indices, kChainLength, {goal, Quat::identity()}, end, nullptr,
+                                  nullptr);
+        }
+        benchmark::DoNotOptimize(end);
+    }
+    state.SetItemsProcessed(state.iterations() * kTargets);
+}
+
+// The plain baseline: 20 passes of cyclic coordinate descent, each joint
+// turned by the shortest rotation towards the target, the end effector found
+// by forward kinematics each time; no limits, weights or blends.
+void PlainCCDSixJoints(benchmark::State& state)
+{
+    const std::vector<Vector3> goals = targets();
+    PosQuat chain[kChainLength];
+    for (auto _ : state)
+    {
+        for (const Vector3& goal : goals)
+        {
+            hybridChain(chain);
+            for (int pass = 0; pass < 20; ++pass)
+            {
+                for (uint32_t k = kChainLength - 1; k-- > 0;)
+                {
+                    PosQuat pivot{{}, Quat::identity()};
+                    for (uint32_t i = 0; i < k; ++i)
+                        pivot = QMRU::GeomUtils::compose(pivot, chain[i]);
+                    pivot.t = pivot.t + pivot.q.rotateVector(chain[k].t);
+                    PosQuat endFrame{pivot.t, pivot.q * chain[k].q};
+                    for (uint32_t i = k + 1; i < kChainLength; ++i)
+                        endFrame = QMRU::GeomUtils::compose(endFrame, chain[i]);
+                    Quat turn;
+                    turn.forRotation(endFrame.t - pivot.t, goal - pivot.t);
+                    Quat local = pivot.q.conjugate() * turn * pivot.q * chain[k].q;
+                    local.normalise();
+                    chain[k].q = local;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(chain);
+    }
+    state.SetItemsProcessed(state.iterations() * kTargets);
+}
+
 } // namespace
 
 BENCHMARK(TwoBoneSolve);
@@ -245,3 +332,5 @@ BENCHMARK(PlainLawOfCosines);
 BENCHMARK(FKRetarget20OneToOne);
 BENCHMARK(FKRetarget20Chains);
 BENCHMARK(NaivePerJoint20);
+BENCHMARK(HybridIKSixJointsLimited)->Arg(0)->Arg(1);
+BENCHMARK(PlainCCDSixJoints);

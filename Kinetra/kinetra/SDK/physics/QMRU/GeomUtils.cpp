@@ -2,6 +2,7 @@
 
 #include "QMP/Matrix34.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace QMRU::GeomUtils {
@@ -9,6 +10,8 @@ namespace QMRU::GeomUtils {
 namespace {
 
 constexpr int kMaxIterations = 100;
+constexpr float kFloatEpsilon = 1.1920929e-7f;
+
 constexpr float kStepTolerance = 1e-7f;
 
 // One lane's search state: the point (first quadrant), the radii and the
@@ -207,6 +210,51 @@ void rotateTMToDirection(QMP::Matrix34& ioMatrix, const QMP::Vector3& direction)
 void rotateFrameToDirection(QMP::Matrix34& ioMatrix, const QMP::Vector3& direction)
 {
     rotateAxes(ioMatrix, ioMatrix.yAxis, direction);
+}
+
+QMP::Quat forRotationAroundAxis(const QMP::Vector3& v1, const QMP::Vector3& v2, const QMP::Vector3& axis)
+{
+    // p and n span the plane across the axis: p is v1's part turned a quarter
+    // turn about the axis, n minus v1's part. v2's coordinates in that frame
+    // give the angle's sine and cosine; the half-angle quaternion follows
+    // without a trigonometric call.
+    const QMP::Vector3 p = axis.cross(v1);
+    const QMP::Vector3 n = axis.cross(p);
+    const float x = v2.dot(n);
+    const float y = v2.dot(p);
+    QMP::Quat q{-y * axis.x, -y * axis.y, -y * axis.z, x - std::sqrt(x * x + y * y)};
+    q.normalise(kFloatEpsilon);
+    return q;
+}
+
+QMP::Quat forRotationAroundAxisSoft(const QMP::Vector3& v1, const QMP::Vector3& v2, const QMP::Vector3& axis,
+                                    float axisSoftness, float oppositeSoftness)
+{
+    QMP::Quat q = forRotationAroundAxis(v1, v2, axis);
+
+    const float along1 = v1.dot(axis);
+    const float along2 = v2.dot(axis);
+    float g = 1.0f;
+    if (axisSoftness > 0.0f)
+        g = std::min(1.0f, (1.0f - std::fabs(along2)) * (1.0f - std::fabs(along1)) / axisSoftness);
+
+    float h = 1.0f;
+    if (oppositeSoftness > 0.0f)
+    {
+        QMP::Vector3 u1 = v1 - axis * along1;
+        QMP::Vector3 u2 = v2 - axis * along2;
+        normaliseOrX(u1);
+        normaliseOrX(u2);
+        h = std::min(1.0f, std::fabs(1.0f + u1.dot(u2)) / oppositeSoftness);
+    }
+
+    // Scale the rotation part down and give the rest to w, keeping w's sign,
+    // so that a factor of 0 leaves the identity.
+    const float r = g * h;
+    const float rest = 1.0f - r;
+    q = {q.x * r, q.y * r, q.z * r, q.w * r + (q.w > 0.0f ? rest : -rest)};
+    q.normalise(kFloatEpsilon);
+    return q;
 }
 
 } // namespace QMRU::GeomUtils

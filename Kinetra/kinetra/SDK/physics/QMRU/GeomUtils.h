@@ -47,6 +47,24 @@ void closestPointOnEllipse(float& ioX, float& ioY, float radiusX, float radiusY)
 int closestPointOnEllipse4(QMP::vpu::vector4_t& ioX, QMP::vpu::vector4_t& ioY, const QMP::vpu::vector4_t& radiusX,
                            const QMP::vpu::vector4_t& radiusY);
 
+// Rotations about a fixed axis -----------------------------------------------
+
+// The rotation about the unit `axis` that turns the part of v1 across the axis
+// onto the direction of v2's part across it. Neither vector needs unit length.
+// When either part vanishes (a vector along the axis) the answer is exactly
+// the identity; when the two parts already point the same way it is the
+// identity rotation written with w = -1.
+QMP::Quat forRotationAroundAxis(const QMP::Vector3& v1, const QMP::Vector3& v2, const QMP::Vector3& axis);
+
+// forRotationAroundAxis faded towards the identity where its answer is
+// ill-conditioned: by min(1, (1 - |v1 . axis|)(1 - |v2 . axis|) / axisSoftness)
+// as either unit vector nears the axis, and by
+// min(1, |1 + u1 . u2| / oppositeSoftness) as the unit parts u1, u2 across the
+// axis near opposite directions (a half turn of undefined sense). A softness of
+// 0 or below disables its fade. v1 and v2 are unit vectors.
+QMP::Quat forRotationAroundAxisSoft(const QMP::Vector3& v1, const QMP::Vector3& v2, const QMP::Vector3& axis,
+                                    float axisSoftness, float oppositeSoftness);
+
 // Frames ------------------------------------------------------------------
 // Normalising here: a vector whose length is below the smallest
 // normal float becomes (1, 0, 0); every result axis has w = 0.

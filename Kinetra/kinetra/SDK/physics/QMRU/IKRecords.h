@@ -15,7 +15,7 @@ namespace QMRU {
 
 // One joint of an IK chain (192 bytes, in an array one per chain entry). The
 // letter-named fields belong to the solvers; they are carried with their
-// defaults.
+// defaults. Their meaning for the hybrid IK is listed in HybridIK.h.
 struct IKJointParams
 {
     // Rotation axis of a hinge joint (spare float 0). The hybrid IK and the
@@ -27,19 +27,21 @@ struct IKJointParams
     float weight;  // the joint's share of the solve
     float weightB;
     uint8_t limitsEnabled; // bit 0: the joint has limits
-    uint8_t useLimits;     // the solver applies them
-    uint8_t byteC;
+    uint8_t useLimits;     // the solver applies them (hard clamp)
+    uint8_t byteC;         // hybrid IK: soft limits
     float scalarD;
-    float scalarE;
+    float scalarE;         // hybrid IK: the soft limits' violation budget
     JointLimits::Params limits; // quarter-angle tangents
     float scalarG;              // copied into the limit record's spare float by the point IK
-    uint8_t byteH;              // the joint takes part in the point IK
-    QMP::Quat referenceOrientation; // preferred rotation of the joint
-    float limitCentre[4];           // the rotation at the middle of the twist range
-    float jointScalars[4];          // I, J, K, L
-    uint8_t byteM;
-    int32_t indexN;
-    uint8_t isEndEffector;
+    uint8_t byteH;              // the joint takes part (point IK and hybrid IK)
+    QMP::Quat referenceOrientation; // preferred rotation of the joint (the hybrid IK's bias orientation)
+    // The rotation at the middle of the twist range: the rotation the hybrid
+    // IK's position step leans towards within reach; w above 1 means none.
+    float limitCentre[4];
+    float jointScalars[4]; // I, J, K, L: hybrid IK position, pointing, orientation and bias factors
+    uint8_t byteM;         // hybrid IK: limit-aware position step
+    int32_t indexN;        // hybrid IK: partner joint index, -1 none
+    uint8_t isEndEffector; // hybrid IK: only sub-step 0 runs for the joint
 
     // The defaults of a newly initialised joint (the hinge axis is not set).
     void setDefaults();
@@ -77,18 +79,19 @@ struct Params
     int32_t iterationCount; // the solver adds one when both option bytes are clear
     QMP::Vector3 effectorPointingAxis;     // in the end effector's frame
     QMP::Vector3 targetPointingDirection;  // in the target orientation's frame
-    uint8_t flagByte;
+    uint8_t flagByte;                      // not 0: the pointing step may run
     float orientationWeight;
     // Bits 0-1 position control, 2-4 pointing control, 5-7 orientation
-    // control, 9 a further option. Bit 2 is set whenever the position weight
-    // is below the pointing weight.
+    // control, 8-9 bias (HybridIK::kStep* give each bit's sub-step). The limb
+    // controllers set bit 2 (pointing in the position's sub-step too) whenever
+    // the position weight is below the pointing weight.
     uint32_t controlFlags;
-    uint8_t optionA;
-    uint8_t optionB;
-    float scalarC;
+    uint8_t optionA; // passes start at the root
+    uint8_t optionB; // only the starting direction runs
+    float scalarC;   // overshoot beyond an out-of-reach target
     float positionWeight;
     float pointingWeight;
-    float scalarD;
+    float scalarD;   // bias weight
     float scalarE;
     float scalarF;
     IKJointParams* joints; // one per chain entry; set by whoever lays the block out

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -117,6 +118,83 @@ TEST(GeomUtils, FourLanesGiveTheSingleLanePoints)
             EXPECT_EQ(y.v[lane], sy) << first << "/" << lane;
         }
     }
+}
+
+
+// The rotation angle (degrees) of q, whatever the sign of w.
+double angleOf(const QMP::Quat& q)
+{
+    return 2.0 * std::acos(std::min(1.0, static_cast<double>(std::fabs(q.w)))) * 57.29577951308232;
+}
+
+TEST(GeomUtils, ForRotationAroundAxisHandValues)
+{
+    using QMRU::GeomUtils::forRotationAroundAxis;
+    const QMP::Vector3 z{0.0f, 0.0f, 1.0f};
+
+    // A quarter turn about +z, written with negative w.
+    const QMP::Quat quarter = forRotationAroundAxis({1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, z);
+    EXPECT_NEAR(quarter.x, 0.0f, 1e-7f);
+    EXPECT_NEAR(quarter.y, 0.0f, 1e-7f);
+    EXPECT_NEAR(quarter.z, -0.7071068f, 1e-6f);
+    EXPECT_NEAR(quarter.w, -0.7071068f, 1e-6f);
+
+    // Only the parts across the axis count: (0.5, 0.866, 0.7) is 60 degrees
+    // round from x however far it leans along the axis; the answer is
+    // -(0, 0, sin 30, cos 30).
+    const QMP::Quat sixty = forRotationAroundAxis({2.0f, 0.0f, -1.0f}, {0.5f, 0.8660254f, 0.7f}, z);
+    EXPECT_NEAR(sixty.z, -0.5f, 1e-5f);
+    EXPECT_NEAR(sixty.w, -0.8660254f, 1e-5f);
+
+    // A vector along the axis has no part across it: exactly the identity.
+    const QMP::Quat along1 = forRotationAroundAxis({0.0f, 0.0f, 2.0f}, {0.0f, 1.0f, 0.0f}, z);
+    const QMP::Quat along2 = forRotationAroundAxis({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, z);
+    for (const QMP::Quat& q : {along1, along2})
+    {
+        EXPECT_EQ(q.x, 0.0f);
+        EXPECT_EQ(q.y, 0.0f);
+        EXPECT_EQ(q.z, 0.0f);
+        EXPECT_EQ(q.w, 1.0f);
+    }
+    // Parts already aligned: the identity rotation (w = -1).
+    const QMP::Quat same = forRotationAroundAxis({1.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 0.5f}, z);
+    EXPECT_NEAR(angleOf(same), 0.0, 1e-3);
+}
+
+TEST(GeomUtils, ForRotationAroundAxisSoft)
+{
+    using QMRU::GeomUtils::forRotationAroundAxis;
+    using QMRU::GeomUtils::forRotationAroundAxisSoft;
+    const QMP::Vector3 z{0.0f, 0.0f, 1.0f};
+    const float s = 0.7071068f;
+
+    // Softness 0 disables both fades.
+    const QMP::Vector3 pairs[][2] = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}},
+                                     {{s, 0.0f, s}, {0.0f, -1.0f, 0.0f}},
+                                     {{0.6f, 0.8f, 0.0f}, {-0.6f, -0.8f, 0.0f}},
+                                     {{0.0f, 0.6f, 0.8f}, {0.8f, 0.0f, -0.6f}}};
+    for (const auto& pair : pairs)
+    {
+        const QMP::Quat hard = forRotationAroundAxis(pair[0], pair[1], z);
+        const QMP::Quat soft = forRotationAroundAxisSoft(pair[0], pair[1], z, 0.0f, 0.0f);
+        EXPECT_NEAR(std::fabs(hard.dot(soft)), 1.0f, 1e-6f);
+    }
+
+    // Exactly opposite parts: the sense of the half turn is undefined, the
+    // answer is the identity rotation.
+    const QMP::Quat opposite = forRotationAroundAxisSoft({1.0f, 0.0f, 0.3f}, {-1.0f, 0.0f, 0.0f}, z, 0.0f, 0.2f);
+    EXPECT_NEAR(opposite.x, 0.0f, 1e-7f);
+    EXPECT_NEAR(opposite.y, 0.0f, 1e-7f);
+    EXPECT_NEAR(opposite.z, 0.0f, 1e-7f);
+    EXPECT_NEAR(std::fabs(opposite.w), 1.0f, 1e-7f);
+
+    // v1 leaning 45 degrees towards the axis with axis softness 0.5: the
+    // quarter turn (0, 0, -s, -s) is scaled by R = (1 - 0.7071) / 0.5 =
+    // 0.5858 and w moved by 1 - R away from 0: (0, 0, -0.4142, -0.8284),
+    // normalised (0, 0, -0.4472, -0.8944), a turn of 2 atan(0.5).
+    const QMP::Quat faded = forRotationAroundAxisSoft({s, 0.0f, s}, {0.0f, 1.0f, 0.0f}, z, 0.5f, 0.0f);
+    EXPECT_NEAR(faded.z, -0.4472136f, 1e-5f);
+    EXPECT_NEAR(faded.w, -0.8944272f, 1e-5f);
 }
 
 } // namespace

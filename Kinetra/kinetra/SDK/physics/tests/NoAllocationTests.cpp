@@ -1,6 +1,7 @@
 // The solvers run per frame: after set-up they take no heap memory.
 
 #include "QMRU/DebugDraw.h"
+#include "QMRU/HybridIK.h"
 #include "QMRU/IKRecords.h"
 #include "QMRU/PointIK.h"
 #include "QMRU/TwoBoneIK.h"
@@ -91,6 +92,33 @@ TEST(NoAllocation, SolversAndRetargetTakeNoHeapMemory)
     uint32_t indices[3] = {0, 1, 2};
     QMRU::PointIK::Params pointParams;
     pointParams.jointParams = joints;
+    // The hybrid IK with every step, soft limits, a limit-aware joint and a
+    // partner on the same chain.
+    QMRU::IKJointParams hybridJoints[4];
+    QMRU::HybridIK::Params hybridParams{};
+    hybridParams.joints = hybridJoints;
+    hybridParams.init(4);
+    hybridParams.flagByte = 1;
+    hybridParams.effectorPointingAxis = {1.0f, 0.0f, 0.0f};
+    hybridParams.targetPointingDirection = {0.0f, 1.0f, 0.0f};
+    hybridParams.controlFlags = 0x3ff;
+    hybridParams.scalarD = 0.2f;
+    hybridParams.scalarC = 0.3f;
+    for (QMRU::IKJointParams& j : hybridJoints)
+    {
+        j.limitsEnabled = 1;
+        j.byteC = 1;
+        j.jointScalars[3] = 1.0f;
+        j.limitCentre[3] = 1.0f;
+    }
+    hybridJoints[0].indexN = 1;
+    hybridJoints[0].byteM = 1;
+    PosQuat hybridChain[4] = {{{}, Quat::identity()},
+                              {{1.0f, 0.0f, 0.0f}, Quat{0.0f, 0.0f, 0.2f, 0.98f}},
+                              {{1.0f, 0.0f, 0.0f}, Quat::identity()},
+                              {{0.3f, 0.0f, 0.0f}, Quat::identity()}};
+    const uint32_t hybridIndices[4] = {0, 1, 2, 3};
+    PosQuat hybridEnd;
 
     // The counter sees allocations at all.
     g_allocations = 0;
@@ -108,6 +136,10 @@ TEST(NoAllocation, SolversAndRetargetTakeNoHeapMemory)
         QMRU::TwoBoneIK::solve(params, chain, {{1.0f, 0.5f + 0.1f * frame, 0.2f}, Quat::identity()}, draw.get());
         QMRU::PointIK::solve(pointParams, chain, indices, 3, {0.0f, 2.0f, 1.0f}, nullptr, draw.get());
         retarget->retarget(*in.buffer, *out.buffer);
+        draw->numLines = 0;
+        QMRU::HybridIK::solve(hybridParams, hybridChain, hybridIndices, 4,
+                              {{1.0f, 1.0f + 0.1f * frame, 0.5f}, Quat{0.0f, 0.0f, 0.3826834f, 0.9238795f}}, hybridEnd,
+                              nullptr, draw.get());
     }
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0);
