@@ -12,6 +12,7 @@
 #include "KR/TransitCondition.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NodeAnimSyncEvents.h"
+#include "Nodes/NodeBlend2.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -589,12 +590,26 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeShareUpdateConnections1Child1InputCP", nodeShareUpdateConnections1Child1InputCP},
     {"nodeShareUpdateConnections1Child1OptionalInputCP", nodeShareUpdateConnections1Child1OptionalInputCP},
     {"nodeShareUpdateConnections1Child2OptionalInputCP", nodeShareUpdateConnections1Child2OptionalInputCP},
+    {"nodeBlend2UpdateConnections", nodeBlend2UpdateConnections},
+    {"nodeBlend2UpdateConnectionsFixBlendWeight", nodeBlend2UpdateConnectionsFixBlendWeight},
+    {"nodeBlend2OptUpdateConnectionsInterp", nodeBlend2OptUpdateConnectionsInterp},
+    {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
     {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
+    {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
 };
+
+// A function of a node type's own table, or `stub`.
+QueueAttrTaskFn builtIn(std::span<const NamedQueuingFn> table, const char* name, QueueAttrTaskFn stub)
+{
+    for (const NamedQueuingFn& entry : table)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.fn;
+    return stub;
+}
 
 template <typename Fn, size_t N>
 Fn builtOr(const BuiltFn<Fn> (&built)[N], const char* name, Fn stub)
@@ -662,7 +677,9 @@ void registerCoreQueuingFnsAndOutputCPTasks()
     static constexpr auto message = makeStubs<MessageHandlerFn, MessageStub>(std::make_index_sequence<kNumCoreMessageHandlers>());
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
-        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i], queuing[i]), kQueuingFnNames[i]);
+        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
+                                           builtIn(blend2QueuingFns(), kQueuingFnNames[i], queuing[i])),
+                                   kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
                                       kOutputCPTaskNames[i]);
