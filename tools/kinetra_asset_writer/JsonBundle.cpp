@@ -642,6 +642,8 @@ ClipFile readClip(const Value& v)
             in.fail(q.path(), "steps are positive");
         if (q.has("splineKnotSpacing"))
             encoding.splineKnotSpacing = q["splineKnotSpacing"].u32(0xFFFF);
+        if (q.has("exactKnotSpacing"))
+            encoding.exactKnotSpacing = q["exactKnotSpacing"].boolean();
         if (q.has("characterSpaceRotations"))
             encoding.characterSpaceRotations = q["characterSpaceRotations"].boolean();
         if (q.has("fillDefaults"))

@@ -989,7 +989,7 @@ bool writeClipQSA(const ClipDesc& desc, const QsaEncoding& enc, Bytes& outClip, 
     {
         if (!encodeClip(desc, enc, motion, ch, starts, knots, outClip, outError))
             return false;
-        if (!splines || !addKnotsWhereFramesStray(outClip, desc, enc, motion, ch, starts, knots))
+        if (!splines || enc.exactKnotSpacing || !addKnotsWhereFramesStray(outClip, desc, enc, motion, ch, starts, knots))
             return true;
     }
 }

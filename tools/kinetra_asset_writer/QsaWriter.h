@@ -23,9 +23,13 @@ struct QsaEncoding
 {
     float positionStep = 1e-4f;
     float rotationStep = 1e-4f;
-    // 0: animated channels are sampled per frame; N: splines with a knot every
-    // N frames.
+    // 0: animated channels are sampled per frame; N: splines with a knot at
+    // least every N frames, more where the spline would stray further than
+    // the step from a frame's key.
     uint32_t splineKnotSpacing = 0;
+    // Splines with a knot exactly every N frames (and each section's last
+    // frame), however far the curve strays between them.
+    bool exactKnotSpacing = false;
     // Stored as written into the header; the writer does not accumulate
     // rotations down a hierarchy, so a clip with this flag holds the
     // description's rotations as its character-space rotations.

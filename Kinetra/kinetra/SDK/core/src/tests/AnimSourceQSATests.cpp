@@ -461,6 +461,7 @@ TEST(QsaSpline, KeySignsFlipTheKeyQuaternions)
     const ClipDesc desc = motion.desc(13, {0});
     QsaEncoding encoding;
     encoding.splineKnotSpacing = 4;
+    encoding.exactKnotSpacing = true;
     QsaClip clip(desc, encoding);
     const KR::QSASection* s = clip.source()->m_sections[0].get();
     ASSERT_EQ(s->m_numKnots, 4u); // 0, 4, 8, 12
@@ -493,6 +494,7 @@ TEST(QsaSpline, AFrameBeforeTheFirstKnotUsesTheFirstInterval)
     const ClipDesc desc = motion.desc(13, {0});
     QsaEncoding encoding;
     encoding.splineKnotSpacing = 4;
+    encoding.exactKnotSpacing = true;
     std::vector<uint8_t> bytes = encode(desc, encoding);
     // Move the first knot from frame 0 to frame 2 (still rising).
     uint32_t tableAt, sectionAt;
