@@ -13,6 +13,7 @@
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "Nodes/NodeBlend2.h"
+#include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -568,11 +569,23 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
 };
 const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
+    {"nodeControlParamFloatEmittedCPUpdateFloat", nodeControlParamFloatEmittedCPUpdateFloat},
+    {"nodeControlParamVector3EmittedCPUpdateVector3", nodeControlParamVector3EmittedCPUpdateVector3},
+    {"nodeControlParamVector4EmittedCPUpdateVector4", nodeControlParamVector4EmittedCPUpdateVector4},
+    {"nodeControlParamBoolEmittedCPUpdateBool", nodeControlParamBoolEmittedCPUpdateBool},
+    {"nodeControlParamIntEmittedCPUpdateInt", nodeControlParamIntEmittedCPUpdateInt},
+    {"nodeControlParamUIntEmittedCPUpdateUInt", nodeControlParamUIntEmittedCPUpdateUInt},
 };
 const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
     {"nodeShareInitInstanceInvalidateAllChildren", nodeShareInitInstanceInvalidateAllChildren},
     {"nodeShareInitInstanceCreateFloatOutputAttribute", nodeShareInitInstanceCreateFloatOutputAttribute},
     {"nodeShareInitInstanceCreateVector3OutputAttribute", nodeShareInitInstanceCreateVector3OutputAttribute},
+    {"nodeControlParamBoolInitInstance", nodeControlParamBoolInitInstance},
+    {"nodeControlParamFloatInitInstance", nodeControlParamFloatInitInstance},
+    {"nodeControlParamIntInitInstance", nodeControlParamIntInitInstance},
+    {"nodeControlParamUIntInitInstance", nodeControlParamUIntInitInstance},
+    {"nodeControlParamVector3InitInstance", nodeControlParamVector3InitInstance},
+    {"nodeControlParamVector4InitInstance", nodeControlParamVector4InitInstance},
 };
 const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
     {"nodeShareDeleteInstanceNULL", nodeShareDeleteInstanceNULL},
