@@ -308,6 +308,42 @@ Bytes readAttrib(const Value& v)
     int kinds = 0;
     if (o.has("bool"))
         ++kinds, out = writeBoolAttrib(o["bool"].boolean());
+    // Single values (types 1-5): the value from byte 16 of a 32-byte attribute.
+    auto valueAttrib = [&](uint16_t type, const void* value, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(value);
+        return writeFixedAttrib(type, 32, Bytes(bytes, bytes + size));
+    };
+    if (o.has("uint"))
+    {
+        ++kinds;
+        const uint32_t value = o["uint"].u32();
+        out = valueAttrib(1, &value, 4);
+    }
+    if (o.has("int"))
+    {
+        ++kinds;
+        const int32_t value = o["int"].i32();
+        out = valueAttrib(2, &value, 4);
+    }
+    if (o.has("float"))
+    {
+        ++kinds;
+        const float value = o["float"].f32();
+        out = valueAttrib(3, &value, 4);
+    }
+    if (o.has("vector3"))
+    {
+        ++kinds;
+        std::array<float, 4> value = o["vector3"].float4(true);
+        value[3] = 0.0f;
+        out = valueAttrib(4, value.data(), 16);
+    }
+    if (o.has("vector4"))
+    {
+        ++kinds;
+        const std::array<float, 4> value = o["vector4"].float4(false);
+        out = valueAttrib(5, value.data(), 16);
+    }
     if (o.has("objectRef"))
     {
         ++kinds;
@@ -350,8 +386,8 @@ Bytes readAttrib(const Value& v)
     }
     o.done();
     if (v.in().ok() && kinds != 1)
-        v.in().fail(o.path(), "an attribute is one of bool, objectRef, sourceAnim, sourceEventTracks, floatArray, "
-                              "uintArray, transformBuffer or fixed");
+        v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
+                              "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer or fixed");
     return out;
 }
 

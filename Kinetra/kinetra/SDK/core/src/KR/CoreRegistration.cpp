@@ -12,6 +12,8 @@
 #include "KR/TransitCondition.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NodeAnimSyncEvents.h"
+#include "Nodes/NodeBlend2.h"
+#include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -567,11 +569,23 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
 };
 const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
+    {"nodeControlParamFloatEmittedCPUpdateFloat", nodeControlParamFloatEmittedCPUpdateFloat},
+    {"nodeControlParamVector3EmittedCPUpdateVector3", nodeControlParamVector3EmittedCPUpdateVector3},
+    {"nodeControlParamVector4EmittedCPUpdateVector4", nodeControlParamVector4EmittedCPUpdateVector4},
+    {"nodeControlParamBoolEmittedCPUpdateBool", nodeControlParamBoolEmittedCPUpdateBool},
+    {"nodeControlParamIntEmittedCPUpdateInt", nodeControlParamIntEmittedCPUpdateInt},
+    {"nodeControlParamUIntEmittedCPUpdateUInt", nodeControlParamUIntEmittedCPUpdateUInt},
 };
 const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
     {"nodeShareInitInstanceInvalidateAllChildren", nodeShareInitInstanceInvalidateAllChildren},
     {"nodeShareInitInstanceCreateFloatOutputAttribute", nodeShareInitInstanceCreateFloatOutputAttribute},
     {"nodeShareInitInstanceCreateVector3OutputAttribute", nodeShareInitInstanceCreateVector3OutputAttribute},
+    {"nodeControlParamBoolInitInstance", nodeControlParamBoolInitInstance},
+    {"nodeControlParamFloatInitInstance", nodeControlParamFloatInitInstance},
+    {"nodeControlParamIntInitInstance", nodeControlParamIntInitInstance},
+    {"nodeControlParamUIntInitInstance", nodeControlParamUIntInitInstance},
+    {"nodeControlParamVector3InitInstance", nodeControlParamVector3InitInstance},
+    {"nodeControlParamVector4InitInstance", nodeControlParamVector4InitInstance},
 };
 const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
     {"nodeShareDeleteInstanceNULL", nodeShareDeleteInstanceNULL},
@@ -589,12 +603,26 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeShareUpdateConnections1Child1InputCP", nodeShareUpdateConnections1Child1InputCP},
     {"nodeShareUpdateConnections1Child1OptionalInputCP", nodeShareUpdateConnections1Child1OptionalInputCP},
     {"nodeShareUpdateConnections1Child2OptionalInputCP", nodeShareUpdateConnections1Child2OptionalInputCP},
+    {"nodeBlend2UpdateConnections", nodeBlend2UpdateConnections},
+    {"nodeBlend2UpdateConnectionsFixBlendWeight", nodeBlend2UpdateConnectionsFixBlendWeight},
+    {"nodeBlend2OptUpdateConnectionsInterp", nodeBlend2OptUpdateConnectionsInterp},
+    {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
     {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
+    {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
 };
+
+// A function of a node type's own table, or `stub`.
+QueueAttrTaskFn builtIn(std::span<const NamedQueuingFn> table, const char* name, QueueAttrTaskFn stub)
+{
+    for (const NamedQueuingFn& entry : table)
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.fn;
+    return stub;
+}
 
 template <typename Fn, size_t N>
 Fn builtOr(const BuiltFn<Fn> (&built)[N], const char* name, Fn stub)
@@ -662,7 +690,9 @@ void registerCoreQueuingFnsAndOutputCPTasks()
     static constexpr auto message = makeStubs<MessageHandlerFn, MessageStub>(std::make_index_sequence<kNumCoreMessageHandlers>());
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
-        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i], queuing[i]), kQueuingFnNames[i]);
+        Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
+                                           builtIn(blend2QueuingFns(), kQueuingFnNames[i], queuing[i])),
+                                   kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
                                       kOutputCPTaskNames[i]);

@@ -135,11 +135,13 @@ void QuatMP::store(Quat* q) const
 void QuatMP::interpBlend(const QuatMP& a, const QuatMP& bIn, const vector4_t& t)
 {
     QuatMP b = bIn;
-    vector4_t c = dot4(a, b);
+    // Summed in pairs, as the vector unit adds; the flip tests the sign bit,
+    // so a dot product of -0 flips too.
+    vector4_t c = (a.x * b.x + a.y * b.y) + (a.z * b.z + a.w * b.w);
     bool flip[4];
     for (int lane = 0; lane < 4; ++lane)
     {
-        flip[lane] = c[lane] < 0.0f;
+        flip[lane] = std::signbit(c[lane]);
         if (flip[lane])
             c[lane] = -c[lane];
     }
@@ -152,7 +154,7 @@ void QuatMP::additiveBlend(const QuatMP& a, const QuatMP& bIn, const vector4_t& 
     QuatMP b = bIn;
     bool flip[4];
     for (int lane = 0; lane < 4; ++lane)
-        flip[lane] = b.w[lane] < 0.0f;
+        flip[lane] = std::signbit(b.w[lane]);
     negateLanes(b, flip);
     const QuatMP id = identity4();
     // With the identity as first quaternion the dot is b's w, now >= 0.
@@ -169,7 +171,7 @@ void QuatMP::subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t&
     QuatMP d = multiply4(a, conjugateB);
     bool flip[4];
     for (int lane = 0; lane < 4; ++lane)
-        flip[lane] = d.w[lane] < 0.0f;
+        flip[lane] = std::signbit(d.w[lane]);
     negateLanes(d, flip);
     const QuatMP id = identity4();
     *this = fastInterp4(id, d, dot4(id, d), t);

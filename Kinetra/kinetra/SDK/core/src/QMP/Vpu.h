@@ -3,8 +3,9 @@
 // Four-lane maths: four floats in one vector register, and four quaternions
 // held lane-wise, so that per-channel loops blend four channels per step.
 // Written in portable C++ whose lane operations the compiler maps onto the
-// vector unit; every lane performs exactly the operations of the one-pair
-// scalar form (`fastSlerp2`), so both give the same bits.
+// vector unit. The quaternion blends follow the one-pair form (`fastSlerp2`)
+// lane by lane, within rounding: they sum dot products in pairs, as a vector
+// unit does, and flip on the sign bit, so that -0 flips.
 
 #include "QMP/Quat.h"
 
@@ -66,12 +67,14 @@ struct alignas(16) QuatMP
     // vector). The identity gives the zero vector.
     void logAtan2(vector4_t& outAngle, vector4_t& outScale) const;
 
-    // this = per lane fastSlerp2(a_i, b_i, t_i).
+    // this = per lane fastSlerp2(a_i, b_i, t_i); b_i is negated when the sign
+    // bit of (a.x b.x + a.y b.y) + (a.z b.z + a.w b.w) is set.
     void interpBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
-    // this = per lane fastSlerp2(identity, b_i, t_i) * a_i, b_i taken with w >= 0.
+    // this = per lane fastSlerp2(identity, b_i, t_i) * a_i, b_i negated when the
+    // sign bit of its w is set.
     void additiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
     // this = per lane fastSlerp2(identity, a_i * conj(b_i), t_i), the difference
-    // taken with w >= 0.
+    // negated when the sign bit of its w is set.
     void subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
 };
 

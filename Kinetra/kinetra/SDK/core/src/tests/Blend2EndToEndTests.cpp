@@ -1,0 +1,333 @@
+// Two clips under a Blend2 node whose weight a control parameter drives, in a
+// network written from a JSON description, played through the host
+// protocol:
+//   node 0 the network node; node 1 "Output" (the pose after the root update);
+//   node 2 "Blend" (Blend2 or Blend2Opt, children 3 and 4, weight from node 5);
+//   nodes 3 "A" and 4 "B" animation sources; node 5 "Weight" a float control
+//   parameter.
+// At weight 0 the pose is clip A's, at 1 clip B's: within 2e-6 per component
+// through the blend, exactly where the Opt node passes the child through.
+
+#include "AssetWriter.h"
+
+#include "KR/AnimRigDef.h"
+#include "KR/AnimSource.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
+#include "KR/CoreRegistration.h"
+#include "KR/Dispatcher.h"
+#include "KR/Manager.h"
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "KR/RigToAnimMap.h"
+#include "KR/SimpleBundleReader.h"
+#include "KR/Task.h"
+#include "KR/TaskQueue.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+#include "QMP/FreelistMemoryAllocator.h"
+#include "QMP/HeapAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+// The output node's transforms: child 0's, taken after the root update.
+KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
+                                   KR::TaskParameter* depParam)
+{
+    const uint16_t node = def->getNodeID();
+    KR::Task* task = queue->createTask(KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER),
+                                       node, 3, dep, depParam);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    task->m_params[0].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, net->getActiveChildNodeID(node, 0), node,
+                           KR::TPARAM_FLAG_INPUT, frame, KR::kAnySet, 0);
+    KR::addDependency(task, net, &task->m_params[0]);
+    task->m_params[1].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, frame,
+                           depParam->m_attribAddress.m_animSetIndex,
+                           net->getPostUpdateAccessLifespan(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 0));
+    task->m_params[2].init(KR::ATTRIB_SEMANTIC_ROOT_UPDATED, 0, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT, frame,
+                           KR::kAnySet, 0);
+    KR::addDependency(task, net, &task->m_params[2]);
+    return task;
+}
+
+// Clip A: bone 1 rises and turns about y; clip B: bone 1 slides along x and
+// turns about x; bone 2 keeps its default in A and moves in B.
+std::string clipJson(const char* file, bool second)
+{
+    std::string positions1, attitudes1, positions2;
+    for (int f = 0; f < 11; ++f)
+    {
+        const float a = 0.1f * f;
+        char buffer[256];
+        if (!second)
+            std::snprintf(buffer, sizeof(buffer), "[0, %g, 0]", 1.0 + 0.05 * f);
+        else
+            std::snprintf(buffer, sizeof(buffer), "[%g, 1, 0]", 0.1 * f);
+        positions1 += std::string(f ? ", " : "") + buffer;
+        if (!second)
+            std::snprintf(buffer, sizeof(buffer), "[0, %.9g, 0, %.9g]", std::sin(a * 0.5f), std::cos(a * 0.5f));
+        else
+            std::snprintf(buffer, sizeof(buffer), "[%.9g, 0, 0, %.9g]", std::sin(a * 0.7f), std::cos(a * 0.7f));
+        attitudes1 += std::string(f ? ", " : "") + buffer;
+        std::snprintf(buffer, sizeof(buffer), "[0, %g, %g]", 0.3, 0.02 * f);
+        positions2 += std::string(f ? ", " : "") + buffer;
+    }
+    std::string channel2 = second ? R"({"positions": [)" + positions2 + "]}" : R"({"defaultPosition": [0, 0.3, 0]})";
+    return std::string(R"({"file": ")") + file + R"(", "format": "asa", "sampleFrequency": 10, "frames": 11,
+        "channels": [{"positions": [)" + positions1 + R"(], "attitudes": [)" + attitudes1 + "]}, " + channel2 + "]}";
+}
+
+std::string networkJson(bool opt)
+{
+    const std::string blendQueue = opt ? "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos"
+                                       : "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos";
+    const std::string blendUpdate = opt ? "nodeBlend2OptUpdateConnectionsInterp" : "nodeBlend2UpdateConnections";
+    auto source = [](int animation, int parent) {
+        return R"({"type": 104, "parent": )" + std::to_string(parent) + R"(, "queuingTable": 3,
+          "deleteInstance": "nodeShareDeleteInstanceNoChildren",
+          "updateConnections": "nodeShareUpdateConnectionsNULL",
+          "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
+          "attribs": [{"bool": true},
+            {"sourceAnim": {"animation": )" + std::to_string(animation) + R"(, "rigToAnimMap": 300, "format": "asa",
+                            "duration": 1.0}},
+            {"sourceEventTracks": {}}]})";
+    };
+    return R"({"id": 1, "networkDef": {
+      "queuingTables": [
+        {"CHARACTER_CONTROLLER_UPDATED": "nodeNetworkQueueUpdateCharacterController",
+         "PHYSICS_UPDATED": "nodeNetworkQueueUpdatePhysics",
+         "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
+         "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
+        {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": "testQueueTransformsAfterRoot",
+         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
+        {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": ")" +
+           blendQueue + R"("},
+        {"UPDATE_SYNC_EVENT_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "TIME_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "ANIM_SAMPLE_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "FRACTION_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
+         "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"}],
+      "outputCPTables": [[]],
+      "semanticLookupTables": [
+        {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
+        {"nodeType": 1, "entries": {}},
+        {"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}},
+        {"nodeType": 104, "animSetStride": 2, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}},
+        {"nodeType": 20, "entries": {"CP_FLOAT": 0}}],
+      "nodes": [
+        {"type": 9, "children": [1], "queuingTable": 0, "deleteInstance": "nodeNetworkDeleteInstance",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "nodeNetworkFindGeneratingNodeForSemantic",
+         "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
+        {"type": 1, "parent": 0, "flags": 256, "children": [2], "queuingTable": 1,
+         "deleteInstance": "nodeShareDeleteInstanceWithChildren",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic"},
+        {"type": 107, "parent": 1, "children": [3, 4], "inputCPs": [[5, 0]], "queuingTable": 2,
+         "deleteInstance": "nodeShareDeleteInstanceWithChildren", "updateConnections": ")" +
+           blendUpdate + R"(",
+         "findGeneratingNode": "nodeBlend2FindGeneratingNodeForSemantic",
+         "attribs": [{"floatArray": [0, 1]}]},
+        )" + source(42, 2) + ",\n" + source(43, 2) + R"(,
+        {"type": 20, "parent": 0, "outputCPPins": 1, "queuingTable": 0, "outputCPTable": 0,
+         "deleteInstance": "nodeShareDeleteInstanceNULL", "updateConnections": "nodeShareUpdateConnectionsNULL",
+         "initInstance": "nodeControlParamFloatInitInstance", "attribs": [{"float": 0.25}]}],
+      "nodeNames": [{"id": 0, "name": "Network"}, {"id": 1, "name": "Output"}, {"id": 2, "name": "Blend"},
+                    {"id": 3, "name": "A"}, {"id": 4, "name": "B"}, {"id": 5, "name": "Weight"}]}})";
+}
+
+std::string description(bool opt)
+{
+    return R"({"assets": [
+      {"id": 100, "rig": {"parents": [-1, 0, 1], "trajectoryBone": 0, "rootBone": 1,
+        "boneNames": ["Trajectory", "Hips", "Spine"],
+        "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 0.3, 0], "attitude": [0, 0, 0, 1]}]}},
+      {"id": 300, "rigToAnimMap": {"rigChannels": 3, "entries": [[1, 0], [2, 1]]}},
+      )" + networkJson(opt) + R"(],
+      "clips": [)" + clipJson("a.asa", false) + ", " + clipJson("b.asa", true) + "]}";
+}
+
+struct Block
+{
+    explicit Block(const KinetraTools::Bytes& bytes)
+        : size(static_cast<uint32_t>(bytes.size())),
+          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
+    {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~Block() { std::free(data); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    uint32_t size;
+    uint8_t* data;
+};
+
+struct ClipHost
+{
+    std::map<uint32_t, Block*> clips;
+};
+
+KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void* userData)
+{
+    auto& clips = static_cast<ClipHost*>(userData)->clips;
+    auto it = clips.find(animationID);
+    if (it == clips.end())
+        return nullptr;
+    *outSize = it->second->size;
+    return reinterpret_cast<KR::AnimSourceBase*>(it->second->data);
+}
+
+void releaseClip(uint32_t, KR::AnimSourceBase*, void*) {}
+
+class Blend2EndToEnd : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        KR::Manager::initLibrary();
+        KR::Manager::registerQueuingFn(queueTransformsAfterRoot, "testQueueTransformsAfterRoot");
+        KR::Manager::allocateSemanticTables();
+        dispatcher = KR::DispatcherBasic::create();
+        KR::registerCoreTasks(dispatcher);
+        KR::registerCoreAttribSemanticsWithNames();
+        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, &host);
+
+        KinetraTools::BundleDescription d;
+        std::string error;
+        ASSERT_TRUE(KinetraTools::readBundleDescription(description(GetParam()), d, error)) << error;
+        ASSERT_EQ(d.clips.size(), 2u);
+        clipA = std::make_unique<Block>(d.clips[0].bytes);
+        clipB = std::make_unique<Block>(d.clips[1].bytes);
+        host.clips = {{42, clipA.get()}, {43, clipB.get()}};
+        bundle = std::make_unique<Block>(KinetraTools::writeBundle(d.assets));
+        KR::SimpleBundleReader reader;
+        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
+        uint32_t type, id, size, alignment;
+        uint8_t* guid;
+        void* data;
+        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
+        {
+            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
+            ASSERT_TRUE(locate && locate(type, data, size)) << type;
+            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
+        }
+        def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
+        ASSERT_NE(def, nullptr);
+        ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+        temp = QMP::FastHeapAllocator::create(512 * 1024);
+        persistent = QMP::FreelistMemoryAllocator::create();
+        net = KR::Network::create(def, dispatcher, temp, persistent, nullptr);
+        net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
+    }
+    void TearDown() override
+    {
+        if (net)
+            net->destroy();
+        if (def)
+            def->unloadAnimationsForAnimSet(0);
+        QMP::FreelistMemoryAllocator::destroy(persistent);
+        QMP::FastHeapAllocator::destroy(temp);
+        dispatcher->destroy();
+        KR::Manager::termLibrary();
+    }
+
+    void setWeight(float w)
+    {
+        static_cast<KR::AttribDataFloat*>(net->getOutputCPPin(5, 0)->m_attribDataHandle.m_attribData)->m_value = w;
+    }
+    void runFrame(float step)
+    {
+        net->startUpdate(step, false, true, true, false);
+        int state = -1;
+        for (int i = 0; i < 8 && state != 0; ++i)
+            state = net->update(nullptr);
+        ASSERT_EQ(state, 0);
+        temp->reset();
+    }
+    // The clip's own sample of bones 1 and 2 at `time`.
+    void sampleClip(const Block& clip, float time, QMP::DataBuffer* out)
+    {
+        const auto* rig = static_cast<const KR::AnimRigDef*>(KR::Manager::findObjectByID(100));
+        const auto* map = static_cast<const KR::RigToAnimMap*>(KR::Manager::findObjectByID(300));
+        reinterpret_cast<const KR::AnimSourceBase*>(clip.data)->sampleTransforms(time, rig, map, 0, nullptr, out,
+                                                                                nullptr);
+    }
+
+    ClipHost host;
+    std::unique_ptr<Block> clipA, clipB, bundle;
+    KR::Dispatcher* dispatcher = nullptr;
+    KR::NetworkDef* def = nullptr;
+    QMP::FastHeapAllocator* temp = nullptr;
+    QMP::FreelistMemoryAllocator* persistent = nullptr;
+    KR::Network* net = nullptr;
+};
+
+TEST_P(Blend2EndToEnd, WeightSweepEndsOnEachClip)
+{
+    const bool opt = GetParam();
+    QMP::HeapAllocator heap;
+    QMP::DataBuffer* expected =
+        QMP::DataBuffer::createPosQuat(heap, QMP::DataBuffer::getPosQuatMemoryRequirements(3), 3);
+    constexpr float kStep = 1.0f / 30.0f;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        const float w = float(frame) / 29.0f;
+        setWeight(w);
+        runFrame(kStep);
+        const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+        ASSERT_NE(pose, nullptr) << frame;
+        for (uint32_t c = 1; c < 3; ++c)
+        {
+            ASSERT_TRUE(std::isfinite(pose->getPosQuatChannelPos(c)->x)) << frame;
+            ASSERT_TRUE(std::isfinite(pose->getPosQuatChannelQuat(c)->w)) << frame;
+        }
+        if (frame != 0 && frame != 29)
+            continue;
+        // Under the Opt node clip B starts one frame late: at weight 0 only A
+        // is active, so B's time runs from frame 1.
+        const int framesPlayed = frame == 29 && opt ? frame : frame + 1;
+        float time = 0.0f; // summed step by step, as the clip's own time is
+        for (int i = 0; i < framesPlayed; ++i)
+            time += kStep;
+        if (time >= 1.0f - 1e-4f) // the loop wraps within 1e-4 of its end
+            time = std::max(0.0f, time - 1.0f);
+        sampleClip(frame == 0 ? *clipA : *clipB, time, expected);
+        const float tolerance = opt ? 0.0f : 2e-6f;
+        for (uint32_t c = 1; c < 3; ++c)
+        {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " channel " << c);
+            const QMP::Vector3& p = *pose->getPosQuatChannelPos(c);
+            const QMP::Vector3& e = *expected->getPosQuatChannelPos(c);
+            EXPECT_NEAR(p.x, e.x, tolerance);
+            EXPECT_NEAR(p.y, e.y, tolerance);
+            EXPECT_NEAR(p.z, e.z, tolerance);
+            const QMP::Quat& q = *pose->getPosQuatChannelQuat(c);
+            const QMP::Quat& r = *expected->getPosQuatChannelQuat(c);
+            EXPECT_NEAR(q.x, r.x, tolerance);
+            EXPECT_NEAR(q.y, r.y, tolerance);
+            EXPECT_NEAR(q.z, r.z, tolerance);
+            EXPECT_NEAR(q.w, r.w, tolerance);
+        }
+    }
+    heap.free(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, Blend2EndToEnd, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Opt" : "Plain"; });
+
+} // namespace

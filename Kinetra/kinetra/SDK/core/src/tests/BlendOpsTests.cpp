@@ -1,0 +1,527 @@
+// Blend operations: the scalar and four-lane quaternion blends, the
+// transform-buffer kernels on their full and gather paths, the Blend-2 and
+// trajectory delta tasks on hand-built parameters, and the Blend2 weight
+// mapping.
+
+#include "KR/AttribDataTypes.h"
+#include "KR/Dispatcher.h"
+#include "KR/Task.h"
+#include "Nodes/Blend2Tasks.h"
+#include "Nodes/BlendOps.h"
+#include "Nodes/NodeBlend2.h"
+#include "Nodes/TrajectoryDeltaBlendTasks.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+#include "QMP/Vpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using KR::BlendOpsBase;
+using QMP::Quat;
+using QMP::Vector3;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+void expectQuat(const Quat& got, const Quat& want, float tolerance, const char* what = "")
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+    EXPECT_NEAR(got.w, want.w, tolerance) << what;
+}
+
+void expectVec(const Vector3& got, const Vector3& want, float tolerance, const char* what = "")
+{
+    EXPECT_NEAR(got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+Quat axisAngle(float x, float y, float z, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    return {x * s, y * s, z * s, std::cos(angle * 0.5f)};
+}
+
+Quat randomQuat(std::mt19937& rng)
+{
+    std::normal_distribution<float> n;
+    Quat q{n(rng), n(rng), n(rng), n(rng)};
+    q.normalise();
+    return q;
+}
+
+TEST(BlendQuats, InterpolationEndsAndMidpoint)
+{
+    const Quat a = axisAngle(0, 0, 1, 0.3f);
+    const Quat b = axisAngle(0, 1, 0, 1.1f);
+    Quat out;
+    BlendOpsBase::interpBlendQuats(&out, &a, &b, 0.0f);
+    expectQuat(out, a, 2e-6f, "t 0");
+    BlendOpsBase::interpBlendQuats(&out, &a, &b, 1.0f);
+    expectQuat(out, b, 2e-6f, "t 1");
+    // Orthogonal unit quaternions: both weights sin(pi/4)/sin(pi/2) within the
+    // approximation (0.70718).
+    const Quat x{1, 0, 0, 0};
+    const Quat w{0, 0, 0, 1};
+    BlendOpsBase::interpBlendQuats(&out, &w, &x, 0.5f);
+    EXPECT_NEAR(out.x, 0.70718f, 2e-5f);
+    EXPECT_NEAR(out.w, 0.70718f, 2e-5f);
+}
+
+TEST(BlendQuats, OppositeSignsTakeTheShorterArc)
+{
+    const Quat q = axisAngle(0.6f, 0.8f, 0, 0.9f);
+    const Quat minus = -q;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        Quat out;
+        BlendOpsBase::interpBlendQuats(&out, &q, &minus, t);
+        expectQuat(out, q, 5e-5f, "q to -q");
+    }
+}
+
+// A dot product of exactly 0 does not flip the scalar interpolation: the
+// result lies between q0 and +q1.
+TEST(BlendQuats, AZeroDotProductDoesNotFlip)
+{
+    const Quat a{1, 0, 0, 0};
+    const Quat b{0, 1, 0, 0};
+    Quat out;
+    BlendOpsBase::interpBlendQuats(&out, &a, &b, 0.5f);
+    EXPECT_GT(out.y, 0.7f);
+}
+
+TEST(BlendQuats, AdditiveAndSubtractiveEnds)
+{
+    const Quat q0 = axisAngle(1, 0, 0, 0.4f);
+    const Quat q1 = axisAngle(0, 0, 1, -2.0f);
+    Quat out;
+    BlendOpsBase::additiveBlendQuats(&out, &q0, &q1, 0.0f);
+    expectQuat(out, q0, 2e-6f, "additive at 0");
+    BlendOpsBase::additiveBlendQuats(&out, &q0, &q1, 1.0f);
+    expectQuat(out, q1 * q0, 2e-5f, "additive at 1");
+    BlendOpsBase::subtractiveBlendQuats(&out, &q0, &q1, 0.0f);
+    expectQuat(out, q1.conjugate(), 2e-6f, "subtractive at 0");
+    BlendOpsBase::subtractiveBlendQuats(&out, &q0, &q1, 1.0f);
+    expectQuat(out, q0 * q1.conjugate(), 2e-5f, "subtractive at 1");
+}
+
+// The four-lane interpolation and addition follow the scalar forms lane by
+// lane; the four-lane subtraction applies t to the whole difference.
+TEST(BlendQuats, FourLanesFollowTheScalarForms)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> weight(-0.2f, 1.2f);
+    for (int round = 0; round < 100; ++round)
+    {
+        Quat a[4], b[4];
+        QMP::vpu::vector4_t t;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            a[lane] = randomQuat(rng);
+            b[lane] = randomQuat(rng);
+            t[lane] = weight(rng);
+        }
+        QMP::vpu::QuatMP interp, additive, subtractive;
+        interp.interpBlend(QMP::vpu::QuatMP::load(a), QMP::vpu::QuatMP::load(b), t);
+        additive.additiveBlend(QMP::vpu::QuatMP::load(a), QMP::vpu::QuatMP::load(b), t);
+        subtractive.subtractiveBlend(QMP::vpu::QuatMP::load(a), QMP::vpu::QuatMP::load(b), QMP::vpu::vector4_t{});
+        Quat i4[4], a4[4], s4[4];
+        interp.store(i4);
+        additive.store(a4);
+        subtractive.store(s4);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            Quat want;
+            BlendOpsBase::interpBlendQuats(&want, &a[lane], &b[lane], t[lane]);
+            expectQuat(i4[lane], want, 2e-6f, "interp");
+            BlendOpsBase::additiveBlendQuats(&want, &a[lane], &b[lane], t[lane]);
+            expectQuat(a4[lane], want, 2e-6f, "additive");
+            expectQuat(s4[lane], Quat::identity(), 2e-6f, "subtractive at 0");
+        }
+    }
+}
+
+// The four-lane forms flip on the sign bit: a w of -0 flips (the scalar
+// additive form, which tests w < 0, does not).
+TEST(BlendQuats, FourLanesFlipOnANegativeZero)
+{
+    const Quat a[4] = {Quat::identity(), Quat::identity(), Quat::identity(), Quat::identity()};
+    const Quat negativeZeroW[4] = {{0.6f, 0, 0, -0.0f}, {0.6f, 0, 0, -0.0f}, {0.6f, 0, 0, -0.0f}, {0.6f, 0, 0, -0.0f}};
+    QMP::vpu::QuatMP out;
+    out.additiveBlend(QMP::vpu::QuatMP::load(a), QMP::vpu::QuatMP::load(negativeZeroW),
+                      QMP::vpu::vector4_t::splat(0.5f));
+    Quat lanes[4];
+    out.store(lanes);
+    Quat scalar;
+    BlendOpsBase::additiveBlendQuats(&scalar, &a[0], &negativeZeroW[0], 0.5f);
+    EXPECT_LT(lanes[0].x, 0.0f); // towards (-0.6, 0, 0, 0)
+    EXPECT_GT(scalar.x, 0.0f);
+}
+
+// Transform buffers for the kernels, in one allocator.
+class BufferTest : public testing::Test
+{
+protected:
+    void SetUp() override { temp = QMP::FastHeapAllocator::create(256 * 1024); }
+    void TearDown() override { QMP::FastHeapAllocator::destroy(temp); }
+
+    QMP::DataBuffer* buffer(uint32_t channels)
+    {
+        return QMP::DataBuffer::createPosQuat(*temp, QMP::DataBuffer::getPosQuatMemoryRequirements(channels), channels);
+    }
+    // Channel c at position (c + base, 2c, 0), turned by angle (c + 1) x base
+    // about z; every channel used except those in `missing`.
+    QMP::DataBuffer* source(uint32_t channels, float base, std::vector<uint32_t> missing = {})
+    {
+        QMP::DataBuffer* b = buffer(channels);
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            *b->getPosQuatChannelPos(c) = {float(c) + base, 2.0f * float(c), 0.0f, 7.0f};
+            *b->getPosQuatChannelQuat(c) = axisAngle(0, 0, 1, float(c + 1) * base);
+            b->setChannelUsed(c);
+        }
+        for (uint32_t c : missing)
+            b->setChannelUnused(c);
+        b->calculateFullFlag();
+        return b;
+    }
+    QMP::FastHeapAllocator* temp = nullptr;
+};
+
+TEST_F(BufferTest, InterpolatingKernelBlendsEveryChannelOnTheFullPath)
+{
+    // Five channels: the last block of four runs whole past the length.
+    QMP::DataBuffer* s0 = source(5, 0.1f);
+    QMP::DataBuffer* s1 = source(5, 0.5f);
+    QMP::DataBuffer* out = buffer(5);
+    BlendOpsBase::blend2InterpAttInterpPos(out, s0, s1, 0.25f);
+    for (uint32_t c = 0; c < 5; ++c)
+    {
+        const Vector3 p0 = *s0->getPosQuatChannelPos(c);
+        const Vector3 p1 = *s1->getPosQuatChannelPos(c);
+        expectVec(*out->getPosQuatChannelPos(c), p0 + (p1 - p0) * 0.25f, 1e-6f, "position");
+        EXPECT_EQ(out->getPosQuatChannelPos(c)->w, 0.0f);
+        Quat want;
+        BlendOpsBase::interpBlendQuats(&want, s0->getPosQuatChannelQuat(c), s1->getPosQuatChannelQuat(c), 0.25f);
+        expectQuat(*out->getPosQuatChannelQuat(c), want, 2e-6f, "attitude");
+        EXPECT_TRUE(out->isChannelUsed(c));
+    }
+    EXPECT_TRUE(out->isFull());
+}
+
+// Interpolating kernels clamp the weight (1.7 -> 1, NaN -> 0); additive ones
+// take it as given.
+TEST_F(BufferTest, WeightClampDependsOnTheAttitudeMode)
+{
+    QMP::DataBuffer* s0 = source(4, 0.1f);
+    QMP::DataBuffer* s1 = source(4, 0.5f);
+    QMP::DataBuffer* out = buffer(4);
+    BlendOpsBase::blend2InterpAttInterpPos(out, s0, s1, 1.7f);
+    expectVec(*out->getPosQuatChannelPos(2), *s1->getPosQuatChannelPos(2), 1e-6f, "1.7 clamps to 1");
+    BlendOpsBase::blend2InterpAttInterpPos(out, s0, s1, kNaN);
+    expectVec(*out->getPosQuatChannelPos(2), *s0->getPosQuatChannelPos(2), 1e-6f, "NaN gives 0");
+    BlendOpsBase::blend2AddAttAddPos(out, s0, s1, 1.7f);
+    const Vector3 p0 = *s0->getPosQuatChannelPos(2);
+    const Vector3 p1 = *s1->getPosQuatChannelPos(2);
+    expectVec(*out->getPosQuatChannelPos(2), p0 + p1 * 1.7f, 1e-5f, "additive 1.7");
+}
+
+TEST_F(BufferTest, GatherPathCopiesOrSkipsChannelsBySource)
+{
+    // Channel 3 missing in source 0 only, channel 5 in both.
+    QMP::DataBuffer* s0 = source(7, 0.1f, {3, 5});
+    QMP::DataBuffer* s1 = source(7, 0.5f, {5});
+    const Vector3 sentinel{99, 99, 99, 99};
+    QMP::DataBuffer* out = buffer(7);
+    *out->getPosQuatChannelPos(5) = sentinel;
+    BlendOpsBase::blend2InterpAttInterpPos(out, s0, s1, 0.5f);
+    expectVec(*out->getPosQuatChannelPos(3), *s1->getPosQuatChannelPos(3), 0.0f, "from source 1");
+    EXPECT_TRUE(out->isChannelUsed(3));
+    expectVec(*out->getPosQuatChannelPos(5), sentinel, 0.0f, "untouched");
+    EXPECT_FALSE(out->isChannelUsed(5));
+    EXPECT_FALSE(out->isFull());
+    const Vector3 p0 = *s0->getPosQuatChannelPos(6);
+    const Vector3 p1 = *s1->getPosQuatChannelPos(6);
+    expectVec(*out->getPosQuatChannelPos(6), p0 + (p1 - p0) * 0.5f, 1e-6f, "blended");
+
+    // Additive: flags are source 0's; a channel of source 1 alone is not
+    // written.
+    QMP::DataBuffer* add = buffer(7);
+    *add->getPosQuatChannelPos(3) = sentinel;
+    BlendOpsBase::blend2AddAttAddPos(add, s0, s1, 0.5f);
+    expectVec(*add->getPosQuatChannelPos(3), sentinel, 0.0f, "source 1 alone");
+    for (uint32_t c = 0; c < 7; ++c)
+        EXPECT_EQ(add->isChannelUsed(c), s0->isChannelUsed(c)) << c;
+    EXPECT_EQ(add->isFull(), s0->isFull());
+}
+
+TEST_F(BufferTest, FeatherWeightsPerChannelOnBothPaths)
+{
+    const float boneWeights[5] = {1.0f, 0.5f, 0.0f, 0.25f, 1.0f};
+    for (bool partial : {false, true})
+    {
+        QMP::DataBuffer* s0 = source(8, 0.1f, partial ? std::vector<uint32_t>{7} : std::vector<uint32_t>{});
+        QMP::DataBuffer* s1 = source(8, 0.5f);
+        QMP::DataBuffer* out = buffer(8);
+        BlendOpsBase::featherBlend2InterpAttInterpPos(out, s0, s1, 0.8f, 5, boneWeights);
+        for (uint32_t c = 0; c < 7; ++c)
+        {
+            const float w = c < 5 ? 0.8f * boneWeights[c] : 0.8f;
+            const Vector3 p0 = *s0->getPosQuatChannelPos(c);
+            const Vector3 p1 = *s1->getPosQuatChannelPos(c);
+            expectVec(*out->getPosQuatChannelPos(c), p0 + (p1 - p0) * w, 1e-6f, partial ? "partial" : "full");
+        }
+    }
+}
+
+TEST_F(BufferTest, SubtractiveAndCarriedPositionKernels)
+{
+    QMP::DataBuffer* s0 = source(4, 0.1f);
+    QMP::DataBuffer* s1 = source(4, 0.5f);
+    QMP::DataBuffer* out = buffer(4);
+    BlendOpsBase::blend2SubtractAttSubtractPos(out, s0, s1, 0.0f);
+    for (uint32_t c = 0; c < 4; ++c)
+    {
+        expectQuat(*out->getPosQuatChannelQuat(c), Quat::identity(), 2e-6f, "identity at 0");
+        expectVec(*out->getPosQuatChannelPos(c), {0, 0, 0}, 0.0f, "zero at 0");
+    }
+    BlendOpsBase::blend2AddAttInterpPos(out, s0, s1, 0.5f);
+    EXPECT_EQ(out->getPosQuatChannelPos(2)->x, s0->getPosQuatChannelPos(2)->x);
+    EXPECT_EQ(out->getPosQuatChannelPos(2)->w, 7.0f); // copied whole
+}
+
+// Task parameters over attributes made here.
+class TaskTest : public BufferTest
+{
+protected:
+    void SetUp() override
+    {
+        BufferTest::SetUp();
+        dispatcher = KR::DispatcherBasic::create();
+        dispatcher->setTempMemoryAllocator(temp);
+        dispatcher->setPersistentMemoryAllocator(temp);
+    }
+    void TearDown() override
+    {
+        dispatcher->destroy();
+        BufferTest::TearDown();
+    }
+    KR::AttribDataHandle transforms(QMP::DataBuffer* from)
+    {
+        KR::AttribDataHandle h;
+        QMP::Memory::Requirements bufferReqs;
+        KR::AttribDataTransformBuffer::getMemoryRequirements(from->getLength(), bufferReqs);
+        KR::AttribDataTransformBuffer::create(h, *temp, bufferReqs, from->getLength());
+        QMP::DataBuffer* b = static_cast<KR::AttribDataTransformBuffer*>(h.m_attribData)->m_transformBuffer.get();
+        for (uint32_t c = 0; c < from->getLength(); ++c)
+        {
+            *b->getPosQuatChannelPos(c) = *from->getPosQuatChannelPos(c);
+            *b->getPosQuatChannelQuat(c) = *from->getPosQuatChannelQuat(c);
+            if (from->isChannelUsed(c))
+                b->setChannelUsed(c);
+        }
+        b->calculateFullFlag();
+        return h;
+    }
+    KR::AttribDataHandle weight(float value)
+    {
+        KR::AttribDataHandle h;
+        KR::AttribDataFloat::create(h, *temp, value);
+        return h;
+    }
+    KR::AttribDataHandle delta(const Quat& att, const Vector3& pos, bool filteredOut = false)
+    {
+        KR::AttribDataHandle h;
+        auto* d = static_cast<KR::AttribDataTrajectoryDeltaTransform*>(
+            KR::createFixedAttrib(h, *temp, KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM));
+        d->m_deltaAtt = att;
+        d->m_deltaPos = pos;
+        d->m_filteredOut = filteredOut ? 1 : 0;
+        return h;
+    }
+    KR::AttribDataHandle floats(std::vector<float> values)
+    {
+        KR::AttribDataHandle h;
+        auto* a = static_cast<KR::AttribDataArray*>(KR::AttribDataArray::create(
+            h, *temp, KR::ATTRIB_TYPE_FLOAT_ARRAY, static_cast<uint32_t>(values.size())));
+        for (size_t i = 0; i < values.size(); ++i)
+            a->values<float>()[i] = values[i];
+        return h;
+    }
+    // Runs a task with parameter 0 the output; answers its attribute.
+    KR::AttribData* run(KR::Dispatcher::TaskFn fn, std::vector<KR::AttribDataHandle> inputs)
+    {
+        params.assign(inputs.size() + 1, KR::TaskParameter{});
+        params[0].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            params[i + 1].m_attribDataHandle = inputs[i];
+        KR::Dispatcher::TaskParameters p{params.data(), static_cast<uint32_t>(params.size()), dispatcher};
+        fn(&p);
+        return params[0].m_attribDataHandle.m_attribData;
+    }
+    QMP::DataBuffer* runBlend2(KR::Dispatcher::TaskFn fn, QMP::DataBuffer* s0, QMP::DataBuffer* s1, float w)
+    {
+        return static_cast<KR::AttribDataTransformBuffer*>(run(fn, {transforms(s0), transforms(s1), weight(w)}))
+            ->m_transformBuffer.get();
+    }
+    const KR::AttribDataTrajectoryDeltaTransform* runDelta(KR::Dispatcher::TaskFn fn,
+                                                           std::vector<KR::AttribDataHandle> inputs)
+    {
+        return static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(run(fn, inputs));
+    }
+    KR::DispatcherBasic* dispatcher = nullptr;
+    std::vector<KR::TaskParameter> params;
+};
+
+TEST_F(TaskTest, SlerpTrajectoryUsesTheClampedWeightOnChannel0)
+{
+    QMP::DataBuffer* s0 = source(4, 0.1f);
+    QMP::DataBuffer* s1 = source(4, 0.5f);
+    // Task 90 at 1.5: the transforms add by 1.5, channel 0 blends by 1.
+    QMP::DataBuffer* out = runBlend2(KR::TaskBlend2TrajectoryAndTransformsAddAttAddPosSlerpTraj, s0, s1, 1.5f);
+    const Vector3 p0 = *s0->getPosQuatChannelPos(2);
+    const Vector3 p1 = *s1->getPosQuatChannelPos(2);
+    expectVec(*out->getPosQuatChannelPos(2), p0 + p1 * 1.5f, 1e-5f, "transforms by 1.5");
+    Vector3 want;
+    Vector3::slerp(want, *s0->getPosQuatChannelPos(0), *s1->getPosQuatChannelPos(0), 1.0f);
+    expectVec(*out->getPosQuatChannelPos(0), want, 1e-6f, "trajectory slerp at 1");
+
+    // Task 94 at 0: channel 0's attitude is the scalar subtraction's conj(q1).
+    out = runBlend2(KR::TaskBlend2TrajectoryAndTransformsSubtractAttSubtractPosSlerpTraj, s0, s1, 0.0f);
+    expectQuat(*out->getPosQuatChannelQuat(0), s1->getPosQuatChannelQuat(0)->conjugate(), 2e-6f, "conj");
+    expectVec(*out->getPosQuatChannelPos(0), *s0->getPosQuatChannelPos(0), 1e-6f, "source 0 position");
+    expectQuat(*out->getPosQuatChannelQuat(3), Quat::identity(), 2e-6f, "other channels identity");
+
+    // Neither source holds channel 0: identity, zero and the flag clear.
+    out = runBlend2(KR::TaskBlend2TrajectoryAndTransformsInterpAttInterpPosSlerpTraj, source(4, 0.1f, {0}),
+                    source(4, 0.5f, {0}), 0.5f);
+    EXPECT_FALSE(out->isChannelUsed(0));
+    expectQuat(*out->getPosQuatChannelQuat(0), Quat::identity(), 0.0f, "identity");
+}
+
+TEST_F(TaskTest, PassTrajectoryTakesTheSourcesFlag)
+{
+    QMP::DataBuffer* s0 = source(4, 0.1f);
+    QMP::DataBuffer* s1 = source(4, 0.5f, {0});
+    // Task 100 passes source 1's channel 0: its flag is clear afterwards though
+    // the kernel had set it; the full flag stays as the kernel left it.
+    QMP::DataBuffer* out = runBlend2(KR::TaskBlend2TransformsAddAttAddPosPassDestTraj, s0, s1, 0.5f);
+    EXPECT_FALSE(out->isChannelUsed(0));
+    EXPECT_TRUE(out->isFull());
+    out = runBlend2(KR::TaskBlend2TransformsInterpAttInterpPosPassSourceTraj, s0, s1, 0.5f);
+    EXPECT_TRUE(out->isChannelUsed(0));
+    expectVec(*out->getPosQuatChannelPos(0), *s0->getPosQuatChannelPos(0), 0.0f, "source 0's");
+}
+
+TEST_F(TaskTest, TrajectoryDeltaBlend2)
+{
+    const Quat a = axisAngle(0, 1, 0, 0.2f);
+    const Quat b = axisAngle(0, 1, 0, 1.0f);
+    const struct
+    {
+        const char* name;
+        KR::Dispatcher::TaskFn fn;
+        float weight;
+        Vector3 p0, p1, expected;
+    } cases[] = {
+        {"-0.5 interpolates as 0", KR::TaskBlend2TrajectoryDeltaTransformsInterpAttInterpPos, -0.5f, {1, 0, 0},
+         {3, 0, 0}, {1, 0, 0}},
+        {"NaN interpolates as 0", KR::TaskBlend2TrajectoryDeltaTransformsInterpAttInterpPos, kNaN, {1, 0, 0},
+         {3, 0, 0}, {1, 0, 0}},
+        {"1.7 as 1", KR::TaskBlend2TrajectoryDeltaTransformsInterpAttInterpPos, 1.7f, {1, 0, 0}, {3, 0, 0},
+         {3, 0, 0}},
+        {"add", KR::TaskBlend2TrajectoryDeltaTransformsAddAttAddPos, 0.5f, {1, 0, 0}, {3, 0, 0}, {2.5f, 0, 0}},
+        {"subtract", KR::TaskBlend2TrajectoryDeltaTransformsSubtractAttSubtractPos, 0.5f, {3, 0, 0}, {1, 0, 0},
+         {1, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto* out = runDelta(c.fn, {delta(a, c.p0), delta(b, c.p1), weight(c.weight)});
+        expectVec(out->m_deltaPos, c.expected, 1e-6f, c.name);
+        EXPECT_FALSE(out->m_filteredOut) << c.name;
+        EXPECT_TRUE(std::isfinite(out->m_deltaAtt.w)) << c.name;
+    }
+    // Filtered-out sources take no part; both filtered out is filtered out.
+    const auto* one = runDelta(KR::TaskBlend2TrajectoryDeltaTransformsInterpAttInterpPos,
+                               {delta(a, {1, 0, 0}), delta(b, {3, 0, 0}, true), weight(0.9f)});
+    expectVec(one->m_deltaPos, {1, 0, 0}, 0.0f, "source 0 exactly");
+    expectQuat(one->m_deltaAtt, a, 0.0f);
+    const auto* none = runDelta(KR::TaskBlend2TrajectoryDeltaTransformsInterpAttInterpPos,
+                                {delta(a, {1, 0, 0}, true), delta(b, {3, 0, 0}, true), weight(0.9f)});
+    EXPECT_TRUE(none->m_filteredOut);
+    expectQuat(none->m_deltaAtt, Quat::identity(), 0.0f);
+}
+
+TEST_F(TaskTest, TrajectoryDeltaBlend2x2WeightsWithTwoSourcesLeft)
+{
+    const Quat id = Quat::identity();
+    auto run2x2 = [&](bool f0, bool f1, bool f2, bool f3, float x, float y) {
+        return runDelta(KR::TaskBlend2x2TrajectoryDeltaTransformsInterpAttInterpPos,
+                        {delta(id, {0, 0, 0}, f0), delta(id, {1, 0, 0}, f1), delta(id, {2, 0, 0}, f2),
+                         delta(id, {3, 0, 0}, f3), weight(x), weight(y)})
+            ->m_deltaPos.x;
+    };
+    EXPECT_NEAR(run2x2(true, false, false, true, 1.0f, 0.0f), 1.0f, 1e-6f); // s1, s2 by ((1 - X) + Y) / 2 = 0
+    EXPECT_NEAR(run2x2(false, true, true, false, 1.0f, 0.0f), 1.5f, 1e-6f); // s0, s3 by (X + Y) / 2 = 0.5
+    EXPECT_NEAR(run2x2(false, true, false, false, 1.0f, 0.0f), 0.0f, 1e-6f); // s1 stands in by s0
+    EXPECT_NEAR(run2x2(false, false, false, false, 0.0f, 1.0f), 2.0f, 1e-6f); // the grid corner of s2
+}
+
+TEST_F(TaskTest, TrajectoryDeltaBlendAllFolds)
+{
+    const Quat id = Quat::identity();
+    auto runAll = [&](std::vector<float> weights, std::vector<bool> filtered) {
+        std::vector<KR::AttribDataHandle> inputs;
+        for (size_t i = 0; i < weights.size(); ++i)
+            inputs.push_back(delta(id, {float(i), 0, 0}, filtered[i]));
+        inputs.push_back(floats(weights));
+        return runDelta(KR::TaskBlendAllTrajectoryDeltaTransformsInterpAttInterpPos, inputs);
+    };
+    // (1, 1, 2): s1 into s0 by 0.5 (0.5), then s2 into that by 0.5 (1.25).
+    EXPECT_NEAR(runAll({1, 1, 2}, {false, false, false})->m_deltaPos.x, 1.25f, 1e-6f);
+    // The last filtered out: the blend of the first two only.
+    EXPECT_NEAR(runAll({1, 1, 2}, {false, false, true})->m_deltaPos.x, 0.5f, 1e-6f);
+    // (1, -1, 1) reaches a total of 0: the step keeps the running result and
+    // nothing becomes infinite or NaN.
+    const auto* zero = runAll({1, -1, 1}, {false, false, false});
+    EXPECT_TRUE(std::isfinite(zero->m_deltaPos.x));
+    EXPECT_TRUE(std::isfinite(zero->m_deltaAtt.w));
+    EXPECT_TRUE(runAll({1, 1}, {true, true})->m_filteredOut);
+}
+
+TEST(Blend2Weight, MappingTable)
+{
+    QMP::FastHeapAllocator* temp = QMP::FastHeapAllocator::create(4096);
+    auto weights = [&](float w0, float w1) {
+        KR::AttribDataHandle h;
+        auto* a = static_cast<KR::AttribDataFloatArray*>(
+            KR::AttribDataArray::create(h, *temp, KR::ATTRIB_TYPE_FLOAT_ARRAY, 2));
+        a->values<float>()[0] = w0;
+        a->values<float>()[1] = w1;
+        return a;
+    };
+    const struct
+    {
+        float w0, w1, x, expected;
+    } cases[] = {
+        {0, 1, 0.25f, 0.25f}, {0, 1, -3, 0}, {0, 1, 7, 1}, {2, 4, 3, 0.5f}, {2, 4, 2, 0},
+        {0.5f, 0.50005f, 0.5f, 0}, {0.5f, 0.50005f, 0.6f, 1}, {1, 0, 0.5f, 0}, {1, 0, 1, 1},
+        {0, 1, kNaN, 0}, // NaN blends as the low end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KR::mapBlend2ControlValue(c.x, weights(c.w0, c.w1)), c.expected)
+            << c.w0 << " " << c.w1 << " " << c.x;
+    EXPECT_EQ(KR::mapBlend2ControlValue(0.3f, nullptr), 0.3f);
+    QMP::FastHeapAllocator::destroy(temp);
+}
+
+} // namespace

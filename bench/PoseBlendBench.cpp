@@ -1,0 +1,104 @@
+// Blending two 60-joint poses: the transform-buffer kernels (interpolating
+// and additive, full buffers and buffers with absent channels) against a
+// plain per-joint slerp and lerp loop over the same data, in one run.
+
+#include "Nodes/BlendOps.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/HeapAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr uint32_t kJoints = 60;
+
+struct Poses
+{
+    explicit Poses(bool someAbsent)
+    {
+        const QMP::Memory::Requirements req = QMP::DataBuffer::getPosQuatMemoryRequirements(kJoints);
+        a = QMP::DataBuffer::createPosQuat(heap, req, kJoints);
+        b = QMP::DataBuffer::createPosQuat(heap, req, kJoints);
+        out = QMP::DataBuffer::createPosQuat(heap, req, kJoints);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        for (QMP::DataBuffer* pose : {a, b})
+            for (uint32_t c = 0; c < kJoints; ++c)
+            {
+                QMP::Quat q{d(rng), d(rng), d(rng), d(rng)};
+                q.normalise();
+                *pose->getPosQuatChannelQuat(c) = q;
+                *pose->getPosQuatChannelPos(c) = {d(rng), d(rng), d(rng), 0.0f};
+                if (!someAbsent || c % 7 != 3)
+                    pose->setChannelUsed(c);
+            }
+        a->calculateFullFlag();
+        b->calculateFullFlag();
+    }
+    ~Poses()
+    {
+        heap.free(a);
+        heap.free(b);
+        heap.free(out);
+    }
+    QMP::HeapAllocator heap;
+    QMP::DataBuffer* a = nullptr;
+    QMP::DataBuffer* b = nullptr;
+    QMP::DataBuffer* out = nullptr;
+};
+
+void PlainSlerpLoop(benchmark::State& state)
+{
+    Poses p(false);
+    for (auto _ : state)
+    {
+        for (uint32_t c = 0; c < kJoints; ++c)
+        {
+            p.out->getPosQuatChannelQuat(c)->slerp(*p.a->getPosQuatChannelQuat(c), *p.b->getPosQuatChannelQuat(c),
+                                                   0.3f);
+            const QMP::Vector3& p0 = *p.a->getPosQuatChannelPos(c);
+            const QMP::Vector3& p1 = *p.b->getPosQuatChannelPos(c);
+            *p.out->getPosQuatChannelPos(c) = p0 + (p1 - p0) * 0.3f;
+        }
+        benchmark::DoNotOptimize(p.out);
+    }
+}
+
+void InterpKernelFull(benchmark::State& state)
+{
+    Poses p(false);
+    for (auto _ : state)
+    {
+        KR::BlendOpsBase::blend2InterpAttInterpPos(p.out, p.a, p.b, 0.3f);
+        benchmark::DoNotOptimize(p.out);
+    }
+}
+
+void AdditiveKernelFull(benchmark::State& state)
+{
+    Poses p(false);
+    for (auto _ : state)
+    {
+        KR::BlendOpsBase::blend2AddAttAddPos(p.out, p.a, p.b, 0.3f);
+        benchmark::DoNotOptimize(p.out);
+    }
+}
+
+void InterpKernelGather(benchmark::State& state)
+{
+    Poses p(true);
+    for (auto _ : state)
+    {
+        KR::BlendOpsBase::blend2InterpAttInterpPos(p.out, p.a, p.b, 0.3f);
+        benchmark::DoNotOptimize(p.out);
+    }
+}
+
+BENCHMARK(PlainSlerpLoop);
+BENCHMARK(InterpKernelFull);
+BENCHMARK(AdditiveKernelFull);
+BENCHMARK(InterpKernelGather);
+
+} // namespace
