@@ -225,9 +225,9 @@ AttribData* AttribDataRandomState::create(AttribDataHandle& out, QMP::MemoryAllo
     if (attrib)
     {
         AttribDataRandomState* state = static_cast<AttribDataRandomState*>(attrib);
-        state->m_seed = seed == 0 ? 1 : seed;
-        state->m_state = QMP::hashUInt32(state->m_seed);
-        state->m_timer = 0;
+        state->m_value = seed == 0 ? 1 : seed;
+        state->m_carry = QMP::hashUInt32(state->m_value);
+        state->m_timer = 0.0f;
     }
     return attrib;
 }

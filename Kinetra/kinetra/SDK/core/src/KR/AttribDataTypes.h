@@ -124,12 +124,15 @@ struct AttribDataVector4 : AttribData
     // (0, 0, 0, 1).
     static AttribData* createDefault(AttribDataHandle& out, QMP::MemoryAllocator& allocator);
 };
+// Type 58: the random-float operator's multiply-with-carry generator and the
+// time since its last draw.
 struct AttribDataRandomState : AttribData
 {
-    uint32_t m_seed;
-    uint32_t m_state;
-    uint32_t m_timer;
-    // A seed of 0 becomes 1; the state is the hash maps' integer hash of it.
+    uint32_t m_value;
+    uint32_t m_carry;
+    float m_timer;
+    // The value is the seed (0 becomes 1); the carry is the hash maps'
+    // integer hash of it.
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint32_t seed);
 };
 
@@ -183,12 +186,16 @@ struct AttribDataPhysicsGrouperState : AttribData
 // Type 55: the smooth-damp operator's state, 16 to 49 cleared at creation.
 struct AttribDataOperatorSmoothDampState : AttribData
 {
+    QMP::Vector3 m_velocity; // at 16
+    float m_floatVelocity;   // at 32
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
 };
 
 // Type 56: the rate-of-change operator's state, 16 to 35 cleared at creation.
 struct AttribDataOperatorRateOfChangeState : AttribData
 {
+    QMP::Vector3 m_previousVector; // at 16
+    float m_previousFloat;         // at 32
     static AttribData* create(AttribDataHandle& out, QMP::MemoryAllocator& allocator, uint16_t refCount = 0);
 };
 

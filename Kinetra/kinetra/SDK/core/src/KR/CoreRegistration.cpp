@@ -14,6 +14,7 @@
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/NodeControlParams.h"
+#include "Nodes/NodeOperators.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -575,6 +576,26 @@ const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeControlParamBoolEmittedCPUpdateBool", nodeControlParamBoolEmittedCPUpdateBool},
     {"nodeControlParamIntEmittedCPUpdateInt", nodeControlParamIntEmittedCPUpdateInt},
     {"nodeControlParamUIntEmittedCPUpdateUInt", nodeControlParamUIntEmittedCPUpdateUInt},
+    {"nodeOperatorFunctionOutputCPUpdateFloat", nodeOperatorFunctionOutputCPUpdateFloat},
+    {"nodeOperatorRandomFloatOutputCPUpdateFloat", nodeOperatorRandomFloatOutputCPUpdateFloat},
+    {"nodeOperatorArithmeticOutputCPUpdateFloat", nodeOperatorArithmeticOutputCPUpdateFloat},
+    {"nodeOperatorArithmeticOutputCPUpdateVector", nodeOperatorArithmeticOutputCPUpdateVector},
+    {"nodeOperatorOneInputArithmeticOutputCPUpdateFloat", nodeOperatorOneInputArithmeticOutputCPUpdateFloat},
+    {"nodeOperatorOneInputArithmeticOutputCPUpdateVector", nodeOperatorOneInputArithmeticOutputCPUpdateVector},
+    {"nodeOperatorNoiseGenOutputCPUpdateFloat", nodeOperatorNoiseGenOutputCPUpdateFloat},
+    {"nodeOperatorSmoothFloatCriticallyDampFloat", nodeOperatorSmoothFloatCriticallyDampFloat},
+    {"nodeOperatorSmoothFloatCriticallyDampVector", nodeOperatorSmoothFloatCriticallyDampVector},
+    {"nodeOperatorRateOfChangeFloat", nodeOperatorRateOfChangeFloat},
+    {"nodeOperatorRateOfChangeVector", nodeOperatorRateOfChangeVector},
+    {"nodeOperatorRampFloatOutputCPUpdateFloat", nodeOperatorRampFloatOutputCPUpdateFloat},
+    {"nodeOperatorFloatsToVector3OutputCPUpdateVector3", nodeOperatorFloatsToVector3OutputCPUpdateVector3},
+    {"nodeOperatorRayCastOutputCPUpdate", nodeOperatorRayCastOutputCPUpdate},
+    {"nodeOperatorVector3ToFloatsOutputCPUpdate", nodeOperatorVector3ToFloatsOutputCPUpdate},
+    {"nodeOperatorVector3DotOutputCPUpdate", nodeOperatorVector3DotOutputCPUpdate},
+    {"nodeOperatorVector3NormaliseOutputCPUpdate", nodeOperatorVector3NormaliseOutputCPUpdate},
+    {"nodeOperatorVector3DistanceOutputCPUpdate", nodeOperatorVector3DistanceOutputCPUpdate},
+    {"nodeOperatorVector3CrossProductOutputCPUpdate", nodeOperatorVector3CrossProductOutputCPUpdate},
+    {"nodeOperatorVector3AngleOutputCPUpdate", nodeOperatorVector3AngleOutputCPUpdate},
 };
 const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
     {"nodeShareInitInstanceInvalidateAllChildren", nodeShareInitInstanceInvalidateAllChildren},
@@ -586,6 +607,13 @@ const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
     {"nodeControlParamUIntInitInstance", nodeControlParamUIntInitInstance},
     {"nodeControlParamVector3InitInstance", nodeControlParamVector3InitInstance},
     {"nodeControlParamVector4InitInstance", nodeControlParamVector4InitInstance},
+    {"nodeOperatorRayCastInitInstance", nodeOperatorRayCastInitInstance},
+    {"nodeOperatorSmoothDampFloatInitInstance", nodeOperatorSmoothDampFloatInitInstance},
+    {"nodeOperatorSmoothDampVectorInitInstance", nodeOperatorSmoothDampVectorInitInstance},
+    {"nodeOperatorRateOfChangeFloatInitInstance", nodeOperatorRateOfChangeFloatInitInstance},
+    {"nodeOperatorRateOfChangeVectorInitInstance", nodeOperatorRateOfChangeVectorInitInstance},
+    {"nodeOperatorVector3ToFloatsInitInstance", nodeOperatorVector3ToFloatsInitInstance},
+    {"nodeOperatorRandomFloatInitInstance", nodeOperatorRandomFloatInitInstance},
 };
 const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
     {"nodeShareDeleteInstanceNULL", nodeShareDeleteInstanceNULL},

@@ -90,9 +90,9 @@ TEST_F(AttribDataTest, ValueCreateAndCopy)
     EXPECT_EQ(destination->m_value, 1u);
 
     auto* random = static_cast<KR::AttribDataRandomState*>(KR::AttribDataRandomState::create(a, allocator, 0));
-    EXPECT_EQ(random->m_seed, 1u);
-    EXPECT_EQ(random->m_state, QMP::hashUInt32(1));
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(&random->m_state) - random->bytes(), 20);
+    EXPECT_EQ(random->m_value, 1u);
+    EXPECT_EQ(random->m_carry, QMP::hashUInt32(1));
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(&random->m_carry) - random->bytes(), 20);
 }
 
 TEST_F(AttribDataTest, ArraySizes)
