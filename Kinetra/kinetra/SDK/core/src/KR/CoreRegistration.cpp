@@ -635,12 +635,29 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2UpdateConnectionsFixBlendWeight", nodeBlend2UpdateConnectionsFixBlendWeight},
     {"nodeBlend2OptUpdateConnectionsInterp", nodeBlend2OptUpdateConnectionsInterp},
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
+    {"nodeBlend2SyncEventsUpdateConnectionsNoControlParams",
+     nodeBlend2SyncEventsUpdateConnectionsNoControlParams},
+    {"nodeBlend2SyncEventsUpdateConnectionsControlParam0",
+     nodeBlend2SyncEventsUpdateConnectionsControlParam0},
+    {"nodeBlend2SyncEventsUpdateConnectionsControlParam0FixBlendWeight",
+     nodeBlend2SyncEventsUpdateConnectionsControlParam0FixBlendWeight},
+    {"nodeBlend2SyncEventsUpdateConnectionsControlParam0and1",
+     nodeBlend2SyncEventsUpdateConnectionsControlParam0and1},
+    {"nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0",
+     nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0},
+    {"nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0and1",
+     nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0and1},
+    {"nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0",
+     nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0},
+    {"nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1",
+     nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
     {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
+    {"nodeBlend2SyncEventsFindGeneratingNodeForSemantic", nodeBlend2SyncEventsFindGeneratingNodeForSemantic},
 };
 
 // A function of a node type's own table, or `stub`.

@@ -8,6 +8,7 @@
 #include "KR/NodeDef.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
+#include "Nodes/QueueParams.h"
 
 namespace KR {
 
@@ -24,68 +25,6 @@ constexpr uint32_t kTaskInitDurationSetFromSource = 18;
 constexpr uint32_t kTaskInitEmptyDurationSet = 19;
 constexpr uint32_t kTaskInitSampledEvents = 20;
 
-constexpr uint32_t kFlagsDefinitionInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED;
-constexpr uint32_t kFlagsOptionalInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED | TPARAM_FLAG_OPTIONAL;
-// State read from the previous frame and rewritten.
-constexpr uint32_t kFlagsReadWriteOutput = TPARAM_FLAG_OUTPUT | kFlagsOptionalInput;
-
-// The parameter kinds.
-void dependentInput(Task* task, Network* net, uint32_t index, uint16_t semantic, uint16_t owner, uint16_t target,
-                    uint32_t validFrame, uint16_t animSet)
-{
-    TaskParameter* param = &task->m_params[index];
-    param->init(semantic, owner, target, TPARAM_FLAG_INPUT, validFrame, animSet, 0);
-    addDependency(task, net, param);
-}
-
-void definitionInput(Task* task, uint32_t index, const NodeDef* owner, uint16_t semantic, uint16_t animSet)
-{
-    TaskParameter* param = &task->m_params[index];
-    param->init(semantic, owner->getNodeID(), kAnyTarget, kFlagsDefinitionInput, kValidAllFrames, animSet,
-                kLifespanPermanent);
-    param->m_attribDataHandle = owner->getAttribDataHandle(semantic, animSet);
-}
-
-void frameOutput(Task* task, Network* net, uint32_t index, uint16_t nodeID, uint16_t semantic, uint16_t animSet)
-{
-    task->m_params[index].init(semantic, nodeID, kAnyTarget, TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(), animSet,
-                               net->getPostUpdateAccessLifespan(nodeID, semantic, 0));
-}
-
-void onceOutput(Task* task, uint32_t index, uint16_t nodeID, uint16_t semantic, uint16_t animSet)
-{
-    task->m_params[index].init(semantic, nodeID, kAnyTarget, TPARAM_FLAG_OUTPUT, kValidAllFrames, animSet,
-                               kLifespanPermanent);
-}
-
-// Bound to the node's entry of an earlier frame when there is one: the entry
-// becomes this frame's and the task updates it in place.
-void persistentOutput(Task* task, Network* net, uint32_t index, uint16_t nodeID, uint16_t semantic, uint32_t flags)
-{
-    TaskParameter* param = &task->m_params[index];
-    param->init(semantic, nodeID, kAnyTarget, flags, net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
-    if (NodeBinEntry* entry = net->findAttribDataBinEntry(param->m_attribAddress))
-    {
-        param->m_attribDataHandle = entry->m_attribDataHandle;
-        entry->m_lifespan = kLifespanPermanent;
-        entry->m_address.m_validFrame = net->getCurrentFrameNo();
-    }
-}
-
-void playbackPosInitInput(Task* task, Network* net, uint32_t index, uint16_t nodeID)
-{
-    TaskParameter* param = &task->m_params[index];
-    param->init(ATTRIB_SEMANTIC_PLAYBACK_POS_INIT, nodeID, kAnyTarget, kFlagsOptionalInput, kAnyFrame, kAnySet, 0);
-    if (NodeBinEntry* entry = net->findAttribDataThroughPassThroughParents(ATTRIB_SEMANTIC_PLAYBACK_POS_INIT, nodeID,
-                                                                          kAnyTarget, kAnyFrame, kAnySet))
-        param->m_attribDataHandle = entry->m_attribDataHandle;
-}
-
-uint16_t nodeAnimSet(const Network* net, uint16_t nodeID)
-{
-    return net->getNodeBin(nodeID)->m_outputAnimSet;
-}
-
 // The node's sync event track: its definition's (precomputed) or the one the
 // node builds once (dynamic).
 void syncTrackInput(Task* task, Network* net, uint32_t index, const NodeDef* nodeDef, bool dynamic)
@@ -96,18 +35,6 @@ void syncTrackInput(Task* task, Network* net, uint32_t index, const NodeDef* nod
                        nodeAnimSet(net, nodeID));
     else
         definitionInput(task, index, nodeDef, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeAnimSet(net, nodeID));
-}
-
-// True when no node above this one hands down a sync event position.
-bool isTimeDriven(const NodeDef* nodeDef, Network* net)
-{
-    const uint16_t nodeID = nodeDef->getNodeID();
-    const uint16_t parent = net->getActiveParentNodeID(nodeID);
-    NodeDef* parentDef = parent == kInvalidNodeID ? nullptr : net->getNetworkDef()->getNodeDef(parent);
-    if (!parentDef)
-        return true;
-    FindGeneratingNodeForSemanticFn find = parentDef->getFindGeneratingNodeFn();
-    return !find || find(nodeID, false, ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, parentDef, net) == kInvalidNodeID;
 }
 
 Task* queueTimePos(bool dynamic, NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,

@@ -9,6 +9,7 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "Nodes/NodeShare.h"
+#include "Nodes/QueueParams.h"
 #include "QMP/Assert.h"
 
 namespace KR {
@@ -17,6 +18,10 @@ namespace {
 
 constexpr float kOptThreshold = 1e-4f;
 constexpr uint32_t kFlagsBoundInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED;
+constexpr uint16_t kTB = ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
+constexpr uint16_t kTD = ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM;
+constexpr uint16_t kTDTB = ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER;
+constexpr uint16_t kEvents = ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER;
 
 // The float value of input control parameter 0 as its source pin holds it
 // now (update connections brought it up to date); 0 when unconnected.
@@ -32,11 +37,13 @@ float controlValue0(const NodeDef* nodeDef, Network* net)
     return value ? value->m_value : 0.0f;
 }
 
-float updateControlValue0(const NodeDef* nodeDef, Network* net)
+// Brings input control parameter `index` up to date; its value, 0 when
+// unconnected.
+float updateControlValue(const NodeDef* nodeDef, Network* net, uint8_t index)
 {
-    if (nodeDef->getNumInputCPConnections() == 0)
+    if (nodeDef->getNumInputCPConnections() <= index)
         return 0.0f;
-    const InputCPConnection* connection = nodeDef->getInputCPConnection(0);
+    const InputCPConnection* connection = nodeDef->getInputCPConnection(index);
     if (connection->m_sourceNodeID == kInvalidNodeID)
         return 0.0f;
     const auto* value = static_cast<const AttribDataFloat*>(
@@ -100,13 +107,12 @@ bool justBecameActive(const NodeDef* nodeDef, Network* net)
     return net->getActiveNodesConnections(nodeDef->getNodeID())->m_justBecameActive != 0;
 }
 
-// The Opt update: which children stay active, the others deleted.
-uint16_t updateOpt(NodeDef* nodeDef, Network* net, bool interpolating)
+// The Opt forms' children for weight w: child 0 alone below 1e-4, child 1
+// alone within 1e-4 of 1 when interpolating, both otherwise. A child that
+// was active and is no longer has its instance deleted.
+uint16_t updateOptChildren(NodeDef* nodeDef, Network* net, float w, bool interpolating, bool handDown)
 {
     const uint16_t nodeID = nodeDef->getNodeID();
-    const float w = mapBlend2ControlValue(updateControlValue0(nodeDef, net), getBlend2ChildNodeWeights(net, nodeDef));
-    storeBlendWeight(nodeDef, net, w);
-
     uint16_t before[2] = {kInvalidNodeID, kInvalidNodeID};
     const uint16_t countBefore = net->getNumActiveChildren(nodeID);
     for (uint16_t c = 0; c < countBefore && c < 2; ++c)
@@ -120,7 +126,7 @@ uint16_t updateOpt(NodeDef* nodeDef, Network* net, bool interpolating)
         setActiveChildren(nodeDef, net, 1, child1, kInvalidNodeID);
     else
         setActiveChildren(nodeDef, net, 2, child0, child1);
-    if (justBecameActive(nodeDef, net))
+    if (handDown && justBecameActive(nodeDef, net))
         handDownPlaybackPosInit(nodeDef, net, true);
 
     const NetworkDef* def = net->getNetworkDef();
@@ -137,6 +143,187 @@ uint16_t updateOpt(NodeDef* nodeDef, Network* net, bool interpolating)
     }
     updateActiveChildren(nodeDef, net);
     return nodeID;
+}
+
+uint16_t updateOpt(NodeDef* nodeDef, Network* net, bool interpolating)
+{
+    const float w =
+        mapBlend2ControlValue(updateControlValue(nodeDef, net, 0), getBlend2ChildNodeWeights(net, nodeDef));
+    storeBlendWeight(nodeDef, net, w);
+    return updateOptChildren(nodeDef, net, w, interpolating, true);
+}
+
+// The generating-node search of the Blend2 family: the node answers the
+// semantics `ownSemantics` accepts itself; a semantic its definition passes
+// through goes on through the pass-through child (from the parent) or up to
+// the parent (from that child).
+template <typename Own>
+uint16_t findGeneratingNode(uint16_t callingNodeID, bool fromParent, uint16_t semantic, NodeDef* nodeDef,
+                            Network* net, Own ownSemantics)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    if (ownSemantics(semantic))
+        return nodeID;
+    const QueueAttrTaskFn fn = nodeDef->getTaskQueueingFn(semantic);
+    if (fn != queuePassThroughChild0 && fn != queuePassThroughChild1)
+        return kInvalidNodeID;
+    const uint16_t index = nodeDef->getPassThroughChildIndex();
+    if (index >= net->getNumActiveChildren(nodeID))
+        return kInvalidNodeID;
+    const uint16_t child = net->getActiveChildNodeID(nodeID, index);
+    uint16_t next;
+    if (fromParent)
+        next = child;
+    else if (callingNodeID == child)
+        next = net->getActiveParentNodeID(nodeID);
+    else
+        return kInvalidNodeID;
+    NodeDef* nextDef = net->getNetworkDef()->getNodeDef(next);
+    FindGeneratingNodeForSemanticFn find = nextDef ? nextDef->getFindGeneratingNodeFn() : nullptr;
+    return find ? find(nodeID, fromParent, semantic, nextDef, net) : kInvalidNodeID;
+}
+
+// The node's blend weight of this frame, made by update connections.
+void blendWeightInput(Task* task, Network* net, uint32_t index, uint16_t nodeID)
+{
+    const uint32_t frame = net->getCurrentFrameNo();
+    TaskParameter* weight = &task->m_params[index];
+    weight->init(ATTRIB_SEMANTIC_CP_FLOAT, nodeID, kAnyTarget, kFlagsBoundInput, frame, kAnySet, 0);
+    if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_CP_FLOAT, nodeID, kAnyTarget, frame))
+        weight->m_attribDataHandle = entry->m_attribDataHandle;
+    QMP_ASSERT(weight->m_attribDataHandle.m_attribData, "Blend2 node %u has no blend weight this frame", nodeID);
+}
+
+// The float that input control parameter `connection` holds now (update
+// connections brought it up to date).
+void controlParamInput(Task* task, Network* net, uint32_t index, const NodeDef* nodeDef, uint8_t connection)
+{
+    TaskParameter* param = &task->m_params[index];
+    const InputCPConnection* source =
+        connection < nodeDef->getNumInputCPConnections() ? nodeDef->getInputCPConnection(connection) : nullptr;
+    QMP_ASSERT(source && source->m_sourceNodeID != kInvalidNodeID,
+               "node %u needs input control parameter %u connected", nodeDef->getNodeID(), connection);
+    param->init(ATTRIB_SEMANTIC_CP_FLOAT, source->m_sourceNodeID, kAnyTarget, kFlagsBoundInput,
+                net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
+    param->m_attribDataHandle =
+        net->getOutputCPPin(source->m_sourceNodeID, source->m_sourcePinIndex)->m_attribDataHandle;
+}
+
+// The weight of the event blends: the blend weight, or the raw value of
+// input control parameter 1.
+void eventWeightInput(Task* task, Network* net, uint32_t index, const NodeDef* nodeDef, bool controlParam1)
+{
+    if (controlParam1)
+        controlParamInput(task, net, index, nodeDef, 1);
+    else
+        blendWeightInput(task, net, index, nodeDef->getNodeID());
+}
+
+// Sync-events Blend2: the node's own time on the blended sync-event track,
+// from the parent's update time or, under a node that hands down a sync-event
+// position, from that position.
+Task* queueSyncEventsTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                             TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const bool timeDriven = isTimeDriven(nodeDef, net);
+    Task* task = queue->createTask(timeDriven ? 122 : 123, nodeID, timeDriven ? 8 : 7, dependentTask,
+                                   dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    const uint16_t parent = net->getActiveParentNodeID(nodeID);
+    dependentInput(task, net, 0, timeDriven ? ATTRIB_SEMANTIC_UPDATE_TIME_POS : ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS,
+                   parent, nodeID, frame, kAnySet);
+    frameOutput(task, net, 1, nodeID, ATTRIB_SEMANTIC_TIME_POS, kAnySet);
+    frameOutput(task, net, 2, nodeID, ATTRIB_SEMANTIC_FRACTION_POS, kAnySet);
+    const uint32_t loopAt = timeDriven ? 3 : 4;
+    definitionInput(task, loopAt, nodeDef, ATTRIB_SEMANTIC_LOOP, 0);
+    dependentInput(task, net, timeDriven ? 4 : 3, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID, kAnyTarget, frame,
+                   kAnySet);
+    persistentOutput(task, net, 5, nodeID, ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, kFlagsReadWriteOutput);
+    persistentOutput(task, net, 6, nodeID, ATTRIB_SEMANTIC_UPDATE_TIME_POS, TPARAM_FLAG_OUTPUT);
+    if (timeDriven)
+        playbackPosInitInput(task, net, 7, nodeID);
+    return task;
+}
+
+// The children's sync-event tracks blended into the node's own.
+template <bool ControlParam1>
+Task* queueSyncEventsTrack(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                           TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(124, nodeID, 6, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    const uint16_t animSet = nodeAnimSet(net, nodeID);
+    persistentOutput(task, net, 0, nodeID, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, TPARAM_FLAG_OUTPUT);
+    for (uint16_t c = 0; c < 2; ++c)
+        dependentInput(task, net, 1 + c, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, net->getActiveChildNodeID(nodeID, c),
+                       kAnyTarget, frame, animSet);
+    definitionInput(task, 3, nodeDef, ATTRIB_SEMANTIC_START_SYNC_EVENT_INDEX, 0);
+    eventWeightInput(task, net, 4, nodeDef, ControlParam1);
+    playbackPosInitInput(task, net, 5, nodeID);
+    return task;
+}
+
+// The children's duration-event track sets blended on the node's track.
+template <bool ControlParam1>
+Task* queueSyncEventsDurationEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                    TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(81, nodeID, 8, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    frameOutput(task, net, 0, nodeID, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, kAnySet);
+    for (uint16_t c = 0; c < 2; ++c)
+        dependentInput(task, net, 1 + c, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET,
+                       net->getActiveChildNodeID(nodeID, c), kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 3, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID, kAnyTarget, frame, kAnySet);
+    eventWeightInput(task, net, 4, nodeDef, ControlParam1);
+    definitionInput(task, 5, nodeDef, ATTRIB_SEMANTIC_DURATION_EVENT_MATCHING_OP, 0);
+    definitionInput(task, 6, nodeDef, ATTRIB_SEMANTIC_LOOP, 0);
+    TaskParameter* matching = &task->m_params[7];
+    matching->init(ATTRIB_SEMANTIC_CP_UINT, nodeID, kAnyTarget, TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED |
+                   TPARAM_FLAG_OPTIONAL, kValidAllFrames, kAnySet, 0);
+    if (NodeBinEntry* entry =
+            net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_CP_UINT, nodeID, kAnyTarget, kValidAllFrames, kAnySet))
+        matching->m_attribDataHandle = entry->m_attribDataHandle;
+    return task;
+}
+
+// The children's sampled events combined; time-driven nodes also sample
+// their blended duration events.
+Task* queueSyncEventsSampledEvents(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                   TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const bool timeDriven = isTimeDriven(nodeDef, net);
+    Task* task = queue->createTask(timeDriven ? 80 : 79, nodeID, timeDriven ? 8 : 4, dependentTask,
+                                   dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    const uint16_t animSet = nodeAnimSet(net, nodeID);
+    frameOutput(task, net, 0, nodeID, kEvents, kAnySet);
+    for (uint16_t c = 0; c < 2; ++c)
+        dependentInput(task, net, 1 + c, kEvents, net->getActiveChildNodeID(nodeID, c), kAnyTarget, frame, animSet);
+    const bool secondWeight = nodeDef->getNumInputCPConnections() > 1;
+    if (!timeDriven)
+    {
+        eventWeightInput(task, net, 3, nodeDef, secondWeight);
+        return task;
+    }
+    dependentInput(task, net, 3, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, nodeID, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 4, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID, kAnyTarget, frame, animSet);
+    dependentInput(task, net, 5, ATTRIB_SEMANTIC_FRACTION_POS, nodeID, kAnyTarget, frame, kAnySet);
+    eventWeightInput(task, net, 6, nodeDef, secondWeight);
+    definitionInput(task, 7, nodeDef, ATTRIB_SEMANTIC_LOOP, 0);
+    return task;
 }
 
 template <uint32_t TaskID, uint16_t Semantic>
@@ -161,10 +348,6 @@ Task* queueOpt(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependent
     return Full(nodeDef, queue, net, dependentTask, dependentParameter);
 }
 
-constexpr uint16_t kTB = ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
-constexpr uint16_t kTD = ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM;
-constexpr uint16_t kTDTB = ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER;
-constexpr uint16_t kEvents = ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER;
 
 } // namespace
 
@@ -213,11 +396,7 @@ Task* queueBlend2Task(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* de
         input->init(semantic, net->getActiveChildNodeID(nodeID, c), kAnyTarget, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
         addDependency(task, net, input);
     }
-    TaskParameter* weight = &task->m_params[3];
-    weight->init(ATTRIB_SEMANTIC_CP_FLOAT, nodeID, kAnyTarget, kFlagsBoundInput, frame, kAnySet, 0);
-    if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_CP_FLOAT, nodeID, kAnyTarget, frame))
-        weight->m_attribDataHandle = entry->m_attribDataHandle;
-    QMP_ASSERT(weight->m_attribDataHandle.m_attribData, "Blend2 node %u has no blend weight this frame", nodeID);
+    blendWeightInput(task, net, 3, nodeID);
     return task;
 }
 
@@ -328,6 +507,20 @@ const NamedQueuingFn kQueuingFns[] = {
     {"nodeBlend2OptQueueTrajectoryDeltaAndTransformsAddAttInterpPosInterpTraj", queueOpt<queueBlend2<96, kTDTB>, false>},
     {"nodeBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttAddPosInterpTraj", queueOpt<queueBlend2<97, kTDTB>, false>},
     {"nodeBlend2OptQueueTrajectoryDeltaAndTransformsInterpAttInterpPosInterpTraj", queueOpt<queueBlend2<98, kTDTB>, true>},
+    {"nodeBlend2SyncEventsQueueTimePos", queueSyncEventsTimePos},
+    {"nodeBlend2SyncEventsQueueSyncEventTrackControlParam0", queueSyncEventsTrack<false>},
+    {"nodeBlend2SyncEventsQueueSyncEventTrackControlParam1", queueSyncEventsTrack<true>},
+    {"nodeBlend2SyncEventsQueueBlend2DurationEventTrackSetsControlParam0", queueSyncEventsDurationEvents<false>},
+    {"nodeBlend2SyncEventsQueueBlend2DurationEventTrackSetsControlParam1", queueSyncEventsDurationEvents<true>},
+    {"nodeBlend2SyncEventsQueueSampledEventsBuffers", queueSyncEventsSampledEvents},
+    {"nodeBlend2OptSyncEventsQueueSyncEventTrackControlParam0", queueOpt<queueSyncEventsTrack<false>, true>},
+    {"nodeBlend2OptSyncEventsQueueSyncEventTrackControlParam1", queueOpt<queueSyncEventsTrack<true>, true>},
+    {"nodeBlend2OptSyncEventsQueueBlend2DurationEventTrackSetsControlParam0",
+     queueOpt<queueSyncEventsDurationEvents<false>, true>},
+    {"nodeBlend2OptSyncEventsQueueBlend2DurationEventTrackSetsControlParam1",
+     queueOpt<queueSyncEventsDurationEvents<true>, true>},
+    {"nodeBlend2OptInterpSyncEventsQueueSampledEventsBuffers", queueOpt<queueSyncEventsSampledEvents, true>},
+    {"nodeBlend2OptAddSubSyncEventsQueueSampledEventsBuffers", queueOpt<queueSyncEventsSampledEvents, false>},
 };
 
 } // namespace
@@ -339,7 +532,7 @@ std::span<const NamedQueuingFn> blend2QueuingFns()
 
 uint16_t nodeBlend2UpdateConnections(NodeDef* nodeDef, Network* net)
 {
-    const float x = updateControlValue0(nodeDef, net);
+    const float x = updateControlValue(nodeDef, net, 0);
     storeBlendWeight(nodeDef, net, mapBlend2ControlValue(x, getBlend2ChildNodeWeights(net, nodeDef)));
     setActiveChildren(nodeDef, net, 2, definitionChild(nodeDef, 0), definitionChild(nodeDef, 1));
     if (justBecameActive(nodeDef, net))
@@ -368,38 +561,117 @@ uint16_t nodeBlend2OptUpdateConnectionsAddSubstractive(NodeDef* nodeDef, Network
     return updateOpt(nodeDef, net, false);
 }
 
+namespace {
+
+// Both children active and brought up to date; no playback-position hand-down.
+uint16_t syncEventsBothChildren(NodeDef* nodeDef, Network* net, float x)
+{
+    storeBlendWeight(nodeDef, net, mapBlend2ControlValue(x, getBlend2ChildNodeWeights(net, nodeDef)));
+    setActiveChildren(nodeDef, net, 2, definitionChild(nodeDef, 0), definitionChild(nodeDef, 1));
+    updateActiveChildren(nodeDef, net);
+    return nodeDef->getNodeID();
+}
+
+// The value that maps to weight 1 (0 when the child weights are reversed or
+// too close).
+float fullWeightControlValue(const NodeDef* nodeDef, const Network* net)
+{
+    const AttribDataFloatArray* weights = getBlend2ChildNodeWeights(net, nodeDef);
+    return weights ? weights->values<float>()[1] : 1.0f;
+}
+
+uint16_t syncEventsOpt(NodeDef* nodeDef, Network* net, bool interpolating, bool bothControlParams)
+{
+    const float x = updateControlValue(nodeDef, net, 0);
+    if (bothControlParams)
+        updateControlValue(nodeDef, net, 1);
+    const float w = mapBlend2ControlValue(x, getBlend2ChildNodeWeights(net, nodeDef));
+    storeBlendWeight(nodeDef, net, w);
+    return updateOptChildren(nodeDef, net, w, interpolating, false);
+}
+
+} // namespace
+
+uint16_t nodeBlend2SyncEventsUpdateConnectionsNoControlParams(NodeDef* nodeDef, Network* net)
+{
+    return syncEventsBothChildren(nodeDef, net, fullWeightControlValue(nodeDef, net));
+}
+
+uint16_t nodeBlend2SyncEventsUpdateConnectionsControlParam0(NodeDef* nodeDef, Network* net)
+{
+    return syncEventsBothChildren(nodeDef, net, updateControlValue(nodeDef, net, 0));
+}
+
+uint16_t nodeBlend2SyncEventsUpdateConnectionsControlParam0FixBlendWeight(NodeDef* nodeDef, Network* net)
+{
+    updateControlValue(nodeDef, net, 0);
+    return syncEventsBothChildren(nodeDef, net, fullWeightControlValue(nodeDef, net));
+}
+
+uint16_t nodeBlend2SyncEventsUpdateConnectionsControlParam0and1(NodeDef* nodeDef, Network* net)
+{
+    const float x = updateControlValue(nodeDef, net, 0);
+    updateControlValue(nodeDef, net, 1);
+    return syncEventsBothChildren(nodeDef, net, x);
+}
+
+uint16_t nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0(NodeDef* nodeDef, Network* net)
+{
+    return syncEventsOpt(nodeDef, net, true, false);
+}
+
+uint16_t nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0and1(NodeDef* nodeDef, Network* net)
+{
+    return syncEventsOpt(nodeDef, net, true, true);
+}
+
+uint16_t nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0(NodeDef* nodeDef, Network* net)
+{
+    return syncEventsOpt(nodeDef, net, false, false);
+}
+
+uint16_t nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1(NodeDef* nodeDef, Network* net)
+{
+    return syncEventsOpt(nodeDef, net, false, true);
+}
+
+uint16_t nodeBlend2SyncEventsFindGeneratingNodeForSemantic(uint16_t callingNodeID, bool fromParent,
+                                                           uint16_t semantic, NodeDef* nodeDef, Network* net)
+{
+    return findGeneratingNode(callingNodeID, fromParent, semantic, nodeDef, net, [](uint16_t s) {
+        switch (s)
+        {
+        case ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS:
+        case ATTRIB_SEMANTIC_TIME_POS:
+        case ATTRIB_SEMANTIC_FRACTION_POS:
+        case ATTRIB_SEMANTIC_TRANSFORM_BUFFER:
+        case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM:
+        case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER:
+        case ATTRIB_SEMANTIC_SYNC_EVENT_TRACK:
+        case ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 uint16_t nodeBlend2FindGeneratingNodeForSemantic(uint16_t callingNodeID, bool fromParent, uint16_t semantic,
                                                  NodeDef* nodeDef, Network* net)
 {
-    const uint16_t nodeID = nodeDef->getNodeID();
-    switch (semantic)
-    {
-    case ATTRIB_SEMANTIC_TIME_POS:
-    case ATTRIB_SEMANTIC_TRANSFORM_BUFFER:
-    case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM:
-    case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER:
-    case ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER:
-        return nodeID;
-    default:
-        break;
-    }
-    const QueueAttrTaskFn fn = nodeDef->getTaskQueueingFn(semantic);
-    if (fn != queuePassThroughChild0 && fn != queuePassThroughChild1)
-        return kInvalidNodeID;
-    const uint16_t index = nodeDef->getPassThroughChildIndex();
-    if (index >= net->getNumActiveChildren(nodeID))
-        return kInvalidNodeID;
-    const uint16_t child = net->getActiveChildNodeID(nodeID, index);
-    uint16_t next;
-    if (fromParent)
-        next = child;
-    else if (callingNodeID == child)
-        next = net->getActiveParentNodeID(nodeID);
-    else
-        return kInvalidNodeID;
-    NodeDef* nextDef = net->getNetworkDef()->getNodeDef(next);
-    FindGeneratingNodeForSemanticFn find = nextDef ? nextDef->getFindGeneratingNodeFn() : nullptr;
-    return find ? find(nodeID, fromParent, semantic, nextDef, net) : kInvalidNodeID;
+    return findGeneratingNode(callingNodeID, fromParent, semantic, nodeDef, net, [](uint16_t s) {
+        switch (s)
+        {
+        case ATTRIB_SEMANTIC_TIME_POS:
+        case ATTRIB_SEMANTIC_TRANSFORM_BUFFER:
+        case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM:
+        case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER:
+        case ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER:
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 } // namespace KR

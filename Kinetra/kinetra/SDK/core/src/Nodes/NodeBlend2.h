@@ -56,13 +56,29 @@ struct NamedQueuingFn
 
 // The Blend2 and Blend2Opt queuing functions ("nodeBlend2Queue..." for the
 // task IDs 24-28, 79, 82-99; "nodeBlend2OptQueue..." passing through or
-// queuing those).
+// queuing those) and those of the sync-events forms (task IDs 79-81,
+// 122-124).
 std::span<const NamedQueuingFn> blend2QueuingFns();
 
 uint16_t nodeBlend2UpdateConnections(NodeDef* nodeDef, Network* net);
 uint16_t nodeBlend2UpdateConnectionsFixBlendWeight(NodeDef* nodeDef, Network* net);
 uint16_t nodeBlend2OptUpdateConnectionsInterp(NodeDef* nodeDef, Network* net);
 uint16_t nodeBlend2OptUpdateConnectionsAddSubstractive(NodeDef* nodeDef, Network* net);
+// Sync-events Blend2: the node owns the time of its subtree. It blends the
+// children's sync-event tracks into its own, turns the update time its parent
+// sends into a position on that track for both children, and blends their
+// duration events and sampled events. Weights as Blend2's; the Opt forms
+// choose children as Blend2Opt's but hand no playback position down.
+uint16_t nodeBlend2SyncEventsUpdateConnectionsNoControlParams(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2SyncEventsUpdateConnectionsControlParam0(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2SyncEventsUpdateConnectionsControlParam0FixBlendWeight(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2SyncEventsUpdateConnectionsControlParam0and1(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2OptInterpSyncEventsUpdateConnectionsControlParam0and1(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1(NodeDef* nodeDef, Network* net);
+uint16_t nodeBlend2SyncEventsFindGeneratingNodeForSemantic(uint16_t callingNodeID, bool fromParent,
+                                                           uint16_t semantic, NodeDef* nodeDef, Network* net);
 uint16_t nodeBlend2FindGeneratingNodeForSemantic(uint16_t callingNodeID, bool fromParent, uint16_t semantic,
                                                  NodeDef* nodeDef, Network* net);
 

@@ -19,6 +19,7 @@
 #include "KR/Manager.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
+#include "KR/PlaybackPos.h"
 #include "KR/RigToAnimMap.h"
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
@@ -63,10 +64,10 @@ KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue, KR::N
 
 // Clip A: bone 1 rises and turns about y; clip B: bone 1 slides along x and
 // turns about x; bone 2 keeps its default in A and moves in B.
-std::string clipJson(const char* file, bool second)
+std::string clipJson(const char* file, bool second, int frames = 11)
 {
     std::string positions1, attitudes1, positions2;
-    for (int f = 0; f < 11; ++f)
+    for (int f = 0; f < frames; ++f)
     {
         const float a = 0.1f * f;
         char buffer[256];
@@ -84,23 +85,38 @@ std::string clipJson(const char* file, bool second)
         positions2 += std::string(f ? ", " : "") + buffer;
     }
     std::string channel2 = second ? R"({"positions": [)" + positions2 + "]}" : R"({"defaultPosition": [0, 0.3, 0]})";
-    return std::string(R"({"file": ")") + file + R"(", "format": "asa", "sampleFrequency": 10, "frames": 11,
+    return std::string(R"({"file": ")") + file + R"(", "format": "asa", "sampleFrequency": 10, "frames": )" +
+           std::to_string(frames) + R"(,
         "channels": [{"positions": [)" + positions1 + R"(], "attitudes": [)" + attitudes1 + "]}, " + channel2 + "]}";
 }
 
-std::string networkJson(bool opt)
+// `syncEvents`: node 2 is a sync-events Blend2 that owns its children's
+// time; clip B (node 4) then lasts 2 seconds.
+std::string networkJson(bool opt, bool syncEvents = false)
 {
     const std::string blendQueue = opt ? "nodeBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos"
                                        : "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos";
-    const std::string blendUpdate = opt ? "nodeBlend2OptUpdateConnectionsInterp" : "nodeBlend2UpdateConnections";
-    auto source = [](int animation, int parent) {
+    const std::string blendUpdate = syncEvents ? "nodeBlend2SyncEventsUpdateConnectionsControlParam0"
+                                    : opt      ? "nodeBlend2OptUpdateConnectionsInterp"
+                                               : "nodeBlend2UpdateConnections";
+    const std::string blendFind =
+        syncEvents ? "nodeBlend2SyncEventsFindGeneratingNodeForSemantic" : "nodeBlend2FindGeneratingNodeForSemantic";
+    const std::string syncEventsTable = R"({"UPDATE_TIME_POS": "nodeBlend2SyncEventsQueueTimePos",
+         "UPDATE_SYNC_EVENT_POS": "nodeBlend2SyncEventsQueueTimePos", "TIME_POS": "nodeBlend2SyncEventsQueueTimePos",
+         "FRACTION_POS": "nodeBlend2SyncEventsQueueTimePos",
+         "SYNC_EVENT_TRACK": "nodeBlend2SyncEventsQueueSyncEventTrackControlParam0",
+         "DURATION_EVENT_TRACK_SET": "nodeBlend2SyncEventsQueueBlend2DurationEventTrackSetsControlParam0",
+         "SAMPLED_EVENTS_BUFFER": "nodeBlend2SyncEventsQueueSampledEventsBuffers",
+         "TRANSFORM_BUFFER": "nodeBlend2QueueBlend2TransformBuffsInterpAttInterpPos"})";
+    auto source = [syncEvents](int animation, int parent) {
+        const char* duration = syncEvents && animation == 43 ? "2.0" : "1.0";
         return R"({"type": 104, "parent": )" + std::to_string(parent) + R"(, "queuingTable": 3,
           "deleteInstance": "nodeShareDeleteInstanceNoChildren",
           "updateConnections": "nodeShareUpdateConnectionsNULL",
           "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
           "attribs": [{"bool": true},
             {"sourceAnim": {"animation": )" + std::to_string(animation) + R"(, "rigToAnimMap": 300, "format": "asa",
-                            "duration": 1.0}},
+                            "duration": )" + duration + R"(}},
             {"sourceEventTracks": {}}]})";
     };
     return R"({"id": 1, "networkDef": {
@@ -111,20 +127,23 @@ std::string networkJson(bool opt)
          "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
         {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": "testQueueTransformsAfterRoot",
          "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
-        {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": ")" +
-           blendQueue + R"("},
+        )" + (syncEvents ? syncEventsTable : R"({"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": ")" +
+           blendQueue + R"("})") + R"(,
         {"UPDATE_SYNC_EVENT_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "TIME_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "ANIM_SAMPLE_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "FRACTION_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
-         "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"}],
+         "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",
+         "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack",
+         "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack"}],
       "outputCPTables": [[]],
       "semanticLookupTables": [
         {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
         {"nodeType": 1, "entries": {}},
-        {"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0}},
+        {"nodeType": 107, "entries": {"CHILD_NODE_WEIGHTS": 0, "LOOP": 1, "START_SYNC_EVENT_INDEX": 2,
+                                      "DURATION_EVENT_MATCHING_OP": 3}},
         {"nodeType": 104, "animSetStride": 2, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}},
         {"nodeType": 20, "entries": {"CP_FLOAT": 0}}],
       "nodes": [
@@ -139,8 +158,8 @@ std::string networkJson(bool opt)
         {"type": 107, "parent": 1, "children": [3, 4], "inputCPs": [[5, 0]], "queuingTable": 2,
          "deleteInstance": "nodeShareDeleteInstanceWithChildren", "updateConnections": ")" +
            blendUpdate + R"(",
-         "findGeneratingNode": "nodeBlend2FindGeneratingNodeForSemantic",
-         "attribs": [{"floatArray": [0, 1]}]},
+         "findGeneratingNode": ")" + blendFind + R"(",
+         "attribs": [{"floatArray": [0, 1]}, {"bool": true}, {"uint": 0}, {"uint": 0}]},
         )" + source(42, 2) + ",\n" + source(43, 2) + R"(,
         {"type": 20, "parent": 0, "outputCPPins": 1, "queuingTable": 0, "outputCPTable": 0,
          "deleteInstance": "nodeShareDeleteInstanceNULL", "updateConnections": "nodeShareUpdateConnectionsNULL",
@@ -149,7 +168,7 @@ std::string networkJson(bool opt)
                     {"id": 3, "name": "A"}, {"id": 4, "name": "B"}, {"id": 5, "name": "Weight"}]}})";
 }
 
-std::string description(bool opt)
+std::string description(bool opt, bool syncEvents = false)
 {
     return R"({"assets": [
       {"id": 100, "rig": {"parents": [-1, 0, 1], "trajectoryBone": 0, "rootBone": 1,
@@ -158,8 +177,8 @@ std::string description(bool opt)
                      {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
                      {"position": [0, 0.3, 0], "attitude": [0, 0, 0, 1]}]}},
       {"id": 300, "rigToAnimMap": {"rigChannels": 3, "entries": [[1, 0], [2, 1]]}},
-      )" + networkJson(opt) + R"(],
-      "clips": [)" + clipJson("a.asa", false) + ", " + clipJson("b.asa", true) + "]}";
+      )" + networkJson(opt, syncEvents) + R"(],
+      "clips": [)" + clipJson("a.asa", false) + ", " + clipJson("b.asa", true, syncEvents ? 21 : 11) + "]}";
 }
 
 struct Block
@@ -197,6 +216,8 @@ void releaseClip(uint32_t, KR::AnimSourceBase*, void*) {}
 class Blend2EndToEnd : public testing::TestWithParam<bool>
 {
 protected:
+    virtual std::string describe() { return description(GetParam()); }
+
     void SetUp() override
     {
         KR::Manager::initLibrary();
@@ -209,7 +230,7 @@ protected:
 
         KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(GetParam()), d, error)) << error;
+        ASSERT_TRUE(KinetraTools::readBundleDescription(describe(), d, error)) << error;
         ASSERT_EQ(d.clips.size(), 2u);
         clipA = std::make_unique<Block>(d.clips[0].bytes);
         clipB = std::make_unique<Block>(d.clips[1].bytes);
@@ -325,6 +346,59 @@ TEST_P(Blend2EndToEnd, WeightSweepEndsOnEachClip)
         }
     }
     heap.free(expected);
+}
+
+// The sync-events form: clip A lasts 1 s, clip B 2 s; the node's track
+// lasts their blend, and both children move through their clips at the same
+// fraction per frame.
+class Blend2SyncEvents : public Blend2EndToEnd
+{
+protected:
+    std::string describe() override { return description(false, true); }
+    float fractionOf(uint16_t node)
+    {
+        const KR::NodeBinEntry* entry = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_FRACTION_POS, node,
+                                                                       KR::kAnyTarget, net->getCurrentFrameNo());
+        EXPECT_NE(entry, nullptr) << node;
+        return entry ? static_cast<const KR::AttribDataPlaybackPos*>(entry->m_attribDataHandle.m_attribData)
+                           ->m_currentPosAdj
+                     : -1.0f;
+    }
+};
+
+TEST_F(Blend2SyncEvents, ChildrenKeepTheBlendedPace)
+{
+    constexpr float kStep = 1.0f / 30.0f;
+    float expected = 0.0f;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        const float w = frame < 10 ? 0.0f : frame < 20 ? 0.5f : 1.0f;
+        setWeight(w);
+        runFrame(kStep);
+        expected += kStep / ((1.0f - w) * 1.0f + w * 2.0f);
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " weight " << w);
+        const float a = fractionOf(3), b = fractionOf(4);
+        EXPECT_NEAR(a, expected, 1e-5f);
+        EXPECT_FLOAT_EQ(a, b);
+    }
+
+    // At weight 1 the pose is clip B's at its own time.
+    QMP::HeapAllocator heap;
+    QMP::DataBuffer* clipPose =
+        QMP::DataBuffer::createPosQuat(heap, QMP::DataBuffer::getPosQuatMemoryRequirements(3), 3);
+    sampleClip(*clipB, fractionOf(4) * 2.0f, clipPose);
+    const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+    ASSERT_NE(pose, nullptr);
+    for (uint32_t c = 1; c < 3; ++c)
+    {
+        const QMP::Vector3& p = *pose->getPosQuatChannelPos(c);
+        const QMP::Vector3& e = *clipPose->getPosQuatChannelPos(c);
+        EXPECT_NEAR(p.x, e.x, 2e-6f) << c;
+        EXPECT_NEAR(p.y, e.y, 2e-6f) << c;
+        EXPECT_NEAR(p.z, e.z, 2e-6f) << c;
+        EXPECT_NEAR(pose->getPosQuatChannelQuat(c)->w, clipPose->getPosQuatChannelQuat(c)->w, 2e-6f) << c;
+    }
+    heap.free(clipPose);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, Blend2EndToEnd, testing::Bool(),
