@@ -13,6 +13,7 @@
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "Nodes/NodeBlend2.h"
+#include "Nodes/FilterNodes.h"
 #include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeOperators.h"
 #include "Nodes/NodeNetwork.h"
@@ -567,6 +568,32 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
     {"nodeNetworkQueueUpdatePhysics", nodeNetworkQueueUpdatePhysics},
     {"nodeNetworkQueueUpdateRoot", nodeNetworkQueueUpdateRoot},
     {"nodeNetworkQueueMergePhysicsRigTransformBuffer", nodeNetworkQueueMergePhysicsRigTransformBuffer},
+    {"nodeFilterTransformsQueueFilterTransforms",
+     nodeFilterTransformsQueueFilterTransforms},
+    {"nodeFilterTransformsQueueFilterTrajectoryDeltaTransform",
+     nodeFilterTransformsQueueFilterTrajectoryDeltaTransform},
+    {"nodeFilterTransformsQueueFilterTrajectoryDeltaAndTransforms",
+     nodeFilterTransformsQueueFilterTrajectoryDeltaAndTransforms},
+    {"nodeApplyBindPoseQueueApplyBindPoseTransforms",
+     nodeApplyBindPoseQueueApplyBindPoseTransforms},
+    {"nodeApplyBindPoseQueueApplyBindPoseTrajectoryDeltaAndTransforms",
+     nodeApplyBindPoseQueueApplyBindPoseTrajectoryDeltaAndTransforms},
+    {"nodeExtractJointInfoObjectQueueTransforms",
+     nodeExtractJointInfoObjectQueueTransforms},
+    {"nodeExtractJointInfoObjectQueueTrajectoryDeltaAndTransforms",
+     nodeExtractJointInfoObjectQueueTrajectoryDeltaAndTransforms},
+    {"nodeExtractJointInfoLocalQueueTransforms",
+     nodeExtractJointInfoLocalQueueTransforms},
+    {"nodeExtractJointInfoLocalQueueTrajectoryDeltaAndTransforms",
+     nodeExtractJointInfoLocalQueueTrajectoryDeltaAndTransforms},
+    {"nodeExtractJointInfoObjectJointSelectQueueTransforms",
+     nodeExtractJointInfoObjectJointSelectQueueTransforms},
+    {"nodeExtractJointInfoObjectJointSelectQueueTrajectoryDeltaAndTransforms",
+     nodeExtractJointInfoObjectJointSelectQueueTrajectoryDeltaAndTransforms},
+    {"nodeExtractJointInfoLocalJointSelectQueueTransforms",
+     nodeExtractJointInfoLocalJointSelectQueueTransforms},
+    {"nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms",
+     nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms},
 };
 const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
@@ -635,6 +662,7 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2UpdateConnectionsFixBlendWeight", nodeBlend2UpdateConnectionsFixBlendWeight},
     {"nodeBlend2OptUpdateConnectionsInterp", nodeBlend2OptUpdateConnectionsInterp},
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
+    {"nodeExtractJointInfoJointSelectUpdateConnections", nodeExtractJointInfoJointSelectUpdateConnections},
     {"nodeBlend2SyncEventsUpdateConnectionsNoControlParams",
      nodeBlend2SyncEventsUpdateConnectionsNoControlParams},
     {"nodeBlend2SyncEventsUpdateConnectionsControlParam0",

@@ -11,6 +11,7 @@
 #include "Nodes/CombineSampledEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/EmitMessage.h"
+#include "Nodes/FilterNodes.h"
 #include "Nodes/NetworkTasks.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
@@ -162,13 +163,13 @@ const TaskRow kCoreTaskRows[] = {
     {125, "TaskScaleUpdateTime", nullptr},
     {126, "TaskScaleUpdateSyncEventTrack", nullptr},
     {127, "TaskSetUpdateTimeViaControlParam", nullptr},
-    {128, "TaskFilterTransforms", nullptr},
-    {129, "TaskFilterTrajectoryDelta", nullptr},
-    {130, "TaskFilterTrajectoryDeltaAndTransforms", nullptr},
-    {131, "TaskApplyBindPoseTransforms", nullptr},
-    {132, "TaskApplyBindPoseTrajectoryDeltaAndTransforms", nullptr},
+    {128, "TaskFilterTransforms", TaskFilterTransforms},
+    {129, "TaskFilterTrajectoryDelta", TaskFilterTrajectoryDelta},
+    {130, "TaskFilterTrajectoryDeltaAndTransforms", TaskFilterTrajectoryDeltaAndTransforms},
+    {131, "TaskApplyBindPoseTransforms", TaskApplyBindPoseTransforms},
+    {132, "TaskApplyBindPoseTrajectoryDeltaAndTransforms", TaskApplyBindPoseTrajectoryDeltaAndTransforms},
     {133, "TaskApplyGlobalTimeUpdateTimePos", nullptr},
-    {134, "TaskGetBindPoseTransforms", nullptr},
+    {134, "TaskGetBindPoseTransforms", TaskGetBindPoseTransforms},
     {135, "TaskMirrorTransforms", nullptr},
     {136, "TaskMirrorTrajectoryDelta", nullptr},
     {137, "TaskMirrorTrajectoryDeltaAndTransforms", nullptr},
@@ -201,14 +202,14 @@ const TaskRow kCoreTaskRows[] = {
     {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", nullptr},
     {177, "TaskScaleToDuration", nullptr},
     {178, "TaskScaleToDurationSyncEventTrack", nullptr},
-    {192, "TaskPassThroughTransformsExtractJointInfoObjectSpace", nullptr},
-    {193, "TaskPassThroughTransformsExtractJointInfoLocalSpace", nullptr},
-    {194, "TaskPassThroughTransformsExtractJointInfoObjectSpaceJointSelect", nullptr},
-    {195, "TaskPassThroughTransformsExtractJointInfoLocalSpaceJointSelect", nullptr},
-    {196, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpace", nullptr},
-    {197, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpace", nullptr},
-    {198, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect", nullptr},
-    {199, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect", nullptr},
+    {192, "TaskPassThroughTransformsExtractJointInfoObjectSpace", TaskPassThroughTransformsExtractJointInfoObjectSpace},
+    {193, "TaskPassThroughTransformsExtractJointInfoLocalSpace", TaskPassThroughTransformsExtractJointInfoLocalSpace},
+    {194, "TaskPassThroughTransformsExtractJointInfoObjectSpaceJointSelect", TaskPassThroughTransformsExtractJointInfoObjectSpaceJointSelect},
+    {195, "TaskPassThroughTransformsExtractJointInfoLocalSpaceJointSelect", TaskPassThroughTransformsExtractJointInfoLocalSpaceJointSelect},
+    {196, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpace", TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpace},
+    {197, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpace", TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpace},
+    {198, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect", TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect},
+    {199, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect", TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect},
     {200, "TaskSampledEventsBufferEmitMessageAndPassThrough", TaskSampledEventsBufferEmitMessageAndPassThrough},
     {202, "TaskSampleEventsBufferChangeCharacterControllerState", nullptr},
 };
