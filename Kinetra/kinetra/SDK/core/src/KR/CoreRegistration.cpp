@@ -14,6 +14,7 @@
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/FilterNodes.h"
+#include "Nodes/FreezeAndSmoothNodes.h"
 #include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeOperators.h"
 #include "Nodes/NodeNetwork.h"
@@ -568,6 +569,12 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
     {"nodeNetworkQueueUpdatePhysics", nodeNetworkQueueUpdatePhysics},
     {"nodeNetworkQueueUpdateRoot", nodeNetworkQueueUpdateRoot},
     {"nodeNetworkQueueMergePhysicsRigTransformBuffer", nodeNetworkQueueMergePhysicsRigTransformBuffer},
+    {"nodeFreezePassThroughLastTransforms", nodeFreezePassThroughLastTransforms},
+    {"nodeFreezePassThroughLastTrajectoryDeltaAndTransforms", nodeFreezePassThroughLastTrajectoryDeltaAndTransforms},
+    {"nodeFreezePassThroughLastTransformsOnce", nodeFreezePassThroughLastTransformsOnce},
+    {"nodeFreezePassThroughLastTrajectoryDeltaAndTransformsOnce", nodeFreezePassThroughLastTrajectoryDeltaAndTransformsOnce},
+    {"nodeSmoothTransformsQueueTransforms", nodeSmoothTransformsQueueTransforms},
+    {"nodeSmoothTransformsQueueTrajectoryDeltaAndTransforms", nodeSmoothTransformsQueueTrajectoryDeltaAndTransforms},
     {"nodeFilterTransformsQueueFilterTransforms",
      nodeFilterTransformsQueueFilterTransforms},
     {"nodeFilterTransformsQueueFilterTrajectoryDeltaTransform",
@@ -685,6 +692,7 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
     {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
+    {"nodeFreezeHasQueuingFunction", nodeFreezeHasQueuingFunction},
     {"nodeBlend2SyncEventsFindGeneratingNodeForSemantic", nodeBlend2SyncEventsFindGeneratingNodeForSemantic},
 };
 

@@ -12,6 +12,7 @@
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/FilterNodes.h"
+#include "Nodes/FreezeAndSmoothNodes.h"
 #include "Nodes/NetworkTasks.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
@@ -57,9 +58,9 @@ const TaskRow kCoreTaskRows[] = {
     {18, "TaskInitEventTrackDurationSetFromSource", TaskInitEventTrackDurationSetFromSource},
     {19, "TaskInitEmptyEventTrackDurationSet", TaskInitEmptyEventTrackDurationSet},
     {20, "TaskInitSampledEventsBuffer", TaskInitSampledEventsBuffer},
-    {21, "TaskBufferLastFramesTransformBuffer", nullptr},
-    {22, "TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer", nullptr},
-    {23, "TaskBufferLastFramesTransformsZeroTrajectory", nullptr},
+    {21, "TaskBufferLastFramesTransformBuffer", TaskBufferLastFramesTransformBuffer},
+    {22, "TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer", TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer},
+    {23, "TaskBufferLastFramesTransformsZeroTrajectory", TaskBufferLastFramesTransformsZeroTrajectory},
     {24, "TaskBlend2TransformBuffsAddAttAddPos", TaskBlend2TransformBuffsAddAttAddPos},
     {25, "TaskBlend2TransformBuffsAddAttInterpPos", TaskBlend2TransformBuffsAddAttInterpPos},
     {26, "TaskBlend2TransformBuffsInterpAttAddPos", TaskBlend2TransformBuffsInterpAttAddPos},
@@ -198,8 +199,8 @@ const TaskRow kCoreTaskRows[] = {
     {171, "TaskAnimDeadBlendTransformBuffs", nullptr},
     {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", nullptr},
     {173, "TaskDeadBlendTrajectory", nullptr},
-    {175, "TaskOutputSmoothTransformsTransforms", nullptr},
-    {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", nullptr},
+    {175, "TaskOutputSmoothTransformsTransforms", TaskOutputSmoothTransformsTransforms},
+    {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms},
     {177, "TaskScaleToDuration", nullptr},
     {178, "TaskScaleToDurationSyncEventTrack", nullptr},
     {192, "TaskPassThroughTransformsExtractJointInfoObjectSpace", TaskPassThroughTransformsExtractJointInfoObjectSpace},

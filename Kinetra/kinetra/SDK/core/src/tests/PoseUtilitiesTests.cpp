@@ -13,6 +13,8 @@
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
 #include "Nodes/FilterNodes.h"
+#include "Nodes/FreezeAndSmoothNodes.h"
+#include "KR/PlaybackPos.h"
 #include "Nodes/WorldTransforms.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
@@ -409,6 +411,109 @@ TEST_F(PoseUtilities, ExtractJointInfoPassesThePoseThrough)
         else
             EXPECT_GT(p.x, 4.0f);
         EXPECT_GT(static_cast<KR::AttribDataFloat*>(params[7].m_attribDataHandle.m_attribData)->m_value, 57.0f);
+    }
+}
+
+TEST_F(PoseUtilities, FreezeWithoutAPreviousPoseGivesTheBindPose)
+{
+    run(KR::TaskBufferLastFramesTransformsZeroTrajectory, {{}, rigRef(), {}}, 2);
+    QMP::DataBuffer* out = outBuffer(2);
+    ASSERT_EQ(out->getLength(), 6u);
+    EXPECT_TRUE(out->isFull());
+    expectVec(*out->getPosQuatChannelPos(3), 0.0f, 3.0f, 0.0f, 0.0f);
+    expectVec(*out->getPosQuatChannelPos(0), 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(out->getPosQuatChannelQuat(0)->w, 1.0f);
+
+    // With a previous pose: that pose, whole.
+    QMP::DataBuffer* last = pose(6, {2});
+    run(KR::TaskBufferLastFramesTransformBuffer, {transforms(last), rigRef(), {}}, 2);
+    EXPECT_FALSE(outBuffer(2)->isChannelUsed(2));
+    EXPECT_EQ(outBuffer(2)->getPosQuatChannelPos(4)->x, 4.0f);
+}
+
+TEST_F(PoseUtilities, SmoothingStiffness)
+{
+    EXPECT_FLOAT_EQ(KR::smoothTransformsStiffness(1.0f), 3.0f);
+    EXPECT_FLOAT_EQ(KR::smoothTransformsStiffness(0.001f), 1200.0f);
+    EXPECT_NEAR(KR::smoothTransformsFastLog10(0.1f), -1.0f, 1e-6f);
+    EXPECT_NEAR(KR::smoothTransformsFastLog10(0.55f), (-0.39794f - 0.1549f) / 2, 1e-6f); // halfway along a segment
+    EXPECT_GT(KR::smoothTransformsFastLog10(2.0f), 0.0f);
+}
+
+class Smoothing : public PoseUtilities
+{
+protected:
+    KR::AttribDataHandle time(float value, bool absolute)
+    {
+        KR::AttribDataHandle h;
+        KR::AttribDataUpdatePlaybackPos::createWithValues(h, *temp, false, absolute, value);
+        return h;
+    }
+    KR::AttribDataHandle weights(float w)
+    {
+        KR::AttribDataHandle h;
+        auto* a = static_cast<KR::AttribDataArray*>(KR::AttribDataArray::create(h, *temp, KR::ATTRIB_TYPE_FLOAT_ARRAY, 6));
+        for (uint32_t i = 0; i < 6; ++i)
+            a->values<float>()[i] = w;
+        return h;
+    }
+    // History poses: channel positions (i + k, 0, 0) for frame - k.
+    KR::AttribDataHandle history(float k)
+    {
+        QMP::DataBuffer* b = pose(6);
+        for (uint32_t i = 0; i < 6; ++i)
+            b->getPosQuatChannelPos(i)->x = float(i) + k;
+        return transforms(b);
+    }
+};
+
+TEST_F(Smoothing, ZeroStepGivesTheHistoryExtrapolation)
+{
+    QMP::DataBuffer* input = pose(6);
+    // dt 0: y3 + 3 y1 - 3 y2 on bones up to the root bone (1).
+    run(KR::TaskOutputSmoothTransformsTransforms,
+        {rigRef(), transforms(input), {}, history(1), history(2), history(3), weights(1.0f), time(0.0f, false), {}, {}},
+        2);
+    EXPECT_FLOAT_EQ(outBuffer(2)->getPosQuatChannelPos(1)->x, (1 + 3) + 3 * (1 + 1) - 3 * (1 + 2));
+    // Bones beyond the root bone keep the input position.
+    EXPECT_FLOAT_EQ(outBuffer(2)->getPosQuatChannelPos(3)->x, 3.0f);
+
+    // Absolute time jumping back is a restart, not a negative step.
+    run(KR::TaskOutputSmoothTransformsTransforms,
+        {rigRef(), transforms(input), {}, history(1), history(2), history(3), weights(1.0f), time(1.0f, true),
+         time(5.0f, true), {}},
+        2);
+    EXPECT_FLOAT_EQ(outBuffer(2)->getPosQuatChannelPos(1)->x, 1.0f);
+}
+
+TEST_F(Smoothing, PassesTheInputThroughWhenOff)
+{
+    QMP::DataBuffer* input = pose(6, {4});
+    struct Case
+    {
+        const char* what;
+        float weight;
+        float control;
+        bool history;
+    };
+    const Case cases[] = {{"weight 0", 0.0f, 1.0f, true}, {"control 0", 1.0f, 0.0f, true},
+                          {"first frame", 0.5f, 1.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KR::AttribDataHandle control;
+        KR::AttribDataFloat::create(control, *temp, c.control);
+        run(KR::TaskOutputSmoothTransformsTransforms,
+            {rigRef(), transforms(input), {}, c.history ? history(1) : KR::AttribDataHandle{},
+             c.history ? history(2) : KR::AttribDataHandle{}, c.history ? history(3) : KR::AttribDataHandle{},
+             weights(c.weight), time(0.1f, false), {}, control},
+            2);
+        for (uint32_t i = 0; i < 6; ++i)
+        {
+            EXPECT_NEAR(outBuffer(2)->getPosQuatChannelPos(i)->x, input->getPosQuatChannelPos(i)->x, 1e-5f) << i;
+            EXPECT_NEAR(outBuffer(2)->getPosQuatChannelQuat(i)->z, input->getPosQuatChannelQuat(i)->z, 1e-5f) << i;
+        }
+        EXPECT_FALSE(outBuffer(2)->isChannelUsed(4));
     }
 }
 
