@@ -276,7 +276,7 @@ uint16_t updateNxM(NodeDef* nodeDef, Network* net, bool collapsing)
 {
     const float x = updateControlValue(nodeDef, net, 0);
     const float y = updateControlValue(nodeDef, net, 1);
-    const ActiveChildren before = ActiveChildren::of(nodeDef, net);
+    const ActiveChildren before = ActiveChildren::of(nodeDef, net, 4);
     BlendNxMGrid grid;
     BlendNxMCell cell{{0, 0, 0, 0}, 0.0f, 0.0f};
     if (getBlendNxMGrid(nodeDef, grid))

@@ -371,7 +371,7 @@ uint16_t nodeBlendNUpdateConnections(NodeDef* nodeDef, Network* net)
 {
     const uint16_t nodeID = nodeDef->getNodeID();
     const float x = updateControlValue(nodeDef, net, 0);
-    const ActiveChildren before = ActiveChildren::of(nodeDef, net);
+    const ActiveChildren before = ActiveChildren::of(nodeDef, net, 2);
     const AttribDataFloatArray* values = childValues(nodeDef);
     BlendNBracket bracket{0.0f, 0, 1};
     if (values)

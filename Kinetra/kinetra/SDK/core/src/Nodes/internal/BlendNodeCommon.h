@@ -179,12 +179,14 @@ struct ActiveChildren
     uint16_t ids[kMaxTrackedChildren];
     uint16_t count = 0;
 
-    static ActiveChildren of(const NodeDef* nodeDef, const Network* net)
+    // The first `slots` active entries: the ones the node's own update keeps
+    // (a fresh instance starts with every definition child listed).
+    static ActiveChildren of(const NodeDef* nodeDef, const Network* net, uint16_t slots)
     {
         ActiveChildren before;
         const uint16_t nodeID = nodeDef->getNodeID();
         const uint16_t count = net->getNumActiveChildren(nodeID);
-        for (uint16_t c = 0; c < count && c < kMaxTrackedChildren; ++c)
+        for (uint16_t c = 0; c < count && c < slots && c < kMaxTrackedChildren; ++c)
             before.ids[before.count++] = net->getActiveChildNodeID(nodeID, c);
         return before;
     }
