@@ -18,6 +18,8 @@
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
+#include "Nodes/Blend2Tasks.h"
+#include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NodeBlend2x2.h"
 #include "Nodes/NodeBlendN.h"
 #include "Nodes/NodeShare.h"
@@ -177,11 +179,12 @@ KR::Task* queueLeaf(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR
                     KR::TaskParameter* depParam)
 {
     const uint16_t node = def->getNodeID();
+    // Transforms, or trajectory and transforms (channel 0 holding the delta).
+    const uint16_t semantic = depParam->m_attribAddress.m_semantic;
     KR::Task* task = queue->createTask(kLeafTaskID, node, 1, dep, depParam);
     if (task)
-        task->m_params[0].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT,
-                               net->getCurrentFrameNo(), KR::kAnySet,
-                               net->getPostUpdateAccessLifespan(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 0));
+        task->m_params[0].init(semantic, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(),
+                               KR::kAnySet, net->getPostUpdateAccessLifespan(node, semantic, 0));
     return task;
 }
 
@@ -191,17 +194,22 @@ void deleteLeaf(const KR::NodeDef* def, KR::Network* net, uint16_t requestingNod
     KR::nodeShareDeleteInstanceNoChildren(def, net, requestingNode);
 }
 
+// The output node's transforms: child 0's transforms (or its trajectory and
+// transforms, with `fromTrajectory`), taken after the root update.
+template <bool FromTrajectory>
 KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
                                    KR::TaskParameter* depParam)
 {
     const uint16_t node = def->getNodeID();
+    const uint16_t from = FromTrajectory ? KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER
+                                         : KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
     KR::Task* task = queue->createTask(KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER),
                                        node, 3, dep, depParam);
     if (!task)
         return nullptr;
     const uint32_t frame = net->getCurrentFrameNo();
-    task->m_params[0].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, net->getActiveChildNodeID(node, 0), node,
-                           KR::TPARAM_FLAG_INPUT, frame, KR::kAnySet, 0);
+    task->m_params[0].init(from, net->getActiveChildNodeID(node, 0), node, KR::TPARAM_FLAG_INPUT, frame,
+                           KR::kAnySet, 0);
     KR::addDependency(task, net, &task->m_params[0]);
     task->m_params[1].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, frame,
                            depParam->m_attribAddress.m_animSetIndex,
@@ -220,11 +228,23 @@ struct BlendNodeSpec
     std::string attribs = "[]";    // in the order CHILD_NODE_WEIGHTS, NODE_SPECIFIC_DEF
     uint32_t leaves = 4;
     std::vector<float> controls;   // one float control parameter per input connection
+    bool trajectory = false;       // `queue` answers trajectory and transforms
 };
+
+// The tasks that ran, for the ones wrapped below.
+std::vector<uint32_t> gRan;
+
+template <uint32_t ID, KR::Dispatcher::TaskFn Fn>
+void recorded(KR::Dispatcher::TaskParameters* p)
+{
+    gRan.push_back(ID);
+    Fn(p);
+}
 
 std::string description(const BlendNodeSpec& spec)
 {
     const uint32_t firstCP = kFirstLeaf + spec.leaves;
+    const std::string output = spec.trajectory ? "testQueueTrajectoryAfterRoot" : "testQueueTransformsAfterRoot";
     std::string children, inputCPs, leaves, cps;
     for (uint32_t k = 0; k < spec.leaves; ++k)
     {
@@ -255,9 +275,11 @@ std::string description(const BlendNodeSpec& spec)
          "PHYSICS_UPDATED": "nodeNetworkQueueUpdatePhysics",
          "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
          "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
-        {"TRANSFORM_BUFFER": "testQueueTransformsAfterRoot", "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
-        {"TRANSFORM_BUFFER": ")" + spec.queue + R"("},
-        {"TRANSFORM_BUFFER": "testQueueLeaf"}],
+        {"TRANSFORM_BUFFER": ")" + output + R"(",
+         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
+        {")" + std::string(spec.trajectory ? "TRAJECTORY_DELTA_TRANSFORM_BUFFER" : "TRANSFORM_BUFFER") + R"(": ")" +
+           spec.queue + R"("},
+        {"TRANSFORM_BUFFER": "testQueueLeaf", "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "testQueueLeaf"}],
       "outputCPTables": [[]],
       "semanticLookupTables": [
         {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
@@ -327,13 +349,23 @@ protected:
         gDeleted.clear();
         KR::Manager::initLibrary();
         started = true;
-        KR::Manager::registerQueuingFn(queueTransformsAfterRoot, "testQueueTransformsAfterRoot");
+        KR::Manager::registerQueuingFn(queueTransformsAfterRoot<false>, "testQueueTransformsAfterRoot");
+        KR::Manager::registerQueuingFn(queueTransformsAfterRoot<true>, "testQueueTrajectoryAfterRoot");
         KR::Manager::registerQueuingFn(queueLeaf, "testQueueLeaf");
         KR::Manager::registerDeleteNodeInstanceFn(deleteLeaf, "testDeleteLeaf");
         KR::Manager::allocateSemanticTables();
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         dispatcher->registerTask(leafTask, "testLeafTask", kLeafTaskID);
+        gRan.clear();
+        dispatcher->registerTask(recorded<34, KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj>,
+                                 "TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj", 34);
+        dispatcher->registerTask(recorded<35, KR::TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj>,
+                                 "TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj", 35);
+        dispatcher->registerTask(recorded<93, KR::TaskBlend2TrajectoryAndTransformsInterpAttInterpPosSlerpTraj>,
+                                 "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosSlerpTraj", 93);
+        dispatcher->registerTask(recorded<98, KR::TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj>,
+                                 "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj", 98);
         KR::registerCoreAttribSemanticsWithNames();
 
         KinetraTools::BundleDescription d;
@@ -572,6 +604,41 @@ TEST_F(BlendNodeNetwork, BlendAllDeletesAChildWhoseWeightDrops)
     EXPECT_NEAR(runFrame(), 1.0f, 1e-5f);
     EXPECT_EQ(activeLeaves(), (Leaves{0, 2}));
     EXPECT_EQ(deletedLeaves(), (Leaves{1}));
+}
+
+struct MappingCase
+{
+    const char* queue;
+    const char* update;
+    float x;
+    uint32_t task;
+};
+
+TEST_F(BlendNodeNetwork, TrajectoryAndTransformsTaskMapping)
+{
+    // Names ending in InterpTraj queue the slerping task 35, names ending in
+    // SlerpTraj task 34; the Opt two-source fallbacks queue 98 and 93.
+    const MappingCase cases[] = {
+        {"nodeBlend2x2QueueTrajectoryDeltaAndTransformsInterpPosInterpAttInterpTraj", "nodeBlend2x2UpdateConnections",
+         0.5f, 35},
+        {"nodeBlend2x2QueueTrajectoryDeltaAndTransformsInterpPosInterpAttSlerpTraj", "nodeBlend2x2UpdateConnections",
+         0.5f, 34},
+        {"nodeBlendNXMQueueTrajectoryDeltaAndTransformsInterpTraj", "nodeBlendNXMUpdateConnections", 0.5f, 35},
+        {"nodeBlendNXMQueueTrajectoryDeltaAndTransformsSlerpTraj", "nodeBlendNXMUpdateConnections", 0.5f, 34},
+        {"nodeBlendNXMOptQueueTrajectoryDeltaAndTransformsInterpTraj", "nodeBlendNXMUpdateConnectionsOpt", 0.5f, 35},
+        {"nodeBlendNXMOptQueueTrajectoryDeltaAndTransformsInterpTraj", "nodeBlendNXMUpdateConnectionsOpt", -1.0f, 98},
+        {"nodeBlendNXMOptQueueTrajectoryDeltaAndTransformsSlerpTraj", "nodeBlendNXMUpdateConnectionsOpt", -1.0f, 93},
+    };
+    for (const MappingCase& c : cases)
+    {
+        SCOPED_TRACE(c.queue);
+        reset();
+        BlendNodeSpec spec{c.queue, c.update, kGrid2x2, 4, {c.x, 0.5f}};
+        spec.trajectory = true;
+        build(spec);
+        runFrame();
+        EXPECT_EQ(gRan, (std::vector<uint32_t>{c.task}));
+    }
 }
 
 } // namespace
