@@ -19,6 +19,7 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "Nodes/Blend2Tasks.h"
+#include "Nodes/FeatherBlend2Tasks.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NodeBlend2x2.h"
 #include "Nodes/NodeBlendN.h"
@@ -225,7 +226,7 @@ struct BlendNodeSpec
 {
     std::string queue;             // its transform-buffer queuing function
     std::string update;            // its update-connections function
-    std::string attribs = "[]";    // in the order CHILD_NODE_WEIGHTS, NODE_SPECIFIC_DEF
+    std::string attribs = "[]";    // in the order CHILD_NODE_WEIGHTS, NODE_SPECIFIC_DEF, BONE_WEIGHTS
     uint32_t leaves = 4;
     std::vector<float> controls;   // one float control parameter per input connection
     bool trajectory = false;       // `queue` answers trajectory and transforms
@@ -234,11 +235,19 @@ struct BlendNodeSpec
 // The tasks that ran, for the ones wrapped below.
 std::vector<uint32_t> gRan;
 
+// Channel 0's x in the output of the last feather trajectory task (114).
+float gFeatherChannel0X = -100.0f;
+
 template <uint32_t ID, KR::Dispatcher::TaskFn Fn>
 void recorded(KR::Dispatcher::TaskParameters* p)
 {
     gRan.push_back(ID);
     Fn(p);
+    if (ID == 114)
+    {
+        const auto* out = static_cast<KR::AttribDataTransformBuffer*>(p->m_parameters[4].m_attribDataHandle.m_attribData);
+        gFeatherChannel0X = out->m_transformBuffer->getPosQuatChannelPos(0)->x;
+    }
 }
 
 std::string description(const BlendNodeSpec& spec)
@@ -284,7 +293,7 @@ std::string description(const BlendNodeSpec& spec)
       "semanticLookupTables": [
         {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
         {"nodeType": 1, "entries": {}},
-        {"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}},
+        {"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1, "BONE_WEIGHTS": 2}},
         {"nodeType": 150, "entries": {}},
         {"nodeType": 20, "entries": {"CP_FLOAT": 0}}],
       "nodes": [
@@ -366,6 +375,10 @@ protected:
                                  "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosSlerpTraj", 93);
         dispatcher->registerTask(recorded<98, KR::TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj>,
                                  "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj", 98);
+        dispatcher->registerTask(recorded<50, KR::TaskFeatherBlend2TransformBuffsInterpAttInterpPos>,
+                                 "TaskFeatherBlend2TransformBuffsInterpAttInterpPos", 50);
+        dispatcher->registerTask(recorded<114, KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj>,
+                                 "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj", 114);
         KR::registerCoreAttribSemanticsWithNames();
 
         KinetraTools::BundleDescription d;
@@ -639,6 +652,34 @@ TEST_F(BlendNodeNetwork, TrajectoryAndTransformsTaskMapping)
         runFrame();
         EXPECT_EQ(gRan, (std::vector<uint32_t>{c.task}));
     }
+}
+
+const char* const kFeatherAttribs = R"([{"floatArray": [0, 1]}, null, {"floatArray": [0.5, 0.25, 1]}])";
+
+TEST_F(BlendNodeNetwork, FeatherBlend2OptPassesChild0OnlyAtTheLowEnd)
+{
+    // Weight 0.00005: child 0 passed through, no feather task.
+    build({"nodeFeatherBlend2OptQueueBlend2TransformBuffsInterpAttInterpPos", "nodeBlend2UpdateConnections",
+           kFeatherAttribs, 2, {0.00005f}});
+    EXPECT_EQ(runFrame(), 0.0f);
+    EXPECT_TRUE(gRan.empty());
+    // Weight 0.99999: the full feather blend, channel 1 by 0.99999 x 0.25.
+    setControl(0, 0.99999f);
+    EXPECT_NEAR(runFrame(), 0.99999f * 0.25f, 1e-6f);
+    EXPECT_EQ(gRan, (std::vector<uint32_t>{50}));
+}
+
+TEST_F(BlendNodeNetwork, FeatherTrajectoryUsesTheRootRigsTrajectoryBone)
+{
+    BlendNodeSpec spec{"nodeFeatherBlend2QueueTrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj",
+                       "nodeBlend2UpdateConnections", kFeatherAttribs, 2, {0.8f}};
+    spec.trajectory = true;
+    build(spec);
+    // Channel 1 adds child 1's x by 0.8 x 0.25; channel 0 (the rig's
+    // trajectory bone 0) interpolates by 0.8 x 0.5.
+    EXPECT_NEAR(runFrame(), 0.2f, 1e-6f);
+    EXPECT_EQ(gRan, (std::vector<uint32_t>{114}));
+    EXPECT_NEAR(gFeatherChannel0X, 0.4f, 1e-6f);
 }
 
 } // namespace
