@@ -156,6 +156,84 @@ TEST(BlendNBracket, Table)
     }
 }
 
+// ---- The grid definition (attribute type 69) as an asset holds it ----
+
+// A 16-aligned copy of an attribute image, as the bundle reader hands it out.
+struct AlignedImage
+{
+    explicit AlignedImage(const KinetraTools::Bytes& image) : storage(image.size() + 16), size(uint32_t(image.size()))
+    {
+        std::memcpy(data(), image.data(), image.size());
+    }
+    uint8_t* data()
+    {
+        return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(storage.data()) + 15) & ~uintptr_t{15});
+    }
+    KR::AttribData* attrib() { return reinterpret_cast<KR::AttribData*>(data()); }
+    bool same(const KinetraTools::Bytes& image) { return std::memcmp(data(), image.data(), image.size()) == 0; }
+    std::vector<uint8_t> storage;
+    uint32_t size;
+};
+
+class BlendNxMGridAttrib : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(KR::Manager::initLibrary(), 1u); }
+    void TearDown() override { KR::Manager::termLibrary(); }
+    bool locate(AlignedImage& a)
+    {
+        return KR::Manager::getAttribDataTypeLocateFn(KR::ATTRIB_TYPE_BLEND_NXM_DEF)(a.attrib(), a.size);
+    }
+};
+
+TEST_F(BlendNxMGridAttrib, LocatesAndDislocatesByteExact)
+{
+    const std::vector<float> xs{0, 0, 1, 1, 2, 2};
+    const std::vector<float> ys{0, 1, 0, 1, 0, 1};
+    const KinetraTools::Bytes image = KinetraTools::writeBlendNxMDefAttrib(3, 2, xs, ys);
+    AlignedImage a(image);
+    ASSERT_TRUE(locate(a));
+    const auto* x = reinterpret_cast<const QMP::OffsetPtr<float>*>(a.data() + 16)->get();
+    const auto* y = reinterpret_cast<const QMP::OffsetPtr<float>*>(a.data() + 20)->get();
+    ASSERT_EQ(reinterpret_cast<const uint8_t*>(x), a.data() + 32);
+    ASSERT_EQ(reinterpret_cast<const uint8_t*>(y), a.data() + 32 + 24);
+    EXPECT_EQ(std::vector<float>(x, x + 6), xs);
+    EXPECT_EQ(std::vector<float>(y, y + 6), ys);
+    KR::Manager::getAttribDataTypeDislocateFn(KR::ATTRIB_TYPE_BLEND_NXM_DEF)(a.attrib());
+    EXPECT_TRUE(a.same(image));
+}
+
+TEST_F(BlendNxMGridAttrib, BadGridsAreRefusedUntouched)
+{
+    const KinetraTools::Bytes good = KinetraTools::writeBlendNxMDefAttrib(2, 3, std::vector<float>(6, 0.0f),
+                                                                          std::vector<float>(6, 0.0f));
+    auto with = [&](uint32_t at, uint32_t value, size_t bytes) {
+        KinetraTools::Bytes image = good;
+        std::memcpy(image.data() + at, &value, bytes);
+        return image;
+    };
+    KinetraTools::Bytes truncated(good.begin(), good.begin() + 32 + 24 + 20); // Y runs past the end
+    const struct
+    {
+        const char* name;
+        KinetraTools::Bytes image;
+    } cases[] = {
+        {"one position along control parameter 0", with(24, 1, 2)},
+        {"no position along control parameter 1", with(26, 0, 2)},
+        {"Y array past the end", truncated},
+        {"Y array absent", with(20, 0, 4)},
+        {"X array elsewhere", with(16, 40, 4)},
+        {"more cells than bytes", with(26, 300, 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AlignedImage a(c.image);
+        EXPECT_FALSE(locate(a));
+        EXPECT_TRUE(a.same(c.image));
+    }
+}
+
 // ---- Networks ----
 
 constexpr uint32_t kLeafTaskID = 182;
