@@ -18,7 +18,9 @@
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
+#include "KR/DurationEventTasks.h"
 #include "Nodes/Blend2Tasks.h"
+#include "Nodes/BlendSyncEventTasks.h"
 #include "Nodes/FeatherBlend2Tasks.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NodeBlend2x2.h"
@@ -299,6 +301,73 @@ KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue, KR::N
     return task;
 }
 
+constexpr uint32_t kProbeTaskID = 183;
+
+// The output node's pose for the root, made after reading the blend node's
+// semantic `S` (so that the blend node's queuing function for it runs).
+void probeTask(KR::Dispatcher::TaskParameters* p)
+{
+    KR::AttribData* attrib = p->createOutputAttribTransformBuffer(1, 3);
+    QMP::DataBuffer* buffer = static_cast<KR::AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
+    for (uint32_t c = 0; c < 3; ++c)
+    {
+        *buffer->getPosQuatChannelPos(c) = QMP::Vector3{0.0f, 0.0f, 0.0f, 0.0f};
+        *buffer->getPosQuatChannelQuat(c) = QMP::Quat::identity();
+        buffer->setChannelUsed(c);
+    }
+    buffer->calculateFullFlag();
+}
+
+template <uint16_t S>
+KR::Task* queueProbe(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
+                     KR::TaskParameter* depParam)
+{
+    const uint16_t node = def->getNodeID();
+    KR::Task* task = queue->createTask(kProbeTaskID, node, 3, dep, depParam);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    task->m_params[0].init(S, net->getActiveChildNodeID(node, 0), KR::kAnyTarget, KR::TPARAM_FLAG_INPUT, frame,
+                           KR::kAnySet, 0);
+    KR::addDependency(task, net, &task->m_params[0]);
+    task->m_params[1].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, frame,
+                           depParam->m_attribAddress.m_animSetIndex,
+                           net->getPostUpdateAccessLifespan(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 0));
+    task->m_params[2].init(KR::ATTRIB_SEMANTIC_ROOT_UPDATED, 0, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT, frame,
+                           KR::kAnySet, 0);
+    KR::addDependency(task, net, &task->m_params[2]);
+    return task;
+}
+
+// A sync-events task that ran: its ID, parameter count and the float values
+// of its float parameters (the weights), in parameter order.
+struct RanSyncTask
+{
+    uint32_t id;
+    uint32_t numParameters;
+    std::vector<float> weights;
+};
+std::vector<RanSyncTask> gRanSync;
+
+template <uint32_t ID, KR::Dispatcher::TaskFn Fn>
+void recordedSync(KR::Dispatcher::TaskParameters* p)
+{
+    RanSyncTask ran{ID, p->m_numParameters, {}};
+    for (uint32_t i = 0; i < p->m_numParameters; ++i)
+    {
+        const KR::AttribData* a = p->m_parameters[i].m_attribDataHandle.m_attribData;
+        if (!a || p->m_parameters[i].isOutput())
+            continue;
+        if (a->m_typeID == KR::ATTRIB_TYPE_FLOAT)
+            ran.weights.push_back(static_cast<const KR::AttribDataFloat*>(a)->m_value);
+        else if (a->m_typeID == KR::ATTRIB_TYPE_FLOAT_ARRAY)
+            for (uint32_t v = 0; v < static_cast<const KR::AttribDataArray*>(a)->m_numValues; ++v)
+                ran.weights.push_back(static_cast<const KR::AttribDataArray*>(a)->values<float>()[v]);
+    }
+    gRanSync.push_back(ran);
+    Fn(p);
+}
+
 // The blend node under test.
 struct BlendNodeSpec
 {
@@ -308,6 +377,10 @@ struct BlendNodeSpec
     uint32_t leaves = 4;
     std::vector<float> controls;   // one float control parameter per input connection
     bool trajectory = false;       // `queue` answers trajectory and transforms
+    // Sync-events forms: the output node asks the blend node for this semantic
+    // (12 or 14) instead of its pose, through `queue`.
+    uint16_t probe = 0;
+    std::string trackQueue = ""; // the node's own sync event track function, for the duration sets
 };
 
 // The tasks that ran, for the ones wrapped below.
@@ -331,7 +404,17 @@ void recorded(KR::Dispatcher::TaskParameters* p)
 std::string description(const BlendNodeSpec& spec)
 {
     const uint32_t firstCP = kFirstLeaf + spec.leaves;
-    const std::string output = spec.trajectory ? "testQueueTrajectoryAfterRoot" : "testQueueTransformsAfterRoot";
+    std::string output = spec.trajectory ? "testQueueTrajectoryAfterRoot" : "testQueueTransformsAfterRoot";
+    std::string blendSemantic = spec.trajectory ? "TRAJECTORY_DELTA_TRANSFORM_BUFFER" : "TRANSFORM_BUFFER";
+    if (spec.probe != 0)
+    {
+        output = "testQueueProbe" + std::to_string(spec.probe);
+        blendSemantic = spec.probe == KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK ? "SYNC_EVENT_TRACK"
+                                                                            : "DURATION_EVENT_TRACK_SET";
+    }
+    // The sync-events forms' duration sets ask for the node's own track too.
+    const std::string ownTrack =
+        spec.probe != 0 && spec.trackQueue.size() ? R"(, "SYNC_EVENT_TRACK": ")" + spec.trackQueue + "\"" : "";
     std::string children, inputCPs, leaves, cps;
     for (uint32_t k = 0; k < spec.leaves; ++k)
     {
@@ -364,14 +447,16 @@ std::string description(const BlendNodeSpec& spec)
          "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
         {"TRANSFORM_BUFFER": ")" + output + R"(",
          "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
-        {")" + std::string(spec.trajectory ? "TRAJECTORY_DELTA_TRANSFORM_BUFFER" : "TRANSFORM_BUFFER") + R"(": ")" +
-           spec.queue + R"("},
-        {"TRANSFORM_BUFFER": "testQueueLeaf", "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "testQueueLeaf"}],
+        {")" + blendSemantic + R"(": ")" + spec.queue + "\"" + ownTrack + R"(},
+        {"TRANSFORM_BUFFER": "testQueueLeaf", "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "testQueueLeaf",
+         "SYNC_EVENT_TRACK": "queueInitUnitLengthSyncEventTrack",
+         "DURATION_EVENT_TRACK_SET": "queueInitEmptyEventTrackDurationSet"}],
       "outputCPTables": [[]],
       "semanticLookupTables": [
         {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
         {"nodeType": 1, "entries": {}},
-        {"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1, "BONE_WEIGHTS": 2}},
+        {"nodeType": 109, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1, "BONE_WEIGHTS": 2,
+                                        "START_SYNC_EVENT_INDEX": 3, "DURATION_EVENT_MATCHING_OP": 4, "LOOP": 5}},
         {"nodeType": 150, "entries": {}},
         {"nodeType": 20, "entries": {"CP_FLOAT": 0}}],
       "nodes": [
@@ -438,6 +523,8 @@ protected:
         started = true;
         KR::Manager::registerQueuingFn(queueTransformsAfterRoot<false>, "testQueueTransformsAfterRoot");
         KR::Manager::registerQueuingFn(queueTransformsAfterRoot<true>, "testQueueTrajectoryAfterRoot");
+        KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK>, "testQueueProbe12");
+        KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET>, "testQueueProbe14");
         KR::Manager::registerQueuingFn(queueLeaf, "testQueueLeaf");
         KR::Manager::registerDeleteNodeInstanceFn(deleteLeaf, "testDeleteLeaf");
         KR::Manager::allocateSemanticTables();
@@ -453,6 +540,17 @@ protected:
                                  "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosSlerpTraj", 93);
         dispatcher->registerTask(recorded<98, KR::TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj>,
                                  "TaskBlend2TrajectoryAndTransformsInterpAttInterpPosInterpTraj", 98);
+        dispatcher->registerTask(probeTask, "testProbeTask", kProbeTaskID);
+        gRanSync.clear();
+        dispatcher->registerTask(recordedSync<37, KR::TaskBlend2x2SyncEventTracks>, "TaskBlend2x2SyncEventTracks", 37);
+        dispatcher->registerTask(recordedSync<124, KR::TaskBlend2SyncEventTracks>, "TaskBlend2SyncEventTracks", 124);
+        dispatcher->registerTask(recordedSync<46, KR::TaskBlendAllSyncEventTracks>, "TaskBlendAllSyncEventTracks", 46);
+        dispatcher->registerTask(recordedSync<36, KR::TaskBlend2x2DurationEventTrackSets>,
+                                 "TaskBlend2x2DurationEventTrackSets", 36);
+        dispatcher->registerTask(recordedSync<81, KR::TaskBlend2DurationEventTrackSets>,
+                                 "TaskBlend2DurationEventTrackSets", 81);
+        dispatcher->registerTask(recordedSync<45, KR::TaskBlendAllDurationEventTrackSets>,
+                                 "TaskBlendAllDurationEventTrackSets", 45);
         dispatcher->registerTask(recorded<50, KR::TaskFeatherBlend2TransformBuffsInterpAttInterpPos>,
                                  "TaskFeatherBlend2TransformBuffsInterpAttInterpPos", 50);
         dispatcher->registerTask(recorded<114, KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj>,
@@ -758,6 +856,74 @@ TEST_F(BlendNodeNetwork, FeatherTrajectoryUsesTheRootRigsTrajectoryBone)
     EXPECT_NEAR(runFrame(), 0.2f, 1e-6f);
     EXPECT_EQ(gRan, (std::vector<uint32_t>{114}));
     EXPECT_NEAR(gFeatherChannel0X, 0.4f, 1e-6f);
+}
+
+// The definition attributes the sync-events forms read: start event 0,
+// duration matching 0, looping.
+std::string withSyncAttribs(const char* first3)
+{
+    return std::string("[") + first3 + R"(, {"uint": 0}, {"uint": 0}, {"bool": true}])";
+}
+
+struct SyncCase
+{
+    const char* name;
+    std::string queue, update, attribs;
+    uint32_t leaves;
+    std::vector<float> controls;
+    uint16_t probe;
+    std::string trackQueue;
+    uint32_t task, numParameters;
+    std::vector<float> weights;
+};
+
+TEST_F(BlendNodeNetwork, SyncEventsFormsQueueTheirTasks)
+{
+    const std::string grid = withSyncAttribs(
+        R"(null, {"blendGrid": {"a": 2, "b": 2, "x": [0, 0, 1, 1], "y": [0, 1, 0, 1]}}, null)");
+    const std::string row = withSyncAttribs(R"({"floatArray": [0, 1, 2]}, null, null)");
+    const std::string none = withSyncAttribs("null, null, null");
+    const uint16_t kTrack = KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK;
+    const uint16_t kSets = KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET;
+    const SyncCase cases[] = {
+        {"Blend2x2 track: W1 control parameter 0, W2 its copy of control parameter 1",
+         "nodeBlend2x2SyncEventsQueueSyncEventTrack", "nodeBlend2x2SyncEventsUpdateConnections", none, 4,
+         {0.25f, 0.75f}, kTrack, "", 37, 9, {0.25f, 0.75f}},
+        {"BlendNxM track: W1 along y, W2 along x", "nodeBlendNXMSyncEventsQueueSyncEventTrack",
+         "nodeBlendNXMUpdateConnections", grid, 4, {0.25f, 0.5f}, kTrack, "", 37, 9, {0.5f, 0.25f}},
+        {"BlendNxMOpt track on an edge: two sources", "nodeBlendNXMOptSyncEventsQueueSyncEventTrack",
+         "nodeBlendNXMUpdateConnectionsOpt", grid, 4, {-1.0f, 0.5f}, kTrack, "", 124, 6, {0.5f}},
+        {"BlendN track", "nodeBlendNSyncEventsQueueSyncEventTrack", "nodeBlendNUpdateConnections", row, 3,
+         {1.25f}, kTrack, "", 124, 6, {0.25f}},
+        {"BlendAll track", "nodeBlendAllSyncEventsQueueSyncEventTrack", "nodeBlendAllUpdateConnections", none, 3,
+         {1, 0, 3}, kTrack, "", 46, 6, {0.25f, 0.75f, 0.0f}},
+        {"Blend2x2 duration sets", "nodeBlend2x2SyncEventsQueueBlend2x2DurationEventTrackSets",
+         "nodeBlend2x2SyncEventsUpdateConnections", none, 4, {0.25f, 0.75f}, kSets,
+         "nodeBlend2x2SyncEventsQueueSyncEventTrack", 36, 10, {0.25f, 0.75f}},
+        {"BlendN duration sets", "nodeBlendNSyncEventsQueueBlend2DurationEventTrackSets",
+         "nodeBlendNUpdateConnections", row, 3, {0.5f}, kSets, "nodeBlendNSyncEventsQueueSyncEventTrack", 81, 8,
+         {0.5f}},
+        {"BlendAll duration sets", "nodeBlendAllSyncEventsQueueBlend2DurationEventTrackSets",
+         "nodeBlendAllUpdateConnections", none, 3, {1, 1, 0}, kSets, "nodeBlendAllSyncEventsQueueSyncEventTrack", 45,
+         7, {0.5f, 0.5f, 0.0f}},
+    };
+    for (const SyncCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        reset();
+        BlendNodeSpec spec{c.queue, c.update, c.attribs, c.leaves, c.controls};
+        spec.probe = c.probe;
+        spec.trackQueue = c.trackQueue;
+        build(spec);
+        runFrame();
+        ASSERT_FALSE(gRanSync.empty());
+        const RanSyncTask& ran = gRanSync.back();
+        EXPECT_EQ(ran.id, c.task);
+        EXPECT_EQ(ran.numParameters, c.numParameters);
+        ASSERT_EQ(ran.weights.size(), c.weights.size());
+        for (size_t i = 0; i < c.weights.size(); ++i)
+            EXPECT_NEAR(ran.weights[i], c.weights[i], 1e-6f) << i;
+    }
 }
 
 } // namespace
