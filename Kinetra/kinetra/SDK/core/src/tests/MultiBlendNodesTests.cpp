@@ -396,7 +396,8 @@ void recorded(KR::Dispatcher::TaskParameters* p)
     Fn(p);
     if (ID == 114)
     {
-        const auto* out = static_cast<KR::AttribDataTransformBuffer*>(p->m_parameters[4].m_attribDataHandle.m_attribData);
+        const KR::AttribData* output = p->m_parameters[4].m_attribDataHandle.m_attribData;
+        const auto* out = static_cast<const KR::AttribDataTransformBuffer*>(output);
         gFeatherChannel0X = out->m_transformBuffer->getPosQuatChannelPos(0)->x;
     }
 }
