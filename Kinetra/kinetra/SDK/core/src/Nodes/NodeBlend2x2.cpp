@@ -499,6 +499,10 @@ uint32_t countBlendNxMActiveSources(const uint16_t entries[4])
 
 namespace {
 
+// The trajectory-and-transforms names say the opposite of what their tasks do:
+// ...InterpTraj queues task 35 (the trajectory slerped by the four-source
+// rule) and ...SlerpTraj task 34 (the trajectory as the transforms blended
+// it). Authored networks were tuned against this mapping, so it stays.
 const NamedQueuingFn kQueuingFns[] = {
     {"nodeBlend2x2QueueBlendTransformBuffsInterpAttInterpPos", queueFourSources<k2, 29, kTB>},
     {"nodeBlend2x2QueueSampledEventsBuffers", queueFourSources<k2, 30, kEvents>},
