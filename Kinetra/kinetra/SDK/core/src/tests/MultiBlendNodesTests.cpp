@@ -29,6 +29,7 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
+#include "QMP/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -924,6 +925,37 @@ TEST_F(BlendNodeNetwork, SyncEventsFormsQueueTheirTasks)
         ASSERT_EQ(ran.weights.size(), c.weights.size());
         for (size_t i = 0; i < c.weights.size(); ++i)
             EXPECT_NEAR(ran.weights[i], c.weights[i], 1e-6f) << i;
+    }
+}
+
+TEST_F(BlendNodeNetwork, FramesAllocateNothingAfterWarmUp)
+{
+    const BlendNodeSpec specs[] = {
+        {"nodeBlend2x2QueueBlendTransformBuffsInterpAttInterpPos", "nodeBlend2x2UpdateConnections", "[]", 4,
+         {0.25f, 0.5f}},
+        {"nodeBlendNXMQueueBlendTransformBuffsInterpAttInterpPos", "nodeBlendNXMUpdateConnections", kGrid2x2, 4,
+         {0.25f, 0.5f}},
+        {"nodeBlendAllQueueBlendTransformBuffsInterpAttInterpPos", "nodeBlendAllUpdateConnections", "[]", 3,
+         {1, 2, 3}},
+    };
+    for (const BlendNodeSpec& spec : specs)
+    {
+        SCOPED_TRACE(spec.queue);
+        reset();
+        build(spec);
+        int64_t bytesAfterWarmUp = 0;
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            // The weights move every frame; the active children stay.
+            setControl(0, 0.2f + 0.05f * float(frame));
+            runFrame();
+            if (frame == 4)
+                bytesAfterWarmUp = QMP::Memory::allocatedBytes();
+            if (frame > 4)
+            {
+                EXPECT_EQ(QMP::Memory::allocatedBytes(), bytesAfterWarmUp) << frame;
+            }
+        }
     }
 }
 
