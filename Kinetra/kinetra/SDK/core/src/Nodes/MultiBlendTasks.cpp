@@ -8,6 +8,7 @@
 #include "QMP/FastHeapAllocator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace KR {
@@ -244,9 +245,11 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
         QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
         const float wj = weights[j - 1];
         const float sum = total + wj;
-        // A zero sum (only negative weights make one) would divide by zero:
-        // the running result stays as it is.
-        const float f = sum != 0.0f ? 1.0f - total / sum : 0.0f;
+        // A zero sum (only negative weights make one) would divide by zero,
+        // and a weight that is not finite would make the fraction NaN: the
+        // running result then stays as it is.
+        const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
+        const float f = std::isfinite(ratio) ? ratio : 0.0f;
         DataBuffer* dest = acc == temps[0] ? temps[1] : temps[0];
         BlendOpsBase::blend2InterpAttInterpPos(dest, acc, source, f);
         if (slerpTrajectory && channels > 0)

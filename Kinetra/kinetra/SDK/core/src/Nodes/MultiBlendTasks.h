@@ -19,8 +19,9 @@
 // the per-source weights (a float array, used as they are: neither clamped
 // nor normalised). The sources fold in order, each into the running result by
 // f = 1 - total / (total + w_j) with the interpolating kernel; a step where
-// total + w_j is 0 (only negative weights make one) keeps the running result
-// (f = 0), so no infinity or NaN reaches the kernel or the slerp. With one
+// total + w_j is 0 (only negative weights make one), or whose fraction is not
+// finite, keeps the running result (f = 0), so no infinity or NaN reaches the
+// kernel or the slerp. With one
 // source the output is a byte copy of it. Task 43 also re-blends channel 0's
 // position at each step by slerp with f unclamped.
 //

@@ -426,7 +426,10 @@ uint16_t nodeBlendAllUpdateConnections(NodeDef* nodeDef, Network* net)
     float sum = 0.0f;
     for (uint16_t j = 0; j < numChildren; ++j)
     {
-        const float a = j < nodeDef->getNumInputCPConnections() ? updateControlValue(nodeDef, net, uint8_t(j)) : 0.0f;
+        const float value =
+            j < nodeDef->getNumInputCPConnections() ? updateControlValue(nodeDef, net, uint8_t(j)) : 0.0f;
+        // An infinite weight would make every share NaN: it counts as 0.
+        const float a = std::isfinite(value) ? value : 0.0f;
         if (a != 0.0f)
         {
             values[count] = a;
@@ -452,7 +455,9 @@ uint16_t nodeBlendAllUpdateConnections(NodeDef* nodeDef, Network* net)
     auto* weights = static_cast<AttribDataFloatArray*>(entry->m_attribDataHandle.m_attribData);
     float* w = weights->values<float>();
     const uint32_t room = weights->m_numValues;
-    if (sum == 0.0f)
+    // Finite weights can still overflow their sum: then every child shares
+    // equally, as with a zero sum.
+    if (sum == 0.0f || !std::isfinite(sum))
     {
         for (uint32_t k = 0; k < room; ++k)
             w[k] = numChildren ? 1.0f / float(numChildren) : 0.0f;

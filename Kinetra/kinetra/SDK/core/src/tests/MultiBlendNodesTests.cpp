@@ -33,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -429,7 +431,8 @@ std::string description(const BlendNodeSpec& spec)
     {
         inputCPs += std::string(c ? ", " : "") + "[" + std::to_string(firstCP + c) + ", 0]";
         char value[64];
-        std::snprintf(value, sizeof(value), "%.9g", spec.controls[c]);
+        // JSON has no infinity: such a value is set once the network exists.
+        std::snprintf(value, sizeof(value), "%.9g", std::isfinite(spec.controls[c]) ? spec.controls[c] : 0.0f);
         cps += R"(, {"type": 20, "parent": 0, "outputCPPins": 1, "queuingTable": 0, "outputCPTable": 0,
           "deleteInstance": "nodeShareDeleteInstanceNULL", "updateConnections": "nodeShareUpdateConnectionsNULL",
           "initInstance": "nodeControlParamFloatInitInstance", "attribs": [{"float": )" +
@@ -580,6 +583,8 @@ protected:
         persistent = QMP::FreelistMemoryAllocator::create();
         net = KR::Network::create(def, dispatcher, temp, persistent, nullptr);
         net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
+        for (size_t c = 0; c < spec.controls.size(); ++c)
+            setControl(static_cast<uint32_t>(c), spec.controls[c]);
     }
 
     void setControl(uint32_t index, float value)
@@ -770,6 +775,9 @@ TEST_F(BlendNodeNetwork, BlendAllNormalisesTheActiveWeights)
         // (1, -1, 1) normalises to itself: the fold's total reaches 0 and the
         // result stays finite (child 2 at the end).
         {"(1, -1, 1)", {1, -1, 1}, {0, 1, 2}, {1.0f, -1.0f, 1.0f}, 2.0f},
+        {"(inf, 1, 1): the infinite weight counts as 0", {std::numeric_limits<float>::infinity(), 1, 1}, {1, 2},
+         {0.5f, 0.5f, 0.0f}, 1.5f},
+        {"(3e38, 3e38, 0): the sum overflows, equal shares", {3e38f, 3e38f, 0}, {0, 1}, {third, third, third}, 0.5f},
     };
     for (const BlendAllCase& c : cases)
     {

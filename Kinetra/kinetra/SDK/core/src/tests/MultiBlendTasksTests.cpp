@@ -317,6 +317,13 @@ TEST_F(MultiBlendTask, BlendAllZeroTotalKeepsTheRunningResult)
             ASSERT_TRUE(finiteChannel(out, c)) << c;
             expectChannel(out, bufferOf(s[2]), c, 2e-6f, "(1, -1, 1)");
         }
+        // A weight that is not a number keeps the running result too.
+        const DataBuffer* nan = runAll(fn, {s[0], s[1], s[2]}, {std::nanf(""), 1, 1});
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            ASSERT_TRUE(finiteChannel(nan, c)) << c;
+            expectChannel(nan, bufferOf(s[0]), c, 2e-6f, "(NaN, 1, 1)");
+        }
         // (1, -1): ends on the zero total, source 0 kept.
         const DataBuffer* kept = runAll(fn, {s[0], s[1]}, {1, -1});
         for (uint32_t c = 0; c < 4; ++c)
