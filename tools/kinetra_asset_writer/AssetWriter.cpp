@@ -140,6 +140,29 @@ Bytes writeFloatArrayAttrib(const std::vector<float>& values)
     return writeArrayAttrib(9, bits);
 }
 
+Bytes writeBlendNxMDefAttrib(uint16_t a, uint16_t b, const std::vector<float>& x, const std::vector<float>& y)
+{
+    const uint32_t cells = uint32_t(a) * b;
+    ByteImage image;
+    const Bytes header = writeAttribHeader(69);
+    image.raw(header.data(), header.size());
+    image.u32(32);
+    image.u32(32 + 4 * cells);
+    image.u16(a);
+    image.u16(b);
+    image.zeros(4);
+    for (const std::vector<float>* values : {&x, &y})
+        for (uint32_t k = 0; k < cells; ++k)
+        {
+            uint32_t bits = 0;
+            if (k < values->size())
+                std::memcpy(&bits, &(*values)[k], sizeof(bits));
+            image.u32(bits);
+        }
+    image.zeros(((image.size() + 15) & ~size_t(15)) - image.size());
+    return image.take();
+}
+
 Bytes writeTransformBufferAttrib(const std::vector<Transform>& channels)
 {
     const uint32_t length = static_cast<uint32_t>(channels.size());

@@ -63,6 +63,11 @@ struct Transform
     bool used = true;
 };
 Bytes writeTransformBufferAttrib(const std::vector<Transform>& channels);
+// Type 69, a blend grid: at 16 and 20 the offsets of the X and Y arrays, at 24
+// and 26 the counts A and B, then the A x B X values and the A x B Y values
+// (value k = i x B + j belongs to position i along control parameter 0 and j
+// along control parameter 1).
+Bytes writeBlendNxMDefAttrib(uint16_t a, uint16_t b, const std::vector<float>& x, const std::vector<float>& y);
 // A fixed-size attribute: header then the payload bytes, padded to `size`.
 Bytes writeFixedAttrib(uint16_t typeID, uint32_t size, const Bytes& payload);
 

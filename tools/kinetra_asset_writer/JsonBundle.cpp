@@ -371,6 +371,22 @@ Bytes readAttrib(const Value& v)
         ++kinds, out = writeArrayAttrib(8, o["uintArray"].u32s());
     if (o.has("transformBuffer"))
         ++kinds, out = writeTransformBufferAttrib(readTransforms(o["transformBuffer"]));
+    if (o.has("blendGrid"))
+    {
+        ++kinds;
+        Object grid = o["blendGrid"].object();
+        const uint32_t a = grid["a"].u32(0xFFFF);
+        const uint32_t b = grid["b"].u32(0xFFFF);
+        const std::vector<float> x = grid["x"].floats();
+        const std::vector<float> y = grid["y"].floats();
+        grid.done();
+        if (v.in().ok() && (a < 2 || b < 2))
+            v.in().fail(grid.path(), "a blend grid has at least 2 positions along each control parameter");
+        if (v.in().ok() && (x.size() != size_t(a) * b || y.size() != size_t(a) * b))
+            v.in().fail(grid.path(), "\"x\" and \"y\" hold a x b values each");
+        if (v.in().ok())
+            out = writeBlendNxMDefAttrib(static_cast<uint16_t>(a), static_cast<uint16_t>(b), x, y);
+    }
     if (o.has("fixed"))
     {
         ++kinds;
@@ -387,7 +403,7 @@ Bytes readAttrib(const Value& v)
     o.done();
     if (v.in().ok() && kinds != 1)
         v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
-                              "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer or fixed");
+                              "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, blendGrid or fixed");
     return out;
 }
 

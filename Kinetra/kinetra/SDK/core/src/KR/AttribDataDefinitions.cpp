@@ -64,9 +64,10 @@ uint32_t offsetFields(const AttribData* attrib, OffsetField* out)
         return 3;
     case 69:
     {
+        // The X and Y arrays of a grid of A x B values each.
         const uint64_t weights = 4ull * u16At(attrib, 24) * u16At(attrib, 26);
         out[0] = {16, weights, 32};
-        out[1] = {20, 0, 32 + weights};
+        out[1] = {20, weights, 32 + weights};
         return 2;
     }
     case 72:
@@ -167,6 +168,12 @@ const uint32_t* getSourceEventTrackIDs(const AttribData* attrib, uint32_t list, 
 // Offset definitions.
 bool locateOffsetDefinition(AttribData* attrib, uint32_t size)
 {
+    // A blend grid needs at least two positions along each control parameter
+    // and both of its value arrays.
+    if (attrib->m_typeID == 69 &&
+        (size < 28 || u16At(attrib, 24) < 2 || u16At(attrib, 26) < 2 || offsetAt(attrib, 16).raw() == 0 ||
+         offsetAt(attrib, 20).raw() == 0))
+        return false;
     OffsetField fields[4];
     const uint32_t count = offsetFields(attrib, fields);
     for (uint32_t i = 0; i < count; ++i)

@@ -17,6 +17,9 @@
 #include "Nodes/FreezeAndSmoothNodes.h"
 #include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeOperators.h"
+#include "Nodes/NodeBlend2x2.h"
+#include "Nodes/NodeBlendN.h"
+#include "Nodes/NodeFeatherBlend2.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
 #include "QMP/Assert.h"
@@ -686,6 +689,12 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
      nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0},
     {"nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1",
      nodeBlend2OptAddSubSyncEventsUpdateConnectionsControlParam0and1},
+    {"nodeBlend2x2UpdateConnections", nodeBlend2x2UpdateConnections},
+    {"nodeBlend2x2SyncEventsUpdateConnections", nodeBlend2x2SyncEventsUpdateConnections},
+    {"nodeBlendNXMUpdateConnections", nodeBlendNXMUpdateConnections},
+    {"nodeBlendNXMUpdateConnectionsOpt", nodeBlendNXMUpdateConnectionsOpt},
+    {"nodeBlendNUpdateConnections", nodeBlendNUpdateConnections},
+    {"nodeBlendAllUpdateConnections", nodeBlendAllUpdateConnections},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
@@ -694,6 +703,8 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
     {"nodeFreezeHasQueuingFunction", nodeFreezeHasQueuingFunction},
     {"nodeBlend2SyncEventsFindGeneratingNodeForSemantic", nodeBlend2SyncEventsFindGeneratingNodeForSemantic},
+    {"nodeBlendNFindGeneratingNodeForSemantic", nodeBlendNFindGeneratingNodeForSemantic},
+    {"nodeBlendNSyncEventsFindGeneratingNodeForSemantic", nodeBlendNSyncEventsFindGeneratingNodeForSemantic},
 };
 
 // A function of a node type's own table, or `stub`.
@@ -702,6 +713,20 @@ QueueAttrTaskFn builtIn(std::span<const NamedQueuingFn> table, const char* name,
     for (const NamedQueuingFn& entry : table)
         if (std::strcmp(entry.name, name) == 0)
             return entry.fn;
+    return stub;
+}
+
+// A function of any node type's own table, or `stub`.
+QueueAttrTaskFn builtInNodeTypes(const char* name, QueueAttrTaskFn stub)
+{
+    const std::span<const NamedQueuingFn> tables[] = {blend2QueuingFns(), blend2x2QueuingFns(), blendNQueuingFns(),
+                                                        featherBlend2QueuingFns()};
+    for (std::span<const NamedQueuingFn> table : tables)
+    {
+        const QueueAttrTaskFn fn = builtIn(table, name, nullptr);
+        if (fn)
+            return fn;
+    }
     return stub;
 }
 
@@ -772,7 +797,7 @@ void registerCoreQueuingFnsAndOutputCPTasks()
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
         Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
-                                           builtIn(blend2QueuingFns(), kQueuingFnNames[i], queuing[i])),
+                                           builtInNodeTypes(kQueuingFnNames[i], queuing[i])),
                                    kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),

@@ -439,7 +439,7 @@ void handDownPlaybackPosInit(const NodeDef* nodeDef, Network* net, bool onlyWith
         return;
     const auto* init = static_cast<const AttribDataPlaybackPosInit*>(found->m_attribDataHandle.m_attribData);
     const uint16_t nodeID = nodeDef->getNodeID();
-    for (uint16_t c = 0; c < net->getNumActiveChildren(nodeID) && c < 2; ++c)
+    for (uint16_t c = 0; c < net->getNumActiveChildren(nodeID); ++c)
     {
         const uint16_t child = net->getActiveChildNodeID(nodeID, c);
         if (child == kInvalidNodeID)

@@ -1,0 +1,298 @@
+#include "Nodes/MultiBlendTasks.h"
+
+#include "KR/AttribDataTypes.h"
+#include "Nodes/BlendOps.h"
+#include "Nodes/internal/TaskInputs.h"
+#include "QMP/Assert.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace KR {
+
+namespace {
+
+using QMP::DataBuffer;
+using QMP::Quat;
+using QMP::Vector3;
+
+const DataBuffer* bufferOf(Dispatcher::TaskParameters* p, uint32_t index)
+{
+    auto* attrib = inputAttrib<AttribDataTransformBuffer>(p, index);
+    QMP_ASSERT(attrib, "a multi-source blend task has no transform buffer in parameter %u", index);
+    return attrib->m_transformBuffer.get();
+}
+
+DataBuffer* createOutput(Dispatcher::TaskParameters* p, uint32_t index, uint32_t channels)
+{
+    auto* attrib = static_cast<AttribDataTransformBuffer*>(p->createOutputAttribTransformBuffer(index, channels));
+    return attrib->m_transformBuffer.get();
+}
+
+// Scratch buffers for intermediate results. The frame heap's position is
+// noted before the first one and written back when the task is done, which
+// gives every scratch buffer back at once; each is also handed to the
+// allocator's free for allocators that are not a bump heap.
+class Scratch
+{
+public:
+    explicit Scratch(Dispatcher::TaskParameters* p)
+        : m_allocator(p->m_dispatcher->getTempMemoryAllocator())
+        , m_heap(dynamic_cast<QMP::FastHeapAllocator*>(m_allocator))
+        , m_position(m_heap ? m_heap->getCurrent() : nullptr)
+    {
+        QMP_ASSERT(m_allocator, "a multi-source blend task has no frame allocator");
+    }
+    ~Scratch()
+    {
+        for (uint32_t i = m_count; i-- > 0;)
+            m_allocator->free(m_blocks[i]);
+        if (m_heap)
+            m_heap->setCurrent(m_position);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    DataBuffer* create(const QMP::Memory::Requirements& requirements, uint32_t channels)
+    {
+        QMP_ASSERT(m_count < kMaxBlocks, "too many scratch buffers");
+        DataBuffer* buffer = DataBuffer::createPosQuat(*m_allocator, requirements, channels);
+        QMP_ASSERT(buffer, "out of frame memory for a scratch buffer of %u channels", channels);
+        m_blocks[m_count++] = buffer;
+        return buffer;
+    }
+
+private:
+    static constexpr uint32_t kMaxBlocks = 2;
+    QMP::MemoryAllocator* m_allocator;
+    QMP::FastHeapAllocator* m_heap;
+    uint8_t* m_position;
+    void* m_blocks[kMaxBlocks] = {};
+    uint32_t m_count = 0;
+};
+
+// A weight input; an empty one (an unconnected control parameter) or one that
+// is not finite reads as 0.
+float weightOf(Dispatcher::TaskParameters* p, uint32_t index)
+{
+    const auto* attrib = inputAttrib<AttribDataFloat>(p, index);
+    return attrib ? taskinputs::finiteOr(attrib->m_value, 0.0f) : 0.0f;
+}
+
+// NaN becomes 0; the rest is clamped to [0, 1].
+float clampWeight(float w)
+{
+    return w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
+}
+
+struct Channel0
+{
+    Quat attitude;
+    Vector3 position;
+};
+
+Channel0 channel0Of(const DataBuffer* b)
+{
+    return {*b->getPosQuatChannelQuat(0), *b->getPosQuatChannelPos(0)};
+}
+
+Channel0 interpolate(const Channel0& a, const Channel0& b, float w)
+{
+    Channel0 out;
+    BlendOpsBase::interpBlendQuats(&out.attitude, &a.attitude, &b.attitude, w);
+    Vector3::slerp(out.position, a.position, b.position, w);
+    return out;
+}
+
+// The four-source rule for channel 0 (task 35).
+void blend2x2Channel0(DataBuffer* out, const DataBuffer* const s[4], float xIn, float yIn)
+{
+    out->setChannelUsed(0);
+    const float x = clampWeight(xIn);
+    const float y = clampWeight(yIn);
+    int holding[4];
+    int count = 0;
+    for (int i = 0; i < 4; ++i)
+        if (s[i]->isChannelUsed(0))
+            holding[count++] = i;
+
+    Channel0 result;
+    if (count == 0)
+    {
+        *out->getPosQuatChannelQuat(0) = Quat::identity();
+        out->getPosQuatChannelPos(0)->setToZero();
+        out->setChannelUnused(0);
+        return;
+    }
+    if (count == 1)
+    {
+        // The whole position, fourth float included.
+        *out->getPosQuatChannelQuat(0) = *s[holding[0]]->getPosQuatChannelQuat(0);
+        *out->getPosQuatChannelPos(0) = *s[holding[0]]->getPosQuatChannelPos(0);
+        return;
+    }
+    if (count == 2)
+    {
+        const int i = holding[0];
+        const int j = holding[1];
+        float w;
+        if ((i == 0 && j == 1) || (i == 2 && j == 3))
+            w = x;
+        else if ((i == 0 && j == 2) || (i == 1 && j == 3))
+            w = y;
+        else if (i == 0 && j == 3)
+            w = (x + y) * 0.5f;
+        else
+            w = ((1.0f - x) + y) * 0.5f;
+        result = interpolate(channel0Of(s[i]), channel0Of(s[j]), w);
+    }
+    else
+    {
+        // At most one lacks it: its pair partner stands in.
+        Channel0 c[4];
+        for (int i = 0; i < 4; ++i)
+            c[i] = channel0Of(s[i]->isChannelUsed(0) ? s[i] : s[i ^ 1]);
+        result = interpolate(interpolate(c[0], c[1], x), interpolate(c[2], c[3], x), y);
+    }
+    *out->getPosQuatChannelQuat(0) = result.attitude;
+    Vector3* position = out->getPosQuatChannelPos(0);
+    position->x = result.position.x;
+    position->y = result.position.y;
+    position->z = result.position.z;
+}
+
+enum class Traj2x2
+{
+    AsBlended,
+    Rule,
+};
+
+template <Traj2x2 T>
+void blend2x2Task(Dispatcher::TaskParameters* p)
+{
+    const DataBuffer* s[4] = {bufferOf(p, 1), bufferOf(p, 2), bufferOf(p, 3), bufferOf(p, 4)};
+    const float x = weightOf(p, 5);
+    const float y = weightOf(p, 6);
+    const uint32_t channels = s[0]->getLength();
+    for (const DataBuffer* source : s)
+        QMP_ASSERT(source->getLength() >= channels, "a Blend2x2 source has fewer channels than the first");
+    DataBuffer* out = createOutput(p, 0, channels);
+    {
+        Scratch scratch(p);
+        const QMP::Memory::Requirements requirements = DataBuffer::getPosQuatMemoryRequirements(channels);
+        DataBuffer* a = scratch.create(requirements, channels);
+        DataBuffer* b = scratch.create(requirements, channels);
+        BlendOpsBase::blend2InterpAttInterpPos(a, s[0], s[1], x);
+        BlendOpsBase::blend2InterpAttInterpPos(b, s[2], s[3], x);
+        BlendOpsBase::blend2InterpAttInterpPos(out, a, b, y);
+    }
+    if constexpr (T == Traj2x2::Rule)
+    {
+        if (channels > 0)
+            blend2x2Channel0(out, s, x, y);
+    }
+}
+
+// The byte copy of a whole buffer, re-pointed; a channel-wise copy when the
+// destination block is too small for the source's recorded size.
+void copyWhole(DataBuffer* out, const DataBuffer* from)
+{
+    if (from->m_size <= out->m_size && from->getElementCount() == out->getElementCount())
+    {
+        std::memmove(static_cast<void*>(out), from, from->m_size);
+        out->relocate();
+        return;
+    }
+    const uint32_t channels = std::min(out->getLength(), from->getLength());
+    for (uint32_t c = 0; c < channels; ++c)
+    {
+        *out->getPosQuatChannelPos(c) = *from->getPosQuatChannelPos(c);
+        *out->getPosQuatChannelQuat(c) = *from->getPosQuatChannelQuat(c);
+        if (from->isChannelUsed(c))
+            out->setChannelUsed(c);
+        else
+            out->setChannelUnused(c);
+    }
+    out->calculateFullFlag();
+}
+
+void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
+{
+    QMP_ASSERT(p->m_numParameters >= 3, "a BlendAll task needs a source and its weights");
+    const uint32_t k = p->m_numParameters - 2;
+    const auto* weightsAttrib = inputAttrib<AttribDataFloatArray>(p, k + 1);
+    QMP_ASSERT(weightsAttrib && weightsAttrib->m_numValues >= k, "a BlendAll task lacks source weights");
+    const float* weights = weightsAttrib->values<float>();
+    const DataBuffer* first = bufferOf(p, 1);
+    const uint32_t channels = first->getLength();
+    DataBuffer* out = createOutput(p, 0, channels);
+
+    Scratch scratch(p);
+    // The temporaries take the first source's own size when it is the larger.
+    QMP::Memory::Requirements requirements = DataBuffer::getPosQuatMemoryRequirements(channels);
+    requirements.size = std::max<uint32_t>(requirements.size, first->m_size);
+    requirements.alignment = std::max<uint32_t>(requirements.alignment, first->m_alignment);
+    DataBuffer* temps[2] = {scratch.create(requirements, channels), scratch.create(requirements, channels)};
+
+    const DataBuffer* acc = first;
+    float total = weights[0];
+    for (uint32_t j = 2; j <= k; ++j)
+    {
+        const DataBuffer* source = bufferOf(p, j);
+        QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
+        const float wj = weights[j - 1];
+        const float sum = total + wj;
+        // A zero sum (only negative weights make one) would divide by zero,
+        // and a weight that is not finite would make the fraction NaN: the
+        // running result then stays as it is.
+        const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
+        const float f = std::isfinite(ratio) ? ratio : 0.0f;
+        DataBuffer* dest = acc == temps[0] ? temps[1] : temps[0];
+        BlendOpsBase::blend2InterpAttInterpPos(dest, acc, source, f);
+        if (slerpTrajectory && channels > 0)
+        {
+            Vector3 position;
+            Vector3::slerp(position, *acc->getPosQuatChannelPos(0), *source->getPosQuatChannelPos(0), f);
+            Vector3* at = dest->getPosQuatChannelPos(0);
+            at->x = position.x;
+            at->y = position.y;
+            at->z = position.z;
+        }
+        total = sum;
+        acc = dest;
+    }
+    copyWhole(out, acc);
+}
+
+} // namespace
+
+void TaskBlend2x2TransformBuffsInterpAttInterpPos(Dispatcher::TaskParameters* p)
+{
+    blend2x2Task<Traj2x2::AsBlended>(p);
+}
+void TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj(Dispatcher::TaskParameters* p)
+{
+    blend2x2Task<Traj2x2::AsBlended>(p);
+}
+void TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj(Dispatcher::TaskParameters* p)
+{
+    blend2x2Task<Traj2x2::Rule>(p);
+}
+
+void TaskBlendAllTransformBuffsInterpAttInterpPos(Dispatcher::TaskParameters* p)
+{
+    blendAllTask(p, false);
+}
+void TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj(Dispatcher::TaskParameters* p)
+{
+    blendAllTask(p, true);
+}
+void TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj(Dispatcher::TaskParameters* p)
+{
+    blendAllTask(p, false);
+}
+
+} // namespace KR

@@ -1,0 +1,426 @@
+// Multi-source and feather blend tasks on hand-built parameters: the 2x2 grid
+// and its trajectory rule, the BlendAll fold (zero totals included), and the
+// feather blends with their trajectory rule.
+
+#include "KR/AnimRigDef.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/Dispatcher.h"
+#include "KR/Manager.h"
+#include "KR/Task.h"
+#include "Nodes/BlendOps.h"
+#include "Nodes/FeatherBlend2Tasks.h"
+#include "Nodes/MultiBlendTasks.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using KR::BlendOpsBase;
+using QMP::DataBuffer;
+using QMP::Quat;
+using QMP::Vector3;
+
+Quat axisAngle(float x, float y, float z, float angle)
+{
+    const float s = std::sin(angle * 0.5f);
+    return {x * s, y * s, z * s, std::cos(angle * 0.5f)};
+}
+
+void expectChannel(const DataBuffer* got, const DataBuffer* want, uint32_t c, float tolerance, const char* what)
+{
+    SCOPED_TRACE(testing::Message() << what << ", channel " << c);
+    const Vector3& p = *got->getPosQuatChannelPos(c);
+    const Vector3& e = *want->getPosQuatChannelPos(c);
+    EXPECT_NEAR(p.x, e.x, tolerance);
+    EXPECT_NEAR(p.y, e.y, tolerance);
+    EXPECT_NEAR(p.z, e.z, tolerance);
+    // q and -q are one rotation: a blend that ends on a source may land on
+    // either, as the shorter arc takes it.
+    const Quat& q = *got->getPosQuatChannelQuat(c);
+    Quat r = *want->getPosQuatChannelQuat(c);
+    if (q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w < 0.0f)
+        r = -r;
+    EXPECT_NEAR(q.x, r.x, tolerance);
+    EXPECT_NEAR(q.y, r.y, tolerance);
+    EXPECT_NEAR(q.z, r.z, tolerance);
+    EXPECT_NEAR(q.w, r.w, tolerance);
+}
+
+bool finiteChannel(const DataBuffer* b, uint32_t c)
+{
+    const Vector3& p = *b->getPosQuatChannelPos(c);
+    const Quat& q = *b->getPosQuatChannelQuat(c);
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) &&
+           std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+class MultiBlendTask : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        temp = QMP::FastHeapAllocator::create(512 * 1024);
+        dispatcher = KR::DispatcherBasic::create();
+        dispatcher->setTempMemoryAllocator(temp);
+        dispatcher->setPersistentMemoryAllocator(temp);
+    }
+    void TearDown() override
+    {
+        dispatcher->destroy();
+        QMP::FastHeapAllocator::destroy(temp);
+    }
+
+    DataBuffer* buffer(uint32_t channels)
+    {
+        return DataBuffer::createPosQuat(*temp, DataBuffer::getPosQuatMemoryRequirements(channels), channels);
+    }
+    // Channel c at (c + base, 2c, base) with w 7, turned by (c + 1) x base about
+    // an axis that differs per source; all used except `missing`.
+    KR::AttribDataHandle source(uint32_t channels, float base, std::vector<uint32_t> missing = {})
+    {
+        KR::AttribDataHandle h;
+        QMP::Memory::Requirements bufferReqs;
+        KR::AttribDataTransformBuffer::getMemoryRequirements(channels, bufferReqs);
+        KR::AttribDataTransformBuffer::create(h, *temp, bufferReqs, channels);
+        DataBuffer* b = bufferOf(h);
+        for (uint32_t c = 0; c < channels; ++c)
+        {
+            *b->getPosQuatChannelPos(c) = {float(c) + base, 2.0f * float(c), base, 7.0f};
+            *b->getPosQuatChannelQuat(c) = axisAngle(std::sin(base), 0.0f, std::cos(base), float(c + 1) * base);
+            b->setChannelUsed(c);
+        }
+        for (uint32_t c : missing)
+            b->setChannelUnused(c);
+        b->calculateFullFlag();
+        return h;
+    }
+    static DataBuffer* bufferOf(const KR::AttribDataHandle& h)
+    {
+        return static_cast<KR::AttribDataTransformBuffer*>(h.m_attribData)->m_transformBuffer.get();
+    }
+    KR::AttribDataHandle weight(float value)
+    {
+        KR::AttribDataHandle h;
+        KR::AttribDataFloat::create(h, *temp, value);
+        return h;
+    }
+    KR::AttribDataHandle floats(std::vector<float> values)
+    {
+        KR::AttribDataHandle h;
+        auto* a = static_cast<KR::AttribDataArray*>(KR::AttribDataArray::create(
+            h, *temp, KR::ATTRIB_TYPE_FLOAT_ARRAY, static_cast<uint32_t>(values.size())));
+        for (size_t i = 0; i < values.size(); ++i)
+            a->values<float>()[i] = values[i];
+        return h;
+    }
+    // Runs a task over `params` (empty handles for outputs); answers the
+    // buffer of parameter `output`.
+    DataBuffer* run(KR::Dispatcher::TaskFn fn, std::vector<KR::AttribDataHandle> handles, uint32_t output)
+    {
+        params.assign(handles.size(), KR::TaskParameter{});
+        for (size_t i = 0; i < handles.size(); ++i)
+            params[i].m_attribDataHandle = handles[i];
+        params[output].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+        KR::Dispatcher::TaskParameters p{params.data(), static_cast<uint32_t>(params.size()), dispatcher};
+        fn(&p);
+        return bufferOf(params[output].m_attribDataHandle);
+    }
+    DataBuffer* run2x2(KR::Dispatcher::TaskFn fn, const KR::AttribDataHandle s[4], float x, float y)
+    {
+        return run(fn, {{}, s[0], s[1], s[2], s[3], weight(x), weight(y)}, 0);
+    }
+    DataBuffer* runAll(KR::Dispatcher::TaskFn fn, std::vector<KR::AttribDataHandle> sources, std::vector<float> w)
+    {
+        std::vector<KR::AttribDataHandle> handles{{}};
+        handles.insert(handles.end(), sources.begin(), sources.end());
+        handles.push_back(floats(w));
+        return run(fn, handles, 0);
+    }
+
+    QMP::FastHeapAllocator* temp = nullptr;
+    KR::DispatcherBasic* dispatcher = nullptr;
+    std::vector<KR::TaskParameter> params;
+};
+
+TEST_F(MultiBlendTask, Blend2x2AtX0Y1IsSource2AndGivesItsScratchBack)
+{
+    const KR::AttribDataHandle s[4] = {source(6, 0.1f), source(6, 0.4f), source(6, 0.7f), source(6, 1.0f)};
+    for (KR::Dispatcher::TaskFn fn : {KR::TaskBlend2x2TransformBuffsInterpAttInterpPos,
+                                      KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj,
+                                      KR::TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj})
+    {
+        const std::vector<KR::AttribDataHandle> handles{{}, s[0], s[1], s[2], s[3], weight(0.0f), weight(1.0f)};
+        const uint32_t before = temp->getUsedBytes();
+        const DataBuffer* out = run(fn, handles, 0);
+        // The output is the only thing the task leaves on the frame heap: its
+        // two scratch buffers were given back.
+        EXPECT_LT(temp->getUsedBytes() - before, 2 * DataBuffer::getPosQuatMemoryRequirements(6).size);
+        for (uint32_t c = 0; c < 6; ++c)
+            expectChannel(out, bufferOf(s[2]), c, 2e-6f, "source 2");
+        EXPECT_TRUE(out->isFull());
+    }
+}
+
+TEST_F(MultiBlendTask, Blend2x2BlendsPairsByXThenByY)
+{
+    const KR::AttribDataHandle s[4] = {source(5, 0.1f), source(5, 0.4f), source(5, 0.7f), source(5, 1.0f, {3})};
+    const DataBuffer* out = run2x2(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, s, 0.3f, 0.6f);
+    DataBuffer* a = buffer(5);
+    DataBuffer* b = buffer(5);
+    DataBuffer* want = buffer(5);
+    BlendOpsBase::blend2InterpAttInterpPos(a, bufferOf(s[0]), bufferOf(s[1]), 0.3f);
+    BlendOpsBase::blend2InterpAttInterpPos(b, bufferOf(s[2]), bufferOf(s[3]), 0.3f);
+    BlendOpsBase::blend2InterpAttInterpPos(want, a, b, 0.6f);
+    for (uint32_t c = 0; c < 5; ++c)
+        expectChannel(out, want, c, 0.0f, "three kernel passes");
+    // Channel 3 is missing from one source only: present, full flag kept.
+    EXPECT_TRUE(out->isChannelUsed(3));
+    EXPECT_TRUE(out->isFull());
+}
+
+// Task 35's channel 0 against the pair weights: which sources hold it, X, Y,
+// and the source pair and weight channel 0 must come from.
+struct TrajectoryCase
+{
+    const char* name;
+    std::vector<uint32_t> holding;
+    float x, y;
+    int from, to; // -1: identity with the flag clear; from == to: copied
+    float w;
+};
+
+TEST_F(MultiBlendTask, Blend2x2TrajectoryRuleTable)
+{
+    const TrajectoryCase cases[] = {
+        {"1 and 2: ((1 - X) + Y) / 2", {1, 2}, 1.0f, 0.0f, 1, 2, 0.0f},
+        {"1 and 2 mid", {1, 2}, 0.2f, 0.6f, 1, 2, 0.7f},
+        {"0 and 3: (X + Y) / 2", {0, 3}, 1.0f, 0.0f, 0, 3, 0.5f},
+        {"0 and 1: X", {0, 1}, 0.25f, 0.9f, 0, 1, 0.25f},
+        {"1 and 3: Y", {1, 3}, 0.25f, 0.9f, 1, 3, 0.9f},
+        {"weights clamped", {0, 2}, 0.5f, 7.0f, 0, 2, 1.0f},
+        {"only 2", {2}, 0.3f, 0.3f, 2, 2, 0.0f},
+        {"none", {}, 0.3f, 0.3f, -1, -1, 0.0f},
+    };
+    for (const TrajectoryCase& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        KR::AttribDataHandle s[4];
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            const bool holds = std::find(tc.holding.begin(), tc.holding.end(), i) != tc.holding.end();
+            s[i] = source(4, 0.2f + 0.3f * float(i), holds ? std::vector<uint32_t>{} : std::vector<uint32_t>{0});
+        }
+        const DataBuffer* out = run2x2(KR::TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj, s, tc.x, tc.y);
+        if (tc.from < 0)
+        {
+            EXPECT_FALSE(out->isChannelUsed(0));
+            EXPECT_EQ(out->getPosQuatChannelQuat(0)->w, 1.0f);
+            EXPECT_EQ(out->getPosQuatChannelPos(0)->x, 0.0f);
+            continue;
+        }
+        EXPECT_TRUE(out->isChannelUsed(0));
+        const DataBuffer* a = bufferOf(s[tc.from]);
+        const DataBuffer* b = bufferOf(s[tc.to]);
+        Quat att;
+        BlendOpsBase::interpBlendQuats(&att, a->getPosQuatChannelQuat(0), b->getPosQuatChannelQuat(0), tc.w);
+        Vector3 pos;
+        Vector3::slerp(pos, *a->getPosQuatChannelPos(0), *b->getPosQuatChannelPos(0), tc.w);
+        const Quat& q = *out->getPosQuatChannelQuat(0);
+        EXPECT_NEAR(q.x, att.x, 1e-6f);
+        EXPECT_NEAR(q.y, att.y, 1e-6f);
+        EXPECT_NEAR(q.z, att.z, 1e-6f);
+        EXPECT_NEAR(q.w, att.w, 1e-6f);
+        EXPECT_NEAR(out->getPosQuatChannelPos(0)->x, pos.x, 1e-6f);
+        EXPECT_NEAR(out->getPosQuatChannelPos(0)->z, pos.z, 1e-6f);
+    }
+}
+
+TEST_F(MultiBlendTask, Blend2x2TrajectoryReplacesALackingSourceByItsPartner)
+{
+    // Source 1 lacks channel 0: the first pair uses source 0 twice, so at X 0.7
+    // and Y 0 channel 0 is source 0's; the transforms still blend all four.
+    const KR::AttribDataHandle s[4] = {source(4, 0.1f), source(4, 0.4f, {0}), source(4, 0.7f), source(4, 1.0f)};
+    const DataBuffer* out = run2x2(KR::TaskBlend2x2TrajectoryDeltaAndTransformsSlerpTraj, s, 0.7f, 0.0f);
+    // The fast interpolation of a quaternion with itself stays within its
+    // approximation (7.5e-5 per weight).
+    expectChannel(out, bufferOf(s[0]), 0, 1.5e-4f, "source 0 twice");
+    // Task 34 leaves channel 0 as the kernels blended it: towards source 1's
+    // own values where it has them.
+    const DataBuffer* plain = run2x2(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos, s, 0.7f, 0.0f);
+    const DataBuffer* interp = run2x2(KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj, s, 0.7f, 0.0f);
+    expectChannel(interp, plain, 0, 0.0f, "task 34 as blended");
+}
+
+TEST_F(MultiBlendTask, BlendAllWithOneSourceIsAByteCopy)
+{
+    const KR::AttribDataHandle s = source(7, 0.3f, {2, 5});
+    for (KR::Dispatcher::TaskFn fn : {KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
+                                      KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj})
+    {
+        const DataBuffer* out = runAll(fn, {s}, {0.25f});
+        const DataBuffer* in = bufferOf(s);
+        ASSERT_EQ(out->m_size, in->m_size);
+        EXPECT_EQ(std::memcmp(out, in, in->m_size), 0);
+        // Re-pointed: the copy's arrays are its own.
+        EXPECT_NE(out->getPosQuatChannelPos(0), in->getPosQuatChannelPos(0));
+        EXPECT_FALSE(out->isChannelUsed(2));
+    }
+}
+
+TEST_F(MultiBlendTask, BlendAllFoldsInOrder)
+{
+    const KR::AttribDataHandle s[3] = {source(5, 0.1f), source(5, 0.6f), source(5, 1.1f, {4})};
+    // Weights (1, 1, 2): 0.5, then 0.5.
+    const DataBuffer* out = runAll(KR::TaskBlendAllTransformBuffsInterpAttInterpPos, {s[0], s[1], s[2]}, {1, 1, 2});
+    DataBuffer* step = buffer(5);
+    DataBuffer* want = buffer(5);
+    BlendOpsBase::blend2InterpAttInterpPos(step, bufferOf(s[0]), bufferOf(s[1]), 0.5f);
+    BlendOpsBase::blend2InterpAttInterpPos(want, step, bufferOf(s[2]), 0.5f);
+    for (uint32_t c = 0; c < 5; ++c)
+        expectChannel(out, want, c, 0.0f, "(1, 1, 2)");
+
+    // Task 43 re-blends channel 0's position by slerp at each step; task 44
+    // leaves it as the kernel blended it.
+    const DataBuffer* slerped =
+        runAll(KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj, {s[0], s[1], s[2]}, {1, 1, 2});
+    Vector3 p;
+    Vector3::slerp(p, *bufferOf(s[0])->getPosQuatChannelPos(0), *bufferOf(s[1])->getPosQuatChannelPos(0), 0.5f);
+    Vector3 q;
+    Vector3::slerp(q, p, *bufferOf(s[2])->getPosQuatChannelPos(0), 0.5f);
+    EXPECT_NEAR(slerped->getPosQuatChannelPos(0)->x, q.x, 1e-6f);
+    EXPECT_NEAR(slerped->getPosQuatChannelPos(0)->y, q.y, 1e-6f);
+    EXPECT_NEAR(slerped->getPosQuatChannelPos(0)->z, q.z, 1e-6f);
+    expectChannel(slerped, want, 2, 0.0f, "other channels as task 38");
+    const DataBuffer* interp =
+        runAll(KR::TaskBlendAllTrajectoryDeltaAndTransformsInterpTraj, {s[0], s[1], s[2]}, {1, 1, 2});
+    expectChannel(interp, want, 0, 0.0f, "task 44 as blended");
+}
+
+TEST_F(MultiBlendTask, BlendAllZeroTotalKeepsTheRunningResult)
+{
+    const KR::AttribDataHandle s[3] = {source(4, 0.1f), source(4, 0.6f), source(4, 1.1f)};
+    // (1, -1, 1): the second step's total is 0 and keeps source 0; the third
+    // then takes source 2 whole (f = 1 - 0 / 1).
+    for (KR::Dispatcher::TaskFn fn : {KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
+                                      KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj})
+    {
+        const DataBuffer* out = runAll(fn, {s[0], s[1], s[2]}, {1, -1, 1});
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            ASSERT_TRUE(finiteChannel(out, c)) << c;
+            expectChannel(out, bufferOf(s[2]), c, 2e-6f, "(1, -1, 1)");
+        }
+        // A weight that is not a number keeps the running result too.
+        const DataBuffer* nan = runAll(fn, {s[0], s[1], s[2]}, {std::nanf(""), 1, 1});
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            ASSERT_TRUE(finiteChannel(nan, c)) << c;
+            expectChannel(nan, bufferOf(s[0]), c, 2e-6f, "(NaN, 1, 1)");
+        }
+        // (1, -1): ends on the zero total, source 0 kept.
+        const DataBuffer* kept = runAll(fn, {s[0], s[1]}, {1, -1});
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            ASSERT_TRUE(finiteChannel(kept, c)) << c;
+            expectChannel(kept, bufferOf(s[0]), c, 2e-6f, "(1, -1)");
+        }
+    }
+}
+
+// The feather tasks with a rig whose trajectory bone is 0.
+class FeatherTask : public MultiBlendTask
+{
+protected:
+    void SetUp() override
+    {
+        MultiBlendTask::SetUp();
+        ASSERT_EQ(KR::Manager::initLibrary(), 1u);
+        std::memset(static_cast<void*>(&rig), 0, sizeof(rig));
+        rig.m_trajectoryBoneIndex = 0;
+        ASSERT_TRUE(KR::Manager::registerObject(&rig, 1, 900));
+    }
+    void TearDown() override
+    {
+        KR::Manager::unregisterObject(900);
+        KR::Manager::termLibrary();
+        MultiBlendTask::TearDown();
+    }
+    KR::AttribDataHandle rigRef()
+    {
+        KR::AttribDataHandle h;
+        KR::AttribDataUInt::create(h, *temp, 900);
+        return h;
+    }
+    DataBuffer* runFeather(KR::Dispatcher::TaskFn fn, const KR::AttribDataHandle& s0, const KR::AttribDataHandle& s1,
+                           float w, std::vector<float> boneWeights)
+    {
+        return run(fn, {s0, s1, weight(w), floats(boneWeights), {}, rigRef()}, 4);
+    }
+    KR::AnimRigDef rig;
+};
+
+TEST_F(FeatherTask, UnitBoneWeightsMatchTheTwoSourceBlend)
+{
+    const KR::AttribDataHandle s0 = source(6, 0.2f, {4});
+    const KR::AttribDataHandle s1 = source(6, 0.9f);
+    const DataBuffer* out = runFeather(KR::TaskFeatherBlend2TransformBuffsInterpAttInterpPos, s0, s1, 0.3f,
+                                       {1, 1, 1, 1, 1, 1});
+    DataBuffer* want = buffer(6);
+    BlendOpsBase::blend2InterpAttInterpPos(want, bufferOf(s0), bufferOf(s1), 0.3f);
+    for (uint32_t c = 0; c < 6; ++c)
+        expectChannel(out, want, c, 0.0f, "task 50 with weights 1");
+}
+
+TEST_F(FeatherTask, TrajectoryTakesTheUnclampedProduct)
+{
+    const KR::AttribDataHandle s0 = source(4, 0.2f);
+    const KR::AttribDataHandle s1 = source(4, 0.9f);
+    const std::vector<float> boneWeights{0.4f, 0.4f, 0.4f, 0.4f};
+    const DataBuffer* out = runFeather(KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsInterpAttInterpPosSlerpTraj,
+                                       s0, s1, 2.0f, boneWeights);
+    // Channel 0 at 2 x 0.4 = 0.8; the others at min(2, 1) x 0.4 = 0.4.
+    Quat att;
+    BlendOpsBase::interpBlendQuats(&att, bufferOf(s0)->getPosQuatChannelQuat(0), bufferOf(s1)->getPosQuatChannelQuat(0),
+                                   0.8f);
+    Vector3 pos;
+    Vector3::slerp(pos, *bufferOf(s0)->getPosQuatChannelPos(0), *bufferOf(s1)->getPosQuatChannelPos(0), 0.8f);
+    EXPECT_NEAR(out->getPosQuatChannelQuat(0)->x, att.x, 1e-6f);
+    EXPECT_NEAR(out->getPosQuatChannelQuat(0)->w, att.w, 1e-6f);
+    EXPECT_NEAR(out->getPosQuatChannelPos(0)->x, pos.x, 1e-6f);
+    EXPECT_NEAR(out->getPosQuatChannelPos(0)->z, pos.z, 1e-6f);
+    DataBuffer* want = buffer(4);
+    BlendOpsBase::blend2InterpAttInterpPos(want, bufferOf(s0), bufferOf(s1), 0.4f);
+    for (uint32_t c = 1; c < 4; ++c)
+        expectChannel(out, want, c, 1e-6f, "0.4 elsewhere");
+}
+
+TEST_F(FeatherTask, SlerpAndInterpTrajectoryFormsAgree)
+{
+    const KR::AttribDataHandle s0 = source(5, 0.2f);
+    const KR::AttribDataHandle s1 = source(5, 0.9f, {3});
+    const std::vector<float> boneWeights{0.7f, 0.5f, 0.0f, 0.25f, 1.0f};
+    const DataBuffer* slerp = runFeather(KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj, s0,
+                                         s1, 0.6f, boneWeights);
+    DataBuffer* first = buffer(5);
+    ASSERT_EQ(first->m_size, slerp->m_size);
+    std::memcpy(static_cast<void*>(first), slerp, slerp->m_size);
+    first->relocate();
+    const DataBuffer* interp = runFeather(KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosInterpTraj, s0,
+                                          s1, 0.6f, boneWeights);
+    for (uint32_t c = 0; c < 5; ++c)
+        expectChannel(interp, first, c, 0.0f, "114 against 118");
+    // One source lacking channel 0: the other's is copied, flag set.
+    const DataBuffer* one = runFeather(KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosInterpTraj,
+                                       source(5, 0.2f, {0}), s1, 0.6f, boneWeights);
+    EXPECT_TRUE(one->isChannelUsed(0));
+    expectChannel(one, bufferOf(s1), 0, 0.0f, "copied from source 1");
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// Blending four 60-joint poses: the Blend2x2 task (three kernel passes through
+// two scratch buffers from the frame heap, output made by the dispatcher) and
+// the BlendAll task over the same four, against a plain per-joint loop doing
+// the same three slerps and lerps, in one run.
+
+#include "KR/AttribDataTypes.h"
+#include "KR/Dispatcher.h"
+#include "KR/Task.h"
+#include "Nodes/MultiBlendTasks.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kJoints = 60;
+
+struct Setup
+{
+    Setup()
+    {
+        heap = QMP::FastHeapAllocator::create(1024 * 1024);
+        dispatcher = KR::DispatcherBasic::create();
+        dispatcher->setTempMemoryAllocator(heap);
+        dispatcher->setPersistentMemoryAllocator(heap);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        QMP::Memory::Requirements bufferReqs;
+        KR::AttribDataTransformBuffer::getMemoryRequirements(kJoints, bufferReqs);
+        for (KR::AttribDataHandle& h : sources)
+        {
+            KR::AttribDataTransformBuffer::create(h, *heap, bufferReqs, kJoints);
+            QMP::DataBuffer* b = static_cast<KR::AttribDataTransformBuffer*>(h.m_attribData)->m_transformBuffer.get();
+            for (uint32_t c = 0; c < kJoints; ++c)
+            {
+                QMP::Quat q{d(rng), d(rng), d(rng), d(rng)};
+                q.normalise();
+                *b->getPosQuatChannelQuat(c) = q;
+                *b->getPosQuatChannelPos(c) = {d(rng), d(rng), d(rng), 0.0f};
+                b->setChannelUsed(c);
+            }
+            b->calculateFullFlag();
+        }
+        KR::AttribDataFloat::create(x, *heap, 0.3f);
+        KR::AttribDataFloat::create(y, *heap, 0.6f);
+        KR::AttribDataArray::create(weights, *heap, KR::ATTRIB_TYPE_FLOAT_ARRAY, 4);
+        for (uint32_t i = 0; i < 4; ++i)
+            static_cast<KR::AttribDataArray*>(weights.m_attribData)->values<float>()[i] = 1.0f + float(i);
+        mark = heap->getCurrent();
+    }
+    ~Setup()
+    {
+        dispatcher->destroy();
+        QMP::FastHeapAllocator::destroy(heap);
+    }
+    QMP::DataBuffer* source(int i) const
+    {
+        return static_cast<KR::AttribDataTransformBuffer*>(sources[i].m_attribData)->m_transformBuffer.get();
+    }
+    // One run of a task whose frame-local output is given back afterwards.
+    void run(KR::Dispatcher::TaskFn fn, std::vector<KR::AttribDataHandle> inputs)
+    {
+        params.assign(inputs.size() + 1, KR::TaskParameter{});
+        params[0].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            params[i + 1].m_attribDataHandle = inputs[i];
+        KR::Dispatcher::TaskParameters p{params.data(), static_cast<uint32_t>(params.size()), dispatcher};
+        fn(&p);
+        benchmark::DoNotOptimize(params[0].m_attribDataHandle.m_attribData);
+        heap->setCurrent(mark);
+    }
+
+    QMP::FastHeapAllocator* heap = nullptr;
+    KR::DispatcherBasic* dispatcher = nullptr;
+    KR::AttribDataHandle sources[4], x, y, weights;
+    uint8_t* mark = nullptr;
+    std::vector<KR::TaskParameter> params;
+};
+
+void PlainThreeSlerpLoop(benchmark::State& state)
+{
+    Setup s;
+    std::vector<QMP::Quat> out(kJoints);
+    std::vector<QMP::Vector3> outPos(kJoints);
+    for (auto _ : state)
+    {
+        for (uint32_t c = 0; c < kJoints; ++c)
+        {
+            QMP::Quat a, b;
+            a.slerp(*s.source(0)->getPosQuatChannelQuat(c), *s.source(1)->getPosQuatChannelQuat(c), 0.3f);
+            b.slerp(*s.source(2)->getPosQuatChannelQuat(c), *s.source(3)->getPosQuatChannelQuat(c), 0.3f);
+            out[c].slerp(a, b, 0.6f);
+            const QMP::Vector3& p0 = *s.source(0)->getPosQuatChannelPos(c);
+            const QMP::Vector3& p1 = *s.source(1)->getPosQuatChannelPos(c);
+            const QMP::Vector3& p2 = *s.source(2)->getPosQuatChannelPos(c);
+            const QMP::Vector3& p3 = *s.source(3)->getPosQuatChannelPos(c);
+            const QMP::Vector3 pa = p0 + (p1 - p0) * 0.3f;
+            const QMP::Vector3 pb = p2 + (p3 - p2) * 0.3f;
+            outPos[c] = pa + (pb - pa) * 0.6f;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(outPos.data());
+    }
+}
+
+void Blend2x2Task(benchmark::State& state)
+{
+    Setup s;
+    for (auto _ : state)
+        s.run(KR::TaskBlend2x2TransformBuffsInterpAttInterpPos,
+              {s.sources[0], s.sources[1], s.sources[2], s.sources[3], s.x, s.y});
+}
+
+void BlendAllTaskFourSources(benchmark::State& state)
+{
+    Setup s;
+    for (auto _ : state)
+        s.run(KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
+              {s.sources[0], s.sources[1], s.sources[2], s.sources[3], s.weights});
+}
+
+BENCHMARK(PlainThreeSlerpLoop);
+BENCHMARK(Blend2x2Task);
+BENCHMARK(BlendAllTaskFourSources);
+
+} // namespace
