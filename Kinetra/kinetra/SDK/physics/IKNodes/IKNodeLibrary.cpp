@@ -1,0 +1,45 @@
+#include "IKNodes/IKNodeLibrary.h"
+
+#include "IKNodes/IKNodeShared.h"
+#include "IKNodes/NodeTwoBoneIK.h"
+
+namespace KR {
+
+namespace {
+
+const ExtensionQueuingFn kQueuingFns[] = {
+    {"nodeTwoBoneIKQueueTwoBoneIKTransformBuffs", nodeTwoBoneIKQueueTwoBoneIKTransformBuffs},
+    {"nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs",
+     nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs},
+    {"nodeTwoBoneIKQueueTwoBoneIKSetup", nodeTwoBoneIKQueueTwoBoneIKSetup},
+};
+
+const ExtensionUpdateConnectionsFn kUpdateConnectionsFns[] = {
+    {"nodeTwoBoneIKUpdateConnections", nodeTwoBoneIKUpdateConnections},
+};
+
+const ExtensionTask kTasks[] = {
+    {54, iknodes::TaskGunAimSetup},
+    {57, iknodes::TaskGunAimSetup},
+    {58, TaskTwoBoneIKTransforms},
+    {59, TaskTwoBoneIKTrajectoryDeltaAndTransforms},
+    {60, iknodes::TaskGunAimSetup},
+};
+
+const ExtensionAttribType kAttribTypes[] = {
+    {AttribDataTwoBoneIKSetup::kTypeID, AttribDataTwoBoneIKSetup::locate, AttribDataTwoBoneIKSetup::dislocate,
+     nullptr},
+    {AttribDataTwoBoneIKChain::kTypeID, AttribDataTwoBoneIKChain::locate, AttribDataTwoBoneIKChain::dislocate,
+     nullptr},
+};
+
+const NodeLibraryExtension kLibrary{kQueuingFns, kUpdateConnectionsFns, kTasks, kAttribTypes};
+
+} // namespace
+
+const NodeLibraryExtension& getIKNodeLibrary()
+{
+    return kLibrary;
+}
+
+} // namespace KR
