@@ -1,6 +1,7 @@
 #include "IKNodes/IKNodeLibrary.h"
 
 #include "IKNodes/IKNodeShared.h"
+#include "IKNodes/NodeHipsIK.h"
 #include "IKNodes/NodeTwoBoneIK.h"
 
 namespace KR {
@@ -12,6 +13,8 @@ const ExtensionQueuingFn kQueuingFns[] = {
     {"nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs",
      nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs},
     {"nodeTwoBoneIKQueueTwoBoneIKSetup", nodeTwoBoneIKQueueTwoBoneIKSetup},
+    {"nodeHipsIKQueueUpdateTransforms", nodeHipsIKQueueUpdateTransforms},
+    {"nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms", nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms},
 };
 
 const ExtensionUpdateConnectionsFn kUpdateConnectionsFns[] = {
@@ -24,6 +27,8 @@ const ExtensionTask kTasks[] = {
     {58, TaskTwoBoneIKTransforms},
     {59, TaskTwoBoneIKTrajectoryDeltaAndTransforms},
     {60, iknodes::TaskGunAimSetup},
+    {62, TaskHipsIKTransforms},
+    {63, TaskHipsIKTrajectoryDeltaAndTransforms},
 };
 
 const ExtensionAttribType kAttribTypes[] = {

@@ -113,7 +113,39 @@ struct IKNodeSpec
     std::string setupAttrib;  // ATTRIB JSON
     std::string chainAttrib;  // ATTRIB JSON
     std::vector<std::string> controlParams; // node JSON, ids 4...
+    std::string rig;          // rig JSON; empty: the arm
+    uint32_t rigChannels = 5;
 };
+
+inline std::string armRig()
+{
+    return R"({"parents": [-1, 0, 1, 2, 3], "trajectoryBone": 0, "rootBone": 1,
+        "boneNames": ["Trajectory", "Shoulder", "Elbow", "Wrist", "Finger"],
+        "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0.5, 0, 0], "attitude": [0, 0, 0.149438132, 0.988771078]},
+                     {"position": [0.5, 0, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0.1, 0, 0], "attitude": [0, 0, 0, 1]}]})";
+}
+
+// Hips (1) at (0, 1, 0); legs 2-5 (left) and 6-9 (right): thigh 0.1 to the
+// side, knee 0.45 below bent 0.3 rad about x, ankle 0.45 below, ball 0.1
+// ahead and 0.05 below.
+inline std::string legsRig()
+{
+    const std::string leg = R"({"position": [0, -0.45, 0], "attitude": [0.149438132, 0, 0, 0.988771078]},
+                     {"position": [0, -0.45, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, -0.05, 0.1], "attitude": [0, 0, 0, 1]})";
+    return R"({"parents": [-1, 0, 1, 2, 3, 4, 1, 6, 7, 8], "trajectoryBone": 0, "rootBone": 1,
+        "boneNames": ["Trajectory", "Hips", "LThigh", "LKnee", "LAnkle", "LBall", "RThigh", "RKnee", "RAnkle",
+                      "RBall"],
+        "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0.1, 0, 0], "attitude": [-0.0749297, 0, 0, 0.99718882]},
+                     )" + leg + R"(,
+                     {"position": [-0.1, 0, 0], "attitude": [-0.0749297, 0, 0, 0.99718882]},
+                     )" + leg + "]}";
+}
 
 inline std::string description(const IKNodeSpec& ik)
 {
@@ -124,14 +156,8 @@ inline std::string description(const IKNodeSpec& ik)
         names += R"(, {"id": )" + std::to_string(4 + i) + R"(, "name": "CP)" + std::to_string(i) + "\"}";
     }
     return R"({"assets": [
-      {"id": 100, "rig": {"parents": [-1, 0, 1, 2, 3], "trajectoryBone": 0, "rootBone": 1,
-        "boneNames": ["Trajectory", "Shoulder", "Elbow", "Wrist", "Finger"],
-        "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
-                     {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
-                     {"position": [0.5, 0, 0], "attitude": [0, 0, 0.149438132, 0.988771078]},
-                     {"position": [0.5, 0, 0], "attitude": [0, 0, 0, 1]},
-                     {"position": [0.1, 0, 0], "attitude": [0, 0, 0, 1]}]}},
-      {"id": 300, "rigToAnimMap": {"rigChannels": 5, "entries": [[1, 0]]}},
+      {"id": 100, "rig": )" + (ik.rig.empty() ? armRig() : ik.rig) + R"(},
+      {"id": 300, "rigToAnimMap": {"rigChannels": )" + std::to_string(ik.rigChannels) + R"(, "entries": [[1, 0]]}},
       {"id": 1, "networkDef": {
       "queuingTables": [
         {"CHARACTER_CONTROLLER_UPDATED": "nodeNetworkQueueUpdateCharacterController",
