@@ -1,6 +1,7 @@
 #include "IKNodes/IKNodeLibrary.h"
 
 #include "IKNodes/IKNodeShared.h"
+#include "IKNodes/NodeHeadLook.h"
 #include "IKNodes/NodeHipsIK.h"
 #include "IKNodes/NodeTwoBoneIK.h"
 
@@ -9,6 +10,10 @@ namespace KR {
 namespace {
 
 const ExtensionQueuingFn kQueuingFns[] = {
+    {"nodeHeadLookQueueHeadLookTransformBuffs", nodeHeadLookQueueHeadLookTransformBuffs},
+    {"nodeHeadLookQueueHeadLookTrajectoryDeltaAndTransformBuffs",
+     nodeHeadLookQueueHeadLookTrajectoryDeltaAndTransformBuffs},
+    {"nodeHeadLookQueueHeadLookSetup", nodeHeadLookQueueHeadLookSetup},
     {"nodeTwoBoneIKQueueTwoBoneIKTransformBuffs", nodeTwoBoneIKQueueTwoBoneIKTransformBuffs},
     {"nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs",
      nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs},
@@ -22,6 +27,8 @@ const ExtensionUpdateConnectionsFn kUpdateConnectionsFns[] = {
 };
 
 const ExtensionTask kTasks[] = {
+    {52, TaskHeadLookTransforms},
+    {53, TaskHeadLookTrajectoryDeltaAndTransforms},
     {54, iknodes::TaskGunAimSetup},
     {57, iknodes::TaskGunAimSetup},
     {58, TaskTwoBoneIKTransforms},
@@ -32,6 +39,9 @@ const ExtensionTask kTasks[] = {
 };
 
 const ExtensionAttribType kAttribTypes[] = {
+    {AttribDataHeadLookSetup::kTypeID, AttribDataHeadLookSetup::locate, AttribDataHeadLookSetup::dislocate, nullptr},
+    {AttribDataHeadLookChain::kTypeID, AttribDataHeadLookChain::locate, AttribDataHeadLookChain::dislocate,
+     AttribDataHeadLookChain::relocate},
     {AttribDataTwoBoneIKSetup::kTypeID, AttribDataTwoBoneIKSetup::locate, AttribDataTwoBoneIKSetup::dislocate,
      nullptr},
     {AttribDataTwoBoneIKChain::kTypeID, AttribDataTwoBoneIKChain::locate, AttribDataTwoBoneIKChain::dislocate,

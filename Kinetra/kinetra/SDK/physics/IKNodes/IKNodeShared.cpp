@@ -192,6 +192,48 @@ PosQuat worldTransformOf(const AttribData* characterController)
     return {cc->m_worldRootTransform.translation, cc->m_worldRootTransform.toQuat()};
 }
 
+namespace {
+
+constexpr uint32_t kPointIKRecordSize = 48;
+constexpr uint32_t kJointRecordSize = 192;
+
+uint32_t word(const AttribData* attrib, uint32_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, attrib->bytes() + offset, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+bool checkEmbeddedPointIK(const AttribData* attrib, uint32_t size, uint32_t fixedSize, uint32_t offsetField,
+                          uint32_t jointEntries)
+{
+    if (size < fixedSize || offsetField + 4 > fixedSize)
+        return false;
+    const uint64_t record = word(attrib, offsetField);
+    if (record % 16 != 0 || record < fixedSize || record + kPointIKRecordSize > size)
+        return false;
+    const uint64_t array = record + word(attrib, uint32_t(record) + 40);
+    if (array % 16 != 0 || array < record + kPointIKRecordSize)
+        return false;
+    return array + uint64_t(jointEntries) * kJointRecordSize <= size;
+}
+
+QMRU::PointIK::Params embeddedPointIKParams(const AttribData* attrib, uint32_t offsetField)
+{
+    const uint8_t* record = attrib->bytes() + word(attrib, offsetField);
+    QMRU::PointIK::Params params;
+    std::memcpy(&params.pointingVector, record, 16);
+    std::memcpy(&params.upVector, record + 16, 16);
+    params.keepRotationMinimal = record[32] != 0;
+    params.useUpVector = record[33] != 0;
+    uint32_t arrayOffset;
+    std::memcpy(&arrayOffset, record + 40, sizeof(arrayOffset));
+    params.jointParams = reinterpret_cast<const QMRU::IKJointParams*>(record + arrayOffset);
+    return params;
+}
+
 void TaskGunAimSetup(Dispatcher::TaskParameters* p)
 {
     const AttribData* cc = p->m_parameters[0].m_attribDataHandle.m_attribData;

@@ -16,6 +16,7 @@
 #include "KR/NodeFunctions.h"
 #include "QMP/DataBuffer.h"
 #include "QMRU/GeomUtils.h"
+#include "QMRU/PointIK.h"
 
 #include <cstdint>
 
@@ -93,6 +94,21 @@ uint16_t nodeAnimSet(Network* net, uint16_t nodeID);
 // The world transform of a character controller attribute (identity when
 // absent): the matrix's translation row and its rotation.
 PosQuat worldTransformOf(const AttribData* characterController);
+
+// The point-at solver's record embedded in a chain attribute: a 32-bit offset
+// at `offsetField` from the attribute's start to a 48-byte record (pointing
+// vector at 0, up vector at 16, two flag bytes at 32 and 33, and at 40 a
+// 32-bit offset from the record to its per-joint IKJointParams array). The
+// offsets stay offsets, so the attribute can be used in place and copied
+// whole; the record is turned into solver parameters on use.
+//
+// True when both offsets lead, 16-aligned, to a record and to `jointEntries`
+// joint records inside the attribute's `size` bytes, after its first
+// `fixedSize` bytes, without overlapping them or each other.
+bool checkEmbeddedPointIK(const AttribData* attrib, uint32_t size, uint32_t fixedSize, uint32_t offsetField,
+                          uint32_t jointEntries);
+// The solver parameters of a checked attribute (jointParams points into it).
+QMRU::PointIK::Params embeddedPointIKParams(const AttribData* attrib, uint32_t offsetField);
 
 // Task 57 (and 54, 60): parameter 0 node 0's character controller, parameter
 // 1 this node's world transform output (semantic 8).
