@@ -81,6 +81,17 @@ std::string fixedAttrib(const T& record)
     return s + "]}}";
 }
 
+// A fixed attribute of `type` holding the whole block `bytes` (header
+// included; the header's bytes are not written).
+inline std::string fixedBytes(uint16_t type, const std::vector<uint8_t>& bytes)
+{
+    std::string s = R"({"fixed": {"type": )" + std::to_string(type) + R"(, "size": )" +
+                    std::to_string(bytes.size()) + R"(, "payload": [)";
+    for (size_t i = 16; i < bytes.size(); ++i)
+        s += (i > 16 ? ", " : "") + std::to_string(bytes[i]);
+    return s + "]}}";
+}
+
 inline std::string clipJson()
 {
     std::string attitudes;
