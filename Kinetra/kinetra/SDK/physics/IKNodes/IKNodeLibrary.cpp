@@ -1,6 +1,7 @@
 #include "IKNodes/IKNodeLibrary.h"
 
 #include "IKNodes/IKNodeShared.h"
+#include "IKNodes/NodeGunAim.h"
 #include "IKNodes/NodeHeadLook.h"
 #include "IKNodes/NodeHipsIK.h"
 #include "IKNodes/NodeTwoBoneIK.h"
@@ -10,6 +11,10 @@ namespace KR {
 namespace {
 
 const ExtensionQueuingFn kQueuingFns[] = {
+    {"nodeGunAimIKQueueGunAimIKTransformBuffs", nodeGunAimIKQueueGunAimIKTransformBuffs},
+    {"nodeGunAimIKQueueGunAimIKTrajectoryDeltaAndTransformBuffs",
+     nodeGunAimIKQueueGunAimIKTrajectoryDeltaAndTransformBuffs},
+    {"nodeGunAimIKQueueGunAimIKSetup", nodeGunAimIKQueueGunAimIKSetup},
     {"nodeHeadLookQueueHeadLookTransformBuffs", nodeHeadLookQueueHeadLookTransformBuffs},
     {"nodeHeadLookQueueHeadLookTrajectoryDeltaAndTransformBuffs",
      nodeHeadLookQueueHeadLookTrajectoryDeltaAndTransformBuffs},
@@ -30,6 +35,8 @@ const ExtensionTask kTasks[] = {
     {52, TaskHeadLookTransforms},
     {53, TaskHeadLookTrajectoryDeltaAndTransforms},
     {54, iknodes::TaskGunAimSetup},
+    {55, TaskGunAimTransforms},
+    {56, TaskGunAimTrajectoryDeltaAndTransforms},
     {57, iknodes::TaskGunAimSetup},
     {58, TaskTwoBoneIKTransforms},
     {59, TaskTwoBoneIKTrajectoryDeltaAndTransforms},
@@ -39,6 +46,11 @@ const ExtensionTask kTasks[] = {
 };
 
 const ExtensionAttribType kAttribTypes[] = {
+    {AttribDataGunAimSetup::kTypeID, AttribDataGunAimSetup::locate, AttribDataGunAimSetup::dislocate, nullptr},
+    {AttribDataGunAimIKChain::kTypeID, AttribDataGunAimIKChain::locate, AttribDataGunAimIKChain::dislocate,
+     AttribDataGunAimIKChain::relocate},
+    {AttribDataJointLimits::kTypeID, AttribDataJointLimits::locate, AttribDataJointLimits::dislocate,
+     AttribDataJointLimits::relocate},
     {AttribDataHeadLookSetup::kTypeID, AttribDataHeadLookSetup::locate, AttribDataHeadLookSetup::dislocate, nullptr},
     {AttribDataHeadLookChain::kTypeID, AttribDataHeadLookChain::locate, AttribDataHeadLookChain::dislocate,
      AttribDataHeadLookChain::relocate},
