@@ -4,6 +4,7 @@
 #include "IKNodes/NodeGunAim.h"
 #include "IKNodes/NodeHeadLook.h"
 #include "IKNodes/NodeHipsIK.h"
+#include "IKNodes/NodeLockFoot.h"
 #include "IKNodes/NodeTwoBoneIK.h"
 
 namespace KR {
@@ -23,12 +24,16 @@ const ExtensionQueuingFn kQueuingFns[] = {
     {"nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs",
      nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs},
     {"nodeTwoBoneIKQueueTwoBoneIKSetup", nodeTwoBoneIKQueueTwoBoneIKSetup},
+    {"nodeLockFootQueueLockFootTransformBuffs", nodeLockFootQueueLockFootTransformBuffs},
+    {"nodeLockFootQueueLockFootTrajectoryDeltaAndTransformsBuffs",
+     nodeLockFootQueueLockFootTrajectoryDeltaAndTransformsBuffs},
     {"nodeHipsIKQueueUpdateTransforms", nodeHipsIKQueueUpdateTransforms},
     {"nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms", nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms},
 };
 
 const ExtensionUpdateConnectionsFn kUpdateConnectionsFns[] = {
     {"nodeTwoBoneIKUpdateConnections", nodeTwoBoneIKUpdateConnections},
+    {"nodeLockFootUpdateConnections", nodeLockFootUpdateConnections},
 };
 
 const ExtensionTask kTasks[] = {
@@ -41,11 +46,16 @@ const ExtensionTask kTasks[] = {
     {58, TaskTwoBoneIKTransforms},
     {59, TaskTwoBoneIKTrajectoryDeltaAndTransforms},
     {60, iknodes::TaskGunAimSetup},
+    {61, TaskLockFootTransforms},
     {62, TaskHipsIKTransforms},
     {63, TaskHipsIKTrajectoryDeltaAndTransforms},
+    {67, TaskLockFootTrajectoryDeltaAndTransforms},
 };
 
 const ExtensionAttribType kAttribTypes[] = {
+    {AttribDataLockFootSetup::kTypeID, AttribDataLockFootSetup::locate, AttribDataLockFootSetup::dislocate, nullptr},
+    {AttribDataLockFootChain::kTypeID, AttribDataLockFootChain::locate, AttribDataLockFootChain::dislocate, nullptr},
+    {AttribDataLockFootState::kTypeID, AttribDataLockFootState::locate, AttribDataLockFootState::dislocate, nullptr},
     {AttribDataGunAimSetup::kTypeID, AttribDataGunAimSetup::locate, AttribDataGunAimSetup::dislocate, nullptr},
     {AttribDataGunAimIKChain::kTypeID, AttribDataGunAimIKChain::locate, AttribDataGunAimIKChain::dislocate,
      AttribDataGunAimIKChain::relocate},
