@@ -126,6 +126,10 @@ struct IKNodeSpec
     std::vector<std::string> controlParams; // node JSON, ids 4...
     std::string rig;          // rig JSON; empty: the arm
     uint32_t rigChannels = 5;
+    std::string clip;         // CLIP JSON named "arm.asa"; empty: clipJson()
+    std::string extraAssets;  // further ASSET JSON, each followed by a comma
+    std::string sourceEventTracks = "{}";
+    std::string sourceQueuing; // further entries of the clip node's table, each followed by a comma
 };
 
 inline std::string armRig()
@@ -168,6 +172,7 @@ inline std::string description(const IKNodeSpec& ik)
     }
     return R"({"assets": [
       {"id": 100, "rig": )" + (ik.rig.empty() ? armRig() : ik.rig) + R"(},
+      )" + ik.extraAssets + R"(
       {"id": 300, "rigToAnimMap": {"rigChannels": )" + std::to_string(ik.rigChannels) + R"(, "entries": [[1, 0]]}},
       {"id": 1, "networkDef": {
       "queuingTables": [
@@ -183,7 +188,7 @@ inline std::string description(const IKNodeSpec& ik)
          "ANIM_SAMPLE_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "FRACTION_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
-         "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
+         "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",)" + ik.sourceQueuing + R"(
          "TRAJECTORY_DELTA_TRANSFORM": "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
          "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"}],
       "outputCPTables": [[]],
@@ -215,10 +220,10 @@ inline std::string description(const IKNodeSpec& ik)
           "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
           "attribs": [{"bool": true},
             {"sourceAnim": {"animation": 42, "rigToAnimMap": 300, "format": "asa", "duration": 1.0}},
-            {"sourceEventTracks": {}}]})" + cpNodes + R"(],
+            {"sourceEventTracks": )" + ik.sourceEventTracks + R"(}]})" + cpNodes + R"(],
       "nodeNames": [{"id": 0, "name": "Network"}, {"id": 1, "name": "Output"}, {"id": 2, "name": "IK"},
                     {"id": 3, "name": "Clip"})" + names + R"(]}}],
-      "clips": [)" + clipJson() + "]}";
+      "clips": [)" + (ik.clip.empty() ? clipJson() : ik.clip) + "]}";
 }
 
 struct Block

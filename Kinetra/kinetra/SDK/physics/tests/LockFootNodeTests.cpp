@@ -252,3 +252,64 @@ TEST(LockFootSetup, LocateRefusesAnUpAxisBeyondZ)
 }
 
 } // namespace
+
+namespace {
+
+// End to end: a clip that carries the hips forward 0.3 m a second, with a
+// footstep duration event over its first half, under the lock-foot node.
+class LockFootEndToEnd : public iktest::IKNetwork
+{
+protected:
+    void SetUp() override
+    {
+        iktest::IKNodeSpec spec;
+        spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
+            "TRANSFORM_BUFFER": "nodeLockFootQueueLockFootTransformBuffs"})";
+        spec.updateConnections = "nodeLockFootUpdateConnections";
+        spec.inputCPs = "[]";
+        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.rig = iktest::legsRig();
+        spec.rigChannels = 10;
+        std::string positions;
+        for (int f = 0; f < 11; ++f)
+            positions += (f ? ", " : "") + std::string("[0, 1, ") + std::to_string(0.03 * f) + "]";
+        spec.clip = R"({"file": "arm.asa", "format": "asa", "sampleFrequency": 10, "frames": 11,
+            "channels": [{"positions": [)" + positions + "]}]}";
+        spec.extraAssets = R"({"id": 400, "eventTrack": {"kind": "duration", "name": "Steps",
+            "events": [{"start": 0.0, "length": 0.5, "userData": 7}]}},)";
+        spec.sourceEventTracks = R"({"duration": [400]})";
+        spec.sourceQueuing = R"(
+            "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+            "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack",)";
+        build(spec);
+    }
+};
+
+TEST_F(LockFootEndToEnd, TheFootStaysPlantedThroughTheStepThenCatchesUp)
+{
+    runFrame(1.0f / 30.0f);
+    ASSERT_NE(pose(), nullptr);
+    const QMP::Vector3 planted = KR::iknodes::characterFrame(*rig(), *pose(), 4).t;
+    float lastGap = 0.0f;
+    for (int frame = 1; frame < 30; ++frame)
+    {
+        runFrame(1.0f / 30.0f);
+        const QMP::DataBuffer* out = pose();
+        ASSERT_NE(out, nullptr);
+        const QMP::Vector3 a = KR::iknodes::characterFrame(*rig(), *out, 4).t;
+        const QMP::Vector3 hips = *out->getPosQuatChannelPos(1);
+        const QMP::Vector3 animated(planted.x, planted.y, planted.z + (hips.z - 0.0f), 0);
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        if (frame < 14) // within the step (0.5 s)
+        {
+            EXPECT_NEAR(a.z, planted.z, 1e-3f);
+            EXPECT_NEAR(a.y, planted.y, 1e-3f);
+        }
+        lastGap = std::fabs(animated.z - a.z);
+    }
+    // Long after the step the foot is back on the animation.
+    EXPECT_LT(lastGap, 0.02f);
+}
+
+} // namespace
