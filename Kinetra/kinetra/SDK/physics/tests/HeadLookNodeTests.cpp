@@ -200,3 +200,44 @@ TEST_F(HeadLookSolve, AnUnconnectedWeightUsesTheDefaultAndFillsTheChain)
 }
 
 } // namespace
+
+#include "BundleDump.h"
+
+namespace {
+
+// The writer's dump reads a bundle back through the runtime's own locate,
+// the IK attributes included.
+TEST(HeadLookChain, TheAssetWriterDumpLocatesIKAttributes)
+{
+    iktest::IKNodeSpec spec;
+    spec.queuingTable = R"({"TRANSFORM_BUFFER": "nodeHeadLookQueueHeadLookTransformBuffs"})";
+    spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
+    spec.inputCPs = "[[4, 0]]";
+    spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+    spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, chainBytes());
+    spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0, 2, 1]})")};
+    // Without a running runtime only the core's registered names resolve.
+    auto describe = [&spec] {
+        std::string text = iktest::description(spec);
+        const std::string host = "testQueueTransformsAfterRoot";
+        text.replace(text.find(host), host.size(), "queuePassThroughChild0");
+        return text;
+    };
+    KinetraTools::BundleDescription d;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(describe(), d, error)) << error;
+    std::string dump;
+    EXPECT_TRUE(KinetraTools::dumpBundle(KinetraTools::writeBundle(d.assets), dump, error)) << error;
+    EXPECT_EQ(dump.find("refused"), std::string::npos) << dump;
+    EXPECT_EQ(KR::getNodeLibraryExtension(), nullptr); // the dump leaves none installed
+
+    // A chain whose joint records run past its end is refused.
+    std::vector<uint8_t> shortChain = chainBytes();
+    shortChain.resize(shortChain.size() - 192);
+    spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, shortChain);
+    ASSERT_TRUE(KinetraTools::readBundleDescription(describe(), d, error)) << error;
+    EXPECT_TRUE(KinetraTools::dumpBundle(KinetraTools::writeBundle(d.assets), dump, error)) << error;
+    EXPECT_NE(dump.find("refused by its locate"), std::string::npos) << dump;
+}
+
+} // namespace
