@@ -229,7 +229,9 @@ protected:
         iktest::IKNodeSpec spec;
         spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
             "TRANSFORM_BUFFER": "nodeGunAimIKQueueGunAimIKTransformBuffs",
+            "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "nodeGunAimIKQueueGunAimIKTrajectoryDeltaAndTransformBuffs",
             "TRAJECTORY_TRANSFORM": "nodeGunAimIKQueueGunAimIKSetup"})";
+        spec.requestDeltaAndTransforms = true; // task 56 (reading the controller) beside task 55
         spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
         spec.inputCPs = "[[4, 0], [5, 0]]";
         spec.setupAttrib = iktest::fixedAttrib(makeSetup());
@@ -383,6 +385,9 @@ TEST_P(GunAimSolve, NetworkWeightAtMostTheThresholdPassesThroughWithoutSetup)
     ASSERT_NE(out, nullptr);
     // The clip turns the spine; the barrel still points at the target.
     EXPECT_LT(aimError(*out, QMP::Vector3(0.5f, 1.6f, 3.0f, 0)), 0.5f);
+    const QMP::DataBuffer* combined = deltaAndTransforms();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_LT(aimError(*combined, QMP::Vector3(0.5f, 1.6f, 3.0f, 0)), 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(GunModes, GunAimSolve, testing::Bool(),

@@ -100,9 +100,11 @@ protected:
         iktest::IKNodeSpec spec;
         spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
             "TRANSFORM_BUFFER": "nodeHeadLookQueueHeadLookTransformBuffs",
+            "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "nodeHeadLookQueueHeadLookTrajectoryDeltaAndTransformBuffs",
             "TRAJECTORY_TRANSFORM": "nodeHeadLookQueueHeadLookSetup"})";
         spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
         spec.inputCPs = "[[4, 0], [5, 0]]";
+        spec.requestDeltaAndTransforms = true; // task 53 (reading the controller) beside task 52
         spec.setupAttrib = iktest::fixedAttrib(makeSetup());
         spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, chain);
         spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0.3, 1.6, 0.4]})"),
@@ -144,6 +146,9 @@ TEST_F(HeadLookSolve, TheEyeLineMeetsTheTargetAfterOneFrame)
         const QMP::DataBuffer* out = pose();
         ASSERT_NE(out, nullptr);
         EXPECT_LT(aimError(*out, target), 0.5f) << "target " << target.x << " " << target.y << " " << target.z;
+        const QMP::DataBuffer* combined = deltaAndTransforms();
+        ASSERT_NE(combined, nullptr);
+        EXPECT_LT(aimError(*combined, target), 0.5f) << "target " << target.x << " " << target.y << " " << target.z;
     }
     EXPECT_EQ(setupTaskRuns, 3);
 }

@@ -71,7 +71,8 @@ TEST(HipsIKEuler, AnglesInDegreesComposeYThenZThenX)
 std::string legsSpec(iktest::IKNodeSpec& spec, const std::string& inputCPs, std::vector<std::string> cps)
 {
     spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
-        "TRANSFORM_BUFFER": "nodeHipsIKQueueUpdateTransforms"})";
+        "TRANSFORM_BUFFER": "nodeHipsIKQueueUpdateTransforms",
+        "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms"})";
     spec.updateConnections = "nodeShareUpdateConnectionsChildrenOptionalInputCPs";
     spec.inputCPs = inputCPs;
     spec.setupAttrib = iktest::fixedAttrib(makeSetup());
@@ -216,6 +217,7 @@ protected:
                  {iktest::controlParamNode("Vector3", R"({"vector3": [0, -0.1, 0.03]})"),
                   iktest::controlParamNode("Float", R"({"float": 0.0})"),
                   iktest::controlParamNode("Float", R"({"float": 1.0})")});
+        spec.requestDeltaAndTransforms = true; // task 63 beside task 62
         build(spec);
     }
     QMP::Vector3 hipsPosition()
@@ -232,6 +234,9 @@ TEST_F(HipsIKEndToEnd, TheHipsWeightSwitchesTheNodeOffNotTheFeetWeight)
     QMP::Vector3 hips = hipsPosition();
     EXPECT_NEAR(hips.y, 0.9f, 1e-5f);
     EXPECT_NEAR(hips.z, 0.03f, 1e-5f);
+    const QMP::DataBuffer* combined = deltaAndTransforms();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_NEAR(combined->getPosQuatChannelPos(1)->y, 0.9f, 1e-5f);
     const QMP::DataBuffer* out = pose();
     const PosQuat ankle = KR::iknodes::characterFrame(*rig(), *out, 4);
     // The clip only turns the hips about y, so the planted ankle stays at the
@@ -244,6 +249,9 @@ TEST_F(HipsIKEndToEnd, TheHipsWeightSwitchesTheNodeOffNotTheFeetWeight)
     hips = hipsPosition();
     EXPECT_EQ(hips.y, 1.0f);
     EXPECT_EQ(hips.z, 0.0f);
+    combined = deltaAndTransforms();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(combined->getPosQuatChannelPos(1)->y, 1.0f);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "KR/SimpleBundleReader.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
+#include "Nodes/NodeShare.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
@@ -61,6 +62,22 @@ inline KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue
                            KR::kAnySet, 0);
     KR::addDependency(task, net, &task->m_params[2]);
     return task;
+}
+
+// The output node's update: its children, then a request for the IK node's
+// trajectory-delta-and-transforms buffer, so that its semantic-9 task runs
+// beside the transform-buffer one.
+inline uint16_t updateConnectionsRequestingIK(KR::NodeDef* def, KR::Network* net)
+{
+    const uint16_t node = KR::nodeShareUpdateConnectionsChildren(def, net);
+    KR::AttribAddress address;
+    address.m_owningNodeID = 2;
+    address.m_targetNodeID = KR::kAnyTarget;
+    address.m_semantic = KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER;
+    address.m_animSetIndex = KR::kAnySet;
+    address.m_validFrame = net->getCurrentFrameNo();
+    net->addRequestedOutput(address);
+    return node;
 }
 
 class FakeController : public KR::CharacterControllerInterface
@@ -130,6 +147,7 @@ struct IKNodeSpec
     std::string extraAssets;  // further ASSET JSON, each followed by a comma
     std::string sourceEventTracks = "{}";
     std::string sourceQueuing; // further entries of the clip node's table, each followed by a comma
+    bool requestDeltaAndTransforms = false; // see updateConnectionsRequestingIK
 };
 
 inline std::string armRig()
@@ -190,6 +208,7 @@ inline std::string description(const IKNodeSpec& ik)
          "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",)" + ik.sourceQueuing + R"(
          "TRAJECTORY_DELTA_TRANSFORM": "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
+         "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueTrajectoryDeltaAndTransformsFromSource",
          "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"}],
       "outputCPTables": [[]],
       "semanticLookupTables": [
@@ -207,7 +226,8 @@ inline std::string description(const IKNodeSpec& ik)
          "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
         {"type": 1, "parent": 0, "flags": 256, "children": [2], "queuingTable": 1,
          "deleteInstance": "nodeShareDeleteInstanceWithChildren",
-         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "updateConnections": ")" + std::string(ik.requestDeltaAndTransforms ? "testUpdateConnectionsRequestingIK"
+                                                                            : "nodeShareUpdateConnectionsChildren") + R"(",
          "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic"},
         {"type": 130, "parent": 1, "children": [3], "inputCPs": )" + ik.inputCPs + R"(, "queuingTable": 2,
          "deleteInstance": "nodeShareDeleteInstanceWithChildren", "updateConnections": ")" +
@@ -267,6 +287,8 @@ protected:
         KR::installNodeLibraryExtension(&KR::getIKNodeLibrary());
         KR::Manager::initLibrary();
         KR::Manager::registerQueuingFn(queueTransformsAfterRoot, "testQueueTransformsAfterRoot");
+        KR::Manager::registerUpdateNodeConnectionsFn(updateConnectionsRequestingIK,
+                                                     "testUpdateConnectionsRequestingIK");
         KR::Manager::allocateSemanticTables();
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
@@ -298,6 +320,8 @@ protected:
         persistent = QMP::FreelistMemoryAllocator::create();
         net = KR::Network::create(def, dispatcher, temp, persistent, &controller);
         net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
+        if (spec.requestDeltaAndTransforms)
+            net->addPostUpdateAccess(2, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER, 3, true);
     }
     void TearDown() override
     {
@@ -334,6 +358,17 @@ protected:
     }
     // The pose of the output node after the last frame (read before the next).
     const QMP::DataBuffer* pose() { return net->getRootTransformsWithBindPoseFill(); }
+    // The IK node's trajectory-delta-and-transforms buffer (see
+    // IKNodeSpec::requestDeltaAndTransforms) after the last frame, or null.
+    const QMP::DataBuffer* deltaAndTransforms()
+    {
+        KR::NodeBinEntry* entry = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER,
+                                                                 2, KR::kAnyTarget, net->getCurrentFrameNo());
+        if (!entry || !entry->m_attribDataHandle.m_attribData)
+            return nullptr;
+        return static_cast<KR::AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData)
+            ->m_transformBuffer.get();
+    }
 
     FakeController controller;
     std::unique_ptr<Block> clip, bundle;

@@ -251,6 +251,7 @@ protected:
         iktest::IKNodeSpec spec;
         spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
             "TRANSFORM_BUFFER": "nodeTwoBoneIKQueueTwoBoneIKTransformBuffs",
+            "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "nodeTwoBoneIKQueueTwoBoneIKTrajectoryDeltaAndTransformBuffs",
             "TRAJECTORY_TRANSFORM": "nodeTwoBoneIKQueueTwoBoneIKSetup"})";
         spec.updateConnections = "nodeTwoBoneIKUpdateConnections";
         spec.inputCPs = "[[4, 0], [65535, 0], [65535, 0], [5, 0]]";
@@ -258,6 +259,7 @@ protected:
         spec.chainAttrib = iktest::fixedAttrib(makeChain());
         spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0.6, 0.7, 0.2]})"),
                               iktest::controlParamNode("Float", R"({"float": 1.0})")};
+        spec.requestDeltaAndTransforms = true; // task 59 runs beside task 58
         build(spec);
     }
     bool worldSpace = false;
@@ -276,11 +278,16 @@ TEST_P(TwoBoneIKEndToEnd, TheWristFollowsAMovingTarget)
         runFrame(1.0f / 30.0f);
         const QMP::DataBuffer* out = pose();
         ASSERT_NE(out, nullptr);
-        const QMP::Vector3 wrist = KR::iknodes::characterFrame(*rig(), *out, 3).t;
         SCOPED_TRACE(testing::Message() << "frame " << frame);
-        EXPECT_NEAR(wrist.x, local.x, 1e-3f);
-        EXPECT_NEAR(wrist.y, local.y, 1e-3f);
-        EXPECT_NEAR(wrist.z, local.z, 1e-3f);
+        const QMP::DataBuffer* combined = deltaAndTransforms();
+        ASSERT_NE(combined, nullptr);
+        for (const QMP::DataBuffer* buffer : {out, combined})
+        {
+            const QMP::Vector3 wrist = KR::iknodes::characterFrame(*rig(), *buffer, 3).t;
+            EXPECT_NEAR(wrist.x, local.x, 1e-3f);
+            EXPECT_NEAR(wrist.y, local.y, 1e-3f);
+            EXPECT_NEAR(wrist.z, local.z, 1e-3f);
+        }
     }
 }
 
