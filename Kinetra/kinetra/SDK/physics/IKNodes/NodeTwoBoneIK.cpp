@@ -87,15 +87,15 @@ void subTaskTwoBoneIKTransforms(const QMP::DataBuffer& input, const QMP::Vector3
     // The target into the frame this update ends in.
     QMP::Vector3 t = target;
     const PosQuat delta{deltaPosition, deltaAttitude};
-    const bool world_ = setup.m_worldSpaceTarget & 1;
-    if (world_)
+    const bool worldTarget = setup.m_worldSpaceTarget & 1;
+    if (worldTarget)
     {
         const float fourth = t.w;
         t = iknodes::intoFrame(world, t);
         orientation = world.q.conjugate() * orientation;
         t.w = fourth;
     }
-    if (world_ || (setup.m_applyTrajectoryDeltaToTarget & 1))
+    if (worldTarget || (setup.m_applyTrajectoryDeltaToTarget & 1))
     {
         const float fourth = t.w;
         t = iknodes::intoFrame(delta, t);
