@@ -242,6 +242,62 @@ TEST_F(LockFootSolve, TheTwistReleaseRunsForHalfASecondAfterAReset)
     EXPECT_EQ(state().m_twistReleaseTime, 0.0f);
 }
 
+TEST_F(LockFootSolve, AnotherEventsUserDataHasNoEffect)
+{
+    update(1.0f / 60.0f);
+    events().clear();
+    events().addEvent({0, 0, kFootstep + 1, 0.0f, 1.0f});
+    moveHips(0.05f);
+    update(1.0f / 60.0f);
+    EXPECT_TRUE(state().m_tracking & 1);
+    EXPECT_LT(distance(ankle(*output), ankle(*input)), 1e-6f);
+}
+
+TEST_F(LockFootSolve, WithoutTheVerticalLockTheFootFollowsTheAnimatedHeight)
+{
+    KR::AttribDataLockFootSetup setup = makeSetup();
+    setup.m_lockVertical = 0;
+    setFootstep(false);
+    update(1.0f / 60.0f, setup);
+    setFootstep(true);
+    update(1.0f / 60.0f, setup);
+    const QMP::Vector3 planted = ankle(*output);
+    input->getPosQuatChannelPos(1)->y = 0.95f; // the hips, and with them the animated ankle, drop 5 cm
+    input->getPosQuatChannelPos(1)->z = 0.03f;
+    update(1.0f / 60.0f, setup);
+    EXPECT_NEAR(ankle(*output).y, planted.y - 0.05f, 1e-3f);
+    EXPECT_NEAR(ankle(*output).z, planted.z, 1e-3f);
+}
+
+TEST_F(LockFootSolve, ACatchUpSpeedOfOneSnapsBack)
+{
+    KR::AttribDataLockFootChain chain = makeChain();
+    chain.m_catchUpSpeed = 1.0f;
+    setFootstep(false);
+    update(1.0f / 60.0f, makeSetup(), chain);
+    setFootstep(true);
+    update(1.0f / 60.0f, makeSetup(), chain);
+    moveHips(0.1f);
+    update(1.0f / 60.0f, makeSetup(), chain);
+    setFootstep(false);
+    update(1.0f / 60.0f, makeSetup(), chain);
+    EXPECT_TRUE(state().m_tracking & 1);
+    EXPECT_LT(distance(ankle(*output), ankle(*input)), 1e-5f);
+}
+
+TEST_F(LockFootSolve, TheFloorClampLiftsTheFootAndBreaksTracking)
+{
+    KR::AttribDataLockFootChain chain = makeChain();
+    chain.m_clampToFloor = 1;
+    const float animatedHeight = ankle(*input).y;
+    chain.m_lockedPointMinHeight = animatedHeight + 0.05f;
+    setFootstep(false);
+    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetup(), chain);
+    EXPECT_FALSE(state().m_tracking & 1);
+    EXPECT_NEAR(ankle(*output).y, animatedHeight + 0.05f, 1e-3f);
+}
+
 TEST(LockFootSetup, LocateRefusesAnUpAxisBeyondZ)
 {
     KR::AttribDataLockFootSetup setup = makeSetup();
