@@ -181,12 +181,17 @@ void twoBoneIKTask(Dispatcher::TaskParameters* p, uint32_t k)
     const auto* chain = inputAttrib<AttribDataTwoBoneIKChain>(p, 7 + k);
     const AnimRigDef* rig = iknodes::rigOf(inputAttrib<AttribData>(p, 8 + k));
     const auto* world = inputAttrib<AttribDataTransform>(p, 10 + k);
-    QMP_ASSERT(in && target && setup && chain && rig,
-               "a two-bone IK task lacks its pose, target, setup, chain or rig");
+    QMP_ASSERT(in && setup && chain && rig, "a two-bone IK task lacks its pose, setup, chain or rig");
 
     const QMP::DataBuffer* input = in->m_transformBuffer.get();
     auto* out = static_cast<AttribDataTransformBuffer*>(
         p->createOutputAttribTransformBuffer(9 + k, rig->getNumBones()));
+    if (!target)
+    {
+        // A definition without its target connection: nothing to reach for.
+        iknodes::copyBuffer(*out->m_transformBuffer.get(), *input);
+        return;
+    }
     QMP::Vector3 deltaPosition(0, 0, 0, 0);
     QMP::Quat deltaAttitude = QMP::Quat::identity();
     if (k == 1)

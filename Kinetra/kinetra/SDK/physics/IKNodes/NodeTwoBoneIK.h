@@ -6,7 +6,8 @@
 // swivel angle in radians, 3 the IK-FK blend weight, 4 the orientation
 // swivel weight), then blends the solved attitudes of the three joints with
 // the animation by the blend weight. Positions are never changed. The solve
-// always runs: blend weight 0 gives the input pose.
+// always runs: blend weight 0 gives the input pose. A definition without the
+// target connection passes the pose through.
 //
 // Definition data: the setup record (type 31, semantic 35) and one chain
 // record per anim set (type 32, semantic 36), both plain values read in

@@ -303,6 +303,33 @@ TEST_P(TwoBoneIKEndToEnd, BlendWeightZeroLeavesTheClipPose)
     EXPECT_NEAR(elbow.w, 0.988771078f, 1e-6f);
 }
 
+// A definition that leaves the target unconnected keeps the clip's pose.
+class TwoBoneIKWithoutTarget : public iktest::IKNetwork
+{
+protected:
+    void SetUp() override
+    {
+        iktest::IKNodeSpec spec;
+        spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
+            "TRANSFORM_BUFFER": "nodeTwoBoneIKQueueTwoBoneIKTransformBuffs",
+            "TRAJECTORY_TRANSFORM": "nodeTwoBoneIKQueueTwoBoneIKSetup"})";
+        spec.updateConnections = "nodeTwoBoneIKUpdateConnections";
+        spec.inputCPs = "[[65535, 0]]";
+        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        build(spec);
+    }
+};
+
+TEST_F(TwoBoneIKWithoutTarget, ThePosePassesThrough)
+{
+    runFrame(1.0f / 30.0f);
+    const QMP::DataBuffer* out = pose();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->getPosQuatChannelQuat(2)->z, 0.149438132f);
+    EXPECT_EQ(out->getPosQuatChannelQuat(3)->w, 1.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(TargetSpaces, TwoBoneIKEndToEnd, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "World" : "Character"; });
 
