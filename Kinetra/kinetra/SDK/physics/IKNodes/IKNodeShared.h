@@ -42,6 +42,13 @@ inline bool isJoint(const AnimRigDef& rig, int32_t joint)
 {
     return joint >= 0 && uint32_t(joint) < rig.getNumBones();
 }
+// A joint that is also a channel of `buffer` (a child's pose may hold fewer
+// channels than the rig has joints). Parents come before their children, so
+// a joint's ancestors are channels too.
+inline bool isChannel(const AnimRigDef& rig, const QMP::DataBuffer& buffer, int32_t joint)
+{
+    return isJoint(rig, joint) && uint32_t(joint) < buffer.getLength();
+}
 
 // The local transform of `joint`: the buffer's when its channel is used,
 // else the bind pose's (identity for a channel the bind pose lacks).

@@ -145,14 +145,15 @@ namespace {
 bool prepareChannels(const AnimRigDef& rig, const AttribDataGunAimIKChain& chain, QMP::DataBuffer& output)
 {
     const int32_t gun = int32_t(chain.m_gunJointIndex);
-    if (!iknodes::isJoint(rig, gun) || !iknodes::isJoint(rig, int32_t(chain.m_spineEndJointIndex)))
+    if (!iknodes::isChannel(rig, output, gun) ||
+        !iknodes::isChannel(rig, output, int32_t(chain.m_spineEndJointIndex)))
         return false;
     const uint32_t hands[2] = {chain.m_primaryHandJointIndex, chain.m_secondaryHandJointIndex};
     const uint32_t numHands = (chain.m_useSecondaryHand & 1) ? 2 : 1;
     for (uint32_t h = 0; h < numHands; ++h)
     {
         const int32_t elbow = iknodes::parentOf(rig, int32_t(hands[h]));
-        if (!iknodes::isJoint(rig, int32_t(hands[h])) || elbow < 0 || iknodes::parentOf(rig, elbow) < 0)
+        if (!iknodes::isChannel(rig, output, int32_t(hands[h])) || elbow < 0 || iknodes::parentOf(rig, elbow) < 0)
             return false;
     }
     // And the spine chain must have its joints.

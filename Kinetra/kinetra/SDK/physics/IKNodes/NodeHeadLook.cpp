@@ -75,7 +75,7 @@ void subTaskHeadLookTransforms(QMP::MemoryAllocator& scratch, const QMP::DataBuf
     auto* transforms = static_cast<PosQuat*>(scratch.allocate(sizeof(PosQuat) * (n + 1), 16));
     auto* indices = static_cast<uint32_t*>(scratch.allocate(sizeof(uint32_t) * (n + 1), 16));
     QMP_ASSERT(joints && transforms && indices, "out of scratch memory for a head-look chain of %u joints", n);
-    bool valid = true;
+    bool valid = iknodes::isChannel(rig, output, end);
     int32_t j = end;
     for (uint32_t i = n; i-- > 0;)
     {

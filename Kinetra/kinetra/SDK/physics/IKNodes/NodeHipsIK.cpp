@@ -64,7 +64,7 @@ void solveLeg(QMP::DataBuffer& output, const AnimRigDef& rig, const AttribDataHi
     const uint32_t* joints = chain.m_legJoints[leg];
     const uint32_t count = (chain.m_useEffectorJoint & 1) ? 4 : 3;
     for (uint32_t i = 0; i < count; ++i)
-        if (!iknodes::isJoint(rig, int32_t(joints[i])))
+        if (!iknodes::isChannel(rig, output, int32_t(joints[i])))
             return;
 
     // The leg root's parent frame below the hips (identity when the hips are
@@ -112,7 +112,7 @@ void subTaskHipsIKTransforms(const QMP::DataBuffer& input, QMP::DataBuffer& outp
 {
     iknodes::copyBuffer(output, input);
     const int32_t hips = int32_t(chain.m_hipsJointIndex);
-    if (!iknodes::isJoint(rig, hips))
+    if (!iknodes::isChannel(rig, output, hips))
     {
         output.calculateFullFlag();
         return;

@@ -189,7 +189,8 @@ void subTaskLockFootTransforms(const QMP::DataBuffer& input, const QMP::Vector3&
     const int32_t root = int32_t(chain.m_rootJointIndex);
     const int32_t mid = int32_t(chain.m_midJointIndex);
     const int32_t end = int32_t(chain.m_endJointIndex);
-    if (!iknodes::isJoint(rig, root) || !iknodes::isJoint(rig, mid) || !iknodes::isJoint(rig, end))
+    if (!iknodes::isChannel(rig, output, root) || !iknodes::isChannel(rig, output, mid) ||
+        !iknodes::isChannel(rig, output, end))
     {
         // A chain that names no leg keeps the animation.
         output.calculateFullFlag();
@@ -365,7 +366,7 @@ void subTaskLockFootTransforms(const QMP::DataBuffer& input, const QMP::Vector3&
     // Toe.
     const int32_t ball = int32_t(chain.m_ballJointIndex);
     const int32_t toe = int32_t(chain.m_toeJointIndex);
-    if ((chain.m_fixToe & 1) && iknodes::isJoint(rig, ball) && iknodes::isJoint(rig, toe))
+    if ((chain.m_fixToe & 1) && iknodes::isChannel(rig, output, ball) && iknodes::isJoint(rig, toe))
     {
         const PosQuat ballLocal = iknodes::readLocalFilled(rig, output, uint32_t(ball));
         const PosQuat endFrame = compose(compose(compose(P, joints[0]), joints[1]), joints[2]);

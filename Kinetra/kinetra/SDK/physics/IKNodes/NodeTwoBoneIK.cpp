@@ -110,7 +110,7 @@ void subTaskTwoBoneIKTransforms(const QMP::DataBuffer& input, const QMP::Vector3
     const int32_t r = iknodes::parentOf(rig, m);
     // A chain without its middle joint or root has nothing to bend; the pose
     // passes through rather than reading channel -1.
-    if (!iknodes::isJoint(rig, e) || m < 0 || r < 0)
+    if (!iknodes::isChannel(rig, output, e) || m < 0 || r < 0)
     {
         output.calculateFullFlag();
         return;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -237,6 +238,28 @@ TEST_F(TwoBoneIKSolve, AChainWithoutItsRootPassesThePoseThrough)
     expectSamePose(*output, *input, 0.0f);
     solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 1.0f, makeSetup(), makeChain(77));
     expectSamePose(*output, *input, 0.0f);
+}
+
+TEST_F(TwoBoneIKSolve, APoseWithFewerChannelsThanTheRigPassesThrough)
+{
+    // Three channels: the wrist (3) is not among them.
+    QMP::HeapAllocator shortHeap;
+    QMP::DataBuffer* shortPose =
+        QMP::DataBuffer::createPosQuat(shortHeap, QMP::DataBuffer::getPosQuatMemoryRequirements(3), 3);
+    for (uint32_t j = 0; j < 3; ++j)
+    {
+        *shortPose->getPosQuatChannelPos(j) = *input->getPosQuatChannelPos(j);
+        *shortPose->getPosQuatChannelQuat(j) = *input->getPosQuatChannelQuat(j);
+        shortPose->setChannelUsed(j);
+    }
+    float weight = 1.0f;
+    KR::subTaskTwoBoneIKTransforms(*shortPose, QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity(),
+                                   QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, nullptr, &weight, nullptr, makeSetup(),
+                                   makeChain(), *rig(), *output, identityFrame());
+    ASSERT_EQ(output->getLength(), 3u);
+    for (uint32_t j = 0; j < 3; ++j)
+        EXPECT_EQ(std::memcmp(output->getPosQuatChannelQuat(j), shortPose->getPosQuatChannelQuat(j), 16), 0) << j;
+    shortHeap.free(shortPose);
 }
 
 // End to end: the clip under the node, the target moving each frame.
