@@ -1,5 +1,7 @@
 #include "BundleDump.h"
 
+#include "IKNodes/IKNodeLibrary.h"
+
 #include "KR/AnimRigDef.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/CoreRegistration.h"
@@ -7,6 +9,7 @@
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
 #include "KR/NodeDef.h"
+#include "KR/NodeLibraryExtension.h"
 #include "KR/RigToAnimMap.h"
 #include "KR/SimpleBundleReader.h"
 #include "QMP/DataBuffer.h"
@@ -186,10 +189,17 @@ bool dumpBundle(const Bytes& bundle, std::string& out, std::string& outError)
 {
     out.clear();
     const bool ownsRuntime = !KR::Manager::isInitialised();
+    // Bundles may hold the IK nodes' attributes, whose locates live in the
+    // physics layer's node library.
+    const bool installsNodeLibrary = ownsRuntime && !KR::getNodeLibraryExtension();
+    if (installsNodeLibrary)
+        KR::installNodeLibraryExtension(&KR::getIKNodeLibrary());
     if (ownsRuntime)
     {
         if (KR::Manager::initLibrary() != 1)
         {
+            if (installsNodeLibrary)
+                KR::installNodeLibraryExtension(nullptr);
             outError = "the animation runtime did not start";
             return false;
         }
@@ -272,6 +282,8 @@ bool dumpBundle(const Bytes& bundle, std::string& out, std::string& outError)
         KR::Manager::unregisterObject(objectID);
     if (ownsRuntime)
         KR::Manager::termLibrary();
+    if (installsNodeLibrary)
+        KR::installNodeLibraryExtension(nullptr);
     return ok;
 }
 

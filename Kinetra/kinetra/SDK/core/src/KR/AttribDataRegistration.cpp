@@ -9,6 +9,7 @@
 #include "KR/DurationEventTrack.h"
 #include "KR/SampledEventsBuffers.h"
 #include "KR/Manager.h"
+#include "KR/NodeLibraryExtension.h"
 #include "KR/MirroredAnimMapping.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
@@ -137,7 +138,13 @@ static_assert(sizeof(kCoreTypes) / sizeof(kCoreTypes[0]) == kNumCoreAttribDataTy
 void registerCoreAttribDataTypes()
 {
     for (const TypeRow& row : kCoreTypes)
-        Manager::registerAttribDataType(row.typeID, nullptr, row.locate, row.dislocate, row.relocate);
+    {
+        if (const ExtensionAttribType* extension = findExtensionAttribType(row.typeID))
+            Manager::registerAttribDataType(row.typeID, nullptr, extension->locate, extension->dislocate,
+                                            extension->relocate);
+        else
+            Manager::registerAttribDataType(row.typeID, nullptr, row.locate, row.dislocate, row.relocate);
+    }
 }
 
 } // namespace KR

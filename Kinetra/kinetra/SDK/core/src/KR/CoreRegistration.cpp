@@ -12,6 +12,7 @@
 #include "KR/TransitCondition.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NodeAnimSyncEvents.h"
+#include "KR/NodeLibraryExtension.h"
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/FilterNodes.h"
 #include "Nodes/FreezeAndSmoothNodes.h"
@@ -739,6 +740,18 @@ Fn builtOr(const BuiltFn<Fn> (&built)[N], const char* name, Fn stub)
     return stub;
 }
 
+// The installed node library's function, or `stub`.
+QueueAttrTaskFn extensionOr(const char* name, QueueAttrTaskFn stub)
+{
+    QueueAttrTaskFn fn = findExtensionQueuingFn(name);
+    return fn ? fn : stub;
+}
+UpdateNodeConnectionsFn extensionOr(const char* name, UpdateNodeConnectionsFn stub)
+{
+    UpdateNodeConnectionsFn fn = findExtensionUpdateConnectionsFn(name);
+    return fn ? fn : stub;
+}
+
 // Asset types whose locators are not part of this library yet refuse their
 // assets with a clear error; type 7 is accepted as it is.
 bool locateAssetNotBuilt(uint32_t assetType, void*, uint32_t)
@@ -797,7 +810,7 @@ void registerCoreQueuingFnsAndOutputCPTasks()
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
         Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
-                                           builtInNodeTypes(kQueuingFnNames[i], queuing[i])),
+                                           builtInNodeTypes(kQueuingFnNames[i], extensionOr(kQueuingFnNames[i], queuing[i]))),
                                    kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
@@ -810,7 +823,8 @@ void registerCoreQueuingFnsAndOutputCPTasks()
             builtOr(kBuiltDeleteNodeInstanceFns, kDeleteNodeInstanceFnNames[i], remove[i]), kDeleteNodeInstanceFnNames[i]);
     for (size_t i = 0; i < kNumCoreUpdateNodeConnectionsFns; ++i)
         Manager::registerUpdateNodeConnectionsFn(
-            builtOr(kBuiltUpdateNodeConnectionsFns, kUpdateNodeConnectionsFnNames[i], update[i]),
+            builtOr(kBuiltUpdateNodeConnectionsFns, kUpdateNodeConnectionsFnNames[i],
+                    extensionOr(kUpdateNodeConnectionsFnNames[i], update[i])),
             kUpdateNodeConnectionsFnNames[i]);
     for (size_t i = 0; i < kNumCoreFindGeneratingNodeFns; ++i)
         Manager::registerFindGeneratingNodeForSemanticFn(

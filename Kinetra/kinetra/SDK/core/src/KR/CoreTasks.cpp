@@ -3,6 +3,7 @@
 #include "KR/CoreRegistration.h"
 #include "KR/DurationEventTasks.h"
 #include "KR/Manager.h"
+#include "KR/NodeLibraryExtension.h"
 #include "Nodes/AnimSourceTasks.h"
 #include "Nodes/AnimSourceTasksQSA.h"
 #include "Nodes/AnimSyncEventsTasks.h"
@@ -278,7 +279,8 @@ uint32_t registerCoreTasks(Dispatcher* dispatcher)
     for (size_t i = 0; i < kNumCoreTaskRows; ++i)
     {
         const TaskRow& row = kCoreTaskRows[i];
-        dispatcher->registerTask(row.fn ? row.fn : stubs[i], row.name, row.taskID);
+        Dispatcher::TaskFn fn = row.fn ? row.fn : findExtensionTask(row.taskID);
+        dispatcher->registerTask(fn ? fn : stubs[i], row.name, row.taskID);
     }
     return 1;
 }

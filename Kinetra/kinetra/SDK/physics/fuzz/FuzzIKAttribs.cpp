@@ -1,0 +1,63 @@
+// Locates hostile IK node attributes (the first byte picks the kind: head-look
+// chain, gun-aim chain, joint limits) and, when one is accepted, reads
+// everything its offsets lead to.
+
+#include "IKAttribBytes.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile float g_sink;
+
+void readJointRecords(const QMRU::PointIK::Params& params, uint32_t entries)
+{
+    float sum = params.pointingVector.x + params.upVector.y;
+    for (uint32_t i = 0; i < entries; ++i)
+        sum += params.jointParams[i].weight + params.jointParams[i].limits.upperTwist;
+    g_sink = sum;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const uint8_t kind = data[0] % IKAttribBytes::kNumKinds;
+    const size_t length = size - 1;
+    auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, (length + 16) & ~size_t(15)));
+    std::memcpy(block, data + 1, length);
+    auto* attrib = reinterpret_cast<KR::AttribData*>(block);
+    const uint32_t n = uint32_t(length);
+    if (kind == IKAttribBytes::kHeadLookChain)
+    {
+        if (KR::AttribDataHeadLookChain::locate(attrib, n))
+        {
+            const auto* chain = reinterpret_cast<const KR::AttribDataHeadLookChain*>(block);
+            readJointRecords(KR::iknodes::embeddedPointIKParams(attrib, KR::AttribDataHeadLookChain::kPointIKParamsField),
+                             chain->m_jointCount + 1);
+        }
+    }
+    else if (kind == IKAttribBytes::kGunAimChain)
+    {
+        if (KR::AttribDataGunAimIKChain::locate(attrib, n))
+        {
+            const auto* chain = reinterpret_cast<const KR::AttribDataGunAimIKChain*>(block);
+            readJointRecords(KR::iknodes::embeddedPointIKParams(attrib, KR::AttribDataGunAimIKChain::kPointIKParamsField),
+                             chain->m_spineJointCount + 2);
+        }
+    }
+    else if (KR::AttribDataJointLimits::locate(attrib, n))
+    {
+        const auto* limits = reinterpret_cast<const KR::AttribDataJointLimits*>(block);
+        float sum = 0.0f;
+        for (uint32_t j = 0; j <= limits->m_numJoints; ++j)
+            if (const QMRU::JointLimits::Params* limit = limits->getLimit(j))
+                sum += limit->upperTwist + limit->swingLimit2;
+        g_sink = sum;
+    }
+    std::free(block);
+    return 0;
+}
