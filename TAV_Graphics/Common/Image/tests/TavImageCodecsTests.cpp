@@ -258,3 +258,77 @@ TEST(TavTIFF, DecodesTopRowFirstAndRefusesDamage)
 }
 
 } // namespace
+
+#include "TavJpegMemory.h"
+
+namespace {
+
+TEST(TavJPEG, DecoderMemoryComesFromTheEngine)
+{
+    std::vector<uint8_t> grey(16 * 16, 50);
+    const auto file = EncodeJpeg(16, 16, 1, grey);
+    const uint64_t before = TavJpegMemory::GetSmallAllocationCount();
+    TavRGBAImage image;
+    ASSERT_TRUE(TavJPEG::Decode(file.data(), file.size(), image, nullptr));
+    EXPECT_GT(TavJpegMemory::GetSmallAllocationCount(), before);
+}
+
+} // namespace
+
+#include <csetjmp>
+#include <jerror.h>
+
+namespace {
+
+struct BackingStoreError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+};
+
+TEST(TavJPEG, BackingStoreIsAnErrorNotATemporaryFile)
+{
+    // A progressive image must keep all its coefficients; with a memory
+    // limit below that, libjpeg asks for backing store and gets error 51.
+    const int w = 256, h = 256;
+    std::vector<uint8_t> rgb(w * h * 3, 77);
+    jpeg_compress_struct out{};
+    jpeg_error_mgr outError{};
+    out.err = jpeg_std_error(&outError);
+    jpeg_create_compress(&out);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &buffer, &size);
+    out.image_width = w, out.image_height = h, out.input_components = 3, out.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&out);
+    jpeg_simple_progression(&out);
+    jpeg_start_compress(&out, TRUE);
+    while (out.next_scanline < out.image_height) {
+        JSAMPROW row = rgb.data() + out.next_scanline * w * 3;
+        jpeg_write_scanlines(&out, &row, 1);
+    }
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+
+    jpeg_decompress_struct in{};
+    BackingStoreError error{};
+    in.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = [](j_common_ptr info) {
+        longjmp(reinterpret_cast<BackingStoreError*>(info->err)->jump, 1);
+    };
+    volatile int failures = 0;
+    if (setjmp(error.jump) == 0) {
+        jpeg_create_decompress(&in);
+        in.mem->max_memory_to_use = 1000;
+        jpeg_mem_src(&in, buffer, size);
+        jpeg_read_header(&in, TRUE);
+        jpeg_start_decompress(&in);
+    } else {
+        failures = failures + 1;
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(error.manager.msg_code, JERR_NO_BACKING_STORE);
+    jpeg_destroy_decompress(&in);
+    std::free(buffer);
+}
+
+} // namespace
