@@ -154,13 +154,17 @@ TavTexture* Refuse(const char* path, const char* reason)
 
 // ---- single-level images -----------------------------------------------------
 
-TavTexture* CreateFromRGBA(TavMemoryId* memoryId, const TavRGBAImage& image, int32_t requestedFormat)
+TavTexture* CreateFromRGBA(TavMemoryId* memoryId, const char* path, const TavRGBAImage& image,
+                           int32_t requestedFormat)
 {
     const int32_t format = (requestedFormat == 78 || requestedFormat == 80) ? 3 : requestedFormat;
     uint8_t* converted = nullptr;
-    if (format != 3)
+    if (format != 3) {
         converted = TavTexture::CreateConvertedImageFormatData(format, image.Pixels(), image.Width(), image.Height(),
                                                               image.Pitch());
+        if (!converted)
+            return Refuse(path, "out of memory");
+    }
     TavTexture* texture = NewTexture(memoryId, format, image.Width(), image.Height(), 1);
     {
         TavGraphicsLock lock;
@@ -360,11 +364,13 @@ TavTexture* TavTexture::Create(TavMemoryId* memoryId, const char*, int32_t width
 }
 
 TavTexture* TavTexture::CreateFromFile(TavMemoryId* memoryId, const char* path, int32_t levelsToSkip,
-                                       int32_t requestedFormat, const void* data, size_t dataSize, uint8_t)
+                                       int32_t requestedFormat, const void* data, size_t dataSize, uint8_t inMemory)
 {
     TavFile file;
     char loadedName[TavFile::kPathCapacity] = {};
     const char* kindName = path;
+    if (inMemory && (!data || !dataSize))
+        return Refuse(path, "no data");
     if (!data) {
         if (!path)
             return Refuse(path, "no path and no data");
@@ -403,7 +409,7 @@ TavTexture* TavTexture::CreateFromFile(TavMemoryId* memoryId, const char* path, 
         return Refuse(path, "unknown image file extension");
     if (!decoded)
         return Refuse(path, reason);
-    return CreateFromRGBA(memoryId, image, requestedFormat);
+    return CreateFromRGBA(memoryId, path, image, requestedFormat);
 }
 
 void TavTexture::Destroy(TavTexture* texture)

@@ -28,7 +28,8 @@ public:
     // is read from it (the path then only names the kind); otherwise it is
     // loaded from the path, trying the file system's extension alternatives
     // first, and the name actually loaded decides the kind. levelsToSkip
-    // drops top levels of PVR files (never the last). requestedFormat applies
+    // drops top levels of PVR files (never the last). inMemory with no bytes
+    // is refused. requestedFormat applies
     // to single-level images (TGA, TIFF, JPEG, PNG): 78 or 80 keep RGBA 8888
     // (format 3), other formats are converted (CreateConvertedImageFormatData).
     // A file that cannot be read or decoded is refused: null, and one line

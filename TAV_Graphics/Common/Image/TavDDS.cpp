@@ -180,11 +180,11 @@ bool TavDDS::CheckLevels(const TavDDSFile& file, const char** outReason)
         largest >>= 1;
         ++possible;
     }
-    const int32_t levels = GetMipCount(h);
-    if (levels > possible) {
+    if (h.mipMapCount > static_cast<uint32_t>(possible)) {
         reason = "DDS has more mip levels than its size allows";
         return false;
     }
+    const int32_t levels = GetMipCount(h);
     uint64_t total = 0;
     for (int32_t level = 0; level < levels; ++level) {
         const int32_t w = static_cast<int32_t>(h.width >> level), hh = static_cast<int32_t>(h.height >> level);

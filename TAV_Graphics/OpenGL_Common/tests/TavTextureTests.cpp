@@ -309,3 +309,69 @@ TEST_F(RecordedDeviceTest, RefusedFilesLeaveNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Every truncation and a spread of bit flips of one file of each kind, through
+// the texture loader: each either loads or is refused, and leaves no GPU bytes
+// behind once destroyed.
+TEST_F(RecordedDeviceTest, HostileVariantsOfEveryKind)
+{
+    Start();
+    Bytes pvrtc(4 * 8, 0);
+    for (int i = 0; i < 4; ++i)
+        Put32(pvrtc, i * 8 + 4, 0x8000u | (0xFFFFu << 16));
+    Bytes rgba(4 * 3 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>(i * 13);
+    struct Kind {
+        const char* path;
+        Bytes file;
+    };
+    const Kind kinds[] = {
+        {"v.tga", Tga(4, 3, rgba, true)},
+        {"v.tga", Tga(4, 3, rgba, false)},
+        {"v.dds", Dds(8, 8, 4, 0x4, Code("DXT5"), 0, 0, 0, 0, 0, Bytes(64 + 16 * 3, 0x5A))},
+        {"v.dds", Dds(4, 2, 2, 0x40, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0, Bytes(40, 0x33))},
+        {"v.pvr", Pvr3(3, 8, 8, 1, 1, pvrtc)},
+        {"v.pvr", Pvr3(kPvrRGBA8888, 4, 4, 3, 6, Bytes(21 * 4 * 6, 0x44))},
+        {"v.png", Png(4, 3, rgba)},
+        {"v.jpg", Jpeg(9, 5, 1, 2, 3)},
+    };
+    const int64_t before = TavGraphicsDevice::GetRegisteredGPUBytes();
+    size_t variants = 0, loaded = 0;
+    testing::internal::CaptureStderr(); // one refusal line each
+    for (const Kind& kind : kinds) {
+        auto attempt = [&](const Bytes& bytes) {
+            TavTexture* texture =
+                TavTexture::CreateFromFile(&g_textureTestId, kind.path, 1, 80, bytes.data(), bytes.size(), 1);
+            ++variants;
+            if (texture) {
+                ++loaded;
+                EXPECT_GT(texture->width, 0);
+                EXPECT_GT(texture->levelCount, 0);
+                TavTexture::Destroy(texture);
+            }
+            gl.ClearCalls();
+            gl.textureUploads.clear();
+        };
+        for (size_t cut = 0; cut < kind.file.size(); ++cut)
+            attempt(Bytes(kind.file.begin(), kind.file.begin() + cut));
+        for (size_t byte = 0; byte < kind.file.size() && byte < 160; ++byte) {
+            for (int bit : {0, 3, 7}) {
+                Bytes flipped = kind.file;
+                flipped[byte] ^= static_cast<uint8_t>(1 << bit);
+                attempt(flipped);
+            }
+            Bytes high = kind.file;
+            high[byte] = 0xFF;
+            attempt(high);
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(variants, 3000u);
+    EXPECT_GT(loaded, 0u);
+    EXPECT_EQ(TavGraphicsDevice::GetRegisteredGPUBytes(), before);
+}
+
+} // namespace

@@ -141,11 +141,13 @@ TEST(TavDDS, LevelDataMustFit)
         ASSERT_TRUE(TavDDS::LoadDDSFile(file.data(), file.size(), dds, nullptr));
         EXPECT_EQ(TavDDS::CheckLevels(dds, nullptr), data == 56) << data;
     }
-    // More levels than an 8 x 8 image has.
-    std::vector<uint8_t> file = Dds(8, 8, 5, kFourCC, Code("DXT1"), 0, 0, 0, 0, 0, 4096);
-    TavDDSFile dds;
-    ASSERT_TRUE(TavDDS::LoadDDSFile(file.data(), file.size(), dds, nullptr));
-    EXPECT_FALSE(TavDDS::CheckLevels(dds, nullptr));
+    // More levels than an 8 x 8 image has, also when the count reads negative.
+    for (uint32_t mips : {5u, 0x80000004u}) {
+        std::vector<uint8_t> file = Dds(8, 8, mips, kFourCC, Code("DXT1"), 0, 0, 0, 0, 0, 4096);
+        TavDDSFile dds;
+        ASSERT_TRUE(TavDDS::LoadDDSFile(file.data(), file.size(), dds, nullptr));
+        EXPECT_FALSE(TavDDS::CheckLevels(dds, nullptr)) << mips;
+    }
 }
 
 std::vector<uint8_t> TgaHeader(uint8_t type, int width, int height, uint8_t depth, uint8_t descriptor)
