@@ -375,3 +375,14 @@ TEST_F(RecordedDeviceTest, HostileVariantsOfEveryKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TavTextureDeathTest, CallerErrorsStop)
+{
+    const uint8_t pixel[4] = {};
+    EXPECT_DEATH(TavTexture::CreateConvertedImageFormatData(3, pixel, 1, 1, 4), "no conversion from RGBA 8888");
+    EXPECT_DEATH(TavTexture::Create(&g_textureTestId, "none", 4, 4, 1, 28, 0, 0), "is not available");
+}
+
+} // namespace
