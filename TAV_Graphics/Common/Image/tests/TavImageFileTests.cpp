@@ -449,3 +449,35 @@ TEST(TavPVR, PvrtcFlatColoursAndModulation)
 }
 
 } // namespace
+
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+TEST(TavImageWriters, SaveThroughTheFileSystemAndReadBack)
+{
+    tavtest::TempDir dir;
+    TavFile::SetResourceDirectory(dir.Str().c_str());
+    TavFile::SetDocumentsDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    const uint8_t pixels[2 * 2 * 4] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(TavTGA::SaveTGAImage("DOCUMENTS:shot.tga", 2, 2, 8, pixels, true, true), 1);
+    EXPECT_EQ(TavBMP::SaveBMPImage("DOCUMENTS:shot.bmp", 2, 2, 8, pixels, 0, 1, 2), 1);
+    TavRGBAImage image;
+    EXPECT_TRUE(TavTGA::LoadTGAImage("DOCUMENTS:shot.tga", image, nullptr, nullptr));
+    TavRGBAImage missing;
+    EXPECT_FALSE(TavTGA::LoadTGAImage("DOCUMENTS:missing.tga", missing, nullptr, nullptr));
+    TavFile::ShutdownFileSystem();
+    std::ifstream bmp(dir.Path() / "shot.bmp", std::ios::binary);
+    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(bmp), {});
+    ASSERT_EQ(bytes.size(), 54u + 16u);
+    EXPECT_EQ(bytes[54], 9); // bottom row first
+    ASSERT_EQ(image.Width(), 2);
+    EXPECT_EQ(image.Pixels()[0], 3); // blue, green, red, alpha stored; red first read
+}
+
+} // namespace
