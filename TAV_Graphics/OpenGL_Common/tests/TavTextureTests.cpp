@@ -386,3 +386,37 @@ TEST(TavTextureDeathTest, CallerErrorsStop)
 }
 
 } // namespace
+
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <fstream>
+
+namespace {
+
+TEST_F(RecordedDeviceTest, ATgaRequestServedByAPvrFileUsesThePvrLoader)
+{
+    tavtest::TempDir dir;
+    const Bytes pvr = Pvr3(kPvrRGBA8888, 2, 2, 1, 1, Bytes(16, 0x7F));
+    {
+        std::ofstream out(dir.Path() / "crate.pvr", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pvr.data()), static_cast<std::streamsize>(pvr.size()));
+    }
+    TavFile::SetResourceDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
+    Start();
+    TavTexture* texture = TavTexture::CreateFromFile(&g_textureTestId, "crate.tga", 0, 80, nullptr, 0, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 2);
+    EXPECT_EQ(gl.textureUploads.back(), Bytes(16, 0x7F));
+    TavTexture::Destroy(texture);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TavTexture::CreateFromFile(&g_textureTestId, "absent.tga", 0, 80, nullptr, 0, 0), nullptr);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("absent.tga"));
+    Stop();
+    TavFile::ClearFileExtensionSearch();
+    TavFile::ShutdownFileSystem();
+}
+
+} // namespace
