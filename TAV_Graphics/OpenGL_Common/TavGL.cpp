@@ -70,6 +70,8 @@ TavGLFunctions MakeDefault()
     f.BindTexture = glBindTexture;
     f.TexParameteri = glTexParameteri;
     f.TexImage2D = glTexImage2D;
+    f.CompressedTexImage2D = glCompressedTexImage2D;
+    f.PixelStorei = glPixelStorei;
     f.MapBufferOES = Lookup<decltype(f.MapBufferOES)>("glMapBufferOES");
     f.UnmapBufferOES = Lookup<decltype(f.UnmapBufferOES)>("glUnmapBufferOES");
     f.GenVertexArraysOES = Lookup<decltype(f.GenVertexArraysOES)>("glGenVertexArraysOES");

@@ -73,6 +73,9 @@ struct TavGLFunctions {
     void (*TexParameteri)(GLenum target, GLenum name, GLint value);
     void (*TexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                        GLenum format, GLenum type, const void* pixels);
+    void (*CompressedTexImage2D)(GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height,
+                                 GLint border, GLsizei imageSize, const void* data);
+    void (*PixelStorei)(GLenum name, GLint value);
     // Extensions (null when the GL lacks them)
     void* (*MapBufferOES)(GLenum target, GLenum access);
     GLboolean (*UnmapBufferOES)(GLenum target);

@@ -206,6 +206,28 @@ public:
     // Binds a texture (null: none) to a unit through the per-unit cache.
     static void BindTexture(int32_t unit, TavTexture* texture);
 
+    // ---- texture formats (1 to 77) -----------------------------------------
+
+    // 0 for numbers outside 1 to 77 and formats without an upload path.
+    static uint8_t IsTextureFormatSupported(int32_t format);
+    // GL enums of a format; GL_INVALID_ENUM where there is none.
+    static uint32_t GetTextureInternalFormat(int32_t format);
+    static uint32_t GetTextureGLFormat(int32_t format);
+    static uint32_t GetTextureGLType(int32_t format);
+    // 25 to 27, 29 to 31, 33 to 35, 37 to 39 and 68 to 75.
+    static uint8_t IsCompressedTextureFormat(int32_t format);
+    static uint8_t IsDepthTextureFormat(int32_t format);
+    static uint8_t IsPVRTCTextureFormat(int32_t format);
+    static uint8_t IsFloatTextureFormat(int32_t format);
+    // For GPU-memory accounting and depth buffers.
+    static int32_t GetTextureBitsPerPixel(int32_t format);
+    static int32_t GetTextureChannelCount(int32_t format);
+    // Bytes of a width x height level and of one row of pixels (one row of
+    // blocks for block formats). Block counts round up: a 6 x 6 DXT1 level
+    // is 2 x 2 blocks. The RGB formats 2, 4, 7 and 9 hold 3 bytes a pixel.
+    static uint64_t GetTextureLevelBytes(int32_t format, int32_t width, int32_t height);
+    static uint64_t GetTextureRowPitch(int32_t format, int32_t width);
+
     // ---- screen and default resources ---------------------------------------
 
     static TavRenderTarget* GetScreenTarget();

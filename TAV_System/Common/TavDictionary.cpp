@@ -501,6 +501,14 @@ int32_t JsonGetStringByKey(const TavDictionaryEntry* entry, TavStringT* out, con
 
 // ---- Dictionaries.
 
+int32_t TavDictionary::GetStringAtPath(const TavDictionary* dictionary, TavStringT* out, const char* key,
+                                       int32_t flags)
+{
+    if (!dictionary || !key || !out)
+        return 0;
+    return TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntryFromPath(dictionary->GetRoot(), key, flags), out);
+}
+
 TavDictionary::TavDictionary(TavMemoryId* memoryId, int32_t rootType)
     : m_memoryId(memoryId ? memoryId : TavDictionaryEntry::GetMemoryId())
 {

@@ -134,6 +134,11 @@ public:
     static void Destroy(TavDictionary* dictionary);
 
     TavDictionaryEntry* GetRoot() const { return m_root; }
+    // Looks the '|'-separated key path up from the root (flags as the path
+    // lookup's mode) and copies a string entry's text into out. 1 on
+    // success; 0 for a missing dictionary, key or entry, or a non-string.
+    static int32_t GetStringAtPath(const TavDictionary* dictionary, TavStringT* out, const char* key,
+                                   int32_t flags);
     TavMemoryId* GetMemoryId() const { return m_memoryId; }
 
     // parent null means the root; name may be null.

@@ -158,7 +158,24 @@ TavGLFunctions MakeRecording()
     f.TexImage2D = [](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
                       GLenum type, const void* pixels) {
         R().Record("glTexImage2D", target, level, internal, w, h, border, format, type, pixels ? 1 : 0);
+        size_t bytesPerPixel = 4;
+        if (type == GL_UNSIGNED_BYTE)
+            bytesPerPixel = format == GL_RGB ? 3 : format == GL_LUMINANCE_ALPHA ? 2
+                            : (format == GL_LUMINANCE || format == GL_ALPHA) ? 1 : 4;
+        else if (type == GL_UNSIGNED_SHORT_5_6_5 || type == GL_UNSIGNED_SHORT_5_5_5_1 || type == GL_UNSIGNED_SHORT_4_4_4_4)
+            bytesPerPixel = 2;
+        const auto* bytes = static_cast<const uint8_t*>(pixels);
+        R().textureUploads.push_back(
+            bytes ? std::vector<uint8_t>(bytes, bytes + static_cast<size_t>(w) * h * bytesPerPixel)
+                  : std::vector<uint8_t>());
     };
+    f.CompressedTexImage2D = [](GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border,
+                                GLsizei size, const void* data) {
+        R().Record("glCompressedTexImage2D", target, level, internal, w, h, border, size);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        R().textureUploads.push_back(std::vector<uint8_t>(bytes, bytes + size));
+    };
+    f.PixelStorei = [](GLenum name, GLint value) { R().Record("glPixelStorei", name, value); };
     f.MapBufferOES = [](GLenum target, GLenum access) -> void* {
         R().Record("glMapBufferOES", target, access);
         if (target != GL_ARRAY_BUFFER)

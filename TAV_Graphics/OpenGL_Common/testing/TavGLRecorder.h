@@ -59,6 +59,9 @@ public:
     // Bytes last given to a GL buffer.
     const std::vector<uint8_t>& BufferContents(GLuint name) { return m_buffers[name]; }
     GLuint BoundArrayBuffer() const { return m_arrayBuffer; }
+    // Bytes of every texture upload in order (glTexImage2D rows packed with
+    // alignment 1; empty for a null pointer; glCompressedTexImage2D as given).
+    std::vector<std::vector<uint8_t>> textureUploads;
 
     template <typename... Args>
     static std::string Call(const char* function, Args... args)

@@ -67,6 +67,20 @@ TEST(TavDictionaryTest, HostileTextRoundTrips)
     }
 }
 
+TEST(TavDictionaryTest, StringAtPath)
+{
+    TavDictionary dictionary;
+    TavDictionaryEntry* shaders = dictionary.AddObject(nullptr, "shaders");
+    dictionary.AddStringUtf8(shaders, "basic", "void main() {}");
+    dictionary.AddInt(shaders, "count", 3);
+    TavStringT value;
+    EXPECT_EQ(TavDictionary::GetStringAtPath(&dictionary, &value, "shaders|basic", 0), 1);
+    EXPECT_STREQ(value.CStr(), "void main() {}");
+    EXPECT_EQ(TavDictionary::GetStringAtPath(&dictionary, &value, "shaders|count", 0), 0);
+    EXPECT_EQ(TavDictionary::GetStringAtPath(&dictionary, &value, "shaders|missing", 0), 0);
+    EXPECT_EQ(TavDictionary::GetStringAtPath(nullptr, &value, "shaders|basic", 0), 0);
+}
+
 TEST(TavDictionaryTest, FloatsRoundTripExactly)
 {
     const float values[] = {0.1f, 1.0f, -0.0f, 1e-38f, 1.17549435e-38f, 1.4e-45f, FLT_MAX, -FLT_MAX,

@@ -152,6 +152,20 @@ TEST(TavStringUtilsTest, CopyBounded)
     EXPECT_STREQ(buffer, "");
 }
 
+TEST(TavStringUtilsTest, CopyFromWide)
+{
+    char buffer[3] = {'x', 'x', 'x'};
+    TavStringUtils::CopyFromWide(buffer, 3, L"abcd");
+    EXPECT_STREQ(buffer, "ab");
+    TavStringUtils::CopyFromWide(buffer, 1, L"abcd");
+    EXPECT_STREQ(buffer, "");
+    // Each character keeps its low byte.
+    const wchar_t wide[] = {0x141, 0x41, 0};
+    TavStringUtils::CopyFromWide(buffer, 3, wide);
+    EXPECT_EQ(static_cast<uint8_t>(buffer[0]), 0x41);
+    EXPECT_EQ(buffer[1], 'A');
+}
+
 TEST(TavPathUtilsTest, WildcardMatch)
 {
     struct Case {
