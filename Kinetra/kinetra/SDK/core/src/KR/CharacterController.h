@@ -36,6 +36,14 @@ public:
             (void)net;
         return false;
     }
+
+    // A state change the network asks of the controller (written by the
+    // state-change task); the engine acts on 1 and resets it to 0.
+    void setRequestedState(uint32_t state) { m_requestedState = state; }
+    uint32_t getRequestedState() const { return m_requestedState; }
+
+private:
+    uint32_t m_requestedState = 0;
 };
 
 // Type 45, 160 bytes, alignment 16.

@@ -23,6 +23,7 @@
 #include "Nodes/NodeFeatherBlend2.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
+#include "Nodes/TimeModifierNodes.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -573,6 +574,12 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
     {"nodeNetworkQueueUpdatePhysics", nodeNetworkQueueUpdatePhysics},
     {"nodeNetworkQueueUpdateRoot", nodeNetworkQueueUpdateRoot},
     {"nodeNetworkQueueMergePhysicsRigTransformBuffer", nodeNetworkQueueMergePhysicsRigTransformBuffer},
+    {"nodeApplyGlobalTimeQueueUpdateTimePos", nodeApplyGlobalTimeQueueUpdateTimePos},
+    {"nodePlaySpeedModifierQueueUpdateTime", nodePlaySpeedModifierQueueUpdateTime},
+    {"nodePlaySpeedModifierQueueEventTrack", nodePlaySpeedModifierQueueEventTrack},
+    {"nodeScaleToDurationQueueUpdateTime", nodeScaleToDurationQueueUpdateTime},
+    {"nodeScaleToDurationQueueSyncEventTrack", nodeScaleToDurationQueueSyncEventTrack},
+    {"nodeSingleFrameQueueUpdateTimePos", nodeSingleFrameQueueUpdateTimePos},
     {"nodeFreezePassThroughLastTransforms", nodeFreezePassThroughLastTransforms},
     {"nodeFreezePassThroughLastTrajectoryDeltaAndTransforms", nodeFreezePassThroughLastTrajectoryDeltaAndTransforms},
     {"nodeFreezePassThroughLastTransformsOnce", nodeFreezePassThroughLastTransformsOnce},

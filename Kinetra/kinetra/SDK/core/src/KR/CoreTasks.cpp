@@ -19,6 +19,7 @@
 #include "Nodes/NetworkTasks.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
+#include "Nodes/TimeModifierNodes.h"
 #include "Nodes/TrajectoryDeltaBlendTasks.h"
 #include "QMP/Assert.h"
 
@@ -164,15 +165,15 @@ const TaskRow kCoreTaskRows[] = {
     {122, "TaskBlend2SyncEventsUpdateTimeViaTimePos", TaskBlend2SyncEventsUpdateTimeViaTimePos},
     {123, "TaskBlend2SyncEventsUpdateTimeViaSyncEventPos", TaskBlend2SyncEventsUpdateTimeViaSyncEventPos},
     {124, "TaskBlend2SyncEventTracks", TaskBlend2SyncEventTracks},
-    {125, "TaskScaleUpdateTime", nullptr},
-    {126, "TaskScaleUpdateSyncEventTrack", nullptr},
-    {127, "TaskSetUpdateTimeViaControlParam", nullptr},
+    {125, "TaskScaleUpdateTime", TaskScaleUpdateTime},
+    {126, "TaskScaleUpdateSyncEventTrack", TaskScaleUpdateSyncEventTrack},
+    {127, "TaskSetUpdateTimeViaControlParam", TaskSetUpdateTimeViaControlParam},
     {128, "TaskFilterTransforms", TaskFilterTransforms},
     {129, "TaskFilterTrajectoryDelta", TaskFilterTrajectoryDelta},
     {130, "TaskFilterTrajectoryDeltaAndTransforms", TaskFilterTrajectoryDeltaAndTransforms},
     {131, "TaskApplyBindPoseTransforms", TaskApplyBindPoseTransforms},
     {132, "TaskApplyBindPoseTrajectoryDeltaAndTransforms", TaskApplyBindPoseTrajectoryDeltaAndTransforms},
-    {133, "TaskApplyGlobalTimeUpdateTimePos", nullptr},
+    {133, "TaskApplyGlobalTimeUpdateTimePos", TaskApplyGlobalTimeUpdateTimePos},
     {134, "TaskGetBindPoseTransforms", TaskGetBindPoseTransforms},
     {135, "TaskMirrorTransforms", nullptr},
     {136, "TaskMirrorTrajectoryDelta", nullptr},
@@ -204,8 +205,8 @@ const TaskRow kCoreTaskRows[] = {
     {173, "TaskDeadBlendTrajectory", nullptr},
     {175, "TaskOutputSmoothTransformsTransforms", TaskOutputSmoothTransformsTransforms},
     {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms},
-    {177, "TaskScaleToDuration", nullptr},
-    {178, "TaskScaleToDurationSyncEventTrack", nullptr},
+    {177, "TaskScaleToDuration", TaskScaleToDuration},
+    {178, "TaskScaleToDurationSyncEventTrack", TaskScaleToDurationSyncEventTrack},
     {192, "TaskPassThroughTransformsExtractJointInfoObjectSpace", TaskPassThroughTransformsExtractJointInfoObjectSpace},
     {193, "TaskPassThroughTransformsExtractJointInfoLocalSpace", TaskPassThroughTransformsExtractJointInfoLocalSpace},
     {194, "TaskPassThroughTransformsExtractJointInfoObjectSpaceJointSelect", TaskPassThroughTransformsExtractJointInfoObjectSpaceJointSelect},
@@ -215,7 +216,7 @@ const TaskRow kCoreTaskRows[] = {
     {198, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect", TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoObjectSpaceJointSelect},
     {199, "TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect", TaskPassThroughTrajectoryDeltaAndTransformsExtractJointInfoLocalSpaceJointSelect},
     {200, "TaskSampledEventsBufferEmitMessageAndPassThrough", TaskSampledEventsBufferEmitMessageAndPassThrough},
-    {202, "TaskSampleEventsBufferChangeCharacterControllerState", nullptr},
+    {202, "TaskSampleEventsBufferChangeCharacterControllerState", TaskSampleEventsBufferChangeCharacterControllerState},
 };
 
 struct CreateReferenceRow
