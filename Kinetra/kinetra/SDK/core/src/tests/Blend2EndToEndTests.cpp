@@ -401,6 +401,99 @@ TEST_F(Blend2SyncEvents, ChildrenKeepTheBlendedPace)
     heap.free(clipPose);
 }
 
+// Pose utilities in a network: clip A under a channel filter (the Spine
+// removed) under an extract-joint-info node reading the Hips in local space,
+// in radians, the rotation angle. The filtered channel comes back from the
+// bind pose; the pins follow the clip.
+class PoseUtilitiesNetwork : public Blend2EndToEnd
+{
+protected:
+    std::string describe() override
+    {
+        std::string d = description(false);
+        const size_t start = d.find("\"networkDef\"");
+        const size_t end = d.find("],\n      \"clips\"");
+        const std::string network = R"("networkDef": {
+      "queuingTables": [
+        {"CHARACTER_CONTROLLER_UPDATED": "nodeNetworkQueueUpdateCharacterController",
+         "PHYSICS_UPDATED": "nodeNetworkQueueUpdatePhysics",
+         "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
+         "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
+        {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": "testQueueTransformsAfterRoot",
+         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
+        {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeExtractJointInfoLocalQueueTransforms"},
+        {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": "nodeFilterTransformsQueueFilterTransforms"},
+        {"UPDATE_SYNC_EVENT_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "TIME_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "ANIM_SAMPLE_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "FRACTION_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+         "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
+         "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"}],
+      "outputCPTables": [[]],
+      "semanticLookupTables": [
+        {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
+        {"nodeType": 1, "entries": {}},
+        {"nodeType": 160, "entries": {"CP_UINT": 0, "CP_INT": 1, "CP_BOOL": 2}},
+        {"nodeType": 161, "entries": {"BONE_IDS": 0}},
+        {"nodeType": 104, "animSetStride": 2, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}}],
+      "nodes": [
+        {"type": 9, "children": [1], "queuingTable": 0, "deleteInstance": "nodeNetworkDeleteInstance",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "nodeNetworkFindGeneratingNodeForSemantic",
+         "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
+        {"type": 1, "parent": 0, "flags": 256, "children": [2], "queuingTable": 1,
+         "deleteInstance": "nodeShareDeleteInstanceWithChildren",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic"},
+        {"type": 160, "parent": 1, "flags": 256, "children": [3], "outputCPPins": 2, "queuingTable": 2,
+         "deleteInstance": "nodeShareDeleteInstanceWithChildren",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic",
+         "attribs": [{"uint": 1}, {"int": 0}, {"bool": true}]},
+        {"type": 161, "parent": 2, "flags": 256, "children": [4], "queuingTable": 3,
+         "deleteInstance": "nodeShareDeleteInstanceWithChildren",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic",
+         "attribs": [{"uintArray": [2]}]},
+        {"type": 104, "parent": 3, "queuingTable": 4,
+          "deleteInstance": "nodeShareDeleteInstanceNoChildren",
+          "updateConnections": "nodeShareUpdateConnectionsNULL",
+          "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
+          "attribs": [{"bool": true},
+            {"sourceAnim": {"animation": 42, "rigToAnimMap": 300, "format": "asa", "duration": 1.0}},
+            {"sourceEventTracks": {}}]}]}})";
+        return d.substr(0, start) + network + d.substr(end);
+    }
+};
+
+TEST_F(PoseUtilitiesNetwork, FilterAndJointInfo)
+{
+    QMP::HeapAllocator heap;
+    QMP::DataBuffer* clipPose =
+        QMP::DataBuffer::createPosQuat(heap, QMP::DataBuffer::getPosQuatMemoryRequirements(3), 3);
+    constexpr float kStep = 0.1f;
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        runFrame(kStep);
+        sampleClip(*clipA, kStep * float(frame), clipPose);
+        const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+        ASSERT_NE(pose, nullptr);
+        // The Spine (channel 2) is filtered out and filled from the bind pose.
+        EXPECT_NEAR(pose->getPosQuatChannelPos(2)->y, 0.3f, 1e-6f);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, clipPose->getPosQuatChannelPos(1)->y, 1e-5f);
+        // The Hips turn about y by 0.1 rad a frame in the clip.
+        const auto* position = static_cast<const KR::AttribDataVector3*>(net->getOutputCPPin(2, 0)->m_attribDataHandle.m_attribData);
+        const auto* angle = static_cast<const KR::AttribDataFloat*>(net->getOutputCPPin(2, 1)->m_attribDataHandle.m_attribData);
+        ASSERT_NE(position, nullptr);
+        ASSERT_NE(angle, nullptr);
+        EXPECT_NEAR(position->m_value.y, clipPose->getPosQuatChannelPos(1)->y, 1e-5f);
+        EXPECT_NEAR(angle->m_value, 0.1f * float(frame), 2e-3f);
+    }
+    heap.free(clipPose);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, Blend2EndToEnd, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Opt" : "Plain"; });
 
