@@ -10,6 +10,8 @@
 
 namespace platform::flashui {
 
+int BudgetLeft(lua_State* L);
+
 namespace {
 
 constexpr const char* kProxyMeta = "flashui.object";
@@ -245,6 +247,18 @@ int NewClipLoader(lua_State* L)
     return 1;
 }
 
+// pcall and xpcall that let a budget error through: once a script is out of
+// budget, catching the error must not let it run on.
+int GuardedPcall(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    if (!BudgetLeft(L))
+        return luaL_error(L, "the script ran past its instruction budget and was stopped");
+    return lua_gettop(L);
+}
+
 int OpenLibraries(lua_State* L)
 {
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
@@ -255,6 +269,11 @@ int OpenLibraries(lua_State* L)
     // No way to run text or files that are not part of the movie.
     for (const char* name : {"load", "loadfile", "dofile", "require"}) {
         lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    for (const char* name : {"pcall", "xpcall"}) {
+        lua_getglobal(L, name);
+        lua_pushcclosure(L, GuardedPcall, 1);
         lua_setglobal(L, name);
     }
     // No way to turn bytecode back into functions either.
