@@ -679,6 +679,8 @@ bool ReadMovieDesc(std::string_view bytes, std::string_view path, MovieDesc* out
         while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
             why.pop_back();
         std::replace(why.begin(), why.end(), '\n', ' ');
+        why.erase(std::unique(why.begin(), why.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+                  why.end());
         return fail("not valid JSON (" + why + ")");
     }
     MovieDesc desc;
