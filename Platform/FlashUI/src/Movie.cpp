@@ -85,7 +85,7 @@ public:
     {
         if (!movie)
             return;
-        const Value none;
+        const Value none = Value();
         const Value& a0 = count > 0 ? args[0] : none;
         const Value& a1 = count > 1 ? args[1] : none;
         DisplayObject* clip = self.GetDisplayObject();

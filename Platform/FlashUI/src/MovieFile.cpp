@@ -209,7 +209,7 @@ struct Reader {
         return true;
     }
 
-    bool Members(yajl_val o, const std::string& where, std::vector<std::pair<std::string, LiteralValue>>* out)
+    bool Members(yajl_val o, const std::string& where, std::vector<LiteralMember>* out)
     {
         if (!YAJL_IS_OBJECT(o))
             return Fail(where, "\"members\" must be an object");
@@ -225,7 +225,7 @@ struct Reader {
             LiteralValue lit;
             if (!Literal(o->u.object.values[i], where + "." + key, &lit))
                 return false;
-            out->emplace_back(key, std::move(lit));
+            out->push_back({key, std::move(lit)});
         }
         return true;
     }
@@ -522,7 +522,7 @@ void Num(std::string& out, double d)
 
 void WriteLiteral(std::string& out, const LiteralValue& v);
 
-void WriteMembers(std::string& out, const std::vector<std::pair<std::string, LiteralValue>>& members)
+void WriteMembers(std::string& out, const std::vector<LiteralMember>& members)
 {
     out += '{';
     for (size_t i = 0; i < members.size(); ++i) {

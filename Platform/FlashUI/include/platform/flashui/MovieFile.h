@@ -39,6 +39,8 @@
 
 namespace platform::flashui {
 
+struct LiteralMember;
+
 // A literal member value from a description.
 struct LiteralValue {
     enum class Kind : uint8_t { Null, Bool, Int, Number, String, Object, Array };
@@ -47,8 +49,14 @@ struct LiteralValue {
     int64_t i = 0;
     double d = 0.0;
     std::string s;
-    std::vector<std::pair<std::string, LiteralValue>> members;  // Object, in file order
-    std::vector<LiteralValue> elements;                        // Array
+    std::vector<LiteralMember> members;  // Object, in file order
+    std::vector<LiteralValue> elements;  // Array
+};
+
+// A named member (first: name, second: value, as a pair would have them).
+struct LiteralMember {
+    std::string first;
+    LiteralValue second;
 };
 
 enum class NodeType : uint8_t { Clip, Text, Image, Rect, Button };
@@ -68,7 +76,7 @@ struct NodeDesc {
     double scale = 1.0, rotation = 0.0, alpha = 1.0;
     bool visible = true;
     uint32_t colour = 0xFFFFFFFF;
-    std::vector<std::pair<std::string, LiteralValue>> members;
+    std::vector<LiteralMember> members;
     std::vector<NodeDesc> children;
     int32_t frameCount = 1;
     std::vector<std::pair<std::string, int32_t>> labels;  // name -> 1-based frame
