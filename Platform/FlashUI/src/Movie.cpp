@@ -102,6 +102,8 @@ public:
             NodeDesc node = it->second;
             node.name = a1.GetString();
             Ref<DisplayObject> child = movie->BuildNode(node, clip->sourceDef);
+            if (!clip->CanAdopt(*child))
+                return;
             clip->AddChild(child);
             *ret = Value(child.Get());
             return;
@@ -195,9 +197,40 @@ DisplayObject* DisplayObject::FindChild(std::string_view name) const
     return nullptr;
 }
 
+namespace {
+int32_t Height(const DisplayObject& n)
+{
+    int32_t h = 0;
+    for (const auto& c : n.Children())
+        h = std::max(h, Height(*c));
+    return h + 1;
+}
+}  // namespace
+
+DisplayObject::~DisplayObject()
+{
+    if (Owner()) {
+        std::vector<Value> held;
+        for (auto& c : children_) {
+            c->parent_ = nullptr;
+            held.emplace_back(static_cast<Object*>(c.Get()));
+        }
+        children_.clear();
+        Owner()->Bury(std::move(held));
+    }
+}
+
+bool DisplayObject::CanAdopt(const DisplayObject& child) const
+{
+    int32_t depth = 1;
+    for (const DisplayObject* p = parent_; p; p = p->parent_)
+        ++depth;
+    return depth + Height(child) <= kMaxDisplayDepth;
+}
+
 void DisplayObject::AddChild(const Ref<DisplayObject>& child)
 {
-    if (!child || child.Get() == this)
+    if (!child || child.Get() == this || !CanAdopt(*child))
         return;
     // A clip cannot become its own descendant.
     for (DisplayObject* p = parent_; p; p = p->parent_)
@@ -521,6 +554,23 @@ Movie::~Movie()
         o->Release();
 }
 
+void Movie::Bury(std::vector<Value>&& values)
+{
+    for (Value& v : values)
+        if (v.IsManaged())
+            graveyard_.push_back(std::move(v));
+    values.clear();
+    if (draining_)
+        return;
+    draining_ = true;
+    while (!graveyard_.empty()) {
+        Value v = std::move(graveyard_.back());
+        graveyard_.pop_back();
+        // v goes here; what it held lands in the graveyard, not on the stack.
+    }
+    draining_ = false;
+}
+
 Log& Movie::GetLog() const { return states_ && states_->log ? *states_->log : DefaultLog(); }
 
 void Movie::Trace(LogLevel level, std::string_view text) const { GetLog().LogMessage(level, text); }
@@ -585,6 +635,8 @@ Value Movie::CreateFunction(FunctionHandler* handler, void* userData)
 Value Movie::CreateClip(DisplayObject& parent, std::string_view name)
 {
     Ref<DisplayObject> clip(new DisplayObject(this, NodeType::Clip, std::string(name)));
+    if (!parent.CanAdopt(*clip))
+        return Value();
     parent.AddChild(clip);
     return Value(static_cast<Object*>(clip.Get()));
 }

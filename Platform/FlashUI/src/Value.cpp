@@ -167,8 +167,21 @@ Object::Object(Movie* owner, Kind kind) : kind_(kind), owner_(owner)
 
 Object::~Object()
 {
-    if (owner_)
+    if (owner_) {
+        std::vector<Value> held;
+        held.reserve(members_.size());
+        for (auto& m : members_)
+            held.push_back(std::move(m.second));
+        members_.clear();
         owner_->UnregisterObject(this);
+        owner_->Bury(std::move(held));
+    }
+}
+
+Array::~Array()
+{
+    if (Owner())
+        Owner()->Bury(std::move(elements_));
 }
 
 bool Object::GetMember(std::string_view name, Value* out) const

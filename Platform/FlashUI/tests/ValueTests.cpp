@@ -128,3 +128,30 @@ TEST(Value, ScriptCyclesComeApartWhenTheMovieGoes)
 
 }  // namespace
 }  // namespace platform::flashui
+
+namespace platform::flashui {
+namespace {
+
+TEST(Value, LongChainsFreeWithoutRecursionAndDeepTreesAreRefused)
+{
+    Kit kit(100'000'000);
+    Ref<Movie> m = kit.Make(Kit::Json("", "local h = Object()\n"
+                                          "for i = 1, 100000 do local n = Object(); n.next = h; h = n end\n"
+                                          "self.h = h\n"
+                                          "local c, depth = self, 0\n"
+                                          "for i = 1, 100 do\n"
+                                          "  local n = c.createEmptyMovieClip('c')\n"
+                                          "  if n == nil then break end\n"
+                                          "  c, depth = n, depth + 1\n"
+                                          "end\n"
+                                          "self.depth = depth"));
+    m->Advance(0);
+    EXPECT_FALSE(kit.LoggedError());
+    EXPECT_EQ(Get(*m, "depth").GetInt(), kMaxDisplayDepth - 1);
+    // Dropping the only kit-side reference to the head frees the whole list.
+    EXPECT_TRUE(m->SetVariable("h", Value()));
+    m = Ref<Movie>();
+}
+
+}  // namespace
+}  // namespace platform::flashui

@@ -31,6 +31,10 @@ struct Matrix2D {
     void Apply(double x, double y, double* outX, double* outY) const;
 };
 
+// Display trees deeper than this are refused, so that walking one never
+// exhausts the stack.
+inline constexpr int32_t kMaxDisplayDepth = 64;
+
 class DisplayObject final : public Object {
 public:
     DisplayObject(Movie* owner, NodeType type, std::string name);
@@ -44,6 +48,8 @@ public:
     // child of the same name.
     void AddChild(const Ref<DisplayObject>& child);
     bool RemoveChild(DisplayObject* child);
+    // False (nothing changed) when the tree would grow past kMaxDisplayDepth.
+    bool CanAdopt(const DisplayObject& child) const;
     Matrix2D LocalMatrix() const;
     Matrix2D WorldMatrix() const;
 
@@ -78,6 +84,9 @@ public:
     std::string pendingScript;  // runs on this node's first frame
     bool firstFrameDone = false;
     Ref<MovieDef> sourceDef;    // the definition this content came from
+
+protected:
+    ~DisplayObject() override;
 
 private:
     friend class Movie;
@@ -258,6 +267,10 @@ public:
     Ref<DisplayObject> BuildNode(const NodeDesc& node, const Ref<MovieDef>& def);
     Value FromLiteral(const LiteralValue& literal);
     void RegisterObject(Object* o) { live_.insert(o); }
+    // Values a dying object held: released one at a time here rather than
+    // inside its destructor, so a long chain of objects (a list a script
+    // built) is freed without recursing once per link.
+    void Bury(std::vector<Value>&& values);
     void UnregisterObject(Object* o) { live_.erase(o); }
     Value BuiltinMethod(std::string_view name, Object::Kind kind) const;  // undefined when none
     // A "TXT_" key through the translator; any other text unchanged.
@@ -286,6 +299,8 @@ private:
     Ref<DisplayObject> root_;
     Ref<Object> global_;
     std::unordered_set<Object*> live_;
+    std::vector<Value> graveyard_;
+    bool draining_ = false;
     std::map<std::string, Value, std::less<>> builtins_;
     std::vector<std::pair<std::string, Value>> sticky_;
 

@@ -209,6 +209,9 @@ public:
     bool GetMember(std::string_view name, Value* out) const override;  // "length" too
     void ClearReferences() override;
 
+protected:
+    ~Array() override;
+
 private:
     std::vector<Value> elements_;
 };
