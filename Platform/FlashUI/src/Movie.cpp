@@ -971,8 +971,25 @@ void Movie::ProcessLoads()
         }
         const int64_t length = file->GetLength();
         Ref<MovieDef> def;
+        ImageInfo imageInfo;
         std::string error;
-        if (length >= 0 && length <= static_cast<int64_t>(kMaxMovieFileBytes)) {
+        if (IsImagePath(path)) {
+            // Images go to the first handler that knows their bytes.
+            uint8_t head[16] = {};
+            const int32_t headSize = length > 0 ? file->Read(head, static_cast<int32_t>(sizeof head)) : 0;
+            bool read = false;
+            for (ImageFileHandler* h : states_->imageHandlers) {
+                file->Seek(0, 0);
+                if (h && h->Match(path, std::span<const uint8_t>(head, static_cast<size_t>(std::max(headSize, 0))))) {
+                    file->Seek(0, 0);
+                    read = h->Read(*file, &imageInfo) && imageInfo.width > 0 && imageInfo.height > 0 &&
+                           imageInfo.width <= 16384 && imageInfo.height <= 16384;
+                    break;
+                }
+            }
+            if (!read)
+                error = path + ": no image handler reads this image";
+        } else if (length >= 0 && length <= static_cast<int64_t>(kMaxMovieFileBytes)) {
             std::string bytes(static_cast<size_t>(length), '\0');
             int64_t got = 0;
             while (got < length) {
@@ -984,7 +1001,7 @@ void Movie::ProcessLoads()
             }
             if (got != length) {
                 error = path + ": could not be read whole";
-            } else if (!IsImagePath(path)) {
+            } else {
                 def = Ref<MovieDef>(new MovieDef());
                 if (ReadMovieDesc(bytes, path, &def->desc_, &error)) {
                     def->path_ = path;
@@ -1038,6 +1055,8 @@ void Movie::ProcessLoads()
             image.type = NodeType::Image;
             image.name = "image";
             image.imageSrc = path;
+            image.w = imageInfo.width;
+            image.h = imageInfo.height;
             target.AddChild(BuildNode(image, Ref<MovieDef>()));
         }
         target.firstFrameDone = false;

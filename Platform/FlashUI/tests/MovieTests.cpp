@@ -337,6 +337,53 @@ TEST(Movie, LoaderEventsInOrderAndInitAfterTheClipsFirstFrame)
     EXPECT_TRUE(kit.log.Contains("missing.gfx"));
 }
 
+class PngSizeHandler final : public ImageFileHandler {
+public:
+    bool Match(const std::string&, std::span<const uint8_t> head) override
+    {
+        return head.size() >= 4 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G';
+    }
+    bool Read(File& file, ImageInfo* out) override
+    {
+        uint8_t b[6];
+        if (file.Read(b, 6) != 6)
+            return false;
+        out->width = b[4];
+        out->height = b[5];
+        return true;
+    }
+    bool Decode(File&, uint8_t*, int32_t) override { return false; }
+};
+
+TEST(Movie, ImagesLoadThroughTheImageHandlers)
+{
+    PngSizeHandler handler;
+    testing::RecordingLog log;
+    testing::MemoryFileOpener files;
+    files.files["icons/coin.png"] = std::string("\x89PNG\x20\x10", 6);
+    files.files["icons/odd.png"] = "GIF89a";
+    LoaderStates states;
+    states.log = &log;
+    states.fileOpener = &files;
+    states.imageHandlers = {&handler};
+    Loader loader(states);
+    Ref<MovieDef> def = loader.CreateMovieDefFromBytes(
+        Kit::Json(R"({"type":"clip","name":"a"},{"type":"clip","name":"b"})",
+                  "self.log = ''\nlocal l = Object()\n"
+                  "l.onLoadInit = function(c) self.log = self.log .. 'init:' .. c._name .. ' ' end\n"
+                  "l.onLoadError = function(c, why) self.log = self.log .. 'error:' .. c._name .. ' ' end\n"
+                  "local loader = MovieClipLoader(); loader.addListener(l)\n"
+                  "loader.loadClip('icons/coin.png', self.a); loader.loadClip('icons/odd.png', self.b)"),
+        "m.gfx");
+    Ref<Movie> m = def->CreateInstance();
+    m->Advance(0);
+    m->Advance(0.1f);
+    EXPECT_EQ(Get(*m, "log").GetString(), "error:b init:a ");
+    EXPECT_EQ(Get(*m, "a.image._width").GetNumber(), 32);
+    EXPECT_EQ(Get(*m, "a.image._height").GetNumber(), 16);
+    EXPECT_TRUE(log.Contains("icons/odd.png: no image handler"));
+}
+
 class KeyTranslator final : public Translator {
 public:
     std::vector<std::u32string> keys;
