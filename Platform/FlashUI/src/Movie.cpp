@@ -821,10 +821,15 @@ void Movie::RunFrame()
     ++framesRun_;
     ProcessLoads();
     RunTimers();
-    std::vector<Ref<DisplayObject>> entering;
+    // Reused frame to frame; a handler that advances the movie again gets
+    // its own list.
+    std::vector<Ref<DisplayObject>> entering = std::move(entering_);
+    entering.clear();
     CollectEnterFrame(*root_, entering);
     for (const auto& node : entering)
         CallHandler(node.Get(), "onEnterFrame");
+    entering.clear();
+    entering_ = std::move(entering);
     StepFrames(*root_);
     RunFirstFrames(*root_);
     auto awaiting = std::move(awaitingInit_);
@@ -861,8 +866,8 @@ void Movie::StepFrames(DisplayObject& node)
         node.frame_ = node.frame_ % node.frameCount + 1;
         node.ApplyTweens();
     }
-    const auto children = node.Children();
-    for (const auto& c : children)
+    // No script runs here, so the children cannot change under the walk.
+    for (const auto& c : node.Children())
         StepFrames(*c);
 }
 

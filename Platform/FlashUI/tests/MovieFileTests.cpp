@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace platform::flashui {
 namespace {
 
@@ -110,6 +113,26 @@ TEST(MovieFile, LoaderRefusesAMissingOrBadFileAndLogs)
     Ref<Movie> movie = def->CreateInstance();
     def = Ref<MovieDef>();
     EXPECT_EQ(movie->Def().GetFileURL(), "Media/UI/good.gfx");
+}
+
+TEST(MovieFile, DefinitionsLoadOnSeveralThreadsAtOnce)
+{
+    // The file opener is reached under the loader's lock; parsing runs in
+    // parallel. Run under ThreadSanitizer or ASan, no race and no loss.
+    Kit kit;
+    kit.files.files["Media/UI/good.gfx"] = kValid;
+    std::atomic<int> loaded{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i)
+                if (Ref<MovieDef> def = kit.loader.CreateMovieDef("Media/UI/good.gfx"))
+                    loaded.fetch_add(1);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(loaded.load(), 40);
+    EXPECT_EQ(kit.files.opened.size(), 40u);
 }
 
 TEST(MemoryFile, ReadSeekSkipAndErrorCodes)
