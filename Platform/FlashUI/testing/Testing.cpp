@@ -106,7 +106,9 @@ std::string Describe(const Value& v)
         for (uint32_t i = 0; i < v.GetArraySize(); ++i) {
             Value e;
             v.GetElement(i, &e);
-            out += (i ? "," : "") + Describe(e);
+            if (i)
+                out += ',';
+            out += Describe(e);
         }
         return out + "]";
     }
@@ -116,7 +118,11 @@ std::string Describe(const Value& v)
         std::string out = "{";
         bool first = true;
         for (const auto& [k, m] : v.GetObject()->Members()) {
-            out += (first ? "" : ",") + k + ":" + Describe(m);
+            if (!first)
+                out += ',';
+            out += k;
+            out += ':';
+            out += Describe(m);
             first = false;
         }
         return out + "}";
