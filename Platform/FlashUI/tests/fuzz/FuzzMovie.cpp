@@ -11,14 +11,28 @@ class QuietLog final : public Log {
 public:
     void LogMessage(LogLevel, std::string_view) override {}
 };
+// Scripts may ask to load clips; only the one file below exists, so a run
+// never reads the host's files.
+class OneFileOpener final : public FileOpener {
+public:
+    std::unique_ptr<File> OpenFile(const std::string& path) override
+    {
+        if (path != "child.gfx")
+            return nullptr;
+        return std::make_unique<MemoryFile>(path, R"({"uiMovie":1,"stage":{"width":10,"height":10},)"
+                                                  R"("root":{"type":"clip","members":{"codeobj":{}}},"script":"self.x = 1"})");
+    }
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietLog log;
+    static OneFileOpener files;
     static Loader loader([] {
         LoaderStates s;
         s.log = &log;
+        s.fileOpener = &files;
         s.scriptLimits.instructionBudget = 200000;
         return s;
     }());
@@ -39,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     movie->HandleEvent({InputEvent::Kind::MouseDown, 10, 10, 0});
     movie->HandleEvent({InputEvent::Kind::MouseUp, 12, 12, 0});
+    movie->Advance(0.1f, 2, true);
     movie->Advance(0.1f, 2, true);
     return 0;
 }

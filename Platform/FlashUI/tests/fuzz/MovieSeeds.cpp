@@ -67,7 +67,9 @@ MovieDesc Sample(int variant)
     d.library["row"] = text;
     d.script = variant == 0 ? "self.codeobj.n = 1\nself.ok = true\nself.anim.ok.onRelease = function() trace('ok') end"
                             : "local t = {}\nfor i = 1, 10 do t[i] = i * 2 end\nself.m_t = t\n"
-                              "self.attach('row', 'r1')\nself.onEnterFrame = function() self.anim._x = 5 end";
+                              "self.attach('row', 'r1')\nself.onEnterFrame = function() self.anim._x = 5 end\n"
+                              "local l = Object(); l.onLoadInit = function(c) trace(c._url) end\n"
+                              "local m = MovieClipLoader(); m.addListener(l); m.loadClip('child.gfx', self.anim)";
     return d;
 }
 
