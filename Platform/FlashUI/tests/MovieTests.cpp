@@ -337,6 +337,57 @@ TEST(Movie, LoaderEventsInOrderAndInitAfterTheClipsFirstFrame)
     EXPECT_TRUE(kit.log.Contains("missing.gfx"));
 }
 
+TEST(Movie, KitStateAndHiddenMovies)
+{
+    Kit kit;
+    Ref<Movie> m = kit.Make(Kit::Json(R"({"type":"button","name":"b","w":50,"h":50})",
+                                      "self.frames = 0; self.onEnterFrame = function() self.frames = self.frames + 1 end\n"
+                                      "self.b.onPress = function() end"));
+    EXPECT_TRUE(m->GetVisible());
+    EXPECT_EQ(m->GetMouseCursorCount(), 1u);
+    EXPECT_EQ(m->GetControllerCount(), 1u);
+    EXPECT_EQ(m->GetViewport().width, 200);  // the stage size until set
+    EXPECT_EQ(m->GetViewport().height, 100);
+    m->SetEdgeAntiAliasing(false);
+    EXPECT_FALSE(m->EdgeAntiAliasing());
+    m->SetBackgroundAlpha(0);
+    EXPECT_EQ(m->GetBackgroundAlpha(), 0.0f);
+    m->Advance(0);
+    EXPECT_TRUE(m->HandleEvent({InputEvent::Kind::MouseDown, 10, 10, 0}));
+    EXPECT_TRUE(m->HandleEvent({InputEvent::Kind::MouseUp, 10, 10, 0}));
+    // Hidden: still advances, takes no input, draws nothing.
+    m->SetVisible(false);
+    m->Advance(0.1f);
+    EXPECT_EQ(Get(*m, "frames").GetInt(), 1);
+    EXPECT_FALSE(m->HandleEvent({InputEvent::Kind::MouseDown, 10, 10, 0}));
+    EXPECT_TRUE(m->GetDisplayHandle().items.empty());
+    EXPECT_EQ(m->GetDisplayHandle().frame.backgroundAlpha, 0.0f);
+}
+
+class FsRecorder final : public FsCommandHandler {
+public:
+    std::vector<std::string> calls;
+    void Callback(Movie&, std::string_view command, std::string_view args) override
+    {
+        calls.push_back(std::string(command) + "|" + std::string(args));
+    }
+};
+
+TEST(Movie, FsCommandsReachTheHandler)
+{
+    FsRecorder fs;
+    testing::RecordingLog log;
+    LoaderStates states;
+    states.fsCommandHandler = &fs;
+    states.log = &log;
+    Loader loader(states);
+    Ref<Movie> m = loader.CreateMovieDefFromBytes(Kit::Json("", "fscommand('quit', 'now'); fscommand('x')"), "m.gfx")
+                       ->CreateInstance({}, true);
+    ASSERT_EQ(fs.calls.size(), 2u);
+    EXPECT_EQ(fs.calls[0], "quit|now");
+    EXPECT_EQ(fs.calls[1], "x|");
+}
+
 class PngSizeHandler final : public ImageFileHandler {
 public:
     bool Match(const std::string&, std::span<const uint8_t> head) override
