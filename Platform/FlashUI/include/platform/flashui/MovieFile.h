@@ -29,6 +29,28 @@
 // names of 1-127 bytes without '.', numbers finite within +-1e6 (w, h, size
 // >= 0; scale > 0; alpha 0..1), 64 KiB per text value, 256 KiB per script.
 // Unknown fields are refused so that a misspelt field is not silently lost.
+//
+// Scripts (Lua 5.4, text only; base without load/loadfile/dofile, string
+// without dump, table, math; no io, os, package, debug or coroutines):
+//  - a chunk runs on its node's first frame with `self` = that node (the
+//    movie's "script" with self = the root, or the clip it was loaded into);
+//  - globals: _root, _global, trace/print (to the kit's log), fscommand,
+//    setInterval(fn, ms, ...)/clearInterval(id), Object(), Array(...),
+//    MovieClipLoader();
+//  - kit objects are reached by member name (clip.child.codeobj.m_name);
+//    arrays are 0-based (a[0], #a, a.length, a.push(v));
+//  - methods are called with a dot: clip.gotoAndStop("out"), loader.loadClip(url, clip);
+//    inside a function called by the kit, `this` is the object it was called on;
+//  - clip methods: attach(template, name), createEmptyMovieClip(name), remove(),
+//    gotoAndPlay/gotoAndStop(frame or label), play(), stop(); handlers
+//    onEnterFrame, onPress, onRelease, onReleaseOutside, onGesture(kind, x, y);
+//  - a Lua table handed to the kit becomes an array when its keys are 1..n,
+//    else an object with its keys sorted (Lua keeps no order: use Object()
+//    where member order matters); nil stands for both undefined and null;
+//  - each entry into script (a chunk, a handler, an invoke) may run a set
+//    number of instructions; past it the script is stopped with a logged
+//    error (pcall cannot catch that) and the frame goes on. A memory refusal
+//    is likewise a logged error.
 
 #include <cstdint>
 #include <map>
