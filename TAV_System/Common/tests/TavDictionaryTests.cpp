@@ -331,3 +331,36 @@ TEST_F(TavDictionaryFileTest, SaveAndLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TavDictionaryTest, EmptyKeysKeepTheirQuotes)
+{
+    const char* text = R"({"":0,"a":{"":[1,{"":""}]}})";
+    TavDictionary dictionary;
+    ASSERT_EQ(dictionary.LoadFromString(text, std::strlen(text), nullptr), 1);
+    for (int compact = 0; compact < 2; ++compact) {
+        TavStringT written;
+        dictionary.WriteToString(&written, nullptr, compact);
+        if (compact)
+            EXPECT_STREQ(written.CStr(), text);
+        TavDictionary back;
+        ASSERT_EQ(back.LoadFromString(written, nullptr), 1) << written.CStr();
+        TavStringT again;
+        back.WriteToString(&again, nullptr, 1);
+        EXPECT_STREQ(again.CStr(), text);
+    }
+}
+
+TEST(TavDictionaryTest, DocumentsDeeperThanTheLimitAreRefused)
+{
+    TavDictionary dictionary;
+    dictionary.AddInt(nullptr, "kept", 1);
+    const std::string deep = "{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    EXPECT_EQ(dictionary.LoadFromString(deep.data(), deep.size(), nullptr), 0);
+    TavStringT written;
+    dictionary.WriteToString(&written, nullptr, 1);
+    EXPECT_STREQ(written.CStr(), "{\"kept\":1}");
+}
+
+} // namespace
