@@ -185,7 +185,9 @@ TavBlockPage* TavMemoryBlockAllocator::MakePage(uint32_t classIndex)
     const uint32_t entry = m_classes.Get(classIndex);
     const uint32_t blockSize = entry & 0xFFFF;
     const uint32_t blocks = entry >> 16;
-    const uint32_t stride = (blockSize + 3) & ~3u;
+    // A free block holds the link to the next free one, so no block may be
+    // smaller than that link: tiny classes are spaced as if they were larger.
+    const uint32_t stride = std::max<uint32_t>((blockSize + 3) & ~3u, sizeof(uint8_t*));
     const size_t bytes = sizeof(TavBlockPage) + 4 + size_t(stride) * blocks;
     auto* page = static_cast<TavBlockPage*>(HeapAllocate(m_memoryId, bytes));
     if (!page)

@@ -21,8 +21,9 @@
 // With a mutex, allocation, free and size queries run under it (a recursive
 // mutex the owner may share with its own operations); without one, the
 // allocator belongs to one thread. Blocks of a class are spaced by the block
-// size rounded up to 4 bytes, so a class meant for records holding pointers
-// must use a multiple of 8.
+// size rounded up to 4 bytes, and at least by the size of a pointer (a free
+// block holds the link to the next one), so a class meant for records holding
+// pointers must use a multiple of 8.
 
 #include "TavLinkedList.h"
 

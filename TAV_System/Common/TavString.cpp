@@ -809,7 +809,8 @@ void TavStringT::FileURLToPath()
     const uint32_t length = uint32_t(std::strlen(text));
     TavStringT path;
     path.Reserve(length);
-    uint32_t componentStarts[256];
+    // Components kept so far; a ".." finds the start of the last one in the
+    // path itself, so there is no limit on how many a path may have.
     uint32_t depth = 0;
     const bool absolute = length > 0 && (text[0] == '/' || text[0] == '\\');
     if (absolute)
@@ -824,14 +825,18 @@ void TavStringT::FileURLToPath()
             // Nothing to keep.
         } else if (n == 2 && text[i] == '.' && text[i + 1] == '.') {
             if (depth > 0) {
-                const uint32_t start = componentStarts[--depth];
+                --depth;
+                // The path ends with the last component's '/'.
+                const uint32_t base = absolute ? 1u : 0u;
+                uint32_t start = path.m_length - 1;
+                while (start > base && path.CStr()[start - 1] != '/')
+                    --start;
                 path.m_length = start;
                 path.m_charCount = CountUtf8Characters(path.CStr(), start);
                 path.Terminate();
             }
         } else {
-            if (depth < 256)
-                componentStarts[depth++] = path.m_length;
+            ++depth;
             path.AppendBytes(text + i, n);
             if (j < length)
                 path.AppendByte('/');
