@@ -160,6 +160,10 @@ TavMemoryBlockAllocator::~TavMemoryBlockAllocator()
         if (m_node.IsLinked())
             registry.list.Remove(&m_node);
     }
+    for (TavBlockPage*& spare : m_sparePage) {
+        HeapFree(m_memoryId, spare);
+        spare = nullptr;
+    }
     delete[] m_sizeToClass;
     delete[] m_currentPage;
     // Pages still in use (allowed by flag bit 0) stay allocated; only the
@@ -182,6 +186,12 @@ void TavMemoryBlockAllocator::Unlock()
 
 TavBlockPage* TavMemoryBlockAllocator::MakePage(uint32_t classIndex)
 {
+    if (TavBlockPage* spare = m_sparePage[classIndex]) {
+        if (!InsertPage(spare))
+            return nullptr;
+        m_sparePage[classIndex] = nullptr;
+        return spare;
+    }
     const uint32_t entry = m_classes.Get(classIndex);
     const uint32_t blockSize = entry & 0xFFFF;
     const uint32_t blocks = entry >> 16;
@@ -257,10 +267,7 @@ void TavMemoryBlockAllocator::RemovePage(TavBlockPage* page)
     --m_pageCount;
     if (m_lastFound == page)
         m_lastFound = nullptr;
-    if (m_pageCount == 0) {
-        HeapFree(m_memoryId, m_pages);
-        m_pages = nullptr;
-    }
+    // The array stays, even empty: the next page would only allocate it again.
 }
 
 TavBlockPage* TavMemoryBlockAllocator::FindPage(const void* pointer)
@@ -362,7 +369,17 @@ void TavMemoryBlockAllocator::Free(void* pointer)
                 m_currentPage[classIndex] = page->next;
         }
         RemovePage(page);
-        HeapFree(m_memoryId, page);
+        if (!m_sparePage[classIndex]) {
+            // Kept, as good as new, for this class's next page.
+            page->next = nullptr;
+            page->previous = nullptr;
+            page->freeHead = nullptr;
+            page->usedCount = 0;
+            page->nextUnused = FirstBlock(page);
+            m_sparePage[classIndex] = page;
+        } else {
+            HeapFree(m_memoryId, page);
+        }
     } else if (wasFull) {
         TavBlockPage* head = m_currentPage[classIndex];
         page->previous = nullptr;

@@ -5,7 +5,9 @@
 // Serves many small allocations of a few sizes without a heap call for each:
 // every block class (block size, blocks per page) keeps pages of equal blocks,
 // and a request takes a block of the smallest class that fits. Requests above
-// the largest block size go to the engine heap with a quarter more room. No
+// the largest block size go to the engine heap with a quarter more room. A
+// page whose last block is freed goes back to the heap, except one per class,
+// kept empty for the class's next page. No
 // block carries a header: a block's class is found from the page that holds
 // it, through an array of all pages sorted by address.
 //
@@ -119,8 +121,13 @@ private:
     TavMutex* m_mutex = nullptr;
     uint32_t m_classCount = 0;
     TavBlockPage** m_currentPage = nullptr;
-    // Every page, sorted by address; grows when full.
+    // Every page holding blocks, sorted by address; grows when full and is
+    // kept (not freed) when the last page goes, until the allocator goes.
     TavBlockPage** m_pages = nullptr;
+    // Per class, one emptied page kept for the next page that class needs,
+    // so that a block taken and given back again and again never costs a
+    // heap call. Not in m_pages and not counted as a page in use.
+    TavBlockPage* m_sparePage[kMaxClasses] = {};
     TavBlockPage* m_lastFound = nullptr;
     BlockSizeList m_classes;
     TavLinkedListNode<TavMemoryBlockAllocator> m_node{this};

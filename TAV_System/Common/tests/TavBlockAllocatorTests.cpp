@@ -187,6 +187,38 @@ TEST(TavBlockAllocatorTests, FreeingATinyBlockLeavesItsNeighboursAlone)
     }
 }
 
+TEST(TavBlockAllocatorTests, AnEmptiedPageIsKeptForItsClassesNextBlock)
+{
+    TavMemoryBlockAllocator::BlockSizeList sizes;
+    sizes.Add(20, 512);
+    sizes.Add(36, 256);
+    auto* allocator = TavMemoryBlockAllocator::Create("Churn", &s_testMemoryId, sizes, nullptr, 0);
+    // The only live block, taken and given back: its page is kept, so the
+    // same block of the same page comes back each time instead of a fresh
+    // page from the heap.
+    void* first = allocator->Allocate(10, nullptr);
+    allocator->Free(first);
+    EXPECT_EQ(allocator->GetPageCount(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        void* again = allocator->Allocate(10, nullptr);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(allocator->GetPageCount(), 1u);
+        EXPECT_EQ(allocator->GetBlockSize(again), 20u);
+        allocator->Free(again);
+    }
+    // The kept page serves fresh: every block of it can be taken once.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 512; ++i)
+        blocks.push_back(allocator->Allocate(20, nullptr));
+    EXPECT_EQ(allocator->GetPageCount(), 1u);
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end());
+    for (void* block : blocks)
+        allocator->Free(block);
+    // Destroying frees the kept page: nothing is in use.
+    TavMemoryBlockAllocator::Destroy(allocator);
+}
+
 TEST(TavBlockAllocatorTests, NullAndForeignPointers)
 {
     TavMemoryBlockAllocator::BlockSizeList sizes;
