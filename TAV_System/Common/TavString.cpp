@@ -175,8 +175,20 @@ bool TavStringT::IsValidUtf8(const char* bytes, uint32_t length)
 
 TavStringT::TavStringT(const char* text)
 {
-    Reserve(kDefaultReserve);
-    AssignCString(text, -1);
+    // One buffer that fits the text, not a default one replaced at once,
+    // and the text measured once.
+    const size_t bytes = text ? std::strlen(text) : 0;
+    if (bytes >= 0x7FFFFFFFu) {
+        Reserve(kDefaultReserve);
+        AssignCString(text, -1);
+        return;
+    }
+    Reserve(bytes > kDefaultReserve ? uint32_t(bytes) : kDefaultReserve);
+    if (bytes)
+        std::memcpy(m_buffer, text, bytes);
+    m_length = uint32_t(bytes);
+    m_charCount = CountUtf8Characters(text ? text : "", uint32_t(bytes));
+    Terminate();
 }
 
 TavStringT::TavStringT(const TavStringT& other)
