@@ -146,9 +146,9 @@ void TavMemoryBlockAllocator::Destroy(TavMemoryBlockAllocator* allocator)
 {
     if (!allocator)
         return;
-    if (allocator->m_pageCount != 0 && !(allocator->m_flags & kFlagAllowLeaks))
+    if (allocator->GetPageCount() != 0 && !(allocator->m_flags & kFlagAllowLeaks))
         TAV_FATAL("block allocator \"%s\" destroyed with %u pages in use", allocator->m_name,
-                  allocator->m_pageCount);
+                  allocator->GetPageCount());
     delete allocator;
 }
 
@@ -186,12 +186,6 @@ void TavMemoryBlockAllocator::Unlock()
 
 TavBlockPage* TavMemoryBlockAllocator::MakePage(uint32_t classIndex)
 {
-    if (TavBlockPage* spare = m_sparePage[classIndex]) {
-        if (!InsertPage(spare))
-            return nullptr;
-        m_sparePage[classIndex] = nullptr;
-        return spare;
-    }
     const uint32_t entry = m_classes.Get(classIndex);
     const uint32_t blockSize = entry & 0xFFFF;
     const uint32_t blocks = entry >> 16;
@@ -316,6 +310,11 @@ void* TavMemoryBlockAllocator::Allocate(uint32_t size, uint32_t* outActualSize)
         }
         m_currentPage[classIndex] = page;
     }
+    if (page->usedCount == 0 && m_sparePage[classIndex] == page) {
+        // The kept empty page is in use again.
+        m_sparePage[classIndex] = nullptr;
+        --m_keptEmptyCount;
+    }
     uint8_t* block;
     if (page->freeHead) {
         block = page->freeHead;
@@ -359,7 +358,19 @@ void TavMemoryBlockAllocator::Free(void* pointer)
     --page->usedCount;
     const uint32_t classIndex = page->classIndex;
     const bool wasFull = page->next == kOutOfList;
-    if (page->usedCount == 0) {
+    if (page->usedCount == 0 && !m_sparePage[classIndex]) {
+        // Kept as it is, listed and indexed, for this class's next block.
+        if (wasFull) {
+            TavBlockPage* head = m_currentPage[classIndex];
+            page->previous = nullptr;
+            page->next = head;
+            if (head)
+                head->previous = page;
+            m_currentPage[classIndex] = page;
+        }
+        m_sparePage[classIndex] = page;
+        ++m_keptEmptyCount;
+    } else if (page->usedCount == 0) {
         if (!wasFull) {
             if (page->previous)
                 page->previous->next = page->next;
@@ -369,17 +380,7 @@ void TavMemoryBlockAllocator::Free(void* pointer)
                 m_currentPage[classIndex] = page->next;
         }
         RemovePage(page);
-        if (!m_sparePage[classIndex]) {
-            // Kept, as good as new, for this class's next page.
-            page->next = nullptr;
-            page->previous = nullptr;
-            page->freeHead = nullptr;
-            page->usedCount = 0;
-            page->nextUnused = FirstBlock(page);
-            m_sparePage[classIndex] = page;
-        } else {
-            HeapFree(m_memoryId, page);
-        }
+        HeapFree(m_memoryId, page);
     } else if (wasFull) {
         TavBlockPage* head = m_currentPage[classIndex];
         page->previous = nullptr;

@@ -84,7 +84,9 @@ public:
 
     // Introspection for reports and tests.
     const char* GetName() const { return m_name; }
-    uint32_t GetPageCount() const { return m_pageCount; }
+    // Pages holding at least one block (an emptied page kept for reuse is
+    // not counted).
+    uint32_t GetPageCount() const { return m_pageCount - m_keptEmptyCount; }
     uint32_t GetPageCapacity() const { return m_pageCapacity; }
     uint32_t GetClassCount() const { return m_classCount; }
     uint32_t GetClassBlockSize(uint32_t index) const { return m_classes.Get(index) & 0xFFFF; }
@@ -124,10 +126,12 @@ private:
     // Every page holding blocks, sorted by address; grows when full and is
     // kept (not freed) when the last page goes, until the allocator goes.
     TavBlockPage** m_pages = nullptr;
-    // Per class, one emptied page kept for the next page that class needs,
-    // so that a block taken and given back again and again never costs a
-    // heap call. Not in m_pages and not counted as a page in use.
+    // Per class, one emptied page kept where it was (in m_pages and in the
+    // class's list) for the class's next block, so that a block taken and
+    // given back again and again costs no heap call and no page-array
+    // change. Not counted as a page in use.
     TavBlockPage* m_sparePage[kMaxClasses] = {};
+    uint32_t m_keptEmptyCount = 0;
     TavBlockPage* m_lastFound = nullptr;
     BlockSizeList m_classes;
     TavLinkedListNode<TavMemoryBlockAllocator> m_node{this};
