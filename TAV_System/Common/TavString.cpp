@@ -129,8 +129,18 @@ const char* TavStringT::DecodeUtf8(uint32_t* outCodePoint, const char* position)
 
 uint32_t TavStringT::CountUtf8Characters(const char* bytes, uint32_t length)
 {
+    // Eight bytes at a time: a continuation byte has its top bit set and the
+    // next one clear; every other byte starts a character.
     uint32_t count = 0;
-    for (uint32_t i = 0; i < length; ++i)
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ull;
+        // One per continuation byte, summed into the top byte.
+        count += 8u - uint32_t(((continuation >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < length; ++i)
         count += !IsContinuation(uint8_t(bytes[i]));
     return count;
 }

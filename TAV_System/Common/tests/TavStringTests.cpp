@@ -462,6 +462,23 @@ TEST(TavStringTests, FileUrlToPath)
     }
 }
 
+TEST(TavStringTests, CharacterCountsAreLeadBytesAtEveryLengthAndOffset)
+{
+    // Lead bytes, continuation bytes and the bytes next to their bit patterns.
+    const std::string text = "a\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80z\x7F\x80\xBF\xC0\xFF\x40\x3F end";
+    for (size_t start = 0; start < text.size(); ++start) {
+        for (size_t length = 0; start + length <= text.size(); ++length) {
+            uint32_t expected = 0;
+            for (size_t i = start; i < start + length; ++i) {
+                const uint8_t byte = uint8_t(text[i]);
+                expected += (byte < 0x80 || byte > 0xBF) ? 1u : 0u;
+            }
+            EXPECT_EQ(TavStringT::CountUtf8Characters(text.data() + start, uint32_t(length)), expected)
+                << start << "+" << length;
+        }
+    }
+}
+
 TEST(TavStringTests, FileUrlToPathHasNoComponentLimit)
 {
     // 300 components, then 300 ".." pairs that each remove the one before:
