@@ -10,6 +10,7 @@
 #include "KR/SampledEventsBuffers.h"
 #include "KR/Manager.h"
 #include "KR/MirroredAnimMapping.h"
+#include "Nodes/NodeStateMachine.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -82,8 +83,8 @@ const TypeRow kCoreTypes[] = {
     {38, locateClosestAnimDef, dislocateClosestAnimDef, nullptr},
     {39, locateOffsetDefinition, dislocateOffsetDefinition, nullptr},
     {40, kCommonLocate, kCommonDislocate, nullptr},
-    {41, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
-    {42, nullptr, nullptr, relocateNotBuilt},
+    {41, AttribDataStateMachineDef::locate, AttribDataStateMachineDef::dislocate, nullptr},
+    {42, nullptr, nullptr, AttribDataStateMachine::relocate},
     {45, kCommonLocate, kCommonDislocate, nullptr},
     {46, kCommonLocate, kCommonDislocate, nullptr}, // an object identifier, resolved on use
     {48, kCommonLocate, kCommonDislocate, nullptr},

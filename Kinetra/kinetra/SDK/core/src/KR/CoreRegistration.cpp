@@ -16,6 +16,8 @@
 #include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeNetwork.h"
 #include "Nodes/NodeShare.h"
+#include "Nodes/NodeStateMachine.h"
+#include "Nodes/NodeTransit.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -566,6 +568,7 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
     {"nodeNetworkQueueUpdatePhysics", nodeNetworkQueueUpdatePhysics},
     {"nodeNetworkQueueUpdateRoot", nodeNetworkQueueUpdateRoot},
     {"nodeNetworkQueueMergePhysicsRigTransformBuffer", nodeNetworkQueueMergePhysicsRigTransformBuffer},
+    {"stateMachineNodeQueuePassThrough", stateMachineNodeQueuePassThrough},
 };
 const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
@@ -586,12 +589,15 @@ const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
     {"nodeControlParamUIntInitInstance", nodeControlParamUIntInitInstance},
     {"nodeControlParamVector3InitInstance", nodeControlParamVector3InitInstance},
     {"nodeControlParamVector4InitInstance", nodeControlParamVector4InitInstance},
+    {"nodeStateMachineInitInstance", nodeStateMachineInitInstance},
 };
 const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
     {"nodeShareDeleteInstanceNULL", nodeShareDeleteInstanceNULL},
     {"nodeShareDeleteInstanceNoChildren", nodeShareDeleteInstanceNoChildren},
     {"nodeShareDeleteInstanceWithChildren", nodeShareDeleteInstanceWithChildren},
     {"nodeNetworkDeleteInstance", nodeNetworkDeleteInstance},
+    {"nodeStateMachineDeleteInstance", nodeStateMachineDeleteInstance},
+    {"nodeTransitDeleteInstance", nodeTransitDeleteInstance},
 };
 const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeShareUpdateConnectionsNULL", nodeShareUpdateConnectionsNULL},
@@ -607,12 +613,19 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2UpdateConnectionsFixBlendWeight", nodeBlend2UpdateConnectionsFixBlendWeight},
     {"nodeBlend2OptUpdateConnectionsInterp", nodeBlend2OptUpdateConnectionsInterp},
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
+    {"nodeStateMachineUpdateConnections", nodeStateMachineUpdateConnections},
+    {"nodeTransitUpdateConnections", nodeTransitUpdateConnections},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
     {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
+    {"nodeStateMachineFindGeneratingNodeForSemantic", nodeStateMachineFindGeneratingNodeForSemantic},
+    {"nodeTransitFindGeneratingNodeForSemantic", nodeTransitFindGeneratingNodeForSemantic},
+};
+const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
+    {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
 };
 
 // A function of a node type's own table, or `stub`.
@@ -691,7 +704,8 @@ void registerCoreQueuingFnsAndOutputCPTasks()
 
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
         Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
-                                           builtIn(blend2QueuingFns(), kQueuingFnNames[i], queuing[i])),
+                                           builtIn(blend2QueuingFns(), kQueuingFnNames[i],
+                                                   builtIn(transitQueuingFns(), kQueuingFnNames[i], queuing[i]))),
                                    kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
@@ -710,7 +724,8 @@ void registerCoreQueuingFnsAndOutputCPTasks()
         Manager::registerFindGeneratingNodeForSemanticFn(
             builtOr(kBuiltFindGeneratingNodeFns, kFindGeneratingNodeFnNames[i], find[i]), kFindGeneratingNodeFnNames[i]);
     for (size_t i = 0; i < kNumCoreMessageHandlers; ++i)
-        Manager::registerMessageHandlerFn(message[i], kMessageHandlerFnNames[i]);
+        Manager::registerMessageHandlerFn(builtOr(kBuiltMessageHandlers, kMessageHandlerFnNames[i], message[i]),
+                                          kMessageHandlerFnNames[i]);
     Manager::registerMessageDataType(kMessageTypeScaleCharacter, nodeScaleCharacterMessageLocate,
                                      nodeScaleCharacterMessageDislocate);
 }

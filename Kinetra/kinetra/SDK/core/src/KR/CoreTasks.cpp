@@ -12,6 +12,7 @@
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NetworkTasks.h"
+#include "Nodes/NodeTransit.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
 #include "Nodes/TrajectoryDeltaBlendTasks.h"
@@ -187,7 +188,7 @@ const TaskRow kCoreTaskRows[] = {
     {160, "TaskNetworkMergePhysicsRigTransformBuffers", TaskNetworkMergePhysicsRigTransformBuffers},
     {161, "TaskNetworkDummyTask", TaskNetworkDummyTask},
     {162, "TaskEmptyTask", TaskEmptyTask},
-    {163, "TaskTransitUpdateTimePos", nullptr},
+    {163, "TaskTransitUpdateTimePos", TaskTransitUpdateTimePos},
     {164, "TaskTransitDeadBlendUpdateTimePos", nullptr},
     {165, "TaskTransitSyncEventsUpdateTimeViaSyncEventPos", nullptr},
     {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", nullptr},

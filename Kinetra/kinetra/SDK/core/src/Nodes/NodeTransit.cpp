@@ -1,0 +1,437 @@
+#include "Nodes/NodeTransit.h"
+
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "KR/NodeDef.h"
+#include "KR/PlaybackPos.h"
+#include "KR/Task.h"
+#include "KR/TaskQueue.h"
+#include "Nodes/NodeBlend2.h"
+#include "Nodes/NodeShare.h"
+#include "Nodes/TaskParameterAccess.h"
+#include "QMP/Assert.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace KR {
+
+namespace {
+
+constexpr uint32_t kTaskTransitUpdateTimePos = 163;
+constexpr uint32_t kTaskCombine2SampledEventsBuffers = 79;
+constexpr uint32_t kNumTimeParams = 11;
+
+constexpr uint32_t kFlagsDefinitionInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED;
+constexpr uint32_t kFlagsOptionalInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED | TPARAM_FLAG_OPTIONAL;
+
+const AttribDataTransitDef* transitDef(const NodeDef* nodeDef)
+{
+    const AttribData* attrib = nodeDef->getAttribData(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    QMP_ASSERT(attrib && attrib->m_typeID == ATTRIB_TYPE_TRANSIT_DEF, "transit node %u has no transit definition",
+               nodeDef->getNodeID());
+    return static_cast<const AttribDataTransitDef*>(attrib);
+}
+
+bool boolAttribOfLastFrame(const Network* net, uint16_t nodeID, uint16_t semantic)
+{
+    const NodeBinEntry* entry =
+        net->getAttribDataNodeBinEntry(semantic, nodeID, kAnyTarget, net->getCurrentFrameNo() - 1, kAnySet);
+    const auto* value = entry ? static_cast<const AttribDataBool*>(entry->m_attribDataHandle.m_attribData) : nullptr;
+    return value && (value->m_value & 1) != 0;
+}
+
+// Writes where the destination starts into its playback-position
+// initialisation, made in the persistent allocator when it has none.
+void writePlaybackPosInit(Network* net, uint16_t nodeID, bool isFraction, float value)
+{
+    NodeBinEntry* entry =
+        net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_PLAYBACK_POS_INIT, nodeID, kAnyTarget, kValidAllFrames, kAnySet);
+    if (!entry)
+    {
+        AttribDataHandle handle;
+        AttribDataPlaybackPosInit::create(handle, *net->getPersistentMemoryAllocator(), isFraction, value, 0);
+        QMP_ASSERT(handle.m_attribData, "out of memory for node %u's start position", nodeID);
+        AttribAddress address;
+        address.m_owningNodeID = nodeID;
+        address.m_targetNodeID = kAnyTarget;
+        address.m_semantic = ATTRIB_SEMANTIC_PLAYBACK_POS_INIT;
+        address.m_animSetIndex = kAnySet;
+        address.m_validFrame = kValidAllFrames;
+        net->addAttribData(address, handle, kLifespanPermanent);
+        return;
+    }
+    auto* init = static_cast<AttribDataPlaybackPosInit*>(entry->m_attribDataHandle.m_attribData);
+    init->m_startValueIsFraction = isFraction ? 1 : 0;
+    init->m_startValue = value;
+    init->m_adjustStartSyncEventIndex = 0;
+}
+
+uint16_t updateChild(Network* net, uint16_t transitID, uint16_t child)
+{
+    const uint16_t animSet = net->getNodeBin(transitID)->m_outputAnimSet;
+    const uint16_t returned = net->updateNodeInstanceConnections(child, animSet);
+    if (returned != kInvalidNodeID)
+        net->getActiveNodesConnections(returned)->m_activeParentNodeID = transitID;
+    return returned;
+}
+
+void updateTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
+        net->updateOutputCPAttribute(def->m_reverseControlNodeID, def->m_reverseControlPin);
+    NodeConnections* c = net->getActiveNodesConnections(t);
+    if (c->m_numActiveChildNodes >= 2)
+    {
+        const uint16_t oldSource = c->m_activeChildNodeIDs[0];
+        c->m_activeChildNodeIDs[1] = updateChild(net, t, c->m_activeChildNodeIDs[1]);
+        // A source that another transition has taken over is updated there.
+        if (net->getActiveParentNodeID(oldSource) == t && c->m_activeChildNodeIDs[1] != oldSource)
+            c->m_activeChildNodeIDs[0] = updateChild(net, t, oldSource);
+    }
+    else if (c->m_numActiveChildNodes == 1)
+    {
+        c->m_activeChildNodeIDs[0] = updateChild(net, t, c->m_activeChildNodeIDs[0]);
+    }
+}
+
+// Ends the transition: keeps the destination (the source when reversed),
+// drops the other and clears the transit. Answers the node that takes its
+// place.
+uint16_t finishTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    const bool reversed = boolAttribOfLastFrame(net, t, ATTRIB_SEMANTIC_TRANSIT_REVERSED);
+    NodeConnections* c = net->getActiveNodesConnections(t);
+    uint16_t returned = t;
+    if (c->m_numActiveChildNodes >= 2 && c->m_activeChildNodeIDs[0] != c->m_activeChildNodeIDs[1])
+    {
+        const uint16_t keep = reversed ? c->m_activeChildNodeIDs[0] : c->m_activeChildNodeIDs[1];
+        const uint16_t drop = reversed ? c->m_activeChildNodeIDs[1] : c->m_activeChildNodeIDs[0];
+        returned = updateChild(net, t, keep);
+        if (net->getActiveParentNodeID(drop) == t)
+            Network::deleteNodeInstance(net->getNetworkDef()->getNodeDef(drop), net, t, nodeDef->getParentNodeID());
+    }
+    else if (c->m_numActiveChildNodes >= 1)
+    {
+        returned = updateChild(net, t, c->m_activeChildNodeIDs[0]);
+    }
+    net->clearNodeInstance(t);
+    // The next transition must not start reversed.
+    if (reversed && (def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
+        if (AttribData* pin = net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)
+                                  ->m_attribDataHandle.m_attribData)
+            static_cast<AttribDataBool*>(pin)->m_value = 0;
+    return returned;
+}
+
+// --- queuing -------------------------------------------------------------------
+
+uint16_t transitParent(const NodeDef* nodeDef, Network* net)
+{
+    return net->getActiveParentNodeID(nodeDef->getNodeID());
+}
+
+Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                   TaskParameter* dependentParameter)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    if (net->getNumActiveChildren(t) < 2)
+        return nullptr; // one child only while dead blending, which this transit does not do
+    Task* task = queue->createTask(kTaskTransitUpdateTimePos, t, kNumTimeParams, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    const AttribDataTransitDef* def = transitDef(nodeDef);
+    TaskParameter* p = task->m_params;
+
+    p[0].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, transitParent(nodeDef, net), t, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
+    addDependency(task, net, &p[0]);
+    for (uint16_t c = 0; c < 2; ++c)
+        p[1 + c].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, t, net->getActiveChildNodeID(t, c), TPARAM_FLAG_OUTPUT, frame,
+                      kAnySet, net->getPostUpdateAccessLifespan(t, ATTRIB_SEMANTIC_UPDATE_TIME_POS, 0));
+    p[3].init(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, t, kAnyTarget, kFlagsDefinitionInput, kValidAllFrames, 0,
+              kLifespanPermanent);
+    p[3].m_attribDataHandle = nodeDef->getAttribDataHandle(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    p[4].init(ATTRIB_SEMANTIC_CP_FLOAT, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet,
+              net->getPostUpdateAccessLifespan(t, ATTRIB_SEMANTIC_CP_FLOAT, 0));
+    p[5].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, kFlagsOptionalInput, frame - 1, kAnySet, 0);
+    if (NodeBinEntry* last = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, frame - 1))
+        p[5].m_attribDataHandle = last->m_attribDataHandle;
+    p[6].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet, 2);
+    p[7].init(ATTRIB_SEMANTIC_CP_BOOL, def->m_reverseControlNodeID, kAnyTarget, kFlagsOptionalInput, frame, kAnySet,
+              0);
+    if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
+        if (NodeDef* control = net->getNetworkDef()->getNodeDef(def->m_reverseControlNodeID))
+            if (def->m_reverseControlPin < control->getNumOutputCPPins())
+                p[7].m_attribDataHandle =
+                    net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)->m_attribDataHandle;
+    p[8].init(ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, net->getActiveChildNodeID(t, 0), kAnyTarget, kFlagsOptionalInput,
+              frame - 1, kAnySet, 0);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const uint16_t semantic = i == 0 ? ATTRIB_SEMANTIC_TRANSIT_COMPLETE : ATTRIB_SEMANTIC_TRANSIT_REVERSED;
+        TaskParameter* out = &p[9 + i];
+        out->init(semantic, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet, kLifespanPermanent);
+        if (NodeBinEntry* entry = net->findAttribDataBinEntry(out->m_attribAddress))
+        {
+            out->m_attribDataHandle = entry->m_attribDataHandle;
+            entry->m_lifespan = kLifespanPermanent;
+            entry->m_address.m_validFrame = frame;
+        }
+    }
+    return task;
+}
+
+// A blend of both children's `semantic` by the transit's weight.
+Task* queueTransitBlend(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                        TaskParameter* dependentParameter, uint32_t taskID, uint16_t semantic)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    if (net->getNumActiveChildren(t) < 2)
+        return queuePassThroughChild0(nodeDef, queue, net, dependentTask, dependentParameter);
+    Task* task = queue->createTask(taskID, t, 4, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    task->m_params[0].init(semantic, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet,
+                           net->getPostUpdateAccessLifespan(t, semantic, 0));
+    for (uint16_t c = 0; c < 2; ++c)
+    {
+        TaskParameter* input = &task->m_params[1 + c];
+        input->init(semantic, net->getActiveChildNodeID(t, c), kAnyTarget, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
+        addDependency(task, net, input);
+    }
+    task->m_params[3].init(ATTRIB_SEMANTIC_CP_FLOAT, t, kAnyTarget, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
+    addDependency(task, net, &task->m_params[3]);
+    return task;
+}
+
+// Task IDs by blend mode 0 (interp/interp), 1, 2, 3 (add/add).
+constexpr uint32_t kTransformTasks[4] = {27, 26, 25, 24};
+constexpr uint32_t kSlerpTrajTasks[4] = {93, 92, 91, 90};
+constexpr uint32_t kInterpTrajTasks[4] = {98, 97, 96, 95};
+constexpr uint32_t kPassDestTrajTasks[4] = {103, 102, 101, 100};
+constexpr uint32_t kPassSourceTrajTasks[4] = {107, 106, 105, 104};
+
+uint32_t blendModeOf(const NodeDef* nodeDef)
+{
+    const uint32_t mode = transitDef(nodeDef)->m_blendMode;
+    return mode < 4 ? mode : 0;
+}
+
+Task* queueTransformBuffs(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    return queueTransitBlend(n, q, net, d, dp, kTransformTasks[blendModeOf(n)], ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
+}
+Task* queueTrajectoryDeltaAndTransformBuffs(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    const bool slerp = (transitDef(n)->m_slerpTrajectory & 1) != 0;
+    const uint32_t task = slerp ? kSlerpTrajTasks[blendModeOf(n)] : kInterpTrajTasks[blendModeOf(n)];
+    return queueTransitBlend(n, q, net, d, dp, task, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER);
+}
+Task* queuePassDestTrajDelta(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    return queueTransitBlend(n, q, net, d, dp, kPassDestTrajTasks[blendModeOf(n)],
+                             ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER);
+}
+Task* queuePassSourceTrajDelta(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    return queueTransitBlend(n, q, net, d, dp, kPassSourceTrajTasks[blendModeOf(n)],
+                             ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER);
+}
+Task* queueSampledEvents(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    return queueTransitBlend(n, q, net, d, dp, kTaskCombine2SampledEventsBuffers,
+                             ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER);
+}
+template <uint32_t TaskID>
+Task* queueTrajectoryDelta(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    return queueTransitBlend(n, q, net, d, dp, TaskID, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM);
+}
+
+const NamedQueuingFn kTransitQueuingFns[] = {
+    {"nodeTransitQueueUpdateTimePos", queueTimePos},
+    {"nodeTransitQueueTransformBuffs", queueTransformBuffs},
+    {"nodeTransitQueueTrajectoryDeltaAndTransformBuffs", queueTrajectoryDeltaAndTransformBuffs},
+    {"nodeTransitQueueTransformBuffsPassThroughDestTrajDelta", queuePassDestTrajDelta},
+    {"nodeTransitQueueTransformBuffsPassThroughSourceTrajDelta", queuePassSourceTrajDelta},
+    {"nodeTransitBlend2QueueSampledEventsBuffers", queueSampledEvents},
+    {"transitionQueueTrajectoryDeltaAddAttAddPos", queueTrajectoryDelta<82>},
+    {"transitionQueueTrajectoryDeltaAddAttInterpPos", queueTrajectoryDelta<83>},
+    {"transitionQueueTrajectoryDeltaAddAttSlerpPos", queueTrajectoryDelta<84>},
+    {"transitionQueueTrajectoryDeltaInterpAttAddPos", queueTrajectoryDelta<85>},
+    {"transitionQueueTrajectoryDeltaInterpAttInterpPos", queueTrajectoryDelta<86>},
+    {"transitionQueueTrajectoryDeltaInterpAttSlerpPos", queueTrajectoryDelta<87>},
+    // Without dead blending no child is physical-only: plain pass-through.
+    {"queuePassThroughChild0IfNotPhysics", queuePassThroughChild0},
+    {"queuePassThroughChild1IfNotPhysics", queuePassThroughChild1},
+};
+
+} // namespace
+
+uint32_t AttribDataTransitDef::getNumRequests() const
+{
+    const uint8_t* list = m_requests.get();
+    if (!list)
+        return 0;
+    uint16_t count;
+    std::memcpy(&count, list + 4, sizeof(count));
+    return count;
+}
+
+const StateMachineRequest* AttribDataTransitDef::getRequest(uint32_t index) const
+{
+    // Located: the list's first word is a pointer field to the located record
+    // pointers (both relative to their own fields).
+    const auto* records = reinterpret_cast<const QMP::OffsetPtr<QMP::OffsetPtr<uint8_t>>*>(m_requests.get())->get();
+    return reinterpret_cast<const StateMachineRequest*>(records[index].get());
+}
+
+float transitionEase(float t)
+{
+    return (std::sin(std::numbers::pi_v<float> * (t - 0.5f)) + 1.0f) * 0.5f;
+}
+
+void TaskTransitUpdateTimePos(Dispatcher::TaskParameters* p)
+{
+    const auto* parent = inputAttrib<AttribDataUpdatePlaybackPos>(p, 0);
+    const auto* def = inputAttrib<AttribDataTransitDef>(p, 3);
+    const auto* last = inputAttrib<AttribDataPlaybackPos>(p, 5);
+    const auto* reverse = inputAttrib<AttribDataBool>(p, 7);
+    QMP_ASSERT(parent && def, "the transition time task lacks its update or definition");
+
+    auto* source = newFixedOutput<AttribDataUpdatePlaybackPos>(p, 1, ATTRIB_TYPE_UPDATE_PLAYBACK_POS);
+    auto* destination = newFixedOutput<AttribDataUpdatePlaybackPos>(p, 2, ATTRIB_TYPE_UPDATE_PLAYBACK_POS);
+    const bool absolute = (parent->m_isAbsolute & 1) != 0;
+    source->m_isFraction = parent->m_isFraction & 1;
+    source->m_isAbsolute = parent->m_isAbsolute & 1;
+    source->m_value = (def->m_freezeSource & 1) && !absolute ? 0.0f : parent->m_value;
+    destination->m_isFraction = parent->m_isFraction & 1;
+    destination->m_isAbsolute = parent->m_isAbsolute & 1;
+    destination->m_value = (def->m_freezeDestination & 1) && !absolute ? 0.0f : parent->m_value;
+
+    auto* time = newFixedOutput<AttribDataPlaybackPos>(p, 6, ATTRIB_TYPE_PLAYBACK_POS);
+    if (absolute || !last)
+    {
+        time->set(parent->m_value, parent->m_value, parent->m_value, parent->m_value, 0.0f, true);
+        if (last)
+        {
+            // Re-placed absolutely: the destination restarts where it started.
+            destination->m_isAbsolute = 1;
+            destination->m_isFraction = 1;
+            destination->m_value = def->m_destinationStartValue;
+        }
+    }
+    else
+    {
+        const float previous = last->m_currentPosReal;
+        const bool reversing = (def->m_reversible & 1) && reverse && (reverse->m_value & 1);
+        const float current = reversing ? previous - parent->m_value : previous + parent->m_value;
+        time->set(current, previous, current, previous, parent->m_value, false);
+    }
+
+    bool complete = false;
+    bool reversed = false;
+    float weight = 1.0f;
+    const float duration = def->m_duration;
+    if (duration != 0.0f)
+    {
+        const float t = time->m_currentPosReal / duration;
+        if (t < 0.0f)
+        {
+            complete = reversed = true;
+            weight = 0.0f;
+        }
+        else if (t < 1.0f)
+        {
+            weight = transitionEase(t);
+        }
+        else
+        {
+            complete = true;
+        }
+    }
+    else
+    {
+        complete = true;
+    }
+    newFixedOutput<AttribDataFloat>(p, 4, ATTRIB_TYPE_FLOAT)->m_value = weight;
+    fixedOutput<AttribDataBool>(p, 9, ATTRIB_TYPE_BOOL)->m_value = complete ? 1 : 0;
+    fixedOutput<AttribDataBool>(p, 10, ATTRIB_TYPE_BOOL)->m_value = reversed ? 1 : 0;
+}
+
+uint16_t nodeTransitUpdateConnections(NodeDef* nodeDef, Network* net)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    const AttribDataTransitDef* def = transitDef(nodeDef);
+    NodeConnections* c = net->getActiveNodesConnections(t);
+    if (c->m_justBecameActive && c->m_numActiveChildNodes >= 2)
+    {
+        const uint16_t src = c->m_activeChildNodeIDs[0];
+        const uint16_t dst = c->m_activeChildNodeIDs[1];
+        if (src == dst)
+        {
+            const uint16_t semantic = ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS;
+            net->releaseNodeAttribsWithSemantics(dst, 1, &semantic);
+        }
+        // Every start mode places the destination at the start value: the
+        // sync-position modes need sync tracks, which this transit does not
+        // read, and fall back as for a missing track.
+        writePlaybackPosInit(net, dst, true, def->m_destinationStartValue);
+    }
+    if (c->m_justBecameActive)
+        for (uint32_t r = 0; r < def->getNumRequests(); ++r)
+        {
+            const StateMachineRequest* request = def->getRequest(r);
+            if (request->m_requestType == 0)
+                net->setStateMachineTargetState(request->m_stateMachineNodeID, request->m_targetStateNodeID);
+        }
+    if (!boolAttribOfLastFrame(net, t, ATTRIB_SEMANTIC_TRANSIT_COMPLETE) && def->m_duration != 0.0f)
+    {
+        updateTransition(nodeDef, net, def);
+        return t;
+    }
+    return finishTransition(nodeDef, net, def);
+}
+
+void nodeTransitDeleteInstance(const NodeDef* nodeDef, Network* net, uint16_t requestingNodeID)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    const NodeConnections* c = net->getActiveNodesConnections(t);
+    for (uint16_t i = 0; i < c->m_numActiveChildNodes; ++i)
+    {
+        const uint16_t child = c->m_activeChildNodeIDs[i];
+        if (const NodeDef* childDef = child == kInvalidNodeID ? nullptr : net->getNetworkDef()->getNodeDef(child))
+            Network::deleteNodeInstance(childDef, net, t, requestingNodeID);
+    }
+    net->clearNodeInstance(t);
+}
+
+uint16_t nodeTransitFindGeneratingNodeForSemantic(uint16_t, bool, uint16_t semantic, NodeDef* nodeDef, Network*)
+{
+    switch (semantic)
+    {
+    case ATTRIB_SEMANTIC_UPDATE_TIME_POS:
+    case ATTRIB_SEMANTIC_TRANSFORM_BUFFER:
+    case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM:
+    case ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER:
+    case ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER:
+    case 67:
+        return nodeDef->getNodeID();
+    default:
+        return kInvalidNodeID;
+    }
+}
+
+std::span<const NamedQueuingFn> transitQueuingFns()
+{
+    return kTransitQueuingFns;
+}
+
+} // namespace KR
