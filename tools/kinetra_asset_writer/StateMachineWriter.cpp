@@ -1,5 +1,6 @@
 #include "StateMachineWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace KinetraTools {
@@ -92,7 +93,8 @@ Bytes writeStateMachineDefAttrib(const StateMachineDesc& desc)
             put32(out, table + static_cast<uint32_t>(4 * c), at);
             put32(out, at, desc.conditions[c].type);
             const Bytes& parameters = desc.conditions[c].parameters;
-            std::memcpy(out.data() + at + 36, parameters.data(), std::min<size_t>(parameters.size(), 36));
+            if (!parameters.empty())
+                std::memcpy(out.data() + at + 36, parameters.data(), std::min<size_t>(parameters.size(), 36));
         }
     }
     for (size_t s = 0; s < desc.states.size(); ++s)
