@@ -1,5 +1,5 @@
-// The core attribute data type registration: 80 types under identifiers 0 to
-// 89 (20, 23, 24, 25, 43, 44, 47, 57, 68 and 83 are left to the host).
+// The core attribute data type registration: 81 types under identifiers 0 to
+// 90 (20, 23, 24, 25, 43, 44, 47, 57, 68 and 83 are left to the host).
 
 #include "KR/AttribData.h"
 #include "KR/AttribDataDefinitions.h"
@@ -129,6 +129,7 @@ const TypeRow kCoreTypes[] = {
     {87, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
     {88, locateNotBuilt, dislocateNotBuilt, nullptr},
     {89, kCommonLocate, kCommonDislocate, nullptr},
+    {90, kCommonLocate, kCommonDislocate, nullptr}, // the dead-blend definition: two flag bytes
 };
 
 static_assert(sizeof(kCoreTypes) / sizeof(kCoreTypes[0]) == kNumCoreAttribDataTypes);

@@ -10,6 +10,7 @@
 #include "Nodes/BlendSyncEventTasks.h"
 #include "Nodes/CombineSampledEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
+#include "Nodes/DeadBlend.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/NetworkTasks.h"
 #include "Nodes/NodeTransit.h"
@@ -189,15 +190,15 @@ const TaskRow kCoreTaskRows[] = {
     {161, "TaskNetworkDummyTask", TaskNetworkDummyTask},
     {162, "TaskEmptyTask", TaskEmptyTask},
     {163, "TaskTransitUpdateTimePos", TaskTransitUpdateTimePos},
-    {164, "TaskTransitDeadBlendUpdateTimePos", nullptr},
+    {164, "TaskTransitDeadBlendUpdateTimePos", TaskTransitDeadBlendUpdateTimePos},
     {165, "TaskTransitSyncEventsUpdateTimeViaSyncEventPos", nullptr},
     {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", nullptr},
     {167, "TaskTransitSyncEventsBlendSyncEventTracks", nullptr},
     {168, "TaskTransitSyncEventsPassThroughSyncEventTrack", nullptr},
     {169, "TaskDeadBlendCacheState", nullptr},
-    {171, "TaskAnimDeadBlendTransformBuffs", nullptr},
-    {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", nullptr},
-    {173, "TaskDeadBlendTrajectory", nullptr},
+    {171, "TaskAnimDeadBlendTransformBuffs", TaskAnimDeadBlendTransformBuffs},
+    {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs},
+    {173, "TaskDeadBlendTrajectory", TaskDeadBlendTrajectory},
     {175, "TaskOutputSmoothTransformsTransforms", nullptr},
     {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", nullptr},
     {177, "TaskScaleToDuration", nullptr},

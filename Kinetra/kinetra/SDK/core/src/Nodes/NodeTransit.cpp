@@ -8,6 +8,7 @@
 #include "KR/PlaybackPos.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
+#include "Nodes/DeadBlend.h"
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/NodeShare.h"
 #include "Nodes/TaskParameterAccess.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr uint32_t kTaskTransitUpdateTimePos = 163;
 constexpr uint32_t kTaskCombine2SampledEventsBuffers = 79;
 constexpr uint32_t kNumTimeParams = 11;
+constexpr uint32_t kTaskTransitDeadBlendUpdateTimePos = 164;
+constexpr uint32_t kNumDeadBlendTimeParams = 8;
 
 constexpr uint32_t kFlagsDefinitionInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED;
 constexpr uint32_t kFlagsOptionalInput = TPARAM_FLAG_INPUT | TPARAM_FLAG_RESOLVED | TPARAM_FLAG_OPTIONAL;
@@ -79,24 +82,85 @@ uint16_t updateChild(Network* net, uint16_t transitID, uint16_t child)
     return returned;
 }
 
+// Starts or follows dead blending: a source that cannot be kept running is
+// replaced by its cached, extrapolated pose.
+void updatePhysicalTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def,
+                              bool sourcePhysical, bool destinationPhysical)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    if (AttribDataDeadBlendState* state = getDeadBlendStateAttrib(nodeDef, net))
+    {
+        if (state->m_active)
+        {
+            state->m_destinationPhysical = destinationPhysical ? 1 : 0;
+            return;
+        }
+        if (!sourcePhysical)
+            return;
+        state->m_active = 1;
+    }
+    else
+    {
+        AttribDataHandle handle;
+        AttribDataDeadBlendState* created =
+            AttribDataDeadBlendState::create(handle, *net->getPersistentMemoryAllocator(), 0);
+        QMP_ASSERT(created, "out of memory for transit %u's dead-blend state", t);
+        created->m_blendMode = def->m_blendMode < 4 ? def->m_blendMode : 0;
+        created->m_slerpTrajectory = def->m_slerpTrajectory & 1;
+        created->m_destinationPhysical = destinationPhysical ? 1 : 0;
+        created->m_active = sourcePhysical ? 1 : 0;
+        AttribAddress address;
+        address.m_owningNodeID = t;
+        address.m_targetNodeID = kAnyTarget;
+        address.m_semantic = ATTRIB_SEMANTIC_DEAD_BLEND_STATE;
+        address.m_animSetIndex = kAnySet;
+        address.m_validFrame = kValidAllFrames;
+        net->addAttribData(address, handle, kLifespanPermanent);
+        if (!sourcePhysical)
+            return;
+    }
+    getDeadBlendStateAttrib(nodeDef, net)->m_duration = def->m_duration;
+    initialiseDeadBlend(nodeDef, net);
+    NodeConnections* c = net->getActiveNodesConnections(t);
+    const uint16_t source = c->m_activeChildNodeIDs[0];
+    const uint16_t destination = c->m_numActiveChildNodes > 1 ? c->m_activeChildNodeIDs[1] : source;
+    if (net->getActiveParentNodeID(source) == t && source != destination)
+        Network::deleteNodeInstance(net->getNetworkDef()->getNodeDef(source), net, t, nodeDef->getParentNodeID());
+    c->m_numActiveChildNodes = 1;
+    c->m_activeChildNodeIDs[0] = destination;
+}
+
 void updateTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def)
 {
     const uint16_t t = nodeDef->getNodeID();
+    const NetworkDef* netDef = net->getNetworkDef();
     if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
         net->updateOutputCPAttribute(def->m_reverseControlNodeID, def->m_reverseControlPin);
     NodeConnections* c = net->getActiveNodesConnections(t);
+    bool sourcePhysical = true;
+    bool destinationPhysical = false;
     if (c->m_numActiveChildNodes >= 2)
     {
         const uint16_t oldSource = c->m_activeChildNodeIDs[0];
         c->m_activeChildNodeIDs[1] = updateChild(net, t, c->m_activeChildNodeIDs[1]);
-        // A source that another transition has taken over is updated there.
+        destinationPhysical = net->nodeIsPhysical(netDef->getNodeDef(c->m_activeChildNodeIDs[1]));
+        // A source that another transition has taken over cannot be kept
+        // running here: it is dead blended.
         if (net->getActiveParentNodeID(oldSource) == t && c->m_activeChildNodeIDs[1] != oldSource)
-            c->m_activeChildNodeIDs[0] = updateChild(net, t, oldSource);
+        {
+            sourcePhysical = net->nodeIsPhysical(netDef->getNodeDef(oldSource));
+            if (!(sourcePhysical && destinationPhysical))
+                c->m_activeChildNodeIDs[0] = updateChild(net, t, oldSource);
+            if (!sourcePhysical && !destinationPhysical)
+                return;
+        }
     }
     else if (c->m_numActiveChildNodes == 1)
     {
         c->m_activeChildNodeIDs[0] = updateChild(net, t, c->m_activeChildNodeIDs[0]);
+        destinationPhysical = net->nodeIsPhysical(netDef->getNodeDef(c->m_activeChildNodeIDs[0]));
     }
+    updatePhysicalTransition(nodeDef, net, def, sourcePhysical, destinationPhysical);
 }
 
 // Ends the transition: keeps the destination (the source when reversed),
@@ -136,46 +200,54 @@ uint16_t transitParent(const NodeDef* nodeDef, Network* net)
     return net->getActiveParentNodeID(nodeDef->getNodeID());
 }
 
+// Tasks 163 (two children) and 164 (one child, while dead blending): the
+// parameters of both in one table, -1 where a task has none.
 Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                    TaskParameter* dependentParameter)
 {
     const uint16_t t = nodeDef->getNodeID();
-    if (net->getNumActiveChildren(t) < 2)
-        return nullptr; // one child only while dead blending, which this transit does not do
-    Task* task = queue->createTask(kTaskTransitUpdateTimePos, t, kNumTimeParams, dependentTask, dependentParameter);
+    const bool both = net->getNumActiveChildren(t) >= 2;
+    Task* task = queue->createTask(both ? kTaskTransitUpdateTimePos : kTaskTransitDeadBlendUpdateTimePos, t,
+                                   both ? kNumTimeParams : kNumDeadBlendTimeParams, dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint32_t frame = net->getCurrentFrameNo();
     const AttribDataTransitDef* def = transitDef(nodeDef);
     TaskParameter* p = task->m_params;
+    uint32_t i = 0;
 
-    p[0].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, transitParent(nodeDef, net), t, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
-    addDependency(task, net, &p[0]);
-    for (uint16_t c = 0; c < 2; ++c)
-        p[1 + c].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, t, net->getActiveChildNodeID(t, c), TPARAM_FLAG_OUTPUT, frame,
-                      kAnySet, net->getPostUpdateAccessLifespan(t, ATTRIB_SEMANTIC_UPDATE_TIME_POS, 0));
-    p[3].init(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, t, kAnyTarget, kFlagsDefinitionInput, kValidAllFrames, 0,
+    p[i].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, transitParent(nodeDef, net), t, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
+    addDependency(task, net, &p[i++]);
+    for (uint16_t c = 0; c < (both ? 2 : 1); ++c)
+        p[i++].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, t, net->getActiveChildNodeID(t, c), TPARAM_FLAG_OUTPUT, frame,
+                    kAnySet, net->getPostUpdateAccessLifespan(t, ATTRIB_SEMANTIC_UPDATE_TIME_POS, 0));
+    p[i].init(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, t, kAnyTarget, kFlagsDefinitionInput, kValidAllFrames, 0,
               kLifespanPermanent);
-    p[3].m_attribDataHandle = nodeDef->getAttribDataHandle(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
-    p[4].init(ATTRIB_SEMANTIC_CP_FLOAT, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet,
-              net->getPostUpdateAccessLifespan(t, ATTRIB_SEMANTIC_CP_FLOAT, 0));
-    p[5].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, kFlagsOptionalInput, frame - 1, kAnySet, 0);
+    p[i++].m_attribDataHandle = nodeDef->getAttribDataHandle(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    p[i++].init(ATTRIB_SEMANTIC_CP_FLOAT, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet,
+                net->getPostUpdateAccessLifespan(t, ATTRIB_SEMANTIC_CP_FLOAT, 0));
+    p[i].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, kFlagsOptionalInput, frame - 1, kAnySet, 0);
     if (NodeBinEntry* last = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, frame - 1))
-        p[5].m_attribDataHandle = last->m_attribDataHandle;
-    p[6].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet, 2);
-    p[7].init(ATTRIB_SEMANTIC_CP_BOOL, def->m_reverseControlNodeID, kAnyTarget, kFlagsOptionalInput, frame, kAnySet,
-              0);
-    if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
-        if (NodeDef* control = net->getNetworkDef()->getNodeDef(def->m_reverseControlNodeID))
-            if (def->m_reverseControlPin < control->getNumOutputCPPins())
-                p[7].m_attribDataHandle =
-                    net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)->m_attribDataHandle;
-    p[8].init(ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, net->getActiveChildNodeID(t, 0), kAnyTarget, kFlagsOptionalInput,
-              frame - 1, kAnySet, 0);
-    for (uint32_t i = 0; i < 2; ++i)
+        p[i].m_attribDataHandle = last->m_attribDataHandle;
+    ++i;
+    p[i++].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet, 2);
+    if (both)
     {
-        const uint16_t semantic = i == 0 ? ATTRIB_SEMANTIC_TRANSIT_COMPLETE : ATTRIB_SEMANTIC_TRANSIT_REVERSED;
-        TaskParameter* out = &p[9 + i];
+        p[i].init(ATTRIB_SEMANTIC_CP_BOOL, def->m_reverseControlNodeID, kAnyTarget, kFlagsOptionalInput, frame,
+                  kAnySet, 0);
+        if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
+            if (NodeDef* control = net->getNetworkDef()->getNodeDef(def->m_reverseControlNodeID))
+                if (def->m_reverseControlPin < control->getNumOutputCPPins())
+                    p[i].m_attribDataHandle =
+                        net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)->m_attribDataHandle;
+        ++i;
+    }
+    p[i++].init(ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, net->getActiveChildNodeID(t, 0), kAnyTarget,
+                kFlagsOptionalInput, frame - 1, kAnySet, 0);
+    for (uint32_t k = 0; k < (both ? 2u : 1u); ++k)
+    {
+        const uint16_t semantic = k == 0 ? ATTRIB_SEMANTIC_TRANSIT_COMPLETE : ATTRIB_SEMANTIC_TRANSIT_REVERSED;
+        TaskParameter* out = &p[i++];
         out->init(semantic, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet, kLifespanPermanent);
         if (NodeBinEntry* entry = net->findAttribDataBinEntry(out->m_attribAddress))
         {
@@ -184,6 +256,7 @@ Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depen
             entry->m_address.m_validFrame = frame;
         }
     }
+    QMP_ASSERT(i == task->m_numParams, "transit %u queued %u time parameters", t, i);
     return task;
 }
 
@@ -193,7 +266,16 @@ Task* queueTransitBlend(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* 
 {
     const uint16_t t = nodeDef->getNodeID();
     if (net->getNumActiveChildren(t) < 2)
+    {
+        if (isDeadBlending(nodeDef, net))
+        {
+            if (semantic == ATTRIB_SEMANTIC_TRANSFORM_BUFFER)
+                return queueDeadBlendTransforms(nodeDef, queue, net, dependentTask, dependentParameter, false);
+            if (semantic == ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER)
+                return queueDeadBlendTransforms(nodeDef, queue, net, dependentTask, dependentParameter, true);
+        }
         return queuePassThroughChild0(nodeDef, queue, net, dependentTask, dependentParameter);
+    }
     Task* task = queue->createTask(taskID, t, 4, dependentTask, dependentParameter);
     if (!task)
         return nullptr;
@@ -218,41 +300,88 @@ constexpr uint32_t kInterpTrajTasks[4] = {98, 97, 96, 95};
 constexpr uint32_t kPassDestTrajTasks[4] = {103, 102, 101, 100};
 constexpr uint32_t kPassSourceTrajTasks[4] = {107, 106, 105, 104};
 
-uint32_t blendModeOf(const NodeDef* nodeDef)
+// A physical destination blends by the dead-blend state's mode and slerp
+// flag (they are the definition's unless the state was changed).
+uint32_t blendModeOf(const NodeDef* nodeDef, const Network* net)
 {
-    const uint32_t mode = transitDef(nodeDef)->m_blendMode;
+    const AttribDataDeadBlendState* state = getDeadBlendStateAttrib(nodeDef, net);
+    const uint32_t mode =
+        state && state->m_destinationPhysical ? state->m_blendMode : transitDef(nodeDef)->m_blendMode;
     return mode < 4 ? mode : 0;
+}
+bool slerpOf(const NodeDef* nodeDef, const Network* net)
+{
+    const AttribDataDeadBlendState* state = getDeadBlendStateAttrib(nodeDef, net);
+    return ((state && state->m_destinationPhysical ? state->m_slerpTrajectory : transitDef(nodeDef)->m_slerpTrajectory) &
+            1) != 0;
 }
 
 Task* queueTransformBuffs(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
 {
-    return queueTransitBlend(n, q, net, d, dp, kTransformTasks[blendModeOf(n)], ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
+    return queueTransitBlend(n, q, net, d, dp, kTransformTasks[blendModeOf(n, net)], ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
 }
 Task* queueTrajectoryDeltaAndTransformBuffs(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
 {
-    const bool slerp = (transitDef(n)->m_slerpTrajectory & 1) != 0;
-    const uint32_t task = slerp ? kSlerpTrajTasks[blendModeOf(n)] : kInterpTrajTasks[blendModeOf(n)];
+    const bool slerp = slerpOf(n, net);
+    const uint32_t task = slerp ? kSlerpTrajTasks[blendModeOf(n, net)] : kInterpTrajTasks[blendModeOf(n, net)];
     return queueTransitBlend(n, q, net, d, dp, task, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER);
 }
 Task* queuePassDestTrajDelta(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
 {
-    return queueTransitBlend(n, q, net, d, dp, kPassDestTrajTasks[blendModeOf(n)],
+    return queueTransitBlend(n, q, net, d, dp, kPassDestTrajTasks[blendModeOf(n, net)],
                              ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER);
 }
 Task* queuePassSourceTrajDelta(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
 {
-    return queueTransitBlend(n, q, net, d, dp, kPassSourceTrajTasks[blendModeOf(n)],
+    return queueTransitBlend(n, q, net, d, dp, kPassSourceTrajTasks[blendModeOf(n, net)],
                              ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER);
 }
 Task* queueSampledEvents(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
 {
+    if (isDeadBlendingOrDestinationPhysical(n, net))
+        return queuePassThroughChild0(n, q, net, d, dp);
     return queueTransitBlend(n, q, net, d, dp, kTaskCombine2SampledEventsBuffers,
                              ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER);
+}
+// The trajectory delta while dead blending or with a physical destination;
+// else `plain`.
+Task* queueTrajectoryDeltaPath(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp, QueueAttrTaskFn plain)
+{
+    const bool deadBlending = isDeadBlending(n, net);
+    const bool destinationPhysical = isDeadBlendDestinationPhysical(n, net);
+    if (deadBlending)
+    {
+        if (destinationPhysical && getPhysicalOutputMode(n, net) == 1)
+            return queuePassThroughChild0(n, q, net, d, dp);
+        return queueDeadBlendTrajectory(n, q, net, d, dp);
+    }
+    if (destinationPhysical && getPhysicalOutputMode(n, net) == 1)
+    {
+        const AttribData* def = n->getAttribData(ATTRIB_SEMANTIC_DEAD_BLEND_DEF, 0);
+        const bool passDestination = def && def->m_typeID == ATTRIB_TYPE_DEAD_BLEND_DEF &&
+                                     (static_cast<const AttribDataDeadBlendDef*>(def)->m_passDestinationTrajectory & 1);
+        if (!passDestination)
+            return queuePassThroughChild1(n, q, net, d, dp);
+    }
+    return plain(n, q, net, d, dp);
+}
+
+template <uint32_t TaskID>
+Task* queueTrajectoryDeltaBlend(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    return queueTransitBlend(n, q, net, d, dp, TaskID, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM);
 }
 template <uint32_t TaskID>
 Task* queueTrajectoryDelta(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
 {
-    return queueTransitBlend(n, q, net, d, dp, TaskID, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM);
+    return queueTrajectoryDeltaPath(n, q, net, d, dp, queueTrajectoryDeltaBlend<TaskID>);
+}
+template <QueueAttrTaskFn PassThrough>
+Task* queuePassThroughIfNotPhysics(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
+{
+    if (isDeadBlendingOrDestinationPhysical(n, net))
+        return queueTrajectoryDeltaPath(n, q, net, d, dp, queueTrajectoryDeltaBlend<86>);
+    return PassThrough(n, q, net, d, dp);
 }
 
 const NamedQueuingFn kTransitQueuingFns[] = {
@@ -268,9 +397,8 @@ const NamedQueuingFn kTransitQueuingFns[] = {
     {"transitionQueueTrajectoryDeltaInterpAttAddPos", queueTrajectoryDelta<85>},
     {"transitionQueueTrajectoryDeltaInterpAttInterpPos", queueTrajectoryDelta<86>},
     {"transitionQueueTrajectoryDeltaInterpAttSlerpPos", queueTrajectoryDelta<87>},
-    // Without dead blending no child is physical-only: plain pass-through.
-    {"queuePassThroughChild0IfNotPhysics", queuePassThroughChild0},
-    {"queuePassThroughChild1IfNotPhysics", queuePassThroughChild1},
+    {"queuePassThroughChild0IfNotPhysics", queuePassThroughIfNotPhysics<queuePassThroughChild0>},
+    {"queuePassThroughChild1IfNotPhysics", queuePassThroughIfNotPhysics<queuePassThroughChild1>},
 };
 
 } // namespace
@@ -364,6 +492,49 @@ void TaskTransitUpdateTimePos(Dispatcher::TaskParameters* p)
     newFixedOutput<AttribDataFloat>(p, 4, ATTRIB_TYPE_FLOAT)->m_value = weight;
     fixedOutput<AttribDataBool>(p, 9, ATTRIB_TYPE_BOOL)->m_value = complete ? 1 : 0;
     fixedOutput<AttribDataBool>(p, 10, ATTRIB_TYPE_BOOL)->m_value = reversed ? 1 : 0;
+}
+
+void TaskTransitDeadBlendUpdateTimePos(Dispatcher::TaskParameters* p)
+{
+    const auto* parent = inputAttrib<AttribDataUpdatePlaybackPos>(p, 0);
+    const auto* def = inputAttrib<AttribDataTransitDef>(p, 2);
+    const auto* last = inputAttrib<AttribDataPlaybackPos>(p, 4);
+    QMP_ASSERT(parent && def, "the dead-blend transition time task lacks its update or definition");
+    const bool absolute = (parent->m_isAbsolute & 1) != 0;
+
+    auto* destination = newFixedOutput<AttribDataUpdatePlaybackPos>(p, 1, ATTRIB_TYPE_UPDATE_PLAYBACK_POS);
+    destination->m_isFraction = parent->m_isFraction & 1;
+    destination->m_isAbsolute = parent->m_isAbsolute & 1;
+    destination->m_value = (def->m_freezeDestination & 1) && !absolute ? 0.0f : parent->m_value;
+
+    auto* time = newFixedOutput<AttribDataPlaybackPos>(p, 5, ATTRIB_TYPE_PLAYBACK_POS);
+    if (absolute || !last)
+    {
+        time->set(parent->m_value, parent->m_value, parent->m_value, parent->m_value, 0.0f, true);
+        destination->m_isAbsolute = 1;
+        destination->m_isFraction = 1;
+        destination->m_value = def->m_destinationStartValue;
+    }
+    else
+    {
+        const float previous = last->m_currentPosReal;
+        const float current = previous + parent->m_value;
+        time->set(current, previous, current, previous, parent->m_value, false);
+    }
+
+    bool complete = true;
+    float weight = 1.0f;
+    if (def->m_duration != 0.0f)
+    {
+        const float t = time->m_currentPosReal / def->m_duration;
+        if (t < 1.0f)
+        {
+            weight = transitionEase(t);
+            complete = weight == 1.0f;
+        }
+    }
+    newFixedOutput<AttribDataFloat>(p, 3, ATTRIB_TYPE_FLOAT)->m_value = weight;
+    fixedOutput<AttribDataBool>(p, 7, ATTRIB_TYPE_BOOL)->m_value = complete ? 1 : 0;
 }
 
 uint16_t nodeTransitUpdateConnections(NodeDef* nodeDef, Network* net)

@@ -65,6 +65,9 @@ float transitionEase(float t);
 // Task 163: the transition's own time, its children's updates and the blend
 // weight.
 void TaskTransitUpdateTimePos(Dispatcher::TaskParameters* p);
+// Task 164: the same with one child (the destination, while dead blending),
+// without reversal.
+void TaskTransitDeadBlendUpdateTimePos(Dispatcher::TaskParameters* p);
 
 uint16_t nodeTransitUpdateConnections(NodeDef* nodeDef, Network* net);
 void nodeTransitDeleteInstance(const NodeDef* nodeDef, Network* net, uint16_t requestingNodeID);
