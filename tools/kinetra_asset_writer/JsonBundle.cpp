@@ -548,6 +548,16 @@ Bytes readAttrib(const Value& v)
         ++kinds, out = readStateMachine(o["stateMachine"]);
     if (o.has("transit"))
         ++kinds, out = readTransit(o["transit"]);
+    if (o.has("deadBlend"))
+    {
+        ++kinds;
+        Object d = o["deadBlend"].object();
+        const uint8_t computeRates = d.has("computeRates") && d["computeRates"].boolean() ? 1 : 0;
+        const uint8_t passDestination =
+            d.has("passDestinationTrajectory") && d["passDestinationTrajectory"].boolean() ? 1 : 0;
+        d.done();
+        out = writeFixedAttrib(90, 32, Bytes{computeRates, passDestination});
+    }
     if (o.has("fixed"))
     {
         ++kinds;
@@ -565,7 +575,7 @@ Bytes readAttrib(const Value& v)
     if (v.in().ok() && kinds != 1)
         v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
                               "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, stateMachine, "
-                              "transit or fixed");
+                              "transit, deadBlend or fixed");
     return out;
 }
 
