@@ -15,6 +15,7 @@
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/NodeControlParams.h"
 #include "Nodes/NodeNetwork.h"
+#include "Nodes/NodeSequenceSwitch.h"
 #include "Nodes/NodeShare.h"
 #include "Nodes/NodeStateMachine.h"
 #include "Nodes/NodeTransit.h"
@@ -598,6 +599,7 @@ const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
     {"nodeNetworkDeleteInstance", nodeNetworkDeleteInstance},
     {"nodeStateMachineDeleteInstance", nodeStateMachineDeleteInstance},
     {"nodeTransitDeleteInstance", nodeTransitDeleteInstance},
+    {"nodeSequenceAndSwitchDeleteInstance", nodeSequenceAndSwitchDeleteInstance},
 };
 const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeShareUpdateConnectionsNULL", nodeShareUpdateConnectionsNULL},
@@ -615,6 +617,8 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
     {"nodeStateMachineUpdateConnections", nodeStateMachineUpdateConnections},
     {"nodeTransitUpdateConnections", nodeTransitUpdateConnections},
+    {"nodeSequenceUpdateConnections", nodeSequenceUpdateConnections},
+    {"nodeSwitchUpdateConnections", nodeSwitchUpdateConnections},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},

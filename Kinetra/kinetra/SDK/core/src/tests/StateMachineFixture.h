@@ -86,6 +86,7 @@ struct Spec
     std::vector<TransitSpec> transits;
     int machineFlags = 0;
     bool withReverseControl = false; // node 7 + transits.size(): a bool control parameter
+    std::string node2; // when given, node 2's whole JSON instead of the state machine
 };
 
 inline std::string description(const Spec& spec)
@@ -123,6 +124,15 @@ inline std::string description(const Spec& spec)
         {"type": 21, "parent": 0, "outputCPPins": 1, "queuingTable": 0, "outputCPTable": 0,
          "deleteInstance": "nodeShareDeleteInstanceNULL", "updateConnections": "nodeShareUpdateConnectionsNULL",
          "initInstance": "nodeControlParamBoolInitInstance", "attribs": [{"bool": false}]})";
+    const std::string machineNode = !spec.node2.empty() ? spec.node2 : R"({"type": 10, "flags": )" +
+        std::to_string(spec.machineFlags) + R"(, "parent": 1, "children": [)" + machineChildren +
+        R"(], "queuingTable": 2,
+         "initInstance": "nodeStateMachineInitInstance",
+         "deleteInstance": "nodeStateMachineDeleteInstance",
+         "updateConnections": "nodeStateMachineUpdateConnections",
+         "findGeneratingNode": "nodeStateMachineFindGeneratingNodeForSemantic",
+         "messageHandler": "nodeStateMachineHandleMessages",
+         "attribs": [{"stateMachine": )" + spec.machine + R"(}]})";
     const std::string network = R"({"id": 1, "networkDef": {
       "queuingTables": [
         {"CHARACTER_CONTROLLER_UPDATED": "nodeNetworkQueueUpdateCharacterController",
@@ -151,7 +161,9 @@ inline std::string description(const Spec& spec)
         {"nodeType": 402, "entries": {"NODE_SPECIFIC_DEF": 0}},
         {"nodeType": 104, "animSetStride": 2, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}},
         {"nodeType": 20, "entries": {"CP_FLOAT": 0}},
-        {"nodeType": 21, "entries": {"CP_BOOL": 0}}],
+        {"nodeType": 21, "entries": {"CP_BOOL": 0}},
+        {"nodeType": 133, "entries": {"CP_BOOL": 0}},
+        {"nodeType": 134, "entries": {"CHILD_NODE_WEIGHTS": 0, "NODE_SPECIFIC_DEF": 1}}],
       "nodes": [
         {"type": 9, "children": [1], "queuingTable": 0, "deleteInstance": "nodeNetworkDeleteInstance",
          "updateConnections": "nodeShareUpdateConnectionsChildren",
@@ -161,14 +173,7 @@ inline std::string description(const Spec& spec)
          "deleteInstance": "nodeShareDeleteInstanceWithChildren",
          "updateConnections": "nodeShareUpdateConnectionsChildren",
          "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic"},
-        {"type": 10, "flags": )" + std::to_string(spec.machineFlags) +
-                                R"(, "parent": 1, "children": [)" + machineChildren + R"(], "queuingTable": 2,
-         "initInstance": "nodeStateMachineInitInstance",
-         "deleteInstance": "nodeStateMachineDeleteInstance",
-         "updateConnections": "nodeStateMachineUpdateConnections",
-         "findGeneratingNode": "nodeStateMachineFindGeneratingNodeForSemantic",
-         "messageHandler": "nodeStateMachineHandleMessages",
-         "attribs": [{"stateMachine": )" + spec.machine + R"(}]},
+        )" + machineNode + R"(,
         )" + source(42) + ",\n" + source(43) + ",\n" + source(44) + R"(,
         {"type": 20, "parent": 0, "outputCPPins": 1, "queuingTable": 0, "outputCPTable": 0,
          "deleteInstance": "nodeShareDeleteInstanceNULL", "updateConnections": "nodeShareUpdateConnectionsNULL",
