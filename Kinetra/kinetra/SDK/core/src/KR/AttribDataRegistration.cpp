@@ -83,7 +83,7 @@ const TypeRow kCoreTypes[] = {
     {38, locateClosestAnimDef, dislocateClosestAnimDef, nullptr},
     {39, locateOffsetDefinition, dislocateOffsetDefinition, nullptr},
     {40, kCommonLocate, kCommonDislocate, nullptr},
-    {41, AttribDataStateMachineDef::locate, AttribDataStateMachineDef::dislocate, nullptr},
+    {41, AttribDataStateMachineDef::locate, AttribDataStateMachineDef::dislocate, AttribDataStateMachineDef::relocate},
     {42, nullptr, nullptr, AttribDataStateMachine::relocate},
     {45, kCommonLocate, kCommonDislocate, nullptr},
     {46, kCommonLocate, kCommonDislocate, nullptr}, // an object identifier, resolved on use

@@ -575,6 +575,8 @@ void AttribDataStateMachineDef::dislocate(AttribData* attrib)
     def->m_conditions.dislocate(def);
 }
 
+void AttribDataStateMachineDef::relocate(AttribData*) {}
+
 bool checkStateMachineNodeIDs(const NetworkDef* netDef)
 {
     for (uint32_t n = 0; n < netDef->getNumNodeDefs(); ++n)

@@ -85,6 +85,8 @@ struct AttribDataStateMachineDef : AttribData
     // refuses it unchanged.
     static bool locate(AttribData* attrib, uint32_t size);
     static void dislocate(AttribData* attrib);
+    // Nothing moves: every field is self-relative.
+    static void relocate(AttribData* attrib);
 };
 static_assert(sizeof(AttribDataStateMachineDef) == 40);
 
