@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace KR {
 
@@ -52,13 +53,46 @@ bool refuse(const char* why)
     return false;
 }
 
+// Which bytes of the definition each part uses. Parts that locate rewrites
+// (records holding offsets, the condition table, conditions) must not share
+// a byte with anything; index lists are only read and may share with each
+// other. Otherwise an offset could be located twice, or a located offset
+// read back as an index.
+class Regions
+{
+public:
+    explicit Regions(uint32_t size) : m_marks(size, 0) {}
+    bool exclusive(uint32_t at, uint32_t bytes) { return mark(at, bytes, kExclusive); }
+    bool shared(uint32_t at, uint32_t bytes) { return mark(at, bytes, kShared); }
+
+private:
+    static constexpr uint8_t kShared = 1;
+    static constexpr uint8_t kExclusive = 2;
+    bool mark(uint32_t at, uint32_t bytes, uint8_t kind)
+    {
+        if (!QMP::offsetInside(at, bytes, static_cast<uint32_t>(m_marks.size())))
+            return false;
+        for (uint32_t i = at; i < at + bytes; ++i)
+        {
+            if (m_marks[i] == kExclusive || (m_marks[i] != 0 && kind == kExclusive))
+                return false;
+            m_marks[i] = kind;
+        }
+        return true;
+    }
+    std::vector<uint8_t> m_marks;
+};
+
 // A list of `count` condition indices at `listAt` (absolute), each below
 // `numConditions`.
-bool checkIndexList(const uint8_t* base, uint32_t size, uint32_t listAt, uint32_t count, uint32_t numConditions)
+bool checkIndexList(const uint8_t* base, uint32_t size, uint32_t listAt, uint32_t count, uint32_t numConditions,
+                    Regions& regions)
 {
     if (count == 0)
         return true;
     if (listAt == 0 || (listAt & 3u) != 0 || !QMP::offsetInside(listAt, 4ull * count > size ? size + 1 : 4u * count, size))
+        return false;
+    if (!regions.shared(listAt, 4 * count))
         return false;
     for (uint32_t i = 0; i < count; ++i)
         if (u32At(base, listAt + 4 * i) >= numConditions)
@@ -67,9 +101,10 @@ bool checkIndexList(const uint8_t* base, uint32_t size, uint32_t listAt, uint32_
 }
 
 // One state record at `at` (absolute): its lists, exits and indices.
-bool checkState(const uint8_t* base, uint32_t size, uint32_t at, uint32_t numStates, uint32_t numConditions)
+bool checkState(const uint8_t* base, uint32_t size, uint32_t at, uint32_t numStates, uint32_t numConditions,
+                Regions& regions)
 {
-    if (!QMP::offsetInside(at, sizeof(StateDef), size) || (at & 3u) != 0)
+    if (!QMP::offsetInside(at, sizeof(StateDef), size) || (at & 3u) != 0 || !regions.exclusive(at, sizeof(StateDef)))
         return false;
     const uint32_t numConds = u32At(base, at + 4);
     const uint32_t condList = u32At(base, at + 8);
@@ -79,12 +114,13 @@ bool checkState(const uint8_t* base, uint32_t size, uint32_t at, uint32_t numSta
     if (numBreakout > numConds || numConds > size / 4 || numExits > size / sizeof(StateExitDef))
         return false;
     if (numConds && (condList == 0 || condList > size - at ||
-                     !checkIndexList(base, size, at + condList, numConds, numConditions)))
+                     !checkIndexList(base, size, at + condList, numConds, numConditions, regions)))
         return false;
     if (numExits == 0)
         return true;
     if (exits == 0 || exits > size - at || !QMP::offsetInside(at + exits, numExits * sizeof(StateExitDef), size) ||
-        ((at + exits) & 3u) != 0)
+        ((at + exits) & 3u) != 0 ||
+        !regions.exclusive(at + exits, numExits * static_cast<uint32_t>(sizeof(StateExitDef))))
         return false;
     for (uint32_t e = 0; e < numExits; ++e)
     {
@@ -97,27 +133,38 @@ bool checkState(const uint8_t* base, uint32_t size, uint32_t at, uint32_t numSta
         if (count > size / 4)
             return false;
         if (count && (list == 0 || list > size - exitAt ||
-                      !checkIndexList(base, size, exitAt + list, count, numConditions)))
+                      !checkIndexList(base, size, exitAt + list, count, numConditions, regions)))
             return false;
     }
     return true;
 }
 
+// A list with no entries keeps whatever offset it stored: it is never
+// followed, and dislocating leaves it as it was read.
 void locateState(StateDef* state, uint32_t size)
 {
     // Every offset was checked; the size bounds are only formal here.
-    state->m_conditionIndices.locate(state, size);
+    if (state->m_numConditions)
+        state->m_conditionIndices.locate(state, size);
+    if (state->m_numExits == 0)
+        return;
     state->m_exits.locate(state, size);
     for (uint32_t e = 0; e < state->m_numExits; ++e)
-        state->m_exits[e].m_conditionIndices.locate(&state->m_exits[e], size);
+        if (state->m_exits[e].m_numConditions)
+            state->m_exits[e].m_conditionIndices.locate(&state->m_exits[e], size);
 }
 
 void dislocateState(StateDef* state)
 {
-    for (uint32_t e = 0; e < state->m_numExits; ++e)
-        state->m_exits[e].m_conditionIndices.dislocate(&state->m_exits[e]);
-    state->m_exits.dislocate(state);
-    state->m_conditionIndices.dislocate(state);
+    if (state->m_numExits)
+    {
+        for (uint32_t e = 0; e < state->m_numExits; ++e)
+            if (state->m_exits[e].m_numConditions)
+                state->m_exits[e].m_conditionIndices.dislocate(&state->m_exits[e]);
+        state->m_exits.dislocate(state);
+    }
+    if (state->m_numConditions)
+        state->m_conditionIndices.dislocate(state);
 }
 
 const NodeDef* nodeDefOf(const Network* net, uint16_t nodeID)
@@ -505,10 +552,13 @@ bool AttribDataStateMachineDef::locate(AttribData* attrib, uint32_t size)
         return refuse("its states lie outside it");
     if (numConditions > size / 4)
         return refuse("its condition count is out of range");
+    Regions regions(size);
+    regions.exclusive(0, kHeaderSize);
     if (numConditions)
     {
-        if (conditionsAt == 0 || (conditionsAt & 3u) != 0 || !QMP::offsetInside(conditionsAt, 4 * numConditions, size))
-            return refuse("its condition table lies outside it");
+        if (conditionsAt == 0 || (conditionsAt & 3u) != 0 || !QMP::offsetInside(conditionsAt, 4 * numConditions, size) ||
+            !regions.exclusive(conditionsAt, 4 * numConditions))
+            return refuse("its condition table lies outside it or shares its bytes");
         for (uint32_t c = 0; c < numConditions; ++c)
         {
             const uint32_t at = u32At(base, conditionsAt + 4 * c);
@@ -519,17 +569,25 @@ bool AttribDataStateMachineDef::locate(AttribData* attrib, uint32_t size)
                 return refuse("a condition has a type the runtime does not know");
             if (!QMP::offsetInside(at, conditionSize(type), size))
                 return refuse("a condition's parameters lie outside it");
+            if (!regions.exclusive(at, conditionSize(type)))
+                return refuse("a condition shares its bytes with another part");
+            // Locating writes the slots; anything stored there would be lost.
+            for (uint32_t slot = 0; slot < 8; ++slot)
+                if (u32At(base, at + 4 + 4 * slot) != 0)
+                    return refuse("a condition's function slots are not empty");
         }
     }
     for (uint32_t s = 0; s < numStates; ++s)
-        if (!checkState(base, size, statesAt + s * static_cast<uint32_t>(sizeof(StateDef)), numStates, numConditions))
+        if (!checkState(base, size, statesAt + s * static_cast<uint32_t>(sizeof(StateDef)), numStates, numConditions,
+                        regions))
             return refuse("a state's lists, exits or indices are out of range");
-    if (globalAt && !checkState(base, size, globalAt, numStates, numConditions))
+    if (globalAt && !checkState(base, size, globalAt, numStates, numConditions, regions))
         return refuse("the any-state record's lists, exits or indices are out of range");
 
     // Everything checked: locate in place.
     auto* def = static_cast<AttribDataStateMachineDef*>(attrib);
-    def->m_conditions.locate(def, size);
+    if (numConditions)
+        def->m_conditions.locate(def, size);
     for (uint32_t c = 0; c < numConditions; ++c)
     {
         def->m_conditions[c].locate(def, size);
@@ -572,7 +630,8 @@ void AttribDataStateMachineDef::dislocate(AttribData* attrib)
         TransitConditionDef::dislocate(def->condition(c));
         def->m_conditions[c].dislocate(def);
     }
-    def->m_conditions.dislocate(def);
+    if (def->m_numConditions)
+        def->m_conditions.dislocate(def);
 }
 
 void AttribDataStateMachineDef::relocate(AttribData*) {}

@@ -228,6 +228,20 @@ TEST_F(StateMachineDefLocate, RefusesIndicesPastTheirCounts)
         c.spoil(d);
         EXPECT_EQ(locate(KinetraTools::writeStateMachineDefAttrib(d)), c.accepted) << c.name;
     }
+    // A condition whose function slots hold anything (they are written by
+    // locate, so the value would be lost).
+    KinetraTools::Bytes bytes = KinetraTools::writeStateMachineDefAttrib(validMachine());
+    uint32_t table, first;
+    std::memcpy(&table, bytes.data() + 36, 4);
+    std::memcpy(&first, bytes.data() + table, 4);
+    bytes[first + 4 + 4 * 3] = 1;
+    EXPECT_FALSE(locate(bytes));
+
+    // The any-state record laid over the first state: its offsets would be
+    // located twice.
+    bytes = KinetraTools::writeStateMachineDefAttrib(validMachine());
+    std::memcpy(bytes.data() + 28, bytes.data() + 24, 4);
+    EXPECT_FALSE(locate(bytes));
 }
 
 TEST_F(StateMachineDefLocate, RefusesATruncatedDefinition)
