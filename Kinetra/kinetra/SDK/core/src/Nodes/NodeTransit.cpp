@@ -6,6 +6,7 @@
 #include "KR/NetworkDef.h"
 #include "KR/NodeDef.h"
 #include "KR/PlaybackPos.h"
+#include "KR/SyncEventTrack.h"
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "Nodes/DeadBlend.h"
@@ -14,6 +15,7 @@
 #include "Nodes/TaskParameterAccess.h"
 #include "QMP/Assert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -71,6 +73,128 @@ void writePlaybackPosInit(Network* net, uint16_t nodeID, bool isFraction, float 
     init->m_startValueIsFraction = isFraction ? 1 : 0;
     init->m_startValue = value;
     init->m_adjustStartSyncEventIndex = 0;
+}
+
+// An attribute of `node` for that frame, else of its pass-through child (an
+// entry targeted at the node left), and so on down.
+NodeBinEntry* findBelow(const Network* net, uint16_t node, uint16_t semantic, uint32_t frame)
+{
+    const NetworkDef* def = net->getNetworkDef();
+    uint16_t target = kAnyTarget;
+    for (uint32_t guard = 0; guard <= def->getNumNodeDefs() && node != kInvalidNodeID; ++guard)
+    {
+        if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, node, target, frame, kAnySet))
+            return entry;
+        const NodeDef* nodeDef = def->getNodeDef(node);
+        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) ||
+            net->getNumActiveChildren(node) <= nodeDef->getPassThroughChildIndex())
+            return nullptr;
+        target = node;
+        node = net->getActiveChildNodeID(node, nodeDef->getPassThroughChildIndex());
+    }
+    return nullptr;
+}
+
+template <typename T>
+const T* attribOf(const NodeBinEntry* entry)
+{
+    return entry ? static_cast<const T*>(entry->m_attribDataHandle.m_attribData) : nullptr;
+}
+
+float realPosOf(const AttribDataUpdateSyncEventPlaybackPos* pos)
+{
+    return static_cast<float>(pos->m_realPos.m_index) + pos->m_realPos.m_fraction;
+}
+
+// Where the destination starts when the transition starts: {is a fraction,
+// value}. Modes other than 0 give a sync position on the destination's track,
+// relative to its start event.
+std::pair<bool, float> startPosition(const AttribDataTransitDef* def, const AttribDataUpdateSyncEventPlaybackPos* source,
+                                     const SyncEventTrack* track)
+{
+    if (def->m_destinationStartMode == 0)
+        return {true, def->m_destinationStartValue};
+    float x = def->m_destinationStartSyncOffset;
+    if (source)
+    {
+        switch (def->m_destinationStartMode)
+        {
+        case 1:
+            x += source->m_realPos.m_fraction;
+            break;
+        case 3:
+            x = realPosOf(source);
+            break;
+        case 4:
+            x += static_cast<float>(source->m_realPos.m_index);
+            break;
+        default:
+            break;
+        }
+    }
+    const uint32_t count = track ? std::min(track->m_numEvents, kMaxSyncEvents) : 0;
+    if (count != 0)
+    {
+        if (x == static_cast<float>(count))
+            x -= 0.00001f;
+        track->wrapPlaybackTime(x, true);
+        x -= static_cast<float>(track->m_startEventIndex % count);
+        // An empty track would never leave this loop: it is skipped above.
+        for (uint32_t guard = 0; x < 0.0f && guard < 64; ++guard)
+            x += static_cast<float>(count);
+    }
+    return {false, x};
+}
+
+// The destination's update when the time task places it absolutely (the
+// parent's update is absolute, or, for the one-child task, its first frame):
+// {is a fraction, value}.
+std::pair<bool, float> replacedStart(const AttribDataTransitDef* def, const AttribDataUpdateSyncEventPlaybackPos* source,
+                                     const AttribDataSyncEventTrack* trackAttrib, bool oneChild)
+{
+    const uint32_t mode = def->m_destinationStartMode;
+    const SyncEventTrack* track = trackAttrib ? &trackAttrib->m_syncEventTrack : nullptr;
+    const uint32_t count = track ? std::min(track->m_numEvents, kMaxSyncEvents) : 0;
+    if (mode == 0 || mode > 4 || count == 0 || (mode != 2 && !source))
+        return {true, def->m_destinationStartValue};
+    auto bounded = [&](float position) {
+        return oneChild && position >= static_cast<float>(count) ? -0.00001f : position;
+    };
+    float fraction = 0.0f;
+    switch (mode)
+    {
+    case 2:
+    {
+        float offset = def->m_destinationStartSyncOffset;
+        if (oneChild)
+        {
+            offset -= static_cast<float>(track->m_startEventIndex % count);
+            for (uint32_t guard = 0; offset < 0.0f && guard < 64; ++guard)
+                offset += static_cast<float>(count);
+        }
+        fraction = track->adjustedFractionFromRealSyncPos(bounded(offset));
+        break;
+    }
+    case 1:
+    {
+        float p = std::floor(def->m_destinationStartSyncOffset);
+        if (source->m_realPos.m_fraction < 1.0f)
+            p += source->m_realPos.m_fraction;
+        fraction = track->adjustedFractionFromRealSyncPos(bounded(p));
+        break;
+    }
+    case 4:
+        fraction = track->adjustedFractionFromRealSyncPos(
+            bounded(static_cast<float>(source->m_realPos.m_index) + def->m_destinationStartSyncOffset));
+        break;
+    default: // 3
+    {
+        const float p = bounded(realPosOf(source));
+        fraction = p < 0.0f ? track->adjustedFractionFromRealSyncPos(p) : track->adjustedFractionFromSyncPos(source->m_realPos);
+        break;
+    }
+    }
+    return {false, fraction * track->m_duration};
 }
 
 uint16_t updateChild(Network* net, uint16_t transitID, uint16_t child)
@@ -207,8 +331,16 @@ Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depen
 {
     const uint16_t t = nodeDef->getNodeID();
     const bool both = net->getNumActiveChildren(t) >= 2;
+    // The destination's sync event track is asked for only when it keeps
+    // sync-event positions.
+    const uint16_t destination = net->getActiveChildNodeID(t, both ? 1 : 0);
+    NodeDef* destinationDef = net->getNetworkDef()->getNodeDef(destination);
+    const FindGeneratingNodeForSemanticFn find = destinationDef ? destinationDef->getFindGeneratingNodeFn() : nullptr;
+    const bool withTrack =
+        find && find(t, true, ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, destinationDef, net) != kInvalidNodeID;
     Task* task = queue->createTask(both ? kTaskTransitUpdateTimePos : kTaskTransitDeadBlendUpdateTimePos, t,
-                                   both ? kNumTimeParams : kNumDeadBlendTimeParams, dependentTask, dependentParameter);
+                                   (both ? kNumTimeParams : kNumDeadBlendTimeParams) + (withTrack ? 1 : 0),
+                                   dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint32_t frame = net->getCurrentFrameNo();
@@ -242,8 +374,12 @@ Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depen
                         net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)->m_attribDataHandle;
         ++i;
     }
-    p[i++].init(ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, net->getActiveChildNodeID(t, 0), kAnyTarget,
-                kFlagsOptionalInput, frame - 1, kAnySet, 0);
+    p[i].init(ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, net->getActiveChildNodeID(t, 0), kAnyTarget, kFlagsOptionalInput,
+              frame - 1, kAnySet, 0);
+    if (NodeBinEntry* source = findBelow(net, net->getActiveChildNodeID(t, 0), ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS,
+                                         frame - 1))
+        p[i].m_attribDataHandle = source->m_attribDataHandle;
+    ++i;
     for (uint32_t k = 0; k < (both ? 2u : 1u); ++k)
     {
         const uint16_t semantic = k == 0 ? ATTRIB_SEMANTIC_TRANSIT_COMPLETE : ATTRIB_SEMANTIC_TRANSIT_REVERSED;
@@ -255,6 +391,12 @@ Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depen
             entry->m_lifespan = kLifespanPermanent;
             entry->m_address.m_validFrame = frame;
         }
+    }
+    if (withTrack)
+    {
+        p[i].init(ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, destination, kAnyTarget, TPARAM_FLAG_INPUT | TPARAM_FLAG_OPTIONAL,
+                  frame, kAnySet, 0);
+        addDependency(task, net, &p[i++]);
     }
     QMP_ASSERT(i == task->m_numParams, "transit %u queued %u time parameters", t, i);
     return task;
@@ -451,9 +593,12 @@ void TaskTransitUpdateTimePos(Dispatcher::TaskParameters* p)
         if (last)
         {
             // Re-placed absolutely: the destination restarts where it started.
+            const std::pair<bool, float> start =
+                replacedStart(def, inputAttrib<AttribDataUpdateSyncEventPlaybackPos>(p, 8),
+                              inputAttrib<AttribDataSyncEventTrack>(p, 11), false);
             destination->m_isAbsolute = 1;
-            destination->m_isFraction = 1;
-            destination->m_value = def->m_destinationStartValue;
+            destination->m_isFraction = start.first ? 1 : 0;
+            destination->m_value = start.second;
         }
     }
     else
@@ -511,9 +656,12 @@ void TaskTransitDeadBlendUpdateTimePos(Dispatcher::TaskParameters* p)
     if (absolute || !last)
     {
         time->set(parent->m_value, parent->m_value, parent->m_value, parent->m_value, 0.0f, true);
+        const std::pair<bool, float> start =
+            replacedStart(def, inputAttrib<AttribDataUpdateSyncEventPlaybackPos>(p, 6),
+                          inputAttrib<AttribDataSyncEventTrack>(p, 8), true);
         destination->m_isAbsolute = 1;
-        destination->m_isFraction = 1;
-        destination->m_value = def->m_destinationStartValue;
+        destination->m_isFraction = start.first ? 1 : 0;
+        destination->m_value = start.second;
     }
     else
     {
@@ -546,15 +694,18 @@ uint16_t nodeTransitUpdateConnections(NodeDef* nodeDef, Network* net)
     {
         const uint16_t src = c->m_activeChildNodeIDs[0];
         const uint16_t dst = c->m_activeChildNodeIDs[1];
+        const uint32_t last = net->getCurrentFrameNo() - 1;
+        const auto* track = attribOf<AttribDataSyncEventTrack>(findBelow(net, dst, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, last));
+        const auto* source =
+            attribOf<AttribDataUpdateSyncEventPlaybackPos>(findBelow(net, src, ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, last));
+        const std::pair<bool, float> start = startPosition(def, source, track ? &track->m_syncEventTrack : nullptr);
+        // A transition to itself restarts the node: its own position goes.
         if (src == dst)
         {
             const uint16_t semantic = ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS;
             net->releaseNodeAttribsWithSemantics(dst, 1, &semantic);
         }
-        // Every start mode places the destination at the start value: the
-        // sync-position modes need sync tracks, which this transit does not
-        // read, and fall back as for a missing track.
-        writePlaybackPosInit(net, dst, true, def->m_destinationStartValue);
+        writePlaybackPosInit(net, dst, start.first, start.second);
     }
     if (c->m_justBecameActive)
         for (uint32_t r = 0; r < def->getNumRequests(); ++r)

@@ -78,6 +78,7 @@ struct TransitSpec
     int flags = 8;
     int type = 402;
     int reverseControl = -1; // a bool control parameter node, or none
+    std::string extra;       // more "transit" fields, each with a leading comma
 };
 
 struct Spec
@@ -116,7 +117,7 @@ inline std::string description(const Spec& spec)
                     R"(], "queuingTable": 3,
           "deleteInstance": "nodeTransitDeleteInstance", "updateConnections": "nodeTransitUpdateConnections",
           "findGeneratingNode": "nodeTransitFindGeneratingNodeForSemantic",
-          "attribs": [{"transit": {"duration": )" + std::to_string(t.duration) + reverse + "}}]}";
+          "attribs": [{"transit": {"duration": )" + std::to_string(t.duration) + reverse + t.extra + "}}]}";
     }
     std::string extra;
     if (spec.withReverseControl)

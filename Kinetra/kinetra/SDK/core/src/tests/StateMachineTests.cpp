@@ -5,6 +5,7 @@
 #include "StateMachineFixture.h"
 #include "StateMachineWriter.h"
 
+#include "KR/PlaybackPos.h"
 #include "KR/TransitCondition.h"
 
 namespace {
@@ -277,5 +278,57 @@ TEST(StateMachineNetworkDef, RefusesAStateNamingNoNode)
     }
     KR::Manager::termLibrary();
 }
+
+} // namespace
+
+namespace {
+
+// Where the destination starts: the start value (mode 0) or a sync position
+// taken from the source's last position (modes 1 to 4) on the destination's
+// one-event track.
+struct StartCase
+{
+    const char* fields;
+    bool isFraction;
+    int from; // 0: the start value 0.3; 1: the source's fraction; 2: 0.25 + the source's index (0)
+};
+
+class TransitStart : public StateMachineNetwork, public testing::WithParamInterface<StartCase>
+{
+};
+
+TEST_P(TransitStart, DestinationStartPosition)
+{
+    TransitSpec transit{3, 4};
+    transit.extra = std::string(R"(, "startValue": 0.3, "startSyncOffset": 0.25)") + GetParam().fields;
+    build({R"({"conditions": [{"message": {"id": 0}}],
+             "states": [{"node": 3, "conditions": [0], "exits": [{"to": 2, "conditions": [0]}]},
+                        {"node": 4}, {"node": 7}]})",
+           {transit}});
+    for (int f = 0; f < 3; ++f)
+        runFrame();
+    const KR::NodeBinEntry* sourceEntry = net->getAttribDataNodeBinEntry(
+        KR::ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, 3, KR::kAnyTarget, net->getCurrentFrameNo(), KR::kAnySet);
+    ASSERT_NE(sourceEntry, nullptr);
+    const auto* source = static_cast<const KR::AttribDataUpdateSyncEventPlaybackPos*>(
+        sourceEntry->m_attribDataHandle.m_attribData);
+    const float sourceFraction = source->m_realPos.m_fraction;
+    ASSERT_GT(sourceFraction, 0.0f);
+    sendRequest("M1", true);
+    runFrame();
+    ASSERT_EQ(activeState(), 2);
+    const KR::NodeBinEntry* entry = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_PLAYBACK_POS_INIT, 4,
+                                                                   KR::kAnyTarget, KR::kValidAllFrames, KR::kAnySet);
+    ASSERT_NE(entry, nullptr);
+    const auto* init = static_cast<const KR::AttribDataPlaybackPosInit*>(entry->m_attribDataHandle.m_attribData);
+    EXPECT_EQ(init->m_startValueIsFraction != 0, GetParam().isFraction);
+    const float expected = GetParam().from == 0 ? 0.3f : GetParam().from == 1 ? sourceFraction : 0.25f;
+    EXPECT_NEAR(init->m_startValue, expected, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TransitStart,
+                         testing::Values(StartCase{"", true, 0}, StartCase{R"(, "startMode": 3)", false, 1},
+                                         StartCase{R"(, "startMode": 4)", false, 2},
+                                         StartCase{R"(, "startMode": 2)", false, 2}));
 
 } // namespace
