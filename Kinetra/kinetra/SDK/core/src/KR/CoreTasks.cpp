@@ -195,7 +195,7 @@ const TaskRow kCoreTaskRows[] = {
     {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", nullptr},
     {167, "TaskTransitSyncEventsBlendSyncEventTracks", nullptr},
     {168, "TaskTransitSyncEventsPassThroughSyncEventTrack", nullptr},
-    {169, "TaskDeadBlendCacheState", nullptr},
+    {169, "TaskDeadBlendCacheState", TaskDeadBlendCacheState},
     {171, "TaskAnimDeadBlendTransformBuffs", TaskAnimDeadBlendTransformBuffs},
     {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs},
     {173, "TaskDeadBlendTrajectory", TaskDeadBlendTrajectory},

@@ -10,6 +10,7 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "Nodes/BlendOps.h"
+#include "Nodes/NodeStateMachine.h"
 #include "Nodes/TaskParameterAccess.h"
 #include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
@@ -23,6 +24,7 @@ namespace KR {
 namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
+constexpr uint32_t kTaskDeadBlendCacheState = 169;
 constexpr uint32_t kTaskDeadBlendTransforms = 171;
 constexpr uint32_t kTaskDeadBlendTrajectoryAndTransforms = 172;
 constexpr uint32_t kTaskDeadBlendTrajectory = 173;
@@ -124,6 +126,45 @@ void bindOwn(TaskParameter* param, Network* net, uint16_t nodeID, uint16_t seman
     param->init(semantic, nodeID, kAnyTarget, flags, kAnyFrame, kAnySet, lifespan);
     if (NodeBinEntry* entry = ownEntry(net, nodeID, semantic))
         param->m_attribDataHandle = entry->m_attribDataHandle;
+}
+
+void copyPose(QMP::DataBuffer* out, const QMP::DataBuffer* in)
+{
+    const uint32_t count = out->getLength();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (i < in->getLength() && in->isChannelUsed(i))
+        {
+            *out->getPosQuatChannelPos(i) = *in->getPosQuatChannelPos(i);
+            *out->getPosQuatChannelQuat(i) = *in->getPosQuatChannelQuat(i);
+            out->setChannelUsed(i);
+        }
+        else
+        {
+            out->setChannelUnused(i);
+        }
+    }
+    out->calculateFullFlag();
+}
+
+QMP::DataBuffer* historyBuffer(Dispatcher::TaskParameters* p, uint32_t index, uint32_t count)
+{
+    auto* bound = inputAttrib<AttribDataTransformBuffer>(p, index);
+    if (!bound || bound->m_transformBuffer->getLength() != count)
+        bound = static_cast<AttribDataTransformBuffer*>(p->createOutputAttribTransformBuffer(index, count));
+    return bound->m_transformBuffer.get();
+}
+
+// A persistent output bound to the node's entry when it has one.
+void persistentOwn(TaskParameter* param, Network* net, uint16_t nodeID, uint16_t semantic)
+{
+    param->init(semantic, nodeID, nodeID, TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(), kAnySet, kLifespanPermanent);
+    if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, nodeID, nodeID, kAnyFrame, kAnySet))
+    {
+        param->m_attribDataHandle = entry->m_attribDataHandle;
+        entry->m_lifespan = kLifespanPermanent;
+        entry->m_address.m_validFrame = net->getCurrentFrameNo();
+    }
 }
 
 } // namespace
@@ -349,6 +390,30 @@ bool initialiseDeadBlend(const NodeDef* nodeDef, Network* net)
         poseT1 = poseT2 = bindPose;
 
     float timeStep = net->getPreviousUpdateTime();
+    // A transition that kept its own history (task 169) starts from that.
+    const AttribDataTrajectoryDeltaTransform* ownDelta = nullptr;
+    bool ownHistory = false;
+    if (nodeDef->hasNodeFlag(NODE_FLAG_SOURCE_HISTORY))
+        if (NodeBinEntry* update =
+                net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_UPDATE_TIME_POS_T_MINUS_ONE, t, t, frame - 1, kAnySet))
+        {
+            NodeBinEntry* t1Entry = ownEntry(net, t, ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_ONE);
+            NodeBinEntry* t2Entry = ownEntry(net, t, ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_TWO);
+            NodeBinEntry* deltaEntry = ownEntry(net, t, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_T_MINUS_ONE);
+            if (t1Entry && t2Entry && deltaEntry)
+            {
+                ownHistory = true;
+                poseT1 = static_cast<const AttribDataTransformBuffer*>(t1Entry->m_attribDataHandle.m_attribData)
+                             ->m_transformBuffer.get();
+                poseT2 = static_cast<const AttribDataTransformBuffer*>(t2Entry->m_attribDataHandle.m_attribData)
+                             ->m_transformBuffer.get();
+                ownDelta = static_cast<const AttribDataTrajectoryDeltaTransform*>(
+                    deltaEntry->m_attribDataHandle.m_attribData);
+                const auto* u = static_cast<const AttribDataUpdatePlaybackPos*>(update->m_attribDataHandle.m_attribData);
+                if (!(u->m_isAbsolute & 1))
+                    timeStep = u->m_value;
+            }
+        }
     const AttribData* def = nodeDef->getAttribData(ATTRIB_SEMANTIC_DEAD_BLEND_DEF, 0);
     const bool computeRates = def && def->m_typeID == ATTRIB_TYPE_DEAD_BLEND_DEF &&
                               (static_cast<const AttribDataDeadBlendDef*>(def)->m_computeRates & 1) != 0;
@@ -359,8 +424,8 @@ bool initialiseDeadBlend(const NodeDef* nodeDef, Network* net)
     initialiseDeadBlendTransformsImpl(cached, rates, computeRates, timeStep, count, poseT1, poseT2);
 
     // The trajectory: the fallback node's last delta, else none.
-    const AttribDataTrajectoryDeltaTransform* delta = nullptr;
-    if (fallback != kInvalidNodeID)
+    const AttribDataTrajectoryDeltaTransform* delta = ownDelta;
+    if (!ownHistory && fallback != kInvalidNodeID)
         if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, fallback,
                                                                  kAnyTarget, frame - 1))
             delta = static_cast<const AttribDataTrajectoryDeltaTransform*>(entry->m_attribDataHandle.m_attribData);
@@ -444,6 +509,76 @@ void TaskDeadBlendTrajectory(Dispatcher::TaskParameters* p)
                              destination->m_deltaAtt, destination->m_filteredOut != 0, state->m_blendMode,
                              state->m_slerpTrajectory != 0, weightOf(p, 4));
     out->m_filteredOut = filtered ? 1 : 0;
+}
+
+void TaskDeadBlendCacheState(Dispatcher::TaskParameters* p)
+{
+    const auto* current = inputAttrib<AttribDataTransformBuffer>(p, 0);
+    const auto* delta = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 1);
+    const auto* rootUpdate = inputAttrib<AttribDataUpdatePlaybackPos>(p, 2);
+    const auto* parentLast = inputAttrib<AttribDataTransformBuffer>(p, 3);
+    const auto* ownLast = inputAttrib<AttribDataTransformBuffer>(p, 4);
+    QMP_ASSERT(current, "the dead-blend cache task has no pose");
+    const QMP::DataBuffer* pose = current->m_transformBuffer.get();
+    const uint32_t count = pose->getLength();
+    // t-2 first: its source may be the very attribute that t-1 is about to
+    // overwrite.
+    const QMP::DataBuffer* older = ownLast ? ownLast->m_transformBuffer.get()
+                                 : parentLast ? parentLast->m_transformBuffer.get()
+                                              : pose;
+    copyPose(historyBuffer(p, 5, count), older);
+    copyPose(historyBuffer(p, 6, count), pose);
+    auto* deltaOut = fixedOutput<AttribDataTrajectoryDeltaTransform>(p, 7, ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
+    if (delta)
+    {
+        deltaOut->m_deltaAtt = delta->m_deltaAtt;
+        deltaOut->m_deltaPos = delta->m_deltaPos;
+        deltaOut->m_filteredOut = delta->m_filteredOut;
+    }
+    else
+    {
+        deltaOut->m_deltaAtt = QMP::Quat::identity();
+        deltaOut->m_deltaPos = QMP::Vector3(0.0f, 0.0f, 0.0f, 0.0f);
+        deltaOut->m_filteredOut = 1;
+    }
+    auto* updateOut = fixedOutput<AttribDataUpdatePlaybackPos>(p, 8, ATTRIB_TYPE_UPDATE_PLAYBACK_POS);
+    if (rootUpdate)
+        AttribDataUpdatePlaybackPos::copy(rootUpdate, updateOut);
+}
+
+Task* nodeTransitQueueDeadBlendCacheState(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                          TaskParameter* dependentParameter)
+{
+    const uint16_t t = nodeDef->getNodeID();
+    Task* task = queue->createTask(kTaskDeadBlendCacheState, t, 9, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint32_t frame = net->getCurrentFrameNo();
+    TaskParameter* p = task->m_params;
+    const uint16_t child = net->getActiveChildNodeID(t, 0);
+    p[0].init(ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
+    addDependency(task, net, &p[0]);
+    p[1].init(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, child, kAnyTarget, TPARAM_FLAG_INPUT | TPARAM_FLAG_OPTIONAL,
+              frame, kAnySet, 0);
+    addDependency(task, net, &p[1]);
+    p[2].init(ATTRIB_SEMANTIC_UPDATE_TIME_POS, 0, kAnyTarget, kFlagsBoundInput, frame, kAnySet, 0);
+    if (NodeBinEntry* root = net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_UPDATE_TIME_POS, 0, kAnyTarget, frame))
+        p[2].m_attribDataHandle = root->m_attribDataHandle;
+    const uint16_t parent = net->getActiveParentNodeID(t);
+    p[3].init(ATTRIB_SEMANTIC_TRANSFORM_BUFFER, parent, kAnyTarget, kFlagsBoundOptionalInput, frame - 1, kAnySet, 0);
+    if (parent != kInvalidNodeID)
+        if (NodeBinEntry* last =
+                net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_TRANSFORM_BUFFER, parent, kAnyTarget, frame - 1))
+            p[3].m_attribDataHandle = last->m_attribDataHandle;
+    p[4].init(ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_ONE, t, t, kFlagsBoundOptionalInput, kAnyFrame, kAnySet, 0);
+    if (NodeBinEntry* own =
+            net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_ONE, t, t, kAnyFrame, kAnySet))
+        p[4].m_attribDataHandle = own->m_attribDataHandle;
+    persistentOwn(&p[5], net, t, ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_TWO);
+    persistentOwn(&p[6], net, t, ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_ONE);
+    persistentOwn(&p[7], net, t, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_T_MINUS_ONE);
+    persistentOwn(&p[8], net, t, ATTRIB_SEMANTIC_UPDATE_TIME_POS_T_MINUS_ONE);
+    return task;
 }
 
 Task* queueDeadBlendTransforms(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,

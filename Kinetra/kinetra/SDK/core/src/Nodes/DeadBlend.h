@@ -89,6 +89,13 @@ void blendDeadBlendTrajectory(QMP::Vector3& outPos, QMP::Quat& outAtt, bool& out
                               const QMP::Quat& destAtt, bool destFiltered, uint32_t blendMode, bool slerp,
                               float weight);
 
+// Task 169: the transit's own history (poses t-1 and t-2, last trajectory
+// delta, last root update), kept by transitions with flag 0x0400 so that
+// dead blending starts from what the transition itself output.
+void TaskDeadBlendCacheState(Dispatcher::TaskParameters* p);
+Task* nodeTransitQueueDeadBlendCacheState(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                          TaskParameter* dependentParameter);
+
 void TaskAnimDeadBlendTransformBuffs(Dispatcher::TaskParameters* p);
 void TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs(Dispatcher::TaskParameters* p);
 void TaskDeadBlendTrajectory(Dispatcher::TaskParameters* p);

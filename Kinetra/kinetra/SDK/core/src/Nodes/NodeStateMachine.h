@@ -44,6 +44,9 @@ inline constexpr uint16_t NODE_FLAG_SLOT_REPLACEABLE = 0x0010;
 inline constexpr uint16_t NODE_FLAG_RESTART_ON_REACTIVATION = 0x0080;
 inline constexpr uint16_t NODE_FLAG_BREAKOUT_TRANSITION = 0x0200;
 inline constexpr uint16_t NODE_FLAG_SOURCE_REPLACEABLE = 0x0400;
+// On a transition the same bit also makes it keep its own output history
+// for dead blending.
+inline constexpr uint16_t NODE_FLAG_SOURCE_HISTORY = 0x0400;
 
 inline constexpr uint32_t kInvalidStateIndex = 0xFFFFFFFFu;
 

@@ -12,6 +12,7 @@
 #include "Nodes/DeadBlend.h"
 #include "Nodes/NodeBlend2.h"
 #include "Nodes/NodeShare.h"
+#include "Nodes/NodeStateMachine.h"
 #include "Nodes/TaskParameterAccess.h"
 #include "QMP/Assert.h"
 
@@ -418,7 +419,13 @@ Task* queueTransitBlend(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* 
         }
         return queuePassThroughChild0(nodeDef, queue, net, dependentTask, dependentParameter);
     }
-    Task* task = queue->createTask(taskID, t, 4, dependentTask, dependentParameter);
+    // Transforms blends of a transition whose source may be taken over keep
+    // its history (task 169) for a later dead blend.
+    const bool withHistory = nodeDef->hasNodeFlag(NODE_FLAG_SOURCE_HISTORY) &&
+                             (semantic == ATTRIB_SEMANTIC_TRANSFORM_BUFFER ||
+                              semantic == ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER) &&
+                             nodeDef->getTaskQueueingFn(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_T_MINUS_ONE);
+    Task* task = queue->createTask(taskID, t, withHistory ? 5 : 4, dependentTask, dependentParameter);
     if (!task)
         return nullptr;
     const uint32_t frame = net->getCurrentFrameNo();
@@ -432,6 +439,14 @@ Task* queueTransitBlend(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* 
     }
     task->m_params[3].init(ATTRIB_SEMANTIC_CP_FLOAT, t, kAnyTarget, TPARAM_FLAG_INPUT, frame, kAnySet, 0);
     addDependency(task, net, &task->m_params[3]);
+    if (withHistory)
+    {
+        // Never in the bin for the next frame: always asks for this frame's
+        // history task.
+        task->m_params[4].init(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_T_MINUS_ONE, t, t, TPARAM_FLAG_INPUT, frame + 1, kAnySet,
+                               0);
+        addDependency(task, net, &task->m_params[4]);
+    }
     return task;
 }
 
@@ -528,6 +543,7 @@ Task* queuePassThroughIfNotPhysics(NodeDef* n, TaskQueue* q, Network* net, Task*
 
 const NamedQueuingFn kTransitQueuingFns[] = {
     {"nodeTransitQueueUpdateTimePos", queueTimePos},
+    {"nodeTransitQueueDeadBlendCacheState", nodeTransitQueueDeadBlendCacheState},
     {"nodeTransitQueueTransformBuffs", queueTransformBuffs},
     {"nodeTransitQueueTrajectoryDeltaAndTransformBuffs", queueTrajectoryDeltaAndTransformBuffs},
     {"nodeTransitQueueTransformBuffsPassThroughDestTrajDelta", queuePassDestTrajDelta},

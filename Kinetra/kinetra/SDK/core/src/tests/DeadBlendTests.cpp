@@ -182,9 +182,16 @@ TEST_P(Breakout, InterruptsARunningTransition)
     EXPECT_EQ(net->getActiveChildNodeID(7, 0), 4);
     const KR::NodeDef* collapsed = def->getNodeDef(7);
     EXPECT_TRUE(KR::isDeadBlending(collapsed, net));
-    // The collapsed transition: last frame's output (1.5) still, blended into
-    // B by its own weight; the new one blends that into A.
-    const float fromCollapsed = 1.5f + 0.5f * KR::transitionEase(0.75f);
+    // It kept its source's history while it ran (flag 0x0400): A's last
+    // pose is the cached one, blended into B by the collapsed transition's own
+    // weight; the new transition blends that into A.
+    const KR::NodeBinEntry* history = net->getAttribDataNodeBinEntry(
+        KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER_T_MINUS_ONE, 7, KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+    ASSERT_NE(history, nullptr);
+    EXPECT_NEAR(static_cast<const KR::AttribDataTransformBuffer*>(history->m_attribDataHandle.m_attribData)
+                    ->m_transformBuffer->getPosQuatChannelPos(1)->y,
+                1.0f, 1e-5f);
+    const float fromCollapsed = 1.0f + KR::transitionEase(0.75f);
     EXPECT_NEAR(hipsY, fromCollapsed + (1.0f - fromCollapsed) * KR::transitionEase(0.25f), 1e-5f);
 
     for (int f = 0; f < 4; ++f)
