@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t blockSize = (std::max<size_t>(size, 16) + 15) & ~size_t(15);
     auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, blockSize));
     std::memset(block, 0, blockSize);
-    std::memcpy(block, data, size);
+    if (size != 0)
+        std::memcpy(block, data, size);
     const uint16_t type = KR::ATTRIB_TYPE_STATE_MACHINE_DEF;
     std::memcpy(block, &type, sizeof(type));
     std::vector<uint8_t> original(block, block + blockSize);
