@@ -723,13 +723,13 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
     {"nodeStateMachineFindGeneratingNodeForSemantic", nodeStateMachineFindGeneratingNodeForSemantic},
     {"nodeTransitFindGeneratingNodeForSemantic", nodeTransitFindGeneratingNodeForSemantic},
-};
-const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
-    {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
     {"nodeFreezeHasQueuingFunction", nodeFreezeHasQueuingFunction},
     {"nodeBlend2SyncEventsFindGeneratingNodeForSemantic", nodeBlend2SyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlendNFindGeneratingNodeForSemantic", nodeBlendNFindGeneratingNodeForSemantic},
     {"nodeBlendNSyncEventsFindGeneratingNodeForSemantic", nodeBlendNSyncEventsFindGeneratingNodeForSemantic},
+};
+const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
+    {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
 };
 
 // A function of a node type's own table, or `stub`.
