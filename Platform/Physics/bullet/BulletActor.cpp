@@ -28,9 +28,12 @@ RigidActor* BulletShape::actor() const { return &m_owner.self(); }
 void BulletShape::setGeometry(const Geometry& geometry)
 {
     PHYSICS_CHECK(geometryKind(geometry) == kind(), "a shape's geometry cannot change kind");
-    std::unique_ptr<btCollisionShape> made = makeCollisionShape(geometry);
+    std::unique_ptr<btCollisionShape> made = isValid(geometry) ? makeCollisionShape(geometry) : nullptr;
     if (!made)
+    {
+        m_owner.physics.reportError("Shape::setGeometry: invalid geometry refused");
         return;
+    }
     if (m_owner.ownerScene)
         m_owner.ownerScene->forgetShape(*this);
     if (m_owner.isLink())
@@ -58,8 +61,22 @@ void BulletShape::setGeometry(const Geometry& geometry)
 
 void BulletShape::setLocalPose(const Transform& pose)
 {
+    if (refused(m_owner.physics, "Shape::setLocalPose", pose))
+        return;
     m_localPose = pose;
     m_owner.shapesChanged();
+}
+
+void BulletShape::setContactOffset(float offset)
+{
+    if (!refused(m_owner.physics, "Shape::setContactOffset", offset))
+        m_contactOffset = offset;
+}
+
+void BulletShape::setRestOffset(float offset)
+{
+    if (!refused(m_owner.physics, "Shape::setRestOffset", offset))
+        m_restOffset = offset;
 }
 
 Transform BulletShape::worldPose() const { return m_owner.globalPose() * m_localPose; }
@@ -356,6 +373,10 @@ template <class I>
 void RigidActorImpl<I>::setActorFlag(uint8_t flag, bool on)
 {
     actorFlagBits = on ? (actorFlagBits | flag) : (actorFlagBits & ~flag);
+    // Links get their pull back from the articulation each step; one
+    // falling again must wake.
+    if (isLink() && (flag & ActorFlag::DisableGravity) && !on)
+        wake();
     if (body && (flag & ActorFlag::DisableGravity))
     {
         if (on)
@@ -400,6 +421,8 @@ BulletDynamic::BulletDynamic(BulletPhysics& p, const Transform& t) : RigidActorI
 
 void BulletDynamic::setCMassLocalPose(const Transform& newCMass)
 {
+    if (refused(physics, "RigidBody::setCMassLocalPose", newCMass))
+        return;
     const Transform actorPose = BulletActor::globalPose();
     cMass = newCMass;
     const btTransform x = toBt(actorPose * cMass);
@@ -411,6 +434,8 @@ void BulletDynamic::setCMassLocalPose(const Transform& newCMass)
 
 void BulletDynamic::setMass(float m)
 {
+    if (refused(physics, "RigidBody::setMass", m))
+        return;
     PHYSICS_CHECK(std::isfinite(m) && m >= 0.0f, "mass must be finite and not negative");
     massValue = m;
     applyMassToBody();
@@ -418,6 +443,8 @@ void BulletDynamic::setMass(float m)
 
 void BulletDynamic::setMassSpaceInertia(const Vec3& value)
 {
+    if (refused(physics, "RigidBody::setMassSpaceInertia", value))
+        return;
     PHYSICS_CHECK(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && value.x >= 0 &&
                       value.y >= 0 && value.z >= 0,
                   "inertia must be finite and not negative");
@@ -452,6 +479,8 @@ bool BulletDynamic::applyMassProperties(const MassProperties& props, const Vec3*
 
 bool BulletDynamic::updateMassAndInertia(std::span<const float> densities, const Vec3* massLocalPosition)
 {
+    if (massLocalPosition && refused(physics, "RigidBody::updateMassAndInertia", *massLocalPosition))
+        return false;
     if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
         return false;
     for (float d : densities)
@@ -472,6 +501,9 @@ bool BulletDynamic::updateMassAndInertia(std::span<const float> densities, const
 
 bool BulletDynamic::setMassAndUpdateInertia(float m, const Vec3* massLocalPosition)
 {
+    if (refused(physics, "RigidBody::setMassAndUpdateInertia", m) ||
+        (massLocalPosition && refused(physics, "RigidBody::setMassAndUpdateInertia", *massLocalPosition)))
+        return false;
     if (!(m > 0.0f) || !std::isfinite(m))
         return false;
     const float one = 1.0f;
@@ -492,6 +524,8 @@ bool BulletDynamic::setMassAndUpdateInertia(float m, const Vec3* massLocalPositi
 
 void BulletDynamic::setLinearVelocity(const Vec3& v, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::setLinearVelocity", v))
+        return;
     body->setLinearVelocity(toBt(v));
     if (wakeUp)
         wake();
@@ -501,6 +535,8 @@ Vec3 BulletDynamic::linearVelocity() const { return fromBt(body->getLinearVeloci
 
 void BulletDynamic::setAngularVelocity(const Vec3& v, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::setAngularVelocity", v))
+        return;
     body->setAngularVelocity(toBt(v));
     if (wakeUp)
         wake();
@@ -522,6 +558,8 @@ Vec3 BulletDynamic::worldInertiaTimes(const Vec3& v) const
 
 void BulletDynamic::addForce(const Vec3& f, ForceMode mode, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::addForce", f))
+        return;
     if (kinematic)
         return;
     switch (mode)
@@ -537,6 +575,8 @@ void BulletDynamic::addForce(const Vec3& f, ForceMode mode, bool wakeUp)
 
 void BulletDynamic::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::addTorque", t))
+        return;
     if (kinematic)
         return;
     switch (mode)
@@ -560,6 +600,8 @@ void BulletDynamic::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
 
 void BulletDynamic::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::addForceAtPos", f, p))
+        return;
     const Vec3 centre = fromBt(body->getWorldTransform().getOrigin());
     addForce(f, mode, wakeUp);
     addTorque((p - centre).cross(f), mode, wakeUp);
@@ -608,6 +650,8 @@ void BulletDynamic::setKinematic(bool on)
 
 bool BulletDynamic::setKinematicTarget(const Transform& t)
 {
+    if (refused(physics, "RigidDynamic::setKinematicTarget", t))
+        return false;
     if (!kinematic)
         return false;
     target = t;
@@ -625,12 +669,16 @@ bool BulletDynamic::kinematicTarget(Transform& out) const
 
 void BulletDynamic::setSleepThreshold(float e)
 {
+    if (refused(physics, "RigidDynamic::setSleepThreshold", e))
+        return;
     sleepEnergy = e;
     applySleepThreshold();
 }
 
 void BulletDynamic::wakeUp(float seconds)
 {
+    if (refused(physics, "RigidDynamic::wakeUp", seconds))
+        return;
     if (kinematic)
         return;
     body->activate(true);

@@ -184,14 +184,20 @@ private:
 
 // ---------------------------------------------------------------- joint
 
+BulletPhysics& BulletArticulationJoint::physics() const { return m_owner.physics(); }
+
 void BulletArticulationJoint::setParentPose(const Transform& pose)
 {
+    if (refused(physics(), "ArticulationJoint::setParentPose", pose))
+        return;
     parent = pose;
     m_owner.markDirty();
 }
 
 void BulletArticulationJoint::setChildPose(const Transform& pose)
 {
+    if (refused(physics(), "ArticulationJoint::setChildPose", pose))
+        return;
     child = pose;
     m_owner.markDirty();
 }
@@ -225,12 +231,16 @@ void BulletLink::massChanged() { m_owner.markDirty(); }
 
 void BulletLink::setCMassLocalPose(const Transform& pose)
 {
+    if (refused(physics, "RigidBody::setCMassLocalPose", pose))
+        return;
     cMass = pose;
     massChanged();
 }
 
 void BulletLink::setMass(float m)
 {
+    if (refused(physics, "RigidBody::setMass", m))
+        return;
     PHYSICS_CHECK(std::isfinite(m) && m > 0.0f, "a link's mass must be positive and finite");
     massValue = m;
     massChanged();
@@ -238,6 +248,8 @@ void BulletLink::setMass(float m)
 
 void BulletLink::setMassSpaceInertia(const Vec3& v)
 {
+    if (refused(physics, "RigidBody::setMassSpaceInertia", v))
+        return;
     PHYSICS_CHECK(v.x > 0 && v.y > 0 && v.z > 0, "a link's inertia must be positive");
     inertia = v;
     massChanged();
@@ -286,6 +298,8 @@ MassProperties shapeMass(const BulletActor& a, std::span<const float> densities)
 
 bool BulletLink::updateMassAndInertia(std::span<const float> densities, const Vec3* centre)
 {
+    if (centre && refused(physics, "RigidBody::updateMassAndInertia", *centre))
+        return false;
     if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
         return false;
     for (float d : densities)
@@ -299,6 +313,9 @@ bool BulletLink::updateMassAndInertia(std::span<const float> densities, const Ve
 
 bool BulletLink::setMassAndUpdateInertia(float m, const Vec3* centre)
 {
+    if (refused(physics, "RigidBody::setMassAndUpdateInertia", m) ||
+        (centre && refused(physics, "RigidBody::setMassAndUpdateInertia", *centre)))
+        return false;
     if (!(m > 0.0f) || !std::isfinite(m))
         return false;
     const float one[] = {1.0f};
@@ -318,6 +335,8 @@ bool BulletLink::setMassAndUpdateInertia(float m, const Vec3* centre)
 
 void BulletLink::setLinearVelocity(const Vec3& v, bool wake)
 {
+    if (refused(physics, "RigidBody::setLinearVelocity", v))
+        return;
     m_owner.setLinkVelocity(*this, &v, nullptr);
     if (wake)
         m_owner.wake();
@@ -332,6 +351,8 @@ Vec3 BulletLink::linearVelocity() const
 
 void BulletLink::setAngularVelocity(const Vec3& v, bool wake)
 {
+    if (refused(physics, "RigidBody::setAngularVelocity", v))
+        return;
     m_owner.setLinkVelocity(*this, nullptr, &v);
     if (wake)
         m_owner.wake();
@@ -359,6 +380,8 @@ Vec3 BulletLink::worldInertiaTimes(const Vec3& v) const
 
 void BulletLink::addForce(const Vec3& f, ForceMode mode, bool wake)
 {
+    if (refused(physics, "RigidBody::addForce", f))
+        return;
     switch (mode)
     {
     case ForceMode::Force: pendingForce += f; break;
@@ -372,6 +395,8 @@ void BulletLink::addForce(const Vec3& f, ForceMode mode, bool wake)
 
 void BulletLink::addTorque(const Vec3& t, ForceMode mode, bool wake)
 {
+    if (refused(physics, "RigidBody::addTorque", t))
+        return;
     switch (mode)
     {
     case ForceMode::Force: pendingTorque += t; break;
@@ -391,6 +416,8 @@ void BulletLink::addTorque(const Vec3& t, ForceMode mode, bool wake)
 
 void BulletLink::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake)
 {
+    if (refused(physics, "RigidBody::addForceAtPos", f, p))
+        return;
     addForce(f, mode, wake);
     addTorque((p - (globalPose() * cMass).p).cross(f), mode, wake);
 }
@@ -429,6 +456,8 @@ void BulletArticulation::release() { m_physics.destroyArticulation(*this); }
 
 ArticulationLink* BulletArticulation::createLink(ArticulationLink* parent, const Transform& pose)
 {
+    if (refused(m_physics, "Articulation::createLink", pose))
+        return nullptr;
     if (ownerScene || (!parent && !links.empty()) || (parent && links.empty()))
         return nullptr;
     BulletLink* parentLink = nullptr;
@@ -461,6 +490,8 @@ uint32_t BulletArticulation::getLinks(std::span<ArticulationLink*> out, uint32_t
 
 void BulletArticulation::setSleepThreshold(float e)
 {
+    if (refused(m_physics, "Articulation::setSleepThreshold", e))
+        return;
     m_sleepThreshold = e;
     if (m_body)
     {
@@ -477,8 +508,10 @@ float BulletArticulation::sleepEpsilon() const
     return 2.0f * m_sleepThreshold * static_cast<float>(coordinates);
 }
 
-void BulletArticulation::wakeUp(float)
+void BulletArticulation::wakeUp(float seconds)
 {
+    if (refused(m_physics, "Articulation::wakeUp", seconds))
+        return;
     wake();
 }
 
@@ -614,15 +647,21 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
     {
         linear = fromBt(m_body->getBaseVel());
         angular = fromBt(m_body->getBaseOmega());
-        return;
     }
-    btAlignedObjectArray<btVector3> omega, vel;
-    omega.resize(m_body->getNumLinks() + 1);
-    vel.resize(m_body->getNumLinks() + 1);
-    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
-    const btMatrix3x3 toWorld = linkWorld(link.solverIndex).getBasis();
-    angular = fromBt(toWorld * omega[link.solverIndex]);
-    linear = fromBt(toWorld * vel[link.solverIndex]);
+    else
+    {
+        btAlignedObjectArray<btVector3> omega, vel;
+        omega.resize(m_body->getNumLinks() + 1);
+        vel.resize(m_body->getNumLinks() + 1);
+        m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+        const btMatrix3x3 toWorld = linkWorld(link.solverIndex).getBasis();
+        angular = fromBt(toWorld * omega[link.solverIndex]);
+        linear = fromBt(toWorld * vel[link.solverIndex]);
+    }
+    if (link.linearWritten)
+        linear = link.writtenLinear;
+    if (link.angularWritten)
+        angular = link.writtenAngular;
 }
 
 float BulletArticulation::fastestPoint() const
@@ -647,22 +686,78 @@ void BulletArticulation::setLinkVelocity(BulletLink& link, const Vec3* linear, c
 {
     if (!m_body)
         return;
-    if (link.solverIndex == 0)
+    if (linear)
     {
-        if (linear)
-            m_body->setBaseVel(toBt(*linear));
-        if (angular)
-            m_body->setBaseOmega(toBt(*angular));
-        return;
+        link.writtenLinear = *linear;
+        link.linearWritten = true;
     }
-    // Only the rotation relative to the parent is free: the joint rate.
-    if (!angular)
+    if (angular)
+    {
+        link.writtenAngular = *angular;
+        link.angularWritten = true;
+    }
+    m_velocityWritten = true;
+}
+
+void BulletArticulation::resolveVelocities()
+{
+    if (!m_velocityWritten)
         return;
-    Vec3 parentLinear, parentAngular;
-    linkVelocity(*link.solverParent, parentLinear, parentAngular);
-    const btVector3 rate = linkWorld(link.solverIndex).getBasis().transpose() * toBt(*angular - parentAngular);
-    const float values[3] = {rate.x(), rate.y(), rate.z()};
-    m_body->setJointVelMultiDof(link.solverIndex - 1, values);
+    m_velocityWritten = false;
+    const int count = m_body->getNumLinks() + 1;
+    btAlignedObjectArray<btVector3> omega, vel;
+    omega.resize(count);
+    vel.resize(count);
+    // Parents come before their children in the solver order, so each
+    // link's parent is settled when the link is.
+    std::vector<btVector3> world(static_cast<size_t>(count));
+    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    for (int i = 0; i < count; ++i)
+    {
+        BulletLink& l = *m_order[static_cast<size_t>(i)];
+        if (i == 0)
+        {
+            if (l.angularWritten)
+                m_body->setBaseOmega(toBt(l.writtenAngular));
+            world[0] = m_body->getBaseOmega();
+            continue;
+        }
+        const btMatrix3x3 toWorld = linkWorld(i).getBasis();
+        const btVector3& parent = world[static_cast<size_t>(l.solverParent->solverIndex)];
+        if (l.angularWritten)
+        {
+            const btVector3 rate = toWorld.transpose() * (toBt(l.writtenAngular) - parent);
+            const float values[3] = {rate.x(), rate.y(), rate.z()};
+            m_body->setJointVelMultiDof(i - 1, values);
+            world[static_cast<size_t>(i)] = toBt(l.writtenAngular);
+        }
+        else
+        {
+            // The link's own spin is its parent's plus its joint rate.
+            const btScalar* rate = m_body->getJointVelMultiDof(i - 1);
+            world[static_cast<size_t>(i)] = parent + toWorld * btVector3(rate[0], rate[1], rate[2]);
+        }
+    }
+    // Linear velocities of links follow from the root's and the spins; what
+    // the writes still miss is shared out as one translation of the whole
+    // body, weighted by the written links' masses (exact for a uniform
+    // change, such as every link pulled by the same acceleration).
+    btVector3 momentum(0, 0, 0);
+    float mass = 0.0f;
+    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    for (int i = 0; i < count; ++i)
+    {
+        BulletLink& l = *m_order[static_cast<size_t>(i)];
+        if (!l.linearWritten)
+            continue;
+        const btVector3 now = i == 0 ? m_body->getBaseVel() : linkWorld(i).getBasis() * vel[i];
+        momentum += (toBt(l.writtenLinear) - now) * l.massValue;
+        mass += l.massValue;
+    }
+    if (mass > 0.0f && !m_body->hasFixedBase())
+        m_body->setBaseVel(m_body->getBaseVel() + momentum / mass);
+    for (auto& l : links)
+        l->linearWritten = l->angularWritten = false;
 }
 
 // One shape sitting in the solver frame is used bare: Bullet's direct pair
@@ -802,8 +897,12 @@ void BulletArticulation::removeFromScene()
     if (!ownerScene)
         return;
     teardown();
+    m_velocityWritten = false;
     for (auto& l : links)
+    {
         l->ownerScene = nullptr;
+        l->linearWritten = l->angularWritten = false;
+    }
     ownerScene = nullptr;
 }
 
@@ -814,6 +913,7 @@ void BulletArticulation::beforeStep(float dt)
         teardown();
         build();
     }
+    resolveVelocities();
     if (m_body->isAwake())
     {
         // v ← v·max(0, 1 − d·dt): the root's translation, every rotation.
@@ -829,10 +929,16 @@ void BulletArticulation::beforeStep(float dt)
                 rate[k] *= ka;
         }
     }
+    // The solver world pulls every link of an awake body down; links with
+    // gravity off get the pull back.
+    const Vec3 g = ownerScene->gravity();
+    const bool pulled = m_body->isAwake() && g != Vec3{};
     for (auto& lp : links)
     {
         BulletLink& l = *lp;
         Vec3 force = l.pendingForce + l.pendingLinearDv * (l.massValue / dt);
+        if (pulled && (l.actorFlagBits & ActorFlag::DisableGravity))
+            force -= g * l.massValue;
         Vec3 torque = l.pendingTorque + l.worldInertiaTimes(l.pendingAngularDv) * (1.0f / dt);
         if (force == Vec3{} && torque == Vec3{})
             continue;

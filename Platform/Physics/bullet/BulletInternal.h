@@ -3,6 +3,7 @@
 // Bullet-side classes of the layer. Only the layer's own sources include
 // this header.
 
+#include "internal/Finite.h"
 #include "internal/MeshData.h"
 #include "internal/QueryResults.h"
 #include "platform/physics/MassProperties.h"
@@ -40,6 +41,18 @@ inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline Transform fromBt(const btTransform& t) { return {fromBt(t.getOrigin()), fromBt(t.getRotation())}; }
 
+// Reports a setter given a non-finite value; the caller then leaves its
+// object as it was.
+void reportNonFinite(BulletPhysics& physics, const char* setter);
+template <class... T>
+bool refused(BulletPhysics& physics, const char* setter, const T&... values)
+{
+    if (detail::allFinite(values...))
+        return false;
+    reportNonFinite(physics, setter);
+    return true;
+}
+
 // A Bullet shape for a geometry; null when invalid. Triangle meshes get a
 // scaled wrapper of the mesh's shared tree.
 std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry);
@@ -51,13 +64,26 @@ public:
     CombineMode frictionMode = CombineMode::Average, restitutionMode = CombineMode::Average;
     uint16_t flagBits = 0;
     bool released = false;
+    BulletPhysics* physics = nullptr;
 
     void release() override { released = true; }
-    void setStaticFriction(float v) override { staticF = v; }
+    void setStaticFriction(float v) override
+    {
+        if (!refused(*physics, "Material::setStaticFriction", v))
+            staticF = v;
+    }
     float staticFriction() const override { return staticF; }
-    void setDynamicFriction(float v) override { dynamicF = v; }
+    void setDynamicFriction(float v) override
+    {
+        if (!refused(*physics, "Material::setDynamicFriction", v))
+            dynamicF = v;
+    }
     float dynamicFriction() const override { return dynamicF; }
-    void setRestitution(float v) override { restitutionValue = v; }
+    void setRestitution(float v) override
+    {
+        if (!refused(*physics, "Material::setRestitution", v))
+            restitutionValue = v;
+    }
     float restitution() const override { return restitutionValue; }
     void setFrictionCombineMode(CombineMode m) override { frictionMode = m; }
     CombineMode frictionCombineMode() const override { return frictionMode; }
@@ -88,9 +114,9 @@ public:
     void setFlag(uint8_t flag, bool on) override { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     void setFlags(uint8_t flags) override { m_flags = flags; }
     uint8_t flags() const override { return m_flags; }
-    void setContactOffset(float offset) override { m_contactOffset = offset; }
+    void setContactOffset(float offset) override;
     float contactOffset() const override { return m_contactOffset; }
-    void setRestOffset(float offset) override { m_restOffset = offset; }
+    void setRestOffset(float offset) override;
     float restOffset() const override { return m_restOffset; }
     void setMaterial(Material& material) override { m_material = static_cast<BulletMaterial*>(&material); }
     Material* material() const override { return m_material; }
@@ -218,7 +244,11 @@ public:
     uint8_t ownerClient() const override { return client; }
     void setClientBehaviorBits(uint32_t b) override { behaviorBits = b; }
     uint32_t clientBehaviorBits() const override { return behaviorBits; }
-    void setGlobalPose(const Transform& t, bool wake) override { BulletActor::setGlobalPose(t, wake); }
+    void setGlobalPose(const Transform& t, bool wake) override
+    {
+        if (!refused(physics, "RigidActor::setGlobalPose", t))
+            BulletActor::setGlobalPose(t, wake);
+    }
     Transform globalPose() const override { return BulletActor::globalPose(); }
     Shape* createShape(const Geometry& g, Material& m, const Transform& local, uint8_t flags) override
     {
@@ -256,11 +286,23 @@ public:
     void addTorque(const Vec3& t, ForceMode mode, bool wake) override;
     void addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake) override;
     void clearForces() override;
-    void setLinearDamping(float d) override { linearDampingValue = d; }
+    void setLinearDamping(float d) override
+    {
+        if (!refused(physics, "RigidBody::setLinearDamping", d))
+            linearDampingValue = d;
+    }
     float linearDamping() const override { return linearDampingValue; }
-    void setAngularDamping(float d) override { angularDampingValue = d; }
+    void setAngularDamping(float d) override
+    {
+        if (!refused(physics, "RigidBody::setAngularDamping", d))
+            angularDampingValue = d;
+    }
     float angularDamping() const override { return angularDampingValue; }
-    void setMaxAngularVelocity(float v) override { maxAngular = v; }
+    void setMaxAngularVelocity(float v) override
+    {
+        if (!refused(physics, "RigidBody::setMaxAngularVelocity", v))
+            maxAngular = v;
+    }
     float maxAngularVelocity() const override { return maxAngular; }
 
     void setKinematic(bool on) override;
@@ -275,7 +317,11 @@ public:
     bool isSleeping() const override;
     void setSolverIterationCounts(uint32_t p, uint32_t v) override;
     void solverIterationCounts(uint32_t& p, uint32_t& v) const override;
-    void setContactReportThreshold(float t) override { reportThreshold = t; }
+    void setContactReportThreshold(float t) override
+    {
+        if (!refused(physics, "RigidDynamic::setContactReportThreshold", t))
+            reportThreshold = t;
+    }
     float contactReportThreshold() const override { return reportThreshold; }
 
 private:

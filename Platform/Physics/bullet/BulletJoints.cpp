@@ -461,7 +461,8 @@ public:
     void setLocalPose(uint32_t index, const Transform& pose) override
     {
         PHYSICS_CHECK(index < 2, "a joint has frames 0 and 1");
-        frames[index] = pose;
+        if (!refused(physics, "Joint::setLocalPose", pose))
+            frames[index] = pose;
     }
     Transform localPose(uint32_t index) const override
     {
@@ -483,6 +484,8 @@ public:
     }
     void setProjectionTolerances(float linear, float angular) override
     {
+        if (refused(physics, "Joint::setProjectionTolerances", linear, angular))
+            return;
         projectionLinear = linear;
         projectionAngular = angular;
     }
@@ -502,20 +505,49 @@ public:
     D6Motion motion(D6Axis axis) const override { return m_motion[static_cast<int>(axis)]; }
     void setLinearLimit(float extent, float contactDistance) override
     {
+        if (refused(physics, "D6Joint::setLinearLimit", extent, contactDistance))
+            return;
         m_linearLimit = extent;
         m_linearContact = contactDistance;
     }
     float linearLimit() const override { return m_linearLimit; }
-    void setTwistLimit(const D6TwistLimit& l) override { m_twist = l; }
+    void setTwistLimit(const D6TwistLimit& l) override
+    {
+        if (!refused(physics, "D6Joint::setTwistLimit", l.lower, l.upper, l.contactDistance, l.restitution, l.spring,
+                     l.damping))
+            m_twist = l;
+    }
     D6TwistLimit twistLimit() const override { return m_twist; }
-    void setSwingLimit(const D6SwingLimit& l) override { m_swing = l; }
+    void setSwingLimit(const D6SwingLimit& l) override
+    {
+        if (!refused(physics, "D6Joint::setSwingLimit", l.yAngle, l.zAngle, l.contactDistance, l.restitution,
+                     l.spring, l.damping))
+            m_swing = l;
+    }
     D6SwingLimit swingLimit() const override { return m_swing; }
-    void setDrive(D6Drive which, const D6JointDrive& d) override { m_drives[static_cast<int>(which)] = d; }
+    void setDrive(D6Drive which, const D6JointDrive& d) override
+    {
+        // An infinite force limit means none; NaN is refused there too.
+        if (refused(physics, "D6Joint::setDrive", d.stiffness, d.damping))
+            return;
+        if (std::isnan(d.forceLimit))
+        {
+            reportNonFinite(physics, "D6Joint::setDrive");
+            return;
+        }
+        m_drives[static_cast<int>(which)] = d;
+    }
     D6JointDrive drive(D6Drive which) const override { return m_drives[static_cast<int>(which)]; }
-    void setDrivePosition(const Transform& pose) override { m_drivePose = pose; }
+    void setDrivePosition(const Transform& pose) override
+    {
+        if (!refused(physics, "D6Joint::setDrivePosition", pose))
+            m_drivePose = pose;
+    }
     Transform drivePosition() const override { return m_drivePose; }
     void setDriveVelocity(const Vec3& linear, const Vec3& angular) override
     {
+        if (refused(physics, "D6Joint::setDriveVelocity", linear, angular))
+            return;
         m_driveLinear = linear;
         m_driveAngular = angular;
     }
@@ -696,7 +728,11 @@ class BulletDistanceJoint final : public JointImpl<DistanceJoint>
 {
 public:
     using JointImpl::JointImpl;
-    void setMaxDistance(float d) override { m_max = d; }
+    void setMaxDistance(float d) override
+    {
+        if (!refused(physics, "DistanceJoint::setMaxDistance", d))
+            m_max = d;
+    }
     float maxDistance() const override { return m_max; }
     void setMaxDistanceEnabled(bool on) override { m_enabled = on; }
     bool maxDistanceEnabled() const override { return m_enabled; }

@@ -233,6 +233,8 @@ uint32_t BulletScene::getActors(uint16_t typeFlags, std::span<Actor*> out, uint3
 
 void BulletScene::setGravity(const Vec3& g)
 {
+    if (refused(m_physics, "Scene::setGravity", g))
+        return;
     m_gravity = g;
     m_world->setGravity(toBt(g));
 }
