@@ -530,6 +530,9 @@ public:
     void destroyJoint(BulletJoint& joint);
     // Joints follow their actors into and out of scenes.
     void syncJoints(BulletScene& scene);
+    // After the step: joints asking for projection bring their moved side
+    // back within tolerance, starting from the sides held in place.
+    void projectJoints(BulletScene& scene);
     // The index of a link of `articulation` welded (every axis locked) to
     // the world, a static or a kinematic body in `scene` (`preferred` when
     // it is one of them) and where the weld holds it; -1 when none is.
@@ -553,6 +556,7 @@ private:
     std::vector<std::unique_ptr<BulletScene>> m_scenes;
     std::vector<std::unique_ptr<BulletActor>> m_actors;
     std::vector<std::unique_ptr<BulletJoint>> m_joints;
+    std::vector<BulletJoint*> m_projecting;  // scratch of projectJoints
     std::vector<std::unique_ptr<BulletArticulation>> m_articulations;
     std::vector<std::unique_ptr<BulletAggregate>> m_aggregates;
 };

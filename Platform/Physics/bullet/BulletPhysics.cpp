@@ -308,6 +308,46 @@ void BulletPhysics::syncJoints(BulletScene& scene)
     }
 }
 
+void BulletPhysics::projectJoints(BulletScene& scene)
+{
+    m_projecting.clear();
+    for (auto& j : m_joints)
+        if (j->scene == &scene && j->projectedSide() >= 0)
+            m_projecting.push_back(j.get());
+    // A chain is projected outwards from what holds it: a joint waits while
+    // the side it projects onto is still to be moved by another joint.
+    auto pendingMove = [&](const BulletActor* a) {
+        for (const BulletJoint* j : m_projecting)
+            if (j && j->sides[j->projectedSide()] == a)
+                return true;
+        return false;
+    };
+    bool progress = true;
+    while (progress)
+    {
+        progress = false;
+        for (BulletJoint*& j : m_projecting)
+        {
+            if (!j)
+                continue;
+            BulletJoint* self = j;
+            j = nullptr;
+            const BulletActor* reference = self->sides[1 - self->projectedSide()];
+            if (reference && pendingMove(reference))
+            {
+                j = self;
+                continue;
+            }
+            self->project();
+            progress = true;
+        }
+    }
+    // What is left waits on itself (a loop): projected in order.
+    for (BulletJoint* j : m_projecting)
+        if (j)
+            j->project();
+}
+
 int BulletPhysics::weldedLink(const BulletScene& scene, const BulletArticulation& articulation, int preferred,
                               Transform& pose) const
 {

@@ -340,6 +340,7 @@ void BulletScene::simulate(float dt)
         m_physics.syncJoints(*this);
     m_world->getSolverInfo().m_numIterations = held ? kHeldIterations : kIterations;
     m_world->stepSimulation(dt, 0, dt);
+    m_physics.projectJoints(*this);
     for (BulletActor* a : m_actors)
         if (a->kinematic && a->hasTarget)
         {
