@@ -423,6 +423,7 @@ public:
     void beforeSolve();
     void beforeIntegrate(float dt);
     void updateContactDistance(float dt);
+    int requestedIterations() const;
     void forgetActor(const BulletActor& actor);
     void forgetShape(const BulletShape& shape);
 
@@ -456,6 +457,7 @@ private:
     BulletPhysics& m_physics;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> m_boxBox;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btMultiBodyConstraintSolver> m_solver;
     std::unique_ptr<LayerWorld> m_world;
