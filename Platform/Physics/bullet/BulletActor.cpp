@@ -1,6 +1,7 @@
 #include "bullet/BulletInternal.h"
 
 #include "internal/Check.h"
+#include "internal/ShapeMass.h"
 #include "platform/physics/MassProperties.h"
 #include "platform/physics/Articulation.h"
 
@@ -452,28 +453,11 @@ void BulletDynamic::setMassSpaceInertia(const Vec3& value)
     applyMassToBody();
 }
 
-bool BulletDynamic::applyMassProperties(const MassProperties& props, const Vec3* massLocalPosition)
+bool BulletDynamic::applyMass(const BodyMass& m)
 {
-    if (!(props.mass > 0.0f))
-        return false;
-    MassProperties moved = props;
-    if (massLocalPosition)
-    {
-        // Inertia about the new centre: shift back to the true centre's
-        // tensor first (parallel axes).
-        const Vec3 d = props.centre - *massLocalPosition;
-        const float dv[3] = {d.x, d.y, d.z};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
-        moved.centre = *massLocalPosition;
-    }
-    Quat axes;
-    Vec3 moments;
-    principalAxes(moved.inertia, axes, moments);
-    massValue = moved.mass;
-    inertia = moments;
-    setCMassLocalPose({moved.centre, axes});
+    massValue = m.mass;
+    inertia = m.inertia;
+    setCMassLocalPose(m.cMass);
     return true;
 }
 
@@ -481,45 +465,17 @@ bool BulletDynamic::updateMassAndInertia(std::span<const float> densities, const
 {
     if (massLocalPosition && refused(physics, "RigidBody::updateMassAndInertia", *massLocalPosition))
         return false;
-    if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
-        return false;
-    for (float d : densities)
-        if (!(d > 0.0f) || !std::isfinite(d))
-            return false;
-    MassProperties total;
-    for (size_t i = 0; i < shapes.size(); ++i)
-    {
-        const BulletShape& s = *shapes[i];
-        if (!(s.flags() & ShapeFlag::Simulation))
-            continue;
-        const float density = densities.size() == 1 ? densities[0] : densities[i];
-        total = combineMassProperties(
-            total, transformMassProperties(geometryMassProperties(s.geometry(), density), s.localPose()));
-    }
-    return applyMassProperties(total, massLocalPosition);
+    BodyMass m;
+    return detail::massFromDensities(shapes, densities, massLocalPosition, m) && applyMass(m);
 }
 
-bool BulletDynamic::setMassAndUpdateInertia(float m, const Vec3* massLocalPosition)
+bool BulletDynamic::setMassAndUpdateInertia(float mass, const Vec3* massLocalPosition)
 {
-    if (refused(physics, "RigidBody::setMassAndUpdateInertia", m) ||
+    if (refused(physics, "RigidBody::setMassAndUpdateInertia", mass) ||
         (massLocalPosition && refused(physics, "RigidBody::setMassAndUpdateInertia", *massLocalPosition)))
         return false;
-    if (!(m > 0.0f) || !std::isfinite(m))
-        return false;
-    const float one = 1.0f;
-    MassProperties total;
-    for (const auto& s : shapes)
-        if (s->flags() & ShapeFlag::Simulation)
-            total = combineMassProperties(
-                total, transformMassProperties(geometryMassProperties(s->geometry(), one), s->localPose()));
-    if (!(total.mass > 0.0f))
-        return false;
-    const float k = m / total.mass;
-    total.mass = m;
-    for (auto& row : total.inertia.m)
-        for (float& v : row)
-            v *= k;
-    return applyMassProperties(total, massLocalPosition);
+    BodyMass m;
+    return detail::massFromTotal(shapes, mass, massLocalPosition, m) && applyMass(m);
 }
 
 void BulletDynamic::setLinearVelocity(const Vec3& v, bool wakeUp)

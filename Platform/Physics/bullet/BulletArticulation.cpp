@@ -2,6 +2,7 @@
 #include "bullet/BulletJoints.h"
 
 #include "internal/Check.h"
+#include "internal/ShapeMass.h"
 #include "platform/physics/MassProperties.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int kJointRows = 8;
 constexpr float kLimitDistance = 0.05f;  // radians inside a limit where its row starts
+// Radians past a limit the rows are left to correct on their own; beyond,
+// the joint is put back (projection moves only the child side, which can
+// press it into what it touches, so it is kept for hard impacts).
+constexpr float kLimitSlack = 0.025f;
 
 btVector3 rotationVector(btQuaternion q)
 {
@@ -255,82 +260,30 @@ void BulletLink::setMassSpaceInertia(const Vec3& v)
     massChanged();
 }
 
-namespace {
-
-bool applyMass(BulletActor& a, MassProperties props, const Vec3* centre)
+bool BulletLink::applyMass(const BodyMass& m)
 {
-    if (!(props.mass > 0.0f))
-        return false;
-    if (centre)
-    {
-        const Vec3 d = props.centre - *centre;
-        const float dv[3] = {d.x, d.y, d.z};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k)
-                props.inertia.m[i][k] += props.mass * ((i == k ? d.dot(d) : 0.0f) - dv[i] * dv[k]);
-        props.centre = *centre;
-    }
-    Quat axes;
-    Vec3 moments;
-    principalAxes(props.inertia, axes, moments);
-    a.massValue = props.mass;
-    a.inertia = moments;
-    a.cMass = {props.centre, axes};
+    massValue = m.mass;
+    inertia = m.inertia;
+    cMass = m.cMass;
+    massChanged();
     return true;
 }
-
-MassProperties shapeMass(const BulletActor& a, std::span<const float> densities)
-{
-    MassProperties total;
-    for (size_t i = 0; i < a.shapes.size(); ++i)
-    {
-        const BulletShape& s = *a.shapes[i];
-        if (s.flags() & ShapeFlag::Simulation)
-            total = combineMassProperties(
-                total, transformMassProperties(
-                           geometryMassProperties(s.geometry(), densities.size() == 1 ? densities[0] : densities[i]),
-                           s.localPose()));
-    }
-    return total;
-}
-
-} // namespace
 
 bool BulletLink::updateMassAndInertia(std::span<const float> densities, const Vec3* centre)
 {
     if (centre && refused(physics, "RigidBody::updateMassAndInertia", *centre))
         return false;
-    if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
-        return false;
-    for (float d : densities)
-        if (!(d > 0.0f) || !std::isfinite(d))
-            return false;
-    if (!applyMass(*this, shapeMass(*this, densities), centre))
-        return false;
-    massChanged();
-    return true;
+    BodyMass m;
+    return detail::massFromDensities(shapes, densities, centre, m) && applyMass(m);
 }
 
-bool BulletLink::setMassAndUpdateInertia(float m, const Vec3* centre)
+bool BulletLink::setMassAndUpdateInertia(float mass, const Vec3* centre)
 {
-    if (refused(physics, "RigidBody::setMassAndUpdateInertia", m) ||
+    if (refused(physics, "RigidBody::setMassAndUpdateInertia", mass) ||
         (centre && refused(physics, "RigidBody::setMassAndUpdateInertia", *centre)))
         return false;
-    if (!(m > 0.0f) || !std::isfinite(m))
-        return false;
-    const float one[] = {1.0f};
-    MassProperties total = shapeMass(*this, one);
-    if (!(total.mass > 0.0f))
-        return false;
-    const float k = m / total.mass;
-    total.mass = m;
-    for (auto& row : total.inertia.m)
-        for (float& v : row)
-            v *= k;
-    if (!applyMass(*this, total, centre))
-        return false;
-    massChanged();
-    return true;
+    BodyMass m;
+    return detail::massFromTotal(shapes, mass, centre, m) && applyMass(m);
 }
 
 void BulletLink::setLinearVelocity(const Vec3& v, bool wake)
@@ -1023,6 +976,97 @@ void BulletArticulation::clampAngularVelocities()
         }
         omega[i] = w;
     }
+}
+
+namespace {
+
+btQuaternion fromRotationVector(const btVector3& v)
+{
+    const float angle = v.length();
+    if (angle < 1e-9f)
+        return btQuaternion::getIdentity();
+    return btQuaternion(v / angle, angle);
+}
+
+} // namespace
+
+void BulletArticulation::projectLimits()
+{
+    // A body hanging from a weld is left to its rows: putting its joints
+    // back moves only the links below them, and the swinging body picks up
+    // speed from it.
+    if (!m_body || !m_body->isAwake() || m_rootHeld)
+        return;
+    bool moved = false;
+    for (size_t i = 1; i < m_order.size(); ++i)
+    {
+        const BulletLink& l = *m_order[i];
+        const int link = static_cast<int>(i) - 1;
+        const BulletArticulationJoint& j =
+            *joints[static_cast<size_t>(l.reversed ? l.solverParent->linkIndex : l.linkIndex)];
+        if (!j.twistEnabled && !j.swingEnabled)
+            continue;
+        btScalar* qp = m_body->getJointPosMultiDof(link);
+        const btQuaternion solverQ(qp[0], qp[1], qp[2], qp[3]);
+        const btQuaternion q = l.reversed ? solverQ.inverse() : solverQ;
+        float twist = 0.0f;
+        btVector3 swing;
+        swingTwist(q, twist, swing);
+        bool twistClamped = false, swingClamped = false;
+        if (j.twistEnabled && (twist > j.twistUpper + kLimitSlack || twist < j.twistLower - kLimitSlack))
+        {
+            twist = std::clamp(twist, j.twistLower - kLimitSlack, j.twistUpper + kLimitSlack);
+            twistClamped = true;
+        }
+        btVector3 outward(0, 0, 0);  // the swing limit's normal, in the parent's joint frame
+        if (j.swingEnabled)
+        {
+            const float ly = std::max(j.swingY, 1e-4f) + kLimitSlack, lz = std::max(j.swingZ, 1e-4f) + kLimitSlack;
+            const float f = std::sqrt((swing.y() / ly) * (swing.y() / ly) + (swing.z() / lz) * (swing.z() / lz));
+            if (f > 1.0f)
+            {
+                swing /= f;
+                outward = btVector3(0, swing.y() / (ly * ly), swing.z() / (lz * lz)).normalized();
+                swingClamped = true;
+            }
+        }
+        if (!twistClamped && !swingClamped)
+            continue;
+        const btQuaternion wanted = fromRotationVector(swing) * btQuaternion(btVector3(1, 0, 0), twist);
+        const btQuaternion solverWanted = l.reversed ? wanted.inverse() : wanted;
+        const float values[4] = {solverWanted.x(), solverWanted.y(), solverWanted.z(), solverWanted.w()};
+        m_body->setJointPosMultiDof(link, values);
+        // The joint rate is the child side's spin relative to the parent
+        // side, in the solver link's frame; with the solver body rooted
+        // beyond the joint that link is the parent side and the rate turns
+        // the other way.
+        const btMatrix3x3 r(wanted);
+        btScalar* qd = m_body->getJointVelMultiDof(link);
+        btVector3 relative = btVector3(qd[0], qd[1], qd[2]);
+        if (l.reversed)
+            relative = -relative;
+        // Directions in the solver link's frame: the child's frame when not
+        // reversed (parent frame = child · r⁻¹), else the parent's.
+        const btVector3 twistAxis = l.reversed ? r * btVector3(1, 0, 0) : btVector3(1, 0, 0);
+        const btVector3 swingAxis = l.reversed ? outward : r.transpose() * outward;
+        auto stop = [&](const btVector3& axis, bool clamped, bool positiveIsOut) {
+            if (!clamped || axis.length2() < 1e-12f)
+                return;
+            const float along = relative.dot(axis);
+            if (positiveIsOut ? along > 0.0f : along < 0.0f)
+                relative -= axis * along;
+        };
+        stop(twistAxis, twistClamped, twist >= j.twistUpper);
+        stop(swingAxis, swingClamped, true);
+        if (l.reversed)
+            relative = -relative;
+        qd[0] = relative.x();
+        qd[1] = relative.y();
+        qd[2] = relative.z();
+        moved = true;
+    }
+    if (moved)
+        refreshKinematics();
 }
 
 // ---------------------------------------------------------------- aggregate

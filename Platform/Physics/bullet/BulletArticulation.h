@@ -167,6 +167,7 @@ public:
     bool reversed = false;
     Vec3 worldInertiaTimes(const Vec3& v) const;
     void massChanged();
+    bool applyMass(const BodyMass& mass);
     // Velocities written since the last step, resolved root-first before
     // it (reads return them until then).
     bool linearWritten = false, angularWritten = false;
@@ -239,6 +240,11 @@ public:
     bool holdRoot(const Transform* pose);
     // After the solve: no link turns faster than its maximum angular velocity.
     void clampAngularVelocities();
+    // After the step: joints the solver left more than 1.4 degrees past
+    // their swing or twist limits are put back there, their outward rates
+    // taken out (the limit rows alone let a hard impact through by 10-20
+    // degrees).
+    void projectLimits();
     void markDirty() { m_dirty = true; }
 
     // Link state through the solver.

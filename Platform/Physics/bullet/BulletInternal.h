@@ -325,7 +325,7 @@ public:
     float contactReportThreshold() const override { return reportThreshold; }
 
 private:
-    bool applyMassProperties(const MassProperties& props, const Vec3* massLocalPosition);
+    bool applyMass(const BodyMass& mass);
     Vec3 worldInertiaTimes(const Vec3& v) const;
 };
 

@@ -442,6 +442,8 @@ void BulletScene::simulate(float dt)
         m_physics.syncJoints(*this);
     m_world->getSolverInfo().m_numIterations = std::max(held ? kHeldIterations : kIterations, requestedIterations());
     m_world->stepSimulation(dt, 0, dt);
+    for (BulletArticulation* a : m_articulations)
+        a->projectLimits();
     m_physics.projectJoints(*this);
     for (BulletActor* a : m_actors)
         if (a->kinematic && a->hasTarget)

@@ -3,6 +3,7 @@
 #include "internal/Check.h"
 #include "internal/MeshData.h"
 #include "internal/QueryResults.h"
+#include "internal/ShapeMass.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Articulation.h"
@@ -370,37 +371,14 @@ public:
         args.append("],");
         args.append(centre ? fmt(*centre) : std::string("null"));
         impl.log(this, "updateMassAndInertia", args);
-        if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
-            return false;
-        MassProperties total;
-        for (size_t i = 0; i < shapes.size(); ++i)
-        {
-            const float d = densities.size() == 1 ? densities[0] : densities[i];
-            if (!(d > 0.0f))
-                return false;
-            if (shapes[i]->flags() & ShapeFlag::Simulation)
-                total = combineMassProperties(total, transformMassProperties(
-                                                         geometryMassProperties(shapes[i]->geometry(), d),
-                                                         shapes[i]->localPose()));
-        }
-        return apply(total, centre);
+        BodyMass m;
+        return detail::massFromDensities(shapes, densities, centre, m) && apply(m);
     }
     bool setMassAndUpdateInertia(float mass, const Vec3* centre) override
     {
         impl.log(this, "setMassAndUpdateInertia", fmt(mass) + "," + (centre ? fmt(*centre) : std::string("null")));
-        MassProperties total;
-        for (const auto& s : shapes)
-            if (s->flags() & ShapeFlag::Simulation)
-                total = combineMassProperties(
-                    total, transformMassProperties(geometryMassProperties(s->geometry(), 1.0f), s->localPose()));
-        if (!(mass > 0.0f) || !(total.mass > 0.0f))
-            return false;
-        const float k = mass / total.mass;
-        total.mass = mass;
-        for (auto& row : total.inertia.m)
-            for (float& v : row)
-                v *= k;
-        return apply(total, centre);
+        BodyMass m;
+        return detail::massFromTotal(shapes, mass, centre, m) && apply(m);
     }
     void setLinearVelocity(const Vec3& v, bool wake) override
     {
@@ -439,24 +417,11 @@ public:
     float maxAngularVelocity() const override { return m_maxAngular; }
 
 protected:
-    bool apply(const MassProperties& props, const Vec3* centre)
+    bool apply(const BodyMass& m)
     {
-        if (!(props.mass > 0.0f))
-            return false;
-        MassProperties moved = props;
-        if (centre)
-        {
-            const Vec3 d = props.centre - *centre;
-            const float dv[3] = {d.x, d.y, d.z};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
-            moved.centre = *centre;
-        }
-        Quat axes;
-        principalAxes(moved.inertia, axes, m_inertia);
-        m_mass = moved.mass;
-        m_cmass = {moved.centre, axes};
+        m_mass = m.mass;
+        m_inertia = m.inertia;
+        m_cmass = m.cMass;
         return true;
     }
 
