@@ -201,13 +201,13 @@ class NonFiniteInput : public ::testing::TestWithParam<NonFiniteCase>
 TEST_P(NonFiniteInput, IsRefusedAndChangesNothing)
 {
     const NonFiniteCase& c = GetParam();
-    std::vector<Transform> expected;
-    {
+    // The scene left alone, worked out once (runs are deterministic).
+    static const std::vector<Transform> expected = [] {
         Scenery clean;
         clean.w.step(30);
-        expected = clean.poses();
-        ASSERT_TRUE(clean.errors.messages.empty());
-    }
+        EXPECT_TRUE(clean.errors.messages.empty());
+        return clean.poses();
+    }();
     Scenery s;
     s.w.step(2);
     c.setter.call(s, c.bad);
