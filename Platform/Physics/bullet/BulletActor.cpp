@@ -349,6 +349,35 @@ void BulletActor::applySleepThreshold()
     body->setSleepingThresholds(linear, angular);
 }
 
+void BulletActor::gatherForce(const Vec3& f, ForceMode mode)
+{
+    switch (mode)
+    {
+    case ForceMode::Force: pendingForce += f; break;
+    case ForceMode::Acceleration: pendingForce += f * massValue; break;
+    case ForceMode::Impulse: pendingLinearDv += f * (massValue > 0.0f ? 1.0f / massValue : 0.0f); break;
+    case ForceMode::VelocityChange: pendingLinearDv += f; break;
+    }
+}
+
+void BulletActor::gatherTorque(const Vec3& t, ForceMode mode, const Quat& q)
+{
+    switch (mode)
+    {
+    case ForceMode::Force: pendingTorque += t; break;
+    case ForceMode::Acceleration: pendingTorque += q.rotate(q.rotateInv(t).multiply(inertia)); break;
+    case ForceMode::Impulse:
+    {
+        const Vec3 local = q.rotateInv(t);
+        const Vec3 inv{inertia.x > 0 ? local.x / inertia.x : 0.0f, inertia.y > 0 ? local.y / inertia.y : 0.0f,
+                       inertia.z > 0 ? local.z / inertia.z : 0.0f};
+        pendingAngularDv += q.rotate(inv);
+        break;
+    }
+    case ForceMode::VelocityChange: pendingAngularDv += t; break;
+    }
+}
+
 void BulletActor::wake()
 {
     if (isLink())
@@ -506,25 +535,13 @@ Vec3 BulletDynamic::velocityAtPos(const Vec3& p) const
     return linearVelocity() + angularVelocity().cross(p - centre);
 }
 
-Vec3 BulletDynamic::worldInertiaTimes(const Vec3& v) const
-{
-    const Quat q = fromBt(body->getWorldTransform().getRotation());
-    return q.rotate(q.rotateInv(v).multiply(inertia));
-}
-
 void BulletDynamic::addForce(const Vec3& f, ForceMode mode, bool wakeUp)
 {
     if (refused(physics, "RigidBody::addForce", f))
         return;
     if (kinematic)
         return;
-    switch (mode)
-    {
-    case ForceMode::Force: pendingForce += f; break;
-    case ForceMode::Acceleration: pendingForce += f * massValue; break;
-    case ForceMode::Impulse: pendingLinearDv += f * (massValue > 0.0f ? 1.0f / massValue : 0.0f); break;
-    case ForceMode::VelocityChange: pendingLinearDv += f; break;
-    }
+    gatherForce(f, mode);
     if (wakeUp)
         wake();
 }
@@ -535,21 +552,7 @@ void BulletDynamic::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
         return;
     if (kinematic)
         return;
-    switch (mode)
-    {
-    case ForceMode::Force: pendingTorque += t; break;
-    case ForceMode::Acceleration: pendingTorque += worldInertiaTimes(t); break;
-    case ForceMode::Impulse:
-    {
-        const Quat q = fromBt(body->getWorldTransform().getRotation());
-        const Vec3 local = q.rotateInv(t);
-        const Vec3 inv{inertia.x > 0 ? local.x / inertia.x : 0.0f, inertia.y > 0 ? local.y / inertia.y : 0.0f,
-                       inertia.z > 0 ? local.z / inertia.z : 0.0f};
-        pendingAngularDv += q.rotate(inv);
-        break;
-    }
-    case ForceMode::VelocityChange: pendingAngularDv += t; break;
-    }
+    gatherTorque(t, mode, fromBt(body->getWorldTransform().getRotation()));
     if (wakeUp)
         wake();
 }

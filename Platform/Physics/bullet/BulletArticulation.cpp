@@ -335,13 +335,7 @@ void BulletLink::addForce(const Vec3& f, ForceMode mode, bool wake)
 {
     if (refused(physics, "RigidBody::addForce", f))
         return;
-    switch (mode)
-    {
-    case ForceMode::Force: pendingForce += f; break;
-    case ForceMode::Acceleration: pendingForce += f * massValue; break;
-    case ForceMode::Impulse: pendingLinearDv += f * (1.0f / massValue); break;
-    case ForceMode::VelocityChange: pendingLinearDv += f; break;
-    }
+    gatherForce(f, mode);
     if (wake)
         m_owner.wake();
 }
@@ -350,19 +344,7 @@ void BulletLink::addTorque(const Vec3& t, ForceMode mode, bool wake)
 {
     if (refused(physics, "RigidBody::addTorque", t))
         return;
-    switch (mode)
-    {
-    case ForceMode::Force: pendingTorque += t; break;
-    case ForceMode::Acceleration: pendingTorque += worldInertiaTimes(t); break;
-    case ForceMode::Impulse:
-    {
-        const Quat q = (globalPose() * cMass).q;
-        const Vec3 local = q.rotateInv(t);
-        pendingAngularDv += q.rotate({local.x / inertia.x, local.y / inertia.y, local.z / inertia.z});
-        break;
-    }
-    case ForceMode::VelocityChange: pendingAngularDv += t; break;
-    }
+    gatherTorque(t, mode, (globalPose() * cMass).q);
     if (wake)
         m_owner.wake();
 }

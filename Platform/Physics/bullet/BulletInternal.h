@@ -213,6 +213,11 @@ public:
     Bounds worldBounds() const;
     void applyMassToBody();
     void applySleepThreshold();
+    // Forces of every mode, gathered for the next step (dynamic bodies and
+    // links alike); torques given per inertia use the mass frame's
+    // orientation in the world.
+    void gatherForce(const Vec3& force, ForceMode mode);
+    void gatherTorque(const Vec3& torque, ForceMode mode, const Quat& massFrame);
     void wake();
     void releaseActor();
 };
@@ -326,7 +331,6 @@ public:
 
 private:
     bool applyMass(const BodyMass& mass);
-    Vec3 worldInertiaTimes(const Vec3& v) const;
 };
 
 // The step's hooks: materials, filtering and contact modification before
