@@ -60,5 +60,37 @@ INSTANTIATE_TEST_SUITE_P(StackTest, BoxStack,
                                            StackCase{"ten", 10, 0.025f}),
                          [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
 
+// The most any box of a ten-box stack moves in 3 s, every box asking for
+// `positionIterations`.
+float stackDrift(uint32_t positionIterations)
+{
+    TestWorld w;
+    w.ground();
+    std::vector<RigidDynamic*> boxes;
+    for (int i = 0; i < 10; ++i)
+    {
+        boxes.push_back(w.dynamicBox({0, 0.25f + 0.5f * static_cast<float>(i), 0}, {0.25f, 0.25f, 0.25f}));
+        boxes.back()->setSolverIterationCounts(positionIterations, 1);
+    }
+    float drift = 0.0f;
+    for (int step = 0; step < 180; ++step)
+    {
+        w.step();
+        for (int i = 0; i < 10; ++i)
+            drift = std::max(drift, (boxes[static_cast<size_t>(i)]->globalPose().p -
+                                     Vec3{0, 0.25f + 0.5f * static_cast<float>(i), 0})
+                                        .length());
+    }
+    return drift;
+}
+
+// Iteration counts asked of the bodies are used: more of them hold the
+// stack closer to where it was built.
+TEST(StackTest, BodiesIterationCountsAreHonoured)
+{
+    const float few = stackDrift(1), many = stackDrift(12);
+    EXPECT_LT(many, 0.5f * few) << few << " " << many;
+}
+
 } // namespace
 } // namespace physicstest
