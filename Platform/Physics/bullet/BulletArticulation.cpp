@@ -640,12 +640,14 @@ void BulletArticulation::resolveVelocities()
         return;
     m_velocityWritten = false;
     const int count = m_body->getNumLinks() + 1;
-    btAlignedObjectArray<btVector3> omega, vel;
+    btAlignedObjectArray<btVector3>& omega = m_omega;
+    btAlignedObjectArray<btVector3>& vel = m_vel;
     omega.resize(count);
     vel.resize(count);
     // Parents come before their children in the solver order, so each
     // link's parent is settled when the link is.
-    std::vector<btVector3> world(static_cast<size_t>(count));
+    std::vector<btVector3>& world = m_spin;
+    world.resize(static_cast<size_t>(count));
     m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
     for (int i = 0; i < count; ++i)
     {

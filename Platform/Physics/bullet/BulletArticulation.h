@@ -277,6 +277,10 @@ private:
     // then the mass-weighted mean of the linear misses moves the whole body.
     void resolveVelocities();
     bool m_velocityWritten = false;
+    // Scratch of resolveVelocities, kept so a drive writing every step does
+    // not allocate.
+    btAlignedObjectArray<btVector3> m_omega, m_vel;
+    std::vector<btVector3> m_spin;
 
     BulletPhysics& m_physics;
     std::string m_name;
