@@ -31,6 +31,7 @@ constexpr int kRays = 1000;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kHalf = 0.25f;
 constexpr float kGroundHalf = 10.0f;
+constexpr int kLayerIterations = 20;
 
 // Four columns of five boxes, slightly offset so that they settle.
 btVector3 boxPosition(int i)
@@ -63,12 +64,9 @@ struct RawScene
         world.getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
         groundShape.setMargin(0.01f);
         boxShape.setMargin(0.01f);
-        // The layer's choices: boxes through the convex path with their faces.
-        groundShape.initializePolyhedralFeatures();
-        boxShape.initializePolyhedralFeatures();
-        dispatcher.registerCollisionCreateFunc(
-            BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-            config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
+        // The layer's choices: boxes through Bullet's box-box test, and the
+        // iterations it solves with at the default four per body.
+        world.getSolverInfo().m_numIterations = kLayerIterations;
         ground.setCollisionShape(&groundShape);
         ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         ground.setFriction(0.70710678f);
@@ -239,11 +237,7 @@ struct RawRagdoll
         world.setGravity(btVector3(0, -9.81f, 0));
         groundShape.setMargin(0.01f);
         linkShape.setMargin(0.01f);
-        groundShape.initializePolyhedralFeatures();
-        linkShape.initializePolyhedralFeatures();
-        dispatcher.registerCollisionCreateFunc(
-            BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-            config.getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
+        world.getSolverInfo().m_numIterations = kLayerIterations;
         ground.setCollisionShape(&groundShape);
         ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter,

@@ -13,6 +13,8 @@ find_package(PNG REQUIRED)
 # Ogg Vorbis decoding (the audio kit) and encoding (the audio bank writer).
 pkg_check_modules(TAV_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(TAV_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# Movie behaviour scripts (the UI kit).
+pkg_check_modules(TAV_LUA REQUIRED IMPORTED_TARGET lua5.4)
 
 if(TAV_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev
   libvorbis-dev
+  liblua5.4-dev
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
 )

@@ -28,6 +28,10 @@ bool g_enabled = false;
 char g_pendingPath[1024];
 char g_writingPath[1024];
 char g_processName[256];
+// A stack overflow leaves no stack for the handler: it runs on this one.
+alignas(16) char g_alternateStack[64 * 1024];
+stack_t g_previousStack{};
+bool g_ownStack = false;
 
 std::filesystem::path Folder()
 {
@@ -126,11 +130,21 @@ bool CrashReporter::Enable()
     ::backtrace(warm, 4);
     if (g_enabled)
         return true;
+    // Keep an alternate stack the thread already has (a sanitiser's, say).
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t stack{};
+        stack.ss_sp = g_alternateStack;
+        stack.ss_size = sizeof(g_alternateStack);
+        stack.ss_flags = 0;
+        if (::sigaltstack(&stack, &g_previousStack) == 0)
+            g_ownStack = true;
+    }
     for (int i = 0; i < 5; ++i) {
         struct sigaction action {};
         action.sa_handler = &Handler;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
+        action.sa_flags = SA_RESETHAND | SA_ONSTACK;
         ::sigaction(kSignals[i], &action, &g_previous[i]);
     }
     g_enabled = true;
@@ -143,6 +157,10 @@ void CrashReporter::Disable()
         return;
     for (int i = 0; i < 5; ++i)
         ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    if (g_ownStack) {
+        ::sigaltstack(&g_previousStack, nullptr);
+        g_ownStack = false;
+    }
     g_enabled = false;
 }
 

@@ -2,7 +2,10 @@
 
 #include "AppFolders.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -91,24 +94,57 @@ std::string MailText(const MailMessage& m)
     return text + "--" + boundary + "--\r\n";
 }
 
+bool WriteAll(int fd, const std::string& content)
+{
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool Write(const Pending& p)
 {
     ComposerState& s = State();
     std::filesystem::path folder = Composers::OutboxFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::string name = (p.mail ? "mail-" : "message-") + std::to_string(++s.counter) + (p.mail ? ".eml" : ".txt");
-    std::filesystem::path path = folder / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string text;
     if (p.mail)
-        out << MailText(p.mailMessage);
+        text = MailText(p.mailMessage);
     else
-        out << "To: " << Join(p.textMessage.recipients) << "\r\n\r\n" << p.textMessage.body << "\r\n";
-    out.flush();
-    if (!out)
-        return false;
-    s.written.push_back(path);
-    return true;
+        text = "To: " + Join(p.textMessage.recipients) + "\r\n\r\n" + p.textMessage.body + "\r\n";
+    // The counter starts again each launch: a message never replaces one
+    // left by an earlier launch, it takes the next free number. Messages
+    // hold private text, so only the user may read them.
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        const std::string name =
+            (p.mail ? "mail-" : "message-") + std::to_string(++s.counter) + (p.mail ? ".eml" : ".txt");
+        const std::filesystem::path path = folder / name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool written = WriteAll(fd, text);
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            std::filesystem::remove(path, ec);
+            return false;
+        }
+        s.written.push_back(path);
+        return true;
+    }
+    return false;
 }
 
 void Show(Pending pending)

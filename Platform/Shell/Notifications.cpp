@@ -230,7 +230,8 @@ unsigned g_remoteTypes = 0;
 bool RegisterForRemoteNotifications(Application& app, unsigned types, const std::filesystem::path& folder)
 {
     g_remoteTypes = types;
-    const std::filesystem::path path = (folder.empty() ? AppDataFolder() : folder) / "PushToken.bin";
+    const std::filesystem::path tokenFolder = folder.empty() ? AppDataFolder() : folder;
+    const std::filesystem::path path = tokenFolder / "PushToken.bin";
     std::vector<uint8_t> token(32);
     bool ok = false;
     {
@@ -241,10 +242,9 @@ bool RegisterForRemoteNotifications(Application& app, unsigned types, const std:
         std::random_device random;
         for (uint8_t& byte : token)
             byte = static_cast<uint8_t>(random());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(token.data()), 32);
-        out.flush();
-        ok = static_cast<bool>(out);
+        // Only the user may read the token (the record writer makes 0600).
+        ok = internal::ReplaceFile(tokenFolder, "PushToken.bin",
+                                   std::string(reinterpret_cast<const char*>(token.data()), token.size()));
     }
     if (!ok) {
         app.Delegate().DidFailToRegisterForRemoteNotifications(app, "the device token cannot be kept");

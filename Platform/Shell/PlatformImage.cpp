@@ -64,8 +64,9 @@ void JpegFail(j_common_ptr info)
 
 void JpegQuiet(j_common_ptr, int) {}
 
-// Decodes into `out` (sized by the caller after the header is read); no C++
-// object with a destructor lives in this frame across the long jump.
+// Decodes into `out` (sized here after the header is read); no C++ object
+// with a destructor, and no allocation of ours, lives in this frame across
+// the long jump.
 bool DecodeJpeg(std::FILE* file, PlatformImage& out, std::string* error)
 {
     jpeg_decompress_struct info;
@@ -92,10 +93,14 @@ bool DecodeJpeg(std::FILE* file, PlatformImage& out, std::string* error)
     out.width = info.output_width;
     out.height = info.output_height;
     out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 255);
-    std::unique_ptr<uint8_t[]> row(new uint8_t[static_cast<size_t>(out.width) * 3]);
+    // The row comes from the decoder's own pool: an error in the rows below
+    // or in the finish jumps past this frame, and jpeg_destroy_decompress
+    // then frees it with the decoder.
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                 static_cast<JDIMENSION>(out.width) * 3, 1);
+    const JSAMPROW row = rows[0];
     while (info.output_scanline < info.output_height) {
         const uint32_t y = info.output_scanline;
-        JSAMPROW rows[1] = {row.get()};
         jpeg_read_scanlines(&info, rows, 1);
         uint8_t* target = &out.rgba[static_cast<size_t>(y) * out.width * 4];
         for (uint32_t x = 0; x < out.width; ++x) {

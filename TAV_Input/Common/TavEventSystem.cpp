@@ -23,6 +23,9 @@ struct EventState {
     Layer* layers[TavEventSystem::kMaxLayers] = {};
     int32_t layerCount = 0;
     TavButtonQuery buttonQuery = nullptr;
+    // Updates in progress, and whether a binding was removed during them.
+    int32_t walkDepth = 0;
+    bool sweepPending = false;
 };
 
 EventState& State()
@@ -101,12 +104,27 @@ void Step(TavEventBinding* binding, float frameTime)
     }
 }
 
+void SweepRemoved(TavLinkedList<TavEventBinding>& list)
+{
+    for (auto* n = list.GetHead(); n;) {
+        auto* next = n->next;
+        if (n->item->removed) {
+            list.Remove(n);
+            TAV_DELETE(n->item);
+        }
+        n = next;
+    }
+}
+
 // Answers false once a callback has popped a layer: the lists may be gone.
+// A binding removed by a callback stays in its list, silenced, until the
+// walk has ended, so the walk never steps onto freed memory.
 bool WalkList(TavLinkedList<TavEventBinding>& list, float frameTime)
 {
     for (auto* n = list.GetHead(); n;) {
         auto* next = n->next;
-        Step(n->item, frameTime);
+        if (!n->item->removed)
+            Step(n->item, frameTime);
         if (State().stopped)
             return false;
         n = next;
@@ -196,9 +214,15 @@ void TavEventSystem::Update()
     EventState& s = State();
     s.stopped = false;
     const float frameTime = TavTimer::GetFrameTime();
-    if (!WalkList(s.global, frameTime))
+    ++s.walkDepth;
+    if (WalkList(s.global, frameTime))
+        WalkLayer(s.layerCount - 1, frameTime);
+    if (--s.walkDepth > 0 || !s.sweepPending)
         return;
-    WalkLayer(s.layerCount - 1, frameTime);
+    s.sweepPending = false;
+    SweepRemoved(s.global);
+    for (int32_t i = 0; i < s.layerCount; ++i)
+        SweepRemoved(s.layers[i]->bindings);
 }
 
 TavEventBinding* TavEventSystem::AddBinding(int32_t source, int32_t kind, int32_t key, int32_t trigger,
@@ -223,8 +247,15 @@ TavEventBinding* TavEventSystem::AddBinding(int32_t source, int32_t kind, int32_
 
 void TavEventSystem::RemoveBinding(TavEventBinding* binding)
 {
-    if (!binding)
+    if (!binding || binding->removed)
         return;
+    EventState& s = State();
+    if (s.walkDepth > 0 && binding->node.list) {
+        binding->removed = 1;
+        binding->callback = nullptr;
+        s.sweepPending = true;
+        return;
+    }
     if (binding->node.list)
         binding->node.list->Remove(&binding->node);
     TAV_DELETE(binding);

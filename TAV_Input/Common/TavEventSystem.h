@@ -49,6 +49,9 @@ struct TavEventBinding {
     float time = 0.0f;                // seconds in the current pressed state, or since the flag fired
     TavEventCallback callback = nullptr;
     void* userData = nullptr;
+    // Removed from inside a callback: silenced now, released when the update
+    // that is walking the lists ends.
+    uint8_t removed = 0;
 };
 
 class TavEventSystem {

@@ -57,12 +57,64 @@ struct TouchState {
     TavGesturePanData panData;
     TavGesturePinchData pinchData;
     TavGestureLongPressData longPressData;
+
+    // Walks of the notify and gesture lists in progress (a notify function
+    // may start another), and whether a removal during them is pending.
+    int32_t walkDepth = 0;
+    bool sweepPending = false;
 };
 
 TouchState& State()
 {
     static TouchState state;
     return state;
+}
+
+template <typename Registration>
+void SweepRemoved(TavLinkedList<Registration>& list)
+{
+    for (auto* n = list.GetHead(); n;) {
+        auto* next = n->next;
+        if (n->item->removed) {
+            list.Remove(n);
+            TAV_DELETE(n->item);
+        }
+        n = next;
+    }
+}
+
+// Held for the length of a walk that calls outside code; the last one to end
+// releases the registrations removed meanwhile.
+struct WalkScope {
+    WalkScope() { ++State().walkDepth; }
+    ~WalkScope()
+    {
+        TouchState& s = State();
+        if (--s.walkDepth > 0 || !s.sweepPending)
+            return;
+        s.sweepPending = false;
+        SweepRemoved(s.notifyList);
+        SweepRemoved(s.tapList);
+        SweepRemoved(s.doubleTapList);
+        SweepRemoved(s.panList);
+        SweepRemoved(s.pinchList);
+        SweepRemoved(s.longPressList);
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+};
+
+// True when the release must wait for the walks in progress to end.
+template <typename Registration>
+bool DeferRemoval(Registration* registration)
+{
+    TouchState& s = State();
+    if (s.walkDepth == 0)
+        return false;
+    registration->removed = 1;
+    registration->function = nullptr;
+    s.sweepPending = true;
+    return true;
 }
 
 bool QueueRaw(const TavTouch::RawEvent& event)
@@ -114,6 +166,7 @@ bool IsActive(const TavTouchRecord* touch)
 // read first so that a callback may remove its own registration.
 void Report(TavLinkedList<TavGestureRegistration>& list, int32_t state, TavGestureData* data)
 {
+    WalkScope walk;
     for (auto* n = list.GetHead(); n;) {
         auto* next = n->next;
         TavGestureRegistration* registration = n->item;
@@ -137,7 +190,7 @@ TavGestureRegistration* AddGesture(TavLinkedList<TavGestureRegistration>& list, 
 
 void RemoveGesture(TavLinkedList<TavGestureRegistration>& list, TavGestureRegistration* registration)
 {
-    if (!registration)
+    if (!registration || registration->removed || DeferRemoval(registration))
         return;
     if (registration->node.list == &list)
         list.Remove(&registration->node);
@@ -328,7 +381,7 @@ TavTouchNotifyRegistration* TavTouch::AddTouchNotifyFunction(TavTouchNotifyFunct
 
 void TavTouch::RemoveTouchNotifyFunction(TavTouchNotifyRegistration* registration)
 {
-    if (!registration)
+    if (!registration || registration->removed || DeferRemoval(registration))
         return;
     if (registration->node.list == &State().notifyList)
         State().notifyList.Remove(&registration->node);
@@ -403,6 +456,7 @@ int32_t TavTouch::CallNotifyFunctions(TavTouchRecord* touch, int32_t phase)
     touch->phase = phase;
     touch->handled = 0;
     int32_t result = 1;
+    WalkScope walk;
 
     // The touch's own function first, with the user data of its registration;
     // it is then skipped in the walk so it never hears the same change twice.

@@ -113,14 +113,19 @@ using TavGestureFunction = int32_t (*)(int32_t state, TavGestureData* data, void
 
 // Registration records; returned by the Add functions, taken by the Remove
 // functions.
+// A registration removed while its list is being walked (from inside a
+// notify function) is only marked `removed` and silenced; it is released
+// once the outermost walk has ended, so the walk never reads freed memory.
 struct TavTouchNotifyRegistration {
     uint8_t receiveHandled = 0;
+    uint8_t removed = 0;
     TavLinkedListNode<TavTouchNotifyRegistration> node{this};
     TavTouchNotifyFunction function = nullptr;
     void* userData = nullptr;
 };
 
 struct TavGestureRegistration {
+    uint8_t removed = 0;
     TavLinkedListNode<TavGestureRegistration> node{this};
     TavGestureFunction function = nullptr;
     void* userData = nullptr;

@@ -146,9 +146,9 @@ void TavMemoryBlockAllocator::Destroy(TavMemoryBlockAllocator* allocator)
 {
     if (!allocator)
         return;
-    if (allocator->m_pageCount != 0 && !(allocator->m_flags & kFlagAllowLeaks))
+    if (allocator->GetPageCount() != 0 && !(allocator->m_flags & kFlagAllowLeaks))
         TAV_FATAL("block allocator \"%s\" destroyed with %u pages in use", allocator->m_name,
-                  allocator->m_pageCount);
+                  allocator->GetPageCount());
     delete allocator;
 }
 
@@ -159,6 +159,10 @@ TavMemoryBlockAllocator::~TavMemoryBlockAllocator()
         std::lock_guard<std::mutex> guard(registry.mutex);
         if (m_node.IsLinked())
             registry.list.Remove(&m_node);
+    }
+    for (TavBlockPage*& spare : m_sparePage) {
+        HeapFree(m_memoryId, spare);
+        spare = nullptr;
     }
     delete[] m_sizeToClass;
     delete[] m_currentPage;
@@ -185,7 +189,9 @@ TavBlockPage* TavMemoryBlockAllocator::MakePage(uint32_t classIndex)
     const uint32_t entry = m_classes.Get(classIndex);
     const uint32_t blockSize = entry & 0xFFFF;
     const uint32_t blocks = entry >> 16;
-    const uint32_t stride = (blockSize + 3) & ~3u;
+    // A free block holds the link to the next free one, so no block may be
+    // smaller than that link: tiny classes are spaced as if they were larger.
+    const uint32_t stride = std::max<uint32_t>((blockSize + 3) & ~3u, sizeof(uint8_t*));
     const size_t bytes = sizeof(TavBlockPage) + 4 + size_t(stride) * blocks;
     auto* page = static_cast<TavBlockPage*>(HeapAllocate(m_memoryId, bytes));
     if (!page)
@@ -255,10 +261,7 @@ void TavMemoryBlockAllocator::RemovePage(TavBlockPage* page)
     --m_pageCount;
     if (m_lastFound == page)
         m_lastFound = nullptr;
-    if (m_pageCount == 0) {
-        HeapFree(m_memoryId, m_pages);
-        m_pages = nullptr;
-    }
+    // The array stays, even empty: the next page would only allocate it again.
 }
 
 TavBlockPage* TavMemoryBlockAllocator::FindPage(const void* pointer)
@@ -307,6 +310,11 @@ void* TavMemoryBlockAllocator::Allocate(uint32_t size, uint32_t* outActualSize)
         }
         m_currentPage[classIndex] = page;
     }
+    if (page->usedCount == 0 && m_sparePage[classIndex] == page) {
+        // The kept empty page is in use again.
+        m_sparePage[classIndex] = nullptr;
+        --m_keptEmptyCount;
+    }
     uint8_t* block;
     if (page->freeHead) {
         block = page->freeHead;
@@ -350,7 +358,19 @@ void TavMemoryBlockAllocator::Free(void* pointer)
     --page->usedCount;
     const uint32_t classIndex = page->classIndex;
     const bool wasFull = page->next == kOutOfList;
-    if (page->usedCount == 0) {
+    if (page->usedCount == 0 && !m_sparePage[classIndex]) {
+        // Kept as it is, listed and indexed, for this class's next block.
+        if (wasFull) {
+            TavBlockPage* head = m_currentPage[classIndex];
+            page->previous = nullptr;
+            page->next = head;
+            if (head)
+                head->previous = page;
+            m_currentPage[classIndex] = page;
+        }
+        m_sparePage[classIndex] = page;
+        ++m_keptEmptyCount;
+    } else if (page->usedCount == 0) {
         if (!wasFull) {
             if (page->previous)
                 page->previous->next = page->next;

@@ -5,7 +5,9 @@
 // Serves many small allocations of a few sizes without a heap call for each:
 // every block class (block size, blocks per page) keeps pages of equal blocks,
 // and a request takes a block of the smallest class that fits. Requests above
-// the largest block size go to the engine heap with a quarter more room. No
+// the largest block size go to the engine heap with a quarter more room. A
+// page whose last block is freed goes back to the heap, except one per class,
+// kept empty for the class's next page. No
 // block carries a header: a block's class is found from the page that holds
 // it, through an array of all pages sorted by address.
 //
@@ -21,8 +23,9 @@
 // With a mutex, allocation, free and size queries run under it (a recursive
 // mutex the owner may share with its own operations); without one, the
 // allocator belongs to one thread. Blocks of a class are spaced by the block
-// size rounded up to 4 bytes, so a class meant for records holding pointers
-// must use a multiple of 8.
+// size rounded up to 4 bytes, and at least by the size of a pointer (a free
+// block holds the link to the next one), so a class meant for records holding
+// pointers must use a multiple of 8.
 
 #include "TavLinkedList.h"
 
@@ -81,7 +84,9 @@ public:
 
     // Introspection for reports and tests.
     const char* GetName() const { return m_name; }
-    uint32_t GetPageCount() const { return m_pageCount; }
+    // Pages holding at least one block (an emptied page kept for reuse is
+    // not counted).
+    uint32_t GetPageCount() const { return m_pageCount - m_keptEmptyCount; }
     uint32_t GetPageCapacity() const { return m_pageCapacity; }
     uint32_t GetClassCount() const { return m_classCount; }
     uint32_t GetClassBlockSize(uint32_t index) const { return m_classes.Get(index) & 0xFFFF; }
@@ -118,8 +123,15 @@ private:
     TavMutex* m_mutex = nullptr;
     uint32_t m_classCount = 0;
     TavBlockPage** m_currentPage = nullptr;
-    // Every page, sorted by address; grows when full.
+    // Every page holding blocks, sorted by address; grows when full and is
+    // kept (not freed) when the last page goes, until the allocator goes.
     TavBlockPage** m_pages = nullptr;
+    // Per class, one emptied page kept where it was (in m_pages and in the
+    // class's list) for the class's next block, so that a block taken and
+    // given back again and again costs no heap call and no page-array
+    // change. Not counted as a page in use.
+    TavBlockPage* m_sparePage[kMaxClasses] = {};
+    uint32_t m_keptEmptyCount = 0;
     TavBlockPage* m_lastFound = nullptr;
     BlockSizeList m_classes;
     TavLinkedListNode<TavMemoryBlockAllocator> m_node{this};

@@ -114,13 +114,17 @@ void AppendFloat(TavStringT* out, float value)
     TavJSON::AppendText(out, buffer, static_cast<size_t>(end - buffer));
 }
 
+void WriteEntry(const TavDictionaryEntry* entry, TavStringT* out, int32_t depth, int32_t compact, bool named);
+
 // Called with the string pool locked; the lock is let go while each child
-// writes itself.
+// writes itself. Members of an object always carry their name, even an
+// empty one: {"":0} must not come out as {0}.
 void WriteChildren(const TavDictionaryEntry* entry, TavStringT* out, int32_t depth, int32_t compact)
 {
+    const bool named = entry->type == kTavDictionaryObject;
     for (auto* node = entry->children.GetHead(); node; node = node->next) {
         TavStringSystem::Unlock();
-        TavDictionaryEntry::Write(node->item, out, depth, compact);
+        WriteEntry(node->item, out, depth, compact, named);
         TavStringSystem::Lock();
         if (node->next)
             Append(out, ",");
@@ -393,10 +397,17 @@ void TavDictionaryEntry::AddCopiesOfChildren(TavDictionaryEntry* target, const T
 
 void TavDictionaryEntry::Write(const TavDictionaryEntry* entry, TavStringT* out, int32_t depth, int32_t compact)
 {
+    WriteEntry(entry, out, depth, compact, !entry->name.IsEmpty());
+}
+
+namespace {
+
+void WriteEntry(const TavDictionaryEntry* entry, TavStringT* out, int32_t depth, int32_t compact, bool named)
+{
     TavStringSystem::Lock();
     if (!compact)
         AppendIndent(out, depth);
-    if (!entry->name.IsEmpty()) {
+    if (named) {
         TavJSON::AppendEscaped(out, entry->name.CStr(), entry->name.GetLength());
         Append(out, ":");
     }
@@ -435,6 +446,8 @@ void TavDictionaryEntry::Write(const TavDictionaryEntry* entry, TavStringT* out,
     }
     TavStringSystem::Unlock();
 }
+
+} // namespace
 
 int32_t TavDictionaryEntry::ImportJSONChildren(TavDictionaryEntry* target, const TavJSONValue* value)
 {

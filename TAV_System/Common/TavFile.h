@@ -165,6 +165,10 @@ public:
     // Closes the file. For a file opened for writing this commits the new
     // content; 0 when anything of the save failed (the old file is kept).
     int32_t Close();
+    // Closes without committing: a file opened for writing (neither append
+    // nor update) leaves the previous file as it was and its new bytes are
+    // removed. Other modes just close. Always 1; the error is cleared.
+    int32_t Discard();
     void Flush();
 
     // Open (write), write and close, posted without waiting. When given, the

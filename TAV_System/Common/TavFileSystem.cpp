@@ -12,17 +12,24 @@
 #include "TavThread.h"
 #include "internal/TavFileSystemInternal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The temporary file of a save: "<target>.saving-" and six mkstemp characters.
+constexpr const char* kSavingSuffix = ".saving-";
 
 TavMemoryId& FileMemoryId()
 {
@@ -48,6 +55,9 @@ struct FileSystemState {
     TavEvent sharedCompletion;
     TavThread* thread = nullptr;
     std::atomic<bool> quit{false};
+    // Temporary files of saves still open (file-system thread only): the
+    // clean-up of stale temporaries must not take them.
+    std::vector<std::string> liveTemporaries;
 };
 
 FileSystemState* g_state = nullptr;
@@ -252,6 +262,38 @@ void SyncParentDirectory(const std::string& path)
     }
 }
 
+// A save killed before its Close leaves "<name>.saving-XXXXXX" beside its
+// target. Before the target is saved again, such leftovers for the same name
+// are removed, except those of saves still open in this process.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + kSavingSuffix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || std::strlen(name) != prefix.size() + 6)
+            continue;
+        const std::string path = folder + "/" + name;
+        const auto& live = g_state->liveTemporaries;
+        if (std::find(live.begin(), live.end(), path) == live.end())
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+void ForgetTemporary(const std::string& path)
+{
+    auto& live = g_state->liveTemporaries;
+    const auto it = std::find(live.begin(), live.end(), path);
+    if (it != live.end())
+        live.erase(it);
+}
+
 // ---- Executor (file-system thread). `request` is the thread's private copy.
 
 void ExecuteLoad(TavFileRequest& request, TavFile* file)
@@ -289,8 +331,11 @@ void ExecuteLoad(TavFileRequest& request, TavFile* file)
     std::fclose(found.handle);
     int32_t size = static_cast<int32_t>(ok ? length : 0);
     if (ok) {
+        // The bytes are checked against the entry of the file actually read:
+        // an x.tga request served by x.pvr is checked as x.pvr.
         char normalised[TavFile::kPathCapacity];
-        std::snprintf(normalised, sizeof(normalised), "%s", request.path);
+        if (!TavFile::ApplyExtensionSearch(normalised, sizeof(normalised), request.path, found.candidate))
+            std::snprintf(normalised, sizeof(normalised), "%s", request.path);
         TavFile::NormalisePath(normalised);
         // A listed file that fails its check is not used.
         ok = TavFile::CheckFileProtection(normalised, block, size) == 1;
@@ -356,7 +401,8 @@ void ExecuteOpen(TavFileRequest& request, TavFile* file)
             } else {
                 // New content goes to a temporary file beside the target and
                 // replaces it only when complete (see Close).
-                std::string pattern = std::string(resolved) + ".saving-XXXXXX";
+                RemoveStaleTemporaries(resolved);
+                std::string pattern = std::string(resolved) + kSavingSuffix + "XXXXXX";
                 const int fd = ::mkstemp(pattern.data());
                 if (fd >= 0) {
                     ::fchmod(fd, 0644);
@@ -367,6 +413,7 @@ void ExecuteOpen(TavFileRequest& request, TavFile* file)
                     } else {
                         commitPath = resolved;
                         temporaryPath = pattern;
+                        g_state->liveTemporaries.push_back(pattern);
                     }
                 }
             }
@@ -423,6 +470,7 @@ void ExecuteClose(TavFileRequest& request, TavFile* file)
     bool failed = false;
     if (handle && !packed) {
         if (!temporaryPath.empty()) {
+            ForgetTemporary(temporaryPath);
             bool ok = error == 0;
             ok = std::fflush(handle) == 0 && ok;
             ok = ::fsync(fileno(handle)) == 0 && ok;
@@ -915,6 +963,25 @@ int32_t TavFile::Close()
     parameters.operation = kTavFileOpClose;
     PostSync(this, parameters, [this] { return m_requests.IsEmpty(); });
     return (committing && m_error) ? 0 : 1;
+}
+
+int32_t TavFile::Discard()
+{
+    if (m_stream) {
+        TavFileCompressedStream::FinishReads(m_stream, this);
+    }
+    TavFileSystemInternal::WaitForFileRequests(this);
+    {
+        // A pending error makes the close throw the temporary file away.
+        TavScopedLock lock(g_state->queueMutex);
+        if (m_error == 0)
+            m_error = 2;
+    }
+    TavFilePostParameters parameters;
+    parameters.operation = kTavFileOpClose;
+    PostSync(this, parameters, [this] { return m_requests.IsEmpty(); });
+    m_error = 0;
+    return 1;
 }
 
 void TavFile::Flush()

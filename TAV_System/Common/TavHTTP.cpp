@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +109,8 @@ bool SplitURL(const char* url, std::string* scheme, std::string* host)
 // (whose own requests cannot be waited for there), a TavFile elsewhere.
 struct DownloadFile {
     FILE* raw = nullptr;
+    std::string rawTarget;    // raw writes: the file replaced on success
+    std::string rawTemporary; // raw writes: where the new content goes
     TavFile* file = nullptr;
     bool open = false;
 
@@ -133,8 +137,22 @@ struct DownloadFile {
             char resolved[TavFile::kPathCapacity];
             if (!TavFile::ResolvePath(resolved, sizeof(resolved), path))
                 return false;
-            raw = std::fopen(resolved, "wb");
-            open = raw != nullptr;
+            // As TavFile does for a save: new content goes to a temporary
+            // file beside the target, renamed over it only on success.
+            std::string pattern = std::string(resolved) + ".saving-XXXXXX";
+            const int fd = ::mkstemp(pattern.data());
+            if (fd < 0)
+                return false;
+            ::fchmod(fd, 0644);
+            raw = ::fdopen(fd, "wb");
+            if (!raw) {
+                ::close(fd);
+                ::unlink(pattern.c_str());
+                return false;
+            }
+            rawTarget = resolved;
+            rawTemporary = pattern;
+            open = true;
             return open;
         }
         if (!file)
@@ -184,15 +202,27 @@ struct DownloadFile {
         return file->GetError() == 0;
     }
 
-    // Closes; false when the content could not be committed.
-    bool Close()
+    // Closes; with commit the new content replaces the target, without it
+    // the previous file stays as it was (a resumed file keeps what was
+    // appended, ready for the next resume). False when the content could not
+    // be committed.
+    bool Close(bool commit = true)
     {
         bool ok = true;
-        if (raw)
+        if (raw) {
             ok = std::fclose(raw) == 0;
-        else if (file && open)
-            ok = file->Close() != 0;
+            if (!rawTemporary.empty()) {
+                if (ok && commit)
+                    ok = std::rename(rawTemporary.c_str(), rawTarget.c_str()) == 0;
+                if (!ok || !commit)
+                    ::unlink(rawTemporary.c_str());
+            }
+        } else if (file && open) {
+            ok = commit ? file->Close() != 0 : file->Discard() != 0;
+        }
         raw = nullptr;
+        rawTarget.clear();
+        rawTemporary.clear();
         open = false;
         return ok;
     }
@@ -339,8 +369,10 @@ int32_t RunDownload(const DownloadRequest& request)
 
     int32_t result = TavHTTP::MapDownloadResult(code, static_cast<int32_t>(status));
     // A piece that could not be stored, or content that could not be
-    // committed, is a failed download whatever the server said.
-    const bool closed = file.Close();
+    // committed, is a failed download whatever the server said. Only a
+    // complete download replaces the previous file: a cut, refused or
+    // unmodified transfer leaves it as it was.
+    const bool closed = file.Close(result == TavHTTP::kDownloaded && !context.writeFailed);
     if (context.writeFailed || !closed)
         result = TavHTTP::kDownloadFailed;
 

@@ -149,6 +149,7 @@ struct Builder {
     JsonArray<TavJSONValue*> values;
     const char* pendingKey = nullptr;
     bool failed = false;
+    bool tooDeep = false;
 };
 
 int Add(Builder* b, TavJSONValue* value)
@@ -230,6 +231,13 @@ int OnString(void* ctx, const unsigned char* text, size_t length)
 
 int OnStartContainer(Builder* b, int32_t type)
 {
+    // Every later walk of the tree (writers, imports, deletion) may recurse
+    // per level, so a document deeper than the limit is refused here.
+    if (b->stack.GetCount() >= static_cast<size_t>(TavJSON::kMaxNesting)) {
+        b->tooDeep = true;
+        b->failed = true;
+        return 0;
+    }
     TavJSONValue* value = b->document->Value(type);
     if (!Add(b, value))
         return 0;
@@ -339,7 +347,13 @@ int32_t TavJSON::Parse(const char* text, size_t length)
             status = yajl_parse(handle, reinterpret_cast<const unsigned char*>(text), length);
             if (status == yajl_status_ok)
                 status = yajl_complete_parse(handle);
-            if (status != yajl_status_ok) {
+            if (status != yajl_status_ok && builder.tooDeep) {
+                static const char kTooDeep[] = "nested deeper than 512 levels";
+                static_assert(TavJSON::kMaxNesting == 512, "the message names the limit");
+                m_error = static_cast<char*>(JsonAllocate(sizeof(kTooDeep)));
+                if (m_error)
+                    std::memcpy(m_error, kTooDeep, sizeof(kTooDeep));
+            } else if (status != yajl_status_ok) {
                 unsigned char* message =
                     yajl_get_error(handle, 0, reinterpret_cast<const unsigned char*>(text), length);
                 if (message) {

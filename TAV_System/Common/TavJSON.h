@@ -62,8 +62,14 @@ public:
     // Reads the whole file (engine path) and parses it. 1 when a document
     // resulted; 0 for an unreadable or empty file or text that is not JSON.
     int32_t LoadFile(const char* path);
+    // Objects and arrays may nest at most this deep (the root container is
+    // level 1): the tree's walkers recurse per level, and a deeper document
+    // would overflow a worker thread's stack.
+    static constexpr int32_t kMaxNesting = 512;
+
     // Parses length bytes (no terminator needed). 0 for null or empty text
-    // (the parser is not called) or text that is not JSON.
+    // (the parser is not called), text that is not JSON, or a document
+    // nested deeper than kMaxNesting (GetError says so).
     int32_t Parse(const char* text, size_t length);
     // Frees the document.
     void Clear();

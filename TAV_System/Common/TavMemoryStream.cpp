@@ -24,21 +24,27 @@ int32_t TavMemoryStream::Seek(int64_t offset, int32_t mode)
     // Work in offsets from begin so that no out-of-range pointer is formed.
     const int64_t current = static_cast<int64_t>(Tell());
     const int64_t size = static_cast<int64_t>(m_size);
+    // The offset is checked against the room on each side before it is
+    // added, so that no extreme offset can overflow the sum.
     int64_t target = 0;
+    bool inside = false;
     switch (mode) {
     case kSeekFromBegin:
+        inside = offset >= 0 && offset <= size;
         target = offset;
         break;
     case kSeekFromCurrent:
-        target = current + offset;
+        inside = offset >= -current && offset <= size - current;
+        target = inside ? current + offset : 0;
         break;
     case kSeekFromEnd:
-        target = size - offset;
+        inside = offset >= 0 && offset <= size;
+        target = inside ? size - offset : 0;
         break;
     default:
         TAV_FATAL("memory stream seek mode %d is not 0, 1 or 2", mode);
     }
-    if (target < 0 || target > size) {
+    if (!inside) {
         m_error = kErrorSeekOutside;
         return 0;
     }

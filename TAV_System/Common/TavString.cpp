@@ -129,8 +129,18 @@ const char* TavStringT::DecodeUtf8(uint32_t* outCodePoint, const char* position)
 
 uint32_t TavStringT::CountUtf8Characters(const char* bytes, uint32_t length)
 {
+    // Eight bytes at a time: a continuation byte has its top bit set and the
+    // next one clear; every other byte starts a character.
     uint32_t count = 0;
-    for (uint32_t i = 0; i < length; ++i)
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        const uint64_t continuation = word & ~(word << 1) & 0x8080808080808080ull;
+        // One per continuation byte, summed into the top byte.
+        count += 8u - uint32_t(((continuation >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < length; ++i)
         count += !IsContinuation(uint8_t(bytes[i]));
     return count;
 }
@@ -175,8 +185,20 @@ bool TavStringT::IsValidUtf8(const char* bytes, uint32_t length)
 
 TavStringT::TavStringT(const char* text)
 {
-    Reserve(kDefaultReserve);
-    AssignCString(text, -1);
+    // One buffer that fits the text, not a default one replaced at once,
+    // and the text measured once.
+    const size_t bytes = text ? std::strlen(text) : 0;
+    if (bytes >= 0x7FFFFFFFu) {
+        Reserve(kDefaultReserve);
+        AssignCString(text, -1);
+        return;
+    }
+    Reserve(bytes > kDefaultReserve ? uint32_t(bytes) : kDefaultReserve);
+    if (bytes)
+        std::memcpy(m_buffer, text, bytes);
+    m_length = uint32_t(bytes);
+    m_charCount = CountUtf8Characters(text ? text : "", uint32_t(bytes));
+    Terminate();
 }
 
 TavStringT::TavStringT(const TavStringT& other)
@@ -809,7 +831,8 @@ void TavStringT::FileURLToPath()
     const uint32_t length = uint32_t(std::strlen(text));
     TavStringT path;
     path.Reserve(length);
-    uint32_t componentStarts[256];
+    // Components kept so far; a ".." finds the start of the last one in the
+    // path itself, so there is no limit on how many a path may have.
     uint32_t depth = 0;
     const bool absolute = length > 0 && (text[0] == '/' || text[0] == '\\');
     if (absolute)
@@ -824,14 +847,18 @@ void TavStringT::FileURLToPath()
             // Nothing to keep.
         } else if (n == 2 && text[i] == '.' && text[i + 1] == '.') {
             if (depth > 0) {
-                const uint32_t start = componentStarts[--depth];
+                --depth;
+                // The path ends with the last component's '/'.
+                const uint32_t base = absolute ? 1u : 0u;
+                uint32_t start = path.m_length - 1;
+                while (start > base && path.CStr()[start - 1] != '/')
+                    --start;
                 path.m_length = start;
                 path.m_charCount = CountUtf8Characters(path.CStr(), start);
                 path.Terminate();
             }
         } else {
-            if (depth < 256)
-                componentStarts[depth++] = path.m_length;
+            ++depth;
             path.AppendBytes(text + i, n);
             if (j < length)
                 path.AppendByte('/');

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -27,10 +28,25 @@ bool Exists(const std::string& path)
     return !path.empty() && fs::exists(path, ec);
 }
 
+// A name is one entry of its folder: an empty name would select the folder
+// itself, and "..", "." or a separator (an absolute path among them) would
+// reach another place. Such a name selects nothing.
+bool IsPlainName(const char* name)
+{
+    if (!name || name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    return std::strpbrk(name, "/\\") == nullptr;
+}
+
 std::string Join(const std::string& folder, const char* name)
 {
-    if (!name || folder.empty())
+    if (folder.empty())
         return {};
+    if (!IsPlainName(name)) {
+        if (name)
+            std::fprintf(stderr, "Refused document name outside its folder: \"%s\"\n", name);
+        return {};
+    }
     return (fs::path(folder) / name).string();
 }
 
@@ -55,6 +71,8 @@ std::time_t ModificationTime(const std::string& path)
 
 bool Remove(const std::string& path, const char* name)
 {
+    if (path.empty())
+        return false;
     std::error_code ec;
     fs::remove_all(path, ec);
     if (ec) {

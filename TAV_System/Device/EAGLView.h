@@ -13,6 +13,10 @@
 //
 // Every method that needs the context does nothing (or answers 0) while the
 // view has none. Main thread only.
+//
+// There is no initialiser from an archive: this platform has no interface
+// files, so views are only ever made in code, by the launch, with a frame and
+// a colour format.
 
 #include "View.h"
 

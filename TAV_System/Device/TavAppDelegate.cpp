@@ -163,15 +163,19 @@ bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const
     TavInstallSystemServices();
 
     // A notification that came due while the application was not running
-    // launches it, as if the user had opened it; later ones are delivered
-    // while running.
+    // launches it, as if the user had opened it. Others that came due while
+    // it was closed did not arrive while it was active: they are handed over
+    // once the launch is known to start the game (mode 1), and kept for the
+    // next launch when this one only shows the assertion screen. Delivery
+    // while running starts after that.
     platform::shell::LocalNotificationCenter& notifications = platform::shell::LocalNotificationCenter::Shared();
     std::optional<platform::shell::LocalNotification> dueAtLaunch;
     if (!options.localNotification)
         dueAtLaunch = notifications.TakeLaunchNotification();
     const std::optional<platform::shell::LocalNotification>& launchNotification =
         options.localNotification ? options.localNotification : dueAtLaunch;
-    notifications.StartDelivery();
+    const std::vector<platform::shell::ScheduledNotification> dueWhileClosed =
+        notifications.TakeDue(platform::shell::CurrentClock().WallMicroseconds());
 
     // 1-3.
     TavCrashLogger::Initialise();
@@ -232,9 +236,16 @@ bool TavAppDelegate::DidFinishLaunching(platform::shell::Application& app, const
         if (id != launchNotification->userInfo.end() && id->second == "LaunchedFromAssert") {
             m_launchedFromAssertNotification = true;
             app.SetBadgeNumber(0);
+            for (const platform::shell::ScheduledNotification& n : dueWhileClosed)
+                notifications.Schedule(n);
             return true;
         }
     }
+    for (const platform::shell::ScheduledNotification& n : dueWhileClosed) {
+        const platform::shell::LocalNotification delivered = platform::shell::LocalNotificationCenter::ToDelivered(n);
+        TavNotifications::HandleLocalNotification(nullptr, &delivered, 1);
+    }
+    notifications.StartDelivery();
 
     // 14-15.
     m_viewController = std::make_unique<TavViewController>();

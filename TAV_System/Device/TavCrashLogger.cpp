@@ -312,6 +312,9 @@ void TavCrashLogger::GetLineProtocol(std::string* outForm, const std::string& re
     TavSHA1::ComputeHex(hash, signed_.data(), signed_.size());
     char utc[32];
     std::snprintf(utc, sizeof(utc), "%ld", static_cast<long>(TavDevice::GetCurrentTime()));
+    // Read now, not at Initialise: the crash logger starts before the
+    // resource folder is known.
+    ReadBuildRevision();
     char revision[16];
     std::snprintf(revision, sizeof(revision), "%d", g_logger.buildRevision);
 

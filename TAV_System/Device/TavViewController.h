@@ -13,6 +13,10 @@
 //   3. bind the view's framebuffer, 4. the start-up record's frame callback,
 //   5. present, 6. mark that a frame was drawn.
 //
+// The shell never unloads a controller's view (there is no memory warning
+// that would), so there is no view-unloading step: what it would do, leaving
+// the context current nowhere and dropping it, happens in the destructor.
+//
 // Main thread only.
 
 #include "ViewController.h"

@@ -10,6 +10,7 @@
 #include "EventTrackWriter.h"
 #include "NetworkDefWriter.h"
 #include "QsaWriter.h"
+#include "StateMachineWriter.h"
 #include "internal/JsonIn.h"
 
 #include "KR/AnimSource.h"
@@ -298,6 +299,178 @@ std::vector<uint32_t> readIdList(Object& o, const char* key)
     return o.has(key) ? o[key].u32s() : std::vector<uint32_t>{};
 }
 
+// A transit condition: one key naming its form.
+TransitConditionDesc readCondition(const Value& v)
+{
+    Object o = v.object();
+    TransitConditionDesc out;
+    auto put = [&](uint32_t at, const void* value, size_t size) {
+        if (out.parameters.size() < at - 36 + size)
+            out.parameters.resize(at - 36 + size, 0);
+        std::memcpy(out.parameters.data() + (at - 36), value, size);
+    };
+    int forms = 0;
+    if (o.has("message"))
+    {
+        ++forms;
+        Object m = o["message"].object();
+        const uint32_t id = m["id"].u32();
+        const uint8_t invert = m.has("invert") && m["invert"].boolean() ? 1 : 0;
+        m.done();
+        out.type = 601;
+        put(36, &id, 4);
+        put(40, &invert, 1);
+    }
+    for (const char* key : {"floatGreater", "floatLess"})
+    {
+        if (!o.has(key))
+            continue;
+        ++forms;
+        Object c = o[key].object();
+        const uint16_t node = static_cast<uint16_t>(c["node"].u32(0xFFFF));
+        const uint16_t pin = static_cast<uint16_t>(c.has("pin") ? c["pin"].u32(0xFFFF) : 0);
+        const float value = c["value"].f32();
+        const uint8_t orEqual = c.has("orEqual") && c["orEqual"].boolean() ? 1 : 0;
+        const uint8_t invert = c.has("invert") && c["invert"].boolean() ? 1 : 0;
+        c.done();
+        out.type = std::strcmp(key, "floatGreater") == 0 ? 606 : 608;
+        put(36, &node, 2);
+        put(38, &pin, 2);
+        put(40, &value, 4);
+        put(44, &orEqual, 1);
+        put(48, &invert, 1);
+    }
+    if (o.has("raw"))
+    {
+        ++forms;
+        Object r = o["raw"].object();
+        out.type = r["type"].u32();
+        const std::vector<uint32_t> bytes = r.has("parameters") ? r["parameters"].u32s(255) : std::vector<uint32_t>{};
+        r.done();
+        if (v.in().ok() && bytes.size() > 36)
+            v.in().fail(r.path(), "a condition holds at most 36 parameter bytes");
+        out.parameters.assign(bytes.begin(), bytes.end());
+    }
+    o.done();
+    if (v.in().ok() && forms != 1)
+        v.in().fail(o.path(), "a condition is one of message, floatGreater, floatLess or raw");
+    return out;
+}
+
+std::vector<uint32_t> readIndices(Object& o, const char* key, uint32_t count)
+{
+    if (!o.has(key))
+        return {};
+    const Value list = o[key];
+    std::vector<uint32_t> out = list.u32s();
+    for (size_t i = 0; i < out.size() && list.in().ok(); ++i)
+        if (out[i] >= count)
+            list.in().fail(list.at(i).path(), "condition " + std::to_string(out[i]) + " is past the condition count");
+    return out;
+}
+
+StateDesc readState(const Value& v, bool any, uint32_t numStates, uint32_t numConditions)
+{
+    Object o = v.object();
+    StateDesc state;
+    if (!any)
+        state.node = static_cast<uint16_t>(o["node"].u32(0xFFFE));
+    state.conditions = readIndices(o, "conditions", numConditions);
+    state.numBreakoutConditions = o.has("breakoutConditions") ? o["breakoutConditions"].u32() : 0;
+    if (v.in().ok() && state.numBreakoutConditions > state.conditions.size())
+        v.in().fail(o.path(), "more breakout conditions than conditions");
+    if (o.has("exits"))
+    {
+        const Value exits = o["exits"];
+        for (size_t e = 0; e < exits.size() && v.in().ok(); ++e)
+        {
+            Object x = exits.at(e).object();
+            StateExitDesc exit;
+            if (!x["to"].isNull())
+                exit.destination = x["to"].u32();
+            exit.conditions = readIndices(x, "conditions", numConditions);
+            x.done();
+            if (v.in().ok() && exit.destination != 0xFFFFFFFFu && exit.destination >= numStates)
+                v.in().fail(x.path(), "the exit leads to a state past the state count");
+            state.exits.push_back(std::move(exit));
+        }
+    }
+    o.done();
+    return state;
+}
+
+Bytes readStateMachine(const Value& v)
+{
+    Object o = v.object();
+    StateMachineDesc desc;
+    if (o.has("conditions"))
+    {
+        const Value conditions = o["conditions"];
+        for (size_t c = 0; c < conditions.size() && v.in().ok(); ++c)
+            desc.conditions.push_back(readCondition(conditions.at(c)));
+    }
+    const uint32_t numConditions = static_cast<uint32_t>(desc.conditions.size());
+    const Value states = o["states"];
+    const uint32_t numStates = static_cast<uint32_t>(states.size());
+    for (size_t s = 0; s < numStates && v.in().ok(); ++s)
+        desc.states.push_back(readState(states.at(s), false, numStates, numConditions));
+    if (o.has("anyState"))
+        desc.anyState = readState(o["anyState"], true, numStates, numConditions);
+    desc.defaultState = o.has("defaultState") ? o["defaultState"].u32() : 0;
+    o.done();
+    if (v.in().ok() && numStates == 0)
+        v.in().fail(o.path(), "a state machine has at least one state");
+    if (v.in().ok() && desc.defaultState >= numStates)
+        v.in().fail(o.path(), "the default state is past the state count");
+    return v.in().ok() ? writeStateMachineDefAttrib(desc) : Bytes{};
+}
+
+Bytes readTransit(const Value& v)
+{
+    Object o = v.object();
+    TransitDesc desc;
+    desc.duration = o["duration"].f32();
+    if (o.has("startMode"))
+        desc.startMode = o["startMode"].u32(4);
+    if (o.has("startValue"))
+        desc.startValue = o["startValue"].f32();
+    if (o.has("startSyncOffset"))
+        desc.startSyncOffset = o["startSyncOffset"].f32();
+    if (o.has("slerpTrajectory"))
+        desc.slerpTrajectory = o["slerpTrajectory"].boolean();
+    if (o.has("blendMode"))
+        desc.blendMode = o["blendMode"].u32(3);
+    if (o.has("freezeSource"))
+        desc.freezeSource = o["freezeSource"].boolean();
+    if (o.has("freezeDestination"))
+        desc.freezeDestination = o["freezeDestination"].boolean();
+    if (o.has("reverseControl"))
+    {
+        const std::vector<uint32_t> pair = o["reverseControl"].u32s(0xFFFE);
+        if (v.in().ok() && pair.size() != 2)
+            v.in().fail(o["reverseControl"].path(), "[node, pin]");
+        else if (v.in().ok())
+            desc.reverseControl = std::pair<uint16_t, uint16_t>(pair[0], pair[1]);
+    }
+    if (o.has("requests"))
+    {
+        const Value requests = o["requests"];
+        for (size_t r = 0; r < requests.size() && v.in().ok(); ++r)
+        {
+            Object q = requests.at(r).object();
+            StateMachineRequestDesc request;
+            request.stateMachineNode = static_cast<uint16_t>(q["stateMachine"].u32(0xFFFE));
+            request.targetNode = static_cast<uint16_t>(q["target"].u32(0xFFFE));
+            q.done();
+            desc.requests.push_back(request);
+        }
+        if (v.in().ok() && desc.requests.size() > 0xFFFF)
+            v.in().fail(requests.path(), "at most 65535 requests");
+    }
+    o.done();
+    return v.in().ok() ? writeTransitDefAttrib(desc) : Bytes{};
+}
+
 // An attribute image: one key naming its kind, or null for an empty handle.
 Bytes readAttrib(const Value& v)
 {
@@ -387,6 +560,20 @@ Bytes readAttrib(const Value& v)
         if (v.in().ok())
             out = writeBlendNxMDefAttrib(static_cast<uint16_t>(a), static_cast<uint16_t>(b), x, y);
     }
+    if (o.has("stateMachine"))
+        ++kinds, out = readStateMachine(o["stateMachine"]);
+    if (o.has("transit"))
+        ++kinds, out = readTransit(o["transit"]);
+    if (o.has("deadBlend"))
+    {
+        ++kinds;
+        Object d = o["deadBlend"].object();
+        const uint8_t computeRates = d.has("computeRates") && d["computeRates"].boolean() ? 1 : 0;
+        const uint8_t passDestination =
+            d.has("passDestinationTrajectory") && d["passDestinationTrajectory"].boolean() ? 1 : 0;
+        d.done();
+        out = writeFixedAttrib(90, 32, Bytes{computeRates, passDestination});
+    }
     if (o.has("fixed"))
     {
         ++kinds;
@@ -403,7 +590,8 @@ Bytes readAttrib(const Value& v)
     o.done();
     if (v.in().ok() && kinds != 1)
         v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
-                              "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, blendGrid or fixed");
+                              "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, blendGrid, "
+                              "stateMachine, transit, deadBlend or fixed");
     return out;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 
 #include <signal.h>
@@ -232,6 +234,46 @@ TEST(CrashReporterTest, ACrashingChildLeavesAReport)
 
     EXPECT_FALSE(pd::CrashReporter::ParseReport("not a report", &report));
     EXPECT_FALSE(pd::CrashReporter::ParseReport("TavCrashReport 1\nsignal 11\n", &report));
+    pd::CrashReporter::SetReportFolder({});
+}
+
+// Deep enough to use up any stack; the volatile buffer keeps every frame.
+int Overflow(int depth)
+{
+    if (depth < 0)
+        return 0;
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return Overflow(depth + 1) + frame[0];
+}
+
+TEST(CrashReporterTest, AStackOverflowLeavesAReport)
+{
+    tavtest::TempDir temp;
+    pd::CrashReporter::SetReportFolder(temp.Path());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!pd::CrashReporter::Enable())
+            ::_exit(3);
+        rlimit limit{};
+        limit.rlim_cur = 1 << 20;
+        limit.rlim_max = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_STACK, &limit);
+        ::_exit(Overflow(0) == 0 ? 4 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    ASSERT_TRUE(pd::CrashReporter::HasPendingReport());
+    std::string data;
+    ASSERT_TRUE(pd::CrashReporter::LoadPendingReport(&data));
+    pd::CrashReport report;
+    ASSERT_TRUE(pd::CrashReporter::ParseReport(data, &report));
+    EXPECT_EQ(report.signal, SIGSEGV);
+    EXPECT_EQ(report.pid, child);
+    EXPECT_TRUE(pd::CrashReporter::PurgePendingReport());
     pd::CrashReporter::SetReportFolder({});
 }
 

@@ -1,6 +1,7 @@
 #include "bullet/BulletInternal.h"
 
 #include "internal/Check.h"
+#include "internal/ShapeMass.h"
 #include "platform/physics/MassProperties.h"
 #include "platform/physics/Articulation.h"
 
@@ -28,9 +29,12 @@ RigidActor* BulletShape::actor() const { return &m_owner.self(); }
 void BulletShape::setGeometry(const Geometry& geometry)
 {
     PHYSICS_CHECK(geometryKind(geometry) == kind(), "a shape's geometry cannot change kind");
-    std::unique_ptr<btCollisionShape> made = makeCollisionShape(geometry);
+    std::unique_ptr<btCollisionShape> made = isValid(geometry) ? makeCollisionShape(geometry) : nullptr;
     if (!made)
+    {
+        m_owner.physics.reportError("Shape::setGeometry: invalid geometry refused");
         return;
+    }
     if (m_owner.ownerScene)
         m_owner.ownerScene->forgetShape(*this);
     if (m_owner.isLink())
@@ -58,8 +62,22 @@ void BulletShape::setGeometry(const Geometry& geometry)
 
 void BulletShape::setLocalPose(const Transform& pose)
 {
+    if (refused(m_owner.physics, "Shape::setLocalPose", pose))
+        return;
     m_localPose = pose;
     m_owner.shapesChanged();
+}
+
+void BulletShape::setContactOffset(float offset)
+{
+    if (!refused(m_owner.physics, "Shape::setContactOffset", offset))
+        m_contactOffset = offset;
+}
+
+void BulletShape::setRestOffset(float offset)
+{
+    if (!refused(m_owner.physics, "Shape::setRestOffset", offset))
+        m_restOffset = offset;
 }
 
 Transform BulletShape::worldPose() const { return m_owner.globalPose() * m_localPose; }
@@ -331,6 +349,35 @@ void BulletActor::applySleepThreshold()
     body->setSleepingThresholds(linear, angular);
 }
 
+void BulletActor::gatherForce(const Vec3& f, ForceMode mode)
+{
+    switch (mode)
+    {
+    case ForceMode::Force: pendingForce += f; break;
+    case ForceMode::Acceleration: pendingForce += f * massValue; break;
+    case ForceMode::Impulse: pendingLinearDv += f * (massValue > 0.0f ? 1.0f / massValue : 0.0f); break;
+    case ForceMode::VelocityChange: pendingLinearDv += f; break;
+    }
+}
+
+void BulletActor::gatherTorque(const Vec3& t, ForceMode mode, const Quat& q)
+{
+    switch (mode)
+    {
+    case ForceMode::Force: pendingTorque += t; break;
+    case ForceMode::Acceleration: pendingTorque += q.rotate(q.rotateInv(t).multiply(inertia)); break;
+    case ForceMode::Impulse:
+    {
+        const Vec3 local = q.rotateInv(t);
+        const Vec3 inv{inertia.x > 0 ? local.x / inertia.x : 0.0f, inertia.y > 0 ? local.y / inertia.y : 0.0f,
+                       inertia.z > 0 ? local.z / inertia.z : 0.0f};
+        pendingAngularDv += q.rotate(inv);
+        break;
+    }
+    case ForceMode::VelocityChange: pendingAngularDv += t; break;
+    }
+}
+
 void BulletActor::wake()
 {
     if (isLink())
@@ -356,6 +403,10 @@ template <class I>
 void RigidActorImpl<I>::setActorFlag(uint8_t flag, bool on)
 {
     actorFlagBits = on ? (actorFlagBits | flag) : (actorFlagBits & ~flag);
+    // Links get their pull back from the articulation each step; one
+    // falling again must wake.
+    if (isLink() && (flag & ActorFlag::DisableGravity) && !on)
+        wake();
     if (body && (flag & ActorFlag::DisableGravity))
     {
         if (on)
@@ -400,6 +451,8 @@ BulletDynamic::BulletDynamic(BulletPhysics& p, const Transform& t) : RigidActorI
 
 void BulletDynamic::setCMassLocalPose(const Transform& newCMass)
 {
+    if (refused(physics, "RigidBody::setCMassLocalPose", newCMass))
+        return;
     const Transform actorPose = BulletActor::globalPose();
     cMass = newCMass;
     const btTransform x = toBt(actorPose * cMass);
@@ -411,6 +464,8 @@ void BulletDynamic::setCMassLocalPose(const Transform& newCMass)
 
 void BulletDynamic::setMass(float m)
 {
+    if (refused(physics, "RigidBody::setMass", m))
+        return;
     PHYSICS_CHECK(std::isfinite(m) && m >= 0.0f, "mass must be finite and not negative");
     massValue = m;
     applyMassToBody();
@@ -418,6 +473,8 @@ void BulletDynamic::setMass(float m)
 
 void BulletDynamic::setMassSpaceInertia(const Vec3& value)
 {
+    if (refused(physics, "RigidBody::setMassSpaceInertia", value))
+        return;
     PHYSICS_CHECK(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) && value.x >= 0 &&
                       value.y >= 0 && value.z >= 0,
                   "inertia must be finite and not negative");
@@ -425,73 +482,35 @@ void BulletDynamic::setMassSpaceInertia(const Vec3& value)
     applyMassToBody();
 }
 
-bool BulletDynamic::applyMassProperties(const MassProperties& props, const Vec3* massLocalPosition)
+bool BulletDynamic::applyMass(const BodyMass& m)
 {
-    if (!(props.mass > 0.0f))
-        return false;
-    MassProperties moved = props;
-    if (massLocalPosition)
-    {
-        // Inertia about the new centre: shift back to the true centre's
-        // tensor first (parallel axes).
-        const Vec3 d = props.centre - *massLocalPosition;
-        const float dv[3] = {d.x, d.y, d.z};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
-        moved.centre = *massLocalPosition;
-    }
-    Quat axes;
-    Vec3 moments;
-    principalAxes(moved.inertia, axes, moments);
-    massValue = moved.mass;
-    inertia = moments;
-    setCMassLocalPose({moved.centre, axes});
+    massValue = m.mass;
+    inertia = m.inertia;
+    setCMassLocalPose(m.cMass);
     return true;
 }
 
 bool BulletDynamic::updateMassAndInertia(std::span<const float> densities, const Vec3* massLocalPosition)
 {
-    if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
+    if (massLocalPosition && refused(physics, "RigidBody::updateMassAndInertia", *massLocalPosition))
         return false;
-    for (float d : densities)
-        if (!(d > 0.0f) || !std::isfinite(d))
-            return false;
-    MassProperties total;
-    for (size_t i = 0; i < shapes.size(); ++i)
-    {
-        const BulletShape& s = *shapes[i];
-        if (!(s.flags() & ShapeFlag::Simulation))
-            continue;
-        const float density = densities.size() == 1 ? densities[0] : densities[i];
-        total = combineMassProperties(
-            total, transformMassProperties(geometryMassProperties(s.geometry(), density), s.localPose()));
-    }
-    return applyMassProperties(total, massLocalPosition);
+    BodyMass m;
+    return detail::massFromDensities(shapes, densities, massLocalPosition, m) && applyMass(m);
 }
 
-bool BulletDynamic::setMassAndUpdateInertia(float m, const Vec3* massLocalPosition)
+bool BulletDynamic::setMassAndUpdateInertia(float mass, const Vec3* massLocalPosition)
 {
-    if (!(m > 0.0f) || !std::isfinite(m))
+    if (refused(physics, "RigidBody::setMassAndUpdateInertia", mass) ||
+        (massLocalPosition && refused(physics, "RigidBody::setMassAndUpdateInertia", *massLocalPosition)))
         return false;
-    const float one = 1.0f;
-    MassProperties total;
-    for (const auto& s : shapes)
-        if (s->flags() & ShapeFlag::Simulation)
-            total = combineMassProperties(
-                total, transformMassProperties(geometryMassProperties(s->geometry(), one), s->localPose()));
-    if (!(total.mass > 0.0f))
-        return false;
-    const float k = m / total.mass;
-    total.mass = m;
-    for (auto& row : total.inertia.m)
-        for (float& v : row)
-            v *= k;
-    return applyMassProperties(total, massLocalPosition);
+    BodyMass m;
+    return detail::massFromTotal(shapes, mass, massLocalPosition, m) && applyMass(m);
 }
 
 void BulletDynamic::setLinearVelocity(const Vec3& v, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::setLinearVelocity", v))
+        return;
     body->setLinearVelocity(toBt(v));
     if (wakeUp)
         wake();
@@ -501,6 +520,8 @@ Vec3 BulletDynamic::linearVelocity() const { return fromBt(body->getLinearVeloci
 
 void BulletDynamic::setAngularVelocity(const Vec3& v, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::setAngularVelocity", v))
+        return;
     body->setAngularVelocity(toBt(v));
     if (wakeUp)
         wake();
@@ -514,52 +535,32 @@ Vec3 BulletDynamic::velocityAtPos(const Vec3& p) const
     return linearVelocity() + angularVelocity().cross(p - centre);
 }
 
-Vec3 BulletDynamic::worldInertiaTimes(const Vec3& v) const
-{
-    const Quat q = fromBt(body->getWorldTransform().getRotation());
-    return q.rotate(q.rotateInv(v).multiply(inertia));
-}
-
 void BulletDynamic::addForce(const Vec3& f, ForceMode mode, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::addForce", f))
+        return;
     if (kinematic)
         return;
-    switch (mode)
-    {
-    case ForceMode::Force: pendingForce += f; break;
-    case ForceMode::Acceleration: pendingForce += f * massValue; break;
-    case ForceMode::Impulse: pendingLinearDv += f * (massValue > 0.0f ? 1.0f / massValue : 0.0f); break;
-    case ForceMode::VelocityChange: pendingLinearDv += f; break;
-    }
+    gatherForce(f, mode);
     if (wakeUp)
         wake();
 }
 
 void BulletDynamic::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::addTorque", t))
+        return;
     if (kinematic)
         return;
-    switch (mode)
-    {
-    case ForceMode::Force: pendingTorque += t; break;
-    case ForceMode::Acceleration: pendingTorque += worldInertiaTimes(t); break;
-    case ForceMode::Impulse:
-    {
-        const Quat q = fromBt(body->getWorldTransform().getRotation());
-        const Vec3 local = q.rotateInv(t);
-        const Vec3 inv{inertia.x > 0 ? local.x / inertia.x : 0.0f, inertia.y > 0 ? local.y / inertia.y : 0.0f,
-                       inertia.z > 0 ? local.z / inertia.z : 0.0f};
-        pendingAngularDv += q.rotate(inv);
-        break;
-    }
-    case ForceMode::VelocityChange: pendingAngularDv += t; break;
-    }
+    gatherTorque(t, mode, fromBt(body->getWorldTransform().getRotation()));
     if (wakeUp)
         wake();
 }
 
 void BulletDynamic::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wakeUp)
 {
+    if (refused(physics, "RigidBody::addForceAtPos", f, p))
+        return;
     const Vec3 centre = fromBt(body->getWorldTransform().getOrigin());
     addForce(f, mode, wakeUp);
     addTorque((p - centre).cross(f), mode, wakeUp);
@@ -608,6 +609,8 @@ void BulletDynamic::setKinematic(bool on)
 
 bool BulletDynamic::setKinematicTarget(const Transform& t)
 {
+    if (refused(physics, "RigidDynamic::setKinematicTarget", t))
+        return false;
     if (!kinematic)
         return false;
     target = t;
@@ -625,12 +628,16 @@ bool BulletDynamic::kinematicTarget(Transform& out) const
 
 void BulletDynamic::setSleepThreshold(float e)
 {
+    if (refused(physics, "RigidDynamic::setSleepThreshold", e))
+        return;
     sleepEnergy = e;
     applySleepThreshold();
 }
 
 void BulletDynamic::wakeUp(float seconds)
 {
+    if (refused(physics, "RigidDynamic::wakeUp", seconds))
+        return;
     if (kinematic)
         return;
     body->activate(true);

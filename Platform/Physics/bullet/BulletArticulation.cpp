@@ -2,6 +2,7 @@
 #include "bullet/BulletJoints.h"
 
 #include "internal/Check.h"
+#include "internal/ShapeMass.h"
 #include "platform/physics/MassProperties.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int kJointRows = 8;
 constexpr float kLimitDistance = 0.05f;  // radians inside a limit where its row starts
+// Radians past a limit the rows are left to correct on their own; beyond,
+// the joint is put back (projection moves only the child side, which can
+// press it into what it touches, so it is kept for hard impacts).
+constexpr float kLimitSlack = 0.025f;
 
 btVector3 rotationVector(btQuaternion q)
 {
@@ -184,14 +189,20 @@ private:
 
 // ---------------------------------------------------------------- joint
 
+BulletPhysics& BulletArticulationJoint::physics() const { return m_owner.physics(); }
+
 void BulletArticulationJoint::setParentPose(const Transform& pose)
 {
+    if (refused(physics(), "ArticulationJoint::setParentPose", pose))
+        return;
     parent = pose;
     m_owner.markDirty();
 }
 
 void BulletArticulationJoint::setChildPose(const Transform& pose)
 {
+    if (refused(physics(), "ArticulationJoint::setChildPose", pose))
+        return;
     child = pose;
     m_owner.markDirty();
 }
@@ -225,12 +236,16 @@ void BulletLink::massChanged() { m_owner.markDirty(); }
 
 void BulletLink::setCMassLocalPose(const Transform& pose)
 {
+    if (refused(physics, "RigidBody::setCMassLocalPose", pose))
+        return;
     cMass = pose;
     massChanged();
 }
 
 void BulletLink::setMass(float m)
 {
+    if (refused(physics, "RigidBody::setMass", m))
+        return;
     PHYSICS_CHECK(std::isfinite(m) && m > 0.0f, "a link's mass must be positive and finite");
     massValue = m;
     massChanged();
@@ -238,86 +253,43 @@ void BulletLink::setMass(float m)
 
 void BulletLink::setMassSpaceInertia(const Vec3& v)
 {
+    if (refused(physics, "RigidBody::setMassSpaceInertia", v))
+        return;
     PHYSICS_CHECK(v.x > 0 && v.y > 0 && v.z > 0, "a link's inertia must be positive");
     inertia = v;
     massChanged();
 }
 
-namespace {
-
-bool applyMass(BulletActor& a, MassProperties props, const Vec3* centre)
+bool BulletLink::applyMass(const BodyMass& m)
 {
-    if (!(props.mass > 0.0f))
-        return false;
-    if (centre)
-    {
-        const Vec3 d = props.centre - *centre;
-        const float dv[3] = {d.x, d.y, d.z};
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k)
-                props.inertia.m[i][k] += props.mass * ((i == k ? d.dot(d) : 0.0f) - dv[i] * dv[k]);
-        props.centre = *centre;
-    }
-    Quat axes;
-    Vec3 moments;
-    principalAxes(props.inertia, axes, moments);
-    a.massValue = props.mass;
-    a.inertia = moments;
-    a.cMass = {props.centre, axes};
+    massValue = m.mass;
+    inertia = m.inertia;
+    cMass = m.cMass;
+    massChanged();
     return true;
 }
-
-MassProperties shapeMass(const BulletActor& a, std::span<const float> densities)
-{
-    MassProperties total;
-    for (size_t i = 0; i < a.shapes.size(); ++i)
-    {
-        const BulletShape& s = *a.shapes[i];
-        if (s.flags() & ShapeFlag::Simulation)
-            total = combineMassProperties(
-                total, transformMassProperties(
-                           geometryMassProperties(s.geometry(), densities.size() == 1 ? densities[0] : densities[i]),
-                           s.localPose()));
-    }
-    return total;
-}
-
-} // namespace
 
 bool BulletLink::updateMassAndInertia(std::span<const float> densities, const Vec3* centre)
 {
-    if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
+    if (centre && refused(physics, "RigidBody::updateMassAndInertia", *centre))
         return false;
-    for (float d : densities)
-        if (!(d > 0.0f) || !std::isfinite(d))
-            return false;
-    if (!applyMass(*this, shapeMass(*this, densities), centre))
-        return false;
-    massChanged();
-    return true;
+    BodyMass m;
+    return detail::massFromDensities(shapes, densities, centre, m) && applyMass(m);
 }
 
-bool BulletLink::setMassAndUpdateInertia(float m, const Vec3* centre)
+bool BulletLink::setMassAndUpdateInertia(float mass, const Vec3* centre)
 {
-    if (!(m > 0.0f) || !std::isfinite(m))
+    if (refused(physics, "RigidBody::setMassAndUpdateInertia", mass) ||
+        (centre && refused(physics, "RigidBody::setMassAndUpdateInertia", *centre)))
         return false;
-    const float one[] = {1.0f};
-    MassProperties total = shapeMass(*this, one);
-    if (!(total.mass > 0.0f))
-        return false;
-    const float k = m / total.mass;
-    total.mass = m;
-    for (auto& row : total.inertia.m)
-        for (float& v : row)
-            v *= k;
-    if (!applyMass(*this, total, centre))
-        return false;
-    massChanged();
-    return true;
+    BodyMass m;
+    return detail::massFromTotal(shapes, mass, centre, m) && applyMass(m);
 }
 
 void BulletLink::setLinearVelocity(const Vec3& v, bool wake)
 {
+    if (refused(physics, "RigidBody::setLinearVelocity", v))
+        return;
     m_owner.setLinkVelocity(*this, &v, nullptr);
     if (wake)
         m_owner.wake();
@@ -332,6 +304,8 @@ Vec3 BulletLink::linearVelocity() const
 
 void BulletLink::setAngularVelocity(const Vec3& v, bool wake)
 {
+    if (refused(physics, "RigidBody::setAngularVelocity", v))
+        return;
     m_owner.setLinkVelocity(*this, nullptr, &v);
     if (wake)
         m_owner.wake();
@@ -359,38 +333,26 @@ Vec3 BulletLink::worldInertiaTimes(const Vec3& v) const
 
 void BulletLink::addForce(const Vec3& f, ForceMode mode, bool wake)
 {
-    switch (mode)
-    {
-    case ForceMode::Force: pendingForce += f; break;
-    case ForceMode::Acceleration: pendingForce += f * massValue; break;
-    case ForceMode::Impulse: pendingLinearDv += f * (1.0f / massValue); break;
-    case ForceMode::VelocityChange: pendingLinearDv += f; break;
-    }
+    if (refused(physics, "RigidBody::addForce", f))
+        return;
+    gatherForce(f, mode);
     if (wake)
         m_owner.wake();
 }
 
 void BulletLink::addTorque(const Vec3& t, ForceMode mode, bool wake)
 {
-    switch (mode)
-    {
-    case ForceMode::Force: pendingTorque += t; break;
-    case ForceMode::Acceleration: pendingTorque += worldInertiaTimes(t); break;
-    case ForceMode::Impulse:
-    {
-        const Quat q = (globalPose() * cMass).q;
-        const Vec3 local = q.rotateInv(t);
-        pendingAngularDv += q.rotate({local.x / inertia.x, local.y / inertia.y, local.z / inertia.z});
-        break;
-    }
-    case ForceMode::VelocityChange: pendingAngularDv += t; break;
-    }
+    if (refused(physics, "RigidBody::addTorque", t))
+        return;
+    gatherTorque(t, mode, (globalPose() * cMass).q);
     if (wake)
         m_owner.wake();
 }
 
 void BulletLink::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake)
 {
+    if (refused(physics, "RigidBody::addForceAtPos", f, p))
+        return;
     addForce(f, mode, wake);
     addTorque((p - (globalPose() * cMass).p).cross(f), mode, wake);
 }
@@ -429,6 +391,8 @@ void BulletArticulation::release() { m_physics.destroyArticulation(*this); }
 
 ArticulationLink* BulletArticulation::createLink(ArticulationLink* parent, const Transform& pose)
 {
+    if (refused(m_physics, "Articulation::createLink", pose))
+        return nullptr;
     if (ownerScene || (!parent && !links.empty()) || (parent && links.empty()))
         return nullptr;
     BulletLink* parentLink = nullptr;
@@ -461,6 +425,8 @@ uint32_t BulletArticulation::getLinks(std::span<ArticulationLink*> out, uint32_t
 
 void BulletArticulation::setSleepThreshold(float e)
 {
+    if (refused(m_physics, "Articulation::setSleepThreshold", e))
+        return;
     m_sleepThreshold = e;
     if (m_body)
     {
@@ -477,8 +443,10 @@ float BulletArticulation::sleepEpsilon() const
     return 2.0f * m_sleepThreshold * static_cast<float>(coordinates);
 }
 
-void BulletArticulation::wakeUp(float)
+void BulletArticulation::wakeUp(float seconds)
 {
+    if (refused(m_physics, "Articulation::wakeUp", seconds))
+        return;
     wake();
 }
 
@@ -614,15 +582,21 @@ void BulletArticulation::linkVelocity(const BulletLink& link, Vec3& linear, Vec3
     {
         linear = fromBt(m_body->getBaseVel());
         angular = fromBt(m_body->getBaseOmega());
-        return;
     }
-    btAlignedObjectArray<btVector3> omega, vel;
-    omega.resize(m_body->getNumLinks() + 1);
-    vel.resize(m_body->getNumLinks() + 1);
-    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
-    const btMatrix3x3 toWorld = linkWorld(link.solverIndex).getBasis();
-    angular = fromBt(toWorld * omega[link.solverIndex]);
-    linear = fromBt(toWorld * vel[link.solverIndex]);
+    else
+    {
+        btAlignedObjectArray<btVector3> omega, vel;
+        omega.resize(m_body->getNumLinks() + 1);
+        vel.resize(m_body->getNumLinks() + 1);
+        m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+        const btMatrix3x3 toWorld = linkWorld(link.solverIndex).getBasis();
+        angular = fromBt(toWorld * omega[link.solverIndex]);
+        linear = fromBt(toWorld * vel[link.solverIndex]);
+    }
+    if (link.linearWritten)
+        linear = link.writtenLinear;
+    if (link.angularWritten)
+        angular = link.writtenAngular;
 }
 
 float BulletArticulation::fastestPoint() const
@@ -647,22 +621,80 @@ void BulletArticulation::setLinkVelocity(BulletLink& link, const Vec3* linear, c
 {
     if (!m_body)
         return;
-    if (link.solverIndex == 0)
+    if (linear)
     {
-        if (linear)
-            m_body->setBaseVel(toBt(*linear));
-        if (angular)
-            m_body->setBaseOmega(toBt(*angular));
-        return;
+        link.writtenLinear = *linear;
+        link.linearWritten = true;
     }
-    // Only the rotation relative to the parent is free: the joint rate.
-    if (!angular)
+    if (angular)
+    {
+        link.writtenAngular = *angular;
+        link.angularWritten = true;
+    }
+    m_velocityWritten = true;
+}
+
+void BulletArticulation::resolveVelocities()
+{
+    if (!m_velocityWritten)
         return;
-    Vec3 parentLinear, parentAngular;
-    linkVelocity(*link.solverParent, parentLinear, parentAngular);
-    const btVector3 rate = linkWorld(link.solverIndex).getBasis().transpose() * toBt(*angular - parentAngular);
-    const float values[3] = {rate.x(), rate.y(), rate.z()};
-    m_body->setJointVelMultiDof(link.solverIndex - 1, values);
+    m_velocityWritten = false;
+    const int count = m_body->getNumLinks() + 1;
+    btAlignedObjectArray<btVector3>& omega = m_omega;
+    btAlignedObjectArray<btVector3>& vel = m_vel;
+    omega.resize(count);
+    vel.resize(count);
+    // Parents come before their children in the solver order, so each
+    // link's parent is settled when the link is.
+    std::vector<btVector3>& world = m_spin;
+    world.resize(static_cast<size_t>(count));
+    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    for (int i = 0; i < count; ++i)
+    {
+        BulletLink& l = *m_order[static_cast<size_t>(i)];
+        if (i == 0)
+        {
+            if (l.angularWritten)
+                m_body->setBaseOmega(toBt(l.writtenAngular));
+            world[0] = m_body->getBaseOmega();
+            continue;
+        }
+        const btMatrix3x3 toWorld = linkWorld(i).getBasis();
+        const btVector3& parent = world[static_cast<size_t>(l.solverParent->solverIndex)];
+        if (l.angularWritten)
+        {
+            const btVector3 rate = toWorld.transpose() * (toBt(l.writtenAngular) - parent);
+            const float values[3] = {rate.x(), rate.y(), rate.z()};
+            m_body->setJointVelMultiDof(i - 1, values);
+            world[static_cast<size_t>(i)] = toBt(l.writtenAngular);
+        }
+        else
+        {
+            // The link's own spin is its parent's plus its joint rate.
+            const btScalar* rate = m_body->getJointVelMultiDof(i - 1);
+            world[static_cast<size_t>(i)] = parent + toWorld * btVector3(rate[0], rate[1], rate[2]);
+        }
+    }
+    // Linear velocities of links follow from the root's and the spins; what
+    // the writes still miss is shared out as one translation of the whole
+    // body, weighted by the written links' masses (exact for a uniform
+    // change, such as every link pulled by the same acceleration).
+    btVector3 momentum(0, 0, 0);
+    float mass = 0.0f;
+    m_body->compTreeLinkVelocities(&omega[0], &vel[0]);
+    for (int i = 0; i < count; ++i)
+    {
+        BulletLink& l = *m_order[static_cast<size_t>(i)];
+        if (!l.linearWritten)
+            continue;
+        const btVector3 now = i == 0 ? m_body->getBaseVel() : linkWorld(i).getBasis() * vel[i];
+        momentum += (toBt(l.writtenLinear) - now) * l.massValue;
+        mass += l.massValue;
+    }
+    if (mass > 0.0f && !m_body->hasFixedBase())
+        m_body->setBaseVel(m_body->getBaseVel() + momentum / mass);
+    for (auto& l : links)
+        l->linearWritten = l->angularWritten = false;
 }
 
 // One shape sitting in the solver frame is used bare: Bullet's direct pair
@@ -802,8 +834,12 @@ void BulletArticulation::removeFromScene()
     if (!ownerScene)
         return;
     teardown();
+    m_velocityWritten = false;
     for (auto& l : links)
+    {
         l->ownerScene = nullptr;
+        l->linearWritten = l->angularWritten = false;
+    }
     ownerScene = nullptr;
 }
 
@@ -814,6 +850,7 @@ void BulletArticulation::beforeStep(float dt)
         teardown();
         build();
     }
+    resolveVelocities();
     if (m_body->isAwake())
     {
         // v ← v·max(0, 1 − d·dt): the root's translation, every rotation.
@@ -829,10 +866,16 @@ void BulletArticulation::beforeStep(float dt)
                 rate[k] *= ka;
         }
     }
+    // The solver world pulls every link of an awake body down; links with
+    // gravity off get the pull back.
+    const Vec3 g = ownerScene->gravity();
+    const bool pulled = m_body->isAwake() && g != Vec3{};
     for (auto& lp : links)
     {
         BulletLink& l = *lp;
         Vec3 force = l.pendingForce + l.pendingLinearDv * (l.massValue / dt);
+        if (pulled && (l.actorFlagBits & ActorFlag::DisableGravity))
+            force -= g * l.massValue;
         Vec3 torque = l.pendingTorque + l.worldInertiaTimes(l.pendingAngularDv) * (1.0f / dt);
         if (force == Vec3{} && torque == Vec3{})
             continue;
@@ -917,6 +960,97 @@ void BulletArticulation::clampAngularVelocities()
         }
         omega[i] = w;
     }
+}
+
+namespace {
+
+btQuaternion fromRotationVector(const btVector3& v)
+{
+    const float angle = v.length();
+    if (angle < 1e-9f)
+        return btQuaternion::getIdentity();
+    return btQuaternion(v / angle, angle);
+}
+
+} // namespace
+
+void BulletArticulation::projectLimits()
+{
+    // A body hanging from a weld is left to its rows: putting its joints
+    // back moves only the links below them, and the swinging body picks up
+    // speed from it.
+    if (!m_body || !m_body->isAwake() || m_rootHeld)
+        return;
+    bool moved = false;
+    for (size_t i = 1; i < m_order.size(); ++i)
+    {
+        const BulletLink& l = *m_order[i];
+        const int link = static_cast<int>(i) - 1;
+        const BulletArticulationJoint& j =
+            *joints[static_cast<size_t>(l.reversed ? l.solverParent->linkIndex : l.linkIndex)];
+        if (!j.twistEnabled && !j.swingEnabled)
+            continue;
+        btScalar* qp = m_body->getJointPosMultiDof(link);
+        const btQuaternion solverQ(qp[0], qp[1], qp[2], qp[3]);
+        const btQuaternion q = l.reversed ? solverQ.inverse() : solverQ;
+        float twist = 0.0f;
+        btVector3 swing;
+        swingTwist(q, twist, swing);
+        bool twistClamped = false, swingClamped = false;
+        if (j.twistEnabled && (twist > j.twistUpper + kLimitSlack || twist < j.twistLower - kLimitSlack))
+        {
+            twist = std::clamp(twist, j.twistLower - kLimitSlack, j.twistUpper + kLimitSlack);
+            twistClamped = true;
+        }
+        btVector3 outward(0, 0, 0);  // the swing limit's normal, in the parent's joint frame
+        if (j.swingEnabled)
+        {
+            const float ly = std::max(j.swingY, 1e-4f) + kLimitSlack, lz = std::max(j.swingZ, 1e-4f) + kLimitSlack;
+            const float f = std::sqrt((swing.y() / ly) * (swing.y() / ly) + (swing.z() / lz) * (swing.z() / lz));
+            if (f > 1.0f)
+            {
+                swing /= f;
+                outward = btVector3(0, swing.y() / (ly * ly), swing.z() / (lz * lz)).normalized();
+                swingClamped = true;
+            }
+        }
+        if (!twistClamped && !swingClamped)
+            continue;
+        const btQuaternion wanted = fromRotationVector(swing) * btQuaternion(btVector3(1, 0, 0), twist);
+        const btQuaternion solverWanted = l.reversed ? wanted.inverse() : wanted;
+        const float values[4] = {solverWanted.x(), solverWanted.y(), solverWanted.z(), solverWanted.w()};
+        m_body->setJointPosMultiDof(link, values);
+        // The joint rate is the child side's spin relative to the parent
+        // side, in the solver link's frame; with the solver body rooted
+        // beyond the joint that link is the parent side and the rate turns
+        // the other way.
+        const btMatrix3x3 r(wanted);
+        btScalar* qd = m_body->getJointVelMultiDof(link);
+        btVector3 relative = btVector3(qd[0], qd[1], qd[2]);
+        if (l.reversed)
+            relative = -relative;
+        // Directions in the solver link's frame: the child's frame when not
+        // reversed (parent frame = child · r⁻¹), else the parent's.
+        const btVector3 twistAxis = l.reversed ? r * btVector3(1, 0, 0) : btVector3(1, 0, 0);
+        const btVector3 swingAxis = l.reversed ? outward : r.transpose() * outward;
+        auto stop = [&](const btVector3& axis, bool clamped, bool positiveIsOut) {
+            if (!clamped || axis.length2() < 1e-12f)
+                return;
+            const float along = relative.dot(axis);
+            if (positiveIsOut ? along > 0.0f : along < 0.0f)
+                relative -= axis * along;
+        };
+        stop(twistAxis, twistClamped, twist >= j.twistUpper);
+        stop(swingAxis, swingClamped, true);
+        if (l.reversed)
+            relative = -relative;
+        qd[0] = relative.x();
+        qd[1] = relative.y();
+        qd[2] = relative.z();
+        moved = true;
+    }
+    if (moved)
+        refreshKinematics();
 }
 
 // ---------------------------------------------------------------- aggregate

@@ -24,22 +24,52 @@ public:
     Transform parentPose() const override { return parent; }
     void setChildPose(const Transform& pose) override;
     Transform childPose() const override { return child; }
-    void setTargetOrientation(const Quat& q) override { target = q.normalized(); }
+    void setTargetOrientation(const Quat& q) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setTargetOrientation", q))
+            target = q.normalized();
+    }
     Quat targetOrientation() const override { return target; }
-    void setTargetVelocity(const Vec3& v) override { targetVelocity_ = v; }
+    void setTargetVelocity(const Vec3& v) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setTargetVelocity", v))
+            targetVelocity_ = v;
+    }
     Vec3 targetVelocity() const override { return targetVelocity_; }
-    void setStiffness(float v) override { stiffness_ = v; }
+    void setStiffness(float v) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setStiffness", v))
+            stiffness_ = v;
+    }
     float stiffness() const override { return stiffness_; }
-    void setDamping(float v) override { damping_ = v; }
+    void setDamping(float v) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setDamping", v))
+            damping_ = v;
+    }
     float damping() const override { return damping_; }
-    void setTangentialDamping(float v) override { tangentialDamping_ = v; }
+    void setTangentialDamping(float v) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setTangentialDamping", v))
+            tangentialDamping_ = v;
+    }
     float tangentialDamping() const override { return tangentialDamping_; }
-    void setInternalCompliance(float v) override { internalCompliance_ = v; }
+    void setInternalCompliance(float v) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setInternalCompliance", v))
+            internalCompliance_ = v;
+    }
     float internalCompliance() const override { return internalCompliance_; }
-    void setExternalCompliance(float v) override { externalCompliance_ = v; }
+    void setExternalCompliance(float v) override
+    {
+        if (!refused(physics(), "ArticulationJoint::setExternalCompliance", v))
+            externalCompliance_ = v;
+    }
     float externalCompliance() const override { return externalCompliance_; }
     void setSwingLimit(float y, float z) override
     {
+        if (refused(physics(), "ArticulationJoint::setSwingLimit", y, z))
+            return;
         swingY = y;
         swingZ = z;
     }
@@ -52,6 +82,8 @@ public:
     bool swingLimitEnabled() const override { return swingEnabled; }
     void setTwistLimit(float lower, float upper) override
     {
+        if (refused(physics(), "ArticulationJoint::setTwistLimit", lower, upper))
+            return;
         twistLower = lower;
         twistUpper = upper;
     }
@@ -74,6 +106,7 @@ public:
     bool twistEnabled = false;
 
 private:
+    BulletPhysics& physics() const;
     BulletArticulation& m_owner;
 };
 
@@ -104,11 +137,23 @@ public:
     void addTorque(const Vec3& t, ForceMode mode, bool wake) override;
     void addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake) override;
     void clearForces() override;
-    void setLinearDamping(float d) override { linearDampingValue = d; }
+    void setLinearDamping(float d) override
+    {
+        if (!refused(physics, "RigidBody::setLinearDamping", d))
+            linearDampingValue = d;
+    }
     float linearDamping() const override { return linearDampingValue; }
-    void setAngularDamping(float d) override { angularDampingValue = d; }
+    void setAngularDamping(float d) override
+    {
+        if (!refused(physics, "RigidBody::setAngularDamping", d))
+            angularDampingValue = d;
+    }
     float angularDamping() const override { return angularDampingValue; }
-    void setMaxAngularVelocity(float v) override { maxAngular = v; }
+    void setMaxAngularVelocity(float v) override
+    {
+        if (!refused(physics, "RigidBody::setMaxAngularVelocity", v))
+            maxAngular = v;
+    }
     float maxAngularVelocity() const override { return maxAngular; }
 
     BulletLink* parentLink() const { return m_parent; }
@@ -122,6 +167,11 @@ public:
     bool reversed = false;
     Vec3 worldInertiaTimes(const Vec3& v) const;
     void massChanged();
+    bool applyMass(const BodyMass& mass);
+    // Velocities written since the last step, resolved root-first before
+    // it (reads return them until then).
+    bool linearWritten = false, angularWritten = false;
+    Vec3 writtenLinear, writtenAngular;
 
 private:
     BulletArticulation& m_owner;
@@ -146,7 +196,11 @@ public:
     void wakeUp(float seconds) override;
     void putToSleep() override;
     bool isSleeping() const override;
-    void setSeparationTolerance(float t) override { m_separation = t; }
+    void setSeparationTolerance(float t) override
+    {
+        if (!refused(m_physics, "Articulation::setSeparationTolerance", t))
+            m_separation = t;
+    }
     float separationTolerance() const override { return m_separation; }
     void setMaxProjectionIterations(uint32_t n) override { m_projection = n; }
     uint32_t maxProjectionIterations() const override { return m_projection; }
@@ -186,6 +240,11 @@ public:
     bool holdRoot(const Transform* pose);
     // After the solve: no link turns faster than its maximum angular velocity.
     void clampAngularVelocities();
+    // After the step: joints the solver left more than 1.4 degrees past
+    // their swing or twist limits are put back there, their outward rates
+    // taken out (the limit rows alone let a hard impact through by 10-20
+    // degrees).
+    void projectLimits();
     void markDirty() { m_dirty = true; }
 
     // Link state through the solver.
@@ -204,6 +263,7 @@ public:
     BulletScene* ownerScene = nullptr;
     BulletAggregate* aggregate = nullptr;
     btMultiBody* multiBody() const { return m_body.get(); }
+    BulletPhysics& physics() const { return m_physics; }
 
 private:
     void build();
@@ -212,6 +272,15 @@ private:
     btTransform linkWorld(int index) const;  // the solver frame of link `index` in the world
     void refreshKinematics();
     float sleepEpsilon() const;
+    // Written link velocities made joint-consistent: angular writes root
+    // first (a link keeps its rate relative to its parent unless written),
+    // then the mass-weighted mean of the linear misses moves the whole body.
+    void resolveVelocities();
+    bool m_velocityWritten = false;
+    // Scratch of resolveVelocities, kept so a drive writing every step does
+    // not allocate.
+    btAlignedObjectArray<btVector3> m_omega, m_vel;
+    std::vector<btVector3> m_spin;
 
     BulletPhysics& m_physics;
     std::string m_name;

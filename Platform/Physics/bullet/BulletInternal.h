@@ -3,6 +3,7 @@
 // Bullet-side classes of the layer. Only the layer's own sources include
 // this header.
 
+#include "internal/Finite.h"
 #include "internal/MeshData.h"
 #include "internal/QueryResults.h"
 #include "platform/physics/MassProperties.h"
@@ -40,6 +41,18 @@ inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline Transform fromBt(const btTransform& t) { return {fromBt(t.getOrigin()), fromBt(t.getRotation())}; }
 
+// Reports a setter given a non-finite value; the caller then leaves its
+// object as it was.
+void reportNonFinite(BulletPhysics& physics, const char* setter);
+template <class... T>
+bool refused(BulletPhysics& physics, const char* setter, const T&... values)
+{
+    if (detail::allFinite(values...))
+        return false;
+    reportNonFinite(physics, setter);
+    return true;
+}
+
 // A Bullet shape for a geometry; null when invalid. Triangle meshes get a
 // scaled wrapper of the mesh's shared tree.
 std::unique_ptr<btCollisionShape> makeCollisionShape(const Geometry& geometry);
@@ -51,13 +64,26 @@ public:
     CombineMode frictionMode = CombineMode::Average, restitutionMode = CombineMode::Average;
     uint16_t flagBits = 0;
     bool released = false;
+    BulletPhysics* physics = nullptr;
 
     void release() override { released = true; }
-    void setStaticFriction(float v) override { staticF = v; }
+    void setStaticFriction(float v) override
+    {
+        if (!refused(*physics, "Material::setStaticFriction", v))
+            staticF = v;
+    }
     float staticFriction() const override { return staticF; }
-    void setDynamicFriction(float v) override { dynamicF = v; }
+    void setDynamicFriction(float v) override
+    {
+        if (!refused(*physics, "Material::setDynamicFriction", v))
+            dynamicF = v;
+    }
     float dynamicFriction() const override { return dynamicF; }
-    void setRestitution(float v) override { restitutionValue = v; }
+    void setRestitution(float v) override
+    {
+        if (!refused(*physics, "Material::setRestitution", v))
+            restitutionValue = v;
+    }
     float restitution() const override { return restitutionValue; }
     void setFrictionCombineMode(CombineMode m) override { frictionMode = m; }
     CombineMode frictionCombineMode() const override { return frictionMode; }
@@ -88,9 +114,9 @@ public:
     void setFlag(uint8_t flag, bool on) override { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
     void setFlags(uint8_t flags) override { m_flags = flags; }
     uint8_t flags() const override { return m_flags; }
-    void setContactOffset(float offset) override { m_contactOffset = offset; }
+    void setContactOffset(float offset) override;
     float contactOffset() const override { return m_contactOffset; }
-    void setRestOffset(float offset) override { m_restOffset = offset; }
+    void setRestOffset(float offset) override;
     float restOffset() const override { return m_restOffset; }
     void setMaterial(Material& material) override { m_material = static_cast<BulletMaterial*>(&material); }
     Material* material() const override { return m_material; }
@@ -187,6 +213,11 @@ public:
     Bounds worldBounds() const;
     void applyMassToBody();
     void applySleepThreshold();
+    // Forces of every mode, gathered for the next step (dynamic bodies and
+    // links alike); torques given per inertia use the mass frame's
+    // orientation in the world.
+    void gatherForce(const Vec3& force, ForceMode mode);
+    void gatherTorque(const Vec3& torque, ForceMode mode, const Quat& massFrame);
     void wake();
     void releaseActor();
 };
@@ -218,7 +249,11 @@ public:
     uint8_t ownerClient() const override { return client; }
     void setClientBehaviorBits(uint32_t b) override { behaviorBits = b; }
     uint32_t clientBehaviorBits() const override { return behaviorBits; }
-    void setGlobalPose(const Transform& t, bool wake) override { BulletActor::setGlobalPose(t, wake); }
+    void setGlobalPose(const Transform& t, bool wake) override
+    {
+        if (!refused(physics, "RigidActor::setGlobalPose", t))
+            BulletActor::setGlobalPose(t, wake);
+    }
     Transform globalPose() const override { return BulletActor::globalPose(); }
     Shape* createShape(const Geometry& g, Material& m, const Transform& local, uint8_t flags) override
     {
@@ -256,11 +291,23 @@ public:
     void addTorque(const Vec3& t, ForceMode mode, bool wake) override;
     void addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wake) override;
     void clearForces() override;
-    void setLinearDamping(float d) override { linearDampingValue = d; }
+    void setLinearDamping(float d) override
+    {
+        if (!refused(physics, "RigidBody::setLinearDamping", d))
+            linearDampingValue = d;
+    }
     float linearDamping() const override { return linearDampingValue; }
-    void setAngularDamping(float d) override { angularDampingValue = d; }
+    void setAngularDamping(float d) override
+    {
+        if (!refused(physics, "RigidBody::setAngularDamping", d))
+            angularDampingValue = d;
+    }
     float angularDamping() const override { return angularDampingValue; }
-    void setMaxAngularVelocity(float v) override { maxAngular = v; }
+    void setMaxAngularVelocity(float v) override
+    {
+        if (!refused(physics, "RigidBody::setMaxAngularVelocity", v))
+            maxAngular = v;
+    }
     float maxAngularVelocity() const override { return maxAngular; }
 
     void setKinematic(bool on) override;
@@ -275,12 +322,15 @@ public:
     bool isSleeping() const override;
     void setSolverIterationCounts(uint32_t p, uint32_t v) override;
     void solverIterationCounts(uint32_t& p, uint32_t& v) const override;
-    void setContactReportThreshold(float t) override { reportThreshold = t; }
+    void setContactReportThreshold(float t) override
+    {
+        if (!refused(physics, "RigidDynamic::setContactReportThreshold", t))
+            reportThreshold = t;
+    }
     float contactReportThreshold() const override { return reportThreshold; }
 
 private:
-    bool applyMassProperties(const MassProperties& props, const Vec3* massLocalPosition);
-    Vec3 worldInertiaTimes(const Vec3& v) const;
+    bool applyMass(const BodyMass& mass);
 };
 
 // The step's hooks: materials, filtering and contact modification before
@@ -377,6 +427,7 @@ public:
     void beforeSolve();
     void beforeIntegrate(float dt);
     void updateContactDistance(float dt);
+    int requestedIterations() const;
     void forgetActor(const BulletActor& actor);
     void forgetShape(const BulletShape& shape);
 
@@ -410,6 +461,7 @@ private:
     BulletPhysics& m_physics;
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> m_boxBox;
     std::unique_ptr<btDbvtBroadphase> m_broadphase;
     std::unique_ptr<btMultiBodyConstraintSolver> m_solver;
     std::unique_ptr<LayerWorld> m_world;
@@ -484,6 +536,9 @@ public:
     void destroyJoint(BulletJoint& joint);
     // Joints follow their actors into and out of scenes.
     void syncJoints(BulletScene& scene);
+    // After the step: joints asking for projection bring their moved side
+    // back within tolerance, starting from the sides held in place.
+    void projectJoints(BulletScene& scene);
     // The index of a link of `articulation` welded (every axis locked) to
     // the world, a static or a kinematic body in `scene` (`preferred` when
     // it is one of them) and where the weld holds it; -1 when none is.
@@ -507,6 +562,7 @@ private:
     std::vector<std::unique_ptr<BulletScene>> m_scenes;
     std::vector<std::unique_ptr<BulletActor>> m_actors;
     std::vector<std::unique_ptr<BulletJoint>> m_joints;
+    std::vector<BulletJoint*> m_projecting;  // scratch of projectJoints
     std::vector<std::unique_ptr<BulletArticulation>> m_articulations;
     std::vector<std::unique_ptr<BulletAggregate>> m_aggregates;
 };

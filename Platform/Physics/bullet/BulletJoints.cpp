@@ -445,6 +445,91 @@ JointSides BulletJoint::currentSides() const
     return s;
 }
 
+// ---------------------------------------------------------------- projection
+
+namespace {
+
+// A rigid body the solver moves (not a link, static or kinematic).
+bool projectable(const BulletActor* a) { return a && a->body && !a->kinematic && a->ownerScene; }
+
+// The relative rotation turned back towards identity until its angle is at
+// most `tolerance`.
+Quat truncateRotation(const Quat& q, float tolerance, bool& changed)
+{
+    Quat r = q.w < 0 ? Quat{-q.x, -q.y, -q.z, -q.w} : q;
+    const float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+    const float angle = 2.0f * std::atan2(s, r.w);
+    if (angle <= tolerance || s < 1e-9f)
+        return q;
+    changed = true;
+    const float half = 0.5f * tolerance, k = std::sin(half) / s;
+    return {r.x * k, r.y * k, r.z * k, std::cos(half)};
+}
+
+} // namespace
+
+int BulletJoint::projectedSide() const
+{
+    if (broken || !scene)
+        return -1;
+    // toActor0 moves actor 1 onto actor 0's side and the other way round;
+    // with both asked, the lighter body gives way.
+    const bool move1 = projection[0] && projectable(sides[1]);
+    const bool move0 = projection[1] && projectable(sides[0]);
+    if (move0 && move1)
+        return sides[0]->massValue < sides[1]->massValue ? 0 : 1;
+    return move1 ? 1 : move0 ? 0 : -1;
+}
+
+bool BulletJoint::project()
+{
+    const int moved = projectedSide();
+    if (moved < 0)
+        return false;
+    const Transform pose0 = sides[0] ? sides[0]->globalPose() : Transform{};
+    const Transform pose1 = sides[1] ? sides[1]->globalPose() : Transform{};
+    const Transform frame0 = pose0 * frames[0], frame1 = pose1 * frames[1];
+    Transform relative = frame0.inverse() * frame1;
+    const Vec3 before = frame1.p - frame0.p;
+    if (!projectRelative(relative))
+        return false;
+    BulletActor& a = *sides[moved];
+    Vec3 away;  // the direction the moved side had drifted off in
+    if (moved == 1)
+    {
+        const Transform wanted = frame0 * relative;
+        a.setGlobalPose(wanted * frames[1].inverse(), false);
+        away = before - (wanted.p - frame0.p);
+    }
+    else
+    {
+        const Transform wanted = frame1 * relative.inverse();
+        a.setGlobalPose(wanted * frames[0].inverse(), false);
+        away = (frame1.p - wanted.p) - before;
+    }
+    // Whatever still carries the moved side away from its partner along
+    // the error is taken out, so the next step does not open the joint
+    // again at once.
+    const float length = away.length();
+    if (length > 1e-9f)
+    {
+        const btVector3 n = toBt(away * (1.0f / length));
+        const BulletActor* other = sides[1 - moved];
+        const btVector3 point = toBt(moved == 1 ? (frame0 * relative).p : frame1.p);
+        btRigidBody& body = *a.body;
+        const btVector3 own = body.getVelocityInLocalPoint(point - body.getCenterOfMassPosition());
+        btVector3 theirs(0, 0, 0);
+        if (other && other->body)
+            theirs = other->body->getVelocityInLocalPoint(point - other->body->getCenterOfMassPosition());
+        else if (other && other->isLink())
+            theirs = toBt(static_cast<const BulletLink&>(*other).velocityAtPos(fromBt(point)));
+        const float opening = (own - theirs).dot(n);
+        if (opening > 0.0f)
+            body.setLinearVelocity(body.getLinearVelocity() - n * opening);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- D6
 
 template <class Interface>
@@ -461,7 +546,8 @@ public:
     void setLocalPose(uint32_t index, const Transform& pose) override
     {
         PHYSICS_CHECK(index < 2, "a joint has frames 0 and 1");
-        frames[index] = pose;
+        if (!refused(physics, "Joint::setLocalPose", pose))
+            frames[index] = pose;
     }
     Transform localPose(uint32_t index) const override
     {
@@ -483,6 +569,8 @@ public:
     }
     void setProjectionTolerances(float linear, float angular) override
     {
+        if (refused(physics, "Joint::setProjectionTolerances", linear, angular))
+            return;
         projectionLinear = linear;
         projectionAngular = angular;
     }
@@ -502,20 +590,49 @@ public:
     D6Motion motion(D6Axis axis) const override { return m_motion[static_cast<int>(axis)]; }
     void setLinearLimit(float extent, float contactDistance) override
     {
+        if (refused(physics, "D6Joint::setLinearLimit", extent, contactDistance))
+            return;
         m_linearLimit = extent;
         m_linearContact = contactDistance;
     }
     float linearLimit() const override { return m_linearLimit; }
-    void setTwistLimit(const D6TwistLimit& l) override { m_twist = l; }
+    void setTwistLimit(const D6TwistLimit& l) override
+    {
+        if (!refused(physics, "D6Joint::setTwistLimit", l.lower, l.upper, l.contactDistance, l.restitution, l.spring,
+                     l.damping))
+            m_twist = l;
+    }
     D6TwistLimit twistLimit() const override { return m_twist; }
-    void setSwingLimit(const D6SwingLimit& l) override { m_swing = l; }
+    void setSwingLimit(const D6SwingLimit& l) override
+    {
+        if (!refused(physics, "D6Joint::setSwingLimit", l.yAngle, l.zAngle, l.contactDistance, l.restitution,
+                     l.spring, l.damping))
+            m_swing = l;
+    }
     D6SwingLimit swingLimit() const override { return m_swing; }
-    void setDrive(D6Drive which, const D6JointDrive& d) override { m_drives[static_cast<int>(which)] = d; }
+    void setDrive(D6Drive which, const D6JointDrive& d) override
+    {
+        // An infinite force limit means none; NaN is refused there too.
+        if (refused(physics, "D6Joint::setDrive", d.stiffness, d.damping))
+            return;
+        if (std::isnan(d.forceLimit))
+        {
+            reportNonFinite(physics, "D6Joint::setDrive");
+            return;
+        }
+        m_drives[static_cast<int>(which)] = d;
+    }
     D6JointDrive drive(D6Drive which) const override { return m_drives[static_cast<int>(which)]; }
-    void setDrivePosition(const Transform& pose) override { m_drivePose = pose; }
+    void setDrivePosition(const Transform& pose) override
+    {
+        if (!refused(physics, "D6Joint::setDrivePosition", pose))
+            m_drivePose = pose;
+    }
     Transform drivePosition() const override { return m_drivePose; }
     void setDriveVelocity(const Vec3& linear, const Vec3& angular) override
     {
+        if (refused(physics, "D6Joint::setDriveVelocity", linear, angular))
+            return;
         m_driveLinear = linear;
         m_driveAngular = angular;
     }
@@ -526,6 +643,26 @@ public:
     }
 
     void buildRows(const JointSides& s, std::vector<JointRow>& rows) const override;
+    // Locked linear axes keep frame 1's origin within the linear tolerance of
+    // frame 0's; with every angular axis locked the rotation stays within the
+    // angular tolerance.
+    bool projectRelative(Transform& relative) const override
+    {
+        bool changed = false;
+        Vec3 locked{m_motion[0] == D6Motion::Locked ? relative.p.x : 0.0f,
+                    m_motion[1] == D6Motion::Locked ? relative.p.y : 0.0f,
+                    m_motion[2] == D6Motion::Locked ? relative.p.z : 0.0f};
+        const float error = locked.length();
+        if (error > projectionLinear)
+        {
+            const Vec3 kept = locked * (projectionLinear / error);
+            relative.p -= locked - kept;
+            changed = true;
+        }
+        if (m_motion[3] == D6Motion::Locked && m_motion[4] == D6Motion::Locked && m_motion[5] == D6Motion::Locked)
+            relative.q = truncateRotation(relative.q, projectionAngular, changed);
+        return changed;
+    }
     bool welds() const override
     {
         for (D6Motion m : m_motion)
@@ -696,10 +833,25 @@ class BulletDistanceJoint final : public JointImpl<DistanceJoint>
 {
 public:
     using JointImpl::JointImpl;
-    void setMaxDistance(float d) override { m_max = d; }
+    void setMaxDistance(float d) override
+    {
+        if (!refused(physics, "DistanceJoint::setMaxDistance", d))
+            m_max = d;
+    }
     float maxDistance() const override { return m_max; }
     void setMaxDistanceEnabled(bool on) override { m_enabled = on; }
     bool maxDistanceEnabled() const override { return m_enabled; }
+
+    // Frame 1's origin no further than the maximum plus the linear tolerance.
+    bool projectRelative(Transform& relative) const override
+    {
+        const float length = relative.p.length();
+        const float most = m_max + projectionLinear;
+        if (!m_enabled || length <= most)
+            return false;
+        relative.p = relative.p * (most / length);
+        return true;
+    }
 
     void buildRows(const JointSides& s, std::vector<JointRow>& rows) const override
     {

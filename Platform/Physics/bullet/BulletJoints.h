@@ -102,6 +102,9 @@ public:
     virtual void buildRows(const JointSides& sides, std::vector<JointRow>& rows) const = 0;
     // Every axis locked: the two frames are held together.
     virtual bool welds() const { return false; }
+    // Projection: frame 1 relative to frame 0 brought back within the
+    // tolerances; false when it already is.
+    virtual bool projectRelative(Transform& relative) const = 0;
 
     BulletPhysics& physics;
     BulletActor* sides[2];
@@ -121,6 +124,12 @@ public:
     void detach();
     void refresh();  // re-adds the constraint after a change of collision flag
     JointSides currentSides() const;
+    // The side projection moves (0 or 1), or −1 when none is asked for or
+    // neither side is a free rigid body.
+    int projectedSide() const;
+    // Moves the projected side back within the tolerances and stops it
+    // moving further away; true when it moved.
+    bool project();
 };
 
 } // namespace platform::physics::bullet

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace platform::physics {
 
@@ -33,12 +34,6 @@ bool childPairFilter(const btCollisionShape* a, const btCollisionShape* b)
     if (!scene || scene != sb->owner().ownerScene)
         return true;
     return scene->decide(*sa, *sb).kept;
-}
-
-bool finite(const Transform& t)
-{
-    return std::isfinite(t.p.x) && std::isfinite(t.p.y) && std::isfinite(t.p.z) && std::isfinite(t.q.x) &&
-           std::isfinite(t.q.y) && std::isfinite(t.q.z) && std::isfinite(t.q.w);
 }
 
 btScalar boxMargin(const Vec3& h)
@@ -125,6 +120,13 @@ void BulletPhysics::reportError(const char* message)
         m_errors->reportError(message);
 }
 
+void reportNonFinite(BulletPhysics& physics, const char* setter)
+{
+    std::string message = setter;
+    message += ": non-finite value refused";
+    physics.reportError(message.c_str());
+}
+
 Material* BulletPhysics::createMaterial(float staticFriction, float dynamicFriction, float restitution)
 {
     for (float v : {staticFriction, dynamicFriction, restitution})
@@ -137,6 +139,7 @@ Material* BulletPhysics::createMaterial(float staticFriction, float dynamicFrict
     m->staticF = staticFriction;
     m->dynamicF = dynamicFriction;
     m->restitutionValue = restitution;
+    m->physics = this;
     m_materials.push_back(std::move(m));
     return m_materials.back().get();
 }
@@ -155,7 +158,7 @@ Scene* BulletPhysics::createScene(const SceneDesc& desc)
 
 RigidStatic* BulletPhysics::createRigidStatic(const Transform& pose)
 {
-    if (!finite(pose))
+    if (refused(*this, "Physics::createRigidStatic", pose))
         return nullptr;
     auto a = std::make_unique<BulletStatic>(*this, pose);
     BulletStatic* result = a.get();
@@ -165,7 +168,7 @@ RigidStatic* BulletPhysics::createRigidStatic(const Transform& pose)
 
 RigidDynamic* BulletPhysics::createRigidDynamic(const Transform& pose)
 {
-    if (!finite(pose))
+    if (refused(*this, "Physics::createRigidDynamic", pose))
         return nullptr;
     auto a = std::make_unique<BulletDynamic>(*this, pose);
     BulletDynamic* result = a.get();
@@ -226,7 +229,7 @@ bool jointSides(RigidActor* a0, RigidActor* a1, BulletActor*& b0, BulletActor*& 
 D6Joint* BulletPhysics::createD6Joint(RigidActor* a0, const Transform& f0, RigidActor* a1, const Transform& f1)
 {
     BulletActor *b0 = nullptr, *b1 = nullptr;
-    if (!jointSides(a0, a1, b0, b1))
+    if (refused(*this, "Physics::createD6Joint", f0, f1) || !jointSides(a0, a1, b0, b1))
         return nullptr;
     m_joints.push_back(makeD6Joint(*this, b0, f0, b1, f1));
     return dynamic_cast<D6Joint*>(m_joints.back().get());
@@ -236,7 +239,7 @@ DistanceJoint* BulletPhysics::createDistanceJoint(RigidActor* a0, const Transfor
                                                   const Transform& f1)
 {
     BulletActor *b0 = nullptr, *b1 = nullptr;
-    if (!jointSides(a0, a1, b0, b1))
+    if (refused(*this, "Physics::createDistanceJoint", f0, f1) || !jointSides(a0, a1, b0, b1))
         return nullptr;
     m_joints.push_back(makeDistanceJoint(*this, b0, f0, b1, f1));
     return dynamic_cast<DistanceJoint*>(m_joints.back().get());
@@ -303,6 +306,46 @@ void BulletPhysics::syncJoints(BulletScene& scene)
                 other->wake();
         }
     }
+}
+
+void BulletPhysics::projectJoints(BulletScene& scene)
+{
+    m_projecting.clear();
+    for (auto& j : m_joints)
+        if (j->scene == &scene && j->projectedSide() >= 0)
+            m_projecting.push_back(j.get());
+    // A chain is projected outwards from what holds it: a joint waits while
+    // the side it projects onto is still to be moved by another joint.
+    auto pendingMove = [&](const BulletActor* a) {
+        for (const BulletJoint* j : m_projecting)
+            if (j && j->sides[j->projectedSide()] == a)
+                return true;
+        return false;
+    };
+    bool progress = true;
+    while (progress)
+    {
+        progress = false;
+        for (BulletJoint*& j : m_projecting)
+        {
+            if (!j)
+                continue;
+            BulletJoint* self = j;
+            j = nullptr;
+            const BulletActor* reference = self->sides[1 - self->projectedSide()];
+            if (reference && pendingMove(reference))
+            {
+                j = self;
+                continue;
+            }
+            self->project();
+            progress = true;
+        }
+    }
+    // What is left waits on itself (a loop): projected in order.
+    for (BulletJoint* j : m_projecting)
+        if (j)
+            j->project();
 }
 
 int BulletPhysics::weldedLink(const BulletScene& scene, const BulletArticulation& articulation, int preferred,

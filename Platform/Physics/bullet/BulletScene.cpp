@@ -3,6 +3,8 @@
 
 #include "internal/Check.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,105 @@ void layerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+// Box against box through Bullet's box-box test (a full face manifold in
+// one call, which keeps stacks standing) on boxes grown by half the contact
+// distance, so contacts also start before the boxes touch, as on the
+// general convex path: each point is moved back onto the real surfaces.
+constexpr btScalar kSlowGap = 0.02f;
+
+class SpeculativeBoxBox final : public btActivatingCollisionAlgorithm
+{
+public:
+    SpeculativeBoxBox(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+                      const btCollisionObjectWrapper* body1)
+        : btActivatingCollisionAlgorithm(ci, body0, body1)
+    {
+        if (m_dispatcher->needsCollision(body0->getCollisionObject(), body1->getCollisionObject()))
+            m_manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+    }
+    ~SpeculativeBoxBox() override
+    {
+        if (m_manifold)
+            m_dispatcher->releaseManifold(m_manifold);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& info, btManifoldResult* out) override
+    {
+        if (!m_manifold)
+            return;
+        const auto* box0 = static_cast<const btBoxShape*>(body0->getCollisionShape());
+        const auto* box1 = static_cast<const btBoxShape*>(body1->getCollisionShape());
+        // Grown only for a pair that could close more than a contact offset
+        // this step: slow and resting boxes meet exactly as Bullet's own
+        // test has them (stacks stand better so).
+        const btScalar closing = 2.0f * info.m_timeStep * (reach(*body0) + reach(*body1));
+        const btScalar grow =
+            closing > kSlowGap ? 0.5f * std::min(m_manifold->getContactBreakingThreshold(), closing) : 0.0f;
+        const btVector3 g(grow, grow, grow);
+        btBoxShape grown0(box0->getHalfExtentsWithMargin() + g);
+        btBoxShape grown1(box1->getHalfExtentsWithMargin() + g);
+        out->setPersistentManifold(m_manifold);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_transformA = body0->getWorldTransform();
+        input.m_transformB = body1->getWorldTransform();
+        Shrunk shrunk(*out, grow);
+        btBoxBoxDetector detector(&grown0, &grown1);
+        detector.getClosestPoints(input, shrunk, info.m_debugDraw);
+        out->refreshContactPoints();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1.0f;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_manifold)
+            manifolds.push_back(m_manifold);
+    }
+
+    struct CreateFunc final : btCollisionAlgorithmCreateFunc
+    {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* body0,
+                                                       const btCollisionObjectWrapper* body1) override
+        {
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SpeculativeBoxBox));
+            return new (memory) SpeculativeBoxBox(ci, body0, body1);
+        }
+    };
+
+private:
+    // How fast any point of the box moves; links (not rigid bodies) count as
+    // fast, so they keep the full distance.
+    static btScalar reach(const btCollisionObjectWrapper& w)
+    {
+        const btRigidBody* body = btRigidBody::upcast(w.getCollisionObject());
+        if (!body)
+            return w.getCollisionObject()->isStaticObject() ? 0.0f : SIMD_INFINITY;
+        const auto* box = static_cast<const btBoxShape*>(w.getCollisionShape());
+        return body->getLinearVelocity().length() +
+               body->getAngularVelocity().length() * box->getHalfExtentsWithMargin().length();
+    }
+
+    // Points found on the grown boxes, reported on the real ones.
+    struct Shrunk final : btDiscreteCollisionDetectorInterface::Result
+    {
+        Shrunk(btManifoldResult& out, btScalar grow) : out(out), grow(grow) {}
+        void setShapeIdentifiersA(int part, int index) override { out.setShapeIdentifiersA(part, index); }
+        void setShapeIdentifiersB(int part, int index) override { out.setShapeIdentifiersB(part, index); }
+        void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
+        {
+            out.addContactPoint(normalOnB, pointOnB - normalOnB * grow, depth + 2.0f * grow);
+        }
+        btManifoldResult& out;
+        btScalar grow;
+    };
+
+    btPersistentManifold* m_manifold = nullptr;
+};
+
 } // namespace
 
 LayerWorld::LayerWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -78,6 +179,7 @@ namespace {
 
 constexpr int kIterations = 10;      // Bullet's own
 constexpr int kHeldIterations = 20;  // with an articulation held by a weld
+constexpr int kPassesPerIteration = 5;  // the default 4 stands a stack of ten half-metre boxes
 
 } // namespace
 
@@ -94,12 +196,12 @@ BulletScene::BulletScene(BulletPhysics& physics, const SceneDesc& desc)
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
     m_dispatcher->setNearCallback(layerNearCallback);
-    // Boxes meet through the general convex path (with the boxes' faces for
-    // clipping): unlike Bullet's box-box test it makes contacts before the
-    // boxes touch, so fast boxes do not sink into each other.
-    m_dispatcher->registerCollisionCreateFunc(
-        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-        m_config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE));
+    // Boxes meet through Bullet's box-box test grown by the contact
+    // distance, so fast boxes do not sink into each other (see
+    // SpeculativeBoxBox).
+    m_boxBox = std::make_unique<SpeculativeBoxBox::CreateFunc>();
+    m_dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, m_boxBox.get());
+
     // Contacts start at one distance for all pairs (see simulate).
     m_dispatcher->setDispatcherFlags(m_dispatcher->getDispatcherFlags() &
                                      ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
@@ -233,6 +335,8 @@ uint32_t BulletScene::getActors(uint16_t typeFlags, std::span<Actor*> out, uint3
 
 void BulletScene::setGravity(const Vec3& g)
 {
+    if (refused(m_physics, "Scene::setGravity", g))
+        return;
     m_gravity = g;
     m_world->setGravity(toBt(g));
 }
@@ -336,8 +440,11 @@ void BulletScene::simulate(float dt)
     }
     if (rebuilt)
         m_physics.syncJoints(*this);
-    m_world->getSolverInfo().m_numIterations = held ? kHeldIterations : kIterations;
+    m_world->getSolverInfo().m_numIterations = std::max(held ? kHeldIterations : kIterations, requestedIterations());
     m_world->stepSimulation(dt, 0, dt);
+    for (BulletArticulation* a : m_articulations)
+        a->projectLimits();
+    m_physics.projectJoints(*this);
     for (BulletActor* a : m_actors)
         if (a->kinematic && a->hasTarget)
         {
@@ -348,6 +455,25 @@ void BulletScene::simulate(float dt)
     collectReports();
     std::swap(m_touching, m_touchingBefore);
     m_stepDone = true;
+}
+
+// Bullet solves the whole world with one count: the largest any awake body
+// asks for (its island's, where the kit counts per island), at the rate
+// Bullet's sequential passes need per kit position iteration.
+int BulletScene::requestedIterations() const
+{
+    uint32_t most = 0;
+    for (const BulletActor* a : m_actors)
+        if (a->isSimulated() && a->body->isActive())
+            most = std::max(most, a->positionIterations);
+    for (const BulletArticulation* a : m_articulations)
+        if (a->multiBody() && a->multiBody()->isAwake())
+        {
+            uint32_t p = 0, v = 0;
+            a->solverIterationCounts(p, v);
+            most = std::max(most, p);
+        }
+    return static_cast<int>(std::min<uint32_t>(most, 255) * kPassesPerIteration);
 }
 
 // Contacts are made within the contact offset, grown by what the fastest

@@ -1,5 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
+#include "internal/Finite.h"
+
 #include "platform/physics/Geometry.h"
 #include "platform/physics/GeometryQueries.h"
 #include "platform/physics/Shape.h"
@@ -72,8 +74,12 @@ public:
     void release() override;
     uint8_t move(const Vec3& displacement, float minDistance, float elapsed,
                  const ControllerFilters& filters) override;
+    // Non-finite sizes and positions are refused, the controller kept as it
+    // was (its actor reports them to the error callback where it sees them).
     bool setPosition(const Vec3& centre) override
     {
+        if (!detail::finite(centre))
+            return false;
         m_position = centre;
         m_actor->setGlobalPose({centre, m_rotation});
         m_state.touchedActor = nullptr;
@@ -87,31 +93,51 @@ public:
     }
     void setRadius(float r) override
     {
+        if (!detail::finite(r))
+            return;
         m_desc.radius = r;
         resizeActor();
     }
     float radius() const override { return m_desc.radius; }
     void setHeight(float h) override
     {
+        if (!detail::finite(h))
+            return;
         m_desc.height = h;
         resizeActor();
     }
     float height() const override { return m_desc.height; }
     void resize(float h) override
     {
+        if (!detail::finite(h))
+            return;
         const Vec3 foot = footPosition();
         m_desc.height = h;
         setPosition(foot + m_up * (0.5f * h + m_desc.radius + m_desc.contactOffset));
         resizeActor();
     }
-    void setStepOffset(float v) override { m_desc.stepOffset = v; }
+    void setStepOffset(float v) override
+    {
+        if (detail::finite(v))
+            m_desc.stepOffset = v;
+    }
     float stepOffset() const override { return m_desc.stepOffset; }
-    void setContactOffset(float v) override { m_desc.contactOffset = v; }
+    void setContactOffset(float v) override
+    {
+        if (detail::finite(v))
+            m_desc.contactOffset = v;
+    }
     float contactOffset() const override { return m_desc.contactOffset; }
-    void setSlopeLimit(float v) override { m_desc.slopeLimit = v; }
+    void setSlopeLimit(float v) override
+    {
+        if (detail::finite(v))
+            m_desc.slopeLimit = v;
+    }
     float slopeLimit() const override { return m_desc.slopeLimit; }
     void setUpDirection(const Vec3& up) override
     {
+        if (!detail::finite(up) || up.dot(up) < 1e-12f)
+            return;
         m_up = up.normalized();
         m_rotation = capsuleRotation(m_up);
         m_actor->setGlobalPose({m_position, m_rotation});
@@ -333,7 +359,9 @@ public:
 
     CapsuleController* createController(const CapsuleControllerDesc& desc) override
     {
-        if (!desc.material || !(desc.radius > 0.0f) || !(desc.height >= 0.0f) || !(desc.contactOffset > 0.0f) ||
+        if (!desc.material || !detail::allFinite(desc.position, desc.upDirection, desc.radius, desc.height,
+                                                 desc.contactOffset, desc.stepOffset, desc.slopeLimit) ||
+            !(desc.radius > 0.0f) || !(desc.height >= 0.0f) || !(desc.contactOffset > 0.0f) ||
             !(desc.stepOffset >= 0.0f) || !(desc.scaleCoeff > 0.0f) || !(desc.density > 0.0f) ||
             !(desc.upDirection.length() > 0.0f))
             return nullptr;
@@ -373,6 +401,8 @@ void SweepController::release() { m_manager.destroy(*this); }
 
 uint8_t SweepController::move(const Vec3& displacement, float minDistance, float, const ControllerFilters& filters)
 {
+    if (!detail::allFinite(displacement, minDistance))
+        return 0;
     const Vec3 d = displacement + ridingMotion();
     const float vertical = d.dot(m_up);
     const Vec3 side = d - m_up * vertical;

@@ -240,4 +240,39 @@ void principalAxes(const Inertia& inertia, Quat& outRotation, Vec3& outMoments)
     outRotation = Quat{float(qx), float(qy), float(qz), float(qw)}.normalized();
 }
 
+MassProperties moveCentre(const MassProperties& props, const Vec3& centre)
+{
+    MassProperties moved = props;
+    const Vec3 d = props.centre - centre;
+    const float dv[3] = {d.x, d.y, d.z};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
+    moved.centre = centre;
+    return moved;
+}
+
+MassProperties scaleToMass(const MassProperties& props, float mass)
+{
+    MassProperties scaled = props;
+    const float k = mass / props.mass;
+    scaled.mass = mass;
+    for (auto& row : scaled.inertia.m)
+        for (float& v : row)
+            v *= k;
+    return scaled;
+}
+
+bool bodyMassFrame(const MassProperties& props, const Vec3* centre, BodyMass& out)
+{
+    if (!(props.mass > 0.0f))
+        return false;
+    const MassProperties moved = centre ? moveCentre(props, *centre) : props;
+    Quat axes;
+    principalAxes(moved.inertia, axes, out.inertia);
+    out.mass = moved.mass;
+    out.cMass = {moved.centre, axes};
+    return true;
+}
+
 } // namespace platform::physics

@@ -3,6 +3,7 @@
 #include "internal/Check.h"
 #include "internal/MeshData.h"
 #include "internal/QueryResults.h"
+#include "internal/ShapeMass.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Articulation.h"
@@ -97,6 +98,10 @@ struct RecordingPhysics::Impl
     std::string nameNew(const void* p, const std::string& kind)
     {
         return names[p] = kind + "#" + std::to_string(++counters[kind]);
+    }
+    void logReturn(const void* self, const char* method, const std::string& args, const std::string& result)
+    {
+        owner.m_log.push_back(name(self) + "." + method + "(" + args + ") -> " + result);
     }
     void log(const void* self, const char* method, const std::string& args = "")
     {
@@ -366,37 +371,14 @@ public:
         args.append("],");
         args.append(centre ? fmt(*centre) : std::string("null"));
         impl.log(this, "updateMassAndInertia", args);
-        if (densities.empty() || (densities.size() != 1 && densities.size() != shapes.size()))
-            return false;
-        MassProperties total;
-        for (size_t i = 0; i < shapes.size(); ++i)
-        {
-            const float d = densities.size() == 1 ? densities[0] : densities[i];
-            if (!(d > 0.0f))
-                return false;
-            if (shapes[i]->flags() & ShapeFlag::Simulation)
-                total = combineMassProperties(total, transformMassProperties(
-                                                         geometryMassProperties(shapes[i]->geometry(), d),
-                                                         shapes[i]->localPose()));
-        }
-        return apply(total, centre);
+        BodyMass m;
+        return detail::massFromDensities(shapes, densities, centre, m) && apply(m);
     }
     bool setMassAndUpdateInertia(float mass, const Vec3* centre) override
     {
         impl.log(this, "setMassAndUpdateInertia", fmt(mass) + "," + (centre ? fmt(*centre) : std::string("null")));
-        MassProperties total;
-        for (const auto& s : shapes)
-            if (s->flags() & ShapeFlag::Simulation)
-                total = combineMassProperties(
-                    total, transformMassProperties(geometryMassProperties(s->geometry(), 1.0f), s->localPose()));
-        if (!(mass > 0.0f) || !(total.mass > 0.0f))
-            return false;
-        const float k = mass / total.mass;
-        total.mass = mass;
-        for (auto& row : total.inertia.m)
-            for (float& v : row)
-                v *= k;
-        return apply(total, centre);
+        BodyMass m;
+        return detail::massFromTotal(shapes, mass, centre, m) && apply(m);
     }
     void setLinearVelocity(const Vec3& v, bool wake) override
     {
@@ -435,24 +417,11 @@ public:
     float maxAngularVelocity() const override { return m_maxAngular; }
 
 protected:
-    bool apply(const MassProperties& props, const Vec3* centre)
+    bool apply(const BodyMass& m)
     {
-        if (!(props.mass > 0.0f))
-            return false;
-        MassProperties moved = props;
-        if (centre)
-        {
-            const Vec3 d = props.centre - *centre;
-            const float dv[3] = {d.x, d.y, d.z};
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    moved.inertia.m[i][j] += props.mass * ((i == j ? d.dot(d) : 0.0f) - dv[i] * dv[j]);
-            moved.centre = *centre;
-        }
-        Quat axes;
-        principalAxes(moved.inertia, axes, m_inertia);
-        m_mass = moved.mass;
-        m_cmass = {moved.centre, axes};
+        m_mass = m.mass;
+        m_inertia = m.inertia;
+        m_cmass = m.cMass;
         return true;
     }
 
@@ -569,6 +538,15 @@ public:
     {
         m_impl.log(this, "removeActor", m_impl.name(&a));
         drop(a);
+    }
+    // Into the scene without a log entry of its own (aggregate members).
+    void enter(Actor& a)
+    {
+        RecActorBase* b = baseOf(&a);
+        if (!b || b->scene)
+            return;
+        b->scene = this;
+        m_actors.push_back(&a);
     }
     void drop(Actor& a)
     {
@@ -1100,6 +1078,14 @@ public:
         v = m_iterations[1];
     }
 
+    // In a scene, with its links.
+    void enter(Scene* scene)
+    {
+        ownerScene = scene;
+        for (auto& l : m_links)
+            l->RecActorBase::scene = scene;
+    }
+
     Scene* ownerScene = nullptr;
 
 private:
@@ -1123,12 +1109,17 @@ public:
         void* me = this;
         std::erase_if(m_impl.aggregates, [&](const std::shared_ptr<void>& a) { return a.get() == me; });
     }
+    // Members follow the aggregate into and out of its scene, as in the
+    // real layer (which logs nothing more for them either).
     bool addActor(Actor& a) override
     {
         m_impl.log(this, "addActor", m_impl.name(&a));
         if (m_count + 1 > m_max)
             return false;
         ++m_count;
+        actors.push_back(&a);
+        if (ownerScene)
+            static_cast<RecScene*>(ownerScene)->enter(a);
         return true;
     }
     bool addArticulation(Articulation& a) override
@@ -1137,8 +1128,14 @@ public:
         if (m_count + a.linkCount() > m_max)
             return false;
         m_count += a.linkCount();
+        auto& r = static_cast<RecArticulation&>(a);
+        articulations.push_back(&r);
+        if (ownerScene && !r.ownerScene)
+            r.enter(ownerScene);
         return true;
     }
+    std::vector<Actor*> actors;
+    std::vector<RecArticulation*> articulations;
     uint32_t maxActors() const override { return m_max; }
     uint32_t actorCount() const override { return m_count; }
     bool selfCollision() const override { return m_self; }
@@ -1158,7 +1155,7 @@ bool RecScene::addArticulation(Articulation& a)
     auto& r = static_cast<RecArticulation&>(a);
     if (r.ownerScene || a.linkCount() == 0)
         return false;
-    r.ownerScene = this;
+    r.enter(this);
     return true;
 }
 
@@ -1167,7 +1164,7 @@ void RecScene::removeArticulation(Articulation& a)
     m_impl.log(this, "removeArticulation", m_impl.name(&a));
     auto& r = static_cast<RecArticulation&>(a);
     if (r.ownerScene == this)
-        r.ownerScene = nullptr;
+        r.enter(nullptr);
 }
 
 bool RecScene::addAggregate(Aggregate& a)
@@ -1177,6 +1174,11 @@ bool RecScene::addAggregate(Aggregate& a)
     if (r.ownerScene)
         return false;
     r.ownerScene = this;
+    for (Actor* member : r.actors)
+        enter(*member);
+    for (RecArticulation* member : r.articulations)
+        if (!member->ownerScene)
+            member->enter(this);
     return true;
 }
 
@@ -1184,8 +1186,14 @@ void RecScene::removeAggregate(Aggregate& a)
 {
     m_impl.log(this, "removeAggregate", m_impl.name(&a));
     auto& r = static_cast<RecAggregate&>(a);
-    if (r.ownerScene == this)
-        r.ownerScene = nullptr;
+    if (r.ownerScene != this)
+        return;
+    r.ownerScene = nullptr;
+    for (Actor* member : r.actors)
+        drop(*member);
+    for (RecArticulation* member : r.articulations)
+        if (member->ownerScene == this)
+            member->enter(nullptr);
 }
 
 } // namespace
@@ -1357,9 +1365,174 @@ DistanceJoint* RecordingPhysics::createDistanceJoint(RigidActor* a0, const Trans
     return made;
 }
 
+namespace {
+
+class RecControllerManager;
+
+// The real sweep controller, with every call that makes, moves, changes or
+// releases it logged; hit reports name this controller.
+class RecController final : public CapsuleController, public ControllerHitReport
+{
+public:
+    RecController(Impl& impl, RecControllerManager& manager) : m_impl(impl), m_manager(manager) {}
+    void attach(CapsuleController& inner, ControllerHitReport* user)
+    {
+        m_inner = &inner;
+        m_user = user;
+    }
+
+    void release() override;
+    uint8_t move(const Vec3& displacement, float minDistance, float elapsed,
+                 const ControllerFilters& filters) override
+    {
+        std::string args = fmt(displacement) + "," + fmt(minDistance) + "," + fmt(elapsed) + ",";
+        args += filters.filterData ? fmt(*filters.filterData) : std::string("null");
+        args += "," + m_impl.name(filters.filterCallback) + "," + fmtHex(filters.filterFlags);
+        const uint8_t flags = m_inner->move(displacement, minDistance, elapsed, filters);
+        m_impl.logReturn(this, "move", args, fmtHex(flags));
+        return flags;
+    }
+    bool setPosition(const Vec3& centre) override
+    {
+        m_impl.log(this, "setPosition", fmt(centre));
+        return m_inner->setPosition(centre);
+    }
+    Vec3 position() const override { return m_inner->position(); }
+    Vec3 footPosition() const override { return m_inner->footPosition(); }
+    void setRadius(float r) override
+    {
+        m_impl.log(this, "setRadius", fmt(r));
+        m_inner->setRadius(r);
+    }
+    float radius() const override { return m_inner->radius(); }
+    void setHeight(float h) override
+    {
+        m_impl.log(this, "setHeight", fmt(h));
+        m_inner->setHeight(h);
+    }
+    float height() const override { return m_inner->height(); }
+    void resize(float h) override
+    {
+        m_impl.log(this, "resize", fmt(h));
+        m_inner->resize(h);
+    }
+    void setStepOffset(float v) override
+    {
+        m_impl.log(this, "setStepOffset", fmt(v));
+        m_inner->setStepOffset(v);
+    }
+    float stepOffset() const override { return m_inner->stepOffset(); }
+    void setContactOffset(float v) override
+    {
+        m_impl.log(this, "setContactOffset", fmt(v));
+        m_inner->setContactOffset(v);
+    }
+    float contactOffset() const override { return m_inner->contactOffset(); }
+    void setSlopeLimit(float v) override
+    {
+        m_impl.log(this, "setSlopeLimit", fmt(v));
+        m_inner->setSlopeLimit(v);
+    }
+    float slopeLimit() const override { return m_inner->slopeLimit(); }
+    void setUpDirection(const Vec3& up) override
+    {
+        m_impl.log(this, "setUpDirection", fmt(up));
+        m_inner->setUpDirection(up);
+    }
+    Vec3 upDirection() const override { return m_inner->upDirection(); }
+    RigidDynamic* actor() const override { return m_inner->actor(); }
+    void state(ControllerState& out) const override { m_inner->state(out); }
+
+    void onShapeHit(const ControllerShapeHit& hit) override
+    {
+        if (!m_user)
+            return;
+        ControllerShapeHit mine = hit;
+        mine.controller = this;
+        m_user->onShapeHit(mine);
+    }
+    void onControllerHit(CapsuleController&, CapsuleController& other) override
+    {
+        if (m_user)
+            m_user->onControllerHit(*this, other);
+    }
+    void onObstacleHit(CapsuleController&) override
+    {
+        if (m_user)
+            m_user->onObstacleHit(*this);
+    }
+
+    CapsuleController* inner() const { return m_inner; }
+
+private:
+    Impl& m_impl;
+    RecControllerManager& m_manager;
+    CapsuleController* m_inner = nullptr;
+    ControllerHitReport* m_user = nullptr;
+};
+
+class RecControllerManager final : public ControllerManager
+{
+public:
+    RecControllerManager(Impl& impl, ControllerManager& inner) : m_impl(impl), m_inner(inner) {}
+
+    void release() override
+    {
+        m_impl.log(this, "release");
+        m_inner.release();
+        delete this;
+    }
+    CapsuleController* createController(const CapsuleControllerDesc& desc) override
+    {
+        std::string args = fmt(desc.position) + "," + fmt(desc.upDirection) + "," + fmt(desc.slopeLimit) + "," +
+                           fmt(desc.contactOffset) + "," + fmt(desc.stepOffset) + "," + fmt(desc.density) + "," +
+                           fmt(desc.scaleCoeff) + "," + fmt(desc.volumeGrowth) + "," + fmt(desc.radius) + "," +
+                           fmt(desc.height) + "," + m_impl.name(desc.material);
+        auto wrapper = std::make_unique<RecController>(m_impl, *this);
+        CapsuleControllerDesc d = desc;
+        d.reportCallback = wrapper.get();
+        CapsuleController* inner = m_inner.createController(d);
+        CapsuleController* made = nullptr;
+        if (inner)
+        {
+            wrapper->attach(*inner, desc.reportCallback);
+            wrapper->userData = desc.userData;
+            made = wrapper.get();
+            m_impl.nameNew(made, "CapsuleController");
+            m_controllers.push_back(std::move(wrapper));
+        }
+        m_impl.logMade(this, "createController", args, made);
+        return made;
+    }
+    uint32_t controllerCount() const override { return static_cast<uint32_t>(m_controllers.size()); }
+    CapsuleController* controller(uint32_t index) const override
+    {
+        return index < m_controllers.size() ? m_controllers[index].get() : nullptr;
+    }
+    void destroy(RecController& c)
+    {
+        std::erase_if(m_controllers, [&](const std::unique_ptr<RecController>& p) { return p.get() == &c; });
+    }
+
+private:
+    ~RecControllerManager() override = default;
+    Impl& m_impl;
+    ControllerManager& m_inner;
+    std::vector<std::unique_ptr<RecController>> m_controllers;
+};
+
+void RecController::release()
+{
+    m_impl.log(this, "release");
+    m_inner->release();
+    m_manager.destroy(*this);
+}
+
+} // namespace
+
 ControllerManager* RecordingPhysics::createControllerManager(Scene& scene)
 {
-    ControllerManager* made = createSweepControllerManager(*this, scene);
+    ControllerManager* made = new RecControllerManager(*m_impl, *createSweepControllerManager(*this, scene));
     m_impl->nameNew(made, "ControllerManager");
     m_impl->logMade(this, "createControllerManager", m_impl->name(&scene), made);
     return made;

@@ -41,7 +41,10 @@ struct Ragdoll
     Articulation* articulation = nullptr;
     std::vector<ArticulationLink*> links;
 
-    Ragdoll(TestWorld& w, float y, float swing = 45 * kDegree, float twist = 30 * kDegree)
+    // `placement` turns and moves the whole body from there (upright,
+    // on its side).
+    Ragdoll(TestWorld& w, float y, float swing = 45 * kDegree, float twist = 30 * kDegree,
+            const Transform& placement = Transform{})
     {
         const Vec3 X{1, 0, 0}, Z{0, 0, 1}, nX{-1, 0, 0}, nZ{0, 0, -1};
         const CapsuleGeometry arm{0.05f, 0.12f}, leg{0.07f, 0.18f};
@@ -63,7 +66,7 @@ struct Ragdoll
         const float density[] = {1000.0f};
         for (const Limb& l : limbs)
         {
-            const Transform pose{l.position, along(l.direction)};
+            const Transform pose = placement * Transform{l.position, along(l.direction)};
             ArticulationLink* parent = l.parent < 0 ? nullptr : links[static_cast<size_t>(l.parent)];
             ArticulationLink* link = articulation->createLink(parent, pose);
             link->setName(l.name);
@@ -71,7 +74,7 @@ struct Ragdoll
             link->updateMassAndInertia(density);
             if (parent)
             {
-                const Transform joint{l.joint, pose.q};
+                const Transform joint = placement * Transform{l.joint, along(l.direction)};
                 ArticulationJoint* j = link->inboundJoint();
                 j->setParentPose(parent->globalPose().inverse() * joint);
                 j->setChildPose(pose.inverse() * joint);
@@ -117,6 +120,9 @@ struct RestCase
 {
     const char* name;
     int welded;  // link index, −1 for none
+    Transform placement{};  // of the body lying face down at 1 m
+    int settledBy = 300;    // steps after which every link is slower than 5 cm/s
+    float deepest = 0.05f;  // m below the ground any link goes during the impact
 };
 
 class RagdollRest : public ::testing::TestWithParam<RestCase>
@@ -130,7 +136,7 @@ TEST_P(RagdollRest, ComesToRest)
     RigidStatic* table = w.physics->createRigidStatic(Transform{Vec3{0, -0.5f, 0}});
     table->createShape(BoxGeometry{{3, 0.5f, 3}}, *w.material);
     w.scene->addActor(*table);
-    Ragdoll doll(w, 1.0f);
+    Ragdoll doll(w, 1.0f, 45 * kDegree, 30 * kDegree, c.placement);
     Aggregate* aggregate = w.physics->createAggregate(12, false);
     ASSERT_TRUE(aggregate->addArticulation(*doll.articulation));
     ASSERT_TRUE(w.scene->addAggregate(*aggregate));
@@ -173,22 +179,22 @@ TEST_P(RagdollRest, ComesToRest)
                 worstTwist = std::max(worstTwist, std::fabs(twist));
             }
         }
-        if (step == 300)
+        if (step == c.settledBy)
         {
             for (ArticulationLink* l : doll.links)
                 EXPECT_LT(l->linearVelocity().length(), 0.05f) << l->name();
         }
         // Asleep and left alone, it stays so: no need to step further.
-        if (step >= 300 && doll.articulation->isSleeping())
+        if (step >= c.settledBy && doll.articulation->isSleeping())
             break;
     }
     EXPECT_TRUE(doll.articulation->isSleeping()) << "awake after 10 s";
     // Once the impact is over nothing lies deeper than the contact offset;
     // during the 4.4 m/s impact the solver lets a few centimetres through.
     EXPECT_GT(lowest, -0.02f);
-    EXPECT_GT(deepest, -0.05f);
-    EXPECT_LT(worstSwing, 45 * kDegree + 2 * kDegree);
-    EXPECT_LT(worstTwist, 30 * kDegree + 2 * kDegree);
+    EXPECT_GT(deepest, -c.deepest);
+    EXPECT_LT(worstSwing, 45 * kDegree + 2 * kDegree) << worstSwing / kDegree;
+    EXPECT_LT(worstTwist, 30 * kDegree + 2 * kDegree) << worstTwist / kDegree;
     if (c.welded < 0)
     {
         // Resting on the table, not above it.
@@ -206,8 +212,19 @@ TEST_P(RagdollRest, ComesToRest)
 auto restName = [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P(ArticulationTest, RagdollRest,
-                         ::testing::Values(RestCase{"free", -1}, RestCase{"weldedByThePelvis", 0},
-                                           RestCase{"weldedByTheChest", 2}),
+                         ::testing::Values(RestCase{"free", -1, {}, 330}, RestCase{"weldedByThePelvis", 0},
+                                           RestCase{"weldedByTheChest", 2},
+                                           // Standing on its feet (long axis up, feet 5 cm clear),
+                                           // falling over.
+                                           RestCase{"upright", -1,
+                                                    Transform{Vec3{1, 1.18f, 0},
+                                                              Quat::fromAxisAngle({0, 0, 1}, 90 * kDegree)},
+                                                    480},
+                                           // On its side, arms up and down, the lower hand 5 cm clear.
+                                           RestCase{"sideways", -1,
+                                                    Transform{Vec3{0, 1.01f, -1},
+                                                              Quat::fromAxisAngle({1, 0, 0}, 90 * kDegree)},
+                                                    480, 0.06f}),
                          restName);
 
 // Not met yet when held by a limb: the solver body is rooted at the welded

@@ -22,9 +22,9 @@ struct TestWorld
     Scene* scene = nullptr;
     Material* material = nullptr;
 
-    explicit TestWorld(const SceneDesc& desc = {})
+    explicit TestWorld(const SceneDesc& desc = {}, ErrorCallback* errors = nullptr)
     {
-        physics = createBulletPhysics();
+        physics = createBulletPhysics({}, errors);
         EXPECT_NE(physics, nullptr);
         scene = physics->createScene(desc);
         material = physics->createMaterial(0.5f, 0.5f, 0.0f);

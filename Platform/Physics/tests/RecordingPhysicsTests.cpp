@@ -1,6 +1,7 @@
 #include "platform/physics/RecordingPhysics.h"
 
 #include "platform/physics/Articulation.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/RigidDynamic.h"
@@ -162,6 +163,71 @@ TEST(RecordingPhysicsTest, RecordsArticulationsJointsAndAggregates)
     EXPECT_EQ(y, 0.5f);
     EXPECT_EQ(j->motion(D6Axis::Twist), D6Motion::Free);
     EXPECT_EQ(j->motion(D6Axis::X), D6Motion::Locked);
+}
+
+// Members of an aggregate are in its scene while it is: links, articulations
+// and actors alike, added before or after the aggregate entered.
+TEST(RecordingPhysicsTest, AggregateMembersFollowItsScene)
+{
+    RecordingPhysics physics;
+    Scene* scene = physics.createScene({});
+    Material* material = physics.createMaterial(1, 1, 0);
+    Articulation* a = physics.createArticulation();
+    ArticulationLink* root = a->createLink(nullptr, Transform{});
+    RigidDynamic* before = physics.createRigidDynamic(Transform{});
+    RigidDynamic* after = physics.createRigidDynamic(Transform{});
+    before->createShape(SphereGeometry{0.1f}, *material);
+    Aggregate* g = physics.createAggregate(3, true);
+    ASSERT_TRUE(g->addArticulation(*a));
+    ASSERT_TRUE(g->addActor(*before));
+    ASSERT_TRUE(scene->addAggregate(*g));
+    ASSERT_TRUE(g->addActor(*after));
+    EXPECT_EQ(a->scene(), scene);
+    EXPECT_EQ(root->scene(), scene);
+    EXPECT_EQ(before->scene(), scene);
+    EXPECT_EQ(after->scene(), scene);
+    EXPECT_EQ(scene->actorCount(ActorTypeFlag::Dynamic), 2u);
+    scene->removeAggregate(*g);
+    for (const Actor* actor : {static_cast<const Actor*>(root), static_cast<const Actor*>(before),
+                               static_cast<const Actor*>(after)})
+        EXPECT_EQ(actor->scene(), nullptr);
+    EXPECT_EQ(a->scene(), nullptr);
+    EXPECT_EQ(scene->actorCount(ActorTypeFlag::Dynamic), 0u);
+}
+
+TEST(RecordingPhysicsTest, LogsControllerCreationMovesAndChanges)
+{
+    RecordingPhysics physics;
+    Scene* scene = physics.createScene({});
+    Material* material = physics.createMaterial(0, 0, 0);
+    ControllerManager* manager = physics.createControllerManager(*scene);
+    CapsuleControllerDesc desc;
+    desc.position = {0, 1, 0};
+    desc.radius = 0.3f;
+    desc.height = 1.2f;
+    desc.material = material;
+    CapsuleController* c = manager->createController(desc);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(manager->controller(0), c);
+    const FilterData data{8, 0x39, 0, 0};
+    ControllerFilters filters;
+    filters.filterData = &data;
+    c->move({0.1f, -0.05f, 0}, 1e-8f, 1.0f / 60.0f, filters);
+    c->setHeight(0.9f);
+    c->release();
+    manager->release();
+    const std::vector<std::string> calls = physics.logMatching("Controller");
+    const std::vector<std::string> expected = {
+        "Physics.createControllerManager(Scene#1) -> ControllerManager#1",
+        "ControllerManager#1.createController((0,1,0),(0,1,0),0.707000017,0.100000001,0.5,10,0.800000012,1.5,0.300000012,"
+        "1.20000005,Material#1) -> CapsuleController#1",
+        "CapsuleController#1.move((0.100000001,-0.0500000007,0),9.99999994e-09,0.0166666675,{0x8,0x39,0x0,0x0},null,"
+        "0x7) -> 0x0",  // nothing scripted under it
+        "CapsuleController#1.setHeight(0.899999976)",
+        "CapsuleController#1.release()",
+        "ControllerManager#1.release()",
+    };
+    EXPECT_EQ(calls, expected);
 }
 
 } // namespace

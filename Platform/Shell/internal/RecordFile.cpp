@@ -66,12 +66,23 @@ bool ReadRecords(const std::filesystem::path& folder, const std::string& fileNam
                  const char* owner, const std::function<bool(const std::string& line)>& parse)
 {
     const std::filesystem::path path = folder / fileName;
-    std::ifstream in(path);
-    if (!in)
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
         return false;
+    std::ifstream in(path);
     std::string line;
-    if (!std::getline(in, line) || line != header) {
-        std::fprintf(stderr, "%s: %s has another header; ignored\n", owner, path.c_str());
+    if (!in || !std::getline(in, line) || line != header) {
+        // The next save would replace it: keep it aside so that nothing the
+        // user had is lost without a trace.
+        in.close();
+        std::filesystem::path aside = path;
+        aside += ".bad";
+        std::filesystem::rename(path, aside, ec);
+        if (ec)
+            std::fprintf(stderr, "%s: %s cannot be read and cannot be moved aside (%s); ignored\n", owner,
+                         path.c_str(), ec.message().c_str());
+        else
+            std::fprintf(stderr, "%s: %s cannot be read; kept as %s\n", owner, path.c_str(), aside.c_str());
         return false;
     }
     int lineNumber = 1;

@@ -21,8 +21,9 @@ std::vector<std::string> SplitFields(const std::string& line);
 // Reads the records of folder/fileName: the first line must be the header,
 // then `parse` is called for every further line; a line it refuses is
 // reported on standard error as "<owner>: line N of <file> cannot be read;
-// skipped". A missing file has no records; a file with another header is
-// reported and ignored.
+// skipped". A missing file has no records; a file that cannot be opened or
+// has another header is renamed to "<fileName>.bad" (replacing an older one),
+// reported, and has no records, so the next save cannot destroy it.
 bool ReadRecords(const std::filesystem::path& folder, const std::string& fileName, const char* header,
                  const char* owner, const std::function<bool(const std::string& line)>& parse);
 

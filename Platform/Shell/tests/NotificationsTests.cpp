@@ -98,3 +98,69 @@ TEST(LocalNotificationCenterTest, CancelByIndexAndCancelAll)
     center.CancelAll();
     EXPECT_TRUE(LocalNotificationCenter(dir.Path()).Scheduled().empty());
 }
+
+#include "Application.h"
+#include "HeadlessDriver.h"
+
+#include <sys/stat.h>
+
+#include <iterator>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class QuietDelegate : public platform::shell::ApplicationDelegate {
+public:
+    bool DidFinishLaunching(platform::shell::Application&, const platform::shell::LaunchOptions&) override
+    {
+        return true;
+    }
+};
+
+unsigned Permissions(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777u) : 0u;
+}
+
+} // namespace
+
+TEST(LocalNotificationCenterTest, ADamagedFileIsKeptAsideNotOverwritten)
+{
+    const char* damaged[] = {"TavLocalNotifications 9\n1\t0\t0\t0\t\t\t\t\n", "", "\x01\x02 binary"};
+    for (const char* content : damaged) {
+        tavtest::TempDir dir;
+        {
+            std::ofstream out(dir.Path() / "LocalNotifications.txt", std::ios::binary);
+            out << content;
+        }
+        LocalNotificationCenter center(dir.Path());
+        EXPECT_TRUE(center.Scheduled().empty());
+        ASSERT_TRUE(center.Schedule(At(5, "new")));
+        // The next save wrote a fresh file and left the damaged one aside.
+        EXPECT_EQ(ReadFile(dir.Path() / "LocalNotifications.txt.bad"), content);
+        EXPECT_EQ(LocalNotificationCenter(dir.Path()).Scheduled().size(), 1u);
+        EXPECT_EQ(Permissions(dir.Path() / "LocalNotifications.txt"), 0600u);
+    }
+}
+
+TEST(RemoteNotificationsTest, TheDeviceTokenIsTheUsersOnlyAndKept)
+{
+    tavtest::TempDir dir;
+    platform::shell::HeadlessDriver driver;
+    QuietDelegate delegate;
+    platform::shell::Application app(driver, delegate);
+    ASSERT_TRUE(platform::shell::RegisterForRemoteNotifications(app, 7, dir.Path()));
+    const std::filesystem::path token = dir.Path() / "PushToken.bin";
+    const std::string first = ReadFile(token);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(Permissions(token), 0600u);
+    // A later launch reads the same token.
+    ASSERT_TRUE(platform::shell::RegisterForRemoteNotifications(app, 7, dir.Path()));
+    EXPECT_EQ(ReadFile(token), first);
+}

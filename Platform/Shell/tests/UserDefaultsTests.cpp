@@ -75,6 +75,9 @@ TEST(UserDefaultsTest, AFileOfAnotherKindIsIgnored)
     }
     UserDefaults defaults(dir.Path());
     EXPECT_FALSE(defaults.HasKey("good"));
+    // Kept aside, so the next save cannot destroy it.
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "UserDefaults.txt.bad"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "UserDefaults.txt"));
 }
 
 TEST(UserDefaultsTest, RemoveForgetsTheKeyOnDisk)

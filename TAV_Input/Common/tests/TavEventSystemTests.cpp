@@ -200,6 +200,28 @@ TEST_F(TavEventSystemTest, PopFromACallbackStopsTheWalk)
     EXPECT_EQ(TavEventSystem::GetLayerCount(), 0);
 }
 
+TavEventBinding* s_victim = nullptr;
+
+void RemoveAndRecord(TavEventBinding* binding)
+{
+    Record(binding);
+    TavEventSystem::RemoveBinding(s_victim);
+    TavEventSystem::RemoveBinding(binding);
+    s_victim = nullptr;
+}
+
+TEST_F(TavEventSystemTest, RemovingBindingsFromACallbackIsSafe)
+{
+    static char first[] = "first", second[] = "second", third[] = "third";
+    TavEventSystem::PushEvents("A", 0);
+    TavEventSystem::AddBinding(0, kTavEventButton, 0, kTavEventAny, RemoveAndRecord, first, false);
+    s_victim = TavEventSystem::AddBinding(0, kTavEventButton, 0, kTavEventAny, Record, second, false);
+    TavEventSystem::AddBinding(0, kTavEventButton, 0, kTavEventAny, Record, third, false);
+    TavEventSystem::Update(); // the second one was removed before its turn
+    TavEventSystem::Update();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first", "third", "third"}));
+}
+
 TEST_F(TavEventSystemTest, ButtonHeldAcrossAPushDoesNotFireAPress)
 {
     static char name[] = "fire";

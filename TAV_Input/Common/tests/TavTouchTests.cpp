@@ -547,4 +547,69 @@ TEST_F(TavTouchTest, UpdateBeforeInitialiseDoesNothing)
     EXPECT_FALSE(TavTouch::IsInitialised());
 }
 
+// A notify function may remove any registration, its own or one the walk has
+// not reached yet: the removed one is never called again and nothing freed is
+// read.
+struct Remover {
+    const char* name;
+    TavTouchNotifyRegistration* victim = nullptr;
+    TavTouchNotifyRegistration* self = nullptr;
+};
+
+int32_t ListenAndRemove(TavTouchRecord* touch, void* userData)
+{
+    auto* remover = static_cast<Remover*>(userData);
+    Notifications().push_back({touch->identity, touch->phase, 0, 0, 0, 0, 0, remover->name});
+    TavTouch::RemoveTouchNotifyFunction(remover->victim);
+    TavTouch::RemoveTouchNotifyFunction(remover->self);
+    remover->victim = nullptr;
+    remover->self = nullptr;
+    return 1;
+}
+
+TEST_F(TavTouchNotifyTest, RemovingRegistrationsDuringTheWalkIsSafe)
+{
+    Remover first{"a"};
+    Listener second{1, "b"};
+    Listener third{1, "c"};
+    first.self = TavTouch::AddTouchNotifyFunction(ListenAndRemove, 0, 0, &first);
+    first.victim = TavTouch::AddTouchNotifyFunction(Listen, 0, 0, &second);
+    TavTouch::AddTouchNotifyFunction(Listen, 0, 0, &third);
+    touchscript::Run({{0.0, {{'b', 1, 0.5f, 0.5f}}}, {0.1, {}}});
+    EXPECT_EQ(Who(), (std::vector<std::string>{"a", "c", "c"}));
+}
+
+std::vector<std::string>& GestureCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+struct GestureRemover {
+    const char* name;
+    TavGestureRegistration* victim = nullptr;
+};
+
+int32_t OnTapAndRemove(int32_t, TavGestureData*, void* userData)
+{
+    auto* remover = static_cast<GestureRemover*>(userData);
+    GestureCalls().push_back(remover->name);
+    TavTouch::RemoveGestureTapNotifyFunction(remover->victim);
+    remover->victim = nullptr;
+    return 1;
+}
+
+TEST_F(TavTouchTest, RemovingAGestureRegistrationDuringTheReportIsSafe)
+{
+    GestureCalls().clear();
+    GestureRemover first{"first"};
+    GestureRemover second{"second"};
+    GestureRemover third{"third"};
+    TavTouch::AddGestureTapNotifyFunction(OnTapAndRemove, &first);
+    first.victim = TavTouch::AddGestureTapNotifyFunction(OnTapAndRemove, &second);
+    TavTouch::AddGestureTapNotifyFunction(OnTapAndRemove, &third);
+    touchscript::Run(Concat({Tap(0.0, 1, 0.5f, 0.5f), Tap(1.0, 1, 0.5f, 0.5f)}));
+    EXPECT_EQ(GestureCalls(), (std::vector<std::string>{"first", "third", "first", "third"}));
+}
+
 } // namespace

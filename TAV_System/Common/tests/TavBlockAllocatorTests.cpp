@@ -148,6 +148,77 @@ TEST(TavBlockAllocatorTests, PageArrayGrowsPastItsFirst512Pages)
     TavMemoryBlockAllocator::Destroy(allocator);
 }
 
+TEST(TavBlockAllocatorTests, FreeingATinyBlockLeavesItsNeighboursAlone)
+{
+    for (const uint32_t tiny : {1u, 2u, 4u, 6u}) {
+        TavMemoryBlockAllocator::BlockSizeList sizes;
+        sizes.Add(tiny, 8);
+        sizes.Add(8, 8);
+        auto* allocator = TavMemoryBlockAllocator::Create("Tiny", &s_testMemoryId, sizes, nullptr, 0);
+        std::vector<uint8_t*> blocks;
+        for (int i = 0; i < 8; ++i) {
+            uint32_t size = 0;
+            auto* block = static_cast<uint8_t*>(allocator->Allocate(tiny, &size));
+            ASSERT_NE(block, nullptr);
+            ASSERT_GE(size, tiny);
+            std::memset(block, 0x40 + i, tiny);
+            blocks.push_back(block);
+        }
+        // Free every other block: the free-list links must not spill over.
+        for (int i = 0; i < 8; i += 2)
+            allocator->Free(blocks[i]);
+        for (int i = 1; i < 8; i += 2) {
+            for (uint32_t b = 0; b < tiny; ++b)
+                EXPECT_EQ(blocks[i][b], 0x40 + i) << "class " << tiny << " block " << i;
+        }
+        // The freed blocks come back, each once.
+        std::vector<uint8_t*> again;
+        for (int i = 0; i < 4; ++i)
+            again.push_back(static_cast<uint8_t*>(allocator->Allocate(tiny, nullptr)));
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
+        for (uint8_t* block : again)
+            EXPECT_NE(std::find(blocks.begin(), blocks.end(), block), blocks.end());
+        for (int i = 1; i < 8; i += 2)
+            allocator->Free(blocks[i]);
+        for (uint8_t* block : again)
+            allocator->Free(block);
+        TavMemoryBlockAllocator::Destroy(allocator);
+    }
+}
+
+TEST(TavBlockAllocatorTests, AnEmptiedPageIsKeptForItsClassesNextBlock)
+{
+    TavMemoryBlockAllocator::BlockSizeList sizes;
+    sizes.Add(20, 512);
+    sizes.Add(36, 256);
+    auto* allocator = TavMemoryBlockAllocator::Create("Churn", &s_testMemoryId, sizes, nullptr, 0);
+    // The only live block, taken and given back: its page is kept, so the
+    // same block of the same page comes back each time instead of a fresh
+    // page from the heap.
+    void* first = allocator->Allocate(10, nullptr);
+    allocator->Free(first);
+    EXPECT_EQ(allocator->GetPageCount(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        void* again = allocator->Allocate(10, nullptr);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(allocator->GetPageCount(), 1u);
+        EXPECT_EQ(allocator->GetBlockSize(again), 20u);
+        allocator->Free(again);
+    }
+    // The kept page serves fresh: every block of it can be taken once.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 512; ++i)
+        blocks.push_back(allocator->Allocate(20, nullptr));
+    EXPECT_EQ(allocator->GetPageCount(), 1u);
+    std::sort(blocks.begin(), blocks.end());
+    EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end());
+    for (void* block : blocks)
+        allocator->Free(block);
+    // Destroying frees the kept page: nothing is in use.
+    TavMemoryBlockAllocator::Destroy(allocator);
+}
+
 TEST(TavBlockAllocatorTests, NullAndForeignPointers)
 {
     TavMemoryBlockAllocator::BlockSizeList sizes;

@@ -345,3 +345,86 @@ TEST_F(TavDictionaryFileTest, SaveAndLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TavDictionaryTest, EmptyKeysKeepTheirQuotes)
+{
+    const char* text = R"({"":0,"a":{"":[1,{"":""}]}})";
+    TavDictionary dictionary;
+    ASSERT_EQ(dictionary.LoadFromString(text, std::strlen(text), nullptr), 1);
+    for (int compact = 0; compact < 2; ++compact) {
+        TavStringT written;
+        dictionary.WriteToString(&written, nullptr, compact);
+        if (compact)
+            EXPECT_STREQ(written.CStr(), text);
+        TavDictionary back;
+        ASSERT_EQ(back.LoadFromString(written, nullptr), 1) << written.CStr();
+        TavStringT again;
+        back.WriteToString(&again, nullptr, 1);
+        EXPECT_STREQ(again.CStr(), text);
+    }
+}
+
+TEST(TavDictionaryTest, DocumentsDeeperThanTheLimitAreRefused)
+{
+    TavDictionary dictionary;
+    dictionary.AddInt(nullptr, "kept", 1);
+    const std::string deep = "{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    EXPECT_EQ(dictionary.LoadFromString(deep.data(), deep.size(), nullptr), 0);
+    TavStringT written;
+    dictionary.WriteToString(&written, nullptr, 1);
+    EXPECT_STREQ(written.CStr(), "{\"kept\":1}");
+}
+
+} // namespace
+
+#include "TavThread.h"
+
+#include <pthread.h>
+
+namespace {
+
+// The deepest document the reader lets through is read, imported, written
+// and freed on a thread with a worker's stack (the walks recurse per level).
+void* ReadWriteAndFreeTheDeepest(void* result)
+{
+    std::string text;
+    for (int i = 0; i < TavJSON::kMaxNesting - 1; ++i)
+        text += "{\"k\":";
+    text += "[1]";
+    for (int i = 0; i < TavJSON::kMaxNesting - 1; ++i)
+        text += "}";
+    bool ok = false;
+    {
+        TavDictionary dictionary;
+        if (dictionary.LoadFromString(text.data(), text.size(), nullptr) == 1) {
+            TavStringT pretty;
+            dictionary.WriteToString(&pretty, nullptr, 0);
+            TavStringT compact;
+            dictionary.WriteToString(&compact, nullptr, 1);
+            TavJSON json;
+            ok = compact.GetLength() == text.size() && json.Parse(compact.CStr(), compact.GetLength()) == 1 &&
+                 pretty.GetLength() > text.size();
+            TavStringT again;
+            ok = ok && TavJSON::WriteToString(json.GetRoot(), &again) == 1 && again.GetLength() == text.size();
+        }
+    }
+    *static_cast<bool*>(result) = ok;
+    return nullptr;
+}
+
+TEST(TavDictionaryTest, TheDeepestAllowedDocumentFitsAWorkerStack)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, TavThread::kStackSize), 0);
+    bool ok = false;
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, ReadWriteAndFreeTheDeepest, &ok), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(ok);
+}
+
+} // namespace

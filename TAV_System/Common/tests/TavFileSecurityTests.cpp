@@ -87,6 +87,25 @@ TEST_F(TavFileSecurityTest, ListedFilesAreCheckedAndRefusedWhenChanged)
     EXPECT_EQ(file.Open("Media/a.json", TavFile::kModeRead), 0);
 }
 
+TEST_F(TavFileSecurityTest, AnAlternativeIsCheckedAgainstItsOwnEntry)
+{
+    TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
+    WriteDisk("res/m.fsd", Manifest("m.fsd", "k", {{"Media/x.tga", "tga bytes"}, {"Media/x.pvr", "pvr bytes"}}));
+    ASSERT_EQ(TavFile::AddFileProtectionManifest("m.fsd", "k"), 1);
+    WriteDisk("res/Media/x.tga", "tga bytes");
+    WriteDisk("res/Media/x.pvr", "pvr bytes");
+    // The request for x.tga is served by x.pvr, whose bytes match its entry.
+    EXPECT_EQ(LoadText("Media/x.tga"), "pvr bytes");
+    TavFile::Update();
+    EXPECT_TRUE(g_reported.empty());
+    // An alternative that matches only the requested file's entry is refused.
+    WriteDisk("res/Media/x.pvr", "tga bytes");
+    EXPECT_EQ(LoadText("Media/x.tga"), "<failed>");
+    TavFile::Update();
+    ASSERT_EQ(g_reported.size(), 1u);
+    EXPECT_EQ(g_reported[0], "Media/x.pvr");
+}
+
 TEST_F(TavFileSecurityTest, TheNewestManifestDecides)
 {
     WriteDisk("res/old.fsd", Manifest("old.fsd", "k1", {{"x.bin", "one"}}));

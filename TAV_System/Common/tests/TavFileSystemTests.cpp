@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -181,6 +182,50 @@ TEST_F(TavFileSystemTest, InterruptedSaveKeepsTheOldContent)
     EXPECT_EQ(file.Close(), 1);
     EXPECT_EQ(LoadText("DOCUMENTS:profile.json"), "new content");
     entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Disk("docs"))) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(TavFileSystemTest, LeftoversOfKilledSavesGoWithTheNextSave)
+{
+    // What saves killed before their Close leave behind, and bystanders.
+    WriteDisk("docs/profile.json.saving-Ab12Cd", "killed 1");
+    WriteDisk("docs/profile.json.saving-Zz99Yy", "killed 2");
+    WriteDisk("docs/other.json.saving-Ab12Cd", "another file's");
+    WriteDisk("docs/profile.json.saving-notours", "not our naming");
+    WriteDisk("docs/profile.json.bak", "user's");
+    // A save of the same name still open in this process keeps its file.
+    TavFile open;
+    ASSERT_EQ(open.Open("DOCUMENTS:profile.json", TavFile::kModeWrite), 1);
+    ASSERT_EQ(open.Write("second", 6), 1);
+    ASSERT_EQ(TavFile::Save("DOCUMENTS:profile.json", "saved", 5), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Disk("docs")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[0], "other.json.saving-Ab12Cd");
+    EXPECT_EQ(names[1], "profile.json");
+    EXPECT_EQ(names[2], "profile.json.bak");
+    EXPECT_EQ(names[3].rfind("profile.json.saving-", 0), 0u); // the open save's
+    EXPECT_EQ(names[4], "profile.json.saving-notours");
+    EXPECT_EQ(open.Close(), 1);
+    EXPECT_EQ(LoadText("DOCUMENTS:profile.json"), "second");
+}
+
+TEST_F(TavFileSystemTest, DiscardedSaveKeepsThePreviousFile)
+{
+    ASSERT_EQ(TavFile::Save("DOCUMENTS:profile.json", "old", 3), 1);
+    TavFile file;
+    ASSERT_EQ(file.Open("DOCUMENTS:profile.json", TavFile::kModeWrite), 1);
+    ASSERT_EQ(file.Write("new content", 11), 1);
+    EXPECT_EQ(file.Discard(), 1);
+    EXPECT_EQ(file.GetError(), 0);
+    EXPECT_EQ(LoadText("DOCUMENTS:profile.json"), "old");
+    int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Disk("docs"))) {
         (void)entry;
         ++entries;

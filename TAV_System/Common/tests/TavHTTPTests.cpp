@@ -603,6 +603,44 @@ TEST_F(TavHTTPServerTest, RedirectsFollowedOnlyWhereAllowed)
     EXPECT_EQ(response.GetStatusCode(), 302);
 }
 
+TEST_F(TavHTTPServerTest, UnfinishedDownloadKeepsThePreviousFile)
+{
+    const std::string whole = Pattern(200000);
+    Serve([&whole](const tavtest::HttpRequest& request) {
+        tavtest::HttpReply reply;
+        reply.body = whole;
+        if (request.path == "/cut")
+            reply.stallAfterBytes = 70000;
+        else if (request.path == "/missing")
+            reply.status = 404;
+        else if (request.path == "/refused")
+            reply.status = 500;
+        return reply;
+    });
+    const struct {
+        const char* path;
+        int32_t result;
+    } cases[] = {{"/cut", TavHTTP::kTimedOut}, {"/missing", TavHTTP::kDownloadFailed},
+                 {"/refused", TavHTTP::kDownloadFailed}};
+    for (const auto& c : cases) {
+        WriteDisk("docs/game.pak", "previous");
+        EXPECT_EQ(TavHTTP::GetAndSaveToFile(Url(c.path).c_str(), "DOCUMENTS:game.pak", 0, 1, nullptr, nullptr, "",
+                                            nullptr),
+                  c.result)
+            << c.path;
+        EXPECT_EQ(ReadDisk("docs/game.pak"), "previous") << c.path;
+        // No temporary file is left beside it.
+        const auto entries = std::distance(std::filesystem::directory_iterator(Disk("docs")),
+                                           std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, 1) << c.path;
+    }
+    // A complete download replaces it.
+    EXPECT_EQ(TavHTTP::GetAndSaveToFile(Url("/whole").c_str(), "DOCUMENTS:game.pak", 0, 30, nullptr, nullptr, "",
+                                        nullptr),
+              TavHTTP::kDownloaded);
+    EXPECT_EQ(ReadDisk("docs/game.pak"), whole);
+}
+
 TEST_F(TavHTTPServerTest, DownloadWhoseWritesFailIsAFailure)
 {
     const std::string whole = Pattern(400000);

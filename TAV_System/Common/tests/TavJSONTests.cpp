@@ -185,3 +185,129 @@ TEST(TavJSONTest, ReallocationKeepsTheOldContents)
 }
 
 } // namespace
+
+namespace {
+
+std::string Nested(size_t levels, const char* open, const char* close, const char* inner)
+{
+    std::string text;
+    for (size_t i = 0; i < levels; ++i)
+        text += open;
+    text += inner;
+    for (size_t i = 0; i < levels; ++i)
+        text += close;
+    return text;
+}
+
+TEST(TavJSONTest, NestingDeeperThanTheLimitIsRefused)
+{
+    const struct {
+        const char* open;
+        const char* close;
+        const char* inner;
+    } forms[] = {{"[", "]", "1"}, {"{\"k\":", "}", "null"}, {"[{\"a\":", "}]", "[]"}};
+    for (const auto& form : forms) {
+        TavJSON json;
+        const size_t perLevel = std::strcmp(form.open, "[{\"a\":") == 0 ? 2 : 1;
+        const size_t inner = std::strcmp(form.inner, "[]") == 0 ? 1 : 0;
+        // Exactly at the limit: read, written and read back.
+        const std::string deepest = Nested((TavJSON::kMaxNesting - inner) / perLevel, form.open, form.close, form.inner);
+        ASSERT_EQ(json.Parse(deepest.data(), deepest.size()), 1) << form.open;
+        TavStringT written;
+        ASSERT_EQ(TavJSON::WriteToString(json.GetRoot(), &written), 1);
+        EXPECT_EQ(std::string(written.CStr()), deepest);
+        // One level more is refused with a clear message and keeps the old document.
+        const std::string deeper = Nested((TavJSON::kMaxNesting - inner) / perLevel + 1, form.open, form.close,
+                                          form.inner);
+        EXPECT_EQ(json.Parse(deeper.data(), deeper.size()), 0) << form.open;
+        EXPECT_STREQ(json.GetError(), "nested deeper than 512 levels");
+        EXPECT_NE(json.GetRoot(), nullptr);
+    }
+    // Far deeper documents, open or closed, are refused without exhausting the stack.
+    for (const std::string& text : {std::string(300000, '['), Nested(100000, "[", "]", "")}) {
+        TavJSON json;
+        EXPECT_EQ(json.Parse(text.data(), text.size()), 0);
+        EXPECT_EQ(json.GetRoot(), nullptr);
+    }
+}
+
+} // namespace
+
+#include "TavDictionary.h"
+
+namespace {
+
+// Damaged and hostile variants of a few documents, made from a fixed seed so
+// every run sees the same cases: every truncation, random byte changes,
+// inserted and removed brackets, deep nesting. Whatever the reader accepts
+// must write out and read back to the same text; whatever it refuses leaves
+// no document.
+TEST(TavJSONTest, MutatedDocumentsAreReadOrRefusedCleanly)
+{
+    const std::string seeds[] = {
+        R"({"name":"Tumbo","level":12,"pos":[1.5,-2,3e2],"flags":{"a":true,"b":false,"c":null},"":""})",
+        R"([{"k":"\u00e9\n\"x\""},[],{},[[[[1]]]],-0,12345678901234567890,"\ud83d\ude00"])",
+        R"({"a":{"b":{"c":{"d":[1,2,{"e":"f"}]}}}})",
+    };
+    uint32_t state = 0x2545F491u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    const char kBytes[] = "{}[]\",:\\0123456789.eE+-tfnul \n\x01\x7f\xff";
+    int32_t accepted = 0;
+    auto check = [&accepted](const std::string& text) {
+        TavJSON json;
+        const int32_t parsed = json.Parse(text.data(), text.size());
+        if (!parsed) {
+            EXPECT_EQ(json.GetRoot(), nullptr);
+        } else {
+            ++accepted;
+            TavStringT once;
+            ASSERT_EQ(TavJSON::WriteToString(json.GetRoot(), &once), 1);
+            TavJSON back;
+            ASSERT_EQ(back.Parse(once.CStr(), once.GetLength()), 1) << once.CStr();
+            TavStringT twice;
+            ASSERT_EQ(TavJSON::WriteToString(back.GetRoot(), &twice), 1);
+            EXPECT_STREQ(once.CStr(), twice.CStr());
+        }
+        TavDictionary dictionary;
+        const int32_t loaded = dictionary.LoadFromString(text.data(), text.size(), nullptr);
+        if (loaded) {
+            TavStringT written;
+            dictionary.WriteToString(&written, nullptr, 1);
+            TavDictionary back;
+            ASSERT_EQ(back.LoadFromString(written, nullptr), 1) << written.CStr();
+            TavStringT again;
+            back.WriteToString(&again, nullptr, 1);
+            EXPECT_STREQ(written.CStr(), again.CStr());
+        }
+    };
+    for (const std::string& seed : seeds) {
+        check(seed);
+        for (size_t cut = 0; cut < seed.size(); ++cut)
+            check(seed.substr(0, cut));
+        for (int round = 0; round < 400; ++round) {
+            std::string text = seed;
+            const uint32_t changes = 1 + next() % 4;
+            for (uint32_t c = 0; c < changes && !text.empty(); ++c) {
+                const size_t at = next() % text.size();
+                const char byte = kBytes[next() % (sizeof(kBytes) - 1)];
+                switch (next() % 3) {
+                case 0: text[at] = byte; break;
+                case 1: text.insert(at, 1, byte); break;
+                default: text.erase(at, 1); break;
+                }
+            }
+            check(text);
+        }
+        // The seed wrapped in many levels, opened only or closed too.
+        const size_t levels = 100 + next() % 1000;
+        check(std::string(levels, '[') + seed + std::string(levels, ']'));
+        check(std::string(levels, '[') + seed);
+    }
+    // Some variants are still JSON, so both paths were exercised.
+    EXPECT_GT(accepted, 0);
+}
+
+} // namespace

@@ -60,6 +60,10 @@ TEST(TavMemoryStreamTest, SeeksOutsideTheBufferAreRefused)
         {7, TavMemoryStream::kSeekFromCurrent}, {-3, TavMemoryStream::kSeekFromCurrent},
         {-1, TavMemoryStream::kSeekFromEnd}, {9, TavMemoryStream::kSeekFromEnd},
         {INT64_MIN / 2, TavMemoryStream::kSeekFromCurrent},
+        // Extreme offsets must not overflow the position arithmetic.
+        {INT64_MAX, TavMemoryStream::kSeekFromCurrent}, {INT64_MIN, TavMemoryStream::kSeekFromCurrent},
+        {INT64_MAX, TavMemoryStream::kSeekFromEnd}, {INT64_MIN, TavMemoryStream::kSeekFromEnd},
+        {INT64_MAX, TavMemoryStream::kSeekFromBegin}, {INT64_MIN, TavMemoryStream::kSeekFromBegin},
     };
     for (const Case& c : cases) {
         TavMemoryStream stream;

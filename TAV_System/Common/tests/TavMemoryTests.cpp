@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -278,12 +282,42 @@ TEST(TavMemoryTest, ObjectCreationWithAMemoryIdHasNoHeader)
 
 TEST(TavMemoryTest, LockIsRecursive)
 {
-    TavMemory::Lock();
-    TavMemory::Lock();
-    void* p = Allocate(4, 16);  // takes the lock a third time
-    Free(p);
-    TavMemory::Unlock();
-    TavMemory::Unlock();
+    // Run where a deadlock cannot hang the suite: a lock that is not
+    // recursive, or not released by as many unlocks, is reported instead.
+    auto done = std::make_shared<std::promise<void*>>();
+    std::future<void*> result = done->get_future();
+    std::thread owner([done] {
+        TavMemory::Lock();
+        TavMemory::Lock();
+        void* p = Allocate(4, 16); // takes the lock a third time
+        std::memset(p, 1, 4);
+        Free(p);
+        TavMemory::Unlock();
+        TavMemory::Unlock();
+        done->set_value(p);
+    });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        owner.detach();
+        FAIL() << "allocating under the memory lock deadlocked";
+    }
+    owner.join();
+    EXPECT_NE(result.get(), nullptr);
+    // Both unlocks released it: another thread gets it.
+    auto other = std::make_shared<std::promise<void*>>();
+    std::future<void*> otherResult = other->get_future();
+    std::thread taker([other] {
+        TavMemory::Lock();
+        void* p = Allocate(8, 16);
+        Free(p);
+        TavMemory::Unlock();
+        other->set_value(p);
+    });
+    if (otherResult.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        taker.detach();
+        FAIL() << "the memory lock was still held after as many unlocks as locks";
+    }
+    taker.join();
+    EXPECT_NE(otherResult.get(), nullptr);
     TavMemory::OnThreadChange();
     TavMemory::InitialiseLate();
     TavMemory::Initialise();

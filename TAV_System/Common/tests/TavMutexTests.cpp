@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -106,16 +108,37 @@ TEST(TavMutexTest, RecursiveMutexSerialisesNestedLockers)
 
 TEST(TavMutexTest, ScopedLockReleasesAtTheEndOfTheScope)
 {
-    TavMutex mutex;
-    mutex.Initialise();
+    // Shared with the other thread, which is left behind (and this state
+    // with it) should the lock never be released.
+    struct State {
+        TavMutex mutex;
+        std::atomic<bool> scopeEnded{false};
+        std::atomic<bool> enteredAfterTheScope{false};
+        std::promise<void> entered;
+    };
+    auto state = std::make_shared<State>();
+    state->mutex.Initialise();
+    std::future<void> entered = state->entered.get_future();
+    std::thread other;
     {
-        TavScopedLock lock(mutex);
+        TavScopedLock lock(state->mutex);
+        other = std::thread([state] {
+            TavScopedLock inner(state->mutex);
+            state->enteredAfterTheScope = state->scopeEnded.load();
+            state->entered.set_value();
+        });
+        // Give the other thread the chance to get in, were the lock not held.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state->scopeEnded = true;
     }
-    std::thread other([&] {
-        TavScopedLock lock(mutex);
-    });
+    // A generous bound: only a lock that is never released misses it.
+    if (entered.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        other.detach();
+        FAIL() << "the scoped lock was not released at the end of its scope";
+    }
     other.join();
-    mutex.Destroy();
+    EXPECT_TRUE(state->enteredAfterTheScope);
+    state->mutex.Destroy();
 }
 
 }  // namespace

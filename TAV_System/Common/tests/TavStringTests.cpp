@@ -1,3 +1,4 @@
+#include "TavFile.h"
 #include "TavString.h"
 
 #include "TavBlockAllocator.h"
@@ -459,6 +460,46 @@ TEST(TavStringTests, FileUrlToPath)
         EXPECT_STREQ(s.CStr(), c.path) << c.url;
         EXPECT_EQ(s.GetCharCount(), TavStringT::CountUtf8Characters(c.path, uint32_t(strlen(c.path))));
     }
+}
+
+TEST(TavStringTests, CharacterCountsAreLeadBytesAtEveryLengthAndOffset)
+{
+    // Lead bytes, continuation bytes and the bytes next to their bit patterns.
+    const std::string text = "a\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80z\x7F\x80\xBF\xC0\xFF\x40\x3F end";
+    for (size_t start = 0; start < text.size(); ++start) {
+        for (size_t length = 0; start + length <= text.size(); ++length) {
+            uint32_t expected = 0;
+            for (size_t i = start; i < start + length; ++i) {
+                const uint8_t byte = uint8_t(text[i]);
+                expected += (byte < 0x80 || byte > 0xBF) ? 1u : 0u;
+            }
+            EXPECT_EQ(TavStringT::CountUtf8Characters(text.data() + start, uint32_t(length)), expected)
+                << start << "+" << length;
+        }
+    }
+}
+
+TEST(TavStringTests, FileUrlToPathHasNoComponentLimit)
+{
+    // 300 components, then 300 ".." pairs that each remove the one before:
+    // every ".." must take its own component however deep the path is.
+    std::string url = "file:///root/";
+    std::string expected = "root/";
+    for (int i = 0; i < 300; ++i) {
+        url += "d" + std::to_string(i) + "/";
+        expected += "d" + std::to_string(i) + "/";
+    }
+    for (int i = 0; i < 300; ++i)
+        url += "x" + std::to_string(i) + "/../";
+    url += "end";
+    expected += "end";
+    TavStringT s(url.c_str());
+    s.FileURLToPath();
+    EXPECT_EQ(std::string(s.CStr()), expected);
+    // The engine's path normaliser agrees.
+    std::string engine = url.substr(8);
+    TavFile::NormalisePath(engine.data());
+    EXPECT_STREQ(engine.c_str(), expected.c_str());
 }
 
 TEST(TavStringTests, LatinOneConversionLeavesUtf8Alone)

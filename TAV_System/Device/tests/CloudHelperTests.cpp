@@ -43,6 +43,38 @@ TEST_F(CloudHelperTest, FileURLPrefersTheLocalCopy)
     EXPECT_EQ(CloudHelper::DocumentFolderFiles(), (std::set<std::string>{"save.dat"}));
 }
 
+TEST_F(CloudHelperTest, NamesCannotReachOutsideTheirFolder)
+{
+    ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());
+    const std::string outside = (m_dir.Path() / "outside.dat").string();
+    Write(outside, "keep");
+    Write(CloudHelper::LocalFileURL("save.dat"), "local");
+    Write(CloudHelper::UbiquityDocumentsFileURL("cloud.dat"), "cloud");
+    const std::string absolute = outside;
+    const char* names[] = {"", ".", "..", "../outside.dat", "./save.dat", "sub/../save.dat", "..\\outside.dat",
+                           absolute.c_str()};
+    for (const char* name : names) {
+        EXPECT_EQ(CloudHelper::LocalFileURL(name), "") << name;
+        EXPECT_EQ(CloudHelper::UbiquityDocumentsFileURL(name), "") << name;
+        EXPECT_EQ(CloudHelper::UbiquityDataFileURL(name), "") << name;
+        EXPECT_EQ(CloudHelper::FileURL(name), "") << name;
+        EXPECT_FALSE(CloudHelper::IsLocal(name)) << name;
+        EXPECT_FALSE(CloudHelper::DeleteDocument(name)) << name;
+        EXPECT_FALSE(CloudHelper::DeleteLocal(name)) << name;
+        EXPECT_FALSE(CloudHelper::DeleteUbiquitousData(name)) << name;
+        EXPECT_FALSE(CloudHelper::SetUbiquitous(true, name)) << name;
+        EXPECT_FALSE(CloudHelper::EvictFile(name)) << name;
+    }
+    // Everything is where it was.
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(CloudHelper::IsLocal("save.dat"));
+    EXPECT_TRUE(CloudHelper::IsUbiquitousDocument("cloud.dat"));
+    EXPECT_EQ(CloudHelper::DocumentFolderFiles(), (std::set<std::string>{"save.dat", "cloud.dat"}));
+    // A plain name still works.
+    EXPECT_TRUE(CloudHelper::DeleteDocument("save.dat"));
+    EXPECT_FALSE(CloudHelper::IsLocal("save.dat"));
+}
+
 TEST_F(CloudHelperTest, SetUbiquitousMovesOnlyWhenNeeded)
 {
     ASSERT_TRUE(CloudHelper::SetupUbiquityDocumentsFolder());

@@ -204,6 +204,22 @@ TEST_F(TavCrashLoggerTest, CrashOfThePreviousRunIsUploadedWithTheFormInOrder)
     EXPECT_EQ(m_server->RequestCount(), 1u);
 }
 
+TEST_F(TavCrashLoggerTest, RevisionIsReadFromTheResourceFolderSetAfterStartUp)
+{
+    // At start-up the resource folder is not known yet.
+    TavFile::SetResourceDirectory((m_temp.Path() / "elsewhere").c_str());
+    TavCrashLogger::Initialise();
+    std::filesystem::create_directories(m_temp.Path() / "res" / "Media");
+    std::ofstream(m_temp.Path() / "res" / "Media" / "revision") << "4321\n";
+    TavFile::SetResourceDirectory((m_temp.Path() / "res").c_str());
+    std::string form;
+    TavCrashLogger::GetLineProtocol(&form, "report");
+    const auto fields = SplitForm(form);
+    ASSERT_EQ(fields.size(), 17u);
+    EXPECT_EQ(fields[15].first, "buildRevision");
+    EXPECT_EQ(fields[15].second, "4321");
+}
+
 TEST_F(TavCrashLoggerTest, FiveTriesTwentySecondsApart)
 {
     CrashAChild();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -107,6 +109,30 @@ TEST_F(TavMailTest, MessageComposerResults)
     TavMail::ShowMessageComposer(TavStringT("+100"), TavStringT("hi"));
     Composers::Finish(ComposeResult::Saved);
     EXPECT_EQ(TavMail::GetMessageResult(), 4);
+}
+
+TEST_F(TavMailTest, ANewLaunchNeverOverwritesAnEarlierMessage)
+{
+    EXPECT_TRUE(TavMail::ShowMailComposer(TavStringT("a@example.org"), TavStringT("first"), TavStringT("one"),
+                                          nullptr));
+    ASSERT_EQ(Composers::Written().size(), 1u);
+    const std::filesystem::path first = Composers::Written()[0];
+    // The next launch starts counting again.
+    Composers::Reset();
+    Composers::SetOutboxFolder(m_dir.Path() / "Outbox");
+    EXPECT_TRUE(TavMail::ShowMailComposer(TavStringT("b@example.org"), TavStringT("second"), TavStringT("two"),
+                                          nullptr));
+    ASSERT_EQ(Composers::Written().size(), 1u);
+    const std::filesystem::path second = Composers::Written()[0];
+    EXPECT_NE(first, second);
+    EXPECT_NE(ReadAll(first).find("a@example.org"), std::string::npos);
+    EXPECT_NE(ReadAll(second).find("b@example.org"), std::string::npos);
+    // Private text: only the user may read either.
+    for (const auto& path : {first, second}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777u, 0600u) << path;
+    }
 }
 
 } // namespace

@@ -139,6 +139,45 @@ TEST_F(TavNotificationsTest, ADueNotificationIsDeliveredWhileRunning)
     EXPECT_TRUE(ScheduledIds().empty());
 }
 
+TEST_F(TavNotificationsTest, NotificationsDueWhileClosedDoNotArriveAsWhileActive)
+{
+    devicetest::g_fill = [](TavAppStartUp* r, uint32_t* flags) {
+        FillGame(r, flags, 0);
+        r->localNotificationCallback = RecordLocal;
+    };
+    Engine engine;
+    // An earlier run scheduled these; they came due before this launch.
+    TavNotifications::ScheduleLocalNotification(Make("first", 0.0f, "missed"));
+    TavNotifications::ScheduleLocalNotification(Make("second", 0.0f, "opened"));
+    engine.App().Launch();
+    engine.Driver().Step(3);
+    ASSERT_EQ(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0].payload, "opened");
+    EXPECT_EQ(g_received[0].mode, 2);
+    EXPECT_EQ(g_received[1].payload, "missed");
+    EXPECT_EQ(g_received[1].mode, 1);
+    EXPECT_TRUE(ScheduledIds().empty());
+}
+
+TEST_F(TavNotificationsTest, AnAssertionScreenLaunchKeepsTheGamesNotifications)
+{
+    devicetest::g_fill = [](TavAppStartUp* r, uint32_t* flags) {
+        FillGame(r, flags, 7);
+        r->localNotificationCallback = RecordLocal;
+    };
+    Engine engine;
+    TavNotifications::ScheduleLocalNotification(Make("Reminder", 0.0f, "for the game"));
+    TavNotifications::ScheduleLocalNotification(Make("LaunchedFromAssert", 0.0f, "assert"));
+    engine.App().Launch();
+    ASSERT_TRUE(engine.Delegate().IsLaunchedFromAssertNotification());
+    engine.Driver().Step(3);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0].payload, "assert");
+    EXPECT_EQ(g_received[0].mode, 2);
+    // Still there for the next launch of the game.
+    EXPECT_EQ(ScheduledIds(), (std::vector<std::string>{"Reminder"}));
+}
+
 // --- Received notifications ---------------------------------------------------
 
 TEST_F(TavNotificationsTest, AMissingPayloadReachesTheCallbackAsEmptyText)

@@ -21,7 +21,13 @@ public:
     // Whether the two actors still collide with each other (off by default).
     virtual void setCollisionEnabled(bool enabled) = 0;
     virtual bool collisionEnabled() const = 0;
-    // Stored: the solver keeps the joint closed without a projection pass.
+    // Projection: after each step a joint open beyond its tolerances (the
+    // locked linear axes' offset, with every angular axis locked the
+    // rotation; a distance joint's length past its maximum) has one side
+    // moved back to the tolerance and its opening velocity taken out.
+    // toActor0 moves actor 1, toActor1 moves actor 0; with both the lighter
+    // body moves. Only free rigid bodies are moved (not links, kinematics,
+    // statics). Chains are projected outwards from what holds them.
     virtual void setProjection(bool toActor0, bool toActor1) = 0;
     virtual void setProjectionTolerances(float linear, float angular) = 0;
     virtual void projectionTolerances(float& outLinear, float& outAngular) const = 0;

@@ -36,6 +36,9 @@ struct TolerancesScale
     float speed = 10.0f;
 };
 
+// Told of refused input: every setter and creator given a non-finite number
+// (pose, velocity, force, target, mass, damping, gravity, limit, drive, ...)
+// reports it here and leaves its object as it was (creators return null).
 class ErrorCallback
 {
 public:

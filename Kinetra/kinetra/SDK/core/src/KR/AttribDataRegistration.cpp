@@ -1,5 +1,5 @@
-// The core attribute data type registration: 80 types under identifiers 0 to
-// 89 (20, 23, 24, 25, 43, 44, 47, 57, 68 and 83 are left to the host).
+// The core attribute data type registration: 81 types under identifiers 0 to
+// 90 (20, 23, 24, 25, 43, 44, 47, 57, 68 and 83 are left to the host).
 
 #include "KR/AttribData.h"
 #include "KR/AttribDataDefinitions.h"
@@ -11,6 +11,7 @@
 #include "KR/Manager.h"
 #include "KR/NodeLibraryExtension.h"
 #include "KR/MirroredAnimMapping.h"
+#include "Nodes/NodeStateMachine.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -83,8 +84,8 @@ const TypeRow kCoreTypes[] = {
     {38, locateClosestAnimDef, dislocateClosestAnimDef, nullptr},
     {39, locateOffsetDefinition, dislocateOffsetDefinition, nullptr},
     {40, kCommonLocate, kCommonDislocate, nullptr},
-    {41, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
-    {42, nullptr, nullptr, relocateNotBuilt},
+    {41, AttribDataStateMachineDef::locate, AttribDataStateMachineDef::dislocate, AttribDataStateMachineDef::relocate},
+    {42, nullptr, nullptr, AttribDataStateMachine::relocate},
     {45, kCommonLocate, kCommonDislocate, nullptr},
     {46, kCommonLocate, kCommonDislocate, nullptr}, // an object identifier, resolved on use
     {48, kCommonLocate, kCommonDislocate, nullptr},
@@ -129,6 +130,7 @@ const TypeRow kCoreTypes[] = {
     {87, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
     {88, locateNotBuilt, dislocateNotBuilt, nullptr},
     {89, kCommonLocate, kCommonDislocate, nullptr},
+    {90, kCommonLocate, kCommonDislocate, nullptr}, // the dead-blend definition: two flag bytes
 };
 
 static_assert(sizeof(kCoreTypes) / sizeof(kCoreTypes[0]) == kNumCoreAttribDataTypes);

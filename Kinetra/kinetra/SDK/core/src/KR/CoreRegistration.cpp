@@ -22,7 +22,10 @@
 #include "Nodes/NodeBlendN.h"
 #include "Nodes/NodeFeatherBlend2.h"
 #include "Nodes/NodeNetwork.h"
+#include "Nodes/NodeSequenceSwitch.h"
 #include "Nodes/NodeShare.h"
+#include "Nodes/NodeStateMachine.h"
+#include "Nodes/NodeTransit.h"
 #include "Nodes/TimeModifierNodes.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
@@ -574,6 +577,7 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
     {"nodeNetworkQueueUpdatePhysics", nodeNetworkQueueUpdatePhysics},
     {"nodeNetworkQueueUpdateRoot", nodeNetworkQueueUpdateRoot},
     {"nodeNetworkQueueMergePhysicsRigTransformBuffer", nodeNetworkQueueMergePhysicsRigTransformBuffer},
+    {"stateMachineNodeQueuePassThrough", stateMachineNodeQueuePassThrough},
     {"nodeApplyGlobalTimeQueueUpdateTimePos", nodeApplyGlobalTimeQueueUpdateTimePos},
     {"nodePlaySpeedModifierQueueUpdateTime", nodePlaySpeedModifierQueueUpdateTime},
     {"nodePlaySpeedModifierQueueEventTrack", nodePlaySpeedModifierQueueEventTrack},
@@ -652,6 +656,7 @@ const BuiltFn<InitNodeInstanceFn> kBuiltInitNodeInstanceFns[] = {
     {"nodeControlParamUIntInitInstance", nodeControlParamUIntInitInstance},
     {"nodeControlParamVector3InitInstance", nodeControlParamVector3InitInstance},
     {"nodeControlParamVector4InitInstance", nodeControlParamVector4InitInstance},
+    {"nodeStateMachineInitInstance", nodeStateMachineInitInstance},
     {"nodeOperatorRayCastInitInstance", nodeOperatorRayCastInitInstance},
     {"nodeOperatorSmoothDampFloatInitInstance", nodeOperatorSmoothDampFloatInitInstance},
     {"nodeOperatorSmoothDampVectorInitInstance", nodeOperatorSmoothDampVectorInitInstance},
@@ -665,6 +670,9 @@ const BuiltFn<DeleteNodeInstanceFn> kBuiltDeleteNodeInstanceFns[] = {
     {"nodeShareDeleteInstanceNoChildren", nodeShareDeleteInstanceNoChildren},
     {"nodeShareDeleteInstanceWithChildren", nodeShareDeleteInstanceWithChildren},
     {"nodeNetworkDeleteInstance", nodeNetworkDeleteInstance},
+    {"nodeStateMachineDeleteInstance", nodeStateMachineDeleteInstance},
+    {"nodeTransitDeleteInstance", nodeTransitDeleteInstance},
+    {"nodeSequenceAndSwitchDeleteInstance", nodeSequenceAndSwitchDeleteInstance},
 };
 const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeShareUpdateConnectionsNULL", nodeShareUpdateConnectionsNULL},
@@ -680,6 +688,10 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2UpdateConnectionsFixBlendWeight", nodeBlend2UpdateConnectionsFixBlendWeight},
     {"nodeBlend2OptUpdateConnectionsInterp", nodeBlend2OptUpdateConnectionsInterp},
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
+    {"nodeStateMachineUpdateConnections", nodeStateMachineUpdateConnections},
+    {"nodeTransitUpdateConnections", nodeTransitUpdateConnections},
+    {"nodeSequenceUpdateConnections", nodeSequenceUpdateConnections},
+    {"nodeSwitchUpdateConnections", nodeSwitchUpdateConnections},
     {"nodeExtractJointInfoJointSelectUpdateConnections", nodeExtractJointInfoJointSelectUpdateConnections},
     {"nodeBlend2SyncEventsUpdateConnectionsNoControlParams",
      nodeBlend2SyncEventsUpdateConnectionsNoControlParams},
@@ -709,10 +721,15 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"nodeNetworkFindGeneratingNodeForSemantic", nodeNetworkFindGeneratingNodeForSemantic},
     {"nodeAnimSyncEventsFindGeneratingNodeForSemantic", nodeAnimSyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
+    {"nodeStateMachineFindGeneratingNodeForSemantic", nodeStateMachineFindGeneratingNodeForSemantic},
+    {"nodeTransitFindGeneratingNodeForSemantic", nodeTransitFindGeneratingNodeForSemantic},
     {"nodeFreezeHasQueuingFunction", nodeFreezeHasQueuingFunction},
     {"nodeBlend2SyncEventsFindGeneratingNodeForSemantic", nodeBlend2SyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlendNFindGeneratingNodeForSemantic", nodeBlendNFindGeneratingNodeForSemantic},
     {"nodeBlendNSyncEventsFindGeneratingNodeForSemantic", nodeBlendNSyncEventsFindGeneratingNodeForSemantic},
+};
+const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
+    {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
 };
 
 // A function of a node type's own table, or `stub`.
@@ -728,7 +745,7 @@ QueueAttrTaskFn builtIn(std::span<const NamedQueuingFn> table, const char* name,
 QueueAttrTaskFn builtInNodeTypes(const char* name, QueueAttrTaskFn stub)
 {
     const std::span<const NamedQueuingFn> tables[] = {blend2QueuingFns(), blend2x2QueuingFns(), blendNQueuingFns(),
-                                                        featherBlend2QueuingFns()};
+                                                        featherBlend2QueuingFns(), transitQueuingFns()};
     for (std::span<const NamedQueuingFn> table : tables)
     {
         const QueueAttrTaskFn fn = builtIn(table, name, nullptr);
@@ -837,7 +854,8 @@ void registerCoreQueuingFnsAndOutputCPTasks()
         Manager::registerFindGeneratingNodeForSemanticFn(
             builtOr(kBuiltFindGeneratingNodeFns, kFindGeneratingNodeFnNames[i], find[i]), kFindGeneratingNodeFnNames[i]);
     for (size_t i = 0; i < kNumCoreMessageHandlers; ++i)
-        Manager::registerMessageHandlerFn(message[i], kMessageHandlerFnNames[i]);
+        Manager::registerMessageHandlerFn(builtOr(kBuiltMessageHandlers, kMessageHandlerFnNames[i], message[i]),
+                                          kMessageHandlerFnNames[i]);
     Manager::registerMessageDataType(kMessageTypeScaleCharacter, nodeScaleCharacterMessageLocate,
                                      nodeScaleCharacterMessageDislocate);
 }

@@ -24,7 +24,7 @@ inline constexpr uint32_t kNumCoreFindGeneratingNodeFns = 12;
 inline constexpr uint32_t kNumCoreMessageHandlers = 3;
 inline constexpr uint32_t kNumCoreTransitCondTypes = 18;
 inline constexpr uint32_t kNumCoreAttribSemantics = 71;
-inline constexpr uint32_t kNumCoreAttribDataTypes = 80;
+inline constexpr uint32_t kNumCoreAttribDataTypes = 81;
 
 // Semantic kinds.
 inline constexpr uint32_t kSemanticKindNone = 0;

@@ -11,12 +11,14 @@
 #include "Nodes/BlendSyncEventTasks.h"
 #include "Nodes/CombineSampledEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
+#include "Nodes/DeadBlend.h"
 #include "Nodes/EmitMessage.h"
 #include "Nodes/FilterNodes.h"
 #include "Nodes/FreezeAndSmoothNodes.h"
 #include "Nodes/FeatherBlend2Tasks.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NetworkTasks.h"
+#include "Nodes/NodeTransit.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
 #include "Nodes/TimeModifierNodes.h"
@@ -193,16 +195,16 @@ const TaskRow kCoreTaskRows[] = {
     {160, "TaskNetworkMergePhysicsRigTransformBuffers", TaskNetworkMergePhysicsRigTransformBuffers},
     {161, "TaskNetworkDummyTask", TaskNetworkDummyTask},
     {162, "TaskEmptyTask", TaskEmptyTask},
-    {163, "TaskTransitUpdateTimePos", nullptr},
-    {164, "TaskTransitDeadBlendUpdateTimePos", nullptr},
+    {163, "TaskTransitUpdateTimePos", TaskTransitUpdateTimePos},
+    {164, "TaskTransitDeadBlendUpdateTimePos", TaskTransitDeadBlendUpdateTimePos},
     {165, "TaskTransitSyncEventsUpdateTimeViaSyncEventPos", nullptr},
     {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", nullptr},
     {167, "TaskTransitSyncEventsBlendSyncEventTracks", nullptr},
     {168, "TaskTransitSyncEventsPassThroughSyncEventTrack", nullptr},
-    {169, "TaskDeadBlendCacheState", nullptr},
-    {171, "TaskAnimDeadBlendTransformBuffs", nullptr},
-    {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", nullptr},
-    {173, "TaskDeadBlendTrajectory", nullptr},
+    {169, "TaskDeadBlendCacheState", TaskDeadBlendCacheState},
+    {171, "TaskAnimDeadBlendTransformBuffs", TaskAnimDeadBlendTransformBuffs},
+    {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs},
+    {173, "TaskDeadBlendTrajectory", TaskDeadBlendTrajectory},
     {175, "TaskOutputSmoothTransformsTransforms", TaskOutputSmoothTransformsTransforms},
     {176, "TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms", TaskOutputSmoothTransformsTrajectoryDeltaAndTransforms},
     {177, "TaskScaleToDuration", TaskScaleToDuration},

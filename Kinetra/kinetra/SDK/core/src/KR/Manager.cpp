@@ -1,6 +1,7 @@
 #include "KR/Manager.h"
 
 #include "KR/CoreRegistration.h"
+#include "Nodes/NodeStateMachine.h"
 #include "QMP/Assert.h"
 #include "QMP/Memory.h"
 
@@ -189,7 +190,7 @@ uint32_t Manager::initLibrary()
     g_manager = static_cast<ManagerRecord*>(block);
     constructManager(*g_manager);
     registerCoreQueuingFnsAndOutputCPTasks();
-    registerDataItemType(0, locateNothing, locateNothing);
+    registerDataItemType(0, locateStateMachineRequest, dislocateStateMachineRequest);
     registerCoreAttribDataTypes();
     registerCoreTransitConditions();
     registerCoreAssetLocators();

@@ -180,6 +180,11 @@ public:
     // Resets the request conditions of one state machine (global list and the
     // active state's list) when it has its state attribute.
     void clearStateMachineRequestConditions(uint16_t stateMachineNodeID);
+    // Makes the state whose node is `targetNodeID` the machine's target: the
+    // machine switches to it, without a transition, at its next update (no
+    // state matching: no target). False, nothing changed, when the node is
+    // not a state machine.
+    bool setStateMachineTargetState(uint16_t stateMachineNodeID, uint16_t targetNodeID);
 
     // Character controller attribute (node 0).
     AttribDataCharacterController* getCharacterControllerAttrib() const;

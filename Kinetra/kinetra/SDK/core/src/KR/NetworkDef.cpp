@@ -7,6 +7,7 @@
 #include "KR/AttribSemantics.h"
 #include "KR/Manager.h"
 #include "KR/Message.h"
+#include "Nodes/NodeStateMachine.h"
 #include "QMP/Log.h"
 #include "QMP/Memory.h"
 #include "QMP/SourceMessage.h"
@@ -263,6 +264,9 @@ bool NetworkDef::locate(uint32_t size)
                 return fail("a message distributor is bad");
         }
     }
+
+    if (!checkStateMachineNodeIDs(this))
+        return fail("a state machine names a node it cannot play");
 
     QMP::Memory::freeCounted(snapshot);
     return true;

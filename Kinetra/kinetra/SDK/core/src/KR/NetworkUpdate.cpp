@@ -412,13 +412,6 @@ void Network::deliverEmittedMessages(uint16_t emitterID)
     std::memcpy(word->bytes() + 16, &mask, sizeof(mask));
 }
 
-void Network::clearStateMachineRequestConditions(uint16_t stateMachineNodeID)
-{
-    if (getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, stateMachineNodeID, kAnyTarget, kValidAllFrames,
-                                  kAnySet))
-        QMP_FATAL("state machine request conditions are not built yet");
-}
-
 void Network::clearAllStateMachineRequestConditions()
 {
     const NodeIDList* machines = m_netDef->getStateMachineNodeList();

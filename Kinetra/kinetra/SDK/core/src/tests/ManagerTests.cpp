@@ -33,7 +33,7 @@ TEST_F(ManagerTest, CoreRegistrationCounts)
     EXPECT_EQ(Manager::getNumMessageHandlerFns(), 3u);
     EXPECT_EQ(Manager::getNumMessageDataTypes(), 1u);
     EXPECT_EQ(Manager::getNumTransitCondTypes(), 18u);
-    EXPECT_EQ(Manager::getHighestAttribDataType(), 89u);
+    EXPECT_EQ(Manager::getHighestAttribDataType(), 90u);
     EXPECT_EQ(Manager::getSemanticCount(), 71u);
     EXPECT_EQ(Manager::getNumSemantics(), 72u);
     EXPECT_EQ(Manager::getNumAssetLocators(), 7u);
@@ -99,7 +99,7 @@ TEST_F(ManagerTest, AttributeTypeSlots)
     EXPECT_NE(Manager::getAttribDataTypeLocateFn(0), nullptr);
     EXPECT_EQ(Manager::getAttribDataTypeRelocateFn(0), nullptr);
     Manager::registerAttribDataType(70, "again", nullptr, nullptr, nullptr);
-    EXPECT_EQ(Manager::getHighestAttribDataType(), 89u);
+    EXPECT_EQ(Manager::getHighestAttribDataType(), 90u);
 }
 
 TEST_F(ManagerTest, SemanticsNamesAndKinds)
@@ -212,9 +212,9 @@ TEST(ManagerDeathTest, UnbuiltNodeFunctionNamesItself)
     EXPECT_DEATH(
         {
             Manager::initLibrary();
-            Manager::getQueuingFn(206)(nullptr, nullptr, nullptr, nullptr, nullptr);
+            Manager::getQueuingFn(226)(nullptr, nullptr, nullptr, nullptr, nullptr);
         },
-        "stateMachineNodeQueuePassThrough is not built yet");
+        "nodeTransitSyncEventsQueueUpdateTimePos is not built yet");
 }
 
 } // namespace

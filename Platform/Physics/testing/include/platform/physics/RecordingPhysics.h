@@ -60,14 +60,15 @@ public:
     Cooking* createCooking(const CookingParams& params) override;
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
-    // Articulations and aggregates are not recorded yet: logged, null.
     Articulation* createArticulation() override;
     Aggregate* createAggregate(uint32_t maxActors, bool selfCollision) override;
     D6Joint* createD6Joint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
                            const Transform& frame1) override;
     DistanceJoint* createDistanceJoint(RigidActor* actor0, const Transform& frame0, RigidActor* actor1,
                                        const Transform& frame1) override;
-    // The real sweep-based controllers, over the recording scene's sweeps.
+    // The real sweep-based controllers, over the recording scene's sweeps;
+    // their creation, moves (with the flags they return), setters and
+    // releases are logged.
     ControllerManager* createControllerManager(Scene& scene) override;
 
     // The log.

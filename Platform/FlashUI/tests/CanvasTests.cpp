@@ -1,0 +1,164 @@
+// The sample canvas and popup screen from content/, run headless: once under
+// the scripted canvas, once as the game runs them with a recording bridge.
+#include "KitFixture.h"
+#include "UiMovieTool.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace platform::flashui {
+namespace {
+
+std::string ReadContent(const std::string& name)
+{
+    std::ifstream in(std::string(FLASHUI_CONTENT_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string BuildContent(const std::string& base, uimovie::Role role)
+{
+    std::string movie;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(uimovie::BuildMovie(ReadContent(base + ".json"), ReadContent(base + ".lua"), base + ".gfx", role,
+                                    &movie, &problems))
+        << (problems.empty() ? "" : problems[0]);
+    return movie;
+}
+
+// The game's side of the bridge, recording what the movies call.
+struct Game {
+    std::vector<std::string> events;
+    Ref<Movie> movie;
+    testing::InvokeRecorder invokes;
+    Value data;
+    testing::LambdaHandler record{[this](Value*, Movie*, const Value&, std::span<const Value>) {}};
+    std::vector<std::unique_ptr<testing::LambdaHandler>> handlers;
+
+    Value Fn(const std::string& name, std::function<void(Value*, std::span<const Value>)> body = {})
+    {
+        handlers.push_back(std::make_unique<testing::LambdaHandler>(
+            [this, name, body](Value* ret, Movie*, const Value&, std::span<const Value> args) {
+                std::string e = name + "(";
+                for (size_t i = 0; i < args.size(); ++i)
+                    e += (i ? "," : "") + (args[i].IsDisplayObject() ? args[i].GetDisplayObject()->Name()
+                                                                      : args[i].ToString());
+                events.push_back(e + ")");
+                if (body)
+                    body(ret, args);
+            }));
+        return movie->CreateFunction(handlers.back().get());
+    }
+
+    // flashMan with the callbacks of a screen's life; `load` handles LoadMovie.
+    void Install(std::function<void(std::span<const Value>)> load)
+    {
+        Value flashMan = movie->CreateObject();
+        flashMan.SetMember("LoadConfirmation", Fn("LoadConfirmation", [this](Value*, std::span<const Value> a) {
+            // Callbacks go on <clip>.codeobj.
+            Value codeobj;
+            ASSERT_TRUE(a[0].GetMember("codeobj", &codeobj));
+            codeobj.SetMember("GetData", Fn("GetData", [this](Value* ret, std::span<const Value>) { *ret = data; }));
+            codeobj.SetMember("ButtonClicked", Fn("ButtonClicked", [this](Value*, std::span<const Value> b) {
+                const Value id(b[0].GetInt() == 0 ? "scr_popup" : "?");
+                invokes.Invoke(*movie, "_root.UnloadScreen", std::span<const Value>(&id, 1));
+            }));
+        }));
+        flashMan.SetMember("ScreenLoaded", Fn("ScreenLoaded"));
+        flashMan.SetMember("ScreenClosed", Fn("ScreenClosed"));
+        flashMan.SetMember("SWFRemoved", Fn("SWFRemoved"));
+        if (load) {
+            flashMan.SetMember("clipLoader", movie->CreateObject("MovieClipLoader"));
+            flashMan.SetMember("LoadMovie", Fn("LoadMovie", [load](Value*, std::span<const Value> a) { load(a); }));
+        }
+        ASSERT_TRUE(movie->SetVariable("_root.flashMan", flashMan, true));
+        data = movie->CreateObject();
+        data.SetMember("pTitle", "Hello");
+        data.SetMember("pText", "Body");
+        data.SetMember("pButton1Text", "OK");
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            movie->Advance(1.0f / 30.0f);
+    }
+
+    void Click(float x, float y)
+    {
+        EXPECT_TRUE(movie->HandleEvent({InputEvent::Kind::MouseDown, x, y, 0}));
+        EXPECT_TRUE(movie->HandleEvent({InputEvent::Kind::MouseUp, x, y, 0}));
+    }
+};
+
+TEST(Canvas, PopupUnderTheScriptedCanvas)
+{
+    Kit kit;
+    kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
+    testing::ScriptedCanvas canvas(kit.loader);
+    canvas.SetScreenFile("scr_popup", "common/popup.gfx");
+    Game game;
+    game.movie = Ref<Movie>(&canvas.GetMovie());
+    game.Install({});
+    game.movie->Advance(0);
+    const Value id("scr_popup");
+    EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.LoadScreen", std::span<const Value>(&id, 1)));
+    game.Frames(4);
+    ASSERT_EQ(game.events.size(), 3u);
+    EXPECT_EQ(game.events[0], "LoadConfirmation(scr_popup,scr_popup)");
+    EXPECT_EQ(game.events[1], "ScreenLoaded(scr_popup)");
+    EXPECT_EQ(game.events[2], "GetData()");
+    EXPECT_EQ(Get(*game.movie, "scr_popup.title.text").GetString(), "Hello");
+    EXPECT_EQ(Get(*game.movie, "scr_popup._url").GetString(), "Media/UI/Canvas/common/popup.gfx");
+    game.Click(500, 480);
+    game.Frames(1);
+    ASSERT_EQ(game.events.size(), 5u);
+    EXPECT_EQ(game.events[3], "ButtonClicked(0)");
+    EXPECT_EQ(game.events[4], "ScreenClosed(scr_popup)");
+    EXPECT_FALSE(game.movie->GetVariable("scr_popup", nullptr));
+    EXPECT_FALSE(kit.LoggedError()) << kit.log.lines.front().second;
+    // HideMe is on the clip and on codeobj; an absent invoke answers false.
+    EXPECT_FALSE(game.invokes.Invoke(*game.movie, "scr_popup.HideMe"));
+    EXPECT_FALSE(game.invokes.entries.back().existed);
+}
+
+TEST(Canvas, SampleCanvasLoadsTheScreenThroughTheBridge)
+{
+    Kit kit;
+    kit.files.files["Media/UI/Canvas/canvas.gfx"] = BuildContent("Canvas/canvas", uimovie::Role::Canvas);
+    kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
+    Ref<MovieDef> def = kit.loader.CreateMovieDef("Media/UI/Canvas/canvas.gfx");
+    ASSERT_TRUE(def);
+    Game game;
+    game.movie = def->CreateInstance();
+    game.Install([&game](std::span<const Value> a) {
+        ASSERT_EQ(a.size(), 2u);  // url and target
+        Value loader;
+        ASSERT_TRUE(game.movie->GetVariable("flashMan.clipLoader", &loader));
+        EXPECT_TRUE(loader.Invoke("loadClip", a));
+    });
+    game.movie->Advance(0);
+    EXPECT_FALSE(Get(*game.movie, "mc_debug._visible").GetBool());
+    const Value id("scr_popup");
+    EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.LoadScreen", std::span<const Value>(&id, 1)));
+    game.Frames(4);
+    ASSERT_EQ(game.events.size(), 4u);
+    EXPECT_EQ(game.events[0], "LoadMovie(common/popup.gfx,scr_popup)");
+    EXPECT_EQ(game.events[1], "LoadConfirmation(scr_popup,scr_popup)");
+    EXPECT_EQ(game.events[2], "ScreenLoaded(scr_popup)");
+    EXPECT_EQ(game.events[3], "GetData()");
+    EXPECT_EQ(Get(*game.movie, "scr_popup._url").GetString(), "Media/UI/Canvas/common/popup.gfx");
+    EXPECT_EQ(Get(*game.movie, "scr_popup.btn1.label.text").GetString(), "OK");
+    game.Click(500, 480);
+    ASSERT_EQ(game.events.size(), 7u);
+    EXPECT_EQ(game.events[4], "ButtonClicked(0)");
+    EXPECT_EQ(game.events[5], "ScreenClosed(scr_popup)");
+    EXPECT_EQ(game.events[6], "SWFRemoved(common/popup.gfx)");
+    EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.flashManager.Deinitialise"));
+    EXPECT_FALSE(kit.LoggedError()) << kit.log.lines.front().second;
+}
+
+}  // namespace
+}  // namespace platform::flashui

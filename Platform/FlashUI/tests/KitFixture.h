@@ -1,0 +1,63 @@
+#pragma once
+
+// A kit with recording bridges and movies written as JSON in the test.
+#include "platform/flashui/Movie.h"
+#include "platform/flashui/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform::flashui {
+
+struct Kit {
+    testing::RecordingLog log;
+    testing::MemoryFileOpener files;
+    Loader loader;
+    explicit Kit(int64_t budget = 2'000'000) : loader(States(budget)) {}
+    LoaderStates States(int64_t budget)
+    {
+        LoaderStates s;
+        s.log = &log;
+        s.fileOpener = &files;
+        s.scriptLimits.instructionBudget = budget;
+        return s;
+    }
+    // A movie with the given root children and script; stage 200x100 at 10 fps.
+    static std::string Json(const std::string& children, const std::string& script = "",
+                            const std::string& extra = "")
+    {
+        std::string escaped;
+        for (char c : script) {
+            if (c == '"' || c == '\\')
+                escaped += '\\';
+            if (c == '\n') {
+                escaped += "\\n";
+                continue;
+            }
+            escaped += c;
+        }
+        return R"({"uiMovie":1,"stage":{"width":200,"height":100,"frameRate":10},)" + extra +
+               R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
+               escaped + "\"}";
+    }
+    Ref<Movie> Make(const std::string& json, const std::string& path = "Media/UI/test.gfx")
+    {
+        std::string error;
+        Ref<MovieDef> def = loader.CreateMovieDefFromBytes(json, path, &error);
+        EXPECT_TRUE(def) << error;
+        if (!def)
+            return Ref<Movie>();
+        return def->CreateInstance();
+    }
+    bool LoggedError() const { return log.Count(LogLevel::Error) > 0; }
+};
+
+inline Value Get(Movie& m, std::string_view path)
+{
+    Value v;
+    m.GetVariable(path, &v);
+    return v;
+}
+
+}  // namespace platform::flashui

@@ -1,0 +1,176 @@
+#include "PhysicsTestWorld.h"
+
+#include "platform/physics/Articulation.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace physicstest {
+namespace {
+
+SceneDesc weightless()
+{
+    SceneDesc d;
+    d.gravity = {0, 0, 0};
+    return d;
+}
+
+// Three boxes in a row along x, one metre apart, joined at the midpoints;
+// links of 64, 64 and 8 kg, so that mass weighting would show. Undamped.
+struct Chain
+{
+    Articulation* articulation = nullptr;
+    std::vector<ArticulationLink*> links;
+
+    Chain(TestWorld& w, float y)
+    {
+        articulation = w.physics->createArticulation();
+        const float half[] = {0.2f, 0.2f, 0.1f};
+        for (int i = 0; i < 3; ++i)
+        {
+            ArticulationLink* parent = i == 0 ? nullptr : links.back();
+            ArticulationLink* l = articulation->createLink(parent, Transform{Vec3{static_cast<float>(i), y, 0}});
+            const float h = half[i];
+            l->createShape(BoxGeometry{{h, h, h}}, *w.material);
+            const float density[] = {1000.0f};
+            l->updateMassAndInertia(density);
+            l->setLinearDamping(0.0f);
+            l->setAngularDamping(0.0f);
+            if (parent)
+            {
+                l->inboundJoint()->setParentPose(Transform{Vec3{0.5f, 0, 0}});
+                l->inboundJoint()->setChildPose(Transform{Vec3{-0.5f, 0, 0}});
+            }
+            links.push_back(l);
+        }
+        w.scene->addArticulation(*articulation);
+    }
+};
+
+TEST(LinkStateTest, GravityOffHoldsEveryLinkAndOnLetsItFall)
+{
+    TestWorld w;
+    Chain chain(w, 5.0f);
+    for (ArticulationLink* l : chain.links)
+        l->setActorFlag(ActorFlag::DisableGravity, true);
+    w.step(60);
+    for (ArticulationLink* l : chain.links)
+    {
+        EXPECT_NEAR(l->globalPose().p.y, 5.0f, 1e-3f) << l->globalPose().p.x;
+        EXPECT_LT(l->linearVelocity().length(), 1e-3f);
+    }
+    for (ArticulationLink* l : chain.links)
+        l->setActorFlag(ActorFlag::DisableGravity, false);
+    w.step(60);
+    // About ½·g·t² = 4.9 m in one second.
+    for (ArticulationLink* l : chain.links)
+        EXPECT_NEAR(l->globalPose().p.y, 5.0f - 4.9f, 0.1f);
+}
+
+// Writes to every link of the chain, in the given order of links.
+struct WriteCase
+{
+    const char* name;
+    std::vector<int> order;
+};
+
+class LinkVelocityWrites : public ::testing::TestWithParam<WriteCase>
+{
+};
+
+TEST_P(LinkVelocityWrites, SameSpinOnEveryLinkReadsBackInAnyOrder)
+{
+    TestWorld w(weightless());
+    Chain chain(w, 0.0f);
+    for (int i : GetParam().order)
+        chain.links[static_cast<size_t>(i)]->setAngularVelocity({0, 0, 2});
+    for (ArticulationLink* l : chain.links)
+        EXPECT_NEAR(l->angularVelocity().z, 2.0f, 1e-5f);
+    w.step();
+    // The whole chain turns as one body.
+    for (ArticulationLink* l : chain.links)
+    {
+        EXPECT_NEAR(l->angularVelocity().z, 2.0f, 1e-2f);
+        EXPECT_NEAR(l->angularVelocity().x, 0.0f, 1e-3f);
+    }
+}
+
+TEST_P(LinkVelocityWrites, SameLinearVelocityOnEveryLinkMovesTheWholeBody)
+{
+    TestWorld w(weightless());
+    Chain chain(w, 0.0f);
+    for (int i : GetParam().order)
+        chain.links[static_cast<size_t>(i)]->setLinearVelocity({0, 1.5f, -1});
+    w.step(30);
+    for (ArticulationLink* l : chain.links)
+    {
+        EXPECT_NEAR(l->linearVelocity().y, 1.5f, 1e-3f);
+        EXPECT_NEAR(l->linearVelocity().z, -1.0f, 1e-3f);
+        EXPECT_LT(l->angularVelocity().length(), 1e-3f);
+    }
+    EXPECT_NEAR(chain.links[2]->globalPose().p.y, 1.5f * 0.5f, 1e-3f);
+}
+
+TEST_P(LinkVelocityWrites, SpinAndMatchingLinearVelocitiesTurnAboutAPoint)
+{
+    // Every link written as a rigid body turning at 1 rad/s about z around
+    // the point (1, −1, 0), linear velocities included.
+    TestWorld w(weightless());
+    Chain chain(w, 0.0f);
+    const Vec3 centre{1, -1, 0}, spin{0, 0, 1};
+    for (int i : GetParam().order)
+    {
+        ArticulationLink* l = chain.links[static_cast<size_t>(i)];
+        l->setAngularVelocity(spin);
+        l->setLinearVelocity(spin.cross(l->globalPose().p - centre));
+    }
+    w.step();
+    // Still one rigid body turning at 1 rad/s: relative velocities are the
+    // spin across the offsets, and the body as a whole moves as written.
+    const ArticulationLink* root = chain.links[0];
+    for (ArticulationLink* l : chain.links)
+    {
+        const Vec3 relative = l->linearVelocity() - root->linearVelocity();
+        const Vec3 wanted = spin.cross(l->globalPose().p - root->globalPose().p);
+        EXPECT_NEAR((relative - wanted).length(), 0.0f, 1e-2f);
+        EXPECT_NEAR(l->angularVelocity().z, 1.0f, 1e-2f);
+    }
+    EXPECT_NEAR(root->linearVelocity().x, -1.0f, 2e-2f);
+    EXPECT_NEAR(root->linearVelocity().y, -1.0f, 2e-2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkStateTest, LinkVelocityWrites,
+                         ::testing::Values(WriteCase{"rootFirst", {0, 1, 2}}, WriteCase{"childFirst", {2, 1, 0}},
+                                           WriteCase{"middleFirst", {1, 2, 0}}),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+TEST(LinkStateTest, LinearVelocityOnAChildIsKept)
+{
+    TestWorld w(weightless());
+    Chain chain(w, 0.0f);
+    chain.links[2]->setLinearVelocity({0, 0, 3});
+    EXPECT_NEAR(chain.links[2]->linearVelocity().z, 3.0f, 1e-5f);
+    w.step();
+    // Written alone, the child gets what was asked and takes the body along.
+    EXPECT_NEAR(chain.links[2]->linearVelocity().z, 3.0f, 1e-2f);
+    EXPECT_NEAR(chain.links[0]->linearVelocity().z, 3.0f, 1e-2f);
+}
+
+TEST(LinkStateTest, ChildSpinIsRelativeToItsParentOnceWritten)
+{
+    // The child written first, the root after: the child still turns at
+    // what was written for it, not at the sum.
+    TestWorld w(weightless());
+    Chain chain(w, 0.0f);
+    chain.links[1]->setAngularVelocity({0, 0, 1});
+    chain.links[0]->setAngularVelocity({0, 0, -1});
+    w.step();
+    EXPECT_NEAR(chain.links[1]->angularVelocity().z, 1.0f, 2e-2f);
+    EXPECT_NEAR(chain.links[0]->angularVelocity().z, -1.0f, 2e-2f);
+    // The unwritten tip keeps its rate relative to its parent (none).
+    EXPECT_NEAR(chain.links[2]->angularVelocity().z, 1.0f, 2e-2f);
+}
+
+} // namespace
+} // namespace physicstest

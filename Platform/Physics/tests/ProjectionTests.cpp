@@ -1,0 +1,167 @@
+#include "PhysicsTestWorld.h"
+
+#include "platform/physics/Joints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace physicstest {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// How far frame 1 of a joint is from frame 0.
+float gap(const RigidActor* a0, const Transform& f0, const RigidActor* a1, const Transform& f1)
+{
+    const Vec3 p0 = ((a0 ? a0->globalPose() : Transform{}) * f0).p;
+    const Vec3 p1 = ((a1 ? a1->globalPose() : Transform{}) * f1).p;
+    return (p1 - p0).length();
+}
+
+float turnBetween(const Quat& a, const Quat& b)
+{
+    const Quat d = a.conjugate() * b;
+    return 2.0f * std::atan2(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), std::fabs(d.w));
+}
+
+// A body welded (every axis locked) 0.5 m below a kinematic hook swinging
+// back and forth along x at up to `speed`.
+struct WeldCase
+{
+    const char* name;
+    float speed;  // m/s, the hook's fastest
+    float mass;   // kg
+};
+
+class ProjectedWeld : public ::testing::TestWithParam<WeldCase>
+{
+};
+
+TEST_P(ProjectedWeld, StaysWithinItsTolerances)
+{
+    const WeldCase& c = GetParam();
+    TestWorld w;
+    RigidDynamic* hook = w.dynamicBox({0, 2, 0}, {0.05f, 0.05f, 0.05f});
+    hook->setKinematic(true);
+    RigidDynamic* body = w.dynamicBox({0, 1.5f, 0}, {0.1f, 0.1f, 0.3f});
+    ASSERT_TRUE(body->setMassAndUpdateInertia(c.mass));
+    const Transform f0{Vec3{0, -0.25f, 0}}, f1{Vec3{0, 0.25f, 0}};
+    D6Joint* weld = w.physics->createD6Joint(hook, f0, body, f1);
+    weld->setProjection(true, false);
+    weld->setProjectionTolerances(0.01f, 0.05f);
+    // Back and forth over a metre at a steady speed, turning round at once
+    // at each end.
+    float widest = 0.0f, mostTurned = 0.0f, x = 0.0f, direction = 1.0f;
+    for (int step = 1; step <= 240; ++step)
+    {
+        x += direction * c.speed / 60.0f;
+        if (std::fabs(x) > 0.5f)
+            direction = -direction;
+        hook->setKinematicTarget(Transform{Vec3{x, 2, 0}});
+        w.step();
+        ASSERT_TRUE(finite(body->globalPose().p)) << step;
+        widest = std::max(widest, gap(hook, f0, body, f1));
+        mostTurned = std::max(mostTurned, turnBetween((hook->globalPose() * f0).q, (body->globalPose() * f1).q));
+    }
+    EXPECT_LE(widest, 0.01f + 1e-4f) << widest;
+    EXPECT_LE(mostTurned, 0.05f + 1e-3f) << mostTurned;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectionTest, ProjectedWeld,
+                         ::testing::Values(WeldCase{"slowLight", 1.0f, 0.5f}, WeldCase{"fastLight", 2.4f, 0.5f},
+                                           WeldCase{"slowHeavy", 1.0f, 50.0f}, WeldCase{"fastHeavy", 2.4f, 50.0f}),
+                         [](const ::testing::TestParamInfo<WeldCase>& info) { return std::string(info.param.name); });
+
+// A kinematic hook whirled round a 1 m circle at 7 m/s with a 0.5 kg body
+// hanging from it on a ball joint and a 5 kg body from that: projection
+// holds each joint within 5 cm, and nothing flies off.
+TEST(ProjectionTest, LightToHeavyChainOnAWhirledHookHolds)
+{
+    TestWorld w;
+    RigidDynamic* hook = w.dynamicBox({1, 3, 0}, {0.05f, 0.05f, 0.05f});
+    hook->setKinematic(true);
+    RigidDynamic* light = w.dynamicBox({1, 2.6f, 0}, {0.05f, 0.2f, 0.05f});
+    ASSERT_TRUE(light->setMassAndUpdateInertia(0.5f));
+    RigidDynamic* heavy = w.dynamicBox({1, 2.2f, 0}, {0.1f, 0.2f, 0.1f});
+    ASSERT_TRUE(heavy->setMassAndUpdateInertia(5.0f));
+    const Transform top{Vec3{0, 0.2f, 0}}, bottom{Vec3{0, -0.2f, 0}};
+    D6Joint* joints[2] = {w.physics->createD6Joint(hook, Transform{}, light, top),
+                          w.physics->createD6Joint(light, bottom, heavy, top)};
+    for (D6Joint* j : joints)
+    {
+        for (D6Axis a : {D6Axis::Twist, D6Axis::Swing1, D6Axis::Swing2})
+            j->setMotion(a, D6Motion::Free);
+        j->setProjection(true, false);
+        j->setProjectionTolerances(0.05f, 0.1f);
+    }
+    const float speed = 7.0f, radius = 1.0f;
+    float widest = 0.0f, fastest = 0.0f;
+    for (int step = 1; step <= 300; ++step)
+    {
+        const float angle = speed / radius * step / 60.0f;
+        hook->setKinematicTarget(Transform{Vec3{radius * std::cos(angle), 3, radius * std::sin(angle)}});
+        w.step();
+        ASSERT_TRUE(finite(heavy->globalPose().p)) << step;
+        widest = std::max({widest, gap(hook, Transform{}, light, top), gap(light, bottom, heavy, top)});
+        fastest = std::max(fastest, heavy->linearVelocity().length());
+    }
+    EXPECT_LE(widest, 0.05f + 1e-4f);
+    // The chain whirls with the hook, no faster than the hook and the chain's
+    // own reach allow.
+    EXPECT_LT(fastest, 15.0f);
+}
+
+// Asked both ways, the lighter body gives way: two free bodies welded
+// together in weightless space, the heavy one pulled away from the light.
+TEST(ProjectionTest, BothWaysMovesTheLighterBody)
+{
+    SceneDesc d;
+    d.gravity = {0, 0, 0};
+    TestWorld w(d);
+    RigidDynamic* light = w.dynamicBox({0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    ASSERT_TRUE(light->setMassAndUpdateInertia(1.0f));
+    RigidDynamic* heavy = w.dynamicBox({1, 0, 0}, {0.1f, 0.1f, 0.1f});
+    ASSERT_TRUE(heavy->setMassAndUpdateInertia(100.0f));
+    const Transform f0{Vec3{0.5f, 0, 0}}, f1{Vec3{-0.5f, 0, 0}};
+    D6Joint* weld = w.physics->createD6Joint(light, f0, heavy, f1);
+    weld->setProjection(true, true);
+    weld->setProjectionTolerances(0.01f, 0.05f);
+    heavy->setGlobalPose(Transform{Vec3{2, 0, 0}});
+    w.step();
+    EXPECT_LE(gap(light, f0, heavy, f1), 0.01f + 1e-4f);
+    // The heavy body barely gave; the light one was brought over.
+    EXPECT_GT(heavy->globalPose().p.x, 1.95f);
+    EXPECT_GT(light->globalPose().p.x, 0.9f);
+}
+
+// A distance joint's length is held within the tolerance past its maximum
+// while its kinematic end is yanked about.
+TEST(ProjectionTest, DistanceJointProjectsToItsMaximum)
+{
+    TestWorld w;
+    RigidDynamic* hook = w.dynamicBox({0, 3, 0}, {0.05f, 0.05f, 0.05f});
+    hook->setKinematic(true);
+    RigidDynamic* bag = w.dynamicBox({0, 2, 0}, {0.2f, 0.2f, 0.2f});
+    ASSERT_TRUE(bag->setMassAndUpdateInertia(20.0f));
+    DistanceJoint* rope = w.physics->createDistanceJoint(hook, Transform{}, bag, Transform{});
+    rope->setMaxDistance(1.0f);
+    rope->setMaxDistanceEnabled(true);
+    rope->setProjection(true, false);
+    rope->setProjectionTolerances(0.02f, 0.1f);
+    float longest = 0.0f;
+    for (int step = 1; step <= 180; ++step)
+    {
+        const float t = step / 60.0f;
+        hook->setKinematicTarget(Transform{Vec3{1.5f * std::sin(6.0f * t), 3 + 0.5f * std::sin(9.0f * t), 0}});
+        w.step();
+        longest = std::max(longest, gap(hook, Transform{}, bag, Transform{}));
+    }
+    EXPECT_LE(longest, 1.02f + 1e-4f);
+}
+
+} // namespace
+} // namespace physicstest
