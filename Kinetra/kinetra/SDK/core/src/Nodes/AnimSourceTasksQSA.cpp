@@ -9,6 +9,7 @@
 #include "KR/Task.h"
 #include "KR/TrajectorySourceQSA.h"
 #include "Nodes/AnimSourceTasks.h"
+#include "Nodes/TaskParameterAccess.h"
 #include "Nodes/internal/TaskInputs.h"
 #include "Nodes/internal/TransformOutput.h"
 #include "QMP/DataBuffer.h"
@@ -21,23 +22,13 @@ namespace {
 
 using namespace taskinputs;
 
-// The rig a rig attribute names (its identifier at offset 16), or null.
-const AnimRigDef* rigOf(const AttribData* attrib)
-{
-    if (!attrib)
-        return nullptr;
-    uint32_t rigID;
-    std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
-}
-
 } // namespace
 
 void TaskSampleTransformsFromAnimSourceQSA(Dispatcher::TaskParameters* p)
 {
     const float time = readTime(attribOf(p, 0));
     const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
-    const AnimRigDef* rig = rigOf(attribOf(p, 2));
+    const AnimRigDef* rig = rigFromAttrib(attribOf(p, 2));
     const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
     AttribData* out = p->createOutputAttribTransformBuffer(3, channels);
     QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
@@ -55,7 +46,7 @@ void TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA(Dispatcher::TaskParamet
     const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
     QMP::DataBuffer* buffer = transformBufferOutput(p, *sourceAnim);
     const PlaybackTimes t = readPlayback(attribOf(p, 2));
-    AnimSourceQSA::sampleTransforms(sourceAnim->m_source, t.current, rigOf(attribOf(p, 4)),
+    AnimSourceQSA::sampleTransforms(sourceAnim->m_source, t.current, rigFromAttrib(attribOf(p, 4)),
                                     sourceAnim->m_rigToAnimMap, 0, nullptr, buffer,
                                     p->m_dispatcher->getTempMemoryAllocator());
     writeRootDelta(buffer, *sourceAnim, attribOf(p, 2), attribOf(p, 3), TrajectorySourceQSA::sampleTrajectory);

@@ -21,29 +21,6 @@ namespace KR {
 
 namespace {
 
-const AnimRigDef* rigOf(const AttribData* attrib)
-{
-    if (!attrib)
-        return nullptr;
-    uint32_t rigID;
-    std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
-}
-
-QMP::DataBuffer* bufferOf(AttribData* attrib)
-{
-    return attrib ? static_cast<AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get() : nullptr;
-}
-
-// A new output buffer of the input's channel count holding a copy of it.
-QMP::DataBuffer* copyToOutput(Dispatcher::TaskParameters* p, uint32_t index, const QMP::DataBuffer* input)
-{
-    QMP::DataBuffer* out = bufferOf(p->createOutputAttribTransformBuffer(index, input->getLength()));
-    std::memcpy(static_cast<void*>(out), input, input->m_size);
-    out->relocate();
-    return out;
-}
-
 bool listed(const AttribDataArray* ids, uint32_t channel)
 {
     for (uint32_t i = 0; ids && i < ids->m_numValues; ++i)
@@ -68,18 +45,18 @@ void filterChannels(QMP::DataBuffer* out, const AttribDataArray* ids)
 
 void TaskFilterTransforms(Dispatcher::TaskParameters* p)
 {
-    const QMP::DataBuffer* input = bufferOf(inputAttrib<AttribData>(p, 0));
-    QMP::DataBuffer* out = copyToOutput(p, 2, input);
+    const QMP::DataBuffer* input = transformBufferOf(inputAttrib<AttribData>(p, 0));
+    QMP::DataBuffer* out = copyTransformsToOutput(p, 2, input->getLength(), input);
     filterChannels(out, inputAttrib<AttribDataArray>(p, 1));
 }
 
 void TaskFilterTrajectoryDeltaAndTransforms(Dispatcher::TaskParameters* p)
 {
-    const QMP::DataBuffer* input = bufferOf(inputAttrib<AttribData>(p, 1));
-    QMP::DataBuffer* out = copyToOutput(p, 0, input);
+    const QMP::DataBuffer* input = transformBufferOf(inputAttrib<AttribData>(p, 1));
+    QMP::DataBuffer* out = copyTransformsToOutput(p, 0, input->getLength(), input);
     const auto* ids = inputAttrib<AttribDataArray>(p, 2);
     filterChannels(out, ids);
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 3));
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 3));
     if (out->getLength() == 0)
         return;
     if ((rig && listed(ids, rig->m_trajectoryBoneIndex)) || !input->isChannelUsed(0))
@@ -92,7 +69,7 @@ void TaskFilterTrajectoryDelta(Dispatcher::TaskParameters* p)
 {
     auto* out = newFixedOutput<AttribDataTrajectoryDeltaTransform>(p, 0, ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
     const auto* input = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 1);
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 3));
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 3));
     const bool filtered = !input || input->m_filteredOut ||
                           (rig && listed(inputAttrib<AttribDataArray>(p, 2), rig->m_trajectoryBoneIndex));
     if (filtered)
@@ -111,9 +88,9 @@ namespace {
 
 void applyBindPose(Dispatcher::TaskParameters* p)
 {
-    const QMP::DataBuffer* input = bufferOf(inputAttrib<AttribData>(p, 0));
-    QMP::DataBuffer* out = copyToOutput(p, 2, input);
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 1));
+    const QMP::DataBuffer* input = transformBufferOf(inputAttrib<AttribData>(p, 0));
+    QMP::DataBuffer* out = copyTransformsToOutput(p, 2, input->getLength(), input);
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 1));
     if (rig && rig->getBindPose())
         applyBindPoseToAbsentChannels(rig->getBindPose(), out);
 }
@@ -132,9 +109,9 @@ void TaskApplyBindPoseTrajectoryDeltaAndTransforms(Dispatcher::TaskParameters* p
 
 void TaskGetBindPoseTransforms(Dispatcher::TaskParameters* p)
 {
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 0));
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 0));
     const uint32_t bones = rig ? rig->getNumBones() : 0u;
-    QMP::DataBuffer* out = bufferOf(p->createOutputAttribTransformBuffer(1, bones));
+    QMP::DataBuffer* out = transformBufferOf(p->createOutputAttribTransformBuffer(1, bones));
     const AttribDataTransformBuffer* bind = rig ? rig->getBindPose() : nullptr;
     for (uint32_t i = 0; i < bones; ++i)
     {
@@ -178,8 +155,8 @@ enum class Space
 template <Space S, bool JointSelect>
 void extractJointInfo(Dispatcher::TaskParameters* p)
 {
-    const QMP::DataBuffer* input = bufferOf(inputAttrib<AttribData>(p, 0));
-    QMP::DataBuffer* out = bufferOf(p->createOutputAttribTransformBuffer(5, input->getLength()));
+    const QMP::DataBuffer* input = transformBufferOf(inputAttrib<AttribData>(p, 0));
+    QMP::DataBuffer* out = transformBufferOf(p->createOutputAttribTransformBuffer(5, input->getLength()));
 
     // The pins are made by the first run and stay with the node.
     const uint16_t nodeID = p->m_parameters[5].m_attribAddress.m_owningNodeID;
@@ -202,7 +179,7 @@ void extractJointInfo(Dispatcher::TaskParameters* p)
         p->m_parameters[7].m_attribDataHandle = handle;
     }
 
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 4));
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 4));
     const auto* jointDef = inputAttrib<AttribDataUInt>(p, 1);
     int64_t joint = jointDef ? int64_t(jointDef->m_value) : -1;
     if (JointSelect)

@@ -19,46 +19,16 @@
 
 namespace KR {
 
-namespace {
-
-const AnimRigDef* rigOf(const AttribData* attrib)
-{
-    if (!attrib)
-        return nullptr;
-    uint32_t rigID;
-    std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
-}
-
-QMP::DataBuffer* bufferOf(const AttribData* attrib)
-{
-    return attrib ? static_cast<const AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get() : nullptr;
-}
-
-QMP::DataBuffer* copyInto(Dispatcher::TaskParameters* p, uint32_t index, uint32_t channels,
-                          const QMP::DataBuffer* input)
-{
-    QMP::DataBuffer* out = bufferOf(p->createOutputAttribTransformBuffer(index, channels));
-    if (input && input->getLength() == channels)
-    {
-        std::memcpy(static_cast<void*>(out), input, input->m_size);
-        out->relocate();
-    }
-    return out;
-}
-
-} // namespace
-
 void subTaskBufferLastFramesTransformBuffer(Dispatcher::TaskParameters* p, uint16_t)
 {
-    if (const QMP::DataBuffer* last = bufferOf(inputAttrib<AttribData>(p, 0)))
+    if (const QMP::DataBuffer* last = transformBufferOf(inputAttrib<AttribData>(p, 0)))
     {
-        copyInto(p, 2, last->getLength(), last);
+        copyTransformsToOutput(p, 2, last->getLength(), last);
         return;
     }
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 1));
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 1));
     const uint32_t bones = rig ? rig->getNumBones() : 0u;
-    QMP::DataBuffer* out = bufferOf(p->createOutputAttribTransformBuffer(2, bones));
+    QMP::DataBuffer* out = transformBufferOf(p->createOutputAttribTransformBuffer(2, bones));
     const QMP::DataBuffer* bind = rig && rig->getBindPose() ? rig->getBindPose()->m_transformBuffer.get() : nullptr;
     for (uint32_t i = 0; i < bones; ++i)
     {
@@ -85,7 +55,7 @@ void TaskBufferLastFramesTrajectoryDeltaAndTransformBuffer(Dispatcher::TaskParam
 void TaskBufferLastFramesTransformsZeroTrajectory(Dispatcher::TaskParameters* p)
 {
     subTaskBufferLastFramesTransformBuffer(p, 0);
-    QMP::DataBuffer* out = bufferOf(p->m_parameters[2].m_attribDataHandle.m_attribData);
+    QMP::DataBuffer* out = transformBufferOf(p->m_parameters[2].m_attribDataHandle.m_attribData);
     if (out && out->getLength() > 0)
     {
         *out->getPosQuatChannelPos(0) = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -117,10 +87,10 @@ namespace {
 
 void smoothTransforms(Dispatcher::TaskParameters* p)
 {
-    const AnimRigDef* rig = rigOf(inputAttrib<AttribData>(p, 0));
-    const QMP::DataBuffer* input = bufferOf(inputAttrib<AttribData>(p, 1));
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 0));
+    const QMP::DataBuffer* input = transformBufferOf(inputAttrib<AttribData>(p, 1));
     const uint32_t bones = rig ? rig->getNumBones() : 0u;
-    QMP::DataBuffer* out = copyInto(p, 2, bones, input);
+    QMP::DataBuffer* out = copyTransformsToOutput(p, 2, bones, input);
     if (!input || input->getLength() != bones)
         return;
 
@@ -136,13 +106,13 @@ void smoothTransforms(Dispatcher::TaskParameters* p)
     const auto* control = inputAttrib<AttribDataFloat>(p, 9);
     const float multiplier = control ? control->m_value : 1.0f;
 
-    const QMP::DataBuffer* y1 = bufferOf(inputAttrib<AttribData>(p, 3));
+    const QMP::DataBuffer* y1 = transformBufferOf(inputAttrib<AttribData>(p, 3));
     if (!y1)
         y1 = out;
-    const QMP::DataBuffer* y2 = bufferOf(inputAttrib<AttribData>(p, 4));
+    const QMP::DataBuffer* y2 = transformBufferOf(inputAttrib<AttribData>(p, 4));
     if (!y2)
         y2 = y1;
-    const QMP::DataBuffer* y3 = bufferOf(inputAttrib<AttribData>(p, 5));
+    const QMP::DataBuffer* y3 = transformBufferOf(inputAttrib<AttribData>(p, 5));
     if (!y3)
         y3 = y2;
     if (y1->getLength() != bones || y2->getLength() != bones || y3->getLength() != bones)

@@ -10,7 +10,24 @@
 #include "KR/Task.h"
 #include "QMP/Assert.h"
 
+namespace QMP {
+struct DataBuffer;
+}
+
 namespace KR {
+
+struct AnimRigDef;
+
+// The rig a rig attribute names (its object identifier at offset 16), or null.
+const AnimRigDef* rigFromAttrib(const AttribData* attrib);
+
+// The buffer of a transform-buffer attribute, or null.
+QMP::DataBuffer* transformBufferOf(const AttribData* attrib);
+
+// Creates the transform-buffer output of parameter `index` with `channels`
+// channels and, when `input` has that many, copies it in whole.
+QMP::DataBuffer* copyTransformsToOutput(Dispatcher::TaskParameters* p, uint32_t index, uint32_t channels,
+                                        const QMP::DataBuffer* input);
 
 // The attribute of parameter `index`, or null when the task has fewer
 // parameters or the handle is empty (an absent optional input).

@@ -83,13 +83,8 @@ QMP::Vector3 blendPosition(const QMP::Vector3& p0, const QMP::Vector3& p1, float
 float trajectoryBoneWeight(Dispatcher::TaskParameters* p)
 {
     const auto* weights = inputAttrib<AttribDataFloatArray>(p, 4);
-    const AttribData* rigAttrib = inputAttrib<AttribData>(p, 5);
-    if (!weights || !rigAttrib)
-        return 1.0f;
-    uint32_t rigID;
-    std::memcpy(&rigID, rigAttrib->bytes() + 16, sizeof(rigID));
-    const auto* rig = static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
-    if (!rig || rig->m_trajectoryBoneIndex >= weights->m_numValues)
+    const AnimRigDef* rig = rigFromAttrib(inputAttrib<AttribData>(p, 5));
+    if (!weights || !rig || rig->m_trajectoryBoneIndex >= weights->m_numValues)
         return 1.0f;
     return weights->values<float>()[rig->m_trajectoryBoneIndex];
 }
