@@ -27,6 +27,8 @@
 #include "QMP/Vector3.h"
 
 #include <cstdint>
+#include <map>
+#include <type_traits>
 
 namespace QMP {
 class MemoryAllocator;
@@ -207,23 +209,51 @@ public:
         return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - m_base);
     }
     // Places a keyframe channel's keys at the next 16-byte boundary at or after
-    // `cursor` (an offset from the clip's start) and advances it past them;
-    // a channel without keys gets no pointer. False when they pass `limit`.
+    // `cursor` (an offset from the clip's start), claims them and advances
+    // `cursor` past them; a channel without keys gets no pointer. False when
+    // they pass `limit` or other parts, or the pointer is not stored as 0.
     template <typename T>
     bool placeKeys(KeyframeChannel<T>& channel, uint32_t& cursor, uint32_t limit)
     {
+        // The key pointer is derived and stored 0.
+        if (channel.m_keys.raw() != 0)
+            return false;
         if (channel.m_numKeys == 0)
-        {
-            channel.m_keys.setRaw(0);
             return true;
-        }
         const uint32_t at = align16(cursor);
-        if (at > limit || channel.m_numKeys > (limit - at) / 16u)
+        if (at > limit || channel.m_numKeys > (limit - at) / 16u || !claim(at, 16ull * channel.m_numKeys))
             return false;
         channel.m_keys.set(reinterpret_cast<T*>(m_base + at));
         cursor = at + 16u * channel.m_numKeys;
         return true;
     }
+    // Records that the part [offset, offset + bytes) of the clip is in use.
+    // False when it does not lie inside the clip or shares a byte with a part
+    // claimed before: two fields that claim the same bytes would let locate
+    // rewrite a word it has already checked (or a word another part still
+    // reads), so every header, record, table and key block is claimed once.
+    bool claim(uint32_t offset, uint64_t bytes);
+    bool claim(const void* part, uint64_t bytes) { return claim(offsetOf(part), bytes); }
+    // A stored offset counted from `owner` (a part of the clip) to `bytes`
+    // bytes of T: inside the clip, aligned for T, claimed, then located. 0 is
+    // accepted as absent only when `allowAbsent`. False changes nothing.
+    template <typename T>
+    bool locateClaimed(QMP::OffsetPtr<T>& field, const void* owner, uint64_t bytes, bool allowAbsent)
+    {
+        const uint32_t stored = field.raw();
+        if (stored == 0)
+            return allowAbsent;
+        const uint64_t at = static_cast<uint64_t>(offsetOf(owner)) + stored;
+        constexpr uint32_t alignment = alignof(std::conditional_t<std::is_void_v<T>, char, T>);
+        if (at > m_size || (at % alignment) != 0 || !claim(static_cast<uint32_t>(at), bytes) ||
+            m_base + at == reinterpret_cast<uint8_t*>(&field))
+            return false;
+        field.set(reinterpret_cast<T*>(m_base + at));
+        return true;
+    }
+    // A word the format stores as 0 and locate derives: any other stored value
+    // would be lost on dislocate, so it is refused.
+    static bool storedZero(uint32_t word) { return word == 0; }
     // Puts the clip back as it was read, logs why, answers false.
     bool refuse(const char* what);
     // Keeps the located clip.
@@ -235,6 +265,7 @@ private:
     const char* m_formatName;
     void* m_snapshot;
     bool m_accepted = false;
+    std::map<uint32_t, uint32_t> m_claims; // first byte -> one past the last
 };
 
 } // namespace KR
