@@ -167,43 +167,6 @@ void completeSampledBuffer(QMP::DataBuffer* buffer)
 
 namespace KR {
 
-ClipLocator::ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName)
-    : m_base(reinterpret_cast<uint8_t*>(source)), m_size(size), m_formatName(formatName)
-{
-    m_snapshot = QMP::Memory::allocateCounted(size ? size : 1, 16);
-    if (m_snapshot)
-        std::memcpy(m_snapshot, m_base, size);
-}
-
-ClipLocator::~ClipLocator()
-{
-    QMP::Memory::freeCounted(m_snapshot);
-}
-
-bool ClipLocator::claim(uint32_t offset, uint64_t bytes)
-{
-    if (!inside(offset, bytes))
-        return false;
-    if (bytes == 0)
-        return true;
-    const uint32_t end = offset + static_cast<uint32_t>(bytes);
-    auto next = m_claims.lower_bound(offset);
-    if (next != m_claims.end() && next->first < end)
-        return false;
-    if (next != m_claims.begin() && std::prev(next)->second > offset)
-        return false;
-    m_claims.emplace_hint(next, offset, end);
-    return true;
-}
-
-bool ClipLocator::refuse(const char* what)
-{
-    if (m_snapshot)
-        std::memcpy(m_base, m_snapshot, m_size);
-    QMP::getLog().outputError("Clip refused (\"%s\"): %s.\n", m_formatName, what);
-    return false;
-}
-
 bool checkClipHeader(ClipLocator& locator, const AnimSourceBase* source, uint32_t headerSize, uint32_t alignment,
                      uint8_t formatID, const float* sampleFrequency)
 {
@@ -226,7 +189,7 @@ bool checkClipHeader(ClipLocator& locator, const AnimSourceBase* source, uint32_
     // stored 0 and set by locate.
     if (source->m_functionTableSlot != 0 || source->m_isLocated != 0)
         return locator.refuse("already located, or its operation slot is not stored as 0");
-    locator.claim(0u, headerSize);
+    locator.claim(uint64_t{0}, headerSize);
     return true;
 }
 

@@ -22,12 +22,12 @@
 // networks; a located clip is read-only and may be shared by any number of
 // networks.
 
+#include "QMP/InPlaceLocator.h"
 #include "QMP/OffsetPtr.h"
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
 #include <cstdint>
-#include <map>
 #include <type_traits>
 
 namespace QMP {
@@ -186,28 +186,17 @@ inline constexpr uint32_t align16(uint32_t value)
 
 namespace KR {
 
-// The bounds every clip locate works within: the clip's first byte and size.
-// Locating writes as it walks; on a fault the clip's bytes are put back from a
-// snapshot taken first, so a refused clip is left exactly as it was read.
-class ClipLocator
+// The bounds every clip locate works within, with the steps the keyframe
+// formats add to the shared in-place discipline (QMP/InPlaceLocator.h).
+class ClipLocator : public QMP::InPlaceLocator
 {
 public:
-    ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName);
-    ~ClipLocator();
-    ClipLocator(const ClipLocator&) = delete;
-    ClipLocator& operator=(const ClipLocator&) = delete;
-
-    // False when the snapshot could not be taken (locate must not start).
-    bool ready() const { return m_snapshot != nullptr; }
-    uint8_t* base() const { return m_base; }
-    uint32_t size() const { return m_size; }
-    const char* formatName() const { return m_formatName; }
-    // True when [offset, offset + bytes) lies inside the clip.
-    bool inside(uint32_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
-    uint32_t offsetOf(const void* p) const
+    ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName)
+        : InPlaceLocator(source, size, "Clip", formatName), m_formatName(formatName)
     {
-        return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - m_base);
     }
+
+    const char* formatName() const { return m_formatName; }
     // Places a keyframe channel's keys at the next 16-byte boundary at or after
     // `cursor` (an offset from the clip's start), claims them and advances
     // `cursor` past them; a channel without keys gets no pointer. False when
@@ -223,49 +212,13 @@ public:
         const uint32_t at = align16(cursor);
         if (at > limit || channel.m_numKeys > (limit - at) / 16u || !claim(at, 16ull * channel.m_numKeys))
             return false;
-        channel.m_keys.set(reinterpret_cast<T*>(m_base + at));
+        channel.m_keys.set(reinterpret_cast<T*>(base() + at));
         cursor = at + 16u * channel.m_numKeys;
         return true;
     }
-    // Records that the part [offset, offset + bytes) of the clip is in use.
-    // False when it does not lie inside the clip or shares a byte with a part
-    // claimed before: two fields that claim the same bytes would let locate
-    // rewrite a word it has already checked (or a word another part still
-    // reads), so every header, record, table and key block is claimed once.
-    bool claim(uint32_t offset, uint64_t bytes);
-    bool claim(const void* part, uint64_t bytes) { return claim(offsetOf(part), bytes); }
-    // A stored offset counted from `owner` (a part of the clip) to `bytes`
-    // bytes of T: inside the clip, aligned for T, claimed, then located. 0 is
-    // accepted as absent only when `allowAbsent`. False changes nothing.
-    template <typename T>
-    bool locateClaimed(QMP::OffsetPtr<T>& field, const void* owner, uint64_t bytes, bool allowAbsent)
-    {
-        const uint32_t stored = field.raw();
-        if (stored == 0)
-            return allowAbsent;
-        const uint64_t at = static_cast<uint64_t>(offsetOf(owner)) + stored;
-        constexpr uint32_t alignment = alignof(std::conditional_t<std::is_void_v<T>, char, T>);
-        if (at > m_size || (at % alignment) != 0 || !claim(static_cast<uint32_t>(at), bytes) ||
-            m_base + at == reinterpret_cast<uint8_t*>(&field))
-            return false;
-        field.set(reinterpret_cast<T*>(m_base + at));
-        return true;
-    }
-    // A word the format stores as 0 and locate derives: any other stored value
-    // would be lost on dislocate, so it is refused.
-    static bool storedZero(uint32_t word) { return word == 0; }
-    // Puts the clip back as it was read, logs why, answers false.
-    bool refuse(const char* what);
-    // Keeps the located clip.
-    void accept() { m_accepted = true; }
 
 private:
-    uint8_t* m_base;
-    uint32_t m_size;
     const char* m_formatName;
-    void* m_snapshot;
-    bool m_accepted = false;
-    std::map<uint32_t, uint32_t> m_claims; // first byte -> one past the last
 };
 
 } // namespace KR

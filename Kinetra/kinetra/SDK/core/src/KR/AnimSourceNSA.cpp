@@ -146,8 +146,8 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
 
     if (n != 0 && g != 0)
     {
-        if (!place(source->m_positionRecords, source, size, 24ull * source->m_numPositionRecords, true) ||
-            !place(source->m_attitudeRecords, source, size, 24ull * source->m_numAttitudeRecords, true) ||
+        if (!place(source->m_positionRecords, source, size, 24ull * source->m_numPositionRecords, source->m_numPositionRecords == 0) ||
+            !place(source->m_attitudeRecords, source, size, 24ull * source->m_numAttitudeRecords, source->m_numAttitudeRecords == 0) ||
             !place(source->m_frameTable, source, size, 4ull * (n + 1), false) ||
             !place(source->m_sections, source, size, 4ull * n * g, false) ||
             !place(source->m_animatedPositionLists, source, size, 4ull * g, false) ||

@@ -389,6 +389,9 @@ TEST_F(NetworkTest, BadDefinitionsAreRefusedUnchanged)
         {"queuing table index", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].queuingTableIndex = 3; }},
         {"input pin missing", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].inputCPs = {{1, 0}}; }},
         {"no output node", [](KinetraTools::NetworkDefDesc& d) { d.nodes[0].children = {0xFFFF}; }},
+        {"child cycle", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].children = {1}; }},
+        {"node its own child", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].children = {2}; }},
+        {"parent cycle", [](KinetraTools::NetworkDefDesc& d) { d.nodes[1].parent = 2; }},
         {"distributor node", [](KinetraTools::NetworkDefDesc& d) {
              d.distributors = {KinetraTools::MessageDistributorDesc{{1, 77}}};
          }},
