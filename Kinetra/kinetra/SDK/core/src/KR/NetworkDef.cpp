@@ -43,21 +43,23 @@ uint32_t bytesFrom(const void* base, const void* start, uint32_t size)
 }
 
 // Checks a shared task table record and each of its tables.
-bool locateSharedTables(NetworkDef* def, uint32_t size, QMP::OffsetPtr<SharedTaskFnTables>& field, int warningLine)
+bool locateSharedTables(QMP::InPlaceLocator& locator, NetworkDef* def, QMP::OffsetPtr<SharedTaskFnTables>& field,
+                        int warningLine)
 {
-    if (!field.locate(def, size, sizeof(SharedTaskFnTables)) || !field)
+    const uint32_t size = locator.size();
+    if (!locator.locateClaimed(field, def, sizeof(SharedTaskFnTables), false))
         return false;
     SharedTaskFnTables* tables = field.get();
     const uint32_t available = bytesFrom(def, tables, size);
     if (tables->m_numTables > available / 4 || tables->m_numEntriesPerTable > available / 4)
         return false;
-    if (!tables->m_tableOffsets.locate(tables, available, 4u * tables->m_numTables) ||
-        (tables->m_numTables && !tables->m_tableOffsets))
+    if (!locator.locateClaimed(tables->m_tableOffsets, tables, 4ull * tables->m_numTables, tables->m_numTables == 0))
         return false;
     for (uint32_t t = 0; t < tables->m_numTables; ++t)
     {
         const uint32_t offset = tables->m_tableOffsets[t];
-        if ((offset & 3u) != 0 || !QMP::offsetInside(offset, 4u * tables->m_numEntriesPerTable, available))
+        if ((offset & 3u) != 0 || !QMP::offsetInside(offset, 4u * tables->m_numEntriesPerTable, available) ||
+            !locator.claim(locator.offsetOf(tables) + uint64_t(offset), 4ull * tables->m_numEntriesPerTable))
             return false;
     }
     if (tables->m_numEntriesPerTable != Manager::getNumSemantics())
@@ -69,9 +71,10 @@ bool locateSharedTables(NetworkDef* def, uint32_t size, QMP::OffsetPtr<SharedTas
     return true;
 }
 
-bool locateNodeList(NetworkDef* def, uint32_t size, QMP::OffsetPtr<NodeIDList>& field)
+bool locateNodeList(QMP::InPlaceLocator& locator, NetworkDef* def, QMP::OffsetPtr<NodeIDList>& field)
 {
-    if (!field.locate(def, size, sizeof(NodeIDList)))
+    const uint32_t size = locator.size();
+    if (!locator.locateClaimed(field, def, sizeof(NodeIDList), true))
         return false;
     NodeIDList* list = field.get();
     if (!list)
@@ -81,7 +84,7 @@ bool locateNodeList(NetworkDef* def, uint32_t size, QMP::OffsetPtr<NodeIDList>& 
         return false;
     if (list->m_nodeIDs.raw() == 0)
         return list->m_numNodes == 0;
-    if (!list->m_nodeIDs.locate(list, available, 2u * list->m_numNodes))
+    if (!locator.locateClaimed(list->m_nodeIDs, list, 2ull * list->m_numNodes, false))
         return false;
     for (uint32_t i = 0; i < list->m_numNodes; ++i)
         if (list->m_nodeIDs[i] >= def->m_numNodes)
@@ -204,17 +207,12 @@ bool NetworkDef::locate(uint32_t size)
     for (QMP::OffsetPtr<QMP::IDMappedStringTable>* table : {&m_nodeNames, &m_messageNames, &m_thirdNameTable})
         if (!claimTable(*table, 0))
             return fail("a name table is bad or over another part of the asset");
-    for (QMP::OffsetPtr<SharedTaskFnTables>* tables : {&m_queuingTables, &m_outputCPTables})
-        if (tables->raw() && !locator.claim(tables->raw(), sizeof(SharedTaskFnTables)))
-            return fail("task tables over another part of the asset");
-    for (QMP::OffsetPtr<NodeIDList>* list : {&m_outputCPUpdateNodes, &m_stateMachineNodes, &m_messageEmitterNodes})
-        if (list->raw() && !locator.claim(list->raw(), sizeof(NodeIDList)))
-            return fail("a node list over another part of the asset");
 
-    if (!locateSharedTables(this, size, m_queuingTables, kQueuingTablesWarningLine))
-        return fail("queuing tables outside the asset");
-    if (!locateSharedTables(this, size, m_outputCPTables, kOutputCPTablesWarningLine))
-        return fail("output control-parameter tables outside the asset");
+
+    if (!locateSharedTables(locator, this, m_queuingTables, kQueuingTablesWarningLine))
+        return fail("queuing tables outside the asset or over another part of it");
+    if (!locateSharedTables(locator, this, m_outputCPTables, kOutputCPTablesWarningLine))
+        return fail("output control-parameter tables outside the asset or over another part of it");
 
     if (m_numSemanticLookupTables > size / 4)
         return fail("semantic lookup table count out of range");
@@ -237,7 +235,7 @@ bool NetworkDef::locate(uint32_t size)
     for (uint32_t n = 0; n < m_numNodes; ++n)
     {
         NodeDef* node = getNodeDef(static_cast<uint16_t>(n));
-        if (node && !node->locate(this, size))
+        if (node && !node->locate(this, locator))
             return fail("a node definition is bad");
     }
     const uint16_t outputNode = m_childNodeIDs[0];
@@ -262,8 +260,8 @@ bool NetworkDef::locate(uint32_t size)
                 return fail("a child has no definition");
     }
 
-    if (!locateNodeList(this, size, m_outputCPUpdateNodes) || !locateNodeList(this, size, m_stateMachineNodes) ||
-        !locateNodeList(this, size, m_messageEmitterNodes))
+    if (!locateNodeList(locator, this, m_outputCPUpdateNodes) || !locateNodeList(locator, this, m_stateMachineNodes) ||
+        !locateNodeList(locator, this, m_messageEmitterNodes))
         return fail("a node list is bad");
     if (!locateStringTable(this, size, m_nodeNames) || !locateStringTable(this, size, m_messageNames) ||
         !locateStringTable(this, size, m_thirdNameTable))

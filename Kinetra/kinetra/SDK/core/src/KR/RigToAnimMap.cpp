@@ -49,7 +49,8 @@ bool RigToAnimMap::locate(uint32_t size)
     }
     const uint32_t entryBytes = m_mapType == kTypeEntryList ? 4u : 2u;
     if (count > 0xFFFFu || (count && (arrayOffset == 0 || (arrayOffset & 1u))) ||
-        (count && !QMP::offsetInside(dataOffset + arrayOffset, entryBytes * count, size)))
+        (count && (uint64_t(dataOffset) + arrayOffset > size ||
+                   !QMP::offsetInside(dataOffset + arrayOffset, entryBytes * count, size))))
         return refuse("map entries outside the asset");
     const uint8_t* array = data + arrayOffset;
     uint32_t previousRig = 0;
