@@ -293,6 +293,20 @@ TEST(LocateFaults, StringTableSetNamingOneTableTwiceIsRefused)
     EXPECT_EQ(block.bytes(), bytes);
 }
 
+TEST(LocateFaults, RigToAnimMapEntryOffsetThatWrapsIsRefused)
+{
+    Bytes bytes = KinetraTools::writeRigToAnimMapEntries(5, {{1, 0}, {2, 1}, {4, 2}});
+    uint32_t dataAt;
+    std::memcpy(&dataAt, bytes.data() + 16, 4);
+    // From the map data this offset reaches 4 bytes past the asset's start
+    // only by wrapping around 32 bits.
+    const uint32_t wrapping = 0u - dataAt + 4u;
+    std::memcpy(bytes.data() + dataAt + 4, &wrapping, 4);
+    ExactBlock block(bytes);
+    EXPECT_FALSE(KR::locateRigToAnimMapAsset(2, block.data, block.size));
+    EXPECT_EQ(block.bytes(), bytes);
+}
+
 TEST(LocateFaults, NsaClipWhoseFramesDoNotStartAtZeroIsRefused)
 {
     const Bytes good = cliptest::writeClip(KR::ANIM_FORMAT_NSA, cliptest::makeClipDesc());
