@@ -5,6 +5,7 @@
 #include "KR/AttribDataTypes.h"
 #include "KR/RigToAnimMap.h"
 #include "KR/TrajectorySourceQSA.h"
+#include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
 #include "QMP/MemoryAllocator.h"
@@ -331,7 +332,9 @@ void AnimSourceQSA::sampleTransforms(const AnimSourceBase* base, float time, con
     const uint32_t numRigChannels = map->getNumRigChannels();
 
     // The context: from the caller's allocator, else from the stack for rigs
-    // small enough; without either the rotations stay as decoded.
+    // small enough. A clip of character-space rotations cannot be sampled
+    // without one (its rotations would come out unconverted, a wrong pose
+    // that looks right): that is a caller's error, and stops.
     uint32_t alignment = 0;
     const uint32_t bytes = QSASampleContext::getMemoryRequirements(numRigChannels, alignment);
     alignas(16) uint8_t local[sizeof(QSASampleContext) + kLocalContextChannels];
@@ -339,6 +342,8 @@ void AnimSourceQSA::sampleTransforms(const AnimSourceBase* base, float time, con
     const bool allocated = memory != nullptr;
     if (!memory && bytes <= sizeof(local))
         memory = local;
+    QMP_ASSERT(memory || !(source->m_characterSpaceRotations & 1u),
+               "no sampling context for a clip of character-space rotations: pass an allocator");
     QSASampleContext unflagged{};
     QSASampleContext* context = &unflagged;
     if (memory)
