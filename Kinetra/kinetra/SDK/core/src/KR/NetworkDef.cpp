@@ -7,6 +7,7 @@
 #include "KR/AttribSemantics.h"
 #include "KR/Manager.h"
 #include "KR/Message.h"
+#include "KR/RigToAnimMap.h"
 #include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 #include "QMP/Memory.h"
@@ -417,7 +418,7 @@ AnimRigDef* NetworkDef::getRig(uint16_t animSet) const
         return nullptr;
     uint32_t rigID;
     std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<AnimRigDef*>(Manager::findObjectByID(rigID));
+    return static_cast<AnimRigDef*>(Manager::findObjectByID(rigID, kAssetTypeAnimRig));
 }
 
 void* NetworkDef::getCharacterControllerDef(uint16_t animSet) const
@@ -513,6 +514,21 @@ bool NetworkDef::loadAnimationsForAnimSet(uint16_t animSet)
         }
         attrib->setAnimSource(source);
         attrib->setRigToAnimMap();
+        // The map must be a rig-to-animation map of the kind the clip's
+        // format reads: "asa" and "mba" read entry lists, "nsa" and "qsa"
+        // tables. Any other is unbound like a clip that fails its checks.
+        const bool tableFormat = source->m_formatID == ANIM_FORMAT_NSA || source->m_formatID == ANIM_FORMAT_QSA;
+        const uint32_t wantedKind = tableFormat ? RigToAnimMap::kTypeTable : RigToAnimMap::kTypeEntryList;
+        if (!attrib->m_rigToAnimMap || attrib->m_rigToAnimMap->m_mapType != wantedKind)
+        {
+            QMP::getLog().outputError("Clip %u: its rig-to-animation map %u is missing or of the wrong kind.\n",
+                                      attrib->m_animationID, attrib->m_rigToAnimMapID);
+            Manager::releaseAnim(attrib->m_animationID, source);
+            attrib->setAnimSource(nullptr);
+            attrib->setTrajectorySource(nullptr);
+            allBound = false;
+            continue;
+        }
         attrib->setTrajectorySource(source->getTrajectorySource());
     }
     setAnimSetLoaded(animSet, true);

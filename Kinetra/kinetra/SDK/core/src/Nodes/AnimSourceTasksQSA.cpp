@@ -28,7 +28,7 @@ const AnimRigDef* rigOf(const AttribData* attrib)
         return nullptr;
     uint32_t rigID;
     std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
+    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID, kAssetTypeAnimRig));
 }
 
 } // namespace

@@ -88,7 +88,7 @@ float trajectoryBoneWeight(Dispatcher::TaskParameters* p)
         return 1.0f;
     uint32_t rigID;
     std::memcpy(&rigID, rigAttrib->bytes() + 16, sizeof(rigID));
-    const auto* rig = static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
+    const auto* rig = static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID, kAssetTypeAnimRig));
     if (!rig || rig->m_trajectoryBoneIndex >= weights->m_numValues)
         return 1.0f;
     return weights->values<float>()[rig->m_trajectoryBoneIndex];
