@@ -51,6 +51,9 @@ uint32_t IDMappedStringTable::storedSpan(const void* table, uint32_t available)
         for (uint32_t offset : {idsOffset, stringOffsetsOffset, dataOffset})
             if (offset != 0 && (offset < sizeof(IDMappedStringTable) || offset > available))
                 return 0;
+        if (((reinterpret_cast<uintptr_t>(base) + idsOffset) & 3u) != 0 ||
+            ((reinterpret_cast<uintptr_t>(base) + stringOffsetsOffset) & 3u) != 0)
+            return 0;
         return sizeof(IDMappedStringTable);
     }
     if (idsOffset == 0 || stringOffsetsOffset == 0 || dataOffset == 0 ||

@@ -284,6 +284,24 @@ TEST(LocateFaults, StringTableWhoseIdentifiersLieOverItsHeaderIsRefused)
     EXPECT_EQ(block.bytes(), bytes);
 }
 
+TEST(LocateFaults, EmptyStringTableWithAMisalignedArrayOffsetIsRefusedUnchanged)
+{
+    // Nothing is read through the offsets of an empty table, but they are
+    // converted and must convert back.
+    Bytes bytes = KinetraTools::writeIDMappedStringTable({});
+    bytes.resize(120, 0);
+    const uint32_t misaligned = 102;
+    std::memcpy(bytes.data() + 12, &misaligned, 4);
+    ExactBlock block(bytes);
+    auto* table = reinterpret_cast<QMP::IDMappedStringTable*>(block.data);
+    if (table->locate(block.size))
+    {
+        table->dislocate();
+        ADD_FAILURE() << "accepted";
+    }
+    EXPECT_EQ(block.bytes(), bytes);
+}
+
 TEST(LocateFaults, StringTableSetNamingOneTableTwiceIsRefused)
 {
     Bytes bytes = KinetraTools::writeStringTableSet({{{{42, "walk.asa"}}, {{42, "asa"}}, {}, {}}});
