@@ -2,6 +2,7 @@
 
 #include "KR/AttribDataTypes.h"
 #include "QMP/DataBuffer.h"
+#include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 #include "QMP/Memory.h"
 
@@ -21,50 +22,51 @@ bool AnimRigDef::locate(uint32_t size)
         QMP::getLog().outputError("Animation rig refused: smaller than its header.\n");
         return false;
     }
-    void* snapshot = QMP::Memory::allocateCounted(size, 16);
-    if (!snapshot)
+    QMP::InPlaceLocator locator(this, size, "Animation rig");
+    if (!locator.ready())
         return false;
-    std::memcpy(snapshot, this, size);
-    auto fail = [&](const char* what) {
-        std::memcpy(static_cast<void*>(this), snapshot, size);
-        QMP::Memory::freeCounted(snapshot);
-        QMP::getLog().outputError("Animation rig refused: %s.\n", what);
-        return false;
-    };
-    auto bytesFrom = [&](const void* p) {
-        return size - static_cast<uint32_t>(static_cast<const uint8_t*>(p) - reinterpret_cast<const uint8_t*>(this));
-    };
+    locator.claim(uint64_t{0}, sizeof(AnimRigDef));
 
-    if (!m_hierarchy.locate(this, size, sizeof(AnimRigHierarchy)))
-        return fail("hierarchy outside the asset");
+    if (!locator.locateClaimed(m_hierarchy, this, sizeof(AnimRigHierarchy), true))
+        return locator.refuse("hierarchy outside the asset or over another part of it");
     if (AnimRigHierarchy* hierarchy = m_hierarchy.get())
     {
-        const uint32_t available = bytesFrom(hierarchy);
-        if (hierarchy->m_numEntries > available / 4 ||
-            !hierarchy->m_parentIndices.locate(hierarchy, available, 4u * hierarchy->m_numEntries) ||
-            (hierarchy->m_numEntries && !hierarchy->m_parentIndices))
-            return fail("parent indices outside the asset");
-        for (uint32_t b = 0; b < hierarchy->m_numEntries; ++b)
+        const uint32_t count = hierarchy->m_numEntries;
+        if (count > size / 4 || (count && !locator.locateClaimed(hierarchy->m_parentIndices, hierarchy, 4ull * count, false)))
+            return locator.refuse("parent indices outside the asset or over another part of it");
+        if (!count && hierarchy->m_parentIndices.raw() != 0)
+            return locator.refuse("parent indices given for an empty hierarchy");
+        for (uint32_t b = 0; b < count; ++b)
         {
             const int32_t parent = hierarchy->m_parentIndices[b];
             if (parent < -1 || parent >= static_cast<int32_t>(b))
-                return fail("a bone comes before its parent");
+                return locator.refuse("a bone comes before its parent");
         }
     }
-    if (!m_boneNames.locate(this, size, sizeof(QMP::IDMappedStringTable)) ||
-        (m_boneNames && !m_boneNames->locate(bytesFrom(m_boneNames.get()))))
-        return fail("bone names outside the asset");
-    if (!m_bindPose.locate(this, size, 32))
-        return fail("bind pose outside the asset");
-    if (AttribDataTransformBuffer* bindPose = m_bindPose.get())
+    if (const uint32_t namesAt = m_boneNames.raw())
     {
-        if ((reinterpret_cast<uintptr_t>(bindPose) & 15u) != 0 ||
-            !AttribDataTransformBuffer::locate(bindPose, bytesFrom(bindPose)))
-            return fail("bind pose is bad");
-        if (bindPose->m_transformBuffer->getLength() < getNumBones())
-            return fail("bind pose shorter than the hierarchy");
+        const uint32_t span = locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) && (namesAt & 3u) == 0
+                                  ? QMP::IDMappedStringTable::storedSpan(locator.base() + namesAt, size - namesAt)
+                                  : 0;
+        if (span == 0 || !locator.locateClaimed(m_boneNames, this, span, false) || !m_boneNames->locate(span))
+            return locator.refuse("bone names outside the asset or over another part of it");
     }
-    QMP::Memory::freeCounted(snapshot);
+    if (const uint32_t poseAt = m_bindPose.raw())
+    {
+        // A transform-buffer attribute: its 32-byte header, then the buffer
+        // whose stored size says how far it reaches.
+        uint32_t bufferSize = 0;
+        if (!locator.inside(poseAt, 32 + sizeof(uint32_t)) || (poseAt & 15u) != 0)
+            return locator.refuse("bind pose outside the asset");
+        AttribDataTransformBuffer* bindPose = reinterpret_cast<AttribDataTransformBuffer*>(locator.base() + poseAt);
+        std::memcpy(&bufferSize, bindPose->bytes() + 32, sizeof(bufferSize)); // the buffer's size field
+        if (!locator.locateClaimed(m_bindPose, this, 32ull + bufferSize, false) ||
+            !AttribDataTransformBuffer::locate(bindPose, 32u + bufferSize))
+            return locator.refuse("bind pose is bad or over another part of the asset");
+        if (bindPose->m_transformBuffer->getLength() < getNumBones())
+            return locator.refuse("bind pose shorter than the hierarchy");
+    }
+    locator.accept();
     return true;
 }
 

@@ -16,6 +16,8 @@
 
 namespace KR {
 
+inline constexpr uint32_t kAssetTypeAnimRig = 1;
+
 struct AttribDataTransformBuffer;
 
 struct AnimRigHierarchy

@@ -163,29 +163,9 @@ void completeSampledBuffer(QMP::DataBuffer* buffer)
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace KR {
-
-ClipLocator::ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName)
-    : m_base(reinterpret_cast<uint8_t*>(source)), m_size(size), m_formatName(formatName)
-{
-    m_snapshot = QMP::Memory::allocateCounted(size ? size : 1, 16);
-    if (m_snapshot)
-        std::memcpy(m_snapshot, m_base, size);
-}
-
-ClipLocator::~ClipLocator()
-{
-    QMP::Memory::freeCounted(m_snapshot);
-}
-
-bool ClipLocator::refuse(const char* what)
-{
-    if (m_snapshot)
-        std::memcpy(m_base, m_snapshot, m_size);
-    QMP::getLog().outputError("Clip refused (\"%s\"): %s.\n", m_formatName, what);
-    return false;
-}
 
 bool checkClipHeader(ClipLocator& locator, const AnimSourceBase* source, uint32_t headerSize, uint32_t alignment,
                      uint8_t formatID, const float* sampleFrequency)
@@ -205,6 +185,11 @@ bool checkClipHeader(ClipLocator& locator, const AnimSourceBase* source, uint32_
     }
     if (!isFiniteNonNegative(source->m_duration) || !isFiniteNonNegative(*sampleFrequency))
         return locator.refuse("duration or sample frequency is not a finite non-negative number");
+    // A clip is located once: the operation slot and the located flag are
+    // stored 0 and set by locate.
+    if (source->m_functionTableSlot != 0 || source->m_isLocated != 0)
+        return locator.refuse("already located, or its operation slot is not stored as 0");
+    locator.claim(uint64_t{0}, headerSize);
     return true;
 }
 
@@ -215,8 +200,14 @@ bool locateChannelNames(ClipLocator& locator, AnimSourceBase* source,
     if (namesAt == 0)
         return true;
     const uint32_t size = locator.size();
-    if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u) ||
-        !names.locate(source, size) || !names->locate(size - namesAt))
+    if (!locator.inside(namesAt, sizeof(QMP::IDMappedStringTable)) || (namesAt & 3u))
+        return locator.refuse("channel name table outside the clip");
+    // The table and everything it reaches must lie clear of the clip's other
+    // parts: its strings are read after locate has rewritten those.
+    const uint32_t span = QMP::IDMappedStringTable::storedSpan(locator.base() + namesAt, size - namesAt);
+    if (span == 0 || !locator.claim(namesAt, span))
+        return locator.refuse("channel name table outside the clip or over another part of it");
+    if (!names.locate(source, size) || !names->locate(span))
         return locator.refuse("channel name table outside the clip");
     return true;
 }
@@ -239,6 +230,10 @@ bool locateKeyframeClipTail(ClipLocator& locator, AnimSourceBase* source,
         cursor = align16(cursor);
         if (!locator.inside(cursor, sizeof(TrajectorySourceASA)))
             return locator.refuse("trajectory outside the clip");
+        // Stored as its offset, which must be where the layout puts it: the
+        // offset is written back on dislocate.
+        if (trajectory.raw() != cursor || !locator.claim(cursor, sizeof(TrajectorySourceASA)))
+            return locator.refuse("trajectory offset differs from where the trajectory lies");
         auto* located = reinterpret_cast<TrajectorySourceASA*>(locator.base() + cursor);
         trajectory.set(located);
         if (!locateTrajectorySourceASA(locator, located, source->m_formatID, cursor))

@@ -22,11 +22,13 @@
 // networks; a located clip is read-only and may be shared by any number of
 // networks.
 
+#include "QMP/InPlaceLocator.h"
 #include "QMP/OffsetPtr.h"
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace QMP {
 class MemoryAllocator;
@@ -184,57 +186,39 @@ inline constexpr uint32_t align16(uint32_t value)
 
 namespace KR {
 
-// The bounds every clip locate works within: the clip's first byte and size.
-// Locating writes as it walks; on a fault the clip's bytes are put back from a
-// snapshot taken first, so a refused clip is left exactly as it was read.
-class ClipLocator
+// The bounds every clip locate works within, with the steps the keyframe
+// formats add to the shared in-place discipline (QMP/InPlaceLocator.h).
+class ClipLocator : public QMP::InPlaceLocator
 {
 public:
-    ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName);
-    ~ClipLocator();
-    ClipLocator(const ClipLocator&) = delete;
-    ClipLocator& operator=(const ClipLocator&) = delete;
-
-    // False when the snapshot could not be taken (locate must not start).
-    bool ready() const { return m_snapshot != nullptr; }
-    uint8_t* base() const { return m_base; }
-    uint32_t size() const { return m_size; }
-    const char* formatName() const { return m_formatName; }
-    // True when [offset, offset + bytes) lies inside the clip.
-    bool inside(uint32_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
-    uint32_t offsetOf(const void* p) const
+    ClipLocator(AnimSourceBase* source, uint32_t size, const char* formatName)
+        : InPlaceLocator(source, size, "Clip", formatName), m_formatName(formatName)
     {
-        return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - m_base);
     }
+
+    const char* formatName() const { return m_formatName; }
     // Places a keyframe channel's keys at the next 16-byte boundary at or after
-    // `cursor` (an offset from the clip's start) and advances it past them;
-    // a channel without keys gets no pointer. False when they pass `limit`.
+    // `cursor` (an offset from the clip's start), claims them and advances
+    // `cursor` past them; a channel without keys gets no pointer. False when
+    // they pass `limit` or other parts, or the pointer is not stored as 0.
     template <typename T>
     bool placeKeys(KeyframeChannel<T>& channel, uint32_t& cursor, uint32_t limit)
     {
-        if (channel.m_numKeys == 0)
-        {
-            channel.m_keys.setRaw(0);
-            return true;
-        }
-        const uint32_t at = align16(cursor);
-        if (at > limit || channel.m_numKeys > (limit - at) / 16u)
+        // The key pointer is derived and stored 0.
+        if (channel.m_keys.raw() != 0)
             return false;
-        channel.m_keys.set(reinterpret_cast<T*>(m_base + at));
+        if (channel.m_numKeys == 0)
+            return true;
+        const uint32_t at = align16(cursor);
+        if (at > limit || channel.m_numKeys > (limit - at) / 16u || !claim(at, 16ull * channel.m_numKeys))
+            return false;
+        channel.m_keys.set(reinterpret_cast<T*>(base() + at));
         cursor = at + 16u * channel.m_numKeys;
         return true;
     }
-    // Puts the clip back as it was read, logs why, answers false.
-    bool refuse(const char* what);
-    // Keeps the located clip.
-    void accept() { m_accepted = true; }
 
 private:
-    uint8_t* m_base;
-    uint32_t m_size;
     const char* m_formatName;
-    void* m_snapshot;
-    bool m_accepted = false;
 };
 
 } // namespace KR

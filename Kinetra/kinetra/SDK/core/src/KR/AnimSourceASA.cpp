@@ -25,6 +25,12 @@ bool locateSection(ClipLocator& locator, AnimSectionASA* section, uint32_t secti
         slotsAt + 4u * groupCount > sectionEnd)
         return false;
     auto* slots = reinterpret_cast<QMP::OffsetPtr<AnimChannelGroupASA>*>(locator.base() + slotsAt);
+    // Pointers the layout derives are stored 0 (dislocate writes 0 back).
+    if (section->m_groups.raw() != 0 || !locator.claim(sectionAt, slotsAt + 4ull * groupCount - sectionAt))
+        return false;
+    for (uint32_t g = 0; g < groupCount; ++g)
+        if (slots[g].raw() != 0)
+            return false;
     section->m_groups.set(slots);
     uint32_t cursor = align16(slotsAt + 4u * groupCount);
     for (uint32_t g = 0; g < groupCount; ++g)
@@ -39,6 +45,8 @@ bool locateSection(ClipLocator& locator, AnimSectionASA* section, uint32_t secti
         const uint32_t channelCount = group->m_numChannels;
         if (channelCount > (group->m_size - 32u) / sizeof(ChannelPair) || group->m_firstChannel > 0xFFFFu ||
             channelCount > 0x10000u - group->m_firstChannel)
+            return false;
+        if (group->m_channels.raw() != 0 || !locator.claim(cursor, 32ull + channelCount * sizeof(ChannelPair)))
             return false;
         slots[g].set(group);
         auto* pairs = reinterpret_cast<ChannelPair*>(locator.base() + cursor + 32u);
@@ -95,7 +103,8 @@ bool locateTrajectorySourceASA(ClipLocator& locator, TrajectorySourceASA* trajec
                                uint32_t& ioCursor)
 {
     const uint32_t at = locator.offsetOf(trajectory);
-    if (!locator.inside(at, sizeof(TrajectorySourceASA)) || !isFiniteNonNegative(trajectory->m_sampleFrequency))
+    if (!locator.inside(at, sizeof(TrajectorySourceASA)) || !isFiniteNonNegative(trajectory->m_sampleFrequency) ||
+        trajectory->m_samplerSlot != 0)
         return false;
     uint32_t cursor = at + static_cast<uint32_t>(sizeof(TrajectorySourceASA));
     if (!locator.placeKeys(trajectory->m_attitude, cursor, locator.size()) ||

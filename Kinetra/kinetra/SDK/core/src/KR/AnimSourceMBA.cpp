@@ -66,6 +66,10 @@ bool locateAnimSourceMBA(AnimSourceBase* base, uint32_t size)
         const uint32_t channelCount = section->m_numChannels;
         if (channelCount > (size - cursor - 16u) / sizeof(ChannelPair))
             return locator.refuse("a section's channel count runs past the end");
+        if (section->m_channels.raw() != 0)
+            return locator.refuse("a section's channel pointer is not stored as 0");
+        if (!locator.claim(cursor, 16ull + channelCount * sizeof(ChannelPair)))
+            return locator.refuse("a section overlaps another part of the clip");
         source->m_sections[i].set(section);
         auto* pairs = reinterpret_cast<ChannelPair*>(locator.base() + cursor + 16u);
         section->m_channels.set(channelCount ? pairs : nullptr);

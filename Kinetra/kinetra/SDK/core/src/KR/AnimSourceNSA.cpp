@@ -118,35 +118,45 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
         return locator.refuse("section, group or record count out of range");
     base->markLocated();
 
+    // Every record, table and key block the clip reaches is claimed as it is
+    // placed: none may share a byte with another or with the header.
+    auto place = [&locator](auto& field, const void* owner, uint32_t, uint64_t bytes, bool allowAbsent) {
+        if (field.raw() == 0)
+            return allowAbsent || bytes == 0;
+        return locator.locateClaimed(field, owner, bytes, false);
+    };
+
     // The unchanging record and its lists.
-    if (!locateField(source->m_unchanging, source, size, sizeof(UnchangingRecordNSA), false))
+    if (!place(source->m_unchanging, source, size, sizeof(UnchangingRecordNSA), false))
         return locator.refuse("unchanging record outside the clip");
     UnchangingRecordNSA* unchanging = source->m_unchanging.get();
     const uint32_t recordSpace = size - locator.offsetOf(unchanging);
     const uint32_t numUnchangingPos = unchanging->m_numPositions;
     const uint32_t numUnchangingAtt = unchanging->m_numAttitudes;
     if (numUnchangingPos > 0xFFFFu || numUnchangingAtt > 0xFFFFu ||
-        !locateField(unchanging->m_positionValues, unchanging, recordSpace, 6ull * roundUp4(numUnchangingPos),
+        !place(unchanging->m_positionValues, unchanging, recordSpace, 6ull * roundUp4(numUnchangingPos),
                      numUnchangingPos == 0) ||
-        !locateField(unchanging->m_attitudeValues, unchanging, recordSpace, 6ull * roundUp4(numUnchangingAtt),
+        !place(unchanging->m_attitudeValues, unchanging, recordSpace, 6ull * roundUp4(numUnchangingAtt),
                      numUnchangingAtt == 0) ||
-        !locateField(source->m_unchangingPositionList, source, size, listBytes(numUnchangingPos),
+        !place(source->m_unchangingPositionList, source, size, listBytes(numUnchangingPos),
                      numUnchangingPos == 0) ||
-        !locateField(source->m_unchangingAttitudeList, source, size, listBytes(numUnchangingAtt),
+        !place(source->m_unchangingAttitudeList, source, size, listBytes(numUnchangingAtt),
                      numUnchangingAtt == 0))
         return locator.refuse("unchanging channels outside the clip");
 
     if (n != 0 && g != 0)
     {
-        if (!locateField(source->m_positionRecords, source, size, 24ull * source->m_numPositionRecords, true) ||
-            !locateField(source->m_attitudeRecords, source, size, 24ull * source->m_numAttitudeRecords, true) ||
-            !locateField(source->m_frameTable, source, size, 4ull * (n + 1), false) ||
-            !locateField(source->m_sections, source, size, 4ull * n * g, false) ||
-            !locateField(source->m_animatedPositionLists, source, size, 4ull * g, false) ||
-            !locateField(source->m_animatedAttitudeLists, source, size, 4ull * g, false) ||
-            !locateField(source->m_reserved116, source, size, 1, true))
+        if (!place(source->m_positionRecords, source, size, 24ull * source->m_numPositionRecords, source->m_numPositionRecords == 0) ||
+            !place(source->m_attitudeRecords, source, size, 24ull * source->m_numAttitudeRecords, source->m_numAttitudeRecords == 0) ||
+            !place(source->m_frameTable, source, size, 4ull * (n + 1), false) ||
+            !place(source->m_sections, source, size, 4ull * n * g, false) ||
+            !place(source->m_animatedPositionLists, source, size, 4ull * g, false) ||
+            !place(source->m_animatedAttitudeLists, source, size, 4ull * g, false) ||
+            !locateField(source->m_reserved116, source, size, 1, true))  // not read: not claimed
             return locator.refuse("tables outside the clip");
         const uint32_t* frames = source->m_frameTable.get();
+        if (frames[0] != 0)
+            return locator.refuse("the first time section does not start at frame 0");
         for (uint32_t i = 0; i < n; ++i)
             if (frames[i + 1] <= frames[i])
                 return locator.refuse("time section frames do not rise");
@@ -157,7 +167,7 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
             for (uint32_t j = 0; j < g; ++j)
             {
                 QMP::OffsetPtr<SectionNSA>& slot = source->m_sections[g * i + j];
-                if (!locateField(slot, source, size, sizeof(SectionNSA), false))
+                if (!place(slot, source, size, sizeof(SectionNSA), false))
                     return locator.refuse("a section lies outside the clip");
                 SectionNSA* section = slot.get();
                 const uint32_t space = size - locator.offsetOf(section);
@@ -166,12 +176,12 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
                 const uint64_t frameCount = section->m_numFrames;
                 if (frameCount < framesNeeded || p > 0xFFFFu || a > 0xFFFFu)
                     return locator.refuse("a section holds fewer frames or more channels than it may");
-                if (!locateField(section->m_positionKeys, section, space, 4ull * p * frameCount, p == 0) ||
-                    !locateField(section->m_positionInfo, section, space, 6ull * roundUp4(static_cast<uint32_t>(p)),
+                if (!place(section->m_positionKeys, section, space, 4ull * p * frameCount, p == 0) ||
+                    !place(section->m_positionInfo, section, space, 6ull * roundUp4(static_cast<uint32_t>(p)),
                                  p == 0) ||
-                    !locateField(section->m_attitudeKeys, section, space,
+                    !place(section->m_attitudeKeys, section, space,
                                  roundUp4(static_cast<uint32_t>(6 * a)) * frameCount, a == 0) ||
-                    !locateField(section->m_attitudeInfo, section, space, 6ull * roundUp4(static_cast<uint32_t>(a)),
+                    !place(section->m_attitudeInfo, section, space, 6ull * roundUp4(static_cast<uint32_t>(a)),
                                  a == 0))
                     return locator.refuse("a section's keys run past the end");
                 // Every record index a channel names must exist.
@@ -193,8 +203,8 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
                 maxP = std::max(maxP, source->m_sections[g * i + j]->m_numPositionChannels);
                 maxA = std::max(maxA, source->m_sections[g * i + j]->m_numAttitudeChannels);
             }
-            if (!locateField(source->m_animatedPositionLists[j], source, size, listBytes(maxP), maxP == 0) ||
-                !locateField(source->m_animatedAttitudeLists[j], source, size, listBytes(maxA), maxA == 0))
+            if (!place(source->m_animatedPositionLists[j], source, size, listBytes(maxP), maxP == 0) ||
+                !place(source->m_animatedAttitudeLists[j], source, size, listBytes(maxA), maxA == 0))
                 return locator.refuse("a group's channel list lies outside the clip");
         }
     }
@@ -206,16 +216,18 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
 
     if (source->m_trajectory.raw() != 0)
     {
-        if (!locateField(source->m_trajectory, source, size, sizeof(TrajectorySourceNSA), false))
+        if (!place(source->m_trajectory, source, size, sizeof(TrajectorySourceNSA), false))
             return locator.refuse("trajectory outside the clip");
         TrajectorySourceNSA* trajectory = source->m_trajectory.get();
         const uint32_t space = size - locator.offsetOf(trajectory);
         const uint64_t k = trajectory->m_numKeys;
         const bool hasKeys = trajectory->m_positionKeys.raw() || trajectory->m_attitudeKeys.raw();
         if (!isFiniteNonNegative(trajectory->m_sampleFrequency) || (hasKeys && k == 0) ||
-            !locateField(trajectory->m_positionKeys, trajectory, space, 4ull * k, true) ||
-            !locateField(trajectory->m_attitudeKeys, trajectory, space, 6ull * k, true))
+            !place(trajectory->m_positionKeys, trajectory, space, 4ull * k, true) ||
+            !place(trajectory->m_attitudeKeys, trajectory, space, 6ull * k, true))
             return locator.refuse("trajectory keys run past the end");
+        if (trajectory->m_samplerSlot != 0)
+            return locator.refuse("the trajectory's sampler slot is not stored as 0");
         trajectory->m_samplerSlot = ANIM_FORMAT_NSA + 1u;
     }
     if (!locateChannelNames(locator, base, source->m_channelNames))

@@ -5,6 +5,7 @@
 #include "KR/AttribDataTypes.h"
 #include "KR/RigToAnimMap.h"
 #include "KR/TrajectorySourceQSA.h"
+#include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
 #include "QMP/MemoryAllocator.h"
@@ -86,30 +87,44 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
             return locator.refuse("a channel list lies outside the clip");
         uint16_t count;
         std::memcpy(&count, locator.base() + at, 2);
-        if (!list->locate(source, size, 2u + 2u * roundUp4(count)))
+        if (!locator.locateClaimed(*list, source, 2u + 2ull * roundUp4(count), false))
             return locator.refuse("a channel list runs past the end of the clip");
     }
 
     const uint32_t infosAt = source->m_sectionInfos.raw();
     const uint32_t sectionsAt = source->m_sections.raw();
     if (infosAt == 0 || sectionsAt == 0 || (infosAt & 3u) || (sectionsAt & 3u) ||
-        !source->m_sectionInfos.locate(source, size, 8u * n) || !source->m_sections.locate(source, size, 4u * n))
+        !locator.locateClaimed(source->m_sectionInfos, source, 8ull * n, false) ||
+        !locator.locateClaimed(source->m_sections, source, 4ull * n, false))
         return locator.refuse("section tables outside the clip");
 
     // The constant block and its data.
     const uint32_t blockAt = source->m_constantBlock.raw();
-    if (blockAt == 0 || (blockAt & 3u) || !source->m_constantBlock.locate(source, size, sizeof(QSAConstantBlock)))
+    if (blockAt == 0 || (blockAt & 3u) || !locator.inside(blockAt, sizeof(QSAConstantBlock)))
         return locator.refuse("constant block outside the clip");
+    {
+        const auto* stored = reinterpret_cast<const QSAConstantBlock*>(locator.base() + blockAt);
+        const uint32_t np = stored->m_numPositions;
+        const uint32_t nr = stored->m_numRotations;
+        const uint32_t space = size - blockAt;
+        const uint64_t positionEnd = QSAConstantBlock::kDataStart + 6ull * roundUp4(np);
+        const uint64_t rotationStart = QSAConstantBlock::kDataStart + roundUp4(6ull * np);
+        const uint64_t rotationEnd = rotationStart + 6ull * roundUp4(nr);
+        if ((np && positionEnd > space) || (nr && rotationEnd > space))
+            return locator.refuse("constant values run past the end of the clip");
+        // The data pointers are derived and stored 0.
+        if (stored->m_positionData.raw() != 0 || stored->m_rotationData.raw() != 0)
+            return locator.refuse("a constant data pointer is not stored as 0");
+        const uint64_t blockEnd = std::max<uint64_t>({sizeof(QSAConstantBlock), np ? positionEnd : 0u,
+                                                       nr ? rotationEnd : 0u});
+        if (!locator.locateClaimed(source->m_constantBlock, source, blockEnd, false))
+            return locator.refuse("constant block over another part of the clip");
+    }
     QSAConstantBlock* block = source->m_constantBlock.get();
     {
         const uint32_t np = block->m_numPositions;
         const uint32_t nr = block->m_numRotations;
-        const uint32_t space = size - blockAt;
-        const uint64_t positionEnd = QSAConstantBlock::kDataStart + 6ull * roundUp4(np);
         const uint32_t rotationStart = QSAConstantBlock::kDataStart + roundUp4(6u * np);
-        const uint64_t rotationEnd = rotationStart + 6ull * roundUp4(nr);
-        if ((np && positionEnd > space) || (nr && rotationEnd > space))
-            return locator.refuse("constant values run past the end of the clip");
         if (source->m_constantPosList->m_numChannels != np || source->m_constantRotList->m_numChannels != nr)
             return locator.refuse("constant channel lists do not match the constant block's counts");
         uint8_t* blockBytes = reinterpret_cast<uint8_t*>(block);
@@ -125,7 +140,8 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
         QMP::OffsetPtr<QSASection>& slot = source->m_sections[i];
         const uint32_t at = slot.raw();
         const uint32_t sectionSize = infos[i].m_sectionSize;
-        if (at == 0 || (at & 3u) || sectionSize < sizeof(QSASection) || !slot.locate(source, size, sectionSize))
+        if (at == 0 || (at & 3u) || sectionSize < sizeof(QSASection) ||
+            !locator.locateClaimed(slot, source, sectionSize, false))
             return locator.refuse("a section lies outside the clip");
         QSASection* section = slot.get();
         if (!section->locate(sectionSize))
@@ -144,7 +160,19 @@ bool locateAnimSourceQSA(AnimSourceBase* base, uint32_t size)
     if (source->m_trajectorySource.raw() != 0)
     {
         const uint32_t at = source->m_trajectorySource.raw();
-        if ((at & 3u) || !source->m_trajectorySource.locate(source, size, sizeof(TrajectorySourceQSA)) ||
+        if ((at & 3u) || !locator.inside(at, sizeof(TrajectorySourceQSA)))
+            return locator.refuse("trajectory outside the clip");
+        // The trajectory header and the keys it reaches, each claimed.
+        const auto* stored = reinterpret_cast<const TrajectorySourceQSA*>(locator.base() + at);
+        const uint64_t k = stored->m_numKeys;
+        const uint32_t positionAt = stored->m_positionKeys.raw();
+        const uint32_t attitudeAt = stored->m_attitudeKeys.raw();
+        if ((stored->m_positionMethod == TrajectorySourceQSA::kMethodQuantised && positionAt &&
+             !locator.claim(static_cast<uint32_t>(std::min<uint64_t>(size, uint64_t(at) + positionAt)), 4ull * k)) ||
+            (stored->m_attitudeMethod == TrajectorySourceQSA::kMethodQuantised && attitudeAt &&
+             !locator.claim(static_cast<uint32_t>(std::min<uint64_t>(size, uint64_t(at) + attitudeAt)), 6ull * k)))
+            return locator.refuse("trajectory keys over another part of the clip");
+        if (!locator.locateClaimed(source->m_trajectorySource, source, sizeof(TrajectorySourceQSA), false) ||
             !source->m_trajectorySource->locate(size - at))
             return locator.refuse("trajectory outside the clip or with an unknown method");
     }
@@ -304,7 +332,9 @@ void AnimSourceQSA::sampleTransforms(const AnimSourceBase* base, float time, con
     const uint32_t numRigChannels = map->getNumRigChannels();
 
     // The context: from the caller's allocator, else from the stack for rigs
-    // small enough; without either the rotations stay as decoded.
+    // small enough. A clip of character-space rotations cannot be sampled
+    // without one (its rotations would come out unconverted, a wrong pose
+    // that looks right): that is a caller's error, and stops.
     uint32_t alignment = 0;
     const uint32_t bytes = QSASampleContext::getMemoryRequirements(numRigChannels, alignment);
     alignas(16) uint8_t local[sizeof(QSASampleContext) + kLocalContextChannels];
@@ -312,6 +342,8 @@ void AnimSourceQSA::sampleTransforms(const AnimSourceBase* base, float time, con
     const bool allocated = memory != nullptr;
     if (!memory && bytes <= sizeof(local))
         memory = local;
+    QMP_ASSERT(memory || !(source->m_characterSpaceRotations & 1u),
+               "no sampling context for a clip of character-space rotations: pass an allocator");
     QSASampleContext unflagged{};
     QSASampleContext* context = &unflagged;
     if (memory)

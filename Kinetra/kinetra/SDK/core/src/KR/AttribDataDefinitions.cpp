@@ -2,6 +2,7 @@
 
 #include "KR/Manager.h"
 #include "QMP/Assert.h"
+#include "QMP/InPlaceLocator.h"
 #include "QMP/OffsetPtr.h"
 
 #include <cstring>
@@ -246,14 +247,22 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
     const bool precomputed = (attrib->bytes()[64] & 1u) != 0;
     const uint32_t recordCount = precomputed ? u32At(attrib, 80) : 0;
     const uint32_t recordsOffset = precomputed ? offsetAt(attrib, 84).raw() : 0;
+    // The header, the record table, each record and the values are parts that
+    // may not share a byte: a record stored twice, or over an offset field,
+    // would be converted twice and dislocate to other bytes.
+    QMP::InPlaceLocator locator(attrib, size, "Closest-animation definition");
+    if (!locator.ready())
+        return false;
+    locator.claim(uint64_t{0}, 96);
     if (precomputed && recordCount != 0)
     {
-        if (recordsOffset == 0 || !fits(recordsOffset, 4ull * recordCount, size))
+        if (recordsOffset == 0 || !fits(recordsOffset, 4ull * recordCount, size) || (recordsOffset & 3u) ||
+            !locator.claim(recordsOffset, 4ull * recordCount))
             return false;
         for (uint32_t i = 0; i < recordCount; ++i)
         {
             const uint32_t record = u32At(attrib, recordsOffset + 4 * i);
-            if (record == 0 || !fits(record, 16, size))
+            if (record == 0 || !fits(record, 16, size) || (record & 3u) || !locator.claim(record, 16))
                 return false;
             for (uint32_t k = 0; k < 4; ++k)
             {
@@ -264,8 +273,10 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
         }
     }
     const uint32_t valuesOffset = offsetAt(attrib, 92).raw();
-    if (valuesOffset != 0 && !fits(valuesOffset, 2ull * u32At(attrib, 88), size))
+    if (valuesOffset != 0 && (!fits(valuesOffset, 2ull * u32At(attrib, 88), size) ||
+                              !locator.claim(valuesOffset, 2ull * u32At(attrib, 88))))
         return false;
+    locator.accept();
 
     if (precomputed && recordCount != 0)
     {
@@ -316,9 +327,15 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
     if (size < at + 4)
         return false;
     const uint32_t arrayOffset = offsetAt(attrib, at).raw();
+    // The header up to the array field, the array record and its item table
+    // may not share a byte; a refusal part way puts every byte back.
+    QMP::InPlaceLocator locator(attrib, size, "Data item array definition");
+    if (!locator.ready())
+        return false;
+    locator.claim(uint64_t{0}, uint64_t{at} + 4);
     if (arrayOffset != 0)
     {
-        if (!fits(arrayOffset, 8, size))
+        if (!fits(arrayOffset, 8, size) || (arrayOffset & 3u) || !locator.claim(arrayOffset, 8))
             return false;
         const uint32_t available = size - arrayOffset;
         uint8_t* record = attrib->bytes() + arrayOffset;
@@ -326,7 +343,8 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
         std::memcpy(&itemsOffset, record, 4);
         uint16_t itemCount;
         std::memcpy(&itemCount, record + 4, 2);
-        if (itemCount != 0 && (itemsOffset < 8 || !fits(itemsOffset, 4ull * itemCount, available)))
+        if (itemCount != 0 && (itemsOffset < 8 || !fits(itemsOffset, 4ull * itemCount, available) ||
+                               (itemsOffset & 3u) || !locator.claim(arrayOffset + uint64_t{itemsOffset}, 4ull * itemCount)))
             return false;
         for (uint32_t i = 0; i < itemCount; ++i)
         {
@@ -352,6 +370,7 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
             reinterpret_cast<Offset*>(record)->locate(record, available);
         offsetAt(attrib, at).locate(attrib, size);
     }
+    locator.accept();
     return AttribData::locate(attrib, size);
 }
 

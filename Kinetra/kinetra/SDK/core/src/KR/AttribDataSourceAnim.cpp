@@ -2,6 +2,7 @@
 
 #include "KR/AnimSource.h"
 #include "KR/Manager.h"
+#include "KR/RigToAnimMap.h"
 #include "QMP/Log.h"
 
 namespace KR {
@@ -16,7 +17,7 @@ uint32_t AttribDataSourceAnim::setAnimSource(AnimSourceBase* source)
 
 uint32_t AttribDataSourceAnim::setRigToAnimMap()
 {
-    m_rigToAnimMap = static_cast<RigToAnimMap*>(Manager::findObjectByID(m_rigToAnimMapID));
+    m_rigToAnimMap = static_cast<RigToAnimMap*>(Manager::findObjectByID(m_rigToAnimMapID, kAssetTypeRigToAnimMap));
     return 1;
 }
 

@@ -112,6 +112,11 @@ bool computeFootLiftTarget(FootLiftPrediction& r, const QMP::Vector3& start, con
     const QMP::Vector3& qb = r.m_profilePoints[best];
     const float height = qb.z <= kEpsilon ? qb.y : qb.y * std::clamp(s.z / qb.z, 0.0f, 1.0f);
     const QMP::Matrix34& f = r.m_frame;
+    // A sample whose normal has no up part (a wall) makes the ground line
+    // vertical: there is no height to lift to, and the answer is a refusal
+    // rather than an infinite or NaN target.
+    if (!std::isfinite(height))
+        return false;
     outTarget = QMP::Vector3(start.x + s.x * f.xAxis.x + height * f.yAxis.x + s.z * f.zAxis.x,
                              start.y + s.x * f.xAxis.y + height * f.yAxis.y + s.z * f.zAxis.y,
                              start.z + s.x * f.xAxis.z + height * f.yAxis.z + s.z * f.zAxis.z, 0.0f);

@@ -28,7 +28,8 @@ struct FootLiftPrediction
 
 // Fills the work areas and answers the lift target and ground normal (world).
 // False, with both outputs unwritten, for fewer than two samples, a sample
-// normal without an up-forward part, or samples not ahead of each other.
+// normal without an up-forward part, samples not ahead of each other, or a
+// profile without a finite height (a wall normal).
 bool computeFootLiftTarget(FootLiftPrediction& record, const QMP::Vector3& start, const QMP::Vector3& end,
                            QMP::Vector3& outTarget, QMP::Vector3& outNormal);
 

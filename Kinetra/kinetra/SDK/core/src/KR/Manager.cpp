@@ -558,6 +558,11 @@ void* Manager::findObjectByID(uint32_t objectID)
     ObjectEntry* entry = findEntry(objectID);
     return entry ? entry->object : nullptr;
 }
+void* Manager::findObjectByID(uint32_t objectID, uint32_t assetType)
+{
+    ObjectEntry* entry = findEntry(objectID);
+    return entry && entry->assetType == assetType ? entry->object : nullptr;
+}
 uint32_t Manager::findObjectID(const void* object)
 {
     for (ObjectEntry* entry = manager().sentinel.next; entry; entry = entry->next)

@@ -162,6 +162,10 @@ public:
     static bool registerObject(void* object, uint32_t assetType, uint32_t objectID);
     static bool unregisterObject(uint32_t objectID);
     static void* findObjectByID(uint32_t objectID);
+    // The object only when it was registered as `assetType`: references
+    // between assets name an identifier, and an identifier of another kind
+    // of asset must not be read as the kind the reference expects.
+    static void* findObjectByID(uint32_t objectID, uint32_t assetType);
     static uint32_t findObjectID(const void* object);
     static int32_t incObjectRefCount(uint32_t objectID);
     static int32_t decObjectRefCount(uint32_t objectID);

@@ -1,5 +1,6 @@
 #include "KR/MirroredAnimMapping.h"
 
+#include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 
 namespace KR {
@@ -38,29 +39,24 @@ bool AttribDataMirroredAnimMapping::locate(AttribData* attrib, uint32_t size)
         return false;
     }
     auto* self = static_cast<AttribDataMirroredAnimMapping*>(attrib);
-    const uint64_t needs[5] = {48ull * self->m_numBonePairs, 8ull * self->m_numTrackPairs,
-                               8ull * self->m_numEventPairs, 16ull * self->m_numBoneEntries,
-                               4ull * self->m_numBoneEntries};
-    const uint32_t raws[5] = {self->m_bonePairs.raw(), self->m_trackPairs.raw(), self->m_eventPairs.raw(),
-                              self->m_boneTable16.raw(), self->m_boneTable4.raw()};
-    for (int i = 0; i < 5; ++i)
-    {
-        const bool fits = needs[i] == 0 ? raws[i] <= size
-                                        : raws[i] >= 16 && needs[i] <= size &&
-                                              QMP::offsetInside(raws[i], static_cast<uint32_t>(needs[i]), size) &&
-                                              raws[i] % 4 == 0;
-        if (!fits)
-        {
-            QMP::getLog().outputError("Mirrored mapping attribute: table %d does not fit in %u bytes.\n", i, size);
-            return false;
-        }
-    }
+    // The five tables: each inside, aligned, clear of the 64-byte header and
+    // of each other (a table stored over a field would be read after locate
+    // rewrote that field). An empty table's offset is converted all the same.
+    QMP::InPlaceLocator locator(attrib, size, "Mirrored mapping attribute");
+    if (!locator.ready())
+        return false;
+    locator.claim(uint64_t{0}, 64);
+    const bool placed =
+        locator.locateClaimed(self->m_bonePairs, attrib, 48ull * self->m_numBonePairs, self->m_numBonePairs == 0) &&
+        locator.locateClaimed(self->m_trackPairs, attrib, 8ull * self->m_numTrackPairs, self->m_numTrackPairs == 0) &&
+        locator.locateClaimed(self->m_eventPairs, attrib, 8ull * self->m_numEventPairs, self->m_numEventPairs == 0) &&
+        locator.locateClaimed(self->m_boneTable16, attrib, 16ull * self->m_numBoneEntries,
+                              self->m_numBoneEntries == 0) &&
+        locator.locateClaimed(self->m_boneTable4, attrib, 4ull * self->m_numBoneEntries, self->m_numBoneEntries == 0);
+    if (!placed)
+        return locator.refuse("a table lies outside it, misaligned or over another part of it");
     AttribData::locate(attrib, size);
-    self->m_bonePairs.locate(attrib, size, 0);
-    self->m_trackPairs.locate(attrib, size, 0);
-    self->m_eventPairs.locate(attrib, size, 0);
-    self->m_boneTable16.locate(attrib, size, 0);
-    self->m_boneTable4.locate(attrib, size, 0);
+    locator.accept();
     return true;
 }
 

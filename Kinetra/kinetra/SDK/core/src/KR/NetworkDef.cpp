@@ -8,11 +8,16 @@
 #include "KR/Manager.h"
 #include "KR/Message.h"
 #include "Nodes/NodeStateMachine.h"
+#include "KR/RigToAnimMap.h"
+#include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 #include "QMP/Memory.h"
 #include "QMP/SourceMessage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace KR {
 
@@ -40,21 +45,23 @@ uint32_t bytesFrom(const void* base, const void* start, uint32_t size)
 }
 
 // Checks a shared task table record and each of its tables.
-bool locateSharedTables(NetworkDef* def, uint32_t size, QMP::OffsetPtr<SharedTaskFnTables>& field, int warningLine)
+bool locateSharedTables(QMP::InPlaceLocator& locator, NetworkDef* def, QMP::OffsetPtr<SharedTaskFnTables>& field,
+                        int warningLine)
 {
-    if (!field.locate(def, size, sizeof(SharedTaskFnTables)) || !field)
+    const uint32_t size = locator.size();
+    if (!locator.locateClaimed(field, def, sizeof(SharedTaskFnTables), false))
         return false;
     SharedTaskFnTables* tables = field.get();
     const uint32_t available = bytesFrom(def, tables, size);
     if (tables->m_numTables > available / 4 || tables->m_numEntriesPerTable > available / 4)
         return false;
-    if (!tables->m_tableOffsets.locate(tables, available, 4u * tables->m_numTables) ||
-        (tables->m_numTables && !tables->m_tableOffsets))
+    if (!locator.locateClaimed(tables->m_tableOffsets, tables, 4ull * tables->m_numTables, tables->m_numTables == 0))
         return false;
     for (uint32_t t = 0; t < tables->m_numTables; ++t)
     {
         const uint32_t offset = tables->m_tableOffsets[t];
-        if ((offset & 3u) != 0 || !QMP::offsetInside(offset, 4u * tables->m_numEntriesPerTable, available))
+        if ((offset & 3u) != 0 || !QMP::offsetInside(offset, 4u * tables->m_numEntriesPerTable, available) ||
+            !locator.claim(locator.offsetOf(tables) + uint64_t(offset), 4ull * tables->m_numEntriesPerTable))
             return false;
     }
     if (tables->m_numEntriesPerTable != Manager::getNumSemantics())
@@ -66,9 +73,10 @@ bool locateSharedTables(NetworkDef* def, uint32_t size, QMP::OffsetPtr<SharedTas
     return true;
 }
 
-bool locateNodeList(NetworkDef* def, uint32_t size, QMP::OffsetPtr<NodeIDList>& field)
+bool locateNodeList(QMP::InPlaceLocator& locator, NetworkDef* def, QMP::OffsetPtr<NodeIDList>& field)
 {
-    if (!field.locate(def, size, sizeof(NodeIDList)))
+    const uint32_t size = locator.size();
+    if (!locator.locateClaimed(field, def, sizeof(NodeIDList), true))
         return false;
     NodeIDList* list = field.get();
     if (!list)
@@ -78,7 +86,7 @@ bool locateNodeList(NetworkDef* def, uint32_t size, QMP::OffsetPtr<NodeIDList>& 
         return false;
     if (list->m_nodeIDs.raw() == 0)
         return list->m_numNodes == 0;
-    if (!list->m_nodeIDs.locate(list, available, 2u * list->m_numNodes))
+    if (!locator.locateClaimed(list->m_nodeIDs, list, 2ull * list->m_numNodes, false))
         return false;
     for (uint32_t i = 0; i < list->m_numNodes; ++i)
         if (list->m_nodeIDs[i] >= def->m_numNodes)
@@ -158,22 +166,30 @@ bool NetworkDef::locate(uint32_t size)
         return refuse("not aligned to 16");
 
     // Locating writes into the asset as it goes; a refusal puts the bytes back.
-    void* snapshot = QMP::Memory::allocateCounted(size, 16);
-    if (!snapshot)
+    QMP::InPlaceLocator locator(this, size, "Network definition");
+    if (!locator.ready())
         return refuse("no memory to check it");
-    std::memcpy(snapshot, this, size);
-    auto fail = [&](const char* what) {
-        std::memcpy(static_cast<void*>(this), snapshot, size);
-        QMP::Memory::freeCounted(snapshot);
-        return refuse(what);
+    auto fail = [&locator](const char* what) { return locator.refuse(what); };
+    // The header, the tables and records reached from it, each node's fixed
+    // part and every name table are claimed: none may share a byte with
+    // another (one name table named twice would be located twice).
+    locator.claim(uint64_t{0}, kHeaderSize);
+    auto claimTable = [&locator](QMP::OffsetPtr<QMP::IDMappedStringTable>& field, uint32_t ownerAt) {
+        if (field.raw() == 0)
+            return true;
+        const uint64_t at = uint64_t(ownerAt) + field.raw();
+        const uint32_t span = locator.inside(at, sizeof(QMP::IDMappedStringTable))
+                                  ? QMP::IDMappedStringTable::storedSpan(locator.base() + at, static_cast<uint32_t>(locator.size() - at))
+                                  : 0;
+        return span != 0 && locator.claim(at, span);
     };
 
     if (m_numNodes == 0 || m_numNodes > 0xFFFF || m_numNodes > size / 4)
         return fail("node count out of range");
     if (m_nodeID != 0 || m_numChildNodes == 0 || m_numChildNodes > size / 2)
         return fail("the network node has no output node");
-    if (!m_nodeDefOffsets.locate(this, size, 4u * m_numNodes) || !m_nodeDefOffsets || m_nodeDefOffsets[0] != 0)
-        return fail("node table outside the asset");
+    if (!locator.locateClaimed(m_nodeDefOffsets, this, 4ull * m_numNodes, false) || m_nodeDefOffsets[0] != 0)
+        return fail("node table outside the asset or over another part of it");
     for (uint32_t n = 1; n < m_numNodes; ++n)
     {
         const uint32_t offset = m_nodeDefOffsets[n];
@@ -183,38 +199,45 @@ bool NetworkDef::locate(uint32_t size)
             return fail("node definition outside the asset");
         if (reinterpret_cast<NodeDef*>(bytesOf(this) + offset)->m_nodeID != n)
             return fail("node definition under the wrong identifier");
+        if (!locator.claim(offset, sizeof(NodeDef)))
+            return fail("node definition over another part of the asset");
     }
-    if (m_numAnimSets && (!m_animSetLoadedFlags.locate(this, size, m_numAnimSets) || !m_animSetLoadedFlags))
+    if (m_numAnimSets && !locator.locateClaimed(m_animSetLoadedFlags, this, m_numAnimSets, false))
+        return fail("animation set flags outside the asset or over another part of it");
+    if (!m_numAnimSets && m_animSetLoadedFlags.raw() != 0 && !m_animSetLoadedFlags.locate(this, size, 0))
         return fail("animation set flags outside the asset");
+    for (QMP::OffsetPtr<QMP::IDMappedStringTable>* table : {&m_nodeNames, &m_messageNames, &m_thirdNameTable})
+        if (!claimTable(*table, 0))
+            return fail("a name table is bad or over another part of the asset");
 
-    if (!locateSharedTables(this, size, m_queuingTables, kQueuingTablesWarningLine))
-        return fail("queuing tables outside the asset");
-    if (!locateSharedTables(this, size, m_outputCPTables, kOutputCPTablesWarningLine))
-        return fail("output control-parameter tables outside the asset");
+
+    if (!locateSharedTables(locator, this, m_queuingTables, kQueuingTablesWarningLine))
+        return fail("queuing tables outside the asset or over another part of it");
+    if (!locateSharedTables(locator, this, m_outputCPTables, kOutputCPTablesWarningLine))
+        return fail("output control-parameter tables outside the asset or over another part of it");
 
     if (m_numSemanticLookupTables > size / 4)
         return fail("semantic lookup table count out of range");
     if (m_numSemanticLookupTables)
     {
-        if (!m_semanticLookupTableOffsets.locate(this, size, 4u * m_numSemanticLookupTables) ||
-            !m_semanticLookupTableOffsets)
-            return fail("semantic lookup tables outside the asset");
+        if (!locator.locateClaimed(m_semanticLookupTableOffsets, this, 4ull * m_numSemanticLookupTables, false))
+            return fail("semantic lookup tables outside the asset or over another part of it");
         for (uint32_t t = 0; t < m_numSemanticLookupTables; ++t)
         {
             const uint32_t offset = m_semanticLookupTableOffsets[t];
             if ((offset & 3u) != 0 || !QMP::offsetInside(offset, sizeof(SemanticLookupTable), size))
                 return fail("semantic lookup table outside the asset");
             SemanticLookupTable* table = reinterpret_cast<SemanticLookupTable*>(bytesOf(this) + offset);
-            if (!table->m_entries.locate(table, size - offset, table->m_numEntries) ||
-                (table->m_numEntries && !table->m_entries))
-                return fail("semantic lookup entries outside the asset");
+            if (!locator.claim(offset, sizeof(SemanticLookupTable)) ||
+                !locator.locateClaimed(table->m_entries, table, table->m_numEntries, table->m_numEntries == 0))
+                return fail("semantic lookup entries outside the asset or over another part of it");
         }
     }
 
     for (uint32_t n = 0; n < m_numNodes; ++n)
     {
         NodeDef* node = getNodeDef(static_cast<uint16_t>(n));
-        if (node && !node->locate(this, size))
+        if (node && !node->locate(this, locator))
             return fail("a node definition is bad");
     }
     const uint16_t outputNode = m_childNodeIDs[0];
@@ -239,8 +262,8 @@ bool NetworkDef::locate(uint32_t size)
                 return fail("a child has no definition");
     }
 
-    if (!locateNodeList(this, size, m_outputCPUpdateNodes) || !locateNodeList(this, size, m_stateMachineNodes) ||
-        !locateNodeList(this, size, m_messageEmitterNodes))
+    if (!locateNodeList(locator, this, m_outputCPUpdateNodes) || !locateNodeList(locator, this, m_stateMachineNodes) ||
+        !locateNodeList(locator, this, m_messageEmitterNodes))
         return fail("a node list is bad");
     if (!locateStringTable(this, size, m_nodeNames) || !locateStringTable(this, size, m_messageNames) ||
         !locateStringTable(this, size, m_thirdNameTable))
@@ -250,16 +273,19 @@ bool NetworkDef::locate(uint32_t size)
         return fail("message distributor count out of range");
     if (m_numMessageDistributors)
     {
-        if (!m_messageDistributorOffsets.locate(this, size, 4u * m_numMessageDistributors) ||
-            !m_messageDistributorOffsets)
-            return fail("message distributors outside the asset");
+        if (!locator.locateClaimed(m_messageDistributorOffsets, this, 4ull * m_numMessageDistributors, false))
+            return fail("message distributors outside the asset or over another part of it");
         for (uint32_t d = 0; d < m_numMessageDistributors; ++d)
         {
             const uint32_t offset = m_messageDistributorOffsets[d];
             if (offset == 0)
                 continue;
-            if ((offset & 3u) != 0 || !QMP::offsetInside(offset, sizeof(MessageDistributor), size))
-                return fail("message distributor outside the asset");
+            if ((offset & 3u) != 0 || !QMP::offsetInside(offset, sizeof(MessageDistributor), size) ||
+                !locator.claim(offset, sizeof(MessageDistributor)))
+                return fail("message distributor outside the asset or over another part of it");
+            auto* distributor = reinterpret_cast<MessageDistributor*>(bytesOf(this) + offset);
+            if (!claimTable(distributor->m_presetNames, offset))
+                return fail("preset names over another part of the asset");
             if (!locateMessageDistributor(this, size, reinterpret_cast<MessageDistributor*>(bytesOf(this) + offset)))
                 return fail("a message distributor is bad");
         }
@@ -267,8 +293,71 @@ bool NetworkDef::locate(uint32_t size)
 
     if (!checkStateMachineNodeIDs(this))
         return fail("a state machine names a node it cannot play");
+    if (!checkNodeGraph())
+        return fail("the node graph has a cycle or a node outside the network");
+    locator.accept();
+    return true;
+}
 
-    QMP::Memory::freeCounted(snapshot);
+bool NetworkDef::checkNodeGraph() const
+{
+    // Updates walk children recursively and look parents up: a node reachable
+    // from itself along either would never end (or overflow the stack).
+    const uint32_t count = m_numNodes;
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    std::vector<uint8_t> state(count, kUnseen);
+    std::vector<std::pair<uint16_t, uint16_t>> path; // node, next child slot
+    for (uint32_t root = 0; root < count; ++root)
+    {
+        if (state[root] != kUnseen || !getNodeDef(static_cast<uint16_t>(root)))
+            continue;
+        path.push_back({static_cast<uint16_t>(root), 0});
+        state[root] = kOnPath;
+        while (!path.empty())
+        {
+            auto& [id, slot] = path.back();
+            const NodeDef* node = getNodeDef(id);
+            if (slot >= node->m_numChildNodes)
+            {
+                state[id] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const uint16_t child = node->m_childNodeIDs[slot++];
+            if (child == kInvalidNodeID || !getNodeDef(child))
+                continue;
+            if (state[child] == kOnPath)
+                return false;
+            if (state[child] == kUnseen)
+            {
+                state[child] = kOnPath;
+                path.push_back({child, 0});
+            }
+        }
+    }
+    // Parent chains: the same walk along the single parent link.
+    std::fill(state.begin(), state.end(), kUnseen);
+    std::vector<uint16_t> chain;
+    for (uint32_t start = 0; start < count; ++start)
+    {
+        uint32_t id = start;
+        chain.clear();
+        while (id != kInvalidNodeID && state[id] == kUnseen)
+        {
+            const NodeDef* node = getNodeDef(static_cast<uint16_t>(id));
+            if (!node)
+                break;
+            state[id] = kOnPath;
+            chain.push_back(static_cast<uint16_t>(id));
+            id = node->m_parentNodeID;
+            if (id != kInvalidNodeID && id >= count)
+                return false;
+        }
+        if (id != kInvalidNodeID && id < count && state[id] == kOnPath)
+            return false;
+        for (uint16_t done : chain)
+            state[done] = kDone;
+    }
     return true;
 }
 
@@ -332,7 +421,7 @@ AnimRigDef* NetworkDef::getRig(uint16_t animSet) const
         return nullptr;
     uint32_t rigID;
     std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<AnimRigDef*>(Manager::findObjectByID(rigID));
+    return static_cast<AnimRigDef*>(Manager::findObjectByID(rigID, kAssetTypeAnimRig));
 }
 
 void* NetworkDef::getCharacterControllerDef(uint16_t animSet) const
@@ -428,6 +517,21 @@ bool NetworkDef::loadAnimationsForAnimSet(uint16_t animSet)
         }
         attrib->setAnimSource(source);
         attrib->setRigToAnimMap();
+        // The map must be a rig-to-animation map of the kind the clip's
+        // format reads: "asa" and "mba" read entry lists, "nsa" and "qsa"
+        // tables. Any other is unbound like a clip that fails its checks.
+        const bool tableFormat = source->m_formatID == ANIM_FORMAT_NSA || source->m_formatID == ANIM_FORMAT_QSA;
+        const uint32_t wantedKind = tableFormat ? RigToAnimMap::kTypeTable : RigToAnimMap::kTypeEntryList;
+        if (!attrib->m_rigToAnimMap || attrib->m_rigToAnimMap->m_mapType != wantedKind)
+        {
+            QMP::getLog().outputError("Clip %u: its rig-to-animation map %u is missing or of the wrong kind.\n",
+                                      attrib->m_animationID, attrib->m_rigToAnimMapID);
+            Manager::releaseAnim(attrib->m_animationID, source);
+            attrib->setAnimSource(nullptr);
+            attrib->setTrajectorySource(nullptr);
+            allBound = false;
+            continue;
+        }
         attrib->setTrajectorySource(source->getTrajectorySource());
     }
     setAnimSetLoaded(animSet, true);

@@ -58,6 +58,9 @@ public:
     bool locate(uint32_t size);
 
     uint32_t getNumNodeDefs() const { return m_numNodes; }
+    // True when no node is its own descendant or its own ancestor and every
+    // parent is a node of the network (checked at locate).
+    bool checkNodeGraph() const;
     // The definition of a node, or null for an identifier out of range or a
     // node without a definition.
     NodeDef* getNodeDef(uint16_t nodeID) const;

@@ -3,6 +3,7 @@
 #include "KR/AttribAddress.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
+#include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 
 namespace KR {
@@ -93,17 +94,11 @@ bool refuse(uint16_t nodeID, const char* what)
     return false;
 }
 
-uint32_t bytesFrom(const void* base, const void* start, uint32_t size)
-{
-    const ptrdiff_t at = static_cast<const char*>(start) - static_cast<const char*>(base);
-    return at < 0 || static_cast<uint32_t>(at) > size ? 0 : size - static_cast<uint32_t>(at);
-}
 
 } // namespace
 
-bool NodeDef::locate(NetworkDef* def, uint32_t defSize)
+bool NodeDef::locate(NetworkDef* def, QMP::InPlaceLocator& locator)
 {
-    const uint32_t available = bytesFrom(def, this, defSize);
     const uint32_t numNodes = def->m_numNodes;
     if (m_parentNodeID != kInvalidNodeID && m_parentNodeID >= numNodes)
         return refuse(m_nodeID, "parent identifier out of range");
@@ -111,13 +106,15 @@ bool NodeDef::locate(NetworkDef* def, uint32_t defSize)
         return refuse(m_nodeID, "pass-through child index out of range");
 
     m_owningNetworkDef.set(def);
-    if (!m_childNodeIDs.locate(this, available, 2u * m_numChildNodes) || (m_numChildNodes && !m_childNodeIDs))
+    // The node's arrays and attributes are parts of the definition like any
+    // other: each claimed, none over another part (attribute locates write).
+    if (!locator.locateClaimed(m_childNodeIDs, this, 2ull * m_numChildNodes, m_numChildNodes == 0))
         return refuse(m_nodeID, "child list outside the asset");
     for (uint16_t i = 0; i < m_numChildNodes; ++i)
         if (m_childNodeIDs[i] != kInvalidNodeID && m_childNodeIDs[i] >= numNodes)
             return refuse(m_nodeID, "child identifier out of range");
-    if (!m_inputCPConnections.locate(this, available, 4u * m_numInputCPConnections) ||
-        (m_numInputCPConnections && !m_inputCPConnections))
+    if (!locator.locateClaimed(m_inputCPConnections, this, 4ull * m_numInputCPConnections,
+                               m_numInputCPConnections == 0))
         return refuse(m_nodeID, "input connections outside the asset");
     for (uint8_t i = 0; i < m_numInputCPConnections; ++i)
     {
@@ -138,16 +135,16 @@ bool NodeDef::locate(NetworkDef* def, uint32_t defSize)
             break;
     }
     m_semanticLookupTable.set(lookup);
-    if (!m_nodeAttribDataHandles.locate(this, available, 12u * m_numAttribDataHandles) ||
-        (m_numAttribDataHandles && !m_nodeAttribDataHandles))
+    if (!locator.locateClaimed(m_nodeAttribDataHandles, this, 12ull * m_numAttribDataHandles,
+                               m_numAttribDataHandles == 0))
         return refuse(m_nodeID, "attribute handles outside the asset");
     for (uint16_t i = 0; i < m_numAttribDataHandles; ++i)
     {
         NodeDefAttribHandle& handle = m_nodeAttribDataHandles[i];
         if (handle.m_attribData.raw() == 0)
             continue;
-        if (!handle.m_attribData.locate(this, available, handle.m_size) || handle.m_size < sizeof(AttribData))
-            return refuse(m_nodeID, "attribute outside the asset");
+        if (handle.m_size < sizeof(AttribData) || !locator.locateClaimed(handle.m_attribData, this, handle.m_size, false))
+            return refuse(m_nodeID, "attribute outside the asset or over another part of it");
         if ((reinterpret_cast<uintptr_t>(handle.m_attribData.get()) & 15u) != 0)
             return refuse(m_nodeID, "attribute not aligned to 16");
         AttribData* attrib = handle.m_attribData.get();

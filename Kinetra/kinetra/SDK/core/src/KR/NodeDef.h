@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace QMP {
+class InPlaceLocator;
+} // namespace QMP
+
 namespace KR {
 
 class NetworkDef;
@@ -91,9 +95,10 @@ public:
     MessageHandlerFn getMessageHandlerFn() const;
 
     // Checks this node's arrays, identifiers and attributes against the asset
-    // and locates them. `def` is the located-so-far network definition, `defSize`
-    // the asset's byte size. False (with a message logged) on any fault.
-    bool locate(NetworkDef* def, uint32_t defSize);
+    // and locates them. `def` is the located-so-far network definition,
+    // `locator` the definition's locate (its bounds and the parts claimed so
+    // far). False (with a message logged) on any fault.
+    bool locate(NetworkDef* def, QMP::InPlaceLocator& locator);
 
     // Stored layout, in order.
     uint32_t m_nodeTypeID;

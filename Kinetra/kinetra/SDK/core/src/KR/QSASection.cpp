@@ -3,6 +3,7 @@
 #include "KR/internal/ClipCommon.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
+#include "QMP/Assert.h"
 #include "QMP/Vpu.h"
 
 #include <cmath>
@@ -272,16 +273,19 @@ QMP::Quat qsaRotationFromVector(float x, float y, float z)
 
 uint32_t QSASampleContext::getMemoryRequirements(uint32_t numRigChannels, uint32_t& outAlignment)
 {
-    outAlignment = 4;
+    // The context record holds pointers: it is placed at its own alignment,
+    // which the caller's block must have, with the flags right after it.
+    outAlignment = alignof(QSASampleContext);
     return roundUp4(static_cast<uint32_t>(sizeof(QSASampleContext)) + numRigChannels);
 }
 
 QSASampleContext* QSASampleContext::init(void* memory, uint32_t size, uint32_t alignment, uint32_t numRigChannels)
 {
-    (void)size;
     (void)alignment;
     const uintptr_t at = (reinterpret_cast<uintptr_t>(memory) + alignof(QSASampleContext) - 1) &
                          ~uintptr_t(alignof(QSASampleContext) - 1);
+    QMP_ASSERT(at + sizeof(QSASampleContext) + numRigChannels <= reinterpret_cast<uintptr_t>(memory) + size,
+               "sampling context block too small or misaligned");
     auto* context = new (reinterpret_cast<void*>(at)) QSASampleContext();
     context->m_rotationFlags = reinterpret_cast<uint8_t*>(context + 1);
     context->m_numRigChannels = numRigChannels;
@@ -321,8 +325,11 @@ bool QSASection::locate(uint32_t available)
         return true;
     };
     auto align = [&]() { cursor = (cursor + 3u) & ~uint64_t(3); };
+    // The data pointers are derived from the counts and stored 0: another
+    // stored value would be lost on dislocate.
     for (uint32_t i = 0; i < kNumDataPointers; ++i)
-        dataPointers()[i].setRaw(0);
+        if (dataPointers()[i].raw() != 0)
+            return false;
 
     const uint32_t K = m_numKnots;
     const bool hasSampled = m_numSampledPositions || m_numSampledRotations;

@@ -1,5 +1,6 @@
 #include "KR/RigToAnimMap.h"
 
+#include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 
 #include <cstring>
@@ -48,7 +49,8 @@ bool RigToAnimMap::locate(uint32_t size)
     }
     const uint32_t entryBytes = m_mapType == kTypeEntryList ? 4u : 2u;
     if (count > 0xFFFFu || (count && (arrayOffset == 0 || (arrayOffset & 1u))) ||
-        (count && !QMP::offsetInside(dataOffset + arrayOffset, entryBytes * count, size)))
+        (count && (uint64_t(dataOffset) + arrayOffset > size ||
+                   !QMP::offsetInside(dataOffset + arrayOffset, entryBytes * count, size))))
         return refuse("map entries outside the asset");
     const uint8_t* array = data + arrayOffset;
     uint32_t previousRig = 0;
@@ -66,18 +68,31 @@ bool RigToAnimMap::locate(uint32_t size)
         }
     }
 
-    m_usedChannels.locate(this, size);
-    m_mapData.locate(this, size);
+    // Then claim each part (none may share a byte with another or with the
+    // header) and convert.
+    QMP::InPlaceLocator locator(this, size, "Rig-to-animation map");
+    if (!locator.ready())
+        return false;
+    locator.claim(uint64_t{0}, sizeof(RigToAnimMap));
+    if (!locator.locateClaimed(m_usedChannels, this, 8ull + 4ull * bits.m_wordCount, false))
+        return locator.refuse("used-channel bits over another part of the map");
     if (m_mapType == kTypeEntryList)
     {
+        if (!locator.locateClaimed(m_mapData, this, sizeof(RigToAnimEntryMap), false))
+            return locator.refuse("map data over another part of the map");
         auto* map = static_cast<RigToAnimEntryMap*>(m_mapData.get());
-        map->m_entries.locate(map, size - dataOffset);
+        if (!locator.locateClaimed(map->m_entries, map, entryBytes * count, true))
+            return locator.refuse("map entries over another part of the map");
     }
     else
     {
+        if (!locator.locateClaimed(m_mapData, this, sizeof(RigToAnimTableMap), false))
+            return locator.refuse("map data over another part of the map");
         auto* map = static_cast<RigToAnimTableMap*>(m_mapData.get());
-        map->m_rigChannels.locate(map, size - dataOffset);
+        if (!locator.locateClaimed(map->m_rigChannels, map, entryBytes * count, true))
+            return locator.refuse("map entries over another part of the map");
     }
+    locator.accept();
     return true;
 }
 

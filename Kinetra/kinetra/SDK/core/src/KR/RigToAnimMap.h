@@ -21,6 +21,8 @@
 
 namespace KR {
 
+inline constexpr uint32_t kAssetTypeRigToAnimMap = 2;
+
 struct RigToAnimEntry
 {
     uint16_t m_rigChannel;

@@ -2,6 +2,7 @@
 
 #include "QMP/Assert.h"
 #include "QMP/IDMappedStringTable.h"
+#include "QMP/InPlaceLocator.h"
 #include "QMP/Log.h"
 #include "QMP/Memory.h"
 #include "QMP/OffsetPtr.h"
@@ -109,27 +110,29 @@ bool locateStringTableSetAsset(void* asset, uint32_t size)
         return false;
     }
     StringTableSet* set = static_cast<StringTableSet*>(asset);
-    // Locating writes as it goes; a refusal puts the bytes back.
-    void* snapshot = QMP::Memory::allocateCounted(size, 16);
-    if (!snapshot)
+    QMP::InPlaceLocator locator(asset, size, "String table set");
+    if (!locator.ready())
         return false;
-    std::memcpy(snapshot, asset, size);
-    bool ok = set->m_fifth.locate(asset, size, 0);
-    for (uint32_t i = 0; ok && i < 4; ++i)
+    locator.claim(uint64_t{0}, sizeof(StringTableSet));
+    // The fifth offset is converted but never read through.
+    if (!locator.locateClaimed(set->m_fifth, asset, 0, true))
+        return locator.refuse("the fifth offset lies outside the asset");
+    for (uint32_t i = 0; i < 4; ++i)
     {
-        ok = set->m_tables[i].locate(asset, size, sizeof(QMP::IDMappedStringTable));
-        QMP::IDMappedStringTable* table = set->m_tables[i].get();
-        if (ok && table)
-            ok = table->locate(size - static_cast<uint32_t>(reinterpret_cast<uint8_t*>(table) -
-                                                            static_cast<uint8_t*>(asset)));
+        const uint32_t at = set->m_tables[i].raw();
+        if (at == 0)
+            continue;
+        // Each table is its own part: one table named twice would be located
+        // twice.
+        const uint32_t span = locator.inside(at, sizeof(QMP::IDMappedStringTable))
+                                  ? QMP::IDMappedStringTable::storedSpan(locator.base() + at, size - at)
+                                  : 0;
+        if (span == 0 || !locator.locateClaimed(set->m_tables[i], asset, span, false) ||
+            !set->m_tables[i]->locate(span))
+            return locator.refuse("a table lies outside the asset or over another part of it");
     }
-    if (!ok)
-    {
-        std::memcpy(asset, snapshot, size);
-        QMP::getLog().outputError("String table set refused: a table lies outside the asset.\n");
-    }
-    QMP::Memory::freeCounted(snapshot);
-    return ok;
+    locator.accept();
+    return true;
 }
 
 const char* IDMappedStringTableRef::findFirst(const void* set, uint32_t animationID)

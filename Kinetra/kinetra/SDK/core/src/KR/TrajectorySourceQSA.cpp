@@ -56,6 +56,17 @@ bool TrajectorySourceQSA::locate(uint32_t available)
         (attitudeAt && !QMP::offsetInside(attitudeAt, attitudeBytes, available)) ||
         (positionAt & 3u) || (attitudeAt & 1u))
         return false;
+    // Keys stored inside the trajectory's own header would be read after
+    // locate rewrote the words they share; the sampler slot is stored 0.
+    if ((positionAt && positionAt < sizeof(TrajectorySourceQSA)) ||
+        (attitudeAt && attitudeAt < sizeof(TrajectorySourceQSA)) || m_samplerSlot != 0)
+        return false;
+    // Every float a sampler reads must be finite: a quantised component is
+    // key x scale + offset, and a constant is used as it stands.
+    for (const float* values : {m_positionValue, m_positionOffset, m_attitudeValue, m_attitudeOffset})
+        for (int c = 0; c < 3; ++c)
+            if (!std::isfinite(values[c]))
+                return false;
     m_positionKeys.locate(this, available, positionBytes);
     m_attitudeKeys.locate(this, available, attitudeBytes);
     m_samplerSlot = ANIM_FORMAT_QSA + 1u;

@@ -60,7 +60,7 @@ void TaskNetworkMergePhysicsRigTransformBuffers(Dispatcher::TaskParameters* para
     {
         uint32_t rigID;
         std::memcpy(&rigID, rigAttrib->bytes() + 16, sizeof(rigID));
-        rig = static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
+        rig = static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID, kAssetTypeAnimRig));
     }
     const uint32_t numBones = rig ? rig->getNumBones() : 0;
     AttribData* outAttrib = parameters->createOutputAttribTransformBuffer(1, numBones);

@@ -14,7 +14,7 @@ const AnimRigDef* rigFromAttrib(const AttribData* attrib)
         return nullptr;
     uint32_t rigID;
     std::memcpy(&rigID, attrib->bytes() + 16, sizeof(rigID));
-    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID));
+    return static_cast<const AnimRigDef*>(Manager::findObjectByID(rigID, kAssetTypeAnimRig));
 }
 
 QMP::DataBuffer* transformBufferOf(const AttribData* attrib)

@@ -26,9 +26,13 @@ struct IDMappedStringTable
     OffsetPtr<char> m_data;
 
     // Checks the three offsets, the arrays and that every string ends inside
-    // the `available` bytes from the table's start, then makes the offsets
-    // usable. False, and the table unchanged, when anything lies outside.
+    // the `available` bytes from the table's start, that the arrays are
+    // aligned and that no two parts (header included) share a byte, then
+    // makes the offsets usable. False, and the table unchanged, otherwise.
     bool locate(uint32_t available);
+    // For a stored table of `available` bytes: one past the last byte its
+    // header, arrays and strings use, or 0 when locate would refuse it.
+    static uint32_t storedSpan(const void* table, uint32_t available);
     // Turns the offsets back into offsets from the table's start.
     void dislocate();
 

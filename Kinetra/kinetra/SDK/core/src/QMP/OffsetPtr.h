@@ -72,17 +72,18 @@ public:
     void setRaw(uint32_t value) { m_offset = static_cast<int32_t>(value); }
 
     // The stored offset is counted from `base`, whose block is `baseSize` bytes.
-    // Checks that [offset, offset + bytesNeeded) lies inside the block and does
-    // not start at the field itself, then makes the offset relative to the
-    // field. 0 stays 0 (absent). On a bad offset answers false and changes
-    // nothing.
+    // Checks that [offset, offset + bytesNeeded) lies inside the block, is
+    // aligned for T and does not start at the field itself, then makes the
+    // offset relative to the field. 0 stays 0 (absent). On a bad offset
+    // answers false and changes nothing.
     bool locate(const void* base, uint32_t baseSize, uint32_t bytesNeeded = 1)
     {
         const uint32_t stored = static_cast<uint32_t>(m_offset);
         if (stored == 0)
             return true;
         const ptrdiff_t fieldOffset = reinterpret_cast<const char*>(this) - static_cast<const char*>(base);
-        if (stored > baseSize || bytesNeeded > baseSize - stored || static_cast<ptrdiff_t>(stored) == fieldOffset)
+        if (stored > baseSize || bytesNeeded > baseSize - stored || static_cast<ptrdiff_t>(stored) == fieldOffset ||
+            (reinterpret_cast<uintptr_t>(base) + stored) % kAlignment != 0)
             return false;
         m_offset = static_cast<int32_t>(static_cast<ptrdiff_t>(stored) - fieldOffset);
         return true;
@@ -97,6 +98,9 @@ public:
     }
     // Turns the field back into an offset from `base`.
     void dislocate(const void* base) { m_offset = static_cast<int32_t>(offsetFrom(base)); }
+
+    // The alignment a target must have (1 for untyped targets).
+    static constexpr size_t kAlignment = alignof(std::conditional_t<std::is_void_v<T>, char, T>);
 
 private:
     int32_t m_offset = 0;

@@ -186,6 +186,15 @@ void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos)
     for (int lane = 0; lane < 4; ++lane)
     {
         const float a = angles[lane];
+        // The quadrant count must fit an int32_t (the cast is undefined
+        // otherwise, and for NaN): such angles, which only hostile data
+        // gives, take the library functions (NaN for NaN and infinities).
+        if (!(std::fabs(a * kTwoOverPi) < 1073741824.0f))
+        {
+            outSin[lane] = std::sin(a);
+            outCos[lane] = std::cos(a);
+            continue;
+        }
         const int32_t n = static_cast<int32_t>(a * kTwoOverPi);
         const float r = a - static_cast<float>(n) * kHalfPi - ((n & 1) ? kHalfPi : 0.0f);
         const float sign = ((n + 1) & 2) ? -1.0f : 1.0f;

@@ -748,6 +748,31 @@ TEST(QsaClip, CharacterSpaceRotationsBecomeParentRelative)
     KR::dislocateAnimSourceQSA(source);
 }
 
+TEST(QsaClipDeathTest, CharacterSpaceRotationsWithoutAContextStop)
+{
+    // 300 rig channels do not fit the stack context: without an allocator the
+    // rotations could only come out unconverted, so sampling stops instead.
+    ClipDesc desc;
+    desc.sampleFrequency = 10.0f;
+    desc.numFrames = 3;
+    desc.channels.resize(2);
+    for (uint32_t f = 0; f < 3; ++f)
+        desc.channels[1].attitudes.push_back(axisAngle(1, 0, 0, 0.1f * f));
+    QsaEncoding encoding;
+    encoding.characterSpaceRotations = true;
+    encoding.referenceChannel = 0;
+    Block clip(encode(desc, encoding));
+    Block map(KinetraTools::writeRigToAnimMapTable(300, {1, 2}));
+    auto* source = reinterpret_cast<KR::AnimSourceBase*>(clip.data);
+    ASSERT_TRUE(KR::locateAnimSourceQSA(source, clip.size));
+    auto* rigMap = reinterpret_cast<KR::RigToAnimMap*>(map.data);
+    ASSERT_TRUE(rigMap->locate(map.size));
+    Pose pose(300);
+    EXPECT_DEATH(source->sampleTransforms(0.1f, nullptr, rigMap, 0, nullptr, pose.buffer, nullptr),
+                 "no sampling context");
+    KR::dislocateAnimSourceQSA(source);
+}
+
 // ---------------------------------------------------------------------------
 // Trajectory
 

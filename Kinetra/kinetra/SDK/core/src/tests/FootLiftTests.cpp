@@ -65,6 +65,7 @@ TEST(FootLiftTest, RefusedInputsLeaveOutputsAlone)
         {"one sample", [](KR::FootLiftPrediction& r) { r.m_numSamples = 1; }},
         {"sideways normal", [](KR::FootLiftPrediction& r) { r.m_sampleNormals[1] = Vector3(1, 0, 0); }},
         {"samples not ahead", [](KR::FootLiftPrediction& r) { r.m_samplePositions[1].z = 0.5f; }},
+        {"wall normal first", [](KR::FootLiftPrediction& r) { r.m_sampleNormals[0] = Vector3(0, 0, -1); }},
     };
     for (const Case& c : cases)
     {

@@ -389,6 +389,9 @@ TEST_F(NetworkTest, BadDefinitionsAreRefusedUnchanged)
         {"queuing table index", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].queuingTableIndex = 3; }},
         {"input pin missing", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].inputCPs = {{1, 0}}; }},
         {"no output node", [](KinetraTools::NetworkDefDesc& d) { d.nodes[0].children = {0xFFFF}; }},
+        {"child cycle", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].children = {1}; }},
+        {"node its own child", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].children = {2}; }},
+        {"parent cycle", [](KinetraTools::NetworkDefDesc& d) { d.nodes[1].parent = 2; }},
         {"distributor node", [](KinetraTools::NetworkDefDesc& d) {
              d.distributors = {KinetraTools::MessageDistributorDesc{{1, 77}}};
          }},
@@ -414,6 +417,25 @@ TEST_F(NetworkTest, BadDefinitionsAreRefusedUnchanged)
         EXPECT_FALSE(KR::locateNetworkDefAsset(10, block.data, block.size)) << cut;
         testing::internal::GetCapturedStdout();
     }
+}
+
+TEST_F(NetworkTest, NameTableNamedTwiceIsRefusedUnchanged)
+{
+    // Node names and message names stored as one table: locating it twice
+    // would leave its offsets converted twice and no name would resolve.
+    KinetraTools::NetworkDefDesc desc = makeNetworkDesc(ids);
+    AlignedBlock block(KinetraTools::writeNetworkDef(desc));
+    auto* stored = reinterpret_cast<KR::NetworkDef*>(block.data);
+    const auto fieldAt = [&](const void* field) {
+        return static_cast<size_t>(static_cast<const uint8_t*>(field) - block.data);
+    };
+    ASSERT_NE(stored->m_nodeNames.raw(), 0u);
+    std::memcpy(block.data + fieldAt(&stored->m_messageNames), block.data + fieldAt(&stored->m_nodeNames), 4);
+    const std::vector<uint8_t> before(block.data, block.data + block.size);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(KR::locateNetworkDefAsset(10, block.data, block.size));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::vector<uint8_t>(block.data, block.data + block.size), before);
 }
 
 TEST_F(NetworkTest, SemanticCountMismatchWarnsAndLocates)

@@ -347,6 +347,37 @@ TEST_P(AnimSourceNodeTest, TruncatedClipIsRefused)
     EXPECT_EQ(std::vector<uint8_t>(clip->data, clip->data + original.size()), original);
 }
 
+// The clip's map identifier must name a rig-to-animation map of the kind its
+// format reads: one naming the rig, or a map of the other kind, leaves the
+// clip handed back and unbound (sampling through it would read the wrong
+// record).
+TEST_P(AnimSourceNodeTest, MapOfTheWrongTypeOrKindLeavesTheClipUnbound)
+{
+    const uint8_t format = GetParam();
+    const uint8_t otherKind = format == KR::ANIM_FORMAT_NSA || format == KR::ANIM_FORMAT_QSA ? KR::ANIM_FORMAT_ASA
+                                                                                            : KR::ANIM_FORMAT_NSA;
+    cliptest::Block wrongKind(cliptest::writeMap(otherKind));
+    ASSERT_TRUE(reinterpret_cast<KR::RigToAnimMap*>(wrongKind.data)->locate(wrongKind.size));
+    void* rigAsset = KR::Manager::findObjectByID(kRigAssetID);
+    const struct
+    {
+        const char* name;
+        void* object;
+        uint32_t type;
+    } cases[] = {{"the rig", rigAsset, 1}, {"a map of the other kind", wrongKind.data, 2}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(KR::Manager::unregisterObject(kMapAssetID));
+        ASSERT_TRUE(KR::Manager::registerObject(c.object, c.type, kMapAssetID));
+        host.releases = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(def->loadAnimationsForAnimSet(0)) << c.name;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(host.releases, 1) << c.name;
+        EXPECT_EQ(sourceAnim()->m_source, nullptr) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AnimSourceNodeTest,
                          testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA,
                                          KR::ANIM_FORMAT_QSA),

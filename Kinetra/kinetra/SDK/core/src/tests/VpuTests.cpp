@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -126,3 +128,19 @@ TEST(Vpu, InterpBlendEndsAndMidpoint)
 }
 
 } // namespace
+
+TEST(Vpu, FastSinCosOfAnglesOutsideTheQuadrantRangeIsDefined)
+{
+    // Hostile clip ranges reach here: huge, infinite and NaN angles must give
+    // a defined answer (UBSan stops on the undefined float-to-int cast).
+    const QMP::vpu::vector4_t angles{{3.0e12f, -std::numeric_limits<float>::infinity(),
+                                      std::numeric_limits<float>::quiet_NaN(), 0.5f}};
+    QMP::vpu::vector4_t s, c;
+    QMP::vpu::fastSinCos4f(angles, s, c);
+    EXPECT_LE(std::fabs(s[0]), 1.0f);
+    EXPECT_LE(std::fabs(c[0]), 1.0f);
+    EXPECT_TRUE(std::isnan(s[1]) && std::isnan(c[1]));
+    EXPECT_TRUE(std::isnan(s[2]) && std::isnan(c[2]));
+    EXPECT_NEAR(s[3], std::sin(0.5f), 1e-3f);
+    EXPECT_NEAR(c[3], std::cos(0.5f), 1e-3f);
+}

@@ -6,6 +6,7 @@
 #include "KR/AnimSourceASA.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace QMP {
@@ -79,6 +80,17 @@ bool locateSectionTables(ClipLocator& locator, Source* source, uint32_t& outCurs
     cursor += 32u * m;
     if (cursor > size)
         return locator.refuse("section tables run past the end");
+    if (source->m_sectionInfo.raw() != 0 || source->m_sections.raw() != 0 || source->m_channelSetDefaults.raw() != 0)
+        return locator.refuse("a derived table pointer is not stored as 0");
+    if (!locator.claim(infoAt, cursor - infoAt))
+        return locator.refuse("section tables overlap the header");
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t slot;
+        std::memcpy(&slot, locator.base() + slotsAt + 4u * i, sizeof(slot));
+        if (slot != 0)
+            return locator.refuse("a section slot is not stored as 0");
+    }
     source->m_sectionInfo.set(reinterpret_cast<Info*>(locator.base() + infoAt));
     source->m_sections.set(reinterpret_cast<SectionSlot*>(locator.base() + slotsAt));
     source->m_channelSetDefaults.set(m ? reinterpret_cast<ChannelSetDefault*>(locator.base() + defaultsAt) : nullptr);
