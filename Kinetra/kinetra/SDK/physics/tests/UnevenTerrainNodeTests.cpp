@@ -289,6 +289,20 @@ TEST_F(UnevenTerrainNetwork, OverallWeightZeroGivesTheInputPose)
     EXPECT_NEAR(out->getPosQuatChannelPos(1)->y, 1.0f, 1e-4f);
 }
 
+TEST_F(UnevenTerrainNetwork, HalfTheHipsWeightMovesTheHipsHalfWay)
+{
+    buildTerrain("[[4, 0], [65535, 0]]", {iktest::controlParamNode("Float", R"({"float": 1.0})")});
+    terrain.height = [](float x, float) { return x > 0.0f ? 0.0f : -0.25f; };
+    for (int f = 0; f < 40; ++f)
+        runFrame(kStep);
+    const float adjusted = pose()->getPosQuatChannelPos(1)->y;
+    ASSERT_LT(adjusted, 0.95f);
+    pinValue<KR::AttribDataFloat>(4)->m_value = 0.5f;
+    runFrame(kStep);
+    EXPECT_NEAR(pose()->getPosQuatChannelPos(1)->y, 0.5f * (1.0f + adjusted), 1e-3f);
+    expectFinite(*pose());
+}
+
 TEST(UnevenTerrainChainTest, LocateRefusesCountsBeyondTheAttributes)
 {
     struct Case
