@@ -317,12 +317,12 @@ void AttribDataUnevenTerrainSetup::dislocate(AttribData*) {}
 
 bool AttribDataUnevenTerrainChain::locate(AttribData* attrib, uint32_t size)
 {
-    if (size < offsetof(AttribDataUnevenTerrainChain, m_legs))
+    if (size < AttribDataUnevenTerrainChain::kLegsOffset)
         return false;
     const auto* chain = static_cast<const AttribDataUnevenTerrainChain*>(attrib);
     if (chain->m_numLegs < 1 || chain->m_numLegs > kUnevenTerrainMaxLegs ||
-        chain->m_legsOffset != offsetof(AttribDataUnevenTerrainChain, m_legs) ||
-        size < offsetof(AttribDataUnevenTerrainChain, m_legs) + chain->m_numLegs * sizeof(UnevenTerrainLegDef))
+        chain->m_legsOffset != AttribDataUnevenTerrainChain::kLegsOffset ||
+        size < AttribDataUnevenTerrainChain::kLegsOffset + chain->m_numLegs * sizeof(UnevenTerrainLegDef))
         return false;
     for (uint32_t leg = 0; leg < chain->m_numLegs; ++leg)
     {

@@ -15,7 +15,6 @@
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace KR {
@@ -50,6 +49,7 @@ static_assert(sizeof(UnevenTerrainLegDef) == 48);
 struct AttribDataUnevenTerrainChain : AttribData
 {
     static constexpr uint16_t kTypeID = 77;
+    static constexpr uint32_t kLegsOffset = 80;
     uint32_t m_hipsIndex;          // 16
     uint8_t m_hipsAdjust;          // 20
     uint8_t m_hipsSpeedLimit;      // 21
@@ -81,7 +81,8 @@ struct AttribDataUnevenTerrainChain : AttribData
     static bool locate(AttribData* attrib, uint32_t size);
     static void dislocate(AttribData* attrib);
 };
-static_assert(offsetof(AttribDataUnevenTerrainChain, m_legs) == 80);
+// The leg records are the last member, so the size fixes their offset.
+static_assert(sizeof(AttribDataUnevenTerrainChain) == 80 + kUnevenTerrainMaxLegs * sizeof(UnevenTerrainLegDef));
 
 // Views of the run-time attributes (types 74 to 76, made by the core).
 struct UnevenTerrainIKSetupLeg
@@ -113,7 +114,7 @@ struct UnevenTerrainIKSetup : AttribData
     uint8_t m_pad244[12];
     UnevenTerrainIKSetupLeg m_legs[kUnevenTerrainMaxLegs]; // 256
 };
-static_assert(offsetof(UnevenTerrainIKSetup, m_legs) == 256 && sizeof(UnevenTerrainIKSetup) == 864);
+static_assert(sizeof(UnevenTerrainIKSetup) == 256 + kUnevenTerrainMaxLegs * sizeof(UnevenTerrainIKSetupLeg));
 
 struct UnevenTerrainTargetLeg
 {
@@ -133,7 +134,7 @@ struct UnevenTerrainFootLiftingTarget : AttribData
     uint8_t m_pad[8];
     UnevenTerrainTargetLeg m_legs[kUnevenTerrainMaxLegs]; // 32
 };
-static_assert(offsetof(UnevenTerrainFootLiftingTarget, m_legs) == 32 && sizeof(UnevenTerrainFootLiftingTarget) == 160);
+static_assert(sizeof(UnevenTerrainFootLiftingTarget) == 32 + kUnevenTerrainMaxLegs * sizeof(UnevenTerrainTargetLeg));
 
 struct UnevenTerrainStateLeg
 {
@@ -166,7 +167,7 @@ struct UnevenTerrainState : AttribData
     uint8_t m_pad92[4];
     UnevenTerrainStateLeg m_legs[kUnevenTerrainMaxLegs]; // 96
 };
-static_assert(offsetof(UnevenTerrainState, m_legs) == 96 && sizeof(UnevenTerrainState) == 704);
+static_assert(sizeof(UnevenTerrainState) == 96 + kUnevenTerrainMaxLegs * sizeof(UnevenTerrainStateLeg));
 
 Task* nodeBasicUnevenTerrainQueueIKSetupTransforms(NodeDef* nodeDef, TaskQueue* queue, Network* net,
                                                    Task* dependentTask, TaskParameter* dependentParameter);

@@ -170,7 +170,9 @@ TEST_F(UnevenTerrainNetwork, FeetFollowStepsUpAndDownWithinACentimetre)
         EXPECT_NEAR(contact(*out, 0).y, g.left + h, 0.01f);
         EXPECT_NEAR(contact(*out, 1).y, g.right + h, 0.01f);
         if (g.right < 0.0f)
+        {
             EXPECT_LT(out->getPosQuatChannelPos(1)->y, 0.95f); // the hips dropped
+        }
     }
 }
 
