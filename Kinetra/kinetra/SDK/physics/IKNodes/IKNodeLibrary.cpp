@@ -58,6 +58,8 @@ const ExtensionTask kTasks[] = {
     {72, TaskBasicUnevenTerrainFootLiftingTarget},
     {73, TaskBasicUnevenTerrainTransforms},
     {74, TaskBasicUnevenTerrainTransforms},
+    {77, TaskBasicUnevenTerrainTransforms},
+    {78, TaskBasicUnevenTerrainTransforms},
 };
 
 const ExtensionAttribType kAttribTypes[] = {

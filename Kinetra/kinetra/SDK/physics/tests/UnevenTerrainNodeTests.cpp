@@ -193,6 +193,29 @@ TEST_F(UnevenTerrainNetwork, OneCastPerLegPerFrameAndTheFirstFrameUnsmoothed)
     EXPECT_EQ(terrain.casts, 4);
 }
 
+TEST_F(UnevenTerrainNetwork, FramesReuseTheNodesAttributes)
+{
+    buildTerrain();
+    auto attribOf = [&](uint16_t semantic) -> const void* {
+        KR::NodeBinEntry* e = net->getAttribDataNodeBinEntry(semantic, 2, KR::kAnyTarget, net->getCurrentFrameNo());
+        return e ? e->m_attribDataHandle.m_attribData : nullptr;
+    };
+    const uint16_t semantics[] = {KR::ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP,
+                                  KR::ATTRIB_SEMANTIC_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET,
+                                  KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE};
+    runFrame(kStep);
+    const void* first[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        first[i] = attribOf(semantics[i]);
+        ASSERT_NE(first[i], nullptr) << semantics[i];
+    }
+    for (int f = 0; f < 3; ++f)
+        runFrame(kStep);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(attribOf(semantics[i]), first[i]) << semantics[i];
+}
+
 TEST_F(UnevenTerrainNetwork, SmoothingSpreadsASuddenStepOverFrames)
 {
     buildTerrain();
