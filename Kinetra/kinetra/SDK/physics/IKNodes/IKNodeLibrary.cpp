@@ -6,6 +6,7 @@
 #include "IKNodes/NodeHipsIK.h"
 #include "IKNodes/NodeLockFoot.h"
 #include "IKNodes/NodeTwoBoneIK.h"
+#include "IKNodes/NodeUnevenTerrain.h"
 
 namespace KR {
 
@@ -29,6 +30,9 @@ const ExtensionQueuingFn kQueuingFns[] = {
      nodeLockFootQueueLockFootTrajectoryDeltaAndTransformsBuffs},
     {"nodeHipsIKQueueUpdateTransforms", nodeHipsIKQueueUpdateTransforms},
     {"nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms", nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms},
+    {"nodeBasicUnevenTerrainQueueIKSetupTransforms", nodeBasicUnevenTerrainQueueIKSetupTransforms},
+    {"nodeBasicUnevenTerrainQueueFootLiftingTargets", nodeBasicUnevenTerrainQueueFootLiftingTargets},
+    {"nodeBasicUnevenTerrainQueueTransformBuffs", nodeBasicUnevenTerrainQueueTransformBuffs},
 };
 
 const ExtensionUpdateConnectionsFn kUpdateConnectionsFns[] = {
@@ -50,6 +54,12 @@ const ExtensionTask kTasks[] = {
     {62, TaskHipsIKTransforms},
     {63, TaskHipsIKTrajectoryDeltaAndTransforms},
     {67, TaskLockFootTrajectoryDeltaAndTransforms},
+    {71, TaskBasicUnevenTerrainIKSetup},
+    {72, TaskBasicUnevenTerrainFootLiftingTarget},
+    {73, TaskBasicUnevenTerrainTransforms},
+    {74, TaskBasicUnevenTerrainTransforms},
+    {77, TaskBasicUnevenTerrainTransforms},
+    {78, TaskBasicUnevenTerrainTransforms},
 };
 
 const ExtensionAttribType kAttribTypes[] = {
@@ -68,6 +78,10 @@ const ExtensionAttribType kAttribTypes[] = {
      nullptr},
     {AttribDataTwoBoneIKChain::kTypeID, AttribDataTwoBoneIKChain::locate, AttribDataTwoBoneIKChain::dislocate,
      nullptr},
+    {AttribDataUnevenTerrainSetup::kTypeID, AttribDataUnevenTerrainSetup::locate,
+     AttribDataUnevenTerrainSetup::dislocate, nullptr},
+    {AttribDataUnevenTerrainChain::kTypeID, AttribDataUnevenTerrainChain::locate,
+     AttribDataUnevenTerrainChain::dislocate, nullptr},
 };
 
 const NodeLibraryExtension kLibrary{kQueuingFns, kUpdateConnectionsFns, kTasks, kAttribTypes};

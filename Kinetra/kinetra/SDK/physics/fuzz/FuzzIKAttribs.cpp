@@ -1,6 +1,6 @@
 // Locates hostile IK node attributes (the first byte picks the kind: head-look
-// chain, gun-aim chain, joint limits) and, when one is accepted, reads
-// everything its offsets lead to.
+// chain, gun-aim chain, joint limits, uneven-terrain chain) and, when one is
+// accepted, reads everything its offsets lead to.
 
 #include "IKAttribBytes.h"
 
@@ -47,6 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto* chain = reinterpret_cast<const KR::AttribDataGunAimIKChain*>(block);
             readJointRecords(KR::iknodes::embeddedPointIKParams(attrib, KR::AttribDataGunAimIKChain::kPointIKParamsField),
                              chain->m_spineJointCount + 2);
+        }
+    }
+    else if (kind == IKAttribBytes::kUnevenTerrainChain)
+    {
+        if (KR::AttribDataUnevenTerrainChain::locate(attrib, n))
+        {
+            const auto* chain = reinterpret_cast<const KR::AttribDataUnevenTerrainChain*>(block);
+            float sum = 0.0f;
+            for (uint32_t l = 0; l < chain->m_numLegs; ++l)
+            {
+                const KR::UnevenTerrainLegDef& leg = chain->m_legs[l];
+                sum += leg.m_kneeAxis.x + float(leg.m_hipIndex);
+                for (uint32_t f = 0; f < leg.m_numFootJoints; ++f)
+                    sum += float(leg.m_footIndices[f]);
+            }
+            g_sink = sum;
         }
     }
     else if (KR::AttribDataJointLimits::locate(attrib, n))

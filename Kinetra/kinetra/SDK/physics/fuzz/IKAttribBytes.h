@@ -5,6 +5,7 @@
 
 #include "IKNodes/NodeGunAim.h"
 #include "IKNodes/NodeHeadLook.h"
+#include "IKNodes/NodeUnevenTerrain.h"
 #include "QMRU/IKRecords.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ enum Kind : uint8_t
     kHeadLookChain = 0,
     kGunAimChain = 1,
     kJointLimits = 2,
-    kNumKinds = 3,
+    kUnevenTerrainChain = 3,
+    kNumKinds = 4,
 };
 
 // A fixed part of `fixedSize` bytes holding the record offset at
@@ -66,6 +68,20 @@ inline std::vector<uint8_t> jointLimits(uint32_t count, uint32_t limited)
     std::memcpy(bytes.data() + table + 4 * limited, &record, 4);
     const QMRU::JointLimits::Params limit{};
     std::memcpy(bytes.data() + record, &limit, sizeof(limit));
+    return bytes;
+}
+
+// An uneven-terrain chain of `legs` legs with two foot joints each.
+inline std::vector<uint8_t> unevenTerrainChain(uint32_t legs)
+{
+    KR::AttribDataUnevenTerrainChain chain{};
+    chain.m_typeID = KR::AttribDataUnevenTerrainChain::kTypeID;
+    chain.m_numLegs = legs;
+    chain.m_legsOffset = 80;
+    for (uint32_t l = 0; l < legs; ++l)
+        chain.m_legs[l].m_numFootJoints = 2;
+    std::vector<uint8_t> bytes(80 + 48 * legs);
+    std::memcpy(bytes.data(), &chain, bytes.size());
     return bytes;
 }
 

@@ -24,6 +24,8 @@ int main(int argc, char** argv)
         {"gun_aim_0", IKAttribBytes::kGunAimChain, IKAttribBytes::gunAimChain(0)},
         {"gun_aim_2", IKAttribBytes::kGunAimChain, IKAttribBytes::gunAimChain(2)},
         {"joint_limits", IKAttribBytes::kJointLimits, IKAttribBytes::jointLimits(10, 4)},
+        {"uneven_terrain_1", IKAttribBytes::kUnevenTerrainChain, IKAttribBytes::unevenTerrainChain(1)},
+        {"uneven_terrain_2", IKAttribBytes::kUnevenTerrainChain, IKAttribBytes::unevenTerrainChain(2)},
     };
     for (const Seed& seed : seeds)
     {

@@ -1,0 +1,993 @@
+#include "IKNodes/NodeUnevenTerrain.h"
+
+#include "IKNodes/IKNodeShared.h"
+#include "KR/AnimRigDef.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
+#include "KR/CharacterController.h"
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "KR/NodeDef.h"
+#include "KR/PlaybackPos.h"
+#include "KR/Task.h"
+#include "KR/TaskQueue.h"
+#include "KR/TerrainLegIK.h"
+#include "KR/TerrainSmoothing.h"
+#include "Nodes/QueueParams.h"
+#include "Nodes/TaskParameterAccess.h"
+#include "QMP/Assert.h"
+#include "QMRU/TwoBoneIK.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace KR {
+
+using iknodes::PosQuat;
+
+namespace {
+
+constexpr uint32_t kTaskIKSetup = 71;
+constexpr uint32_t kTaskFootLiftingTarget = 72;
+constexpr uint32_t kTaskTransforms = 73;
+constexpr float kFullWeight = 0.9999f;
+constexpr float kOnGroundState = -0.1f;
+constexpr float kPenetrationTolerance = 0.001f;
+constexpr float kSmoothingChanged = 0.001f;
+
+// ---------------------------------------------------------------------------
+// Joint access over a transform buffer (its used channels, else the bind pose).
+
+QMP::Matrix34 toMatrix(const PosQuat& pq)
+{
+    return QMP::Matrix34::createFromQuat(pq.q, QMP::Vector3(pq.t.x, pq.t.y, pq.t.z, 0.0f));
+}
+
+QMP::Matrix34 localMatrix(const AnimRigDef& rig, const QMP::DataBuffer& buffer, uint32_t joint)
+{
+    return toMatrix(iknodes::readLocal(rig, buffer, joint));
+}
+
+// a then b.
+QMP::Matrix34 then(const QMP::Matrix34& a, const QMP::Matrix34& b)
+{
+    QMP::Matrix34 m;
+    m.multiply(a, b);
+    return m;
+}
+
+// The product of the local transforms of `joint`'s ancestors, from its parent
+// upward until (excluding) `stop`, followed by `base`. The walk is bounded by
+// the bone count so that a broken hierarchy cannot loop.
+QMP::Matrix34 ancestorTransform(const AnimRigDef& rig, const QMP::DataBuffer& buffer, uint32_t joint, int32_t stop,
+                                const QMP::Matrix34& base)
+{
+    QMP::Matrix34 m = QMP::Matrix34::identity();
+    const uint32_t bones = rig.getNumBones();
+    int32_t j = iknodes::parentOf(rig, int32_t(joint));
+    for (uint32_t guard = 0; j >= 0 && j != stop && guard < bones; ++guard)
+    {
+        m = then(m, localMatrix(rig, buffer, uint32_t(j)));
+        j = iknodes::parentOf(rig, j);
+    }
+    return then(m, base);
+}
+
+QMP::Quat rotationOf(const QMP::Matrix34& m)
+{
+    QMP::Matrix34 r = m;
+    r.translation = QMP::Vector3(0, 0, 0, 0);
+    return r.toQuat();
+}
+
+// Output blend toward the input: rotation by the fast slerp, position linear.
+void blendJointWithInput(const AnimRigDef& rig, const QMP::DataBuffer& input, QMP::DataBuffer& output, uint32_t joint,
+                         float weight)
+{
+    if (joint >= output.getLength())
+        return;
+    const PosQuat in = iknodes::readLocal(rig, input, joint);
+    const PosQuat out = iknodes::readLocalFilled(rig, output, joint);
+    *output.getPosQuatChannelQuat(joint) = terrainFastSlerp(in.q, out.q, weight);
+    QMP::Vector3 t = in.t + (out.t - in.t) * weight;
+    t.w = 0.0f;
+    *output.getPosQuatChannelPos(joint) = t;
+}
+
+// ---------------------------------------------------------------------------
+// Working objects.
+
+struct TerrainHipJoint
+{
+    const AnimRigDef* m_rig = nullptr;
+    QMP::DataBuffer* m_buffer = nullptr;
+    QMP::Matrix34 m_parentTransform;
+    QMP::Matrix34 m_transform;
+    uint32_t m_index = 0;
+
+    void init(const AnimRigDef& rig, QMP::DataBuffer& buffer, uint32_t index)
+    {
+        m_rig = &rig;
+        m_buffer = &buffer;
+        m_index = index;
+    }
+    void computeParentTransform(const QMP::Matrix34& root, int32_t stop)
+    {
+        m_parentTransform = ancestorTransform(*m_rig, *m_buffer, m_index, stop, root);
+    }
+    void computeTransform() { m_transform = then(localMatrix(*m_rig, *m_buffer, m_index), m_parentTransform); }
+    void setWorldPosition()
+    {
+        if (m_index >= m_buffer->getLength())
+            return;
+        iknodes::readLocalFilled(*m_rig, *m_buffer, m_index);
+        *m_buffer->getPosQuatChannelPos(m_index) = terrainExpressPoint(m_parentTransform, m_transform.translation);
+    }
+    void blendWithInput(const QMP::DataBuffer& input, float weight)
+    {
+        blendJointWithInput(*m_rig, input, *m_buffer, m_index, weight);
+    }
+};
+
+struct TerrainLegChain
+{
+    const AnimRigDef* m_rig = nullptr;
+    QMP::DataBuffer* m_buffer = nullptr;
+    QMP::Vector3 m_kneeAxis;
+    QMP::Matrix34 m_hipParent;
+    QMP::Matrix34 m_hip;
+    QMP::Matrix34 m_knee;
+    QMP::Matrix34 m_ankle;
+    float m_length = 0.0f;
+    float m_maxExtension = 1.0f;
+    int32_t m_hipParentIndex = -1;
+    uint32_t m_hipIndex = 0;
+    uint32_t m_kneeIndex = 0;
+    uint32_t m_ankleIndex = 0;
+
+    void init(const AnimRigDef& rig, QMP::DataBuffer& buffer, const UnevenTerrainLegDef& def, float maxExtension)
+    {
+        m_rig = &rig;
+        m_buffer = &buffer;
+        m_hipIndex = def.m_hipIndex;
+        m_kneeIndex = def.m_kneeIndex;
+        m_ankleIndex = def.m_footIndices[0];
+        m_kneeAxis = QMP::Vector3(def.m_kneeAxis.x, def.m_kneeAxis.y, def.m_kneeAxis.z, 0.0f);
+        m_maxExtension = maxExtension;
+        m_hipParentIndex = iknodes::parentOf(rig, int32_t(m_hipIndex));
+    }
+    void computeParentTransform(const QMP::Matrix34& stopTransform, int32_t stop)
+    {
+        m_hipParent = ancestorTransform(*m_rig, *m_buffer, m_hipIndex, stop, stopTransform);
+    }
+    QMP::Vector3 getHipPosition() const
+    {
+        return terrainTransformPoint(m_hipParent, iknodes::readLocal(*m_rig, *m_buffer, m_hipIndex).t);
+    }
+    void computeJointTransforms()
+    {
+        m_hip = then(localMatrix(*m_rig, *m_buffer, m_hipIndex), m_hipParent);
+        m_knee = then(localMatrix(*m_rig, *m_buffer, m_kneeIndex), m_hip);
+        m_ankle = then(localMatrix(*m_rig, *m_buffer, m_ankleIndex), m_knee);
+    }
+    void computeLength()
+    {
+        m_length = iknodes::readLocal(*m_rig, *m_buffer, m_kneeIndex).t.magnitude() +
+                   iknodes::readLocal(*m_rig, *m_buffer, m_ankleIndex).t.magnitude();
+    }
+    void blendWithInput(const QMP::DataBuffer& input, float weight)
+    {
+        for (uint32_t joint : {m_hipIndex, m_kneeIndex, m_ankleIndex})
+            blendJointWithInput(*m_rig, input, *m_buffer, joint, weight);
+    }
+    float reach() const { return m_maxExtension * m_length; }
+
+    // Bends hip and knee (and turns the ankle) so the ankle reaches m_ankle.
+    void solve()
+    {
+        PosQuat joints[4];
+        joints[0] = iknodes::readLocalFilled(*m_rig, *m_buffer, m_hipIndex);
+        joints[1] = iknodes::readLocalFilled(*m_rig, *m_buffer, m_kneeIndex);
+        joints[2] = iknodes::readLocalFilled(*m_rig, *m_buffer, m_ankleIndex);
+        joints[3] = {QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity()};
+
+        PosQuat target;
+        target.t = terrainExpressPoint(m_hipParent, m_ankle.translation);
+        QMP::Matrix34 relative;
+        relative.xAxis = terrainExpressPoint({m_hipParent.xAxis, m_hipParent.yAxis, m_hipParent.zAxis, {}},
+                                             m_ankle.xAxis);
+        relative.yAxis = terrainExpressPoint({m_hipParent.xAxis, m_hipParent.yAxis, m_hipParent.zAxis, {}},
+                                             m_ankle.yAxis);
+        relative.zAxis = terrainExpressPoint({m_hipParent.xAxis, m_hipParent.yAxis, m_hipParent.zAxis, {}},
+                                             m_ankle.zAxis);
+        target.q = rotationOf(relative);
+
+        QMRU::TwoBoneIK::Params params;
+        params.hingeAxis = m_kneeAxis;
+        params.usePoleAlignment = false;
+        params.poleWeight = 1.0f;
+        params.useEndEffectorAxis = false;
+        params.endEffectorAxisWeight = 1.0f;
+        params.endEffectorOrientationWeight = 1.0f;
+        params.swivelOrientationWeight = 0.0f;
+        params.swivelAngle = 0.0f;
+        params.maxReachFraction = m_maxExtension;
+        params.useHingeLimits = true;
+        params.minBendTanHalfAngle = 0.0f;
+        params.hingeFadeRange = 0.0f;
+        params.hingeAxisOffset = 0.0f;
+        params.useHingeAxisOffset = false;
+        QMRU::TwoBoneIK::solve(params, joints, target, nullptr);
+
+        iknodes::writeAttitude(*m_buffer, m_hipIndex, joints[0].q);
+        iknodes::writeAttitude(*m_buffer, m_kneeIndex, joints[1].q);
+        iknodes::writeAttitude(*m_buffer, m_ankleIndex, joints[2].q);
+    }
+};
+
+struct FootJoints
+{
+    TerrainFootChain chain;
+    const AnimRigDef* rig = nullptr;
+    QMP::DataBuffer* buffer = nullptr;
+
+    void init(const AnimRigDef& r, QMP::DataBuffer& b, const UnevenTerrainLegDef& def)
+    {
+        rig = &r;
+        buffer = &b;
+        chain.m_numJoints = std::clamp<uint32_t>(def.m_numFootJoints, 1, kUnevenTerrainMaxFootJoints);
+        for (uint32_t i = 0; i < kUnevenTerrainMaxFootJoints; ++i)
+            chain.m_jointIndices[i] = def.m_footIndices[i];
+        chain.m_parentIndex = iknodes::parentOf(r, int32_t(def.m_footIndices[0]));
+    }
+    // The foot joints after the ankle, each from its own local transforms up
+    // to the previous foot joint.
+    void computeJointTransforms()
+    {
+        for (uint32_t i = 1; i < chain.m_numJoints; ++i)
+        {
+            const uint32_t joint = chain.m_jointIndices[i];
+            chain.m_jointTransforms[i] =
+                then(localMatrix(*rig, *buffer, joint),
+                     ancestorTransform(*rig, *buffer, joint, int32_t(chain.m_jointIndices[i - 1]),
+                                       chain.m_jointTransforms[i - 1]));
+        }
+    }
+};
+
+struct Solvers
+{
+    TerrainHipJoint hips;
+    TerrainLegChain legs[kUnevenTerrainMaxLegs];
+    FootJoints feet[kUnevenTerrainMaxLegs];
+};
+
+uint32_t legCountOf(const AttribDataUnevenTerrainChain& chain)
+{
+    return std::min(chain.m_numLegs, kUnevenTerrainMaxLegs);
+}
+
+// Every joint the chain names lies in the rig and in the buffer, and each leg
+// is a hip-knee-ankle chain below the hips.
+bool chainFitsRig(const AttribDataUnevenTerrainChain& chain, const AnimRigDef& rig, const QMP::DataBuffer& buffer)
+{
+    auto fits = [&](uint32_t joint) { return joint > 0 && iknodes::isChannel(rig, buffer, int32_t(joint)); };
+    if (!fits(chain.m_hipsIndex) || chain.m_numLegs == 0)
+        return false;
+    for (uint32_t leg = 0; leg < legCountOf(chain); ++leg)
+    {
+        const UnevenTerrainLegDef& def = chain.m_legs[leg];
+        if (def.m_numFootJoints < 1 || def.m_numFootJoints > kUnevenTerrainMaxFootJoints)
+            return false;
+        if (!fits(def.m_hipIndex) || !fits(def.m_kneeIndex))
+            return false;
+        for (uint32_t f = 0; f < def.m_numFootJoints; ++f)
+            if (!fits(def.m_footIndices[f]))
+                return false;
+        if (iknodes::parentOf(rig, int32_t(def.m_kneeIndex)) != int32_t(def.m_hipIndex) ||
+            iknodes::parentOf(rig, int32_t(def.m_footIndices[0])) != int32_t(def.m_kneeIndex))
+            return false;
+    }
+    return true;
+}
+
+float stateValueOf(const AttribDataCharacterController& cc)
+{
+    float value;
+    std::memcpy(&value, &cc.m_stateValue, sizeof(value));
+    return value;
+}
+
+QMP::Vector3 upOf(const AttribDataUnevenTerrainSetup& setup, const QMP::Matrix34& worldRoot)
+{
+    return terrainRotatePoint(worldRoot, setup.m_upAxis);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Definition attributes.
+
+bool AttribDataUnevenTerrainSetup::locate(AttribData* attrib, uint32_t size)
+{
+    return size >= sizeof(AttribDataUnevenTerrainSetup) && AttribData::locate(attrib, size);
+}
+void AttribDataUnevenTerrainSetup::dislocate(AttribData*) {}
+
+bool AttribDataUnevenTerrainChain::locate(AttribData* attrib, uint32_t size)
+{
+    if (size < AttribDataUnevenTerrainChain::kLegsOffset)
+        return false;
+    const auto* chain = static_cast<const AttribDataUnevenTerrainChain*>(attrib);
+    if (chain->m_numLegs < 1 || chain->m_numLegs > kUnevenTerrainMaxLegs ||
+        chain->m_legsOffset != AttribDataUnevenTerrainChain::kLegsOffset ||
+        size < AttribDataUnevenTerrainChain::kLegsOffset + chain->m_numLegs * sizeof(UnevenTerrainLegDef))
+        return false;
+    for (uint32_t leg = 0; leg < chain->m_numLegs; ++leg)
+    {
+        const uint32_t n = chain->m_legs[leg].m_numFootJoints;
+        if (n < 1 || n > kUnevenTerrainMaxFootJoints)
+            return false;
+    }
+    return AttribData::locate(attrib, size);
+}
+void AttribDataUnevenTerrainChain::dislocate(AttribData*) {}
+
+// ---------------------------------------------------------------------------
+// Algorithm 1: the IK setup from the animated pose.
+
+namespace {
+
+void computeUnevenTerrainIKSetup(Solvers& s, UnevenTerrainIKSetup& ik, const AttribDataUnevenTerrainSetup& setup,
+                                 const AttribDataCharacterController& cc, const AttribDataUnevenTerrainChain& chain,
+                                 const AnimRigDef& rig, QMP::DataBuffer& input, const QMP::Quat& deltaAttitude,
+                                 const QMP::Vector3& deltaPosition)
+{
+    ik.m_onGround = (stateValueOf(cc) > kOnGroundState && (cc.m_onGround & 1)) ? 1 : 0;
+    ik.m_worldRoot = cc.m_worldRootTransform;
+    const QMP::Vector3 up = upOf(setup, ik.m_worldRoot);
+    const QMP::Vector3 rootT = ik.m_worldRoot.translation;
+
+    s.hips.init(rig, input, chain.m_hipsIndex);
+    s.hips.computeParentTransform(ik.m_worldRoot, 0);
+    s.hips.computeTransform();
+
+    const uint32_t legCount = legCountOf(chain);
+    float hipHeight = 0.0f;
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        TerrainLegChain& leg = s.legs[i];
+        leg.init(rig, input, chain.m_legs[i], chain.m_maxLegExtension);
+        leg.computeParentTransform(s.hips.m_transform, int32_t(chain.m_hipsIndex));
+        leg.computeJointTransforms();
+        hipHeight += (leg.m_hip.translation - rootT).dot(up);
+        leg.computeLength();
+        FootJoints& foot = s.feet[i];
+        foot.init(rig, input, chain.m_legs[i]);
+        foot.chain.ankle() = leg.m_ankle;
+        foot.computeJointTransforms();
+        foot.chain.setContactPoint(foot.chain.averageJointPosition());
+    }
+    hipHeight *= 1.0f / float(legCount);
+    ik.m_hipsParent = s.hips.m_parentTransform;
+    ik.m_hips = s.hips.m_transform;
+
+    QMP::Quat tilt = QMP::Quat::identity();
+    QMP::Vector3 v = up;
+    float k = 1.0f;
+    if (chain.m_rootTilt & 1)
+    {
+        const QMP::Vector3 r = deltaAttitude.conjugate().rotateVector(deltaPosition);
+        const QMP::Vector3 d = -terrainRotatePoint(ik.m_worldRoot, r);
+        const QMP::Vector3 e = d.cross(up).cross(d);
+        tilt.forRotation(e, up);
+        if (2.0f * tilt.w * tilt.w - 1.0f < chain.m_cosAlignIgnore)
+            tilt = QMP::Quat::identity();
+        v = tilt.conjugate().rotateVector(up);
+        k = v.dot(up);
+        // A root plane standing on its edge has no height along up.
+        if (std::fabs(k) < 0.0001f)
+        {
+            tilt = QMP::Quat::identity();
+            v = up;
+            k = 1.0f;
+        }
+    }
+    ik.m_rootTilt = tilt;
+
+    float legLength = 0.0f;
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        const TerrainLegChain& leg = s.legs[i];
+        UnevenTerrainIKSetupLeg& entry = ik.m_legs[i];
+        entry.m_hipParent = leg.m_hipParent;
+        entry.m_hip = leg.m_hip;
+        entry.m_knee = leg.m_knee;
+        entry.m_ankle = leg.m_ankle;
+        entry.m_legLength = leg.m_length;
+        entry.m_contactAnkle = s.feet[i].chain.m_contactPointAnkle;
+        const QMP::Vector3 c = s.feet[i].chain.m_contactPoint;
+        const float h = v.dot(c - rootT) / k;
+        entry.m_contactHeight = h;
+        entry.m_projectedContact = c - up * h;
+        entry.m_projectedContact.w = 0.0f;
+        legLength += leg.m_length;
+    }
+    ik.m_avgLegLength = legLength * (1.0f / float(legCount));
+    ik.m_avgHipHeight = hipHeight;
+}
+
+// Algorithm 2 and its unprobed form.
+void setUnevenTerrainFootTargetsUnprobed(const QMP::Vector3& up, const UnevenTerrainIKSetup& ik, uint32_t legCount,
+                                         UnevenTerrainFootLiftingTarget& out)
+{
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        UnevenTerrainTargetLeg& leg = out.m_legs[i];
+        leg.m_hitPoint = QMP::Vector3(0, 0, 0, 0);
+        leg.m_target = ik.m_legs[i].m_projectedContact;
+        leg.m_normal = QMP::Vector3(up.x, up.y, up.z, 0.0f);
+        leg.m_hit = 0;
+    }
+}
+
+void probeUnevenTerrainFootTargets(const QMP::Vector3& up, Network* net, CharacterControllerInterface& controller,
+                                   const AttribDataUnevenTerrainChain& chain, const UnevenTerrainIKSetup& ik,
+                                   UnevenTerrainFootLiftingTarget& out)
+{
+    const float s = chain.m_footLiftFraction;
+    const float e = std::max(s * ik.m_avgHipHeight, 0.0f);
+    const float length = e + s * ik.m_avgLegLength;
+    for (uint32_t i = 0; i < legCountOf(chain); ++i)
+    {
+        UnevenTerrainTargetLeg& leg = out.m_legs[i];
+        const QMP::Vector3 projected = ik.m_legs[i].m_projectedContact;
+        QMP::Vector3 start = projected + up * e;
+        start.w = 0.0f;
+        QMP::Vector3 delta = up * -length;
+        delta.w = 0.0f;
+        float distance = 0.0f;
+        QMP::Vector3 position;
+        QMP::Vector3 normal;
+        QMP::Vector3 velocity;
+        if (controller.castRay(start, delta, distance, position, normal, velocity, net))
+        {
+            leg.m_hitPoint = position;
+            leg.m_target = position;
+            leg.m_normal = normal;
+            leg.m_hit = 1;
+        }
+        else
+        {
+            leg.m_hitPoint = QMP::Vector3(0, 0, 0, 0);
+            leg.m_target = projected;
+            leg.m_normal = QMP::Vector3(up.x, up.y, up.z, 0.0f);
+            leg.m_hit = 0;
+        }
+    }
+}
+
+// Algorithm 3: the working objects over the output buffer.
+void initUnevenTerrainSolvers(Solvers& s, QMP::DataBuffer& output, const AnimRigDef& rig,
+                              const AttribDataUnevenTerrainChain& chain, const UnevenTerrainIKSetup& ik)
+{
+    s.hips.init(rig, output, chain.m_hipsIndex);
+    s.hips.m_parentTransform = ik.m_hipsParent;
+    s.hips.m_transform = ik.m_hips;
+    for (uint32_t i = 0; i < legCountOf(chain); ++i)
+    {
+        const UnevenTerrainIKSetupLeg& entry = ik.m_legs[i];
+        TerrainLegChain& leg = s.legs[i];
+        leg.init(rig, output, chain.m_legs[i], chain.m_maxLegExtension);
+        leg.m_hipParent = entry.m_hipParent;
+        leg.m_hip = entry.m_hip;
+        leg.m_knee = entry.m_knee;
+        leg.m_ankle = entry.m_ankle;
+        leg.m_length = entry.m_legLength;
+        FootJoints& foot = s.feet[i];
+        foot.init(rig, output, chain.m_legs[i]);
+        foot.chain.m_parentTransform = entry.m_knee;
+        foot.chain.ankle() = entry.m_ankle;
+        foot.chain.m_contactPointAnkle = entry.m_contactAnkle;
+    }
+}
+
+struct SolveInputs
+{
+    QMP::Vector3 up;
+    const QMP::DataBuffer* input;
+    float dt;
+    float rateScale;
+    bool stateValid;
+    const AttribDataUnevenTerrainSetup* setup;
+    const AttribDataUnevenTerrainChain* chain;
+    const UnevenTerrainIKSetup* ik;
+    const UnevenTerrainFootLiftingTarget* target;
+    const float* hipsWeight;
+};
+
+// Algorithm 4.
+void solveUnevenTerrainLegs(Solvers& s, const SolveInputs& in, UnevenTerrainState& state)
+{
+    const QMP::Vector3 up = in.up;
+    const AttribDataUnevenTerrainChain& chain = *in.chain;
+    const UnevenTerrainIKSetup& ik = *in.ik;
+    const UnevenTerrainFootLiftingTarget& flt = *in.target;
+    const QMP::Matrix34& root = ik.m_worldRoot;
+    const QMP::Vector3 rootUp = in.setup->m_upAxis;
+    const QMP::Vector3 rootT = root.translation;
+    const float dt = in.dt;
+    const float rate = in.rateScale;
+    const bool valid = in.stateValid;
+    const float lift = chain.m_footLiftFraction;
+    const float lavg = ik.m_avgLegLength;
+    const uint32_t legCount = legCountOf(chain);
+    const float invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+
+    // Step 1, foot targets.
+    float hipOffset = 0.0f;
+    if (valid && (chain.m_hipsAdjust & 1))
+        hipOffset = (terrainTransformPoint(root, state.m_hipsPosition) - ik.m_hips.translation).dot(up);
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        const UnevenTerrainTargetLeg& t = flt.m_legs[i];
+        QMP::Vector3 target = t.m_target;
+        if (!t.m_hit)
+            target = target + up * hipOffset;
+        target.w = 0.0f;
+        state.m_legs[i].m_footTarget = target;
+        s.feet[i].chain.alignToGround(up, ik.m_rootTilt, target, t.m_normal, ik.m_legs[i].m_projectedContact,
+                                      chain.m_cosAlignClamp, chain.m_cosAlignIgnore);
+        s.feet[i].chain.updateContactPoint();
+    }
+
+    // Step 2, ankle placement.
+    bool pushed[kUnevenTerrainMaxLegs] = {};
+    const float liftLimit = std::max(lift * ik.m_avgHipHeight, 0.0f);
+    auto limitLift = [&](QMP::Vector3& a) {
+        const float height = (a - rootT).dot(up);
+        if (height > liftLimit)
+            a = a - up * (height - liftLimit);
+        a.w = 0.0f;
+    };
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        UnevenTerrainStateLeg& sl = state.m_legs[i];
+        const UnevenTerrainTargetLeg& t = flt.m_legs[i];
+        QMP::Matrix34 a = s.feet[i].chain.ankle();
+        limitLift(a.translation);
+        if (!valid)
+        {
+            sl.m_placedAnkle = a;
+            sl.m_placedAnkleRoot = terrainExpressPoint(root, a.translation);
+            sl.m_placedAnkleVelocity = QMP::Vector3(0, 0, 0, 0);
+            s.legs[i].m_ankle = a;
+            continue;
+        }
+        bool lock = (t.m_lockAllowed & 1) && (ik.m_onGround & 1);
+        const float jump = lift * ik.m_legs[i].m_legLength;
+        if ((a.translation - sl.m_finalAnkle.translation).magnitudeSquared() > jump * jump)
+        {
+            a = ik.m_legs[i].m_ankle;
+            lock = false;
+        }
+        const QMP::Vector3 prevPlaced = sl.m_placedAnkle.translation;
+        const QMP::Vector3 prevPlacedRoot = sl.m_placedAnkleRoot;
+        const QMP::Vector3 prevPlacedVelocity = sl.m_placedAnkleVelocity;
+        const QMP::Vector3 prevFinal = sl.m_finalAnkle.translation;
+        const QMP::Vector3 prevFinalRoot = sl.m_finalAnkleRoot;
+        const QMP::Vector3 prevFinalVelocity = sl.m_finalAnkleVelocity;
+        sl.m_placedAnkle = a;
+        sl.m_placedAnkleRoot = terrainExpressPoint(root, a.translation);
+        const float vm = chain.m_ankleMaxSpeed * lavg;
+        const float am = rate * chain.m_ankleMaxAccel * lavg;
+        const bool speedOn = chain.m_ankleSpeedLimit & 1;
+        const bool accelOn = chain.m_ankleAccelLimit & 1;
+        QMP::Vector3 position;
+        QMP::Vector3 velocity;
+        if (lock)
+        {
+            QMP::Vector3 v;
+            limitAxialVelocity(dt, speedOn, vm, accelOn, am, up, prevPlaced, QMP::Vector3(), a.translation, v);
+            smoothPositionWithLimits(dt, speedOn, vm, accelOn, am, kTerrainSmoothingBlend, up, prevPlaced, prevFinal,
+                                     QMP::Vector3(), a.translation, v, position, velocity);
+            a.translation = position;
+            sl.m_placedAnkleVelocity = QMP::Vector3(0, 0, 0, 0);
+        }
+        else
+        {
+            // Root-space positions are limited along the root-space up axis.
+            QMP::Vector3 v;
+            limitAxialVelocity(dt, speedOn, vm, accelOn, am, rootUp, prevPlacedRoot, prevPlacedVelocity,
+                               sl.m_placedAnkleRoot, v);
+            sl.m_placedAnkleVelocity = v;
+            smoothPositionWithLimits(dt, speedOn, vm, accelOn, am, kTerrainSmoothingBlend, rootUp, prevPlacedRoot,
+                                     prevFinalRoot, prevFinalVelocity, sl.m_placedAnkleRoot,
+                                     (v + prevPlacedVelocity) * 0.5f, position, velocity);
+            a.translation = terrainTransformPoint(root, position);
+        }
+        limitLift(a.translation);
+
+        if ((chain.m_penetrationFix & 1) && t.m_hit)
+        {
+            TerrainFootChain& foot = s.feet[i].chain;
+            foot.ankle() = a;
+            foot.updateContactPoint();
+            const QMP::Vector3 previousGround = sl.m_groundPoint;
+            foot.projectOntoGround(up, ik.m_legs[i].m_ankle, ik.m_legs[i].m_contactHeight, sl.m_groundPoint,
+                                   sl.m_footNormal);
+            const float d = (sl.m_groundPoint - t.m_hitPoint).dot(up);
+            if ((previousGround - t.m_hitPoint).dot(up) > kPenetrationTolerance && d < -kPenetrationTolerance)
+            {
+                a.translation = a.translation - up * d;
+                a.translation.w = 0.0f;
+                pushed[i] = true;
+            }
+        }
+        s.legs[i].m_ankle = a;
+    }
+
+    // Step 3, hips.
+    if (chain.m_hipsAdjust & 1)
+    {
+        float drop = 0.0f;
+        for (uint32_t i = 0; i < legCount; ++i)
+        {
+            float t = 0.0f;
+            if ((ik.m_onGround & 1) && flt.m_legs[i].m_hit)
+                t = terrainHipDrop(ik.m_hips.translation - s.legs[i].m_ankle.translation, up, s.legs[i].reach());
+            drop = i == 0 ? t : std::min(drop, t);
+        }
+        QMP::Vector3 hipsTarget = ik.m_hips.translation + up * drop;
+        const QMP::Vector3 prevTarget = state.m_hipsTarget;
+        state.m_hipsTarget = terrainExpressPoint(root, hipsTarget);
+        if (!valid)
+        {
+            state.m_hipsPosition = state.m_hipsTarget;
+            state.m_hipsVelocity = QMP::Vector3(0, 0, 0, 0);
+            state.m_hipsLimitedVelocity = QMP::Vector3(0, 0, 0, 0);
+        }
+        else
+        {
+            const float vm = chain.m_hipsMaxSpeed * lavg;
+            const float am = rate * chain.m_hipsMaxAccel * lavg;
+            const bool speedOn = chain.m_hipsSpeedLimit & 1;
+            const bool accelOn = chain.m_hipsAccelLimit & 1;
+            const QMP::Vector3 prevLimited = state.m_hipsLimitedVelocity;
+            QMP::Vector3 v;
+            limitAxialVelocity(dt, speedOn, vm, accelOn, am, rootUp, prevTarget, prevLimited, state.m_hipsTarget, v);
+            state.m_hipsLimitedVelocity = v;
+            QMP::Vector3 position;
+            QMP::Vector3 velocity;
+            smoothPositionWithLimits(dt, speedOn, vm, accelOn, am, kTerrainSmoothingBlend, rootUp, prevTarget,
+                                     state.m_hipsPosition, state.m_hipsVelocity, state.m_hipsTarget,
+                                     (v + prevLimited) * 0.5f, position, velocity);
+            state.m_hipsPosition = position;
+            state.m_hipsVelocity = velocity;
+        }
+        s.hips.m_transform.translation = terrainTransformPoint(root, state.m_hipsPosition);
+        s.hips.setWorldPosition();
+        if (in.hipsWeight)
+        {
+            const float w = std::clamp(*in.hipsWeight, 0.0f, 1.0f);
+            if (w < kFullWeight)
+            {
+                s.hips.blendWithInput(*in.input, w);
+                s.hips.computeTransform();
+            }
+        }
+        for (uint32_t i = 0; i < legCount; ++i)
+            s.legs[i].computeParentTransform(s.hips.m_transform, int32_t(chain.m_hipsIndex));
+    }
+
+    // Step 4, legs.
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        TerrainLegChain& leg = s.legs[i];
+        TerrainFootChain& foot = s.feet[i].chain;
+        UnevenTerrainStateLeg& sl = state.m_legs[i];
+        const bool hit = flt.m_legs[i].m_hit != 0;
+
+        const float t = terrainDistanceToReach(leg.getHipPosition() - leg.m_ankle.translation, up, leg.reach());
+        leg.m_ankle.translation = leg.m_ankle.translation - up * t;
+        leg.m_ankle.translation.w = 0.0f;
+        leg.solve();
+
+        QMP::Quat* ankleRotation = leg.m_buffer->getPosQuatChannelQuat(leg.m_ankleIndex);
+        const QMP::Quat solved = *ankleRotation;
+        if (!valid)
+        {
+            sl.m_smoothedRotation = solved;
+            sl.m_angularVelocity = QMP::Vector3(0, 0, 0, 0);
+            sl.m_limitedAngularVelocity = QMP::Vector3(0, 0, 0, 0);
+        }
+        else
+        {
+            const bool speedOn = chain.m_ankleAngSpeedLimit & 1;
+            const bool accelOn = chain.m_ankleAngAccelLimit & 1;
+            const float wm = chain.m_ankleMaxAngSpeed;
+            const float bm = rate * chain.m_ankleMaxAngAccel;
+            const QMP::Vector3 prevLimited = sl.m_limitedAngularVelocity;
+            QMP::Vector3 w;
+            limitAngularVelocity(dt, speedOn, wm, accelOn, bm, sl.m_solvedRotation, prevLimited, solved, w);
+            sl.m_limitedAngularVelocity = w;
+            QMP::Quat smoothed;
+            QMP::Vector3 velocity;
+            smoothRotationWithLimits(dt, speedOn, wm, accelOn, bm, kTerrainSmoothingBlend, sl.m_solvedRotation,
+                                     sl.m_smoothedRotation, sl.m_angularVelocity, solved, (w + prevLimited) * 0.5f,
+                                     smoothed, velocity);
+            sl.m_smoothedRotation = smoothed;
+            sl.m_angularVelocity = velocity;
+            *ankleRotation = smoothed;
+            if (hit && 1.0f - std::fabs(smoothed.dot(solved)) > kSmoothingChanged)
+            {
+                // The smoothing turned the foot: pull the contact point back
+                // over its target (horizontally) and solve again.
+                leg.computeJointTransforms();
+                foot.ankle() = leg.m_ankle;
+                foot.updateContactPoint();
+                const QMP::Vector3 delta = sl.m_footTarget - foot.m_contactPoint;
+                leg.m_ankle.translation = leg.m_ankle.translation + delta - up * delta.dot(up);
+                leg.m_ankle.translation.w = 0.0f;
+                leg.solve();
+            }
+        }
+        sl.m_solvedRotation = solved;
+
+        leg.computeJointTransforms();
+        foot.ankle() = leg.m_ankle;
+        sl.m_finalAnkle = leg.m_ankle;
+        foot.updateContactPoint();
+        const QMP::Vector3 finalRoot = terrainExpressPoint(root, leg.m_ankle.translation);
+        QMP::Vector3 velocity(0, 0, 0, 0);
+        if (valid)
+            velocity = (finalRoot - sl.m_finalAnkleRoot) * invDt;
+        if (pushed[i])
+            velocity = velocity - rootUp * velocity.dot(rootUp);
+        velocity.w = 0.0f;
+        sl.m_finalAnkleRoot = finalRoot;
+        sl.m_finalAnkleVelocity = velocity;
+        foot.projectOntoGround(up, ik.m_legs[i].m_ankle, ik.m_legs[i].m_contactHeight, sl.m_groundPoint,
+                               sl.m_footNormal);
+    }
+
+    state.m_valid = 1;
+}
+
+// Algorithm 5.
+void blendUnevenTerrainResult(Solvers& s, uint32_t legCount, const QMP::DataBuffer& input, QMP::DataBuffer& output,
+                              const float* overallWeight)
+{
+    if (overallWeight)
+    {
+        const float w = std::clamp(*overallWeight, 0.0f, 1.0f);
+        if (w < kFullWeight)
+        {
+            s.hips.blendWithInput(input, w);
+            for (uint32_t i = 0; i < legCount; ++i)
+                s.legs[i].blendWithInput(input, w);
+        }
+    }
+    output.calculateFullFlag();
+}
+
+// ---------------------------------------------------------------------------
+// Queuing.
+
+void persistentReadWrite(Task* task, Network* net, uint32_t index, uint16_t nodeID, uint16_t semantic)
+{
+    persistentOutput(task, net, index, nodeID, semantic, kFlagsReadWriteOutput);
+}
+
+void boundFromNetworkBin(Task* task, Network* net, uint32_t index, uint16_t semantic)
+{
+    TaskParameter* param = &task->m_params[index];
+    param->init(semantic, 0, kAnyTarget, kFlagsOptionalInput, net->getCurrentFrameNo(), kAnySet, kLifespanFrameOnly);
+    if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, 0, kAnyTarget, net->getCurrentFrameNo(), kAnySet))
+        param->m_attribDataHandle = entry->m_attribDataHandle;
+}
+
+} // namespace
+
+Task* nodeBasicUnevenTerrainQueueIKSetupTransforms(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                   Task* dependentTask, TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(kTaskIKSetup, nodeID, 8, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint16_t child = net->getActiveChildNodeID(nodeID, 0);
+    const uint16_t animSet = iknodes::nodeAnimSet(net, nodeID);
+    const uint32_t frame = net->getCurrentFrameNo();
+    iknodes::definitionInput(task, 0, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    iknodes::definitionInput(task, 1, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
+    dependentInput(task, net, 2, ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED, 0, kAnyTarget, frame, kAnySet);
+    iknodes::characterControllerInput(task, net, 3);
+    iknodes::definitionInput(task, 4, net->getNetworkDef()->getNodeDef(0), ATTRIB_SEMANTIC_RIG, animSet);
+    iknodes::dependentInput(task, net, 5, child, ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
+    persistentReadWrite(task, net, 6, nodeID, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP);
+    iknodes::dependentInput(task, net, 7, child, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM);
+    return task;
+}
+
+Task* nodeBasicUnevenTerrainQueueFootLiftingTargets(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                    Task* dependentTask, TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(kTaskFootLiftingTarget, nodeID, 5, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint16_t animSet = iknodes::nodeAnimSet(net, nodeID);
+    const uint32_t frame = net->getCurrentFrameNo();
+    iknodes::definitionInput(task, 0, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    iknodes::definitionInput(task, 1, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
+    dependentInput(task, net, 2, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP, nodeID, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 3, ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED, 0, kAnyTarget, frame, kAnySet);
+    persistentReadWrite(task, net, 4, nodeID, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET);
+    return task;
+}
+
+Task* nodeBasicUnevenTerrainQueue(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                  TaskParameter* dependentParameter, uint32_t taskID, uint16_t outputSemantic)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(taskID, nodeID, 12, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint16_t child = net->getActiveChildNodeID(nodeID, 0);
+    const uint16_t animSet = iknodes::nodeAnimSet(net, nodeID);
+    const uint32_t frame = net->getCurrentFrameNo();
+    boundFromNetworkBin(task, net, 0, ATTRIB_SEMANTIC_UPDATE_TIME_POS);
+    dependentInput(task, net, 1, ATTRIB_SEMANTIC_TRANSFORM_BUFFER, child, kAnyTarget, frame, kAnySet);
+    iknodes::frameOutput(task, net, 2, nodeID, outputSemantic);
+    iknodes::definitionInput(task, 3, net->getNetworkDef()->getNodeDef(0), ATTRIB_SEMANTIC_RIG, animSet);
+    dependentInput(task, net, 4, ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED, 0, kAnyTarget, frame, kAnySet);
+    iknodes::definitionInput(task, 5, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    iknodes::definitionInput(task, 6, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
+    dependentInput(task, net, 7, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP, nodeID, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 8, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET, nodeID, kAnyTarget, frame,
+                   kAnySet);
+    persistentReadWrite(task, net, 9, nodeID, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE);
+    iknodes::bindInputCP(task, 10, nodeDef, net, 0, ATTRIB_SEMANTIC_CP_FLOAT, true);
+    iknodes::bindInputCP(task, 11, nodeDef, net, 1, ATTRIB_SEMANTIC_CP_FLOAT, true);
+    return task;
+}
+
+Task* nodeBasicUnevenTerrainQueueTransformBuffs(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                                TaskParameter* dependentParameter)
+{
+    return nodeBasicUnevenTerrainQueue(nodeDef, queue, net, dependentTask, dependentParameter, kTaskTransforms,
+                                       ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
+}
+
+// ---------------------------------------------------------------------------
+// Tasks.
+
+void TaskBasicUnevenTerrainIKSetup(Dispatcher::TaskParameters* p)
+{
+    const auto* setup = inputAttrib<AttribDataUnevenTerrainSetup>(p, 0);
+    const auto* chain = inputAttrib<AttribDataUnevenTerrainChain>(p, 1);
+    const auto* cc = inputAttrib<AttribDataCharacterController>(p, 3);
+    const AnimRigDef* rig = iknodes::rigOf(inputAttrib<AttribData>(p, 4));
+    const auto* in = inputAttrib<AttribDataTransformBuffer>(p, 5);
+    const auto* delta = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 7);
+    QMP_ASSERT(setup && chain && rig && in, "an uneven-terrain setup task lacks its setup, chain, rig or pose");
+
+    auto* ik = static_cast<UnevenTerrainIKSetup*>(inputAttrib<AttribData>(p, 6));
+    if (!ik)
+    {
+        AttribDataHandle handle;
+        ik = static_cast<UnevenTerrainIKSetup*>(
+            AttribDataUnevenTerrainIKSetup::create(handle, *p->getOutputAllocator(6)));
+        QMP_ASSERT(ik, "out of memory for an uneven-terrain IK setup");
+        p->registerOutput(6, handle);
+    }
+    QMP::DataBuffer* input = in->m_transformBuffer.get();
+    // Without a controller attribute there is no world to fit, and a chain
+    // that does not fit the rig has nothing to bend: the transforms task
+    // passes the pose through on both.
+    if (!cc || !chainFitsRig(*chain, *rig, *input))
+        return;
+    Solvers solvers;
+    computeUnevenTerrainIKSetup(solvers, *ik, *setup, *cc, *chain, *rig, *input,
+                                delta ? delta->m_deltaAtt : QMP::Quat::identity(),
+                                delta ? delta->m_deltaPos : QMP::Vector3(0, 0, 0, 0));
+}
+
+void TaskBasicUnevenTerrainFootLiftingTarget(Dispatcher::TaskParameters* p)
+{
+    const auto* setup = inputAttrib<AttribDataUnevenTerrainSetup>(p, 0);
+    const auto* chain = inputAttrib<AttribDataUnevenTerrainChain>(p, 1);
+    const auto* ik = inputAttrib<UnevenTerrainIKSetup>(p, 2);
+    QMP_ASSERT(setup && chain && ik, "an uneven-terrain foot target task lacks its setup, chain or IK setup");
+    auto* target = static_cast<UnevenTerrainFootLiftingTarget*>(inputAttrib<AttribData>(p, 4));
+    if (!target)
+    {
+        AttribDataHandle handle;
+        target = static_cast<UnevenTerrainFootLiftingTarget*>(
+            AttribDataUnevenTerrainFootLiftingTarget::create(handle, *p->getOutputAllocator(4)));
+        QMP_ASSERT(target, "out of memory for an uneven-terrain foot lifting target");
+        p->registerOutput(4, handle);
+    }
+    const QMP::Vector3 up = upOf(*setup, ik->m_worldRoot);
+    Network* net = p->m_dispatcher->getTaskQueue()->getNetwork();
+    CharacterControllerInterface* controller = net->getCharacterControllerInterface();
+    const bool hasController =
+        net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_CHARACTER_CONTROLLER, 0, kAnyTarget, kValidAllFrames, kAnySet);
+    // Without an attached interface there is nothing to cast through: the
+    // feet keep their animated heights.
+    if (hasController && controller && net->getCharacterOnGround())
+        probeUnevenTerrainFootTargets(up, net, *controller, *chain, *ik, *target);
+    else
+        setUnevenTerrainFootTargetsUnprobed(up, *ik, legCountOf(*chain), *target);
+}
+
+void TaskBasicUnevenTerrainTransforms(Dispatcher::TaskParameters* p)
+{
+    const auto* time = inputAttrib<AttribDataUpdatePlaybackPos>(p, 0);
+    const auto* in = inputAttrib<AttribDataTransformBuffer>(p, 1);
+    const AnimRigDef* rig = iknodes::rigOf(inputAttrib<AttribData>(p, 3));
+    const auto* setup = inputAttrib<AttribDataUnevenTerrainSetup>(p, 5);
+    const auto* chain = inputAttrib<AttribDataUnevenTerrainChain>(p, 6);
+    const auto* ik = inputAttrib<UnevenTerrainIKSetup>(p, 7);
+    const auto* target = inputAttrib<UnevenTerrainFootLiftingTarget>(p, 8);
+    QMP_ASSERT(in && rig && setup && chain && ik && target,
+               "an uneven-terrain transforms task lacks its pose, rig, setup, chain, IK setup or targets");
+    const QMP::DataBuffer* input = in->m_transformBuffer.get();
+
+    // The output holds the input's channels, copied whole.
+    auto* out = static_cast<AttribDataTransformBuffer*>(p->createOutputAttribTransformBuffer(2, input->getLength()));
+    QMP::DataBuffer* output = out->m_transformBuffer.get();
+    iknodes::copyBuffer(*output, *input);
+
+    auto* state = static_cast<UnevenTerrainState*>(inputAttrib<AttribData>(p, 9));
+    if (!state)
+    {
+        AttribDataHandle handle;
+        state = static_cast<UnevenTerrainState*>(
+            AttribDataBasicUnevenTerrainState::create(handle, *p->getOutputAllocator(9)));
+        QMP_ASSERT(state, "out of memory for an uneven-terrain state");
+        p->registerOutput(9, handle);
+    }
+    const auto* hipsWeight = inputAttrib<AttribDataFloat>(p, 10);
+    const auto* overallWeight = inputAttrib<AttribDataFloat>(p, 11);
+
+    Network* net = p->m_dispatcher->getTaskQueue()->getNetwork();
+    const bool hasController =
+        net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_CHARACTER_CONTROLLER, 0, kAnyTarget, kValidAllFrames, kAnySet);
+    if (!hasController || !chainFitsRig(*chain, *rig, *output))
+        return;
+
+    const bool absolute = !time || (time->m_isAbsolute & 1);
+    const float dt = absolute ? 0.0f : time->m_value;
+    // A paused frame (no time passed) has no velocities: it is solved without
+    // smoothing and leaves the smoothing memories as the last real frame left
+    // them. An absolute frame starts the smoothing afresh.
+    const bool paused = !absolute && !(dt > 0.0f);
+    UnevenTerrainState kept;
+    if (paused)
+        std::memcpy(static_cast<void*>(&kept), state, sizeof(kept));
+
+    SolveInputs solve;
+    solve.up = upOf(*setup, ik->m_worldRoot);
+    solve.input = input;
+    solve.dt = dt > 0.0f ? dt : 0.0f;
+    solve.rateScale = terrainAccelerationScale(solve.dt);
+    solve.stateValid = (state->m_valid & 1) && !absolute && !paused;
+    solve.setup = setup;
+    solve.chain = chain;
+    solve.ik = ik;
+    solve.target = target;
+    solve.hipsWeight = hipsWeight ? &hipsWeight->m_value : nullptr;
+
+    Solvers solvers;
+    initUnevenTerrainSolvers(solvers, *output, *rig, *chain, *ik);
+    solveUnevenTerrainLegs(solvers, solve, *state);
+    blendUnevenTerrainResult(solvers, legCountOf(*chain), *input, *output,
+                             overallWeight ? &overallWeight->m_value : nullptr);
+    if (paused)
+        std::memcpy(static_cast<void*>(state), &kept, sizeof(kept));
+}
+
+} // namespace KR
