@@ -31,8 +31,7 @@ int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
         PlayTapSound();
     // Continuous gestures report every change; show them while they last.
     if (state == kTavGestureBegan || state == kTavGestureChanged) {
-        if (kind != g_lastGesture || state == kTavGestureBegan)
-        {
+        if (kind != g_lastGesture || state == kTavGestureBegan) {
             std::printf("Gesture: %s\n", GestureName(kind));
             // The log is followed while the program runs (also when it goes
             // to a file or a pipe).

@@ -473,6 +473,26 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     EXPECT_EQ(lifeCycle.back(), "Life cycle: terminating");
 }
 
+TEST_F(WindowTest, LosingTheKeyboardFocusResignsAndRegainingItReactivates)
+{
+    Window window = Start(320, 200);
+    ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
+    const std::string w = std::to_string(window);
+    ASSERT_EQ(XDo("windowfocus --sync " + w), 0);
+    XSetInputFocus(m_display, DefaultRootWindow(m_display), RevertToNone, CurrentTime);
+    XFlush(m_display);
+    EXPECT_TRUE(LogHas("Life cycle: resign active"));
+    ASSERT_EQ(XDo("windowfocus --sync " + w), 0);
+    EXPECT_TRUE(LogHas("Life cycle: became active", 2));
+    ASSERT_EQ(XDo("key Escape"), 0);
+    EXPECT_EQ(m_program->Wait(), 0);
+    EXPECT_FALSE(HasSanitizerReport(Err())) << Err();
+    EXPECT_TRUE(InOrder(LinesStartingWith(Out(), "Life cycle:"),
+                        {"Life cycle: became active", "Life cycle: resign active", "Life cycle: became active",
+                         "Life cycle: resign active", "Life cycle: terminating"}))
+        << Out();
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheRun)
 {
     Window window = Start(320, 200);
