@@ -413,8 +413,17 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     ASSERT_EQ(XDo("mouseup 1"), 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWhite(PixelOf(window, 360, 220)); })) << "the marker stayed after the finger rose";
 
-    ASSERT_EQ(XDo("mousemove --window " + w + " 100 260 click --repeat 2 --delay 60 1"), 0);
-    EXPECT_TRUE(LogHas("Gesture: double tap"));
+    // The recogniser sees touches once a frame, and a loaded machine makes the
+    // sanitized program's frames long: both clicks may then fall into one
+    // frame, which reads as one tap. A person would click again; so does the
+    // test, a few times.
+    bool doubleTap = false;
+    for (int attempt = 0; attempt < 3 && !doubleTap; ++attempt) {
+        ASSERT_EQ(XDo("mousemove --window " + w + " 100 260 click --repeat 2 --delay 200 1"), 0);
+        doubleTap = WaitFor([&] { return CountOf(Out(), "Gesture: double tap") > 0; }, 5);
+        XDo("sleep 0.6");
+    }
+    EXPECT_TRUE(doubleTap) << Out();
 
     // The command keys: memory warning, shake, to the background and back.
     ASSERT_EQ(XDo("key m s"), 0);
