@@ -31,12 +31,29 @@ int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
         PlayTapSound();
     // Continuous gestures report every change; show them while they last.
     if (state == kTavGestureBegan || state == kTavGestureChanged) {
-        if (kind != g_lastGesture || state == kTavGestureBegan)
+        if (kind != g_lastGesture || state == kTavGestureBegan) {
             std::printf("Gesture: %s\n", GestureName(kind));
+            // The log is followed while the program runs (also when it goes
+            // to a file or a pipe).
+            std::fflush(stdout);
+        }
         g_lastGesture = kind;
         g_lastGestureTime = g_elapsed;
     }
     return 1;
+}
+
+// The application's life-cycle events, named on standard output as they
+// happen, so that a run can be followed from its log.
+constexpr int32_t kLoggedEvents[] = {
+    kTavAppEventResignActive, kTavAppEventEnteredBackground, kTavAppEventEnteringForeground,
+    kTavAppEventBecameActive, kTavAppEventMemoryWarning,     kTavAppEventTerminating,
+};
+
+void OnLifeCycleEvent(int32_t event, const TavAppCallbackData*)
+{
+    std::printf("Life cycle: %s\n", LifeCycleEventName(event));
+    std::fflush(stdout);
 }
 
 void* GestureUserData(GestureKind kind)
@@ -165,6 +182,20 @@ const char* GestureName(GestureKind kind)
     return "none";
 }
 
+const char* LifeCycleEventName(int32_t event)
+{
+    switch (event) {
+    case kTavAppEventResignActive: return "resign active";
+    case kTavAppEventEnteredBackground: return "entered background";
+    case kTavAppEventEnteringForeground: return "entering foreground";
+    case kTavAppEventBecameActive: return "became active";
+    case kTavAppEventMemoryWarning: return "memory warning";
+    case kTavAppEventTerminating: return "terminating";
+    default: break;
+    }
+    return "other";
+}
+
 GestureKind LastGesture()
 {
     return g_lastGesture;
@@ -193,6 +224,8 @@ void Reset()
     g_lastGestureTime = 0.0;
     // The input system frees its registrations when it is deinitialised.
     TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
+    for (int32_t event : kLoggedEvents)
+        TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
 }
 
@@ -201,6 +234,12 @@ void InstallOverlay()
     g_elapsed = 0.0;
     g_frames = 0;
     g_lastGesture = GestureKind::None;
+    // Before the launch, so that the first activation is logged too; once,
+    // however often the overlay is installed.
+    for (int32_t event : kLoggedEvents) {
+        TavAppCallback::Remove(event, OnLifeCycleEvent);
+        TavAppCallback::Add(event, OnLifeCycleEvent, 1);
+    }
     GameBoot::SetDebugOverlay(Frame);
 }
 

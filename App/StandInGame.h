@@ -5,7 +5,8 @@
 // marks every finger on the screen with a white square; the last gesture
 // recognised shows for a moment as a band along the top edge in its colour
 // (tap red, double tap blue, pan green, pinch magenta, long press orange) and
-// is named on standard output. (It began as the stand-in game that ran before
+// is named on standard output, as is every life-cycle event ("Life cycle:
+// entered background"). (It began as the stand-in game that ran before
 // the game booted.)
 
 #include <cstdint>
@@ -24,6 +25,8 @@ inline constexpr double kGestureShowSeconds = 0.6;
 // The band colour of a gesture (RGBA).
 void GestureColour(GestureKind kind, float outRgba[4]);
 const char* GestureName(GestureKind kind);
+// The name a life-cycle event (kTavAppEvent...) is logged under.
+const char* LifeCycleEventName(int32_t event);
 // The last gesture recognised since the init callback (None before any).
 GestureKind LastGesture();
 

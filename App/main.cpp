@@ -15,6 +15,22 @@ namespace {
 bool g_screenshotFailed = false;
 }
 
+// Read by the leak checker of the sanitized build. SDL's window path leaves a
+// few blocks of its own and of libdbus allocated at exit (SDL closes its D-Bus
+// connections but leaves the library's global state alone); they are made once
+// per run inside those libraries, and without this every windowed run would
+// end with a leak report and a failing exit status.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+}
+
+// Without this the checker lists the suppressions it used at every exit.
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+
 int main(int argc, char** argv)
 {
     std::string screenshot;

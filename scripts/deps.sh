@@ -12,6 +12,7 @@ packages=(
   liblua5.4-dev
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
+  xvfb xdotool libx11-dev
 )
 
 missing=()

@@ -43,7 +43,8 @@ std::unique_ptr<SdlDriver> SdlDriver::Create(const SdlConfig& config)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          config.pixelWidth, config.pixelHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                          config.pixelWidth, config.pixelHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         std::fprintf(stderr, "SDL cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -67,8 +68,18 @@ SdlDriver::~SdlDriver()
     SDL_Quit();
 }
 
-Point SdlDriver::ToPoints(float pixelX, float pixelY) const
+Point SdlDriver::ToPoints(float windowX, float windowY) const
 {
+    // The screen keeps its size when the window is resized; presenting
+    // stretches it over the window, so a position in the window is the same
+    // fraction of the screen.
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+    float pixelX = windowX, pixelY = windowY;
+    if (windowWidth > 0 && windowHeight > 0) {
+        pixelX = windowX * static_cast<float>(m_config.pixelWidth) / static_cast<float>(windowWidth);
+        pixelY = windowY * static_cast<float>(m_config.pixelHeight) / static_cast<float>(windowHeight);
+    }
     return Point{pixelX / m_screen.Scale(), pixelY / m_screen.Scale()};
 }
 
@@ -106,9 +117,10 @@ void SdlDriver::Handle(Application& app, const SDL_Event& event)
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        // Finger positions come normalised to the window.
-        Point position = ToPoints(event.tfinger.x * static_cast<float>(m_config.pixelWidth),
-                                  event.tfinger.y * static_cast<float>(m_config.pixelHeight));
+        // Finger positions come normalised to the window, which shows the
+        // whole screen.
+        Point position{event.tfinger.x * static_cast<float>(m_config.pixelWidth) / m_screen.Scale(),
+                       event.tfinger.y * static_cast<float>(m_config.pixelHeight) / m_screen.Scale()};
         if (event.type == SDL_FINGERDOWN)
             app.Touches().Began(FingerId(event.tfinger), position);
         else if (event.type == SDL_FINGERMOTION)

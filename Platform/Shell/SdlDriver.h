@@ -9,7 +9,9 @@
 //   warning, Escape or closing the window ends the run;
 // - losing and regaining the keyboard focus resigns and reactivates, and
 //   minimising and restoring the window goes to the background and back;
-// - text or a file dropped on the window is opened as a URL.
+// - text or a file dropped on the window is opened as a URL;
+// - the window may be resized: the screen keeps its size and is stretched
+//   over the window, and the mouse maps through the stretch.
 // The window is made for a GL ES context over EGL (see PlatformGLContext).
 
 #include "Driver.h"
@@ -51,7 +53,8 @@ public:
 private:
     SdlDriver(const SdlConfig& config, SDL_Window* window);
     void Handle(Application& app, const SDL_Event& event);
-    Point ToPoints(float pixelX, float pixelY) const;
+    // A mouse position in the window to the screen's points.
+    Point ToPoints(float windowX, float windowY) const;
 
     SdlConfig m_config;
     Screen m_screen;
