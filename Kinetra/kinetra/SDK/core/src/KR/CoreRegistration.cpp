@@ -19,6 +19,7 @@
 #include "Nodes/NodeShare.h"
 #include "Nodes/NodeStateMachine.h"
 #include "Nodes/NodeTransit.h"
+#include "Nodes/NodeTransitSyncEvents.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -617,6 +618,7 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
     {"nodeStateMachineUpdateConnections", nodeStateMachineUpdateConnections},
     {"nodeTransitUpdateConnections", nodeTransitUpdateConnections},
+    {"nodeTransitSyncEventsUpdateConnections", nodeTransitSyncEventsUpdateConnections},
     {"nodeSequenceUpdateConnections", nodeSequenceUpdateConnections},
     {"nodeSwitchUpdateConnections", nodeSwitchUpdateConnections},
 };
@@ -627,6 +629,7 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"nodeBlend2FindGeneratingNodeForSemantic", nodeBlend2FindGeneratingNodeForSemantic},
     {"nodeStateMachineFindGeneratingNodeForSemantic", nodeStateMachineFindGeneratingNodeForSemantic},
     {"nodeTransitFindGeneratingNodeForSemantic", nodeTransitFindGeneratingNodeForSemantic},
+    {"nodeTransitSyncEventsFindGeneratingNodeForSemantic", nodeTransitSyncEventsFindGeneratingNodeForSemantic},
 };
 const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
     {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
@@ -709,7 +712,8 @@ void registerCoreQueuingFnsAndOutputCPTasks()
     for (size_t i = 0; i < kNumCoreQueuingFns; ++i)
         Manager::registerQueuingFn(builtOr(kBuiltQueuingFns, kQueuingFnNames[i],
                                            builtIn(blend2QueuingFns(), kQueuingFnNames[i],
-                                                   builtIn(transitQueuingFns(), kQueuingFnNames[i], queuing[i]))),
+                                                   builtIn(transitQueuingFns(), kQueuingFnNames[i],
+                                                           builtIn(transitSyncEventsQueuingFns(), kQueuingFnNames[i], queuing[i])))),
                                    kQueuingFnNames[i]);
     for (size_t i = 0; i < kNumCoreOutputCPTasks; ++i)
         Manager::registerOutputCPTask(builtOr(kBuiltOutputCPTasks, kOutputCPTaskNames[i], outputCP[i]),
