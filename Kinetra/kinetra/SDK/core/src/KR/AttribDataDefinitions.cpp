@@ -311,7 +311,8 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
     const uint32_t arrayOffset = offsetAt(attrib, at).raw();
     if (arrayOffset != 0)
     {
-        if (!fits(arrayOffset, 8, size))
+        // The list lies past the fields: locate rewrites its first word.
+        if (arrayOffset < at + 4 || !fits(arrayOffset, 8, size))
             return false;
         const uint32_t available = size - arrayOffset;
         uint8_t* record = attrib->bytes() + arrayOffset;
@@ -330,6 +331,13 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
             uint16_t itemType;
             std::memcpy(&itemType, record + item, 2);
             if (!Manager::getDataItemLocateFn(itemType))
+                return false;
+            // The whole item is read (a state machine request is three
+            // 16-bit words), and it may not share bytes with the item
+            // offsets that locate rewrites.
+            const uint32_t itemSize = itemType == 0 ? 6 : 2;
+            const uint64_t tableEnd = itemsOffset + 4ull * itemCount;
+            if (!fits(item, itemSize, available) || (item < tableEnd && item + uint64_t{itemSize} > itemsOffset))
                 return false;
         }
         for (uint32_t i = 0; i < itemCount; ++i)
