@@ -295,7 +295,8 @@ void dislocateClosestAnimDef(AttribData* attrib)
 
 // Types 63 and 64: an optional typed data item array at 48 (63) or 44 (64):
 // {u32 offset of the item offsets, u16 item count}, offsets relative to the
-// array record; each item starts with its u16 item type.
+// array record; each item starts with its u16 item type. The record and the
+// offsets are 4-byte aligned, the items 2-byte aligned.
 namespace {
 uint32_t dataItemArrayField(const AttribData* attrib)
 {
@@ -312,7 +313,7 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
     if (arrayOffset != 0)
     {
         // The list lies past the fields: locate rewrites its first word.
-        if (arrayOffset < at + 4 || !fits(arrayOffset, 8, size))
+        if (arrayOffset < at + 4 || (arrayOffset & 3u) != 0 || !fits(arrayOffset, 8, size))
             return false;
         const uint32_t available = size - arrayOffset;
         uint8_t* record = attrib->bytes() + arrayOffset;
@@ -320,13 +321,13 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
         std::memcpy(&itemsOffset, record, 4);
         uint16_t itemCount;
         std::memcpy(&itemCount, record + 4, 2);
-        if (itemCount != 0 && (itemsOffset < 8 || !fits(itemsOffset, 4ull * itemCount, available)))
+        if (itemCount != 0 && (itemsOffset < 8 || (itemsOffset & 3u) != 0 || !fits(itemsOffset, 4ull * itemCount, available)))
             return false;
         for (uint32_t i = 0; i < itemCount; ++i)
         {
             uint32_t item;
             std::memcpy(&item, record + itemsOffset + 4 * i, 4);
-            if (item < 8 || !fits(item, 2, available))
+            if (item < 8 || (item & 1u) != 0 || !fits(item, 2, available))
                 return false;
             uint16_t itemType;
             std::memcpy(&itemType, record + item, 2);
