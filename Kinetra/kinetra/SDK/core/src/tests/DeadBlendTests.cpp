@@ -187,6 +187,9 @@ TEST_P(Breakout, InterruptsARunningTransition)
     EXPECT_EQ(net->getActiveChildNodeID(7, 0), 4);
     const KR::NodeDef* collapsed = def->getNodeDef(7);
     EXPECT_TRUE(KR::isDeadBlending(collapsed, net));
+    // Half a second either way: 0.5 s, or half an event of a one-second
+    // clip from where A was.
+    EXPECT_NEAR(KR::getDeadBlendStateAttrib(collapsed, net)->m_duration, 0.5f, 1e-5f);
     if (syncEvents)
     {
         // With one child its track passes through from B (task 168, which
