@@ -85,6 +85,33 @@ TEST_F(TransitSyncEventsEndToEnd, RequestAndControlParameterBlendOverEvents)
     expectBlend(0.0f);
 }
 
+TEST_F(TransitSyncEventsEndToEnd, SampledEventsCombineBothChildrenWhileTransitioning)
+{
+    build({kMachineJson, {syncTransit(3, 4, 0.5f), syncTransit(4, 3, 0.5f)}});
+    // Asked for at the output; kept a frame on the transit to be looked at.
+    wantSampledEvents = true;
+    net->addPostUpdateAccess(7, KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 1, false);
+    net->addPostUpdateAccess(7, KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, 1, false);
+    auto sampledEvents = [&] {
+        return net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 7, KR::kAnyTarget,
+                                              net->getCurrentFrameNo(), KR::kAnySet);
+    };
+    runFrame();
+    sendRequest("M1", true);
+    runFrame();
+    ASSERT_EQ(activeState(), 2);
+    // The transit combined its children's sampled events (and its own
+    // duration events, its parent handing down time) this frame.
+    EXPECT_NE(sampledEvents(), nullptr);
+    EXPECT_NE(net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, 7, KR::kAnyTarget,
+                                             net->getCurrentFrameNo(), KR::kAnySet),
+              nullptr);
+    expectBlend(KR::transitionEase(0.25f));
+    for (int f = 0; f < 6 && activeState() == 2; ++f)
+        runFrame();
+    EXPECT_EQ(activeState(), 1);
+}
+
 TEST_F(TransitSyncEventsEndToEnd, ZeroDurationFinishesAtTheFirstUpdate)
 {
     build({kMachineJson, {syncTransit(3, 4, 0.0f), syncTransit(4, 3, 0.0f)}});
