@@ -15,6 +15,11 @@
 // freeze source, freeze destination, reversible, reverse control node and
 // pin, and an optional list of state machine requests (records {type, state
 // machine node, target state node}) sent when the transition starts.
+//
+// The sync-event transit's definition (type 64) is declared here too: both
+// kinds share the update of connections, the blend queuing and deletion
+// (Nodes/internal/TransitShared.h); its own tasks are in
+// Nodes/NodeTransitSyncEvents.h.
 
 #include "KR/AttribData.h"
 #include "KR/Dispatcher.h"
