@@ -425,6 +425,42 @@ Bytes readStateMachine(const Value& v)
     return v.in().ok() ? writeStateMachineDefAttrib(desc) : Bytes{};
 }
 
+namespace {
+
+std::optional<std::pair<uint16_t, uint16_t>> readReverseControl(const Value& v, Object& o)
+{
+    if (!o.has("reverseControl"))
+        return std::nullopt;
+    const std::vector<uint32_t> pair = o["reverseControl"].u32s(0xFFFE);
+    if (v.in().ok() && pair.size() != 2)
+        v.in().fail(o["reverseControl"].path(), "[node, pin]");
+    if (!v.in().ok())
+        return std::nullopt;
+    return std::pair<uint16_t, uint16_t>(pair[0], pair[1]);
+}
+
+std::vector<StateMachineRequestDesc> readRequests(const Value& v, Object& o)
+{
+    std::vector<StateMachineRequestDesc> out;
+    if (!o.has("requests"))
+        return out;
+    const Value requests = o["requests"];
+    for (size_t r = 0; r < requests.size() && v.in().ok(); ++r)
+    {
+        Object q = requests.at(r).object();
+        StateMachineRequestDesc request;
+        request.stateMachineNode = static_cast<uint16_t>(q["stateMachine"].u32(0xFFFE));
+        request.targetNode = static_cast<uint16_t>(q["target"].u32(0xFFFE));
+        q.done();
+        out.push_back(request);
+    }
+    if (v.in().ok() && out.size() > 0xFFFF)
+        v.in().fail(requests.path(), "at most 65535 requests");
+    return out;
+}
+
+} // namespace
+
 Bytes readTransit(const Value& v)
 {
     Object o = v.object();
@@ -444,31 +480,31 @@ Bytes readTransit(const Value& v)
         desc.freezeSource = o["freezeSource"].boolean();
     if (o.has("freezeDestination"))
         desc.freezeDestination = o["freezeDestination"].boolean();
-    if (o.has("reverseControl"))
-    {
-        const std::vector<uint32_t> pair = o["reverseControl"].u32s(0xFFFE);
-        if (v.in().ok() && pair.size() != 2)
-            v.in().fail(o["reverseControl"].path(), "[node, pin]");
-        else if (v.in().ok())
-            desc.reverseControl = std::pair<uint16_t, uint16_t>(pair[0], pair[1]);
-    }
-    if (o.has("requests"))
-    {
-        const Value requests = o["requests"];
-        for (size_t r = 0; r < requests.size() && v.in().ok(); ++r)
-        {
-            Object q = requests.at(r).object();
-            StateMachineRequestDesc request;
-            request.stateMachineNode = static_cast<uint16_t>(q["stateMachine"].u32(0xFFFE));
-            request.targetNode = static_cast<uint16_t>(q["target"].u32(0xFFFE));
-            q.done();
-            desc.requests.push_back(request);
-        }
-        if (v.in().ok() && desc.requests.size() > 0xFFFF)
-            v.in().fail(requests.path(), "at most 65535 requests");
-    }
+    desc.reverseControl = readReverseControl(v, o);
+    desc.requests = readRequests(v, o);
     o.done();
     return v.in().ok() ? writeTransitDefAttrib(desc) : Bytes{};
+}
+
+Bytes readTransitSyncEvents(const Value& v)
+{
+    Object o = v.object();
+    TransitSyncEventsDesc desc;
+    desc.duration = o["duration"].f32();
+    if (o.has("startEventOffset"))
+        desc.startEventOffset = o["startEventOffset"].u32(0xFFFF);
+    if (o.has("startEvent"))
+        desc.startEvent = o["startEvent"].u32(0xFFFF);
+    if (o.has("startAtEvent"))
+        desc.startAtEvent = o["startAtEvent"].boolean();
+    if (o.has("slerpTrajectory"))
+        desc.slerpTrajectory = o["slerpTrajectory"].boolean();
+    if (o.has("blendMode"))
+        desc.blendMode = o["blendMode"].u32(3);
+    desc.reverseControl = readReverseControl(v, o);
+    desc.requests = readRequests(v, o);
+    o.done();
+    return v.in().ok() ? writeTransitSyncEventsDefAttrib(desc) : Bytes{};
 }
 
 // An attribute image: one key naming its kind, or null for an empty handle.
@@ -564,6 +600,8 @@ Bytes readAttrib(const Value& v)
         ++kinds, out = readStateMachine(o["stateMachine"]);
     if (o.has("transit"))
         ++kinds, out = readTransit(o["transit"]);
+    if (o.has("transitSyncEvents"))
+        ++kinds, out = readTransitSyncEvents(o["transitSyncEvents"]);
     if (o.has("deadBlend"))
     {
         ++kinds;
@@ -591,7 +629,7 @@ Bytes readAttrib(const Value& v)
     if (v.in().ok() && kinds != 1)
         v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
                               "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, blendGrid, "
-                              "stateMachine, transit, deadBlend or fixed");
+                              "stateMachine, transit, transitSyncEvents, deadBlend or fixed");
     return out;
 }
 

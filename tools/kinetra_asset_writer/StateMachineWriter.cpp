@@ -105,6 +105,30 @@ Bytes writeStateMachineDefAttrib(const StateMachineDesc& desc)
     return out;
 }
 
+namespace {
+
+// The request list {offset of the record offsets, u16 count}, offsets from
+// the list; then the records {type 0, machine, target}; its offset at `field`.
+void appendRequests(Bytes& out, uint32_t field, const std::vector<StateMachineRequestDesc>& requests)
+{
+    if (requests.empty())
+        return;
+    const uint32_t list = append(out, 8);
+    put32(out, field, list);
+    const uint32_t table = append(out, 4 * requests.size());
+    put32(out, list, table - list);
+    put16(out, list + 4, static_cast<uint16_t>(requests.size()));
+    for (size_t r = 0; r < requests.size(); ++r)
+    {
+        const uint32_t record = append(out, 8);
+        put32(out, table + static_cast<uint32_t>(4 * r), record - list);
+        put16(out, record + 2, requests[r].stateMachineNode);
+        put16(out, record + 4, requests[r].targetNode);
+    }
+}
+
+} // namespace
+
 Bytes writeTransitDefAttrib(const TransitDesc& desc)
 {
     Bytes out(52, 0);
@@ -121,23 +145,26 @@ Bytes writeTransitDefAttrib(const TransitDesc& desc)
     out[42] = desc.reverseControl ? 1 : 0;
     put16(out, 44, desc.reverseControl ? desc.reverseControl->first : 0xFFFF);
     put16(out, 46, desc.reverseControl ? desc.reverseControl->second : 0);
-    if (!desc.requests.empty())
-    {
-        // The list {offset of the record offsets, u16 count}, offsets from
-        // the list; then the records {type 0, machine, target}.
-        const uint32_t list = append(out, 8);
-        put32(out, 48, list);
-        const uint32_t table = append(out, 4 * desc.requests.size());
-        put32(out, list, table - list);
-        put16(out, list + 4, static_cast<uint16_t>(desc.requests.size()));
-        for (size_t r = 0; r < desc.requests.size(); ++r)
-        {
-            const uint32_t record = append(out, 8);
-            put32(out, table + static_cast<uint32_t>(4 * r), record - list);
-            put16(out, record + 2, desc.requests[r].stateMachineNode);
-            put16(out, record + 4, desc.requests[r].targetNode);
-        }
-    }
+    appendRequests(out, 48, desc.requests);
+    out.resize((out.size() + 15) & ~size_t(15), 0);
+    return out;
+}
+
+Bytes writeTransitSyncEventsDefAttrib(const TransitSyncEventsDesc& desc)
+{
+    Bytes out(48, 0);
+    put16(out, 0, 64);
+    put16(out, 2, 0xFFFF);
+    putF(out, 16, desc.duration);
+    put32(out, 20, desc.startEventOffset);
+    put32(out, 24, desc.startEvent);
+    out[28] = desc.startAtEvent ? 1 : 0;
+    out[29] = desc.slerpTrajectory ? 1 : 0;
+    put32(out, 32, desc.blendMode);
+    out[36] = desc.reverseControl ? 1 : 0;
+    put16(out, 38, desc.reverseControl ? desc.reverseControl->first : 0xFFFF);
+    put16(out, 40, desc.reverseControl ? desc.reverseControl->second : 0);
+    appendRequests(out, 44, desc.requests);
     out.resize((out.size() + 15) & ~size_t(15), 0);
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Packs the definition attributes of state machines (type 41) and of
-// transit nodes (type 63) in their stored layout.
+// transit nodes (type 63, and 64 for sync-event transits) in their stored
+// layout.
 
 #include "AssetWriter.h"
 
@@ -64,5 +65,20 @@ struct TransitDesc
 };
 
 Bytes writeTransitDefAttrib(const TransitDesc& desc);
+
+// A transition measured in sync events (definition type 64).
+struct TransitSyncEventsDesc
+{
+    float duration = 0.0f; // sync events
+    uint32_t startEventOffset = 0;
+    uint32_t startEvent = 0;
+    bool startAtEvent = false;
+    bool slerpTrajectory = false;
+    uint32_t blendMode = 0;
+    std::optional<std::pair<uint16_t, uint16_t>> reverseControl; // {node, pin}
+    std::vector<StateMachineRequestDesc> requests;
+};
+
+Bytes writeTransitSyncEventsDefAttrib(const TransitSyncEventsDesc& desc);
 
 } // namespace KinetraTools

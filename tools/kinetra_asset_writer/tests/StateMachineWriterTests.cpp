@@ -1,5 +1,6 @@
-// State machine, transit and dead-blend definition attributes written from
-// JSON: the layout the runtime locates, and the refusals with their paths.
+// State machine, transit (time and sync-event) and dead-blend definition
+// attributes written from JSON: the layout the runtime locates, and the
+// refusals with their paths.
 
 #include "AssetWriter.h"
 #include "StateMachineWriter.h"
@@ -107,6 +108,42 @@ TEST(StateMachineWriter, TransitFields)
     std::free(block);
 }
 
+TEST(StateMachineWriter, TransitSyncEventsFields)
+{
+    KinetraTools::TransitSyncEventsDesc desc;
+    desc.duration = 1.5f;
+    desc.startEventOffset = 2;
+    desc.startEvent = 3;
+    desc.startAtEvent = true;
+    desc.slerpTrajectory = true;
+    desc.blendMode = 3;
+    desc.reverseControl = std::pair<uint16_t, uint16_t>(9, 1);
+    desc.requests = {{2, 4}};
+    const Bytes bytes = KinetraTools::writeTransitSyncEventsDefAttrib(desc);
+    ASSERT_EQ(bytes.size() % 16, 0u);
+    auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    KR::Manager::initLibrary();
+    ASSERT_TRUE(KR::Manager::getAttribDataTypeLocateFn(64)(reinterpret_cast<KR::AttribData*>(block),
+                                                           static_cast<uint32_t>(bytes.size())));
+    const auto* def = reinterpret_cast<const KR::AttribDataTransitSyncEventsDef*>(block);
+    EXPECT_EQ(def->m_typeID, 64);
+    EXPECT_EQ(def->m_duration, 1.5f);
+    EXPECT_EQ(def->m_destinationStartEventOffset, 2u);
+    EXPECT_EQ(def->m_destinationStartEvent, 3u);
+    EXPECT_EQ(def->m_startAtEvent, 1);
+    EXPECT_EQ(def->m_slerpTrajectory, 1);
+    EXPECT_EQ(def->m_blendMode, 3u);
+    EXPECT_EQ(def->m_reversible, 1);
+    EXPECT_EQ(def->m_reverseControlNodeID, 9);
+    EXPECT_EQ(def->m_reverseControlPin, 1);
+    ASSERT_EQ(def->getNumRequests(), 1u);
+    EXPECT_EQ(def->getRequest(0)->m_stateMachineNodeID, 2);
+    EXPECT_EQ(def->getRequest(0)->m_targetStateNodeID, 4);
+    KR::Manager::termLibrary();
+    std::free(block);
+}
+
 TEST(StateMachineWriter, RefusesWithThePath)
 {
     struct Case
@@ -126,6 +163,9 @@ TEST(StateMachineWriter, RefusesWithThePath)
         {R"({"transit": {"duration": 1, "blendMode": 4}})", "blendMode"},
         {R"({"transit": {"duration": 1, "reverseControl": [1]}})", "[node, pin]"},
         {R"({"deadBlend": {"computeRates": 1}})", "computeRates"},
+        {R"({"transitSyncEvents": {"duration": 1, "blendMode": 4}})", "blendMode"},
+        {R"({"transitSyncEvents": {"duration": 1, "startEvent": -1}})", "startEvent"},
+        {R"({"transitSyncEvents": {"duration": 1, "freezeSource": true}})", "freezeSource"},
     };
     for (const Case& c : cases)
     {

@@ -313,7 +313,8 @@ void dislocateClosestAnimDef(AttribData* attrib)
 
 // Types 63 and 64: an optional typed data item array at 48 (63) or 44 (64):
 // {u32 offset of the item offsets, u16 item count}, offsets relative to the
-// array record; each item starts with its u16 item type.
+// array record; each item starts with its u16 item type. The record and the
+// offsets are 4-byte aligned, the items 2-byte aligned.
 namespace {
 uint32_t dataItemArrayField(const AttribData* attrib)
 {
@@ -335,7 +336,9 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
     locator.claim(uint64_t{0}, uint64_t{at} + 4);
     if (arrayOffset != 0)
     {
-        if (!fits(arrayOffset, 8, size) || (arrayOffset & 3u) || !locator.claim(arrayOffset, 8))
+        // The list lies past the fields: locate rewrites its first word.
+        if (arrayOffset < at + 4 || (arrayOffset & 3u) != 0 || !fits(arrayOffset, 8, size) ||
+            !locator.claim(arrayOffset, 8))
             return false;
         const uint32_t available = size - arrayOffset;
         uint8_t* record = attrib->bytes() + arrayOffset;
@@ -350,11 +353,18 @@ bool locateDataItemArrayDef(AttribData* attrib, uint32_t size)
         {
             uint32_t item;
             std::memcpy(&item, record + itemsOffset + 4 * i, 4);
-            if (item < 8 || !fits(item, 2, available))
+            if (item < 8 || (item & 1u) != 0 || !fits(item, 2, available))
                 return false;
             uint16_t itemType;
             std::memcpy(&itemType, record + item, 2);
             if (!Manager::getDataItemLocateFn(itemType))
+                return false;
+            // The whole item is read (a state machine request is three
+            // 16-bit words), and it may not share bytes with the item
+            // offsets that locate rewrites.
+            const uint32_t itemSize = itemType == 0 ? 6 : 2;
+            const uint64_t tableEnd = itemsOffset + 4ull * itemCount;
+            if (!fits(item, itemSize, available) || (item < tableEnd && item + uint64_t{itemSize} > itemsOffset))
                 return false;
         }
         for (uint32_t i = 0; i < itemCount; ++i)

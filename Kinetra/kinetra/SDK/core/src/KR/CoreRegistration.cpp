@@ -27,6 +27,7 @@
 #include "Nodes/NodeStateMachine.h"
 #include "Nodes/NodeTransit.h"
 #include "Nodes/TimeModifierNodes.h"
+#include "Nodes/NodeTransitSyncEvents.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
 
@@ -690,6 +691,7 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlend2OptUpdateConnectionsAddSubstractive", nodeBlend2OptUpdateConnectionsAddSubstractive},
     {"nodeStateMachineUpdateConnections", nodeStateMachineUpdateConnections},
     {"nodeTransitUpdateConnections", nodeTransitUpdateConnections},
+    {"nodeTransitSyncEventsUpdateConnections", nodeTransitSyncEventsUpdateConnections},
     {"nodeSequenceUpdateConnections", nodeSequenceUpdateConnections},
     {"nodeSwitchUpdateConnections", nodeSwitchUpdateConnections},
     {"nodeExtractJointInfoJointSelectUpdateConnections", nodeExtractJointInfoJointSelectUpdateConnections},
@@ -727,6 +729,7 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"nodeBlend2SyncEventsFindGeneratingNodeForSemantic", nodeBlend2SyncEventsFindGeneratingNodeForSemantic},
     {"nodeBlendNFindGeneratingNodeForSemantic", nodeBlendNFindGeneratingNodeForSemantic},
     {"nodeBlendNSyncEventsFindGeneratingNodeForSemantic", nodeBlendNSyncEventsFindGeneratingNodeForSemantic},
+    {"nodeTransitSyncEventsFindGeneratingNodeForSemantic", nodeTransitSyncEventsFindGeneratingNodeForSemantic},
 };
 const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
     {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
@@ -745,7 +748,8 @@ QueueAttrTaskFn builtIn(std::span<const NamedQueuingFn> table, const char* name,
 QueueAttrTaskFn builtInNodeTypes(const char* name, QueueAttrTaskFn stub)
 {
     const std::span<const NamedQueuingFn> tables[] = {blend2QueuingFns(), blend2x2QueuingFns(), blendNQueuingFns(),
-                                                        featherBlend2QueuingFns(), transitQueuingFns()};
+                                                        featherBlend2QueuingFns(), transitQueuingFns(),
+                                                        transitSyncEventsQueuingFns()};
     for (std::span<const NamedQueuingFn> table : tables)
     {
         const QueueAttrTaskFn fn = builtIn(table, name, nullptr);

@@ -19,6 +19,7 @@
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NetworkTasks.h"
 #include "Nodes/NodeTransit.h"
+#include "Nodes/NodeTransitSyncEvents.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
 #include "Nodes/TimeModifierNodes.h"
@@ -197,10 +198,10 @@ const TaskRow kCoreTaskRows[] = {
     {162, "TaskEmptyTask", TaskEmptyTask},
     {163, "TaskTransitUpdateTimePos", TaskTransitUpdateTimePos},
     {164, "TaskTransitDeadBlendUpdateTimePos", TaskTransitDeadBlendUpdateTimePos},
-    {165, "TaskTransitSyncEventsUpdateTimeViaSyncEventPos", nullptr},
-    {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", nullptr},
-    {167, "TaskTransitSyncEventsBlendSyncEventTracks", nullptr},
-    {168, "TaskTransitSyncEventsPassThroughSyncEventTrack", nullptr},
+    {165, "TaskTransitSyncEventsUpdateTimeViaSyncEventPos", TaskTransitSyncEventsUpdateTimeViaSyncEventPos},
+    {166, "TaskTransitSyncEventsUpdateTimeViaTimePos", TaskTransitSyncEventsUpdateTimeViaTimePos},
+    {167, "TaskTransitSyncEventsBlendSyncEventTracks", TaskTransitSyncEventsBlendSyncEventTracks},
+    {168, "TaskTransitSyncEventsPassThroughSyncEventTrack", TaskTransitSyncEventsPassThroughSyncEventTrack},
     {169, "TaskDeadBlendCacheState", TaskDeadBlendCacheState},
     {171, "TaskAnimDeadBlendTransformBuffs", TaskAnimDeadBlendTransformBuffs},
     {172, "TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs", TaskAnimDeadBlendTrajectoryDeltaAndTransformBuffs},

@@ -14,6 +14,7 @@
 #include "Nodes/NodeShare.h"
 #include "Nodes/NodeStateMachine.h"
 #include "Nodes/TaskParameterAccess.h"
+#include "Nodes/internal/TransitShared.h"
 #include "QMP/Assert.h"
 
 #include <algorithm>
@@ -42,58 +43,18 @@ const AttribDataTransitDef* transitDef(const NodeDef* nodeDef)
     return static_cast<const AttribDataTransitDef*>(attrib);
 }
 
+// The time transit's dead blend lasts the transition's duration.
+float storedDeadBlendDuration(const NodeDef* nodeDef, Network*)
+{
+    return transitDef(nodeDef)->m_duration;
+}
+
 bool boolAttribOfLastFrame(const Network* net, uint16_t nodeID, uint16_t semantic)
 {
     const NodeBinEntry* entry =
         net->getAttribDataNodeBinEntry(semantic, nodeID, kAnyTarget, net->getCurrentFrameNo() - 1, kAnySet);
     const auto* value = entry ? static_cast<const AttribDataBool*>(entry->m_attribDataHandle.m_attribData) : nullptr;
     return value && (value->m_value & 1) != 0;
-}
-
-// Writes where the destination starts into its playback-position
-// initialisation, made in the persistent allocator when it has none.
-void writePlaybackPosInit(Network* net, uint16_t nodeID, bool isFraction, float value)
-{
-    NodeBinEntry* entry =
-        net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_PLAYBACK_POS_INIT, nodeID, kAnyTarget, kValidAllFrames, kAnySet);
-    if (!entry)
-    {
-        AttribDataHandle handle;
-        AttribDataPlaybackPosInit::create(handle, *net->getPersistentMemoryAllocator(), isFraction, value, 0);
-        QMP_ASSERT(handle.m_attribData, "out of memory for node %u's start position", nodeID);
-        AttribAddress address;
-        address.m_owningNodeID = nodeID;
-        address.m_targetNodeID = kAnyTarget;
-        address.m_semantic = ATTRIB_SEMANTIC_PLAYBACK_POS_INIT;
-        address.m_animSetIndex = kAnySet;
-        address.m_validFrame = kValidAllFrames;
-        net->addAttribData(address, handle, kLifespanPermanent);
-        return;
-    }
-    auto* init = static_cast<AttribDataPlaybackPosInit*>(entry->m_attribDataHandle.m_attribData);
-    init->m_startValueIsFraction = isFraction ? 1 : 0;
-    init->m_startValue = value;
-    init->m_adjustStartSyncEventIndex = 0;
-}
-
-// An attribute of `node` for that frame, else of its pass-through child (an
-// entry targeted at the node left), and so on down.
-NodeBinEntry* findBelow(const Network* net, uint16_t node, uint16_t semantic, uint32_t frame)
-{
-    const NetworkDef* def = net->getNetworkDef();
-    uint16_t target = kAnyTarget;
-    for (uint32_t guard = 0; guard <= def->getNumNodeDefs() && node != kInvalidNodeID; ++guard)
-    {
-        if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, node, target, frame, kAnySet))
-            return entry;
-        const NodeDef* nodeDef = def->getNodeDef(node);
-        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) ||
-            net->getNumActiveChildren(node) <= nodeDef->getPassThroughChildIndex())
-            return nullptr;
-        target = node;
-        node = net->getActiveChildNodeID(node, nodeDef->getPassThroughChildIndex());
-    }
-    return nullptr;
 }
 
 template <typename T>
@@ -198,6 +159,127 @@ std::pair<bool, float> replacedStart(const AttribDataTransitDef* def, const Attr
     return {false, fraction * track->m_duration};
 }
 
+} // namespace
+
+// --- shared with the sync-event transit ---------------------------------------
+
+TransitSettings transitSettings(const NodeDef* nodeDef)
+{
+    const AttribData* attrib = nodeDef->getAttribData(ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    QMP_ASSERT(attrib && (attrib->m_typeID == ATTRIB_TYPE_TRANSIT_DEF ||
+                          attrib->m_typeID == ATTRIB_TYPE_TRANSIT_SYNC_EVENTS_DEF),
+               "transit node %u has no transit definition", nodeDef->getNodeID());
+    auto fill = [](TransitSettings& out, const auto* def) {
+        out.duration = def->m_duration;
+        out.blendMode = def->m_blendMode < 4 ? def->m_blendMode : 0;
+        out.slerpTrajectory = (def->m_slerpTrajectory & 1) != 0;
+        out.reversible = (def->m_reversible & 1) != 0;
+        out.reverseControlNodeID = def->m_reverseControlNodeID;
+        out.reverseControlPin = def->m_reverseControlPin;
+        out.requests = &def->m_requests;
+    };
+    TransitSettings out;
+    if (attrib->m_typeID == ATTRIB_TYPE_TRANSIT_DEF)
+        fill(out, static_cast<const AttribDataTransitDef*>(attrib));
+    else
+        fill(out, static_cast<const AttribDataTransitSyncEventsDef*>(attrib));
+    return out;
+}
+
+bool hasReverseControl(const Network* net, const TransitSettings& def)
+{
+    if (!def.reversible || def.reverseControlNodeID == kInvalidNodeID)
+        return false;
+    const NodeDef* control = net->getNetworkDef()->getNodeDef(def.reverseControlNodeID);
+    return control && def.reverseControlPin < control->getNumOutputCPPins();
+}
+
+void bindReverseControl(TaskParameter* param, Network* net, const TransitSettings& def)
+{
+    param->init(ATTRIB_SEMANTIC_CP_BOOL, def.reverseControlNodeID, kAnyTarget, kFlagsOptionalInput,
+                net->getCurrentFrameNo(), kAnySet, 0);
+    if (hasReverseControl(net, def))
+        param->m_attribDataHandle =
+            net->getOutputCPPin(def.reverseControlNodeID, def.reverseControlPin)->m_attribDataHandle;
+}
+
+void sendStateMachineRequests(Network* net, const TransitSettings& def)
+{
+    for (uint32_t r = 0; r < requestCount(*def.requests); ++r)
+    {
+        const StateMachineRequest* request = requestAt(*def.requests, r);
+        if (request->m_requestType == 0)
+            net->setStateMachineTargetState(request->m_stateMachineNodeID, request->m_targetStateNodeID);
+    }
+}
+
+uint32_t requestCount(const QMP::OffsetPtr<uint8_t>& list)
+{
+    const uint8_t* bytes = list.get();
+    if (!bytes)
+        return 0;
+    uint16_t count;
+    std::memcpy(&count, bytes + 4, sizeof(count));
+    return count;
+}
+
+const StateMachineRequest* requestAt(const QMP::OffsetPtr<uint8_t>& list, uint32_t index)
+{
+    // Located: the list's first word is a pointer field to the located record
+    // pointers (both relative to their own fields).
+    const auto* records = reinterpret_cast<const QMP::OffsetPtr<QMP::OffsetPtr<uint8_t>>*>(list.get())->get();
+    return reinterpret_cast<const StateMachineRequest*>(records[index].get());
+}
+
+// Writes where the destination starts into its playback-position
+// initialisation, made in the persistent allocator when it has none.
+void writePlaybackPosInit(Network* net, uint16_t nodeID, bool isFraction, float value, int32_t adjustStartSyncEventIndex)
+{
+    NodeBinEntry* entry =
+        net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_PLAYBACK_POS_INIT, nodeID, kAnyTarget, kValidAllFrames, kAnySet);
+    if (!entry)
+    {
+        AttribDataHandle handle;
+        AttribDataPlaybackPosInit::create(handle, *net->getPersistentMemoryAllocator(), isFraction, value,
+                                          adjustStartSyncEventIndex);
+        QMP_ASSERT(handle.m_attribData, "out of memory for node %u's start position", nodeID);
+        AttribAddress address;
+        address.m_owningNodeID = nodeID;
+        address.m_targetNodeID = kAnyTarget;
+        address.m_semantic = ATTRIB_SEMANTIC_PLAYBACK_POS_INIT;
+        address.m_animSetIndex = kAnySet;
+        address.m_validFrame = kValidAllFrames;
+        net->addAttribData(address, handle, kLifespanPermanent);
+        return;
+    }
+    auto* init = static_cast<AttribDataPlaybackPosInit*>(entry->m_attribDataHandle.m_attribData);
+    init->m_startValueIsFraction = isFraction ? 1 : 0;
+    init->m_startValue = value;
+    init->m_adjustStartSyncEventIndex = adjustStartSyncEventIndex;
+}
+
+// An attribute of `node` for that frame, else of its pass-through child (an
+// entry targeted at the node left), and so on down.
+NodeBinEntry* findBelow(const Network* net, uint16_t node, uint16_t semantic, uint32_t frame)
+{
+    const NetworkDef* def = net->getNetworkDef();
+    uint16_t target = kAnyTarget;
+    for (uint32_t guard = 0; guard <= def->getNumNodeDefs() && node != kInvalidNodeID; ++guard)
+    {
+        if (NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, node, target, frame, kAnySet))
+            return entry;
+        const NodeDef* nodeDef = def->getNodeDef(node);
+        if (!nodeDef || !nodeDef->hasNodeFlag(NODE_FLAG_PASS_THROUGH) ||
+            net->getNumActiveChildren(node) <= nodeDef->getPassThroughChildIndex())
+            return nullptr;
+        target = node;
+        node = net->getActiveChildNodeID(node, nodeDef->getPassThroughChildIndex());
+    }
+    return nullptr;
+}
+
+namespace {
+
 uint16_t updateChild(Network* net, uint16_t transitID, uint16_t child)
 {
     const uint16_t animSet = net->getNodeBin(transitID)->m_outputAnimSet;
@@ -209,8 +291,8 @@ uint16_t updateChild(Network* net, uint16_t transitID, uint16_t child)
 
 // Starts or follows dead blending: a source that cannot be kept running is
 // replaced by its cached, extrapolated pose.
-void updatePhysicalTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def,
-                              bool sourcePhysical, bool destinationPhysical)
+void updatePhysicalTransition(const NodeDef* nodeDef, Network* net, const TransitSettings& def,
+                              DeadBlendDurationFn deadBlendDuration, bool sourcePhysical, bool destinationPhysical)
 {
     const uint16_t t = nodeDef->getNodeID();
     if (AttribDataDeadBlendState* state = getDeadBlendStateAttrib(nodeDef, net))
@@ -230,8 +312,8 @@ void updatePhysicalTransition(const NodeDef* nodeDef, Network* net, const Attrib
         AttribDataDeadBlendState* created =
             AttribDataDeadBlendState::create(handle, *net->getPersistentMemoryAllocator(), 0);
         QMP_ASSERT(created, "out of memory for transit %u's dead-blend state", t);
-        created->m_blendMode = def->m_blendMode < 4 ? def->m_blendMode : 0;
-        created->m_slerpTrajectory = def->m_slerpTrajectory & 1;
+        created->m_blendMode = def.blendMode;
+        created->m_slerpTrajectory = def.slerpTrajectory ? 1 : 0;
         created->m_destinationPhysical = destinationPhysical ? 1 : 0;
         created->m_active = sourcePhysical ? 1 : 0;
         AttribAddress address;
@@ -244,7 +326,7 @@ void updatePhysicalTransition(const NodeDef* nodeDef, Network* net, const Attrib
         if (!sourcePhysical)
             return;
     }
-    getDeadBlendStateAttrib(nodeDef, net)->m_duration = def->m_duration;
+    getDeadBlendStateAttrib(nodeDef, net)->m_duration = deadBlendDuration(nodeDef, net);
     initialiseDeadBlend(nodeDef, net);
     NodeConnections* c = net->getActiveNodesConnections(t);
     const uint16_t source = c->m_activeChildNodeIDs[0];
@@ -255,12 +337,14 @@ void updatePhysicalTransition(const NodeDef* nodeDef, Network* net, const Attrib
     c->m_activeChildNodeIDs[0] = destination;
 }
 
-void updateTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def)
+} // namespace
+
+void updateTransition(const NodeDef* nodeDef, Network* net, const TransitSettings& def, DeadBlendDurationFn deadBlendDuration)
 {
     const uint16_t t = nodeDef->getNodeID();
     const NetworkDef* netDef = net->getNetworkDef();
-    if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
-        net->updateOutputCPAttribute(def->m_reverseControlNodeID, def->m_reverseControlPin);
+    if (hasReverseControl(net, def))
+        net->updateOutputCPAttribute(def.reverseControlNodeID, def.reverseControlPin);
     NodeConnections* c = net->getActiveNodesConnections(t);
     bool sourcePhysical = true;
     bool destinationPhysical = false;
@@ -285,16 +369,15 @@ void updateTransition(const NodeDef* nodeDef, Network* net, const AttribDataTran
         c->m_activeChildNodeIDs[0] = updateChild(net, t, c->m_activeChildNodeIDs[0]);
         destinationPhysical = net->nodeIsPhysical(netDef->getNodeDef(c->m_activeChildNodeIDs[0]));
     }
-    updatePhysicalTransition(nodeDef, net, def, sourcePhysical, destinationPhysical);
+    updatePhysicalTransition(nodeDef, net, def, deadBlendDuration, sourcePhysical, destinationPhysical);
 }
 
 // Ends the transition: keeps the destination (the source when reversed),
 // drops the other and clears the transit. Answers the node that takes its
 // place.
-uint16_t finishTransition(const NodeDef* nodeDef, Network* net, const AttribDataTransitDef* def)
+uint16_t finishTransition(const NodeDef* nodeDef, Network* net, const TransitSettings& def, bool reversed)
 {
     const uint16_t t = nodeDef->getNodeID();
-    const bool reversed = boolAttribOfLastFrame(net, t, ATTRIB_SEMANTIC_TRANSIT_REVERSED);
     NodeConnections* c = net->getActiveNodesConnections(t);
     uint16_t returned = t;
     if (c->m_numActiveChildNodes >= 2 && c->m_activeChildNodeIDs[0] != c->m_activeChildNodeIDs[1])
@@ -311,12 +394,14 @@ uint16_t finishTransition(const NodeDef* nodeDef, Network* net, const AttribData
     }
     net->clearNodeInstance(t);
     // The next transition must not start reversed.
-    if (reversed && (def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
-        if (AttribData* pin = net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)
+    if (reversed && hasReverseControl(net, def))
+        if (AttribData* pin = net->getOutputCPPin(def.reverseControlNodeID, def.reverseControlPin)
                                   ->m_attribDataHandle.m_attribData)
             static_cast<AttribDataBool*>(pin)->m_value = 0;
     return returned;
 }
+
+namespace {
 
 // --- queuing -------------------------------------------------------------------
 
@@ -345,7 +430,6 @@ Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depen
     if (!task)
         return nullptr;
     const uint32_t frame = net->getCurrentFrameNo();
-    const AttribDataTransitDef* def = transitDef(nodeDef);
     TaskParameter* p = task->m_params;
     uint32_t i = 0;
 
@@ -366,14 +450,7 @@ Task* queueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* depen
     p[i++].init(ATTRIB_SEMANTIC_TIME_POS, t, kAnyTarget, TPARAM_FLAG_OUTPUT, frame, kAnySet, 2);
     if (both)
     {
-        p[i].init(ATTRIB_SEMANTIC_CP_BOOL, def->m_reverseControlNodeID, kAnyTarget, kFlagsOptionalInput, frame,
-                  kAnySet, 0);
-        if ((def->m_reversible & 1) && def->m_reverseControlNodeID != kInvalidNodeID)
-            if (NodeDef* control = net->getNetworkDef()->getNodeDef(def->m_reverseControlNodeID))
-                if (def->m_reverseControlPin < control->getNumOutputCPPins())
-                    p[i].m_attribDataHandle =
-                        net->getOutputCPPin(def->m_reverseControlNodeID, def->m_reverseControlPin)->m_attribDataHandle;
-        ++i;
+        bindReverseControl(&p[i++], net, transitSettings(nodeDef));
     }
     p[i].init(ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, net->getActiveChildNodeID(t, 0), kAnyTarget, kFlagsOptionalInput,
               frame - 1, kAnySet, 0);
@@ -463,14 +540,15 @@ uint32_t blendModeOf(const NodeDef* nodeDef, const Network* net)
 {
     const AttribDataDeadBlendState* state = getDeadBlendStateAttrib(nodeDef, net);
     const uint32_t mode =
-        state && state->m_destinationPhysical ? state->m_blendMode : transitDef(nodeDef)->m_blendMode;
+        state && state->m_destinationPhysical ? state->m_blendMode : transitSettings(nodeDef).blendMode;
     return mode < 4 ? mode : 0;
 }
 bool slerpOf(const NodeDef* nodeDef, const Network* net)
 {
     const AttribDataDeadBlendState* state = getDeadBlendStateAttrib(nodeDef, net);
-    return ((state && state->m_destinationPhysical ? state->m_slerpTrajectory : transitDef(nodeDef)->m_slerpTrajectory) &
-            1) != 0;
+    if (state && state->m_destinationPhysical)
+        return (state->m_slerpTrajectory & 1) != 0;
+    return transitSettings(nodeDef).slerpTrajectory;
 }
 
 Task* queueTransformBuffs(NodeDef* n, TaskQueue* q, Network* net, Task* d, TaskParameter* dp)
@@ -548,6 +626,12 @@ const NamedQueuingFn kTransitQueuingFns[] = {
     {"nodeTransitQueueTrajectoryDeltaAndTransformBuffs", queueTrajectoryDeltaAndTransformBuffs},
     {"nodeTransitQueueTransformBuffsPassThroughDestTrajDelta", queuePassDestTrajDelta},
     {"nodeTransitQueueTransformBuffsPassThroughSourceTrajDelta", queuePassSourceTrajDelta},
+    // The sync-event transit blends the same way, by its own definition's
+    // blend mode and slerp flag.
+    {"nodeTransitSyncEventsQueueTransformBuffs", queueTransformBuffs},
+    {"nodeTransitSyncEventsQueueTrajectoryDeltaAndTransformBuffs", queueTrajectoryDeltaAndTransformBuffs},
+    {"nodeTransitSyncEventsQueueTransformBuffsPassThroughDestTrajDelta", queuePassDestTrajDelta},
+    {"nodeTransitSyncEventsQueueTransformBuffsPassThroughSourceTrajDelta", queuePassSourceTrajDelta},
     {"nodeTransitBlend2QueueSampledEventsBuffers", queueSampledEvents},
     {"transitionQueueTrajectoryDeltaAddAttAddPos", queueTrajectoryDelta<82>},
     {"transitionQueueTrajectoryDeltaAddAttInterpPos", queueTrajectoryDelta<83>},
@@ -563,20 +647,22 @@ const NamedQueuingFn kTransitQueuingFns[] = {
 
 uint32_t AttribDataTransitDef::getNumRequests() const
 {
-    const uint8_t* list = m_requests.get();
-    if (!list)
-        return 0;
-    uint16_t count;
-    std::memcpy(&count, list + 4, sizeof(count));
-    return count;
+    return requestCount(m_requests);
 }
 
 const StateMachineRequest* AttribDataTransitDef::getRequest(uint32_t index) const
 {
-    // Located: the list's first word is a pointer field to the located record
-    // pointers (both relative to their own fields).
-    const auto* records = reinterpret_cast<const QMP::OffsetPtr<QMP::OffsetPtr<uint8_t>>*>(m_requests.get())->get();
-    return reinterpret_cast<const StateMachineRequest*>(records[index].get());
+    return requestAt(m_requests, index);
+}
+
+uint32_t AttribDataTransitSyncEventsDef::getNumRequests() const
+{
+    return requestCount(m_requests);
+}
+
+const StateMachineRequest* AttribDataTransitSyncEventsDef::getRequest(uint32_t index) const
+{
+    return requestAt(m_requests, index);
 }
 
 float transitionEase(float t)
@@ -721,21 +807,17 @@ uint16_t nodeTransitUpdateConnections(NodeDef* nodeDef, Network* net)
             const uint16_t semantic = ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS;
             net->releaseNodeAttribsWithSemantics(dst, 1, &semantic);
         }
-        writePlaybackPosInit(net, dst, start.first, start.second);
+        writePlaybackPosInit(net, dst, start.first, start.second, 0);
     }
+    const TransitSettings settings = transitSettings(nodeDef);
     if (c->m_justBecameActive)
-        for (uint32_t r = 0; r < def->getNumRequests(); ++r)
-        {
-            const StateMachineRequest* request = def->getRequest(r);
-            if (request->m_requestType == 0)
-                net->setStateMachineTargetState(request->m_stateMachineNodeID, request->m_targetStateNodeID);
-        }
+        sendStateMachineRequests(net, settings);
     if (!boolAttribOfLastFrame(net, t, ATTRIB_SEMANTIC_TRANSIT_COMPLETE) && def->m_duration != 0.0f)
     {
-        updateTransition(nodeDef, net, def);
+        updateTransition(nodeDef, net, settings, storedDeadBlendDuration);
         return t;
     }
-    return finishTransition(nodeDef, net, def);
+    return finishTransition(nodeDef, net, settings, boolAttribOfLastFrame(net, t, ATTRIB_SEMANTIC_TRANSIT_REVERSED));
 }
 
 void nodeTransitDeleteInstance(const NodeDef* nodeDef, Network* net, uint16_t requestingNodeID)

@@ -15,6 +15,11 @@
 // freeze source, freeze destination, reversible, reverse control node and
 // pin, and an optional list of state machine requests (records {type, state
 // machine node, target state node}) sent when the transition starts.
+//
+// The sync-event transit's definition (type 64) is declared here too: both
+// kinds share the update of connections, the blend queuing and deletion
+// (Nodes/internal/TransitShared.h); its own tasks are in
+// Nodes/NodeTransitSyncEvents.h.
 
 #include "KR/AttribData.h"
 #include "KR/Dispatcher.h"
@@ -58,6 +63,31 @@ struct AttribDataTransitDef : AttribData
     const StateMachineRequest* getRequest(uint32_t index) const;
 };
 static_assert(sizeof(AttribDataTransitDef) == 56); // 52 bytes stored, then padding
+
+inline constexpr uint16_t ATTRIB_TYPE_TRANSIT_SYNC_EVENTS_DEF = 64;
+
+// The sync-event transit's definition (type 64): the transition measured in
+// sync events of the blended track of source and destination.
+struct AttribDataTransitSyncEventsDef : AttribData
+{
+    float m_duration;                      // sync events; 0 completes at once
+    uint32_t m_destinationStartEventOffset; // events added to the source's position
+    uint32_t m_destinationStartEvent;       // used with m_startAtEvent
+    uint8_t m_startAtEvent;
+    uint8_t m_slerpTrajectory;
+    uint8_t m_padding30[2];
+    uint32_t m_blendMode;
+    uint8_t m_reversible;
+    uint8_t m_padding37;
+    uint16_t m_reverseControlNodeID;
+    uint16_t m_reverseControlPin;
+    uint8_t m_padding42[2];
+    QMP::OffsetPtr<uint8_t> m_requests; // as in the time transit's definition
+
+    uint32_t getNumRequests() const;
+    const StateMachineRequest* getRequest(uint32_t index) const;
+};
+static_assert(sizeof(AttribDataTransitSyncEventsDef) == 48); // the request list at 44 is the last field
 
 // The transition's ease: (sin(pi (t - 0.5)) + 1) / 2 for t in [0, 1).
 float transitionEase(float t);

@@ -153,12 +153,17 @@ class Breakout : public StateMachineNetwork, public testing::WithParamInterface<
 
 TEST_P(Breakout, InterruptsARunningTransition)
 {
-    const int breakoutType = GetParam();
+    // 403: the interrupted transition is measured in sync events (half an
+    // event of the one-second clips: the same weights), broken by a 402.
+    const bool syncEvents = GetParam() == 403;
+    const int breakoutType = syncEvents ? 402 : GetParam();
+    TransitSpec first{3, 4, 0.5f, 8 | 0x400, 402};
+    first.syncEvents = syncEvents;
     build({R"({"conditions": [{"message": {"id": 0}}, {"message": {"id": 1}}],
              "states": [{"node": 3, "conditions": [0], "exits": [{"to": 2, "conditions": [0]}]},
                         {"node": 4, "conditions": [1], "breakoutConditions": 1, "exits": [{"to": 3, "conditions": [1]}]},
                         {"node": 7}, {"node": 8}]})",
-           {{3, 4, 0.5f, 8 | 0x400, 402}, {4, 3, 0.5f, 8 | 0x200, breakoutType}}});
+           {first, {4, 3, 0.5f, 8 | 0x200, breakoutType}}});
     runFrame();
     sendRequest("M1", true);
     runFrame();
@@ -182,6 +187,17 @@ TEST_P(Breakout, InterruptsARunningTransition)
     EXPECT_EQ(net->getActiveChildNodeID(7, 0), 4);
     const KR::NodeDef* collapsed = def->getNodeDef(7);
     EXPECT_TRUE(KR::isDeadBlending(collapsed, net));
+    // Half a second either way: 0.5 s, or half an event of a one-second
+    // clip from where A was.
+    EXPECT_NEAR(KR::getDeadBlendStateAttrib(collapsed, net)->m_duration, 0.5f, 1e-5f);
+    if (syncEvents)
+    {
+        // With one child its track passes through from B (task 168, which
+        // keeps its start event in the transit's bin).
+        EXPECT_NE(net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_CP_UINT, 7, KR::kAnyTarget, KR::kAnyFrame,
+                                                 KR::kAnySet),
+                  nullptr);
+    }
     // It kept its source's history while it ran (flag 0x0400): A's last
     // pose is the cached one, blended into B by the collapsed transition's own
     // weight; the new transition blends that into A.
@@ -201,6 +217,6 @@ TEST_P(Breakout, InterruptsARunningTransition)
     EXPECT_NEAR(hipsY, 1.0f, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, Breakout, testing::Values(402, 400));
+INSTANTIATE_TEST_SUITE_P(Types, Breakout, testing::Values(402, 400, 403));
 
 } // namespace

@@ -212,9 +212,9 @@ TEST(ManagerDeathTest, UnbuiltNodeFunctionNamesItself)
     EXPECT_DEATH(
         {
             Manager::initLibrary();
-            Manager::getQueuingFn(226)(nullptr, nullptr, nullptr, nullptr, nullptr);
+            Manager::getQueuingFn(234)(nullptr, nullptr, nullptr, nullptr, nullptr);
         },
-        "nodeTransitSyncEventsQueueUpdateTimePos is not built yet");
+        "nodeSmoothTransformsQueueTransforms is not built yet");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 //   node 0 the network node; node 1 "Output"; node 2 the state machine
 //   (definition given by the test); nodes 3 "A", 4 "B" and 5 "C" animation
 //   sources; node 6 "Speed" a float control parameter (1 at start); nodes 7
-//   on the transitions the test lists, children {from, to}.
+//   on the transitions the test lists, children {from, to} (type 402, or 403
+//   for a transition measured in sync events, which also has a duration
+//   event matching mode 0 and loops).
 // Each clip holds one pose: bone 1 at height 1 (A), 2 (B) or 3 (C), bone 2
 // at depth 0, 0.5 or 1; so the output tells which clips play and by how
 // much. Requests "M1" and "M2" (identifiers 0 and 1) go to the machine.
@@ -79,6 +81,7 @@ struct TransitSpec
     int type = 402;
     int reverseControl = -1; // a bool control parameter node, or none
     std::string extra;       // more "transit" fields, each with a leading comma
+    bool syncEvents = false; // measured in sync events (duration in events)
 };
 
 struct Spec
@@ -111,13 +114,17 @@ inline std::string description(const Spec& spec)
         std::string reverse;
         if (t.reverseControl >= 0)
             reverse = R"(, "reverseControl": [)" + std::to_string(t.reverseControl) + ", 0]";
+        const std::string kind = t.syncEvents ? "TransitSyncEvents" : "Transit";
         transits += R"(,
-        {"type": )" + std::to_string(t.type) + R"(, "flags": )" + std::to_string(t.flags) +
+        {"type": )" + std::to_string(t.syncEvents ? 403 : t.type) + R"(, "flags": )" + std::to_string(t.flags) +
                     R"(, "parent": 2, "children": [)" + std::to_string(t.from) + ", " + std::to_string(t.to) +
-                    R"(], "queuingTable": 3,
-          "deleteInstance": "nodeTransitDeleteInstance", "updateConnections": "nodeTransitUpdateConnections",
-          "findGeneratingNode": "nodeTransitFindGeneratingNodeForSemantic",
-          "attribs": [{"transit": {"duration": )" + std::to_string(t.duration) + reverse + t.extra + "}}]}";
+                    R"(], "queuingTable": )" + (t.syncEvents ? "5" : "3") + R"(,
+          "deleteInstance": "nodeTransitDeleteInstance", "updateConnections": "node)" + kind +
+                    R"(UpdateConnections",
+          "findGeneratingNode": "node)" + kind + R"(FindGeneratingNodeForSemantic",
+          "attribs": [{")" + (t.syncEvents ? "transitSyncEvents" : "transit") + R"(": {"duration": )" +
+                    std::to_string(t.duration) + reverse + t.extra + "}}" +
+                    (t.syncEvents ? R"(, {"uint": 0}, {"bool": true})" : "") + "]}";
     }
     std::string extra;
     if (spec.withReverseControl)
@@ -141,9 +148,10 @@ inline std::string description(const Spec& spec)
          "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
          "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
         {"UPDATE_TIME_POS": "queuePassThroughChild0", "TRANSFORM_BUFFER": "testQueueTransformsAfterRoot",
-         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
+         "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0", "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0"},
         {"UPDATE_TIME_POS": "stateMachineNodeQueuePassThrough",
-         "TRANSFORM_BUFFER": "stateMachineNodeQueuePassThrough"},
+         "TRANSFORM_BUFFER": "stateMachineNodeQueuePassThrough",
+         "SAMPLED_EVENTS_BUFFER": "stateMachineNodeQueuePassThrough"},
         {"UPDATE_TIME_POS": "nodeTransitQueueUpdateTimePos", "CP_FLOAT": "nodeTransitQueueUpdateTimePos",
          "TRANSFORM_BUFFER": "nodeTransitQueueTransformBuffs",
          "TRAJECTORY_DELTA_T_MINUS_ONE": "nodeTransitQueueDeadBlendCacheState"},
@@ -153,7 +161,20 @@ inline std::string description(const Spec& spec)
          "FRACTION_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
          "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
-         "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"}],
+         "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",
+         "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+         "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack"},
+        {"UPDATE_TIME_POS": "nodeTransitSyncEventsQueueUpdateTimePos",
+         "UPDATE_SYNC_EVENT_POS": "nodeTransitSyncEventsQueueUpdateTimePos",
+         "TIME_POS": "nodeTransitSyncEventsQueueUpdateTimePos",
+         "FRACTION_POS": "nodeTransitSyncEventsQueueUpdateTimePos",
+         "CP_FLOAT": "nodeTransitSyncEventsQueueUpdateTimePos",
+         "NODE_SPECIFIC_STATE": "nodeTransitSyncEventsQueueUpdateTimePos",
+         "SYNC_EVENT_TRACK": "nodeTransitSyncEventsQueueSyncEventTrack",
+         "TRANSFORM_BUFFER": "nodeTransitSyncEventsQueueTransformBuffs",
+         "SAMPLED_EVENTS_BUFFER": "nodeTransitSyncEventsQueueSampledEventsBuffers",
+         "DURATION_EVENT_TRACK_SET": "nodeTransitSyncEventsQueueBlend2DurationEventTrackSets",
+         "TRAJECTORY_DELTA_T_MINUS_ONE": "nodeTransitQueueDeadBlendCacheState"}],
       "outputCPTables": [[]],
       "semanticLookupTables": [
         {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
@@ -161,6 +182,7 @@ inline std::string description(const Spec& spec)
         {"nodeType": 10, "entries": {"NODE_SPECIFIC_DEF": 0}},
         {"nodeType": 400, "entries": {"NODE_SPECIFIC_DEF": 0}},
         {"nodeType": 402, "entries": {"NODE_SPECIFIC_DEF": 0}},
+        {"nodeType": 403, "entries": {"NODE_SPECIFIC_DEF": 0, "DURATION_EVENT_MATCHING_OP": 1, "LOOP": 2}},
         {"nodeType": 104, "animSetStride": 2, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}},
         {"nodeType": 20, "entries": {"CP_FLOAT": 0}},
         {"nodeType": 21, "entries": {"CP_BOOL": 0}},
@@ -296,7 +318,7 @@ protected:
 
     void runFrame()
     {
-        net->startUpdate(kStep, false, true, true, false);
+        net->startUpdate(kStep, false, true, true, wantSampledEvents);
         int state = -1;
         for (int i = 0; i < 8 && state != 0; ++i)
             state = net->update(nullptr);
@@ -333,6 +355,7 @@ protected:
     KR::Network* net = nullptr;
     float hipsY = 0.0f;
     float spineZ = 0.0f;
+    bool wantSampledEvents = false;
 };
 
 } // namespace state_machine_fixture
