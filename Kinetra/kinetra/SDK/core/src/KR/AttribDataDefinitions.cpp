@@ -253,7 +253,7 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
     std::vector<std::pair<uint32_t, uint32_t>> tables;
     if (precomputed && recordCount != 0)
     {
-        if (recordsOffset == 0 || !fits(recordsOffset, 4ull * recordCount, size))
+        if (recordsOffset < 96 || !fits(recordsOffset, 4ull * recordCount, size))
             return false;
         // A record may not be shared either: each is located once.
         std::vector<uint32_t> records(recordCount);
@@ -344,7 +344,8 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
 
 void dislocateClosestAnimDef(AttribData* attrib)
 {
-    if ((attrib->bytes()[64] & 1u) != 0 && offsetAt(attrib, 84))
+    // Locate leaves the array offset alone when there are no records.
+    if ((attrib->bytes()[64] & 1u) != 0 && u32At(attrib, 80) != 0 && offsetAt(attrib, 84))
     {
         Offset* records = reinterpret_cast<Offset*>(offsetAt(attrib, 84).get());
         for (uint32_t i = 0; i < u32At(attrib, 80); ++i)
