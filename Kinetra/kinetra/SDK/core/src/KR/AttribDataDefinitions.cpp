@@ -313,7 +313,8 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
         }
     }
     const uint32_t valuesOffset = offsetAt(attrib, 92).raw();
-    if (valuesOffset != 0 && !fits(valuesOffset, 2ull * u32At(attrib, 88), size))
+    // (An offset naming its own field cannot be located, so it is refused.)
+    if (valuesOffset != 0 && (valuesOffset == 92 || !fits(valuesOffset, 2ull * u32At(attrib, 88), size)))
         return false;
 
     if (precomputed && recordCount != 0)

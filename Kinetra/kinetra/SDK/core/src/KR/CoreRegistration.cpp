@@ -22,6 +22,7 @@
 #include "Nodes/NodeBlendN.h"
 #include "Nodes/NodeFeatherBlend2.h"
 #include "Nodes/NodeNetwork.h"
+#include "Nodes/NodeScaleCharacter.h"
 #include "Nodes/NodeSequenceSwitch.h"
 #include "Nodes/NodeShare.h"
 #include "Nodes/NodeStateMachine.h"
@@ -616,6 +617,9 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
      nodeExtractJointInfoLocalJointSelectQueueTransforms},
     {"nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms",
      nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms},
+    {"nodeScaleCharacterQueueUpdateTransforms", nodeScaleCharacterQueueUpdateTransforms},
+    {"nodeScaleCharacterQueueTrajectoryDeltaTransform", nodeScaleCharacterQueueTrajectoryDeltaTransform},
+    {"nodeScaleCharacterQueueTrajectoryDeltaAndTransforms", nodeScaleCharacterQueueTrajectoryDeltaAndTransforms},
 };
 const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
@@ -715,6 +719,7 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlendNXMUpdateConnectionsOpt", nodeBlendNXMUpdateConnectionsOpt},
     {"nodeBlendNUpdateConnections", nodeBlendNUpdateConnections},
     {"nodeBlendAllUpdateConnections", nodeBlendAllUpdateConnections},
+    {"nodeScaleCharacterUpdateConnections", nodeScaleCharacterUpdateConnections},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
@@ -730,6 +735,7 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
 };
 const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
     {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
+    {"nodeScaleCharacterMessageHandler", nodeScaleCharacterMessageHandler},
 };
 
 // A function of a node type's own table, or `stub`.

@@ -18,6 +18,7 @@
 #include "Nodes/FeatherBlend2Tasks.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NetworkTasks.h"
+#include "Nodes/NodeScaleCharacter.h"
 #include "Nodes/NodeTransit.h"
 #include "Nodes/SampledEventsTasks.h"
 #include "Nodes/SyncEventTrackTasks.h"
@@ -110,9 +111,9 @@ const TaskRow kCoreTaskRows[] = {
     {65, "TaskRetargetTrajectoryDeltaTransform", nullptr},
     {66, "TaskRetargetTrajectoryDeltaAndTransforms", nullptr},
     {67, "TaskLockFootTrajectoryDeltaAndTransforms", nullptr},
-    {68, "TaskScaleCharacterTransforms", nullptr},
-    {69, "TaskScaleCharacterDeltaTransform", nullptr},
-    {70, "TaskScaleCharacterDeltaAndTransforms", nullptr},
+    {68, "TaskScaleCharacterTransforms", TaskScaleCharacterTransforms},
+    {69, "TaskScaleCharacterDeltaTransform", TaskScaleCharacterDeltaTransform},
+    {70, "TaskScaleCharacterDeltaAndTransforms", TaskScaleCharacterDeltaAndTransforms},
     {71, "TaskBasicUnevenTerrainIKSetup", nullptr},
     {72, "TaskBasicUnevenTerrainFootLiftingTarget", nullptr},
     {73, "TaskBasicUnevenTerrainTransforms", nullptr},
