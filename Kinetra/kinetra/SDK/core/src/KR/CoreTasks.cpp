@@ -16,6 +16,7 @@
 #include "Nodes/FilterNodes.h"
 #include "Nodes/FreezeAndSmoothNodes.h"
 #include "Nodes/FeatherBlend2Tasks.h"
+#include "Nodes/MirrorNode.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NetworkTasks.h"
 #include "Nodes/NodeScaleCharacter.h"
@@ -178,12 +179,12 @@ const TaskRow kCoreTaskRows[] = {
     {132, "TaskApplyBindPoseTrajectoryDeltaAndTransforms", TaskApplyBindPoseTrajectoryDeltaAndTransforms},
     {133, "TaskApplyGlobalTimeUpdateTimePos", TaskApplyGlobalTimeUpdateTimePos},
     {134, "TaskGetBindPoseTransforms", TaskGetBindPoseTransforms},
-    {135, "TaskMirrorTransforms", nullptr},
-    {136, "TaskMirrorTrajectoryDelta", nullptr},
-    {137, "TaskMirrorTrajectoryDeltaAndTransforms", nullptr},
-    {138, "TaskMirrorSampledEvents", nullptr},
+    {135, "TaskMirrorTransforms", TaskMirrorTransforms},
+    {136, "TaskMirrorTrajectoryDelta", TaskMirrorTrajectoryDelta},
+    {137, "TaskMirrorTrajectoryDeltaAndTransforms", TaskMirrorTrajectoryDeltaAndTransforms},
+    {138, "TaskMirrorSampledEvents", TaskMirrorSampledEvents},
     {139, "TaskMirrorSampledAndSampleDurationEvents", TaskMirrorSampledAndSampleDurationEvents},
-    {140, "TaskMirrorSyncEventsAndOffset", nullptr},
+    {140, "TaskMirrorSyncEventsAndOffset", TaskMirrorSyncEventsAndOffset},
     {141, "TaskMirrorDurationEvents", TaskMirrorDurationEvents},
     {142, "TaskMirrorUpdateTimeViaSyncEventPos", nullptr},
     {143, "TaskMirrorUpdateTimeViaTimePos", nullptr},
