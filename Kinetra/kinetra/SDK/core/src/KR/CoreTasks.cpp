@@ -9,6 +9,7 @@
 #include "Nodes/AnimSyncEventsTasks.h"
 #include "Nodes/Blend2Tasks.h"
 #include "Nodes/BlendSyncEventTasks.h"
+#include "Nodes/ClosestAnimMatching.h"
 #include "Nodes/CombineSampledEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/DeadBlend.h"
@@ -189,7 +190,7 @@ const TaskRow kCoreTaskRows[] = {
     {142, "TaskMirrorUpdateTimeViaSyncEventPos", nullptr},
     {143, "TaskMirrorUpdateTimeViaTimePos", nullptr},
     {144, "TaskClosestAnimTransforms", nullptr},
-    {145, "TaskClosestAnimTrajectoryDelta", nullptr},
+    {145, "TaskClosestAnimTrajectoryDelta", TaskClosestAnimTrajectoryDelta},
     {146, "TaskClosestAnimTrajectoryDeltaAndTransforms", nullptr},
     {157, "TaskNetworkUpdateCharacterController", TaskNetworkUpdateCharacterController},
     {158, "TaskNetworkUpdatePhysics", TaskNetworkUpdatePhysics},

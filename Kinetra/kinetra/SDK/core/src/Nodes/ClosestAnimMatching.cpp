@@ -1,10 +1,15 @@
 #include "Nodes/ClosestAnimMatching.h"
 
+#include "KR/AttribDataTypes.h"
+#include "KR/PlaybackPos.h"
+#include "KR/SyncEventTrack.h"
+#include "Nodes/TaskParameterAccess.h"
 #include "Nodes/WorldTransforms.h"
 #include "QMP/FastTrig.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace KR {
 
@@ -143,6 +148,44 @@ bool closestAnimOffsetFinished(float currentReal, float previousReal, float offs
 {
     const float span = offsetFraction * trackDuration;
     return span <= kEaseEpsilon || currentReal < previousReal || previousReal / span >= 1.0f;
+}
+
+ClosestAnimOffsetState readClosestAnimState(const AttribDataClosestAnimState& state)
+{
+    ClosestAnimOffsetState out;
+    float values[5];
+    std::memcpy(values, state.m_values, sizeof(values));
+    out.heading = {values[0], values[1], values[2], values[3]};
+    out.offsetFraction = values[4];
+    out.done = (state.m_flags[0] & 1) != 0;
+    return out;
+}
+
+void TaskClosestAnimTrajectoryDelta(Dispatcher::TaskParameters* p)
+{
+    auto* out = newFixedOutput<AttribDataTrajectoryDeltaTransform>(p, 1, ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM);
+    const auto* input = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 0);
+    const auto* track = inputAttrib<AttribDataSyncEventTrack>(p, 2);
+    const auto* time = inputAttrib<AttribDataPlaybackPos>(p, 3);
+    const auto* state = inputAttrib<AttribDataClosestAnimState>(p, 4);
+    if (!input)
+    {
+        out->m_deltaAtt = QMP::Quat::identity();
+        out->m_deltaPos = {0.0f, 0.0f, 0.0f, 0.0f};
+        out->m_filteredOut = 1;
+        return;
+    }
+    // Without its state the node has nothing to ease out: the child's own.
+    ClosestAnimOffsetState offset;
+    if (state)
+        offset = readClosestAnimState(*state);
+    bool filtered = false;
+    applyClosestAnimTrajectoryOffset(&out->m_deltaPos, &out->m_deltaAtt, &filtered, input->m_deltaPos,
+                                     input->m_deltaAtt, input->m_filteredOut != 0,
+                                     track ? track->m_syncEventTrack.m_duration : 0.0f,
+                                     time ? time->m_currentPosReal : 0.0f, time ? time->m_previousPosReal : 0.0f,
+                                     offset);
+    out->m_filteredOut = filtered ? 1 : 0;
 }
 
 } // namespace KR

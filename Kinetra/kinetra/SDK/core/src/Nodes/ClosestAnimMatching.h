@@ -8,6 +8,7 @@
 // Joint arrays are in comparison-slot order: one position, attitude and
 // weight per matched joint.
 
+#include "KR/Dispatcher.h"
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"
 
@@ -89,5 +90,18 @@ void applyClosestAnimTrajectoryOffset(QMP::Vector3* outPosition, QMP::Quat* outA
 // True when the transform stage has nothing left to blend: the ease span is
 // at most 1e-4, the child wrapped, or its previous time has passed the span.
 bool closestAnimOffsetFinished(float currentReal, float previousReal, float offsetFraction, float trackDuration);
+
+} // namespace KR
+
+namespace KR {
+
+struct AttribDataClosestAnimState;
+// The offset fields of a state attribute (type 40): heading x, y, z, w and
+// the offset fraction in its five words, done in its first flag byte.
+ClosestAnimOffsetState readClosestAnimState(const AttribDataClosestAnimState& state);
+
+// Task 145: 0 child's trajectory delta, 1 output delta, 2 child's sync event
+// track, 3 child's time position, 4 the node's state.
+void TaskClosestAnimTrajectoryDelta(Dispatcher::TaskParameters* p);
 
 } // namespace KR

@@ -176,3 +176,59 @@ TEST(ClosestAnimMatching, DoneStatePassesTheDeltaThrough)
 }
 
 } // namespace
+
+#include "KR/AttribDataTypes.h"
+#include "KR/PlaybackPos.h"
+#include "KR/SyncEventTrack.h"
+#include "KR/Task.h"
+#include "QMP/FastHeapAllocator.h"
+
+#include <cstring>
+
+namespace {
+
+// Task 145 reads the offset from the node's state: with a zero fraction the
+// whole heading lands on the first frame's delta; once done, the child's
+// delta passes through.
+TEST(ClosestAnimMatching, TrajectoryDeltaTaskAppliesTheStateOffset)
+{
+    QMP::FastHeapAllocator* heap = QMP::FastHeapAllocator::create(64 * 1024);
+    KR::DispatcherBasic* dispatcher = KR::DispatcherBasic::create();
+    dispatcher->setTempMemoryAllocator(heap);
+    dispatcher->setPersistentMemoryAllocator(heap);
+
+    KR::AttribDataHandle delta, track, time, state;
+    auto* in = static_cast<KR::AttribDataTrajectoryDeltaTransform*>(
+        KR::createFixedAttrib(delta, *heap, KR::ATTRIB_TYPE_TRAJECTORY_DELTA_TRANSFORM));
+    in->m_deltaPos = {1.0f, 0.0f, 0.0f, 0.0f};
+    in->m_deltaAtt = Quat::identity();
+    auto* t = static_cast<KR::AttribDataSyncEventTrack*>(KR::AttribDataSyncEventTrack::create(track, *heap));
+    t->m_syncEventTrack.m_duration = 2.0f;
+    auto* pos = static_cast<KR::AttribDataPlaybackPos*>(KR::AttribDataPlaybackPos::create(time, *heap));
+    pos->m_currentPosReal = 0.1f;
+    auto* s = static_cast<KR::AttribDataClosestAnimState*>(KR::AttribDataClosestAnimState::create(state, *heap));
+    const Quat heading = aboutY(40.0f);
+    const float values[5] = {heading.x, heading.y, heading.z, heading.w, 0.0f};
+    std::memcpy(s->m_values, values, sizeof(values));
+
+    for (const bool done : {false, true})
+    {
+        s->m_flags[0] = done ? 1 : 0;
+        std::vector<KR::TaskParameter> params(5);
+        const KR::AttribDataHandle handles[5] = {delta, {}, track, time, state};
+        for (uint32_t i = 0; i < 5; ++i)
+            params[i].m_attribDataHandle = handles[i];
+        params[1].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+        KR::Dispatcher::TaskParameters p{params.data(), 5, dispatcher};
+        KR::TaskClosestAnimTrajectoryDelta(&p);
+        const auto* out = static_cast<KR::AttribDataTrajectoryDeltaTransform*>(params[1].m_attribDataHandle.m_attribData);
+        ASSERT_NE(out, nullptr);
+        EXPECT_NEAR(out->m_deltaAtt.y, done ? 0.0f : heading.y, 1e-4f) << done;
+        EXPECT_NEAR(out->m_deltaPos.x, 1.0f, 1e-5f) << done;
+        EXPECT_EQ(out->m_filteredOut, 0) << done;
+    }
+    dispatcher->destroy();
+    QMP::FastHeapAllocator::destroy(heap);
+}
+
+} // namespace
