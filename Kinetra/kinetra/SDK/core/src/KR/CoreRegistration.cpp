@@ -11,6 +11,7 @@
 #include "KR/RigToAnimMap.h"
 #include "KR/TransitCondition.h"
 #include "Nodes/EmitMessage.h"
+#include "Nodes/MirrorNode.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "KR/NodeLibraryExtension.h"
 #include "Nodes/NodeBlend2.h"
@@ -617,6 +618,9 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
      nodeExtractJointInfoLocalJointSelectQueueTransforms},
     {"nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms",
      nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms},
+    {"nodeMirrorQueueTransformBuff", nodeMirrorQueueTransformBuff},
+    {"nodeMirrorQueueTrajectoryDeltaTransform", nodeMirrorQueueTrajectoryDeltaTransform},
+    {"nodeMirrorQueueTrajectoryDeltaAndTransforms", nodeMirrorQueueTrajectoryDeltaAndTransforms},
     {"nodeScaleCharacterQueueUpdateTransforms", nodeScaleCharacterQueueUpdateTransforms},
     {"nodeScaleCharacterQueueTrajectoryDeltaTransform", nodeScaleCharacterQueueTrajectoryDeltaTransform},
     {"nodeScaleCharacterQueueTrajectoryDeltaAndTransforms", nodeScaleCharacterQueueTrajectoryDeltaAndTransforms},

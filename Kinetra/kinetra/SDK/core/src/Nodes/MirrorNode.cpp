@@ -2,7 +2,14 @@
 
 #include "KR/AnimRigDef.h"
 #include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
 #include "KR/Manager.h"
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "KR/NodeDef.h"
+#include "KR/Task.h"
+#include "KR/TaskQueue.h"
+#include "Nodes/QueueParams.h"
 #include "KR/MirroredAnimMapping.h"
 #include "KR/PlaybackPos.h"
 #include "KR/SyncEventTrack.h"
@@ -241,6 +248,55 @@ void TaskMirrorSyncEventsAndOffset(Dispatcher::TaskParameters* p)
     if (const auto* mapping = inputAttrib<AttribDataMirroredAnimMapping>(p, 3))
         for (uint32_t i = 0; i < track.m_numEvents && i < kMaxSyncEvents; ++i)
             track.m_events[i].m_userData = mapping->getMirroredEventUserData(track.m_events[i].m_userData);
+}
+
+namespace {
+
+template <uint32_t TaskID, uint16_t Semantic>
+Task* queueMirrorPose(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                      TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const uint16_t animSet = nodeAnimSet(net, nodeID);
+    Task* task = queue->createTask(TaskID, nodeID, 5, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    // 135 lists rig, mapping, bones, input, output; 136 and 137 output,
+    // mapping, bones, rig, input.
+    const bool transforms = TaskID == 135;
+    const uint32_t rigAt = transforms ? 0 : 3;
+    const uint32_t inputAt = transforms ? 3 : 4;
+    const uint32_t outputAt = transforms ? 4 : 0;
+    definitionInput(task, rigAt, net->getNetworkDef(), ATTRIB_SEMANTIC_RIG, animSet);
+    definitionInput(task, 1, net->getNetworkDef(), ATTRIB_SEMANTIC_MIRRORED_ANIM_MAPPING, animSet);
+    definitionInput(task, 2, nodeDef, ATTRIB_SEMANTIC_BONE_IDS, animSet);
+    dependentInput(task, net, inputAt, Semantic, net->getActiveChildNodeID(nodeID, 0), kAnyTarget,
+                   net->getCurrentFrameNo(), kAnySet);
+    frameOutput(task, net, outputAt, nodeID, Semantic, kAnySet);
+    return task;
+}
+
+} // namespace
+
+Task* nodeMirrorQueueTransformBuff(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                   TaskParameter* dependentParameter)
+{
+    return queueMirrorPose<135, ATTRIB_SEMANTIC_TRANSFORM_BUFFER>(nodeDef, queue, net, dependentTask,
+                                                                  dependentParameter);
+}
+
+Task* nodeMirrorQueueTrajectoryDeltaTransform(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                              TaskParameter* dependentParameter)
+{
+    return queueMirrorPose<136, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM>(nodeDef, queue, net, dependentTask,
+                                                                            dependentParameter);
+}
+
+Task* nodeMirrorQueueTrajectoryDeltaAndTransforms(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                  Task* dependentTask, TaskParameter* dependentParameter)
+{
+    return queueMirrorPose<137, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER>(nodeDef, queue, net,
+                                                                                   dependentTask, dependentParameter);
 }
 
 } // namespace KR

@@ -7,6 +7,7 @@
 // starts on the other foot.
 
 #include "KR/Dispatcher.h"
+#include "KR/NodeFunctions.h"
 
 #include <cstdint>
 
@@ -38,5 +39,14 @@ void TaskMirrorTransforms(Dispatcher::TaskParameters* p);                  // 13
 void TaskMirrorTrajectoryDelta(Dispatcher::TaskParameters* p);             // 136
 void TaskMirrorTrajectoryDeltaAndTransforms(Dispatcher::TaskParameters* p); // 137
 void TaskMirrorSyncEventsAndOffset(Dispatcher::TaskParameters* p);         // 140
+
+// Pose queuing: the rig and mirror mapping of node 0 for the node's anim set,
+// the node's non-mirrored bones, and child 0's pose.
+Task* nodeMirrorQueueTransformBuff(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                   TaskParameter* dependentParameter);
+Task* nodeMirrorQueueTrajectoryDeltaTransform(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                              TaskParameter* dependentParameter);
+Task* nodeMirrorQueueTrajectoryDeltaAndTransforms(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                  Task* dependentTask, TaskParameter* dependentParameter);
 
 } // namespace KR

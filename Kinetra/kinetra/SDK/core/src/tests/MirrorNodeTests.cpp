@@ -303,3 +303,74 @@ TEST_F(MirrorTask, SyncTrackTakesTheOffsetAndMirroredUserData)
 }
 
 } // namespace
+
+namespace {
+
+using namespace nettest;
+
+uint32_t queuingID(const char* name)
+{
+    for (uint32_t id = 0; id < KR::Manager::getNumQueuingFns(); ++id)
+        if (const char* n = KR::Manager::getQueuingFnName(id); n && std::strcmp(n, name) == 0)
+            return id;
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+// Node 1 of the shared small network as a mirror node across X, with the
+// mapping in node 0's definition: the leaf's pose and trajectory come out
+// reflected.
+TEST(MirrorNetwork, PoseAndTrajectoryComeOutReflected)
+{
+    KR::Dispatcher* dispatcher = nullptr;
+    const HostIDs ids = startRuntime(dispatcher);
+    KinetraTools::NetworkDefDesc desc = makeNetworkDesc(ids);
+    desc.queuingTables[1][KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER] = queuingID("nodeMirrorQueueTransformBuff");
+    desc.queuingTables[1][KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM] =
+        queuingID("nodeMirrorQueueTrajectoryDeltaTransform");
+
+    const auto reqs = KR::AttribDataMirroredAnimMapping::getMemoryRequirements(0, 0, 0, 0);
+    std::vector<uint64_t> block(reqs.size / 8 + 2, 0);
+    auto* mapping = reinterpret_cast<KR::AttribDataMirroredAnimMapping*>(block.data());
+    mapping->m_typeID = 70;
+    mapping->m_axis = 0;
+    KR::AttribDataMirroredAnimMapping::relocate(mapping);
+    KR::AttribDataMirroredAnimMapping::dislocate(mapping);
+    const auto* raw = reinterpret_cast<const uint8_t*>(block.data());
+    desc.nodes[0].attribs.push_back(std::vector<uint8_t>(raw, raw + reqs.size));
+    desc.semanticLookupTables[0].entries[KR::ATTRIB_SEMANTIC_MIRRORED_ANIM_MAPPING] = 1;
+
+    const std::vector<uint8_t> bytes =
+        KinetraTools::writeBundle({{1, kRigAssetID, {}, 16, KinetraTools::writeAnimRigDef(makeRig(4))},
+                                   {10, kNetworkAssetID, {}, 16, KinetraTools::writeNetworkDef(desc)}});
+    AlignedBlock bundle(bytes);
+    ASSERT_EQ(loadBundle(bundle), 2u);
+    auto* def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(kNetworkAssetID));
+    ASSERT_NE(def, nullptr);
+    QMP::FastHeapAllocator* temp = QMP::FastHeapAllocator::create(512 * 1024);
+    QMP::FreelistMemoryAllocator* persistent = QMP::FreelistMemoryAllocator::create();
+    KR::Network* net = KR::Network::create(def, dispatcher, temp, persistent, nullptr);
+    net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
+    net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, 3, true);
+    net->startUpdate(1.0f / 60.0f, false, true, true, true);
+    for (int i = 0; i < 8 && net->update(nullptr) != 0; ++i)
+    {
+    }
+    // The leaf: bone c at (c, 2, 3) in a chain. In object space bone 2 is at
+    // (3, 4, 6); reflected (-3, 4, 6) under bone 1 at (-1, 2, 3).
+    QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->getPosQuatChannelPos(1)->x, -1.0f);
+    EXPECT_EQ(pose->getPosQuatChannelPos(1)->y, 2.0f);
+    EXPECT_EQ(pose->getPosQuatChannelPos(2)->x, -2.0f);
+    EXPECT_EQ(pose->getPosQuatChannelPos(2)->z, 3.0f);
+    EXPECT_EQ(net->getTrajectoryDeltaTranslation().x, -1.0f);
+
+    net->destroy();
+    QMP::FreelistMemoryAllocator::destroy(persistent);
+    QMP::FastHeapAllocator::destroy(temp);
+    dispatcher->destroy();
+    KR::Manager::termLibrary();
+}
+
+} // namespace
