@@ -224,3 +224,63 @@ TEST(ScaleCharacterState, RelocatesAndRoundTripsThroughLocate)
 }
 
 } // namespace
+
+namespace {
+
+// Task 70 on a trajectory-and-transforms buffer: channel 0 (the trajectory
+// delta) takes the trajectory bone's scale, here bone 2's; every other
+// channel its own; positions' w becomes 0.
+TEST(ScaleCharacterTasks, TrajectoryChannelTakesTheTrajectoryBoneScale)
+{
+    KR::Manager::initLibrary();
+    QMP::FastHeapAllocator* heap = QMP::FastHeapAllocator::create(64 * 1024);
+    KR::DispatcherBasic* dispatcher = KR::DispatcherBasic::create();
+    dispatcher->setTempMemoryAllocator(heap);
+    dispatcher->setPersistentMemoryAllocator(heap);
+    KR::AnimRigDef rig;
+    std::memset(static_cast<void*>(&rig), 0, sizeof(rig));
+    rig.m_trajectoryBoneIndex = 2;
+    ASSERT_TRUE(KR::Manager::registerObject(&rig, 1, 901));
+
+    KR::AttribDataHandle input, rigRef, state;
+    QMP::Memory::Requirements reqs;
+    KR::AttribDataTransformBuffer::getMemoryRequirements(3, reqs);
+    KR::AttribDataTransformBuffer::create(input, *heap, reqs, 3);
+    QMP::DataBuffer* in = static_cast<KR::AttribDataTransformBuffer*>(input.m_attribData)->m_transformBuffer.get();
+    for (uint32_t c = 0; c < 3; ++c)
+    {
+        *in->getPosQuatChannelPos(c) = {1.0f, 2.0f, 4.0f, 9.0f};
+        *in->getPosQuatChannelQuat(c) = {0.0f, 0.6f, 0.0f, 0.8f};
+        in->setChannelUsed(c);
+    }
+    KR::AttribDataUInt::create(rigRef, *heap, 901);
+    auto* scales = KR::AttribDataScaleCharacterState::create(state, *heap, 3, 0);
+    scales->m_scales[0] = 2.0f;
+    scales->m_scales[1] = 3.0f;
+    scales->m_scales[2] = 0.5f;
+
+    std::vector<KR::TaskParameter> params(4);
+    const KR::AttribDataHandle handles[4] = {input, {}, rigRef, state};
+    for (uint32_t i = 0; i < 4; ++i)
+        params[i].m_attribDataHandle = handles[i];
+    params[1].m_taskParamFlags = KR::TPARAM_FLAG_OUTPUT;
+    KR::Dispatcher::TaskParameters p{params.data(), 4, dispatcher};
+    KR::TaskScaleCharacterDeltaAndTransforms(&p);
+    const QMP::DataBuffer* out =
+        static_cast<KR::AttribDataTransformBuffer*>(params[1].m_attribDataHandle.m_attribData)->m_transformBuffer.get();
+    const float expected[3] = {0.5f, 3.0f, 0.5f};
+    for (uint32_t c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(out->getPosQuatChannelPos(c)->x, expected[c]) << c;
+        EXPECT_EQ(out->getPosQuatChannelPos(c)->z, 4.0f * expected[c]) << c;
+        EXPECT_EQ(out->getPosQuatChannelPos(c)->w, 0.0f) << c;
+        EXPECT_EQ(out->getPosQuatChannelQuat(c)->y, 0.6f) << c;
+    }
+
+    KR::Manager::unregisterObject(901);
+    dispatcher->destroy();
+    QMP::FastHeapAllocator::destroy(heap);
+    KR::Manager::termLibrary();
+}
+
+} // namespace
