@@ -1,11 +1,15 @@
 #include "KR/AttribDataDefinitions.h"
 
 #include "KR/Manager.h"
+#include "KR/QuantisedPoseTables.h"
 #include "QMP/Assert.h"
 #include "QMP/InPlaceLocator.h"
 #include "QMP/OffsetPtr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace KR {
 
@@ -250,6 +254,7 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
     // The header, the record table, each record and the values are parts that
     // may not share a byte: a record stored twice, or over an offset field,
     // would be converted twice and dislocate to other bytes.
+    std::vector<std::pair<uint32_t, uint32_t>> tables;
     QMP::InPlaceLocator locator(attrib, size, "Closest-animation definition");
     if (!locator.ready())
         return false;
@@ -259,6 +264,14 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
         if (recordsOffset == 0 || !fits(recordsOffset, 4ull * recordCount, size) || (recordsOffset & 3u) ||
             !locator.claim(recordsOffset, 4ull * recordCount))
             return false;
+        // A record may not be shared either: each is located once.
+        std::vector<uint32_t> records(recordCount);
+        for (uint32_t i = 0; i < recordCount; ++i)
+            records[i] = u32At(attrib, recordsOffset + 4 * i);
+        std::sort(records.begin(), records.end());
+        for (uint32_t i = 1; i < recordCount; ++i)
+            if (records[i] < records[i - 1] + 16ull)
+                return false;
         for (uint32_t i = 0; i < recordCount; ++i)
         {
             const uint32_t record = u32At(attrib, recordsOffset + 4 * i);
@@ -268,6 +281,41 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
             {
                 const uint32_t inner = u32At(attrib, record + 4 * k);
                 if ((inner == 0 && k < 2) || (inner != 0 && (inner == 4 * k || !fits(record + uint64_t{inner} > 0xFFFFFFFFu ? 0xFFFFFFFFu : record + inner, 1, size))))
+                    return false;
+                if (inner == 0)
+                    continue;
+                // The table itself: its arrays inside the attribute, and no
+                // two tables sharing bytes (locating one would corrupt the
+                // other).
+                const uint32_t at = record + inner;
+                if ((at & 3u) != 0)
+                    return false;
+                const uint32_t available = size - at;
+                const uint32_t stored = k == 1 ? QuantisedOrientationTable::kStoredSize
+                                               : QuantisedPositionTable::kStoredSize;
+                const bool ok = k == 1
+                                    ? reinterpret_cast<const QuantisedOrientationTable*>(attrib->bytes() + at)->check(available)
+                                    : reinterpret_cast<const QuantisedPositionTable*>(attrib->bytes() + at)->check(available);
+                if (!ok)
+                    return false;
+                tables.push_back({at, at + stored});
+            }
+        }
+        std::sort(tables.begin(), tables.end());
+        for (size_t i = 1; i < tables.size(); ++i)
+            if (tables[i].first < tables[i - 1].second)
+                return false;
+        // Tables may not overlap the record offset array or the records.
+        for (const auto& table : tables)
+        {
+            if (table.first < 96 || !locator.claim(table.first, uint64_t{table.second} - table.first))
+                return false;
+            if (table.first < recordsOffset + 4ull * recordCount && recordsOffset < table.second)
+                return false;
+            for (uint32_t i = 0; i < recordCount; ++i)
+            {
+                const uint32_t record = u32At(attrib, recordsOffset + 4 * i);
+                if (table.first < record + 16ull && record < table.second)
                     return false;
             }
         }
@@ -285,7 +333,17 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
             const uint32_t record = u32At(attrib, recordsOffset + 4 * i);
             uint8_t* recordAddress = attrib->bytes() + record;
             for (uint32_t k = 0; k < 4; ++k)
+            {
+                const uint32_t inner = u32At(attrib, record + 4 * k);
+                if (inner == 0)
+                    continue;
+                uint8_t* table = recordAddress + inner;
+                if (k == 1)
+                    reinterpret_cast<QuantisedOrientationTable*>(table)->locate(size - record - inner);
+                else
+                    reinterpret_cast<QuantisedPositionTable*>(table)->locate(size - record - inner);
                 reinterpret_cast<Offset*>(recordAddress + 4 * k)->locate(recordAddress, size - record);
+            }
             reinterpret_cast<Offset*>(attrib->bytes() + recordsOffset + 4 * i)->locate(attrib, size);
         }
         offsetAt(attrib, 84).locate(attrib, size);
@@ -296,14 +354,22 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
 
 void dislocateClosestAnimDef(AttribData* attrib)
 {
-    if ((attrib->bytes()[64] & 1u) != 0 && offsetAt(attrib, 84))
+    // Locate leaves the array offset alone when there are no records.
+    if ((attrib->bytes()[64] & 1u) != 0 && u32At(attrib, 80) != 0 && offsetAt(attrib, 84))
     {
         Offset* records = reinterpret_cast<Offset*>(offsetAt(attrib, 84).get());
         for (uint32_t i = 0; i < u32At(attrib, 80); ++i)
         {
             uint8_t* recordAddress = records[i].get();
             for (uint32_t k = 0; k < 4; ++k)
-                reinterpret_cast<Offset*>(recordAddress + 4 * k)->dislocate(recordAddress);
+            {
+                Offset& field = *reinterpret_cast<Offset*>(recordAddress + 4 * k);
+                if (k == 1 && field)
+                    reinterpret_cast<QuantisedOrientationTable*>(field.get())->dislocate();
+                else if (field)
+                    reinterpret_cast<QuantisedPositionTable*>(field.get())->dislocate();
+                field.dislocate(recordAddress);
+            }
             records[i].dislocate(attrib);
         }
         offsetAt(attrib, 84).dislocate(attrib);

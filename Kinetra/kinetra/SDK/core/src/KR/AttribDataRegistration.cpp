@@ -11,6 +11,7 @@
 #include "KR/Manager.h"
 #include "KR/NodeLibraryExtension.h"
 #include "KR/MirroredAnimMapping.h"
+#include "Nodes/NodeScaleCharacter.h"
 #include "Nodes/NodeStateMachine.h"
 #include "QMP/Assert.h"
 #include "QMP/Log.h"
@@ -127,7 +128,8 @@ const TypeRow kCoreTypes[] = {
     {84, locateOffsetDefinition, dislocateOffsetDefinition, relocateOffsetDefinition},
     {85, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
     {86, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
-    {87, locateNotBuilt, dislocateNotBuilt, relocateNotBuilt},
+    {87, AttribDataScaleCharacterState::locate, AttribDataScaleCharacterState::dislocate,
+     AttribDataScaleCharacterState::relocate},
     {88, locateNotBuilt, dislocateNotBuilt, nullptr},
     {89, kCommonLocate, kCommonDislocate, nullptr},
     {90, kCommonLocate, kCommonDislocate, nullptr}, // the dead-blend definition: two flag bytes

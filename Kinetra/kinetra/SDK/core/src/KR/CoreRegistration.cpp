@@ -11,6 +11,7 @@
 #include "KR/RigToAnimMap.h"
 #include "KR/TransitCondition.h"
 #include "Nodes/EmitMessage.h"
+#include "Nodes/MirrorNode.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 #include "KR/NodeLibraryExtension.h"
 #include "Nodes/NodeBlend2.h"
@@ -22,6 +23,7 @@
 #include "Nodes/NodeBlendN.h"
 #include "Nodes/NodeFeatherBlend2.h"
 #include "Nodes/NodeNetwork.h"
+#include "Nodes/NodeScaleCharacter.h"
 #include "Nodes/NodeSequenceSwitch.h"
 #include "Nodes/NodeShare.h"
 #include "Nodes/NodeStateMachine.h"
@@ -617,6 +619,12 @@ const BuiltFn<QueueAttrTaskFn> kBuiltQueuingFns[] = {
      nodeExtractJointInfoLocalJointSelectQueueTransforms},
     {"nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms",
      nodeExtractJointInfoLocalJointSelectQueueTrajectoryDeltaAndTransforms},
+    {"nodeMirrorQueueTransformBuff", nodeMirrorQueueTransformBuff},
+    {"nodeMirrorQueueTrajectoryDeltaTransform", nodeMirrorQueueTrajectoryDeltaTransform},
+    {"nodeMirrorQueueTrajectoryDeltaAndTransforms", nodeMirrorQueueTrajectoryDeltaAndTransforms},
+    {"nodeScaleCharacterQueueUpdateTransforms", nodeScaleCharacterQueueUpdateTransforms},
+    {"nodeScaleCharacterQueueTrajectoryDeltaTransform", nodeScaleCharacterQueueTrajectoryDeltaTransform},
+    {"nodeScaleCharacterQueueTrajectoryDeltaAndTransforms", nodeScaleCharacterQueueTrajectoryDeltaAndTransforms},
 };
 const BuiltFn<OutputCPTaskFn> kBuiltOutputCPTasks[] = {
     {"nodeNullEmitMessageOutputCPUpdate", nodeNullEmitMessageOutputCPUpdate},
@@ -717,6 +725,7 @@ const BuiltFn<UpdateNodeConnectionsFn> kBuiltUpdateNodeConnectionsFns[] = {
     {"nodeBlendNXMUpdateConnectionsOpt", nodeBlendNXMUpdateConnectionsOpt},
     {"nodeBlendNUpdateConnections", nodeBlendNUpdateConnections},
     {"nodeBlendAllUpdateConnections", nodeBlendAllUpdateConnections},
+    {"nodeScaleCharacterUpdateConnections", nodeScaleCharacterUpdateConnections},
 };
 const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
     {"filterNodeFindGeneratingNodeForSemantic", filterNodeFindGeneratingNodeForSemantic},
@@ -733,6 +742,7 @@ const BuiltFn<FindGeneratingNodeForSemanticFn> kBuiltFindGeneratingNodeFns[] = {
 };
 const BuiltFn<MessageHandlerFn> kBuiltMessageHandlers[] = {
     {"nodeStateMachineHandleMessages", nodeStateMachineHandleMessages},
+    {"nodeScaleCharacterMessageHandler", nodeScaleCharacterMessageHandler},
 };
 
 // A function of a node type's own table, or `stub`.

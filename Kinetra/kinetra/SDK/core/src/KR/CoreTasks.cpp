@@ -9,6 +9,7 @@
 #include "Nodes/AnimSyncEventsTasks.h"
 #include "Nodes/Blend2Tasks.h"
 #include "Nodes/BlendSyncEventTasks.h"
+#include "Nodes/ClosestAnimMatching.h"
 #include "Nodes/CombineSampledEventsTasks.h"
 #include "Nodes/CreateReferenceTasks.h"
 #include "Nodes/DeadBlend.h"
@@ -16,8 +17,10 @@
 #include "Nodes/FilterNodes.h"
 #include "Nodes/FreezeAndSmoothNodes.h"
 #include "Nodes/FeatherBlend2Tasks.h"
+#include "Nodes/MirrorNode.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NetworkTasks.h"
+#include "Nodes/NodeScaleCharacter.h"
 #include "Nodes/NodeTransit.h"
 #include "Nodes/NodeTransitSyncEvents.h"
 #include "Nodes/SampledEventsTasks.h"
@@ -111,9 +114,9 @@ const TaskRow kCoreTaskRows[] = {
     {65, "TaskRetargetTrajectoryDeltaTransform", nullptr},
     {66, "TaskRetargetTrajectoryDeltaAndTransforms", nullptr},
     {67, "TaskLockFootTrajectoryDeltaAndTransforms", nullptr},
-    {68, "TaskScaleCharacterTransforms", nullptr},
-    {69, "TaskScaleCharacterDeltaTransform", nullptr},
-    {70, "TaskScaleCharacterDeltaAndTransforms", nullptr},
+    {68, "TaskScaleCharacterTransforms", TaskScaleCharacterTransforms},
+    {69, "TaskScaleCharacterDeltaTransform", TaskScaleCharacterDeltaTransform},
+    {70, "TaskScaleCharacterDeltaAndTransforms", TaskScaleCharacterDeltaAndTransforms},
     {71, "TaskBasicUnevenTerrainIKSetup", nullptr},
     {72, "TaskBasicUnevenTerrainFootLiftingTarget", nullptr},
     {73, "TaskBasicUnevenTerrainTransforms", nullptr},
@@ -178,17 +181,17 @@ const TaskRow kCoreTaskRows[] = {
     {132, "TaskApplyBindPoseTrajectoryDeltaAndTransforms", TaskApplyBindPoseTrajectoryDeltaAndTransforms},
     {133, "TaskApplyGlobalTimeUpdateTimePos", TaskApplyGlobalTimeUpdateTimePos},
     {134, "TaskGetBindPoseTransforms", TaskGetBindPoseTransforms},
-    {135, "TaskMirrorTransforms", nullptr},
-    {136, "TaskMirrorTrajectoryDelta", nullptr},
-    {137, "TaskMirrorTrajectoryDeltaAndTransforms", nullptr},
-    {138, "TaskMirrorSampledEvents", nullptr},
+    {135, "TaskMirrorTransforms", TaskMirrorTransforms},
+    {136, "TaskMirrorTrajectoryDelta", TaskMirrorTrajectoryDelta},
+    {137, "TaskMirrorTrajectoryDeltaAndTransforms", TaskMirrorTrajectoryDeltaAndTransforms},
+    {138, "TaskMirrorSampledEvents", TaskMirrorSampledEvents},
     {139, "TaskMirrorSampledAndSampleDurationEvents", TaskMirrorSampledAndSampleDurationEvents},
-    {140, "TaskMirrorSyncEventsAndOffset", nullptr},
+    {140, "TaskMirrorSyncEventsAndOffset", TaskMirrorSyncEventsAndOffset},
     {141, "TaskMirrorDurationEvents", TaskMirrorDurationEvents},
     {142, "TaskMirrorUpdateTimeViaSyncEventPos", nullptr},
     {143, "TaskMirrorUpdateTimeViaTimePos", nullptr},
     {144, "TaskClosestAnimTransforms", nullptr},
-    {145, "TaskClosestAnimTrajectoryDelta", nullptr},
+    {145, "TaskClosestAnimTrajectoryDelta", TaskClosestAnimTrajectoryDelta},
     {146, "TaskClosestAnimTrajectoryDeltaAndTransforms", nullptr},
     {157, "TaskNetworkUpdateCharacterController", TaskNetworkUpdateCharacterController},
     {158, "TaskNetworkUpdatePhysics", TaskNetworkUpdatePhysics},

@@ -553,6 +553,17 @@ void TaskMirrorDurationEvents(Params* p)
     p->registerOutput(1, handle);
 }
 
+void TaskMirrorSampledEvents(Params* p)
+{
+    const AttribData* input = sampledAt(p, 1);
+    const auto& mapping = *static_cast<const AttribDataMirroredAnimMapping*>(requiredAt(p, 2));
+    const uint32_t numInputDuration = usedDuration(input);
+    AttribData* out = createSampledOutput(p, 0, discreteOf(input).getNumEvents(), numInputDuration);
+    discreteOf(out).fillAt(0, discreteOf(input));
+    durationOf(out).fillAt(0, durationOf(input));
+    remapDurationEventIDs(out, out, numInputDuration, mapping);
+}
+
 void TaskMirrorSampledAndSampleDurationEvents(Params* p)
 {
     const AttribData* input = sampledAt(p, 1);

@@ -53,6 +53,9 @@ void TaskBlendAllDurationEventTrackSets(Dispatcher::TaskParameters* parameters);
 void TaskCreateReferenceToInputAttribTypeDurationEventTrackSet(Dispatcher::TaskParameters* parameters);
 // 141: 0 input set, 1 output, 2 mirror mapping.
 void TaskMirrorDurationEvents(Dispatcher::TaskParameters* parameters);
+// 138: 0 output, 1 sampled events, 2 mirror mapping: the events with their
+// identifiers mirrored.
+void TaskMirrorSampledEvents(Dispatcher::TaskParameters* parameters);
 // 139: 1 sampled events, 2 set, 3 sync track, 4 playback position, optional 5
 // loop (true when absent), 6 mirror mapping.
 void TaskMirrorSampledAndSampleDurationEvents(Dispatcher::TaskParameters* parameters);
