@@ -75,6 +75,10 @@ bool AttribDataAnimToPhysicsMap::locate(AttribData* attrib, uint32_t size)
         const uint64_t count = u32At(base, weights + 16);
         if (type != ATTRIB_TYPE_FLOAT_ARRAY || !fits(weights, kArrayValuesOffset + 4 * count, size))
             return refuse("weights outside the attribute");
+        // An embedded attribute has no allocator: its locate clears the
+        // field, so anything stored there would not survive a round trip.
+        if (u32At(base, weights + 8) != 0 || u32At(base, weights + 12) != 0)
+            return refuse("weights with an allocator");
         spans[numSpans++] = {weights, weights + kArrayValuesOffset + 4 * count};
     }
     for (uint32_t i = 0; i < numSpans; ++i)

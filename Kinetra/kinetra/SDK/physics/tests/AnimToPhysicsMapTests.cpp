@@ -72,6 +72,7 @@ TEST(AnimToPhysicsMap, RefusesBadMapsAndKeepsTheBytes)
         {"part of a channel below -1", [&](Bytes& b) { putU32(b, channels + 4, 0xFFFFFFFE); }, 0},
         {"weights of the wrong type", [&](Bytes& b) { b[weights] = 8; }, 0},
         {"channel table inside the weights", [&](Bytes& b) { putU32(b, map + 8, weights - map + 32); }, 0},
+        {"weights with an allocator", [&](Bytes& b) { b[weights + 9] = 1; }, 0},
         {"tables overlap", [&](Bytes& b) { putU32(b, map + 8, u32At(b, map)); }, 0},
         {"channel table at its own field", [&](Bytes& b) {
              putU32(b, map + 8, 8);
