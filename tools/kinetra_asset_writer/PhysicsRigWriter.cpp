@@ -6,7 +6,6 @@ namespace KinetraTools {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 120;
 constexpr uint32_t kPartSize = 128;
 constexpr uint32_t kShapeSize = 96;
 constexpr uint32_t kJointLimitedSize = 212;

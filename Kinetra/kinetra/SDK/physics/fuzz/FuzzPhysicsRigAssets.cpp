@@ -14,6 +14,7 @@
 namespace {
 
 volatile uint32_t g_sink;
+volatile float g_floatSink;
 
 void readRigDef(const KR::PhysicsRigDef& def)
 {
@@ -34,7 +35,7 @@ void readRigDef(const KR::PhysicsRigDef& def)
     {
         const KR::PhysicsRigJointRecord* joint = def.getJoint(j);
         sum += uint32_t(joint->m_parentPartIndex + joint->m_childPartIndex);
-        sum += uint32_t(joint->getLimits().m_twistHigh);
+        g_floatSink = g_floatSink + joint->getLimits().m_twistHigh;
         if (const uint8_t* data = joint->m_data172.get())
             sum += *data;
     }
@@ -53,7 +54,7 @@ void readMap(const KR::AnimToPhysicsMap& map)
         sum += uint32_t(map.getPhysicsIndexFromAnimIndex(c));
     if (const KR::AttribDataArray* weights = map.getWeights())
         for (uint32_t i = 0; i < weights->m_numValues; ++i)
-            sum += uint32_t(weights->values<float>()[i]);
+            g_floatSink = g_floatSink + weights->values<float>()[i];
     g_sink = sum;
 }
 

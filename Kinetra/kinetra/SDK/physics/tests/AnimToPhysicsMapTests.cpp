@@ -41,7 +41,9 @@ TEST(AnimToPhysicsMap, LocatesAndDislocatesByteForByte)
         EXPECT_EQ(map->getAnimIndexFromPhysicsIndex(3), -1);
         EXPECT_EQ(map->getAnimIndexFromPhysicsIndex(-1), -1);
         if (weights)
+        {
             EXPECT_FLOAT_EQ(map->getWeights()->values<float>()[4], 0.25f);
+        }
         KR::AttribDataAnimToPhysicsMap::dislocate(attrib(block));
         EXPECT_EQ(block.bytes(), original);
     }

@@ -26,17 +26,6 @@ public:
     void resetRequestedProperties() override {}
 };
 
-std::string fixedJson(const KinetraTools::Bytes& bytes)
-{
-    uint16_t type;
-    std::memcpy(&type, bytes.data(), 2);
-    std::string s = R"({"fixed": {"type": )" + std::to_string(type) + R"(, "size": )" + std::to_string(bytes.size()) +
-                    R"(, "payload": [)";
-    for (size_t i = 16; i < bytes.size(); ++i)
-        s += (i > 16 ? ", " : "") + std::to_string(bytes[i]);
-    return s + "]}}";
-}
-
 std::string rigJson(float hipsHeight)
 {
     return R"({"parents": [-1, 0, 1, 2, 3, 3], "trajectoryBone": 0, "rootBone": 1,
@@ -54,9 +43,8 @@ std::string rigJson(float hipsHeight)
 std::string description()
 {
     const std::string map0 =
-        fixedJson(KinetraTools::writeAnimToPhysicsMapAttrib({1, 2, 4, 5}, {-1, 0, 1, -1, 2, 3}, {1, 1, 1, 1, 1, 1}));
-    const std::string map1 =
-        fixedJson(KinetraTools::writeAnimToPhysicsMapAttrib({1, 2, 3, 5}, {-1, 0, 1, 2, -1, 3}, {}));
+        R"({"animToPhysicsMap": {"channels": 6, "partChannels": [1, 2, 4, 5], "weights": [1, 1, 1, 1, 1, 1]}})";
+    const std::string map1 = R"({"animToPhysicsMap": {"channels": 6, "partChannels": [1, 2, 3, 5]}})";
     return R"({"assets": [
       {"id": 100, "rig": )" + rigJson(1.0f) + R"(},
       {"id": 101, "rig": )" + rigJson(0.8f) + R"(},
