@@ -347,3 +347,79 @@ TEST_F(PoseTransfer, IntegrateClampsToTheJointWithThePreviousRotationAsReference
 }
 
 } // namespace
+
+namespace {
+
+using namespace physicstest;
+
+class InitialiseForNode : public RigFixture
+{
+protected:
+    void SetUp() override
+    {
+        RigFixture::SetUp();
+        dispatcher = KR::DispatcherBasic::create();
+        temp = QMP::FastHeapAllocator::create(64 * 1024);
+        dispatcher->setTempMemoryAllocator(temp);
+        const QMP::Memory::Requirements req = KR::AttribDataPhysicsTrajectoryState::getMemoryRequirements(6);
+        block = heap.allocate(req.size, req.alignment);
+        QMP::Memory::Resource resource{static_cast<uint8_t*>(block), req.size};
+        init = KR::AttribDataPhysicsTrajectoryState::init(resource, 6, 0);
+        for (uint32_t k = 0; k < 2; ++k)
+        {
+            QMP::DataBuffer* pose = static_cast<KR::AttribDataPhysicsTrajectoryState*>(init)
+                                        ->getTransforms(k)
+                                        ->m_transformBuffer.get();
+            for (uint32_t c = 0; c < 6; ++c)
+            {
+                *pose->getPosQuatChannelPos(c) = *bind()->getPosQuatChannelPos(c);
+                *pose->getPosQuatChannelQuat(c) = *bind()->getPosQuatChannelQuat(c);
+                pose->setChannelUsed(c);
+            }
+            if (k == 1)
+                *pose->getPosQuatChannelPos(1) = {0, 0.9f, 0}; // the previous pose, 0.1 lower
+        }
+        const float dt = 0.1f;
+        std::memcpy(init->bytes() + 160, &dt, sizeof(dt));
+    }
+    void TearDown() override
+    {
+        for (KR::AttribDataHandle& h : states)
+            heap.free(h.m_attribData);
+        heap.free(block);
+        dispatcher->destroy();
+        QMP::FastHeapAllocator::destroy(temp);
+    }
+    KR::AttribData* newNodeState()
+    {
+        states.emplace_back();
+        return KR::AttribDataPhysicsNodeState::create(states.back(), heap, 6);
+    }
+
+    KR::Dispatcher* dispatcher = nullptr;
+    QMP::FastHeapAllocator* temp = nullptr;
+    void* block = nullptr;
+    KR::AttribData* init = nullptr;
+    std::vector<KR::AttribDataHandle> states;
+};
+
+TEST_F(InitialiseForNode, FirstUserPlacesTheRigOthersLeaveIt)
+{
+    KR::AttribData* node = newNodeState();
+    KR::initialiseRigForPhysicsNode(init, rig.get(), node, dispatcher);
+    EXPECT_EQ(rig->getRefCount(), 1);
+    EXPECT_EQ(node->bytes()[32], 1); // the node holds its reference
+    expectNear(rig->part(0).transform.translation, {0, 1, 0});
+    expectNear(rig->part(0).vel, {0, 1.0f, 0}, 1e-4f);
+
+    // Again for the same node: no second reference, the rig left where it is.
+    rig->part(0).vel = {7, 7, 7};
+    KR::initialiseRigForPhysicsNode(init, rig.get(), node, dispatcher);
+    EXPECT_EQ(rig->getRefCount(), 1);
+    // Another node while the rig is driven: a reference, no move.
+    KR::initialiseRigForPhysicsNode(init, rig.get(), newNodeState(), dispatcher);
+    EXPECT_EQ(rig->getRefCount(), 2);
+    expectNear(rig->part(0).vel, {7, 7, 7}, 0.0f);
+}
+
+} // namespace
