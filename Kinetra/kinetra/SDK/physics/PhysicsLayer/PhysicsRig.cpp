@@ -34,13 +34,19 @@ QMP::Matrix34 then(const QMP::Matrix34& a, const QMP::Matrix34& b)
     return m;
 }
 
+// Null for a rig stored without a bind pose (or one shorter than the rig):
+// its channels then count as identity transforms.
 const QMP::DataBuffer* bindPose(const AnimRigDef* rig)
 {
-    return rig->getBindPose()->m_transformBuffer.get();
+    const AttribDataTransformBuffer* bind = rig->getBindPose();
+    const QMP::DataBuffer* buffer = bind ? bind->m_transformBuffer.get() : nullptr;
+    return buffer && buffer->getLength() >= rig->getNumBones() ? buffer : nullptr;
 }
 
 QMP::Matrix34 channelTM(const QMP::DataBuffer* buffer, int32_t channel)
 {
+    if (!buffer)
+        return QMP::Matrix34::identity();
     return fromPosQuat(*buffer->getPosQuatChannelPos(uint32_t(channel)), *buffer->getPosQuatChannelQuat(uint32_t(channel)));
 }
 
@@ -314,9 +320,8 @@ void PhysicsRig::calculateWorldRootTM(QMP::Matrix34& out, const QMP::Matrix34* r
     // The character root's attitude relative to the trajectory bone's, from
     // the bind pose, carried by the physical root.
     QMP::Matrix34 r;
-    if (m_animRig && m_animRig->getBindPose())
+    if (const QMP::DataBuffer* bind = m_animRig ? bindPose(m_animRig) : nullptr)
     {
-        const QMP::DataBuffer* bind = bindPose(m_animRig);
         const uint32_t bones = m_animRig->getNumBones();
         const uint32_t trajectory = m_animRig->m_trajectoryBoneIndex;
         const uint32_t characterRoot = m_animRig->m_rootBoneIndex;
@@ -529,8 +534,9 @@ bool PhysicsRig::calculateTransformsFromPhysics(QMP::DataBuffer* ioPose, const Q
         for (int32_t p = parentOf(m_animRig, int32_t(c));
              p != -1 && m_animToPhysicsMap->getPhysicsIndexFromAnimIndex(p) == -1; p = parentOf(m_animRig, p))
         {
-            *ioPose->getPosQuatChannelPos(uint32_t(p)) = *bind->getPosQuatChannelPos(uint32_t(p));
-            *ioPose->getPosQuatChannelQuat(uint32_t(p)) = *bind->getPosQuatChannelQuat(uint32_t(p));
+            *ioPose->getPosQuatChannelPos(uint32_t(p)) = bind ? *bind->getPosQuatChannelPos(uint32_t(p)) : QMP::Vector3{};
+            *ioPose->getPosQuatChannelQuat(uint32_t(p)) =
+                bind ? *bind->getPosQuatChannelQuat(uint32_t(p)) : QMP::Quat::identity();
             ioPose->setChannelUsed(uint32_t(p));
         }
     }
@@ -665,7 +671,7 @@ void PhysicsRig::calculateBindPoseExtents(QMP::Vector3& out) const
     QMP::Vector3 low{9999.0f, 9999.0f, 9999.0f, 0.0f};
     QMP::Vector3 high{-9999.0f, -9999.0f, -9999.0f, 0.0f};
     const QMP::DataBuffer* bind = bindPose(m_animRig);
-    for (uint32_t i = 0; i < getNumParts(); ++i)
+    for (uint32_t i = 0; bind && i < getNumParts(); ++i)
     {
         QMP::Matrix34 tm;
         calculateWorldPartTM(tm, int32_t(i), bind, QMP::Matrix34::identity(), false);

@@ -183,8 +183,10 @@ public:
     const PhysicsRigDef* getDef() const { return m_def; }
     PhysicsScene* getScene() const { return m_scene; }
 
-    // Pose conversions. Poses are local transform buffers of the bound
-    // animation rig; part arrays as described above.
+    // Pose conversions. The rig must be bound (setAnimRigAndMap); poses are
+    // local transform buffers of the bound animation rig, part arrays as
+    // described above. A rig stored without a bind pose reads identities
+    // where the bind pose is asked for.
     void calculateWorldPartTMs(QMP::Matrix34* outTMs, const QMP::DataBuffer* pose,
                                const QMP::Matrix34& worldRoot) const;
     // A channel counts as used only when both poses use it.
@@ -211,7 +213,7 @@ public:
     // parent part; -1 (out = q) when the channel has no part.
     int32_t clampChannelToJointLimits(QMP::Quat& out, int32_t channel, const QMP::Quat& q, float weight) const;
     // Per axis the spread of the part positions in the bind pose; -19998
-    // per axis for a rig without parts.
+    // per axis for a rig without parts (or without a bind pose).
     void calculateBindPoseExtents(QMP::Vector3& out) const;
 
 protected:
