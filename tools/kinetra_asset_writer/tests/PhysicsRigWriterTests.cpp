@@ -3,6 +3,7 @@
 // bad descriptions are refused with their JSON path.
 
 #include "AssetWriter.h"
+#include "BundleDump.h"
 #include "PhysicsRigWriter.h"
 
 #include "PhysicsLayer/PhysicsRigDef.h"
@@ -91,6 +92,24 @@ TEST(PhysicsRigWriter, DefinitionLocatesThroughTheRuntime)
     def->dislocate();
     EXPECT_EQ(0, std::memcmp(block, rig.data(), rig.size()));
     std::free(block);
+}
+
+TEST(PhysicsRigWriter, DumpReadsTheDefinitionBack)
+{
+    Bytes bundle;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::writeBundleFromJson(kRig, bundle, error)) << error;
+    std::string text;
+    ASSERT_TRUE(KinetraTools::dumpBundle(bundle, text, error)) << error;
+    EXPECT_NE(text.find("physics rig: 3 parts, 2 joints"), std::string::npos) << text;
+    EXPECT_NE(text.find("joint 0 kind 0 parts 0-1 limits 0.5 0.3 -0.2 0.4"), std::string::npos) << text;
+    // A corrupted definition is refused by its locate, not read.
+    Bytes bad = bundle;
+    const uint32_t data = 48;
+    const uint32_t joint0 = u32(bad, data + u32(bad, data + 116));
+    bad[data + joint0 + 160] = 5;
+    ASSERT_TRUE(KinetraTools::dumpBundle(bad, text, error)) << error;
+    EXPECT_NE(text.find("refused by its locate"), std::string::npos) << text;
 }
 
 struct BadCase
