@@ -1,6 +1,8 @@
 #include "BundleDump.h"
 
 #include "IKNodes/IKNodeLibrary.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AttribDataTypes.h"
@@ -203,6 +205,9 @@ bool dumpBundle(const Bytes& bundle, std::string& out, std::string& outError)
             outError = "the animation runtime did not start";
             return false;
         }
+        // Network definitions may hold the physics layer's attributes (maps
+        // and rig definition references); no node function changes.
+        KR::registerPhysicsAttribDataTypes();
         KR::Manager::allocateSemanticTables();
         KR::registerCoreAttribSemanticsWithNames();
     }
@@ -235,11 +240,14 @@ bool dumpBundle(const Bytes& bundle, std::string& out, std::string& outError)
         bool located = false;
         if (type == 13)
             located = KR::locateStringTableSetAsset(data, size);
+        else if (type == KR::kAssetTypePhysicsRigDef)
+            located = KR::locatePhysicsRigDefAsset(type, data, size);
         else if (KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type))
             located = locate(type, data, size);
         if (!located)
         {
-            appendf(out, "  (not read: %s)\n", type == 13 || KR::Manager::getAssetLocator(type)
+            appendf(out, "  (not read: %s)\n", type == 13 || type == KR::kAssetTypePhysicsRigDef ||
+                                                    KR::Manager::getAssetLocator(type)
                                                     ? "refused by its locate"
                                                     : "no reader for this type");
             continue;
@@ -262,6 +270,24 @@ bool dumpBundle(const Bytes& bundle, std::string& out, std::string& outError)
         case 10:
             dumpNetwork(out, *static_cast<KR::NetworkDef*>(data));
             break;
+        case KR::kAssetTypePhysicsRigDef:
+        {
+            const auto& rig = *static_cast<const KR::PhysicsRigDef*>(data);
+            appendf(out, "  physics rig: %u parts, %u joints, root part %d, %u trajectory parts, %u materials\n",
+                    rig.getNumParts(), rig.getNumJoints(), rig.getRootPartIndex(), rig.getNumTrajectoryParts(),
+                    rig.getNumMaterials());
+            for (uint32_t p = 0; p < rig.getNumParts(); ++p)
+                appendf(out, "    part %u \"%s\"\n", p, rig.getPart(p)->getName() ? rig.getPart(p)->getName() : "");
+            for (uint32_t j = 0; j < rig.getNumJoints(); ++j)
+            {
+                const KR::PhysicsRigJointRecord* joint = rig.getJoint(j);
+                const KR::PhysicsJointLimits limits = joint->getLimits();
+                appendf(out, "    joint %u kind %u parts %d-%d limits %g %g %g %g\n", j, joint->m_kind,
+                        joint->m_parentPartIndex, joint->m_childPartIndex, double(limits.m_swing1),
+                        double(limits.m_swing2), double(limits.m_twistLow), double(limits.m_twistHigh));
+            }
+            break;
+        }
         case 13:
             for (int t = 0; t < 4; ++t)
             {

@@ -9,6 +9,7 @@
 #include "ClipWriter.h"
 #include "EventTrackWriter.h"
 #include "NetworkDefWriter.h"
+#include "PhysicsRigWriter.h"
 #include "QsaWriter.h"
 #include "StateMachineWriter.h"
 #include "internal/JsonIn.h"
@@ -16,6 +17,7 @@
 #include "KR/AnimSource.h"
 #include "KR/CoreRegistration.h"
 #include "KR/Manager.h"
+#include "QMP/Matrix34.h"
 
 #include <cstring>
 #include <functional>
@@ -162,6 +164,113 @@ Bytes readRig(const Value& v)
         v.in().fail(o["bindPose"].path(), "one transform per bone");
     o.done();
     return v.in().ok() ? writeAnimRigDef(rig) : Bytes{};
+}
+
+// A frame {"position": vec3, "attitude": quat} as matrix rows; absent: identity.
+Matrix readFrame(Object& o, const char* key)
+{
+    if (!o.has(key))
+        return kIdentityMatrix;
+    Object frame = o[key].object();
+    const std::array<float, 4> p = frame["position"].float4(true);
+    const std::array<float, 4> q = frame["attitude"].float4(false);
+    frame.done();
+    const QMP::Matrix34 m = QMP::Matrix34::createFromQuat(QMP::Quat{q[0], q[1], q[2], q[3]},
+                                                          QMP::Vector3{p[0], p[1], p[2], 0.0f});
+    const QMP::Vector3 rows[4] = {m.xAxis, m.yAxis, m.zAxis, m.translation};
+    Matrix out{};
+    for (int r = 0; r < 4; ++r)
+    {
+        out[4 * r + 0] = rows[r].x;
+        out[4 * r + 1] = rows[r].y;
+        out[4 * r + 2] = rows[r].z;
+        out[4 * r + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+    return out;
+}
+
+Bytes readPhysicsRigDef(const Value& v)
+{
+    Object o = v.object();
+    PhysicsRigDefDesc rig;
+    rig.rootOffset = readFrame(o, "rootOffset");
+    const Value parts = o["parts"];
+    for (size_t i = 0; i < parts.size() && v.in().ok(); ++i)
+    {
+        Object part = parts.at(i).object();
+        PhysicsPartDesc desc;
+        desc.name = part["name"].string();
+        if (part.has("shapes"))
+            desc.shapes = part["shapes"].u32(0xFFFF);
+        part.done();
+        rig.parts.push_back(desc);
+    }
+    const uint64_t lastPart = rig.parts.empty() ? 0 : rig.parts.size() - 1;
+    if (o.has("rootPart"))
+        rig.rootPart = static_cast<int32_t>(o["rootPart"].u32(lastPart));
+    if (o.has("joints"))
+    {
+        const Value joints = o["joints"];
+        if (v.in().ok() && joints.size() && rig.parts.size() < 2)
+            v.in().fail(joints.path(), "joints join two parts of the rig");
+        for (size_t i = 0; i < joints.size() && v.in().ok(); ++i)
+        {
+            Object joint = joints.at(i).object();
+            PhysicsJointDesc desc;
+            if (joint.has("kind"))
+                desc.kind = joint["kind"].u32(1);
+            desc.parentPart = static_cast<int32_t>(joint["parent"].u32(lastPart));
+            desc.childPart = static_cast<int32_t>(joint["child"].u32(lastPart));
+            desc.parentFrame = readFrame(joint, "parentFrame");
+            desc.childFrame = readFrame(joint, "childFrame");
+            if (joint.has("limits"))
+            {
+                const std::vector<float> limits = joint["limits"].floats(4);
+                if (v.in().ok() && desc.kind != 0)
+                    v.in().fail(joint.path(), "only joints of kind 0 carry limits");
+                for (size_t k = 0; k < limits.size() && k < 4; ++k)
+                    desc.limits[k] = limits[k];
+            }
+            joint.done();
+            if (v.in().ok() && desc.parentPart == desc.childPart)
+                v.in().fail(joint.path(), "a joint joins two different parts");
+            rig.joints.push_back(desc);
+        }
+    }
+    if (o.has("trajectoryParts"))
+        for (uint32_t part : o["trajectoryParts"].u32s(lastPart))
+            rig.trajectoryParts.push_back(static_cast<int32_t>(part));
+    if (v.in().ok() && !rig.trajectoryParts.empty() && rig.parts.empty())
+        v.in().fail(o.path(), "trajectory parts are parts of the rig");
+    if (o.has("materials"))
+        rig.materials = o["materials"].u32(0xFFFF);
+    if (o.has("tableRecords"))
+        rig.tableRecords = o["tableRecords"].u32(0xFFFF);
+    o.done();
+    return v.in().ok() ? writePhysicsRigDef(rig) : Bytes{};
+}
+
+// {"channels": n, "partChannels": [channel of part 0, ...], "weights": [...]}:
+// the channel-to-part table follows from the part-to-channel one.
+Bytes readAnimToPhysicsMap(const Value& v)
+{
+    Object o = v.object();
+    const uint32_t channels = o["channels"].u32(0xFFFF);
+    std::vector<int32_t> partChannels;
+    std::vector<int32_t> channelParts(channels, -1);
+    const Value list = o["partChannels"];
+    for (size_t i = 0; i < list.size() && v.in().ok(); ++i)
+    {
+        const int32_t channel = list.at(i).i32(-1, int64_t(channels) - 1);
+        if (v.in().ok() && channel >= 0 && channelParts[size_t(channel)] != -1)
+            v.in().fail(list.at(i).path(), "two parts on one channel");
+        if (v.in().ok() && channel >= 0)
+            channelParts[size_t(channel)] = static_cast<int32_t>(i);
+        partChannels.push_back(channel);
+    }
+    const std::vector<float> weights = o.has("weights") ? o["weights"].floats() : std::vector<float>{};
+    o.done();
+    return v.in().ok() ? writeAnimToPhysicsMapAttrib(partChannels, channelParts, weights) : Bytes{};
 }
 
 Bytes readRigToAnimMap(const Value& v)
@@ -612,6 +721,8 @@ Bytes readAttrib(const Value& v)
         d.done();
         out = writeFixedAttrib(90, 32, Bytes{computeRates, passDestination});
     }
+    if (o.has("animToPhysicsMap"))
+        ++kinds, out = readAnimToPhysicsMap(o["animToPhysicsMap"]);
     if (o.has("fixed"))
     {
         ++kinds;
@@ -629,7 +740,7 @@ Bytes readAttrib(const Value& v)
     if (v.in().ok() && kinds != 1)
         v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
                               "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, blendGrid, "
-                              "stateMachine, transit, transitSyncEvents, deadBlend or fixed");
+                              "stateMachine, transit, transitSyncEvents, deadBlend, animToPhysicsMap or fixed");
     return out;
 }
 
@@ -1017,6 +1128,8 @@ Bytes readAssetData(JsonIn& jsonIn, Object& asset, const Registry& registry, uin
         out = readRigToAnimMap(asset["rigToAnimMap"]), outDefaultType = 2;
     if (take("eventTrack"))
         out = readEventTrack(asset["eventTrack"], outDefaultType);
+    if (take("physicsRigDef"))
+        out = readPhysicsRigDef(asset["physicsRigDef"]), outDefaultType = 6;
     if (take("networkDef"))
         out = readNetworkDef(asset["networkDef"], registry), outDefaultType = 10;
     if (in->ok() && kinds != 1)
@@ -1024,7 +1137,7 @@ Bytes readAssetData(JsonIn& jsonIn, Object& asset, const Registry& registry, uin
         in->fail(asset.path(),
                                 "an asset holds exactly one of stringTableSet, stringTable, floatArray, uintArray, "
                                 "boolArray, intArray, transformBuffer, bytes, rig, rigToAnimMap, eventTrack, "
-                                "networkDef");
+                                "physicsRigDef, networkDef");
     }
     return out;
 }

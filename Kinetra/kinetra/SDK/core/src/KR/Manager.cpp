@@ -12,6 +12,8 @@ namespace KR {
 
 namespace {
 
+AnimSetChangedFn g_animSetChangedHook = nullptr;
+
 template <typename Fn, uint32_t Capacity>
 struct FnRegistry
 {
@@ -199,6 +201,7 @@ uint32_t Manager::initLibrary()
 
 void Manager::termLibrary()
 {
+    g_animSetChangedHook = nullptr;
     if (!g_manager)
         return;
     ManagerRecord& m = *g_manager;
@@ -680,6 +683,20 @@ bool nodeScaleCharacterMessageLocate(Message*)
 bool nodeScaleCharacterMessageDislocate(Message*)
 {
     return true;
+}
+
+} // namespace KR
+
+namespace KR {
+
+void Manager::setAnimSetChangedHook(AnimSetChangedFn hook)
+{
+    g_animSetChangedHook = hook;
+}
+
+AnimSetChangedFn Manager::getAnimSetChangedHook()
+{
+    return g_animSetChangedHook;
 }
 
 } // namespace KR

@@ -24,6 +24,9 @@
 
 namespace KR {
 
+class Network;
+using AnimSetChangedFn = void (*)(Network* net, uint32_t animSet);
+
 class Manager
 {
 public:
@@ -172,6 +175,12 @@ public:
     // The registered identifiers in registration order, for inspection;
     // answers how many there are (at most `capacity` written).
     static uint32_t listObjectIDs(uint32_t* outIDs, uint32_t capacity);
+
+    // The anim-set-changed hook: one slot, called by Network::setActiveAnimSet
+    // with the network and the new set after the set is recorded. A later
+    // install replaces an earlier one; null removes it. termLibrary clears it.
+    static void setAnimSetChangedHook(AnimSetChangedFn hook);
+    static AnimSetChangedFn getAnimSetChangedHook();
 
     // Clip formats and clips.
     static uint32_t registerAnimFormat(const char* name, uint8_t formatID, AnimFormatLocateFn locate,

@@ -1,5 +1,7 @@
 #include "KR/Network.h"
 
+#include "KR/Manager.h"
+
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
@@ -242,6 +244,8 @@ bool Network::setActiveAnimSet(uint32_t animSet)
     QMP::Memory::Requirements bufferReqs;
     m_dispatcher->setCachedBlockRequirements(
         AttribDataTransformBuffer::getMemoryRequirements(m_netDef->getMaxBoneCount(), bufferReqs));
+    if (AnimSetChangedFn hook = Manager::getAnimSetChangedHook())
+        hook(this, animSet);
     return true;
 }
 

@@ -50,6 +50,15 @@ void computeJointWorldTransform(uint32_t joint, const QMP::Vector3& rootPos, con
 void computeJointWorldMatrix(uint32_t joint, const QMP::Matrix34& rootMatrix, const QMP::DataBuffer* local,
                              const AnimRigDef* rig, QMP::Matrix34* outMatrix);
 
+// The same under the name the physics layer uses: a channel's world matrix
+// from the local pose (used flags not consulted); the root channel, or a
+// channel beyond the rig, gets the world root itself.
+inline void calculateChannelWorldTM(uint32_t channel, const QMP::Matrix34& worldRoot, const QMP::DataBuffer* local,
+                                    const AnimRigDef* rig, QMP::Matrix34* out)
+{
+    computeJointWorldMatrix(channel, worldRoot, local, rig, out);
+}
+
 // Copies the bind pose into every absent channel, then marks every channel
 // used (the whole flag words) and the buffer full. Always true.
 bool applyBindPoseToAbsentChannels(const AttribDataTransformBuffer* bindPose, QMP::DataBuffer* buffer);

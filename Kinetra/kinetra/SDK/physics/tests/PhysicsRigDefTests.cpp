@@ -1,0 +1,156 @@
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "PhysicsRigWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using KinetraTools::Bytes;
+
+KinetraTools::PhysicsRigDefDesc threePartRig()
+{
+    KinetraTools::PhysicsRigDefDesc d;
+    d.rootPart = 0;
+    d.parts = {{"Hips", 1}, {"Spine", 2}, {"LeftArm", 0}};
+    KinetraTools::PhysicsJointDesc spine;
+    spine.parentPart = 0;
+    spine.childPart = 1;
+    spine.limits = {0.5f, 0.3f, -0.4f, 0.6f};
+    KinetraTools::PhysicsJointDesc arm;
+    arm.kind = 1;
+    arm.parentPart = 1;
+    arm.childPart = 2;
+    d.joints = {spine, arm};
+    d.trajectoryParts = {0, 1};
+    d.materials = 2;
+    d.tableRecords = 1;
+    return d;
+}
+
+// An asset in its own 16-aligned block.
+struct Asset
+{
+    explicit Asset(const Bytes& bytes)
+        : size(uint32_t(bytes.size())), data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
+    {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~Asset() { std::free(data); }
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
+    KR::PhysicsRigDef* def() { return reinterpret_cast<KR::PhysicsRigDef*>(data); }
+    Bytes bytes() const { return Bytes(data, data + size); }
+    uint32_t size;
+    uint8_t* data;
+};
+
+uint32_t u32At(const Bytes& b, uint32_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void putU32(Bytes& b, uint32_t at, uint32_t v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+TEST(PhysicsRigDef, LocatesAndDislocatesByteForByte)
+{
+    const Bytes original = KinetraTools::writePhysicsRigDef(threePartRig());
+    Asset asset(original);
+    ASSERT_TRUE(asset.def()->locate(asset.size));
+    KR::PhysicsRigDef& def = *asset.def();
+    EXPECT_EQ(def.getNumParts(), 3u);
+    EXPECT_EQ(def.getNumJoints(), 2u);
+    EXPECT_EQ(def.getNumMaterials(), 2u);
+    EXPECT_STREQ(def.getPart(2)->getName(), "LeftArm");
+    EXPECT_EQ(def.getTrajectoryPartIndex(1), 1);
+    EXPECT_EQ(def.getJoint(1)->m_parentPartIndex, 1);
+    EXPECT_EQ(def.getJoint(1)->m_childPartIndex, 2);
+    const KR::PhysicsJointLimits limits = def.getJoint(0)->getLimits();
+    EXPECT_FLOAT_EQ(limits.m_swing2, 0.3f);
+    EXPECT_FLOAT_EQ(limits.m_twistHigh, 0.6f);
+    EXPECT_EQ(def.getJoint(1)->getLimits().m_swing1, 0.0f); // kind 1 carries none
+    // Shapes lead to their part's name; joint data lies behind its record.
+    EXPECT_EQ(def.getPart(1)->m_shapes[0][1].m_data.get(), reinterpret_cast<const uint8_t*>(def.getPart(1)->getName()));
+    EXPECT_GT(def.getJoint(0)->m_data172.get(), reinterpret_cast<const uint8_t*>(def.getJoint(0)));
+
+    def.dislocate();
+    EXPECT_EQ(asset.bytes(), original);
+}
+
+TEST(PhysicsRigDef, PartNamesExactAndContained)
+{
+    Asset asset(KinetraTools::writePhysicsRigDef(threePartRig()));
+    ASSERT_TRUE(asset.def()->locate(asset.size));
+    const KR::PhysicsRigDef& def = *asset.def();
+    EXPECT_EQ(def.getPartIndexFromName("Spine", false), 1);
+    EXPECT_EQ(def.getPartIndexFromName("Character_Spine_01", false), -1);
+    EXPECT_EQ(def.getPartIndexFromName("Character_Spine_01", true), 1);
+    EXPECT_EQ(def.getPartIndexFromName("Spin", true), -1);
+    EXPECT_EQ(def.getPartIndexFromName(nullptr, true), -1);
+}
+
+struct Refusal
+{
+    const char* name;
+    std::function<void(Bytes&)> corrupt;
+    uint32_t size; // 0: the whole image
+};
+
+TEST(PhysicsRigDef, RefusesBadDefinitionsAndKeepsTheBytes)
+{
+    const Bytes good = KinetraTools::writePhysicsRigDef(threePartRig());
+    const uint32_t parts = u32At(good, 112);
+    const uint32_t joints = u32At(good, 116);
+    const uint32_t joint0 = u32At(good, joints);
+    const uint32_t joint1 = u32At(good, joints + 4);
+    const Refusal cases[] = {
+        {"shorter than the header", [](Bytes&) {}, 100},
+        {"cut before the last joint record", [](Bytes&) {}, 0xFFFFFFFF},
+        {"part records beyond the end", [](Bytes& b) { putU32(b, 112, uint32_t(b.size()) - 64); }, 0},
+        {"part count too large", [](Bytes& b) { putU32(b, 104, 0x10000000); }, 0},
+        {"joint of unknown kind", [&](Bytes& b) { putU32(b, joint0 + 160, 2); }, 0},
+        {"joint child part out of range", [&](Bytes& b) { putU32(b, joint1 + 168, 3); }, 0},
+        {"joint parent part negative", [&](Bytes& b) { putU32(b, joint0 + 164, 0xFFFFFFFF); }, 0},
+        {"trajectory part out of range", [](Bytes& b) { putU32(b, u32At(b, 100) + 4, 7); }, 0},
+        {"two joints share one record", [&](Bytes& b) { putU32(b, joints + 4, joint0); }, 0},
+        {"joint data beyond the end", [&](Bytes& b) { putU32(b, joint0 + 172, 0x7FFFFFF0); }, 0},
+        {"joint offset at itself", [&](Bytes& b) { putU32(b, joint0 + 172, 172); }, 0},
+        {"shape count too large", [&](Bytes& b) { putU32(b, parts + 128 + 108, 0x01000000); }, 0},
+        {"name without its end", [&](Bytes& b) {
+             putU32(b, parts + 124, uint32_t(b.size()) - 1);
+             b.back() = 'x';
+         }, 0},
+        {"misaligned joint record", [&](Bytes& b) { putU32(b, joints, joint0 + 2); }, 0},
+    };
+    for (const Refusal& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = good;
+        c.corrupt(bytes);
+        uint32_t size = c.size == 0 ? uint32_t(bytes.size()) : c.size;
+        if (c.size == 0xFFFFFFFF)
+            size = joint1 + 100;
+        Asset asset(bytes);
+        EXPECT_FALSE(asset.def()->locate(size));
+        EXPECT_EQ(asset.bytes(), bytes);
+    }
+}
+
+TEST(PhysicsRigDef, LocatorRefusesThroughTheSameChecks)
+{
+    Bytes bytes = KinetraTools::writePhysicsRigDef(threePartRig());
+    putU32(bytes, u32At(bytes, u32At(bytes, 116)) + 160, 9);
+    Asset asset(bytes);
+    EXPECT_FALSE(KR::locatePhysicsRigDefAsset(KR::kAssetTypePhysicsRigDef, asset.data, asset.size));
+    EXPECT_EQ(asset.bytes(), bytes);
+}
+
+} // namespace
