@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -349,6 +350,297 @@ TEST(UnevenTerrainChainTest, LocateRefusesCountsBeyondTheAttributes)
     }
     KR::AttribDataUnevenTerrainChain chain = makeChain();
     EXPECT_FALSE(KR::AttribDataUnevenTerrainChain::locate(&chain, 100)); // too short for two legs
+}
+
+} // namespace
+
+namespace {
+
+// The predictive node over a clip with four sync events and one foot plant
+// per leg and cycle, each shorter than a sync event: the left foot is planted
+// over the first 20 % of the clip, the right one from 49 % to 69 %.
+KR::AttribDataUnevenTerrainPredictionDef makePredictionDef()
+{
+    KR::AttribDataUnevenTerrainPredictionDef d{};
+    d.m_typeID = KR::AttribDataUnevenTerrainPredictionDef::kTypeID;
+    d.m_maxGradient = 1.0f;
+    d.m_lateralRatio = 0.5f;
+    d.m_minLandingDistance = 0.05f;
+    const uint64_t offset = KR::AttribDataUnevenTerrainPredictionDef::kTrackIDsOffset;
+    std::memcpy(&d.m_trackIDs, &offset, sizeof(offset));
+    d.m_trackIDStorage[0] = 1;
+    d.m_trackIDStorage[1] = 2;
+    return d;
+}
+
+class PredictiveTerrainNetwork : public UnevenTerrainNetwork
+{
+protected:
+    void buildPredictive(const std::string& inputCPs = "[[65535, 0], [65535, 0], [65535, 0]]",
+                         std::vector<std::string> cps = {})
+    {
+        iktest::IKNodeSpec spec;
+        spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
+            "TIME_POS": "queuePassThroughChild0",
+            "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+            "DURATION_EVENT_TRACK_SET": "queuePassThroughChild0",
+            "TRANSFORM_BUFFER": "nodePredictiveUnevenTerrainQueueTransformBuffs",
+            "UNEVEN_TERRAIN_IK_SETUP": "nodePredictiveUnevenTerrainQueueIKSetup",
+            "UNEVEN_TERRAIN_PREDICTION_STATE": "nodePredictiveUnevenTerrainQueueIKSetup",
+            "UNEVEN_TERRAIN_FOOT_LIFTING_TARGET": "nodePredictiveUnevenTerrainQueueFootLiftingTargets",
+            "NODE_SPECIFIC_STATE_2": "nodePredictiveUnevenTerrainQueueFootLiftingTargets",
+            "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})";
+        spec.updateConnections = "nodePredictiveUnevenTerrainUpdateConnections";
+        spec.inputCPs = inputCPs;
+        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.extraNodeAttrib = iktest::fixedAttrib(makePredictionDef());
+        spec.extraNodeSemantic = "UNEVEN_TERRAIN_PREDICTION_DEF";
+        spec.controlParams = std::move(cps);
+        spec.rig = iktest::legsRig();
+        spec.rigChannels = 10;
+        spec.extraAssets = R"({"id": 401, "eventTrack": {"kind": "discrete", "name": "Sync",
+                "events": [{"start": 0.0}, {"start": 0.25}, {"start": 0.5}, {"start": 0.75}]}},
+            {"id": 400, "eventTrack": {"kind": "duration", "name": "LeftPlant", "runtimeID": 1,
+                "events": [{"start": 0.0, "length": 0.2}]}},
+            {"id": 402, "eventTrack": {"kind": "duration", "name": "RightPlant", "runtimeID": 2,
+                "events": [{"start": 0.49, "length": 0.2}]}},)";
+        spec.sourceEventTracks = R"({"discrete": [401], "duration": [400, 402]})";
+        spec.sourceQueuing = R"(
+            "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+            "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack",)";
+        build(spec);
+        net->setCharacterControllerInterface(&terrain);
+        net->setCharacterOnGround(1);
+    }
+    template <typename T>
+    const T* nodeAttrib(uint16_t semantic)
+    {
+        KR::NodeBinEntry* e = net->getAttribDataNodeBinEntry(semantic, 2, KR::kAnyTarget, net->getCurrentFrameNo());
+        return e ? static_cast<const T*>(e->m_attribDataHandle.m_attribData) : nullptr;
+    }
+    const KR::PredictiveTerrainState* prediction()
+    {
+        return nodeAttrib<KR::PredictiveTerrainState>(KR::ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_STATE);
+    }
+    const KR::PredictiveTerrainFootState* footState()
+    {
+        return nodeAttrib<KR::PredictiveTerrainFootState>(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE_2);
+    }
+    const KR::UnevenTerrainFootLiftingTarget* targets()
+    {
+        return nodeAttrib<KR::UnevenTerrainFootLiftingTarget>(KR::ATTRIB_SEMANTIC_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET);
+    }
+};
+
+TEST_F(PredictiveTerrainNetwork, FeetOnTheGroundAtEveryPlantAndOneCastPerLegPerFrame)
+{
+    buildPredictive();
+    const float h = animatedContactHeight();
+    const float grounds[] = {0.0f, 0.08f, -0.1f};
+    int landingProbes = 0;
+    for (float g : grounds)
+    {
+        terrain.height = [g](float, float) { return g; };
+        for (int f = 0; f < 60; ++f)
+        {
+            const int before = terrain.casts;
+            runFrame(kStep);
+            EXPECT_EQ(terrain.casts - before, 2);
+            expectFinite(*pose());
+            const KR::PredictiveTerrainFootState* fs = footState();
+            ASSERT_NE(fs, nullptr);
+            for (const auto& leg : fs->m_legs)
+                landingProbes += leg.m_probeTurn == 1;
+        }
+        // After a settling second, every planted foot stands on the ground.
+        const KR::PredictiveTerrainState* s = prediction();
+        ASSERT_NE(s, nullptr);
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            const int32_t phase = s->m_legs[leg].m_stepPhase;
+            SCOPED_TRACE(testing::Message() << "ground " << g << " leg " << leg << " phase " << phase);
+            EXPECT_NE(phase, -1);
+            if (phase == 0 || phase == 3)
+            {
+                EXPECT_EQ(targets()->m_legs[leg].m_lockAllowed, 1);
+                EXPECT_NEAR(contact(*pose(), leg).y, g + h, 0.01f);
+            }
+        }
+    }
+    // The swing models learnt the steps and landing points were probed.
+    EXPECT_GT(landingProbes, 0);
+}
+
+TEST_F(PredictiveTerrainNetwork, LandingProbesAlternateWithTheCurrentFootAndBetweenCAndD)
+{
+    buildPredictive();
+    int32_t lastProbe[2] = {-1, -1};
+    int32_t lastLandingTurn[2] = {-1, -1};
+    int landing[2] = {};
+    for (int f = 0; f < 150; ++f)
+    {
+        runFrame(kStep);
+        const KR::PredictiveTerrainFootState* fs = footState();
+        ASSERT_NE(fs, nullptr);
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            const auto& l = fs->m_legs[leg];
+            SCOPED_TRACE(testing::Message() << "frame " << f << " leg " << leg);
+            if (l.m_probeTurn == 1)
+            {
+                // Never two landing probes in a row, and C and D take turns.
+                EXPECT_EQ(lastProbe[leg], 0);
+                if (lastLandingTurn[leg] != -1)
+                    EXPECT_NE(l.m_landingTurn, lastLandingTurn[leg]);
+                lastLandingTurn[leg] = l.m_landingTurn;
+                ++landing[leg];
+            }
+            else if (l.m_landingTurn == -1)
+                lastLandingTurn[leg] = -1;
+            lastProbe[leg] = l.m_probeTurn;
+        }
+    }
+    EXPECT_GT(landing[0], 0);
+    EXPECT_GT(landing[1], 0);
+}
+
+TEST_F(PredictiveTerrainNetwork, StepStartsOncePerCycleAlsoOnTheWrapAndASinglePlantIsBothEnds)
+{
+    buildPredictive();
+    runFrame(kStep);
+    float previousP = prediction()->m_eventPosition;
+    int32_t previousNext[2] = {prediction()->m_legs[0].m_nextPlantEvent, prediction()->m_legs[1].m_nextPlantEvent};
+    int starts[2] = {};
+    int wrappedStarts = 0;
+    const int frames = 90; // three cycles of one second
+    for (int f = 0; f < frames; ++f)
+    {
+        runFrame(kStep);
+        const KR::PredictiveTerrainState* s = prediction();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->m_predictionValid, 1);
+        const float p = s->m_eventPosition;
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            const KR::PredictiveTerrainLeg& l = s->m_legs[leg];
+            SCOPED_TRACE(testing::Message() << "frame " << f << " leg " << leg << " p " << p);
+            // One plant per cycle: the backward search finds the same plant.
+            EXPECT_EQ(l.m_previousPlantEvent, l.m_nextPlantEvent);
+            EXPECT_GT(l.m_nextPlantEventTime, 0.0f);
+            EXPECT_LE(l.m_nextPlantEventTime, 1.0f + 1e-4f);
+            const float e = float(previousNext[leg]);
+            const bool crossed = p >= previousP ? (previousP < e && e <= p) : (e > previousP || e <= p);
+            EXPECT_EQ(l.m_stepStarted, crossed ? 1 : 0);
+            if (l.m_stepStarted)
+            {
+                ++starts[leg];
+                wrappedStarts += p < previousP;
+            }
+            previousNext[leg] = l.m_nextPlantEvent;
+        }
+        previousP = p;
+    }
+    EXPECT_EQ(starts[0], 3);
+    EXPECT_EQ(starts[1], 3);
+    EXPECT_GE(wrappedStarts, 1); // the left plant's event is event 0
+}
+
+TEST_F(PredictiveTerrainNetwork, AbsoluteAndPausedFramesStayFiniteAndAnAbsoluteFrameForgetsTheMotion)
+{
+    buildPredictive();
+    terrain.height = [](float x, float) { return x > 0.0f ? 0.05f : -0.05f; };
+    for (int f = 0; f < 45; ++f)
+        runFrame(kStep);
+    runFrame(0.0f);
+    expectFinite(*pose());
+    runAbsoluteFrame(0.3f);
+    expectFinite(*pose());
+    const KR::PredictiveTerrainState* s = prediction();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_sampleCount, 0u);
+    for (const auto& leg : s->m_legs)
+    {
+        EXPECT_EQ(leg.m_swing.m_state, KR::TerrainSwingModel::kNothingLearned);
+        EXPECT_EQ(leg.m_landingPointsValid, 0);
+    }
+    runFrame(0.0f);
+    expectFinite(*pose());
+    runFrame(kStep);
+    expectFinite(*pose());
+}
+
+TEST_F(PredictiveTerrainNetwork, WithoutAnInterfaceNothingIsCastAndTheLastResultsStand)
+{
+    buildPredictive();
+    terrain.height = [](float, float) { return 0.07f; };
+    for (int f = 0; f < 10; ++f)
+        runFrame(kStep);
+    const KR::PredictiveTerrainFootState before = *footState();
+    net->setCharacterControllerInterface(nullptr);
+    const int casts = terrain.casts;
+    for (int f = 0; f < 5; ++f)
+        runFrame(kStep);
+    EXPECT_EQ(terrain.casts, casts);
+    const KR::PredictiveTerrainFootState* after = footState();
+    for (int leg = 0; leg < 2; ++leg)
+    {
+        EXPECT_EQ(after->m_legs[leg].m_hit[0], before.m_legs[leg].m_hit[0]);
+        EXPECT_EQ(after->m_legs[leg].m_positions[0].y, before.m_legs[leg].m_positions[0].y);
+        // The feet still stand on the last ground sensed.
+        EXPECT_EQ(targets()->m_legs[leg].m_hit, 1);
+        EXPECT_NEAR(targets()->m_legs[leg].m_target.y, 0.07f, 1e-4f);
+    }
+}
+
+TEST_F(PredictiveTerrainNetwork, PredictionSwitchedOffFollowsNoStepsAndProbesTheFeetOnly)
+{
+    buildPredictive("[[65535, 0], [65535, 0], [4, 0]]",
+                    {iktest::controlParamNode("Bool", R"({"bool": false})")});
+    for (int f = 0; f < 40; ++f)
+    {
+        runFrame(kStep);
+        const KR::PredictiveTerrainState* s = prediction();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->m_predictionValid, 0);
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            EXPECT_EQ(s->m_legs[leg].m_stepPhase, -1);
+            EXPECT_EQ(targets()->m_legs[leg].m_lockAllowed, 0);
+            EXPECT_EQ(footState()->m_legs[leg].m_probeTurn, 0);
+        }
+    }
+}
+
+TEST(UnevenTerrainPredictionDef, LocateChecksTheTrackOffsetAndSize)
+{
+    struct Case
+    {
+        uint64_t offset;
+        uint32_t size;
+        bool accepted;
+    };
+    const Case cases[] = {{48, 56, true}, {48, 55, false}, {40, 56, false}, {0, 56, false}, {48, 16, false}};
+    for (const Case& c : cases)
+    {
+        alignas(16) uint8_t block[64] = {};
+        KR::AttribDataUnevenTerrainPredictionDef d = makePredictionDef();
+        std::memcpy(&d.m_trackIDs, &c.offset, sizeof(c.offset));
+        std::memcpy(block, &d, sizeof(d));
+        auto* attrib = reinterpret_cast<KR::AttribData*>(block);
+        SCOPED_TRACE(testing::Message() << c.offset << " / " << c.size);
+        ASSERT_EQ(KR::AttribDataUnevenTerrainPredictionDef::locate(attrib, c.size), c.accepted);
+        if (!c.accepted)
+            continue;
+        auto* located = reinterpret_cast<KR::AttribDataUnevenTerrainPredictionDef*>(block);
+        EXPECT_EQ(located->m_trackIDs[1], 2u);
+        KR::AttribDataUnevenTerrainPredictionDef::dislocate(attrib);
+        uint64_t stored;
+        std::memcpy(&stored, &located->m_trackIDs, sizeof(stored));
+        EXPECT_EQ(stored, 48u);
+        KR::AttribDataUnevenTerrainPredictionDef::relocate(attrib);
+        EXPECT_EQ(located->m_trackIDs[0], 1u);
+    }
 }
 
 } // namespace
