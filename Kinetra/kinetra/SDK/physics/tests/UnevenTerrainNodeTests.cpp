@@ -644,3 +644,56 @@ TEST(UnevenTerrainPredictionDef, LocateChecksTheTrackOffsetAndSize)
 }
 
 } // namespace
+
+namespace {
+
+// The character walks forward (the host moves its world root) up an even
+// slope: the ground frame follows the predicted root, landing hits ahead are
+// kept, and the support-set estimate keeps planted feet on the slope.
+TEST_F(PredictiveTerrainNetwork, WalkingUpAnEvenSlopeKeepsPlantedFeetOnIt)
+{
+    buildPredictive();
+    constexpr float kGrade = 0.1f;
+    terrain.height = [](float, float z) { return kGrade * z; };
+    terrain.normal = [](float, float) {
+        const float k = 1.0f / std::sqrt(1.0f + kGrade * kGrade);
+        return Vector3(0, k, -kGrade * k, 0);
+    };
+    const float h = animatedContactHeight();
+    bool planeSeen = false;
+    bool retainedSeen = false;
+    int checkedPlants = 0;
+    for (int f = 0; f < 120; ++f)
+    {
+        const float z = 0.8f * kStep * float(f + 1);
+        QMP::Matrix34 root = QMP::Matrix34::identity();
+        root.translation = Vector3(0, kGrade * z, z, 0);
+        net->setCharacterWorldRootTransform(root, true);
+        runFrame(kStep);
+        expectFinite(*pose());
+        const KR::PredictiveTerrainFootState* fs = footState();
+        ASSERT_NE(fs, nullptr);
+        planeSeen |= fs->m_planeValid == 1;
+        for (const auto& leg : fs->m_legs)
+            retainedSeen |= leg.m_retained[0] || leg.m_retained[1];
+        if (f < 60)
+            continue;
+        const KR::PredictiveTerrainState* s = prediction();
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            const KR::UnevenTerrainTargetLeg& t = targets()->m_legs[leg];
+            if (!t.m_hit || !(s->m_legs[leg].m_stepPhase == 0 || s->m_legs[leg].m_stepPhase == 3))
+                continue;
+            SCOPED_TRACE(testing::Message() << "frame " << f << " leg " << leg);
+            // The target lies on the slope.
+            EXPECT_NEAR(t.m_target.y, kGrade * t.m_target.z, 0.01f);
+            ++checkedPlants;
+        }
+    }
+    EXPECT_TRUE(planeSeen);
+    EXPECT_TRUE(retainedSeen);
+    EXPECT_GT(checkedPlants, 0);
+    (void)h;
+}
+
+} // namespace
