@@ -513,6 +513,7 @@ TEST_F(PredictiveTerrainNetwork, StepStartsOncePerCycleAlsoOnTheWrapAndASinglePl
     int32_t previousNext[2] = {prediction()->m_legs[0].m_nextPlantEvent, prediction()->m_legs[1].m_nextPlantEvent};
     int starts[2] = {};
     int wrappedStarts = 0;
+    bool phaseSeen[2][4] = {};
     const int frames = 90; // three cycles of one second
     for (int f = 0; f < frames; ++f)
     {
@@ -532,6 +533,8 @@ TEST_F(PredictiveTerrainNetwork, StepStartsOncePerCycleAlsoOnTheWrapAndASinglePl
             const float e = float(previousNext[leg]);
             const bool crossed = p >= previousP ? (previousP < e && e <= p) : (e > previousP || e <= p);
             EXPECT_EQ(l.m_stepStarted, crossed ? 1 : 0);
+            if (l.m_stepPhase >= 0 && l.m_stepPhase < 4)
+                phaseSeen[leg][l.m_stepPhase] = true;
             if (l.m_stepStarted)
             {
                 ++starts[leg];
@@ -544,6 +547,12 @@ TEST_F(PredictiveTerrainNetwork, StepStartsOncePerCycleAlsoOnTheWrapAndASinglePl
     EXPECT_EQ(starts[0], 3);
     EXPECT_EQ(starts[1], 3);
     EXPECT_GE(wrappedStarts, 1); // the left plant's event is event 0
+    // Both plants (the left one starting exactly on its sync event) leave
+    // room for the two halves of a swing. (Phase 3 needs a plant that starts
+    // a sync event or more before its event E1; these are shorter.)
+    for (int leg = 0; leg < 2; ++leg)
+        for (int phase = 0; phase < 3; ++phase)
+            EXPECT_TRUE(phaseSeen[leg][phase]) << leg << " " << phase;
 }
 
 TEST_F(PredictiveTerrainNetwork, AbsoluteAndPausedFramesStayFiniteAndAnAbsoluteFrameForgetsTheMotion)
@@ -694,6 +703,52 @@ TEST_F(PredictiveTerrainNetwork, WalkingUpAnEvenSlopeKeepsPlantedFeetOnIt)
     EXPECT_TRUE(retainedSeen);
     EXPECT_GT(checkedPlants, 0);
     (void)h;
+}
+
+} // namespace
+
+namespace {
+
+// A ledge that keeps 10 cm ahead of the walking character: every landing
+// point lies on it, steeper than the prediction definition's gradient limit
+// as seen from the root, so no landing hit may be kept.
+TEST_F(PredictiveTerrainNetwork, LandingHitsSteeperThanTheGradientLimitAreDropped)
+{
+    buildPredictive();
+    float rootZ = 0.0f;
+    terrain.height = [&rootZ](float, float z) { return z > rootZ + 0.1f ? 0.3f : 0.0f; };
+    int steepHits = 0;
+    for (int f = 0; f < 120; ++f)
+    {
+        rootZ = 0.8f * kStep * float(f + 1);
+        QMP::Matrix34 root = QMP::Matrix34::identity();
+        root.translation = Vector3(0, 0, rootZ, 0);
+        net->setCharacterWorldRootTransform(root, true);
+        runFrame(kStep);
+        expectFinite(*pose());
+        const KR::PredictiveTerrainFootState* fs = footState();
+        ASSERT_NE(fs, nullptr);
+        if (!fs->m_planeValid)
+            continue;
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            const auto& l = fs->m_legs[leg];
+            SCOPED_TRACE(testing::Message() << "frame " << f << " leg " << leg);
+            for (int r = 1; r < 3; ++r)
+            {
+                if (!l.m_hit[r])
+                    continue;
+                const Vector3 q = l.m_positions[r] - fs->m_origin;
+                const float forward = q.dot(fs->m_forward);
+                if (forward > 0.0f && q.dot(fs->m_up) / forward > 1.0f)
+                {
+                    ++steepHits;
+                    EXPECT_EQ(l.m_retained[r - 1], 0);
+                }
+            }
+        }
+    }
+    EXPECT_GT(steepHits, 0);
 }
 
 } // namespace
