@@ -1061,44 +1061,18 @@ QMP::Vector3 inAxes(const QMP::Matrix34& m, const QMP::Vector3& v)
     return QMP::Vector3(v.dot(point(m.xAxis)), v.dot(point(m.yAxis)), v.dot(point(m.zAxis)), 0.0f);
 }
 
-QMP::Quat quatFromRows(const float m[3][3])
-{
-    QMP::Quat q;
-    const float trace = m[0][0] + m[1][1] + m[2][2];
-    if (1.0f + trace > 1.0f)
-    {
-        const float s = std::sqrt(1.0f + trace) * 2.0f;
-        q = QMP::Quat((m[1][2] - m[2][1]) / s, (m[2][0] - m[0][2]) / s, (m[0][1] - m[1][0]) / s, 0.25f * s);
-    }
-    else if (m[0][0] > m[1][1] && m[0][0] > m[2][2])
-    {
-        const float s = std::sqrt(1.0f + m[0][0] - m[1][1] - m[2][2]) * 2.0f;
-        q = QMP::Quat(0.25f * s, (m[0][1] + m[1][0]) / s, (m[2][0] + m[0][2]) / s, (m[1][2] - m[2][1]) / s);
-    }
-    else if (m[1][1] > m[2][2])
-    {
-        const float s = std::sqrt(1.0f + m[1][1] - m[0][0] - m[2][2]) * 2.0f;
-        q = QMP::Quat((m[0][1] + m[1][0]) / s, 0.25f * s, (m[1][2] + m[2][1]) / s, (m[2][0] - m[0][2]) / s);
-    }
-    else
-    {
-        const float s = std::sqrt(1.0f + m[2][2] - m[0][0] - m[1][1]) * 2.0f;
-        q = QMP::Quat((m[2][0] + m[0][2]) / s, (m[1][2] + m[2][1]) / s, 0.25f * s, (m[0][1] - m[1][0]) / s);
-    }
-    return q;
-}
-
 // The rotation vector per second that turns the previous root onto the
 // current one over dt.
 QMP::Vector3 angularVelocityOf(const QMP::Matrix34& current, const QMP::Matrix34& previous, float invDt)
 {
-    const QMP::Vector3 c[3] = {point(current.xAxis), point(current.yAxis), point(current.zAxis)};
-    const QMP::Vector3 p[3] = {point(previous.xAxis), point(previous.yAxis), point(previous.zAxis)};
-    float m[3][3];
-    for (int k = 0; k < 3; ++k)
-        for (int l = 0; l < 3; ++l)
-            m[k][l] = c[k].dot(p[l]);
-    const QMP::Quat q = quatFromRows(m);
+    // The current axes expressed in the previous root's axes, read as a
+    // rotation the way every other transform of this library is.
+    QMP::Matrix34 m;
+    m.xAxis = inAxes(previous, point(current.xAxis));
+    m.yAxis = inAxes(previous, point(current.yAxis));
+    m.zAxis = inAxes(previous, point(current.zAxis));
+    m.translation = QMP::Vector3(0, 0, 0, 0);
+    const QMP::Quat q = m.toQuat();
     const QMP::Vector3 xyz(q.x, q.y, q.z, 0.0f);
     const float length = xyz.magnitude();
     if (!(length >= kTinyAngle))

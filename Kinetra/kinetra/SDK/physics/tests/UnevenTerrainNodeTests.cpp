@@ -752,3 +752,54 @@ TEST_F(PredictiveTerrainNetwork, LandingHitsSteeperThanTheGradientLimitAreDroppe
 }
 
 } // namespace
+
+namespace {
+
+// The host walks the character along a circle: the root predicted for each
+// leg's next plant event lies where the character will really be then.
+TEST_F(PredictiveTerrainNetwork, PredictedRootFollowsATurningWalk)
+{
+    buildPredictive();
+    constexpr float kSpeed = 0.8f;
+    constexpr float kTurn = 0.6f; // radians per second
+    auto attitude = [](float t) {
+        const float h = 0.5f * kTurn * t;
+        return QMP::Quat(0, std::sin(h), 0, std::cos(h));
+    };
+    auto position = [&](float t) {
+        Vector3 p(0, 0, 0, 0);
+        const int steps = 400;
+        const float ds = t / float(steps);
+        for (int i = 0; i < steps; ++i)
+            p = p + attitude((float(i) + 0.5f) * ds).rotateVector(Vector3(0, 0, 1, 0)) * (kSpeed * ds);
+        return p;
+    };
+    int checked = 0;
+    for (int f = 0; f < 60; ++f)
+    {
+        const float t = kStep * float(f + 1);
+        net->setCharacterWorldRootTransform(QMP::Matrix34::createFromQuat(attitude(t), position(t)), true);
+        runFrame(kStep);
+        if (f < 10)
+            continue;
+        const KR::PredictiveTerrainState* s = prediction();
+        ASSERT_NE(s, nullptr);
+        for (int leg = 0; leg < 2; ++leg)
+        {
+            const KR::PredictiveTerrainLeg& l = s->m_legs[leg];
+            if (!l.m_rootPointsValid)
+                continue;
+            SCOPED_TRACE(testing::Message() << "frame " << f << " leg " << leg);
+            const Vector3 a = position(t + l.m_nextPlantEventTime);
+            const Vector3 b = position(t + 0.35f * l.m_nextPlantEventTime);
+            EXPECT_NEAR(l.m_rootA.x, a.x, 0.02f);
+            EXPECT_NEAR(l.m_rootA.z, a.z, 0.02f);
+            EXPECT_NEAR(l.m_rootB.x, b.x, 0.02f);
+            EXPECT_NEAR(l.m_rootB.z, b.z, 0.02f);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+} // namespace
