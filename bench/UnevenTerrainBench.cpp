@@ -1,8 +1,9 @@
 // Uneven terrain per frame for a two-legged rig: the network of a clip under
-// the basic uneven-terrain node, whose two ray casts per frame go into a
-// Bullet-backed scene (a ground and a step under one foot), against the same
-// network with the node passing its child's pose through (the plain baseline:
-// clip sampling and the network update alone).
+// the basic or the predictive uneven-terrain node, whose two ray casts per
+// frame go into a Bullet-backed scene (a ground and a step under one foot),
+// against the same network with the node passing its child's pose through
+// (the plain baseline: clip sampling and the network update alone). The clip
+// carries a sync track and a foot-plant track per leg in every variant.
 
 #include "../Kinetra/kinetra/SDK/physics/tests/IKNetworkFixture.h"
 #include "IKNodes/NodeUnevenTerrain.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -103,19 +105,66 @@ std::string fixedChain()
     return iktest::fixedAttrib(c);
 }
 
-void runNetwork(benchmark::State& state, bool terrain)
+std::string fixedPredictionDef()
+{
+    KR::AttribDataUnevenTerrainPredictionDef d{};
+    d.m_typeID = KR::AttribDataUnevenTerrainPredictionDef::kTypeID;
+    d.m_maxGradient = 1.0f;
+    d.m_lateralRatio = 0.5f;
+    d.m_minLandingDistance = 0.05f;
+    const uint64_t offset = KR::AttribDataUnevenTerrainPredictionDef::kTrackIDsOffset;
+    std::memcpy(&d.m_trackIDs, &offset, sizeof(offset));
+    d.m_trackIDStorage[0] = 1;
+    d.m_trackIDStorage[1] = 2;
+    return iktest::fixedAttrib(d);
+}
+
+enum class Variant
+{
+    Plain,
+    Basic,
+    Predictive,
+};
+
+void runNetwork(benchmark::State& state, Variant variant)
 {
     iktest::IKNodeSpec spec;
-    spec.queuingTable = terrain ? R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
+    spec.queuingTable = variant == Variant::Basic ? R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
             "TRANSFORM_BUFFER": "nodeBasicUnevenTerrainQueueTransformBuffs",
             "UNEVEN_TERRAIN_IK_SETUP": "nodeBasicUnevenTerrainQueueIKSetupTransforms",
             "UNEVEN_TERRAIN_FOOT_LIFTING_TARGET": "nodeBasicUnevenTerrainQueueFootLiftingTargets",
             "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})"
-                                : R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
+                        : variant == Variant::Predictive ? R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
+            "TIME_POS": "queuePassThroughChild0",
+            "SYNC_EVENT_TRACK": "queuePassThroughChild0",
+            "DURATION_EVENT_TRACK_SET": "queuePassThroughChild0",
+            "TRANSFORM_BUFFER": "nodePredictiveUnevenTerrainQueueTransformBuffs",
+            "UNEVEN_TERRAIN_IK_SETUP": "nodePredictiveUnevenTerrainQueueIKSetup",
+            "UNEVEN_TERRAIN_PREDICTION_STATE": "nodePredictiveUnevenTerrainQueueIKSetup",
+            "UNEVEN_TERRAIN_FOOT_LIFTING_TARGET": "nodePredictiveUnevenTerrainQueueFootLiftingTargets",
+            "NODE_SPECIFIC_STATE_2": "nodePredictiveUnevenTerrainQueueFootLiftingTargets",
+            "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})"
+                                                         : R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
             "TRANSFORM_BUFFER": "queuePassThroughChild0",
             "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})";
-    spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
-    spec.inputCPs = "[[65535, 0], [65535, 0]]";
+    spec.updateConnections = variant == Variant::Predictive ? "nodePredictiveUnevenTerrainUpdateConnections"
+                                                            : "nodeShareUpdateConnections1Child2OptionalInputCP";
+    spec.inputCPs = variant == Variant::Predictive ? "[[65535, 0], [65535, 0], [65535, 0]]" : "[[65535, 0], [65535, 0]]";
+    if (variant == Variant::Predictive)
+    {
+        spec.extraNodeAttrib = fixedPredictionDef();
+        spec.extraNodeSemantic = "UNEVEN_TERRAIN_PREDICTION_DEF";
+    }
+    spec.extraAssets = R"({"id": 401, "eventTrack": {"kind": "discrete", "name": "Sync",
+            "events": [{"start": 0.0}, {"start": 0.25}, {"start": 0.5}, {"start": 0.75}]}},
+        {"id": 400, "eventTrack": {"kind": "duration", "name": "LeftPlant", "runtimeID": 1,
+            "events": [{"start": 0.0, "length": 0.2}]}},
+        {"id": 402, "eventTrack": {"kind": "duration", "name": "RightPlant", "runtimeID": 2,
+            "events": [{"start": 0.49, "length": 0.2}]}},)";
+    spec.sourceEventTracks = R"({"discrete": [401], "duration": [400, 402]})";
+    spec.sourceQueuing = R"(
+        "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",
+        "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack",)";
     KR::AttribDataUnevenTerrainSetup setup{};
     setup.m_typeID = KR::AttribDataUnevenTerrainSetup::kTypeID;
     setup.m_upAxis = QMP::Vector3(0, 1, 0, 0);
@@ -196,15 +245,21 @@ void runNetwork(benchmark::State& state, bool terrain)
 
 void PlainNetworkFrame(benchmark::State& state)
 {
-    runNetwork(state, false);
+    runNetwork(state, Variant::Plain);
 }
 
 void UnevenTerrainFrame(benchmark::State& state)
 {
-    runNetwork(state, true);
+    runNetwork(state, Variant::Basic);
+}
+
+void PredictiveUnevenTerrainFrame(benchmark::State& state)
+{
+    runNetwork(state, Variant::Predictive);
 }
 
 } // namespace
 
 BENCHMARK(PlainNetworkFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UnevenTerrainFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PredictiveUnevenTerrainFrame)->Unit(benchmark::kMicrosecond);

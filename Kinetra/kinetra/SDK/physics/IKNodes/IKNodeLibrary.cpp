@@ -33,11 +33,15 @@ const ExtensionQueuingFn kQueuingFns[] = {
     {"nodeBasicUnevenTerrainQueueIKSetupTransforms", nodeBasicUnevenTerrainQueueIKSetupTransforms},
     {"nodeBasicUnevenTerrainQueueFootLiftingTargets", nodeBasicUnevenTerrainQueueFootLiftingTargets},
     {"nodeBasicUnevenTerrainQueueTransformBuffs", nodeBasicUnevenTerrainQueueTransformBuffs},
+    {"nodePredictiveUnevenTerrainQueueIKSetup", nodePredictiveUnevenTerrainQueueIKSetup},
+    {"nodePredictiveUnevenTerrainQueueFootLiftingTargets", nodePredictiveUnevenTerrainQueueFootLiftingTargets},
+    {"nodePredictiveUnevenTerrainQueueTransformBuffs", nodePredictiveUnevenTerrainQueueTransformBuffs},
 };
 
 const ExtensionUpdateConnectionsFn kUpdateConnectionsFns[] = {
     {"nodeTwoBoneIKUpdateConnections", nodeTwoBoneIKUpdateConnections},
     {"nodeLockFootUpdateConnections", nodeLockFootUpdateConnections},
+    {"nodePredictiveUnevenTerrainUpdateConnections", nodePredictiveUnevenTerrainUpdateConnections},
 };
 
 const ExtensionTask kTasks[] = {
@@ -58,6 +62,8 @@ const ExtensionTask kTasks[] = {
     {72, TaskBasicUnevenTerrainFootLiftingTarget},
     {73, TaskBasicUnevenTerrainTransforms},
     {74, TaskBasicUnevenTerrainTransforms},
+    {75, TaskPredictiveUnevenTerrainIKSetup},
+    {76, TaskPredictiveUnevenTerrainFootLiftingTarget},
     {77, TaskBasicUnevenTerrainTransforms},
     {78, TaskBasicUnevenTerrainTransforms},
 };
@@ -82,6 +88,8 @@ const ExtensionAttribType kAttribTypes[] = {
      AttribDataUnevenTerrainSetup::dislocate, nullptr},
     {AttribDataUnevenTerrainChain::kTypeID, AttribDataUnevenTerrainChain::locate,
      AttribDataUnevenTerrainChain::dislocate, nullptr},
+    {AttribDataUnevenTerrainPredictionDef::kTypeID, AttribDataUnevenTerrainPredictionDef::locate,
+     AttribDataUnevenTerrainPredictionDef::dislocate, AttribDataUnevenTerrainPredictionDef::relocate},
 };
 
 const NodeLibraryExtension kLibrary{kQueuingFns, kUpdateConnectionsFns, kTasks, kAttribTypes};

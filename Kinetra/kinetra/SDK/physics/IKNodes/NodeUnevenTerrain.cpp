@@ -5,6 +5,8 @@
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
+#include "KR/FootLift.h"
+#include "KR/GroundMotionPredictor.h"
 #include "KR/Network.h"
 #include "KR/NetworkDef.h"
 #include "KR/NodeDef.h"
@@ -16,6 +18,7 @@
 #include "Nodes/QueueParams.h"
 #include "Nodes/TaskParameterAccess.h"
 #include "QMP/Assert.h"
+#include "QMP/FastTrig.h"
 #include "QMRU/TwoBoneIK.h"
 
 #include <algorithm>
@@ -988,6 +991,822 @@ void TaskBasicUnevenTerrainTransforms(Dispatcher::TaskParameters* p)
                              overallWeight ? &overallWeight->m_value : nullptr);
     if (paused)
         std::memcpy(static_cast<void*>(state), &kept, sizeof(kept));
+}
+
+} // namespace KR
+
+// ---------------------------------------------------------------------------
+// The predictive node.
+
+namespace KR {
+
+namespace {
+
+constexpr uint32_t kTaskPredictiveIKSetup = 75;
+constexpr uint32_t kTaskPredictiveFootLiftingTarget = 76;
+constexpr uint32_t kTaskPredictiveTransforms = 77;
+constexpr float kRootBFraction = 0.35f;
+constexpr float kTinyAngle = 1.1920929e-7f;
+constexpr float kCycleEpsilon = 0.0001f;
+constexpr float kTinyCosine = 0.0001f;
+
+// The span [S, F] (sync events) of the foot plant that contains event `j`.
+bool plantSpanAt(const EventTrackDuration& track, uint32_t j, float count, float& outStart, float& outEnd)
+{
+    bool found = false;
+    float s = 0.0f;
+    float f = 0.0f;
+    uint32_t guard = 0;
+    for (const EventDuration* e = track.first(); e && guard < track.getNumEvents(); e = track.next(e), ++guard)
+    {
+        float remaining;
+        if (!e->getRemainingFraction(float(j), count, remaining, true))
+            continue;
+        float start = e->m_startTime;
+        if (start > float(j))
+            start -= count;
+        const float end = start + e->m_duration;
+        s = found ? std::min(s, start) : start;
+        f = found ? std::max(f, end) : end;
+        found = true;
+    }
+    if (!found)
+        return false;
+    if (count - (f - s) <= kCycleEpsilon)
+    {
+        s = 0.0f;
+        f = count;
+    }
+    else if (s < 0.0f)
+        s += count;
+    outStart = s;
+    outEnd = f;
+    return true;
+}
+
+float cyclicDistance(float a, float b, float count)
+{
+    const float d = std::fabs(a - b);
+    return std::min(d, count - d);
+}
+
+QMP::Vector3 point(const QMP::Vector3& v)
+{
+    return QMP::Vector3(v.x, v.y, v.z, 0.0f);
+}
+
+// v in the axes of m (its dot products with m's axis rows).
+QMP::Vector3 inAxes(const QMP::Matrix34& m, const QMP::Vector3& v)
+{
+    return QMP::Vector3(v.dot(point(m.xAxis)), v.dot(point(m.yAxis)), v.dot(point(m.zAxis)), 0.0f);
+}
+
+// The rotation vector per second that turns the previous root onto the
+// current one over dt.
+QMP::Vector3 angularVelocityOf(const QMP::Matrix34& current, const QMP::Matrix34& previous, float invDt)
+{
+    // The current axes expressed in the previous root's axes, read as a
+    // rotation the way every other transform of this library is.
+    QMP::Matrix34 m;
+    m.xAxis = inAxes(previous, point(current.xAxis));
+    m.yAxis = inAxes(previous, point(current.yAxis));
+    m.zAxis = inAxes(previous, point(current.zAxis));
+    m.translation = QMP::Vector3(0, 0, 0, 0);
+    const QMP::Quat q = m.toQuat();
+    const QMP::Vector3 xyz(q.x, q.y, q.z, 0.0f);
+    const float length = xyz.magnitude();
+    if (!(length >= kTinyAngle))
+        return QMP::Vector3(0, 0, 0, 0);
+    return xyz * (2.0f * QMP::fastAtan2(length, q.w) * invDt / length);
+}
+
+QMP::Quat quatFromRotationVector(const QMP::Vector3& r)
+{
+    const float angle = r.magnitude();
+    const float h = angle * 0.5f;
+    if (!(h >= kTinyAngle))
+        return QMP::Quat::identity();
+    float s;
+    float c;
+    QMP::fastSinCos(h, s, c);
+    const QMP::Vector3 axis = r * (s / angle);
+    return QMP::Quat(axis.x, axis.y, axis.z, c);
+}
+
+void resetPredictionLegs(PredictiveTerrainState& state)
+{
+    for (PredictiveTerrainLeg& leg : state.m_legs)
+    {
+        leg.m_rootPointsValid = 0;
+        leg.m_landingPointsValid = 0;
+        leg.m_rootA = leg.m_rootB = leg.m_landingC = leg.m_landingD = QMP::Vector3(0, 0, 0, 0);
+        leg.m_swing.reset();
+    }
+}
+
+// Step 5 of the setup: root motion, predicted root and landing points.
+void predictLandings(PredictiveTerrainState& state, const AttribDataUnevenTerrainSetup& setup,
+                     const AttribDataCharacterController& cc, const UnevenTerrainIKSetup& ik, uint32_t legCount,
+                     float dt)
+{
+    const QMP::Matrix34& current = cc.m_worldRootTransform;
+    const QMP::Matrix34& previous = cc.m_prevWorldRootTransform;
+    const float invDt = 1.0f / dt;
+    const QMP::Vector3 v = inAxes(previous, point(current.translation - previous.translation)) * invDt;
+    const QMP::Vector3 w = angularVelocityOf(current, previous, invDt);
+    const uint32_t slot = state.m_writeIndex & 3;
+    state.m_linearVelocities[slot] = v;
+    state.m_angularVelocities[slot] = w;
+    state.m_timeSteps[slot] = dt;
+    state.m_writeIndex = (slot + 1) & 3;
+    state.m_sampleCount = std::min<uint32_t>(state.m_sampleCount + 1, 4);
+
+    QMP::Vector3 vSum(0, 0, 0, 0);
+    QMP::Vector3 wSum(0, 0, 0, 0);
+    float dtSum = 0.0f;
+    const uint32_t count = std::max<uint32_t>(state.m_sampleCount, 1);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        vSum = vSum + state.m_linearVelocities[i];
+        wSum = wSum + state.m_angularVelocities[i];
+        dtSum += state.m_timeSteps[i];
+    }
+    const float inv = 1.0f / float(count);
+    const float meanDt = dtSum * inv;
+    const QMP::Vector3 deltaPosition = point(vSum * (inv * meanDt));
+    const QMP::Quat deltaAttitude = quatFromRotationVector(wSum * (inv * meanDt));
+
+    GroundMotionPredictor predictor;
+    predictor.setFrame(upOf(setup, current));
+    predictor.setMotion(meanDt, deltaPosition, deltaAttitude);
+    const QMP::Quat rootRotation = rotationOf(current);
+
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        PredictiveTerrainLeg& leg = state.m_legs[i];
+        leg.m_rootPointsValid = 0;
+        leg.m_landingPointsValid = 0;
+        if (leg.m_stepPhase == -1)
+        {
+            leg.m_swing.reset();
+            continue;
+        }
+        QMP::Vector3 p1;
+        QMP::Quat q1;
+        QMP::Vector3 p2;
+        QMP::Quat q2;
+        predictor.predict(leg.m_nextPlantEventTime, p1, q1);
+        predictor.predict(kRootBFraction * leg.m_nextPlantEventTime, p2, q2);
+        leg.m_rootA = point(terrainTransformPoint(current, point(p1)));
+        leg.m_rootB = point(terrainTransformPoint(current, point(p2)));
+        leg.m_rootPointsValid = 1;
+
+        const QMP::Vector3 offset = inAxes(current, point(ik.m_legs[i].m_projectedContact - current.translation));
+        leg.m_swing.update(setup.m_upAxis, leg.m_stepStarted & 1, leg.m_swingMiddleFraction, leg.m_stepFraction,
+                           offset);
+        if (leg.m_swing.m_state == TerrainSwingModel::kNothingLearned)
+            continue;
+        QMP::Vector3 e;
+        leg.m_swing.evaluate(leg.m_swingMiddleFraction, 0.0f, e);
+        e = point(e);
+        leg.m_landingC = point(leg.m_rootA + rootRotation.rotateVector(q1.rotateVector(e)));
+        leg.m_landingD = point(leg.m_rootB + rootRotation.rotateVector(q2.rotateVector(e)));
+        leg.m_landingPointsValid = 1;
+    }
+}
+
+void resetFootState(PredictiveTerrainFootState& fs)
+{
+    fs.m_planeValid = 0;
+    for (PredictiveTerrainFootLeg& leg : fs.m_legs)
+    {
+        std::memset(leg.m_hit, 0, sizeof(leg.m_hit));
+        std::memset(leg.m_retained, 0, sizeof(leg.m_retained));
+        std::memset(leg.m_walkable, 0, sizeof(leg.m_walkable));
+        leg.m_probeTurn = -1;
+        leg.m_landingTurn = -1;
+    }
+}
+
+void resetFootLeg(PredictiveTerrainFootLeg& leg)
+{
+    std::memset(leg.m_hit, 0, sizeof(leg.m_hit));
+    std::memset(leg.m_retained, 0, sizeof(leg.m_retained));
+    std::memset(leg.m_walkable, 0, sizeof(leg.m_walkable));
+    leg.m_probeTurn = -1;
+    leg.m_landingTurn = -1;
+}
+
+// One cast into result `r`.
+void castInto(PredictiveTerrainFootLeg& leg, uint32_t r, CharacterControllerInterface& controller, Network* net,
+              const QMP::Vector3& start, const QMP::Vector3& delta, const QMP::Vector3& up, float cosWalkable)
+{
+    leg.m_hit[r] = 0;
+    leg.m_walkable[r] = 0;
+    float distance = 0.0f;
+    QMP::Vector3 position;
+    QMP::Vector3 normal;
+    QMP::Vector3 velocity;
+    if (controller.castRay(point(start), point(delta), distance, position, normal, velocity, net))
+    {
+        leg.m_positions[r] = position;
+        leg.m_normals[r] = normal;
+        leg.m_hit[r] = 1;
+        leg.m_walkable[r] = point(normal).dot(up) > cosWalkable ? 1 : 0;
+    }
+}
+
+// The point of the plane through `onPlane` with normal `n` straight below or
+// above `p` along `up`; false when the plane stands on its edge.
+bool pointOnPlaneAlongUp(const QMP::Vector3& p, const QMP::Vector3& onPlane, const QMP::Vector3& n,
+                         const QMP::Vector3& up, QMP::Vector3& out)
+{
+    const float k = up.dot(n);
+    if (std::fabs(k) < kTinyCosine)
+        return false;
+    out = point(p + up * (point(onPlane - p).dot(n) / k));
+    return true;
+}
+
+// A ratio h / f of the slope test; a zero run counts as flat ground.
+bool steeperThan(float h, float f, float limit)
+{
+    if (f == 0.0f)
+        return false;
+    return std::fabs(h) / f > limit;
+}
+
+} // namespace
+
+void PredictiveTerrainLeg::resetStep()
+{
+    m_previousPlantEvent = -1;
+    m_nextPlantEvent = -1;
+    m_stepPhase = -1;
+    m_stepStarted = 0;
+    m_previousPlantStart = m_previousPlantEnd = m_swingMiddle = m_nextPlantStart = 0.0f;
+    m_nextPlantEventTime = m_stepFraction = m_swingMiddleFraction = 0.0f;
+}
+
+void PredictiveTerrainLeg::reset()
+{
+    m_rootA = m_rootB = m_landingC = m_landingD = QMP::Vector3(0, 0, 0, 0);
+    m_swing = TerrainSwingModel();
+    m_swing.reset();
+    resetStep();
+    m_rootPointsValid = 0;
+    m_landingPointsValid = 0;
+    std::memset(m_reserved, 0, sizeof(m_reserved));
+}
+
+bool AttribDataUnevenTerrainPredictionDef::locate(AttribData* attrib, uint32_t size)
+{
+    if (size < sizeof(AttribDataUnevenTerrainPredictionDef))
+        return false;
+    auto* def = static_cast<AttribDataUnevenTerrainPredictionDef*>(attrib);
+    uint64_t offset;
+    std::memcpy(&offset, &def->m_trackIDs, sizeof(offset));
+    if (offset != kTrackIDsOffset)
+        return false;
+    AttribData::locate(attrib, size);
+    def->m_trackIDs = def->m_trackIDStorage;
+    return true;
+}
+
+void AttribDataUnevenTerrainPredictionDef::dislocate(AttribData* attrib)
+{
+    auto* def = static_cast<AttribDataUnevenTerrainPredictionDef*>(attrib);
+    const uint64_t offset = kTrackIDsOffset;
+    std::memcpy(&def->m_trackIDs, &offset, sizeof(offset));
+}
+
+void AttribDataUnevenTerrainPredictionDef::relocate(AttribData* attrib)
+{
+    auto* def = static_cast<AttribDataUnevenTerrainPredictionDef*>(attrib);
+    def->m_trackIDs = def->m_trackIDStorage;
+}
+
+void followTerrainStepCycle(const TerrainStepCycleInput& in, PredictiveTerrainLeg& leg)
+{
+    const int32_t lastNext = leg.m_nextPlantEvent;
+    leg.m_nextPlantEvent = -1;
+    const SyncEventTrack& sync = *in.syncTrack;
+    const uint32_t n = sync.m_numEvents;
+    if (!in.plantTrack || n == 0)
+        return;
+    const float count = float(n);
+    const uint32_t i = std::min(uint32_t(std::max(in.eventPosition, 0.0f)), n - 1);
+
+    int32_t e1 = -1;
+    float s1 = 0.0f;
+    float f1 = 0.0f;
+    for (uint32_t k = 1; k <= n; ++k)
+    {
+        const uint32_t j = (i + k) % n;
+        if (plantSpanAt(*in.plantTrack, j, count, s1, f1))
+        {
+            e1 = int32_t(j);
+            break;
+        }
+    }
+    if (e1 < 0)
+        return;
+    leg.m_nextPlantEvent = e1;
+
+    int32_t e0 = -1;
+    float s0 = 0.0f;
+    float f0 = 0.0f;
+    for (uint32_t k = 1; k < n; ++k)
+    {
+        const uint32_t j = (uint32_t(e1) + n - k) % n;
+        if (plantSpanAt(*in.plantTrack, j, count, s0, f0))
+        {
+            e0 = int32_t(j);
+            break;
+        }
+    }
+    float previousEnd = f0;
+    if (e0 < 0 || (cyclicDistance(s0, s1, count) < kCycleEpsilon && cyclicDistance(f0, f1, count) < kCycleEpsilon))
+    {
+        e0 = e1;
+        previousEnd = f1;
+    }
+    leg.m_previousPlantEvent = e0;
+
+    leg.m_stepStarted = 0;
+    if (!in.timeJump && in.previousValid && lastNext != -1)
+    {
+        const float p = in.eventPosition;
+        const float pp = in.previousEventPosition;
+        const float e = float(lastNext);
+        if (p >= pp ? (pp < e && e <= p) : (e > pp || e <= p))
+            leg.m_stepStarted = 1;
+    }
+
+    const float phi = in.trackFraction;
+    const float duration = sync.m_duration;
+    const float a = sync.fractionFromEventIndex(uint32_t(e0), 0.0f);
+    float whole = std::floor(previousEnd);
+    const float part = previousEnd - whole;
+    if (whole >= count)
+        whole -= count;
+    const float b = sync.fractionFromEventIndex(std::min(uint32_t(std::max(whole, 0.0f)), n - 1), part);
+    float length = b - a;
+    if (length <= 0.0f)
+        length += 1.0f;
+    const float c = sync.fractionFromEventIndex(uint32_t(e1), 0.0f);
+    // A plant that starts exactly on its event begins at the event (x = 0),
+    // not a whole cycle earlier.
+    float x = sync.fractionFromRealEventPos(s1) - c;
+    if (x > 0.0f)
+        x -= 1.0f;
+    float next = c - phi;
+    if (next <= 0.0f)
+        next += 1.0f;
+    float q = a - phi;
+    if (q >= next)
+        q -= 1.0f;
+    leg.m_nextPlantEventTime = next * duration;
+    leg.m_previousPlantStart = q * duration;
+    leg.m_previousPlantEnd = std::min((q + length) * duration, leg.m_nextPlantEventTime);
+    leg.m_nextPlantStart = std::max((next + x) * duration, leg.m_previousPlantStart);
+    leg.m_swingMiddle = 0.5f * (leg.m_previousPlantEnd + leg.m_nextPlantStart);
+    leg.m_previousPlantEnd = std::min(leg.m_previousPlantEnd, leg.m_swingMiddle);
+    leg.m_nextPlantStart = std::max(leg.m_nextPlantStart, leg.m_swingMiddle);
+    const float span = leg.m_nextPlantEventTime - leg.m_previousPlantStart;
+    if (span > 0.0f)
+    {
+        leg.m_stepFraction = -leg.m_previousPlantStart / span;
+        leg.m_swingMiddleFraction = (leg.m_swingMiddle - leg.m_previousPlantStart) / span;
+    }
+    else
+    {
+        leg.m_stepFraction = 0.0f;
+        leg.m_swingMiddleFraction = 0.0f;
+    }
+    if (leg.m_swingMiddle > 0.0f)
+        leg.m_stepPhase = leg.m_previousPlantEnd > 0.0f ? 0 : 1;
+    else
+        leg.m_stepPhase = leg.m_nextPlantStart <= 0.0f ? 3 : 2;
+}
+
+// ---------------------------------------------------------------------------
+// Queuing.
+
+uint16_t nodePredictiveUnevenTerrainUpdateConnections(NodeDef* nodeDef, Network* net)
+{
+    for (uint32_t c = 0; c < 3 && c < nodeDef->getNumInputCPConnections(); ++c)
+    {
+        const InputCPConnection* connection = nodeDef->getInputCPConnection(uint8_t(c));
+        if (connection->m_sourceNodeID != kInvalidNodeID)
+            net->updateOutputCPAttribute(connection->m_sourceNodeID, connection->m_sourcePinIndex);
+    }
+    const uint16_t nodeID = nodeDef->getNodeID();
+    net->updateNodeInstanceConnections(net->getActiveChildNodeID(nodeID, 0), iknodes::nodeAnimSet(net, nodeID));
+    return nodeID;
+}
+
+Task* nodePredictiveUnevenTerrainQueueIKSetup(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                              TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(kTaskPredictiveIKSetup, nodeID, 15, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint16_t child = net->getActiveChildNodeID(nodeID, 0);
+    const uint16_t animSet = net->getActiveAnimSetIndex();
+    const uint32_t frame = net->getCurrentFrameNo();
+    iknodes::definitionInput(task, 0, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    iknodes::definitionInput(task, 1, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
+    dependentInput(task, net, 2, ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED, 0, kAnyTarget, frame, kAnySet);
+    iknodes::characterControllerInput(task, net, 3);
+    iknodes::definitionInput(task, 4, net->getNetworkDef()->getNodeDef(0), ATTRIB_SEMANTIC_RIG, animSet);
+    iknodes::dependentInput(task, net, 5, child, ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
+    persistentReadWrite(task, net, 6, nodeID, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP);
+    dependentInput(task, net, 7, ATTRIB_SEMANTIC_TIME_POS, nodeID, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 8, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 9, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, nodeID, kAnyTarget, frame, kAnySet);
+    boundFromNetworkBin(task, net, 10, ATTRIB_SEMANTIC_UPDATE_TIME_POS);
+    persistentReadWrite(task, net, 11, nodeID, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_STATE);
+    iknodes::definitionInput(task, 12, nodeDef, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_DEF, animSet);
+    iknodes::bindInputCP(task, 13, nodeDef, net, 2, ATTRIB_SEMANTIC_CP_BOOL, true);
+    iknodes::dependentInput(task, net, 14, child, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM);
+    return task;
+}
+
+Task* nodePredictiveUnevenTerrainQueueFootLiftingTargets(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                         Task* dependentTask, TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(kTaskPredictiveFootLiftingTarget, nodeID, 10, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint16_t animSet = net->getActiveAnimSetIndex();
+    const uint32_t frame = net->getCurrentFrameNo();
+    iknodes::definitionInput(task, 0, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, 0);
+    iknodes::definitionInput(task, 1, nodeDef, ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF_ANIM_SET, animSet);
+    iknodes::definitionInput(task, 2, nodeDef, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_DEF, animSet);
+    dependentInput(task, net, 3, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_IK_SETUP, nodeID, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 4, ATTRIB_SEMANTIC_CHARACTER_CONTROLLER_UPDATED, 0, kAnyTarget, frame, kAnySet);
+    dependentInput(task, net, 5, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_PREDICTION_STATE, nodeID, kAnyTarget, frame, kAnySet);
+    persistentReadWrite(task, net, 6, nodeID, ATTRIB_SEMANTIC_UNEVEN_TERRAIN_FOOT_LIFTING_TARGET);
+    persistentReadWrite(task, net, 7, nodeID, ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE_2);
+    TaskParameter* previous = &task->m_params[8];
+    previous->init(ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID, kAnyTarget, kFlagsOptionalInput, frame - 1, kAnySet,
+                   kLifespanFrameOnly);
+    if (frame > 0)
+        if (NodeBinEntry* entry =
+                net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, nodeID, kAnyTarget, frame - 1, kAnySet))
+            previous->m_attribDataHandle = entry->m_attribDataHandle;
+    iknodes::bindInputCP(task, 9, nodeDef, net, 2, ATTRIB_SEMANTIC_CP_BOOL, true);
+    return task;
+}
+
+Task* nodePredictiveUnevenTerrainQueueTransformBuffs(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                     Task* dependentTask, TaskParameter* dependentParameter)
+{
+    return nodeBasicUnevenTerrainQueue(nodeDef, queue, net, dependentTask, dependentParameter,
+                                       kTaskPredictiveTransforms, ATTRIB_SEMANTIC_TRANSFORM_BUFFER);
+}
+
+// ---------------------------------------------------------------------------
+// Tasks.
+
+void TaskPredictiveUnevenTerrainIKSetup(Dispatcher::TaskParameters* p)
+{
+    const auto* setup = inputAttrib<AttribDataUnevenTerrainSetup>(p, 0);
+    const auto* chain = inputAttrib<AttribDataUnevenTerrainChain>(p, 1);
+    const auto* cc = inputAttrib<AttribDataCharacterController>(p, 3);
+    const AnimRigDef* rig = iknodes::rigOf(inputAttrib<AttribData>(p, 4));
+    const auto* in = inputAttrib<AttribDataTransformBuffer>(p, 5);
+    const auto* timePos = inputAttrib<AttribDataPlaybackPos>(p, 7);
+    const auto* syncTrack = inputAttrib<AttribDataSyncEventTrack>(p, 8);
+    const auto* durations = inputAttrib<AttribDataDurationEventTrackSet>(p, 9);
+    const auto* updateTime = inputAttrib<AttribDataUpdatePlaybackPos>(p, 10);
+    const auto* predictionDef = inputAttrib<AttribDataUnevenTerrainPredictionDef>(p, 12);
+    const auto* enabledCP = p->m_numParameters >= 14 ? inputAttrib<AttribDataBool>(p, 13) : nullptr;
+    const auto* delta = inputAttrib<AttribDataTrajectoryDeltaTransform>(p, 14);
+    QMP_ASSERT(setup && chain && rig && in, "an uneven-terrain setup task lacks its setup, chain, rig or pose");
+
+    auto* ik = static_cast<UnevenTerrainIKSetup*>(inputAttrib<AttribData>(p, 6));
+    if (!ik)
+    {
+        AttribDataHandle handle;
+        ik = static_cast<UnevenTerrainIKSetup*>(
+            AttribDataUnevenTerrainIKSetup::create(handle, *p->getOutputAllocator(6)));
+        QMP_ASSERT(ik, "out of memory for an uneven-terrain IK setup");
+        p->registerOutput(6, handle);
+    }
+    auto* state = static_cast<PredictiveTerrainState*>(inputAttrib<AttribData>(p, 11));
+    if (!state)
+    {
+        AttribDataHandle handle;
+        state = static_cast<PredictiveTerrainState*>(
+            AttribDataPredictiveUnevenTerrainState::create(handle, *p->getOutputAllocator(11)));
+        QMP_ASSERT(state, "out of memory for an uneven-terrain prediction state");
+        for (PredictiveTerrainLeg& leg : state->m_legs)
+            leg.reset();
+        p->registerOutput(11, handle);
+    }
+    const bool enabled = !enabledCP || (enabledCP->m_value & 1);
+
+    QMP::DataBuffer* input = in->m_transformBuffer.get();
+    if (!cc || !chainFitsRig(*chain, *rig, *input))
+        return;
+    Solvers solvers;
+    computeUnevenTerrainIKSetup(solvers, *ik, *setup, *cc, *chain, *rig, *input,
+                                delta ? delta->m_deltaAtt : QMP::Quat::identity(),
+                                delta ? delta->m_deltaPos : QMP::Vector3(0, 0, 0, 0));
+    const uint32_t legCount = legCountOf(*chain);
+
+    // Without a clock, a sync track or the prediction definition there is no
+    // cycle to follow: the node works as with prediction disabled.
+    const bool follow = enabled && timePos && syncTrack && predictionDef;
+    if (follow)
+    {
+        const SyncEventTrack& sync = syncTrack->m_syncEventTrack;
+        float phi = timePos->m_currentPosReal * sync.m_durationReciprocal;
+        for (uint32_t guard = 0; phi >= 1.0f && guard < 4; ++guard)
+            phi -= 1.0f;
+        phi = std::clamp(phi, 0.0f, 1.0f);
+        SyncEventPos pos;
+        sync.getEventPositionForTime(phi, pos);
+        const float previousP = state->m_eventPosition;
+        const bool previousValid = state->m_predictionValid & 1;
+        state->m_eventPosition = float(pos.m_index) + pos.m_fraction;
+        state->m_timeJump = timePos->m_setWithAbs & 1;
+        const DurationEventTrackSet* set = durations ? durations->m_durationEventTrackSet.get() : nullptr;
+        for (uint32_t l = 0; l < legCount; ++l)
+        {
+            const EventTrackDuration* track = nullptr;
+            for (uint32_t t = 0; set && t < set->getNumTracks(); ++t)
+                if (set->getTrack(t)->getRuntimeID() == predictionDef->m_trackIDStorage[l])
+                {
+                    track = set->getTrack(t);
+                    break;
+                }
+            TerrainStepCycleInput cycle{&sync, track, phi, state->m_eventPosition, previousP, previousValid,
+                                        state->m_timeJump != 0};
+            followTerrainStepCycle(cycle, state->m_legs[l]);
+        }
+        state->m_predictionValid = 1;
+    }
+    else
+    {
+        state->m_predictionValid = 0;
+        state->m_timeJump = 0;
+        state->m_eventPosition = 0.0f;
+        for (PredictiveTerrainLeg& leg : state->m_legs)
+            leg.resetStep();
+    }
+
+    const bool absolute = !updateTime || (updateTime->m_isAbsolute & 1);
+    const float dt = updateTime ? updateTime->m_value : 0.0f;
+    if (absolute || !follow)
+    {
+        state->m_sampleCount = 0;
+        state->m_writeIndex = 0;
+        resetPredictionLegs(*state);
+        return;
+    }
+    // A paused frame has no motion to measure: the ring and the predicted
+    // points stay as the last frame left them.
+    if (!(dt > 0.0f))
+        return;
+    predictLandings(*state, *setup, *cc, *ik, legCount, dt);
+}
+
+void TaskPredictiveUnevenTerrainFootLiftingTarget(Dispatcher::TaskParameters* p)
+{
+    const auto* setup = inputAttrib<AttribDataUnevenTerrainSetup>(p, 0);
+    const auto* chain = inputAttrib<AttribDataUnevenTerrainChain>(p, 1);
+    const auto* def = inputAttrib<AttribDataUnevenTerrainPredictionDef>(p, 2);
+    const auto* ik = inputAttrib<UnevenTerrainIKSetup>(p, 3);
+    const auto* prediction = inputAttrib<PredictiveTerrainState>(p, 5);
+    const auto* previous = p->m_numParameters >= 9 ? inputAttrib<UnevenTerrainState>(p, 8) : nullptr;
+    const auto* enabledCP = p->m_numParameters >= 10 ? inputAttrib<AttribDataBool>(p, 9) : nullptr;
+    QMP_ASSERT(setup && chain && ik, "an uneven-terrain foot target task lacks its setup, chain or IK setup");
+
+    auto* target = static_cast<UnevenTerrainFootLiftingTarget*>(inputAttrib<AttribData>(p, 6));
+    if (!target)
+    {
+        AttribDataHandle handle;
+        target = static_cast<UnevenTerrainFootLiftingTarget*>(
+            AttribDataUnevenTerrainFootLiftingTarget::create(handle, *p->getOutputAllocator(6)));
+        QMP_ASSERT(target, "out of memory for an uneven-terrain foot lifting target");
+        p->registerOutput(6, handle);
+    }
+    auto* fs = static_cast<PredictiveTerrainFootState*>(inputAttrib<AttribData>(p, 7));
+    if (!fs)
+    {
+        AttribDataHandle handle;
+        fs = static_cast<PredictiveTerrainFootState*>(
+            AttribDataPredictiveUnevenTerrainFootState::create(handle, *p->getOutputAllocator(7)));
+        QMP_ASSERT(fs, "out of memory for an uneven-terrain foot target state");
+        resetFootState(*fs);
+        p->registerOutput(7, handle);
+    }
+    const bool disabled = (enabledCP && !(enabledCP->m_value & 1)) || !prediction || !def;
+    const QMP::Vector3 up = point(upOf(*setup, ik->m_worldRoot));
+    const uint32_t legCount = legCountOf(*chain);
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        const int32_t phase = prediction ? prediction->m_legs[i].m_stepPhase : -1;
+        target->m_legs[i].m_lockAllowed = (phase == 0 || phase == 3) ? 1 : 0;
+    }
+
+    Network* net = p->m_dispatcher->getTaskQueue()->getNetwork();
+    if (!net->getCharacterOnGround())
+    {
+        resetFootState(*fs);
+        setUnevenTerrainFootTargetsUnprobed(up, *ik, legCount, *target);
+        return;
+    }
+
+    // Ground frame.
+    const QMP::Vector3 T = point(ik->m_worldRoot.translation);
+    QMP::Vector3 sum(0, 0, 0, 0);
+    for (uint32_t i = 0; prediction && i < legCount; ++i)
+    {
+        const PredictiveTerrainLeg& leg = prediction->m_legs[i];
+        if (leg.m_rootPointsValid & 1)
+            sum = sum + (leg.m_rootA - T) + (leg.m_rootB - T);
+    }
+    fs->m_planeValid = 0;
+    fs->m_origin = T;
+    QMP::Vector3 side = point(up.cross(point(sum)));
+    if (side.magnitude() > kCycleEpsilon)
+    {
+        side = side * (1.0f / side.magnitude());
+        fs->m_side = side;
+        fs->m_up = up;
+        fs->m_forward = point(side.cross(up));
+        fs->m_planeValid = 1;
+    }
+    const QMP::Vector3 forward = fs->m_forward;
+    const float lavg = ik->m_avgLegLength;
+    const float g = def ? def->m_maxGradient : 0.0f;
+
+    if (disabled || (prediction->m_timeJump & 1) || !(ik->m_onGround & 1))
+        resetFootState(*fs);
+    else
+    {
+        for (uint32_t i = 0; i < legCount; ++i)
+        {
+            const PredictiveTerrainLeg& pl = prediction->m_legs[i];
+            PredictiveTerrainFootLeg& leg = fs->m_legs[i];
+            if (pl.m_stepPhase == -1)
+            {
+                resetFootLeg(leg);
+                continue;
+            }
+            if (pl.m_stepStarted & 1)
+                leg.m_hit[1] = leg.m_hit[2] = 0;
+            leg.m_retained[0] = leg.m_hit[1];
+            leg.m_retained[1] = leg.m_hit[2];
+            if (pl.m_stepPhase == 0 || pl.m_stepPhase == 3)
+            {
+                leg.m_retained[0] = leg.m_retained[1] = 0;
+                leg.m_probeTurn = -1;
+                leg.m_landingTurn = -1;
+            }
+            const QMP::Vector3 projected = point(ik->m_legs[i].m_projectedContact);
+            const float minAcross = def->m_minLandingDistance * lavg;
+            const float lateral = chain->m_footLiftFraction * lavg;
+            for (uint32_t k = 0; k < 2; ++k)
+            {
+                if (!leg.m_retained[k])
+                    continue;
+                const QMP::Vector3 L = k == 0 ? pl.m_landingD : pl.m_landingC;
+                QMP::Vector3 across = point(L - projected);
+                across = across - up * across.dot(up);
+                const QMP::Vector3 q = point(L - T);
+                const float qs = std::fabs(q.dot(side));
+                const bool farEnough = across.magnitudeSquared() >= minAcross * minAcross;
+                const bool inLine = qs <= lateral || qs <= def->m_lateralRatio * std::fabs(q.dot(forward));
+                if (!(farEnough && inLine))
+                    leg.m_retained[k] = 0;
+            }
+        }
+    }
+
+    // One probe per leg. Without an attached controller interface nothing is
+    // cast and the results of the last probes stand.
+    CharacterControllerInterface* controller = net->getCharacterControllerInterface();
+    const bool hasController =
+        net->getAttribDataNodeBinEntry(ATTRIB_SEMANTIC_CHARACTER_CONTROLLER, 0, kAnyTarget, kValidAllFrames, kAnySet);
+    const float s = chain->m_footLiftFraction;
+    const float e = std::max(s * ik->m_avgHipHeight, 0.0f);
+    if (hasController && controller)
+    {
+        const QMP::Matrix34* world = net->getCharacterWorldRootTransformPtr();
+        const QMP::Vector3 W = world ? point(world->translation) : T;
+        for (uint32_t i = 0; i < legCount; ++i)
+        {
+            PredictiveTerrainFootLeg& leg = fs->m_legs[i];
+            const bool landingValid = prediction && !disabled && (prediction->m_legs[i].m_landingPointsValid & 1);
+            if (!leg.m_hit[0] || !landingValid || leg.m_probeTurn != 0)
+            {
+                const QMP::Vector3 start = point(ik->m_legs[i].m_projectedContact) + up * e;
+                castInto(leg, 0, *controller, net, start, up * -(e + s * lavg), up, chain->m_cosAlignClamp);
+                leg.m_probeTurn = 0;
+                continue;
+            }
+            const bool toD = leg.m_landingTurn == 1;
+            const PredictiveTerrainLeg& pl = prediction->m_legs[i];
+            const QMP::Vector3 q = point((toD ? pl.m_landingD : pl.m_landingC) - W);
+            const QMP::Vector3 flat = q - up * q.dot(up);
+            const float rg = flat.magnitude() * g;
+            const float raise = std::max(e, rg);
+            const float reach = std::max(s * lavg, rg);
+            castInto(leg, toD ? 1 : 2, *controller, net, W + flat + up * raise, up * -(raise + reach), up,
+                     chain->m_cosAlignClamp);
+            leg.m_probeTurn = 1;
+            leg.m_landingTurn = toD ? 0 : 1;
+        }
+    }
+
+    // Slope test of the retained landing hits.
+    for (uint32_t i = 0; i < legCount && fs->m_planeValid; ++i)
+    {
+        PredictiveTerrainFootLeg& leg = fs->m_legs[i];
+        float h1 = 0.0f;
+        float f1 = 0.0f;
+        if (leg.m_hit[1])
+        {
+            h1 = point(leg.m_positions[1] - T).dot(up);
+            f1 = point(leg.m_positions[1] - T).dot(forward);
+            if (leg.m_retained[0] && steeperThan(h1, f1, g))
+                leg.m_retained[0] = leg.m_retained[1] = 0;
+        }
+        if (leg.m_retained[1])
+        {
+            const float h2 = point(leg.m_positions[2] - T).dot(up);
+            const float f2 = point(leg.m_positions[2] - T).dot(forward);
+            if (steeperThan(h2, f2, g) || (leg.m_hit[1] && steeperThan(h2 - h1, f2 - f1, g)))
+                leg.m_retained[1] = 0;
+        }
+    }
+
+    // Output.
+    const bool previousValid = previous && (previous->m_valid & 1);
+    for (uint32_t i = 0; i < legCount; ++i)
+    {
+        UnevenTerrainTargetLeg& out = target->m_legs[i];
+        const PredictiveTerrainFootLeg& leg = fs->m_legs[i];
+        const QMP::Vector3 projected = point(ik->m_legs[i].m_projectedContact);
+        out.m_hitPoint = QMP::Vector3(0, 0, 0, 0);
+        out.m_target = projected;
+        out.m_normal = up;
+        out.m_hit = 0;
+        if (!leg.m_hit[0])
+            continue;
+        const QMP::Vector3 n0 = leg.m_walkable[0] ? point(leg.m_normals[0]) : up;
+        QMP::Vector3 P;
+        if (!pointOnPlaneAlongUp(projected, point(leg.m_positions[0]), n0, up, P))
+            continue;
+        out.m_hitPoint = P;
+        out.m_target = P;
+        out.m_normal = point(leg.m_normals[0]);
+        out.m_hit = 1;
+        if (!previousValid || !fs->m_planeValid || !prediction)
+            continue;
+
+        FootLiftPrediction support;
+        support.m_frame.xAxis = fs->m_side;
+        support.m_frame.yAxis = fs->m_up;
+        support.m_frame.zAxis = fs->m_forward;
+        support.m_frame.translation = QMP::Vector3(0, 0, 0, 0);
+        uint32_t count = 0;
+        support.m_samplePositions[count] = P;
+        support.m_sampleNormals[count] = point(leg.m_normals[0]);
+        support.m_sampleValid[count] = leg.m_walkable[0];
+        ++count;
+        const PredictiveTerrainLeg& pl = prediction->m_legs[i];
+        for (uint32_t k = 0; k < 2; ++k)
+        {
+            const uint32_t r = k + 1;
+            if (!leg.m_retained[k])
+                continue;
+            const QMP::Vector3 nk = leg.m_walkable[r] ? point(leg.m_normals[r]) : up;
+            QMP::Vector3 onPlane;
+            if (!pointOnPlaneAlongUp(k == 0 ? pl.m_landingD : pl.m_landingC, point(leg.m_positions[r]), nk, up,
+                                     onPlane))
+                continue;
+            support.m_samplePositions[count] = onPlane;
+            support.m_sampleNormals[count] = point(leg.m_normals[r]);
+            support.m_sampleValid[count] = leg.m_walkable[r];
+            ++count;
+        }
+        support.m_numSamples = count;
+        QMP::Vector3 estimate;
+        QMP::Vector3 normal;
+        if (computeFootLiftTarget(support, point(previous->m_legs[i].m_groundPoint), projected, estimate, normal))
+        {
+            out.m_target = point(estimate);
+            out.m_normal = point(normal);
+        }
+    }
 }
 
 } // namespace KR

@@ -9,6 +9,10 @@
 // transforms (placement, two-bone solve, smoothing, weighting).
 
 #include "KR/AttribData.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/DurationEventTrack.h"
+#include "KR/SyncEventTrack.h"
+#include "KR/TerrainSwingModel.h"
 #include "KR/Dispatcher.h"
 #include "KR/NodeFunctions.h"
 #include "QMP/Matrix34.h"
@@ -182,5 +186,135 @@ Task* nodeBasicUnevenTerrainQueue(NodeDef* nodeDef, TaskQueue* queue, Network* n
 void TaskBasicUnevenTerrainIKSetup(Dispatcher::TaskParameters* parameters);
 void TaskBasicUnevenTerrainFootLiftingTarget(Dispatcher::TaskParameters* parameters);
 void TaskBasicUnevenTerrainTransforms(Dispatcher::TaskParameters* parameters);
+
+// ---------------------------------------------------------------------------
+// The predictive node: it also follows each foot's step cycle from foot-plant
+// duration events, predicts where the root and the foot will be at the next
+// plant, and probes the ground there as well as under the current foot.
+
+// Type 80 (48 bytes and a foot-plant track ID per leg). The word at 32 holds
+// the offset of the track IDs (48) in the asset and their address once
+// located.
+struct AttribDataUnevenTerrainPredictionDef : AttribData
+{
+    static constexpr uint16_t kTypeID = 80;
+    static constexpr uint32_t kTrackIDsOffset = 48;
+    float m_maxGradient;        // 16, height over forward distance
+    float m_lateralRatio;       // 20
+    float m_minLandingDistance; // 24, x average leg length, across up
+    uint32_t m_pad28;
+    uint32_t* m_trackIDs;       // 32
+    uint8_t m_pad40[8];
+    uint32_t m_trackIDStorage[kUnevenTerrainMaxLegs]; // 48
+
+    // Refuses a block too short for two track IDs and an offset other than 48.
+    static bool locate(AttribData* attrib, uint32_t size);
+    static void dislocate(AttribData* attrib);
+    static void relocate(AttribData* attrib);
+};
+static_assert(sizeof(AttribDataUnevenTerrainPredictionDef) == 48 + 4 * kUnevenTerrainMaxLegs);
+
+// One leg of the prediction state (within the 448-byte record of type 78).
+// Times are seconds from the current frame.
+struct alignas(16) PredictiveTerrainLeg
+{
+    QMP::Vector3 m_rootA;          // root at the next plant event
+    QMP::Vector3 m_rootB;          // root at 0.35 of that time
+    QMP::Vector3 m_landingC;       // foot planted with the root at A
+    QMP::Vector3 m_landingD;       // the same with the root at B
+    TerrainSwingModel m_swing;
+    int32_t m_previousPlantEvent;  // E0
+    int32_t m_nextPlantEvent;      // E1, -1 none
+    int32_t m_stepPhase;           // -1 unknown, 0 and 3 planted, 1 and 2 swinging
+    float m_previousPlantStart;
+    float m_previousPlantEnd;
+    float m_swingMiddle;
+    float m_nextPlantStart;
+    float m_nextPlantEventTime;
+    float m_stepFraction;
+    float m_swingMiddleFraction;
+    uint8_t m_stepStarted;
+    uint8_t m_rootPointsValid;
+    uint8_t m_landingPointsValid;
+    uint8_t m_reserved[448 - 443];
+
+    // As created: nothing followed, nothing learnt, nothing predicted.
+    void reset();
+    // The step records only (plant events, phase, started flag and times).
+    void resetStep();
+};
+static_assert(sizeof(PredictiveTerrainLeg) == sizeof(PredictiveUnevenTerrainLeg));
+
+// View of type 78.
+struct PredictiveTerrainState : AttribData
+{
+    QMP::Vector3 m_linearVelocities[4];  // 16, previous root's axes
+    QMP::Vector3 m_angularVelocities[4]; // 80
+    float m_timeSteps[4];                // 144
+    uint32_t m_sampleCount;              // 160, saturates at 4
+    uint32_t m_writeIndex;               // 164
+    uint8_t m_predictionValid;           // 168
+    uint8_t m_timeJump;                  // 169
+    uint8_t m_pad170[2];
+    float m_eventPosition;               // 172
+    uint32_t m_legCount;                 // 176
+    uint8_t m_legsPointer[12];           // 180
+    PredictiveTerrainLeg m_legs[kUnevenTerrainMaxLegs]; // 192
+};
+static_assert(sizeof(PredictiveTerrainState) == 192 + kUnevenTerrainMaxLegs * sizeof(PredictiveTerrainLeg));
+
+// Views of type 79. Results: 0 under the current foot, 1 at landing point D,
+// 2 at landing point C.
+struct PredictiveTerrainFootLeg
+{
+    QMP::Vector3 m_positions[3];
+    QMP::Vector3 m_normals[3];
+    uint8_t m_hit[3];
+    uint8_t m_retained[2]; // results 1 and 2 kept from earlier frames
+    uint8_t m_walkable[3];
+    int32_t m_probeTurn;   // 0 current foot, 1 landing point, -1 reset
+    int32_t m_landingTurn; // 1 after C (D next), 0 after D (C next), -1 reset
+};
+static_assert(sizeof(PredictiveTerrainFootLeg) == 112);
+
+struct PredictiveTerrainFootState : AttribData
+{
+    QMP::Vector3 m_side;    // 16
+    QMP::Vector3 m_up;      // 32
+    QMP::Vector3 m_forward; // 48
+    QMP::Vector3 m_origin;  // 64
+    uint8_t m_planeValid;   // 80
+    uint8_t m_pad81[3];
+    uint32_t m_legCount;    // 84
+    uint8_t m_legsPointer[8]; // 88
+    PredictiveTerrainFootLeg m_legs[kUnevenTerrainMaxLegs]; // 96
+};
+static_assert(sizeof(PredictiveTerrainFootState) == 96 + kUnevenTerrainMaxLegs * sizeof(PredictiveTerrainFootLeg));
+
+// What one frame of the step cycle follower sees of the clip.
+struct TerrainStepCycleInput
+{
+    const SyncEventTrack* syncTrack;
+    const EventTrackDuration* plantTrack; // null: the leg has no foot-plant track
+    float trackFraction;                  // current position, fraction of the clip
+    float eventPosition;                  // this frame's sync event position
+    float previousEventPosition;
+    bool previousValid;                   // the cycle was followed last frame
+    bool timeJump;                        // the time was set, not advanced
+};
+
+// Updates the leg's plant events, step phase and times from the plant track.
+void followTerrainStepCycle(const TerrainStepCycleInput& in, PredictiveTerrainLeg& leg);
+
+Task* nodePredictiveUnevenTerrainQueueIKSetup(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                              TaskParameter* dependentParameter);
+Task* nodePredictiveUnevenTerrainQueueFootLiftingTargets(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                         Task* dependentTask, TaskParameter* dependentParameter);
+Task* nodePredictiveUnevenTerrainQueueTransformBuffs(NodeDef* nodeDef, TaskQueue* queue, Network* net,
+                                                     Task* dependentTask, TaskParameter* dependentParameter);
+uint16_t nodePredictiveUnevenTerrainUpdateConnections(NodeDef* nodeDef, Network* net);
+
+void TaskPredictiveUnevenTerrainIKSetup(Dispatcher::TaskParameters* parameters);
+void TaskPredictiveUnevenTerrainFootLiftingTarget(Dispatcher::TaskParameters* parameters);
 
 } // namespace KR

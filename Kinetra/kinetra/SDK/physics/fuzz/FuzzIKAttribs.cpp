@@ -1,6 +1,7 @@
 // Locates hostile IK node attributes (the first byte picks the kind: head-look
-// chain, gun-aim chain, joint limits, uneven-terrain chain) and, when one is
-// accepted, reads everything its offsets lead to.
+// chain, gun-aim chain, joint limits, uneven-terrain chain, uneven-terrain
+// prediction definition) and, when one is accepted, reads everything its
+// offsets lead to.
 
 #include "IKAttribBytes.h"
 
@@ -62,6 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (uint32_t f = 0; f < leg.m_numFootJoints; ++f)
                     sum += float(leg.m_footIndices[f]);
             }
+            g_sink = sum;
+        }
+    }
+    else if (kind == IKAttribBytes::kUnevenTerrainPredictionDef)
+    {
+        if (KR::AttribDataUnevenTerrainPredictionDef::locate(attrib, n))
+        {
+            const auto* def = reinterpret_cast<const KR::AttribDataUnevenTerrainPredictionDef*>(block);
+            float sum = def->m_maxGradient + def->m_lateralRatio + def->m_minLandingDistance;
+            for (uint32_t l = 0; l < KR::kUnevenTerrainMaxLegs; ++l)
+                sum += float(def->m_trackIDs[l]);
             g_sink = sum;
         }
     }

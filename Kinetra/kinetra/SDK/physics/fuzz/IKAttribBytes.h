@@ -20,7 +20,8 @@ enum Kind : uint8_t
     kGunAimChain = 1,
     kJointLimits = 2,
     kUnevenTerrainChain = 3,
-    kNumKinds = 4,
+    kUnevenTerrainPredictionDef = 4,
+    kNumKinds = 5,
 };
 
 // A fixed part of `fixedSize` bytes holding the record offset at
@@ -82,6 +83,23 @@ inline std::vector<uint8_t> unevenTerrainChain(uint32_t legs)
         chain.m_legs[l].m_numFootJoints = 2;
     std::vector<uint8_t> bytes(80 + 48 * legs);
     std::memcpy(bytes.data(), &chain, bytes.size());
+    return bytes;
+}
+
+// An uneven-terrain prediction definition with the track IDs 1 and 2.
+inline std::vector<uint8_t> unevenTerrainPredictionDef()
+{
+    KR::AttribDataUnevenTerrainPredictionDef def{};
+    def.m_typeID = KR::AttribDataUnevenTerrainPredictionDef::kTypeID;
+    def.m_maxGradient = 1.0f;
+    def.m_lateralRatio = 0.5f;
+    def.m_minLandingDistance = 0.05f;
+    const uint64_t offset = KR::AttribDataUnevenTerrainPredictionDef::kTrackIDsOffset;
+    std::memcpy(&def.m_trackIDs, &offset, sizeof(offset));
+    def.m_trackIDStorage[0] = 1;
+    def.m_trackIDStorage[1] = 2;
+    std::vector<uint8_t> bytes(sizeof(def));
+    std::memcpy(bytes.data(), &def, sizeof(def));
     return bytes;
 }
 

@@ -26,6 +26,8 @@ int main(int argc, char** argv)
         {"joint_limits", IKAttribBytes::kJointLimits, IKAttribBytes::jointLimits(10, 4)},
         {"uneven_terrain_1", IKAttribBytes::kUnevenTerrainChain, IKAttribBytes::unevenTerrainChain(1)},
         {"uneven_terrain_2", IKAttribBytes::kUnevenTerrainChain, IKAttribBytes::unevenTerrainChain(2)},
+        {"uneven_terrain_prediction", IKAttribBytes::kUnevenTerrainPredictionDef,
+         IKAttribBytes::unevenTerrainPredictionDef()},
     };
     for (const Seed& seed : seeds)
     {

@@ -126,7 +126,7 @@ inline std::string clipJson()
 // Control parameter node `id` of kind "Float", "Vector3" or "Vector4".
 inline std::string controlParamNode(const std::string& kind, const std::string& defaultAttrib)
 {
-    const int type = kind == "Float" ? 20 : kind == "Vector3" ? 21 : 22;
+    const int type = kind == "Float" ? 20 : kind == "Vector3" ? 21 : kind == "Bool" ? 23 : 22;
     return R"({"type": )" + std::to_string(type) + R"(, "parent": 0, "outputCPPins": 1, "queuingTable": 0,
          "outputCPTable": 0, "deleteInstance": "nodeShareDeleteInstanceNULL",
          "updateConnections": "nodeShareUpdateConnectionsNULL",
@@ -148,6 +148,8 @@ struct IKNodeSpec
     std::string sourceEventTracks = "{}";
     std::string sourceQueuing; // further entries of the clip node's table, each followed by a comma
     bool requestDeltaAndTransforms = false; // see updateConnectionsRequestingIK
+    std::string extraNodeAttrib; // ATTRIB JSON of a third definition attribute of the IK node
+    std::string extraNodeSemantic; // its semantic name
 };
 
 inline std::string armRig()
@@ -214,11 +216,14 @@ inline std::string description(const IKNodeSpec& ik)
       "semanticLookupTables": [
         {"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}},
         {"nodeType": 1, "entries": {}},
-        {"nodeType": 130, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "NODE_SPECIFIC_DEF_ANIM_SET": 1}},
+        {"nodeType": 130, "animSetStride": )" + std::string(ik.extraNodeAttrib.empty() ? "2" : "3") +
+           R"(, "entries": {"NODE_SPECIFIC_DEF": 0, "NODE_SPECIFIC_DEF_ANIM_SET": 1)" +
+           (ik.extraNodeAttrib.empty() ? std::string() : ", \"" + ik.extraNodeSemantic + "\": 2") + R"(}},
         {"nodeType": 104, "animSetStride": 2, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}},
         {"nodeType": 20, "entries": {"CP_FLOAT": 0}},
         {"nodeType": 21, "entries": {"CP_VECTOR3": 0}},
-        {"nodeType": 22, "entries": {"CP_VECTOR4": 0}}],
+        {"nodeType": 22, "entries": {"CP_VECTOR4": 0}},
+        {"nodeType": 23, "entries": {"CP_BOOL": 0}}],
       "nodes": [
         {"type": 9, "children": [1], "queuingTable": 0, "deleteInstance": "nodeNetworkDeleteInstance",
          "updateConnections": "nodeShareUpdateConnectionsChildren",
@@ -233,7 +238,8 @@ inline std::string description(const IKNodeSpec& ik)
          "deleteInstance": "nodeShareDeleteInstanceWithChildren", "updateConnections": ")" +
            ik.updateConnections + R"(",
          "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic",
-         "attribs": [)" + ik.setupAttrib + ", " + ik.chainAttrib + R"(]},
+         "attribs": [)" + ik.setupAttrib + ", " + ik.chainAttrib +
+           (ik.extraNodeAttrib.empty() ? std::string() : ", " + ik.extraNodeAttrib) + R"(]},
         {"type": 104, "parent": 2, "queuingTable": 3,
           "deleteInstance": "nodeShareDeleteInstanceNoChildren",
           "updateConnections": "nodeShareUpdateConnectionsNULL",
