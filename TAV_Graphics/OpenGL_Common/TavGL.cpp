@@ -54,6 +54,7 @@ TavGLFunctions MakeDefault()
     f.GetRenderbufferParameteriv = glGetRenderbufferParameteriv;
     f.FramebufferRenderbuffer = glFramebufferRenderbuffer;
     f.FramebufferTexture2D = glFramebufferTexture2D;
+    f.ReadPixels = glReadPixels;
     f.GenBuffers = glGenBuffers;
     f.DeleteBuffers = glDeleteBuffers;
     f.BindBuffer = glBindBuffer;

@@ -51,6 +51,7 @@ struct TavGLFunctions {
     void (*GetRenderbufferParameteriv)(GLenum target, GLenum name, GLint* out);
     void (*FramebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum rbTarget, GLuint renderbuffer);
     void (*FramebufferTexture2D)(GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level);
+    void (*ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
     // Buffers and vertex attributes
     void (*GenBuffers)(GLsizei n, GLuint* out);
     void (*DeleteBuffers)(GLsizei n, const GLuint* names);

@@ -101,6 +101,14 @@ TavGLFunctions MakeRecording()
     f.FramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level) {
         R().Record("glFramebufferTexture2D", target, attachment, texTarget, texture, level);
     };
+    f.ReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
+        R().Record("glReadPixels", x, y, w, h, format, type);
+        // Every pixel reads as the recorder's read-back colour.
+        auto* out = static_cast<uint8_t*>(pixels);
+        for (GLsizei i = 0; i < w * h; ++i)
+            for (int c = 0; c < 4; ++c)
+                out[i * 4 + c] = R().readPixel[c];
+    };
     f.GenBuffers = [](GLsizei n, GLuint* out) {
         GenNames(n, out);
         R().Record("glGenBuffers", n, out[0]);

@@ -46,6 +46,8 @@ public:
     // Answered by the next glGetError (then GL_NO_ERROR again).
     GLenum nextError = GL_NO_ERROR;
     std::vector<std::string> activeAttributes;
+    // Every pixel glReadPixels answers (RGBA bytes).
+    uint8_t readPixel[4] = {0, 0, 0, 0};
 
     // ---- record ----
     std::vector<std::string> calls;
