@@ -11,6 +11,7 @@ packages=(
   libvorbis-dev
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
+  glslang-dev glslang-tools
 )
 
 missing=()
