@@ -1,5 +1,5 @@
 // Define sets to GL programs: preprocessed digests, compiles, links with
-// attribute binding, and the caches under "CACHE:/ShaderCache".
+// attribute binding, and the caches in the ShaderCache folder of the cache.
 
 #include "GLSLOptimiser.h"
 #include "TavDictionary.h"
@@ -23,7 +23,9 @@ using namespace tavshadercache;
 
 namespace {
 
-constexpr const char kCacheFolder[] = "CACHE:/ShaderCache";
+// The cache folder's own name: the file system keeps "CACHE:" paths inside
+// the cache folder and so refuses the form with a leading slash.
+constexpr const char kCacheFolder[] = "CACHE:ShaderCache";
 constexpr const char kDigestFile[] = "ShaderPreprocessedCache.dict";
 constexpr const char kAttributeFile[] = "ShaderAttributesCache.dict";
 
