@@ -12,6 +12,7 @@
 #include "TavShaderManager.h"
 #include "TavShaderParser.h"
 #include "TavShaderProduct.h"
+#include "TavShadowMap.h"
 #include "TavTexture.h"
 #include "TempDir.h"
 
@@ -176,6 +177,22 @@ TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
     }
     EXPECT_EQ(mismatches, 0);
     TavTexture::Destroy(texture);
+}
+
+TEST_F(ShaderHeadlessTest, ShadowMapOnMesaIsACompleteDepthTexture)
+{
+    TavShadowMap::CreateResources();
+    ASSERT_EQ(TavShadowMap::GetMode(), TavShadowMap::kModeDepthTexture);
+    TavShadowMap* map = TavShadowMap::Create(64, 64);
+    ASSERT_NE(map->texture, nullptr);
+    map->SetAsRenderTarget();
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glClearDepthf(0.5f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    TavGraphicsDevice::ForgetRenderTargets();
+    TavShadowMap::Destroy(map);
+    TavShadowMap::ReleaseResources();
 }
 
 } // namespace
