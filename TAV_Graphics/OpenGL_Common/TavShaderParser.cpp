@@ -12,6 +12,10 @@
 namespace {
 
 std::string s_vertexPrelude;
+// Include files still allowed in the current top-level expansion: a file
+// that includes itself many times per line would otherwise cost an
+// exponential number of reads before the depth limit stops each chain.
+thread_local int32_t t_includesLeft = 0;
 std::string s_pixelPrelude;
 
 constexpr const char kVertexStagePrelude[] = "#define TAV_VSH 1\n#define TAV_PSH 0\n";
@@ -162,6 +166,8 @@ const std::string& TavShaderParser::GetPixelPrelude()
 int32_t TavShaderParser::PreprocessShaderData(const char* shaderName, const char* data, size_t size,
                                               std::vector<char>& outText, int32_t& depth)
 {
+    if (depth == 0)
+        t_includesLeft = kMaxIncludeFiles;
     ++depth;
     std::vector<char> text;
     text.reserve(size + 2);
@@ -169,6 +175,10 @@ int32_t TavShaderParser::PreprocessShaderData(const char* shaderName, const char
         text.assign(data, data + size);
     text.push_back('\n');
     text.push_back('\0');
+    // The expansion is built line by line beside the text, so that each
+    // byte is copied once however many includes there are.
+    std::vector<char> out;
+    out.reserve(text.size());
     bool ok = true;
     size_t position = 0;
     // The text always ends with a NUL, so every scan below stops inside it.
@@ -188,53 +198,54 @@ int32_t TavShaderParser::PreprocessShaderData(const char* shaderName, const char
                 break;
             }
         }
-        if (directive == std::string::npos) {
-            position = nextLine;
-            continue;
+        bool expandedLine = false;
+        if (directive != std::string::npos) {
+            size_t open = directive + 8;
+            while (open < lineEnd && text[open] != '"')
+                ++open;
+            size_t close = open + 1;
+            while (close < lineEnd && text[close] != '"')
+                ++close;
+            std::vector<char> expanded;
+            if (open >= lineEnd || close >= lineEnd) {
+                TavShaderManager::PrintMessage("%s: Unable to parse filename from #include", shaderName);
+            } else if (close - open - 1 > kMaxIncludeName) {
+                TavShaderManager::PrintMessage("%s: #include file name longer than %zu characters", shaderName,
+                                               kMaxIncludeName);
+            } else {
+                std::string name(&text[open + 1], close - open - 1);
+                for (char& c : name)
+                    if (c == '\\')
+                        c = '/';
+                if (t_includesLeft <= 0) {
+                    TavShaderManager::PrintMessage("%s: trying to load #include file %s - more than %d #include "
+                                                   "files",
+                                                   shaderName, name.c_str(), kMaxIncludeFiles);
+                } else if (--t_includesLeft, ExpandInclude(shaderName, name, depth, expanded)) {
+                    if (out.size() + (directive - position) + expanded.size() + (text.size() - nextLine) >
+                        kMaxShaderTextBytes) {
+                        TavShaderManager::PrintMessage(
+                            "%s: trying to load #include file %s - the expanded text is too large", shaderName,
+                            name.c_str());
+                    } else {
+                        out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(position),
+                                   text.begin() + static_cast<std::ptrdiff_t>(directive));
+                        out.insert(out.end(), expanded.begin(), expanded.end());
+                        expandedLine = true;
+                    }
+                }
+            }
+            ok = ok && expandedLine;
         }
-        size_t open = directive + 8;
-        while (open < lineEnd && text[open] != '"')
-            ++open;
-        size_t close = open + 1;
-        while (close < lineEnd && text[close] != '"')
-            ++close;
-        if (open >= lineEnd || close >= lineEnd) {
-            TavShaderManager::PrintMessage("%s: Unable to parse filename from #include", shaderName);
-            ok = false;
-            position = nextLine;
-            continue;
-        }
-        std::string name(&text[open + 1], close - open - 1);
-        if (name.size() > kMaxIncludeName) {
-            TavShaderManager::PrintMessage("%s: #include file name longer than %zu characters", shaderName,
-                                           kMaxIncludeName);
-            ok = false;
-            position = nextLine;
-            continue;
-        }
-        for (char& c : name)
-            if (c == '\\')
-                c = '/';
-        std::vector<char> expanded;
-        if (!ExpandInclude(shaderName, name, depth, expanded)) {
-            ok = false;
-            position = nextLine;
-            continue;
-        }
-        if (text.size() - (nextLine - directive) + expanded.size() > kMaxShaderTextBytes) {
-            TavShaderManager::PrintMessage("%s: trying to load #include file %s - the expanded text is too large",
-                                           shaderName, name.c_str());
-            ok = false;
-            position = nextLine;
-            continue;
-        }
-        text.erase(text.begin() + static_cast<std::ptrdiff_t>(directive),
-                   text.begin() + static_cast<std::ptrdiff_t>(nextLine));
-        text.insert(text.begin() + static_cast<std::ptrdiff_t>(directive), expanded.begin(), expanded.end());
-        position = directive + expanded.size();
+        if (!expandedLine)
+            out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(position),
+                       text.begin() + static_cast<std::ptrdiff_t>(nextLine));
+        position = nextLine;
     }
+    // Whatever follows a NUL inside the text is kept as it stands.
+    out.insert(out.end(), text.begin() + static_cast<std::ptrdiff_t>(position), text.end());
     --depth;
-    outText.swap(text);
+    outText.swap(out);
     return ok ? 1 : 0;
 }
 

@@ -68,6 +68,8 @@ public:
     // Longest include name kept, and the deepest nesting of included files.
     static constexpr size_t kMaxIncludeName = 1023;
     static constexpr int32_t kMaxIncludeDepth = 8;
+    // Include files read by one top-level expansion, nested ones included.
+    static constexpr int32_t kMaxIncludeFiles = 256;
     // A shader file, and the text it expands to with its includes, are at
     // most this long; anything larger is refused.
     static constexpr size_t kMaxShaderTextBytes = 4u << 20;

@@ -239,6 +239,21 @@ TEST_F(ShaderParserTest, SelfIncludeStopsAndTheFileIsNotParsed)
     EXPECT_EQ(g_messages.back(), "loop: trying to load #include file loop.glshad - maximum recursion depth reached (8)");
 }
 
+TEST_F(ShaderParserTest, AFileIncludingItselfOnEveryLineStopsAtTheIncludeBudget)
+{
+    std::string lines;
+    for (int i = 0; i < 20; ++i)
+        lines += "#include \"many.inc\"\n";
+    Write("many.inc", lines);
+    int32_t result = -1;
+    Expand("top", "#include \"many.inc\"\n", result);
+    EXPECT_EQ(result, 0);
+    size_t budgetMessages = 0;
+    for (const std::string& message : g_messages)
+        budgetMessages += message.find("more than 256 #include files") != std::string::npos ? 1 : 0;
+    EXPECT_GT(budgetMessages, 0u);
+}
+
 TEST_F(ShaderParserTest, LoadReadsTheFileAndReportsAMissingOne)
 {
     Write("fx/lit.glshad", std::string("#include \"parts.inc\"\nTavTechnique(Lit, LitVS, LitInterp, LitPS)"));
