@@ -164,7 +164,8 @@ void ReportCompileError(const TavShaderStage& stage, uint32_t shader, const std:
     // Lines numbered from 1, split at LF, CR or CR LF.
     int32_t number = 1;
     size_t start = 0;
-    for (int32_t examined = 0; examined < 5000 && start <= source.size(); ++examined, ++number) {
+    // The text after the last line break is a line only when it is not empty.
+    for (int32_t examined = 0; examined < 5000 && start < source.size(); ++examined, ++number) {
         size_t end = source.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = source.size();

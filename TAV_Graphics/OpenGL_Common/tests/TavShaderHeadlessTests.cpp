@@ -20,6 +20,7 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,33 @@ TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
     }
     EXPECT_EQ(mismatches, 0);
     TavTexture::Destroy(texture);
+}
+
+TEST_F(ShaderHeadlessTest, MesasCompileErrorIsQuotedWithItsSourceLines)
+{
+    // The pixel stage's code starts after the pixel prelude, the stage
+    // prelude and the common block; the error stands on the stage code's
+    // second line.
+    std::ofstream(m_dir.Path() / "bad.glshad")
+        << "TavShaders { TavVertexShader(V) { void main() { gl_Position = vec4(0.0); } }\n"
+           "TavPixelShader(P) {\nvoid main() {\n  gl_FragColor = vec4(1.0) +* 2.0;\n}\n} }\n"
+           "TavTechnique(Bad, V, None, P)\n";
+    TavShaderParser bad;
+    ASSERT_EQ(bad.LoadShaderFile("DOCUMENTS:bad"), 1);
+    EXPECT_EQ(bad.FindOrCreateTechniqueProduct("Bad", nullptr, 1), nullptr);
+    // Lines line - 3 to line + 1: the source ends with the line after it.
+    ASSERT_EQ(g_headlessMessages.size(), 6u) << Messages();
+    const int preludeLines =
+        static_cast<int>(std::count(TavShaderParser::GetPixelPrelude().begin(),
+                                    TavShaderParser::GetPixelPrelude().end(), '\n'));
+    const int line = preludeLines + 2 + 3; // stage prelude (2), then "", "void main() {", the bad line
+    EXPECT_EQ(g_headlessMessages[0].rfind("Unable to compile PShader DOCUMENTS:bad - line " + std::to_string(line) + ": ",
+                                          0),
+              0u)
+        << Messages();
+    EXPECT_EQ(g_headlessMessages[4], std::to_string(line) + ":   gl_FragColor = vec4(1.0) +* 2.0;");
+    EXPECT_EQ(g_headlessMessages[1].rfind(std::to_string(line - 3) + ": ", 0), 0u);
+    EXPECT_EQ(g_headlessMessages[5], std::to_string(line + 1) + ": }");
 }
 
 TEST_F(ShaderHeadlessTest, ShadowMapOnMesaIsACompleteDepthTexture)
