@@ -3,6 +3,8 @@
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
 #include "TavGraphicsDevice.h"
+#include "TavScreen.h"
+#include "TavShadowMap.h"
 
 namespace {
 uint8_t g_started = 0;
@@ -16,20 +18,23 @@ void TavGraphics::Initialise(TavBackBufferDesc* block)
     if (!block)
         TAV_FATAL("the graphics device needs the screen's graphics block");
     TavGraphicsDevice::Initialise(*block);
-    // The screen and the shader manager start here once they exist.
+    TavScreen::Initialise();
+    // The shader manager starts here once it exists.
     g_started = 1;
 }
 
 void TavGraphics::CreateResources()
 {
-    // Post-processing, 2D drawing, fonts, cube maps and shadow maps are
-    // created here, in this order, once they exist.
+    // Post-processing, 2D drawing, fonts and cube maps are created here, in
+    // this order, once they exist; shadow maps come last.
+    TavShadowMap::CreateResources();
     g_resources = 1;
 }
 
 void TavGraphics::ReleaseResources()
 {
     // The reverse of CreateResources.
+    TavShadowMap::ReleaseResources();
     g_resources = 0;
 }
 

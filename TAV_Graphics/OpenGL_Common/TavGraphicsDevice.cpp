@@ -6,6 +6,7 @@
 #include "TavDebug.h"
 #include "TavGL.h"
 #include "TavRenderTarget.h"
+#include "TavScreen.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
 #include "internal/TavDeviceState.h"
@@ -350,7 +351,7 @@ void TavGraphicsDevice::SetBackBuffer(const TavBackBufferDesc& desc)
 
     DestroyScreenPair();
     CreateScreenPair();
-    // The screen module picks the new pair up here once it exists.
+    TavScreen::Initialise();
 
     EnterCriticalSection();
     SetRenderTarget(d.screenDepth, d.screenTarget);
