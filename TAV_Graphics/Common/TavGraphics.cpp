@@ -3,7 +3,6 @@
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
 #include "TavGraphicsDevice.h"
-#include "TavScreen.h"
 #include "TavShadowMap.h"
 
 namespace {
@@ -18,8 +17,8 @@ void TavGraphics::Initialise(TavBackBufferDesc* block)
     if (!block)
         TAV_FATAL("the graphics device needs the screen's graphics block");
     TavGraphicsDevice::Initialise(*block);
-    TavScreen::Initialise();
-    // The shader manager starts here once it exists.
+    // The screen (TavScreen::Initialise, once the game uses it in place of
+    // its stand-in) and the shader manager start here.
     g_started = 1;
 }
 

@@ -6,7 +6,6 @@
 #include "TavDebug.h"
 #include "TavGL.h"
 #include "TavRenderTarget.h"
-#include "TavScreen.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
 #include "internal/TavDeviceState.h"
@@ -351,7 +350,8 @@ void TavGraphicsDevice::SetBackBuffer(const TavBackBufferDesc& desc)
 
     DestroyScreenPair();
     CreateScreenPair();
-    TavScreen::Initialise();
+    // The screen module picks the new pair up here once the game uses it in
+    // place of its stand-in (TavScreen::Initialise).
 
     EnterCriticalSection();
     SetRenderTarget(d.screenDepth, d.screenTarget);
