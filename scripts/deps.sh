@@ -13,6 +13,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev libyajl-dev librapidxml-dev
   libpng-dev libjpeg-dev libtiff-dev librecast-dev
   xvfb xdotool libx11-dev
+  glslang-dev glslang-tools
 )
 
 missing=()

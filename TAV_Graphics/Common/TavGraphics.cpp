@@ -3,6 +3,7 @@
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
 #include "TavGraphicsDevice.h"
+#include "TavShadowMap.h"
 
 namespace {
 uint8_t g_started = 0;
@@ -16,20 +17,23 @@ void TavGraphics::Initialise(TavBackBufferDesc* block)
     if (!block)
         TAV_FATAL("the graphics device needs the screen's graphics block");
     TavGraphicsDevice::Initialise(*block);
-    // The screen and the shader manager start here once they exist.
+    // The screen (TavScreen::Initialise, once the game uses it in place of
+    // its stand-in) and the shader manager start here.
     g_started = 1;
 }
 
 void TavGraphics::CreateResources()
 {
-    // Post-processing, 2D drawing, fonts, cube maps and shadow maps are
-    // created here, in this order, once they exist.
+    // Post-processing, 2D drawing, fonts and cube maps are created here, in
+    // this order, once they exist; shadow maps come last.
+    TavShadowMap::CreateResources();
     g_resources = 1;
 }
 
 void TavGraphics::ReleaseResources()
 {
     // The reverse of CreateResources.
+    TavShadowMap::ReleaseResources();
     g_resources = 0;
 }
 

@@ -54,6 +54,7 @@ TavGLFunctions MakeDefault()
     f.GetRenderbufferParameteriv = glGetRenderbufferParameteriv;
     f.FramebufferRenderbuffer = glFramebufferRenderbuffer;
     f.FramebufferTexture2D = glFramebufferTexture2D;
+    f.ReadPixels = glReadPixels;
     f.GenBuffers = glGenBuffers;
     f.DeleteBuffers = glDeleteBuffers;
     f.BindBuffer = glBindBuffer;
@@ -62,6 +63,18 @@ TavGLFunctions MakeDefault()
     f.EnableVertexAttribArray = glEnableVertexAttribArray;
     f.DisableVertexAttribArray = glDisableVertexAttribArray;
     f.BindAttribLocation = glBindAttribLocation;
+    f.CreateShader = glCreateShader;
+    f.DeleteShader = glDeleteShader;
+    f.ShaderSource = glShaderSource;
+    f.CompileShader = glCompileShader;
+    f.GetShaderiv = glGetShaderiv;
+    f.GetShaderInfoLog = glGetShaderInfoLog;
+    f.CreateProgram = glCreateProgram;
+    f.DeleteProgram = glDeleteProgram;
+    f.AttachShader = glAttachShader;
+    f.LinkProgram = glLinkProgram;
+    f.GetProgramInfoLog = glGetProgramInfoLog;
+    f.UseProgram = glUseProgram;
     f.GetProgramiv = glGetProgramiv;
     f.GetActiveAttrib = glGetActiveAttrib;
     f.ActiveTexture = glActiveTexture;

@@ -51,6 +51,7 @@ struct TavGLFunctions {
     void (*GetRenderbufferParameteriv)(GLenum target, GLenum name, GLint* out);
     void (*FramebufferRenderbuffer)(GLenum target, GLenum attachment, GLenum rbTarget, GLuint renderbuffer);
     void (*FramebufferTexture2D)(GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level);
+    void (*ReadPixels)(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels);
     // Buffers and vertex attributes
     void (*GenBuffers)(GLsizei n, GLuint* out);
     void (*DeleteBuffers)(GLsizei n, const GLuint* names);
@@ -62,6 +63,19 @@ struct TavGLFunctions {
     void (*DisableVertexAttribArray)(GLuint index);
     // Programs (attribute binding)
     void (*BindAttribLocation)(GLuint program, GLuint index, const GLchar* name);
+    // Shaders and programs
+    GLuint (*CreateShader)(GLenum kind);
+    void (*DeleteShader)(GLuint shader);
+    void (*ShaderSource)(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths);
+    void (*CompileShader)(GLuint shader);
+    void (*GetShaderiv)(GLuint shader, GLenum name, GLint* out);
+    void (*GetShaderInfoLog)(GLuint shader, GLsizei bufSize, GLsizei* outLength, GLchar* out);
+    GLuint (*CreateProgram)();
+    void (*DeleteProgram)(GLuint program);
+    void (*AttachShader)(GLuint program, GLuint shader);
+    void (*LinkProgram)(GLuint program);
+    void (*GetProgramInfoLog)(GLuint program, GLsizei bufSize, GLsizei* outLength, GLchar* out);
+    void (*UseProgram)(GLuint program);
     void (*GetProgramiv)(GLuint program, GLenum name, GLint* out);
     void (*GetActiveAttrib)(GLuint program, GLuint index, GLsizei bufSize, GLsizei* outLength, GLint* outSize,
                             GLenum* outType, GLchar* outName);

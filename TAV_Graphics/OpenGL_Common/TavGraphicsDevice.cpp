@@ -350,7 +350,8 @@ void TavGraphicsDevice::SetBackBuffer(const TavBackBufferDesc& desc)
 
     DestroyScreenPair();
     CreateScreenPair();
-    // The screen module picks the new pair up here once it exists.
+    // The screen module picks the new pair up here once the game uses it in
+    // place of its stand-in (TavScreen::Initialise).
 
     EnterCriticalSection();
     SetRenderTarget(d.screenDepth, d.screenTarget);

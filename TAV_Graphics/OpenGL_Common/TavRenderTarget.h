@@ -30,8 +30,26 @@ public:
     // The same, in the device's argument order.
     static TavRenderTarget* CreateForScreen(TavMemoryId* memoryId, uint32_t framebuffer, uint32_t colourRenderbuffer,
                                             int32_t format, int32_t multisample);
+    // Draws into a level of a texture (a depth format attaches it as the
+    // depth attachment). A level other than 0 without render-to-mip-level is
+    // a programming error (fatal stop). Destroy with Destroy.
+    static TavRenderTarget* CreateFromTexture(TavMemoryId* memoryId, int32_t format, uint32_t texture, int32_t level,
+                                              int32_t width, int32_t height, int32_t multisample);
     static void Destroy(TavRenderTarget* target);
     static void SetMultisampleActive(TavRenderTarget* target, uint8_t on);
+
+    // Reads the target back and writes it as a file chosen by the path's
+    // extension (any case): "tga" (run-length encoded), "bmp", "jpg"/"jpeg"
+    // (quality from 0 to 1) or "png" (RGBA with alpha, else RGB). Every file
+    // shows the first row read back as its top row. 1 when the file was
+    // encoded and written, 0 when anything failed (an existing file is then
+    // kept). Any other extension is a programming error (fatal stop).
+    static int32_t SaveToFile(TavRenderTarget* target, const char* path, float jpegQuality, uint8_t pngAlpha);
+    // The two encoders SaveToFile uses, on BGRA rows; 1 when written.
+    static int32_t SaveAsJPGFile(const char* path, float quality, int32_t width, int32_t height, int32_t pitch,
+                                 const uint8_t* bgra);
+    static int32_t SaveAsPNGFile(const char* path, uint8_t alpha, int32_t width, int32_t height, int32_t pitch,
+                                 const uint8_t* bgra);
 
     int32_t format = 0;
     int32_t multisample = 0;
@@ -52,6 +70,9 @@ public:
     TavTexture* ownerTexture = nullptr;
     TavMemoryId* memoryId = nullptr;
     TavTrackingHandle gpuHandle;
+    uint8_t locked = 0;
+    int32_t readBackPitch = -1;
+    uint8_t* readBackBuffer = nullptr;
 };
 
 class TavDepthBuffer {
@@ -60,6 +81,13 @@ public:
     // 16) in a framebuffer of its own. Destroy with Destroy.
     static TavDepthBuffer* Create(TavMemoryId* memoryId, int32_t width, int32_t height, int32_t format,
                                   int32_t multisample);
+    // A depth destination over a depth texture (level 0; also the stencil
+    // attachment for format 66). Without depth textures the framebuffer has
+    // no depth attachment. Destroy with Destroy.
+    static TavDepthBuffer* CreateFromTexture(TavMemoryId* memoryId, int32_t format, uint32_t texture, int32_t width,
+                                             int32_t height, int32_t multisample);
+    static TavDepthBuffer* CreateFromTexture(TavMemoryId* memoryId, int32_t format, const uint32_t* texture,
+                                             int32_t width, int32_t height, int32_t multisample);
     static void Destroy(TavDepthBuffer* buffer);
     static void SetMultisampleActive(TavDepthBuffer* buffer, uint8_t on);
 

@@ -9,6 +9,7 @@
 #include "TavImageCodecs.h"
 #include "TavImageConvert.h"
 #include "TavPVR.h"
+#include "TavRenderTarget.h"
 #include "TavRGBAImage.h"
 #include "TavTGA.h"
 #include "internal/TavTextureUpload.h"
@@ -328,9 +329,9 @@ bool ExtensionIs(const char* extension, const char* wanted)
 } // namespace
 
 TavTexture* TavTexture::Create(TavMemoryId* memoryId, const char*, int32_t width, int32_t height, int32_t levels,
-                               int32_t format, int32_t usage, int32_t)
+                               int32_t format, int32_t usage, int32_t multisample)
 {
-    if (usage != 0 || levels < 1 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+    if (usage < 0 || usage > 3 || levels < 1 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         TavGraphicsDevice::GetTextureInternalFormat(format) == GL_INVALID_ENUM ||
         TavGraphicsDevice::GetTextureLevelBytes(format, 1, 1) == 0)
         TAV_FATAL("texture %dx%d, %d levels, format %d, usage %d is not available", width, height, levels, format,
@@ -359,6 +360,21 @@ TavTexture* TavTexture::Create(TavMemoryId* memoryId, const char*, int32_t width
         for (int32_t i = 0; i < levels; ++i)
             UploadLevel(format, i, Shifted(width, i), Shifted(height, i), nullptr);
     UnbindUnitZero(GL_TEXTURE_2D);
+    if (usage == 1 || usage == 2) {
+        const int32_t targets = TavGraphicsDevice::GetCapability(kTavCapRenderToMipLevel) ? levels : 1;
+        texture->renderTargets = static_cast<TavRenderTarget**>(TAV_MEMORY_ALLOCATE(
+            TavHeap::GetDefaultVirtualHeap(), &TextureId(), sizeof(TavRenderTarget*) * targets, 16, 1));
+        texture->renderTargetCount = targets;
+        for (int32_t i = 0; i < targets; ++i) {
+            texture->renderTargets[i] = TavRenderTarget::CreateFromTexture(
+                memoryId, format, texture->name, i, Shifted(width, i), Shifted(height, i), multisample);
+            texture->renderTargets[i]->ownerTexture = texture;
+        }
+    } else if (usage == 3) {
+        texture->depthBuffer =
+            TavDepthBuffer::CreateFromTexture(memoryId, format, texture->name, width, height, multisample);
+        texture->depthBuffer->ownerTexture = texture;
+    }
     Finish(*texture);
     return texture;
 }
@@ -420,6 +436,14 @@ void TavTexture::Destroy(TavTexture* texture)
     TavGraphicsDevice::UnbindAllTextures(texture);
     TavGL().DeleteTextures(1, &texture->name);
     TavGraphicsDevice::UnregisterGPUMemory(&texture->gpuHandle);
+    for (int32_t i = 0; i < texture->renderTargetCount; ++i)
+        TavRenderTarget::Destroy(texture->renderTargets[i]);
+    if (texture->renderTargets)
+        TavMemory::Free(TavHeap::GetDefaultVirtualHeap(), &TextureId(), texture->renderTargets);
+    texture->renderTargets = nullptr;
+    texture->renderTargetCount = 0;
+    TavDepthBuffer::Destroy(texture->depthBuffer);
+    texture->depthBuffer = nullptr;
     TavGL().Flush();
     TavGL().Finish();
     TavGraphicsDevice::LeaveCriticalSection();

@@ -5,20 +5,24 @@
 // or in memory. Each texture caches its sampler states so that redundant
 // glTexParameteri calls are never sent.
 //
-// Only plain textures (usage 0) exist so far: colour and depth render-target
-// usages need the texture render targets, and the first-use allocation draw
-// needs the draw system.
+// Usage 0 is a plain texture; 1 and 2 make a colour render target for each
+// level (level 0 only without render-to-mip-level), 3 a depth buffer over
+// the whole texture. The first-use allocation draw needs the draw system.
 
 #include "TavMemory.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class TavDepthBuffer;
+class TavRenderTarget;
+
 class TavTexture {
 public:
     // An empty texture with `levels` levels (each side shifted right by the
-    // level, at least 1). A format without an upload path, a usage other than
-    // 0, or a side outside 1 to 16384 is a programming error (fatal stop).
+    // level, at least 1). A format without an upload path, a usage outside 0
+    // to 3, or a side outside 1 to 16384 is a programming error (fatal stop).
+    // `multisample` is the render targets' multisample setting.
     // Destroy with Destroy.
     static TavTexture* Create(TavMemoryId* memoryId, const char* name, int32_t width, int32_t height,
                               int32_t levels, int32_t format, int32_t usage, int32_t multisample);
@@ -82,4 +86,14 @@ public:
     uint32_t compareMode = 0x0501, compareFunction = 0x0501;
     float maxAnisotropy = 1.0f;
     int32_t maxLevel = -1;
+    // Usage 3: the depth buffer over the texture; usages 1 and 2: one colour
+    // target per level (renderTargetCount of them). Owned.
+    TavDepthBuffer* depthBuffer = nullptr;
+    TavRenderTarget** renderTargets = nullptr;
+    int32_t renderTargetCount = 0;
+
+    TavRenderTarget* GetRenderTarget(int32_t level) const
+    {
+        return level >= 0 && level < renderTargetCount ? renderTargets[level] : nullptr;
+    }
 };

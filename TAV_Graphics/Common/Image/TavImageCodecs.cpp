@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -260,7 +261,146 @@ struct TiffState {
     }
 };
 
+// ---- encoders ---------------------------------------------------------------
+
+void PngWrite(png_structp png, png_bytep data, size_t count)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+
+void PngFlush(png_structp) {}
+
+struct PngWriteState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<uint8_t> row;
+    ~PngWriteState() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+bool PngEncodeInto(PngWriteState& state, PngError& error, std::vector<uint8_t>& out, int32_t width, int32_t height,
+                   int32_t pitch, const uint8_t* pixels, bool alpha)
+{
+    if (setjmp(error.jump))
+        return false;
+    png_set_write_fn(state.png, &out, PngWrite, PngFlush);
+    png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(state.png, state.info);
+    const int32_t channels = alpha ? 4 : 3;
+    state.row.resize(static_cast<size_t>(width) * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* source = pixels + static_cast<size_t>(y) * pitch;
+        uint8_t* row = state.row.data();
+        for (int32_t x = 0; x < width; ++x) {
+            row[x * channels + 0] = source[x * 4 + 2];
+            row[x * channels + 1] = source[x * 4 + 1];
+            row[x * channels + 2] = source[x * 4 + 0];
+            if (alpha)
+                row[x * channels + 3] = source[x * 4 + 3];
+        }
+        png_write_row(state.png, row);
+    }
+    png_write_end(state.png, state.info);
+    return true;
+}
+
+struct JpegWriteState {
+    jpeg_compress_struct info{};
+    JpegError error{};
+    bool created = false;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<uint8_t> row;
+    ~JpegWriteState()
+    {
+        if (created)
+            jpeg_destroy_compress(&info);
+        std::free(buffer);
+    }
+};
+
+bool JpegEncodeInto(JpegWriteState& state, int32_t width, int32_t height, int32_t pitch, const uint8_t* pixels,
+                    int32_t quality)
+{
+    state.info.err = jpeg_std_error(&state.error.manager);
+    state.error.manager.error_exit = JpegFail;
+    state.error.manager.output_message = JpegMessage;
+    if (setjmp(state.error.jump))
+        return false;
+    jpeg_create_compress(&state.info);
+    state.created = true;
+    jpeg_mem_dest(&state.info, &state.buffer, &state.size);
+    state.info.image_width = static_cast<JDIMENSION>(width);
+    state.info.image_height = static_cast<JDIMENSION>(height);
+    state.info.input_components = 3;
+    state.info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&state.info);
+    jpeg_set_quality(&state.info, quality, TRUE);
+    jpeg_start_compress(&state.info, TRUE);
+    state.row.resize(static_cast<size_t>(width) * 3);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* source = pixels + static_cast<size_t>(y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
+            state.row[x * 3 + 0] = source[x * 4 + 2];
+            state.row[x * 3 + 1] = source[x * 4 + 1];
+            state.row[x * 3 + 2] = source[x * 4 + 0];
+        }
+        JSAMPROW row = state.row.data();
+        jpeg_write_scanlines(&state.info, &row, 1);
+    }
+    jpeg_finish_compress(&state.info);
+    return true;
+}
+
 } // namespace
+
+bool TavPNG::EncodeBGRA(std::vector<uint8_t>& outFile, int32_t width, int32_t height, int32_t sourcePitch,
+                        const uint8_t* pixels, bool alpha)
+{
+    outFile.clear();
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    PngError error{};
+    PngWriteState state;
+    // libpng checks the version string against its own; the build's header
+    // names the library it links.
+    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngFail, PngWarn);
+    if (!state.png)
+        return false;
+    state.info = png_create_info_struct(state.png);
+    if (!state.info || !PngEncodeInto(state, error, outFile, width, height, sourcePitch, pixels, alpha)) {
+        outFile.clear();
+        return false;
+    }
+    return true;
+}
+
+int32_t TavJPEG::QualityFromFraction(float quality)
+{
+    const float scaled = quality * 100.0f;
+    if (!(scaled > 1.0f))
+        return 1;
+    if (scaled >= 100.0f)
+        return 100;
+    return static_cast<int32_t>(scaled + 0.5f);
+}
+
+bool TavJPEG::EncodeBGRA(std::vector<uint8_t>& outFile, int32_t width, int32_t height, int32_t sourcePitch,
+                         const uint8_t* pixels, int32_t quality)
+{
+    outFile.clear();
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    JpegWriteState state;
+    if (!JpegEncodeInto(state, width, height, sourcePitch, pixels, quality < 1 ? 1 : quality > 100 ? 100 : quality))
+        return false;
+    if (!state.buffer || state.size == 0)
+        return false;
+    outFile.assign(state.buffer, state.buffer + state.size);
+    return true;
+}
 
 bool TavPNG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason)
 {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TavMemoryStream;
 class TavRGBAImage;
@@ -18,12 +19,26 @@ public:
     // 16-bit channels cut to 8 bits, a transparency table gives alpha,
     // interlaced images are assembled.
     static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason);
+
+    // Encodes width x height BGRA pixels (rows of sourcePitch bytes, top
+    // first) as an 8-bit PNG: colour type 6 (RGBA) with alpha, else 2 (RGB),
+    // no interlace. False (outFile empty) when libpng fails.
+    static bool EncodeBGRA(std::vector<uint8_t>& outFile, int32_t width, int32_t height, int32_t sourcePitch,
+                           const uint8_t* pixels, bool alpha);
 };
 
 class TavJPEG {
 public:
     // Grey and colour (YCbCr, RGB) images; CMYK is refused.
     static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason);
+
+    // libjpeg's quality for a quality from 0 to 1: x 100, clamped to 1..100.
+    static int32_t QualityFromFraction(float quality);
+    // Encodes width x height BGRA pixels (rows of sourcePitch bytes, top
+    // first) as a baseline RGB JPEG of the quality (1 to 100). False
+    // (outFile empty) when libjpeg fails.
+    static bool EncodeBGRA(std::vector<uint8_t>& outFile, int32_t width, int32_t height, int32_t sourcePitch,
+                           const uint8_t* pixels, int32_t quality);
 };
 
 class TavTIFF {

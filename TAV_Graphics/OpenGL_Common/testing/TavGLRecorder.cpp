@@ -101,6 +101,14 @@ TavGLFunctions MakeRecording()
     f.FramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level) {
         R().Record("glFramebufferTexture2D", target, attachment, texTarget, texture, level);
     };
+    f.ReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels) {
+        R().Record("glReadPixels", x, y, w, h, format, type);
+        // Every pixel reads as the recorder's read-back colour.
+        auto* out = static_cast<uint8_t*>(pixels);
+        for (GLsizei i = 0; i < w * h; ++i)
+            for (int c = 0; c < 4; ++c)
+                out[i * 4 + c] = R().readPixel[c];
+    };
     f.GenBuffers = [](GLsizei n, GLuint* out) {
         GenNames(n, out);
         R().Record("glGenBuffers", n, out[0]);
@@ -134,8 +142,58 @@ TavGLFunctions MakeRecording()
     };
     f.GetProgramiv = [](GLuint program, GLenum name, GLint* out) {
         R().Record("glGetProgramiv", program, name);
-        *out = name == GL_ACTIVE_ATTRIBUTES ? static_cast<GLint>(R().activeAttributes.size()) : 0;
+        *out = name == GL_ACTIVE_ATTRIBUTES ? static_cast<GLint>(R().activeAttributes.size())
+               : name == GL_LINK_STATUS     ? R().linkStatus
+               : name == GL_INFO_LOG_LENGTH ? static_cast<GLint>(R().linkLog.size() + (R().linkLog.empty() ? 0 : 1))
+                                            : 0;
     };
+    f.CreateShader = [](GLenum kind) {
+        GLuint name = 0;
+        GenNames(1, &name);
+        R().Record("glCreateShader", kind, name);
+        return name;
+    };
+    f.DeleteShader = [](GLuint shader) { R().Record("glDeleteShader", shader); };
+    f.ShaderSource = [](GLuint shader, GLsizei count, const GLchar* const* strings, const GLint*) {
+        R().Record("glShaderSource", shader, count);
+        std::string text;
+        for (GLsizei i = 0; i < count; ++i)
+            text += strings[i];
+        R().shaderSources.push_back(text);
+    };
+    f.CompileShader = [](GLuint shader) { R().Record("glCompileShader", shader); };
+    f.GetShaderiv = [](GLuint shader, GLenum name, GLint* out) {
+        R().Record("glGetShaderiv", shader, name);
+        *out = name == GL_COMPILE_STATUS     ? R().compileStatus
+               : name == GL_INFO_LOG_LENGTH ? static_cast<GLint>(R().compileLog.size() + 1)
+                                            : 0;
+    };
+    f.GetShaderInfoLog = [](GLuint shader, GLsizei bufSize, GLsizei* length, GLchar* out) {
+        R().Record("glGetShaderInfoLog", shader);
+        const size_t n = std::min(R().compileLog.size(), static_cast<size_t>(bufSize - 1));
+        std::memcpy(out, R().compileLog.data(), n);
+        out[n] = '\0';
+        if (length)
+            *length = static_cast<GLsizei>(n);
+    };
+    f.CreateProgram = []() {
+        GLuint name = 0;
+        GenNames(1, &name);
+        R().Record("glCreateProgram", name);
+        return name;
+    };
+    f.DeleteProgram = [](GLuint program) { R().Record("glDeleteProgram", program); };
+    f.AttachShader = [](GLuint program, GLuint shader) { R().Record("glAttachShader", program, shader); };
+    f.LinkProgram = [](GLuint program) { R().Record("glLinkProgram", program); };
+    f.GetProgramInfoLog = [](GLuint program, GLsizei bufSize, GLsizei* length, GLchar* out) {
+        R().Record("glGetProgramInfoLog", program);
+        const size_t n = std::min(R().linkLog.size(), static_cast<size_t>(bufSize - 1));
+        std::memcpy(out, R().linkLog.data(), n);
+        out[n] = '\0';
+        if (length)
+            *length = static_cast<GLsizei>(n);
+    };
+    f.UseProgram = [](GLuint program) { R().Record("glUseProgram", program); };
     f.GetActiveAttrib = [](GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size, GLenum* type,
                            GLchar* name) {
         R().Record("glGetActiveAttrib", program, index);

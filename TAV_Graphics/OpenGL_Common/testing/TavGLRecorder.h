@@ -46,6 +46,14 @@ public:
     // Answered by the next glGetError (then GL_NO_ERROR again).
     GLenum nextError = GL_NO_ERROR;
     std::vector<std::string> activeAttributes;
+    // Shader compile and program link answers, and every source compiled.
+    GLint compileStatus = GL_TRUE;
+    std::string compileLog;
+    GLint linkStatus = GL_TRUE;
+    std::string linkLog;
+    std::vector<std::string> shaderSources;
+    // Every pixel glReadPixels answers (RGBA bytes).
+    uint8_t readPixel[4] = {0, 0, 0, 0};
 
     // ---- record ----
     std::vector<std::string> calls;

@@ -1,0 +1,56 @@
+#pragma once
+
+// The shader caches' files under "CACHE:/ShaderCache", read strictly: a
+// file that is not exactly the shape these writers produce is refused as a
+// whole (the caller then starts that cache empty and rebuilds it).
+//
+//   version                        20 bytes, little-endian: int32 format 1,
+//                                  float64 build version, float64 OS version
+//   ShaderPreprocessedCache.dict   {"<32 hex key>": "<32 hex digest>", ...}
+//   ShaderAttributesCache.dict     {"<32 hex key>": {"<attribute>": 1, ...}, ...}
+//
+// Hex is lower case; attribute names are GLSL identifiers of at most 255
+// characters.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tavshadercache {
+
+constexpr size_t kVersionFileBytes = 20;
+// Larger cache files are refused unread.
+constexpr size_t kMaxCacheFileBytes = 16u << 20;
+
+struct Version {
+    int32_t format = 1;
+    double build = 0.0;
+    double os = 0.0;
+    bool operator==(const Version& other) const
+    {
+        return format == other.format && build == other.build && os == other.os;
+    }
+};
+
+using DigestMap = std::map<std::string, std::string>;
+using AttributeMap = std::map<std::string, std::vector<std::string>>;
+
+std::vector<uint8_t> WriteVersion(const Version& version);
+// False when shorter than 20 bytes.
+bool ReadVersion(const uint8_t* data, size_t size, Version& outVersion);
+
+std::string WriteDigests(const DigestMap& digests);
+std::string WriteAttributes(const AttributeMap& attributes);
+// False (out cleared, reason set) for anything but the exact shapes above.
+bool ReadDigests(const char* text, size_t size, DigestMap& outDigests, const char** outReason);
+bool ReadAttributes(const char* text, size_t size, AttributeMap& outAttributes, const char** outReason);
+
+bool IsHexKey(const std::string& text);
+bool IsAttributeName(const std::string& text);
+std::string ToHex(const uint8_t* bytes, size_t count);
+// 16 bytes from 32 lower-case hex digits.
+bool FromHex(const std::string& text, uint8_t out[16]);
+
+} // namespace tavshadercache

@@ -1,0 +1,210 @@
+// Define sets to programs on the call recorder (the preprocessor is real):
+// shared compiles, compile-error reports, the version check and the caches.
+
+#include "DeviceTestSupport.h"
+#include "TavFile.h"
+#include "TavShaderManager.h"
+#include "TavShaderParser.h"
+#include "TavShaderProduct.h"
+#include "TempDir.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<std::string> g_compileMessages;
+
+void Collect(const char* text)
+{
+    g_compileMessages.emplace_back(text);
+}
+
+const char kShader[] = "TavShaders {\n"
+                       "TavVertexShader(VS) {\n"
+                       "attribute vec4 VSPosition;\n"
+                       "void main() {\n"
+                       "#ifdef WIDE\n"
+                       "  gl_Position = VSPosition * 2.0;\n"
+                       "#else\n"
+                       "  gl_Position = VSPosition;\n"
+                       "#endif\n"
+                       "}\n"
+                       "}\n"
+                       "TavPixelShader(PS) { void main() { gl_FragColor = vec4(1.0); } }\n"
+                       "}\n"
+                       "TavTechnique(Flat, VS, None, PS)\n";
+
+class ShaderCompileTest : public RecordedDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RecordedDeviceTest::SetUp();
+        TavFile::SetResourceDirectory(m_dir.Str().c_str());
+        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
+        std::filesystem::create_directories(m_dir.Path() / "cache");
+        TavFile::SetCacheDirectory((m_dir.Path() / "cache").string().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        std::ofstream(m_dir.Path() / "flat.glshad", std::ios::binary) << kShader;
+        g_compileMessages.clear();
+        TavShaderManager::SetMessageCallback(Collect);
+        gl.activeAttributes = {"VSPosition"};
+        Start();
+    }
+    void TearDown() override
+    {
+        m_parser.reset();
+        TavShaderParser::Shutdown();
+        RecordedDeviceTest::TearDown();
+        TavShaderManager::SetMessageCallback(nullptr);
+        TavFile::ShutdownFileSystem();
+    }
+    // A fresh run: caches started for this version and the file loaded.
+    void Run(double osVersion)
+    {
+        m_parser.reset();
+        TavShaderParser::Shutdown();
+        TavShaderParser::Initialise(1.5, osVersion);
+        m_parser = std::make_unique<TavShaderParser>();
+        ASSERT_EQ(m_parser->LoadShaderFile("flat"), 1);
+    }
+    TavShaderTechniqueProduct* Product(std::initializer_list<std::pair<const char*, const char*>> defines)
+    {
+        TavShaderKeyValueArray set;
+        for (const auto& [name, value] : defines)
+            set.AddKeyValuePair(name, value);
+        return m_parser->FindOrCreateTechniqueProduct("Flat", &set, 1);
+    }
+    std::filesystem::path CacheFile(const char* name) { return m_dir.Path() / "cache" / "ShaderCache" / name; }
+
+    tavtest::TempDir m_dir;
+    std::unique_ptr<TavShaderParser> m_parser;
+};
+
+TEST_F(ShaderCompileTest, DefineSetsThatPreprocessAlikeShareOneShader)
+{
+    Run(17.0);
+    TavShaderTechniqueProduct* one = Product({{"UNUSED", "1"}});
+    ASSERT_NE(one, nullptr);
+    TavShaderTechniqueProduct* two = Product({{"UNUSED", "2"}, {"OTHER", "x"}});
+    EXPECT_EQ(two, one);
+    EXPECT_EQ(gl.Count("glCreateShader"), 2u); // one vertex, one pixel
+    TavShaderTechniqueProduct* wide = Product({{"WIDE", "1"}});
+    ASSERT_NE(wide, nullptr);
+    EXPECT_NE(wide->vertex, one->vertex);
+    EXPECT_EQ(wide->pixel, one->pixel);
+    EXPECT_EQ(gl.Count("glCreateShader"), 3u);
+    // {A, B} in the other order finds the same products without a compile.
+    EXPECT_EQ(Product({{"OTHER", "x"}, {"UNUSED", "2"}}), one);
+    EXPECT_EQ(gl.Count("glCreateShader"), 3u);
+    // The compiled text: device prelude, define lines, stage code.
+    ASSERT_FALSE(gl.shaderSources.empty());
+    EXPECT_EQ(gl.shaderSources[0].rfind(TavShaderParser::GetVertexPrelude() + "#define UNUSED 1\n#define TAV_VSH 1\n",
+                                        0),
+              0u);
+}
+
+TEST_F(ShaderCompileTest, ACompileErrorQuotesTheLinesAroundIt)
+{
+    Run(17.0);
+    gl.compileStatus = GL_FALSE;
+    gl.compileLog = "0:2(5): error: syntax error, unexpected IDENTIFIER\n0:3(1): error: more\n";
+    EXPECT_EQ(Product({}), nullptr);
+    ASSERT_GE(g_compileMessages.size(), 6u);
+    EXPECT_EQ(g_compileMessages[0],
+              "Unable to compile VShader flat - line 2: 0:2(5): error: syntax error, unexpected IDENTIFIER");
+    // There is no line -1 or 0: lines 1 to 5.
+    EXPECT_EQ(g_compileMessages[1], "1: #define TAV_SHADER_PC 0");
+    EXPECT_EQ(g_compileMessages[5], "5: #define TAV_MAX_VERTEX_ATTRIBUTES 16");
+    ASSERT_EQ(g_compileMessages.size(), 12u);
+    EXPECT_EQ(g_compileMessages[6].rfind("Unable to compile PShader flat - line 2: ", 0), 0u);
+    // The failed stage is kept and not compiled again for a set that maps
+    // to the same text.
+    const size_t compiles = gl.Count("glCompileShader");
+    EXPECT_EQ(Product({{"UNUSED", "1"}}), nullptr);
+    EXPECT_EQ(gl.Count("glCompileShader"), compiles);
+}
+
+TEST_F(ShaderCompileTest, AnAttributeCacheHitLinksOnce)
+{
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 2u);
+    EXPECT_EQ(gl.Last("glBindAttribLocation").find("\"VSPosition\"") != std::string::npos, true);
+    gl.ClearCalls();
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 1u);
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), 1);
+}
+
+TEST_F(ShaderCompileTest, AStaleAttributeEntryIsReplacedAndRelinked)
+{
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    gl.activeAttributes = {"VSPosition", "VSColour"};
+    gl.ClearCalls();
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 2u);
+    std::ifstream in(CacheFile("ShaderAttributesCache.dict"));
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("\"VSColour\": 1"), std::string::npos);
+}
+
+TEST_F(ShaderCompileTest, AnotherSystemVersionEmptiesTheCache)
+{
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    std::ofstream(CacheFile("stale.shadopt")) << "old";
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(CacheFile("stale.shadopt")));
+    Run(18.0);
+    ASSERT_NE(Product({}), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(CacheFile("stale.shadopt")));
+    std::ifstream in(CacheFile("version"), std::ios::binary);
+    const std::vector<char> version{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(version.size(), 20u);
+    int32_t format = 0;
+    double build = 0.0, os = 0.0;
+    std::memcpy(&format, version.data(), 4);
+    std::memcpy(&build, version.data() + 4, 8);
+    std::memcpy(&os, version.data() + 12, 8);
+    EXPECT_EQ(format, 1);
+    EXPECT_EQ(build, 1.5);
+    EXPECT_EQ(os, 18.0);
+    // The entries of the old caches are not written back (the attribute
+    // cache was rebuilt by this run's first link: two links again).
+    EXPECT_EQ(gl.Count("glLinkProgram"), 2u + 1u + 2u);
+}
+
+TEST_F(ShaderCompileTest, DamagedCacheFilesAreRebuilt)
+{
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"ShaderPreprocessedCache.dict", "{\"00112233445566778899aabbccddeeff\": \"not a digest\"}"},
+        {"ShaderPreprocessedCache.dict", "{\"00112233445566778899aabbccddeeff\": "},
+        {"ShaderAttributesCache.dict", "{\"00112233445566778899aabbccddeeff\": {\"1bad name\": 1}}"},
+        {"ShaderAttributesCache.dict", "[1, 2, 3]"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(CacheFile(c.file), std::ios::binary | std::ios::trunc) << c.text;
+        g_compileMessages.clear();
+        Run(17.0);
+        ASSERT_NE(Product({}), nullptr) << c.text;
+        ASSERT_FALSE(g_compileMessages.empty()) << c.text;
+        EXPECT_NE(g_compileMessages[0].find("is damaged"), std::string::npos) << g_compileMessages[0];
+        std::ifstream in(CacheFile(c.file));
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(text.find("00112233445566778899aabbccddeeff"), std::string::npos) << c.text;
+    }
+}
+
+} // namespace

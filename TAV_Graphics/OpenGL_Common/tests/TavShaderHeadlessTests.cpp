@@ -1,0 +1,226 @@
+// The engine's shader files on Mesa: every technique of "draw" and
+// "default" compiles and links, and a technique's program draws into a
+// texture render target that is saved and compared pixel by pixel.
+
+#include "GLContext.h"
+#include "TavAppStartUp.h"
+#include "TavFile.h"
+#include "TavGraphicsDevice.h"
+#include "TavImageCodecs.h"
+#include "TavRGBAImage.h"
+#include "TavRenderTarget.h"
+#include "TavShaderManager.h"
+#include "TavShaderParser.h"
+#include "TavShaderProduct.h"
+#include "TavShadowMap.h"
+#include "TavTexture.h"
+#include "TempDir.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::gl::Context;
+
+TavMemoryId g_shaderHeadlessId("Shader Headless Tests");
+std::vector<std::string> g_headlessMessages;
+
+void Collect(const char* text)
+{
+    g_headlessMessages.emplace_back(text);
+}
+
+class ShaderHeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_context = Context::Create(platform::gl::Api::GLES2);
+        if (!m_context)
+            GTEST_SKIP() << "no headless GL context";
+        ASSERT_TRUE(Context::SetCurrent(m_context.get()));
+        glGenFramebuffers(1, &m_framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glGenRenderbuffers(1, &m_renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 32, 32);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_renderbuffer);
+        TavBackBufferDesc desc;
+        desc.framebuffer = m_framebuffer;
+        desc.colourRenderbuffer = m_renderbuffer;
+        desc.depthFormat = 66;
+        TavGraphicsDevice::Initialise(desc);
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
+        TavFile::SetCacheDirectory(m_dir.Str().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        g_headlessMessages.clear();
+        TavShaderManager::SetMessageCallback(Collect);
+        TavShaderParser::Initialise(1.0, 1.0);
+    }
+    void TearDown() override
+    {
+        if (!m_context)
+            return;
+        Context::SetCurrent(m_context.get());
+        m_draw.Destroy();
+        m_default.Destroy();
+        TavShaderParser::Shutdown();
+        TavShaderManager::SetMessageCallback(nullptr);
+        TavFile::ShutdownFileSystem();
+        TavGraphicsDevice::Shutdown();
+        glDeleteFramebuffers(1, &m_framebuffer);
+        glDeleteRenderbuffers(1, &m_renderbuffer);
+        Context::SetCurrent(nullptr);
+        m_context.reset();
+    }
+    std::string Messages() const
+    {
+        std::string all;
+        for (const std::string& message : g_headlessMessages)
+            all += message + "\n";
+        return all;
+    }
+
+    std::unique_ptr<Context> m_context;
+    GLuint m_framebuffer = 0;
+    GLuint m_renderbuffer = 0;
+    tavtest::TempDir m_dir;
+    TavShaderParser m_draw;
+    TavShaderParser m_default;
+};
+
+TEST_F(ShaderHeadlessTest, EveryEngineTechniqueCompilesAndLinks)
+{
+    ASSERT_EQ(m_draw.LoadShaderFile("shaders/draw"), 1) << Messages();
+    EXPECT_EQ(m_draw.GetTechniqueCount(), 18u);
+    for (size_t i = 0; i < m_draw.GetTechniqueCount(); ++i) {
+        const std::string name = m_draw.GetTechnique(i)->name;
+        EXPECT_NE(m_draw.FindOrCreateTechniqueProduct(name.c_str(), nullptr, 1), nullptr) << name << "\n"
+                                                                                          << Messages();
+    }
+    ASSERT_EQ(m_default.LoadShaderFile("shaders/default"), 1) << Messages();
+    TavShaderTechniqueProduct* unskinned = m_default.FindOrCreateTechniqueProduct("DefaultShaderUnskinned", nullptr, 1);
+    ASSERT_NE(unskinned, nullptr) << Messages();
+    EXPECT_GE(glGetUniformLocation(unskinned->program, "g_matWVP"), 0);
+    EXPECT_TRUE(g_headlessMessages.empty()) << Messages();
+}
+
+TEST_F(ShaderHeadlessTest, DrawColourFillsAQuadOfATargetSavedAsPng)
+{
+    ASSERT_EQ(m_draw.LoadShaderFile("shaders/draw"), 1) << Messages();
+    TavShaderTechniqueProduct* product = m_draw.FindOrCreateTechniqueProduct("DrawColour", nullptr, 1);
+    ASSERT_NE(product, nullptr) << Messages();
+    constexpr int kSide = 16;
+    TavTexture* texture = TavTexture::Create(&g_shaderHeadlessId, "quad", kSide, kSide, 1, 3, 1, 0);
+    TavRenderTarget* target = texture->GetRenderTarget(0);
+    TavGraphicsDevice::SetRenderTarget(nullptr, target);
+    TavGraphicsDevice::SetViewport(0, 0, kSide, kSide);
+    glViewport(0, 0, kSide, kSide);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const GLuint program = product->program;
+    glUseProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glUniformMatrix4fv(glGetUniformLocation(program, "g_viewProjection"), 1, GL_FALSE, identity);
+    // The lower-left quarter of clip space: GL rows and columns 0 to 7.
+    const float positions[] = {-1, -1, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0};
+    const uint8_t colour[4] = {10, 20, 30, 40};
+    const uint8_t colours[] = {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40};
+    const GLint position = glGetAttribLocation(program, "VSPosition");
+    const GLint vertexColour = glGetAttribLocation(program, "VSColour0");
+    ASSERT_GE(position, 0);
+    ASSERT_GE(vertexColour, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(static_cast<GLuint>(position), 3, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(static_cast<GLuint>(vertexColour), 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colours);
+    glEnableVertexAttribArray(static_cast<GLuint>(position));
+    glEnableVertexAttribArray(static_cast<GLuint>(vertexColour));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(static_cast<GLuint>(position));
+    glDisableVertexAttribArray(static_cast<GLuint>(vertexColour));
+    glUseProgram(0);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    ASSERT_EQ(TavRenderTarget::SaveToFile(target, "DOCUMENTS:quad.png", 0.9f, 1), 1);
+    std::ifstream in(m_dir.Path() / "quad.png", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    TavRGBAImage image;
+    ASSERT_TRUE(TavPNG::Decode(bytes.data(), bytes.size(), image, nullptr));
+    ASSERT_EQ(image.Width(), kSide);
+    ASSERT_EQ(image.Height(), kSide);
+    // The first row read back (GL's bottom row) is the file's top row.
+    int mismatches = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const uint8_t* pixel = image.Pixels() + y * image.Pitch() + x * 4;
+            const bool inQuad = x < kSide / 2 && y < kSide / 2;
+            const uint8_t expected[4] = {static_cast<uint8_t>(inQuad ? colour[0] : 0),
+                                         static_cast<uint8_t>(inQuad ? colour[1] : 0),
+                                         static_cast<uint8_t>(inQuad ? colour[2] : 255),
+                                         static_cast<uint8_t>(inQuad ? colour[3] : 255)};
+            if (std::memcmp(pixel, expected, 4) != 0 && ++mismatches <= 4)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                              << int(pixel[2]) << " " << int(pixel[3]);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    TavTexture::Destroy(texture);
+}
+
+TEST_F(ShaderHeadlessTest, MesasCompileErrorIsQuotedWithItsSourceLines)
+{
+    // The pixel stage's code starts after the pixel prelude, the stage
+    // prelude and the common block; the error stands on the stage code's
+    // second line.
+    std::ofstream(m_dir.Path() / "bad.glshad")
+        << "TavShaders { TavVertexShader(V) { void main() { gl_Position = vec4(0.0); } }\n"
+           "TavPixelShader(P) {\nvoid main() {\n  gl_FragColor = vec4(1.0) +* 2.0;\n}\n} }\n"
+           "TavTechnique(Bad, V, None, P)\n";
+    TavShaderParser bad;
+    ASSERT_EQ(bad.LoadShaderFile("DOCUMENTS:bad"), 1);
+    EXPECT_EQ(bad.FindOrCreateTechniqueProduct("Bad", nullptr, 1), nullptr);
+    // Lines line - 3 to line + 1: the source ends with the line after it.
+    ASSERT_EQ(g_headlessMessages.size(), 6u) << Messages();
+    const int preludeLines =
+        static_cast<int>(std::count(TavShaderParser::GetPixelPrelude().begin(),
+                                    TavShaderParser::GetPixelPrelude().end(), '\n'));
+    const int line = preludeLines + 2 + 3; // stage prelude (2), then "", "void main() {", the bad line
+    EXPECT_EQ(g_headlessMessages[0].rfind("Unable to compile PShader DOCUMENTS:bad - line " + std::to_string(line) + ": ",
+                                          0),
+              0u)
+        << Messages();
+    EXPECT_EQ(g_headlessMessages[4], std::to_string(line) + ":   gl_FragColor = vec4(1.0) +* 2.0;");
+    EXPECT_EQ(g_headlessMessages[1].rfind(std::to_string(line - 3) + ": ", 0), 0u);
+    EXPECT_EQ(g_headlessMessages[5], std::to_string(line + 1) + ": }");
+}
+
+TEST_F(ShaderHeadlessTest, ShadowMapOnMesaIsACompleteDepthTexture)
+{
+    TavShadowMap::CreateResources();
+    ASSERT_EQ(TavShadowMap::GetMode(), TavShadowMap::kModeDepthTexture);
+    TavShadowMap* map = TavShadowMap::Create(64, 64);
+    ASSERT_NE(map->texture, nullptr);
+    map->SetAsRenderTarget();
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glClearDepthf(0.5f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    TavGraphicsDevice::ForgetRenderTargets();
+    TavShadowMap::Destroy(map);
+    TavShadowMap::ReleaseResources();
+}
+
+} // namespace
