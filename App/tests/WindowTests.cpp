@@ -450,7 +450,19 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     // which is also what the program's own screenshot holds at the end.
     ASSERT_EQ(XDo("key b"), 0);
     ASSERT_TRUE(LogHas("Life cycle: entered background", 2));
+    // The event is logged as it is handled; a frame drawn just before it may
+    // still be on its way to the window. Take the window once it holds still.
     Image shown = Capture(window);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        XDo("sleep 0.2");
+        Image again = Capture(window);
+        const bool still = again.width == shown.width && again.height == shown.height &&
+                           std::equal(again.pixels.begin(), again.pixels.end(), shown.pixels.begin(),
+                                      [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; });
+        shown = std::move(again);
+        if (still)
+            break;
+    }
     ASSERT_EQ(XDo("key Escape"), 0);
     EXPECT_EQ(m_program->Wait(), 0);
     const std::string errors = Err();

@@ -212,9 +212,11 @@ TEST(ManagerDeathTest, UnbuiltNodeFunctionNamesItself)
     EXPECT_DEATH(
         {
             Manager::initLibrary();
-            Manager::getQueuingFn(234)(nullptr, nullptr, nullptr, nullptr, nullptr);
+            for (uint32_t id = 0; id < Manager::getNumQueuingFns(); ++id)
+                if (std::strcmp(Manager::getQueuingFnName(id), "nodeClosestAnimQueueTransforms") == 0)
+                    Manager::getQueuingFn(id)(nullptr, nullptr, nullptr, nullptr, nullptr);
         },
-        "nodeSmoothTransformsQueueTransforms is not built yet");
+        "nodeClosestAnimQueueTransforms is not built yet");
 }
 
 } // namespace
