@@ -1,7 +1,9 @@
-// Network update per frame and character: a generated network of 50 nodes (the
-// network node, 48 pass-through nodes in a chain and a leaf that makes a
+// Network update per frame and character: a generated network of N nodes (the
+// network node, N - 2 pass-through nodes in a chain and a leaf that makes a
 // 60-joint pose and a trajectory delta) stepped through the physics host
-// protocol, the frame's temporary memory reset after each frame.
+// protocol, the frame's temporary memory reset after each frame. Run at 50, 200
+// and 800 nodes; the "ns_per_node" counter should stay flat as the network
+// grows.
 
 #include "../Kinetra/kinetra/SDK/core/src/tests/NetworkFixture.h"
 
@@ -10,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kJoints = 60;
-constexpr uint32_t kNodes = 50;
 
 void pose60Task(KR::Dispatcher::TaskParameters* p)
 {
@@ -25,8 +26,9 @@ void pose60Task(KR::Dispatcher::TaskParameters* p)
     buffer->calculateFullFlag();
 }
 
-void BM_NetworkUpdate50Nodes60Joints(benchmark::State& state)
+void BM_NetworkUpdate60Joints(benchmark::State& state)
 {
+    const uint32_t kNodes = static_cast<uint32_t>(state.range(0));
     KR::Dispatcher* dispatcher = nullptr;
     const nettest::HostIDs ids = nettest::startRuntime(dispatcher);
     dispatcher->registerTask(pose60Task, "BenchPose", nettest::kPoseTaskID);
@@ -72,6 +74,9 @@ void BM_NetworkUpdate50Nodes60Joints(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["tasks"] = static_cast<double>(net->getTaskQueue()->getExpectedMax());
+    state.counters["ns_per_node"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kNodes * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 
     net->destroy();
     QMP::FreelistMemoryAllocator::destroy(persistent);
@@ -79,6 +84,6 @@ void BM_NetworkUpdate50Nodes60Joints(benchmark::State& state)
     dispatcher->destroy();
     KR::Manager::termLibrary();
 }
-BENCHMARK(BM_NetworkUpdate50Nodes60Joints)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NetworkUpdate60Joints)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 } // namespace

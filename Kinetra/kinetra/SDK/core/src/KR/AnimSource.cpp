@@ -84,59 +84,6 @@ void getKeyAndFraction(float time, float sampleFrequency, uint32_t& outKey, floa
         outFraction = 0.0f;
 }
 
-namespace {
-
-// The cases of keyframe sampling that need no blend: a channel without keys
-// gives the default, and a key at or past the last one, or a fraction of 0,
-// gives a key exactly. True when `out` is settled; otherwise keys `key` and
-// `key + 1` are to be blended by `fraction`.
-template <typename T>
-bool sampleWithoutBlend(const KeyframeChannel<T>& channel, uint32_t key, float fraction, const T& defaultValue,
-                        T& out)
-{
-    const uint32_t count = channel.m_numKeys;
-    if (count == 0)
-    {
-        out = defaultValue;
-        return true;
-    }
-    if (key >= count - 1)
-    {
-        key = count - 1;
-        fraction = 0.0f;
-    }
-    if (fraction == 0.0f)
-    {
-        out = channel.m_keys.get()[key];
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-void samplePositionChannel(const PositionChannel& channel, uint32_t key, float fraction,
-                           const QMP::Vector3& defaultValue, QMP::Vector3& out)
-{
-    if (sampleWithoutBlend(channel, key, fraction, defaultValue, out))
-        return;
-    const QMP::Vector3* keys = channel.m_keys.get();
-    const QMP::Vector3& a = keys[key];
-    const QMP::Vector3& b = keys[key + 1];
-    out.x = a.x + fraction * (b.x - a.x);
-    out.y = a.y + fraction * (b.y - a.y);
-    out.z = a.z + fraction * (b.z - a.z);
-}
-
-void sampleAttitudeChannel(const AttitudeChannel& channel, uint32_t key, float fraction,
-                           const QMP::Quat& defaultValue, QMP::Quat& out)
-{
-    if (sampleWithoutBlend(channel, key, fraction, defaultValue, out))
-        return;
-    const QMP::Quat* keys = channel.m_keys.get();
-    out = QMP::Quat::fastInterpolate(keys[key], keys[key + 1], fraction);
-}
-
 void completeSampledBuffer(QMP::DataBuffer* buffer)
 {
     const uint32_t length = buffer->getLength();

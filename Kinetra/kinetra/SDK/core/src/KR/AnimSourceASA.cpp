@@ -4,6 +4,7 @@
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
+#include "QMP/Vpu.h"
 
 #include <cmath>
 
@@ -230,7 +231,55 @@ void sampleTransformsASA(const AnimSourceBase* base, float time, const AnimRigDe
         const AnimChannelGroupASA* group = fetchSection(section->m_groups[g]);
         if (outputCount == 0)
         {
-            for (uint32_t c = 0; c < group->m_numChannels; ++c)
+            uint32_t c = 0;
+            // Four channels per step while all four interpolate between two
+            // keys into distinct outputs; the rest one by one.
+            if (fraction != 0.0f)
+            {
+                for (; c + 4 <= group->m_numChannels; c += 4)
+                {
+                    const QMP::Quat* from[4];
+                    const QMP::Quat* to[4];
+                    QMP::Quat* out[4];
+                    uint16_t rig[4];
+                    bool four = true;
+                    for (uint32_t lane = 0; lane < 4 && four; ++lane)
+                    {
+                        const uint32_t entryIndex = group->m_firstChannel + c + lane;
+                        if (entryIndex >= numEntries)
+                        {
+                            four = false;
+                            break;
+                        }
+                        const RigToAnimEntry& entry = entries[entryIndex];
+                        const AttitudeChannel& attitude = group->m_channels[c + lane].m_attitude;
+                        four = entry.m_rigChannel < length && entry.m_animChannel < source->m_numChannelSets &&
+                               attitude.m_numKeys > 1 && localKey < attitude.m_numKeys - 1;
+                        for (uint32_t other = 0; other < lane && four; ++other)
+                            four = rig[other] != entry.m_rigChannel;
+                        rig[lane] = entry.m_rigChannel;
+                        from[lane] = attitude.m_keys.get() + localKey;
+                        to[lane] = from[lane] + 1;
+                        out[lane] = attitudes + entry.m_rigChannel;
+                    }
+                    if (!four)
+                    {
+                        for (uint32_t lane = 0; lane < 4; ++lane)
+                            sampleEntry(group, c + lane, group->m_firstChannel + c + lane);
+                        continue;
+                    }
+                    QMP::vpu::fastInterpolateNoFlip4(from, to, fraction, out);
+                    for (uint32_t lane = 0; lane < 4; ++lane)
+                    {
+                        const uint32_t entryIndex = group->m_firstChannel + c + lane;
+                        samplePositionChannel(group->m_channels[c + lane].m_position, localKey, fraction,
+                                              defaults[entries[entryIndex].m_animChannel].m_position,
+                                              positions[rig[lane]]);
+                        outBuffer->setChannelUsed(rig[lane]);
+                    }
+                }
+            }
+            for (; c < group->m_numChannels; ++c)
                 sampleEntry(group, c, group->m_firstChannel + c);
             continue;
         }

@@ -4,6 +4,7 @@
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
+#include "QMP/Vpu.h"
 
 #include <cmath>
 
@@ -137,8 +138,54 @@ void sampleTransformsMBA(const AnimSourceBase* base, float time, const AnimRigDe
 
     if (outputCount == 0)
     {
-        for (uint32_t e = 0; e < entryMap->m_numEntries; ++e)
-            sampleEntry(entryMap->m_entries[e]);
+        const RigToAnimEntry* entries = entryMap->m_entries.get();
+        const uint32_t numEntries = entryMap->m_numEntries;
+        uint32_t e = 0;
+        // Four entries per step while all four interpolate between two keys
+        // into distinct outputs; the rest one by one.
+        if (fraction != 0.0f)
+        {
+            for (; e + 4 <= numEntries; e += 4)
+            {
+                const QMP::Quat* from[4];
+                const QMP::Quat* to[4];
+                QMP::Quat* out[4];
+                bool four = true;
+                for (uint32_t lane = 0; lane < 4 && four; ++lane)
+                {
+                    const RigToAnimEntry& entry = entries[e + lane];
+                    const uint32_t a = entry.m_animChannel;
+                    four = entry.m_rigChannel < length && a < section->m_numChannels &&
+                           a < source->m_numChannelSets;
+                    if (!four)
+                        break;
+                    const AttitudeChannel& attitude = section->m_channels[a].m_attitude;
+                    four = attitude.m_numKeys > 1 && localKey < attitude.m_numKeys - 1;
+                    for (uint32_t other = 0; other < lane && four; ++other)
+                        four = entries[e + other].m_rigChannel != entry.m_rigChannel;
+                    from[lane] = attitude.m_keys.get() + localKey;
+                    to[lane] = from[lane] + 1;
+                    out[lane] = attitudes + entry.m_rigChannel;
+                }
+                if (!four)
+                {
+                    for (uint32_t lane = 0; lane < 4; ++lane)
+                        sampleEntry(entries[e + lane]);
+                    continue;
+                }
+                QMP::vpu::fastInterpolateNoFlip4(from, to, fraction, out);
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                {
+                    const uint32_t a = entries[e + lane].m_animChannel;
+                    const uint32_t r = entries[e + lane].m_rigChannel;
+                    samplePositionChannel(section->m_channels[a].m_position, localKey, fraction,
+                                          defaults[a].m_position, positions[r]);
+                    outBuffer->setChannelUsed(r);
+                }
+            }
+        }
+        for (; e < numEntries; ++e)
+            sampleEntry(entries[e]);
     }
     else
     {

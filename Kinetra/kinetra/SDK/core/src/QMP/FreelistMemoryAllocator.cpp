@@ -17,11 +17,94 @@ bool holds(const FreelistMemoryAllocator::Chunk& chunk, const void* block)
     return chunk.blocksStart <= p && p < chunk.blocksEnd;
 }
 
+// The slot an address granule hashes to (Fibonacci hashing on the capacity).
+uint32_t indexSlot(uintptr_t granule, uint32_t capacity)
+{
+    const uint64_t mixed = static_cast<uint64_t>(granule) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 32) & (capacity - 1);
+}
+
+// Granules about the size of a chunk: a chunk covers two or three of them and a
+// granule meets only a few chunks.
+uint32_t granuleShiftFor(uint32_t chunkTargetSize)
+{
+    uint32_t shift = 6;
+    while (shift < 20 && (2u << shift) <= chunkTargetSize)
+        ++shift;
+    return shift;
+}
+
+void giveBackToChunk(FreelistMemoryAllocator::Pool& pool, FreelistMemoryAllocator::Chunk& chunk, void* block)
+{
+    QMP_ASSERT(chunk.freeCount < pool.blocksPerChunk, "block freed twice");
+    chunk.freeBlocks[chunk.freeCount++] = block;
+    if (!pool.firstChunkWithRoom || chunk.order < pool.firstChunkWithRoom->order)
+        pool.firstChunkWithRoom = &chunk;
+}
+
 } // namespace
 
 FreelistMemoryAllocator::FreelistMemoryAllocator(uint32_t chunkTargetSize)
     : m_chunkTargetSize(chunkTargetSize)
+    , m_granuleShift(granuleShiftFor(chunkTargetSize))
 {
+}
+
+bool FreelistMemoryAllocator::growIndex()
+{
+    const uint32_t capacity = m_indexCapacity ? m_indexCapacity * 2 : 64;
+    if (capacity == 0 || capacity > (1u << 30))
+        return false;
+    const size_t bytes = sizeof(IndexEntry) * static_cast<size_t>(capacity);
+    auto* entries = static_cast<IndexEntry*>(Memory::hooks().allocateAligned(bytes, alignof(IndexEntry)));
+    if (!entries)
+        return false;
+    for (uint32_t i = 0; i < capacity; ++i)
+        entries[i] = IndexEntry{0, nullptr, nullptr};
+    IndexEntry* old = m_index;
+    const uint32_t oldCapacity = m_indexCapacity;
+    m_index = entries;
+    m_indexCapacity = capacity;
+    m_indexCount = 0;
+    for (uint32_t i = 0; i < oldCapacity; ++i)
+        if (old[i].chunk)
+            insertIndexEntry(old[i]);
+    if (old)
+        Memory::hooks().free(old);
+    return true;
+}
+
+bool FreelistMemoryAllocator::insertIndexEntry(const IndexEntry& entry)
+{
+    // Kept at most half full so that probe runs stay short.
+    if ((m_indexCount + 1) * 2 > m_indexCapacity && !growIndex())
+        return false;
+    uint32_t slot = indexSlot(entry.granule, m_indexCapacity);
+    while (m_index[slot].chunk)
+        slot = (slot + 1) & (m_indexCapacity - 1);
+    m_index[slot] = entry;
+    ++m_indexCount;
+    return true;
+}
+
+bool FreelistMemoryAllocator::indexChunk(Pool& pool, Chunk& chunk)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(chunk.blocksStart) >> m_granuleShift;
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(chunk.blocksEnd) - 1) >> m_granuleShift;
+    for (uintptr_t granule = first; granule <= last; ++granule)
+        if (!insertIndexEntry(IndexEntry{granule, &chunk, &pool}))
+            return false;
+    return true;
+}
+
+void FreelistMemoryAllocator::releaseIndex()
+{
+    if (m_index)
+        Memory::hooks().free(m_index);
+    m_index = nullptr;
+    m_indexCapacity = 0;
+    m_indexCount = 0;
+    m_indexIncomplete = false;
 }
 
 uint32_t FreelistMemoryAllocator::countChunks(const Pool& pool)
@@ -57,14 +140,18 @@ FreelistMemoryAllocator::Pool* FreelistMemoryAllocator::makePool(uint32_t blockS
     pool->chunkAllocator = &m_heap;
     pool->totalBlocks = 0;
     pool->firstChunk = nullptr;
+    pool->firstChunkWithRoom = nullptr;
     return pool;
 }
 
 void* FreelistMemoryAllocator::allocateFromPool(Pool& pool)
 {
+    // The first chunk in list order with a free block serves; the chunks
+    // before the pool's hint are known to be full.
     Chunk* last = nullptr;
-    for (Chunk* chunk = pool.firstChunk; chunk; chunk = chunk->next)
+    for (Chunk* chunk = pool.firstChunkWithRoom; chunk; chunk = chunk->next)
     {
+        pool.firstChunkWithRoom = chunk;
         if (chunk->freeCount > 0)
             return chunk->freeBlocks[--chunk->freeCount];
         last = chunk;
@@ -86,12 +173,16 @@ void* FreelistMemoryAllocator::allocateFromPool(Pool& pool)
     for (uint32_t i = 0; i < pool.blocksPerChunk; ++i)
         chunk->freeBlocks[i] = chunk->blocksStart + static_cast<size_t>(i) * roundedBlock;
     chunk->freeCount = pool.blocksPerChunk;
+    chunk->order = last ? last->order + 1 : 0;
 
     if (last)
         last->next = chunk;
     else
         pool.firstChunk = chunk;
+    pool.firstChunkWithRoom = chunk;
     pool.totalBlocks += pool.blocksPerChunk;
+    if (!m_indexIncomplete && !indexChunk(pool, *chunk))
+        m_indexIncomplete = true;
     return chunk->freeBlocks[--chunk->freeCount];
 }
 
@@ -145,6 +236,31 @@ void FreelistMemoryAllocator::free(void* block)
 {
     if (!block)
         return;
+    if (m_indexIncomplete)
+    {
+        freeByWalking(block);
+        return;
+    }
+    if (m_indexCount == 0)
+        return;
+    // Chunks never overlap, so the one chunk whose blocks hold the pointer is
+    // the one the pool-by-pool walk would find.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t granule = address >> m_granuleShift;
+    for (uint32_t slot = indexSlot(granule, m_indexCapacity); m_index[slot].chunk;
+         slot = (slot + 1) & (m_indexCapacity - 1))
+    {
+        const IndexEntry& entry = m_index[slot];
+        if (entry.granule == granule && holds(*entry.chunk, block))
+        {
+            giveBackToChunk(*entry.pool, *entry.chunk, block);
+            return;
+        }
+    }
+}
+
+void FreelistMemoryAllocator::freeByWalking(void* block)
+{
     auto giveBack = [block](Pool* pool) {
         if (!pool)
             return false;
@@ -152,8 +268,7 @@ void FreelistMemoryAllocator::free(void* block)
         {
             if (holds(*chunk, block))
             {
-                QMP_ASSERT(chunk->freeCount < pool->blocksPerChunk, "block freed twice");
-                chunk->freeBlocks[chunk->freeCount++] = block;
+                giveBackToChunk(*pool, *chunk, block);
                 return true;
             }
         }
@@ -185,6 +300,7 @@ void FreelistMemoryAllocator::releasePool(Pool* pool)
             previous->next = nullptr;
         else
             pool->firstChunk = nullptr;
+        pool->firstChunkWithRoom = previous;
         pool->chunkAllocator->free(last);
     }
     Memory::freeCounted(pool);
@@ -197,6 +313,7 @@ bool FreelistMemoryAllocator::term()
         releasePool(m_classPools[index]);
         m_classPools[index] = nullptr;
     }
+    releaseIndex();
     PoolListNode* node = m_exactPools;
     while (node)
     {

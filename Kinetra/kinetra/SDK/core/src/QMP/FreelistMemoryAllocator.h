@@ -12,6 +12,12 @@ namespace QMP {
 // takes chunks of about `chunkTargetSize` bytes from the heap allocator member
 // and hands out their blocks last-freed-first. Pools and chunks only grow until
 // term. A request of 0 bytes is a programming error.
+//
+// `free` finds the chunk of a block in constant time through a side index
+// keyed by the address granules each chunk's blocks cover, so that giving a
+// block back does not walk every pool and chunk. The index is the allocator's
+// own bookkeeping: it is taken through the hooks but not counted, so the
+// counter shows exactly the pools' and chunks' bytes.
 class FreelistMemoryAllocator final : public MemoryAllocator
 {
 public:
@@ -20,6 +26,7 @@ public:
         Chunk* next;
         void** freeBlocks; // blocks per chunk entries, at the chunk's end of header
         uint32_t freeCount;
+        uint32_t order; // the chunk's place in its pool's list, from 0
         uint8_t* blocksStart;
         uint8_t* blocksEnd;
     };
@@ -31,9 +38,12 @@ public:
         uint32_t blocksPerChunk;
         uint32_t chunkSize;
         uint32_t chunkAlignment;
-        MemoryAllocator* chunkAllocator;
         uint32_t totalBlocks;
+        MemoryAllocator* chunkAllocator;
         Chunk* firstChunk;
+        // Every chunk before this one is full: allocation starts its search
+        // here instead of at the first chunk. Null while the pool has none.
+        Chunk* firstChunkWithRoom;
     };
 
     struct PoolListNode
@@ -66,7 +76,19 @@ public:
     static void destroy(FreelistMemoryAllocator* allocator);
 
 private:
+    struct IndexEntry
+    {
+        uintptr_t granule;
+        Chunk* chunk; // null: the slot is empty
+        Pool* pool;
+    };
+
     Pool* makePool(uint32_t blockSize, uint32_t alignment);
+    bool indexChunk(Pool& pool, Chunk& chunk);
+    bool insertIndexEntry(const IndexEntry& entry);
+    bool growIndex();
+    void releaseIndex();
+    void freeByWalking(void* block);
     void* allocateFromPool(Pool& pool);
     void releasePool(Pool* pool);
 
@@ -74,6 +96,12 @@ private:
     HeapAllocator m_heap;
     PoolListNode* m_exactPools = nullptr;
     uint32_t m_chunkTargetSize;
+    IndexEntry* m_index = nullptr;
+    uint32_t m_indexCapacity = 0; // a power of two, or 0
+    uint32_t m_indexCount = 0;
+    uint32_t m_granuleShift;
+    // Set when the index could not grow: free falls back to the walk.
+    bool m_indexIncomplete = false;
 };
 
 } // namespace QMP

@@ -207,19 +207,4 @@ void Quat::quickSlerp(const Quat& q0, const Quat& q1, float t)
     *this = result;
 }
 
-Quat Quat::fastInterpolate(const Quat& q0, const Quat& q1, float f)
-{
-    const float c = q0.dot(q1);
-    const float h0 = c * (c * (0.043199494f * c - 0.17836577f) + 0.56429297f) + 1.5709944f;
-    const float g = c * (c * (-0.03465123f * c + 0.08610324f) + 0.5945658f) - 0.6461396f;
-    const float e = c * (c * (-0.014393978f * c + 0.10792796f) - 0.1730437f) + 0.07949824f;
-    const float k = c * (c * (0.0058487062f * c - 0.015671898f) + 0.014189627f) - 0.004354103f;
-    const float cPlusOne = c + 1.0f;
-    auto weight = [&](float u) {
-        const float u2 = u * u;
-        return (u * (h0 + u2 * (g + u2 * (e + u2 * k)))) / cPlusOne;
-    };
-    return weighted(q0, weight(1.0f - f), q1, weight(f));
-}
-
 } // namespace QMP

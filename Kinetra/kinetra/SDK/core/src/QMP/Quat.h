@@ -63,7 +63,23 @@ struct alignas(16) Quat
 
     // The polynomial approximation of slerp by f with weights summing to the
     // exact slerp's within 1e-4; not normalised, no shorter-arc flip.
-    static Quat fastInterpolate(const Quat& q0, const Quat& q1, float f);
+    // Inline: clip sampling calls it once per joint and frame.
+    static Quat fastInterpolate(const Quat& q0, const Quat& q1, float f)
+    {
+        const float c = q0.dot(q1);
+        const float h0 = c * (c * (0.043199494f * c - 0.17836577f) + 0.56429297f) + 1.5709944f;
+        const float g = c * (c * (-0.03465123f * c + 0.08610324f) + 0.5945658f) - 0.6461396f;
+        const float e = c * (c * (-0.014393978f * c + 0.10792796f) - 0.1730437f) + 0.07949824f;
+        const float k = c * (c * (0.0058487062f * c - 0.015671898f) + 0.014189627f) - 0.004354103f;
+        const float cPlusOne = c + 1.0f;
+        auto weight = [&](float u) {
+            const float u2 = u * u;
+            return (u * (h0 + u2 * (g + u2 * (e + u2 * k)))) / cPlusOne;
+        };
+        const float w0 = weight(1.0f - f);
+        const float w1 = weight(f);
+        return {w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y, w0 * q0.z + w1 * q1.z, w0 * q0.w + w1 * q1.w};
+    }
 };
 
 static_assert(sizeof(Quat) == 16 && alignof(Quat) == 16);

@@ -49,6 +49,46 @@ vector4_t fastSlerp2(const vector4_t& a, const vector4_t& b, float f);
 // degree-6 polynomials below are evaluated at r. Errors stay below 3e-4.
 void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos);
 
+// Quat::fastInterpolate (no shorter-arc flip, not normalised) of four pairs
+// at one fraction: out[i] = fastInterpolate(*a[i], *b[i], f). Every lane runs
+// the one-pair form's operations in its order (the dot product summed left to
+// right), so the results are the same bits. Inline: clip sampling calls it for
+// four joints per step.
+inline void fastInterpolateNoFlip4(const Quat* const a[4], const Quat* const b[4], float f, Quat* const out[4])
+{
+    // The compiler's vector type: lane-wise IEEE operations on the vector unit.
+    typedef float lanes_t __attribute__((vector_size(16)));
+    const lanes_t ax = {a[0]->x, a[1]->x, a[2]->x, a[3]->x};
+    const lanes_t ay = {a[0]->y, a[1]->y, a[2]->y, a[3]->y};
+    const lanes_t az = {a[0]->z, a[1]->z, a[2]->z, a[3]->z};
+    const lanes_t aw = {a[0]->w, a[1]->w, a[2]->w, a[3]->w};
+    const lanes_t bx = {b[0]->x, b[1]->x, b[2]->x, b[3]->x};
+    const lanes_t by = {b[0]->y, b[1]->y, b[2]->y, b[3]->y};
+    const lanes_t bz = {b[0]->z, b[1]->z, b[2]->z, b[3]->z};
+    const lanes_t bw = {b[0]->w, b[1]->w, b[2]->w, b[3]->w};
+    const lanes_t c = ((ax * bx + ay * by) + az * bz) + aw * bw;
+    auto cubic = [&c](float p3, float p2, float p1, float p0) {
+        return c * (c * (p3 * c + p2) + p1) + p0;
+    };
+    const lanes_t h0 = cubic(0.043199494f, -0.17836577f, 0.56429297f, 1.5709944f);
+    const lanes_t g = cubic(-0.03465123f, 0.08610324f, 0.5945658f, -0.6461396f);
+    const lanes_t e = cubic(-0.014393978f, 0.10792796f, -0.1730437f, 0.07949824f);
+    const lanes_t k = cubic(0.0058487062f, -0.015671898f, 0.014189627f, -0.004354103f);
+    const lanes_t cPlusOne = c + 1.0f;
+    auto weight = [&](float u) {
+        const float u2 = u * u;
+        return (u * (h0 + u2 * (g + u2 * (e + u2 * k)))) / cPlusOne;
+    };
+    const lanes_t w0 = weight(1.0f - f);
+    const lanes_t w1 = weight(f);
+    const lanes_t rx = w0 * ax + w1 * bx;
+    const lanes_t ry = w0 * ay + w1 * by;
+    const lanes_t rz = w0 * az + w1 * bz;
+    const lanes_t rw = w0 * aw + w1 * bw;
+    for (int lane = 0; lane < 4; ++lane)
+        *out[lane] = Quat(rx[lane], ry[lane], rz[lane], rw[lane]);
+}
+
 // Four quaternions: all x, all y, all z, all w; lane i is quaternion i.
 struct alignas(16) QuatMP
 {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +95,74 @@ TEST(FreelistMemoryAllocator, ReusesLastFreedFirst)
     EXPECT_EQ(allocator.allocate(300, 8), a);
     int foreign = 0;
     allocator.free(&foreign); // ignored
+    allocator.term();
+}
+
+TEST(FreelistMemoryAllocator, FreeFindsTheRightChunkAcrossManyPools)
+{
+    // A small chunk target packs several chunks into one address granule and
+    // spreads a large block over many; every block must still go back to its
+    // own chunk, and a freed block is handed out again before any other.
+    struct Request
+    {
+        size_t size;
+        uint32_t alignment;
+    };
+    const Request requests[] = {{8, 4}, {100, 16}, {700, 8}, {5000, 16}, {40, 64}, {300, 4}};
+    for (uint32_t chunkTarget : {256u, 0x4000u})
+    {
+        FreelistMemoryAllocator allocator(chunkTarget);
+        std::vector<std::pair<void*, size_t>> blocks;
+        for (int round = 0; round < 40; ++round)
+            for (const Request& r : requests)
+                blocks.emplace_back(allocator.allocate(r.size, r.alignment), r.size);
+        const int64_t counted = QMP::Memory::allocatedBytes();
+        // Free in a scrambled order; each free is undone at once by an
+        // allocation of the same request, which must return that block.
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            const size_t k = (i * 7919) % blocks.size();
+            allocator.free(blocks[k].first);
+            const Request& r = requests[k % std::size(requests)];
+            EXPECT_EQ(allocator.allocate(r.size, r.alignment), blocks[k].first) << chunkTarget << " " << k;
+        }
+        // Pointers no pool holds change nothing: a stack address, one byte
+        // before a chunk's blocks and the first byte after them.
+        int foreign = 0;
+        allocator.free(&foreign);
+        const FreelistMemoryAllocator::Pool* pool = allocator.getClassPool(0);
+        ASSERT_NE(pool, nullptr);
+        allocator.free(pool->firstChunk->blocksStart - 1);
+        allocator.free(pool->firstChunk->blocksEnd);
+        auto freeInPool = [pool] {
+            uint32_t count = 0;
+            for (const FreelistMemoryAllocator::Chunk* chunk = pool->firstChunk; chunk; chunk = chunk->next)
+                count += chunk->freeCount;
+            return count;
+        };
+        EXPECT_EQ(freeInPool(), pool->totalBlocks - 40u); // the forty 100-byte blocks are out
+        // Freeing everything returns every block to its chunk.
+        for (const auto& block : blocks)
+            allocator.free(block.first);
+        EXPECT_EQ(freeInPool(), pool->totalBlocks);
+        EXPECT_EQ(QMP::Memory::allocatedBytes(), counted);
+        allocator.term();
+    }
+}
+
+TEST(FreelistMemoryAllocator, AllocatesFromTheFirstChunkWithAFreeBlock)
+{
+    FreelistMemoryAllocator allocator;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i)
+        blocks.push_back(allocator.allocate(128, 16));
+    ASSERT_EQ(FreelistMemoryAllocator::countChunks(*allocator.getClassPool(0)), 2u);
+    void* inSecond = blocks[200];
+    void* inFirst = blocks[10];
+    allocator.free(inSecond);
+    allocator.free(inFirst);
+    EXPECT_EQ(allocator.allocate(128, 16), inFirst);
+    EXPECT_EQ(allocator.allocate(128, 16), inSecond);
     allocator.term();
 }
 

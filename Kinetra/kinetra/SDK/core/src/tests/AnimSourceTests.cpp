@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -280,6 +283,53 @@ TEST(ClipFormats, SingleTransformAndSubsetSampling)
         EXPECT_TRUE(pose.buffer->isChannelUsed(2));
         EXPECT_TRUE(pose.buffer->isChannelUsed(4));
         EXPECT_NEAR(pose.pos(2).y, 0.52f, 1e-6f);
+    }
+}
+
+// Whole-buffer sampling takes four channels per step where it can; every
+// channel must still get the bits the one-channel sampler gives, around keyless
+// channels, between keys, on keys and past the end.
+TEST(ClipFormats, WholeBufferSamplingEqualsSingleTransformBits)
+{
+    constexpr uint32_t kChannels = 14;
+    KinetraTools::ClipDesc desc = makeClipDesc({0, 6});
+    desc.channels.resize(kChannels);
+    for (uint32_t c = 3; c < kChannels; ++c)
+    {
+        if (c == 9)
+            continue; // keyless in the middle of a group of four
+        for (uint32_t f = 0; f < kFrames; ++f)
+        {
+            desc.channels[c].attitudes.push_back(axisAngle(0.48f, 0.6f, 0.64f, 0.2f * float(c) + 0.3f * float(f)));
+            desc.channels[c].positions.push_back({0.1f * float(c), 0.02f * float(f * c), 0.0f, 0.0f});
+        }
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> entries;
+    for (uint16_t c = 0; c < kChannels; ++c)
+        entries.push_back({static_cast<uint16_t>(c + 1), c});
+    const uint32_t rigLength = kChannels + 1;
+    for (uint8_t format : {KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA})
+    {
+        Block clip(writeClip(format, desc));
+        Block map(KinetraTools::writeRigToAnimMapEntries(rigLength, entries));
+        auto* source = reinterpret_cast<KR::AnimSourceBase*>(clip.data);
+        auto* rigMap = reinterpret_cast<KR::RigToAnimMap*>(map.data);
+        ASSERT_TRUE(locateClip(format, source, clip.size));
+        ASSERT_TRUE(rigMap->locate(map.size));
+        const KR::AnimFunctionTable* table = source->getFunctionTable();
+        Pose pose(rigLength);
+        for (float time : {0.0f, 0.13f, 0.3f, 0.57f, 0.61f, 0.99f, 1.0f, 1.5f})
+        {
+            source->sampleTransforms(time, nullptr, rigMap, 0, nullptr, pose.buffer, nullptr);
+            for (uint16_t rig = 1; rig < rigLength; ++rig)
+            {
+                QMP::Vector3 p;
+                QMP::Quat q;
+                table->sampleSingleTransform(source, time, rig, nullptr, rigMap, &p, &q, nullptr);
+                EXPECT_EQ(std::memcmp(&pose.att(rig), &q, sizeof(q)), 0) << int(format) << " " << time << " " << rig;
+                EXPECT_EQ(std::memcmp(&pose.pos(rig), &p, 12), 0) << int(format) << " " << time << " " << rig;
+            }
+        }
     }
 }
 

@@ -52,6 +52,34 @@ TEST(Vpu, FastSlerp2MatchesTheScalarPolynomialOnTheShorterArc)
     }
 }
 
+// The four-pair no-flip interpolation gives each pair's Quat::fastInterpolate
+// bits, opposite hemispheres (no flip) and the ends included.
+TEST(Vpu, FourPairNoFlipInterpolationEqualsTheOnePairForm)
+{
+    std::mt19937 rng(77);
+    for (int i = 0; i < 200; ++i)
+    {
+        Quat a[4];
+        Quat b[4];
+        Quat out[4];
+        const Quat* from[4];
+        const Quat* to[4];
+        Quat* into[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            a[lane] = randomQuat(rng);
+            b[lane] = randomQuat(rng);
+            from[lane] = &a[lane];
+            to[lane] = &b[lane];
+            into[lane] = &out[lane];
+        }
+        const float f = static_cast<float>(i % 11) / 10.0f;
+        QMP::vpu::fastInterpolateNoFlip4(from, to, f, into);
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_TRUE(sameBits(out[lane], Quat::fastInterpolate(a[lane], b[lane], f))) << i << " " << lane;
+    }
+}
+
 // Each four-lane blend gives the bits of its one-pair scalar definition.
 TEST(Vpu, FourLaneBlendsEqualTheScalarCode)
 {
