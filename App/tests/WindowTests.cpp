@@ -447,7 +447,10 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     EXPECT_TRUE(WaitFor([&] { return !IsWhite(PixelOf(window, 120, 240)); }));
 
     // In the background nothing is drawn: the window keeps the last frame,
-    // which is also what the program's own screenshot holds at the end.
+    // which is also what the program's own screenshot holds at the end. The
+    // last gesture's band goes after a while; wait for that first, so that a
+    // frame drawn on the way out cannot differ from the one shown by it.
+    XDo("sleep 1.5");
     ASSERT_EQ(XDo("key b"), 0);
     ASSERT_TRUE(LogHas("Life cycle: entered background", 2));
     // The event is logged as it is handled; a frame drawn just before it may

@@ -213,8 +213,11 @@ TEST(ManagerDeathTest, UnbuiltNodeFunctionNamesItself)
         {
             Manager::initLibrary();
             for (uint32_t id = 0; id < Manager::getNumQueuingFns(); ++id)
-                if (std::strcmp(Manager::getQueuingFnName(id), "nodeClosestAnimQueueTransforms") == 0)
+            {
+                const char* name = Manager::getQueuingFnName(id);
+                if (name && std::strcmp(name, "nodeClosestAnimQueueTransforms") == 0)
                     Manager::getQueuingFn(id)(nullptr, nullptr, nullptr, nullptr, nullptr);
+            }
         },
         "nodeClosestAnimQueueTransforms is not built yet");
 }
