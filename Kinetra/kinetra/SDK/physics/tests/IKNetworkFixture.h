@@ -11,6 +11,7 @@
 // along x. The clip turns the shoulder about y.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 #include "IKNodes/IKNodeLibrary.h"
 
 #include "KR/AnimRigDef.h"
@@ -252,37 +253,6 @@ inline std::string description(const IKNodeSpec& ik)
       "clips": [)" + (ik.clip.empty() ? clipJson() : ik.clip) + "]}";
 }
 
-struct Block
-{
-    explicit Block(const KinetraTools::Bytes& bytes)
-        : size(static_cast<uint32_t>(bytes.size())),
-          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
-    {
-        std::memcpy(data, bytes.data(), bytes.size());
-    }
-    ~Block() { std::free(data); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint32_t size;
-    uint8_t* data;
-};
-
-inline Block*& clipBlock()
-{
-    static Block* block = nullptr;
-    return block;
-}
-
-inline KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void*)
-{
-    if (animationID != 42 || !clipBlock())
-        return nullptr;
-    *outSize = clipBlock()->size;
-    return reinterpret_cast<KR::AnimSourceBase*>(clipBlock()->data);
-}
-
-inline void releaseClip(uint32_t, KR::AnimSourceBase*, void*) {}
-
 // The runtime with the IK node library installed and one network built from
 // `spec`.
 class IKNetwork : public testing::Test
@@ -299,26 +269,11 @@ protected:
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
-        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, nullptr);
+        bundle.serveClips(42);
 
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(spec), d, error)) << error;
-        ASSERT_EQ(d.clips.size(), 1u);
-        clip = std::make_unique<Block>(d.clips[0].bytes);
-        clipBlock() = clip.get();
-        bundle = std::make_unique<Block>(KinetraTools::writeBundle(d.assets));
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description(spec), error)) << error;
+        ASSERT_EQ(bundle.clipCount(), 1u);
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
@@ -344,7 +299,6 @@ protected:
         if (KR::Manager::isInitialised())
             KR::Manager::termLibrary();
         KR::installNodeLibraryExtension(nullptr);
-        clipBlock() = nullptr;
     }
 
     const KR::AnimRigDef* rig() const { return static_cast<const KR::AnimRigDef*>(KR::Manager::findObjectByID(100)); }
@@ -377,7 +331,7 @@ protected:
     }
 
     FakeController controller;
-    std::unique_ptr<Block> clip, bundle;
+    KinetraTools::LoadedBundle bundle;
     KR::Dispatcher* dispatcher = nullptr;
     KR::NetworkDef* def = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;

@@ -1,6 +1,7 @@
 #include "PhysicsRigFixture.h"
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
 #include "KR/CoreRegistration.h"
@@ -86,21 +87,8 @@ protected:
 
     void loadNetwork()
     {
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(), d, error)) << error;
-        bundle = std::make_unique<AlignedBlock>(KinetraTools::writeBundle(d.assets));
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description(), error)) << error;
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         temp = QMP::FastHeapAllocator::create(64 * 1024);
@@ -138,7 +126,8 @@ protected:
     KR::Dispatcher* dispatcher = nullptr;
     FakeController controller;
     FakeScene scene;
-    std::unique_ptr<AlignedBlock> bundle, rigDefBlock;
+    KinetraTools::LoadedBundle bundle;
+    std::unique_ptr<AlignedBlock> rigDefBlock;
     KR::NetworkDef* def = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;
     QMP::FreelistMemoryAllocator* persistent = nullptr;

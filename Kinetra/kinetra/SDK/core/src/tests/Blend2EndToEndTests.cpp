@@ -9,6 +9,7 @@
 // through the blend, exactly where the Opt node passes the child through.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"
@@ -181,38 +182,6 @@ std::string description(bool opt, bool syncEvents = false)
       "clips": [)" + clipJson("a.asa", false) + ", " + clipJson("b.asa", true, syncEvents ? 21 : 11) + "]}";
 }
 
-struct Block
-{
-    explicit Block(const KinetraTools::Bytes& bytes)
-        : size(static_cast<uint32_t>(bytes.size())),
-          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
-    {
-        std::memcpy(data, bytes.data(), bytes.size());
-    }
-    ~Block() { std::free(data); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint32_t size;
-    uint8_t* data;
-};
-
-struct ClipHost
-{
-    std::map<uint32_t, Block*> clips;
-};
-
-KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void* userData)
-{
-    auto& clips = static_cast<ClipHost*>(userData)->clips;
-    auto it = clips.find(animationID);
-    if (it == clips.end())
-        return nullptr;
-    *outSize = it->second->size;
-    return reinterpret_cast<KR::AnimSourceBase*>(it->second->data);
-}
-
-void releaseClip(uint32_t, KR::AnimSourceBase*, void*) {}
-
 class Blend2EndToEnd : public testing::TestWithParam<bool>
 {
 protected:
@@ -226,27 +195,11 @@ protected:
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
-        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, &host);
+        bundle.serveClips(42);
 
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(describe(), d, error)) << error;
-        ASSERT_EQ(d.clips.size(), 2u);
-        clipA = std::make_unique<Block>(d.clips[0].bytes);
-        clipB = std::make_unique<Block>(d.clips[1].bytes);
-        host.clips = {{42, clipA.get()}, {43, clipB.get()}};
-        bundle = std::make_unique<Block>(KinetraTools::writeBundle(d.assets));
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(describe(), error)) << error;
+        ASSERT_EQ(bundle.clipCount(), 2u);
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
@@ -281,16 +234,15 @@ protected:
         temp->reset();
     }
     // The clip's own sample of bones 1 and 2 at `time`.
-    void sampleClip(const Block& clip, float time, QMP::DataBuffer* out)
+    void sampleClip(const KinetraTools::AlignedBytes& clip, float time, QMP::DataBuffer* out)
     {
         const auto* rig = static_cast<const KR::AnimRigDef*>(KR::Manager::findObjectByID(100));
         const auto* map = static_cast<const KR::RigToAnimMap*>(KR::Manager::findObjectByID(300));
-        reinterpret_cast<const KR::AnimSourceBase*>(clip.data)->sampleTransforms(time, rig, map, 0, nullptr, out,
+        reinterpret_cast<const KR::AnimSourceBase*>(clip.data())->sampleTransforms(time, rig, map, 0, nullptr, out,
                                                                                 nullptr);
     }
 
-    ClipHost host;
-    std::unique_ptr<Block> clipA, clipB, bundle;
+    KinetraTools::LoadedBundle bundle;
     KR::Dispatcher* dispatcher = nullptr;
     KR::NetworkDef* def = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;
@@ -327,7 +279,7 @@ TEST_P(Blend2EndToEnd, WeightSweepEndsOnEachClip)
             time += kStep;
         if (time >= 1.0f - 1e-4f) // the loop wraps within 1e-4 of its end
             time = std::max(0.0f, time - 1.0f);
-        sampleClip(frame == 0 ? *clipA : *clipB, time, expected);
+        sampleClip(frame == 0 ? bundle.clip(0) : bundle.clip(1), time, expected);
         const float tolerance = opt ? 0.0f : 2e-6f;
         for (uint32_t c = 1; c < 3; ++c)
         {
@@ -386,7 +338,7 @@ TEST_F(Blend2SyncEvents, ChildrenKeepTheBlendedPace)
     QMP::HeapAllocator heap;
     QMP::DataBuffer* clipPose =
         QMP::DataBuffer::createPosQuat(heap, QMP::DataBuffer::getPosQuatMemoryRequirements(3), 3);
-    sampleClip(*clipB, fractionOf(4) * 2.0f, clipPose);
+    sampleClip(bundle.clip(1), fractionOf(4) * 2.0f, clipPose);
     const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
     ASSERT_NE(pose, nullptr);
     for (uint32_t c = 1; c < 3; ++c)
@@ -477,7 +429,7 @@ TEST_F(PoseUtilitiesNetwork, FilterAndJointInfo)
     {
         SCOPED_TRACE(frame);
         runFrame(kStep);
-        sampleClip(*clipA, kStep * float(frame), clipPose);
+        sampleClip(bundle.clip(0), kStep * float(frame), clipPose);
         const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
         ASSERT_NE(pose, nullptr);
         // The Spine (channel 2) is filtered out and filled from the bind pose.

@@ -10,6 +10,7 @@
 // with the same kernels; at a corner it is that clip's pose.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"
@@ -194,38 +195,6 @@ std::string description(Form form)
            clipJson("d.asa", 3) + "]}";
 }
 
-struct Block
-{
-    explicit Block(const KinetraTools::Bytes& bytes)
-        : size(static_cast<uint32_t>(bytes.size())),
-          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
-    {
-        std::memcpy(data, bytes.data(), bytes.size());
-    }
-    ~Block() { std::free(data); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint32_t size;
-    uint8_t* data;
-};
-
-struct ClipHost
-{
-    std::map<uint32_t, Block*> clips;
-};
-
-KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void* userData)
-{
-    auto& clips = static_cast<ClipHost*>(userData)->clips;
-    auto it = clips.find(animationID);
-    if (it == clips.end())
-        return nullptr;
-    *outSize = it->second->size;
-    return reinterpret_cast<KR::AnimSourceBase*>(it->second->data);
-}
-
-void releaseClip(uint32_t, KR::AnimSourceBase*, void*) {}
-
 class GridEndToEnd : public testing::TestWithParam<Form>
 {
 protected:
@@ -237,29 +206,11 @@ protected:
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
-        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, &host);
+        bundle.serveClips(42);
 
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(GetParam()), d, error)) << error;
-        ASSERT_EQ(d.clips.size(), 4u);
-        for (int c = 0; c < 4; ++c)
-        {
-            clips[c] = std::make_unique<Block>(d.clips[c].bytes);
-            host.clips[42 + c] = clips[c].get();
-        }
-        bundle = std::make_unique<Block>(KinetraTools::writeBundle(d.assets));
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description(GetParam()), error)) << error;
+        ASSERT_EQ(bundle.clipCount(), 4u);
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
@@ -298,12 +249,11 @@ protected:
     {
         const auto* rig = static_cast<const KR::AnimRigDef*>(KR::Manager::findObjectByID(100));
         const auto* map = static_cast<const KR::RigToAnimMap*>(KR::Manager::findObjectByID(300));
-        reinterpret_cast<const KR::AnimSourceBase*>(clips[c]->data)->sampleTransforms(time, rig, map, 0, nullptr, out,
+        reinterpret_cast<const KR::AnimSourceBase*>(bundle.clip(c).data())->sampleTransforms(time, rig, map, 0, nullptr, out,
                                                                                      nullptr);
     }
 
-    ClipHost host;
-    std::unique_ptr<Block> clips[4], bundle;
+    KinetraTools::LoadedBundle bundle;
     KR::Dispatcher* dispatcher = nullptr;
     KR::NetworkDef* def = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;

@@ -7,6 +7,7 @@
 // A leaf's instance deletion is recorded.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
@@ -480,21 +481,6 @@ std::string description(const BlendNodeSpec& spec)
            leaves + cps + R"(]}}]})";
 }
 
-struct Block
-{
-    explicit Block(const KinetraTools::Bytes& bytes)
-        : size(static_cast<uint32_t>(bytes.size())),
-          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
-    {
-        std::memcpy(data, bytes.data(), bytes.size());
-    }
-    ~Block() { std::free(data); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint32_t size;
-    uint8_t* data;
-};
-
 class BlendNodeNetwork : public testing::Test
 {
 protected:
@@ -516,7 +502,7 @@ protected:
         temp = nullptr;
         dispatcher = nullptr;
         def = nullptr;
-        bundle.reset();
+        bundle.clear();
         started = false;
     }
 
@@ -562,21 +548,8 @@ protected:
                                  "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj", 114);
         KR::registerCoreAttribSemanticsWithNames();
 
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(spec), d, error)) << error;
-        bundle = std::make_unique<Block>(KinetraTools::writeBundle(d.assets));
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description(spec), error)) << error;
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         temp = QMP::FastHeapAllocator::create(512 * 1024);
@@ -638,7 +611,7 @@ protected:
 
     BlendNodeSpec spec;
     bool started = false;
-    std::unique_ptr<Block> bundle;
+    KinetraTools::LoadedBundle bundle;
     KR::DispatcherBasic* dispatcher = nullptr;
     KR::NetworkDef* def = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;

@@ -6,6 +6,7 @@
 // requested, then the operator's pins are read.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
@@ -223,23 +224,8 @@ protected:
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
 
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(), d, error)) << error;
-        bundle = KinetraTools::writeBundle(d.assets);
-        memory = static_cast<uint8_t*>(std::aligned_alloc(16, (bundle.size() + 15) & ~size_t(15)));
-        std::memcpy(memory, bundle.data(), bundle.size());
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, memory, uint32_t(bundle.size()));
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description(), error)) << error;
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         temp = QMP::FastHeapAllocator::create(64 * 1024);
@@ -254,7 +240,6 @@ protected:
         QMP::FastHeapAllocator::destroy(temp);
         dispatcher->destroy();
         KR::Manager::termLibrary();
-        std::free(memory);
     }
 
     void frame(float time, bool absolute = false)
@@ -288,8 +273,7 @@ protected:
         std::memcpy(d->bytes() + at, &value, sizeof(value));
     }
 
-    std::vector<uint8_t> bundle;
-    uint8_t* memory = nullptr;
+    KinetraTools::LoadedBundle bundle;
     KR::Dispatcher* dispatcher = nullptr;
     KR::NetworkDef* def = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;

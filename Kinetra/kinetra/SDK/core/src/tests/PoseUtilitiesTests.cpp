@@ -4,6 +4,7 @@
 //   5 "FootL" (3); trajectory bone 2; bind pose position (0, i, 0) per bone.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AttribDataTypes.h"
@@ -69,22 +70,8 @@ protected:
                          {"position": [0, 3, 0], "attitude": [0, 0, 0, 1]},
                          {"position": [0, 4, 0], "attitude": [0, 0, 0, 1]},
                          {"position": [0, 5, 0], "attitude": [0, 0, 0, 1]}]}}]})";
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description, d, error)) << error;
-        const auto bytes = KinetraTools::writeBundle(d.assets);
-        memory = static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15)));
-        std::memcpy(memory, bytes.data(), bytes.size());
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, memory, uint32_t(bytes.size()));
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            ASSERT_TRUE(KR::Manager::getAssetLocator(type)(type, data, size));
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description, error)) << error;
         rig = static_cast<KR::AnimRigDef*>(KR::Manager::findObjectByID(kRigID));
         ASSERT_NE(rig, nullptr);
         temp = QMP::FastHeapAllocator::create(256 * 1024);
@@ -97,7 +84,6 @@ protected:
         dispatcher->destroy();
         QMP::FastHeapAllocator::destroy(temp);
         KR::Manager::termLibrary();
-        std::free(memory);
     }
 
     // A pose of `n` channels: position (i, 0, 0) and attitude about z by 0.1 i
@@ -160,7 +146,7 @@ protected:
             ->m_transformBuffer.get();
     }
 
-    uint8_t* memory = nullptr;
+    KinetraTools::LoadedBundle bundle;
     KR::AnimRigDef* rig = nullptr;
     QMP::FastHeapAllocator* temp = nullptr;
     KR::DispatcherBasic* dispatcher = nullptr;

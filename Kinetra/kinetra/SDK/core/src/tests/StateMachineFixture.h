@@ -13,6 +13,7 @@
 // much. Requests "M1" and "M2" (identifiers 0 and 1) go to the machine.
 
 #include "AssetWriter.h"
+#include "testing/LoadedBundle.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
@@ -218,38 +219,6 @@ inline std::string description(const Spec& spec)
            clipJson("c.asa", 3.0f, 1.0f) + "]}";
 }
 
-struct Block
-{
-    explicit Block(const KinetraTools::Bytes& bytes)
-        : size(static_cast<uint32_t>(bytes.size())),
-          data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
-    {
-        std::memcpy(data, bytes.data(), bytes.size());
-    }
-    ~Block() { std::free(data); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint32_t size;
-    uint8_t* data;
-};
-
-inline std::map<uint32_t, Block*>& clips()
-{
-    static std::map<uint32_t, Block*> table;
-    return table;
-}
-
-inline KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void*)
-{
-    auto it = clips().find(animationID);
-    if (it == clips().end())
-        return nullptr;
-    *outSize = it->second->size;
-    return reinterpret_cast<KR::AnimSourceBase*>(it->second->data);
-}
-
-inline void releaseClip(uint32_t, KR::AnimSourceBase*, void*) {}
-
 constexpr float kStep = 0.125f;
 constexpr uint16_t kMachine = 2;
 constexpr uint16_t kSpeed = 6;
@@ -267,30 +236,12 @@ protected:
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
-        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, nullptr);
+        bundle.serveClips(42);
         running = true;
 
-        KinetraTools::BundleDescription d;
         std::string error;
-        ASSERT_TRUE(KinetraTools::readBundleDescription(description(spec), d, error)) << error;
-        ASSERT_EQ(d.clips.size(), 3u);
-        for (size_t c = 0; c < 3; ++c)
-        {
-            clipBlocks.push_back(std::make_unique<Block>(d.clips[c].bytes));
-            clips()[static_cast<uint32_t>(42 + c)] = clipBlocks.back().get();
-        }
-        bundle = std::make_unique<Block>(KinetraTools::writeBundle(d.assets));
-        KR::SimpleBundleReader reader;
-        KR::SimpleBundleReader::init(&reader, bundle->data, bundle->size);
-        uint32_t type, id, size, alignment;
-        uint8_t* guid;
-        void* data;
-        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-        {
-            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-            ASSERT_TRUE(locate && locate(type, data, size)) << type;
-            ASSERT_TRUE(KR::Manager::registerObject(data, type, id));
-        }
+        ASSERT_TRUE(bundle.load(description(spec), error)) << error;
+        ASSERT_EQ(bundle.clipCount(), 3u);
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
@@ -313,7 +264,6 @@ protected:
             dispatcher->destroy();
         if (running)
             KR::Manager::termLibrary();
-        clips().clear();
     }
 
     void runFrame()
@@ -345,8 +295,7 @@ protected:
     int32_t activeState() const { return KR::StateMachine::getInstance(net, kMachine)->m_activeStateID; }
     uint16_t activeChild() const { return net->getActiveChildNodeID(kMachine, 0); }
 
-    std::vector<std::unique_ptr<Block>> clipBlocks;
-    std::unique_ptr<Block> bundle;
+    KinetraTools::LoadedBundle bundle;
     bool running = false;
     KR::Dispatcher* dispatcher = nullptr;
     KR::NetworkDef* def = nullptr;

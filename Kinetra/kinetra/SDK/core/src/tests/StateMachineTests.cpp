@@ -272,8 +272,8 @@ TEST(StateMachineNetworkDef, RefusesAStateNamingNoNode)
         {
             if (asset.type != 10)
                 continue;
-            Block block(asset.data);
-            EXPECT_EQ(KR::Manager::getAssetLocator(10)(10, block.data, block.size), node == 4) << node;
+            KinetraTools::AlignedBytes block(asset.data);
+            EXPECT_EQ(KR::Manager::getAssetLocator(10)(10, block.data(), block.size()), node == 4) << node;
         }
     }
     KR::Manager::termLibrary();
