@@ -182,32 +182,14 @@ void runNetwork(benchmark::State& state, Variant variant)
     KR::Dispatcher* dispatcher = KR::DispatcherBasic::create();
     KR::registerCoreTasks(dispatcher);
     KR::registerCoreAttribSemanticsWithNames();
-    KR::Manager::setAnimFileHandlingFunctions(iktest::requestClip, iktest::releaseClip, nullptr);
-
-    KinetraTools::BundleDescription d;
+    KinetraTools::LoadedBundle bundle;
     std::string error;
-    if (!KinetraTools::readBundleDescription(iktest::description(spec), d, error))
+    if (!bundle.load(iktest::description(spec), error))
     {
         state.SkipWithError(error.c_str());
         return;
     }
-    iktest::Block clip(d.clips[0].bytes);
-    iktest::clipBlock() = &clip;
-    iktest::Block bundle(KinetraTools::writeBundle(d.assets));
-    KR::SimpleBundleReader reader;
-    KR::SimpleBundleReader::init(&reader, bundle.data, bundle.size);
-    uint32_t type, id, size, alignment;
-    uint8_t* guid;
-    void* data;
-    while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
-    {
-        KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
-        if (!locate || !locate(type, data, size) || !KR::Manager::registerObject(data, type, id))
-        {
-            state.SkipWithError("the bundle did not load");
-            return;
-        }
-    }
+    bundle.serveClips(42);
     auto* def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
     def->loadAnimationsForAnimSet(0);
     QMP::FastHeapAllocator* temp = QMP::FastHeapAllocator::create(512 * 1024);
@@ -240,7 +222,6 @@ void runNetwork(benchmark::State& state, Variant variant)
     dispatcher->destroy();
     KR::Manager::termLibrary();
     KR::installNodeLibraryExtension(nullptr);
-    iktest::clipBlock() = nullptr;
 }
 
 void PlainNetworkFrame(benchmark::State& state)
