@@ -10,6 +10,7 @@
 #include "KR/Task.h"
 #include "KR/TaskQueue.h"
 #include "Nodes/QueueParams.h"
+#include "Nodes/SyncEventPlayback.h"
 #include "KR/MirroredAnimMapping.h"
 #include "KR/PlaybackPos.h"
 #include "KR/SyncEventTrack.h"
@@ -252,6 +253,71 @@ void TaskMirrorSyncEventsAndOffset(Dispatcher::TaskParameters* p)
 
 namespace {
 
+struct MirrorTimeOutputs
+{
+    AttribDataUpdateSyncEventPlaybackPos* own;
+    bool ownCreated;
+    AttribDataPlaybackPos* time;
+    AttribDataPlaybackPos* fraction;
+    AttribDataUpdatePlaybackPos* child;
+    SyncEventPlaybackTrack info;
+};
+
+MirrorTimeOutputs prepareMirrorTime(Dispatcher::TaskParameters* p)
+{
+    MirrorTimeOutputs out{};
+    out.time = newFixedOutput<AttribDataPlaybackPos>(p, 1, ATTRIB_TYPE_PLAYBACK_POS);
+    out.fraction = newFixedOutput<AttribDataPlaybackPos>(p, 2, ATTRIB_TYPE_PLAYBACK_POS);
+    out.own = fixedOutput<AttribDataUpdateSyncEventPlaybackPos>(p, 4, ATTRIB_TYPE_UPDATE_SYNC_EVENT_PLAYBACK_POS,
+                                                                &out.ownCreated);
+    out.child = fixedOutput<AttribDataUpdatePlaybackPos>(p, 5, ATTRIB_TYPE_UPDATE_PLAYBACK_POS);
+    const auto* track = inputAttrib<AttribDataSyncEventTrack>(p, 3);
+    QMP_ASSERT(track, "a mirror time task has no sync event track");
+    out.info = SyncEventPlaybackTrack::from(*track);
+    return out;
+}
+
+void writeMirrorTime(MirrorTimeOutputs& out, const SyncEventPlaybackStep& step)
+{
+    writeOwnSyncEventPos(*out.own, out.info, step);
+    writeTimeAndFractionPos(*out.time, *out.fraction, out.info, step);
+    writeChildrenUpdateTime(*out.child, out.info, step);
+}
+
+} // namespace
+
+void TaskMirrorUpdateTimeViaSyncEventPos(Dispatcher::TaskParameters* p)
+{
+    const auto* parent = inputAttrib<AttribDataUpdateSyncEventPlaybackPos>(p, 0);
+    QMP_ASSERT(parent, "the sync-event-driven mirror time task has no parent position");
+    MirrorTimeOutputs out = prepareMirrorTime(p);
+    const SyncEventPlaybackStep step =
+        stepSyncEventPlaybackBySyncEventPos(out.info, *parent, out.ownCreated ? nullptr : out.own, true);
+    writeMirrorTime(out, step);
+}
+
+void TaskMirrorUpdateTimeViaTimePos(Dispatcher::TaskParameters* p)
+{
+    const auto* update = inputAttrib<AttribDataUpdatePlaybackPos>(p, 0);
+    QMP_ASSERT(update, "the time-driven mirror time task has no update time");
+    MirrorTimeOutputs out = prepareMirrorTime(p);
+    const SyncEventPlaybackStep step = stepSyncEventPlaybackByTime(
+        out.info, *update, out.ownCreated ? nullptr : out.own, inputAttrib<AttribDataPlaybackPosInit>(p, 6), true);
+    writeMirrorTime(out, step);
+    // The node's track starts some events later than the child's, so on its
+    // first frame the child is set to where the node starts. After that the
+    // child moves by the same time delta and stays in step; a child set
+    // absolutely every frame would pass no time and never sample an event.
+    if (out.ownCreated && out.info.count != 0)
+    {
+        out.child->m_isFraction = 1;
+        out.child->m_isAbsolute = 1;
+        out.child->m_value = step.currentReal;
+    }
+}
+
+namespace {
+
 template <uint32_t TaskID, uint16_t Semantic>
 Task* queueMirrorPose(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
                       TaskParameter* dependentParameter)
@@ -297,6 +363,116 @@ Task* nodeMirrorQueueTrajectoryDeltaAndTransforms(NodeDef* nodeDef, TaskQueue* q
 {
     return queueMirrorPose<137, ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER>(nodeDef, queue, net,
                                                                                    dependentTask, dependentParameter);
+}
+
+namespace {
+
+// The root definition's mirror mapping for the node's anim set.
+void mappingInput(Task* task, Network* net, uint32_t index, uint16_t animSet)
+{
+    definitionInput(task, index, net->getNetworkDef(), ATTRIB_SEMANTIC_MIRRORED_ANIM_MAPPING, animSet);
+}
+
+void childInput(Task* task, Network* net, uint32_t index, uint16_t semantic, uint16_t nodeID)
+{
+    dependentInput(task, net, index, semantic, net->getActiveChildNodeID(nodeID, 0), kAnyTarget,
+                   net->getCurrentFrameNo(), kAnySet);
+}
+
+void ownInput(Task* task, Network* net, uint32_t index, uint16_t semantic, uint16_t nodeID)
+{
+    dependentInput(task, net, index, semantic, nodeID, kAnyTarget, net->getCurrentFrameNo(), kAnySet);
+}
+
+} // namespace
+
+Task* nodeMirrorQueueSampledEventsBuffer(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                         TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const uint16_t animSet = nodeAnimSet(net, nodeID);
+    const bool timeDriven = isTimeDriven(nodeDef, net);
+    Task* task = queue->createTask(timeDriven ? 139 : 138, nodeID, timeDriven ? 7 : 3, dependentTask,
+                                   dependentParameter);
+    if (!task)
+        return nullptr;
+    frameOutput(task, net, 0, nodeID, ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, kAnySet);
+    childInput(task, net, 1, ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, nodeID);
+    if (!timeDriven)
+    {
+        mappingInput(task, net, 2, animSet);
+        return task;
+    }
+    ownInput(task, net, 2, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, nodeID);
+    ownInput(task, net, 3, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID);
+    const uint16_t child = net->getActiveChildNodeID(nodeID, 0);
+    childInput(task, net, 4, ATTRIB_SEMANTIC_FRACTION_POS, nodeID);
+    // The child's loop flag, when its definition has one; absent means looping.
+    TaskParameter* loop = &task->m_params[5];
+    loop->init(ATTRIB_SEMANTIC_LOOP, child, kAnyTarget, kFlagsOptionalInput, kValidAllFrames, animSet,
+               kLifespanPermanent);
+    if (NodeDef* childDef = child == kInvalidNodeID ? nullptr : net->getNetworkDef()->getNodeDef(child))
+        loop->m_attribDataHandle = childDef->getAttribDataHandle(ATTRIB_SEMANTIC_LOOP, animSet);
+    mappingInput(task, net, 6, animSet);
+    return task;
+}
+
+Task* nodeMirrorQueueSyncEventsBuffer(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                      TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const uint16_t animSet = nodeAnimSet(net, nodeID);
+    Task* task = queue->createTask(140, nodeID, 5, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    frameOutput(task, net, 0, nodeID, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, kAnySet);
+    childInput(task, net, 1, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID);
+    // An offset set at run time in the node's bin wins over the definition's.
+    TaskParameter* offset = &task->m_params[2];
+    offset->init(ATTRIB_SEMANTIC_SYNC_EVENT_OFFSET, nodeID, kAnyTarget, kFlagsDefinitionInput, kAnyFrame, kAnySet,
+                 kLifespanPermanent);
+    if (NodeBinEntry* entry = net->findAttribDataBinEntry(offset->m_attribAddress))
+        offset->m_attribDataHandle = entry->m_attribDataHandle;
+    else
+        offset->m_attribDataHandle = nodeDef->getAttribDataHandle(ATTRIB_SEMANTIC_SYNC_EVENT_OFFSET, animSet);
+    mappingInput(task, net, 3, animSet);
+    playbackPosInitInput(task, net, 4, nodeID);
+    return task;
+}
+
+Task* nodeMirrorQueueDurationEventsBuffer(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                          TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    Task* task = queue->createTask(141, nodeID, 3, dependentTask, dependentParameter);
+    if (!task)
+        return nullptr;
+    childInput(task, net, 0, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, nodeID);
+    frameOutput(task, net, 1, nodeID, ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET, kAnySet);
+    mappingInput(task, net, 2, nodeAnimSet(net, nodeID));
+    return task;
+}
+
+Task* nodeMirrorQueueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                             TaskParameter* dependentParameter)
+{
+    const uint16_t nodeID = nodeDef->getNodeID();
+    const bool timeDriven = isTimeDriven(nodeDef, net);
+    Task* task = queue->createTask(timeDriven ? 143 : 142, nodeID, timeDriven ? 7 : 6, dependentTask,
+                                   dependentParameter);
+    if (!task)
+        return nullptr;
+    const uint16_t parent = net->getActiveParentNodeID(nodeID);
+    dependentInput(task, net, 0, timeDriven ? ATTRIB_SEMANTIC_UPDATE_TIME_POS : ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS,
+                   parent, nodeID, net->getCurrentFrameNo(), kAnySet);
+    frameOutput(task, net, 1, nodeID, ATTRIB_SEMANTIC_TIME_POS, kAnySet);
+    frameOutput(task, net, 2, nodeID, ATTRIB_SEMANTIC_FRACTION_POS, kAnySet);
+    ownInput(task, net, 3, ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, nodeID);
+    persistentOutput(task, net, 4, nodeID, ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS, kFlagsReadWriteOutput);
+    persistentOutput(task, net, 5, nodeID, ATTRIB_SEMANTIC_UPDATE_TIME_POS, TPARAM_FLAG_OUTPUT);
+    if (timeDriven)
+        playbackPosInitInput(task, net, 6, nodeID);
+    return task;
 }
 
 } // namespace KR

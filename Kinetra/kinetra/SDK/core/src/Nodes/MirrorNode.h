@@ -40,6 +40,16 @@ void TaskMirrorTrajectoryDelta(Dispatcher::TaskParameters* p);             // 13
 void TaskMirrorTrajectoryDeltaAndTransforms(Dispatcher::TaskParameters* p); // 137
 void TaskMirrorSyncEventsAndOffset(Dispatcher::TaskParameters* p);         // 140
 
+// The node's time, moved along its own (shifted) sync event track like an
+// animation source's. 142 follows the parent's sync event position (0 the
+// parent's position; 1 time position; 2 fraction position; 3 the node's
+// track; 4 own sync event position, kept; 5 the child's update time, kept);
+// 143 follows the parent's update time (0 the update time; 1 to 5 as 142;
+// 6 optional start position). The child is handed this frame's time delta,
+// or the real fraction the node was set to after an absolute set.
+void TaskMirrorUpdateTimeViaSyncEventPos(Dispatcher::TaskParameters* p);   // 142
+void TaskMirrorUpdateTimeViaTimePos(Dispatcher::TaskParameters* p);        // 143
+
 // Pose queuing: the rig and mirror mapping of node 0 for the node's anim set,
 // the node's non-mirrored bones, and child 0's pose.
 Task* nodeMirrorQueueTransformBuff(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
@@ -48,5 +58,18 @@ Task* nodeMirrorQueueTrajectoryDeltaTransform(NodeDef* nodeDef, TaskQueue* queue
                                               TaskParameter* dependentParameter);
 Task* nodeMirrorQueueTrajectoryDeltaAndTransforms(NodeDef* nodeDef, TaskQueue* queue, Network* net,
                                                   Task* dependentTask, TaskParameter* dependentParameter);
+
+
+// Events and time. Sampled events queue 138 when a node above hands down a
+// sync event position, else 139 (which also samples the node's own duration
+// events); the time queues 142 or 143 on the same choice.
+Task* nodeMirrorQueueSampledEventsBuffer(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                         TaskParameter* dependentParameter);
+Task* nodeMirrorQueueSyncEventsBuffer(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                      TaskParameter* dependentParameter);
+Task* nodeMirrorQueueDurationEventsBuffer(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                                          TaskParameter* dependentParameter);
+Task* nodeMirrorQueueTimePos(NodeDef* nodeDef, TaskQueue* queue, Network* net, Task* dependentTask,
+                             TaskParameter* dependentParameter);
 
 } // namespace KR

@@ -7,6 +7,7 @@
 
 #include "KR/AnimRigDef.h"
 #include "KR/MirroredAnimMapping.h"
+#include "KR/PlaybackPos.h"
 #include "KR/SyncEventTrack.h"
 #include "Nodes/MirrorNode.h"
 
@@ -256,7 +257,9 @@ TEST_F(MirrorTask, TrajectoryDeltaReflectsUnlessFilteredOrKept)
         EXPECT_EQ(out->m_deltaAtt.y, c.qy) << c.name;
         EXPECT_EQ(out->m_filteredOut != 0, c.outFiltered) << c.name;
         if (c.filtered)
+        {
             EXPECT_EQ(out->m_deltaAtt.w, 1.0f);
+        }
     }
 }
 
@@ -299,6 +302,118 @@ TEST_F(MirrorTask, SyncTrackTakesTheOffsetAndMirroredUserData)
             EXPECT_EQ(out->m_syncEventTrack.m_events[1].m_userData, 10u);
             EXPECT_EQ(out->m_syncEventTrack.m_events[0].m_userData, 5u);
         }
+    }
+}
+
+// The time tasks on a track of four quarter-second events whose start
+// event is 2 (the mirror's offset): the node's positions follow its own
+// track, and the child is handed the update that keeps it in step.
+class MirrorTime : public MirrorTask
+{
+protected:
+    KR::AttribDataHandle track()
+    {
+        KR::AttribDataHandle h;
+        auto* t = static_cast<KR::AttribDataSyncEventTrack*>(KR::AttribDataSyncEventTrack::create(h, *heap));
+        t->m_syncEventTrack.m_numEvents = 4;
+        t->m_syncEventTrack.m_startEventIndex = 2;
+        for (uint32_t i = 0; i < 4; ++i)
+            t->m_syncEventTrack.m_events[i] = {0.25f * float(i), 0.25f, i};
+        t->m_syncEventTrack.m_duration = 1.0f;
+        t->m_syncEventTrack.m_durationReciprocal = 1.0f;
+        return h;
+    }
+    // Runs the task with `input` as parameter 0 and `own` as the node's
+    // position kept from the previous frame (empty on its first frame).
+    void runTime(KR::Dispatcher::TaskFn fn, KR::AttribDataHandle input, KR::AttribDataHandle own, uint32_t count)
+    {
+        params.assign(count, KR::TaskParameter{});
+        params[0].m_attribDataHandle = input;
+        params[3].m_attribDataHandle = track();
+        params[4].m_attribDataHandle = own;
+        for (uint32_t i : {1u, 2u, 4u, 5u})
+            params[i].m_taskParamFlags |= KR::TPARAM_FLAG_OUTPUT;
+        KR::Dispatcher::TaskParameters p{params.data(), count, dispatcher};
+        fn(&p);
+    }
+    template <typename T>
+    T* at(uint32_t i) { return static_cast<T*>(params[i].m_attribDataHandle.m_attribData); }
+};
+
+TEST_F(MirrorTime, TimeDrivenNodeMovesOnItsTrackAndKeepsTheChildInStep)
+{
+    struct Case
+    {
+        const char* name;
+        bool absolute;      // the parent's update
+        float value;        // seconds, or a fraction when absolute
+        bool kept;          // the node has a position from the previous frame
+        float fractionAdj;  // the node's fraction position, from its start event
+        bool childAbsolute; // the child's update: an absolute fraction or a time delta
+        float childValue;
+    } cases[] = {
+        // The first frame starts at event 2 (fraction 0.5) and sets the child there.
+        {"first frame", false, 0.1f, false, 0.1f, true, 0.6f},
+        // Later frames hand the delta on, so the child samples the time passed.
+        {"later frame", false, 0.1f, true, 0.35f, false, 0.1f},
+        {"absolute", true, 0.25f, true, 0.25f, true, 0.75f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KR::AttribDataHandle update;
+        KR::AttribDataUpdatePlaybackPos::createWithValues(update, *heap, c.absolute, c.absolute, c.value);
+        KR::AttribDataHandle own;
+        if (c.kept)
+            // Adjusted {1, 0}: real event 3, fraction 0.75 of the track.
+            KR::AttribDataUpdateSyncEventPlaybackPos::createWithValues(own, *heap, false, {1, 0.0f}, {3, 0.0f},
+                                                                       {0, 0.0f});
+        runTime(KR::TaskMirrorUpdateTimeViaTimePos, update, own, 7);
+        ASSERT_NE(at<KR::AttribDataPlaybackPos>(2), nullptr);
+        ASSERT_NE(at<KR::AttribDataUpdatePlaybackPos>(5), nullptr);
+        EXPECT_NEAR(at<KR::AttribDataPlaybackPos>(2)->m_currentPosAdj, c.fractionAdj, 1e-5f);
+        EXPECT_NEAR(at<KR::AttribDataPlaybackPos>(1)->m_currentPosAdj, c.fractionAdj, 1e-5f);
+        const auto* child = at<KR::AttribDataUpdatePlaybackPos>(5);
+        EXPECT_EQ(child->m_isAbsolute != 0, c.childAbsolute);
+        EXPECT_EQ(child->m_isFraction != 0, c.childAbsolute);
+        EXPECT_NEAR(child->m_value, c.childValue, 1e-5f);
+    }
+}
+
+TEST_F(MirrorTime, SyncEventDrivenNodeFollowsTheParentFromItsStartEvent)
+{
+    struct Case
+    {
+        const char* name;
+        bool absolute;
+        float fractionReal;
+        bool childAbsolute;
+        float childValue;
+    } cases[] = {
+        // The parent was at {0, 0.5} and moved one event: the node moves from
+        // event 2 to event 3, a quarter of the track.
+        {"delta", false, 0.875f, false, 0.25f},
+        // Set to the parent's adjusted {1, 0.5}: real event 3.
+        {"absolute", true, 0.875f, true, 0.875f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KR::AttribDataHandle parent;
+        KR::AttribDataUpdateSyncEventPlaybackPos::createWithValues(parent, *heap, c.absolute, {1, 0.5f}, {1, 0.5f},
+                                                                   {1, 1.0f});
+        runTime(KR::TaskMirrorUpdateTimeViaSyncEventPos, parent, {}, 6);
+        ASSERT_NE(at<KR::AttribDataPlaybackPos>(2), nullptr);
+        EXPECT_NEAR(at<KR::AttribDataPlaybackPos>(2)->m_currentPosReal, c.fractionReal, 1e-5f);
+        const auto* own = at<KR::AttribDataUpdateSyncEventPlaybackPos>(4);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->m_realPos.m_index, 3u);
+        EXPECT_EQ(own->m_adjustedPos.m_index, 1u);
+        const auto* child = at<KR::AttribDataUpdatePlaybackPos>(5);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->m_isAbsolute != 0, c.childAbsolute);
+        EXPECT_EQ(child->m_isFraction != 0, c.childAbsolute);
+        EXPECT_NEAR(child->m_value, c.childValue, 1e-5f);
     }
 }
 
