@@ -13,11 +13,13 @@
 
 #include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribSemantics.h"
+#include "KR/MirroredAnimMapping.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -150,8 +152,10 @@ protected:
         sourceAnim.sourceDuration = 1.0f;
         sourceAnim.clipEndPosition = cliptest::trajectoryPosition(float(cliptest::kFrames - 1));
         clipNode.sets = {sourceAnim};
-        const AnimSourceNodeParts parts = makeAnimSourceNode(clipNode, desc.entriesPerTable, 2, kAnimNodeType);
-        desc.queuingTables = {networkTable, outputTable, parts.queuingTable};
+        const uint16_t clipID = mirrored ? 3 : 2;
+        const AnimSourceNodeParts parts =
+            makeAnimSourceNode(clipNode, desc.entriesPerTable, clipID, kAnimNodeType);
+        desc.queuingTables = {networkTable, outputTable};
         desc.outputCPTables = {std::vector<uint32_t>(desc.entriesPerTable, 0)};
 
         SemanticLookupDesc networkLookup;
@@ -162,7 +166,7 @@ protected:
         SemanticLookupDesc emptyLookup;
         emptyLookup.nodeType = 1;
         emptyLookup.entries.assign(desc.entriesPerTable, 0xFF);
-        desc.semanticLookupTables = {networkLookup, emptyLookup, parts.lookup};
+        desc.semanticLookupTables = {networkLookup, emptyLookup};
 
         NodeDesc network;
         network.nodeType = 9;
@@ -181,9 +185,67 @@ protected:
         output.deleteInstanceFnID = kDeleteWithChildren;
         output.updateConnectionsFnID = kUpdateConnectionsChildren;
         output.findGeneratingNodeFnID = kFindFilter;
-        desc.nodes = {network, output, parts.node};
-        desc.nodeNames = std::vector<StringEntry>{{0, "Network"}, {1, "Output"}, {2, "Clip"}};
+        desc.nodes = {network, output};
+        desc.nodeNames = std::vector<StringEntry>{{0, "Network"}, {1, "Output"}};
+        if (mirrored)
+            addMirror(desc);
+        desc.queuingTables.push_back(parts.queuingTable);
+        desc.semanticLookupTables.push_back(parts.lookup);
+        desc.nodes.push_back(parts.node);
+        desc.nodeNames->push_back({clipID, "Clip"});
         return desc;
+    }
+
+    static uint32_t queuingID(const char* name)
+    {
+        for (uint32_t id = 0; id < KR::Manager::getNumQueuingFns(); ++id)
+            if (const char* n = KR::Manager::getQueuingFnName(id); n && std::strcmp(n, name) == 0)
+                return id;
+        ADD_FAILURE() << name;
+        return 0;
+    }
+
+    // Node 2 "Mirror" between the output and the clip, reflecting across X
+    // with the mapping in node 0's definition; its time, sync track and
+    // events all go through its own functions.
+    void addMirror(KinetraTools::NetworkDefDesc& desc)
+    {
+        using namespace KinetraTools;
+        std::vector<uint32_t> table(desc.entriesPerTable, 0);
+        table[KR::ATTRIB_SEMANTIC_UPDATE_TIME_POS] = queuingID("nodeMirrorQueueTimePos");
+        table[KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER] = queuingID("nodeMirrorQueueTransformBuff");
+        table[KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM] = queuingID("nodeMirrorQueueTrajectoryDeltaTransform");
+        table[KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK] = queuingID("nodeMirrorQueueSyncEventsBuffer");
+        table[KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER] = queuingID("nodeMirrorQueueSampledEventsBuffer");
+        table[KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET] = queuingID("nodeMirrorQueueDurationEventsBuffer");
+        desc.queuingTables.push_back(table);
+
+        const auto reqs = KR::AttribDataMirroredAnimMapping::getMemoryRequirements(0, 0, 0, 0);
+        std::vector<uint64_t> block(reqs.size / 8 + 2, 0);
+        auto* mapping = reinterpret_cast<KR::AttribDataMirroredAnimMapping*>(block.data());
+        mapping->m_typeID = 70;
+        mapping->m_axis = 0;
+        KR::AttribDataMirroredAnimMapping::relocate(mapping);
+        KR::AttribDataMirroredAnimMapping::dislocate(mapping);
+        const auto* raw = reinterpret_cast<const uint8_t*>(block.data());
+        desc.nodes[0].attribs.push_back(std::vector<uint8_t>(raw, raw + reqs.size));
+        desc.semanticLookupTables[0].entries[KR::ATTRIB_SEMANTIC_MIRRORED_ANIM_MAPPING] = 1;
+
+        SemanticLookupDesc lookup;
+        lookup.nodeType = kMirrorNodeType;
+        lookup.entries.assign(desc.entriesPerTable, 0xFF);
+        desc.semanticLookupTables.push_back(lookup);
+
+        NodeDesc mirror;
+        mirror.nodeType = kMirrorNodeType;
+        mirror.parent = 1;
+        mirror.children = {3};
+        mirror.queuingTableIndex = 2;
+        mirror.deleteInstanceFnID = kDeleteWithChildren;
+        mirror.updateConnectionsFnID = kUpdateConnectionsChildren;
+        mirror.findGeneratingNodeFnID = kFindFilter;
+        desc.nodes.push_back(mirror);
+        desc.nodeNames->push_back({2, "Mirror"});
     }
 
     // One frame of the physics host protocol; answers the states in order.
@@ -216,6 +278,8 @@ protected:
             def->getNodeDef(2)->getAttribData(KR::ATTRIB_SEMANTIC_SOURCE_ANIM, 0));
     }
 
+    static constexpr uint32_t kMirrorNodeType = 60;
+    bool mirrored = false;
     ClipHost host;
     std::unique_ptr<cliptest::Block> clip;
     KR::Dispatcher* dispatcher = nullptr;
@@ -378,15 +442,58 @@ TEST_P(AnimSourceNodeTest, MapOfTheWrongTypeOrKindLeavesTheClipUnbound)
     }
 }
 
+// The clip under a mirror node: the mirror's own time queuing hands the clip
+// its update, so a second of frames still plays one loop, and the pose and
+// root motion come out reflected across X.
+class MirroredClipTest : public AnimSourceNodeTest
+{
+protected:
+    MirroredClipTest() { mirrored = true; }
+};
+
+TEST_P(MirroredClipTest, SixtyFramesPlayOneReflectedLoop)
+{
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    createNetwork();
+    QMP::Vector3 sum{0, 0, 0, 0};
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        ASSERT_EQ(runFrame(1.0f / 60.0f).back(), 0) << frame;
+        const QMP::Vector3 delta = net->getTrajectoryDeltaTranslation();
+        sum = QMP::Vector3{sum.x + delta.x, sum.y + delta.y, sum.z + delta.z, 0.0f};
+        QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+        ASSERT_NE(pose, nullptr) << frame;
+        ASSERT_TRUE(finitePose(pose)) << frame;
+        if (frame == 30)
+        {
+            const KinetraTools::Float4 expected = cliptest::channel0Position(5.0f);
+            EXPECT_NEAR(pose->getPosQuatChannelPos(1)->x, -expected[0], 2e-3f);
+            EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, expected[1], 2e-3f);
+            EXPECT_NEAR(pose->getPosQuatChannelPos(1)->z, expected[2], 2e-3f);
+        }
+    }
+    const float tolerance = GetParam() >= KR::ANIM_FORMAT_NSA ? 1e-2f : 5e-4f;
+    EXPECT_NEAR(sum.x, 0.0f, tolerance);
+    EXPECT_NEAR(sum.z, kLoopDisplacement, tolerance);
+}
+
+std::string formatName(const testing::TestParamInfo<uint8_t>& info)
+{
+    return std::string(info.param == KR::ANIM_FORMAT_ASA   ? "asa"
+                       : info.param == KR::ANIM_FORMAT_MBA ? "mba"
+                       : info.param == KR::ANIM_FORMAT_NSA ? "nsa"
+                                                           : "qsa");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AnimSourceNodeTest,
                          testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA,
                                          KR::ANIM_FORMAT_QSA),
-                         [](const testing::TestParamInfo<uint8_t>& info) {
-                             return std::string(info.param == KR::ANIM_FORMAT_ASA   ? "asa"
-                                                : info.param == KR::ANIM_FORMAT_MBA ? "mba"
-                                                : info.param == KR::ANIM_FORMAT_NSA ? "nsa"
-                                                                                    : "qsa");
-                         });
+                         formatName);
+
+INSTANTIATE_TEST_SUITE_P(Formats, MirroredClipTest,
+                         testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA,
+                                         KR::ANIM_FORMAT_QSA),
+                         formatName);
 
 TEST(AnimSourceNodeFunctions, GeneratesItsOwnSemanticsOnly)
 {
