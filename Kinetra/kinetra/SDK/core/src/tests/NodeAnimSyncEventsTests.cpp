@@ -206,8 +206,8 @@ protected:
     }
 
     // Node 2 "Mirror" between the output and the clip, reflecting across X
-    // with the mapping in node 0's definition; its time, sync track and
-    // events all go through its own functions.
+    // with the mapping in node 0's definition; its table names its own pose,
+    // time, sync track and event functions.
     void addMirror(KinetraTools::NetworkDefDesc& desc)
     {
         using namespace KinetraTools;
@@ -442,9 +442,9 @@ TEST_P(AnimSourceNodeTest, MapOfTheWrongTypeOrKindLeavesTheClipUnbound)
     }
 }
 
-// The clip under a mirror node: the mirror's own time queuing hands the clip
-// its update, so a second of frames still plays one loop, and the pose and
-// root motion come out reflected across X.
+// The clip under a mirror node, read from a written bundle and played through
+// the host protocol: a second of frames still plays one loop, and the pose
+// and root motion come out reflected across X.
 class MirroredClipTest : public AnimSourceNodeTest
 {
 protected:
