@@ -143,7 +143,7 @@ protected:
         outputTable[KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM] = kQueuePassThroughChild0;
 
         AnimSourceNodeDesc clipNode;
-        clipNode.parent = 1;
+        clipNode.parent = mirrored ? 2 : 1;
         clipNode.loop = true;
         SourceAnimDesc sourceAnim;
         sourceAnim.animationID = kClipAnimationID;
@@ -443,8 +443,9 @@ TEST_P(AnimSourceNodeTest, MapOfTheWrongTypeOrKindLeavesTheClipUnbound)
 }
 
 // The clip under a mirror node, read from a written bundle and played through
-// the host protocol: a second of frames still plays one loop, and the pose
-// and root motion come out reflected across X.
+// the host protocol: the mirror's time task hands the clip its update, so
+// the pose at half a second is the clip's, reflected across X, and the root
+// motion over a second is the clip's loop.
 class MirroredClipTest : public AnimSourceNodeTest
 {
 protected:
@@ -473,8 +474,10 @@ TEST_P(MirroredClipTest, SixtyFramesPlayOneReflectedLoop)
         }
     }
     const float tolerance = GetParam() >= KR::ANIM_FORMAT_NSA ? 1e-2f : 5e-4f;
+    // The first frame sets the clip where the mirror's track starts (no
+    // motion); the other 59 move it on by the time passed.
     EXPECT_NEAR(sum.x, 0.0f, tolerance);
-    EXPECT_NEAR(sum.z, kLoopDisplacement, tolerance);
+    EXPECT_NEAR(sum.z, kLoopDisplacement * 59.0f / 60.0f, tolerance);
 }
 
 std::string formatName(const testing::TestParamInfo<uint8_t>& info)
