@@ -14,6 +14,8 @@
 #include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribSemantics.h"
 #include "KR/MirroredAnimMapping.h"
+#include "KR/PlaybackPos.h"
+#include "KR/SyncEventTrack.h"
 #include "Nodes/NodeAnimSyncEvents.h"
 
 #include <gtest/gtest.h>
@@ -456,10 +458,28 @@ TEST_P(MirroredClipTest, SixtyFramesPlayOneReflectedLoop)
 {
     ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
     createNetwork();
+    net->addPostUpdateAccess(2, KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK, 1, false);
+    auto mirrorAttrib = [&](uint16_t semantic) -> const KR::AttribData* {
+        const KR::NodeBinEntry* entry = net->getAttribDataNodeBinEntry(semantic, 2, KR::kAnyTarget, KR::kAnyFrame);
+        return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
+    };
     QMP::Vector3 sum{0, 0, 0, 0};
     for (int frame = 1; frame <= 60; ++frame)
     {
         ASSERT_EQ(runFrame(1.0f / 60.0f).back(), 0) << frame;
+        // The mirror's own position (kept by its time task) on its own track.
+        const auto* own = static_cast<const KR::AttribDataUpdateSyncEventPlaybackPos*>(
+            mirrorAttrib(KR::ATTRIB_SEMANTIC_UPDATE_SYNC_EVENT_POS));
+        const auto* track =
+            static_cast<const KR::AttribDataSyncEventTrack*>(mirrorAttrib(KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK));
+        ASSERT_NE(own, nullptr) << frame;
+        ASSERT_NE(track, nullptr) << frame;
+        ASSERT_GT(track->m_syncEventTrack.m_numEvents, 0u);
+        if (frame < 60)
+        {
+            EXPECT_NEAR(track->m_syncEventTrack.fractionFromEventPos(own->m_realPos), float(frame) / 60.0f, 1e-4f)
+                << frame;
+        }
         const QMP::Vector3 delta = net->getTrajectoryDeltaTranslation();
         sum = QMP::Vector3{sum.x + delta.x, sum.y + delta.y, sum.z + delta.z, 0.0f};
         QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
