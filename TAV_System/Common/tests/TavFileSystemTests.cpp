@@ -210,8 +210,12 @@ TEST_F(TavFileSystemTest, LeftoversOfKilledSavesGoWithTheNextSave)
     EXPECT_EQ(names[0], "other.json.saving-Ab12Cd");
     EXPECT_EQ(names[1], "profile.json");
     EXPECT_EQ(names[2], "profile.json.bak");
-    EXPECT_EQ(names[3].rfind("profile.json.saving-", 0), 0u); // the open save's
-    EXPECT_EQ(names[4], "profile.json.saving-notours");
+    // The open save's own temporary name is random, so it may sort either
+    // side of the foreign one.
+    const std::string openSave = names[3] == "profile.json.saving-notours" ? names[4] : names[3];
+    EXPECT_TRUE(names[3] == "profile.json.saving-notours" || names[4] == "profile.json.saving-notours");
+    EXPECT_EQ(openSave.rfind("profile.json.saving-", 0), 0u);
+    EXPECT_NE(openSave, "profile.json.saving-notours");
     EXPECT_EQ(open.Close(), 1);
     EXPECT_EQ(LoadText("DOCUMENTS:profile.json"), "second");
 }
