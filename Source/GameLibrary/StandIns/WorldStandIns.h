@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the game world and its objects: the level specification and
+// Stand-ins for the game world and its objects: the level description and
 // world, entities and dynamic objects, the character entity, audio triggers,
 // hotspots and the object types the framework loads and unloads.
 // Each call records itself (see StandInLog.h) and answers a settable value.
