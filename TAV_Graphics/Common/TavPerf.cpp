@@ -33,9 +33,6 @@ struct PerfState {
     uint8_t running = 0;
     uint32_t classMask = 0;
     double score = 0;
-    uint32_t framesLeft = 0;
-    uint32_t standInFrames = TavPerf::kDefaultStandInFrames;
-    uint32_t standInClassMask = TavPerf::kDefaultStandInClassMask;
     uint32_t restarts = 0;
     TavPerf::SceneFunction scene = nullptr;
     void (*sceneRelease)() = nullptr;
@@ -126,7 +123,8 @@ void StepMeasurement()
             p.runSums[p.runIndex] = 0;
         p.timing = 1;
         p.timingStart = Now();
-        p.scene(kSettings[p.runIndex], p.frameCounter > 13 ? 1 : 0);
+        if (p.scene)
+            p.scene(kSettings[p.runIndex], p.frameCounter > 13 ? 1 : 0);
         CloseTiming();
         // Every frame adds the whole time accumulated so far: the class
         // thresholds were set against this sum, so it stays as it is.
@@ -188,19 +186,7 @@ uint8_t TavPerf::IsInitialised()
 
 void TavPerf::Update()
 {
-    if (g_perf.scene) {
-        StepMeasurement();
-        return;
-    }
-    if (!g_perf.running)
-        return;
-    if (g_perf.framesLeft > 0)
-        --g_perf.framesLeft;
-    if (g_perf.framesLeft == 0) {
-        g_perf.running = 0;
-        g_perf.state = kFinished;
-        g_perf.classMask = g_perf.standInClassMask;
-    }
+    StepMeasurement();
 }
 
 uint8_t TavPerf::IsFinished()
@@ -211,15 +197,8 @@ uint8_t TavPerf::IsFinished()
 void TavPerf::Restart()
 {
     ++g_perf.restarts;
-    if (g_perf.scene) {
-        if (g_perf.state == kIdle || g_perf.state == kFinished)
-            g_perf.state = kStarting;
-        return;
-    }
-    g_perf.state = kStarting;
-    g_perf.classMask = 0;
-    g_perf.running = 1;
-    g_perf.framesLeft = g_perf.standInFrames;
+    if (g_perf.state == kIdle || g_perf.state == kFinished)
+        g_perf.state = kStarting;
 }
 
 uint8_t TavPerf::IsRunning()
@@ -229,7 +208,7 @@ uint8_t TavPerf::IsRunning()
 
 void TavPerf::Interrupt()
 {
-    if (g_perf.scene && g_perf.running)
+    if (g_perf.running)
         g_perf.state = kInterrupted;
 }
 
@@ -258,12 +237,6 @@ void TavPerf::SetResult(uint32_t mask)
     g_perf.running = 0;
     g_perf.state = kFinished;
     g_perf.classMask = mask;
-}
-
-void TavPerf::SetStandInRun(uint32_t frames, uint32_t classMask)
-{
-    g_perf.standInFrames = frames < 1 ? 1 : frames;
-    g_perf.standInClassMask = classMask;
 }
 
 uint32_t TavPerf::GetRestartCount()
@@ -357,7 +330,7 @@ int32_t TavPerf::ParseResults(const void* data, size_t size, double osVersion, d
 
 void TavPerf::Reset()
 {
-    if (g_perf.running && g_perf.scene)
+    if (g_perf.running)
         RegisterInterruptions(false);
     g_perf = PerfState{};
 }

@@ -7,11 +7,11 @@
 // result is kept in "CACHE:PerfResults.sav" so that a later start on the
 // same OS and application version skips the measurement.
 //
-// The measurement draws through a scene hook (SetScene); the graphics layer
-// installs the test scene. Without a scene a stand-in runs instead: a
-// restart runs it for a number of frames, after which it reports the
-// stand-in's class mask (tests set both with SetStandInRun, or give a result
-// at once with SetResult, as a cached result would).
+// The measurement draws through a scene hook (SetScene); the application's
+// start-up installs the test scene (TavPerfScene). Without a scene the
+// state machine still runs its 120 frames but times no drawing. Tests that
+// must not measure give a result at once with SetResult, as a cached result
+// would.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +35,6 @@ public:
     // (s32), score (f64), native byte order.
     static constexpr size_t kResultsFileSize = 36;
 
-    // Frames a stand-in run takes, and the class mask it reports, by default.
-    static constexpr uint32_t kDefaultStandInFrames = 4;
-    static constexpr uint32_t kDefaultStandInClassMask = 1;
-
     // Draws one frame of the test scene with a run's setting bits; readBack
     // asks for a pixel read-back so the GPU work ends inside the timing.
     using SceneFunction = void (*)(int32_t setting, uint8_t readBack);
@@ -53,7 +49,8 @@ public:
     static void Update();
     // 1 once a result exists (read from the cache or measured).
     static uint8_t IsFinished();
-    // Drops the result and runs the benchmark again from its start.
+    // Idle or finished: a measurement starts from its first run (the result
+    // so far stays readable until the new one is known).
     static void Restart();
     // 1 while a run is in progress.
     static uint8_t IsRunning();
@@ -69,8 +66,6 @@ public:
     static void SetDeviceClassMask(uint32_t mask);
     // A finished result with this class mask, as a cached result gives.
     static void SetResult(uint32_t mask);
-    // What the next stand-in run takes (frames, at least 1) and reports.
-    static void SetStandInRun(uint32_t frames, uint32_t classMask);
     // Restarts since Initialise (tests).
     static uint32_t GetRestartCount();
 

@@ -22,6 +22,7 @@
 #include "TavMemory.h"
 #include "TavNotifications.h"
 #include "TavPerf.h"
+#include "TavPerfScene.h"
 #include "TavPopup.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
@@ -32,6 +33,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <cstdio>
@@ -98,6 +100,37 @@ void TrustedTimeInitialise()
 
 } // namespace
 
+double TavVersionNumber(const char* text)
+{
+    if (!text || *text < '0' || *text > '9')
+        return 0.0;
+    // Digits, one point and digits: "6.1.3" is 6.1. from_chars ignores the
+    // locale, so a comma locale does not cut "6.1" to 6.
+    const char* end = text;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    if (*end == '.' && end[1] >= '0' && end[1] <= '9') {
+        ++end;
+        while (*end >= '0' && *end <= '9')
+            ++end;
+    }
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(text, end, value, std::chars_format::fixed);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+void TavPerfStartUp()
+{
+    const TavDeviceInfo& info = TavDevice::GetInfo();
+    TavPerfScene::Install();
+    TavPerf::SetSystem(TavVersionNumber(info.systemVersion.c_str()), TavVersionNumber(info.bundleVersion.c_str()),
+                       info.family == "iPad" ? 1 : 0);
+    // The results file needs the file system, which only the system bit of
+    // the start-up flags starts; without it the result stays in memory.
+    TavPerf::SetCacheFileEnabled((*TavGetStartUpFlags() & kTavStartUpSystem) ? 1 : 0);
+    TavPerf::Initialise();
+}
+
 void TavInstallSystemServices()
 {
     TavTimer::SetClock(ShellUptimeMicroseconds);
@@ -116,7 +149,7 @@ void TavInstallSystemServices()
     services.trustedTimeInitialise = TrustedTimeInitialise;
     services.crashLoggerUpdate = TavCrashLogger::Update;
     services.inputInitialise = TavInput::Initialise;
-    services.perfInitialise = TavPerf::Initialise;
+    services.perfInitialise = TavPerfStartUp;
     services.perfDeviceClassMask = TavPerf::GetDeviceClassMask;
     services.graphicsInitialise = TavGraphics::Initialise;
     TavSetSystemServices(services);

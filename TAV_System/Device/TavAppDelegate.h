@@ -49,6 +49,19 @@ int32_t TavApplicationMain(int argc, const char* const* argv);
 // shell's clock as the engine timer's clock and uptime source.
 void TavInstallSystemServices();
 
+// The performance benchmark's start at launch: the test scene installed, the
+// running OS and application versions and the device family given, the
+// results file "CACHE:PerfResults.sav" enabled (when the start-up flags
+// start the file system), then TavPerf::Initialise
+// (which reads a stored result). A result set before (TavPerf::SetResult)
+// stands unless a valid stored one replaces it, so a test can skip the
+// measurement.
+void TavPerfStartUp();
+
+// A version text as a number: its leading decimal number ("6.1.3" -> 6.1,
+// "10" -> 10); 0 when it does not start with a digit.
+double TavVersionNumber(const char* text);
+
 class TavAppDelegate : public platform::shell::ApplicationDelegate {
 public:
     // The user-defaults key of the time the application last entered the

@@ -36,6 +36,7 @@ void RebuildGraphics(TavBackBufferDesc* block)
 TavBootFlowGraphics DefaultGraphics()
 {
     TavBootFlowGraphics graphics;
+    graphics.update = TavGraphics::Update;
     graphics.screenMultisampleCount = ConfiguredMultisampleLevel;
     graphics.rebuild = RebuildGraphics;
     graphics.makeContextCurrent = [] { TavGraphicsDevice::MakeContextCurrent(); };

@@ -18,9 +18,9 @@
 // The game's init callback thus runs inside a frame and its result is
 // ignored.
 //
-// The graphics device's parts that the flow calls and that do not exist yet
-// (its per-frame step, its screen multisample count and the rebuild of the
-// screen's resources) are reached through TavBootFlowGraphics, which tests
+// The graphics device's parts that the flow calls (its per-frame step, its
+// screen multisample count, the rebuild of the screen's resources and the
+// worker's context) are reached through TavBootFlowGraphics, which tests
 // replace.
 //
 // Main thread only (apart from the worker's one function).
@@ -80,7 +80,7 @@ public:
     // Puts the boot flow's callbacks into the record (launch step 8).
     static void InstallCallbacks(TavAppStartUp* record);
 
-    // The graphics entry points (copied); defaults: no per-frame step, the
+    // The graphics entry points (copied); defaults: TavGraphics::Update, the
     // configuration's own multisample level as the screen's (so nothing is
     // rebuilt), the graphics device's release/reset/create sequence, and the
     // graphics device's MakeContextCurrent.

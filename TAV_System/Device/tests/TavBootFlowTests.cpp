@@ -7,10 +7,16 @@
 #include "TavBootFlow.h"
 #include "TavInput.h"
 #include "TavPerf.h"
+#include "DeviceFacts.h"
+#include "AppFolders.h"
+#include "TavDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -33,6 +39,46 @@ int32_t FakeScreenSamples() { return g_screenSamples; }
 void FakeRebuild(TavBackBufferDesc* block) { g_rebuilds.push_back(block->multisampleLevel); }
 void FakeGraphicsUpdate(float) { ++g_graphicsUpdates; }
 
+// The benchmark's scene and clock for the walk through the states: every
+// timed frame takes exactly 1 ms.
+int g_sceneDraws = 0;
+uint64_t g_perfNow = 0;
+void CountingScene(int32_t, uint8_t) { ++g_sceneDraws; }
+uint64_t MillisecondClock()
+{
+    g_perfNow += 500;
+    return g_perfNow;
+}
+
+// The stored benchmark result as the launch's start-up reads it.
+std::filesystem::path ResultsFile()
+{
+    return platform::shell::AppCacheFolder() / "PerfResults.sav";
+}
+
+void WriteResults(const void* bytes, size_t size)
+{
+    std::ofstream out(ResultsFile(), std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+std::vector<uint8_t> ReadResults()
+{
+    std::ifstream in(ResultsFile(), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The versions the launch will give the benchmark: the machine's system
+// release and the deployment's default bundle version.
+double RunningOSVersion()
+{
+    return TavVersionNumber(platform::device::ReadDeviceFacts().systemVersion.c_str());
+}
+double RunningAppVersion()
+{
+    return TavVersionNumber(TavDeviceSettings{}.bundleVersion);
+}
+
 class TavBootFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,6 +91,8 @@ protected:
         g_screenSamples = 0;
         g_rebuilds.clear();
         g_graphicsUpdates = 0;
+        g_sceneDraws = 0;
+        g_perfNow = 0;
         InstallFakes();
     }
     static void InstallFakes()
@@ -77,7 +125,9 @@ protected:
 TEST_F(TavBootFlowTest, WalksThroughItsStatesWithABenchmarkRunAndStartsTheGameOnce)
 {
     devicetest::g_fill = [](TavAppStartUp* r, uint32_t* flags) { FillGame(r, flags, 7); };
-    TavPerf::SetStandInRun(3, 4);
+    TavPerf::SetScene(CountingScene);
+    TavPerf::SetClock(MillisecondClock);
+    TavPerf::Initialise();
 
     EXPECT_EQ(TavBootFlow::AppInit(), 1);
     EXPECT_EQ(TavBootFlow::GetCurrentState(), TavBootFlow::kStateNone);
@@ -91,14 +141,20 @@ TEST_F(TavBootFlowTest, WalksThroughItsStatesWithABenchmarkRunAndStartsTheGameOn
     EXPECT_NE(g_contextThread.load(), std::this_thread::get_id());
     EXPECT_EQ(BootFlowStateInitialising::GetWorker(), nullptr);
 
-    // The entering frame ran the benchmark's first frame; two more finish it.
+    // The entering frame restarted the benchmark; the state stays until its
+    // eight runs of fifteen frames are measured.
     EXPECT_EQ(TavPerf::GetRestartCount(), 1u);
     EXPECT_EQ(TavPerf::IsFinished(), 0);
-    TavBootFlow::AppFrame();
-    EXPECT_EQ(TavBootFlow::GetNextState(), TavBootFlow::kStateAnalysing);
-    TavBootFlow::AppFrame();
+    int frames = 0;
+    while (TavBootFlow::GetNextState() == TavBootFlow::kStateAnalysing && frames < 1000) {
+        EXPECT_EQ(devicetest::g_initCalls, 0);
+        TavBootFlow::AppFrame();
+        ++frames;
+    }
+    EXPECT_EQ(g_sceneDraws, 120);
     EXPECT_EQ(TavPerf::IsFinished(), 1);
-    EXPECT_EQ(TavPerf::GetDeviceClassMask(), 4u);
+    // Frame k adds k ms: 7260 ms x 0.125 / 1.1 = 825, a fast phone.
+    EXPECT_EQ(TavPerf::GetDeviceClassMask(), 23u);
     EXPECT_EQ(TavBootFlow::GetNextState(), TavBootFlow::kStateStartUp);
     EXPECT_EQ(devicetest::g_initCalls, 0);
 
@@ -174,9 +230,10 @@ TEST_F(TavBootFlowTest, AMissingStateFunctionStopsTheProcess)
 TEST_F(TavBootFlowTest, TheLaunchHandsTheFirstFramesToTheBootFlow)
 {
     devicetest::g_fill = [](TavAppStartUp* r, uint32_t* flags) { FillGame(r, flags, kTavStartUpBootFlow); };
-    TavPerf::SetStandInRun(1, 1);
     devicetest::Engine engine;
     InstallFakes();
+    // A known result, as a stored one would give: no measurement.
+    TavPerf::SetResult(1);
     engine.App().Launch();
     // The first activation ran the boot flow's init, not the game's.
     EXPECT_EQ(devicetest::g_initCalls, 0);
@@ -194,6 +251,102 @@ TEST_F(TavBootFlowTest, TheLaunchHandsTheFirstFramesToTheBootFlow)
     engine.Driver().Step(2);
     EXPECT_EQ(devicetest::g_frameCalls, 2);
     EXPECT_EQ(TavBootFlow::GetCurrentState(), TavBootFlow::kStateStartUp);
+    EXPECT_EQ(TavPerf::GetRestartCount(), 0u);
+}
+
+// The launch with the graphics bit starts the benchmark on the stored
+// results file; the boot flow then measures only without a valid one.
+class TavBootFlowCacheTest : public TavBootFlowTest {
+protected:
+    // Launches with the boot flow and the graphics and runs frames until the
+    // analysing state has had its first update.
+    void LaunchToAnalysing(devicetest::Engine& engine)
+    {
+        devicetest::g_fill = [](TavAppStartUp* r, uint32_t* flags) {
+            FillGame(r, flags, kTavStartUpSystem | kTavStartUpGraphics | kTavStartUpBootFlow);
+        };
+        InstallFakes();
+        engine.App().Launch();
+        for (int i = 0; i < 100000 && TavBootFlow::GetCurrentState() != TavBootFlow::kStateAnalysing; ++i) {
+            engine.Driver().Step();
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(TavBootFlow::GetCurrentState(), TavBootFlow::kStateAnalysing);
+    }
+};
+
+TEST_F(TavBootFlowCacheTest, AStoredValidResultSkipsTheMeasurement)
+{
+    devicetest::Engine engine;
+    uint8_t bytes[TavPerf::kResultsFileSize];
+    TavPerf::FormatResults(bytes, RunningOSVersion(), RunningAppVersion(), 19, 2500.0);
+    WriteResults(bytes, sizeof bytes);
+
+    LaunchToAnalysing(engine);
+    EXPECT_EQ(TavPerf::GetRestartCount(), 0u);
+    EXPECT_EQ(TavPerf::GetDeviceClassMask(), 19u);
+    EXPECT_EQ(TavBootFlow::GetNextState(), TavBootFlow::kStateStartUp);
+    for (int i = 0; i < 10 && devicetest::g_initCalls == 0; ++i)
+        engine.Driver().Step();
+    EXPECT_EQ(devicetest::g_initCalls, 1);
+}
+
+struct RefusedFileCase {
+    const char* name;
+    bool otherOS;        // a result stored before an OS update
+    size_t size;         // bytes kept of a valid file
+};
+
+TEST_F(TavBootFlowCacheTest, ARefusedResultsFileMeasuresAgainAndStoresTheNewResult)
+{
+    const RefusedFileCase cases[] = {
+        {"other OS version", true, TavPerf::kResultsFileSize},
+        {"short file", false, 20},
+        {"empty file", false, 0},
+    };
+    for (const RefusedFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        devicetest::Engine engine;
+        uint8_t bytes[TavPerf::kResultsFileSize];
+        TavPerf::FormatResults(bytes, RunningOSVersion() + (c.otherOS ? 1.0 : 0.0), RunningAppVersion(), 23, 500.0);
+        WriteResults(bytes, c.size);
+
+        LaunchToAnalysing(engine);
+        EXPECT_EQ(TavPerf::GetRestartCount(), 1u);
+        EXPECT_EQ(TavPerf::IsFinished(), 0);
+        EXPECT_EQ(devicetest::g_initCalls, 0);
+        // The real test scene measures on the headless device; a stepping
+        // clock makes every frame 1 ms, a fast phone.
+        TavPerf::SetClock(MillisecondClock);
+        for (int i = 0; i < 1000 && devicetest::g_initCalls == 0; ++i)
+            engine.Driver().Step();
+        EXPECT_EQ(devicetest::g_initCalls, 1);
+        EXPECT_EQ(TavPerf::IsFinished(), 1);
+        EXPECT_EQ(TavPerf::GetDeviceClassMask(), 23u);
+
+        // The new result is stored for the next start on these versions.
+        const std::vector<uint8_t> stored = ReadResults();
+        int32_t perfClass = 0;
+        double score = 0;
+        ASSERT_EQ(TavPerf::ParseResults(stored.data(), stored.size(), RunningOSVersion(), RunningAppVersion(),
+                                        &perfClass, &score),
+                  1);
+        EXPECT_EQ(perfClass, 23);
+        EXPECT_DOUBLE_EQ(score, TavPerf::GetScore());
+    }
+}
+
+TEST(TavVersionNumberTest, TheLeadingDecimalNumberOfAVersionText)
+{
+    const struct {
+        const char* text;
+        double number;
+    } cases[] = {
+        {"6.1", 6.1}, {"6.1.3", 6.1}, {"10", 10.0}, {"6.8.0-31-generic", 6.8}, {"5.", 5.0},
+        {"", 0.0},    {"v6.1", 0.0},  {nullptr, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(TavVersionNumber(c.text), c.number) << (c.text ? c.text : "null");
 }
 
 } // namespace
