@@ -4,6 +4,8 @@
 #include "TapSound.h"
 
 #include "TavAppCallback.h"
+#include "TavFont.h"
+#include "TavGraphicsDevice.h"
 #include "TavTimer.h"
 #include "TavTouch.h"
 
@@ -23,6 +25,47 @@ GestureKind g_lastGesture = GestureKind::None;
 double g_lastGestureTime = 0.0;
 bool g_gesturesRegistered = false;
 TavGestureRegistration* g_gestureRegistrations[5] = {};
+// The frame-time font, loaded once the font module is ready; a font that
+// does not load is not asked for again every frame.
+TavFont* g_font = nullptr;
+bool g_fontTried = false;
+
+void ReleaseFont()
+{
+    TavFont::Destroy(g_font);
+    g_font = nullptr;
+}
+
+// Before the graphics go: the font's page is a texture of the device.
+void DropFont()
+{
+    if (g_font)
+        TavGraphicsDevice::RunReleaseStep(ReleaseFont);
+    g_fontTried = false;
+}
+
+void DrawFrameTime()
+{
+    if (!TavFont::IsCommonReady())
+        return;
+    if (!g_font && !g_fontTried) {
+        g_fontTried = true;
+        g_font = TavFont::Create(kFrameTimeFont);
+    }
+    if (!g_font)
+        return;
+    // The device draws into the screen it knows bound: the overlay cleared
+    // the view's framebuffer with plain GL calls.
+    TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
+    TavGraphicsDevice::SetViewport(0, 0, TavGraphicsDevice::GetScreenWidth(), TavGraphicsDevice::GetScreenHeight());
+    char text[32];
+    FormatFrameTime(TavTimer::GetFrameTime(), text, sizeof text);
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // Screen pixels, y downwards: the text's bottom sits the margin above the
+    // screen's bottom edge.
+    const float bottom = static_cast<float>(TavGraphicsDevice::GetScreenHeight()) - kFrameTimeMargin;
+    TavFont::DrawTextAt(g_font, text, kFrameTimeMargin, bottom, kWhite, TavFont::kBottom, 0.0f, nullptr, nullptr);
+}
 
 int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
 {
@@ -74,6 +117,7 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
     StopTapSound();
+    DropFont();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
 }
@@ -140,9 +184,18 @@ void Frame()
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
+
+    DrawFrameTime();
 }
 
 } // namespace
+
+void FormatFrameTime(float seconds, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    std::snprintf(out, size, "%.1f ms", static_cast<double>(seconds) * 1000.0);
+}
 
 void ClearColourAt(double seconds, float outRgba[4])
 {
@@ -227,6 +280,7 @@ void Reset()
     for (int32_t event : kLoggedEvents)
         TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
+    DropFont();
 }
 
 void InstallOverlay()

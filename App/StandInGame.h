@@ -6,9 +6,13 @@
 // recognised shows for a moment as a band along the top edge in its colour
 // (tap red, double tap blue, pan green, pinch magenta, long press orange) and
 // is named on standard output, as is every life-cycle event ("Life cycle:
-// entered background"). (It began as the stand-in game that ran before
-// the game booted.)
+// entered background"). The engine's measured frame time shows as white text
+// ("33.3 ms") in the bottom left corner, drawn with the engine's default
+// bitmap font ("fonts/default" in the bundle) through the font module; without
+// that font the text is left out. (It began as the stand-in game that ran
+// before the game booted.)
 
+#include <cstddef>
 #include <cstdint>
 
 namespace standin {
@@ -36,6 +40,14 @@ double ElapsedSeconds();
 uint64_t FrameCount();
 // Side of a finger's square in pixels for a screen height.
 int32_t MarkerSize(int32_t screenHeight);
+
+// The bitmap font of the frame-time text (bundle path without extension).
+inline constexpr const char* kFrameTimeFont = "fonts/default";
+// Pixels between the frame-time text and the screen's left and bottom edges.
+inline constexpr float kFrameTimeMargin = 4.0f;
+// The frame-time text of a frame time in seconds: milliseconds with one
+// decimal ("33.3 ms"), cut to fit size bytes (NUL included).
+void FormatFrameTime(float seconds, char* out, size_t size);
 
 // Hands the overlay to the game (GameBoot::SetDebugOverlay); its clock and
 // frame count start again.

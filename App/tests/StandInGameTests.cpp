@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 
@@ -143,11 +145,50 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         driver.Step(60);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_NE(image.PixelAt(48, 0), 0xFF0000FFu);
+
+        // The frame time ("33.3 ms" at 30 frames per second) is white text in
+        // the bottom left corner: ink in the text's rows from the margin on,
+        // the clear colour below the margin and to the right of the text.
+        const uint32_t clear = ExpectedPixel(standin::ElapsedSeconds());
+        int ink = 0;
+        for (int y = 64 - 24; y < 64 - 4; ++y)
+            for (int x = 4; x < 70; ++x)
+                ink += Near(image.PixelAt(x, y), clear) ? 0 : 1;
+        EXPECT_GT(ink, 40);
+        for (int x = 0; x < 96; ++x) {
+            EXPECT_TRUE(Near(image.PixelAt(x, 63), clear)) << x;
+            EXPECT_TRUE(Near(image.PixelAt(x, 61), clear)) << x;
+        }
+        for (int y = 40; y < 64; ++y) {
+            EXPECT_TRUE(Near(image.PixelAt(0, y), clear)) << y;
+            EXPECT_TRUE(Near(image.PixelAt(90, y), clear)) << y;
+        }
         app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
     ResetGlobals();
+}
+
+TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)
+{
+    const struct {
+        float seconds;
+        size_t size;
+        const char* text;
+    } cases[] = {
+        {1.0f / 30.0f, 32, "33.3 ms"},
+        {1.0f / 60.0f, 32, "16.7 ms"},
+        {0.0f, 32, "0.0 ms"},
+        {1.25f, 32, "1250.0 ms"},
+        {1.0f / 30.0f, 4, "33."}, // cut to the buffer, NUL kept
+    };
+    for (const auto& c : cases) {
+        char text[32];
+        std::fill(std::begin(text), std::end(text), 'x');
+        standin::FormatFrameTime(c.seconds, text, c.size);
+        EXPECT_STREQ(text, c.text);
+    }
 }
 
 TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)

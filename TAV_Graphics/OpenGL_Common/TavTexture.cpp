@@ -400,6 +400,9 @@ TavTexture* TavTexture::CreateFromFile(TavMemoryId* memoryId, const char* path, 
         for (int32_t i = 0; i < candidates && !loaded; ++i) {
             if (!TavFile::ApplyExtensionSearch(loadedName, sizeof(loadedName), path, i))
                 continue;
+            // A file's error stays until cleared: a missing alternative must
+            // not fail the candidates after it.
+            file.ClearError();
             loaded = file.Load(loadedName) != 0;
         }
         if (!loaded)

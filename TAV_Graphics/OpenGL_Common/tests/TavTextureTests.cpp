@@ -419,4 +419,28 @@ TEST_F(RecordedDeviceTest, ATgaRequestServedByAPvrFileUsesThePvrLoader)
     TavFile::ShutdownFileSystem();
 }
 
+TEST_F(RecordedDeviceTest, ATgaRequestWithoutAPvrBesideItLoadsTheTgaItself)
+{
+    // The missing alternative is tried first; its failure must not refuse
+    // the file that is there.
+    tavtest::TempDir dir;
+    const Bytes tga = Tga(2, 1, Bytes{1, 2, 3, 255, 4, 5, 6, 255});
+    {
+        std::ofstream out(dir.Path() / "page.tga", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
+    }
+    TavFile::SetResourceDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
+    Start();
+    TavTexture* texture = TavTexture::CreateFromFile(&g_textureTestId, "page.tga", 0, 80, nullptr, 0, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 2);
+    EXPECT_EQ(texture->height, 1);
+    TavTexture::Destroy(texture);
+    Stop();
+    TavFile::ClearFileExtensionSearch();
+    TavFile::ShutdownFileSystem();
+}
+
 } // namespace
