@@ -17,6 +17,8 @@
 #include "TempDir.h"
 #include "AppFolders.h"
 #include "GameBoot.h"
+#include "GameParticles.h"
+#include "TavParticleRender.h"
 #include "GameStates.h"
 #include "UserDefaults.h"
 
@@ -111,6 +113,10 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
             driver.Step(1);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        // The boot started the particles on the live device.
+        EXPECT_TRUE(GameParticles::IsStarted());
+        EXPECT_EQ(TavParticleRender::GetBudget(), GameParticles::kBudget);
+        EXPECT_TRUE(TavParticleRender::HasTechnique());
         // The game runs at 30 frames per second: one frame every two refreshes.
         const uint64_t frames = standin::FrameCount();
         driver.Step(4);
@@ -164,6 +170,9 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
             EXPECT_TRUE(Near(image.PixelAt(90, y), clear)) << y;
         }
         app.Terminate();
+        // The game's shutdown took them down with the graphics still there.
+        EXPECT_FALSE(GameParticles::IsStarted());
+        EXPECT_FALSE(TavParticleRender::IsInitialised());
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});

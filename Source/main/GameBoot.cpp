@@ -1,6 +1,7 @@
 #include "GameBoot.h"
 
 #include "FrameTiming.h"
+#include "GameParticles.h"
 #include "GameStateFunctions.h"
 #include "GameStoreConfig.h"
 
@@ -18,9 +19,11 @@
 #include "TavDateTime.h"
 #include "TavDevice.h"
 #include "TavFile.h"
+#include "TavGraphics.h"
 #include "TavMemory.h"
 #include "TavString.h"
 #include "TavSystem.h"
+#include "TavTimer.h"
 
 #include <cstring>
 #include <optional>
@@ -66,6 +69,9 @@ void RunFrame()
 {
     FrameTiming::Update();
     TavSystem::Update();
+    // The graphics' time-driven state (post-process blends) follows the
+    // engine's measured frame time.
+    TavGraphics::Update(TavTimer::GetFrameTime());
     GameManager::CheckRestartRequest();
     GameStates::SwitchIfRequested();
     GameStates::UpdateCurrent();
@@ -184,7 +190,7 @@ int32_t InitCallback()
     Tav3dMaterialsRenderManager::SetErrorCallback(IgnoreRendererError);
     if (IsLowEndDevice())
         Tav3dTexture::SetDefaultMipSkip(1);
-    TavParticleEffect::Initialise(nullptr, 2048);
+    GameParticles::Initialise();
 
     TavSoundEventInit sound;
     sound.poolSize = 3145728;
@@ -247,7 +253,7 @@ void ShutdownCallback()
     TavScaleform::Shutdown();
     TavSoundEvent::Shutdown();
     Tav3d::Shutdown();
-    TavParticleEffect::Shutdown();
+    GameParticles::Shutdown();
     OnlineServices::Shutdown();
     g_initialised = false;
 }
@@ -272,6 +278,7 @@ void Reset()
     g_shutDown = false;
     g_factsOverride.reset();
     g_overlay = nullptr;
+    GameParticles::Shutdown();
     if (QMP::Memory::isInitialised())
         QMP::Memory::shutdown();
 }

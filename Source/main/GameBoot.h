@@ -26,9 +26,10 @@ namespace GameBoot {
 // 1 when started; 0 when the sound system or the UI kit fails to start (the
 // engine then ends the application; what started before stays).
 int32_t InitCallback();
-// One display frame: frame timing, the engine's system update, the restart
-// check, the state switch and the current state's update (then the debug
-// overlay, when one is set).
+// One display frame: frame timing, the engine's system update, the
+// graphics' update with the measured frame time, the restart check, the state
+// switch and the current state's update (then the debug overlay, when one is
+// set).
 void FrameCallback();
 // Runs Deinitialise Game to its end on this thread, then releases the
 // services. Also run when the application terminates.

@@ -1,6 +1,7 @@
 // One frame of the main game and of the two scene states.
 
 #include "FrameTiming.h"
+#include "GameParticles.h"
 #include "GameStateFunctions.h"
 
 #include "EngineStandIns.h"
@@ -44,8 +45,10 @@ void SceneUpdate(void (*scene)(float))
     GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
     GameRender::Update(dt);
+    GameParticles::Update(dt);
     UICanvas::Update(measured);
     GameRender::Render();
+    GameParticles::Render();
     EndFrame(start);
 }
 
@@ -90,8 +93,10 @@ void MainGameState::Update()
     GameAudio::UpdateAmbience(dt);                                    // 24
     AudioManager::Update();
     GameRender::Update(renderStep);
+    GameParticles::Update(renderStep);
     UICanvas::Update(dt);                                             // 25
     GameRender::Render();                                             // 26
+    GameParticles::Render();
     EndFrame(start);                                                  // 27, 28
 }
 

@@ -24,16 +24,6 @@ void Tav3dTexture::SetDefaultMipSkip([[maybe_unused]] int32_t skip)
     standins::RecordF("Tav3dTexture::SetDefaultMipSkip", "%d", skip);
 }
 
-void TavParticleEffect::Initialise([[maybe_unused]] void* sharedParameters, [[maybe_unused]] int32_t capacity)
-{
-    standins::RecordF("TavParticleEffect::Initialise", "%d", capacity);
-}
-
-void TavParticleEffect::Shutdown()
-{
-    standins::Record("TavParticleEffect::Shutdown");
-}
-
 void TavScreen::BeginRender()
 {
     standins::Record("TavScreen::BeginRender");

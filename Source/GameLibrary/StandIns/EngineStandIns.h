@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the engine systems the game's start-up does not drive yet: the
-// 3D system, particles and the screen's render (graphics), the sound event
+// 3D system, the screen's render (graphics), the sound event
 // system and music, the UI kit and flash manager, the animation glue and
 // behaviour pool, the store manager. The game's boot and run tests check the
 // order of these calls through them.
@@ -28,11 +28,6 @@ void SetErrorCallback(void (*callback)(const char* message));
 namespace Tav3dTexture {
 void SetDefaultMipSkip(int32_t skip);
 } // namespace Tav3dTexture
-
-namespace TavParticleEffect {
-void Initialise(void* sharedParameters, int32_t capacity);
-void Shutdown();
-} // namespace TavParticleEffect
 
 namespace TavScreen {
 void BeginRender();

@@ -1,4 +1,5 @@
 #include "GameBoot.h"
+#include "GameParticles.h"
 
 #include "GameStates.h"
 #include "StandInLog.h"
@@ -110,7 +111,6 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
         "Tav3d::Initialise",
         "Tav3dMaterialsRenderManager::SetErrorCallback",
         "Tav3dTexture::SetDefaultMipSkip(1)",
-        "TavParticleEffect::Initialise(2048)",
         "TavSoundEvent::Initialise(3145728,1,64,32)",
         "TavSoundEvent::SetMediaPath(Media\\Audio\\)",
         "TavScaleform::Initialise(0)",
@@ -128,6 +128,9 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kInitialiseGame);
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone); // switches on the next frame
     EXPECT_EQ(TavGetAppConfig().maximumUpdateRate, 30u);
+    // The particles draw through the graphics device, which these tests do
+    // not start: they stay off.
+    EXPECT_FALSE(GameParticles::IsStarted());
 }
 
 TEST_F(GameBootTest, NoMipSkipOnOtherDevices)

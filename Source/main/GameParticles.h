@@ -1,0 +1,45 @@
+#pragma once
+
+// The game's use of the engine's particle effects (TavParticleEffect): started
+// by the boot with a budget of 2048 sprites a frame and no shared parameter
+// block, advanced by the frame's render step and drawn after the world once
+// a frame, shut down with the game.
+//
+// The particles draw through the graphics device. Without a started device
+// (the boot's own tests run without one) nothing starts and the frame calls
+// do nothing.
+//
+// Until the game has its camera system the particles are drawn with a fixed
+// courtyard camera (SetCamera replaces it).
+//
+// Main thread only.
+
+#include <cstdint>
+
+namespace GameParticles {
+
+inline constexpr int32_t kBudget = 2048;
+
+// The default camera: eye, target, vertical field of view (radians), near
+// and far planes.
+inline constexpr float kEye[3] = {0.0f, 1.6f, 5.0f};
+inline constexpr float kTarget[3] = {0.0f, 0.8f, 0.0f};
+inline constexpr float kFieldOfView = 1.0471976f; // 60 degrees
+inline constexpr float kNear = 0.1f;
+inline constexpr float kFar = 100.0f;
+
+void Initialise();
+// The frame's render step (0 while the world is paused).
+void Update(float dt);
+// Draws every particle instance into the screen.
+void Render();
+// Destroys every effect and instance and the drawing resources.
+void Shutdown();
+bool IsStarted();
+
+// View and projection are column-major (GL order).
+void SetCamera(const float view[16], const float projection[16], float fieldOfView);
+// The default camera's matrices for a screen's aspect ratio (width / height).
+void DefaultCamera(float aspect, float outView[16], float outProjection[16]);
+
+} // namespace GameParticles
