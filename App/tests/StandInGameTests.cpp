@@ -18,6 +18,7 @@
 #include "AppFolders.h"
 #include "GameBoot.h"
 #include "GameParticles.h"
+#include "TavParticleEffect.h"
 #include "TavParticleRender.h"
 #include "GameStates.h"
 #include "UserDefaults.h"
@@ -117,6 +118,13 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_TRUE(GameParticles::IsStarted());
         EXPECT_EQ(TavParticleRender::GetBudget(), GameParticles::kBudget);
         EXPECT_TRUE(TavParticleRender::HasTechnique());
+        // The bundle's sample effect finds the textures the build drew.
+        TavParticleEffect* sample = TavParticleEffect::Create("particles/sample_sparks.json");
+        ASSERT_NE(sample, nullptr);
+        ASSERT_EQ(sample->def.kinds.size(), 2u);
+        for (const TavParticleKindDef& kind : sample->def.kinds)
+            EXPECT_NE(kind.texture, nullptr) << kind.textureFilePath;
+        TavParticleEffect::Destroy(sample);
         // The game runs at 30 frames per second: one frame every two refreshes.
         const uint64_t frames = standin::FrameCount();
         driver.Step(4);

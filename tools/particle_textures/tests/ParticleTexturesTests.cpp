@@ -1,0 +1,127 @@
+// The particle texture tool: the files it writes decode to the images it
+// draws, the shapes are what the effects expect, and every texture a sample
+// effect names is one the tool makes.
+
+#include "ParticleTextures.h"
+#include "TavParticleEffect.h"
+#include "TavRGBAImage.h"
+#include "TavTGA.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using particletextures::Image;
+
+uint8_t AlphaAt(const Image& image, int32_t x, int32_t y)
+{
+    return image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3];
+}
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ParticleTextures, WrittenFilesDecodeToTheDrawnImages)
+{
+    tavtest::TempDir dir;
+    const std::string folder = (dir.Path() / "textures").string();
+    std::string reason;
+    ASSERT_EQ(particletextures::Run(folder, reason), 0) << reason;
+    for (const particletextures::Named& named : particletextures::All()) {
+        SCOPED_TRACE(named.fileName);
+        const std::vector<uint8_t> bytes = ReadFile(std::filesystem::path(folder) / named.fileName);
+        TavRGBAImage decoded;
+        int32_t bytesPerPixel = 0;
+        const char* why = nullptr;
+        ASSERT_TRUE(TavTGA::LoadTGAImage(bytes.data(), bytes.size(), decoded, &bytesPerPixel, &why)) << why;
+        const Image drawn = named.make();
+        EXPECT_EQ(bytesPerPixel, 4);
+        ASSERT_EQ(decoded.Width(), drawn.width);
+        ASSERT_EQ(decoded.Height(), drawn.height);
+        EXPECT_EQ(std::vector<uint8_t>(decoded.Pixels(), decoded.Pixels() + decoded.Bytes()), drawn.rgba);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / (std::string(named.fileName) + ".part")));
+    }
+}
+
+TEST(ParticleTextures, TheSparkIsARoundGlowAndTheSmokeFourGrowingPuffs)
+{
+    const Image spark = particletextures::Spark();
+    ASSERT_EQ(spark.width, 32);
+    EXPECT_GT(AlphaAt(spark, 16, 16), 230);
+    EXPECT_EQ(AlphaAt(spark, 0, 0), 0);
+    EXPECT_EQ(AlphaAt(spark, 31, 31), 0);
+    // Round: the same alpha a quarter turn round the centre.
+    EXPECT_EQ(AlphaAt(spark, 16 + 6, 16), AlphaAt(spark, 15, 16 + 6));
+    // White everywhere; the shape is in alpha.
+    EXPECT_EQ(spark.rgba[0], 255);
+
+    const Image smoke = particletextures::Smoke();
+    ASSERT_EQ(smoke.width, 64);
+    ASSERT_EQ(smoke.height, 64);
+    int previousCentre = 256;
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        const int32_t left = (frame % 2) * 32, top = (frame / 2) * 32;
+        const int centre = AlphaAt(smoke, left + 16, top + 16);
+        EXPECT_LT(centre, previousCentre); // thinner each frame
+        previousCentre = centre;
+        EXPECT_EQ(AlphaAt(smoke, left, top), 0); // frames do not touch
+        // Wider each frame: 11 texels out is outside the first puff only.
+        const bool reaches = AlphaAt(smoke, left + 16 + 11, top + 16) > 0;
+        EXPECT_EQ(reaches, frame > 0);
+    }
+}
+
+TEST(ParticleTextures, EveryTextureASampleEffectNamesIsMade)
+{
+    int named = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TAV_CONTENT_DIR) / "particles")) {
+        if (entry.path().extension() != ".json")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::vector<uint8_t> bytes = ReadFile(entry.path());
+        TavParticleEffectDef def;
+        std::string error;
+        ASSERT_EQ(def.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &error), 1) << error;
+        for (const TavParticleKindDef& kind : def.kinds) {
+            if (kind.textureFilePath.empty())
+                continue;
+            ++named;
+            bool made = false;
+            for (const particletextures::Named& texture : particletextures::All())
+                made = made || kind.textureFilePath == std::string("textures/") + texture.fileName;
+            EXPECT_TRUE(made) << kind.textureFilePath;
+            // An atlas kind's frames tile the texture the tool draws.
+            if (kind.atlasFrames > 0 && kind.textureFilePath == "textures/smoke.tga") {
+                const int32_t columns = static_cast<int32_t>(std::lround(1.0f / kind.atlasFrameSize[0]));
+                const int32_t rows = static_cast<int32_t>(std::lround(1.0f / kind.atlasFrameSize[1]));
+                EXPECT_EQ(columns * rows, kind.atlasFrames);
+                EXPECT_EQ(columns * rows, 4);
+            }
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
+TEST(ParticleTextures, AFolderThatCannotBeMadeWritesNothing)
+{
+    tavtest::TempDir dir;
+    const std::filesystem::path blocker = dir.Path() / "file";
+    std::ofstream(blocker) << "x";
+    std::string reason;
+    EXPECT_EQ(particletextures::Run((blocker / "textures").string(), reason), 1);
+    EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+}
+
+} // namespace
