@@ -1,6 +1,7 @@
 #include "TavDebug.h"
 #include "TavMemory.h"
 #include "TavParticleEffect.h"
+#include "TavParticleAtmosphere.h"
 #include "TavParticleEffectInstance.h"
 #include "TavParticleRender.h"
 #include "TavTexture.h"
@@ -141,6 +142,7 @@ int32_t TavParticleEffect::GetTextureReferences(const char* path)
 void TavParticleEffect::UpdateAll(float dt)
 {
     TavParticleEffectInstance::UpdateAll(dt);
+    TavParticleAtmosphere::UpdateAll(dt);
 }
 
 void TavParticleEffect::RenderAll(const float view[16], const float projection[16], float fieldOfView)

@@ -3,6 +3,7 @@
 #include "TavGraphicsDevice.h"
 #include "TavMatrix.h"
 #include "TavMemory.h"
+#include "TavParticleAtmosphere.h"
 #include "TavParticleEffect.h"
 #include "TavParticleEffectInstance.h"
 #include "TavParticleEmitter.h"
@@ -42,6 +43,17 @@ struct State {
     std::vector<TavParticleRender::Entry> list;
     std::vector<TavParticleRender::Entry> scratch;
     int32_t drawn = 0;
+    // Atmospheres: points ("ParticleSpritesAtmos") and quads
+    // ("ParticleSpritesAtmosQuad"), both on one float3 position stream.
+    TavVertexDeclaration* atmosDeclaration = nullptr;
+    TavShaderFile* atmosFile = nullptr;
+    TavShaderFile* atmosQuadFile = nullptr;
+    TavShaderTechnique* atmosTechnique = nullptr;
+    TavShaderTechnique* atmosQuadTechnique = nullptr;
+    TavShaderParameterInternal* atmosAttrs = nullptr;
+    TavShaderParameterInternal* atmosCentroid = nullptr;
+    TavShaderParameterInternal* atmosRotation = nullptr;
+    int32_t drawnAtmospheres = 0;
 };
 
 State& S()
@@ -152,6 +164,20 @@ void TavParticleRender::Initialise(TavShaderParameterBlock* block, int32_t budge
     s.projection = TavShaderManager::GetParameter("g_matProj", s.block, s.file);
     s.colour = TavShaderManager::GetParameter("g_particleColour", s.block, s.file);
     s.fade = TavShaderManager::GetParameter("g_particleDistanceFade", s.block, s.file);
+
+    const TavVertexElement position[1] = {{0, 0, 3, 0, 0}};
+    s.atmosDeclaration = TavGraphicsDevice::CreateVertexDeclaration(&EmitterId(), 1, position);
+    s.atmosFile = new TavShaderFile;
+    TavShaderManager::LoadShader(s.atmosFile, "shaders/particle_atmos", s.block);
+    if (TavShaderManager::HasTechnique(s.atmosFile, "ParticleSpritesAtmos"))
+        s.atmosTechnique = TavShaderManager::GetTechnique(s.atmosFile, "ParticleSpritesAtmos", nullptr, 1);
+    s.atmosQuadFile = new TavShaderFile;
+    TavShaderManager::LoadShader(s.atmosQuadFile, "shaders/particle_atmos_quad", s.block);
+    if (TavShaderManager::HasTechnique(s.atmosQuadFile, "ParticleSpritesAtmosQuad"))
+        s.atmosQuadTechnique = TavShaderManager::GetTechnique(s.atmosQuadFile, "ParticleSpritesAtmosQuad", nullptr, 1);
+    s.atmosAttrs = TavShaderManager::GetParameter("g_particleAttrs", s.block, s.atmosFile);
+    s.atmosCentroid = TavShaderManager::GetParameter("g_particleCentroid", s.block, s.atmosFile);
+    s.atmosRotation = TavShaderManager::GetParameter("g_particleRotation", s.block, s.atmosFile);
     for (float& v : s.lastColour)
         v = -1;
     for (float& v : s.lastFade)
@@ -167,10 +193,15 @@ void TavParticleRender::Shutdown()
     State& s = S();
     if (s.budget == 0)
         return;
+    TavParticleAtmosphere::DestroyAll();
     TavShaderManager::ReleaseTechnique(s.technique);
-    if (s.file) {
-        TavShaderManager::UnloadShader(s.file);
-        delete s.file;
+    TavShaderManager::ReleaseTechnique(s.atmosTechnique);
+    TavShaderManager::ReleaseTechnique(s.atmosQuadTechnique);
+    for (TavShaderFile* file : {s.file, s.atmosFile, s.atmosQuadFile}) {
+        if (file) {
+            TavShaderManager::UnloadShader(file);
+            delete file;
+        }
     }
     if (s.ownsBlock && s.block) {
         TavShaderManager::ReleaseBlock(s.block);
@@ -202,6 +233,63 @@ int32_t TavParticleRender::GetDrawnEmitterCount()
 {
     return S().drawn;
 }
+
+uint8_t TavParticleRender::HasAtmosphereTechniques()
+{
+    return S().atmosTechnique && S().atmosQuadTechnique ? 1 : 0;
+}
+
+int32_t TavParticleRender::GetDrawnAtmosphereCount()
+{
+    return S().drawnAtmospheres;
+}
+
+namespace {
+
+// Every atmosphere after the sprites, with the frame's matrices already in
+// the block and the outer render states (blending on, depth test on, no
+// depth writes) set.
+void RenderAtmospheres()
+{
+    State& s = S();
+    s.drawnAtmospheres = 0;
+    const int32_t count = TavParticleAtmosphere::GetCount();
+    if (count == 0)
+        return;
+    TavGraphicsDevice::SetVertexDeclaration(s.atmosDeclaration);
+    for (int32_t n = 0; n < count; ++n) {
+        TavParticleAtmosphere& a = *TavParticleAtmosphere::Get(n);
+        const bool points = a.kind == TavParticleAtmosphere::kPoints;
+        TavShaderTechnique* technique = points ? s.atmosTechnique : s.atmosQuadTechnique;
+        if (!technique)
+            continue;
+        TavRenderStates saved;
+        TavGraphicsDevice::GetRenderStates(saved);
+        uint32_t blend[6];
+        TavParticleRender::BlendFor(a.blendMode, blend);
+        TavGraphicsDevice::SetBlendFunction(blend[0], blend[1], blend[2], blend[3], blend[4], blend[5]);
+        SendIfChanged(s.colour, s.lastColour, a.colour);
+        if (s.atmosCentroid)
+            s.atmosCentroid->SetVector4(a.centroid);
+        if (points) {
+            if (s.atmosAttrs)
+                s.atmosAttrs->SetVector4(a.size, a.rotationSpeed, 0.0f, 0.0f);
+            if (s.atmosRotation)
+                s.atmosRotation->SetVector4(a.rotation, 0.0f, 0.0f, 0.0f);
+            TavGraphicsDevice::SetIndexBuffer(a.indices);
+            TavGraphicsDevice::SetStreamSource(0, a.vertices);
+            TavShaderManager::DrawIndexed(technique, 0, 0, 0, a.count, 0, a.count);
+        } else {
+            TavGraphicsDevice::SetIndexBuffer(TavGraphicsDevice::GetQuadIndexBuffer());
+            TavGraphicsDevice::SetStreamSource(0, a.vertices);
+            TavShaderManager::DrawIndexed(technique, 4, 0, 0, a.count * 4, 0, a.count * 2);
+        }
+        ++s.drawnAtmospheres;
+        TavGraphicsDevice::SetRenderStates(saved);
+    }
+}
+
+} // namespace
 
 void TavParticleRender::RenderAll(const float view[16], const float projection[16], float fieldOfView)
 {
@@ -285,6 +373,7 @@ void TavParticleRender::RenderAll(const float view[16], const float projection[1
         ++s.drawn;
         TavGraphicsDevice::SetRenderStates(saved);
     }
+    RenderAtmospheres();
     TavGraphicsDevice::SetRenderStates(outer);
     s.list.clear();
 }

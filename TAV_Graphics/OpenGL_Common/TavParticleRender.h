@@ -4,7 +4,10 @@
 // all sprites of a frame go into one of three rotating vertex buffers, the
 // emitters are sorted back to front and each is drawn with one indexed call
 // through the "ParticleSpritesEmitted" technique with its blend mode, tint
-// and distance fade. Nothing is allocated per frame after Initialise.
+// and distance fade. Then the atmospheres (TavParticleAtmosphere) are drawn
+// in the order made, through "ParticleSpritesAtmos" (points) or
+// "ParticleSpritesAtmosQuad" (quads). Nothing is allocated per frame after
+// Initialise.
 
 #include <cstdint>
 
@@ -39,4 +42,8 @@ public:
     static void RenderAll(const float view[16], const float projection[16], float fieldOfView);
     // Emitters drawn by the last RenderAll.
     static int32_t GetDrawnEmitterCount();
+    // 1 when both atmosphere techniques loaded.
+    static uint8_t HasAtmosphereTechniques();
+    // Atmospheres drawn by the last RenderAll.
+    static int32_t GetDrawnAtmosphereCount();
 };

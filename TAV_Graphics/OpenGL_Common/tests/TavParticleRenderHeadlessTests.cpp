@@ -11,6 +11,7 @@
 #include "TavFile.h"
 #include "TavFont.h"
 #include "TavGraphicsDevice.h"
+#include "TavParticleAtmosphere.h"
 #include "TavParticleEffect.h"
 #include "TavParticleEffectInstance.h"
 #include "TavParticleEmitter.h"
@@ -22,6 +23,7 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -296,6 +298,115 @@ TEST(ParticleRender, SortIsFarthestFirstAndStable)
     const int expected[] = {1, 4, 5, 0, 2, 6, 3};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(entries[static_cast<size_t>(i)].firstQuad, expected[i]) << i;
+}
+
+// Atmospheres: points that turn about their centroid, and still quads.
+TEST_F(ParticleRenderHeadlessTest, AnAtmosphereOfPointsTurnsAboutItsCentroid)
+{
+    // One red point half a unit right of the centroid, 3 pixels wide.
+    const float position[3] = {0.5f, 0.0f, 0.0f};
+    TavParticleAtmosphere::Desc desc;
+    desc.kind = TavParticleAtmosphere::kPoints;
+    desc.count = 1;
+    desc.positions = position;
+    desc.colour[1] = desc.colour[2] = 0.0f;
+    desc.size = 3.0f;
+    desc.rotationSpeed = kRightAngle;
+    TavParticleAtmosphere* a = TavParticleAtmosphere::Create(desc);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(TavParticleRender::HasAtmosphereTechniques(), 1) << g_messages;
+
+    Clear(0, 0, 0);
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    EXPECT_EQ(TavParticleRender::GetDrawnAtmosphereCount(), 1);
+    // x 0.5 of the clip space: pixel 48.
+    EXPECT_EQ(Pixel(48, 32)[0], 255);
+    EXPECT_EQ(Pixel(32, 32)[0], 0);
+
+    // A second at a quarter turn a second: the point has swung onto the
+    // depth axis, straight in front of the camera.
+    TavParticleEffect::UpdateAll(1.0f);
+    EXPECT_NEAR(a->rotation, kRightAngle, 1e-5f);
+    Clear(0, 0, 0);
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    EXPECT_EQ(Pixel(32, 32)[0], 255);
+    EXPECT_EQ(Pixel(48, 32)[0], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ParticleRenderHeadlessTest, AnAtmosphereOfQuadsCoversItsSquaresAndFollowsItsCentroid)
+{
+    // One green quad a unit wide at the centroid, added onto black.
+    const float position[3] = {0.0f, 0.0f, 0.0f};
+    TavParticleAtmosphere::Desc desc;
+    desc.kind = TavParticleAtmosphere::kQuads;
+    desc.count = 1;
+    desc.positions = position;
+    desc.colour[0] = desc.colour[2] = 0.0f;
+    desc.size = 1.0f;
+    desc.blendMode = 1;
+    TavParticleAtmosphere* a = TavParticleAtmosphere::Create(desc);
+    ASSERT_NE(a, nullptr);
+    Clear(0, 0, 0);
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    // Half of the clip space's width: pixels 16 to 47.
+    EXPECT_EQ(Pixel(32, 32)[1], 255);
+    EXPECT_EQ(Pixel(17, 46)[1], 255);
+    EXPECT_EQ(Pixel(12, 32)[1], 0);
+    EXPECT_EQ(Pixel(52, 32)[1], 0);
+
+    // Moved half a unit right: pixels 32 to 63; quads do not turn.
+    const float centroid[3] = {0.5f, 0.0f, 0.0f};
+    a->SetCentroid(centroid);
+    TavParticleEffect::UpdateAll(1.0f);
+    Clear(0, 0, 0);
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    EXPECT_EQ(Pixel(52, 32)[1], 255);
+    EXPECT_EQ(Pixel(24, 32)[1], 0);
+}
+
+TEST_F(ParticleRenderHeadlessTest, AtmospheresOutOfRangeAreRefusedAndShutdownDestroysTheRest)
+{
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t count;
+        float size;
+    } cases[] = {
+        {"no motes", TavParticleAtmosphere::kPoints, 0, 2.0f},
+        {"more than a quad buffer", TavParticleAtmosphere::kQuads, TavParticleAtmosphere::kMaxMotes + 1, 1.0f},
+        {"unknown kind", 7, 10, 1.0f},
+        {"zero size", TavParticleAtmosphere::kPoints, 10, 0.0f},
+        {"size not a number", TavParticleAtmosphere::kPoints, 10, std::nanf("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavParticleAtmosphere::Desc desc;
+        desc.kind = c.kind;
+        desc.count = c.count;
+        desc.size = c.size;
+        EXPECT_EQ(TavParticleAtmosphere::Create(desc), nullptr);
+    }
+    EXPECT_EQ(TavParticleAtmosphere::GetCount(), 0);
+
+    // The largest cloud of random motes is made and drawn.
+    TavParticleAtmosphere::Desc big;
+    big.kind = TavParticleAtmosphere::kQuads;
+    big.count = TavParticleAtmosphere::kMaxMotes;
+    big.size = 0.01f;
+    ASSERT_NE(TavParticleAtmosphere::Create(big), nullptr);
+    big.kind = TavParticleAtmosphere::kPoints;
+    ASSERT_NE(TavParticleAtmosphere::Create(big), nullptr);
+    Clear(0, 0, 0);
+    TavParticleRender::RenderAll(kView, kProjection, kRightAngle);
+    EXPECT_EQ(TavParticleRender::GetDrawnAtmosphereCount(), 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    TavParticleEffect::Shutdown();
+    EXPECT_EQ(TavParticleAtmosphere::GetCount(), 0);
+    TavParticleAtmosphere::Desc after;
+    after.count = 1;
+    EXPECT_EQ(TavParticleAtmosphere::Create(after), nullptr);
 }
 
 } // namespace
