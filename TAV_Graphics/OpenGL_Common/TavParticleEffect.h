@@ -124,8 +124,8 @@ public:
     // Sets up drawing (the block's parameters, or a block of its own when
     // none is given) for at most budget sprites a frame.
     static void Initialise(TavShaderParameterBlock* block, int32_t budget);
-    // Destroys every effect with its instances, every cached texture and
-    // the drawing resources.
+    // Destroys every effect with its instances, every cached texture, every
+    // atmosphere (TavParticleAtmosphere) and the drawing resources.
     static void Shutdown();
 
     // Reads the file and appends the effect; null when the file is refused.
@@ -145,6 +145,8 @@ public:
     // References held on a path (0 when not cached).
     static int32_t GetTextureReferences(const char* path);
 
+    // Advances every instance (finished ones without the keep flag go) and
+    // every atmosphere's rotation.
     static void UpdateAll(float dt);
     static void RenderAll(const float view[16], const float projection[16], float fieldOfView);
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Stand-ins for the engine systems the game's start-up does not drive yet: the
-// 3D system, the screen's render (graphics), the sound event
-// system and music, the UI kit and flash manager, the animation glue and
-// behaviour pool, the store manager. The game's boot and run tests check the
+// 3D system, the screen's render (graphics), the sound event system and
+// music, the UI kit and flash manager, the animation glue and behaviour pool,
+// the store manager. The game's boot and run tests check the
 // order of these calls through them.
 // Each call records itself (see StandInLog.h) and answers a settable value.
 
