@@ -65,6 +65,14 @@ void DrawFrameTime()
     // screen's bottom edge.
     const float bottom = static_cast<float>(TavGraphicsDevice::GetScreenHeight()) - kFrameTimeMargin;
     TavFont::DrawTextAt(g_font, text, kFrameTimeMargin, bottom, kWhite, TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // Text blends its colour but writes the glyphs' own alpha (the font's
+    // alpha factors are one and zero), which leaves holes in the screen's
+    // alpha; a window shown through an alpha-aware visual would show them.
+    // The screen stays opaque.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 int32_t OnGesture(int32_t state, TavGestureData*, void* userData)

@@ -169,6 +169,12 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
             for (int x = 4; x < 70; ++x)
                 ink += Near(image.PixelAt(x, y), clear) ? 0 : 1;
         EXPECT_GT(ink, 40);
+        // The screen stays opaque under the text.
+        int holes = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                holes += (image.PixelAt(x, y) >> 24) != 0xFFu ? 1 : 0;
+        EXPECT_EQ(holes, 0);
         for (int x = 0; x < 96; ++x) {
             EXPECT_TRUE(Near(image.PixelAt(x, 63), clear)) << x;
             EXPECT_TRUE(Near(image.PixelAt(x, 61), clear)) << x;
