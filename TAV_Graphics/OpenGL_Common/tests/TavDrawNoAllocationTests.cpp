@@ -8,6 +8,7 @@
 #include "TavDrawSystem.h"
 #include "TavFile.h"
 #include "TavFont.h"
+#include "TavParticleAtmosphere.h"
 #include "TavParticleEffect.h"
 #include "TavParticleEffectInstance.h"
 #include "TavParticleRender.h"
@@ -205,9 +206,20 @@ TEST_F(DrawNoAllocationTest, ParticleFramesAllocateNothingAfterWarmUp)
                          {"g_matProj", GL_FLOAT_MAT4, 1, 2},
                          {"g_particleColour", GL_FLOAT_VEC4, 1, 3},
                          {"g_particleDistanceFade", GL_FLOAT_VEC4, 1, 4},
-                         {"texSource", GL_SAMPLER_2D, 1, 5}};
+                         {"texSource", GL_SAMPLER_2D, 1, 5},
+                         {"g_particleAttrs", GL_FLOAT_VEC4, 1, 6},
+                         {"g_particleCentroid", GL_FLOAT_VEC4, 1, 7},
+                         {"g_particleRotation", GL_FLOAT_VEC4, 1, 8}};
     TavParticleEffect::Initialise(nullptr, 2048);
     ASSERT_EQ(TavParticleRender::HasTechnique(), 1);
+    // Atmospheres of both kinds draw after the sprites every frame.
+    TavParticleAtmosphere::Desc atmosphere;
+    atmosphere.count = 500;
+    atmosphere.rotationSpeed = 0.3f;
+    ASSERT_NE(TavParticleAtmosphere::Create(atmosphere), nullptr);
+    atmosphere.kind = TavParticleAtmosphere::kQuads;
+    atmosphere.size = 0.05f;
+    ASSERT_NE(TavParticleAtmosphere::Create(atmosphere), nullptr);
     TavParticleEffect* effect = TavParticleEffect::Create("particles/sample_sparks.json");
     ASSERT_NE(effect, nullptr);
     const float origin[3] = {0, 0, 0};
@@ -222,6 +234,7 @@ TEST_F(DrawNoAllocationTest, ParticleFramesAllocateNothingAfterWarmUp)
     for (int i = 0; i < 120; ++i)
         frame();
     ASSERT_GT(TavParticleRender::GetDrawnEmitterCount(), 0);
+    ASSERT_EQ(TavParticleRender::GetDrawnAtmosphereCount(), 2);
     gl.recording = false;
     g_allocations = 0;
     g_counting = true;
