@@ -2,6 +2,8 @@
 
 #include "SR/AttribDataBehaviour.h"
 #include "SR/BehaviourTasks.h"
+#include "SR/LimbInfo.h"
+#include "SR/PerformanceBehaviourNode.h"
 #include "SR/Character.h"
 #include "SR/NetworkCharacter.h"
 #include "SR/Body.h"
@@ -560,11 +562,27 @@ KR::AttribData* nodeBehaviorOutputCPUpdate(KR::NodeDef* nodeDef, uint16_t pinInd
 
 void registerBehaviourNodeFns()
 {
+    // Per kind in this order (the identifiers are part of the asset format):
+    // append, never reorder.
+    KR::Manager::registerQueuingFn(nodeBehaviourQueueUpdateTransformsPrePhysics,
+                                   "nodeBehaviourQueueUpdateTransformsPrePhysics");
+    KR::Manager::registerQueuingFn(nodeBehaviourQueueUpdateTransformsPostPhysics,
+                                   "nodeBehaviourQueueUpdateTransformsPostPhysics");
+    KR::Manager::registerQueuingFn(nodeBehaviourQueueUpdateTrajectory, "nodeBehaviourQueueUpdateTrajectory");
+    KR::Manager::registerQueuingFn(nodePerformanceBehaviourQueueUpdateTransformsPrePhysics,
+                                   "nodePerformanceBehaviourQueueUpdateTransformsPrePhysics");
+    KR::Manager::registerQueuingFn(nodeLimbInfoQueueTransforms, "nodeLimbInfoQueueTransforms");
+    KR::Manager::registerQueuingFn(nodeLimbInfoQueueTrajectoryDeltaAndTransforms,
+                                   "nodeLimbInfoQueueTrajectoryDeltaAndTransforms");
     KR::Manager::registerFindGeneratingNodeForSemanticFn(nodeBehaviourFindGeneratingNodeForSemantic,
                                                          "nodeBehaviourFindGeneratingNodeForSemantic");
     KR::Manager::registerFindGeneratingNodeForSemanticFn(nodeBehaviourGrouperFindGeneratingNodeForSemantic,
                                                          "nodeBehaviourGrouperFindGeneratingNodeForSemantic");
+    KR::Manager::registerUpdateNodeConnectionsFn(nodeBehaviourUpdateConnections, "nodeBehaviourUpdateConnections");
+    KR::Manager::registerUpdateNodeConnectionsFn(nodePerformanceBehaviourUpdateConnections,
+                                                 "nodePerformanceBehaviourUpdateConnections");
     KR::Manager::registerDeleteNodeInstanceFn(nodeBehaviourDeleteInstance, "nodeBehaviourDeleteInstance");
+    KR::Manager::registerOutputCPTask(nodeBehaviorOutputCPUpdate, "nodeBehaviorOutputCPUpdate");
     KR::Manager::registerOutputCPTask(nodeBehaviourEmitMessageUpdate, "nodeBehaviourEmitMessageUpdate");
 }
 
