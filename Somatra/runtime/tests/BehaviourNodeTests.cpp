@@ -1,0 +1,410 @@
+// The behaviour node inside a network: its connection update (order indices,
+// first-frame state), the packing of its input control parameters into the
+// behaviour parameter state, its output control parameters, and a few frames
+// of a network whose output is a behaviour node over a fake rig.
+
+#include "RecordingBehaviour.h"
+
+#include "SR/AttribDataBehaviour.h"
+#include "SR/BehaviourModule.h"
+#include "SR/BehaviourNode.h"
+#include "SR/NetworkCharacter.h"
+
+#include "FakeRig.h"
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
+#include "KR/CharacterController.h"
+#include "KR/CoreRegistration.h"
+#include "KR/Dispatcher.h"
+#include "KR/Manager.h"
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+#include "KR/NodeDef.h"
+#include "KR/Task.h"
+#include "KR/TaskQueue.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
+#include "QMP/FreelistMemoryAllocator.h"
+#include "testing/LoadedBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace somatratest {
+namespace {
+
+constexpr int32_t kBehaviourID = 5;
+
+class NullController : public KR::CharacterControllerInterface
+{
+public:
+    void resetRequestedProperties() override {}
+};
+
+// Root 0 over behaviour nodes 1 and 2 (the same behaviour); node 3 only
+// holds control-parameter values on its eight output pins. Node 1 reads them
+// through its input pins: a float, a pin of semantic 20, a vector4, an
+// unconnected float, a float, a bool, a physics object pointer, an int and a
+// float pin fed a vector3.
+std::string pairNetwork(uint32_t id)
+{
+    const std::string node = R"("deleteInstance": "nodeBehaviourDeleteInstance",
+        "updateConnections": "nodeBehaviourUpdateConnections",
+        "findGeneratingNode": "nodeBehaviourFindGeneratingNodeForSemantic")";
+    const std::string attribs = R"("attribs": [{"behaviourSetup": {"behaviourID": 5, "inputs": [65535]}},
+        {"behaviourParameters": {"ints": [7, 7, 7], "floats": [10, 11, 12, 13, 14, 15, 16, 17],
+          "inputSemantics": [25, 20, 27, 25, 25, 21, 23, 24, 25],
+          "outputSemantics": [21, 22, 23, 24, 25, 26, 27]}}])";
+    return R"({"assets": [
+      {"id": 100, "rig": {"parents": [-1, 0, 1, 2], "trajectoryBone": 0, "rootBone": 1,
+        "boneNames": ["Trajectory", "Part0", "Part1", "Part2"],
+        "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 0.5, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 0.5, 0], "attitude": [0, 0, 0, 1]}]}},
+      {"id": )" + std::to_string(id) + R"(, "networkDef": {
+        "animSets": 1,
+        "queuingTables": [{}],
+        "outputCPTables": [[]],
+        "semanticLookupTables": [{"nodeType": 9, "entries": {"RIG": 0}},
+                                 {"nodeType": 400, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}},
+                                 {"nodeType": 1, "entries": {}}],
+        "nodes": [
+          {"type": 9, "children": [1, 2, 3], "queuingTable": 0, "deleteInstance": "nodeShareDeleteInstanceNULL",
+           "updateConnections": "nodeShareUpdateConnectionsNULL",
+           "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
+          {"type": 400, "parent": 0, "flags": 32, "queuingTable": 0, "outputCPPins": 7,
+           "inputCPs": [[3, 0], [3, 1], [3, 2], [65535, 0], [3, 3], [3, 4], [3, 5], [3, 6], [3, 7]],
+           )" + node + ", " + attribs + R"(},
+          {"type": 400, "parent": 0, "flags": 32, "queuingTable": 0, "outputCPPins": 7, )" + node + ", " + attribs +
+           R"(},
+          {"type": 1, "parent": 0, "queuingTable": 0, "outputCPPins": 8,
+           "deleteInstance": "nodeShareDeleteInstanceNULL", "updateConnections": "nodeShareUpdateConnectionsNULL"}],
+        "nodeNames": [{"id": 0, "name": "Network"}]}}]})";
+}
+
+// Root 0 over one behaviour node 1, whose transforms, pre-physics marker and
+// root motion the network asks for; the rig has three parts in a chain.
+std::string outputNetwork(uint32_t id)
+{
+    return R"({"assets": [
+      {"id": 100, "rig": {"parents": [-1, 0, 1, 2], "trajectoryBone": 0, "rootBone": 1,
+        "boneNames": ["Trajectory", "Part0", "Part1", "Part2"],
+        "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 0.5, 0], "attitude": [0, 0, 0, 1]},
+                     {"position": [0, 0.5, 0], "attitude": [0, 0, 0, 1]}]}},
+      {"id": )" + std::to_string(id) + R"(, "networkDef": {
+        "animSets": 1,
+        "queuingTables": [
+          {"CHARACTER_CONTROLLER_UPDATED": "nodeNetworkQueueUpdateCharacterController",
+           "PHYSICS_UPDATED": "nodeNetworkQueueUpdatePhysics",
+           "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
+           "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
+          {"PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
+           "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
+           "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory"}],
+        "outputCPTables": [[]],
+        "semanticLookupTables": [{"nodeType": 9, "entries": {"RIG": 0, "ANIM_TO_PHYSICS_MAP": 1}},
+                                 {"nodeType": 400, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}}],
+        "nodes": [
+          {"type": 9, "children": [1], "queuingTable": 0, "deleteInstance": "nodeNetworkDeleteInstance",
+           "updateConnections": "nodeShareUpdateConnectionsChildren",
+           "findGeneratingNode": "nodeNetworkFindGeneratingNodeForSemantic",
+           "attribs": [{"objectRef": {"type": 21, "id": 100}},
+                       {"animToPhysicsMap": {"channels": 4, "partChannels": [1, 2, 3]}}]},
+          {"type": 400, "parent": 0, "flags": 32, "queuingTable": 1,
+           "deleteInstance": "nodeBehaviourDeleteInstance",
+           "updateConnections": "nodeBehaviourUpdateConnections",
+           "findGeneratingNode": "nodeBehaviourFindGeneratingNodeForSemantic",
+           "attribs": [{"behaviourSetup": {"behaviourID": 5, "inputs": [65535]}},
+                       {"behaviourParameters": {"ints": [], "floats": [1.5]}}]}],
+        "nodeNames": [{"id": 0, "name": "Network"}, {"id": 1, "name": "Behaviour"}]}}]})";
+}
+
+// The fake rig matching the networks' animation rig: three parts in a chain.
+SomatraTesting::FakeRigDesc chainDesc()
+{
+    SomatraTesting::FakeRigDesc desc;
+    desc.jointParents = {0, 1};
+    desc.offsets = {{0, 1, 0}, {0, 0.5f, 0}, {0, 0.5f, 0}};
+    return desc;
+}
+
+class BehaviourNetwork : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KR::Manager::initLibrary();
+        dispatcher = KR::DispatcherBasic::create();
+        KR::registerPhysicsModule(1, &dispatcher);
+        SR::registerBehaviourModule(1, &dispatcher);
+        KR::Manager::allocateSemanticTables();
+        KR::registerCoreTasks(dispatcher);
+        KR::registerCoreAttribSemanticsWithNames();
+        SR::registerBehaviourSemanticNames();
+        temp = QMP::FastHeapAllocator::create(256 * 1024);
+        persistent = QMP::FreelistMemoryAllocator::create();
+    }
+    void load(const std::string& json, uint32_t id)
+    {
+        std::string error;
+        ASSERT_TRUE(bundle.load(json, error)) << error;
+        auto* def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(id));
+        ASSERT_NE(def, nullptr);
+        net = KR::Network::create(def, dispatcher, temp, persistent, &controller);
+        ASSERT_NE(net, nullptr);
+    }
+    void TearDown() override
+    {
+        if (net)
+        {
+            SR::setCharacter(net, nullptr);
+            KR::setPhysicsRig(net, nullptr);
+            net->destroy();
+        }
+        QMP::FreelistMemoryAllocator::destroy(persistent);
+        QMP::FastHeapAllocator::destroy(temp);
+        dispatcher->destroy();
+        KR::Manager::termLibrary();
+    }
+    KR::NodeDef* node(uint16_t id) { return net->getNetworkDef()->getNodeDef(id); }
+    int32_t ownOrderIndex(uint16_t id)
+    {
+        KR::NodeBinEntry* e = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_CP_INT, id, KR::kAnyTarget,
+                                                             KR::kAnyFrame, KR::kAnySet);
+        return e ? static_cast<KR::AttribDataInt*>(e->m_attribDataHandle.m_attribData)->m_value : -99;
+    }
+    // Holds `attrib` on node 3's output pin for every frame.
+    void feedPin(uint16_t pin, KR::AttribDataHandle handle)
+    {
+        KR::OutputCPPin* out = net->getOutputCPPin(3, pin);
+        out->m_attribDataHandle = handle;
+        out->m_lastUpdateFrame = KR::kFrameNever;
+    }
+    // Node 3's pins: a float, a float on a pin of semantic 20 (skipped, no
+    // slot), a vector4, a float, a bool, a physics object pointer, an int and
+    // a vector3 on a float pin (counts as unconnected).
+    void feedPins()
+    {
+        KR::AttribDataHandle h;
+        KR::AttribDataFloat::create(h, *persistent, 1.5f);
+        feedPin(0, h);
+        KR::AttribDataFloat::create(h, *persistent, 99.0f);
+        feedPin(1, h);
+        KR::AttribDataVector4::create(h, *persistent, QMP::Quat{1, 2, 3, 4});
+        feedPin(2, h);
+        KR::AttribDataFloat::create(h, *persistent, 9.0f);
+        feedPin(3, h);
+        KR::AttribDataBool::create(h, *persistent, true);
+        feedPin(4, h);
+        KR::AttribDataPhysicsObjectPointer::create(h, *persistent, &object);
+        feedPin(5, h);
+        KR::AttribDataInt::create(h, *persistent, -3);
+        feedPin(6, h);
+        KR::AttribDataVector3::create(h, *persistent, QMP::Vector3{5, 6, 7});
+        feedPin(7, h);
+    }
+    void loadPair(uint32_t id)
+    {
+        load(pairNetwork(id), id);
+        feedPins();
+    }
+    SR::AttribDataBehaviourState* behaviourState(uint16_t id)
+    {
+        KR::NodeBinEntry* e = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE_2, id,
+                                                             KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+        return e ? static_cast<SR::AttribDataBehaviourState*>(e->m_attribDataHandle.m_attribData) : nullptr;
+    }
+
+    KR::Dispatcher* dispatcher = nullptr;
+    NullController controller;
+    KinetraTools::LoadedBundle bundle;
+    QMP::FastHeapAllocator* temp = nullptr;
+    QMP::FreelistMemoryAllocator* persistent = nullptr;
+    KR::Network* net = nullptr;
+    int object = 0;
+};
+
+TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNextFrame)
+{
+    loadPair(1);
+    BareCharacter bare(kBehaviourID);
+    SR::setCharacter(net, bare.character);
+    net->setCurrentFrameNo(5);
+    EXPECT_EQ(SR::nodeBehaviourUpdateConnections(node(1), net), 1);
+    EXPECT_EQ(SR::nodeBehaviourUpdateConnections(node(2), net), 2);
+    EXPECT_EQ(ownOrderIndex(1), 0);
+    EXPECT_EQ(ownOrderIndex(2), 1);
+    EXPECT_EQ(bare.behaviour->getOrderIndex(), 1);
+    KR::NodeBinEntry* counter =
+        net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_CP_INT, 0, KR::kAnyTarget, 5, KR::kAnySet);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(static_cast<KR::AttribDataInt*>(counter->m_attribDataHandle.m_attribData)->m_value, 2);
+    // Each node starts the behaviour on its first active frame only.
+    EXPECT_EQ(bare.behaviour->starts, 2);
+
+    net->setCurrentFrameNo(6);
+    SR::nodeBehaviourUpdateConnections(node(2), net);
+    EXPECT_EQ(ownOrderIndex(2), 0);
+    EXPECT_EQ(bare.behaviour->getOrderIndex(), 0);
+    EXPECT_EQ(bare.behaviour->starts, 2);
+    // The parameter state starts from the definition's defaults.
+    SR::AttribDataBehaviourState* state = behaviourState(2);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->m_floats->m_numValues, 8u);
+    EXPECT_EQ(state->m_floats->values<float>()[7], 17.0f);
+    ASSERT_EQ(state->m_ints->m_numValues, 3u);
+    EXPECT_EQ(state->m_ints->values<uint32_t>()[0], 7u);
+}
+
+TEST_F(BehaviourNetwork, InputControlParametersPackIntoTheStateBySemantic)
+{
+    loadPair(2);
+    SR::nodeBehaviourUpdateConnections(node(1), net);
+    SR::packBehaviourInputControlParams(node(1), net);
+    SR::AttribDataBehaviourState* state = behaviourState(1);
+    ASSERT_NE(state, nullptr);
+    const float* f = state->m_floats->values<float>();
+    const float expected[8] = {1.5f, 1, 2, 3, 4, /* unconnected keeps */ 15, 9, /* wrong type keeps */ 17};
+    for (uint32_t j = 0; j < 8; ++j)
+        EXPECT_EQ(f[j], expected[j]) << j;
+    const uint32_t* ints = state->m_ints->values<uint32_t>();
+    EXPECT_EQ(ints[0], 1u);
+    EXPECT_EQ(ints[1], 1u); // there is an object; the pointer itself travels whole beside the slot
+    EXPECT_EQ(state->m_objects[1], &object);
+    EXPECT_EQ(state->m_objects[0], nullptr);
+    EXPECT_EQ(ints[2], uint32_t(-3));
+}
+
+TEST_F(BehaviourNetwork, OutputControlParametersAreMadeOnFirstUseAndHandedToTheBehaviour)
+{
+    loadPair(3);
+    BareCharacter bare(kBehaviourID);
+    SR::setCharacter(net, bare.character);
+    net->setCurrentFrameNo(2);
+    // The first call answers the attribute it has just made, never null.
+    const KR::AttribData* first = SR::nodeBehaviorOutputCPUpdate(node(1), 0, net);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_typeID, KR::ATTRIB_TYPE_BOOL);
+    EXPECT_EQ(static_cast<const KR::AttribDataBool*>(first)->m_value, 1);
+    EXPECT_EQ(SR::nodeBehaviorOutputCPUpdate(node(1), 0, net), first);
+    // An unsigned-int pin gets no attribute: the behaviour sees a null value.
+    EXPECT_EQ(SR::nodeBehaviorOutputCPUpdate(node(1), 1, net), nullptr);
+    const std::vector<SR::OutputControlParam>& outputs = bare.behaviour->outputs;
+    ASSERT_EQ(outputs.size(), 7u);
+    const uint32_t semantics[7] = {21, 22, 23, 24, 25, 26, 27};
+    for (uint32_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(outputs[i].semantic, semantics[i]);
+        EXPECT_EQ(outputs[i].value == nullptr, i == 1) << i;
+        EXPECT_EQ(net->getOutputCPPin(1, uint16_t(i))->m_lastUpdateFrame, 2u);
+    }
+    // The physics object pointer's value is a whole native pointer, null at first.
+    EXPECT_EQ(*static_cast<void**>(outputs[2].value), nullptr);
+    const auto* vector4 =
+        static_cast<const KR::AttribDataVector4*>(net->getOutputCPPin(1, 6)->m_attribDataHandle.m_attribData);
+    EXPECT_EQ(vector4->m_value.w, 1.0f);
+    EXPECT_EQ(static_cast<float*>(outputs[6].value)[3], 1.0f);
+}
+
+TEST_F(BehaviourNetwork, PostPhysicsWithoutARigQueuesTheBindPoseTaskAndTrajectoryTheAnimatedDelta)
+{
+    loadPair(4);
+    SR::nodeBehaviourUpdateConnections(node(1), net);
+    EXPECT_EQ(net->getCharacterControllerOverride(), 0);
+    net->startUpdate(0.1f, false, false, false, false);
+    KR::TaskQueue* queue = net->getTaskQueue();
+    KR::Task* consumer = queue->createIndependentTask(
+        KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER), 0, 2);
+    consumer->m_params[0].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT,
+                               net->getCurrentFrameNo(), 0, 0);
+    consumer->m_params[1].init(KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, 1, KR::kAnyTarget,
+                               KR::TPARAM_FLAG_INPUT, net->getCurrentFrameNo(), 0, 0);
+    KR::Task* pose = SR::nodeBehaviourQueueUpdateTransformsPostPhysics(node(1), queue, net, consumer,
+                                                                        &consumer->m_params[0]);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->m_taskid, 134u);
+    KR::Task* trajectory =
+        SR::nodeBehaviourQueueUpdateTrajectory(node(1), queue, net, consumer, &consumer->m_params[1]);
+    ASSERT_NE(trajectory, nullptr);
+    EXPECT_EQ(trajectory->m_taskid, 181u);
+    EXPECT_EQ(trajectory->m_numParams, 1u);
+    // Asked again this frame: the request joins the queued task.
+    EXPECT_EQ(SR::nodeBehaviourQueueUpdateTrajectory(node(1), queue, net, consumer, &consumer->m_params[1]),
+              nullptr);
+    temp->reset();
+}
+
+TEST_F(BehaviourNetwork, ABehaviourNodeReadsTheRigPoseBackEachFrame)
+{
+    load(outputNetwork(5), 5);
+    SomatraTesting::FakeScene scene;
+    SomatraTesting::FakeRig rig(chainDesc(), &scene);
+    KR::setPhysicsRig(net, &rig);
+    BareCharacter bare(kBehaviourID, {true});
+    SR::setCharacter(net, bare.character);
+    net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, true);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        net->startUpdate(1.0f / 60.0f, false, true, true, false);
+        int state = -1;
+        for (int k = 0; k < 8 && state != 0; ++k)
+        {
+            KR::Task* stoppedAt = nullptr;
+            state = net->update(&stoppedAt);
+            // The physics step: the whole chain rises a quarter metre.
+            if (stoppedAt && stoppedAt->m_taskid == 158)
+                for (uint32_t p = 0; p < rig.partCount(); ++p)
+                    rig.part(p).transform.translation.y += 0.25f;
+        }
+        ASSERT_EQ(state, 0);
+        const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+        ASSERT_NE(pose, nullptr);
+        ASSERT_EQ(pose->getLength(), 4u);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, rig.part(0).transform.translation.y, 1e-5f);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, 1.0f + 0.25f * float(frame + 1), 1e-5f);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(2)->y, 0.5f, 1e-5f); // the parts kept their spacing
+        temp->reset();
+    }
+    // The node holds one reference; its behaviour ran every frame on the
+    // default pose of its one unconnected input.
+    EXPECT_EQ(rig.getRefCount(), 1);
+    EXPECT_EQ(bare.behaviour->starts, 1);
+    ASSERT_EQ(bare.behaviour->inputs.size(), 4u);
+    EXPECT_FALSE(bare.behaviour->inputs[0].connected);
+    EXPECT_EQ(bare.behaviour->inputs[0].numParts, 3u);
+    EXPECT_EQ(bare.behaviour->controlParams.size(), 4u);
+    SR::nodeBehaviourDeleteInstance(node(1), net, 1);
+    EXPECT_EQ(rig.getRefCount(), 0);
+    EXPECT_EQ(bare.behaviour->stops, 1);
+}
+
+TEST_F(BehaviourNetwork, ModuleRegistersTasksAndNamesItsSemantics)
+{
+    const struct
+    {
+        uint32_t id;
+        const char* name;
+    } tasks[] = {{179, "TaskBehaviourUpdateTransformsPrePhysics"},
+                 {180, "TaskBehaviourUpdatePhysicalTrajectoryPostPhysics"},
+                 {181, "TaskBehaviourUpdateAnimatedTrajectory"},
+                 {182, "TaskBehaviourUpdateTransformsPostPhysics"},
+                 {183, "TaskPerformanceBehaviourUpdateTransformsPrePhysics"},
+                 {203, "TaskLimbInfoUpdateTrajectoryDeltaAndTransforms"},
+                 {204, "TaskLimbInfoUpdateTransforms"}};
+    for (const auto& t : tasks)
+        EXPECT_STREQ(dispatcher->getTaskName(t.id), t.name) << t.id;
+    EXPECT_STREQ(KR::Manager::getAttribSemanticName(72), "ATTRIB_SEMANTIC_BODY_DEF");
+    EXPECT_STREQ(KR::Manager::getAttribSemanticName(75), "ATTRIB_SEMANTIC_BEHAVIOUR_PARAMETERS");
+    EXPECT_STREQ(KR::Manager::getAttribSemanticName(77), "ATTRIB_SEMANTIC_GUIDE_POSE");
+    EXPECT_NE(KR::Manager::getAttribDataTypeRelocateFn(SR::kAttribTypeBehaviourParameters), nullptr);
+}
+
+} // namespace
+} // namespace somatratest
