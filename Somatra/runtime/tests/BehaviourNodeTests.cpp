@@ -9,6 +9,8 @@
 #include "SR/BehaviourModule.h"
 #include "SR/BehaviourNode.h"
 #include "SR/NetworkCharacter.h"
+#include "SR/PerformanceBehaviourNode.h"
+#include "SR/RigPhysicsAccess.h"
 
 #include "FakeRig.h"
 #include "KR/AttribDataTypes.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -124,6 +127,28 @@ std::string outputNetwork(uint32_t id)
                        {"behaviourParameters": {"ints": [], "floats": [1.5]}}]}],
         "nodeNames": [{"id": 0, "name": "Network"}, {"id": 1, "name": "Behaviour"}]}}]})";
 }
+
+// outputNetwork with node 1 a performance behaviour node.
+std::string performanceNetwork(uint32_t id)
+{
+    std::string text = outputNetwork(id);
+    auto replace = [&](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace(R"("PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics")",
+            R"("PRE_PHYSICS_TRANSFORMS": "nodePerformanceBehaviourQueueUpdateTransformsPrePhysics")");
+    replace(R"("updateConnections": "nodeBehaviourUpdateConnections")",
+            R"("updateConnections": "nodePerformanceBehaviourUpdateConnections")");
+    return text;
+}
+
+// Records which parts are switched to simulation.
+class SwitchingAccess : public SomatraTesting::FakeRigPhysicsAccess
+{
+public:
+    void makePartDynamic(KR::PhysicsRig::Part& part) const override { switched.push_back(&part); }
+    mutable std::vector<const KR::PhysicsRig::Part*> switched;
+};
 
 // The fake rig matching the networks' animation rig: three parts in a chain.
 SomatraTesting::FakeRigDesc chainDesc()
@@ -383,6 +408,93 @@ TEST_F(BehaviourNetwork, ABehaviourNodeReadsTheRigPoseBackEachFrame)
     SR::nodeBehaviourDeleteInstance(node(1), net, 1);
     EXPECT_EQ(rig.getRefCount(), 0);
     EXPECT_EQ(bare.behaviour->stops, 1);
+}
+
+// A performance node joining a rig another node holds takes its reference in
+// the connection update; its task then only re-anchors the root, moves no
+// part and switches only the parts whose channels the mask selects.
+TEST_F(BehaviourNetwork, PerformanceNodeJoinsAHeldRigAndSwitchesOnlyMaskedParts)
+{
+    load(performanceNetwork(6), 6);
+    SomatraTesting::FakeScene scene;
+    SomatraTesting::FakeRig rig(chainDesc(), &scene);
+    KR::setPhysicsRig(net, &rig);
+    SwitchingAccess access;
+    SR::setRigPhysicsAccess(&access);
+    rig.addReference(); // another physical node
+    rig.part(2).transform.translation = {4, 5, 6};
+
+    EXPECT_EQ(SR::nodePerformanceBehaviourUpdateConnections(node(1), net), 1);
+    EXPECT_EQ(rig.getRefCount(), 2);
+    KR::NodeBinEntry* stateEntry = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1,
+                                                                  KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+    ASSERT_NE(stateEntry, nullptr);
+    KR::AttribData* state = stateEntry->m_attribDataHandle.m_attribData;
+    EXPECT_EQ(state->bytes()[32], 1); // referencing
+    EXPECT_EQ(state->bytes()[33], 1); // the task re-anchors the root
+
+    net->startUpdate(0.1f, false, false, false, false);
+    KR::TaskQueue* queue = net->getTaskQueue();
+    KR::Task* consumer = queue->createIndependentTask(
+        KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS), 0, 1);
+    consumer->m_params[0].init(KR::ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS, 1, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT,
+                               net->getCurrentFrameNo(), 0, 0);
+    KR::Task* task = SR::nodePerformanceBehaviourQueueUpdateTransformsPrePhysics(node(1), queue, net, consumer,
+                                                                                 &consumer->m_params[0]);
+    ASSERT_NE(task, nullptr);
+    ASSERT_EQ(task->m_taskid, 183u);
+    ASSERT_EQ(task->m_numParams, 11u);
+    EXPECT_EQ(task->m_params[4].m_attribDataHandle.m_attribData, state);
+    // Channels 1 and 3 (parts 0 and 2) are the node's.
+    KR::AttribDataHandle mask;
+    auto* flags = static_cast<KR::AttribDataArray*>(KR::AttribDataBoolArray::create(mask, *temp, 4));
+    flags->values<uint8_t>()[1] = 1;
+    flags->values<uint8_t>()[3] = 1;
+    task->m_params[7].m_attribDataHandle = mask;
+    dispatcher->setTaskQueue(queue);
+    KR::Dispatcher::TaskParameters p{task->m_params, task->m_numParams, dispatcher};
+    SR::TaskPerformanceBehaviourUpdateTransformsPrePhysics(&p);
+
+    EXPECT_NE(task->m_params[3].m_attribDataHandle.m_attribData, nullptr); // the marker
+    EXPECT_EQ(state->bytes()[33], 0);
+    EXPECT_EQ(rig.getRefCount(), 2);
+    EXPECT_EQ(rig.part(2).transform.translation.x, 4.0f); // not placed again
+    ASSERT_EQ(access.switched.size(), 2u);
+    EXPECT_EQ(access.switched[0], &rig.part(0));
+    EXPECT_EQ(access.switched[1], &rig.part(2));
+    SR::setRigPhysicsAccess(nullptr);
+    temp->reset();
+    rig.removeReference();
+    rig.removeReference();
+}
+
+TEST_F(BehaviourNetwork, PerformanceTaskWithoutARigMakesItsOutputsAndCountsTheFrame)
+{
+    load(performanceNetwork(7), 7);
+    SR::nodePerformanceBehaviourUpdateConnections(node(1), net);
+    EXPECT_EQ(net->getCharacterControllerOverride(), 0);
+    net->startUpdate(0.1f, false, false, false, false);
+    KR::TaskQueue* queue = net->getTaskQueue();
+    KR::Task* consumer = queue->createIndependentTask(
+        KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS), 0, 1);
+    consumer->m_params[0].init(KR::ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS, 1, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT,
+                               net->getCurrentFrameNo(), 0, 0);
+    KR::Task* task = SR::nodePerformanceBehaviourQueueUpdateTransformsPrePhysics(node(1), queue, net, consumer,
+                                                                                 &consumer->m_params[0]);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(SR::nodePerformanceBehaviourQueueUpdateTransformsPrePhysics(node(1), queue, net, consumer,
+                                                                          &consumer->m_params[0]),
+              nullptr);
+    dispatcher->setTaskQueue(queue);
+    KR::Dispatcher::TaskParameters p{task->m_params, task->m_numParams, dispatcher};
+    SR::TaskPerformanceBehaviourUpdateTransformsPrePhysics(&p);
+    ASSERT_NE(task->m_params[3].m_attribDataHandle.m_attribData, nullptr);
+    const KR::AttribData* state = task->m_params[4].m_attribDataHandle.m_attribData;
+    ASSERT_NE(state, nullptr);
+    uint32_t frames = 0;
+    std::memcpy(&frames, state->bytes() + 28, 4);
+    EXPECT_EQ(frames, 1u);
+    temp->reset();
 }
 
 TEST_F(BehaviourNetwork, ModuleRegistersTasksAndNamesItsSemantics)
