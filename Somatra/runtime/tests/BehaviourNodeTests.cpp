@@ -142,6 +142,32 @@ std::string performanceNetwork(uint32_t id)
     return text;
 }
 
+// Root 0 over a limb-info node 1 measuring joint 3 (the chain's last part,
+// in radians, no reference turn) over the behaviour node 2.
+std::string limbInfoNetwork(uint32_t id)
+{
+    std::string text = outputNetwork(id);
+    auto replace = [&](const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+    };
+    replace(R"("TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory"}],)",
+            R"("TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory"},
+               {"TRANSFORM_BUFFER": "nodeLimbInfoQueueTransforms",
+                "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"}],)");
+    replace(R"({"nodeType": 400,)", R"({"nodeType": 401, "entries": {"CP_UINT": 0, "CP_INT": 1, "CP_BOOL": 2,
+                                                               "CP_VECTOR4": 3}},
+                                 {"nodeType": 400,)");
+    replace(R"({"type": 400, "parent": 0, "flags": 32,)",
+            R"({"type": 401, "parent": 0, "children": [2], "queuingTable": 2, "outputCPPins": 2,
+           "deleteInstance": "nodeShareDeleteInstanceWithChildren",
+           "updateConnections": "nodeShareUpdateConnectionsChildren",
+           "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic",
+           "attribs": [{"uint": 3}, {"int": 0}, {"bool": true}, {"vector4": [0, 0, 0, 1]}]},
+          {"type": 400, "parent": 1, "flags": 32,)");
+    replace(R"({"id": 1, "name": "Behaviour"})", R"({"id": 1, "name": "LimbInfo"}, {"id": 2, "name": "Behaviour"})");
+    return text;
+}
+
 // Records which parts are switched to simulation.
 class SwitchingAccess : public SomatraTesting::FakeRigPhysicsAccess
 {
@@ -408,6 +434,48 @@ TEST_F(BehaviourNetwork, ABehaviourNodeReadsTheRigPoseBackEachFrame)
     SR::nodeBehaviourDeleteInstance(node(1), net, 1);
     EXPECT_EQ(rig.getRefCount(), 0);
     EXPECT_EQ(bare.behaviour->stops, 1);
+}
+
+// The limb-info node over the behaviour node measures the read-back pose
+// each frame into its pins and passes it on.
+TEST_F(BehaviourNetwork, LimbInfoMeasuresTheReadBackPoseIntoItsPins)
+{
+    load(limbInfoNetwork(8), 8);
+    SomatraTesting::FakeScene scene;
+    SomatraTesting::FakeRig rig(chainDesc(), &scene);
+    KR::setPhysicsRig(net, &rig);
+    BareCharacter bare(kBehaviourID, {true});
+    SR::setCharacter(net, bare.character);
+    net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, true);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        net->startUpdate(1.0f / 60.0f, false, true, true, false);
+        int state = -1;
+        for (int k = 0; k < 8 && state != 0; ++k)
+        {
+            KR::Task* stoppedAt = nullptr;
+            state = net->update(&stoppedAt);
+            if (stoppedAt && stoppedAt->m_taskid == 158)
+                for (uint32_t p = 0; p < rig.partCount(); ++p)
+                    rig.part(p).transform.translation.y += 0.25f;
+        }
+        ASSERT_EQ(state, 0);
+        const float rootHeight = 1.0f + 0.25f * float(frame + 1);
+        const QMP::DataBuffer* pose = net->getRootTransformsWithBindPoseFill();
+        ASSERT_NE(pose, nullptr);
+        EXPECT_NEAR(pose->getPosQuatChannelPos(1)->y, rootHeight, 1e-5f); // passed through
+        const auto* position =
+            static_cast<const KR::AttribDataVector3*>(net->getOutputCPPin(1, 0)->m_attribDataHandle.m_attribData);
+        const auto* orientation =
+            static_cast<const KR::AttribDataVector3*>(net->getOutputCPPin(1, 1)->m_attribDataHandle.m_attribData);
+        ASSERT_NE(position, nullptr);
+        ASSERT_NE(orientation, nullptr);
+        // Joint 3 lies two spacings above the root joint, unturned.
+        EXPECT_NEAR(position->m_value.y, rootHeight + 1.0f, 1e-5f);
+        EXPECT_NEAR(orientation->m_value.x, 0.0f, 1e-6f);
+        temp->reset();
+    }
 }
 
 // A performance node joining a rig another node holds takes its reference in
