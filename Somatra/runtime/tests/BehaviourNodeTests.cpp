@@ -26,6 +26,7 @@
 #include "KR/TaskQueue.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "QMP/DataBuffer.h"
+#include "QMP/Matrix34.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
 #include "testing/LoadedBundle.h"
@@ -311,6 +312,51 @@ TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNe
     EXPECT_EQ(state->m_floats->values<float>()[7], 17.0f);
     ASSERT_EQ(state->m_ints->m_numValues, 3u);
     EXPECT_EQ(state->m_ints->values<uint32_t>()[0], 7u);
+}
+
+// Without a rig the node keeps its physics initialisation filled for the node
+// that will start the rig: the bind pose until past frame 1, the controller's
+// previous root except in frame 2, where the current one stands for it.
+TEST_F(BehaviourNetwork, PhysicsInitialisationFollowsTheFrameCounter)
+{
+    loadPair(9);
+    KR::AttribDataCharacterController* cc = net->getCharacterControllerAttrib();
+    ASSERT_NE(cc, nullptr);
+    cc->m_worldRootTransform.translation = {1, 0, 0};
+    cc->m_prevWorldRootTransform.translation = {2, 0, 0};
+    const struct
+    {
+        uint32_t frame;
+        float previousRootX;
+    } cases[] = {{0, 2}, {1, 2}, {2, 1}, {3, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.frame);
+        net->setCurrentFrameNo(c.frame);
+        SR::nodeBehaviourUpdateConnections(node(1), net);
+        KR::NodeBinEntry* e = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_PHYSICS_INITIALISATION, 1,
+                                                             KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet);
+        ASSERT_NE(e, nullptr);
+        const KR::AttribData* init = e->m_attribDataHandle.m_attribData;
+        QMP::Matrix34 current, previous;
+        std::memcpy(&current, init->bytes() + 32, sizeof(current));
+        std::memcpy(&previous, init->bytes() + 96, sizeof(previous));
+        EXPECT_EQ(current.translation.x, 1.0f);
+        EXPECT_EQ(previous.translation.x, c.previousRootX);
+        // No earlier pose anywhere: both buffers hold the bind pose.
+        const auto* typed = static_cast<const KR::AttribDataPhysicsTrajectoryState*>(init);
+        for (uint32_t b = 0; b < 2; ++b)
+        {
+            const QMP::DataBuffer* pose = typed->getTransforms(b)->m_transformBuffer.get();
+            EXPECT_EQ(pose->getPosQuatChannelPos(1)->y, 1.0f);
+            EXPECT_EQ(pose->getPosQuatChannelPos(2)->y, 0.5f);
+        }
+        const KR::AttribData* state = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1,
+                                                                     KR::kAnyTarget, KR::kAnyFrame, KR::kAnySet)
+                                          ->m_attribDataHandle.m_attribData;
+        EXPECT_EQ(state->bytes()[32], 0); // no rig, no reference
+        EXPECT_EQ(state->bytes()[33], 1); // the starting node re-anchors the root
+    }
 }
 
 TEST_F(BehaviourNetwork, InputControlParametersPackIntoTheStateBySemantic)
