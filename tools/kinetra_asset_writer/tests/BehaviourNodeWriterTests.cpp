@@ -51,6 +51,11 @@ TEST(BehaviourNodeWriter, SetupAndParametersLayout)
     EXPECT_EQ(u32(params, 144 + 32 + 4), 26u);
     EXPECT_EQ(params.size(), 240u);
 
+    // Empty tables are 32-byte array records with no elements.
+    const Bytes empty = KinetraTools::writeBehaviourParametersAttrib({});
+    EXPECT_EQ(empty.size(), 48u + 4 * 32u);
+    EXPECT_EQ(u32(empty, 28), 48u + 3 * 32u);
+
     const Bytes body = KinetraTools::writeBodyDefAttrib(9);
     EXPECT_EQ(u32(body, 0) & 0xFFFF, 91u);
     EXPECT_EQ(u32(body, 16), 9u);
