@@ -122,7 +122,7 @@ struct RigRef
         const uint32_t id = 100;
         std::memcpy(bytes + 16, &id, 4);
     }
-    KR::AttribDataHandle handle() { return {reinterpret_cast<KR::AttribData*>(bytes)}; }
+    KR::AttribDataHandle handle() { return {reinterpret_cast<KR::AttribData*>(bytes), {}}; }
 };
 
 TEST_F(BehaviourTasks, PostPhysicsWithoutAPhysicsRigOutputsTheBindPose)

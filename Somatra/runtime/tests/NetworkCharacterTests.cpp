@@ -165,8 +165,10 @@ TEST_F(NetworkCharacter, BehaviourNodeGeneratesItsPoseSemanticsAndTheGrouperNoth
         SCOPED_TRACE(c.semantic);
         EXPECT_EQ(SR::nodeBehaviourFindGeneratingNodeForSemantic(0, c.down, c.semantic, node, net), c.behaviour);
         if (c.down) // a grouper without children has nobody to ask
+        {
             EXPECT_EQ(SR::nodeBehaviourGrouperFindGeneratingNodeForSemantic(0, true, c.semantic, node, net),
                       c.grouper);
+        }
     }
 }
 
