@@ -73,7 +73,12 @@ uint16_t nodeBehaviourGrouperFindGeneratingNodeForSemantic(uint16_t callingNode,
 // 0 at the first call of the frame). Answers null: there is no pin value.
 KR::AttribData* nodeBehaviourEmitMessageUpdate(KR::NodeDef* nodeDef, uint16_t pinIndex, KR::Network* network);
 
-// Registers the behaviour node functions above by name with the manager.
+// Registers by name with the manager, per kind in this order: the queuing
+// functions (behaviour pre-physics, post-physics, trajectory; performance
+// behaviour pre-physics; limb-info transforms, trajectory delta and
+// transforms), the find-generating-node, update-connections (behaviour,
+// performance behaviour), delete-instance and output control-parameter
+// (outputs, emitted messages) functions. Operator node functions follow.
 void registerBehaviourNodeFns();
 
 } // namespace SR
