@@ -27,6 +27,7 @@
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/Matrix34.h"
+#include "QMP/Memory.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
 #include "testing/LoadedBundle.h"
@@ -446,8 +447,11 @@ TEST_F(BehaviourNetwork, ABehaviourNodeReadsTheRigPoseBackEachFrame)
     BareCharacter bare(kBehaviourID, {true});
     SR::setCharacter(net, bare.character);
     net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 1, true);
+    int64_t warmedUp = 0;
     for (int frame = 0; frame < 4; ++frame)
     {
+        if (frame == 2)
+            warmedUp = QMP::Memory::allocatedBytes();
         SCOPED_TRACE(frame);
         net->startUpdate(1.0f / 60.0f, false, true, true, false);
         int state = -1;
@@ -469,6 +473,8 @@ TEST_F(BehaviourNetwork, ABehaviourNodeReadsTheRigPoseBackEachFrame)
         EXPECT_NEAR(pose->getPosQuatChannelPos(2)->y, 0.5f, 1e-5f); // the parts kept their spacing
         temp->reset();
     }
+    // After the first frames nothing more is taken from the system.
+    EXPECT_EQ(QMP::Memory::allocatedBytes(), warmedUp);
     // The node holds one reference; its behaviour ran every frame on the
     // default pose of its one unconnected input.
     EXPECT_EQ(rig.getRefCount(), 1);
