@@ -136,7 +136,8 @@ Bytes writeArrayAttrib(uint16_t typeID, const std::vector<uint32_t>& values)
 Bytes writeFloatArrayAttrib(const std::vector<float>& values)
 {
     std::vector<uint32_t> bits(values.size());
-    std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    if (!values.empty())
+        std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
     return writeArrayAttrib(9, bits);
 }
 

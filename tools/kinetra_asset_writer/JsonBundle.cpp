@@ -4,6 +4,7 @@
 // format's range, or a missing field refuses the whole description with its
 // JSON path, and nothing is written.
 
+#include "BehaviourNodeWriter.h"
 #include "AnimNodeWriter.h"
 #include "AssetWriter.h"
 #include "BodyDefWriter.h"
@@ -1095,6 +1096,37 @@ Bytes readAttrib(const Value& v)
         if (v.in().ok())
             out = writePhysicsNodeSetDefAttrib(desc, static_cast<uint16_t>(type));
     }
+    if (o.has("bodyDef"))
+        ++kinds, out = writeBodyDefAttrib(o["bodyDef"].u32());
+    if (o.has("interactionProxyDef"))
+        ++kinds, out = writeInteractionProxyDefAttrib(o["interactionProxyDef"].u32());
+    if (o.has("behaviourSetup"))
+    {
+        ++kinds;
+        Object b = o["behaviourSetup"].object();
+        const int32_t behaviourID = b["behaviourID"].i32();
+        const std::vector<uint32_t> inputs = b.has("inputs") ? b["inputs"].u32s() : std::vector<uint32_t>{};
+        b.done();
+        if (v.in().ok())
+            out = writeBehaviourSetupAttrib(behaviourID, inputs);
+    }
+    if (o.has("behaviourParameters"))
+    {
+        ++kinds;
+        Object b = o["behaviourParameters"].object();
+        BehaviourParametersDesc desc;
+        if (b.has("ints"))
+            desc.intDefaults = b["ints"].u32s();
+        if (b.has("floats"))
+            desc.floatDefaults = b["floats"].floats();
+        if (b.has("inputSemantics"))
+            desc.inputSemantics = b["inputSemantics"].u32s(0xFFFF);
+        if (b.has("outputSemantics"))
+            desc.outputSemantics = b["outputSemantics"].u32s(0xFFFF);
+        b.done();
+        if (v.in().ok())
+            out = writeBehaviourParametersAttrib(desc);
+    }
     if (o.has("fixed"))
     {
         ++kinds;
@@ -1113,8 +1145,8 @@ Bytes readAttrib(const Value& v)
         v.in().fail(o.path(), "an attribute is one of bool, uint, int, float, vector3, vector4, objectRef, "
                               "sourceAnim, sourceEventTracks, floatArray, uintArray, transformBuffer, blendGrid, "
                               "stateMachine, transit, transitSyncEvents, deadBlend, animToPhysicsMap, closestAnim, "
-                              "closestAnimJoints, retargetMapping, retargetStorageStats, physicsNode, physicsNodeSet or "
-                              "fixed");
+                              "closestAnimJoints, retargetMapping, retargetStorageStats, physicsNode, physicsNodeSet, "
+                              "bodyDef, interactionProxyDef, behaviourSetup, behaviourParameters or fixed");
     return out;
 }
 

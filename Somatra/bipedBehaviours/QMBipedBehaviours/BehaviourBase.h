@@ -55,7 +55,7 @@ public:
     void handleControlParams(const KR::AttribData*) override {}
     void handleMessageParams(const KR::AttribData*) override {}
     void handleAnimationInput(const void*, SR::Body*) override {}
-    void* getOutputControlParam(uint32_t, uint32_t) override { return nullptr; }
+    void* getOutputControlParam(const SR::OutputControlParam*, uint32_t) override { return nullptr; }
     uint32_t getEmittedMessages(void*) override { return 0; }
 
     bool applyControlParams(const BehaviourParamArrays& params) override { return m_data.updateFromControlParams(params); }

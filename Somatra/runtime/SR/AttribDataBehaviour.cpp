@@ -219,6 +219,7 @@ Requirements AttribDataBehaviourState::getMemoryRequirements(uint32_t numInts, u
     uint32_t size = roundUp(sizeof(AttribDataBehaviourState), 16);
     size = roundUp(size, ints.alignment) + ints.size;
     size = roundUp(size, floats.alignment) + floats.size;
+    size = roundUp(size, uint32_t(alignof(void*))) + numInts * uint32_t(sizeof(void*));
     size = roundUp(size, 16);
     uint32_t alignment = 16;
     if (ints.alignment > alignment)
@@ -238,6 +239,10 @@ AttribDataBehaviourState* AttribDataBehaviourState::init(QMP::Memory::Resource& 
         KR::AttribDataArray::init(resource, KR::ATTRIB_TYPE_UINT_ARRAY, numInts, refCount));
     state->m_floats = static_cast<KR::AttribDataArray*>(
         KR::AttribDataArray::init(resource, KR::ATTRIB_TYPE_FLOAT_ARRAY, numFloats, refCount));
+    state->m_objects = static_cast<void**>(
+        resource.alignAndIncrement(numInts * uint32_t(sizeof(void*)), uint32_t(alignof(void*))));
+    for (uint32_t i = 0; i < numInts; ++i)
+        state->m_objects[i] = nullptr;
     resource.align(16);
     return state;
 }

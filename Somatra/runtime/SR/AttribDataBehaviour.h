@@ -27,6 +27,13 @@ namespace SR {
 
 class Character;
 
+// Semantics of the behaviour layer (72 body definition and 74 character are
+// declared beside their attributes).
+inline constexpr uint16_t kAttribSemanticInteractionProxyDef = 73;
+inline constexpr uint16_t kAttribSemanticBehaviourParameters = 75;
+inline constexpr uint16_t kAttribSemanticDefaultPose = 76;
+inline constexpr uint16_t kAttribSemanticGuidePose = 77;
+
 inline constexpr uint16_t kAttribTypeInteractionProxyDef = 92;
 inline constexpr uint16_t kAttribTypeCharacter = 93;
 inline constexpr uint16_t kAttribTypeBehaviourSetup = 94;
@@ -106,11 +113,15 @@ struct AttribDataBehaviourParameters : KR::AttribData
 static_assert(sizeof(AttribDataBehaviourParameters) == 32);
 
 // Type 96: a behaviour's parameter state, an unsigned-int array and a float
-// array built behind the record (run time only; not registered).
+// array built behind the record (run time only; not registered). A physics
+// object pointer fed to integer slot i is kept whole in m_objects[i] (one
+// native pointer per integer slot, null otherwise); the 32-bit slot itself
+// only says whether there is one (1) or not (0), since a pointer does not fit.
 struct AttribDataBehaviourState : KR::AttribData
 {
     KR::AttribDataArray* m_ints;
     KR::AttribDataArray* m_floats;
+    void** m_objects;
 
     static QMP::Memory::Requirements getMemoryRequirements(uint32_t numInts, uint32_t numFloats);
     static AttribDataBehaviourState* init(QMP::Memory::Resource& resource, uint32_t numInts, uint32_t numFloats,

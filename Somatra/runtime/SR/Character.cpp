@@ -260,12 +260,12 @@ void Character::setBehaviourOrderIndex(int32_t id, int32_t index)
         behaviour->setOrderIndex(index);
 }
 
-void* Character::getBehaviourOutputControlParam(int32_t id, uint32_t a, uint32_t b)
+void* Character::getBehaviourOutputControlParam(int32_t id, const OutputControlParam* params, uint32_t count)
 {
     if (m_suspended)
         return nullptr;
     Behaviour* behaviour = findBehaviour(id);
-    return behaviour ? behaviour->getOutputControlParam(a, b) : nullptr;
+    return behaviour ? behaviour->getOutputControlParam(params, count) : nullptr;
 }
 
 uint32_t Character::getBehaviourEmittedMessages(int32_t id, void* p)

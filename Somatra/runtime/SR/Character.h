@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+namespace QMP {
+struct Matrix34;
+}
+
 namespace KR {
 class InstanceDebugInterface;
 class NetworkDef;
@@ -41,6 +45,25 @@ struct HookAllocated
     static void operator delete(void* block);
 };
 
+// One output control parameter handed to a behaviour: the pin's semantic and
+// where its value lives (null for a pin of a type the node does not keep).
+struct OutputControlParam
+{
+    uint32_t semantic;
+    void* value;
+};
+
+// One animation input handed to a behaviour: the input's index, whether a
+// network connection feeds it (else the body definition's default pose
+// does), and one transform per rig part relative to part 0.
+struct AnimationInput
+{
+    uint32_t index;
+    bool connected;
+    uint32_t numParts;
+    const QMP::Matrix34* partTMs;
+};
+
 class Behaviour : public HookAllocated
 {
 public:
@@ -55,8 +78,8 @@ public:
     virtual bool isAnimationInputUsed(uint32_t index) const = 0;           // 5
     virtual void handleControlParams(const KR::AttribData* attrib) = 0;    // 6
     virtual void handleMessageParams(const KR::AttribData* attrib) = 0;    // 7
-    virtual void handleAnimationInput(const void* input, Body* body) = 0;  // 8
-    virtual void* getOutputControlParam(uint32_t a, uint32_t b) = 0;       // 9
+    virtual void handleAnimationInput(const void* input, Body* body) = 0;  // 8: an AnimationInput
+    virtual void* getOutputControlParam(const OutputControlParam* params, uint32_t count) = 0; // 9
     virtual uint32_t getEmittedMessages(void* p) = 0;                      // 10
     virtual void start();                                                  // 11
     virtual void stop();                                                   // 12
@@ -129,7 +152,7 @@ public:
     void isBehaviourInputUsed(int32_t id, uint32_t index, bool& outUsed) const;
     int32_t getBehaviourOrderIndex(int32_t id) const;
     void setBehaviourOrderIndex(int32_t id, int32_t index);
-    void* getBehaviourOutputControlParam(int32_t id, uint32_t a, uint32_t b);
+    void* getBehaviourOutputControlParam(int32_t id, const OutputControlParam* params, uint32_t count);
     uint32_t getBehaviourEmittedMessages(int32_t id, void* p);
     void startBehaviour(int32_t id);
     void stopBehaviour(int32_t id);

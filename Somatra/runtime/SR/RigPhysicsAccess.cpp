@@ -53,6 +53,9 @@ void RigPhysicsAccess::addPartForce(KR::PhysicsRig::Part&, const QMP::Vector3&, 
 void RigPhysicsAccess::addPartTorque(KR::PhysicsRig::Part&, const QMP::Vector3&, platform::physics::ForceMode) const
 {
 }
+void RigPhysicsAccess::makePartDynamic(KR::PhysicsRig::Part&) const
+{
+}
 platform::physics::D6Joint* RigPhysicsAccess::createD6Joint(platform::physics::RigidActor*,
                                                             const platform::physics::Transform&,
                                                             platform::physics::RigidActor*,

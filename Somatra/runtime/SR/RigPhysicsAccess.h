@@ -131,6 +131,10 @@ public:
                               platform::physics::ForceMode mode) const;
     virtual void addPartTorque(KR::PhysicsRig::Part& part, const QMP::Vector3& torque,
                                platform::physics::ForceMode mode) const;
+    // Switches the part out of its kinematic state into simulation (kinematic
+    // off, mass multiplier 1, constraint off); nothing for a part already
+    // dynamic or one the kit cannot switch.
+    virtual void makePartDynamic(KR::PhysicsRig::Part& part) const;
     // A D6 joint between two actors (actor 0 null: the world), every axis
     // locked; released by the caller. Null when the kit cannot make one.
     virtual platform::physics::D6Joint* createD6Joint(platform::physics::RigidActor* actor0,

@@ -272,6 +272,12 @@ void RigPhysicsAccessPhysX3::addPartTorque(KR::PhysicsRig::Part& part, const QMP
         body->addTorque(toVec(torque), mode, true);
 }
 
+void RigPhysicsAccessPhysX3::makePartDynamic(KR::PhysicsRig::Part& part) const
+{
+    if (ArticulationPart* p = articulationPart(part))
+        p->makeKinematic(false, 1.0f, false);
+}
+
 pp::D6Joint* RigPhysicsAccessPhysX3::createD6Joint(pp::RigidActor* actor0, const pp::Transform& frame0,
                                                    pp::RigidActor* actor1, const pp::Transform& frame1) const
 {

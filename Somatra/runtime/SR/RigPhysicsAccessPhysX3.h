@@ -52,6 +52,7 @@ public:
     void setPartInertia(KR::PhysicsRig::Part& part, const QMP::Vector3& inertia) const override;
     void addPartForce(KR::PhysicsRig::Part& part, const QMP::Vector3& force,
                       platform::physics::ForceMode mode) const override;
+    void makePartDynamic(KR::PhysicsRig::Part& part) const override;
     void addPartTorque(KR::PhysicsRig::Part& part, const QMP::Vector3& torque,
                        platform::physics::ForceMode mode) const override;
     platform::physics::D6Joint* createD6Joint(platform::physics::RigidActor* actor0,

@@ -145,6 +145,10 @@ TEST(BehaviourAttribTests, RunTimeRecordsAreBuiltInOneResource)
     // Everything lies inside the block the requirements asked for.
     const uint8_t* end = reinterpret_cast<const uint8_t*>(state) + req.size;
     EXPECT_LE(reinterpret_cast<const uint8_t*>(state->m_floats->values<float>() + 5), end);
+    // One whole pointer per integer slot for physics objects, none at first.
+    EXPECT_LE(reinterpret_cast<const uint8_t*>(state->m_objects + 3), end);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(state->m_objects[i], nullptr);
     EXPECT_LE(resource.ptr, end);
 
     const QMP::Memory::Requirements perfReq = SR::AttribDataPerformanceBehaviourData::getMemoryRequirements();

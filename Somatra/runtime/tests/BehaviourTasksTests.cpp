@@ -1,5 +1,12 @@
 #include "SR/BehaviourTasks.h"
 
+#include "RecordingBehaviour.h"
+
+#include "SR/AttribDataBehaviour.h"
+#include "BehaviourAttribWriter.h"
+#include "FakeRig.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/Dispatcher.h"
@@ -16,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,7 +122,7 @@ struct RigRef
         const uint32_t id = 100;
         std::memcpy(bytes + 16, &id, 4);
     }
-    KR::AttribDataHandle handle() { return {reinterpret_cast<KR::AttribData*>(bytes)}; }
+    KR::AttribDataHandle handle() { return {reinterpret_cast<KR::AttribData*>(bytes), {}}; }
 };
 
 TEST_F(BehaviourTasks, PostPhysicsWithoutAPhysicsRigOutputsTheBindPose)
@@ -193,6 +201,129 @@ TEST_F(BehaviourTasks, FillTransformsFromBindPoseMakesChannelsRelativeToTheRoot)
     EXPECT_NEAR(out->getPosQuatChannelPos(5)->y, 1.3f, 1e-5f);
     EXPECT_NEAR(out->getPosQuatChannelPos(5)->z, -0.2f, 1e-5f);
     EXPECT_NEAR(out->getPosQuatChannelQuat(5)->y, 0.7071068f, 1e-5f);
+}
+
+// Task 179 over a three-part chain rig, a bare character and hand-built
+// parameters: which animation inputs reach the behaviour, from where, and
+// which behaviour node drives it.
+class PrePhysicsTask : public BehaviourTasks
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourTasks::SetUp();
+        SomatraTesting::FakeRigDesc desc;
+        desc.jointParents = {0, 1};
+        desc.offsets = {{0, 1, 0}, {0, 0.5f, 0}, {0, 0.5f, 0}};
+        rig = std::make_unique<SomatraTesting::FakeRig>(desc, &scene);
+    }
+    void TearDown() override
+    {
+        setup.reset();
+        rig.reset();
+        BehaviourTasks::TearDown();
+    }
+    // A pose of the chain whose second part sits `spacing` above the first.
+    KR::AttribDataHandle pose(float spacing)
+    {
+        KR::AttribDataHandle h;
+        QMP::Memory::Requirements reqs;
+        KR::AttribDataTransformBuffer::getMemoryRequirements(4, reqs);
+        KR::AttribDataTransformBuffer::create(h, *temp, reqs, 4);
+        QMP::DataBuffer* b = KR::transformBufferOf(h.m_attribData);
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            *b->getPosQuatChannelPos(c) = QMP::Vector3(0, c == 1 ? 1.0f : (c == 2 ? spacing : 0.5f), 0);
+            *b->getPosQuatChannelQuat(c) = QMP::Quat::identity();
+            b->setChannelUsed(c);
+        }
+        return h;
+    }
+    void run179(SR::Character* character, const std::vector<uint32_t>& inputTable, int32_t orderIndex,
+                const std::vector<KR::AttribDataHandle>& inputs)
+    {
+        setup = std::make_unique<SomatraTesting::AlignedBytes>(SomatraTesting::writeBehaviourSetup(5, inputTable));
+        auto* setupAttrib = reinterpret_cast<KR::AttribData*>(setup->data);
+        ASSERT_TRUE(SR::AttribDataBehaviourSetup::locate(setupAttrib, setup->size));
+        params.assign(SR::kNumFixedPrePhysicsParams + inputs.size(), KR::TaskParameter{});
+        KR::AttribDataPhysicsRig::create(params[1].m_attribDataHandle, *temp, rig.get(), 0);
+        KR::AttribData* characterAttrib = KR::createAttrib(params[3].m_attribDataHandle, *temp, {32, 16},
+                                                           SR::kAttribTypeCharacter, 0);
+        static_cast<SR::AttribDataCharacter*>(characterAttrib)->m_character = character;
+        params[4].init(KR::ATTRIB_SEMANTIC_PRE_PHYSICS_TRANSFORMS, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 0, 0, 0);
+        params[5].m_attribDataHandle = {setupAttrib, {}};
+        params[9].init(KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, 1, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, 0, 0, 0);
+        KR::AttribDataInt::create(params[13].m_attribDataHandle, *temp, orderIndex);
+        for (size_t i = 0; i < inputs.size(); ++i)
+            params[SR::kNumFixedPrePhysicsParams + i].m_attribDataHandle = inputs[i];
+        run(SR::TaskBehaviourUpdateTransformsPrePhysics);
+    }
+
+    SomatraTesting::FakeScene scene;
+    std::unique_ptr<SomatraTesting::FakeRig> rig;
+    std::unique_ptr<SomatraTesting::AlignedBytes> setup;
+};
+
+TEST_F(PrePhysicsTask, AnUnusedConnectedInputStillTakesItsParameter)
+{
+    BareCharacter bare(5, {false, true});
+    run179(bare.character, {0, 1}, 0, {pose(0.6f), pose(0.7f)});
+    ASSERT_EQ(bare.behaviour->inputs.size(), 1u);
+    const RecordingBehaviour::Input& input = bare.behaviour->inputs[0];
+    EXPECT_EQ(input.index, 1u);
+    EXPECT_TRUE(input.connected);
+    ASSERT_EQ(input.numParts, 3u);
+    EXPECT_NEAR(input.partTMs[1].translation.y, 0.7f, 1e-6f); // the second input's pose
+    EXPECT_EQ(bare.behaviour->controlParams.size(), 1u);
+    // The marker and the node state are made whatever happens after.
+    EXPECT_NE(params[4].m_attribDataHandle.m_attribData, nullptr);
+    EXPECT_NE(params[9].m_attribDataHandle.m_attribData, nullptr);
+}
+
+TEST_F(PrePhysicsTask, AUsedUnconnectedInputGetsTheDefaultPoseAndNoParameter)
+{
+    BareCharacter bare(5, {true, true});
+    run179(bare.character, {0xFFFF, 0}, 0, {pose(0.7f)});
+    ASSERT_EQ(bare.behaviour->inputs.size(), 2u);
+    EXPECT_EQ(bare.behaviour->inputs[0].index, 0u);
+    EXPECT_FALSE(bare.behaviour->inputs[0].connected);
+    // No body and so no default pose: the rig's bind pose, parts 0.5 apart.
+    EXPECT_NEAR(bare.behaviour->inputs[0].partTMs[1].translation.y, 0.5f, 1e-6f);
+    EXPECT_TRUE(bare.behaviour->inputs[1].connected);
+    EXPECT_NEAR(bare.behaviour->inputs[1].partTMs[1].translation.y, 0.7f, 1e-6f);
+}
+
+TEST_F(PrePhysicsTask, OnlyTheLastUpdatedNodeDrivesTheBehaviour)
+{
+    const struct
+    {
+        int32_t behaviourIndex, nodeIndex;
+        bool drives;
+    } cases[] = {{1, 0, false}, {1, 1, true}, {0, 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nodeIndex * 10 + c.behaviourIndex);
+        BareCharacter bare(5, {true});
+        bare.behaviour->setOrderIndex(c.behaviourIndex);
+        run179(bare.character, {0xFFFF}, c.nodeIndex, {});
+        EXPECT_EQ(bare.behaviour->inputs.size(), c.drives ? 1u : 0u);
+        EXPECT_EQ(bare.behaviour->controlParams.size(), c.drives ? 1u : 0u);
+    }
+}
+
+TEST_F(PrePhysicsTask, WithoutARigOnlyTheOutputsAreMade)
+{
+    BareCharacter bare(5, {true});
+    run179(bare.character, {0xFFFF}, 0, {});
+    params[1].m_attribDataHandle = {};
+    bare.behaviour->inputs.clear();
+    params[9].m_attribDataHandle = {};
+    run(SR::TaskBehaviourUpdateTransformsPrePhysics);
+    EXPECT_TRUE(bare.behaviour->inputs.empty());
+    ASSERT_NE(params[9].m_attribDataHandle.m_attribData, nullptr);
+    uint32_t frames = 0;
+    std::memcpy(&frames, params[9].m_attribDataHandle.m_attribData->bytes() + 28, 4);
+    EXPECT_EQ(frames, 1u);
 }
 
 } // namespace

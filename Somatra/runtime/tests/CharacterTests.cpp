@@ -32,7 +32,7 @@ public:
     void handleControlParams(const KR::AttribData*) override {}
     void handleMessageParams(const KR::AttribData*) override {}
     void handleAnimationInput(const void*, SR::Body*) override {}
-    void* getOutputControlParam(uint32_t, uint32_t) override { return this; }
+    void* getOutputControlParam(const SR::OutputControlParam*, uint32_t) override { return this; }
     uint32_t getEmittedMessages(void*) override { return 3; }
     const char* getBehaviourName() const override { return "Fake"; }
     int32_t getBehaviourID() const override { return m_id; }

@@ -165,8 +165,10 @@ TEST_F(NetworkCharacter, BehaviourNodeGeneratesItsPoseSemanticsAndTheGrouperNoth
         SCOPED_TRACE(c.semantic);
         EXPECT_EQ(SR::nodeBehaviourFindGeneratingNodeForSemantic(0, c.down, c.semantic, node, net), c.behaviour);
         if (c.down) // a grouper without children has nobody to ask
+        {
             EXPECT_EQ(SR::nodeBehaviourGrouperFindGeneratingNodeForSemantic(0, true, c.semantic, node, net),
                       c.grouper);
+        }
     }
 }
 
@@ -191,8 +193,19 @@ TEST_F(NetworkCharacter, BehaviourNodeFunctionsRegisterByName)
     const uint32_t findBefore = KR::Manager::getNumFindGeneratingNodeForSemanticFns();
     const uint32_t before = KR::Manager::getNumDeleteNodeInstanceFns();
     const uint32_t outputBefore = KR::Manager::getNumOutputCPTasks();
+    const uint32_t queuingBefore = KR::Manager::getNumQueuingFns();
+    const uint32_t updateBefore = KR::Manager::getNumUpdateNodeConnectionsFns();
     SR::registerBehaviourNodeFns();
-    EXPECT_EQ(KR::Manager::getNumOutputCPTasks(), outputBefore + 1);
+    // Per kind, in their fixed order.
+    ASSERT_EQ(KR::Manager::getNumOutputCPTasks(), outputBefore + 2);
+    EXPECT_STREQ(KR::Manager::getOutputCPTaskName(outputBefore + 1), "nodeBehaviorOutputCPUpdate");
+    EXPECT_STREQ(KR::Manager::getOutputCPTaskName(outputBefore + 2), "nodeBehaviourEmitMessageUpdate");
+    ASSERT_EQ(KR::Manager::getNumQueuingFns(), queuingBefore + 6);
+    EXPECT_STREQ(KR::Manager::getQueuingFnName(queuingBefore + 1), "nodeBehaviourQueueUpdateTransformsPrePhysics");
+    EXPECT_STREQ(KR::Manager::getQueuingFnName(queuingBefore + 6), "nodeLimbInfoQueueTrajectoryDeltaAndTransforms");
+    ASSERT_EQ(KR::Manager::getNumUpdateNodeConnectionsFns(), updateBefore + 2);
+    EXPECT_STREQ(KR::Manager::getUpdateNodeConnectionsFnName(updateBefore + 2),
+                 "nodePerformanceBehaviourUpdateConnections");
     ASSERT_EQ(KR::Manager::getNumFindGeneratingNodeForSemanticFns(), findBefore + 2);
     EXPECT_STREQ(KR::Manager::getFindGeneratingNodeForSemanticFnName(findBefore + 2),
                  "nodeBehaviourGrouperFindGeneratingNodeForSemantic");

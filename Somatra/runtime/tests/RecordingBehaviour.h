@@ -1,0 +1,99 @@
+#pragma once
+
+// A behaviour that records what the behaviour node functions and tasks hand
+// it, and a bare character (no body) holding it.
+
+#include "SR/Character.h"
+
+#include "KR/AttribData.h"
+#include "QMP/Matrix34.h"
+
+#include <cstring>
+#include <vector>
+
+namespace somatratest {
+
+class RecordingBehaviour : public SR::Behaviour
+{
+public:
+    explicit RecordingBehaviour(int32_t id, std::vector<bool> inputsUsed = {}) : m_id(id), m_used(std::move(inputsUsed))
+    {
+    }
+
+    struct Input
+    {
+        uint32_t index;
+        bool connected;
+        uint32_t numParts;
+        std::vector<QMP::Matrix34> partTMs;
+    };
+    struct Output
+    {
+        uint32_t semantic;
+        void* value;
+    };
+
+    bool isAnimationInputUsed(uint32_t index) const override { return index < m_used.size() && m_used[index]; }
+    void handleControlParams(const KR::AttribData* attrib) override { controlParams.push_back(attrib); }
+    void handleMessageParams(const KR::AttribData* attrib) override { messageParams.push_back(attrib); }
+    void handleAnimationInput(const void* input, SR::Body*) override
+    {
+        const auto* in = static_cast<const SR::AnimationInput*>(input);
+        inputs.push_back({in->index, in->connected, in->numParts,
+                          std::vector<QMP::Matrix34>(in->partTMs, in->partTMs + in->numParts)});
+    }
+    void* getOutputControlParam(const SR::OutputControlParam* params, uint32_t count) override
+    {
+        outputs.assign(params, params + count);
+        return nullptr;
+    }
+    uint32_t getEmittedMessages(void*) override { return 0; }
+    void start() override
+    {
+        ++starts;
+        Behaviour::start();
+    }
+    void stop() override
+    {
+        ++stops;
+        Behaviour::stop();
+    }
+    const char* getBehaviourName() const override { return "Recording"; }
+    int32_t getBehaviourID() const override { return m_id; }
+    bool storeState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    bool restoreState(KR::PhysicsSerialisationBuffer&) override { return true; }
+
+    std::vector<const KR::AttribData*> controlParams;
+    std::vector<const KR::AttribData*> messageParams;
+    std::vector<Input> inputs;
+    std::vector<SR::OutputControlParam> outputs;
+    int starts = 0;
+    int stops = 0;
+
+private:
+    int32_t m_id;
+    std::vector<bool> m_used;
+};
+
+// A character without a body whose one behaviour records; the character
+// owns the behaviour.
+struct BareCharacter
+{
+    explicit BareCharacter(int32_t id, std::vector<bool> inputsUsed = {})
+        : character(new SR::Character), behaviour(new RecordingBehaviour(id, std::move(inputsUsed)))
+    {
+        character->getBehaviourMap().insert(id, behaviour);
+    }
+    ~BareCharacter()
+    {
+        character->releaseBehaviours();
+        delete character;
+    }
+    BareCharacter(const BareCharacter&) = delete;
+    BareCharacter& operator=(const BareCharacter&) = delete;
+
+    SR::Character* character;
+    RecordingBehaviour* behaviour;
+};
+
+} // namespace somatratest
