@@ -93,41 +93,34 @@ struct alignas(16) BehaviourRecord
     std::array<int32_t, L::otherIntDefaults.size()> otherInts = L::otherIntDefaults;
     std::array<bool, L::otherFlagDefaults.size()> otherFlags = L::otherFlagDefaults;
 
-    // Copies the control parameters in; false, and nothing changed, when the
-    // arrays are shorter than the highest index read.
+    // Copies the control parameters in. An element past the end of its
+    // array leaves its member as it was, and the answer is then false.
     bool updateFromControlParams(const BehaviourParamArrays& params)
     {
-        if (!kParamNeeds.controlFits(params))
-            return false;
+        bool complete = true;
         for (size_t j = 0; j < controlVectors.size(); ++j)
         {
-            const float* f = params.floats + L::controlVectors[j];
-            controlVectors[j] = QMP::Vector3(f[0], f[1], f[2], 0.0f);
+            const uint32_t i = L::controlVectors[j];
+            if (has(params.floats, params.numFloats, i + 2))
+                controlVectors[j] = QMP::Vector3(params.floats[i], params.floats[i + 1], params.floats[i + 2], 0.0f);
+            else
+                complete = false;
         }
-        for (size_t j = 0; j < controlFloats.size(); ++j)
-            controlFloats[j] = params.floats[L::controlFloats[j]];
-        for (size_t j = 0; j < controlInts.size(); ++j)
-            controlInts[j] = params.ints[L::controlInts[j]];
-        for (size_t j = 0; j < controlFlags.size(); ++j)
-            controlFlags[j] = params.ints[L::controlFlags[j]] != 0;
-        return true;
+        complete &= copyFloats(L::controlFloats, controlFloats, params);
+        complete &= copyInts(L::controlInts, controlInts, params);
+        complete &= copyFlags(L::controlFlags, controlFlags, params);
+        return complete;
     }
 
     // Copies the message parameters in, both copies of the floats that fill
-    // two members; false, and nothing changed, for arrays too short.
+    // two members; elements past the ends as for the control parameters.
     bool updateFromMessageParams(const BehaviourParamArrays& params)
     {
-        if (!kParamNeeds.messageFits(params))
-            return false;
-        for (size_t j = 0; j < messageFloats.size(); ++j)
-            messageFloats[j] = params.floats[L::messageFloats[j]];
-        for (size_t j = 0; j < mirroredFloats.size(); ++j)
-            mirroredFloats[j] = params.floats[L::mirroredFloats[j]];
-        for (size_t j = 0; j < messageInts.size(); ++j)
-            messageInts[j] = params.ints[L::messageInts[j]];
-        for (size_t j = 0; j < messageFlags.size(); ++j)
-            messageFlags[j] = params.ints[L::messageFlags[j]] != 0;
-        return true;
+        bool complete = copyFloats(L::messageFloats, messageFloats, params);
+        complete &= copyFloats(L::mirroredFloats, mirroredFloats, params);
+        complete &= copyInts(L::messageInts, messageInts, params);
+        complete &= copyFlags(L::messageFlags, messageFlags, params);
+        return complete;
     }
 
     // The member a parameter fills, by parameter index; null for an index the
@@ -150,6 +143,51 @@ struct alignas(16) BehaviourRecord
     }
 
 private:
+    template <class T>
+    static bool has(const T* values, uint32_t count, uint32_t index)
+    {
+        return values && index < count;
+    }
+    template <class I, class V>
+    static bool copyFloats(const I& indices, V& out, const BehaviourParamArrays& params)
+    {
+        bool complete = true;
+        for (size_t j = 0; j < indices.size(); ++j)
+        {
+            if (has(params.floats, params.numFloats, indices[j]))
+                out[j] = params.floats[indices[j]];
+            else
+                complete = false;
+        }
+        return complete;
+    }
+    template <class I, class V>
+    static bool copyInts(const I& indices, V& out, const BehaviourParamArrays& params)
+    {
+        bool complete = true;
+        for (size_t j = 0; j < indices.size(); ++j)
+        {
+            if (has(params.ints, params.numInts, indices[j]))
+                out[j] = params.ints[indices[j]];
+            else
+                complete = false;
+        }
+        return complete;
+    }
+    template <class I, class V>
+    static bool copyFlags(const I& indices, V& out, const BehaviourParamArrays& params)
+    {
+        bool complete = true;
+        for (size_t j = 0; j < indices.size(); ++j)
+        {
+            if (has(params.ints, params.numInts, indices[j]))
+                out[j] = params.ints[indices[j]] != 0;
+            else
+                complete = false;
+        }
+        return complete;
+    }
+
     static constexpr std::array<float, L::mirroredFloats.size()> mirroredDefaults()
     {
         std::array<float, L::mirroredFloats.size()> out{};

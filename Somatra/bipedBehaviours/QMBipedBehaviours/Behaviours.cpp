@@ -1,14 +1,22 @@
 #include "QMBipedBehaviours/Behaviours.h"
 
+#include "KR/AttribDataTypes.h"
+#include "SR/AttribDataBehaviour.h"
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace QMBipedBehaviours {
 
 namespace {
 constexpr BehaviourParamNeeds kNeeds[] = {
-    paramNeedsOf<AnimateParamLayout>(),
+    AnimateBehaviourData::kParamNeeds,
     paramNeedsOf<ArmsBraceParamLayout>(),
     paramNeedsOf<ArmsPlacementParamLayout>(),
     paramNeedsOf<ArmsWindmillParamLayout>(),
-    paramNeedsOf<BalanceParamLayout>(),
+    BalanceBehaviourData::kParamNeeds,
     paramNeedsOf<BalancePoserParamLayout>(),
     paramNeedsOf<CharacteristicsParamLayout>(),
     paramNeedsOf<SomatraRagdollParamLayout>(),
@@ -19,18 +27,71 @@ constexpr BehaviourParamNeeds kNeeds[] = {
     paramNeedsOf<HeadDodgeParamLayout>(),
     paramNeedsOf<HoldParamLayout>(),
     paramNeedsOf<HoldActionParamLayout>(),
-    paramNeedsOf<IdleAwakeParamLayout>(),
+    IdleAwakeBehaviourData::kParamNeeds,
     paramNeedsOf<LegsPedalParamLayout>(),
     paramNeedsOf<LookParamLayout>(),
     paramNeedsOf<ObserveParamLayout>(),
     paramNeedsOf<ProtectParamLayout>(),
-    paramNeedsOf<ReachForBodyParamLayout>(),
+    ReachForBodyBehaviourData::kParamNeeds,
     paramNeedsOf<ReachForWorldParamLayout>(),
-    paramNeedsOf<ShieldParamLayout>(),
-    paramNeedsOf<ShieldActionParamLayout>(),
-    paramNeedsOf<WritheParamLayout>(),
+    ShieldBehaviourData::kParamNeeds,
+    ShieldActionBehaviourData::kParamNeeds,
+    WritheBehaviourData::kParamNeeds,
 };
 } // namespace
+
+namespace {
+BehaviourParamArrays arraysOf(const KR::AttribDataArray* ints, const KR::AttribDataArray* floats)
+{
+    BehaviourParamArrays arrays;
+    if (ints)
+    {
+        arrays.ints = ints->values<int32_t>();
+        arrays.numInts = arrays.ints ? ints->m_numValues : 0;
+    }
+    if (floats)
+    {
+        arrays.floats = floats->values<float>();
+        arrays.numFloats = arrays.floats ? floats->m_numValues : 0;
+    }
+    return arrays;
+}
+} // namespace
+
+BehaviourParamArrays controlParamArrays(const KR::AttribData* attrib)
+{
+    if (!attrib || attrib->m_typeID != SR::kAttribTypeBehaviourState)
+        return {};
+    const auto* state = static_cast<const SR::AttribDataBehaviourState*>(attrib);
+    return arraysOf(state->m_ints, state->m_floats);
+}
+
+BehaviourParamArrays messageParamArrays(const KR::AttribData* attrib)
+{
+    if (!attrib || attrib->m_typeID != SR::kAttribTypeBehaviourParameters)
+        return {};
+    const auto* params = static_cast<const SR::AttribDataBehaviourParameters*>(attrib);
+    return arraysOf(params->getTable(SR::AttribDataBehaviourParameters::kIntDefaults),
+                    params->getTable(SR::AttribDataBehaviourParameters::kFloatDefaults));
+}
+
+void fillPoseFromInput(BodyPoseData& pose, const SR::AnimationInputRecord& input, const SR::Body* body)
+{
+    const SR::BodyDef* def = body ? body->getDefinition() : nullptr;
+    if (def && input.transforms && input.numTransforms > 0)
+    {
+        uint32_t limbs = def->m_numArms + def->m_numHeads + def->m_numLegs + def->m_numSpines;
+        limbs = std::min({limbs, def->getNumLimbs(), uint32_t(std::size(pose.limbEndTransforms))});
+        const uint32_t numTransforms = uint32_t(input.numTransforms);
+        for (uint32_t n = 0; n < limbs; ++n)
+        {
+            const SR::LimbDef* limb = def->getLimbDef(n);
+            if (limb && limb->m_rootIndex < numTransforms && limb->m_endIndex < numTransforms)
+                limb->computeEndTransform(pose.limbEndTransforms[n], input.transforms);
+        }
+    }
+    pose.poseWeight = input.isConnected ? 1.0f : 0.0f;
+}
 
 const BehaviourParamNeeds* getBehaviourParamNeeds(int32_t behaviourID)
 {

@@ -42,7 +42,7 @@ TEST(BehavioursTest, AnimationInputsUsedPerBehaviour)
         std::unique_ptr<SR::BehaviourDef> def(row.makeDef());
         std::unique_ptr<SR::Behaviour> behaviour(def->newInstance());
         for (uint32_t index : {0u, 1u, 2u, 1000u})
-            EXPECT_EQ(behaviour->isAnimationInputUsed(index), index < row.animationInputs) << row.name << " " << index;
+            EXPECT_EQ(behaviour->isAnimationInputWanted(index), index < row.animationInputs) << row.name << " " << index;
     }
 }
 
@@ -88,7 +88,7 @@ TEST(BehavioursTest, ControlParamsConvertIntegersToFlagsAndFloatsToVectors)
     const std::vector<int32_t> ints = {2, -1, 0};
     BalanceBehaviourData& data = balance.getData();
     data.controlVectors[0].w = 7.0f;
-    ASSERT_TRUE(balance.applyControlParams({ints.data(), uint32_t(ints.size()), floats.data(), uint32_t(floats.size())}));
+    ASSERT_TRUE(balance.applyControlArrays({ints.data(), uint32_t(ints.size()), floats.data(), uint32_t(floats.size())}));
     const QMP::Vector3& v = *data.controlVector(0);
     EXPECT_EQ(v.x, 1.0f);
     EXPECT_EQ(v.y, 2.0f);
@@ -110,7 +110,7 @@ TEST(BehavioursTest, MessageParamsFillBothCopiesAndSpareTheRest)
     for (size_t i = 0; i < floats.size(); ++i)
         floats[i] = 100.0f + float(i);
     IdleAwakeBehaviourData& data = idle.getData();
-    ASSERT_TRUE(idle.applyMessageParams({nullptr, 0, floats.data(), uint32_t(floats.size())}));
+    ASSERT_TRUE(idle.applyMessageArrays({nullptr, 0, floats.data(), uint32_t(floats.size())}));
     for (uint32_t i = 15; i <= 20; ++i)
     {
         EXPECT_FLOAT_EQ(*data.messageFloat(i), 100.0f + float(i));
@@ -135,31 +135,31 @@ TEST(BehavioursTest, ParamArraysShorterThanTheRecordReadsAreRefused)
         alignas(16) uint8_t before[4096];
         alignas(16) uint8_t after[4096];
         KR::PhysicsSerialisationBuffer b0(before, sizeof(before));
-        ASSERT_TRUE(behaviour->storeState(b0));
+        ASSERT_TRUE(behaviour->saveState(b0));
 
         auto* b = dynamic_cast<ParamBehaviour*>(behaviour.get());
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getParamNeeds().messageFloats, needs->messageFloats);
         bool refused = true;
         if (needs->controlInts > 0)
-            refused &= !b->applyControlParams({ints.data(), needs->controlInts - 1, floats.data(), needs->controlFloats});
+            refused &= !b->applyControlArrays({ints.data(), needs->controlInts - 1, floats.data(), needs->controlFloats});
         if (needs->controlFloats > 0)
         {
-            refused &= !b->applyControlParams({ints.data(), needs->controlInts, floats.data(), needs->controlFloats - 1});
-            refused &= !b->applyControlParams({nullptr, 0, nullptr, 0});
+            refused &= !b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats - 1});
+            refused &= !b->applyControlArrays({nullptr, 0, nullptr, 0});
         }
         if (needs->messageInts > 0)
-            refused &= !b->applyMessageParams({ints.data(), needs->messageInts - 1, floats.data(), needs->messageFloats});
+            refused &= !b->applyMessageArrays({ints.data(), needs->messageInts - 1, floats.data(), needs->messageFloats});
         if (needs->messageFloats > 0)
-            refused &= !b->applyMessageParams({ints.data(), needs->messageInts, floats.data(), needs->messageFloats - 1});
+            refused &= !b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats - 1});
         EXPECT_TRUE(refused) << row.name;
 
         KR::PhysicsSerialisationBuffer b1(after, sizeof(after));
-        ASSERT_TRUE(behaviour->storeState(b1));
+        ASSERT_TRUE(behaviour->saveState(b1));
         ASSERT_EQ(b0.getUsed(), b1.getUsed());
         EXPECT_EQ(std::memcmp(before, after, b0.getUsed()), 0) << row.name << ": a refused update changed the record";
-        EXPECT_TRUE(b->applyControlParams({ints.data(), needs->controlInts, floats.data(), needs->controlFloats})) << row.name;
-        EXPECT_TRUE(b->applyMessageParams({ints.data(), needs->messageInts, floats.data(), needs->messageFloats})) << row.name;
+        EXPECT_TRUE(b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats})) << row.name;
+        EXPECT_TRUE(b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats})) << row.name;
     }
     EXPECT_EQ(getBehaviourParamNeeds(0), nullptr);
     EXPECT_EQ(getBehaviourParamNeeds(26), nullptr);
@@ -180,17 +180,17 @@ TEST(BehavioursTest, StateRoundTripRestoresEveryMember)
     std::vector<int32_t> ints(15);
     for (size_t i = 0; i < ints.size(); ++i)
         ints[i] = int32_t(i % 3) - 1;
-    ASSERT_TRUE(source.applyControlParams({ints.data(), 15, floats.data(), 91}));
-    ASSERT_TRUE(source.applyMessageParams({ints.data(), 15, floats.data(), 91}));
+    ASSERT_TRUE(source.applyControlArrays({ints.data(), 15, floats.data(), 91}));
+    ASSERT_TRUE(source.applyMessageArrays({ints.data(), 15, floats.data(), 91}));
 
     alignas(16) uint8_t memory[4096];
     KR::PhysicsSerialisationBuffer buffer(memory, sizeof(memory));
-    ASSERT_TRUE(source.storeState(buffer));
+    ASSERT_TRUE(source.saveState(buffer));
     EXPECT_EQ(buffer.getUsed(), sizeof(BalanceBehaviourData) + 2);
 
     BalanceBehaviour target;
     buffer.rewind();
-    ASSERT_TRUE(target.restoreState(buffer));
+    ASSERT_TRUE(target.loadState(buffer));
     const BalanceBehaviourData& a = source.getData();
     const BalanceBehaviourData& b = target.getData();
     for (size_t i = 0; i < a.controlVectors.size(); ++i)
@@ -206,7 +206,7 @@ TEST(BehavioursTest, StateRoundTripRestoresEveryMember)
     EXPECT_EQ(a.messageFlags, b.messageFlags);
     EXPECT_EQ(a.otherFloats, b.otherFloats);
     EXPECT_EQ(a.otherFlags, b.otherFlags);
-    EXPECT_TRUE(target.isAnimationInputUsed(1));
+    EXPECT_TRUE(target.isAnimationInputWanted(1));
 }
 
 TEST(BehavioursTest, StoreIntoAShortBufferAndCorruptRestoresFail)
@@ -215,9 +215,9 @@ TEST(BehavioursTest, StoreIntoAShortBufferAndCorruptRestoresFail)
     alignas(16) uint8_t memory[sizeof(IdleAwakeBehaviourData) + 1];
     {
         KR::PhysicsSerialisationBuffer exact(memory, sizeof(memory));
-        EXPECT_TRUE(idle.storeState(exact));
+        EXPECT_TRUE(idle.saveState(exact));
         KR::PhysicsSerialisationBuffer shortBuffer(memory, sizeof(memory) - 1);
-        EXPECT_FALSE(idle.storeState(shortBuffer));
+        EXPECT_FALSE(idle.saveState(shortBuffer));
     }
     struct Case
     {
@@ -235,14 +235,14 @@ TEST(BehavioursTest, StoreIntoAShortBufferAndCorruptRestoresFail)
     {
         IdleAwakeBehaviour source;
         std::vector<float> floats(21, 3.0f);
-        ASSERT_TRUE(source.applyMessageParams({nullptr, 0, floats.data(), 21}));
+        ASSERT_TRUE(source.applyMessageArrays({nullptr, 0, floats.data(), 21}));
         KR::PhysicsSerialisationBuffer store(memory, sizeof(memory));
-        ASSERT_TRUE(source.storeState(store));
+        ASSERT_TRUE(source.saveState(store));
         memory[sizeof(memory) - 1] = c.lastByte;
 
         IdleAwakeBehaviour target;
         KR::PhysicsSerialisationBuffer restore(memory, c.size);
-        EXPECT_FALSE(target.restoreState(restore)) << c.name;
+        EXPECT_FALSE(target.loadState(restore)) << c.name;
         EXPECT_FLOAT_EQ(*target.getData().messageFloat(15), 1.0f) << c.name << ": state kept";
     }
 }

@@ -39,10 +39,10 @@ TEST(ModulesTest, EveryClassAnswersItsTableEntry)
         EXPECT_STREQ(info.className, kFactories[c].name);
         EXPECT_EQ(module->getNumChildren(), info.numChildren) << info.className;
         for (int32_t i = 0; i < info.numChildren; ++i)
-            EXPECT_STREQ(module->getChildName(i), info.childNames[i]);
+            EXPECT_STREQ(module->getChildLabel(i), info.childNames[i]);
         for (int32_t i : {-1, info.numChildren, info.numChildren + 5})
         {
-            EXPECT_EQ(module->getChildName(i), nullptr) << info.className << " " << i;
+            EXPECT_EQ(module->getChildLabel(i), nullptr) << info.className << " " << i;
             EXPECT_EQ(module->getChild(i), nullptr) << info.className << " " << i;
         }
         EXPECT_EQ(module->getOwner(), nullptr);
@@ -82,18 +82,18 @@ TEST(ModulesTest, TreeHas113ModulesAndEachClassOneOwnerClass)
 TEST(ModulesTest, NamesOfChosenChildren)
 {
     QMBipedBehaviours::MyNetwork root;
-    EXPECT_STREQ(root.getChildName(1), "somatraRagdollBehaviourInterface");
-    EXPECT_STREQ(root.getChildName(32), "arms[0]");
-    EXPECT_STREQ(root.getChildName(39), "sceneProbes");
+    EXPECT_STREQ(root.getChildLabel(1), "somatraRagdollBehaviourInterface");
+    EXPECT_STREQ(root.getChildLabel(32), "arms[0]");
+    EXPECT_STREQ(root.getChildLabel(39), "sceneProbes");
     EXPECT_STREQ(root.getClassName(), "MyNetwork");
     EXPECT_EQ(root.getDataAllocator(), root.getDataAllocator());
     EXPECT_NE(root.getDataAllocator(), nullptr);
 
     QMBipedBehaviours::Arm arm;
-    EXPECT_STREQ(arm.getChildName(7), "reachForBodyPart");
-    EXPECT_STREQ(arm.getChildName(12), "writhe");
+    EXPECT_STREQ(arm.getChildLabel(7), "reachForBodyPart");
+    EXPECT_STREQ(arm.getChildLabel(12), "writhe");
     QMBipedBehaviours::HazardManagement hazard;
-    EXPECT_STREQ(hazard.getChildName(4), "chestImpactPredictor");
+    EXPECT_STREQ(hazard.getChildLabel(4), "chestImpactPredictor");
 
     QMBipedBehaviours::SomatraRagdollBehaviourInterface ragdoll;
     EXPECT_STREQ(ragdoll.getClassName(), "SomatraRagdollBehaviourInterface");
@@ -143,12 +143,12 @@ class WordModule : public QMBipedBehaviours::ArmGrab
 {
 public:
     WordModule(int32_t word, std::vector<int32_t>* log) : m_word(word), m_log(log) {}
-    bool storeState(KR::PhysicsSerialisationBuffer& buffer) override
+    bool saveState(KR::PhysicsSerialisationBuffer& buffer) override
     {
         m_log->push_back(m_word);
         return !m_fail && buffer.addValue(m_word);
     }
-    bool restoreState(KR::PhysicsSerialisationBuffer& buffer) override
+    bool loadState(KR::PhysicsSerialisationBuffer& buffer) override
     {
         m_log->push_back(m_word);
         return buffer.getValue(m_word);
@@ -179,21 +179,21 @@ TEST(ModulesTest, StoreAndRestoreStopAtTheFirstFailingChild)
     // Room for 13 words: the whole subtree goes in, last child first.
     int32_t memory[13];
     KR::PhysicsSerialisationBuffer buffer(memory, sizeof(memory));
-    ASSERT_TRUE(arm.storeState(buffer));
+    ASSERT_TRUE(arm.saveState(buffer));
     EXPECT_EQ(log.front(), 12);
 
     // A child that fails stops the walk there and the store reports it.
     log.clear();
     children[8]->m_fail = true;
     KR::PhysicsSerialisationBuffer again(memory, sizeof(memory));
-    EXPECT_FALSE(arm.storeState(again));
+    EXPECT_FALSE(arm.saveState(again));
     EXPECT_EQ(log.back(), 8);
     EXPECT_EQ(again.getUsed(), 4u * 4u);
 
     // A restore from a buffer that ends early fails at the first short read.
     log.clear();
     KR::PhysicsSerialisationBuffer shortRead(memory, 5 * sizeof(int32_t));
-    EXPECT_FALSE(arm.restoreState(shortRead));
+    EXPECT_FALSE(arm.loadState(shortRead));
     EXPECT_EQ(log.size(), 6u);
 }
 
