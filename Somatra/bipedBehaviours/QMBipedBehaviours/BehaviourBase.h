@@ -11,6 +11,8 @@
 #include "SR/Character.h"
 #include "SR/PhysicsSerialisationBuffer.h"
 
+#include "QMP/Memory.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -156,7 +158,14 @@ protected:
     bool m_animationInputWanted[kFlagBytes] = {};
 };
 
-class BipedBehaviourDef : public SR::BehaviourDef
+// Definitions and their table come from the platform allocator (counted).
+struct CountedAllocation
+{
+    static void* operator new(size_t size) noexcept { return QMP::Memory::allocateCounted(size, 16); }
+    static void operator delete(void* block) { QMP::Memory::freeCounted(block); }
+};
+
+class BipedBehaviourDef : public SR::BehaviourDef, public CountedAllocation
 {
 public:
     template <size_t N>
@@ -176,12 +185,14 @@ private:
     uint32_t m_numModules;
 };
 
-class BipedBehaviourDefs final : public SR::BehaviourDefArray<25>
+class BipedBehaviourDefs final : public SR::BehaviourDefArray<25>, public CountedAllocation
 {
 public:
     // Makes the 25 definitions in ID order.
     BipedBehaviourDefs();
     ~BipedBehaviourDefs() override;
+    // False when the platform allocator could not make every definition.
+    bool isComplete() const;
 };
 
 } // namespace QMBipedBehaviours

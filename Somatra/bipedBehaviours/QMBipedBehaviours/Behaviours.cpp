@@ -137,6 +137,14 @@ BipedBehaviourDefs::BipedBehaviourDefs()
     m_defs[24] = new WritheBehaviourDef();
 }
 
+bool BipedBehaviourDefs::isComplete() const
+{
+    for (const SR::BehaviourDef* def : m_defs)
+        if (!def)
+            return false;
+    return true;
+}
+
 BipedBehaviourDefs::~BipedBehaviourDefs()
 {
     // Definitions last to first, as they were made first to last.

@@ -252,11 +252,32 @@ public:
 
 class MyNetwork;
 
+// The blocks of one module, for code that holds it as an SR::Module (see
+// blocksOf).
+class ModuleBlocks
+{
+public:
+    virtual ~ModuleBlocks() = default;
+    // 0 for a kind the module does not own.
+    virtual uint32_t getBlockSize(uint32_t kind) const = 0;
+    // Null for a kind the module does not own.
+    void* getBlock(uint32_t kind) const { return kind < kNumBlockKinds ? m_blocks[kind] : nullptr; }
+
+protected:
+    void* m_blocks[kNumBlockKinds] = {};
+};
+
+// The blocks of a module of this network; null for any other module.
+inline ModuleBlocks* blocksOf(SR::Module* module)
+{
+    return dynamic_cast<ModuleBlocks*>(module);
+}
+
 // The pattern every module class follows. `Kinds` has bit k set for each
 // block kind k the class owns; `Children` are the child classes in child
 // order.
 template <class Derived, const ModuleClassInfo& Info, uint8_t Kinds, class Base, class... Children>
-class ModuleNode : public Base
+class ModuleNode : public Base, public ModuleBlocks
 {
 public:
     static constexpr int32_t kNumChildren = int32_t(sizeof...(Children));
@@ -329,8 +350,7 @@ public:
 
     ModuleWiring* moduleWiring() const { return static_cast<ModuleWiring*>(this->m_wiring); }
 
-    // Null for a kind the class does not own.
-    void* getBlock(uint32_t kind) const { return kind < kNumBlockKinds ? m_blocks[kind] : nullptr; }
+    uint32_t getBlockSize(uint32_t kind) const final { return blockSize(kind); }
     template <uint32_t K>
     Block<K>* block() const
     {
@@ -398,7 +418,6 @@ protected:
 
     SR::Module* m_owner = nullptr;
     SR::Module* m_children[kNumChildren > 0 ? kNumChildren : 1] = {};
-    void* m_blocks[kNumBlockKinds] = {};
 
 private:
     template <uint32_t K>

@@ -50,19 +50,21 @@ TEST(BehavioursTest, FreshBalanceHoldsItsDefaults)
 {
     BalanceBehaviour balance;
     const BalanceBehaviourData& data = balance.getData();
-    EXPECT_EQ(*data.messageInt(6), -1);
-    EXPECT_EQ(*data.messageInt(9), 3);
-    EXPECT_FLOAT_EQ(*data.messageFloat(52), 490.144f);
-    const std::pair<uint32_t, float> angles[] = {{35, -45}, {37, -30}, {38, 30}, {39, -45}, {40, 45}};
-    for (auto [index, value] : angles)
-        EXPECT_FLOAT_EQ(*data.messageFloat(index), value) << index;
-    EXPECT_TRUE(*data.messageFlag(3));
-    EXPECT_FALSE(*data.messageFlag(4));
-    EXPECT_FLOAT_EQ(*data.mirroredFloat(81), 1.0f);
-    EXPECT_EQ(data.otherFloats.size(), 25u);
-    EXPECT_FLOAT_EQ(data.otherFloats[13], 1.0f);
-    EXPECT_FALSE(data.otherFlags[0]);
-    EXPECT_TRUE(data.otherFlags[1]);
+    EXPECT_EQ(data.stepParam4, -1);
+    EXPECT_EQ(data.steppingParam1, 3);
+    EXPECT_FLOAT_EQ(data.leanGain, 490.144f);
+    EXPECT_FLOAT_EQ(data.minRotationZ, -45.0f);
+    EXPECT_FLOAT_EQ(data.minRotationX, -30.0f);
+    EXPECT_FLOAT_EQ(data.maxRotationX, 30.0f);
+    EXPECT_FLOAT_EQ(data.minRotationY, -45.0f);
+    EXPECT_FLOAT_EQ(data.maxRotationY, 45.0f);
+    EXPECT_TRUE(data.supportWithLegs);
+    EXPECT_FALSE(data.supportWithArms);
+    EXPECT_FLOAT_EQ(data.poseWeightCopy0To4[2], 1.0f);
+    EXPECT_FLOAT_EQ(data.spareFloats1[4], 0.0f);
+    EXPECT_FALSE(data.spareFlags0[0]);
+    EXPECT_TRUE(data.spareFlags0[1]);
+    EXPECT_EQ(data.emittedMessages, 0u);
 }
 
 TEST(BehavioursTest, WindmillAndPedalStartTheirUnsetMembersAlike)
@@ -87,19 +89,18 @@ TEST(BehavioursTest, ControlParamsConvertIntegersToFlagsAndFloatsToVectors)
     floats[19] = 19;
     const std::vector<int32_t> ints = {2, -1, 0};
     BalanceBehaviourData& data = balance.getData();
-    data.controlVectors[0].w = 7.0f;
+    data.desiredVelocity.w = 7.0f;
     ASSERT_TRUE(balance.applyControlArrays({ints.data(), uint32_t(ints.size()), floats.data(), uint32_t(floats.size())}));
-    const QMP::Vector3& v = *data.controlVector(0);
-    EXPECT_EQ(v.x, 1.0f);
-    EXPECT_EQ(v.y, 2.0f);
-    EXPECT_EQ(v.z, 3.0f);
-    EXPECT_EQ(v.w, 0.0f);
-    EXPECT_FLOAT_EQ(*data.controlFloat(19), 19.0f);
-    EXPECT_TRUE(*data.controlFlag(0));
-    EXPECT_TRUE(*data.controlFlag(1));
-    EXPECT_FALSE(*data.controlFlag(2));
+    EXPECT_EQ(data.desiredVelocity.x, 1.0f);
+    EXPECT_EQ(data.desiredVelocity.y, 2.0f);
+    EXPECT_EQ(data.desiredVelocity.z, 3.0f);
+    EXPECT_EQ(data.desiredVelocity.w, 0.0f);
+    EXPECT_FLOAT_EQ(data.assistOrientationStrength, 19.0f);
+    EXPECT_TRUE(data.velocityInSupportFrame);
+    EXPECT_TRUE(data.steppingFlag);
+    EXPECT_FALSE(data.assistReactThroughFeet);
     uint8_t stored;
-    std::memcpy(&stored, data.controlFlag(0), 1);
+    std::memcpy(&stored, &data.velocityInSupportFrame, 1);
     EXPECT_EQ(stored, 1);
 }
 
@@ -119,9 +120,10 @@ TEST(BehavioursTest, MessageParamsFillBothCopiesAndSpareTheRest)
     EXPECT_FLOAT_EQ(data.otherFloats[0], 0.25f);
 }
 
-// Arrays one element short of what a record reads are refused and change
-// nothing; arrays of exactly the needed length are taken.
-TEST(BehavioursTest, ParamArraysShorterThanTheRecordReadsAreRefused)
+// Arrays one element short of what a record reads are answered false (the
+// member of the missing element keeps its value); arrays of exactly the
+// needed length are taken whole.
+TEST(BehavioursTest, ParamArraysShorterThanTheRecordReadsAreReported)
 {
     for (const BehaviourRow& row : kBehaviourRows)
     {
@@ -132,32 +134,20 @@ TEST(BehavioursTest, ParamArraysShorterThanTheRecordReadsAreRefused)
         std::vector<int32_t> ints(std::max(needs->controlInts, needs->messageInts) + 1, 1);
         std::vector<float> floats(std::max(needs->controlFloats, needs->messageFloats) + 1, 42.0f);
 
-        alignas(16) uint8_t before[4096];
-        alignas(16) uint8_t after[4096];
-        KR::PhysicsSerialisationBuffer b0(before, sizeof(before));
-        ASSERT_TRUE(behaviour->saveState(b0));
-
         auto* b = dynamic_cast<ParamBehaviour*>(behaviour.get());
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getParamNeeds().messageFloats, needs->messageFloats);
-        bool refused = true;
         if (needs->controlInts > 0)
-            refused &= !b->applyControlArrays({ints.data(), needs->controlInts - 1, floats.data(), needs->controlFloats});
+            EXPECT_FALSE(b->applyControlArrays({ints.data(), needs->controlInts - 1, floats.data(), needs->controlFloats})) << row.name;
         if (needs->controlFloats > 0)
         {
-            refused &= !b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats - 1});
-            refused &= !b->applyControlArrays({nullptr, 0, nullptr, 0});
+            EXPECT_FALSE(b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats - 1})) << row.name;
+            EXPECT_FALSE(b->applyControlArrays({nullptr, 0, nullptr, 0})) << row.name;
         }
         if (needs->messageInts > 0)
-            refused &= !b->applyMessageArrays({ints.data(), needs->messageInts - 1, floats.data(), needs->messageFloats});
+            EXPECT_FALSE(b->applyMessageArrays({ints.data(), needs->messageInts - 1, floats.data(), needs->messageFloats})) << row.name;
         if (needs->messageFloats > 0)
-            refused &= !b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats - 1});
-        EXPECT_TRUE(refused) << row.name;
-
-        KR::PhysicsSerialisationBuffer b1(after, sizeof(after));
-        ASSERT_TRUE(behaviour->saveState(b1));
-        ASSERT_EQ(b0.getUsed(), b1.getUsed());
-        EXPECT_EQ(std::memcmp(before, after, b0.getUsed()), 0) << row.name << ": a refused update changed the record";
+            EXPECT_FALSE(b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats - 1})) << row.name;
         EXPECT_TRUE(b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats})) << row.name;
         EXPECT_TRUE(b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats})) << row.name;
     }
@@ -169,6 +159,59 @@ TEST(BehavioursTest, ParamArraysShorterThanTheRecordReadsAreRefused)
     EXPECT_EQ(balance.controlFloats, 21u);
     EXPECT_EQ(balance.messageInts, 15u);
     EXPECT_EQ(balance.messageFloats, 91u);
+}
+
+// Balance's parameters, read from a table of (array, element) -> member:
+// each source element set to a value of its own lands in its member; a member
+// whose element lies past the array's end keeps its creation value.
+TEST(BehavioursTest, BalanceReadsEachParameterIntoItsMember)
+{
+    std::vector<float> floats(91);
+    for (size_t i = 0; i < floats.size(); ++i)
+        floats[i] = 1000.0f + float(i);
+    std::vector<int32_t> ints(15, 0);
+    ints[5] = 1;
+    ints[6] = 66;
+    ints[9] = 99;
+    ints[13] = 7; // any non-zero reads as true and is stored as 1
+
+    struct FloatCase
+    {
+        const char* name;
+        float BalanceBehaviourData::*member;
+        uint32_t element;
+    };
+    const FloatCase floatCases[] = {
+        {"leanGain", &BalanceBehaviourData::leanGain, 52},
+        {"maxRotationZ", &BalanceBehaviourData::maxRotationZ, 36},
+        {"stepParam26", &BalanceBehaviourData::stepParam26, 71},
+        {"steppingParam7", &BalanceBehaviourData::steppingParam7, 26},
+        {"poseWeightCopy11", &BalanceBehaviourData::poseWeightCopy11, 90},
+        {"stepDirectionThreshold", &BalanceBehaviourData::stepDirectionThreshold, 77},
+    };
+    BalanceBehaviour balance;
+    ASSERT_TRUE(balance.applyMessageArrays({ints.data(), 15, floats.data(), 91}));
+    const BalanceBehaviourData& d = balance.getData();
+    for (const FloatCase& c : floatCases)
+        EXPECT_FLOAT_EQ(d.*(c.member), 1000.0f + float(c.element)) << c.name;
+    EXPECT_EQ(d.stepParam4, 66);
+    EXPECT_EQ(d.steppingParam1, 99);
+    EXPECT_TRUE(d.assistanceEnabled);
+    EXPECT_FALSE(d.supportWithLegs);
+    uint8_t stored = 0;
+    std::memcpy(&stored, &d.cacheReadinessPose, 1);
+    EXPECT_EQ(stored, 1);
+    EXPECT_FLOAT_EQ(d.poseWeightCopy0To4[4], 1083.0f);
+    EXPECT_FLOAT_EQ(d.balancePose.limbWeights[5], 1084.0f);
+    EXPECT_FLOAT_EQ(d.readinessPose.limbWeights[0], 1085.0f);
+
+    // The message floats end after element 52: leanGain is read, the later
+    // ones keep their creation values.
+    BalanceBehaviour shortParams;
+    EXPECT_FALSE(shortParams.applyMessageArrays({ints.data(), 15, floats.data(), 53}));
+    EXPECT_FLOAT_EQ(shortParams.getData().leanGain, 1052.0f);
+    EXPECT_FLOAT_EQ(shortParams.getData().velocityLeanGain, 0.588975f);
+    EXPECT_FLOAT_EQ(shortParams.getData().stepParam26, 1.49244f);
 }
 
 TEST(BehavioursTest, StateRoundTripRestoresEveryMember)
@@ -191,21 +234,7 @@ TEST(BehavioursTest, StateRoundTripRestoresEveryMember)
     BalanceBehaviour target;
     buffer.rewind();
     ASSERT_TRUE(target.loadState(buffer));
-    const BalanceBehaviourData& a = source.getData();
-    const BalanceBehaviourData& b = target.getData();
-    for (size_t i = 0; i < a.controlVectors.size(); ++i)
-    {
-        EXPECT_EQ(a.controlVectors[i].x, b.controlVectors[i].x);
-        EXPECT_EQ(a.controlVectors[i].w, b.controlVectors[i].w);
-    }
-    EXPECT_EQ(a.controlFloats, b.controlFloats);
-    EXPECT_EQ(a.controlFlags, b.controlFlags);
-    EXPECT_EQ(a.messageFloats, b.messageFloats);
-    EXPECT_EQ(a.mirroredFloats, b.mirroredFloats);
-    EXPECT_EQ(a.messageInts, b.messageInts);
-    EXPECT_EQ(a.messageFlags, b.messageFlags);
-    EXPECT_EQ(a.otherFloats, b.otherFloats);
-    EXPECT_EQ(a.otherFlags, b.otherFlags);
+    EXPECT_EQ(std::memcmp(&source.getData(), &target.getData(), sizeof(BalanceBehaviourData)), 0);
     EXPECT_TRUE(target.isAnimationInputWanted(1));
 }
 
