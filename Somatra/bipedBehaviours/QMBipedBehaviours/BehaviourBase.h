@@ -28,6 +28,7 @@ public:
     virtual bool applyControlArrays(const BehaviourParamArrays& params) = 0;
     virtual bool applyMessageArrays(const BehaviourParamArrays& params) = 0;
     virtual BehaviourParamNeeds getParamNeeds() const = 0;
+    virtual uint32_t getNumAnimationInputs() const = 0;
 };
 
 // The integer and float arrays of a behaviour parameter attribute: the
@@ -80,6 +81,7 @@ public:
     bool applyControlArrays(const BehaviourParamArrays& params) override { return m_data.updateFromControlParams(params); }
     bool applyMessageArrays(const BehaviourParamArrays& params) override { return m_data.updateFromMessageParams(params); }
     BehaviourParamNeeds getParamNeeds() const override { return Record::kParamNeeds; }
+    uint32_t getNumAnimationInputs() const override { return NumAnimationInputs; }
 
     // Input i fills pose record i; an index without a record changes nothing.
     void applyAnimationInput(const SR::AnimationInputRecord& input, SR::Body* body) override
@@ -110,8 +112,8 @@ public:
     }
 
     // The record whole, then one byte per animation-input flag (a behaviour
-    // without inputs writes one spare byte). False, with the buffer's cursor
-    // where it was, when any of it does not fit.
+    // without inputs writes one spare byte, 0, which loading skips). False,
+    // with the buffer's cursor where it was, when any of it does not fit.
     bool saveState(KR::PhysicsSerialisationBuffer& buffer) override
     {
         if (buffer.remaining() < sizeof(Record) + kFlagBytes)
@@ -136,7 +138,7 @@ public:
         for (uint32_t i = 0; i < kFlagBytes; ++i)
         {
             uint8_t byte = 0;
-            if (!buffer.getValue(byte) || byte > 1)
+            if (!buffer.getValue(byte) || (NumAnimationInputs > 0 && byte > 1))
                 return false;
             flags[i] = byte != 0;
         }

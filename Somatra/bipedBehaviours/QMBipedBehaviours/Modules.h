@@ -194,7 +194,8 @@ public:
     ~MyNetworkDataAllocator() override { term(); }
 
     // Takes the six areas (kinds 0, 4, 1, 2, 5, 3 in that order) of the given
-    // sizes, each rounded up to 128 bytes; a size of 0 takes no area. False,
+    // sizes, each rounded up to 128 bytes and zeroed; a size of 0 takes no
+    // area. False,
     // with nothing held, when the platform allocator runs out.
     bool init(const uint32_t sizes[kNumBlockKinds]);
     // `size` bytes of area `kind` at the used count rounded up to

@@ -26,6 +26,9 @@ bool MyNetworkDataAllocator::init(const uint32_t sizes[kNumBlockKinds])
             return false;
         }
         m_sizes[kind] = size;
+        // A network that is saved before it is first cleared saves zeros,
+        // not what the platform allocator left there.
+        std::memset(m_areas[kind], 0, size);
     }
     return true;
 }

@@ -70,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KR::PhysicsSerialisationBuffer after(again.data(), uint32_t(again.size()));
         if (!behaviour->saveState(after) || after.getUsed() != consumed)
             std::abort();
-        // Padding between members is carried as it came; compare the whole.
-        if (std::memcmp(start, again.data(), consumed) != 0)
+        // Padding between members is carried as it came; compare the whole
+        // but the spare byte of a behaviour without animation inputs, which
+        // loading skips and saving writes as 0.
+        const auto* params = static_cast<QMBipedBehaviours::ParamBehaviour*>(behaviour.get());
+        const uint32_t compared = params->getNumAnimationInputs() == 0 ? consumed - 1 : consumed;
+        if (std::memcmp(start, again.data(), compared) != 0)
             std::abort();
         for (uint32_t index = 0; index < 3; ++index)
             (void)behaviour->isAnimationInputWanted(index);
