@@ -1,4 +1,8 @@
 #include "QMBipedBehaviours/Behaviours.h"
+#include "SR/AttribDataBehaviour.h"
+
+#include "KR/AttribDataTypes.h"
+#include "QMP/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,124 @@ TEST(BehavioursTest, LoadCheckRefusesArraysShortInAnyOfTheFour)
     EXPECT_EQ(hold.messageInts, 12u);
     EXPECT_EQ(hold.messageFloats, 33u);
     EXPECT_EQ(hold.controlInts, 6u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The control-parameter state attribute (type 96) feeds the record; an
+// attribute of another type, or none, changes nothing.
+TEST(BehavioursTest, ControlStateAttributeFeedsTheRecord)
+{
+    const QMP::Memory::Requirements req = SR::AttribDataBehaviourState::getMemoryRequirements(3, 21);
+    alignas(16) static uint8_t memory[4096];
+    ASSERT_LE(req.size, sizeof(memory));
+    QMP::Memory::Resource resource{memory, sizeof(memory)};
+    SR::AttribDataBehaviourState* state = SR::AttribDataBehaviourState::init(resource, 3, 21, 1);
+    for (uint32_t i = 0; i < 21; ++i)
+        state->m_floats->values<float>()[i] = float(i) + 0.5f;
+    for (uint32_t i = 0; i < 3; ++i)
+        state->m_ints->values<int32_t>()[i] = int32_t(i);
+
+    BalanceBehaviour balance;
+    balance.applyControlParams(state);
+    const BalanceBehaviourData& d = balance.getData();
+    EXPECT_EQ(d.groundPoint.x, 13.5f);
+    EXPECT_EQ(d.groundNormal.z, 18.5f);
+    EXPECT_EQ(d.armStepStrength[1], 12.5f);
+    EXPECT_FALSE(d.velocityInSupportFrame);
+    EXPECT_TRUE(d.assistReactThroughFeet);
+
+    BalanceBehaviour untouched;
+    state->m_typeID = SR::kAttribTypeBehaviourParameters;
+    untouched.applyControlParams(state);
+    untouched.applyControlParams(nullptr);
+    EXPECT_EQ(untouched.getData().groundPoint.x, 0.0f);
+}
+
+TEST(BehavioursTest, BalanceHandsOutItsOutputsAndMessages)
+{
+    BalanceBehaviour balance;
+    BalanceBehaviourData& d = balance.getData();
+    d.steadyTime = 1.0f;
+    d.lostBalanceTime = 2.0f;
+    d.supportedTime = 3.0f;
+    d.supportVelocity = QMP::Vector3(4.0f, 5.0f, 6.0f, 9.0f);
+    d.steppingCounter = 7;
+
+    float outputs[11][4];
+    for (auto& o : outputs)
+        o[0] = o[1] = o[2] = o[3] = -1.0f;
+    SR::OutputControlParamSlot slots[11];
+    for (uint32_t i = 0; i < 11; ++i)
+        slots[i].value = outputs[i];
+    balance.writeOutputControlParams(slots, 2);
+    EXPECT_EQ(outputs[0][0], 1.0f);
+    EXPECT_EQ(outputs[1][0], 2.0f);
+    EXPECT_EQ(outputs[2][0], -1.0f) << "only the first two are written";
+
+    balance.writeOutputControlParams(slots, 11);
+    EXPECT_EQ(outputs[6][1], 5.0f);
+    EXPECT_EQ(outputs[6][3], 0.0f);
+    int32_t counter = 0;
+    std::memcpy(&counter, outputs[8], sizeof(counter));
+    EXPECT_EQ(counter, 7);
+
+    d.emittedMessages = 3;
+    uint32_t messages = 0;
+    balance.collectEmittedMessages(messages);
+    EXPECT_EQ(messages, 3u);
+    balance.collectEmittedMessages(messages);
+    EXPECT_EQ(messages, 0u);
+}
+
+TEST(BehavioursTest, AnimationInputSetsThePoseWeightOfItsOwnRecordOnly)
+{
+    BalanceBehaviour balance;
+    balance.getData().balancePose.poseWeight = 0.7f;
+    balance.getData().readinessPose.poseWeight = 0.7f;
+    SR::AnimationInputRecord input;
+    input.inputIndex = 1;
+    input.isConnected = false;
+    balance.applyAnimationInput(input, nullptr);
+    EXPECT_EQ(balance.getData().readinessPose.poseWeight, 0.0f) << "an unconnected input still counts";
+    EXPECT_EQ(balance.getData().balancePose.poseWeight, 0.7f);
+    input.inputIndex = 0;
+    input.isConnected = true;
+    balance.applyAnimationInput(input, nullptr);
+    EXPECT_EQ(balance.getData().balancePose.poseWeight, 1.0f);
+
+    IdleAwakeBehaviour idle;
+    idle.getData().pose.poseWeight = 0.7f;
+    for (int32_t index : {1, -1, 2})
+    {
+        input.inputIndex = index;
+        idle.applyAnimationInput(input, nullptr);
+        EXPECT_EQ(idle.getData().pose.poseWeight, 0.7f) << index;
+    }
+}
+
+// Saving reports a state that does not fit whole and writes nothing of it;
+// a behaviour without animation inputs still takes its spare byte.
+TEST(BehavioursTest, SaveTakesTheWholeStateOrNothing)
+{
+    CharacteristicsBehaviour characteristics;
+    alignas(16) uint8_t memory[sizeof(CharacteristicsBehaviourData) + 1] = {};
+    KR::PhysicsSerialisationBuffer oneByte(memory, 1);
+    EXPECT_FALSE(characteristics.saveState(oneByte));
+    EXPECT_EQ(oneByte.getUsed(), 0u);
+    KR::PhysicsSerialisationBuffer exact(memory, sizeof(memory));
+    EXPECT_TRUE(characteristics.saveState(exact));
+    EXPECT_EQ(exact.getUsed(), sizeof(memory));
+
+    // The spare byte is skipped whatever it holds.
+    memory[sizeof(memory) - 1] = 0x7F;
+    KR::PhysicsSerialisationBuffer load(memory, sizeof(memory));
+    EXPECT_TRUE(characteristics.loadState(load));
+    EXPECT_EQ(load.getUsed(), sizeof(memory));
 }
 
 } // namespace
