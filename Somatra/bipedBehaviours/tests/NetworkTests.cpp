@@ -479,3 +479,72 @@ TEST(NetworkTest, EveryBehaviourSwitchesOnlyTheModulesItListsAndGivesThemBack)
 }
 
 } // namespace
+
+#include "BodyDefFixtures.h"
+#include "FakeRig.h"
+#include "SR/BodyDef.h"
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The limb fields come from the body definition: counts, the first limb of
+// each kind by name, and one body limb index per network limb (-1 for a limb
+// the body lacks); then the start values clear the missing limbs' presence.
+TEST(NetworkTest, LimbsBindFromTheBodyDefinition)
+{
+    struct Case
+    {
+        const char* name;
+        bool dropSecondArm;
+        bool dropHead;
+        std::vector<std::pair<int32_t, bool>> present;
+    };
+    const Case cases[] = {
+        {"biped", false, false, {{52, true}, {66, true}, {80, true}, {87, true}, {96, true}, {105, true}}},
+        {"one arm", true, false, {{52, true}, {66, false}, {80, true}, {87, true}, {96, true}, {105, true}}},
+        {"no head", false, true, {{52, true}, {66, true}, {80, false}, {87, true}, {96, true}, {105, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        SomatraTesting::BipedLayout layout = SomatraTesting::bipedLayout();
+        auto& limbs = layout.body.limbs;
+        const auto drop = [&limbs](const char* name) {
+            limbs.erase(std::find_if(limbs.begin(), limbs.end(), [&](auto& l) { return l.name == name; }));
+        };
+        if (c.dropSecondArm)
+        {
+            drop("Arm_1");
+            layout.body.numArms = 1;
+        }
+        if (c.dropHead)
+        {
+            drop("Head_0");
+            layout.body.numHeads = 0;
+        }
+        SomatraTesting::AlignedBytes bytes(SomatraTesting::writeBodyDef(layout.body));
+        auto* body = reinterpret_cast<SR::BodyDef*>(bytes.data);
+        ASSERT_TRUE(body->locate(bytes.size)) << c.name;
+
+        MyNetwork network(5u);
+        network.create(nullptr, -1);
+        network.clearBlocksRecursive();
+        network.bindLimbsFrom(*body);
+        const MyNetworkData& d = *network.data();
+        EXPECT_EQ(d.numArms, c.dropSecondArm ? 1u : 2u) << c.name;
+        EXPECT_EQ(d.numHeads, c.dropHead ? 0u : 1u) << c.name;
+        EXPECT_EQ(d.numLegs, 2u);
+        EXPECT_EQ(d.firstSpineLimbIndex, 0) << c.name;
+        EXPECT_EQ(d.firstArmLimbIndex, body->getLimbIndexFromName("Arm_0", 0)) << c.name;
+        EXPECT_EQ(d.armLimbIndices[0], d.firstArmLimbIndex) << c.name;
+        EXPECT_EQ(d.armLimbIndices[1], c.dropSecondArm ? -1 : d.firstArmLimbIndex + 1) << c.name;
+        EXPECT_EQ(d.headLimbIndices[0], c.dropHead ? -1 : 1) << c.name;
+        EXPECT_EQ(d.legLimbIndices[1], d.firstLegLimbIndex + 1) << c.name;
+
+        network.setStartValues();
+        for (auto [id, expected] : c.present)
+            EXPECT_EQ(network.getEnableRecord(id)->allowed != 0, expected) << c.name << " " << id;
+    }
+}
+
+} // namespace
