@@ -24,7 +24,8 @@ enum class ParamSource : uint8_t
     controlVector,
     messageFloat,
     messageInt,
-    messageBool
+    messageBool,
+    messageVector
 };
 
 struct ParamField
@@ -43,7 +44,13 @@ constexpr bool isControlSource(ParamSource s)
 
 constexpr bool readsFloats(ParamSource s)
 {
-    return s == ParamSource::controlFloat || s == ParamSource::controlVector || s == ParamSource::messageFloat;
+    return s == ParamSource::controlFloat || s == ParamSource::controlVector || s == ParamSource::messageFloat
+           || s == ParamSource::messageVector;
+}
+
+constexpr bool isVectorSource(ParamSource s)
+{
+    return s == ParamSource::controlVector || s == ParamSource::messageVector;
 }
 
 // The array lengths a table needs, for the network loader's check.
@@ -53,7 +60,7 @@ constexpr BehaviourParamNeeds paramNeedsOfTable(const ParamField (&fields)[N])
     BehaviourParamNeeds needs;
     for (const ParamField& f : fields)
     {
-        const uint32_t width = f.source == ParamSource::controlVector ? 3u : 1u;
+        const uint32_t width = isVectorSource(f.source) ? 3u : 1u;
         const uint32_t end = uint32_t(f.index) + uint32_t(f.count) * width;
         uint32_t& slot = isControlSource(f.source) ? (readsFloats(f.source) ? needs.controlFloats : needs.controlInts)
                                                    : (readsFloats(f.source) ? needs.messageFloats : needs.messageInts);
@@ -90,6 +97,7 @@ bool readParamFields(void* record, const ParamField (&fields)[N], bool control, 
                 break;
             }
             case ParamSource::controlVector:
+            case ParamSource::messageVector:
             {
                 const uint32_t i = f.index + 3 * e;
                 if (params.floats && i + 2 < params.numFloats)

@@ -78,8 +78,8 @@ TEST(BehavioursTest, WindmillAndPedalStartTheirUnsetMembersAlike)
     const float expected[4] = {0, 0, 90, 0};
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_FLOAT_EQ(windmill.getData().otherFloats[i], expected[i]);
-        EXPECT_FLOAT_EQ(pedal.getData().otherFloats[i], expected[i]);
+        EXPECT_FLOAT_EQ(windmill.getData().unsetFloats0[i], expected[i]);
+        EXPECT_FLOAT_EQ(pedal.getData().unsetFloats0[i], expected[i]);
     }
 }
 
@@ -116,12 +116,14 @@ TEST(BehavioursTest, MessageParamsFillBothCopiesAndSpareTheRest)
         floats[i] = 100.0f + float(i);
     IdleAwakeBehaviourData& data = idle.getData();
     ASSERT_TRUE(idle.applyMessageArrays({nullptr, 0, floats.data(), uint32_t(floats.size())}));
+    // Floats 15 to 20 fill both the pose's limb weights and their copy.
     for (uint32_t i = 15; i <= 20; ++i)
     {
-        EXPECT_FLOAT_EQ(*data.messageFloat(i), 100.0f + float(i));
-        EXPECT_FLOAT_EQ(*data.mirroredFloat(i), 100.0f + float(i));
+        EXPECT_FLOAT_EQ(data.pose.limbWeights[i - 15], 100.0f + float(i));
+        EXPECT_FLOAT_EQ(data.poseLimbWeightCopy[i - 15], 100.0f + float(i));
     }
-    EXPECT_FLOAT_EQ(data.otherFloats[0], 0.25f);
+    EXPECT_FLOAT_EQ(data.lookHeight, 114.0f);
+    EXPECT_FLOAT_EQ(data.unsetFloats0[0], 0.25f);
 }
 
 // Arrays one element short of what a record reads are answered false (the
@@ -276,7 +278,7 @@ TEST(BehavioursTest, StoreIntoAShortBufferAndCorruptRestoresFail)
         IdleAwakeBehaviour target;
         KR::PhysicsSerialisationBuffer restore(memory, c.size);
         EXPECT_FALSE(target.loadState(restore)) << c.name;
-        EXPECT_FLOAT_EQ(*target.getData().messageFloat(15), 1.0f) << c.name << ": state kept";
+        EXPECT_FLOAT_EQ(target.getData().poseLimbWeightCopy[0], 1.0f) << c.name << ": state kept";
     }
 }
 
