@@ -438,3 +438,120 @@ TEST(BehavioursTest, SaveTakesTheWholeStateOrNothing)
 }
 
 } // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// Parameter arrays whose every element names itself: float k is 1000 + k,
+// integer k is 100 + k (so every bool reads true).
+struct SelfNamingParams
+{
+    std::vector<int32_t> ints;
+    std::vector<float> floats;
+    SelfNamingParams() : ints(64), floats(128)
+    {
+        for (size_t i = 0; i < ints.size(); ++i)
+            ints[i] = 100 + int32_t(i);
+        for (size_t i = 0; i < floats.size(); ++i)
+            floats[i] = 1000.0f + float(i);
+    }
+    BehaviourParamArrays arrays() const { return {ints.data(), uint32_t(ints.size()), floats.data(), uint32_t(floats.size())}; }
+};
+
+template <class B>
+B& fed(B& behaviour)
+{
+    static const SelfNamingParams params;
+    EXPECT_TRUE(behaviour.applyControlArrays(params.arrays()));
+    EXPECT_TRUE(behaviour.applyMessageArrays(params.arrays()));
+    return behaviour;
+}
+
+// One row per (behaviour, member): the member holds its source element.
+TEST(BehavioursTest, EachRecordReadsItsParametersIntoItsMembers)
+{
+    HoldBehaviour hold;
+    HoldActionBehaviour holdAction;
+    BalancePoserBehaviour poser;
+    WritheBehaviour writhe;
+    ReachForWorldBehaviour reach;
+    ReachForBodyBehaviour reachBody;
+    CharacteristicsBehaviour characteristics;
+    fed(hold);
+    fed(holdAction);
+    fed(poser);
+    fed(writhe);
+    fed(reach);
+    fed(reachBody);
+    fed(characteristics);
+
+    struct Row
+    {
+        const char* name;
+        float actual;
+        float expected;
+    };
+    const Row rows[] = {
+        {"Hold armEnableAmount[1] <- control float 1", hold.getData().armEnableAmount[1], 1001.0f},
+        {"Hold filterData[3] <- control int 5", float(hold.getData().filterData[3]), 105.0f},
+        {"Hold maxReachTime <- message float 13", hold.getData().maxReachTime, 1013.0f},
+        {"Hold lockedAngularAxes <- message int 8", float(hold.getData().lockedAngularAxes), 108.0f},
+        {"HoldAction edgeStart.y <- control float 2", holdAction.getData().edgeStart.y, 1002.0f},
+        {"HoldAction edgeObject <- control int 2", float(holdAction.getData().edgeObject), 102.0f},
+        {"HoldAction maxChestDistance <- message float 33", holdAction.getData().maxChestDistance, 1033.0f},
+        {"BalancePoser poseDirection.z <- message float 10", poser.getData().poseDirection.z, 1010.0f},
+        {"BalancePoser poseDirection.w stays 0", poser.getData().poseDirection.w, 0.0f},
+        {"ReachForWorld controlFloat23 <- control float 23", reach.getData().controlFloat23, 1023.0f},
+        {"ReachForBody pose weight 5 <- message float 37", reachBody.getData().pose.limbWeights[5], 1037.0f},
+        {"ReachForBody messageInt6 <- message int 6", float(reachBody.getData().messageInt6), 106.0f},
+        {"Writhe controlFloat5 <- control float 5", writhe.getData().controlFloat5, 1005.0f},
+    };
+    for (const Row& row : rows)
+        EXPECT_FLOAT_EQ(row.actual, row.expected) << row.name;
+
+    // A bool element of 5 is stored as 1.
+    uint8_t stored = 0;
+    std::memcpy(&stored, &writhe.getData().messageBool3, 1);
+    EXPECT_EQ(stored, 1);
+    std::memcpy(&stored, &hold.getData().probeEnabled, 1);
+    EXPECT_EQ(stored, 1);
+    // Members no parameter reaches keep their creation values.
+    EXPECT_FLOAT_EQ(hold.getData().unsetFloats2[3], 0.5f);
+    EXPECT_FLOAT_EQ(reachBody.getData().unsetFloats1[2], 20.0f);
+    EXPECT_EQ(reachBody.getData().unsetInts0[3], -1);
+}
+
+TEST(BehavioursTest, HoldHandsOutItsOutputsInOrder)
+{
+    HoldBehaviour hold;
+    HoldBehaviourData& d = hold.getData();
+    d.numHoldingArms = 2.0f;
+    d.armConstrained[1] = true;
+    d.holdTime = 4.5f;
+    d.edgeOutNormal = QMP::Vector3(0.0f, 1.0f, 0.0f, 5.0f);
+    alignas(16) uint8_t values[6][16] = {};
+    SR::OutputControlParamSlot slots[6];
+    for (uint32_t i = 0; i < 6; ++i)
+        slots[i].value = values[i];
+    hold.writeOutputControlParams(slots, 6);
+    float f = 0.0f;
+    std::memcpy(&f, values[0], 4);
+    EXPECT_EQ(f, 2.0f);
+    EXPECT_EQ(values[1][0], 0);
+    EXPECT_EQ(values[2][0], 1);
+    std::memcpy(&f, values[4], 4);
+    EXPECT_EQ(f, 4.5f);
+    float normal[4];
+    std::memcpy(normal, values[5], 16);
+    EXPECT_EQ(normal[1], 1.0f);
+    EXPECT_EQ(normal[3], 0.0f);
+
+    // Behaviours without outputs leave their slots alone.
+    ArmsBraceBehaviour brace;
+    values[0][0] = 0x5A;
+    brace.writeOutputControlParams(slots, 6);
+    EXPECT_EQ(values[0][0], 0x5A);
+}
+
+} // namespace
