@@ -34,12 +34,18 @@ bool QMBehaviourLibrary::init()
 
 MyNetwork* QMBehaviourLibrary::createNetwork()
 {
-    return makeNetwork();
+    MyNetwork* network = makeNetwork();
+    if (network)
+        network->setSceneProbeTurns(&m_sceneProbeTurns);
+    return network;
 }
 
 MyNetwork* QMBehaviourLibrary::createNetwork(uint32_t randomSeed)
 {
-    return makeNetwork(randomSeed);
+    MyNetwork* network = makeNetwork(randomSeed);
+    if (network)
+        network->setSceneProbeTurns(&m_sceneProbeTurns);
+    return network;
 }
 
 bool QMBehaviourLibrary::destroyNetwork(MyNetwork** network)

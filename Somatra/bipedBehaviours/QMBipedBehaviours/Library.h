@@ -46,8 +46,12 @@ public:
     // A network with a given seed, so that a run can be repeated.
     MyNetwork* createNetwork(uint32_t randomSeed);
 
+    // Shared by the scene probes of every network the library makes.
+    SceneProbeTurns& getSceneProbeTurns() { return m_sceneProbeTurns; }
+
 private:
     BipedBehaviourDefs* m_defs = nullptr;
+    SceneProbeTurns m_sceneProbeTurns;
 };
 
 } // namespace QMBipedBehaviours

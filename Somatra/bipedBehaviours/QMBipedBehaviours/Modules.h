@@ -253,6 +253,21 @@ public:
 
 class MyNetwork;
 
+// The scene probes of all characters take turns at rebuilding their object
+// lists (one call in four does it) through one counter, held by whatever
+// owns the networks (the behaviour library) so that tests can reset it.
+class SceneProbeTurns
+{
+public:
+    // True on the first call and every fourth call after it.
+    bool takeRebuildTurn() { return (m_calls++ & 3u) == 0; }
+    void reset() { m_calls = 0; }
+    uint32_t getCalls() const { return m_calls; }
+
+private:
+    uint32_t m_calls = 0;
+};
+
 // The blocks of one module, for code that holds it as an SR::Module (see
 // blocksOf).
 class ModuleBlocks
@@ -501,6 +516,10 @@ public:
     void bindLimbsFrom(const SR::BodyDef& body);
     // Null to stop tracing.
     void setPassTrace(PassTrace* trace) { m_trace = trace; }
+    // The shared turn counter of the scene probes; a network nobody shares
+    // one with uses its own.
+    void setSceneProbeTurns(SceneProbeTurns* turns) { m_sceneProbeTurns = turns ? turns : &m_ownSceneProbeTurns; }
+    SceneProbeTurns& sceneProbeTurns() const { return *m_sceneProbeTurns; }
     SR::RootModule::EnableRecord& enableEntry(int32_t moduleId) { return m_enables[moduleId]; }
 
     CharacteristicsBehaviourInterface* characteristicsBehaviourInterface() const { return child<0>(); }
@@ -570,6 +589,8 @@ private:
     SR::Module** m_moduleTable = nullptr;
     SR::RootModule::EnableRecord* m_enables = nullptr;
     PassTrace* m_trace = nullptr;
+    SceneProbeTurns m_ownSceneProbeTurns;
+    SceneProbeTurns* m_sceneProbeTurns = &m_ownSceneProbeTurns;
 };
 
 } // namespace QMBipedBehaviours

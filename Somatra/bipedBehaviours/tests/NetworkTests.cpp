@@ -548,3 +548,33 @@ TEST(NetworkTest, LimbsBindFromTheBodyDefinition)
 }
 
 } // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The networks of one library share one scene-probe turn counter: one call
+// in four, counted across all characters, rebuilds.
+TEST(NetworkTest, SceneProbeTurnsAreSharedByTheLibrarysNetworks)
+{
+    QMBehaviourLibrary library;
+    ASSERT_TRUE(library.init());
+    MyNetwork* a = library.createNetwork(1u);
+    MyNetwork* b = library.createNetwork(2u);
+    std::vector<bool> turns;
+    for (int i = 0; i < 4; ++i)
+    {
+        turns.push_back(a->sceneProbeTurns().takeRebuildTurn());
+        turns.push_back(b->sceneProbeTurns().takeRebuildTurn());
+    }
+    EXPECT_EQ(turns, (std::vector<bool>{true, false, false, false, true, false, false, false}));
+    library.getSceneProbeTurns().reset();
+    EXPECT_TRUE(b->sceneProbeTurns().takeRebuildTurn());
+
+    MyNetwork alone(3u);
+    EXPECT_NE(&alone.sceneProbeTurns(), &library.getSceneProbeTurns());
+    library.destroyNetwork(&a);
+    library.destroyNetwork(&b);
+}
+
+} // namespace
