@@ -23,6 +23,9 @@
 #include "QMBipedBehaviours/Blocks.h"
 #include "QMBipedBehaviours/ParamTable.h"
 #include "SR/Character.h"
+#include "SR/PhysicsSerialisationBuffer.h"
+
+#include "QMP/Vector3.h"
 
 #include <cstddef>
 #include <cstdint>

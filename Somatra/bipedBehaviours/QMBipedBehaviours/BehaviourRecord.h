@@ -3,14 +3,7 @@
 // What the behaviours' data records read their parameters from, and how long
 // those arrays must be.
 
-#include "QMP/Vector3.h"
-#include "SR/PhysicsSerialisationBuffer.h"
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 namespace QMBipedBehaviours {
 
@@ -34,17 +27,6 @@ struct BehaviourParamNeeds
     uint32_t controlFloats = 0;
     uint32_t messageInts = 0;
     uint32_t messageFloats = 0;
-
-    bool controlFits(const BehaviourParamArrays& a) const
-    {
-        return a.numInts >= controlInts && a.numFloats >= controlFloats && (controlInts == 0 || a.ints)
-               && (controlFloats == 0 || a.floats);
-    }
-    bool messageFits(const BehaviourParamArrays& a) const
-    {
-        return a.numInts >= messageInts && a.numFloats >= messageFloats && (messageInts == 0 || a.ints)
-               && (messageFloats == 0 || a.floats);
-    }
 };
 
 } // namespace QMBipedBehaviours
