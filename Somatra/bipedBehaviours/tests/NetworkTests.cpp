@@ -578,3 +578,52 @@ TEST(NetworkTest, SceneProbeTurnsAreSharedByTheLibrarysNetworks)
 }
 
 } // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The character's two step halves clear the blocks around the passes: inputs
+// before the update pass, feedback outputs after it; feedback inputs before
+// the feedback pass, outputs after it. So an output nobody wrote this step
+// reads zero, importance included.
+TEST(NetworkTest, StepsClearEachKindAtItsPoint)
+{
+    QMBehaviourLibrary library;
+    ASSERT_TRUE(library.init());
+    MyNetwork* network = library.createNetwork(3u);
+    SR::CharacterDef definition;
+    definition.init(nullptr, library.getBehaviourDefs());
+    SR::Character character;
+    character.init(&definition, network);
+    character.attachBody(0, nullptr, nullptr);
+
+    MyNetworkDataAllocator& allocator = network->dataAllocator();
+    const auto mark = [&](uint32_t kind) { std::memset(allocator.getArea(kind), 0x11, allocator.getSize(kind)); };
+    const auto zero = [&](uint32_t kind) {
+        const uint8_t* a = allocator.getArea(kind);
+        return std::all_of(a, a + allocator.getSize(kind), [](uint8_t b) { return b == 0; });
+    };
+    for (uint32_t kind = 1; kind < kNumBlockKinds; ++kind)
+        mark(kind);
+    character.updateModules(0.0f);
+    EXPECT_FALSE(zero(kBlockInputs)) << "a step of length 0 does nothing";
+
+    character.updateModules(1.0f / 60.0f);
+    EXPECT_TRUE(zero(kBlockInputs));
+    EXPECT_TRUE(zero(kBlockFeedbackOutputs));
+    EXPECT_FALSE(zero(kBlockOutputs));
+    EXPECT_FALSE(zero(kBlockFeedbackInputs));
+
+    character.feedbackModules(1.0f / 60.0f, false);
+    EXPECT_TRUE(zero(kBlockFeedbackInputs));
+    EXPECT_TRUE(zero(kBlockOutputs));
+    EXPECT_FALSE(zero(kBlockUserInputs));
+    character.feedbackModules(1.0f / 60.0f, true);
+    EXPECT_TRUE(zero(kBlockUserInputs));
+
+    character.releaseBehaviours();
+    library.destroyNetwork(&network);
+}
+
+} // namespace
