@@ -444,7 +444,7 @@ namespace {
 using namespace QMBipedBehaviours;
 
 // Parameter arrays whose every element names itself: float k is 1000 + k,
-// integer k is 100 + k (so every bool reads true).
+// integer k is 100 + k (so every bool reads true), but integer 3 is 5.
 struct SelfNamingParams
 {
     std::vector<int32_t> ints;
@@ -453,6 +453,7 @@ struct SelfNamingParams
     {
         for (size_t i = 0; i < ints.size(); ++i)
             ints[i] = 100 + int32_t(i);
+        ints[3] = 5;
         for (size_t i = 0; i < floats.size(); ++i)
             floats[i] = 1000.0f + float(i);
     }
@@ -510,7 +511,7 @@ TEST(BehavioursTest, EachRecordReadsItsParametersIntoItsMembers)
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(row.actual, row.expected) << row.name;
 
-    // A bool element of 5 is stored as 1.
+    // A bool element of 5 (message bool 3) is stored as 1.
     uint8_t stored = 0;
     std::memcpy(&stored, &writhe.getData().messageBool3, 1);
     EXPECT_EQ(stored, 1);
