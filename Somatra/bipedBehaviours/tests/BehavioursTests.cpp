@@ -556,3 +556,87 @@ TEST(BehavioursTest, HoldHandsOutItsOutputsInOrder)
 }
 
 } // namespace
+
+#include "BodyDefFixtures.h"
+#include "FakeRig.h"
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// A body over the generated biped rig, optionally with a seventh limb (a
+// third arm over the first arm's parts).
+struct PoseBody
+{
+    SomatraTesting::AlignedBytes bytes;
+    SomatraTesting::FakeScene scene;
+    SomatraTesting::FakeRig rig;
+    SR::Body* body = nullptr;
+
+    static std::vector<uint8_t> layout(bool seventhLimb)
+    {
+        SomatraTesting::BipedLayout biped = SomatraTesting::bipedLayout();
+        if (seventhLimb)
+        {
+            KinetraTools::BodyLimbDesc extra = biped.body.limbs[2];
+            extra.name = "Arm_2";
+            biped.body.limbs.push_back(extra);
+            biped.body.numArms = 3;
+        }
+        return SomatraTesting::writeBodyDef(biped.body);
+    }
+    explicit PoseBody(bool seventhLimb) : bytes(layout(seventhLimb)), rig(SomatraTesting::bipedRigDesc(), &scene)
+    {
+        auto* def = reinterpret_cast<SR::BodyDef*>(bytes.data);
+        if (def->locate(bytes.size))
+            body = SR::Body::create(*def, rig, 0);
+    }
+    ~PoseBody() { SR::Body::destroy(body); }
+};
+
+// The pose takes one end transform per limb of the body, at most six; a limb
+// whose parts the input lacks keeps its transform.
+TEST(BehavioursTest, AnimationInputFillsAtMostSixLimbsFromTheTransformsItHas)
+{
+    for (bool seventhLimb : {false, true})
+    {
+        PoseBody pose(seventhLimb);
+        ASSERT_NE(pose.body, nullptr) << seventhLimb;
+        std::vector<QMP::Matrix34> transforms(15);
+        for (size_t i = 0; i < transforms.size(); ++i)
+        {
+            transforms[i] = QMP::Matrix34::identity();
+            transforms[i].translation = QMP::Vector3(float(i), 0.0f, 0.0f, 0.0f);
+        }
+        SR::AnimationInputRecord input;
+        input.inputIndex = 0;
+        input.isConnected = true;
+        input.numTransforms = int32_t(transforms.size());
+        input.transforms = transforms.data();
+
+        AnimateBehaviour animate;
+        BodyPoseData& p = animate.getData().pose;
+        for (QMP::Matrix34& m : p.limbEndTransforms)
+            m.translation = QMP::Vector3(-7.0f, -7.0f, -7.0f, 0.0f);
+        animate.applyAnimationInput(input, pose.body);
+        EXPECT_EQ(p.poseWeight, 1.0f);
+        for (int limb = 0; limb < 6; ++limb)
+            EXPECT_NE(p.limbEndTransforms[limb].translation.y, -7.0f) << limb;
+
+        // Only parts 0 to 2: the spine (parts 0 to 2) is filled, the limbs
+        // that end further out keep their transforms.
+        AnimateBehaviour partial;
+        BodyPoseData& q = partial.getData().pose;
+        for (QMP::Matrix34& m : q.limbEndTransforms)
+            m.translation = QMP::Vector3(-7.0f, -7.0f, -7.0f, 0.0f);
+        input.numTransforms = 3;
+        partial.applyAnimationInput(input, pose.body);
+        EXPECT_NE(q.limbEndTransforms[0].translation.y, -7.0f);
+        for (int limb = 1; limb < 6; ++limb)
+            EXPECT_EQ(q.limbEndTransforms[limb].translation.y, -7.0f) << limb;
+    }
+}
+
+} // namespace
