@@ -640,3 +640,40 @@ TEST(BehavioursTest, AnimationInputFillsAtMostSixLimbsFromTheTransformsItHas)
 }
 
 } // namespace
+
+#include "BehaviourAttribWriter.h"
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The message parameters come from a located parameters attribute (type 95):
+// its integer and float default tables.
+TEST(BehavioursTest, MessageParametersAttributeFeedsTheRecord)
+{
+    std::vector<uint32_t> ints(15, 0);
+    ints[6] = 42;
+    ints[4] = 1;
+    std::vector<float> floats(91, 0.0f);
+    floats[52] = 12.5f;
+    floats[85] = 0.25f;
+    SomatraTesting::AlignedBytes bytes(SomatraTesting::writeBehaviourParameters(ints, floats, {}, {}));
+    auto* attrib = reinterpret_cast<KR::AttribData*>(bytes.data);
+    ASSERT_TRUE(SR::AttribDataBehaviourParameters::locate(attrib, bytes.size));
+
+    BalanceBehaviour balance;
+    balance.applyMessageParams(attrib);
+    const BalanceBehaviourData& d = balance.getData();
+    EXPECT_EQ(d.stepParam4, 42);
+    EXPECT_TRUE(d.supportWithArms);
+    EXPECT_FLOAT_EQ(d.leanGain, 12.5f);
+    EXPECT_FLOAT_EQ(d.readinessPose.limbWeights[0], 0.25f);
+    EXPECT_FLOAT_EQ(d.poseWeightCopy6, 0.25f);
+
+    // The control-state slot does not take it.
+    BalanceBehaviour other;
+    other.applyControlParams(attrib);
+    EXPECT_EQ(other.getData().desiredVelocity.x, 0.0f);
+}
+
+} // namespace
