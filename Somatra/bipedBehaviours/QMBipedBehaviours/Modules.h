@@ -32,6 +32,7 @@
 #include <cstring>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace KR {
@@ -253,6 +254,17 @@ public:
 
 class MyNetwork;
 
+// The wiring class of child `ChildIndex` of module class `Owner` (void: the
+// child receives no junction). The owner makes the wiring object just before
+// the child and hands it to the child's constructor; the two elements of an
+// array child share one wiring class, while instances with different
+// connections (the two body sections) have their own.
+template <class Owner, int32_t ChildIndex>
+struct WiringFor
+{
+    using type = void;
+};
+
 // The scene probes of all characters take turns at rebuilding their object
 // lists (one call in four does it) through one counter, held by whatever
 // owns the networks (the behaviour library) so that tests can reset it.
@@ -301,8 +313,13 @@ public:
     template <uint32_t K>
     using Block = typename BlockRecord<Derived, K>::type;
 
-    // Makes the blocks and then the children.
-    explicit ModuleNode(MyNetworkDataAllocator& allocator) { construct(allocator); }
+    // Keeps the wiring (null for none), makes the blocks and then the
+    // children.
+    explicit ModuleNode(MyNetworkDataAllocator& allocator, ModuleWiring* wiring = nullptr)
+    {
+        this->m_wiring = wiring;
+        construct(allocator);
+    }
     ~ModuleNode() override { destroyChildren(); }
 
     int32_t getNumChildren() const final { return kNumChildren; }
@@ -463,14 +480,29 @@ private:
     template <size_t... I>
     void constructChildren(MyNetworkDataAllocator& allocator, std::index_sequence<I...>)
     {
-        (makeChild<std::tuple_element_t<I, std::tuple<Children...>>>(int32_t(I), allocator), ...);
+        (makeChild<I>(allocator), ...);
     }
-    template <class C>
-    void makeChild(int32_t i, MyNetworkDataAllocator& allocator)
+    template <size_t I>
+    void makeChild(MyNetworkDataAllocator& allocator)
     {
+        using C = std::tuple_element_t<I, std::tuple<Children...>>;
+        using W = typename WiringFor<Derived, int32_t(I)>::type;
+        ModuleWiring* wiring = nullptr;
+        if constexpr (!std::is_void_v<W>)
+        {
+            void* memory = QMP::Memory::allocateCounted(sizeof(W), 16);
+            QMP_ASSERT(memory, "out of memory for the wiring of %s", Info.childNames[I]);
+            wiring = memory ? new (memory) W() : nullptr;
+        }
         void* memory = QMP::Memory::allocateCounted(sizeof(C), 16);
-        QMP_ASSERT(memory, "out of memory for module %s", Info.childClassNames[i]);
-        m_children[i] = memory ? new (memory) C(allocator) : nullptr;
+        QMP_ASSERT(memory, "out of memory for module %s", Info.childClassNames[I]);
+        if (!memory && wiring)
+        {
+            wiring->~ModuleWiring();
+            QMP::Memory::freeCounted(wiring);
+            wiring = nullptr;
+        }
+        m_children[I] = memory ? new (memory) C(allocator, wiring) : nullptr;
     }
     static ModuleWiring* wiringOf(SR::Module* module) { return static_cast<ModuleWiring*>(module->getWiring()); }
 };

@@ -627,3 +627,85 @@ TEST(NetworkTest, StepsClearEachKindAtItsPoint)
 }
 
 } // namespace
+
+namespace QMBipedBehaviours {
+namespace wiringtest {
+
+// A small tree of its own, so that its wiring does not touch the network's.
+struct Log
+{
+    std::vector<std::string> events;
+};
+Log g_log;
+
+class RecordingWiring : public ModuleWiring
+{
+public:
+    ~RecordingWiring() override { g_log.events.push_back("destroy wiring"); }
+    void buildJunctions(SR::Module* module, SR::Module* owner) override
+    {
+        g_log.events.push_back(std::string("build ") + module->getClassName() + " of " + owner->getClassName());
+    }
+    void combineInputs(SR::Module*) override { g_log.events.push_back("combine inputs"); }
+};
+
+inline constexpr const char* kOwnerChildren[] = {"first", "second"};
+inline constexpr const char* kOwnerChildClasses[] = {"TestLeaf", "TestLeaf"};
+inline constexpr ModuleClassInfo kTestLeaf = {"TestLeaf", 0, nullptr, nullptr, 0x02};
+inline constexpr ModuleClassInfo kTestOwner = {"TestOwner", 2, kOwnerChildren, kOwnerChildClasses, 0x01};
+
+class TestLeaf final : public ModuleNode<TestLeaf, kTestLeaf, 0x02, SR::Module>
+{
+public:
+    using ModuleNode::ModuleNode;
+};
+class TestOwner final : public ModuleNode<TestOwner, kTestOwner, 0x01, SR::Module, TestLeaf, TestLeaf>
+{
+public:
+    using ModuleNode::ModuleNode;
+    TestLeaf* first() const { return child<0>(); }
+    TestLeaf* second() const { return child<1>(); }
+};
+
+} // namespace wiringtest
+
+template <>
+struct WiringFor<wiringtest::TestOwner, 1>
+{
+    using type = wiringtest::RecordingWiring;
+};
+
+} // namespace QMBipedBehaviours
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The owner makes the wiring of the child its wiring table names, create
+// builds its junctions with the module and its owner, and the owner's
+// destructor frees it before the child; a child without wiring has none.
+TEST(NetworkTest, OwnersMakeAndFreeTheWiringOfTheirChildren)
+{
+    using namespace QMBipedBehaviours::wiringtest;
+    g_log.events.clear();
+    const int64_t start = QMP::Memory::allocatedBytes();
+    {
+        uint32_t sizes[kNumBlockKinds] = {};
+        TestOwner::addAreaSizes(sizes);
+        MyNetworkDataAllocator allocator;
+        ASSERT_TRUE(allocator.init(sizes));
+        void* memory = QMP::Memory::allocateCounted(sizeof(TestOwner), 16);
+        auto* owner = new (memory) TestOwner(allocator);
+        EXPECT_EQ(owner->first()->moduleWiring(), nullptr);
+        ASSERT_NE(owner->second()->moduleWiring(), nullptr);
+        owner->create(nullptr, -1);
+        EXPECT_EQ(g_log.events, (std::vector<std::string>{"build TestLeaf of TestOwner"}));
+        owner->second()->moduleWiring()->combineInputs(owner->second());
+        owner->~TestOwner();
+        QMP::Memory::freeCounted(memory);
+        EXPECT_EQ(g_log.events.back(), "destroy wiring");
+    }
+    EXPECT_EQ(QMP::Memory::allocatedBytes(), start);
+}
+
+} // namespace
