@@ -265,6 +265,43 @@ struct WiringFor
     using type = void;
 };
 
+// The records through which a module's logic reaches blocks: its own (read
+// only in the API record, writable in the packages) and, through the chain of
+// owner API records, those of all its ancestors. A pointer is null for a
+// block the module does not have; `inputs` is the module's inputs or, for
+// the three interfaces that have them instead, its user inputs. The root's
+// API record holds only its data. Made with the module, filled by `create`.
+struct ModuleAPIBase
+{
+    const void* data = nullptr;
+    const void* inputs = nullptr;
+    const void* feedbackInputs = nullptr;
+    const SR::Module* owner = nullptr;
+    const ModuleAPIBase* ownerAPI = nullptr;
+};
+
+struct ModuleUpdatePackage : ModuleAPIBase
+{
+    void* mutableData = nullptr;
+    void* outputs = nullptr;
+};
+
+struct ModuleFeedbackPackage : ModuleAPIBase
+{
+    void* mutableData = nullptr;
+    void* feedbackOutputs = nullptr;
+};
+
+// False for the modules whose update and feedback take the module itself.
+template <class M>
+struct HasPackages : std::true_type
+{
+};
+template <>
+struct HasPackages<MyNetwork> : std::false_type
+{
+};
+
 // The scene probes of all characters take turns at rebuilding their object
 // lists (one call in four does it) through one counter, held by whatever
 // owns the networks (the behaviour library) so that tests can reset it.
@@ -286,6 +323,11 @@ class ModuleBlocks
 {
 public:
     virtual ~ModuleBlocks() = default;
+    // Null until `create`; the packages are null for the modules that have
+    // none.
+    const ModuleAPIBase* getAPIBase() const { return m_api; }
+    const ModuleUpdatePackage* getUpdatePackage() const { return m_updatePackage; }
+    const ModuleFeedbackPackage* getFeedbackPackage() const { return m_feedbackPackage; }
     // 0 for a kind the module does not own.
     virtual uint32_t getBlockSize(uint32_t kind) const = 0;
     // Null for a kind the module does not own.
@@ -293,7 +335,29 @@ public:
 
 protected:
     void* m_blocks[kNumBlockKinds] = {};
+    ModuleAPIBase* m_api = nullptr;
+    ModuleUpdatePackage* m_updatePackage = nullptr;
+    ModuleFeedbackPackage* m_feedbackPackage = nullptr;
 };
+
+// Counted records of the platform allocator, 16-byte aligned; null when it
+// runs out.
+template <class T>
+T* makeCountedRecord()
+{
+    void* memory = QMP::Memory::allocateCounted(sizeof(T), 16);
+    return memory ? new (memory) T() : nullptr;
+}
+template <class T>
+void freeCountedRecord(T*& record)
+{
+    if (record)
+    {
+        record->~T();
+        QMP::Memory::freeCounted(record);
+        record = nullptr;
+    }
+}
 
 // The blocks of a module of this network; null for any other module.
 inline ModuleBlocks* blocksOf(SR::Module* module)
@@ -320,7 +384,14 @@ public:
         this->m_wiring = wiring;
         construct(allocator);
     }
-    ~ModuleNode() override { destroyChildren(); }
+    ~ModuleNode() override
+    {
+        destroyChildren();
+        m_owner = nullptr;
+        freeCountedRecord(m_api);
+        freeCountedRecord(m_updatePackage);
+        freeCountedRecord(m_feedbackPackage);
+    }
 
     int32_t getNumChildren() const final { return kNumChildren; }
     SR::Module* getChild(int32_t i) const final
@@ -348,6 +419,7 @@ public:
         for (int32_t i = 0; i < kNumChildren; ++i)
             if (m_children[i])
                 m_children[i]->create(this, -1);
+        fillRecords(owner);
     }
     void clearBlocks() override
     {
@@ -419,6 +491,39 @@ protected:
                 QMP_ASSERT(m_blocks[k], "data allocator area %u too small for %s", k, Info.className);
             }
         constructChildren(allocator, std::index_sequence_for<Children...>{});
+        m_api = makeCountedRecord<ModuleAPIBase>();
+        if constexpr (HasPackages<Derived>::value)
+        {
+            m_updatePackage = makeCountedRecord<ModuleUpdatePackage>();
+            m_feedbackPackage = makeCountedRecord<ModuleFeedbackPackage>();
+        }
+    }
+
+    // The API record from the blocks and the owner's record, then the
+    // packages from the API record.
+    void fillRecords(SR::Module* owner)
+    {
+        ModuleAPIBase api;
+        api.data = m_blocks[kBlockData];
+        api.inputs = m_blocks[kBlockInputs] ? m_blocks[kBlockInputs] : m_blocks[kBlockUserInputs];
+        api.feedbackInputs = m_blocks[kBlockFeedbackInputs];
+        api.owner = owner;
+        const ModuleBlocks* ownerBlocks = owner ? dynamic_cast<const ModuleBlocks*>(owner) : nullptr;
+        api.ownerAPI = ownerBlocks ? ownerBlocks->getAPIBase() : nullptr;
+        if (m_api)
+            *m_api = api;
+        if (m_updatePackage)
+        {
+            static_cast<ModuleAPIBase&>(*m_updatePackage) = api;
+            m_updatePackage->mutableData = m_blocks[kBlockData];
+            m_updatePackage->outputs = m_blocks[kBlockOutputs];
+        }
+        if (m_feedbackPackage)
+        {
+            static_cast<ModuleAPIBase&>(*m_feedbackPackage) = api;
+            m_feedbackPackage->mutableData = m_blocks[kBlockData];
+            m_feedbackPackage->feedbackOutputs = m_blocks[kBlockFeedbackOutputs];
+        }
     }
 
     // Last child first; each child's wiring goes before the child.

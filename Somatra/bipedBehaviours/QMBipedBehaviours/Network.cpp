@@ -123,6 +123,9 @@ MyNetwork::~MyNetwork()
     for (int32_t i : kOrder)
         destroyChild(i);
     setModuleTable(nullptr, nullptr, 0);
+    freeCountedRecord(m_api);
+    freeCountedRecord(m_updatePackage);
+    freeCountedRecord(m_feedbackPackage);
     QMP::Memory::freeCounted(m_moduleTable);
     QMP::Memory::freeCounted(m_enables);
     m_moduleTable = nullptr;
@@ -142,6 +145,12 @@ void MyNetwork::create(SR::Module*, int32_t index)
             childIndex = 1;
         if (m_children[i])
             m_children[i]->create(this, childIndex);
+    }
+    // The root's API record holds only its data.
+    if (m_api)
+    {
+        *m_api = ModuleAPIBase();
+        m_api->data = data();
     }
 }
 

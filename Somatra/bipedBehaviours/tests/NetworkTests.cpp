@@ -709,3 +709,58 @@ TEST(NetworkTest, OwnersMakeAndFreeTheWiringOfTheirChildren)
 }
 
 } // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// After create every module's API record points at its own blocks and at its
+// owner's record, so a chain of owner records ends at the root's data; the
+// packages add the writable data and the outputs or feedback outputs, and
+// the behaviour interfaces and the five modules called with themselves have
+// none.
+TEST(NetworkTest, ApiRecordsReachOwnBlocksAndTheOwnersRecords)
+{
+    MyNetwork network(5u);
+    network.create(nullptr, -1);
+    const ModuleAPIBase* rootAPI = blocksOf(&network)->getAPIBase();
+    ASSERT_NE(rootAPI, nullptr);
+    EXPECT_EQ(rootAPI->data, network.data());
+    EXPECT_EQ(rootAPI->ownerAPI, nullptr);
+    int32_t withoutPackages = 0;
+    for (int32_t id = 1; id < 113; ++id)
+    {
+        SR::Module* module = network.getModule(id);
+        const ModuleBlocks* blocks = blocksOf(module);
+        const ModuleAPIBase* api = blocks->getAPIBase();
+        ASSERT_NE(api, nullptr) << id;
+        EXPECT_EQ(api->data, blocks->getBlock(kBlockData)) << id;
+        EXPECT_EQ(api->feedbackInputs, blocks->getBlock(kBlockFeedbackInputs)) << id;
+        const void* inputs = blocks->getBlock(kBlockInputs) ? blocks->getBlock(kBlockInputs) : blocks->getBlock(kBlockUserInputs);
+        EXPECT_EQ(api->inputs, inputs) << id;
+        EXPECT_EQ(api->owner, module->getOwner()) << id;
+        EXPECT_EQ(api->ownerAPI, blocksOf(module->getOwner())->getAPIBase()) << id;
+        const ModuleAPIBase* top = api;
+        while (top->ownerAPI)
+            top = top->ownerAPI;
+        EXPECT_EQ(top, rootAPI) << id;
+
+        const ModuleUpdatePackage* update = blocks->getUpdatePackage();
+        const ModuleFeedbackPackage* feedback = blocks->getFeedbackPackage();
+        EXPECT_EQ(update == nullptr, feedback == nullptr) << id;
+        if (!update)
+        {
+            ++withoutPackages;
+            continue;
+        }
+        EXPECT_EQ(update->outputs, blocks->getBlock(kBlockOutputs)) << id;
+        EXPECT_EQ(update->mutableData, blocks->getBlock(kBlockData)) << id;
+        EXPECT_EQ(update->ownerAPI, api->ownerAPI) << id;
+        EXPECT_EQ(feedback->feedbackOutputs, blocks->getBlock(kBlockFeedbackOutputs)) << id;
+    }
+    EXPECT_EQ(withoutPackages, 25 + 5);
+    EXPECT_EQ(blocksOf(network.hazardManagement()->getChild(1))->getUpdatePackage(), nullptr) << "grab";
+    EXPECT_NE(blocksOf(network.bodyFrame()->getChild(0))->getUpdatePackage(), nullptr) << "bodyBalance";
+}
+
+} // namespace
