@@ -24,19 +24,19 @@ class IdleRoot : public SR::RootModule
 {
 public:
     IdleRoot() { setModuleTable(m_modules, m_enables, 1); }
-    void clearAllData() override {}
-    void entry() override {}
+    void clearBlocks() override {}
+    void setStartValues() override {}
     int32_t getNumChildren() const override { return 0; }
     SR::Module* getChild(int32_t) const override { return nullptr; }
-    const char* getChildName(int32_t) const override { return nullptr; }
-    bool storeState(KR::PhysicsSerialisationBuffer&) override { return true; }
-    bool restoreState(KR::PhysicsSerialisationBuffer&) override { return true; }
-    void updateNetwork(float dt) override { benchmark::DoNotOptimize(dt); }
-    void feedbackNetwork(float dt) override { benchmark::DoNotOptimize(dt); }
-    void onCharacterSet() override {}
+    const char* getChildLabel(int32_t) const override { return nullptr; }
+    bool saveState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    bool loadState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    void runUpdateStep(float dt) override { benchmark::DoNotOptimize(dt); }
+    void runFeedbackStep(float dt) override { benchmark::DoNotOptimize(dt); }
+    void bindLimbs() override {}
     DataAllocator* getDataAllocator() override { return nullptr; }
-    void executeUpdatePass(float) override {}
-    void executeFeedbackPass(float) override {}
+    void runUpdatePass(float) override {}
+    void runFeedbackPass(float) override {}
 
 private:
     SR::Module* m_modules[1] = {this};

@@ -1,36 +1,97 @@
 #include "QMBipedBehaviours/Behaviours.h"
 
+#include "KR/AttribDataTypes.h"
+#include "SR/AttribDataBehaviour.h"
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace QMBipedBehaviours {
 
 namespace {
 constexpr BehaviourParamNeeds kNeeds[] = {
-    paramNeedsOf<AnimateParamLayout>(),
-    paramNeedsOf<ArmsBraceParamLayout>(),
-    paramNeedsOf<ArmsPlacementParamLayout>(),
-    paramNeedsOf<ArmsWindmillParamLayout>(),
-    paramNeedsOf<BalanceParamLayout>(),
-    paramNeedsOf<BalancePoserParamLayout>(),
-    paramNeedsOf<CharacteristicsParamLayout>(),
-    paramNeedsOf<SomatraRagdollParamLayout>(),
-    paramNeedsOf<EyesParamLayout>(),
-    paramNeedsOf<FreeFallParamLayout>(),
-    paramNeedsOf<HazardAwarenessParamLayout>(),
-    paramNeedsOf<HeadAvoidParamLayout>(),
-    paramNeedsOf<HeadDodgeParamLayout>(),
-    paramNeedsOf<HoldParamLayout>(),
-    paramNeedsOf<HoldActionParamLayout>(),
-    paramNeedsOf<IdleAwakeParamLayout>(),
-    paramNeedsOf<LegsPedalParamLayout>(),
-    paramNeedsOf<LookParamLayout>(),
-    paramNeedsOf<ObserveParamLayout>(),
-    paramNeedsOf<ProtectParamLayout>(),
-    paramNeedsOf<ReachForBodyParamLayout>(),
-    paramNeedsOf<ReachForWorldParamLayout>(),
-    paramNeedsOf<ShieldParamLayout>(),
-    paramNeedsOf<ShieldActionParamLayout>(),
-    paramNeedsOf<WritheParamLayout>(),
+    AnimateBehaviourData::kParamNeeds,
+    ArmsBraceBehaviourData::kParamNeeds,
+    ArmsPlacementBehaviourData::kParamNeeds,
+    ArmsWindmillBehaviourData::kParamNeeds,
+    BalanceBehaviourData::kParamNeeds,
+    BalancePoserBehaviourData::kParamNeeds,
+    CharacteristicsBehaviourData::kParamNeeds,
+    SomatraRagdollBehaviourData::kParamNeeds,
+    EyesBehaviourData::kParamNeeds,
+    FreeFallBehaviourData::kParamNeeds,
+    HazardAwarenessBehaviourData::kParamNeeds,
+    HeadAvoidBehaviourData::kParamNeeds,
+    HeadDodgeBehaviourData::kParamNeeds,
+    HoldBehaviourData::kParamNeeds,
+    HoldActionBehaviourData::kParamNeeds,
+    IdleAwakeBehaviourData::kParamNeeds,
+    LegsPedalBehaviourData::kParamNeeds,
+    LookBehaviourData::kParamNeeds,
+    ObserveBehaviourData::kParamNeeds,
+    ProtectBehaviourData::kParamNeeds,
+    ReachForBodyBehaviourData::kParamNeeds,
+    ReachForWorldBehaviourData::kParamNeeds,
+    ShieldBehaviourData::kParamNeeds,
+    ShieldActionBehaviourData::kParamNeeds,
+    WritheBehaviourData::kParamNeeds,
 };
 } // namespace
+
+namespace {
+BehaviourParamArrays arraysOf(const KR::AttribDataArray* ints, const KR::AttribDataArray* floats)
+{
+    BehaviourParamArrays arrays;
+    if (ints)
+    {
+        arrays.ints = ints->values<int32_t>();
+        arrays.numInts = arrays.ints ? ints->m_numValues : 0;
+    }
+    if (floats)
+    {
+        arrays.floats = floats->values<float>();
+        arrays.numFloats = arrays.floats ? floats->m_numValues : 0;
+    }
+    return arrays;
+}
+} // namespace
+
+BehaviourParamArrays controlParamArrays(const KR::AttribData* attrib)
+{
+    if (!attrib || attrib->m_typeID != SR::kAttribTypeBehaviourState)
+        return {};
+    const auto* state = static_cast<const SR::AttribDataBehaviourState*>(attrib);
+    return arraysOf(state->m_ints, state->m_floats);
+}
+
+BehaviourParamArrays messageParamArrays(const KR::AttribData* attrib)
+{
+    if (!attrib || attrib->m_typeID != SR::kAttribTypeBehaviourParameters)
+        return {};
+    const auto* params = static_cast<const SR::AttribDataBehaviourParameters*>(attrib);
+    return arraysOf(params->getTable(SR::AttribDataBehaviourParameters::kIntDefaults),
+                    params->getTable(SR::AttribDataBehaviourParameters::kFloatDefaults));
+}
+
+void fillPoseFromInput(BodyPoseData& pose, const SR::AnimationInputRecord& input, const SR::Body* body)
+{
+    const SR::BodyDef* def = body ? body->getDefinition() : nullptr;
+    if (def && input.transforms && input.numTransforms > 0)
+    {
+        uint32_t limbs = def->m_numArms + def->m_numHeads + def->m_numLegs + def->m_numSpines;
+        limbs = std::min({limbs, def->getNumLimbs(), uint32_t(std::size(pose.limbEndTransforms))});
+        const uint32_t numTransforms = uint32_t(input.numTransforms);
+        for (uint32_t n = 0; n < limbs; ++n)
+        {
+            const SR::LimbDef* limb = def->getLimbDef(n);
+            if (limb && limb->m_rootIndex < numTransforms && limb->m_endIndex < numTransforms)
+                limb->computeEndTransform(pose.limbEndTransforms[n], input.transforms);
+        }
+    }
+    pose.poseWeight = input.isConnected ? 1.0f : 0.0f;
+}
 
 const BehaviourParamNeeds* getBehaviourParamNeeds(int32_t behaviourID)
 {
@@ -74,6 +135,14 @@ BipedBehaviourDefs::BipedBehaviourDefs()
     m_defs[22] = new ShieldBehaviourDef();
     m_defs[23] = new ShieldActionBehaviourDef();
     m_defs[24] = new WritheBehaviourDef();
+}
+
+bool BipedBehaviourDefs::isComplete() const
+{
+    for (const SR::BehaviourDef* def : m_defs)
+        if (!def)
+            return false;
+    return true;
 }
 
 BipedBehaviourDefs::~BipedBehaviourDefs()

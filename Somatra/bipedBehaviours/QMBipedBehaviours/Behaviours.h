@@ -7,6 +7,10 @@
 
 #include "QMBipedBehaviours/BehaviourBase.h"
 
+namespace QMBipedBehaviours::modulelists {
+#include "QMBipedBehaviours/ModuleLists.inc"
+} // namespace QMBipedBehaviours::modulelists
+
 namespace QMBipedBehaviours {
 
 class AnimateBehaviour final : public BipedBehaviour<AnimateBehaviourData, 1>
@@ -19,6 +23,7 @@ public:
 class AnimateBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    AnimateBehaviourDef() : BipedBehaviourDef(modulelists::kAnimateModules) {}
     SR::Behaviour* newInstance() const override { return new AnimateBehaviour(); }
 };
 
@@ -32,6 +37,7 @@ public:
 class ArmsBraceBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ArmsBraceBehaviourDef() : BipedBehaviourDef(modulelists::kArmsBraceModules) {}
     SR::Behaviour* newInstance() const override { return new ArmsBraceBehaviour(); }
 };
 
@@ -45,6 +51,7 @@ public:
 class ArmsPlacementBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ArmsPlacementBehaviourDef() : BipedBehaviourDef(modulelists::kArmsPlacementModules) {}
     SR::Behaviour* newInstance() const override { return new ArmsPlacementBehaviour(); }
 };
 
@@ -58,6 +65,7 @@ public:
 class ArmsWindmillBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ArmsWindmillBehaviourDef() : BipedBehaviourDef(modulelists::kArmsWindmillModules) {}
     SR::Behaviour* newInstance() const override { return new ArmsWindmillBehaviour(); }
 };
 
@@ -71,6 +79,7 @@ public:
 class BalanceBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    BalanceBehaviourDef() : BipedBehaviourDef(modulelists::kBalanceModules) {}
     SR::Behaviour* newInstance() const override { return new BalanceBehaviour(); }
 };
 
@@ -84,6 +93,7 @@ public:
 class BalancePoserBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    BalancePoserBehaviourDef() : BipedBehaviourDef(modulelists::kBalancePoserModules) {}
     SR::Behaviour* newInstance() const override { return new BalancePoserBehaviour(); }
 };
 
@@ -97,6 +107,7 @@ public:
 class CharacteristicsBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    CharacteristicsBehaviourDef() : BipedBehaviourDef(modulelists::kCharacteristicsModules) {}
     SR::Behaviour* newInstance() const override { return new CharacteristicsBehaviour(); }
 };
 
@@ -110,6 +121,7 @@ public:
 class SomatraRagdollBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    SomatraRagdollBehaviourDef() : BipedBehaviourDef(modulelists::kSomatraRagdollModules) {}
     SR::Behaviour* newInstance() const override { return new SomatraRagdollBehaviour(); }
 };
 
@@ -123,6 +135,7 @@ public:
 class EyesBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    EyesBehaviourDef() : BipedBehaviourDef(modulelists::kEyesModules) {}
     SR::Behaviour* newInstance() const override { return new EyesBehaviour(); }
 };
 
@@ -136,6 +149,7 @@ public:
 class FreeFallBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    FreeFallBehaviourDef() : BipedBehaviourDef(modulelists::kFreeFallModules) {}
     SR::Behaviour* newInstance() const override { return new FreeFallBehaviour(); }
 };
 
@@ -149,6 +163,7 @@ public:
 class HazardAwarenessBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    HazardAwarenessBehaviourDef() : BipedBehaviourDef(modulelists::kHazardAwarenessModules) {}
     SR::Behaviour* newInstance() const override { return new HazardAwarenessBehaviour(); }
 };
 
@@ -162,6 +177,7 @@ public:
 class HeadAvoidBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    HeadAvoidBehaviourDef() : BipedBehaviourDef(modulelists::kHeadAvoidModules) {}
     SR::Behaviour* newInstance() const override { return new HeadAvoidBehaviour(); }
 };
 
@@ -175,6 +191,7 @@ public:
 class HeadDodgeBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    HeadDodgeBehaviourDef() : BipedBehaviourDef(modulelists::kHeadDodgeModules) {}
     SR::Behaviour* newInstance() const override { return new HeadDodgeBehaviour(); }
 };
 
@@ -188,6 +205,7 @@ public:
 class HoldBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    HoldBehaviourDef() : BipedBehaviourDef(modulelists::kHoldModules) {}
     SR::Behaviour* newInstance() const override { return new HoldBehaviour(); }
 };
 
@@ -201,6 +219,7 @@ public:
 class HoldActionBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    HoldActionBehaviourDef() : BipedBehaviourDef(modulelists::kHoldActionModules) {}
     SR::Behaviour* newInstance() const override { return new HoldActionBehaviour(); }
 };
 
@@ -214,6 +233,7 @@ public:
 class IdleAwakeBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    IdleAwakeBehaviourDef() : BipedBehaviourDef(modulelists::kIdleAwakeModules) {}
     SR::Behaviour* newInstance() const override { return new IdleAwakeBehaviour(); }
 };
 
@@ -227,6 +247,7 @@ public:
 class LegsPedalBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    LegsPedalBehaviourDef() : BipedBehaviourDef(modulelists::kLegsPedalModules) {}
     SR::Behaviour* newInstance() const override { return new LegsPedalBehaviour(); }
 };
 
@@ -240,6 +261,7 @@ public:
 class LookBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    LookBehaviourDef() : BipedBehaviourDef(modulelists::kLookModules) {}
     SR::Behaviour* newInstance() const override { return new LookBehaviour(); }
 };
 
@@ -253,6 +275,7 @@ public:
 class ObserveBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ObserveBehaviourDef() : BipedBehaviourDef(modulelists::kObserveModules) {}
     SR::Behaviour* newInstance() const override { return new ObserveBehaviour(); }
 };
 
@@ -266,6 +289,7 @@ public:
 class ProtectBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ProtectBehaviourDef() : BipedBehaviourDef(modulelists::kProtectModules) {}
     SR::Behaviour* newInstance() const override { return new ProtectBehaviour(); }
 };
 
@@ -279,6 +303,7 @@ public:
 class ReachForBodyBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ReachForBodyBehaviourDef() : BipedBehaviourDef(modulelists::kReachForBodyModules) {}
     SR::Behaviour* newInstance() const override { return new ReachForBodyBehaviour(); }
 };
 
@@ -292,6 +317,7 @@ public:
 class ReachForWorldBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ReachForWorldBehaviourDef() : BipedBehaviourDef(modulelists::kReachForWorldModules) {}
     SR::Behaviour* newInstance() const override { return new ReachForWorldBehaviour(); }
 };
 
@@ -305,6 +331,7 @@ public:
 class ShieldBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ShieldBehaviourDef() : BipedBehaviourDef(modulelists::kShieldModules) {}
     SR::Behaviour* newInstance() const override { return new ShieldBehaviour(); }
 };
 
@@ -318,6 +345,7 @@ public:
 class ShieldActionBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    ShieldActionBehaviourDef() : BipedBehaviourDef(modulelists::kShieldActionModules) {}
     SR::Behaviour* newInstance() const override { return new ShieldActionBehaviour(); }
 };
 
@@ -331,6 +359,7 @@ public:
 class WritheBehaviourDef final : public BipedBehaviourDef
 {
 public:
+    WritheBehaviourDef() : BipedBehaviourDef(modulelists::kWritheModules) {}
     SR::Behaviour* newInstance() const override { return new WritheBehaviour(); }
 };
 

@@ -18,16 +18,16 @@ namespace QMBipedBehaviours {
 
 struct alignas(16) BodyPoseData
 {
-    QMP::Matrix34 m0[6] = {};
-    float m1[6] = {};
-    float m2 = {};
+    QMP::Matrix34 limbEndTransforms[6] = {};
+    float limbWeights[6] = {};
+    float poseWeight = {};
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyPoseData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyPoseData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodyPoseData, m2), f);
+        forEachFlagOf<decltype(limbEndTransforms)>(base + offsetof(BodyPoseData, limbEndTransforms), f);
+        forEachFlagOf<decltype(limbWeights)>(base + offsetof(BodyPoseData, limbWeights), f);
+        forEachFlagOf<decltype(poseWeight)>(base + offsetof(BodyPoseData, poseWeight), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyPoseData>(bytes); }
 };
@@ -1230,28 +1230,61 @@ struct alignas(16) LegSupportInputs
 static_assert(std::is_trivially_copyable_v<LegSupportInputs> && std::is_standard_layout_v<LegSupportInputs>);
 static_assert(sizeof(LegSupportInputs) == 432, "stored layout");
 
+// The network's picture of the body, read by every module through its owner
+// chain. Per-limb arrays are indexed by the limb's network index: 0 and 1 the
+// arms, 2 the head, 3 and 4 the legs, 5 the spine.
 struct alignas(16) MyNetworkData
 {
-    float m0[21] = {};
-    QMP::Matrix34 m1[6] = {};
-    QMP::Matrix34 m2[6] = {};
-    float m3[69] = {};
-    float m4[2][6] = {};
-    float m5[4] = {};
+    // Values the network's own logic keeps from step to step.
+    float stepValues[21] = {};
+    QMP::Matrix34 defaultPoseEndsRelativeToRoot[6] = {};
+    QMP::Matrix34 secondaryEndsRelativeToRoot[6] = {};
+    QMP::Matrix34 averageLegDefaultPose = {};
+    QMP::Matrix34 averageArmDefaultPose = {};
+    QMP::Vector3 gravityDirection = {};
+    QMP::Vector3 upDirection = {};
+    QMP::Vector3 gravity = {};
+    float timeScale = {};
+    float lengthScale = {};
+    float massScale = {};
+    float maxStrength = {};
+    float defaultStrength = {};
+    float defaultDampingRatio = {};
+    float defaultCompensation = {};
+    float smallValue = {};
+    float totalMass = {};
+    uint32_t numArms = {};
+    uint32_t numHeads = {};
+    uint32_t numLegs = {};
+    uint32_t numSpines = {};
+    int32_t armLimbIndices[2] = {};
+    int32_t headLimbIndices[1] = {};
+    int32_t legLimbIndices[2] = {};
+    int32_t spineLimbIndices[1] = {};
+    int32_t firstArmLimbIndex = {};
+    int32_t firstHeadLimbIndex = {};
+    int32_t firstLegLimbIndex = {};
+    int32_t firstSpineLimbIndex = {};
+    float fallbackStiffness = {};
+    float fallbackDamping = {};
+    float limbDefinitionValues[6] = {};
+    float chainLengths[6] = {};
+    float fallbackCompensation = {};
+    float gravityMagnitude = {};
+    float minStiffness = {};
+    uint32_t bodyValue = {};
 
+    // No flag bytes.
     template <class F>
-    static void forEachFlag(size_t base, F&& f)
+    static void forEachFlag(size_t, F&&)
     {
-        forEachFlagOf<decltype(m0)>(base + offsetof(MyNetworkData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(MyNetworkData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(MyNetworkData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(MyNetworkData, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(MyNetworkData, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(MyNetworkData, m5), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<MyNetworkData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<MyNetworkData> && std::is_standard_layout_v<MyNetworkData>);
+static_assert(offsetof(MyNetworkData, averageLegDefaultPose) == 864 && offsetof(MyNetworkData, timeScale) == 1040
+              && offsetof(MyNetworkData, limbDefinitionValues) == 1140 && offsetof(MyNetworkData, bodyValue) == 1200,
+              "stored layout");
 static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
 struct alignas(16) ReachForBodyBehaviourInterfaceOutputs

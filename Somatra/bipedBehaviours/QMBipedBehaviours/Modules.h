@@ -1,28 +1,52 @@
 #pragma once
 
 // The module classes of the biped behaviour network: the root, MyNetwork, and
-// the 85 classes below it. Every class answers its child count, its children
-// by index (null outside the count), its children's names, its owner and its
-// class name, from the fixed tree this file lays out. A class's owner class is
-// the one it is listed under; Arm, Leg and BodySection appear twice under the
-// root and each instance owns its own children.
+// the 85 classes below it, 113 modules in all (Arm and Leg appear twice under
+// the root, BodySection as upperBody and lowerBody; each instance owns its own
+// children and blocks).
 //
-// Each module's data blocks, its constructor (which makes and links its
-// children), its connections and its update and feedback logic belong to the
-// network's module logic and are added there; until then a module has no
-// blocks of its own to clear, enter, store or restore, and its store and
-// restore run through its children.
+// Every module follows one pattern. Its owner's constructor makes it; its own
+// constructor takes its blocks from the network's data allocator (kinds in
+// the order data, feedbackInputs, inputs, userInputs, feedbackOutputs,
+// outputs; 32-byte aligned; never freed by the module) and then makes its
+// children, depth first. `create` runs from the root down once the whole tree
+// exists: it stores the owner and the array index and builds the module's
+// junctions through its wiring (a module that receives none has no wiring).
+// A module saves and loads its own blocks, in that kind order, then its
+// children's, last child first.
 //
-// The child names and classes are tabled in Modules.cpp.
+// The module logic (update, feedback and start values per class, the block
+// records not laid out yet and the wiring tables) is filled in class by
+// class; until a class has it, its update and feedback do nothing, its start
+// values are its cleared blocks and a block without a record is a
+// PendingBlock.
 
+#include "QMBipedBehaviours/Blocks.h"
 #include "SR/Module.h"
+#include "SR/PhysicsSerialisationBuffer.h"
+
+#include "QMP/Assert.h"
+#include "QMP/Memory.h"
 
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace KR {
+class InstanceDebugInterface;
+}
+
+namespace SR {
+struct BodyDef;
+}
 
 namespace QMBipedBehaviours {
 
-// The kinds of data block a module can own, each with its own region of the
-// network's data allocator (the kind is the region index). A block type is
+// The kinds of data block a module can own, each with its own area of the
+// network's data allocator (the kind is the area index). A block type is
 // named after its class and kind: ArmBraceInputs, MyNetworkData.
 enum BlockKind : uint8_t
 {
@@ -34,6 +58,10 @@ enum BlockKind : uint8_t
     kBlockFeedbackOutputs = 5,
     kNumBlockKinds = 6
 };
+
+// The order in which a module takes, saves and loads its blocks.
+inline constexpr uint32_t kBlockOrder[kNumBlockKinds] = {kBlockData, kBlockFeedbackInputs, kBlockInputs,
+                                                         kBlockUserInputs, kBlockFeedbackOutputs, kBlockOutputs};
 
 // One entry per module class: its name, its children's names and their
 // classes, and which kinds of block it owns (bit k for kind k).
@@ -50,42 +78,6 @@ struct ModuleClassInfo
 const ModuleClassInfo* const* getModuleClassInfos(uint32_t& outCount);
 // Null for a name that is not a module class.
 const ModuleClassInfo* findModuleClassInfo(const char* className);
-
-// The common accessors. `Info` is the class's own table entry.
-template <const ModuleClassInfo& Info, int32_t NumChildren, class Base = SR::Module>
-class ModuleNode : public Base
-{
-public:
-    int32_t getNumChildren() const final { return NumChildren; }
-    SR::Module* getChild(int32_t i) const final
-    {
-        if constexpr (NumChildren == 0)
-            return nullptr;
-        else
-            return (i >= 0 && i < NumChildren) ? m_children[i] : nullptr;
-    }
-    const char* getChildName(int32_t i) const final
-    {
-        return (i >= 0 && i < NumChildren) ? Info.childNames[i] : nullptr;
-    }
-    SR::Module* getOwner() const final { return m_owner; }
-    const char* getClassName() const final { return Info.className; }
-
-    void create(SR::Module* owner, int32_t index) override
-    {
-        m_owner = owner;
-        SR::Module::create(owner, index);
-    }
-    void clearAllData() override {}
-    void entry() override {}
-    bool storeState(KR::PhysicsSerialisationBuffer& buffer) override { return this->storeStateChildren(buffer); }
-    bool restoreState(KR::PhysicsSerialisationBuffer& buffer) override { return this->restoreStateChildren(buffer); }
-
-protected:
-    // Set by the constructors of the network's module logic.
-    SR::Module* m_owner = nullptr;
-    SR::Module* m_children[NumChildren > 0 ? NumChildren : 1] = {};
-};
 
 namespace moduleinfo {
 
@@ -177,286 +169,565 @@ extern const ModuleClassInfo kApplyImpulse;
 extern const ModuleClassInfo kSceneProbes;
 } // namespace moduleinfo
 
-class CharacteristicsBehaviourInterface : public ModuleNode<moduleinfo::kCharacteristicsBehaviourInterface, 0>
+// A block whose record the module's logic has not laid out yet.
+struct alignas(16) PendingBlock
 {
-};
-class SomatraRagdollBehaviourInterface : public ModuleNode<moduleinfo::kSomatraRagdollBehaviourInterface, 0>
-{
-};
-class EyesBehaviourInterface : public ModuleNode<moduleinfo::kEyesBehaviourInterface, 0>
-{
-};
-class ArmsBraceBehaviourInterface : public ModuleNode<moduleinfo::kArmsBraceBehaviourInterface, 0>
-{
-};
-class ArmsPlacementBehaviourInterface : public ModuleNode<moduleinfo::kArmsPlacementBehaviourInterface, 0>
-{
-};
-class HeadDodgeBehaviourInterface : public ModuleNode<moduleinfo::kHeadDodgeBehaviourInterface, 0>
-{
-};
-class ReachForBodyBehaviourInterface : public ModuleNode<moduleinfo::kReachForBodyBehaviourInterface, 0>
-{
-};
-class ReachForWorldBehaviourInterface : public ModuleNode<moduleinfo::kReachForWorldBehaviourInterface, 0>
-{
-};
-class AnimateBehaviourInterface : public ModuleNode<moduleinfo::kAnimateBehaviourInterface, 0>
-{
-};
-class BalanceBehaviourInterface : public ModuleNode<moduleinfo::kBalanceBehaviourInterface, 0>
-{
-};
-class BalancePoserBehaviourInterface : public ModuleNode<moduleinfo::kBalancePoserBehaviourInterface, 0>
-{
-};
-class ProtectBehaviourInterface : public ModuleNode<moduleinfo::kProtectBehaviourInterface, 0>
-{
-};
-class HazardAwarenessBehaviourInterface : public ModuleNode<moduleinfo::kHazardAwarenessBehaviourInterface, 0>
-{
-};
-class ObserveBehaviourInterface : public ModuleNode<moduleinfo::kObserveBehaviourInterface, 0>
-{
-};
-class IdleAwakeBehaviourInterface : public ModuleNode<moduleinfo::kIdleAwakeBehaviourInterface, 0>
-{
-};
-class LookBehaviourInterface : public ModuleNode<moduleinfo::kLookBehaviourInterface, 0>
-{
-};
-class HeadAvoidBehaviourInterface : public ModuleNode<moduleinfo::kHeadAvoidBehaviourInterface, 0>
-{
-};
-class ShieldBehaviourInterface : public ModuleNode<moduleinfo::kShieldBehaviourInterface, 0>
-{
-};
-class HoldBehaviourInterface : public ModuleNode<moduleinfo::kHoldBehaviourInterface, 0>
-{
-};
-class HoldActionBehaviourInterface : public ModuleNode<moduleinfo::kHoldActionBehaviourInterface, 0>
-{
-};
-class FreeFallBehaviourInterface : public ModuleNode<moduleinfo::kFreeFallBehaviourInterface, 0>
-{
-};
-class ArmsWindmillBehaviourInterface : public ModuleNode<moduleinfo::kArmsWindmillBehaviourInterface, 0>
-{
-};
-class LegsPedalBehaviourInterface : public ModuleNode<moduleinfo::kLegsPedalBehaviourInterface, 0>
-{
-};
-class ShieldActionBehaviourInterface : public ModuleNode<moduleinfo::kShieldActionBehaviourInterface, 0>
-{
-};
-class WritheBehaviourInterface : public ModuleNode<moduleinfo::kWritheBehaviourInterface, 0>
-{
-};
-class RandomLook : public ModuleNode<moduleinfo::kRandomLook, 0>
-{
-};
-class HazardManagement : public ModuleNode<moduleinfo::kHazardManagement, 6>
-{
-};
-class GrabDetection : public ModuleNode<moduleinfo::kGrabDetection, 0>
-{
-};
-class Grab : public ModuleNode<moduleinfo::kGrab, 0>
-{
-};
-class HazardResponse : public ModuleNode<moduleinfo::kHazardResponse, 0>
-{
-};
-class FreeFallManagement : public ModuleNode<moduleinfo::kFreeFallManagement, 0>
-{
-};
-class ImpactPredictor : public ModuleNode<moduleinfo::kImpactPredictor, 0>
-{
-};
-class ShieldManagement : public ModuleNode<moduleinfo::kShieldManagement, 0>
-{
-};
-class BalanceManagement : public ModuleNode<moduleinfo::kBalanceManagement, 3>
-{
-};
-class StaticBalance : public ModuleNode<moduleinfo::kStaticBalance, 0>
-{
-};
-class SteppingBalance : public ModuleNode<moduleinfo::kSteppingBalance, 0>
-{
-};
-class BalancePoser : public ModuleNode<moduleinfo::kBalancePoser, 0>
-{
-};
-class EnvironmentAwareness : public ModuleNode<moduleinfo::kEnvironmentAwareness, 0>
-{
-};
-class BodyFrame : public ModuleNode<moduleinfo::kBodyFrame, 4>
-{
-};
-class BodyBalance : public ModuleNode<moduleinfo::kBodyBalance, 0>
-{
-};
-class SupportPolygon : public ModuleNode<moduleinfo::kSupportPolygon, 0>
-{
-};
-class ReachForBody : public ModuleNode<moduleinfo::kReachForBody, 0>
-{
-};
-class BalanceAssistant : public ModuleNode<moduleinfo::kBalanceAssistant, 0>
-{
-};
-class BodySection : public ModuleNode<moduleinfo::kBodySection, 3>
-{
-};
-class RotateCore : public ModuleNode<moduleinfo::kRotateCore, 0>
-{
-};
-class PositionCore : public ModuleNode<moduleinfo::kPositionCore, 0>
-{
-};
-class BraceChooser : public ModuleNode<moduleinfo::kBraceChooser, 0>
-{
-};
-class Arm : public ModuleNode<moduleinfo::kArm, 13>
-{
-};
-class ArmGrab : public ModuleNode<moduleinfo::kArmGrab, 0>
-{
-};
-class ArmHold : public ModuleNode<moduleinfo::kArmHold, 0>
-{
-};
-class ArmBrace : public ModuleNode<moduleinfo::kArmBrace, 0>
-{
-};
-class ArmSupport : public ModuleNode<moduleinfo::kArmSupport, 0>
-{
-};
-class ArmStep : public ModuleNode<moduleinfo::kArmStep, 0>
-{
-};
-class ArmSpin : public ModuleNode<moduleinfo::kArmSpin, 0>
-{
-};
-class ArmSwing : public ModuleNode<moduleinfo::kArmSwing, 0>
-{
-};
-class ArmReachForBodyPart : public ModuleNode<moduleinfo::kArmReachForBodyPart, 0>
-{
-};
-class ArmReachForWorld : public ModuleNode<moduleinfo::kArmReachForWorld, 0>
-{
-};
-class ArmPlacement : public ModuleNode<moduleinfo::kArmPlacement, 0>
-{
-};
-class ArmPose : public ModuleNode<moduleinfo::kArmPose, 0>
-{
-};
-class ArmReachReaction : public ModuleNode<moduleinfo::kArmReachReaction, 0>
-{
-};
-class ArmWrithe : public ModuleNode<moduleinfo::kArmWrithe, 0>
-{
-};
-class Head : public ModuleNode<moduleinfo::kHead, 6>
-{
-};
-class HeadEyes : public ModuleNode<moduleinfo::kHeadEyes, 0>
-{
-};
-class HeadAvoid : public ModuleNode<moduleinfo::kHeadAvoid, 0>
-{
-};
-class HeadDodge : public ModuleNode<moduleinfo::kHeadDodge, 0>
-{
-};
-class HeadPoint : public ModuleNode<moduleinfo::kHeadPoint, 0>
-{
-};
-class HeadSupport : public ModuleNode<moduleinfo::kHeadSupport, 0>
-{
-};
-class HeadPose : public ModuleNode<moduleinfo::kHeadPose, 0>
-{
-};
-class Leg : public ModuleNode<moduleinfo::kLeg, 8>
-{
-};
-class LegBrace : public ModuleNode<moduleinfo::kLegBrace, 0>
-{
-};
-class LegSupport : public ModuleNode<moduleinfo::kLegSupport, 0>
-{
-};
-class LegStep : public ModuleNode<moduleinfo::kLegStep, 0>
-{
-};
-class LegSwing : public ModuleNode<moduleinfo::kLegSwing, 0>
-{
-};
-class LegPose : public ModuleNode<moduleinfo::kLegPose, 0>
-{
-};
-class LegSpin : public ModuleNode<moduleinfo::kLegSpin, 0>
-{
-};
-class LegReachReaction : public ModuleNode<moduleinfo::kLegReachReaction, 0>
-{
-};
-class LegWrithe : public ModuleNode<moduleinfo::kLegWrithe, 0>
-{
-};
-class Spine : public ModuleNode<moduleinfo::kSpine, 5>
-{
-};
-class SpineSupport : public ModuleNode<moduleinfo::kSpineSupport, 0>
-{
-};
-class SpinePose : public ModuleNode<moduleinfo::kSpinePose, 0>
-{
-};
-class SpineControl : public ModuleNode<moduleinfo::kSpineControl, 0>
-{
-};
-class SpineReachReaction : public ModuleNode<moduleinfo::kSpineReachReaction, 0>
-{
-};
-class SpineWrithe : public ModuleNode<moduleinfo::kSpineWrithe, 0>
-{
-};
-class ApplyImpulse : public ModuleNode<moduleinfo::kApplyImpulse, 0>
-{
-};
-class SceneProbes : public ModuleNode<moduleinfo::kSceneProbes, 0>
-{
+    uint32_t words[8] = {};
 };
 
-// The network's data allocator. Its regions (one per block kind) are set up
-// by the network's module logic; with no blocks yet, clearing a region does
-// nothing.
-class MyNetworkDataAllocator : public SR::RootModule::DataAllocator
+// The record type of block `Kind` of module class `M`.
+template <class M, uint32_t Kind>
+struct BlockRecord
 {
-public:
-    ~MyNetworkDataAllocator() override = default;
-    void clear(uint32_t) override {}
+    using type = PendingBlock;
 };
 
-// The root: 40 children, no owner, and the data allocator held in place.
-class MyNetwork : public ModuleNode<moduleinfo::kMyNetwork, 40, SR::RootModule>
+// The network's data allocator: one area per block kind, so that one call
+// zeroes a kind for the whole network. Areas are 128-byte aligned and come
+// from the platform allocator (counted); blocks are carved from them in
+// order and never given back one by one.
+class MyNetworkDataAllocator final : public SR::RootModule::DataAllocator
 {
 public:
-    SR::RootModule::DataAllocator* getDataAllocator() override { return &m_dataAllocator; }
-    // The passes over the tree come with the module logic.
-    void updateNetwork(float) override {}
-    void feedbackNetwork(float) override {}
-    void onCharacterSet() override {}
-    void executeUpdatePass(float) override {}
-    void executeFeedbackPass(float) override {}
+    MyNetworkDataAllocator() = default;
+    MyNetworkDataAllocator(const MyNetworkDataAllocator&) = delete;
+    MyNetworkDataAllocator& operator=(const MyNetworkDataAllocator&) = delete;
+    ~MyNetworkDataAllocator() override { term(); }
+
+    // Takes the six areas (kinds 0, 4, 1, 2, 5, 3 in that order) of the given
+    // sizes, each rounded up to 128 bytes and zeroed; a size of 0 takes no
+    // area. False,
+    // with nothing held, when the platform allocator runs out.
+    bool init(const uint32_t sizes[kNumBlockKinds]);
+    // `size` bytes of area `kind` at the used count rounded up to
+    // `alignment` (a power of two); null, with nothing taken, when the block
+    // would pass the area's end.
+    void* alloc(uint32_t kind, uint32_t size, uint32_t alignment);
+    // Zeroes the whole area of `kind` (not only the used part).
+    void clear(uint32_t kind) override;
+    // Frees the areas; used counts and sizes go to 0. Safe to repeat.
+    void term();
+
+    uint8_t* getArea(uint32_t kind) const { return m_areas[kind]; }
+    uint32_t getUsed(uint32_t kind) const { return m_used[kind]; }
+    uint32_t getSize(uint32_t kind) const { return m_sizes[kind]; }
 
 private:
+    uint8_t* m_areas[kNumBlockKinds] = {};
+    uint32_t m_used[kNumBlockKinds] = {};
+    uint32_t m_sizes[kNumBlockKinds] = {};
+};
+
+// A module's wiring: its junctions, built once in `create` and merged at the
+// fixed points of the passes. A combine into a block the wiring has no
+// junction for does nothing.
+class ModuleWiring
+{
+public:
+    virtual ~ModuleWiring() = default;
+    virtual void create(SR::Module* module, SR::Module* owner) { buildJunctions(module, owner); }
+    virtual void combineInputs(SR::Module*) {}
+    virtual void combineOutputs(SR::Module*) {}
+    virtual void combineFeedbackInputs(SR::Module*) {}
+    virtual void combineFeedbackOutputs(SR::Module*) {}
+    virtual void buildJunctions(SR::Module*, SR::Module*) {}
+};
+
+// What the root's passes do to one module, in the order they do it; a
+// PassTrace attached to the root hears each call before it is made.
+enum class PassCall : uint8_t
+{
+    update,
+    feedback,
+    combineInputs,
+    combineOutputs,
+    combineFeedbackInputs,
+    combineFeedbackOutputs
+};
+
+class PassTrace
+{
+public:
+    virtual ~PassTrace() = default;
+    virtual void onPassCall(int32_t moduleId, PassCall call) = 0;
+};
+
+class MyNetwork;
+
+// The wiring class of child `ChildIndex` of module class `Owner` (void: the
+// child receives no junction). The owner makes the wiring object just before
+// the child and hands it to the child's constructor; the two elements of an
+// array child share one wiring class, while instances with different
+// connections (the two body sections) have their own.
+template <class Owner, int32_t ChildIndex>
+struct WiringFor
+{
+    using type = void;
+};
+
+// The records through which a module's logic reaches blocks: its own (read
+// only in the API record, writable in the packages) and, through the chain of
+// owner API records, those of all its ancestors. A pointer is null for a
+// block the module does not have; `inputs` is the module's inputs or, for
+// the three interfaces that have them instead, its user inputs. The root's
+// API record holds only its data. Made with the module, filled by `create`.
+struct ModuleAPIBase
+{
+    const void* data = nullptr;
+    const void* inputs = nullptr;
+    const void* feedbackInputs = nullptr;
+    const SR::Module* owner = nullptr;
+    const ModuleAPIBase* ownerAPI = nullptr;
+};
+
+struct ModuleUpdatePackage : ModuleAPIBase
+{
+    void* mutableData = nullptr;
+    void* outputs = nullptr;
+};
+
+struct ModuleFeedbackPackage : ModuleAPIBase
+{
+    void* mutableData = nullptr;
+    void* feedbackOutputs = nullptr;
+};
+
+// False for the modules whose update and feedback take the module itself.
+template <class M>
+struct HasPackages : std::true_type
+{
+};
+template <>
+struct HasPackages<MyNetwork> : std::false_type
+{
+};
+
+// The scene probes of all characters take turns at rebuilding their object
+// lists (one call in four does it) through one counter, held by whatever
+// owns the networks (the behaviour library) so that tests can reset it.
+class SceneProbeTurns
+{
+public:
+    // True on the first call and every fourth call after it.
+    bool takeRebuildTurn() { return (m_calls++ & 3u) == 0; }
+    void reset() { m_calls = 0; }
+    uint32_t getCalls() const { return m_calls; }
+
+private:
+    uint32_t m_calls = 0;
+};
+
+// The blocks of one module, for code that holds it as an SR::Module (see
+// blocksOf).
+class ModuleBlocks
+{
+public:
+    virtual ~ModuleBlocks() = default;
+    // Null until `create`; the packages are null for the modules that have
+    // none.
+    const ModuleAPIBase* getAPIBase() const { return m_api; }
+    const ModuleUpdatePackage* getUpdatePackage() const { return m_updatePackage; }
+    const ModuleFeedbackPackage* getFeedbackPackage() const { return m_feedbackPackage; }
+    // 0 for a kind the module does not own.
+    virtual uint32_t getBlockSize(uint32_t kind) const = 0;
+    // Null for a kind the module does not own.
+    void* getBlock(uint32_t kind) const { return kind < kNumBlockKinds ? m_blocks[kind] : nullptr; }
+
+protected:
+    void* m_blocks[kNumBlockKinds] = {};
+    ModuleAPIBase* m_api = nullptr;
+    ModuleUpdatePackage* m_updatePackage = nullptr;
+    ModuleFeedbackPackage* m_feedbackPackage = nullptr;
+};
+
+// Counted records of the platform allocator, 16-byte aligned; null when it
+// runs out.
+template <class T>
+T* makeCountedRecord()
+{
+    void* memory = QMP::Memory::allocateCounted(sizeof(T), 16);
+    return memory ? new (memory) T() : nullptr;
+}
+template <class T>
+void freeCountedRecord(T*& record)
+{
+    if (record)
+    {
+        record->~T();
+        QMP::Memory::freeCounted(record);
+        record = nullptr;
+    }
+}
+
+// The blocks of a module of this network; null for any other module.
+inline ModuleBlocks* blocksOf(SR::Module* module)
+{
+    return dynamic_cast<ModuleBlocks*>(module);
+}
+
+// The pattern every module class follows. `Kinds` has bit k set for each
+// block kind k the class owns; `Children` are the child classes in child
+// order.
+template <class Derived, const ModuleClassInfo& Info, uint8_t Kinds, class Base, class... Children>
+class ModuleNode : public Base, public ModuleBlocks
+{
+public:
+    static constexpr int32_t kNumChildren = int32_t(sizeof...(Children));
+    static constexpr uint8_t kBlockKinds = Kinds;
+    template <uint32_t K>
+    using Block = typename BlockRecord<Derived, K>::type;
+
+    // Keeps the wiring (null for none), makes the blocks and then the
+    // children.
+    explicit ModuleNode(MyNetworkDataAllocator& allocator, ModuleWiring* wiring = nullptr)
+    {
+        this->m_wiring = wiring;
+        construct(allocator);
+    }
+    ~ModuleNode() override
+    {
+        destroyChildren();
+        m_owner = nullptr;
+        freeCountedRecord(m_api);
+        freeCountedRecord(m_updatePackage);
+        freeCountedRecord(m_feedbackPackage);
+    }
+
+    int32_t getNumChildren() const final { return kNumChildren; }
+    SR::Module* getChild(int32_t i) const final
+    {
+        if constexpr (kNumChildren == 0)
+            return nullptr;
+        else
+            return (i >= 0 && i < kNumChildren) ? m_children[i] : nullptr;
+    }
+    const char* getChildLabel(int32_t i) const final
+    {
+        return (i >= 0 && i < kNumChildren) ? Info.childNames[i] : nullptr;
+    }
+    SR::Module* getOwner() const final { return m_owner; }
+    const char* getClassName() const final { return Info.className; }
+
+    // Stores the owner and index, builds the junctions, then creates the
+    // children (index -1: only the root has array children).
+    void create(SR::Module* owner, int32_t index) override
+    {
+        m_owner = owner;
+        SR::Module::create(owner, index);
+        if (ModuleWiring* wiring = moduleWiring())
+            wiring->create(this, owner);
+        for (int32_t i = 0; i < kNumChildren; ++i)
+            if (m_children[i])
+                m_children[i]->create(this, -1);
+        fillRecords(owner);
+    }
+    void clearBlocks() override
+    {
+        for (uint32_t k = 0; k < kNumBlockKinds; ++k)
+            if (m_blocks[k])
+                std::memset(m_blocks[k], 0, blockSize(k));
+    }
+    void setStartValues() override {}
+
+    // The blocks in kind order, then the children. False at the first block
+    // that does not fit (nothing of it written, nothing after it tried).
+    bool saveState(KR::PhysicsSerialisationBuffer& buffer) override
+    {
+        return saveBlock<kBlockData>(buffer) && saveBlock<kBlockFeedbackInputs>(buffer)
+               && saveBlock<kBlockInputs>(buffer) && saveBlock<kBlockUserInputs>(buffer)
+               && saveBlock<kBlockFeedbackOutputs>(buffer) && saveBlock<kBlockOutputs>(buffer)
+               && this->saveChildrenState(buffer);
+    }
+    // The same back. False at the first block the buffer cannot supply
+    // (short, or a flag byte that is not 0 or 1); that block keeps its
+    // contents.
+    bool loadState(KR::PhysicsSerialisationBuffer& buffer) override
+    {
+        return loadBlock<kBlockData>(buffer) && loadBlock<kBlockFeedbackInputs>(buffer)
+               && loadBlock<kBlockInputs>(buffer) && loadBlock<kBlockUserInputs>(buffer)
+               && loadBlock<kBlockFeedbackOutputs>(buffer) && loadBlock<kBlockOutputs>(buffer)
+               && this->loadChildrenState(buffer);
+    }
+
+    // The module logic's entry points; nothing until the class has logic.
+    void update(float, KR::InstanceDebugInterface*) {}
+    void feedback(float, KR::InstanceDebugInterface*) {}
+
+    ModuleWiring* moduleWiring() const { return static_cast<ModuleWiring*>(this->m_wiring); }
+
+    uint32_t getBlockSize(uint32_t kind) const final { return blockSize(kind); }
+    template <uint32_t K>
+    Block<K>* block() const
+    {
+        static_assert(Kinds & (1u << K), "the class has no block of this kind");
+        return static_cast<Block<K>*>(m_blocks[K]);
+    }
+
+    static constexpr uint32_t blockSize(uint32_t kind)
+    {
+        constexpr uint32_t sizes[kNumBlockKinds] = {sizeOf<0>(), sizeOf<1>(), sizeOf<2>(),
+                                                    sizeOf<3>(), sizeOf<4>(), sizeOf<5>()};
+        return kind < kNumBlockKinds ? sizes[kind] : 0;
+    }
+    // Adds what this module and its subtree take from each area (each block
+    // rounded up to 32 bytes).
+    static void addAreaSizes(uint32_t sizes[kNumBlockKinds])
+    {
+        for (uint32_t k = 0; k < kNumBlockKinds; ++k)
+            sizes[k] += QMP::Memory::alignUp(blockSize(k), 32u);
+        (Children::addAreaSizes(sizes), ...);
+    }
+
+protected:
+    // For the root, which sets up its allocator before it constructs.
+    ModuleNode() = default;
+
+    void construct(MyNetworkDataAllocator& allocator)
+    {
+        for (uint32_t k : kBlockOrder)
+            if (Kinds & (1u << k))
+            {
+                m_blocks[k] = allocator.alloc(k, blockSize(k), 32);
+                QMP_ASSERT(m_blocks[k], "data allocator area %u too small for %s", k, Info.className);
+            }
+        constructChildren(allocator, std::index_sequence_for<Children...>{});
+        m_api = makeCountedRecord<ModuleAPIBase>();
+        if constexpr (HasPackages<Derived>::value)
+        {
+            m_updatePackage = makeCountedRecord<ModuleUpdatePackage>();
+            m_feedbackPackage = makeCountedRecord<ModuleFeedbackPackage>();
+        }
+    }
+
+    // The API record from the blocks and the owner's record, then the
+    // packages from the API record.
+    void fillRecords(SR::Module* owner)
+    {
+        ModuleAPIBase api;
+        api.data = m_blocks[kBlockData];
+        api.inputs = m_blocks[kBlockInputs] ? m_blocks[kBlockInputs] : m_blocks[kBlockUserInputs];
+        api.feedbackInputs = m_blocks[kBlockFeedbackInputs];
+        api.owner = owner;
+        const ModuleBlocks* ownerBlocks = owner ? dynamic_cast<const ModuleBlocks*>(owner) : nullptr;
+        api.ownerAPI = ownerBlocks ? ownerBlocks->getAPIBase() : nullptr;
+        if (m_api)
+            *m_api = api;
+        if (m_updatePackage)
+        {
+            static_cast<ModuleAPIBase&>(*m_updatePackage) = api;
+            m_updatePackage->mutableData = m_blocks[kBlockData];
+            m_updatePackage->outputs = m_blocks[kBlockOutputs];
+        }
+        if (m_feedbackPackage)
+        {
+            static_cast<ModuleAPIBase&>(*m_feedbackPackage) = api;
+            m_feedbackPackage->mutableData = m_blocks[kBlockData];
+            m_feedbackPackage->feedbackOutputs = m_blocks[kBlockFeedbackOutputs];
+        }
+    }
+
+    // Last child first; each child's wiring goes before the child.
+    void destroyChildren()
+    {
+        for (int32_t i = kNumChildren - 1; i >= 0; --i)
+            destroyChild(i);
+    }
+    void destroyChild(int32_t i)
+    {
+        SR::Module* child = m_children[i];
+        if (!child)
+            return;
+        if (ModuleWiring* wiring = wiringOf(child))
+        {
+            wiring->~ModuleWiring();
+            QMP::Memory::freeCounted(wiring);
+        }
+        child->~Module();
+        QMP::Memory::freeCounted(child);
+        m_children[i] = nullptr;
+    }
+
+    template <size_t I>
+    auto* child() const
+    {
+        using C = std::tuple_element_t<I, std::tuple<Children...>>;
+        return static_cast<C*>(m_children[I]);
+    }
+
+    SR::Module* m_owner = nullptr;
+    SR::Module* m_children[kNumChildren > 0 ? kNumChildren : 1] = {};
+
+private:
+    template <uint32_t K>
+    static constexpr uint32_t sizeOf()
+    {
+        if constexpr ((Kinds & (1u << K)) != 0)
+            return uint32_t(sizeof(Block<K>));
+        else
+            return 0;
+    }
+    template <uint32_t K>
+    bool saveBlock(KR::PhysicsSerialisationBuffer& buffer) const
+    {
+        if constexpr ((Kinds & (1u << K)) != 0)
+            return buffer.addValue(*static_cast<const Block<K>*>(m_blocks[K]));
+        else
+            return true;
+    }
+    template <uint32_t K>
+    bool loadBlock(KR::PhysicsSerialisationBuffer& buffer)
+    {
+        if constexpr ((Kinds & (1u << K)) != 0)
+            return buffer.getValue(*static_cast<Block<K>*>(m_blocks[K]));
+        else
+            return true;
+    }
+    template <size_t... I>
+    void constructChildren(MyNetworkDataAllocator& allocator, std::index_sequence<I...>)
+    {
+        (makeChild<I>(allocator), ...);
+    }
+    template <size_t I>
+    void makeChild(MyNetworkDataAllocator& allocator)
+    {
+        using C = std::tuple_element_t<I, std::tuple<Children...>>;
+        using W = typename WiringFor<Derived, int32_t(I)>::type;
+        ModuleWiring* wiring = nullptr;
+        if constexpr (!std::is_void_v<W>)
+        {
+            void* memory = QMP::Memory::allocateCounted(sizeof(W), 16);
+            QMP_ASSERT(memory, "out of memory for the wiring of %s", Info.childNames[I]);
+            wiring = memory ? new (memory) W() : nullptr;
+        }
+        void* memory = QMP::Memory::allocateCounted(sizeof(C), 16);
+        QMP_ASSERT(memory, "out of memory for module %s", Info.childClassNames[I]);
+        if (!memory && wiring)
+        {
+            wiring->~ModuleWiring();
+            QMP::Memory::freeCounted(wiring);
+            wiring = nullptr;
+        }
+        m_children[I] = memory ? new (memory) C(allocator, wiring) : nullptr;
+    }
+    static ModuleWiring* wiringOf(SR::Module* module) { return static_cast<ModuleWiring*>(module->getWiring()); }
+};
+
+// clang-format off
+#include "QMBipedBehaviours/ModuleClasses.inc"
+// clang-format on
+
+// The root: owns the data allocator, makes the whole tree, numbers it in
+// depth-first pre-order (itself 0, each module before its children, children
+// in child order), keeps one enable entry per module and runs every module's
+// update and feedback in one fixed order.
+class MyNetwork final
+    : public ModuleNode<MyNetwork, moduleinfo::kMyNetwork, 0x01, SR::RootModule, CharacteristicsBehaviourInterface, SomatraRagdollBehaviourInterface, EyesBehaviourInterface, ArmsBraceBehaviourInterface, ArmsPlacementBehaviourInterface, HeadDodgeBehaviourInterface, ReachForBodyBehaviourInterface, ReachForWorldBehaviourInterface, AnimateBehaviourInterface, BalanceBehaviourInterface, BalancePoserBehaviourInterface, ProtectBehaviourInterface, HazardAwarenessBehaviourInterface, ObserveBehaviourInterface, IdleAwakeBehaviourInterface, LookBehaviourInterface, HeadAvoidBehaviourInterface, ShieldBehaviourInterface, HoldBehaviourInterface, HoldActionBehaviourInterface, FreeFallBehaviourInterface, ArmsWindmillBehaviourInterface, LegsPedalBehaviourInterface, ShieldActionBehaviourInterface, WritheBehaviourInterface, RandomLook, HazardManagement, BalanceManagement, EnvironmentAwareness, BodyFrame, BodySection, BodySection, Arm, Arm, Head, Leg, Leg, Spine, ApplyImpulse, SceneProbes>
+{
+public:
+    static constexpr uint32_t kNumModules = 113;
+
+    // The random seed from the wall clock.
+    MyNetwork();
+    // A given seed, so that a run can be repeated.
+    explicit MyNetwork(uint32_t randomSeed);
+    ~MyNetwork() override;
+
+    // Creates the children, passing 0 and 1 to the array elements.
+    void create(SR::Module* owner, int32_t index) override;
+    // The limb fields of MyNetworkData from the character's body, and clears
+    // limbPresent for the limbs the body lacks.
+    void setStartValues() override;
+
+    // The hand-over to and from the body's limbs comes with the network step;
+    // for now a step is its pass.
+    void runUpdateStep(float dt) override { runUpdatePass(dt); }
+    void runFeedbackStep(float dt) override { runFeedbackPass(dt); }
+    void bindLimbs() override;
+    SR::RootModule::DataAllocator* getDataAllocator() override { return &m_dataAllocator; }
+    void runUpdatePass(float dt) override;
+    void runFeedbackPass(float dt) override;
+
+    MyNetworkDataAllocator& dataAllocator() { return m_dataAllocator; }
+    MyNetworkData* data() const { return block<kBlockData>(); }
+    // The limb counts and indices of MyNetworkData from a body definition.
+    void bindLimbsFrom(const SR::BodyDef& body);
+    // Null to stop tracing.
+    void setPassTrace(PassTrace* trace) { m_trace = trace; }
+    // The shared turn counter of the scene probes; a network nobody shares
+    // one with uses its own.
+    void setSceneProbeTurns(SceneProbeTurns* turns) { m_sceneProbeTurns = turns ? turns : &m_ownSceneProbeTurns; }
+    SceneProbeTurns& sceneProbeTurns() const { return *m_sceneProbeTurns; }
+    SR::RootModule::EnableRecord& enableEntry(int32_t moduleId) { return m_enables[moduleId]; }
+
+    CharacteristicsBehaviourInterface* characteristicsBehaviourInterface() const { return child<0>(); }
+    SomatraRagdollBehaviourInterface* somatraRagdollBehaviourInterface() const { return child<1>(); }
+    EyesBehaviourInterface* eyesBehaviourInterface() const { return child<2>(); }
+    ArmsBraceBehaviourInterface* armsBraceBehaviourInterface() const { return child<3>(); }
+    ArmsPlacementBehaviourInterface* armsPlacementBehaviourInterface() const { return child<4>(); }
+    HeadDodgeBehaviourInterface* headDodgeBehaviourInterface() const { return child<5>(); }
+    ReachForBodyBehaviourInterface* reachForBodyBehaviourInterface() const { return child<6>(); }
+    ReachForWorldBehaviourInterface* reachForWorldBehaviourInterface() const { return child<7>(); }
+    AnimateBehaviourInterface* animateBehaviourInterface() const { return child<8>(); }
+    BalanceBehaviourInterface* balanceBehaviourInterface() const { return child<9>(); }
+    BalancePoserBehaviourInterface* balancePoserBehaviourInterface() const { return child<10>(); }
+    ProtectBehaviourInterface* protectBehaviourInterface() const { return child<11>(); }
+    HazardAwarenessBehaviourInterface* hazardAwarenessBehaviourInterface() const { return child<12>(); }
+    ObserveBehaviourInterface* observeBehaviourInterface() const { return child<13>(); }
+    IdleAwakeBehaviourInterface* idleAwakeBehaviourInterface() const { return child<14>(); }
+    LookBehaviourInterface* lookBehaviourInterface() const { return child<15>(); }
+    HeadAvoidBehaviourInterface* headAvoidBehaviourInterface() const { return child<16>(); }
+    ShieldBehaviourInterface* shieldBehaviourInterface() const { return child<17>(); }
+    HoldBehaviourInterface* holdBehaviourInterface() const { return child<18>(); }
+    HoldActionBehaviourInterface* holdActionBehaviourInterface() const { return child<19>(); }
+    FreeFallBehaviourInterface* freeFallBehaviourInterface() const { return child<20>(); }
+    ArmsWindmillBehaviourInterface* armsWindmillBehaviourInterface() const { return child<21>(); }
+    LegsPedalBehaviourInterface* legsPedalBehaviourInterface() const { return child<22>(); }
+    ShieldActionBehaviourInterface* shieldActionBehaviourInterface() const { return child<23>(); }
+    WritheBehaviourInterface* writheBehaviourInterface() const { return child<24>(); }
+    RandomLook* randomLook() const { return child<25>(); }
+    HazardManagement* hazardManagement() const { return child<26>(); }
+    BalanceManagement* balanceManagement() const { return child<27>(); }
+    EnvironmentAwareness* environmentAwareness() const { return child<28>(); }
+    BodyFrame* bodyFrame() const { return child<29>(); }
+    BodySection* upperBody() const { return child<30>(); }
+    BodySection* lowerBody() const { return child<31>(); }
+    // Element i of an array child; i must be below the array's length.
+    Arm* arms(int32_t i) const { return static_cast<Arm*>(m_children[32 + i]); }
+    Head* heads(int32_t i) const { return static_cast<Head*>(m_children[34 + i]); }
+    Leg* legs(int32_t i) const { return static_cast<Leg*>(m_children[35 + i]); }
+    Spine* spines(int32_t i) const { return static_cast<Spine*>(m_children[37 + i]); }
+    ApplyImpulse* applyImpulse() const { return child<38>(); }
+    SceneProbes* sceneProbes() const { return child<39>(); }
+
+private:
+    void build();
+    void numberModules(SR::Module* module, uint32_t& next);
+    bool on(int32_t id) const { return m_enables[id].count != 0 && m_enables[id].allowed; }
+    void traceCall(int32_t id, PassCall call)
+    {
+        if (m_trace)
+            m_trace->onPassCall(id, call);
+    }
+    template <class M> M* moduleAt(int32_t id) const { return static_cast<M*>(m_moduleTable[id]); }
+    template <class M> void update(int32_t id, float dt);
+    template <class M> void feedback(int32_t id, float dt);
+    template <class M> void combineInputs(int32_t id);
+    template <class M> void combineOutputs(int32_t id);
+    template <class M> void combineFeedbackInputs(int32_t id);
+    template <class M> void combineFeedbackOutputs(int32_t id);
+    void updateArm(int32_t id, float dt);
+    void feedbackArm(int32_t id, float dt);
+    void updateLeg(int32_t id, float dt);
+    void feedbackLeg(int32_t id, float dt);
+    template <class Section> void updateSection(int32_t id, float dt);
+    template <class Section> void feedbackSection(int32_t id, float dt);
+
     MyNetworkDataAllocator m_dataAllocator;
+    SR::Module** m_moduleTable = nullptr;
+    SR::RootModule::EnableRecord* m_enables = nullptr;
+    PassTrace* m_trace = nullptr;
+    SceneProbeTurns m_ownSceneProbeTurns;
+    SceneProbeTurns* m_sceneProbeTurns = &m_ownSceneProbeTurns;
 };
 
 } // namespace QMBipedBehaviours

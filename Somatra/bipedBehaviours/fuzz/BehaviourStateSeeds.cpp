@@ -46,10 +46,10 @@ std::vector<uint8_t> storeAll(bool withParams)
         if (withParams)
         {
             auto* params = static_cast<QMBipedBehaviours::ParamBehaviour*>(behaviour.get());
-            params->applyControlParams({ints.data(), 64, floats.data(), 128});
-            params->applyMessageParams({ints.data(), 64, floats.data(), 128});
+            params->applyControlArrays({ints.data(), 64, floats.data(), 128});
+            params->applyMessageArrays({ints.data(), 64, floats.data(), 128});
         }
-        if (!behaviour->storeState(buffer))
+        if (!behaviour->saveState(buffer))
             return {};
     }
     bytes.resize(buffer.getUsed());

@@ -52,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::unique_ptr<SR::Behaviour> behaviour(defs.getBehaviourDef(i)->newInstance());
         KR::PhysicsSerialisationBuffer before(fresh.data(), uint32_t(fresh.size()));
-        if (!behaviour->storeState(before))
+        if (!behaviour->saveState(before))
             std::abort();
 
         uint8_t* start = buffer.getCurrent();
-        if (!behaviour->restoreState(buffer))
+        if (!behaviour->loadState(buffer))
         {
             // Refused: the state is still the fresh one.
             KR::PhysicsSerialisationBuffer after(again.data(), uint32_t(again.size()));
-            if (!behaviour->storeState(after) || after.getUsed() != before.getUsed()
+            if (!behaviour->saveState(after) || after.getUsed() != before.getUsed()
                 || std::memcmp(fresh.data(), again.data(), before.getUsed()) != 0)
                 std::abort();
             readBlocks(buffer);
@@ -68,13 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const uint32_t consumed = uint32_t(buffer.getCurrent() - start);
         KR::PhysicsSerialisationBuffer after(again.data(), uint32_t(again.size()));
-        if (!behaviour->storeState(after) || after.getUsed() != consumed)
+        if (!behaviour->saveState(after) || after.getUsed() != consumed)
             std::abort();
-        // Padding between members is carried as it came; compare the whole.
-        if (std::memcmp(start, again.data(), consumed) != 0)
+        // Padding between members is carried as it came; compare the whole
+        // but the spare byte of a behaviour without animation inputs, which
+        // loading skips and saving writes as 0.
+        const auto* params = static_cast<QMBipedBehaviours::ParamBehaviour*>(behaviour.get());
+        const uint32_t compared = params->getNumAnimationInputs() == 0 ? consumed - 1 : consumed;
+        if (std::memcmp(start, again.data(), compared) != 0)
             std::abort();
         for (uint32_t index = 0; index < 3; ++index)
-            (void)behaviour->isAnimationInputUsed(index);
+            (void)behaviour->isAnimationInputWanted(index);
     }
     readBlocks(buffer);
     return 0;

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-#include "ModuleFactories.inc"
 
 int32_t countInstances(const char* className)
 {
@@ -25,28 +25,35 @@ int32_t countInstances(const char* className)
     return total;
 }
 
-TEST(ModulesTest, EveryClassAnswersItsTableEntry)
+// Every module of a built network answers its class's table entry; a leaf
+// has no children and no labels, and nothing answers past its child count.
+TEST(ModulesTest, EveryModuleAnswersItsTableEntry)
 {
+    QMBipedBehaviours::MyNetwork network(1u);
     uint32_t count = 0;
-    const QMBipedBehaviours::ModuleClassInfo* const* infos = QMBipedBehaviours::getModuleClassInfos(count);
+    QMBipedBehaviours::getModuleClassInfos(count);
     ASSERT_EQ(count, 86u);
-    ASSERT_EQ(std::size(kFactories), size_t(count));
-    for (uint32_t c = 0; c < count; ++c)
+    std::set<std::string> classesSeen;
+    for (int32_t id = 0; id < 113; ++id)
     {
-        std::unique_ptr<SR::Module> module(kFactories[c].make());
-        const QMBipedBehaviours::ModuleClassInfo& info = *infos[c];
-        EXPECT_STREQ(module->getClassName(), kFactories[c].name);
-        EXPECT_STREQ(info.className, kFactories[c].name);
-        EXPECT_EQ(module->getNumChildren(), info.numChildren) << info.className;
-        for (int32_t i = 0; i < info.numChildren; ++i)
-            EXPECT_STREQ(module->getChildName(i), info.childNames[i]);
-        for (int32_t i : {-1, info.numChildren, info.numChildren + 5})
+        SR::Module* module = network.getModule(id);
+        ASSERT_NE(module, nullptr) << id;
+        const QMBipedBehaviours::ModuleClassInfo* info = QMBipedBehaviours::findModuleClassInfo(module->getClassName());
+        ASSERT_NE(info, nullptr) << id;
+        classesSeen.insert(info->className);
+        EXPECT_EQ(module->getNumChildren(), info->numChildren) << info->className;
+        for (int32_t i = 0; i < info->numChildren; ++i)
         {
-            EXPECT_EQ(module->getChildName(i), nullptr) << info.className << " " << i;
-            EXPECT_EQ(module->getChild(i), nullptr) << info.className << " " << i;
+            EXPECT_STREQ(module->getChildLabel(i), info->childNames[i]);
+            EXPECT_STREQ(module->getChild(i)->getClassName(), info->childClassNames[i]);
         }
-        EXPECT_EQ(module->getOwner(), nullptr);
+        for (int32_t i : {-1, info->numChildren, info->numChildren + 5})
+        {
+            EXPECT_EQ(module->getChildLabel(i), nullptr) << info->className << " " << i;
+            EXPECT_EQ(module->getChild(i), nullptr) << info->className << " " << i;
+        }
     }
+    EXPECT_EQ(classesSeen.size(), size_t(count));
 }
 
 TEST(ModulesTest, ChildCountsOfTheParents)
@@ -77,29 +84,6 @@ TEST(ModulesTest, TreeHas113ModulesAndEachClassOneOwnerClass)
             EXPECT_EQ(it->second, infos[c]->className) << infos[c]->childClassNames[i];
         }
     EXPECT_EQ(ownerOf.size(), 85u);
-}
-
-TEST(ModulesTest, NamesOfChosenChildren)
-{
-    QMBipedBehaviours::MyNetwork root;
-    EXPECT_STREQ(root.getChildName(1), "somatraRagdollBehaviourInterface");
-    EXPECT_STREQ(root.getChildName(32), "arms[0]");
-    EXPECT_STREQ(root.getChildName(39), "sceneProbes");
-    EXPECT_STREQ(root.getClassName(), "MyNetwork");
-    EXPECT_EQ(root.getDataAllocator(), root.getDataAllocator());
-    EXPECT_NE(root.getDataAllocator(), nullptr);
-
-    QMBipedBehaviours::Arm arm;
-    EXPECT_STREQ(arm.getChildName(7), "reachForBodyPart");
-    EXPECT_STREQ(arm.getChildName(12), "writhe");
-    QMBipedBehaviours::HazardManagement hazard;
-    EXPECT_STREQ(hazard.getChildName(4), "chestImpactPredictor");
-
-    QMBipedBehaviours::SomatraRagdollBehaviourInterface ragdoll;
-    EXPECT_STREQ(ragdoll.getClassName(), "SomatraRagdollBehaviourInterface");
-    ragdoll.create(&root, -1);
-    EXPECT_EQ(ragdoll.getOwner(), &root);
-    EXPECT_EQ(ragdoll.getChildIndex(), -1);
 }
 
 } // namespace
@@ -136,65 +120,3 @@ TEST(ModulesTest, BlockKindsPerClass)
 
 } // namespace
 
-namespace {
-
-// A leaf that stores and restores one word, or fails when told to.
-class WordModule : public QMBipedBehaviours::ArmGrab
-{
-public:
-    WordModule(int32_t word, std::vector<int32_t>* log) : m_word(word), m_log(log) {}
-    bool storeState(KR::PhysicsSerialisationBuffer& buffer) override
-    {
-        m_log->push_back(m_word);
-        return !m_fail && buffer.addValue(m_word);
-    }
-    bool restoreState(KR::PhysicsSerialisationBuffer& buffer) override
-    {
-        m_log->push_back(m_word);
-        return buffer.getValue(m_word);
-    }
-    bool m_fail = false;
-    int32_t m_word;
-    std::vector<int32_t>* m_log;
-};
-
-class LinkedArm : public QMBipedBehaviours::Arm
-{
-public:
-    void link(int32_t i, SR::Module* child) { m_children[i] = child; }
-};
-
-TEST(ModulesTest, StoreAndRestoreStopAtTheFirstFailingChild)
-{
-    std::vector<int32_t> log;
-    std::vector<std::unique_ptr<WordModule>> children;
-    LinkedArm arm;
-    for (int32_t i = 0; i < 13; ++i)
-    {
-        children.push_back(std::make_unique<WordModule>(i, &log));
-        arm.link(i, children.back().get());
-    }
-    EXPECT_EQ(arm.getChild(12), children[12].get());
-
-    // Room for 13 words: the whole subtree goes in, last child first.
-    int32_t memory[13];
-    KR::PhysicsSerialisationBuffer buffer(memory, sizeof(memory));
-    ASSERT_TRUE(arm.storeState(buffer));
-    EXPECT_EQ(log.front(), 12);
-
-    // A child that fails stops the walk there and the store reports it.
-    log.clear();
-    children[8]->m_fail = true;
-    KR::PhysicsSerialisationBuffer again(memory, sizeof(memory));
-    EXPECT_FALSE(arm.storeState(again));
-    EXPECT_EQ(log.back(), 8);
-    EXPECT_EQ(again.getUsed(), 4u * 4u);
-
-    // A restore from a buffer that ends early fails at the first short read.
-    log.clear();
-    KR::PhysicsSerialisationBuffer shortRead(memory, 5 * sizeof(int32_t));
-    EXPECT_FALSE(arm.restoreState(shortRead));
-    EXPECT_EQ(log.size(), 6u);
-}
-
-} // namespace

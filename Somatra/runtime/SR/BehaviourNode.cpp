@@ -516,7 +516,7 @@ KR::AttribData* nodeBehaviorOutputCPUpdate(KR::NodeDef* nodeDef, uint16_t pinInd
     const KR::AttribDataArray* semantics =
         parameterTable(nodeDef, net->getActiveAnimSetIndex(), AttribDataBehaviourParameters::kOutputSemantics);
     QMP::MemoryAllocator& allocator = *net->getPersistentMemoryAllocator();
-    std::array<OutputControlParam, 256> params;
+    std::array<OutputControlParamSlot, 256> params;
     uint32_t count = 0;
     const uint8_t numPins = nodeDef->getNumOutputCPPins();
     for (uint8_t i = 0; i < numPins; ++i)
@@ -552,11 +552,11 @@ KR::AttribData* nodeBehaviorOutputCPUpdate(KR::NodeDef* nodeDef, uint16_t pinInd
         KR::AttribData* attrib = pin->m_attribDataHandle.m_attribData;
         // The value follows the header in every one of these types; a native
         // pointer for the physics object pointer.
-        params[count++] = {semantic, attrib ? attrib->bytes() + sizeof(KR::AttribData) : nullptr};
+        params[count++] = {attrib ? attrib->bytes() + sizeof(KR::AttribData) : nullptr};
         pin->m_lastUpdateFrame = frame;
     }
     if (Character* character = getCharacter(net))
-        character->getBehaviourOutputControlParam(behaviourIDOf(nodeDef), params.data(), count);
+        character->writeBehaviourOutputControlParams(behaviourIDOf(nodeDef), params.data(), count);
     return pinIndex < numPins ? net->getOutputCPPin(nodeID, pinIndex)->m_attribDataHandle.m_attribData : nullptr;
 }
 

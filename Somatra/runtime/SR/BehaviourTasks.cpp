@@ -131,8 +131,8 @@ const KR::AnimToPhysicsMap* mapOfParam(KR::Dispatcher::TaskParameters* p, uint32
 void feedBehaviour(KR::Dispatcher::TaskParameters* p, Character* character, Behaviour* behaviour, int32_t id,
                    const AttribDataBehaviourSetup* setup, KR::PhysicsRig* rig)
 {
-    behaviour->handleControlParams(KR::inputAttrib<KR::AttribData>(p, 10));
-    behaviour->handleMessageParams(KR::inputAttrib<KR::AttribData>(p, 8));
+    behaviour->applyControlParams(KR::inputAttrib<KR::AttribData>(p, 10));
+    behaviour->applyMessageParams(KR::inputAttrib<KR::AttribData>(p, 8));
     if (!setup)
         return;
     const KR::AnimRigDef* animRig = rig->getAnimRig();
@@ -170,8 +170,8 @@ void feedBehaviour(KR::Dispatcher::TaskParameters* p, Character* character, Beha
             QMP_ASSERT(partTMs, "out of frame memory for %u part transforms", numParts);
         }
         rig->calculatePartTMsFromTransforms(partTMs, source);
-        const AnimationInput input{i, connected, numParts, partTMs};
-        behaviour->handleAnimationInput(&input, character->getBody());
+        const AnimationInputRecord input{int32_t(i), connected, int32_t(numParts), partTMs};
+        behaviour->applyAnimationInput(input, character->getBody());
     }
 }
 

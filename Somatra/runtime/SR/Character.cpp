@@ -30,9 +30,9 @@ void HookAllocated::operator delete(void* block)
 // ---------------------------------------------------------------------------
 // Behaviour
 
-void Behaviour::start()
+void Behaviour::activate()
 {
-    ++m_startCount;
+    ++m_activeCount;
     RootModule* root = m_character ? m_character->getRootModule() : nullptr;
     if (!root || !m_definition)
         return;
@@ -40,19 +40,19 @@ void Behaviour::start()
     const BehaviourDef::ModuleEntry* entries = m_definition->getModuleList(count);
     for (uint32_t i = 0; entries && i < count; ++i)
     {
-        root->enableModuleAncestors(entries[i].moduleIndex);
+        root->enableAncestors(entries[i].moduleIndex);
         if (entries[i].subtree & 1u)
-            root->enableModuleSubtree(entries[i].moduleIndex);
+            root->enableModuleAndDescendants(entries[i].moduleIndex);
         else
             root->enableModule(entries[i].moduleIndex);
     }
 }
 
-void Behaviour::stop()
+void Behaviour::deactivate()
 {
-    if (m_startCount <= 0)
+    if (m_activeCount <= 0)
         return;
-    --m_startCount;
+    --m_activeCount;
     RootModule* root = m_character ? m_character->getRootModule() : nullptr;
     if (!root || !m_definition)
         return;
@@ -61,10 +61,10 @@ void Behaviour::stop()
     for (uint32_t i = 0; entries && i < count; ++i)
     {
         if (entries[i].subtree & 1u)
-            root->disableModuleSubtree(entries[i].moduleIndex);
+            root->disableModuleAndDescendants(entries[i].moduleIndex);
         else
             root->disableModule(entries[i].moduleIndex);
-        root->disableModuleAncestors(entries[i].moduleIndex);
+        root->disableAncestors(entries[i].moduleIndex);
     }
 }
 
@@ -111,10 +111,10 @@ void Character::attachBody(int32_t userValue, Body* body, KR::InstanceDebugInter
     m_steppedSinceStart = false;
     for (uint32_t slot = 0; slot < m_behaviours.capacity(); ++slot)
         if (m_behaviours.isSlotUsed(slot))
-            m_behaviours.entry(slot).value->init(this);
+            m_behaviours.entry(slot).value->initialise(this);
     if (m_rootModule)
     {
-        m_rootModule->clearAllDataRecursive();
+        m_rootModule->clearBlocksRecursive();
         m_rootModule->setCharacter(this);
         m_rootModule->enableModule(0);
         m_rootModule->setDebugInterface(debugInterface);
@@ -127,7 +127,7 @@ void Character::releaseBehaviours()
         if (m_behaviours.isSlotUsed(slot))
         {
             Behaviour* behaviour = m_behaviours.entry(slot).value;
-            behaviour->term();
+            behaviour->release();
             delete behaviour;
         }
     m_behaviours.clear();
@@ -202,7 +202,7 @@ void Character::updateModules(float dt)
     RootModule::DataAllocator* allocator = m_rootModule->getDataAllocator();
     if (allocator)
         allocator->clear(1);
-    m_rootModule->updateNetwork(dt);
+    m_rootModule->runUpdateStep(dt);
     if (allocator)
         allocator->clear(5);
 }
@@ -214,7 +214,7 @@ void Character::feedbackModules(float dt, bool final)
     RootModule::DataAllocator* allocator = m_rootModule->getDataAllocator();
     if (allocator)
         allocator->clear(4);
-    m_rootModule->feedbackNetwork(dt);
+    m_rootModule->runFeedbackStep(dt);
     if (allocator)
     {
         allocator->clear(3);
@@ -245,27 +245,27 @@ void Character::isBehaviourInputUsed(int32_t id, uint32_t index, bool& outUsed) 
         return;
     }
     const Behaviour* behaviour = findBehaviour(id);
-    outUsed = behaviour ? behaviour->isAnimationInputUsed(index) : true;
+    outUsed = behaviour ? behaviour->isAnimationInputWanted(index) : true;
 }
 
 int32_t Character::getBehaviourOrderIndex(int32_t id) const
 {
     const Behaviour* behaviour = findBehaviour(id);
-    return behaviour ? behaviour->getOrderIndex() : -1;
+    return behaviour ? behaviour->getUpdateOrder() : -1;
 }
 
 void Character::setBehaviourOrderIndex(int32_t id, int32_t index)
 {
     if (Behaviour* behaviour = findBehaviour(id))
-        behaviour->setOrderIndex(index);
+        behaviour->setUpdateOrder(index);
 }
 
-void* Character::getBehaviourOutputControlParam(int32_t id, const OutputControlParam* params, uint32_t count)
+void Character::writeBehaviourOutputControlParams(int32_t id, OutputControlParamSlot* slots, uint32_t count)
 {
     if (m_suspended)
-        return nullptr;
-    Behaviour* behaviour = findBehaviour(id);
-    return behaviour ? behaviour->getOutputControlParam(params, count) : nullptr;
+        return;
+    if (Behaviour* behaviour = findBehaviour(id))
+        behaviour->writeOutputControlParams(slots, count);
 }
 
 uint32_t Character::getBehaviourEmittedMessages(int32_t id, void* p)
@@ -273,20 +273,23 @@ uint32_t Character::getBehaviourEmittedMessages(int32_t id, void* p)
     if (m_suspended)
         return 0;
     Behaviour* behaviour = findBehaviour(id);
-    return behaviour ? behaviour->getEmittedMessages(p) : 0;
+    uint32_t messages = 0;
+    if (behaviour)
+        behaviour->collectEmittedMessages(messages);
+    return messages;
 }
 
 void Character::startBehaviour(int32_t id)
 {
     if (Behaviour* behaviour = findBehaviour(id))
-        behaviour->start();
+        behaviour->activate();
     m_steppedSinceStart = false;
 }
 
 void Character::stopBehaviour(int32_t id)
 {
     if (Behaviour* behaviour = findBehaviour(id))
-        behaviour->stop();
+        behaviour->deactivate();
 }
 
 void Character::updateBodyOutputFlags(const uint8_t* mask, const KR::PhysicsRigDef& rigDef,

@@ -16,7 +16,7 @@
 
 namespace QMP {
 struct Matrix34;
-}
+} // namespace QMP
 
 namespace KR {
 class InstanceDebugInterface;
@@ -38,6 +38,25 @@ class CharacterDef;
 class RootModule;
 class BehaviourDef;
 
+// One animation input as the behaviour tasks hand it over: which input of the
+// behaviour it is, whether the node's pin has a source, and the pose, one
+// world-space transform per physics-rig part.
+struct AnimationInputRecord
+{
+    int32_t inputIndex = 0;
+    bool isConnected = false;
+    int32_t numTransforms = 0;
+    const QMP::Matrix34* transforms = nullptr;
+};
+
+// One output control parameter of a behaviour node: where its value goes (a
+// float, four floats, a one-byte bool or a 32-bit integer, by the
+// parameter's type), in the node's output order.
+struct OutputControlParamSlot
+{
+    void* value = nullptr;
+};
+
 // Records of the runtime allocated through the middleware's hooks (counted).
 struct HookAllocated
 {
@@ -45,60 +64,45 @@ struct HookAllocated
     static void operator delete(void* block);
 };
 
-// One output control parameter handed to a behaviour: the pin's semantic and
-// where its value lives (null for a pin of a type the node does not keep).
-struct OutputControlParam
-{
-    uint32_t semantic;
-    void* value;
-};
-
-// One animation input handed to a behaviour: the input's index, whether a
-// network connection feeds it (else the body definition's default pose
-// does), and one transform per rig part relative to part 0.
-struct AnimationInput
-{
-    uint32_t index;
-    bool connected;
-    uint32_t numParts;
-    const QMP::Matrix34* partTMs;
-};
-
 class Behaviour : public HookAllocated
 {
 public:
     virtual ~Behaviour() = default;                                        // 0, 1
     virtual void setDefinition(const BehaviourDef* def) { m_definition = def; } // 2
-    virtual void init(Character* character)                                // 3
+    virtual void initialise(Character* character)                          // 3
     {
         m_character = character;
-        m_startCount = 0;
+        m_activeCount = 0;
     }
-    virtual void term() {}                                                 // 4
-    virtual bool isAnimationInputUsed(uint32_t index) const = 0;           // 5
-    virtual void handleControlParams(const KR::AttribData* attrib) = 0;    // 6
-    virtual void handleMessageParams(const KR::AttribData* attrib) = 0;    // 7
-    virtual void handleAnimationInput(const void* input, Body* body) = 0;  // 8: an AnimationInput
-    virtual void* getOutputControlParam(const OutputControlParam* params, uint32_t count) = 0; // 9
-    virtual uint32_t getEmittedMessages(void* p) = 0;                      // 10
-    virtual void start();                                                  // 11
-    virtual void stop();                                                   // 12
+    virtual void release() {}                                              // 4
+    virtual bool isAnimationInputWanted(uint32_t index) const = 0;           // 5
+    virtual void applyControlParams(const KR::AttribData* attrib) = 0;    // 6
+    virtual void applyMessageParams(const KR::AttribData* attrib) = 0;    // 7
+    virtual void applyAnimationInput(const AnimationInputRecord& input, Body* body) = 0; // 8
+    // Writes the first `count` outputs (never more than the behaviour has).
+    virtual void writeOutputControlParams(OutputControlParamSlot* slots, uint32_t count) = 0; // 9
+    // Hands out the messages raised since the last call and forgets them.
+    virtual void collectEmittedMessages(uint32_t& outMessages) = 0;        // 10
+    // Counts up, then switches on the definition's modules (with their owners).
+    virtual void activate();                                               // 11
+    // Counts down and switches them off again; nothing when not active.
+    virtual void deactivate();                                             // 12
     virtual const char* getBehaviourName() const = 0;                      // 13
     virtual int32_t getBehaviourID() const = 0;                            // 14
-    virtual bool storeState(KR::PhysicsSerialisationBuffer& buffer) = 0;   // 15
-    virtual bool restoreState(KR::PhysicsSerialisationBuffer& buffer) = 0; // 16
-    virtual int32_t getOrderIndex() const { return m_orderIndex; }         // 17
-    virtual void setOrderIndex(int32_t index) { m_orderIndex = index; }    // 18
+    virtual bool saveState(KR::PhysicsSerialisationBuffer& buffer) = 0;   // 15
+    virtual bool loadState(KR::PhysicsSerialisationBuffer& buffer) = 0; // 16
+    virtual int32_t getUpdateOrder() const { return m_updateOrder; }         // 17
+    virtual void setUpdateOrder(int32_t index) { m_updateOrder = index; }    // 18
 
     Character* getCharacter() const { return m_character; }
     const BehaviourDef* getDefinition() const { return m_definition; }
-    int32_t getStartCount() const { return m_startCount; }
+    int32_t getActiveCount() const { return m_activeCount; }
 
 protected:
     Character* m_character = nullptr;
     const BehaviourDef* m_definition = nullptr;
-    int32_t m_orderIndex = 0;
-    int32_t m_startCount = 0;
+    int32_t m_updateOrder = 0;
+    int32_t m_activeCount = 0;
 };
 
 class BehaviourDef
@@ -152,7 +156,7 @@ public:
     void isBehaviourInputUsed(int32_t id, uint32_t index, bool& outUsed) const;
     int32_t getBehaviourOrderIndex(int32_t id) const;
     void setBehaviourOrderIndex(int32_t id, int32_t index);
-    void* getBehaviourOutputControlParam(int32_t id, const OutputControlParam* params, uint32_t count);
+    void writeBehaviourOutputControlParams(int32_t id, OutputControlParamSlot* slots, uint32_t count);
     uint32_t getBehaviourEmittedMessages(int32_t id, void* p);
     void startBehaviour(int32_t id);
     void stopBehaviour(int32_t id);

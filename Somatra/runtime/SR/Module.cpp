@@ -10,26 +10,26 @@ void Module::create(Module*, int32_t index)
     m_childIndex = index;
 }
 
-void Module::clearAllDataRecursive()
+void Module::clearBlocksRecursive()
 {
-    clearAllData();
+    clearBlocks();
     const int32_t n = getNumChildren();
     for (int32_t i = 0; i < n; ++i)
-        getChild(i)->clearAllDataRecursive();
+        getChild(i)->clearBlocksRecursive();
 }
 
-bool Module::storeStateChildren(KR::PhysicsSerialisationBuffer& buffer)
+bool Module::saveChildrenState(KR::PhysicsSerialisationBuffer& buffer)
 {
     for (int32_t i = getNumChildren() - 1; i >= 0; --i)
-        if (!getChild(i)->storeState(buffer))
+        if (!getChild(i)->saveState(buffer))
             return false;
     return true;
 }
 
-bool Module::restoreStateChildren(KR::PhysicsSerialisationBuffer& buffer)
+bool Module::loadChildrenState(KR::PhysicsSerialisationBuffer& buffer)
 {
     for (int32_t i = getNumChildren() - 1; i >= 0; --i)
-        if (!getChild(i)->restoreState(buffer))
+        if (!getChild(i)->loadState(buffer))
             return false;
     return true;
 }
@@ -80,7 +80,7 @@ RootModule::~RootModule() = default;
 void RootModule::setCharacter(Character* character)
 {
     m_character = character;
-    onCharacterSet();
+    bindLimbs();
 }
 
 RootModule* RootModule::setDebugInterface(KR::InstanceDebugInterface* debugInterface)
@@ -117,24 +117,24 @@ void RootModule::enableModule(int32_t index)
         return;
     if (m_enables[index].count == 0)
     {
-        m_modules[index]->clearAllData();
-        m_modules[index]->entry();
+        m_modules[index]->clearBlocks();
+        m_modules[index]->setStartValues();
     }
     ++m_enables[index].count;
 }
 
-void RootModule::enableModuleAncestors(int32_t index)
+void RootModule::enableAncestors(int32_t index)
 {
     if (!validIndex(index))
         return;
     Module* owner = m_modules[index]->getOwner();
     if (!owner)
         return;
-    enableModuleAncestors(owner->getNetworkIndex());
+    enableAncestors(owner->getNetworkIndex());
     enableModule(owner->getNetworkIndex());
 }
 
-void RootModule::enableModuleSubtree(int32_t index)
+void RootModule::enableModuleAndDescendants(int32_t index)
 {
     if (!validIndex(index))
         return;
@@ -142,7 +142,7 @@ void RootModule::enableModuleSubtree(int32_t index)
     Module* module = m_modules[index];
     const int32_t n = module->getNumChildren();
     for (int32_t i = 0; i < n; ++i)
-        enableModuleSubtree(module->getChild(i)->getNetworkIndex());
+        enableModuleAndDescendants(module->getChild(i)->getNetworkIndex());
 }
 
 void RootModule::disableModule(int32_t index)
@@ -151,7 +151,7 @@ void RootModule::disableModule(int32_t index)
         --m_enables[index].count;
 }
 
-void RootModule::disableModuleAncestors(int32_t index)
+void RootModule::disableAncestors(int32_t index)
 {
     if (!validIndex(index))
         return;
@@ -159,14 +159,14 @@ void RootModule::disableModuleAncestors(int32_t index)
         disableModule(owner->getNetworkIndex());
 }
 
-void RootModule::disableModuleSubtree(int32_t index)
+void RootModule::disableModuleAndDescendants(int32_t index)
 {
     if (!validIndex(index))
         return;
     Module* module = m_modules[index];
     const int32_t n = module->getNumChildren();
     for (int32_t i = 0; i < n; ++i)
-        disableModuleSubtree(module->getChild(i)->getNetworkIndex());
+        disableModuleAndDescendants(module->getChild(i)->getNetworkIndex());
     disableModule(index);
 }
 

@@ -30,30 +30,30 @@ public:
     Module& operator=(const Module&) = delete;
 
     virtual ~Module() = default;                                           // 0, 1
-    virtual void clearAllData() = 0;                                       // 2
+    virtual void clearBlocks() = 0;                                       // 2
     // The base stores `index` as the child index.
     virtual void create(Module* owner, int32_t index);                     // 3
-    virtual void entry() = 0;                                              // 4
+    virtual void setStartValues() = 0;                                     // 4
     virtual int32_t getNumChildren() const = 0;                            // 5
     virtual Module* getChild(int32_t i) const = 0;                         // 6
-    virtual const char* getChildName(int32_t i) const = 0;                 // 7
+    virtual const char* getChildLabel(int32_t i) const = 0;                 // 7
     // Appends the module's data (then its children's) to the buffer; false
     // on the first block that does not fit.
-    virtual bool storeState(KR::PhysicsSerialisationBuffer& buffer) = 0;   // 8
+    virtual bool saveState(KR::PhysicsSerialisationBuffer& buffer) = 0;   // 8
     // Reads the same back; false on the first block that cannot be read.
-    virtual bool restoreState(KR::PhysicsSerialisationBuffer& buffer) = 0; // 9
+    virtual bool loadState(KR::PhysicsSerialisationBuffer& buffer) = 0; // 9
     virtual Module* getOwner() const { return nullptr; }                   // 10
     virtual const char* getClassName() const { return nullptr; }           // 11
 
     // This module, then its children in order, depth first.
-    void clearAllDataRecursive();
-    // The children's storeState, last child first. Stops at and answers false
+    void clearBlocksRecursive();
+    // The children's saveState, last child first. Stops at and answers false
     // for the first child that fails, so no later block lands after a
     // missing one.
-    bool storeStateChildren(KR::PhysicsSerialisationBuffer& buffer);
-    // The children's restoreState in the same order; stops at the first
+    bool saveChildrenState(KR::PhysicsSerialisationBuffer& buffer);
+    // The children's loadState in the same order; stops at the first
     // failure and answers false.
-    bool restoreStateChildren(KR::PhysicsSerialisationBuffer& buffer);
+    bool loadChildrenState(KR::PhysicsSerialisationBuffer& buffer);
     // Lists each distinct class name once, depth first, beside its owner's
     // class name ("" for no owner), in entries of `width` characters; a class
     // already listed is not visited again. `capacity` entries are available:
@@ -62,12 +62,14 @@ public:
     // Follows the owners to the top.
     Module* getRootModule();
 
+    void* getWiring() const { return m_wiring; }
     int32_t getChildIndex() const { return m_childIndex; }
     int32_t getNetworkIndex() const { return m_networkIndex; }
     void setNetworkIndex(int32_t index) { m_networkIndex = index; }
 
 protected:
-    void* m_connections = nullptr;
+    // The module's wiring object (its junctions); null when it receives none.
+    void* m_wiring = nullptr;
     int32_t m_childIndex = -1;
     int32_t m_networkIndex = -1;
 };
@@ -85,9 +87,9 @@ public:
     RootModule();
     ~RootModule() override;
 
-    virtual void updateNetwork(float dt) = 0;        // 12
-    virtual void feedbackNetwork(float dt) = 0;      // 13
-    virtual void onCharacterSet() = 0;               // 14
+    virtual void runUpdateStep(float dt) = 0;        // 12
+    virtual void runFeedbackStep(float dt) = 0;      // 13
+    virtual void bindLimbs() = 0;               // 14
     // The allocator of the network's module data blocks. Its region clear
     // (kinds 0 to 5) is what the character uses between passes.
     class DataAllocator
@@ -97,10 +99,10 @@ public:
         virtual void clear(uint32_t kind) = 0;
     };
     virtual DataAllocator* getDataAllocator() = 0;   // 15
-    virtual void executeUpdatePass(float dt) = 0;    // 16
-    virtual void executeFeedbackPass(float dt) = 0;  // 17
+    virtual void runUpdatePass(float dt) = 0;    // 16
+    virtual void runFeedbackPass(float dt) = 0;  // 17
 
-    // Stores the character, then calls onCharacterSet.
+    // Stores the character, then calls bindLimbs.
     void setCharacter(Character* character);
     Character* getCharacter() const { return m_character; }
     RootModule* setDebugInterface(KR::InstanceDebugInterface* debugInterface);
@@ -108,11 +110,11 @@ public:
 
     // Indices are network indices; an index outside the table does nothing.
     void enableModule(int32_t index);
-    void enableModuleAncestors(int32_t index);
-    void enableModuleSubtree(int32_t index);
+    void enableAncestors(int32_t index);
+    void enableModuleAndDescendants(int32_t index);
     void disableModule(int32_t index);
-    void disableModuleAncestors(int32_t index);
-    void disableModuleSubtree(int32_t index);
+    void disableAncestors(int32_t index);
+    void disableModuleAndDescendants(int32_t index);
 
     uint32_t getNumModules() const { return m_numModules; }
     Module* getModule(int32_t index) const;

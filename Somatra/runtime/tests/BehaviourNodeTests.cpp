@@ -293,7 +293,7 @@ TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNe
     EXPECT_EQ(SR::nodeBehaviourUpdateConnections(node(2), net), 2);
     EXPECT_EQ(ownOrderIndex(1), 0);
     EXPECT_EQ(ownOrderIndex(2), 1);
-    EXPECT_EQ(bare.behaviour->getOrderIndex(), 1);
+    EXPECT_EQ(bare.behaviour->getUpdateOrder(), 1);
     KR::NodeBinEntry* counter =
         net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_CP_INT, 0, KR::kAnyTarget, 5, KR::kAnySet);
     ASSERT_NE(counter, nullptr);
@@ -304,7 +304,7 @@ TEST_F(BehaviourNetwork, OrderIndicesCountTheFramesBehaviourNodesAndStartAgainNe
     net->setCurrentFrameNo(6);
     SR::nodeBehaviourUpdateConnections(node(2), net);
     EXPECT_EQ(ownOrderIndex(2), 0);
-    EXPECT_EQ(bare.behaviour->getOrderIndex(), 0);
+    EXPECT_EQ(bare.behaviour->getUpdateOrder(), 0);
     EXPECT_EQ(bare.behaviour->starts, 2);
     // The parameter state starts from the definition's defaults.
     SR::AttribDataBehaviourState* state = behaviourState(2);
@@ -393,12 +393,11 @@ TEST_F(BehaviourNetwork, OutputControlParametersAreMadeOnFirstUseAndHandedToTheB
     EXPECT_EQ(SR::nodeBehaviorOutputCPUpdate(node(1), 0, net), first);
     // An unsigned-int pin gets no attribute: the behaviour sees a null value.
     EXPECT_EQ(SR::nodeBehaviorOutputCPUpdate(node(1), 1, net), nullptr);
-    const std::vector<SR::OutputControlParam>& outputs = bare.behaviour->outputs;
+    // One slot per pin in the node's output order.
+    const std::vector<SR::OutputControlParamSlot>& outputs = bare.behaviour->outputs;
     ASSERT_EQ(outputs.size(), 7u);
-    const uint32_t semantics[7] = {21, 22, 23, 24, 25, 26, 27};
     for (uint32_t i = 0; i < 7; ++i)
     {
-        EXPECT_EQ(outputs[i].semantic, semantics[i]);
         EXPECT_EQ(outputs[i].value == nullptr, i == 1) << i;
         EXPECT_EQ(net->getOutputCPPin(1, uint16_t(i))->m_lastUpdateFrame, 2u);
     }

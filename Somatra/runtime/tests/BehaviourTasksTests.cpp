@@ -304,7 +304,7 @@ TEST_F(PrePhysicsTask, OnlyTheLastUpdatedNodeDrivesTheBehaviour)
     {
         SCOPED_TRACE(c.nodeIndex * 10 + c.behaviourIndex);
         BareCharacter bare(5, {true});
-        bare.behaviour->setOrderIndex(c.behaviourIndex);
+        bare.behaviour->setUpdateOrder(c.behaviourIndex);
         run179(bare.character, {0xFFFF}, c.nodeIndex, {});
         EXPECT_EQ(bare.behaviour->inputs.size(), c.drives ? 1u : 0u);
         EXPECT_EQ(bare.behaviour->controlParams.size(), c.drives ? 1u : 0u);

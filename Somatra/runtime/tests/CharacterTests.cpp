@@ -22,22 +22,22 @@ class FakeBehaviour : public SR::Behaviour
 public:
     FakeBehaviour(int32_t id, uint32_t tag, BehaviourLog& log) : m_id(id), m_tag(tag), m_log(log) {}
     ~FakeBehaviour() override { m_log.events.push_back("delete " + std::to_string(m_tag)); }
-    void init(SR::Character* character) override
+    void initialise(SR::Character* character) override
     {
-        Behaviour::init(character);
+        Behaviour::initialise(character);
         m_log.events.push_back("init " + std::to_string(m_tag));
     }
-    void term() override { m_log.events.push_back("term " + std::to_string(m_tag)); }
-    bool isAnimationInputUsed(uint32_t index) const override { return index == 1; }
-    void handleControlParams(const KR::AttribData*) override {}
-    void handleMessageParams(const KR::AttribData*) override {}
-    void handleAnimationInput(const void*, SR::Body*) override {}
-    void* getOutputControlParam(const SR::OutputControlParam*, uint32_t) override { return this; }
-    uint32_t getEmittedMessages(void*) override { return 3; }
+    void release() override { m_log.events.push_back("term " + std::to_string(m_tag)); }
+    bool isAnimationInputWanted(uint32_t index) const override { return index == 1; }
+    void applyControlParams(const KR::AttribData*) override {}
+    void applyMessageParams(const KR::AttribData*) override {}
+    void applyAnimationInput(const SR::AnimationInputRecord&, SR::Body*) override {}
+    void writeOutputControlParams(SR::OutputControlParamSlot*, uint32_t) override {}
+    void collectEmittedMessages(uint32_t& outMessages) override { outMessages = 3; }
     const char* getBehaviourName() const override { return "Fake"; }
     int32_t getBehaviourID() const override { return m_id; }
-    bool storeState(KR::PhysicsSerialisationBuffer&) override { return true; }
-    bool restoreState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    bool saveState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    bool loadState(KR::PhysicsSerialisationBuffer&) override { return true; }
     uint32_t tag() const { return m_tag; }
 
 private:

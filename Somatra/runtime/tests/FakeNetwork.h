@@ -18,7 +18,7 @@ namespace somatratest {
 struct NetworkLog
 {
     std::vector<std::string> events;
-    int failStoreAt = -1;   // network index whose storeState fails
+    int failStoreAt = -1;   // network index whose saveState fails
     int failRestoreAt = -1;
 };
 
@@ -27,7 +27,7 @@ class FakeModule : public SR::Module
 public:
     FakeModule(const char* className, NetworkLog& log) : m_className(className), m_log(log) {}
 
-    void clearAllData() override
+    void clearBlocks() override
     {
         ++clears;
         m_log.events.push_back("clear " + std::to_string(getNetworkIndex()));
@@ -39,27 +39,27 @@ public:
         for (size_t i = 0; i < m_children.size(); ++i)
             m_children[i]->create(this, -1);
     }
-    void entry() override
+    void setStartValues() override
     {
         ++entries;
         m_log.events.push_back("entry " + std::to_string(getNetworkIndex()));
     }
     int32_t getNumChildren() const override { return int32_t(m_children.size()); }
     SR::Module* getChild(int32_t i) const override { return m_children[size_t(i)]; }
-    const char* getChildName(int32_t) const override { return nullptr; }
-    bool storeState(KR::PhysicsSerialisationBuffer& buffer) override
+    const char* getChildLabel(int32_t) const override { return nullptr; }
+    bool saveState(KR::PhysicsSerialisationBuffer& buffer) override
     {
         m_log.events.push_back("store " + std::to_string(getNetworkIndex()));
         if (m_log.failStoreAt == getNetworkIndex())
             return false;
-        return storeStateChildren(buffer);
+        return saveChildrenState(buffer);
     }
-    bool restoreState(KR::PhysicsSerialisationBuffer& buffer) override
+    bool loadState(KR::PhysicsSerialisationBuffer& buffer) override
     {
         m_log.events.push_back("restore " + std::to_string(getNetworkIndex()));
         if (m_log.failRestoreAt == getNetworkIndex())
             return false;
-        return restoreStateChildren(buffer);
+        return loadChildrenState(buffer);
     }
     SR::Module* getOwner() const override { return m_owner; }
     const char* getClassName() const override { return m_className; }
@@ -100,7 +100,7 @@ public:
         setModuleTable(m_modules.data(), m_enables.data(), uint32_t(m_modules.size()));
     }
 
-    void clearAllData() override
+    void clearBlocks() override
     {
         ++clears;
         m_log.events.push_back("clear 0");
@@ -111,24 +111,24 @@ public:
         arm0.create(this, 0);
         arm1.create(this, 1);
     }
-    void entry() override
+    void setStartValues() override
     {
         ++entries;
         m_log.events.push_back("entry 0");
     }
     int32_t getNumChildren() const override { return 2; }
     SR::Module* getChild(int32_t i) const override { return m_children[size_t(i)]; }
-    const char* getChildName(int32_t i) const override { return i == 0 ? "arms[0]" : "arms[1]"; }
-    bool storeState(KR::PhysicsSerialisationBuffer& buffer) override { return storeStateChildren(buffer); }
-    bool restoreState(KR::PhysicsSerialisationBuffer& buffer) override { return restoreStateChildren(buffer); }
+    const char* getChildLabel(int32_t i) const override { return i == 0 ? "arms[0]" : "arms[1]"; }
+    bool saveState(KR::PhysicsSerialisationBuffer& buffer) override { return saveChildrenState(buffer); }
+    bool loadState(KR::PhysicsSerialisationBuffer& buffer) override { return loadChildrenState(buffer); }
     const char* getClassName() const override { return "MyNetwork"; }
 
-    void updateNetwork(float) override { m_log.events.push_back("update"); }
-    void feedbackNetwork(float) override { m_log.events.push_back("feedback"); }
-    void onCharacterSet() override { m_log.events.push_back("character set"); }
+    void runUpdateStep(float) override { m_log.events.push_back("update"); }
+    void runFeedbackStep(float) override { m_log.events.push_back("feedback"); }
+    void bindLimbs() override { m_log.events.push_back("character set"); }
     DataAllocator* getDataAllocator() override { return &m_allocator; }
-    void executeUpdatePass(float) override {}
-    void executeFeedbackPass(float) override {}
+    void runUpdatePass(float) override {}
+    void runFeedbackPass(float) override {}
 
     int clears = 0;
     int entries = 0;

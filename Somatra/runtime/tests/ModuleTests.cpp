@@ -35,22 +35,22 @@ TEST_F(ModuleTests, EntryOnceAndReenableClears)
 
 TEST_F(ModuleTests, AncestorsAreEnteredTopDownAndLeftNearestFirst)
 {
-    root.enableModuleAncestors(0);
+    root.enableAncestors(0);
     EXPECT_TRUE(log.events.empty());
-    root.enableModuleAncestors(4);
+    root.enableAncestors(4);
     EXPECT_EQ(log.events, (std::vector<std::string>{"clear 0", "entry 0", "clear 1", "entry 1"}));
     EXPECT_FALSE(root.isEnabled(4));
-    root.disableModuleAncestors(4);
+    root.disableAncestors(4);
     EXPECT_EQ(count(0), 0);
     EXPECT_EQ(count(1), 0);
 }
 
 TEST_F(ModuleTests, SubtreeIsEnabledPreOrderAndCountedOncePerRequest)
 {
-    root.enableModuleSubtree(1);
+    root.enableModuleAndDescendants(1);
     EXPECT_EQ(log.events, (std::vector<std::string>{"clear 1", "entry 1", "clear 3", "entry 3", "clear 4", "entry 4"}));
     root.enableModule(3);
-    root.disableModuleSubtree(1);
+    root.disableModuleAndDescendants(1);
     EXPECT_EQ(count(1), 0);
     EXPECT_EQ(count(3), 1);
     EXPECT_EQ(count(4), 0);
@@ -60,14 +60,14 @@ TEST_F(ModuleTests, OutOfTableIndicesDoNothing)
 {
     root.enableModule(-1);
     root.enableModule(6);
-    root.disableModuleSubtree(99);
+    root.disableModuleAndDescendants(99);
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(root.getEnableRecord(6), nullptr);
 }
 
 TEST_F(ModuleTests, ClearAllDataRecursiveIsDepthFirst)
 {
-    root.clearAllDataRecursive();
+    root.clearBlocksRecursive();
     EXPECT_EQ(log.events, (std::vector<std::string>{"clear 0", "clear 1", "clear 3", "clear 4", "clear 2", "clear 5"}));
 }
 
@@ -107,22 +107,22 @@ TEST_F(ModuleTests, RootModuleIsFoundFromAnyModule)
 TEST_F(ModuleTests, StoreAndRestoreStopAtTheFirstFailure)
 {
     auto& buffer = *reinterpret_cast<KR::PhysicsSerialisationBuffer*>(&log);
-    EXPECT_TRUE(root.storeState(buffer));
+    EXPECT_TRUE(root.saveState(buffer));
     EXPECT_EQ(log.events, (std::vector<std::string>{"store 2", "store 5", "store 1", "store 4", "store 3"}));
     log.events.clear();
     log.failStoreAt = 2;
-    EXPECT_FALSE(root.storeState(buffer));
+    EXPECT_FALSE(root.saveState(buffer));
     EXPECT_EQ(log.events, (std::vector<std::string>{"store 2"}));
     log.events.clear();
     log.failRestoreAt = 4;
-    EXPECT_FALSE(root.restoreState(buffer));
+    EXPECT_FALSE(root.loadState(buffer));
     EXPECT_EQ(log.events, (std::vector<std::string>{"restore 2", "restore 5", "restore 1", "restore 4"}));
 }
 
 TEST_F(ModuleTests, LeafStoresNothingAndSucceeds)
 {
     auto& buffer = *reinterpret_cast<KR::PhysicsSerialisationBuffer*>(&log);
-    EXPECT_TRUE(root.hand0.storeStateChildren(buffer));
+    EXPECT_TRUE(root.hand0.saveChildrenState(buffer));
     EXPECT_TRUE(log.events.empty());
 }
 

@@ -27,46 +27,38 @@ public:
         uint32_t numParts;
         std::vector<QMP::Matrix34> partTMs;
     };
-    struct Output
+    bool isAnimationInputWanted(uint32_t index) const override { return index < m_used.size() && m_used[index]; }
+    void applyControlParams(const KR::AttribData* attrib) override { controlParams.push_back(attrib); }
+    void applyMessageParams(const KR::AttribData* attrib) override { messageParams.push_back(attrib); }
+    void applyAnimationInput(const SR::AnimationInputRecord& in, SR::Body*) override
     {
-        uint32_t semantic;
-        void* value;
-    };
-
-    bool isAnimationInputUsed(uint32_t index) const override { return index < m_used.size() && m_used[index]; }
-    void handleControlParams(const KR::AttribData* attrib) override { controlParams.push_back(attrib); }
-    void handleMessageParams(const KR::AttribData* attrib) override { messageParams.push_back(attrib); }
-    void handleAnimationInput(const void* input, SR::Body*) override
-    {
-        const auto* in = static_cast<const SR::AnimationInput*>(input);
-        inputs.push_back({in->index, in->connected, in->numParts,
-                          std::vector<QMP::Matrix34>(in->partTMs, in->partTMs + in->numParts)});
+        inputs.push_back({uint32_t(in.inputIndex), in.isConnected, uint32_t(in.numTransforms),
+                          std::vector<QMP::Matrix34>(in.transforms, in.transforms + in.numTransforms)});
     }
-    void* getOutputControlParam(const SR::OutputControlParam* params, uint32_t count) override
+    void writeOutputControlParams(SR::OutputControlParamSlot* slots, uint32_t count) override
     {
-        outputs.assign(params, params + count);
-        return nullptr;
+        outputs.assign(slots, slots + count);
     }
-    uint32_t getEmittedMessages(void*) override { return 0; }
-    void start() override
+    void collectEmittedMessages(uint32_t& outMessages) override { outMessages = 0; }
+    void activate() override
     {
         ++starts;
-        Behaviour::start();
+        Behaviour::activate();
     }
-    void stop() override
+    void deactivate() override
     {
         ++stops;
-        Behaviour::stop();
+        Behaviour::deactivate();
     }
     const char* getBehaviourName() const override { return "Recording"; }
     int32_t getBehaviourID() const override { return m_id; }
-    bool storeState(KR::PhysicsSerialisationBuffer&) override { return true; }
-    bool restoreState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    bool saveState(KR::PhysicsSerialisationBuffer&) override { return true; }
+    bool loadState(KR::PhysicsSerialisationBuffer&) override { return true; }
 
     std::vector<const KR::AttribData*> controlParams;
     std::vector<const KR::AttribData*> messageParams;
     std::vector<Input> inputs;
-    std::vector<SR::OutputControlParam> outputs;
+    std::vector<SR::OutputControlParamSlot> outputs;
     int starts = 0;
     int stops = 0;
 
