@@ -1,0 +1,497 @@
+// The behaviour operators' work on a fake biped rig with its behaviour body:
+// impulses, freefall orientation, rolling down stairs and the physical
+// constraint's joint.
+
+#include "BodyDefFixtures.h"
+#include "FakeRig.h"
+#include "RuntimeFixture.h"
+
+#include "SR/Body.h"
+#include "SR/OperatorApplyImpulse.h"
+#include "SR/OperatorHit.h"
+#include "SR/OperatorOrientationInFreefall.h"
+#include "SR/OperatorPhysicalConstraint.h"
+#include "SR/OperatorRollDownStairs.h"
+
+#include "platform/physics/Joints.h"
+#include "platform/physics/RecordingPhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace somatratest {
+namespace {
+
+namespace pp = platform::physics;
+
+struct ImpulseCall
+{
+    int32_t part;
+    QMP::Vector3 position, direction;
+    float partMagnitude, partTorque, partMassExponent, bodyMagnitude, bodyAngular, bodyLinear, bodyMassExponent;
+    bool positionInWorld, directionInWorld, velocityChange;
+};
+
+class RecordingRig final : public SomatraTesting::FakeRig
+{
+public:
+    using FakeRig::FakeRig;
+    void receiveImpulse(int32_t part, const QMP::Vector3& position, const QMP::Vector3& direction, float a, float b,
+                        float c, float d, float e, float f, float g, bool p, bool q, bool r) override
+    {
+        calls.push_back({part, position, direction, a, b, c, d, e, f, g, p, q, r});
+    }
+    std::vector<ImpulseCall> calls;
+};
+
+// The fake access with a joint map that behaves as the kit rig's: marks,
+// and a sweep releasing what was not marked since the last one.
+class JointMapAccess final : public SomatraTesting::FakeRigPhysicsAccess
+{
+public:
+    void addJointToMap(KR::PhysicsRig&, pp::D6Joint* joint) const override { map[joint] = true; }
+    void removeJointFromMap(KR::PhysicsRig&, pp::D6Joint* joint) const override { map.erase(joint); }
+    void setPartExtraMass(KR::PhysicsRig::Part& part, float mass, const QMP::Vector3& position) const override
+    {
+        extraMass[&part] = {mass, position};
+    }
+    void sweep() const
+    {
+        for (auto it = map.begin(); it != map.end();)
+        {
+            if (!it->second)
+            {
+                it->first->release();
+                it = map.erase(it);
+            }
+            else
+            {
+                it->second = false;
+                ++it;
+            }
+        }
+    }
+    mutable std::map<pp::D6Joint*, bool> map;
+    mutable std::map<const KR::PhysicsRig::Part*, std::pair<float, QMP::Vector3>> extraMass;
+};
+
+class OperatorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        access.kitScene = world.scene;
+        access.physics = &world.physics;
+        SR::setRigPhysicsAccess(&access);
+        layout = SomatraTesting::bipedLayout();
+        rig = std::make_unique<RecordingRig>(SomatraTesting::bipedRigDesc(), &scene);
+        for (uint32_t p = 0; p < rig->partCount(); ++p)
+            access.bind(*rig, p, world.dynamicActor());
+        bodyDef = std::make_unique<LocatedBodyDef>(layout.body);
+        ASSERT_TRUE(bodyDef->ok);
+        body = SR::Body::create(*bodyDef->def(), *rig, 0);
+        ASSERT_NE(body, nullptr);
+    }
+    void TearDown() override
+    {
+        SR::Body::destroy(body);
+        SR::setRigPhysicsAccess(nullptr);
+    }
+
+    KitWorld world;
+    JointMapAccess access;
+    SomatraTesting::FakeScene scene;
+    SomatraTesting::BipedLayout layout;
+    std::unique_ptr<RecordingRig> rig;
+    std::unique_ptr<LocatedBodyDef> bodyDef;
+    SR::Body* body = nullptr;
+};
+
+// --- ApplyImpulse ---
+
+SR::AttribDataOperatorApplyImpulseDef impulseDef(bool scaleByTimeStep)
+{
+    SR::AttribDataOperatorApplyImpulseDef def{};
+    def.m_impulseMode = 1;
+    def.m_scaleByTimeStep = scaleByTimeStep;
+    def.m_directionInWorld = 1;
+    return def;
+}
+
+TEST_F(OperatorTest, ImpulseMagnitudesScaleByTheTimeStep)
+{
+    rig->addReference();
+    const auto def = impulseDef(true);
+    float part = 10.0f, whole = 0.0f;
+    ASSERT_TRUE(SR::isImpulseWanted(def, rig.get(), 1.0f / 60.0f, part, whole));
+    EXPECT_FLOAT_EQ(part, 10.0f / 60.0f);
+    SR::ApplyImpulseInputs in;
+    in.part = 3;
+    in.partMagnitude = part;
+    in.direction = QMP::Vector3(0, 3, 4);
+    SR::deliverImpulse(*rig, def, in);
+    ASSERT_EQ(rig->calls.size(), 1u);
+    EXPECT_FLOAT_EQ(rig->calls[0].partMagnitude, 10.0f / 60.0f);
+    EXPECT_FLOAT_EQ(rig->calls[0].direction.y, 0.6f);
+    EXPECT_FLOAT_EQ(rig->calls[0].direction.z, 0.8f);
+    EXPECT_TRUE(rig->calls[0].velocityChange);
+    EXPECT_TRUE(rig->calls[0].directionInWorld);
+    EXPECT_FALSE(rig->calls[0].positionInWorld);
+    rig->removeReference();
+}
+
+TEST_F(OperatorTest, NoImpulseForZeroMagnitudesOrAnUnreferencedRig)
+{
+    const auto def = impulseDef(false);
+    float part = 5.0f, whole = 1.0f;
+    EXPECT_FALSE(SR::isImpulseWanted(def, rig.get(), 1.0f, part, whole)); // nobody references the rig
+    EXPECT_FALSE(SR::isImpulseWanted(def, nullptr, 1.0f, part, whole));
+    rig->addReference();
+    part = whole = 0.0f;
+    EXPECT_FALSE(SR::isImpulseWanted(def, rig.get(), 1.0f, part, whole));
+    rig->removeReference();
+}
+
+TEST_F(OperatorTest, ZeroDirectionStillReachesTheRig)
+{
+    SR::ApplyImpulseInputs in;
+    in.bodyMagnitude = 2.0f;
+    SR::deliverImpulse(*rig, impulseDef(false), in);
+    ASSERT_EQ(rig->calls.size(), 1u);
+    EXPECT_EQ(rig->calls[0].direction.magnitudeSquared(), 0.0f);
+    EXPECT_EQ(rig->calls[0].part, -1);
+}
+
+// --- OrientationInFreefall ---
+
+SR::AttribDataOperatorOrientationInFreefallDef freefallDef()
+{
+    SR::AttribDataOperatorOrientationInFreefallDef def{};
+    def.m_startTime = 1.0f;
+    def.m_endTime = 3.0f;
+    def.m_startDuration = 0.5f;
+    def.m_endDuration = 0.5f;
+    def.m_startValue = 10.0f;
+    def.m_middleValue = 20.0f;
+    def.m_endValue = 30.0f;
+    return def;
+}
+
+TEST_F(OperatorTest, ContactResetsTheFreefallTime)
+{
+    EXPECT_FLOAT_EQ(SR::advanceFreefallTime(1.0f, *body, 0.5f), 1.5f);
+    body->m_anyLimbInContact = true;
+    EXPECT_EQ(SR::advanceFreefallTime(1.0f, *body, 0.5f), 0.0f);
+    const auto out = SR::computeFreefallOutputs(freefallDef(), 0.0f, nullptr, nullptr);
+    EXPECT_EQ(out.value, 0.0f);
+}
+
+struct FreefallCase
+{
+    const char* name;
+    float t;
+    float timeToImpact; // < 0: unconnected
+    bool startByImpact, endByImpact;
+    float expectedValue;
+    float expectedScale; // of the input vector
+};
+
+TEST(OrientationInFreefallTest, Weights)
+{
+    const FreefallCase cases[] = {
+        {"start", 0.5f, -1.0f, false, false, 10.0f, 0.0f},        // w1 = 1
+        {"middle", 2.0f, -1.0f, false, false, 20.0f, 1.0f},       // w1 = w2 = 0
+        {"end", 3.5f, -1.0f, false, false, 30.0f, 0.0f},          // w2 = 1
+        {"both", 1.0f, 0.2f, false, true, 40.0f - 20.0f, -1.0f},  // w1 = w2 = 1: the vector negated
+        {"tiny impact time", 2.0f, 1.0e-4f, false, true, 20.0f, 1.0f}, // no prediction
+    };
+    auto def = SR::AttribDataOperatorOrientationInFreefallDef{};
+    for (const FreefallCase& c : cases)
+    {
+        def = freefallDef();
+        def.m_startByImpactTime = c.startByImpact;
+        def.m_endByImpactTime = c.endByImpact;
+        const QMP::Vector3 v(1, 2, 3);
+        const float g = c.timeToImpact;
+        const auto out = SR::computeFreefallOutputs(def, c.t, &v, g >= 0.0f ? &g : nullptr);
+        EXPECT_FLOAT_EQ(out.value, c.expectedValue) << c.name;
+        EXPECT_FLOAT_EQ(out.vector.y, 2.0f * c.expectedScale) << c.name;
+    }
+    // An unconnected vector gives zero whatever the weights.
+    EXPECT_EQ(SR::computeFreefallOutputs(freefallDef(), 2.0f, nullptr, nullptr).vector.magnitudeSquared(), 0.0f);
+}
+
+TEST(OrientationInFreefallTest, ZeroStartDurationSwitchesAtTheStartTime)
+{
+    auto def = freefallDef();
+    def.m_startDuration = 0.0f;
+    def.m_middleValue = 0.0f;
+    def.m_endValue = 0.0f;
+    EXPECT_FLOAT_EQ(SR::computeFreefallOutputs(def, 0.9f, nullptr, nullptr).value, 10.0f);
+    EXPECT_FLOAT_EQ(SR::computeFreefallOutputs(def, 1.0f, nullptr, nullptr).value, 0.0f); // 0/0 weighs 0
+    EXPECT_FLOAT_EQ(SR::computeFreefallOutputs(def, 1.1f, nullptr, nullptr).value, 0.0f);
+}
+
+// --- RollDownStairs ---
+
+SR::AttribDataOperatorRollDownStairsDef rollDef()
+{
+    SR::AttribDataOperatorRollDownStairsDef def{};
+    def.m_partIndex = 0;
+    def.m_lowAngleForward = def.m_lowAngleBackward = 10.0f;
+    def.m_highAngleForward = def.m_highAngleBackward = 90.0f;
+    def.m_lowSlideSpeed = 0.5f;
+    def.m_highSlideSpeed = 2.0f;
+    def.m_lowRollSpeed = 30.0f;
+    def.m_highRollSpeed = 300.0f;
+    def.m_rollingThreshold = 0.5f;
+    def.m_rollAmountGain = 1.0f;
+    return def;
+}
+
+TEST_F(OperatorTest, ShallowSlopeRollsSidewaysWithoutPushing)
+{
+    for (float s : {0.7f, 0.9f})
+    {
+        const auto out = SR::rollDownStairs(rollDef(), rig.get(), body, s, QMP::Vector3(1, 0, 0), 1.0f);
+        EXPECT_FALSE(out.rolling);
+        EXPECT_EQ(out.rollAmount, 0.0f);
+        EXPECT_NEAR(out.rollDirection.magnitude(), 1.0f, 1e-5f);
+    }
+    EXPECT_TRUE(access.loads.empty());
+}
+
+TEST_F(OperatorTest, RollDownStairsWithoutRigOrBodyGivesTheDefaults)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto out = SR::rollDownStairs(rollDef(), i ? rig.get() : nullptr, i ? nullptr : body, 0.1f,
+                                            QMP::Vector3(1, 0, 0), 1.0f);
+        EXPECT_EQ(out.rollAmount, 0.0f);
+        EXPECT_EQ(out.rollDirection.magnitudeSquared(), 0.0f);
+        EXPECT_TRUE(out.rolling);
+    }
+    auto def = rollDef();
+    def.m_partIndex = int32_t(rig->partCount());
+    EXPECT_TRUE(SR::rollDownStairs(def, rig.get(), body, 0.1f, QMP::Vector3(1, 0, 0), 1.0f).rolling);
+    EXPECT_TRUE(access.loads.empty());
+}
+
+TEST_F(OperatorTest, SteepSlopeAtRestPushesIntoTheSlopeAcrossUp)
+{
+    // A slope going down along -y tilted towards +x: the push is horizontal.
+    const QMP::Vector3 slope(0.6f, -0.8f, 0.0f);
+    const auto out = SR::rollDownStairs(rollDef(), rig.get(), body, 0.1f, slope, 2.0f);
+    EXPECT_FALSE(out.rolling); // not moving: motion factor 0
+    const auto& load = access.loads[&rig->part(0)];
+    EXPECT_EQ(load.forceCalls, 1u);
+    EXPECT_EQ(load.torqueCalls, 1u);
+    EXPECT_NEAR(load.force.y, 0.0f, 1e-5f);
+    EXPECT_GT(load.force.magnitude(), 0.0f);
+}
+
+TEST_F(OperatorTest, SlidingAtTheHighSpeedStopsThePushAndRolls)
+{
+    const QMP::Vector3 slope(0.0f, -0.6f, 0.8f);
+    // w: into the slope, perpendicular to it; move every part along w fast.
+    const QMP::Vector3 up(0, 1, 0);
+    QMP::Vector3 w = -(up - slope * slope.dot(up));
+    w.normalise();
+    for (uint32_t p = 0; p < rig->partCount(); ++p)
+        rig->part(p).vel = w * 100.0f;
+    const auto out = SR::rollDownStairs(rollDef(), rig.get(), body, 0.1f, slope, 2.0f);
+    EXPECT_TRUE(out.rolling);
+    EXPECT_EQ(access.loads[&rig->part(0)].force.magnitudeSquared(), 0.0f);
+}
+
+// --- PhysicalConstraint ---
+
+class ConstraintTest : public OperatorTest
+{
+protected:
+    void SetUp() override
+    {
+        OperatorTest::SetUp();
+        def.m_lockedAxes[0] = def.m_lockedAxes[1] = def.m_lockedAxes[2] = 1;
+        def.m_inertiaScale = 2.0f;
+        state.m_joint = nullptr;
+        state.m_partIndex = -1;
+        state.m_rig = nullptr;
+        in.partIndex = 3;
+    }
+    void TearDown() override
+    {
+        SR::releasePhysicalConstraintJoint(state);
+        OperatorTest::TearDown();
+    }
+    size_t countJointReleases() const
+    {
+        size_t n = 0;
+        for (const std::string& line : world.physics.logMatching(".release"))
+            n += line.find("D6Joint") != std::string::npos;
+        return n;
+    }
+    size_t creations() const { return world.physics.logMatching("createD6Joint").size(); }
+    void update() { SR::updatePhysicalConstraint(state, def, *rig, in); }
+
+    SR::AttribDataOperatorPhysicalConstraintDef def{};
+    SR::AttribDataOperatorPhysicalConstraintState state{};
+    SR::PhysicalConstraintInputs in;
+};
+
+TEST_F(ConstraintTest, ValidConstraintMakesOneJointWithTheFreeAxes)
+{
+    update();
+    ASSERT_NE(state.m_joint, nullptr);
+    EXPECT_EQ(state.m_rig, rig.get());
+    EXPECT_EQ(state.m_partIndex, 3);
+    EXPECT_EQ(access.map.count(state.m_joint), 1u);
+    EXPECT_EQ(state.m_joint->motion(pp::D6Axis::X), pp::D6Motion::Locked);
+    EXPECT_EQ(state.m_joint->motion(pp::D6Axis::Twist), pp::D6Motion::Free);
+    EXPECT_FLOAT_EQ(access.inertias[&rig->part(3)].x, 2.0f);
+    update(); // kept, not re-made
+    EXPECT_EQ(creations(), 1u);
+}
+
+TEST_F(ConstraintTest, InactiveReleasesInTheSameCall)
+{
+    update();
+    in.active = false;
+    update();
+    EXPECT_EQ(state.m_joint, nullptr);
+    EXPECT_EQ(countJointReleases(), 1u);
+    EXPECT_TRUE(access.map.empty());
+}
+
+TEST_F(ConstraintTest, PartChangeReCreatesOnTheNewPart)
+{
+    update();
+    in.partIndex = 4;
+    update();
+    EXPECT_EQ(countJointReleases(), 1u);
+    EXPECT_EQ(creations(), 2u);
+    EXPECT_EQ(state.m_partIndex, 4);
+    EXPECT_EQ(access.map.size(), 1u);
+}
+
+TEST_F(ConstraintTest, PartIndexEqualToTheCountIsInvalid)
+{
+    in.partIndex = int32_t(rig->getNumParts());
+    update();
+    EXPECT_EQ(state.m_joint, nullptr);
+    EXPECT_EQ(creations(), 0u);
+}
+
+TEST_F(ConstraintTest, SkippedUpdateLetsTheSweepReleaseAndTheNextUpdateMakesOneJoint)
+{
+    update();
+    access.sweep(); // the step after the update: kept, mark cleared
+    access.sweep(); // the step of the frame without an update: released here
+    EXPECT_EQ(countJointReleases(), 1u);
+    SR::forgetPhysicalConstraintJoint(state); // the next update finds the frame missed
+    update();
+    EXPECT_EQ(creations(), 2u);
+    EXPECT_EQ(countJointReleases(), 1u); // the swept joint is not released again
+    EXPECT_EQ(access.map.size(), 1u);
+}
+
+TEST_F(ConstraintTest, DeletingReleasesTheJointExactlyOnce)
+{
+    update();
+    SR::releasePhysicalConstraintJoint(state);
+    access.sweep();
+    access.sweep();
+    EXPECT_EQ(countJointReleases(), 1u);
+    EXPECT_EQ(state.m_joint, nullptr);
+}
+
+TEST_F(ConstraintTest, HeldObjectMassGoesToThePart)
+{
+    pp::RigidDynamic* object = world.dynamicActor();
+    object->setMass(4.0f);
+    in.object = object;
+    in.objectMassFactor = 0.5f;
+    update();
+    ASSERT_EQ(access.extraMass.count(&rig->part(3)), 1u);
+    EXPECT_FLOAT_EQ(access.extraMass[&rig->part(3)].first, 2.0f);
+    pp::RigidActor *a0 = nullptr, *a1 = nullptr;
+    state.m_joint->actors(a0, a1);
+    EXPECT_EQ(a0, object);
+}
+
+TEST(PhysicalConstraintMathTest, ShortRotationVectorIsTheIdentity)
+{
+    const QMP::Quat q = SR::rotationVectorToQuat(QMP::Vector3(1e-8f, 0, 0));
+    EXPECT_EQ(q.w, 1.0f);
+    const QMP::Quat half = SR::rotationVectorToQuat(QMP::Vector3(0, 3.14159265f, 0));
+    EXPECT_NEAR(half.y, 1.0f, 1e-6f);
+}
+
+// --- Hit operator state ---
+
+SR::HitMessage plainHit(int32_t rigPart)
+{
+    SR::HitMessage m{};
+    m.m_rigPartIndex = rigPart;
+    m.m_shotPartImpactMagnitude = 10.0f;
+    m.m_shotBodyImpactMagnitude = 5.0f;
+    m.m_maxReachSpeed = 1.0f;
+    m.m_impulseBalanceErrorDuration = 1.0f;
+    return m;
+}
+
+TEST_F(OperatorTest, TwoHitNodesEachSeeTheMessageScaledOnce)
+{
+    auto makeState = [] {
+        auto s = std::make_unique<SR::AttribDataOperatorHitState>();
+        s->m_planner.m_body = &s->m_bodyView;
+        s->m_lastUpdateFrame = 0;
+        s->m_hitPending = false;
+        return s;
+    };
+    auto a = makeState();
+    auto b = makeState();
+    const SR::HitMessage message = plainHit(5);
+    const SR::HitMessage copy = message;
+    for (int send = 0; send < 2; ++send)
+    {
+        SR::receiveHit(*a, message, body, nullptr, 1);
+        SR::receiveHit(*b, message, body, nullptr, 1);
+    }
+    EXPECT_EQ(std::memcmp(&message, &copy, sizeof message), 0);
+    const SR::Body::Scales& s = body->getScales();
+    const float impulse = s.lengthScale * s.massScale / s.timeScale;
+    const SR::HitMessage expected = SR::scaleHitMessage(message, s);
+    for (auto* state : {a.get(), b.get()})
+    {
+        EXPECT_TRUE(state->m_hitPending);
+        EXPECT_FLOAT_EQ(state->m_incomingParams.m_shotPartImpactMagnitude, 10.0f * impulse);
+        EXPECT_FLOAT_EQ(state->m_incomingParams.m_maxReachSpeed, expected.m_maxReachSpeed);
+        EXPECT_EQ(state->m_incomingHit.m_rigPartIndex, 5);
+        EXPECT_GE(state->m_incomingHit.m_limbIndex, 0); // the rig part's actor belongs to a limb
+    }
+}
+
+TEST_F(OperatorTest, HitOnAPartOutsideTheRigFindsNoLimb)
+{
+    SR::AttribDataOperatorHitState state;
+    state.m_planner.m_body = &state.m_bodyView;
+    state.m_lastUpdateFrame = 0;
+    SR::receiveHit(state, plainHit(int32_t(rig->partCount())), body, nullptr, 1);
+    EXPECT_EQ(state.m_incomingHit.m_actor, nullptr);
+    EXPECT_EQ(state.m_incomingHit.m_limbIndex, -1);
+}
+
+TEST(HitOperatorTest, StateCodeValues)
+{
+    EXPECT_FLOAT_EQ(SR::hitReactionStateValue(0), 0.15f);
+    EXPECT_FLOAT_EQ(SR::hitReactionStateValue(2), 0.35f);
+    EXPECT_FLOAT_EQ(SR::hitReactionStateValue(3), 0.45f);
+}
+
+} // namespace
+} // namespace somatratest
