@@ -2,6 +2,7 @@
 
 #include "SR/HitMessage.h"
 #include "SR/OperatorApplyImpulse.h"
+#include "SR/OperatorContactReporter.h"
 #include "SR/OperatorHit.h"
 #include "SR/OperatorOrientationInFreefall.h"
 #include "SR/OperatorPhysicalConstraint.h"
@@ -25,6 +26,9 @@ void registerBehaviourOperatorAttribDataTypes()
                                     KR::AttribData::locate, KR::AttribData::dislocate, nullptr);
     Manager::registerAttribDataType(kAttribTypeOperatorRollDownStairsDef, "ATTRIB_TYPE_OPERATOR_ROLLDOWNSTAIRS_DEF",
                                     AttribDataOperatorRollDownStairsDef::locate, KR::AttribData::dislocate, nullptr);
+    Manager::registerAttribDataType(kAttribTypeOperatorContactReporterDef, "ATTRIB_TYPE_OPERATOR_CONTACTREPORTER_DEF",
+                                    AttribDataOperatorContactReporterDef::locate,
+                                    AttribDataOperatorContactReporterDef::dislocate, nullptr);
     Manager::registerAttribDataType(kAttribTypeOperatorApplyImpulseDef, "ATTRIB_TYPE_OPERATOR_APPLYIMPULSE_DEF",
                                     AttribDataOperatorApplyImpulseDef::locate, KR::AttribData::dislocate, nullptr);
     Manager::registerAttribDataType(kAttribTypeOperatorPhysicalConstraintDef,
@@ -49,6 +53,10 @@ void registerBehaviourOperatorNodeFns()
 {
     using KR::Manager;
     Manager::registerOutputCPTask(nodeOperatorApplyImpulseOutputCPUpdate, "nodeOperatorApplyImpulseOutputCPUpdate");
+    Manager::registerInitNodeInstanceFn(nodeOperatorContactReporterInitInstance,
+                                        "nodeOperatorContactReporterInitInstance");
+    Manager::registerOutputCPTask(nodeOperatorContactReporterOutputCPUpdate,
+                                  "nodeOperatorContactReporterOutputCPUpdate");
     Manager::registerInitNodeInstanceFn(nodeOperatorHitInitInstance, "nodeOperatorHitInitInstance");
     Manager::registerOutputCPTask(nodeOperatorHitOutputCPUpdate, "nodeOperatorHitOutputCPUpdate");
     Manager::registerMessageHandlerFn(nodeOperatorHitMessageHandler, "nodeOperatorHitMessageHandler");

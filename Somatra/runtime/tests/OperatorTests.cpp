@@ -7,7 +7,10 @@
 #include "RuntimeFixture.h"
 
 #include "SR/Body.h"
+#include "SR/ContactFeedback.h"
+#include "SR/Limb.h"
 #include "SR/OperatorApplyImpulse.h"
+#include "SR/OperatorContactReporter.h"
 #include "SR/OperatorHit.h"
 #include "SR/OperatorOrientationInFreefall.h"
 #include "SR/OperatorPhysicalConstraint.h"
@@ -484,6 +487,142 @@ TEST_F(OperatorTest, HitOnAPartOutsideTheRigFindsNoLimb)
     SR::receiveHit(state, plainHit(int32_t(rig->partCount())), body, nullptr, 1);
     EXPECT_EQ(state.m_incomingHit.m_actor, nullptr);
     EXPECT_EQ(state.m_incomingHit.m_limbIndex, -1);
+}
+
+// --- ContactReporter ---
+
+pp::FilterResult keepUnlessWord0(pp::FilterAttributes, pp::FilterData node, pp::FilterAttributes, pp::FilterData shape,
+                                 pp::PairFlags&, const void*, uint32_t)
+{
+    return (node.word0 & shape.word0) ? pp::FilterResult::Suppress : pp::FilterResult::Keep;
+}
+
+class ContactReporterTest : public OperatorTest
+{
+protected:
+    void SetUp() override
+    {
+        OperatorTest::SetUp();
+        SR::createGrabbableActorSet();
+        other = world.staticActor();
+        otherShape = KitWorld::shapeOf(other);
+        SR::registerGrabbableShape(otherShape, &record);
+        marked.assign(rig->partCount(), 1);
+    }
+    void TearDown() override
+    {
+        SR::destroyGrabbableActorSet();
+        OperatorTest::TearDown();
+    }
+    void touch(uint32_t rigPart, float impulse, const pp::Shape* shape = nullptr,
+               QMP::Vector3 normal = QMP::Vector3(0, 1, 0))
+    {
+        body->getPartContactInfo(rigPart)->addContact(other, shape ? shape : otherShape,
+                                                      rig->part(rigPart).transform.translation, normal, impulse);
+    }
+    SR::ContactReport find(float minimum = 1.0f)
+    {
+        return SR::findHardestContact(*body, marked, minimum, {}, keepUnlessWord0);
+    }
+
+    int record = 1;
+    pp::RigidActor* other = nullptr;
+    pp::Shape* otherShape = nullptr;
+    std::vector<uint8_t> marked;
+};
+
+TEST_F(ContactReporterTest, HardestPartWinsWhateverTheOrder)
+{
+    for (int order = 0; order < 2; ++order)
+    {
+        body->clearPartContacts();
+        touch(order ? 6 : 12, 3.0f);
+        touch(order ? 12 : 6, 5.0f);
+        const SR::ContactReport r = find();
+        EXPECT_EQ(r.rigPart, order ? 12 : 6) << "order " << order;
+        EXPECT_NEAR(r.impulse.y, 5.0f, 1e-5f);
+        EXPECT_NEAR(r.position.magnitude(), 0.0f, 1e-5f); // at the part's origin
+    }
+}
+
+TEST_F(ContactReporterTest, ImpulseEqualToTheMinimumIsNotReported)
+{
+    touch(6, 1.0f);
+    EXPECT_EQ(find(1.0f).rigPart, -1);
+    EXPECT_EQ(find(0.5f).rigPart, 6);
+}
+
+TEST_F(ContactReporterTest, UnregisteredOrFilteredShapesOnlyAreNeverReported)
+{
+    pp::RigidActor* stranger = world.staticActor();
+    touch(6, 5.0f, KitWorld::shapeOf(stranger));
+    EXPECT_EQ(find().rigPart, -1);
+    otherShape->setSimulationFilterData({1, 0, 0, 0});
+    body->clearPartContacts();
+    touch(6, 5.0f);
+    EXPECT_EQ(SR::findHardestContact(*body, marked, 1.0f, {1, 0, 0, 0}, keepUnlessWord0).rigPart, -1);
+    EXPECT_EQ(SR::findHardestContact(*body, marked, 1.0f, {2, 0, 0, 0}, keepUnlessWord0).rigPart, 6);
+}
+
+TEST_F(ContactReporterTest, UnmarkedPartsAreSkippedAndAZeroNormalIsWorldX)
+{
+    touch(6, 5.0f, nullptr, QMP::Vector3(0, 0, 0));
+    marked[6] = 0;
+    EXPECT_EQ(find().rigPart, -1);
+    marked[6] = 1;
+    const SR::ContactReport r = find();
+    ASSERT_EQ(r.rigPart, 6);
+    const QMP::Matrix34 tm = rig->part(6).transform;
+    EXPECT_NEAR(r.normal.x, tm.xAxis.x, 1e-5f);
+    EXPECT_NEAR(r.normal.y, tm.yAxis.x, 1e-5f);
+}
+
+TEST_F(ContactReporterTest, SharedBasePartIsReportedWithTheRootLimb)
+{
+    touch(2, 5.0f); // the spine's last part, base of the head and both arms
+    const SR::ContactReport r = find();
+    ASSERT_EQ(r.rigPart, 2);
+    EXPECT_TRUE(body->getLimb(r.limb)->getIsRootLimb());
+}
+
+TEST(ContactReporterDefTest, LocateRefusesBadGroupTablesAndKeepsTheBytes)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        uint32_t offset;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"valid", 2, 32, true},          {"none", 0, 0, true},
+        {"negative count", -1, 32, false}, {"over the fields", 1, 16, false},
+        {"absent table", 2, 0, false},   {"past the end", 3, 32, false},
+    };
+    for (const Case& c : cases)
+    {
+        alignas(16) uint8_t bytes[40] = {};
+        std::memcpy(bytes + 20, &c.count, 4);
+        std::memcpy(bytes + 24, &c.offset, 4);
+        const int32_t groups[2] = {0, 1};
+        std::memcpy(bytes + 32, groups, 8);
+        uint8_t before[40];
+        std::memcpy(before, bytes, 40);
+        auto* def = reinterpret_cast<SR::AttribDataOperatorContactReporterDef*>(bytes);
+        ASSERT_EQ(SR::AttribDataOperatorContactReporterDef::locate(def, 40), c.ok) << c.name;
+        if (!c.ok)
+        {
+            EXPECT_EQ(std::memcmp(bytes, before, 40), 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(def->groupIndices().size(), size_t(c.count)) << c.name;
+        if (c.count > 0)
+        {
+            EXPECT_EQ(def->groupIndices()[1], 1);
+        }
+        SR::AttribDataOperatorContactReporterDef::dislocate(def);
+        EXPECT_EQ(std::memcmp(bytes + 16, before + 16, 24), 0) << c.name;
+    }
 }
 
 TEST(HitOperatorTest, StateCodeValues)
