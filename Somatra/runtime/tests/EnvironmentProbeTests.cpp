@@ -5,6 +5,8 @@
 #include "SR/EnvironmentProbe.h"
 #include "SR/RigPhysicsAccessPhysX3.h"
 
+#include "RuntimeFixture.h"
+
 #include "PhysX3/PhysicsScenePhysX3.h"
 
 #include "platform/physics/Cooking.h"
@@ -327,6 +329,21 @@ TEST_F(EnvironmentProbeTest, CapsuleGivesItsEndsAlongTheShapeXAxis)
     EXPECT_NEAR(hit.m_a.x, -x.x, 1e-5f);
     EXPECT_EQ(hit.m_c.x, 2.0f);
     EXPECT_EQ(hit.m_radius, 0.25f);
+}
+
+TEST(EnvironmentProbeQueryTest, ZeroLengthProbeMakesNoQuery)
+{
+    somatratest::KitWorld world; // records every query
+    KR::PhysicsScenePhysX3 wrapper(*world.scene);
+    SR::EnvironmentProbe probe;
+    probe.m_radius = 0.1f;
+    SR::EnvironmentProbeHit hit;
+    EXPECT_FALSE(SR::probeEnvironment(hit, probe, &wrapper, 0, 0, 0, 1.0f));
+    EXPECT_TRUE(world.physics.logMatching("sweep").empty());
+    EXPECT_TRUE(world.physics.logMatching("raycast").empty());
+    probe.m_segment1 = v3(0, -1, 0);
+    SR::probeEnvironment(hit, probe, &wrapper, 0, 0, 0, 1.0f);
+    EXPECT_EQ(world.physics.logMatching("sweep").size(), 1u); // only the second segment
 }
 
 TEST(EnvironmentProbeHitTest, ContactPointRecord)
