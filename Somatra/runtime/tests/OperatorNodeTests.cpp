@@ -11,6 +11,12 @@
 #include "SR/OperatorRegistration.h"
 #include "SR/OperatorRollDownStairs.h"
 
+#include "BodyDefFixtures.h"
+#include "FakeRig.h"
+#include "RuntimeFixture.h"
+
+#include "SR/Body.h"
+#include "PhysicsLayer/PhysicsLayer.h"
 #include "testing/LoadedBundle.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
@@ -193,6 +199,121 @@ TEST_F(OperatorNodeTest, HitNodeTakesWellFormedMessagesOnly)
     EXPECT_FALSE(s->m_hitPending);
     EXPECT_EQ(static_cast<KR::AttribDataInt*>(net->getOutputCPPin(1, 2)->m_attribDataHandle.m_attribData)->m_value,
               -1);
+}
+
+// The same network driving a fake biped rig with its behaviour body.
+class HitNodeOnRigTest : public OperatorNodeTest
+{
+protected:
+    class RecordingRig final : public SomatraTesting::FakeRig
+    {
+    public:
+        using FakeRig::FakeRig;
+        void receiveImpulse(int32_t part, const QMP::Vector3&, const QMP::Vector3&, float partMagnitude, float,
+                            float, float bodyMagnitude, float, float, float, bool, bool, bool) override
+        {
+            calls.push_back({part, partMagnitude, bodyMagnitude});
+        }
+        struct Call
+        {
+            int32_t part;
+            float partMagnitude, bodyMagnitude;
+        };
+        std::vector<Call> calls;
+    };
+
+    void SetUp() override
+    {
+        OperatorNodeTest::SetUp();
+        access.kitScene = world.scene;
+        SR::setRigPhysicsAccess(&access);
+        rig = std::make_unique<RecordingRig>(SomatraTesting::bipedRigDesc(), &scene);
+        for (uint32_t p = 0; p < rig->partCount(); ++p)
+            access.bind(*rig, p, world.dynamicActor());
+        bodyDef = std::make_unique<LocatedBodyDef>(SomatraTesting::bipedLayout().body);
+        ASSERT_TRUE(bodyDef->ok);
+        body = SR::Body::create(*bodyDef->def(), *rig, 0);
+        ASSERT_NE(body, nullptr);
+        KR::setPhysicsRig(net, rig.get());
+        scene.setNextPhysicsTimeStep(1.0f / 60.0f);
+    }
+    void TearDown() override
+    {
+        KR::setPhysicsRig(net, nullptr);
+        SR::Body::destroy(body);
+        SR::setRigPhysicsAccess(nullptr);
+        OperatorNodeTest::TearDown();
+    }
+    float pinFloat(uint16_t pin) const
+    {
+        return static_cast<KR::AttribDataFloat*>(net->getOutputCPPin(1, pin)->m_attribDataHandle.m_attribData)->m_value;
+    }
+    void frame(uint32_t n)
+    {
+        net->setCurrentFrameNo(n);
+        SR::nodeOperatorHitOutputCPUpdate(node, 0, net);
+    }
+
+    KitWorld world;
+    SomatraTesting::FakeRigPhysicsAccess access;
+    SomatraTesting::FakeScene scene;
+    std::unique_ptr<RecordingRig> rig;
+    std::unique_ptr<LocatedBodyDef> bodyDef;
+    SR::Body* body = nullptr;
+};
+
+TEST_F(HitNodeOnRigTest, ImpulseIsDeliveredOnceTheUpdateAfterTheHit)
+{
+    SR::resetHitIDs();
+    net->setCurrentFrameNo(1);
+    SR::nodeOperatorHitInitInstance(node, net);
+    auto* s = static_cast<SR::AttribDataOperatorHitState*>(state());
+    SR::HitMessage hit{};
+    hit.m_rigPartIndex = 6;
+    hit.m_shotPartImpactMagnitude = 10.0f;
+    hit.m_impulseBalanceErrorDuration = 1.0f;
+    hit.m_shotImpulseYield = 0.25f;
+    hit.m_impulseYieldDuration = 1.0f;
+    HitMessageBlock block;
+    makeMessage(block, hit, sizeof hit);
+    ASSERT_EQ(SR::nodeOperatorHitMessageHandler(&block.message, 1, net), 1u);
+    frame(1);
+    ASSERT_EQ(s->m_planner.m_numHits, 1);
+    EXPECT_EQ(s->m_planner.m_hits[0].m_hitID, 1);
+    EXPECT_TRUE(rig->calls.empty()); // the hit is not yet older than 0
+    EXPECT_FLOAT_EQ(pinFloat(14), 0.75f);
+    frame(2);
+    ASSERT_EQ(rig->calls.size(), 1u);
+    const SR::Body::Scales& sc = body->getScales();
+    EXPECT_FLOAT_EQ(rig->calls[0].partMagnitude, 10.0f * sc.lengthScale * sc.massScale / sc.timeScale);
+    EXPECT_EQ(rig->calls[0].part, 6);
+    frame(3);
+    EXPECT_EQ(rig->calls.size(), 1u);
+    EXPECT_FLOAT_EQ(pinFloat(25), 0.15f);
+
+    // No physics step this frame: the planner waits, the outputs stay.
+    scene.setNextPhysicsTimeStep(0.0f);
+    const float age = s->m_planner.m_hits[0].m_age;
+    frame(4);
+    EXPECT_EQ(s->m_planner.m_hits[0].m_age, age);
+    EXPECT_FLOAT_EQ(pinFloat(14), 0.75f);
+}
+
+TEST_F(HitNodeOnRigTest, MissedFramesStartTheReactionAfresh)
+{
+    net->setCurrentFrameNo(1);
+    SR::nodeOperatorHitInitInstance(node, net);
+    auto* s = static_cast<SR::AttribDataOperatorHitState*>(state());
+    SR::HitMessage hit{};
+    hit.m_rigPartIndex = 6;
+    hit.m_impulseBalanceErrorDuration = 5.0f;
+    HitMessageBlock block;
+    makeMessage(block, hit, sizeof hit);
+    SR::nodeOperatorHitMessageHandler(&block.message, 1, net);
+    frame(1);
+    ASSERT_EQ(s->m_planner.m_numHits, 1);
+    frame(5); // frames 2 to 4 missed
+    EXPECT_EQ(s->m_planner.m_numHits, 0);
 }
 
 } // namespace
