@@ -339,6 +339,8 @@ bool probeEnvironment(EnvironmentProbeHit& result, const EnvironmentProbe& probe
                 break;
             }
         }
+        if (found && !hit.shape)
+            found = false; // a hit must name its shape to be described
         if (found)
         {
             hitShape = hit.shape;
