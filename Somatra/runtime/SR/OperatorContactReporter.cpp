@@ -64,6 +64,30 @@ void AttribDataOperatorContactReporterDef::dislocate(KR::AttribData* attrib)
     static_cast<AttribDataOperatorContactReporterDef*>(attrib)->m_groupIndices.dislocate(attrib);
 }
 
+bool markContactReporterParts(const AttribDataOperatorContactReporterDef& def,
+                              std::span<const std::span<const int32_t>> partGroups, std::span<uint8_t> marked)
+{
+    bool allValid = true;
+    for (const int32_t group : def.groupIndices())
+    {
+        if (group < 0 || size_t(group) >= partGroups.size())
+        {
+            allValid = false;
+            continue;
+        }
+        for (const int32_t part : partGroups[size_t(group)])
+        {
+            if (part < 0 || size_t(part) >= marked.size())
+            {
+                allValid = false;
+                continue;
+            }
+            marked[size_t(part)] = 1;
+        }
+    }
+    return allValid;
+}
+
 ContactReport findHardestContact(const Body& body, std::span<const uint8_t> markedParts, float minimumImpulse,
                                  const pp::FilterData& filter, pp::FilterShader shader)
 {
@@ -135,10 +159,11 @@ KR::AttribData* nodeOperatorContactReporterOutputCPUpdate(KR::NodeDef* nodeDef, 
     const pp::Scene* kitScene = rig ? getKitScene(rig->getScene()) : nullptr;
     if (def && body && kitScene)
     {
-        // The physics rig definition carries no part groups: no group index
-        // is below its group count, so no part is chosen.
+        // The physics rig definition carries no part groups yet: every group
+        // index is past its (empty) group list, so no part is chosen.
         uint8_t marked[Body::kMaxJoints + 1] = {};
         const uint32_t numParts = rig->getNumParts() < sizeof marked ? rig->getNumParts() : uint32_t(sizeof marked);
+        markContactReporterParts(*def, {}, {marked, numParts});
         report = findHardestContact(*body, {marked, numParts}, def->m_minimumImpulse, filter,
                                     kitScene->filterShader());
     }

@@ -47,6 +47,12 @@ struct AttribDataOperatorContactReporterDef : KR::AttribData
     }
 };
 
+// Marks (1) every rig part listed in the part groups the definition names.
+// A group index that is negative or not below the number of groups, and a
+// listed part outside `marked`, are skipped; false when any was.
+bool markContactReporterParts(const AttribDataOperatorContactReporterDef& def,
+                              std::span<const std::span<const int32_t>> partGroups, std::span<uint8_t> marked);
+
 struct ContactReport
 {
     int32_t limb = -1;

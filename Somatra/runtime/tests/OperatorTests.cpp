@@ -625,6 +625,26 @@ TEST(ContactReporterDefTest, LocateRefusesBadGroupTablesAndKeepsTheBytes)
     }
 }
 
+TEST(ContactReporterDefTest, GroupsOutsideTheRigDefinitionAreSkipped)
+{
+    alignas(16) uint8_t bytes[48] = {};
+    const int32_t count = 4;
+    const uint32_t offset = 32;
+    std::memcpy(bytes + 20, &count, 4);
+    std::memcpy(bytes + 24, &offset, 4);
+    const int32_t groups[4] = {1, 2, -1, 0}; // 2 and -1 name no group
+    std::memcpy(bytes + 32, groups, sizeof groups);
+    auto* def = reinterpret_cast<SR::AttribDataOperatorContactReporterDef*>(bytes);
+    ASSERT_TRUE(SR::AttribDataOperatorContactReporterDef::locate(def, sizeof bytes));
+    const int32_t group0[] = {0, 9};  // 9 is past the rig's parts
+    const int32_t group1[] = {3, 4};
+    const std::span<const int32_t> partGroups[] = {group0, group1};
+    uint8_t marked[5] = {};
+    EXPECT_FALSE(SR::markContactReporterParts(*def, partGroups, marked));
+    const uint8_t expected[5] = {1, 0, 0, 1, 1};
+    EXPECT_EQ(std::memcmp(marked, expected, 5), 0);
+}
+
 TEST(HitOperatorTest, StateCodeValues)
 {
     EXPECT_FLOAT_EQ(SR::hitReactionStateValue(0), 0.15f);
