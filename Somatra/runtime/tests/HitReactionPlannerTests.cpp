@@ -271,6 +271,46 @@ TEST_F(HitPlannerTest, HeadshotTriggersDeathWhenAsked)
     EXPECT_FALSE(planner.m_dying);
 }
 
+TEST_F(HitPlannerTest, LookAtTheWoundOrTheSource)
+{
+    SR::HitParameters p;
+    p.m_reflexLookSwitch = true;
+    p.m_reflexLookDuration = 2.0f;
+    SR::HitRecord h = hit(0, 2); // arm, last part: region 12
+    h.m_hitPointLocal = QMP::Vector3(1, 2, 3);
+    h.m_sourcePointWorld = QMP::Vector3(9, 9, 9);
+    step(true, h, p);
+    EXPECT_FLOAT_EQ(planner.m_lookAt.x, 9.0f); // not aged yet: the source
+    EXPECT_FLOAT_EQ(planner.m_lookWeight, 1.0f);
+    step();
+    EXPECT_FLOAT_EQ(planner.m_lookAt.x, 1.0f); // the wound (no actor: local is world)
+    planner.m_lookAtWound = false;
+    step();
+    EXPECT_FLOAT_EQ(planner.m_lookAt.x, 9.0f);
+}
+
+TEST_F(HitPlannerTest, DeadStateFreezesThePlanner)
+{
+    SR::HitParameters p;
+    p.m_deathTriggerDelay = 0.0f;
+    p.m_deathRelaxDuration = 0.0f;
+    SR::HitRecord h = hit(3, 1);
+    h.m_legStrengthReduction = 0.5f;
+    h.m_legStrengthReductionDuration = 5.0f;
+    planner.m_deathTrigger = true;
+    step(true, h, p); // taken; dying starts
+    EXPECT_TRUE(planner.m_dying);
+    EXPECT_FLOAT_EQ(planner.m_legStrength[0], 0.5f);
+    planner.m_input3 = 1.0f; // above the dead threshold
+    step();
+    EXPECT_EQ(planner.m_stateCode, SR::HitReactionPlanner::kStateDead);
+    planner.m_legStrength[0] = 0.25f;
+    step();
+    EXPECT_EQ(planner.m_stateCode, SR::HitReactionPlanner::kStateDead);
+    EXPECT_FLOAT_EQ(planner.m_legStrength[0], 0.25f); // ended after the death step
+    EXPECT_EQ(planner.m_numHits, 1);                // nothing expires while dying
+}
+
 TEST_F(HitPlannerTest, LiftWithoutGravityIsAlongX)
 {
     planner.m_gravity = QMP::Vector3(0, 0, 0);
