@@ -91,6 +91,7 @@ void BM_SceneSweepBaseline(benchmark::State& state)
 {
     ProbeScene s;
     SR::SomatraPhysX3QueryFilterCallback callback;
+    callback.m_ignoredID = 0xFFFFFFFFu; // as the probe asks: no rig ignored
     pp::QueryFilter filter;
     filter.flags = pp::QueryFlag::Static | pp::QueryFlag::PreFilter;
     pp::QueryHit hit;
