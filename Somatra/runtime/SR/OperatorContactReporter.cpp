@@ -9,6 +9,7 @@
 #include "KR/AttribSemantics.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
 
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
@@ -64,19 +65,21 @@ void AttribDataOperatorContactReporterDef::dislocate(KR::AttribData* attrib)
     static_cast<AttribDataOperatorContactReporterDef*>(attrib)->m_groupIndices.dislocate(attrib);
 }
 
-bool markContactReporterParts(const AttribDataOperatorContactReporterDef& def,
-                              std::span<const std::span<const int32_t>> partGroups, std::span<uint8_t> marked)
+bool markContactReporterParts(const AttribDataOperatorContactReporterDef& def, const KR::PhysicsRigDef& rigDef,
+                              std::span<uint8_t> marked)
 {
     bool allValid = true;
     for (const int32_t group : def.groupIndices())
     {
-        if (group < 0 || size_t(group) >= partGroups.size())
+        if (group < 0 || uint32_t(group) >= rigDef.getNumPartGroups())
         {
             allValid = false;
             continue;
         }
-        for (const int32_t part : partGroups[size_t(group)])
+        const int32_t* parts = rigDef.getPartGroupParts(uint32_t(group));
+        for (uint32_t i = 0; i < rigDef.getPartGroupNumParts(uint32_t(group)); ++i)
         {
+            const int32_t part = parts[i];
             if (part < 0 || size_t(part) >= marked.size())
             {
                 allValid = false;
@@ -137,6 +140,18 @@ ContactReport findHardestContact(const Body& body, std::span<const uint8_t> mark
     return report;
 }
 
+ContactReport reportContact(const AttribDataOperatorContactReporterDef& def, const KR::PhysicsRig& rig,
+                            const Body& body, const pp::FilterData& filter, pp::FilterShader shader)
+{
+    const KR::PhysicsRigDef* rigDef = rig.getDef();
+    if (!rigDef)
+        return {};
+    uint8_t marked[Body::kMaxJoints + 1] = {};
+    const uint32_t numParts = rig.getNumParts() < sizeof marked ? rig.getNumParts() : uint32_t(sizeof marked);
+    markContactReporterParts(def, *rigDef, {marked, numParts});
+    return findHardestContact(body, {marked, numParts}, def.m_minimumImpulse, filter, shader);
+}
+
 void nodeOperatorContactReporterInitInstance(KR::NodeDef* nodeDef, KR::Network* net)
 {
     for (uint16_t i = 0; i < 6; ++i)
@@ -158,15 +173,7 @@ KR::AttribData* nodeOperatorContactReporterOutputCPUpdate(KR::NodeDef* nodeDef, 
     const Body* body = rig ? static_cast<const Body*>(rig->m_owner) : nullptr;
     const pp::Scene* kitScene = rig ? getKitScene(rig->getScene()) : nullptr;
     if (def && body && kitScene)
-    {
-        // The physics rig definition carries no part groups yet: every group
-        // index is past its (empty) group list, so no part is chosen.
-        uint8_t marked[Body::kMaxJoints + 1] = {};
-        const uint32_t numParts = rig->getNumParts() < sizeof marked ? rig->getNumParts() : uint32_t(sizeof marked);
-        markContactReporterParts(*def, {}, {marked, numParts});
-        report = findHardestContact(*body, {marked, numParts}, def->m_minimumImpulse, filter,
-                                    kitScene->filterShader());
-    }
+        report = reportContact(*def, *rig, *body, filter, kitScene->filterShader());
     setInt(pins[0], report.limb);
     setInt(pins[1], report.part);
     setInt(pins[2], report.rigPart);

@@ -19,6 +19,8 @@
 namespace KR {
 class Network;
 class NodeDef;
+class PhysicsRig;
+struct PhysicsRigDef;
 } // namespace KR
 
 namespace SR {
@@ -47,11 +49,13 @@ struct AttribDataOperatorContactReporterDef : KR::AttribData
     }
 };
 
-// Marks (1) every rig part listed in the part groups the definition names.
-// A group index that is negative or not below the number of groups, and a
-// listed part outside `marked`, are skipped; false when any was.
-bool markContactReporterParts(const AttribDataOperatorContactReporterDef& def,
-                              std::span<const std::span<const int32_t>> partGroups, std::span<uint8_t> marked);
+// Marks (1) every rig part listed in the rig definition's part groups that
+// the definition names. A group index that is negative or not below the rig
+// definition's group count, and a listed part outside `marked`, are skipped;
+// false when any was. The definition's indices are only checked here: which
+// rig the node will drive is not known when it loads.
+bool markContactReporterParts(const AttribDataOperatorContactReporterDef& def, const KR::PhysicsRigDef& rigDef,
+                              std::span<uint8_t> marked);
 
 struct ContactReport
 {
@@ -72,6 +76,13 @@ struct ContactReport
 ContactReport findHardestContact(const Body& body, std::span<const uint8_t> markedParts, float minimumImpulse,
                                  const platform::physics::FilterData& filter,
                                  platform::physics::FilterShader shader);
+
+// One update of the node: the parts of the named groups of the rig's
+// definition, and the hardest contact among them (the no-contact report
+// without a definition or a body).
+ContactReport reportContact(const AttribDataOperatorContactReporterDef& def, const KR::PhysicsRig& rig,
+                            const Body& body, const platform::physics::FilterData& filter,
+                            platform::physics::FilterShader shader);
 
 void nodeOperatorContactReporterInitInstance(KR::NodeDef* nodeDef, KR::Network* net);
 KR::AttribData* nodeOperatorContactReporterOutputCPUpdate(KR::NodeDef* nodeDef, uint16_t pinIndex, KR::Network* net);

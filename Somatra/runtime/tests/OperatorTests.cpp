@@ -16,6 +16,8 @@
 #include "SR/OperatorPhysicalConstraint.h"
 #include "SR/OperatorRollDownStairs.h"
 
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "PhysicsRigWriter.h"
 #include "platform/physics/Joints.h"
 #include "platform/physics/RecordingPhysics.h"
 
@@ -91,7 +93,7 @@ protected:
         access.physics = &world.physics;
         SR::setRigPhysicsAccess(&access);
         layout = SomatraTesting::bipedLayout();
-        rig = std::make_unique<RecordingRig>(SomatraTesting::bipedRigDesc(), &scene);
+        rig = std::make_unique<RecordingRig>(rigDesc(), &scene);
         for (uint32_t p = 0; p < rig->partCount(); ++p)
             access.bind(*rig, p, world.dynamicActor());
         bodyDef = std::make_unique<LocatedBodyDef>(layout.body);
@@ -104,6 +106,7 @@ protected:
         SR::Body::destroy(body);
         SR::setRigPhysicsAccess(nullptr);
     }
+    virtual SomatraTesting::FakeRigDesc rigDesc() const { return SomatraTesting::bipedRigDesc(); }
 
     KitWorld world;
     JointMapAccess access;
@@ -500,6 +503,13 @@ pp::FilterResult keepUnlessWord0(pp::FilterAttributes, pp::FilterData node, pp::
 class ContactReporterTest : public OperatorTest
 {
 protected:
+    // Group 0: the left forearm and hand; group 1: both shins.
+    SomatraTesting::FakeRigDesc rigDesc() const override
+    {
+        SomatraTesting::FakeRigDesc d = SomatraTesting::bipedRigDesc();
+        d.partGroups = {{6, 7}, {12, 14}};
+        return d;
+    }
     void SetUp() override
     {
         OperatorTest::SetUp();
@@ -625,24 +635,73 @@ TEST(ContactReporterDefTest, LocateRefusesBadGroupTablesAndKeepsTheBytes)
     }
 }
 
+// A located reporter definition naming `groups`, in its own aligned block.
+struct ReporterDef
+{
+    explicit ReporterDef(const std::vector<int32_t>& groups, float minimumImpulse = 1.0f)
+    {
+        const int32_t count = int32_t(groups.size());
+        const uint32_t offset = 32;
+        std::memcpy(bytes + 16, &minimumImpulse, 4);
+        std::memcpy(bytes + 20, &count, 4);
+        std::memcpy(bytes + 24, &offset, 4);
+        if (!groups.empty())
+            std::memcpy(bytes + 32, groups.data(), groups.size() * 4);
+        ok = SR::AttribDataOperatorContactReporterDef::locate(def(), uint32_t(32 + groups.size() * 4));
+    }
+    SR::AttribDataOperatorContactReporterDef* def()
+    {
+        return reinterpret_cast<SR::AttribDataOperatorContactReporterDef*>(bytes);
+    }
+    alignas(16) uint8_t bytes[64] = {};
+    bool ok = false;
+};
+
+TEST_F(ContactReporterTest, OnlyPartsOfTheNamedGroupsAreReported)
+{
+    touch(6, 5.0f);  // group 0
+    touch(12, 3.0f); // group 1
+    touch(4, 9.0f);  // the head, in no group
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> groups;
+        int32_t rigPart;
+    } cases[] = {
+        {"group 0", {0}, 6},
+        {"group 1", {1}, 12},
+        {"both groups", {1, 0}, 6},
+        {"a group past the count is skipped", {2, 1}, 12},
+        {"a negative group is skipped", {-1}, -1},
+        {"no group", {}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        ReporterDef def(c.groups);
+        ASSERT_TRUE(def.ok) << c.name;
+        EXPECT_EQ(SR::reportContact(*def.def(), *rig, *body, {}, keepUnlessWord0).rigPart, c.rigPart) << c.name;
+    }
+}
+
 TEST(ContactReporterDefTest, GroupsOutsideTheRigDefinitionAreSkipped)
 {
-    alignas(16) uint8_t bytes[48] = {};
-    const int32_t count = 4;
-    const uint32_t offset = 32;
-    std::memcpy(bytes + 20, &count, 4);
-    std::memcpy(bytes + 24, &offset, 4);
-    const int32_t groups[4] = {1, 2, -1, 0}; // 2 and -1 name no group
-    std::memcpy(bytes + 32, groups, sizeof groups);
-    auto* def = reinterpret_cast<SR::AttribDataOperatorContactReporterDef*>(bytes);
-    ASSERT_TRUE(SR::AttribDataOperatorContactReporterDef::locate(def, sizeof bytes));
-    const int32_t group0[] = {0, 9};  // 9 is past the rig's parts
-    const int32_t group1[] = {3, 4};
-    const std::span<const int32_t> partGroups[] = {group0, group1};
-    uint8_t marked[5] = {};
-    EXPECT_FALSE(SR::markContactReporterParts(*def, partGroups, marked));
-    const uint8_t expected[5] = {1, 0, 0, 1, 1};
-    EXPECT_EQ(std::memcmp(marked, expected, 5), 0);
+    KinetraTools::PhysicsRigDefDesc desc;
+    desc.parts = {{"A"}, {"B"}, {"C"}, {"D"}, {"E"}};
+    desc.collisionSets = {{{0, 4}, false}, {{3, 1}, true}};
+    SomatraTesting::AlignedBytes block(KinetraTools::writePhysicsRigDef(desc));
+    auto* rigDef = reinterpret_cast<KR::PhysicsRigDef*>(block.data);
+    ASSERT_TRUE(rigDef->locate(block.size));
+
+    ReporterDef def({1, 2, -1, 0}); // 2 and -1 name no group
+    ASSERT_TRUE(def.ok);
+    uint8_t marked[4] = {}; // part 4 lies past the rig this node drives
+    EXPECT_FALSE(SR::markContactReporterParts(*def.def(), *rigDef, marked));
+    const uint8_t expected[4] = {1, 1, 0, 1};
+    EXPECT_EQ(std::memcmp(marked, expected, 4), 0);
+
+    ReporterDef valid({1});
+    ASSERT_TRUE(valid.ok);
+    EXPECT_TRUE(SR::markContactReporterParts(*valid.def(), *rigDef, marked));
 }
 
 TEST(HitOperatorTest, StateCodeValues)
