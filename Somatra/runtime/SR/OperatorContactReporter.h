@@ -79,7 +79,7 @@ ContactReport findHardestContact(const Body& body, std::span<const uint8_t> mark
 
 // One update of the node: the parts of the named groups of the rig's
 // definition, and the hardest contact among them (the no-contact report
-// without a definition or a body).
+// when the rig has no definition).
 ContactReport reportContact(const AttribDataOperatorContactReporterDef& def, const KR::PhysicsRig& rig,
                             const Body& body, const platform::physics::FilterData& filter,
                             platform::physics::FilterShader shader);
