@@ -64,6 +64,12 @@ platform::physics::D6Joint* RigPhysicsAccess::createD6Joint(platform::physics::R
     return nullptr;
 }
 
+void RigPhysicsAccess::addJointToMap(KR::PhysicsRig&, platform::physics::D6Joint*) const {}
+
+void RigPhysicsAccess::removeJointFromMap(KR::PhysicsRig&, platform::physics::D6Joint*) const {}
+
+void RigPhysicsAccess::setPartExtraMass(KR::PhysicsRig::Part&, float, const QMP::Vector3&) const {}
+
 void setRigPhysicsAccess(const RigPhysicsAccess* access)
 {
     g_access = access;

@@ -141,6 +141,15 @@ public:
                                                       const platform::physics::Transform& frame0,
                                                       platform::physics::RigidActor* actor1,
                                                       const platform::physics::Transform& frame1) const;
+    // The rig's map of temporary joints: a joint in the map is kept while it
+    // is added again before each of the rig's sweeps and released by the
+    // sweep otherwise; a joint removed from the map is the caller's to
+    // release. The defaults keep no map.
+    virtual void addJointToMap(KR::PhysicsRig& rig, platform::physics::D6Joint* joint) const;
+    virtual void removeJointFromMap(KR::PhysicsRig& rig, platform::physics::D6Joint* joint) const;
+    // Mass carried by the part beyond its own (an object it holds), at a
+    // position in the part's frame. The default ignores it.
+    virtual void setPartExtraMass(KR::PhysicsRig::Part& part, float mass, const QMP::Vector3& position) const;
 };
 
 // Installs the access object (borrowed; null removes it).

@@ -284,6 +284,25 @@ pp::D6Joint* RigPhysicsAccessPhysX3::createD6Joint(pp::RigidActor* actor0, const
     return m_physics ? m_physics->createD6Joint(actor0, frame0, actor1, frame1) : nullptr;
 }
 
+void RigPhysicsAccessPhysX3::addJointToMap(KR::PhysicsRig& rig, pp::D6Joint* joint) const
+{
+    if (auto* kitRig = dynamic_cast<KR::PhysicsRigPhysX3*>(&rig))
+        kitRig->addJointToMap(joint);
+}
+
+void RigPhysicsAccessPhysX3::removeJointFromMap(KR::PhysicsRig& rig, pp::D6Joint* joint) const
+{
+    if (auto* kitRig = dynamic_cast<KR::PhysicsRigPhysX3*>(&rig))
+        kitRig->removeJointFromMap(joint);
+}
+
+void RigPhysicsAccessPhysX3::setPartExtraMass(KR::PhysicsRig::Part& part, float mass,
+                                              const QMP::Vector3& position) const
+{
+    if (auto* p = dynamic_cast<KR::PhysicsRigPhysX3::PartPhysX3*>(&part))
+        p->setExtraMass(mass, position);
+}
+
 void startBehaviourPlugin(pp::Physics* physics)
 {
     createGrabbableActorSet();

@@ -59,6 +59,9 @@ public:
                                               const platform::physics::Transform& frame0,
                                               platform::physics::RigidActor* actor1,
                                               const platform::physics::Transform& frame1) const override;
+    void addJointToMap(KR::PhysicsRig& rig, platform::physics::D6Joint* joint) const override;
+    void removeJointFromMap(KR::PhysicsRig& rig, platform::physics::D6Joint* joint) const override;
+    void setPartExtraMass(KR::PhysicsRig::Part& part, float mass, const QMP::Vector3& position) const override;
 
 private:
     platform::physics::Physics* m_physics;

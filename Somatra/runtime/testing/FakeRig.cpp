@@ -49,6 +49,8 @@ FakeRig::FakeRig(const FakeRigDesc& desc, KR::PhysicsScene* scene)
         rigDesc.joints.push_back(joint);
     }
     rigDesc.trajectoryParts = {0};
+    for (const std::vector<int32_t>& group : desc.partGroups)
+        rigDesc.collisionSets.push_back({group, false});
     m_rigDefBlock = std::make_unique<AlignedBytes>(KinetraTools::writePhysicsRigDef(rigDesc));
     auto* def = reinterpret_cast<KR::PhysicsRigDef*>(m_rigDefBlock->data);
     if (!def->locate(m_rigDefBlock->size))

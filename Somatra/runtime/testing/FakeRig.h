@@ -79,6 +79,7 @@ struct FakeRigDesc
     std::vector<int32_t> jointParents;
     std::vector<QMP::Vector3> offsets; // one per part
     std::vector<std::array<float, 4>> limits; // per joint: swing 1, swing 2, twist low, twist high
+    std::vector<std::vector<int32_t>> partGroups; // the definition's part groups (rig part indices)
 };
 
 class FakeRig : public KR::PhysicsRig

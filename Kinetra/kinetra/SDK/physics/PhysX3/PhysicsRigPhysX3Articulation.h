@@ -50,15 +50,6 @@ struct PhysicsRigDriveParameters
 };
 static_assert(sizeof(PhysicsRigDriveParameters) == 44);
 
-struct PhysicsRigCollisionSetRecord
-{
-    QMP::OffsetPtr<int32_t> m_parts;
-    int32_t m_count;
-    uint8_t m_flags; // bit 0: always active
-    uint8_t m_pad[3];
-};
-static_assert(sizeof(PhysicsRigCollisionSetRecord) == 12);
-
 // Shape record fields the build reads.
 struct PhysicsRigShapeView
 {

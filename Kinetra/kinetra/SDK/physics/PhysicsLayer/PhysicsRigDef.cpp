@@ -187,13 +187,40 @@ bool check(const uint8_t* base, uint32_t size, const char** outFault)
         }
     }
 
-    const uint64_t table = u32At(base, 96);
-    for (uint32_t r = 0; r < numTable; ++r)
-        if (!c.offset(table + 12ull * r, 0, 1, 1, false, "table offset outside the asset"))
+    // Part groups: each index list lies inside the asset and names parts of
+    // this rig. Groups may share index words, so those are claimed once.
+    const uint64_t groups = u32At(base, 96);
+    std::vector<uint64_t> groupWords;
+    for (uint32_t g = 0; g < numTable; ++g)
+    {
+        const uint64_t group = groups + 12ull * g;
+        const int32_t numIndices = static_cast<int32_t>(c.count(group + 4));
+        if (numIndices < 0)
+        {
+            *outFault = "part group with a negative count";
+            return false;
+        }
+        if (!c.offset(group, 0, 4ull * uint32_t(numIndices), 4, numIndices != 0, "part group outside the asset"))
         {
             *outFault = c.fault;
             return false;
         }
+        const uint64_t indices = u32At(base, group);
+        for (int32_t i = 0; i < numIndices; ++i)
+        {
+            const int32_t part = static_cast<int32_t>(u32At(base, indices + 4ull * uint32_t(i)));
+            if (part < 0 || uint32_t(part) >= numParts)
+            {
+                *outFault = "part group index out of range";
+                return false;
+            }
+            groupWords.push_back(indices + 4ull * uint32_t(i));
+        }
+    }
+    std::sort(groupWords.begin(), groupWords.end());
+    groupWords.erase(std::unique(groupWords.begin(), groupWords.end()), groupWords.end());
+    for (uint64_t word : groupWords)
+        c.claims.claim(word);
     const uint64_t materials = u32At(base, 92);
     for (uint32_t m = 0; m < numMaterials; ++m)
         if (!c.offset(materials + 12ull * m + 8, 0, 1, 1, false, "material offset outside the asset"))

@@ -7,10 +7,10 @@
 //   0   root offset transform (16 floats: rows X, Y, Z, translation) taking
 //       the root part's frame to the character root
 //   64  root part index           68  12 bytes for the physics kit
-//   80  records in the table at 96 (12 bytes each, first word an offset)
+//   80  part group (collision set) count
 //   84  trajectory part count     88  material record count (12 bytes each,
 //       third word an offset)
-//   92  material records          96  the 12-byte table
+//   92  material records          96  part group records (12 bytes each)
 //   100 trajectory part indices (i32)
 //   104 part count                108 joint count
 //   112 part records (128 bytes each)
@@ -24,9 +24,12 @@
 // record itself at 172 (both kinds), 188 and 192 (kind 0), 196 (kind 1).
 // Kind-0 records carry the limits as four floats from 196: first swing,
 // second swing, lower twist, upper twist (radians).
+// Part group record: offset of its part indices (i32), their count, flags
+// (byte; bit 0: the group is always active as a collision set).
 //
 // Locating checks everything first (every offset and count against the
-// asset's size, every part index against the part count, joint kinds, string
+// asset's size, every part index against the part count (joints, trajectory
+// parts and part groups alike), joint kinds, string
 // ends, and that no word is read or rewritten under two roles) and only then
 // turns the offsets into offsets from their own fields; a refused asset keeps
 // its bytes. Dislocating restores the stored bytes exactly.
@@ -112,6 +115,17 @@ static_assert(sizeof(float) * 4 == sizeof(PhysicsJointLimits));
 static_assert(offsetof(PhysicsRigJointRecord, m_kind) == 160 && offsetof(PhysicsRigJointRecord, m_tail) == 196);
 static_assert(sizeof(PhysicsRigJointRecord) == 212);
 
+// A part group: the physics kit makes each one a collision set, behaviours
+// pick parts by group.
+struct PhysicsRigCollisionSetRecord
+{
+    QMP::OffsetPtr<int32_t> m_parts;
+    int32_t m_count;
+    uint8_t m_flags; // bit 0: always active
+    uint8_t m_pad[3];
+};
+static_assert(sizeof(PhysicsRigCollisionSetRecord) == 12);
+
 struct PhysicsRigDef
 {
     float m_rootOffset[16];                                   // 0
@@ -152,6 +166,16 @@ struct PhysicsRigDef
     int32_t getTrajectoryPartIndex(uint32_t i) const { return m_trajectoryParts[i]; }
     const PhysicsRigPartRecord* getPart(uint32_t i) const { return &m_parts[i]; }
     const PhysicsRigJointRecord* getJoint(uint32_t i) const { return m_joints[i].get(); }
+
+    // Part groups (the collision sets); every listed index is below the part
+    // count. `i` must be below getNumPartGroups().
+    uint32_t getNumPartGroups() const { return m_numTableRecords; }
+    const PhysicsRigCollisionSetRecord* getPartGroup(uint32_t i) const
+    {
+        return reinterpret_cast<const PhysicsRigCollisionSetRecord*>(m_table.get()) + i;
+    }
+    uint32_t getPartGroupNumParts(uint32_t i) const { return uint32_t(getPartGroup(i)->m_count); }
+    const int32_t* getPartGroupParts(uint32_t i) const { return getPartGroup(i)->m_parts.get(); }
 
     // -1 for a null name or no match. With `substring` the first part whose
     // name occurs inside `name`; otherwise the first whose name equals it.

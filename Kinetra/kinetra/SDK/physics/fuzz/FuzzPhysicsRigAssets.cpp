@@ -41,6 +41,10 @@ void readRigDef(const KR::PhysicsRigDef& def)
         if (const uint8_t* data = joint->m_data172.get())
             sum += *data;
     }
+    for (uint32_t g = 0; g < def.getNumPartGroups(); ++g)
+        for (uint32_t i = 0; i < def.getPartGroupNumParts(g); ++i)
+            if (const char* name = def.getPart(uint32_t(def.getPartGroupParts(g)[i]))->getName())
+                sum += uint32_t(*name);
     for (uint32_t t = 0; t < def.getNumTrajectoryParts(); ++t)
         sum += uint32_t(def.getTrajectoryPartIndex(t));
     sum += uint32_t(def.getPartIndexFromName("Spine", true));

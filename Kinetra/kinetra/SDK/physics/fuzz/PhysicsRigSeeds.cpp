@@ -25,6 +25,8 @@ int main(int argc, char** argv)
     rig.trajectoryParts = {0, 1};
     rig.materials = 2;
     rig.tableRecords = 1;
+    KinetraTools::PhysicsRigDefDesc grouped = rig;
+    grouped.collisionSets = {{{0, 1}, true}, {{}, false}, {{3, 2, 1}, false}};
     KinetraTools::PhysicsRigDefDesc single;
     single.parts = {{"Root"}};
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
         KinetraTools::Bytes bytes;
     } seeds[] = {
         {"rig_four_parts", 0, KinetraTools::writePhysicsRigDef(rig)},
+        {"rig_part_groups", 0, KinetraTools::writePhysicsRigDef(grouped)},
         {"rig_one_part", 0, KinetraTools::writePhysicsRigDef(single)},
         {"rig_empty", 0, KinetraTools::writePhysicsRigDef({})},
         {"map_weights", 1, KinetraTools::writeAnimToPhysicsMapAttrib({1, 2, 4, 5}, {-1, 0, 1, -1, 2, 3},

@@ -104,6 +104,79 @@ struct Refusal
     uint32_t size; // 0: the whole image
 };
 
+KinetraTools::PhysicsRigDefDesc groupedRig()
+{
+    KinetraTools::PhysicsRigDefDesc d = threePartRig();
+    d.collisionSets = {{{0, 2}, true}, {{}, false}, {{1}, false}};
+    return d;
+}
+
+TEST(PhysicsRigDef, PartGroupsListTheirParts)
+{
+    const Bytes original = KinetraTools::writePhysicsRigDef(groupedRig());
+    Asset asset(original);
+    ASSERT_TRUE(asset.def()->locate(asset.size));
+    const KR::PhysicsRigDef& def = *asset.def();
+    ASSERT_EQ(def.getNumPartGroups(), 3u);
+    ASSERT_EQ(def.getPartGroupNumParts(0), 2u);
+    EXPECT_EQ(def.getPartGroupParts(0)[0], 0);
+    EXPECT_EQ(def.getPartGroupParts(0)[1], 2);
+    EXPECT_EQ(def.getPartGroup(0)->m_flags & 1, 1);
+    EXPECT_EQ(def.getPartGroupNumParts(1), 0u);
+    ASSERT_EQ(def.getPartGroupNumParts(2), 1u);
+    EXPECT_EQ(def.getPartGroupParts(2)[0], 1);
+    asset.def()->dislocate();
+    EXPECT_EQ(asset.bytes(), original);
+}
+
+TEST(PhysicsRigDef, PartGroupsMayShareTheirIndices)
+{
+    Bytes bytes = KinetraTools::writePhysicsRigDef(groupedRig());
+    const uint32_t groups = u32At(bytes, 96);
+    putU32(bytes, groups + 24, u32At(bytes, groups)); // group 2 lists group 0's first index
+    Asset asset(bytes);
+    ASSERT_TRUE(asset.def()->locate(asset.size));
+    EXPECT_EQ(asset.def()->getPartGroupParts(2), asset.def()->getPartGroupParts(0));
+    asset.def()->dislocate();
+    EXPECT_EQ(asset.bytes(), bytes);
+}
+
+TEST(PhysicsRigDef, RefusesBadPartGroupsAndKeepsTheBytes)
+{
+    const Bytes good = KinetraTools::writePhysicsRigDef(groupedRig());
+    const uint32_t groups = u32At(good, 96);
+    const uint32_t indices = u32At(good, groups);
+    const Refusal cases[] = {
+        {"index past the parts", [&](Bytes& b) { putU32(b, indices + 4, 3); }, 0},
+        {"negative index", [&](Bytes& b) { putU32(b, indices, 0xFFFFFFFF); }, 0},
+        {"negative count", [&](Bytes& b) { putU32(b, groups + 4, 0xFFFFFFFF); }, 0},
+        {"count without a list", [&](Bytes& b) { putU32(b, groups + 12 + 4, 1); }, 0},
+        {"list past the end", [&](Bytes& b) { putU32(b, groups + 4, 0x20000000); }, 0},
+        {"misaligned list", [&](Bytes& b) { putU32(b, groups, indices + 2); }, 0},
+        {"group count too large", [](Bytes& b) { putU32(b, 80, 0x20000000); }, 0},
+        // The root part index (0) reads as a valid part, but locate would
+        // read it under two roles.
+        {"list over the root part index", [&](Bytes& b) {
+             putU32(b, groups, 64);
+             putU32(b, groups + 4, 1);
+         }, 0},
+        // An absent part offset (0) reads as a valid part too.
+        {"list over a part's offset field", [&](Bytes& b) {
+             putU32(b, groups, u32At(b, 112) + 72);
+             putU32(b, groups + 4, 1);
+         }, 0},
+    };
+    for (const Refusal& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = good;
+        c.corrupt(bytes);
+        Asset asset(bytes);
+        EXPECT_FALSE(asset.def()->locate(c.size == 0 ? uint32_t(bytes.size()) : c.size));
+        EXPECT_EQ(asset.bytes(), bytes);
+    }
+}
+
 TEST(PhysicsRigDef, RefusesBadDefinitionsAndKeepsTheBytes)
 {
     const Bytes good = KinetraTools::writePhysicsRigDef(threePartRig());
