@@ -4,6 +4,7 @@
 #include "SR/BehaviourNode.h"
 #include "SR/BehaviourTasks.h"
 #include "SR/LimbInfo.h"
+#include "SR/OperatorRegistration.h"
 #include "SR/PerformanceBehaviourNode.h"
 
 #include "KR/Dispatcher.h"
@@ -54,7 +55,11 @@ void registerBehaviourModuleTasks(KR::Dispatcher* dispatcher)
 void registerBehaviourModule(uint32_t numDispatchers, KR::Dispatcher* const* dispatchers)
 {
     registerBehaviourAttribDataTypes();
+    registerBehaviourOperatorAttribDataTypes();
+    // Within each kind of node function the operators' follow the
+    // behaviour node's: the identifiers are part of the asset format.
     registerBehaviourNodeFns();
+    registerBehaviourOperatorNodeFns();
     for (uint32_t s = 0; s < kNumBehaviourSemantics; ++s)
         KR::Manager::registerAttribSemantic(kFirstBehaviourSemantic + s, kSemanticNames[s], true, 0);
     for (uint32_t i = 0; i < numDispatchers; ++i)

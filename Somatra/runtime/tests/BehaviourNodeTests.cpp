@@ -7,6 +7,8 @@
 
 #include "SR/AttribDataBehaviour.h"
 #include "SR/BehaviourModule.h"
+#include "SR/OperatorHit.h"
+#include "SR/OperatorOrientationInFreefall.h"
 #include "SR/BehaviourNode.h"
 #include "SR/NetworkCharacter.h"
 #include "SR/PerformanceBehaviourNode.h"
@@ -635,6 +637,10 @@ TEST_F(BehaviourNetwork, ModuleRegistersTasksAndNamesItsSemantics)
     EXPECT_STREQ(KR::Manager::getAttribSemanticName(75), "ATTRIB_SEMANTIC_BEHAVIOUR_PARAMETERS");
     EXPECT_STREQ(KR::Manager::getAttribSemanticName(77), "ATTRIB_SEMANTIC_GUIDE_POSE");
     EXPECT_NE(KR::Manager::getAttribDataTypeRelocateFn(SR::kAttribTypeBehaviourParameters), nullptr);
+    // The operators come with the module: their attribute types and the hit message.
+    EXPECT_NE(KR::Manager::getAttribDataTypeLocateFn(SR::kAttribTypeOperatorHitDef), nullptr);
+    EXPECT_NE(KR::Manager::getAttribDataTypeLocateFn(SR::kAttribTypeOperatorOrientationInFreefallState), nullptr);
+    EXPECT_NE(KR::Manager::getMessageDataLocateFn(101), nullptr);
 }
 
 } // namespace
