@@ -79,6 +79,9 @@ public:
 class Tav3dTexture {
 public:
     enum : int32_t { kStorageTypeCount = 19, kNoTextureType = 14, kRunLengthType = 13 };
+    // The widest and tallest texture the device makes; a file whose kept
+    // first level is larger is refused.
+    static constexpr int32_t kMaxSide = 16384;
 
     // Default number of top levels skipped (0 until set).
     static void SetDefaultMipSkip(int32_t count);
@@ -104,10 +107,26 @@ public:
     int32_t storageType = 0;
     int32_t levelsSkipped = 0;
 
+    // One stored level as RGBA 8888 (w x h x 4 bytes, top row first), for
+    // the types the device takes as RGBA (0, 13) and the block types a
+    // device may lack (S3TC 1, 2, 6, 11; PVRTC 7-10; ETC1 15; ATC 16-18).
+    // False, `out` unspecified, for a type without a software form (3, whose
+    // format has no decoder; 4, 5 and 12, which every device takes as
+    // stored; 14), a side outside 1 ... kMaxSide, fewer bytes than the
+    // layout, run-length packets that end early or hold 2-byte pixels, and
+    // PVRTC whose block counts are not powers of two.
+    static bool DecodeLevelBytes(int32_t storageType, int32_t w, int32_t h, int32_t bytesPerPixel,
+                                 std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+    // The same for kept level `level` (0: the first kept).
+    bool DecodeLevel(int32_t level, std::vector<uint8_t>& out) const;
+    // Whether a type-13 level's packets decode, through a scratch of four
+    // rows (the loader's check: no whole image is decoded).
+    static bool CheckRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, std::span<const uint8_t> bytes);
+
     // The device texture from the kept levels, labelled with `name`, when
-    // the storage type gives one (type 14 gives none). A block-compressed
-    // type the device cannot take becomes an RGBA texture left white: no
-    // software decoder is wired here yet.
+    // the storage type gives one (type 14 gives none). A block type the
+    // device lacks becomes RGBA decoded in software; a level without a
+    // software form (type 3 on such a device) stays as created.
     void CreateDeviceTexture(TavMemoryId* memoryId, const char* name);
     void ReleaseDeviceTexture();
 

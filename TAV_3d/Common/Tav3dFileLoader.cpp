@@ -323,8 +323,9 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
                 return Fail("storage type %d is unknown", type);
             if (type == 0 && header[4] != 3 && header[4] != 4)
                 return Fail("type 0 needs 3 or 4 bytes per pixel, not %d", header[4]);
-            if (type == Tav3dTexture::kRunLengthType && (header[4] < 1 || header[4] > 4))
-                return Fail("type 13 needs 1 ... 4 bytes per pixel, not %d", header[4]);
+            // The run-length packets hold grey, RGB or RGBA pixels.
+            if (type == Tav3dTexture::kRunLengthType && header[4] != 1 && header[4] != 3 && header[4] != 4)
+                return Fail("type 13 needs 1, 3 or 4 bytes per pixel, not %d", header[4]);
             texture.state = 1;
             texture.nameIndex = header[1];
             texture.bytesPerPixel = header[4];
@@ -339,6 +340,9 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
                 texture.width = 1;
             if (texture.height < 1)
                 texture.height = 1;
+            if (texture.width > Tav3dTexture::kMaxSide || texture.height > Tav3dTexture::kMaxSide)
+                return Fail("the kept texture is %d x %d, above the largest the device makes (%d)", texture.width,
+                            texture.height, Tav3dTexture::kMaxSide);
         } else if (Is(h.name, "TEXTURE-IMAGE")) {
             if (!seenHeader)
                 return Fail("TEXTURE-IMAGE comes before TEXTURE-HEADER");
@@ -381,8 +385,14 @@ bool Tav3dFileLoader::LoadTextureImage(Tav3dTexture& texture, const int32_t head
             return Fail("level %d has %d bytes where a %d x %d level of type %d has %lld", l, byteSize, w, h, type,
                         static_cast<long long>(rows * bytesPerRow));
         }
-        if (l >= texture.levelsSkipped)
+        if (l >= texture.levelsSkipped) {
+            // Run-length data decodes at upload, after the file is accepted:
+            // a level whose packets end early is refused here.
+            if (type == Tav3dTexture::kRunLengthType &&
+                !Tav3dTexture::CheckRunLengthLevel(w, h, header[4], std::span<const uint8_t>(c.p, byteSize)))
+                return Fail("level %d's run-length packets end before its %d x %d pixels", l, w, h);
             texture.levels[static_cast<size_t>(l - texture.levelsSkipped)].assign(c.p, c.p + byteSize);
+        }
         c.p += byteSize;
         c.left -= byteSize;
     }
