@@ -177,10 +177,22 @@ public:
 
     // 1 when a layer of any material uses texture `texture`.
     int32_t UsesTexture(int32_t texture) const;
-    // Texture-coordinate slots: the largest layer count of the materials (a
-    // material's renderer may narrow it once renderers are attached); 0
-    // without materials.
+    // Texture-coordinate slots: the largest over the materials of 1 + the
+    // highest UV index its renderer instance uses, or its layer count
+    // without a renderer instance; 0 without materials.
     int32_t GetUVSlotCount() const;
+    // The slot layer `layer` of `material` writes its coordinates to: the
+    // "UVIndex" of the renderer layer of the layer's name (-1, reported by
+    // the render manager, when the renderer has no such layer); 0 for every
+    // layer of a default renderer; the layer's position without a renderer
+    // instance.
+    int32_t LayerUVIndex(const Tav3dMeshMaterial& material, int32_t layer) const;
+    // Rewrites every vertex's slot coordinates from its material's layer
+    // coordinates (layerUVs), each layer to its LayerUVIndex; a slot outside
+    // 0 ... 3 is not written, and slots no layer writes are 0. The loader
+    // places them by layer position; the device side again once the
+    // renderer instances exist.
+    void PlaceTextureCoordinates();
     // Some material has a kind-2 layer with a texture.
     bool NeedsTangents() const;
     // Places the element kinds of the three vertex sets for database flags
@@ -234,6 +246,9 @@ public:
     // Storage behind each material's layers and layer placement lists.
     std::vector<std::vector<Tav3dMeshMaterialLayer>> materialLayers;
     std::vector<std::vector<std::vector<int16_t>>> layerPlacementAnimations;
+    // Each material's texture coordinates as read, by file position: per
+    // vertex of the material, per layer, u then v.
+    std::vector<std::vector<float>> layerUVs;
     float radius = 0.0f;
     uint8_t boundsValid = 0;
     float boundsMin[4] = {0, 0, 0, 1};

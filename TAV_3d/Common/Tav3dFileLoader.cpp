@@ -551,6 +551,8 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
         }
         mesh.radius = std::sqrt(length2);
     }
+    // By layer position until the renderers are known.
+    mesh.PlaceTextureCoordinates();
     return true;
 }
 
@@ -714,12 +716,15 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
     }
     if (skinned)
         mesh.skinBlockInfluences.assign(static_cast<size_t>((mesh.vertexCount + 15) / 16), 0);
+    mesh.layerUVs.resize(mesh.materials.size());
 
     int32_t firstVertex = 0, firstIndex = 0;
     for (size_t m = 0; m < mesh.materials.size(); ++m) {
         Push("material", static_cast<int32_t>(m));
         Tav3dMeshMaterial& material = mesh.materials[m];
         const std::vector<Tav3dMeshMaterialLayer>& layers = mesh.materialLayers[m];
+        std::vector<float>& uvs = mesh.layerUVs[m];
+        uvs.assign(static_cast<size_t>(material.vertexCount) * layers.size() * 2, 0.0f);
         material.firstVertex = firstVertex;
         material.firstIndex = firstIndex;
         for (int32_t n = 0; n < material.vertexCount; ++n) {
@@ -762,14 +767,10 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
                 c.left -= 4 * extra;
             }
             for (size_t l = 0; l < layers.size(); ++l) {
-                float uv[2];
+                // Kept by layer: which slot a layer feeds is the renderer's
+                // answer (PlaceTextureCoordinates).
+                float* uv = &uvs[(static_cast<size_t>(n) * layers.size() + l) * 2];
                 Floats(c, uv, 2, "texture coordinates");
-                // Without the renderer's layer table a layer's coordinates go to
-                // the slot of its position; layers past the fourth have none.
-                if (l < 4) {
-                    v.uv[l][0] = uv[0];
-                    v.uv[l][1] = uv[1];
-                }
                 if (layers[l].kind == 2) {
                     float tb[6];
                     Floats(c, tb, 6, "tangent");

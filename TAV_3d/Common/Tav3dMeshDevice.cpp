@@ -118,6 +118,8 @@ void Tav3dMesh::CreateDeviceResources(int32_t databaseFlags, TavMemoryId* memory
                                                          layerNames.GetName(material.layers[l].layerNameIndex));
         }
     }
+    // Each layer's coordinates to the slot its renderer layer reads.
+    PlaceTextureCoordinates();
     // b. Materials of one renderer side by side, file order kept among them.
     auto key = [](const Tav3dMeshMaterial& m) {
         return reinterpret_cast<uintptr_t>(m.rendererInstance ? m.rendererInstance->renderer : nullptr);

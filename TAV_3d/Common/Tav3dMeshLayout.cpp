@@ -1,5 +1,10 @@
 #include "Tav3dDatabase.h"
+#include "Tav3dMaterialRenderer.h"
+#include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dVertices.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -27,10 +32,56 @@ enum : int32_t {
 int32_t Tav3dMesh::GetUVSlotCount() const
 {
     int32_t slots = 0;
-    for (const Tav3dMeshMaterial& material : materials)
-        if (material.layerCount > slots)
-            slots = material.layerCount;
+    for (const Tav3dMeshMaterial& material : materials) {
+        const int32_t used = material.rendererInstance
+                                 ? 1 + Tav3dMaterialsRenderManager::GetHighestUsedUVIndex(material.rendererInstance)
+                                 : material.layerCount;
+        if (used > slots)
+            slots = used;
+    }
     return slots;
+}
+
+int32_t Tav3dMesh::LayerUVIndex(const Tav3dMeshMaterial& material, int32_t layer) const
+{
+    const Tav3dMaterialRendererInstance* instance = material.rendererInstance;
+    if (!instance)
+        return layer;
+    if (instance->renderer->defaultRenderer)
+        return 0;
+    const Tav3dMeshMaterialLayer& l = material.layers[layer];
+    const Tav3dNameTable& uvSets = database->GetNameTable(Tav3dNameTable::kUVSets);
+    return Tav3dMaterialsRenderManager::GetLayerUVIndex(
+        instance, database->GetNameTable(Tav3dNameTable::kMaterialLayers).GetName(l.layerNameIndex),
+        l.uvSetNameIndex >= 0 ? uvSets.GetName(l.uvSetNameIndex) : "");
+}
+
+void Tav3dMesh::PlaceTextureCoordinates()
+{
+    std::vector<int32_t> slotOf;
+    for (const Tav3dMeshMaterial& material : materials) {
+        const size_t m = static_cast<size_t>(material.materialIndex);
+        if (m >= layerUVs.size())
+            continue;
+        const std::vector<float>& uvs = layerUVs[m];
+        const int32_t layers = material.layerCount;
+        slotOf.resize(static_cast<size_t>(layers));
+        for (int32_t l = 0; l < layers; ++l)
+            slotOf[static_cast<size_t>(l)] = LayerUVIndex(material, l);
+        for (int32_t n = 0; n < material.vertexCount; ++n) {
+            Tav3dMeshVertex& v = vertices[static_cast<size_t>(material.firstVertex + n)];
+            std::memset(v.uv, 0, sizeof v.uv);
+            for (int32_t l = 0; l < layers; ++l) {
+                const int32_t slot = slotOf[static_cast<size_t>(l)];
+                const size_t at = (static_cast<size_t>(n) * static_cast<size_t>(material.layerCount) +
+                                   static_cast<size_t>(l)) * 2;
+                if (slot >= 0 && slot < 4 && at + 1 < uvs.size()) {
+                    v.uv[slot][0] = uvs[at];
+                    v.uv[slot][1] = uvs[at + 1];
+                }
+            }
+        }
+    }
 }
 
 bool Tav3dMesh::NeedsTangents() const

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -188,6 +189,79 @@ TEST_F(Tav3dMeshDevice, DeformableSkinnedMeshFillsTheDeformationInputs)
         std::memcpy(w, &bytes[static_cast<size_t>(n * mesh.deformSource->vertexSize + weights)], sizeof w);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(w[i], mesh.vertices[static_cast<size_t>(n)].boneWeights[i]) << n;
+    }
+}
+
+// A layer's coordinates go to the slot of its renderer layer's "UVIndex",
+// not to the slot of its position; under a default renderer every layer
+// writes slot 0 (the last one read stays).
+TEST_F(Tav3dMeshDevice, TextureCoordinatesGoToTheRendererLayersUVIndex)
+{
+    Renderer("swap.json", R"({ "Name" : "Swap", "Materials" : [ "swapped" ],
+        "Layers" : [ { "Name" : "DIFFUSE", "Index" : 0, "UVIndex" : 1 },
+                     { "Name" : "DETAIL", "Index" : 1, "UVIndex" : 0 } ] })");
+    tavmodel::Model model = Materials({{"swapped", false}, {"plain", false}});
+    for (tavmodel::Material& m : model.meshes[0].materials) {
+        m.layers.resize(2);
+        m.layers[0].name = "DIFFUSE";
+        m.layers[1].name = "DETAIL";
+        float k = 0;
+        for (tavmodel::Vertex& v : m.vertices) {
+            v.uv[0][0] = 1 + k; // layer 0: 1, 2, 3 ...
+            v.uv[0][1] = 10 + k;
+            v.uv[1][0] = 100 + k; // layer 1: 100, 101 ...
+            v.uv[1][1] = 1000 + k;
+            ++k;
+        }
+    }
+    DatabasePtr db(Load(model));
+    ASSERT_TRUE(db);
+    const Tav3dMesh& mesh = db->meshes[0];
+    EXPECT_EQ(mesh.GetUVSlotCount(), 2); // 1 + the highest UV index used
+    const int32_t packed = mesh.vertexSet->GetElementOffset(19);
+    ASSERT_GE(packed, 0);
+    const std::vector<uint8_t>& bytes = gl.BufferContents(mesh.vertexSet->buffer->GetGLName());
+    const Tav3dNameTable& names = db->GetNameTable(Tav3dNameTable::kMaterials);
+    for (const Tav3dMeshMaterial& m : mesh.materials) {
+        const bool swapped = std::string(names.GetName(m.nameIndex)) == "swapped";
+        for (int32_t n = 0; n < m.vertexCount; ++n) {
+            const float k = static_cast<float>(n);
+            // Slot 0 then slot 1.
+            const float want[4] = {100 + k, 1000 + k, swapped ? 1 + k : 0, swapped ? 10 + k : 0};
+            float got[4];
+            std::memcpy(got, &bytes[static_cast<size_t>((m.firstVertex + n) * mesh.vertexSet->vertexSize + packed)],
+                        sizeof got);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(got[i], want[i]) << names.GetName(m.nameIndex) << " vertex " << n << " value " << i;
+        }
+    }
+}
+
+TEST(Tav3dMeshUV, WithoutRenderersALayerWritesTheSlotOfItsPosition)
+{
+    tavmodel::Model model;
+    tavmodel::Mesh mesh;
+    mesh.name = "m";
+    tavmodel::Material m;
+    m.layers.resize(5);
+    for (size_t l = 0; l < m.layers.size(); ++l)
+        m.layers[l].name = "L" + std::to_string(l);
+    tavmodel::Vertex v;
+    for (int l = 0; l < 4; ++l) {
+        v.uv[l][0] = static_cast<float>(l);
+        v.uv[l][1] = static_cast<float>(10 * l);
+    }
+    m.vertices = {v, v, v};
+    m.indices = {0, 1, 2};
+    mesh.materials.push_back(m);
+    model.meshes.push_back(mesh);
+    DatabasePtr db(Load(model));
+    ASSERT_TRUE(db);
+    const Tav3dMesh& loaded = db->meshes[0];
+    EXPECT_EQ(loaded.GetUVSlotCount(), 5);
+    for (int l = 0; l < 4; ++l) {
+        EXPECT_EQ(loaded.vertices[1].uv[l][0], static_cast<float>(l));
+        EXPECT_EQ(loaded.vertices[1].uv[l][1], static_cast<float>(10 * l));
     }
 }
 
