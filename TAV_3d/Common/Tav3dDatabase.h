@@ -135,6 +135,13 @@ public:
     std::vector<std::vector<uint8_t>> levels;
 };
 
+struct Tav3dBox {
+    float min[4] = {0, 0, 0, 1};
+    float max[4] = {0, 0, 0, 1};
+    float centre[4] = {0, 0, 0, 1};
+    float halfExtent[4] = {};
+};
+
 // One vertex of a mesh as read from its record.
 struct Tav3dMeshVertex {
     float position[3] = {};
@@ -154,15 +161,42 @@ struct Tav3dDeformedVertex {
 };
 
 struct Tav3dMeshBlendTarget {
+    static constexpr int32_t kBlockSize = 16;
+
     int32_t nameIndex = 0; // name table "Blend-Targets"
     // Written by the instance being drawn or deformed, just before use.
     float weight = 0.0f;
-    // Per vertex: position delta x, y, z, normal delta x, y, z.
+    // Per vertex: position delta x, y, z, normal delta x, y, z. Once
+    // compacted, only the blocks that move, in block order.
     std::vector<float> deltas;
     float boundsMin[4] = {0, 0, 0, 1};
     float boundsMax[4] = {0, 0, 0, 1};
+    float centre[4] = {};
+    float halfExtent[4] = {};
     // Per block of 16 vertices: how many vertices move.
     std::vector<uint16_t> blockCounters;
+    // Set by Compact: deltas then holds the moved blocks only, and
+    // storedBlock gives each block's place among them (-1: not stored).
+    uint8_t compacted = 0;
+    std::vector<int32_t> storedBlock;
+
+    // centre = (boundsMin + boundsMax) / 2, halfExtent = boundsMax - centre.
+    void ComputeCentre();
+    // Keeps only the blocks whose counter is not 0 (room for at least one
+    // vertex); nothing changes for no vertices or when every block moves.
+    // `vertexCount` is the mesh's.
+    void Compact(int32_t vertexCount);
+    // The six deltas of a vertex, compacted or not; null for a vertex of a
+    // block compaction dropped (its deltas are negligible).
+    const float* VertexDeltas(int32_t vertex) const
+    {
+        if (!compacted)
+            return &deltas[static_cast<size_t>(vertex) * 6];
+        const int32_t stored = storedBlock[static_cast<size_t>(vertex / kBlockSize)];
+        if (stored < 0)
+            return nullptr;
+        return &deltas[(static_cast<size_t>(stored) * kBlockSize + static_cast<size_t>(vertex % kBlockSize)) * 6];
+    }
 };
 
 class Tav3dMesh {
@@ -259,6 +293,11 @@ public:
     // Sorts blendTargetOrder by weight, descending (stable), and answers how
     // many have a weight above 0.
     int32_t SortBlendTargets();
+    // The bounds widened by the blend targets of weight above 0: for each,
+    // min += (target min - boundsMin) x weight and max += (target max -
+    // boundsMax) x weight, always against the mesh's own bounds; centre and
+    // half extent from the result.
+    void GetBlendedBounds(Tav3dBox* outBox) const;
     // The bounding-box centre under `matrix`, as a view-space depth of the
     // current camera (larger is nearer: the camera looks down -z).
     float GetViewDepth(const TavMatrix& matrix) const;
@@ -345,12 +384,6 @@ struct Tav3dSceneCurve {
     std::vector<Key> keys;
 };
 
-struct Tav3dBox {
-    float min[4] = {0, 0, 0, 1};
-    float max[4] = {0, 0, 0, 1};
-    float centre[4] = {0, 0, 0, 1};
-    float halfExtent[4] = {};
-};
 
 class Tav3dScene {
 public:

@@ -553,6 +553,11 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
     }
     // By layer position until the renderers are known.
     mesh.PlaceTextureCoordinates();
+    for (Tav3dMeshBlendTarget& target : mesh.blendTargets) {
+        target.ComputeCentre();
+        if (m_database.flags & Tav3dDatabase::kFlagBlendTargetBuffers)
+            target.Compact(mesh.vertexCount);
+    }
     return true;
 }
 
