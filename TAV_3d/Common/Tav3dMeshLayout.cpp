@@ -177,3 +177,15 @@ void Tav3dMesh::AddVertexElements(int32_t databaseFlags, Tav3dVertices& main, Ta
         }
     }
 }
+
+Tav3dPlacementAnimation* Tav3dMeshMaterial::FindPlacementAnimation(const Tav3dMeshMaterialLayer& layer,
+                                                                  Tav3dDatabase& database, int32_t clipId)
+{
+    for (int32_t i = 0; i < layer.placementAnimationCount; ++i) {
+        const int16_t index = layer.placementAnimations[i];
+        if (index >= 0 && static_cast<size_t>(index) < database.placementAnimations.size() &&
+            database.placementAnimations[static_cast<size_t>(index)].clipId == clipId)
+            return &database.placementAnimations[static_cast<size_t>(index)];
+    }
+    return nullptr;
+}

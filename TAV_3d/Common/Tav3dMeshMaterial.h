@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+class Tav3dDatabase;
 class Tav3dMaterialRendererInstance;
+class Tav3dPlacementAnimation;
 
 struct Tav3dMeshMaterialLayer {
     enum : uint8_t {
@@ -48,4 +50,10 @@ struct Tav3dMeshMaterial {
     float diffuseColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specularReflection[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Tav3dMaterialRendererInstance* rendererInstance = nullptr;
+
+    // The first of the layer's placement animations (in its list order)
+    // whose clip id is `clipId`, found as the animation controller finds
+    // every track of a clip; null when none is.
+    static Tav3dPlacementAnimation* FindPlacementAnimation(const Tav3dMeshMaterialLayer& layer,
+                                                           Tav3dDatabase& database, int32_t clipId);
 };

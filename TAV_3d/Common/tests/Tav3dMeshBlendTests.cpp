@@ -160,3 +160,38 @@ TEST(Tav3dMeshBlend, BlendedBoundsWidenByTheWeightedTargets)
         }
     }
 }
+
+// A layer's placement track for a clip is the first in the layer's own list
+// whose clip id matches, as the controller finds every track of a clip.
+TEST(Tav3dMeshMaterial, FindPlacementAnimationTakesTheFirstOfTheClipInTheLayersOrder)
+{
+    tavmodel::Model model;
+    for (int32_t clip : {5, 7, 5}) {
+        tavmodel::PlacementAnimation p;
+        p.name = "p" + std::to_string(model.placementAnimations.size());
+        p.clipId = clip;
+        p.keys.push_back({0, 0, 0, 0, 1, 1, 1, 1, 0, 0});
+        model.placementAnimations.push_back(p);
+    }
+    tavmodel::Mesh mesh;
+    mesh.name = "m";
+    tavmodel::Material m;
+    m.layers.resize(2);
+    m.layers[0].name = "Diffuse";
+    m.layers[0].placementAnimations = {2, 1, 0};
+    m.layers[1].name = "Detail";
+    m.vertices.resize(3);
+    m.indices = {0, 1, 2};
+    mesh.materials.push_back(m);
+    model.meshes.push_back(mesh);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+    DatabasePtr db(Tav3dDatabase::CreateFromMemory(nullptr, "p.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    ASSERT_TRUE(db);
+    const Tav3dMeshMaterial& material = db->meshes[0].materials[0];
+    EXPECT_EQ(Tav3dMeshMaterial::FindPlacementAnimation(material.layers[0], *db, 5), &db->placementAnimations[2]);
+    EXPECT_EQ(Tav3dMeshMaterial::FindPlacementAnimation(material.layers[0], *db, 7), &db->placementAnimations[1]);
+    EXPECT_EQ(Tav3dMeshMaterial::FindPlacementAnimation(material.layers[0], *db, 9), nullptr);
+    EXPECT_EQ(Tav3dMeshMaterial::FindPlacementAnimation(material.layers[1], *db, 5), nullptr);
+}
