@@ -466,6 +466,10 @@ public:
     static void Destroy(Tav3dDatabase* database);
     // Live databases.
     static int32_t GetLiveCount();
+    // Empties the list of live databases without destroying any (done at
+    // program exit); a database destroyed afterwards leaves the list as it
+    // is.
+    static void UnlinkAll();
 
     Tav3dDatabase* FinishLoad() { return this; }
 

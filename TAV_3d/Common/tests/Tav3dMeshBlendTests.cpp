@@ -195,3 +195,28 @@ TEST(Tav3dMeshMaterial, FindPlacementAnimationTakesTheFirstOfTheClipInTheLayersO
     EXPECT_EQ(Tav3dMeshMaterial::FindPlacementAnimation(material.layers[0], *db, 9), nullptr);
     EXPECT_EQ(Tav3dMeshMaterial::FindPlacementAnimation(material.layers[1], *db, 5), nullptr);
 }
+
+// Emptying the list at exit leaves the databases whole; destroying them
+// afterwards touches the list no more.
+TEST(Tav3dDatabaseList, UnlinkAllEmptiesTheListWithoutDestroying)
+{
+    const int32_t before = Tav3dDatabase::GetLiveCount();
+    ASSERT_EQ(before, 0);
+    DatabasePtr a = Strip(3, [](int32_t) { return 0.0f; }, 0);
+    DatabasePtr b = Strip(3, [](int32_t) { return 0.0f; }, 0);
+    DatabasePtr c = Strip(3, [](int32_t) { return 0.0f; }, 0);
+    ASSERT_EQ(Tav3dDatabase::GetLiveCount(), 3);
+    b.reset(); // unlinked from the middle while listed
+    EXPECT_EQ(Tav3dDatabase::GetLiveCount(), 2);
+    Tav3dDatabase::UnlinkAll();
+    EXPECT_EQ(Tav3dDatabase::GetLiveCount(), 0);
+    EXPECT_EQ(a->meshes[0].vertexCount, 3); // still whole
+    a.reset();
+    c.reset();
+    EXPECT_EQ(Tav3dDatabase::GetLiveCount(), 0);
+    // A database made after the emptying is listed as usual.
+    DatabasePtr d = Strip(3, [](int32_t) { return 0.0f; }, 0);
+    EXPECT_EQ(Tav3dDatabase::GetLiveCount(), 1);
+    d.reset();
+    EXPECT_EQ(Tav3dDatabase::GetLiveCount(), 0);
+}
