@@ -18,18 +18,9 @@ constexpr int64_t kChunkHeaderBytes = 36;
 
 bool Is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-int32_t LoadI32(const uint8_t* p)
-{
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    int32_t out;
-    std::memcpy(&out, &v, 4);
-    return out;
-}
-
 float LoadF32(const uint8_t* p)
 {
-    const int32_t bits = LoadI32(p);
+    const int32_t bits = Tav3dReadI32(p);
     float out;
     std::memcpy(&out, &bits, 4);
     return out;
@@ -106,7 +97,7 @@ bool Tav3dFileLoader::ReadHeader(Cursor& parent, Header& out)
         return Fail("a chunk header is cut off (%lld bytes left)", static_cast<long long>(parent.left));
     std::memcpy(out.name, parent.p, 32);
     out.name[32] = 0;
-    const int32_t size = LoadI32(parent.p + 32);
+    const int32_t size = Tav3dReadI32(parent.p + 32);
     parent.p += kChunkHeaderBytes;
     parent.left -= kChunkHeaderBytes;
     if (size < 0 || size > parent.left)
@@ -123,7 +114,7 @@ bool Tav3dFileLoader::I32(Cursor& c, int32_t& out, const char* what)
 {
     if (c.left < 4)
         return Fail("cut off reading %s", what);
-    out = LoadI32(c.p);
+    out = Tav3dReadI32(c.p);
     c.p += 4;
     c.left -= 4;
     return true;
@@ -172,13 +163,59 @@ bool Tav3dFileLoader::NameIndex(int32_t table, int32_t index, bool allowNone, co
     return true;
 }
 
-bool Tav3dFileLoader::Load()
+bool Tav3dFileLoader::CheckTrackTiming(float keyRate, int32_t keyCount)
 {
-    while (m_file.left > 0) {
+    if (!(keyRate > 0.0f) || !std::isfinite(keyRate))
+        return Fail("key rate %g is not a positive number", static_cast<double>(keyRate));
+    if (keyCount < 0)
+        return Fail("key count %d is negative", keyCount);
+    return true;
+}
+
+template <typename Handle>
+bool Tav3dFileLoader::ForEachSubChunk(Cursor parent, Handle&& handle)
+{
+    while (parent.left > 0) {
         Header h;
-        if (!ReadHeader(m_file, h))
+        if (!ReadHeader(parent, h))
             return false;
         Push(h.name);
+        if (!handle(h))
+            return false;
+        Pop();
+    }
+    return true;
+}
+
+template <typename LoadItem>
+bool Tav3dFileLoader::LoadItems(Cursor& c, int32_t count, const char* itemName, LoadItem&& loadItem)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        Header h;
+        if (!ReadHeader(c, h))
+            return false;
+        Push(itemName, i);
+        if (!loadItem(i, h.payload))
+            return false;
+        Pop();
+    }
+    return true;
+}
+
+template <typename Container, typename LoadItem>
+bool Tav3dFileLoader::LoadItemList(Cursor c, const char* countWhat, const char* itemName, Container& out,
+                                   LoadItem&& loadItem)
+{
+    int32_t count = 0;
+    if (!Count(c, count, kChunkHeaderBytes, countWhat))
+        return false;
+    out.resize(static_cast<size_t>(count));
+    return LoadItems(c, count, itemName, loadItem);
+}
+
+bool Tav3dFileLoader::Load()
+{
+    const bool read = ForEachSubChunk(m_file, [&](Header& h) {
         bool ok = true;
         bool handled = false;
         for (int32_t t = 0; t < Tav3dNameTable::kTableCount && !handled; ++t) {
@@ -221,11 +258,9 @@ bool Tav3dFileLoader::Load()
                 }
             }
         }
-        if (!ok)
-            return false;
-        Pop();
-    }
-    return CheckReferences();
+        return ok;
+    });
+    return read && CheckReferences();
 }
 
 bool Tav3dFileLoader::LoadNameTable(int32_t table, Cursor c)
@@ -279,20 +314,9 @@ bool Tav3dFileLoader::LoadVersion(Cursor c)
 
 bool Tav3dFileLoader::LoadTextures(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "texture count"))
-        return false;
-    m_database.textures.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("texture", i);
-        if (!LoadTexture(m_database.textures[static_cast<size_t>(i)], h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+    return LoadItemList(c, "texture count", "texture", m_database.textures, [&](int32_t i, Cursor payload) {
+        return LoadTexture(m_database.textures[static_cast<size_t>(i)], payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
@@ -300,11 +324,7 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
     int32_t header[7] = {};
     bool seenHeader = false;
     bool seenImage = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         if (Is(h.name, "TEXTURE-HEADER")) {
             if (seenHeader)
                 return Fail("the chunk appears twice");
@@ -352,8 +372,10 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
             if (!LoadTextureImage(texture, header, h.payload))
                 return false;
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     return true;
 }
 
@@ -403,22 +425,11 @@ bool Tav3dFileLoader::LoadTextureImage(Tav3dTexture& texture, const int32_t head
 
 bool Tav3dFileLoader::LoadMeshes(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "mesh count"))
-        return false;
-    m_database.meshes.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("mesh", i);
+    return LoadItemList(c, "mesh count", "mesh", m_database.meshes, [&](int32_t i, Cursor payload) {
         Tav3dMesh& mesh = m_database.meshes[static_cast<size_t>(i)];
         mesh.database = &m_database;
-        if (!LoadMesh(mesh, h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadMesh(mesh, payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
@@ -428,11 +439,7 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
     enum Stage { kNone, kHeader, kSkeleton, kMaterials, kGeometry };
     Stage stage = kNone;
     bool seenAttributes = false, seenUV = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "MESH-HEADER")) {
             if (stage != kNone)
@@ -521,8 +528,10 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
             if (!LoadMaterialsGeometry(mesh, c))
                 return false;
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (stage == kNone)
         return Fail("the mesh has no MESH-HEADER");
     if (mesh.materialCount > 0 && static_cast<int32_t>(mesh.materials.size()) != mesh.materialCount)
@@ -871,21 +880,10 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
 
 bool Tav3dFileLoader::LoadScenes(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "scene count"))
-        return false;
-    m_database.scenes.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("scene", i);
+    return LoadItemList(c, "scene count", "scene", m_database.scenes, [&](int32_t i, Cursor payload) {
         m_database.scenes[static_cast<size_t>(i)] = std::make_unique<Tav3dScene>();
-        if (!LoadScene(*m_database.scenes[static_cast<size_t>(i)], nullptr, h.payload, 0))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadScene(*m_database.scenes[static_cast<size_t>(i)], nullptr, payload, 0);
+    });
 }
 
 bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor item, int32_t depth)
@@ -893,11 +891,7 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
     scene.database = &m_database;
     scene.parent = parent;
     bool seenData = false, seenChildren = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "SCENE-DATA")) {
             if (seenData)
@@ -983,16 +977,11 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
             if (static_cast<int64_t>(scene.childCount) * kChunkHeaderBytes > c.left)
                 return Fail("%d children do not fit in %lld bytes", scene.childCount, static_cast<long long>(c.left));
             scene.children.resize(static_cast<size_t>(scene.childCount));
-            for (int32_t i = 0; i < scene.childCount; ++i) {
-                Header ch;
-                if (!ReadHeader(c, ch))
-                    return false;
-                Push("child", i);
-                scene.children[static_cast<size_t>(i)] = std::make_unique<Tav3dScene>();
-                if (!LoadScene(*scene.children[static_cast<size_t>(i)], &scene, ch.payload, depth + 1))
-                    return false;
-                Pop();
-            }
+            if (!LoadItems(c, scene.childCount, "child", [&](int32_t i, Cursor payload) {
+                    scene.children[static_cast<size_t>(i)] = std::make_unique<Tav3dScene>();
+                    return LoadScene(*scene.children[static_cast<size_t>(i)], &scene, payload, depth + 1);
+                }))
+                return false;
         } else if (Is(h.name, "LIGHTS")) {
             int32_t count = 0;
             if (!scene.lights.empty() || !Count(c, count, kLightBytes, "light count"))
@@ -1015,8 +1004,10 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
                 Floats(c, light.extra, 4, "light extra");
             }
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!seenData)
         return Fail("the scene has no SCENE-DATA");
     if (scene.childCount > 0 && !seenChildren)
@@ -1116,31 +1107,16 @@ bool Tav3dFileLoader::LoadSkeletonAnimations(Tav3dSkeleton& skeleton, Cursor c)
 
 bool Tav3dFileLoader::LoadAnimations(std::vector<Tav3dAnimation>& out, Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "animation count"))
-        return false;
-    out.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("animation", i);
+    return LoadItemList(c, "animation count", "animation", out, [&](int32_t i, Cursor payload) {
         out[static_cast<size_t>(i)].database = &m_database;
-        if (!LoadAnimation(out[static_cast<size_t>(i)], h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadAnimation(out[static_cast<size_t>(i)], payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
 {
     bool seenHeader = false, seenKeys = false, seenVisibility = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "ANIMATION-HEADER")) {
             if (seenHeader)
@@ -1149,10 +1125,8 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
             if (!I32(c, animation.clipId, "clip id") || !F32(c, animation.keyRate, "key rate") ||
                 !I32(c, animation.keyCount, "key count"))
                 return false;
-            if (!(animation.keyRate > 0.0f) || !std::isfinite(animation.keyRate))
-                return Fail("key rate %g is not a positive number", static_cast<double>(animation.keyRate));
-            if (animation.keyCount < 0)
-                return Fail("key count %d is negative", animation.keyCount);
+            if (!CheckTrackTiming(animation.keyRate, animation.keyCount))
+                return false;
         } else if (Is(h.name, "ANIMATION-KEYFRAMES")) {
             if (!seenHeader || seenKeys)
                 return Fail("ANIMATION-KEYFRAMES comes before ANIMATION-HEADER or twice");
@@ -1176,8 +1150,10 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
             for (Tav3dTransformKey& key : animation.keys)
                 I32(c, key.visibility, "visibility");
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!seenHeader)
         return Fail("the animation has no ANIMATION-HEADER");
     if (animation.keyCount > 0 && !seenKeys)
@@ -1188,31 +1164,16 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
 
 bool Tav3dFileLoader::LoadPlacementAnimations(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "animation count"))
-        return false;
-    m_database.placementAnimations.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("animation", i);
+    return LoadItemList(c, "animation count", "animation", m_database.placementAnimations, [&](int32_t i, Cursor payload) {
         m_database.placementAnimations[static_cast<size_t>(i)].database = &m_database;
-        if (!LoadPlacementAnimation(m_database.placementAnimations[static_cast<size_t>(i)], h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadPlacementAnimation(m_database.placementAnimations[static_cast<size_t>(i)], payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation, Cursor item)
 {
     bool seenHeader = false, seenKeys = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "PLACEMENT-ANIMATION-HEADER2")) {
             if (seenHeader)
@@ -1222,10 +1183,8 @@ bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation,
                 !I32(c, animation.clipId, "clip id") || !F32(c, animation.keyRate, "key rate") ||
                 !I32(c, animation.keyCount, "key count"))
                 return false;
-            if (!(animation.keyRate > 0.0f) || !std::isfinite(animation.keyRate))
-                return Fail("key rate %g is not a positive number", static_cast<double>(animation.keyRate));
-            if (animation.keyCount < 0)
-                return Fail("key count %d is negative", animation.keyCount);
+            if (!CheckTrackTiming(animation.keyRate, animation.keyCount))
+                return false;
         } else if (Is(h.name, "PLACEMENT-ANIMATION-KEYFRAMES")) {
             if (!seenHeader || seenKeys)
                 return Fail("PLACEMENT-ANIMATION-KEYFRAMES comes before its header or twice");
@@ -1243,8 +1202,10 @@ bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation,
                 key.rotation = f[8] + f[9];
             }
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!seenHeader)
         return Fail("the animation has no PLACEMENT-ANIMATION-HEADER2");
     if (animation.keyCount > 0 && !seenKeys)

@@ -4,6 +4,7 @@
 // device is touched here, so the loader and the tools can use it too.
 
 #include "Tav3dDatabase.h"
+#include "internal/Tav3dFileLoader.h"
 
 #include "TavATC.h"
 #include "TavDXT.h"
@@ -15,15 +16,6 @@
 #include <cstring>
 
 namespace {
-
-int32_t LoadI32(const uint8_t* p)
-{
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    int32_t out;
-    std::memcpy(&out, &v, 4);
-    return out;
-}
 
 // Bytes of one 4 x 4 block of a block type, 0 for any other type.
 int32_t BlockBytes(int32_t type)
@@ -64,7 +56,7 @@ bool DecodeRunLength(std::span<const uint8_t> bytes, int64_t packets, int32_t w,
     for (int64_t packet = 0; packet < packets; ++packet) {
         if (end - p < 4)
             return false;
-        const int32_t size = LoadI32(p);
+        const int32_t size = Tav3dReadI32(p);
         p += 4;
         if (size < 0 || size > end - p)
             return false;
