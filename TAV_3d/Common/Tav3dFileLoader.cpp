@@ -120,15 +120,7 @@ bool Tav3dFileLoader::I32(Cursor& c, int32_t& out, const char* what)
     return true;
 }
 
-bool Tav3dFileLoader::F32(Cursor& c, float& out, const char* what)
-{
-    if (c.left < 4)
-        return Fail("cut off reading %s", what);
-    out = LoadF32(c.p);
-    c.p += 4;
-    c.left -= 4;
-    return true;
-}
+bool Tav3dFileLoader::F32(Cursor& c, float& out, const char* what) { return Floats(c, &out, 1, what); }
 
 bool Tav3dFileLoader::Floats(Cursor& c, float* out, int32_t n, const char* what)
 {
@@ -169,6 +161,22 @@ bool Tav3dFileLoader::CheckTrackTiming(float keyRate, int32_t keyCount)
         return Fail("key rate %g is not a positive number", static_cast<double>(keyRate));
     if (keyCount < 0)
         return Fail("key count %d is negative", keyCount);
+    return true;
+}
+
+bool Tav3dFileLoader::ListCount(Cursor& c, bool seen, int32_t& count, int64_t bytesEach, const char* what)
+{
+    if (seen)
+        return Fail("the chunk appears twice");
+    return Count(c, count, bytesEach, what);
+}
+
+template <typename Key>
+bool Tav3dFileLoader::SizeKeys(const Cursor& c, std::vector<Key>& keys, int32_t keyCount, int64_t bytesEach)
+{
+    if (static_cast<int64_t>(keyCount) * bytesEach > c.left)
+        return Fail("%d keys need more than %lld bytes", keyCount, static_cast<long long>(c.left));
+    keys.resize(static_cast<size_t>(keyCount));
     return true;
 }
 
@@ -919,15 +927,15 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
             return Fail("SCENE-DATA must come first");
         } else if (Is(h.name, "SCENE-ANIMATIONS")) {
             int32_t count = 0;
-            if (!scene.sceneAnimations.empty() || !Count(c, count, 4, "animation count"))
-                return scene.sceneAnimations.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.sceneAnimations.empty(), count, 4, "animation count"))
+                return false;
             scene.sceneAnimations.resize(static_cast<size_t>(count));
             for (int32_t& index : scene.sceneAnimations)
                 I32(c, index, "animation index");
         } else if (Is(h.name, "THRESHOLDS")) {
             int32_t count = 0;
-            if (!scene.thresholds.empty() || !Count(c, count, 4, "threshold count"))
-                return scene.thresholds.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.thresholds.empty(), count, 4, "threshold count"))
+                return false;
             scene.thresholds.resize(static_cast<size_t>(count));
             Floats(c, scene.thresholds.data(), count, "thresholds");
         } else if (Is(h.name, "SKELETON")) {
@@ -944,8 +952,8 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
                 return false;
         } else if (Is(h.name, "CURVES")) {
             int32_t count = 0;
-            if (!scene.curves.empty() || !Count(c, count, 12, "curve count"))
-                return scene.curves.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.curves.empty(), count, 12, "curve count"))
+                return false;
             scene.curves.resize(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 Tav3dSceneCurve& curve = scene.curves[static_cast<size_t>(i)];
@@ -984,8 +992,8 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
                 return false;
         } else if (Is(h.name, "LIGHTS")) {
             int32_t count = 0;
-            if (!scene.lights.empty() || !Count(c, count, kLightBytes, "light count"))
-                return scene.lights.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.lights.empty(), count, kLightBytes, "light count"))
+                return false;
             scene.lights.resize(static_cast<size_t>(count));
             for (Tav3dLight& light : scene.lights) {
                 I32(c, light.lightType, "light type");
@@ -1131,9 +1139,8 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
             if (!seenHeader || seenKeys)
                 return Fail("ANIMATION-KEYFRAMES comes before ANIMATION-HEADER or twice");
             seenKeys = true;
-            if (static_cast<int64_t>(animation.keyCount) * 44 > c.left)
-                return Fail("%d keys need more than %lld bytes", animation.keyCount, static_cast<long long>(c.left));
-            animation.keys.resize(static_cast<size_t>(animation.keyCount));
+            if (!SizeKeys(c, animation.keys, animation.keyCount, 44))
+                return false;
             for (Tav3dTransformKey& key : animation.keys) {
                 Floats(c, key.translation, 3, "key");
                 Floats(c, key.rotation, 4, "key");
@@ -1189,9 +1196,8 @@ bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation,
             if (!seenHeader || seenKeys)
                 return Fail("PLACEMENT-ANIMATION-KEYFRAMES comes before its header or twice");
             seenKeys = true;
-            if (static_cast<int64_t>(animation.keyCount) * 40 > c.left)
-                return Fail("%d keys need more than %lld bytes", animation.keyCount, static_cast<long long>(c.left));
-            animation.keys.resize(static_cast<size_t>(animation.keyCount));
+            if (!SizeKeys(c, animation.keys, animation.keyCount, 40))
+                return false;
             for (Tav3dPlacementKey& key : animation.keys) {
                 float f[10];
                 Floats(c, f, 10, "key");

@@ -53,6 +53,12 @@ private:
     // A track header's key rate (a positive number) and key count (not
     // negative).
     bool CheckTrackTiming(float keyRate, int32_t keyCount);
+    // The count of a list a chunk may give only once (`seen`: it was given).
+    bool ListCount(Cursor& c, bool seen, int32_t& count, int64_t bytesEach, const char* what);
+    // `keys` sized to keyCount once the chunk holds keyCount keys of
+    // bytesEach.
+    template <typename Key>
+    bool SizeKeys(const Cursor& c, std::vector<Key>& keys, int32_t keyCount, int64_t bytesEach);
     void Push(const char* name, int32_t index = -1);
     void Pop();
     // Each sub-chunk of `parent` in turn, its name on the path while
