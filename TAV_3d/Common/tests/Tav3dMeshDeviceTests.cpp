@@ -237,6 +237,30 @@ TEST_F(Tav3dMeshDevice, TextureCoordinatesGoToTheRendererLayersUVIndex)
     }
 }
 
+// A block type the device lacks (this one has no S3TC) goes up as RGBA
+// decoded in software instead of staying white.
+TEST_F(Tav3dMeshDevice, BlockTexturesTheDeviceLacksGoUpDecoded)
+{
+    const std::vector<uint8_t> red = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}; // DXT1, every pixel colour 0
+    tavmodel::Model model;
+    tavmodel::Texture t;
+    t.name = "red";
+    t.width = t.height = 4;
+    t.storageType = 6;
+    t.levels = {red};
+    model.textures.push_back(t);
+    const size_t before = gl.textureUploads.size();
+    DatabasePtr db(Load(model));
+    ASSERT_TRUE(db);
+    ASSERT_NE(db->textures[0].texture, nullptr);
+    EXPECT_EQ(db->textures[0].texture->format, 3);
+    ASSERT_GT(gl.textureUploads.size(), before);
+    const std::vector<uint8_t>& up = gl.textureUploads.back();
+    ASSERT_EQ(up.size(), 64u);
+    for (size_t p = 0; p < 16; ++p)
+        EXPECT_EQ(std::vector<uint8_t>(up.begin() + 4 * p, up.begin() + 4 * p + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+}
+
 TEST(Tav3dMeshUV, WithoutRenderersALayerWritesTheSlotOfItsPosition)
 {
     tavmodel::Model model;
