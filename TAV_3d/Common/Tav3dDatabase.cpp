@@ -181,9 +181,11 @@ Tav3dDatabase* Tav3dDatabase::CreateFromMemory(TavMemoryId* memoryId, const char
             }
         }
     }
+    // The device side first: it moves material layers to their renderer
+    // positions, and the scenes keep pointers to the animated layers.
+    database->CreateDeviceResources();
     for (auto& scene : database->scenes)
         scene->PostLoadFixup();
-    database->CreateDeviceResources();
     Tav3dRender::ApplyGlobalTextureReplacements(*database);
 
     // Registered only once whole.

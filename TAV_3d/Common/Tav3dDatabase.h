@@ -225,7 +225,9 @@ public:
     // coordinates (layerUVs), each layer to its LayerUVIndex; a slot outside
     // 0 ... 3 is not written, and slots no layer writes are 0. The loader
     // places them by layer position; the device side again once the
-    // renderer instances exist.
+    // renderer instances exist and the layers have moved to their renderer
+    // positions (layerSources: the coordinates follow their layer, a
+    // dropped layer's are not placed).
     void PlaceTextureCoordinates();
     // Some material has a kind-2 layer with a texture.
     bool NeedsTangents() const;
@@ -283,6 +285,10 @@ public:
     // Each material's texture coordinates as read, by file position: per
     // vertex of the material, per layer, u then v.
     std::vector<std::vector<float>> layerUVs;
+    // Per material, once its layers are moved to their renderer's
+    // positions: the file position of the layer at each position (-1 for
+    // none). Empty while positions are file positions.
+    std::vector<std::vector<int16_t>> layerSources;
     float radius = 0.0f;
     uint8_t boundsValid = 0;
     float boundsMin[4] = {0, 0, 0, 1};

@@ -103,19 +103,15 @@ void Tav3dMesh::CreateDeviceResources(int32_t databaseFlags, TavMemoryId* memory
     if (vertexSet)
         return;
     const Tav3dNameTable& materialNames = database->GetNameTable(Tav3dNameTable::kMaterials);
-    const Tav3dNameTable& layerNames = database->GetNameTable(Tav3dNameTable::kMaterialLayers);
     const uint8_t colours = (meshFlags & 1) ? 1 : 0;
 
-    // a. Renderer instances, each told its layers.
+    // a. Renderer instances, each told its layers, which move to the
+    // positions the renderer reads them from.
     if (Tav3dMaterialsRenderManager::GetBackend()) {
         for (Tav3dMeshMaterial& material : materials) {
             material.rendererInstance = Tav3dMaterialsRenderManager::CreateRendererInstance(
                 database, &material, materialNames.GetName(material.nameIndex), colours);
-            if (!material.rendererInstance)
-                continue;
-            for (int32_t l = 0; l < material.layerCount; ++l)
-                Tav3dMaterialsRenderManager::EnableLayer(material.rendererInstance,
-                                                         layerNames.GetName(material.layers[l].layerNameIndex));
+            Tav3dMeshMaterial::AssignLayers(material, *database, *this);
         }
     }
     // Each layer's coordinates to the slot its renderer layer reads.
