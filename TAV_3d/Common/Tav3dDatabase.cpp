@@ -22,6 +22,9 @@ struct DatabaseList {
     Tav3dDatabase* head = nullptr;
     Tav3dDatabase* tail = nullptr;
     int32_t count = 0;
+    // At exit the list is emptied, never its databases destroyed: one that
+    // is destroyed later finds itself unlisted and leaves the list alone.
+    ~DatabaseList() { Tav3dDatabase::UnlinkAll(); }
 };
 DatabaseList g_list;
 
@@ -178,9 +181,11 @@ Tav3dDatabase* Tav3dDatabase::CreateFromMemory(TavMemoryId* memoryId, const char
             }
         }
     }
+    // The device side first: it moves material layers to their renderer
+    // positions, and the scenes keep pointers to the animated layers.
+    database->CreateDeviceResources();
     for (auto& scene : database->scenes)
         scene->PostLoadFixup();
-    database->CreateDeviceResources();
     Tav3dRender::ApplyGlobalTextureReplacements(*database);
 
     // Registered only once whole.
@@ -214,6 +219,17 @@ Tav3dDatabase::~Tav3dDatabase()
 }
 
 int32_t Tav3dDatabase::GetLiveCount() { return g_list.count; }
+
+void Tav3dDatabase::UnlinkAll()
+{
+    for (Tav3dDatabase* d = g_list.head; d;) {
+        Tav3dDatabase* next = d->next;
+        d->next = d->previous = nullptr;
+        d = next;
+    }
+    g_list.head = g_list.tail = nullptr;
+    g_list.count = 0;
+}
 
 Tav3dScene* Tav3dDatabase::FindScene(const char* name) const
 {

@@ -79,6 +79,9 @@ public:
 class Tav3dTexture {
 public:
     enum : int32_t { kStorageTypeCount = 19, kNoTextureType = 14, kRunLengthType = 13 };
+    // The widest and tallest texture the device makes; a file whose kept
+    // first level is larger is refused.
+    static constexpr int32_t kMaxSide = 16384;
 
     // Default number of top levels skipped (0 until set).
     static void SetDefaultMipSkip(int32_t count);
@@ -104,16 +107,39 @@ public:
     int32_t storageType = 0;
     int32_t levelsSkipped = 0;
 
+    // One stored level as RGBA 8888 (w x h x 4 bytes, top row first), for
+    // the types the device takes as RGBA (0, 13) and the block types a
+    // device may lack (S3TC 1, 2, 6, 11; PVRTC 7-10; ETC1 15; ATC 16-18).
+    // False, `out` unspecified, for a type without a software form (3, whose
+    // format has no decoder; 4, 5 and 12, which every device takes as
+    // stored; 14), a side outside 1 ... kMaxSide, fewer bytes than the
+    // layout, run-length packets that end early or hold 2-byte pixels, and
+    // PVRTC whose block counts are not powers of two.
+    static bool DecodeLevelBytes(int32_t storageType, int32_t w, int32_t h, int32_t bytesPerPixel,
+                                 std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
+    // The same for kept level `level` (0: the first kept).
+    bool DecodeLevel(int32_t level, std::vector<uint8_t>& out) const;
+    // Whether a type-13 level's packets decode, through a scratch of four
+    // rows (the loader's check: no whole image is decoded).
+    static bool CheckRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, std::span<const uint8_t> bytes);
+
     // The device texture from the kept levels, labelled with `name`, when
-    // the storage type gives one (type 14 gives none). A block-compressed
-    // type the device cannot take becomes an RGBA texture left white: no
-    // software decoder is wired here yet.
+    // the storage type gives one (type 14 gives none). A block type the
+    // device lacks becomes RGBA decoded in software; a level without a
+    // software form (type 3 on such a device) stays as created.
     void CreateDeviceTexture(TavMemoryId* memoryId, const char* name);
     void ReleaseDeviceTexture();
 
     TavTexture* texture = nullptr;
     TavTexture* substitute = nullptr;
     std::vector<std::vector<uint8_t>> levels;
+};
+
+struct Tav3dBox {
+    float min[4] = {0, 0, 0, 1};
+    float max[4] = {0, 0, 0, 1};
+    float centre[4] = {0, 0, 0, 1};
+    float halfExtent[4] = {};
 };
 
 // One vertex of a mesh as read from its record.
@@ -135,15 +161,42 @@ struct Tav3dDeformedVertex {
 };
 
 struct Tav3dMeshBlendTarget {
+    static constexpr int32_t kBlockSize = 16;
+
     int32_t nameIndex = 0; // name table "Blend-Targets"
     // Written by the instance being drawn or deformed, just before use.
     float weight = 0.0f;
-    // Per vertex: position delta x, y, z, normal delta x, y, z.
+    // Per vertex: position delta x, y, z, normal delta x, y, z. Once
+    // compacted, only the blocks that move, in block order.
     std::vector<float> deltas;
     float boundsMin[4] = {0, 0, 0, 1};
     float boundsMax[4] = {0, 0, 0, 1};
+    float centre[4] = {};
+    float halfExtent[4] = {};
     // Per block of 16 vertices: how many vertices move.
     std::vector<uint16_t> blockCounters;
+    // Set by Compact: deltas then holds the moved blocks only, and
+    // storedBlock gives each block's place among them (-1: not stored).
+    uint8_t compacted = 0;
+    std::vector<int32_t> storedBlock;
+
+    // centre = (boundsMin + boundsMax) / 2, halfExtent = boundsMax - centre.
+    void ComputeCentre();
+    // Keeps only the blocks whose counter is not 0 (room for at least one
+    // vertex); nothing changes for no vertices or when every block moves.
+    // `vertexCount` is the mesh's.
+    void Compact(int32_t vertexCount);
+    // The six deltas of a vertex, compacted or not; null for a vertex of a
+    // block compaction dropped (its deltas are negligible).
+    const float* VertexDeltas(int32_t vertex) const
+    {
+        if (!compacted)
+            return &deltas[static_cast<size_t>(vertex) * 6];
+        const int32_t stored = storedBlock[static_cast<size_t>(vertex / kBlockSize)];
+        if (stored < 0)
+            return nullptr;
+        return &deltas[(static_cast<size_t>(stored) * kBlockSize + static_cast<size_t>(vertex % kBlockSize)) * 6];
+    }
 };
 
 class Tav3dMesh {
@@ -158,10 +211,24 @@ public:
 
     // 1 when a layer of any material uses texture `texture`.
     int32_t UsesTexture(int32_t texture) const;
-    // Texture-coordinate slots: the largest layer count of the materials (a
-    // material's renderer may narrow it once renderers are attached); 0
-    // without materials.
+    // Texture-coordinate slots: the largest over the materials of 1 + the
+    // highest UV index its renderer instance uses, or its layer count
+    // without a renderer instance; 0 without materials.
     int32_t GetUVSlotCount() const;
+    // The slot layer `layer` of `material` writes its coordinates to: the
+    // "UVIndex" of the renderer layer of the layer's name (-1, reported by
+    // the render manager, when the renderer has no such layer); 0 for every
+    // layer of a default renderer; the layer's position without a renderer
+    // instance.
+    int32_t LayerUVIndex(const Tav3dMeshMaterial& material, int32_t layer) const;
+    // Rewrites every vertex's slot coordinates from its material's layer
+    // coordinates (layerUVs), each layer to its LayerUVIndex; a slot outside
+    // 0 ... 3 is not written, and slots no layer writes are 0. The loader
+    // places them by layer position; the device side again once the
+    // renderer instances exist and the layers have moved to their renderer
+    // positions (layerSources: the coordinates follow their layer, a
+    // dropped layer's are not placed).
+    void PlaceTextureCoordinates();
     // Some material has a kind-2 layer with a texture.
     bool NeedsTangents() const;
     // Places the element kinds of the three vertex sets for database flags
@@ -215,6 +282,13 @@ public:
     // Storage behind each material's layers and layer placement lists.
     std::vector<std::vector<Tav3dMeshMaterialLayer>> materialLayers;
     std::vector<std::vector<std::vector<int16_t>>> layerPlacementAnimations;
+    // Each material's texture coordinates as read, by file position: per
+    // vertex of the material, per layer, u then v.
+    std::vector<std::vector<float>> layerUVs;
+    // Per material, once its layers are moved to their renderer's
+    // positions: the file position of the layer at each position (-1 for
+    // none). Empty while positions are file positions.
+    std::vector<std::vector<int16_t>> layerSources;
     float radius = 0.0f;
     uint8_t boundsValid = 0;
     float boundsMin[4] = {0, 0, 0, 1};
@@ -225,6 +299,11 @@ public:
     // Sorts blendTargetOrder by weight, descending (stable), and answers how
     // many have a weight above 0.
     int32_t SortBlendTargets();
+    // The bounds widened by the blend targets of weight above 0: for each,
+    // min += (target min - boundsMin) x weight and max += (target max -
+    // boundsMax) x weight, always against the mesh's own bounds; centre and
+    // half extent from the result.
+    void GetBlendedBounds(Tav3dBox* outBox) const;
     // The bounding-box centre under `matrix`, as a view-space depth of the
     // current camera (larger is nearer: the camera looks down -z).
     float GetViewDepth(const TavMatrix& matrix) const;
@@ -311,12 +390,6 @@ struct Tav3dSceneCurve {
     std::vector<Key> keys;
 };
 
-struct Tav3dBox {
-    float min[4] = {0, 0, 0, 1};
-    float max[4] = {0, 0, 0, 1};
-    float centre[4] = {0, 0, 0, 1};
-    float halfExtent[4] = {};
-};
 
 class Tav3dScene {
 public:
@@ -399,6 +472,10 @@ public:
     static void Destroy(Tav3dDatabase* database);
     // Live databases.
     static int32_t GetLiveCount();
+    // Empties the list of live databases without destroying any (done at
+    // program exit); a database destroyed afterwards leaves the list as it
+    // is.
+    static void UnlinkAll();
 
     Tav3dDatabase* FinishLoad() { return this; }
 

@@ -18,18 +18,9 @@ constexpr int64_t kChunkHeaderBytes = 36;
 
 bool Is(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-int32_t LoadI32(const uint8_t* p)
-{
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    int32_t out;
-    std::memcpy(&out, &v, 4);
-    return out;
-}
-
 float LoadF32(const uint8_t* p)
 {
-    const int32_t bits = LoadI32(p);
+    const int32_t bits = Tav3dReadI32(p);
     float out;
     std::memcpy(&out, &bits, 4);
     return out;
@@ -106,7 +97,7 @@ bool Tav3dFileLoader::ReadHeader(Cursor& parent, Header& out)
         return Fail("a chunk header is cut off (%lld bytes left)", static_cast<long long>(parent.left));
     std::memcpy(out.name, parent.p, 32);
     out.name[32] = 0;
-    const int32_t size = LoadI32(parent.p + 32);
+    const int32_t size = Tav3dReadI32(parent.p + 32);
     parent.p += kChunkHeaderBytes;
     parent.left -= kChunkHeaderBytes;
     if (size < 0 || size > parent.left)
@@ -123,21 +114,13 @@ bool Tav3dFileLoader::I32(Cursor& c, int32_t& out, const char* what)
 {
     if (c.left < 4)
         return Fail("cut off reading %s", what);
-    out = LoadI32(c.p);
+    out = Tav3dReadI32(c.p);
     c.p += 4;
     c.left -= 4;
     return true;
 }
 
-bool Tav3dFileLoader::F32(Cursor& c, float& out, const char* what)
-{
-    if (c.left < 4)
-        return Fail("cut off reading %s", what);
-    out = LoadF32(c.p);
-    c.p += 4;
-    c.left -= 4;
-    return true;
-}
+bool Tav3dFileLoader::F32(Cursor& c, float& out, const char* what) { return Floats(c, &out, 1, what); }
 
 bool Tav3dFileLoader::Floats(Cursor& c, float* out, int32_t n, const char* what)
 {
@@ -172,13 +155,75 @@ bool Tav3dFileLoader::NameIndex(int32_t table, int32_t index, bool allowNone, co
     return true;
 }
 
-bool Tav3dFileLoader::Load()
+bool Tav3dFileLoader::CheckTrackTiming(float keyRate, int32_t keyCount)
 {
-    while (m_file.left > 0) {
+    if (!(keyRate > 0.0f) || !std::isfinite(keyRate))
+        return Fail("key rate %g is not a positive number", static_cast<double>(keyRate));
+    if (keyCount < 0)
+        return Fail("key count %d is negative", keyCount);
+    return true;
+}
+
+bool Tav3dFileLoader::ListCount(Cursor& c, bool seen, int32_t& count, int64_t bytesEach, const char* what)
+{
+    if (seen)
+        return Fail("the chunk appears twice");
+    return Count(c, count, bytesEach, what);
+}
+
+template <typename Key>
+bool Tav3dFileLoader::SizeKeys(const Cursor& c, std::vector<Key>& keys, int32_t keyCount, int64_t bytesEach)
+{
+    if (static_cast<int64_t>(keyCount) * bytesEach > c.left)
+        return Fail("%d keys need more than %lld bytes", keyCount, static_cast<long long>(c.left));
+    keys.resize(static_cast<size_t>(keyCount));
+    return true;
+}
+
+template <typename Handle>
+bool Tav3dFileLoader::ForEachSubChunk(Cursor parent, Handle&& handle)
+{
+    while (parent.left > 0) {
         Header h;
-        if (!ReadHeader(m_file, h))
+        if (!ReadHeader(parent, h))
             return false;
         Push(h.name);
+        if (!handle(h))
+            return false;
+        Pop();
+    }
+    return true;
+}
+
+template <typename LoadItem>
+bool Tav3dFileLoader::LoadItems(Cursor& c, int32_t count, const char* itemName, LoadItem&& loadItem)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        Header h;
+        if (!ReadHeader(c, h))
+            return false;
+        Push(itemName, i);
+        if (!loadItem(i, h.payload))
+            return false;
+        Pop();
+    }
+    return true;
+}
+
+template <typename Container, typename LoadItem>
+bool Tav3dFileLoader::LoadItemList(Cursor c, const char* countWhat, const char* itemName, Container& out,
+                                   LoadItem&& loadItem)
+{
+    int32_t count = 0;
+    if (!Count(c, count, kChunkHeaderBytes, countWhat))
+        return false;
+    out.resize(static_cast<size_t>(count));
+    return LoadItems(c, count, itemName, loadItem);
+}
+
+bool Tav3dFileLoader::Load()
+{
+    const bool read = ForEachSubChunk(m_file, [&](Header& h) {
         bool ok = true;
         bool handled = false;
         for (int32_t t = 0; t < Tav3dNameTable::kTableCount && !handled; ++t) {
@@ -221,11 +266,9 @@ bool Tav3dFileLoader::Load()
                 }
             }
         }
-        if (!ok)
-            return false;
-        Pop();
-    }
-    return CheckReferences();
+        return ok;
+    });
+    return read && CheckReferences();
 }
 
 bool Tav3dFileLoader::LoadNameTable(int32_t table, Cursor c)
@@ -279,20 +322,9 @@ bool Tav3dFileLoader::LoadVersion(Cursor c)
 
 bool Tav3dFileLoader::LoadTextures(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "texture count"))
-        return false;
-    m_database.textures.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("texture", i);
-        if (!LoadTexture(m_database.textures[static_cast<size_t>(i)], h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+    return LoadItemList(c, "texture count", "texture", m_database.textures, [&](int32_t i, Cursor payload) {
+        return LoadTexture(m_database.textures[static_cast<size_t>(i)], payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
@@ -300,11 +332,7 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
     int32_t header[7] = {};
     bool seenHeader = false;
     bool seenImage = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         if (Is(h.name, "TEXTURE-HEADER")) {
             if (seenHeader)
                 return Fail("the chunk appears twice");
@@ -323,8 +351,9 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
                 return Fail("storage type %d is unknown", type);
             if (type == 0 && header[4] != 3 && header[4] != 4)
                 return Fail("type 0 needs 3 or 4 bytes per pixel, not %d", header[4]);
-            if (type == Tav3dTexture::kRunLengthType && (header[4] < 1 || header[4] > 4))
-                return Fail("type 13 needs 1 ... 4 bytes per pixel, not %d", header[4]);
+            // The run-length packets hold grey, RGB or RGBA pixels.
+            if (type == Tav3dTexture::kRunLengthType && header[4] != 1 && header[4] != 3 && header[4] != 4)
+                return Fail("type 13 needs 1, 3 or 4 bytes per pixel, not %d", header[4]);
             texture.state = 1;
             texture.nameIndex = header[1];
             texture.bytesPerPixel = header[4];
@@ -339,6 +368,9 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
                 texture.width = 1;
             if (texture.height < 1)
                 texture.height = 1;
+            if (texture.width > Tav3dTexture::kMaxSide || texture.height > Tav3dTexture::kMaxSide)
+                return Fail("the kept texture is %d x %d, above the largest the device makes (%d)", texture.width,
+                            texture.height, Tav3dTexture::kMaxSide);
         } else if (Is(h.name, "TEXTURE-IMAGE")) {
             if (!seenHeader)
                 return Fail("TEXTURE-IMAGE comes before TEXTURE-HEADER");
@@ -348,8 +380,10 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
             if (!LoadTextureImage(texture, header, h.payload))
                 return false;
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     return true;
 }
 
@@ -381,8 +415,14 @@ bool Tav3dFileLoader::LoadTextureImage(Tav3dTexture& texture, const int32_t head
             return Fail("level %d has %d bytes where a %d x %d level of type %d has %lld", l, byteSize, w, h, type,
                         static_cast<long long>(rows * bytesPerRow));
         }
-        if (l >= texture.levelsSkipped)
+        if (l >= texture.levelsSkipped) {
+            // Run-length data decodes at upload, after the file is accepted:
+            // a level whose packets end early is refused here.
+            if (type == Tav3dTexture::kRunLengthType &&
+                !Tav3dTexture::CheckRunLengthLevel(w, h, header[4], std::span<const uint8_t>(c.p, byteSize)))
+                return Fail("level %d's run-length packets end before its %d x %d pixels", l, w, h);
             texture.levels[static_cast<size_t>(l - texture.levelsSkipped)].assign(c.p, c.p + byteSize);
+        }
         c.p += byteSize;
         c.left -= byteSize;
     }
@@ -393,22 +433,11 @@ bool Tav3dFileLoader::LoadTextureImage(Tav3dTexture& texture, const int32_t head
 
 bool Tav3dFileLoader::LoadMeshes(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "mesh count"))
-        return false;
-    m_database.meshes.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("mesh", i);
+    return LoadItemList(c, "mesh count", "mesh", m_database.meshes, [&](int32_t i, Cursor payload) {
         Tav3dMesh& mesh = m_database.meshes[static_cast<size_t>(i)];
         mesh.database = &m_database;
-        if (!LoadMesh(mesh, h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadMesh(mesh, payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
@@ -418,11 +447,7 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
     enum Stage { kNone, kHeader, kSkeleton, kMaterials, kGeometry };
     Stage stage = kNone;
     bool seenAttributes = false, seenUV = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "MESH-HEADER")) {
             if (stage != kNone)
@@ -511,8 +536,10 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
             if (!LoadMaterialsGeometry(mesh, c))
                 return false;
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (stage == kNone)
         return Fail("the mesh has no MESH-HEADER");
     if (mesh.materialCount > 0 && static_cast<int32_t>(mesh.materials.size()) != mesh.materialCount)
@@ -540,6 +567,13 @@ bool Tav3dFileLoader::LoadMesh(Tav3dMesh& mesh, Cursor item)
             length2 += mesh.halfExtent[i] * mesh.halfExtent[i];
         }
         mesh.radius = std::sqrt(length2);
+    }
+    // By layer position until the renderers are known.
+    mesh.PlaceTextureCoordinates();
+    for (Tav3dMeshBlendTarget& target : mesh.blendTargets) {
+        target.ComputeCentre();
+        if (m_database.flags & Tav3dDatabase::kFlagBlendTargetBuffers)
+            target.Compact(mesh.vertexCount);
     }
     return true;
 }
@@ -704,12 +738,15 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
     }
     if (skinned)
         mesh.skinBlockInfluences.assign(static_cast<size_t>((mesh.vertexCount + 15) / 16), 0);
+    mesh.layerUVs.resize(mesh.materials.size());
 
     int32_t firstVertex = 0, firstIndex = 0;
     for (size_t m = 0; m < mesh.materials.size(); ++m) {
         Push("material", static_cast<int32_t>(m));
         Tav3dMeshMaterial& material = mesh.materials[m];
         const std::vector<Tav3dMeshMaterialLayer>& layers = mesh.materialLayers[m];
+        std::vector<float>& uvs = mesh.layerUVs[m];
+        uvs.assign(static_cast<size_t>(material.vertexCount) * layers.size() * 2, 0.0f);
         material.firstVertex = firstVertex;
         material.firstIndex = firstIndex;
         for (int32_t n = 0; n < material.vertexCount; ++n) {
@@ -752,14 +789,10 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
                 c.left -= 4 * extra;
             }
             for (size_t l = 0; l < layers.size(); ++l) {
-                float uv[2];
+                // Kept by layer: which slot a layer feeds is the renderer's
+                // answer (PlaceTextureCoordinates).
+                float* uv = &uvs[(static_cast<size_t>(n) * layers.size() + l) * 2];
                 Floats(c, uv, 2, "texture coordinates");
-                // Without the renderer's layer table a layer's coordinates go to
-                // the slot of its position; layers past the fourth have none.
-                if (l < 4) {
-                    v.uv[l][0] = uv[0];
-                    v.uv[l][1] = uv[1];
-                }
                 if (layers[l].kind == 2) {
                     float tb[6];
                     Floats(c, tb, 6, "tangent");
@@ -855,21 +888,10 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
 
 bool Tav3dFileLoader::LoadScenes(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "scene count"))
-        return false;
-    m_database.scenes.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("scene", i);
+    return LoadItemList(c, "scene count", "scene", m_database.scenes, [&](int32_t i, Cursor payload) {
         m_database.scenes[static_cast<size_t>(i)] = std::make_unique<Tav3dScene>();
-        if (!LoadScene(*m_database.scenes[static_cast<size_t>(i)], nullptr, h.payload, 0))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadScene(*m_database.scenes[static_cast<size_t>(i)], nullptr, payload, 0);
+    });
 }
 
 bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor item, int32_t depth)
@@ -877,11 +899,7 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
     scene.database = &m_database;
     scene.parent = parent;
     bool seenData = false, seenChildren = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "SCENE-DATA")) {
             if (seenData)
@@ -909,15 +927,15 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
             return Fail("SCENE-DATA must come first");
         } else if (Is(h.name, "SCENE-ANIMATIONS")) {
             int32_t count = 0;
-            if (!scene.sceneAnimations.empty() || !Count(c, count, 4, "animation count"))
-                return scene.sceneAnimations.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.sceneAnimations.empty(), count, 4, "animation count"))
+                return false;
             scene.sceneAnimations.resize(static_cast<size_t>(count));
             for (int32_t& index : scene.sceneAnimations)
                 I32(c, index, "animation index");
         } else if (Is(h.name, "THRESHOLDS")) {
             int32_t count = 0;
-            if (!scene.thresholds.empty() || !Count(c, count, 4, "threshold count"))
-                return scene.thresholds.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.thresholds.empty(), count, 4, "threshold count"))
+                return false;
             scene.thresholds.resize(static_cast<size_t>(count));
             Floats(c, scene.thresholds.data(), count, "thresholds");
         } else if (Is(h.name, "SKELETON")) {
@@ -934,8 +952,8 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
                 return false;
         } else if (Is(h.name, "CURVES")) {
             int32_t count = 0;
-            if (!scene.curves.empty() || !Count(c, count, 12, "curve count"))
-                return scene.curves.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.curves.empty(), count, 12, "curve count"))
+                return false;
             scene.curves.resize(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 Tav3dSceneCurve& curve = scene.curves[static_cast<size_t>(i)];
@@ -967,20 +985,15 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
             if (static_cast<int64_t>(scene.childCount) * kChunkHeaderBytes > c.left)
                 return Fail("%d children do not fit in %lld bytes", scene.childCount, static_cast<long long>(c.left));
             scene.children.resize(static_cast<size_t>(scene.childCount));
-            for (int32_t i = 0; i < scene.childCount; ++i) {
-                Header ch;
-                if (!ReadHeader(c, ch))
-                    return false;
-                Push("child", i);
-                scene.children[static_cast<size_t>(i)] = std::make_unique<Tav3dScene>();
-                if (!LoadScene(*scene.children[static_cast<size_t>(i)], &scene, ch.payload, depth + 1))
-                    return false;
-                Pop();
-            }
+            if (!LoadItems(c, scene.childCount, "child", [&](int32_t i, Cursor payload) {
+                    scene.children[static_cast<size_t>(i)] = std::make_unique<Tav3dScene>();
+                    return LoadScene(*scene.children[static_cast<size_t>(i)], &scene, payload, depth + 1);
+                }))
+                return false;
         } else if (Is(h.name, "LIGHTS")) {
             int32_t count = 0;
-            if (!scene.lights.empty() || !Count(c, count, kLightBytes, "light count"))
-                return scene.lights.empty() ? false : Fail("the chunk appears twice");
+            if (!ListCount(c, !scene.lights.empty(), count, kLightBytes, "light count"))
+                return false;
             scene.lights.resize(static_cast<size_t>(count));
             for (Tav3dLight& light : scene.lights) {
                 I32(c, light.lightType, "light type");
@@ -999,8 +1012,10 @@ bool Tav3dFileLoader::LoadScene(Tav3dScene& scene, Tav3dScene* parent, Cursor it
                 Floats(c, light.extra, 4, "light extra");
             }
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!seenData)
         return Fail("the scene has no SCENE-DATA");
     if (scene.childCount > 0 && !seenChildren)
@@ -1100,31 +1115,16 @@ bool Tav3dFileLoader::LoadSkeletonAnimations(Tav3dSkeleton& skeleton, Cursor c)
 
 bool Tav3dFileLoader::LoadAnimations(std::vector<Tav3dAnimation>& out, Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "animation count"))
-        return false;
-    out.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("animation", i);
+    return LoadItemList(c, "animation count", "animation", out, [&](int32_t i, Cursor payload) {
         out[static_cast<size_t>(i)].database = &m_database;
-        if (!LoadAnimation(out[static_cast<size_t>(i)], h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadAnimation(out[static_cast<size_t>(i)], payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
 {
     bool seenHeader = false, seenKeys = false, seenVisibility = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "ANIMATION-HEADER")) {
             if (seenHeader)
@@ -1133,17 +1133,14 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
             if (!I32(c, animation.clipId, "clip id") || !F32(c, animation.keyRate, "key rate") ||
                 !I32(c, animation.keyCount, "key count"))
                 return false;
-            if (!(animation.keyRate > 0.0f) || !std::isfinite(animation.keyRate))
-                return Fail("key rate %g is not a positive number", static_cast<double>(animation.keyRate));
-            if (animation.keyCount < 0)
-                return Fail("key count %d is negative", animation.keyCount);
+            if (!CheckTrackTiming(animation.keyRate, animation.keyCount))
+                return false;
         } else if (Is(h.name, "ANIMATION-KEYFRAMES")) {
             if (!seenHeader || seenKeys)
                 return Fail("ANIMATION-KEYFRAMES comes before ANIMATION-HEADER or twice");
             seenKeys = true;
-            if (static_cast<int64_t>(animation.keyCount) * 44 > c.left)
-                return Fail("%d keys need more than %lld bytes", animation.keyCount, static_cast<long long>(c.left));
-            animation.keys.resize(static_cast<size_t>(animation.keyCount));
+            if (!SizeKeys(c, animation.keys, animation.keyCount, 44))
+                return false;
             for (Tav3dTransformKey& key : animation.keys) {
                 Floats(c, key.translation, 3, "key");
                 Floats(c, key.rotation, 4, "key");
@@ -1160,8 +1157,10 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
             for (Tav3dTransformKey& key : animation.keys)
                 I32(c, key.visibility, "visibility");
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!seenHeader)
         return Fail("the animation has no ANIMATION-HEADER");
     if (animation.keyCount > 0 && !seenKeys)
@@ -1172,31 +1171,16 @@ bool Tav3dFileLoader::LoadAnimation(Tav3dAnimation& animation, Cursor item)
 
 bool Tav3dFileLoader::LoadPlacementAnimations(Cursor c)
 {
-    int32_t count = 0;
-    if (!Count(c, count, kChunkHeaderBytes, "animation count"))
-        return false;
-    m_database.placementAnimations.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Header h;
-        if (!ReadHeader(c, h))
-            return false;
-        Push("animation", i);
+    return LoadItemList(c, "animation count", "animation", m_database.placementAnimations, [&](int32_t i, Cursor payload) {
         m_database.placementAnimations[static_cast<size_t>(i)].database = &m_database;
-        if (!LoadPlacementAnimation(m_database.placementAnimations[static_cast<size_t>(i)], h.payload))
-            return false;
-        Pop();
-    }
-    return true;
+        return LoadPlacementAnimation(m_database.placementAnimations[static_cast<size_t>(i)], payload);
+    });
 }
 
 bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation, Cursor item)
 {
     bool seenHeader = false, seenKeys = false;
-    while (item.left > 0) {
-        Header h;
-        if (!ReadHeader(item, h))
-            return false;
-        Push(h.name);
+    const bool read = ForEachSubChunk(item, [&](Header& h) {
         Cursor c = h.payload;
         if (Is(h.name, "PLACEMENT-ANIMATION-HEADER2")) {
             if (seenHeader)
@@ -1206,17 +1190,14 @@ bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation,
                 !I32(c, animation.clipId, "clip id") || !F32(c, animation.keyRate, "key rate") ||
                 !I32(c, animation.keyCount, "key count"))
                 return false;
-            if (!(animation.keyRate > 0.0f) || !std::isfinite(animation.keyRate))
-                return Fail("key rate %g is not a positive number", static_cast<double>(animation.keyRate));
-            if (animation.keyCount < 0)
-                return Fail("key count %d is negative", animation.keyCount);
+            if (!CheckTrackTiming(animation.keyRate, animation.keyCount))
+                return false;
         } else if (Is(h.name, "PLACEMENT-ANIMATION-KEYFRAMES")) {
             if (!seenHeader || seenKeys)
                 return Fail("PLACEMENT-ANIMATION-KEYFRAMES comes before its header or twice");
             seenKeys = true;
-            if (static_cast<int64_t>(animation.keyCount) * 40 > c.left)
-                return Fail("%d keys need more than %lld bytes", animation.keyCount, static_cast<long long>(c.left));
-            animation.keys.resize(static_cast<size_t>(animation.keyCount));
+            if (!SizeKeys(c, animation.keys, animation.keyCount, 40))
+                return false;
             for (Tav3dPlacementKey& key : animation.keys) {
                 float f[10];
                 Floats(c, f, 10, "key");
@@ -1227,8 +1208,10 @@ bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation,
                 key.rotation = f[8] + f[9];
             }
         }
-        Pop();
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!seenHeader)
         return Fail("the animation has no PLACEMENT-ANIMATION-HEADER2");
     if (animation.keyCount > 0 && !seenKeys)

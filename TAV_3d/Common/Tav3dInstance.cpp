@@ -552,10 +552,12 @@ void Merge(const Tav3dMesh& mesh, const TavMatrix& m, float* boxMin, float* boxM
 {
     if (!mesh.boundsValid)
         return;
+    // The blend weights were just applied: the box they widen.
+    Tav3dBox box;
+    mesh.GetBlendedBounds(&box);
     for (int corner = 0; corner < 8; ++corner) {
-        const float p[3] = {(corner & 1) ? mesh.boundsMax[0] : mesh.boundsMin[0],
-                            (corner & 2) ? mesh.boundsMax[1] : mesh.boundsMin[1],
-                            (corner & 4) ? mesh.boundsMax[2] : mesh.boundsMin[2]};
+        const float p[3] = {(corner & 1) ? box.max[0] : box.min[0], (corner & 2) ? box.max[1] : box.min[1],
+                            (corner & 4) ? box.max[2] : box.min[2]};
         for (int j = 0; j < 3; ++j) {
             const float v = p[0] * m.rows[0][j] + p[1] * m.rows[1][j] + p[2] * m.rows[2][j] + m.rows[3][j];
             // The first box found is taken as it is.

@@ -68,7 +68,9 @@ void Tav3dMesh::DeformVertices(const float* bones, int32_t flags, Tav3dDeformedV
                 const Tav3dMeshBlendTarget& target = blendTargets[static_cast<size_t>(blendTargetOrder[t])];
                 if (static_cast<size_t>(b) < target.blockCounters.size() && target.blockCounters[b] == 0)
                     continue;
-                const float* d = &target.deltas[static_cast<size_t>(v) * 6];
+                const float* d = target.VertexDeltas(v);
+                if (!d)
+                    continue;
                 for (int j = 0; j < 3; ++j) {
                     p[j] += target.weight * d[j];
                     n[j] += target.weight * d[3 + j] * 127.0f;

@@ -70,29 +70,16 @@ void Tav3dTexture::CreateDeviceTexture(TavMemoryId* memoryId, const char* name)
     texture = TavTexture::Create(memoryId, name, width, height, levelCount, format, 0, 0);
     if (!texture)
         return;
+    // One scratch for every decoded level, sized by the first (largest).
+    std::vector<uint8_t> rgba;
     for (int32_t l = 0; l < levelCount && l < static_cast<int32_t>(levels.size()); ++l) {
-        const std::vector<uint8_t>& bytes = levels[static_cast<size_t>(l)];
-        const int32_t w = width >> l > 0 ? width >> l : 1;
-        const int32_t h = height >> l > 0 ? height >> l : 1;
-        if (storageType == 0) {
-            // Rows of 3 or 4 bytes a pixel become RGBA, opaque when 3.
-            const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-            if (bytes.size() < pixels * static_cast<size_t>(bytesPerPixel))
-                continue;
-            std::vector<uint8_t> rgba(pixels * 4);
-            for (size_t p = 0; p < pixels; ++p) {
-                const uint8_t* in = &bytes[p * static_cast<size_t>(bytesPerPixel)];
-                rgba[4 * p + 0] = in[0];
-                rgba[4 * p + 1] = in[1];
-                rgba[4 * p + 2] = in[2];
-                rgba[4 * p + 3] = bytesPerPixel >= 4 ? in[3] : 255;
-            }
-            texture->LockFromBuffer(rgba.data(), l);
-        } else if (format == kDeviceFormats[storageType] && storageType != kRunLengthType) {
+        if (format == kDeviceFormats[storageType] && !expanded) {
             // Stored exactly as the device takes it.
-            texture->LockFromBuffer(bytes.data(), l);
+            texture->LockFromBuffer(levels[static_cast<size_t>(l)].data(), l);
+        } else if (DecodeLevel(l, rgba)) {
+            texture->LockFromBuffer(rgba.data(), l);
         }
-        // Run-length and undecodable block levels stay as created.
+        // A level without a software form stays as created.
     }
 }
 
@@ -116,21 +103,19 @@ void Tav3dMesh::CreateDeviceResources(int32_t databaseFlags, TavMemoryId* memory
     if (vertexSet)
         return;
     const Tav3dNameTable& materialNames = database->GetNameTable(Tav3dNameTable::kMaterials);
-    const Tav3dNameTable& layerNames = database->GetNameTable(Tav3dNameTable::kMaterialLayers);
     const uint8_t colours = (meshFlags & 1) ? 1 : 0;
 
-    // a. Renderer instances, each told its layers.
+    // a. Renderer instances, each told its layers, which move to the
+    // positions the renderer reads them from.
     if (Tav3dMaterialsRenderManager::GetBackend()) {
         for (Tav3dMeshMaterial& material : materials) {
             material.rendererInstance = Tav3dMaterialsRenderManager::CreateRendererInstance(
                 database, &material, materialNames.GetName(material.nameIndex), colours);
-            if (!material.rendererInstance)
-                continue;
-            for (int32_t l = 0; l < material.layerCount; ++l)
-                Tav3dMaterialsRenderManager::EnableLayer(material.rendererInstance,
-                                                         layerNames.GetName(material.layers[l].layerNameIndex));
+            Tav3dMeshMaterial::AssignLayers(material, *database, *this);
         }
     }
+    // Each layer's coordinates to the slot its renderer layer reads.
+    PlaceTextureCoordinates();
     // b. Materials of one renderer side by side, file order kept among them.
     auto key = [](const Tav3dMeshMaterial& m) {
         return reinterpret_cast<uintptr_t>(m.rendererInstance ? m.rendererInstance->renderer : nullptr);

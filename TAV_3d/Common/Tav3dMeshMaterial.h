@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+class Tav3dDatabase;
 class Tav3dMaterialRendererInstance;
+class Tav3dMesh;
+class Tav3dPlacementAnimation;
 
 struct Tav3dMeshMaterialLayer {
     enum : uint8_t {
@@ -31,6 +34,10 @@ struct Tav3dMeshMaterialLayer {
 };
 
 struct Tav3dMeshMaterial {
+    // Layer positions a renderer's "Index" may name: one per texture unit
+    // of the device. A layer the renderer puts anywhere else is dropped.
+    static constexpr int32_t kMaxLayerPositions = 16;
+
     Tav3dMeshMaterialLayer* layers = nullptr;
     int32_t nameIndex = 0;
     int32_t headerValue = 0;
@@ -48,4 +55,21 @@ struct Tav3dMeshMaterial {
     float diffuseColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specularReflection[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Tav3dMaterialRendererInstance* rendererInstance = nullptr;
+
+    // The first of the layer's placement animations (in its list order)
+    // whose clip id is `clipId`, found as the animation controller finds
+    // every track of a clip; null when none is.
+    static Tav3dPlacementAnimation* FindPlacementAnimation(const Tav3dMeshMaterialLayer& layer,
+                                                           Tav3dDatabase& database, int32_t clipId);
+
+    // Moves the layers to the positions their renderer reads them from:
+    // each layer to the "Index" of the renderer layer of its name (marking
+    // that renderer layer used). A layer the renderer has no position for
+    // is dropped; of two layers on one position the later one is dropped and
+    // the combination reported to the renderer error callback. The count
+    // grows to cover the highest position placed; positions left empty get
+    // kind 3 (no texture). Materials without a renderer instance or under a
+    // default renderer keep their layers. `mesh` owns the layer storage and
+    // remembers which file layer went where (Tav3dMesh::layerSources).
+    static void AssignLayers(Tav3dMeshMaterial& material, Tav3dDatabase& database, Tav3dMesh& mesh);
 };

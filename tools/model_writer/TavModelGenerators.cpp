@@ -1,6 +1,8 @@
 #include "TavModelWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavmodel {
 
@@ -81,6 +83,43 @@ Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t 
         t.levels.push_back(std::move(level));
     }
     return t;
+}
+
+std::vector<uint8_t> MakeRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, const uint8_t* pixels)
+{
+    const size_t bpp = static_cast<size_t>(bytesPerPixel);
+    std::vector<uint8_t> out;
+    const int32_t packets = h > 4 ? h / 4 : 1;
+    for (int32_t packet = 0; packet < packets; ++packet) {
+        const int32_t rows = std::min(4, h - packet * 4);
+        const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(w);
+        const uint8_t* in = pixels + static_cast<size_t>(packet) * 4 * static_cast<size_t>(w) * bpp;
+        auto same = [&](size_t a, size_t b) { return std::memcmp(in + a * bpp, in + b * bpp, bpp) == 0; };
+        std::vector<uint8_t> data;
+        size_t i = 0;
+        while (i < count) {
+            size_t run = 1;
+            while (run < 128 && i + run < count && same(i, i + run))
+                ++run;
+            if (run >= 2) {
+                data.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+                data.insert(data.end(), in + i * bpp, in + (i + 1) * bpp);
+                i += run;
+                continue;
+            }
+            size_t literal = 1;
+            while (literal < 128 && i + literal < count && !(i + literal + 1 < count && same(i + literal, i + literal + 1)))
+                ++literal;
+            data.push_back(static_cast<uint8_t>(literal - 1));
+            data.insert(data.end(), in + i * bpp, in + (i + literal) * bpp);
+            i += literal;
+        }
+        const int32_t size = static_cast<int32_t>(data.size());
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<uint8_t>((static_cast<uint32_t>(size) >> (8 * k)) & 0xFF));
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    return out;
 }
 
 Mesh MakeCube(const std::string& name, float size, int32_t texture)

@@ -137,6 +137,13 @@ bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* err
 
 // Generators the descriptions name.
 Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t a[4], const uint8_t b[4]);
+// One level of the run-length storage type 13 from w x h pixels of
+// bytesPerPixel bytes each (grey; or blue, green, red and alpha as the file
+// keeps them), rows top first: a packet of up to 4 rows at a time, each an
+// int32 byte count then the run-length packets (header bit 7 marks a run of
+// one repeated pixel, else literal pixels follow; 1 to 128 pixels each).
+std::vector<uint8_t> MakeRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, const uint8_t* pixels);
+
 Mesh MakeCube(const std::string& name, float size, int32_t texture);
 Mesh MakePlane(const std::string& name, float size, float uvRepeat, int32_t texture);
 // The figure's 15 joints (pelvis first), its skinned capsule mesh and one

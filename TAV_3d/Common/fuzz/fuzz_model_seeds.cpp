@@ -83,6 +83,40 @@ tavmodel::Model Layered()
     return model;
 }
 
+// One texture of every storage type the software decoders read: run-length
+// (grey, RGB, RGBA), S3TC, PVRTC, ETC1 and ATC, two levels each.
+tavmodel::Model Textures()
+{
+    tavmodel::Model model;
+    uint8_t pixels[8 * 8 * 4];
+    for (size_t i = 0; i < sizeof pixels; ++i)
+        pixels[i] = static_cast<uint8_t>(i < 40 ? 7 : i * 37);
+    for (int32_t bpp : {1, 3, 4}) {
+        tavmodel::Texture t;
+        t.name = "rle" + std::to_string(bpp);
+        t.width = t.height = 8;
+        t.bytesPerPixel = bpp;
+        t.storageType = 13;
+        t.levels = {tavmodel::MakeRunLengthLevel(8, 8, bpp, pixels), tavmodel::MakeRunLengthLevel(4, 4, bpp, pixels)};
+        model.textures.push_back(t);
+    }
+    // Level sizes of an 8 x 8 texture and its 4 x 4 level, by type.
+    const struct {
+        int32_t type;
+        size_t level0, level1;
+    } blocks[] = {{1, 64, 16}, {2, 64, 16}, {6, 32, 8}, {11, 64, 16}, {15, 32, 8}, {16, 32, 8}, {17, 64, 16},
+                  {18, 64, 16}, {7, 32, 32}, {8, 32, 32}, {9, 32, 32}, {10, 32, 32}};
+    for (const auto& b : blocks) {
+        tavmodel::Texture t;
+        t.name = "block" + std::to_string(b.type);
+        t.width = t.height = 8;
+        t.storageType = b.type;
+        t.levels = {std::vector<uint8_t>(pixels, pixels + b.level0), std::vector<uint8_t>(pixels + 64, pixels + 64 + b.level1)};
+        model.textures.push_back(t);
+    }
+    return model;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +127,8 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     int written = 0;
-    for (const auto& [name, model] : {std::pair{"figure.bof", Figure()}, std::pair{"layered.bof", Layered()}}) {
+    for (const auto& [name, model] : {std::pair{"figure.bof", Figure()}, std::pair{"layered.bof", Layered()},
+                                      std::pair{"textures.bof", Textures()}}) {
         std::vector<uint8_t> bytes;
         std::string error;
         if (!tavmodel::WriteModel(model, &bytes, &error)) {
@@ -103,5 +138,5 @@ int main(int argc, char** argv)
         Save(folder + "/" + name, bytes);
         ++written;
     }
-    return written == 2 ? 0 : 1;
+    return written == 3 ? 0 : 1;
 }

@@ -8,9 +8,20 @@
 #include "Tav3dDatabase.h"
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
+
+// A little-endian int32 of a model file.
+inline int32_t Tav3dReadI32(const uint8_t* p)
+{
+    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    int32_t out;
+    std::memcpy(&out, &v, 4);
+    return out;
+}
 
 class Tav3dFileLoader {
 public:
@@ -39,8 +50,29 @@ private:
     bool Floats(Cursor& c, float* out, int32_t n, const char* what);
     bool Count(Cursor& c, int32_t& out, int64_t bytesEach, const char* what);
     bool NameIndex(int32_t table, int32_t index, bool allowNone, const char* what);
+    // A track header's key rate (a positive number) and key count (not
+    // negative).
+    bool CheckTrackTiming(float keyRate, int32_t keyCount);
+    // The count of a list a chunk may give only once (`seen`: it was given).
+    bool ListCount(Cursor& c, bool seen, int32_t& count, int64_t bytesEach, const char* what);
+    // `keys` sized to keyCount once the chunk holds keyCount keys of
+    // bytesEach.
+    template <typename Key>
+    bool SizeKeys(const Cursor& c, std::vector<Key>& keys, int32_t keyCount, int64_t bytesEach);
     void Push(const char* name, int32_t index = -1);
     void Pop();
+    // Each sub-chunk of `parent` in turn, its name on the path while
+    // `handle(header)` reads it; false at the first failure.
+    template <typename Handle>
+    bool ForEachSubChunk(Cursor parent, Handle&& handle);
+    // `count` item chunks from `c`, item i read by `loadItem(i, payload)`
+    // with "itemName[i]" on the path.
+    template <typename LoadItem>
+    bool LoadItems(Cursor& c, int32_t count, const char* itemName, LoadItem&& loadItem);
+    // A data chunk: its item count (each item at least a chunk header), the
+    // container sized to it, then the items.
+    template <typename Container, typename LoadItem>
+    bool LoadItemList(Cursor c, const char* countWhat, const char* itemName, Container& out, LoadItem&& loadItem);
 
     bool LoadNameTable(int32_t table, Cursor c);
     bool LoadVersion(Cursor c);
