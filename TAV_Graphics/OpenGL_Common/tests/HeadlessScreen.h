@@ -3,17 +3,24 @@
 // A real GLES2 context on Mesa (surfaceless EGL) with an RGBA8 renderbuffer
 // as the device's back buffer. Start() is false where the machine has no
 // headless context, so the test can skip; the fixture shuts its own
-// systems down between MakeCurrent() and Stop().
+// systems down between MakeCurrent() and Stop(). StartDrawSystem() and
+// StopDrawSystem() bring up and down what the drawing tests stand on.
 
 #include "GLContext.h"
 #include "TavAppStartUp.h"
+#include "TavDraw2D.h"
+#include "TavDrawSystem.h"
+#include "TavFile.h"
+#include "TavFont.h"
 #include "TavGraphicsDevice.h"
+#include "TavShaderManager.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 class HeadlessScreen {
 public:
@@ -71,3 +78,34 @@ private:
     GLuint m_framebuffer = 0;
     GLuint m_renderbuffer = 0;
 };
+
+// On a started screen: the file system (resources from the content folder,
+// documents and cache in `writableDir`), the shader manager reporting its
+// messages to `messages`, fonts, the draw system and 2D drawing. Call with
+// ASSERT_NO_FATAL_FAILURE; the fixture starts its own systems after it.
+inline void StartDrawSystem(const std::string& writableDir, TavShaderManager::MessageCallback messages)
+{
+    TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+    TavFile::SetDocumentsDirectory(writableDir.c_str());
+    TavFile::SetCacheDirectory(writableDir.c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    TavShaderManager::SetMessageCallback(messages);
+    TavShaderManager::Initialise(1.0, 1.0);
+    TavDrawSystem::CreateTextResources();
+    TavFont::InitialiseCommon();
+    TavDrawSystem::CreateResources();
+    TavDraw2D::Initialise();
+}
+
+// Undoes StartDrawSystem in reverse order, after the fixture's own systems
+// are down and before the screen stops.
+inline void StopDrawSystem()
+{
+    TavDraw2D::Shutdown();
+    TavDrawSystem::ReleaseResources();
+    TavFont::ShutdownCommon();
+    TavDrawSystem::ReleaseTextResources();
+    TavShaderManager::Shutdown();
+    TavShaderManager::SetMessageCallback(nullptr);
+    TavFile::ShutdownFileSystem();
+}

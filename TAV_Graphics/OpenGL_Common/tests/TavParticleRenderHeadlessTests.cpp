@@ -67,17 +67,8 @@ protected:
     {
         if (!m_screen.Start(kSize, kSize))
             GTEST_SKIP() << "no headless GL context";
-        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
-        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
-        TavFile::SetCacheDirectory(m_dir.Str().c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         g_messages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
-        TavShaderManager::Initialise(1.0, 1.0);
-        TavDrawSystem::CreateTextResources();
-        TavFont::InitialiseCommon();
-        TavDrawSystem::CreateResources();
-        TavDraw2D::Initialise();
+        ASSERT_NO_FATAL_FAILURE(StartDrawSystem(m_dir.Str(), Collect));
         TavParticleEffect::Initialise(nullptr, 256);
     }
     void TearDown() override
@@ -86,13 +77,7 @@ protected:
             return;
         TavParticleEffect::Shutdown();
         EXPECT_EQ(TavParticleEffect::GetEffectCount(), 0);
-        TavDraw2D::Shutdown();
-        TavDrawSystem::ReleaseResources();
-        TavFont::ShutdownCommon();
-        TavDrawSystem::ReleaseTextResources();
-        TavShaderManager::Shutdown();
-        TavShaderManager::SetMessageCallback(nullptr);
-        TavFile::ShutdownFileSystem();
+        StopDrawSystem();
         m_screen.Stop();
     }
     // An instance of a freshly parsed effect at (x, y, z), with particles.

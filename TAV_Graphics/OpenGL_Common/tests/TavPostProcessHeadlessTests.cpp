@@ -53,17 +53,8 @@ protected:
     {
         if (!m_screen.Start(kWidth, kHeight))
             GTEST_SKIP() << "no headless GL context";
-        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
-        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
-        TavFile::SetCacheDirectory(m_dir.Str().c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         g_postMessages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
-        TavShaderManager::Initialise(1.0, 1.0);
-        TavDrawSystem::CreateTextResources();
-        TavFont::InitialiseCommon();
-        TavDrawSystem::CreateResources();
-        TavDraw2D::Initialise();
+        ASSERT_NO_FATAL_FAILURE(StartDrawSystem(m_dir.Str(), Collect));
         TavPostProcess::CreateDeviceResources();
         TavPostProcess::Initialise();
     }
@@ -73,13 +64,7 @@ protected:
             return;
         TavPostProcess::Release();
         TavPostProcess::ReleaseDeviceResources();
-        TavDraw2D::Shutdown();
-        TavDrawSystem::ReleaseResources();
-        TavFont::ShutdownCommon();
-        TavDrawSystem::ReleaseTextResources();
-        TavShaderManager::Shutdown();
-        TavShaderManager::SetMessageCallback(nullptr);
-        TavFile::ShutdownFileSystem();
+        StopDrawSystem();
         m_screen.Stop();
     }
     std::string Messages() const

@@ -20,12 +20,17 @@ AlignedBytes::~AlignedBytes()
     std::free(m_data);
 }
 
+LoadedBundle::~LoadedBundle()
+{
+    clear();
+}
+
 bool LoadedBundle::load(const std::string& json, std::string& outError)
 {
     BundleDescription d;
     if (!readBundleDescription(json, d, outError))
         return false;
-    m_clips.clear();
+    clear();
     for (const ClipFile& clip : d.clips)
         m_clips.push_back(std::make_unique<AlignedBytes>(clip.bytes));
     m_bundle = std::make_unique<AlignedBytes>(writeBundle(d.assets));
@@ -48,6 +53,7 @@ bool LoadedBundle::load(const std::string& json, std::string& outError)
             outError = "asset type " + std::to_string(type) + " id " + std::to_string(id) + ": not registered";
             return false;
         }
+        m_registered.push_back({id, data});
     }
     return true;
 }
@@ -82,6 +88,17 @@ const AlignedBytes* LoadedBundle::servedClip(uint32_t animationID) const
 
 void LoadedBundle::clear()
 {
+    // A terminated library has dropped its registry; a re-initialised one may
+    // hold the same identifier for someone else's object, which stays.
+    if (KR::Manager::isInitialised())
+    {
+        for (const Registered& r : m_registered)
+        {
+            if (KR::Manager::findObjectByID(r.id) == r.object)
+                KR::Manager::unregisterObject(r.id);
+        }
+    }
+    m_registered.clear();
     m_bundle.reset();
     m_clips.clear();
 }

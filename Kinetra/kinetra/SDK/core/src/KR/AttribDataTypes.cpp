@@ -845,16 +845,30 @@ AttribData* AttribDataPredictiveUnevenTerrainFootState::create(AttribDataHandle&
 }
 void AttribDataPredictiveUnevenTerrainFootState::relocate(AttribData* attrib) { relocateUnevenTerrainAttrib(attrib); }
 
+namespace {
+// One of the foot state's leg records. Written through this type so each
+// store is bounded by the record, not by the 16-byte header the state's own
+// type declares.
+struct PredictiveUnevenTerrainFootLeg
+{
+    uint8_t m_state[96];
+    uint32_t m_endWords[4]; // 0, 0, 0xFFFFFFFF, 0xFFFFFFFF at creation
+};
+static_assert(sizeof(PredictiveUnevenTerrainFootLeg) == 112);
+static_assert(offsetof(PredictiveUnevenTerrainFootLeg, m_endWords) == 96);
+} // namespace
+
 void AttribDataPredictiveUnevenTerrainFootState::reset()
 {
-    constexpr uint32_t kLegBytes = 112;
-    constexpr uint32_t kLegEndWords = 96; // the last four words of a leg record
     *field<uint8_t>(this, 80) = 0;
-    uint8_t* legs = static_cast<uint8_t*>(getUnevenTerrainLegRecords(this));
+    auto* legs = static_cast<PredictiveUnevenTerrainFootLeg*>(getUnevenTerrainLegRecords(this));
     for (uint32_t leg = 0; leg < kUnevenTerrainNumLegs; ++leg)
     {
-        const uint32_t words[4] = {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
-        std::memcpy(legs + leg * kLegBytes + kLegEndWords, words, sizeof(words));
+        uint32_t* words = legs[leg].m_endWords;
+        words[0] = 0;
+        words[1] = 0;
+        words[2] = 0xFFFFFFFFu;
+        words[3] = 0xFFFFFFFFu;
     }
 }
 

@@ -284,11 +284,31 @@ TEST_F(AttribDataTest, UnevenTerrainDefaults)
     EXPECT_EQ(handle.m_format.size, 320u);
     uint8_t* legs = static_cast<uint8_t*>(KR::getUnevenTerrainLegRecords(state));
     EXPECT_EQ(legs - state->bytes(), 96);
-    uint32_t words[4];
-    std::memcpy(words, legs + 112 + 96, 16);
-    EXPECT_EQ(words[0], 0u);
-    EXPECT_EQ(words[2], 0xFFFFFFFFu);
-    EXPECT_EQ(words[3], 0xFFFFFFFFu);
+    const uint32_t expectedEnd[4] = {0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    auto expectLegEnds = [&] {
+        for (uint32_t leg = 0; leg < KR::kUnevenTerrainNumLegs; ++leg)
+        {
+            uint32_t words[4];
+            std::memcpy(words, legs + leg * 112 + 96, 16);
+            for (uint32_t i = 0; i < 4; ++i)
+                EXPECT_EQ(words[i], expectedEnd[i]) << "leg " << leg << " word " << i;
+        }
+    };
+    expectLegEnds();
+
+    // reset() clears the flag and rewrites only the last four words of each
+    // 112-byte leg record; the rest of the records and the bytes after them
+    // are left as they were.
+    std::memset(legs, 0x5A, 2 * 112);
+    *(state->bytes() + 80) = 1;
+    static_cast<KR::AttribDataPredictiveUnevenTerrainFootState*>(state)->reset();
+    EXPECT_EQ(*(state->bytes() + 80), 0);
+    expectLegEnds();
+    for (uint32_t leg = 0; leg < KR::kUnevenTerrainNumLegs; ++leg)
+    {
+        for (uint32_t i = 0; i < 96; ++i)
+            ASSERT_EQ(legs[leg * 112 + i], 0x5A) << "leg " << leg << " byte " << i;
+    }
 }
 
 template <typename T>

@@ -6,7 +6,7 @@
 //   node 2 "Leaf", whose host task samples the discrete events the test
 //     chooses and whose message handler records what it receives.
 
-#include "NetworkFixture.h"
+#include "SampledEventsNetworkFixture.h"
 
 #include "KR/Message.h"
 #include "KR/SampledEventsBuffers.h"
@@ -15,16 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
 using namespace nettest;
 
-constexpr uint32_t kLeafEventsTaskID = 182;
-
-std::vector<uint32_t> g_leafEvents;
 struct Received
 {
     uint32_t id;
@@ -33,40 +29,10 @@ struct Received
 };
 std::vector<Received> g_received;
 
-void leafEventsTask(KR::Dispatcher::TaskParameters* p)
-{
-    KR::AttribDataHandle handle;
-    auto* attrib = static_cast<KR::AttribDataSampledEvents*>(KR::AttribDataSampledEvents::create(
-        handle, *p->getOutputAllocator(0), static_cast<uint32_t>(g_leafEvents.size()), 0));
-    for (size_t i = 0; i < g_leafEvents.size(); ++i)
-        attrib->m_discreteBuffer->setEvent(static_cast<uint32_t>(i), {1, 2, g_leafEvents[i], 1.0f});
-    p->registerOutput(0, handle);
-}
-
-KR::Task* queueLeafEvents(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
-                          KR::TaskParameter* depParam)
-{
-    KR::Task* task = queue->createTask(kLeafEventsTaskID, def->getNodeID(), 1, dep, depParam);
-    if (!task)
-        return nullptr;
-    task->m_params[0].init(KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, def->getNodeID(), KR::kAnyTarget,
-                           KR::TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(), depParam->m_attribAddress.m_animSetIndex,
-                           0);
-    return task;
-}
-
 uint32_t leafHandler(const KR::Message* message, uint16_t nodeID, KR::Network*)
 {
     g_received.push_back({message->m_id, message->m_status, nodeID});
     return 1;
-}
-
-uint32_t queuingFnID(const char* name)
-{
-    for (uint32_t id = 1; id <= KR::Manager::getNumQueuingFns(); ++id)
-        if (const char* n = KR::Manager::getQueuingFnName(id); n && std::strcmp(n, name) == 0)
-            return id;
-    return 0;
 }
 
 // The emitted-messages map: count, then {u32 message, u16 target, u8 status, u8 0}.
@@ -93,89 +59,34 @@ class EmitMessageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        g_leafEvents.clear();
         g_received.clear();
-        startRuntime(dispatcher);
-        const uint32_t leafQueue = KR::Manager::registerQueuingFn(queueLeafEvents, "testQueueLeafEvents");
-        const uint32_t handler = KR::Manager::registerMessageHandlerFn(leafHandler, "testLeafHandler");
-        dispatcher->registerTask(leafEventsTask, "TestLeafEvents", kLeafEventsTaskID);
-        const uint32_t emitQueue = queuingFnID("nodeEmitMessageOnDiscreteEventQueueSampledEventsBuffers");
-        ASSERT_NE(emitQueue, 0u);
-
-        KinetraTools::NetworkDefDesc desc = makeNetworkDesc({});
-        std::vector<uint32_t> emitTable(desc.entriesPerTable, 0);
-        emitTable[KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER] = emitQueue;
-        std::vector<uint32_t> leafTable(desc.entriesPerTable, 0);
-        leafTable[KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER] = leafQueue;
-        desc.queuingTables[1] = emitTable;
-        desc.queuingTables[2] = leafTable;
-
-        KinetraTools::SemanticLookupDesc emitLookup;
-        emitLookup.nodeType = 2;
-        emitLookup.entries.assign(desc.entriesPerTable, 0xFF);
-        emitLookup.entries[KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF] = 0;
-        emitLookup.entries[KR::ATTRIB_SEMANTIC_EMITTED_MESSAGES_MAP] = 1;
-        desc.semanticLookupTables.push_back(emitLookup);
-
-        desc.nodes[1].nodeType = 2;
-        desc.nodes[1].flags = 0;
-        desc.nodes[1].attribs = {KinetraTools::writeArrayAttrib(8, {42, 43}),
-                                 emittedMap({{5, 2}, {6, 0}, {7, 0xFFFF}}, 1)};
-        desc.nodes[2].messageHandlerFnID = handler;
-        desc.messageEmitterNodes = std::vector<uint16_t>{1};
-        desc.distributors.resize(7);
-        desc.distributors[6] = KinetraTools::MessageDistributorDesc{{2}};
-        if (childless)
-        {
-            desc.nodes.pop_back();
-            desc.nodes[1].children.clear();
-            desc.nodes[1].attribs[1] = emittedMap({}, 1);
-            desc.nodeNames = std::vector<KinetraTools::StringEntry>{{0, "Network"}, {1, "Emitter"}};
-            desc.distributors.clear();
-        }
-
-        bytes = KinetraTools::writeBundle(
-            {{1, kRigAssetID, {}, 16, KinetraTools::writeAnimRigDef(makeRig(4))},
-             {10, kNetworkAssetID, {}, 16, KinetraTools::writeNetworkDef(desc)}});
-        bundle = std::make_unique<AlignedBlock>(bytes);
-        ASSERT_EQ(loadBundle(*bundle), 2u);
-        def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(kNetworkAssetID));
-        ASSERT_NE(def, nullptr);
-        temp = QMP::FastHeapAllocator::create(512 * 1024);
-        persistent = QMP::FreelistMemoryAllocator::create();
-        net = KR::Network::create(def, dispatcher, temp, persistent, nullptr);
-        ASSERT_NE(net, nullptr);
-        // Keep the emitter's sampled events in its bin for the test to read.
-        net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 1, false);
+        SampledEventsNetworkSettings settings;
+        settings.outputQueuingFn = "nodeEmitMessageOnDiscreteEventQueueSampledEventsBuffers";
+        settings.outputName = "Emitter";
+        settings.leafEvents = LeafEventKind::Discrete;
+        settings.childless = childless;
+        using Emitted = std::vector<std::pair<uint32_t, uint16_t>>;
+        const Emitted emitted = childless ? Emitted{} : Emitted{{5, 2}, {6, 0}, {7, 0xFFFF}};
+        settings.attribs = {KinetraTools::writeArrayAttrib(8, {42, 43}), emittedMap(emitted, 1)};
+        settings.attribSemantics = {KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_DEF, KR::ATTRIB_SEMANTIC_EMITTED_MESSAGES_MAP};
+        ASSERT_NO_FATAL_FAILURE(network.build(settings, [&](KinetraTools::NetworkDefDesc& desc) {
+            desc.nodes[2].messageHandlerFnID = KR::Manager::registerMessageHandlerFn(leafHandler, "testLeafHandler");
+            desc.messageEmitterNodes = std::vector<uint16_t>{1};
+            if (!childless)
+            {
+                desc.distributors.resize(7);
+                desc.distributors[6] = KinetraTools::MessageDistributorDesc{{2}};
+            }
+        }));
     }
-    void TearDown() override
-    {
-        if (net)
-            net->destroy();
-        QMP::FreelistMemoryAllocator::destroy(persistent);
-        QMP::FastHeapAllocator::destroy(temp);
-        dispatcher->destroy();
-        KR::Manager::termLibrary();
-    }
+    void TearDown() override { network.destroy(); }
     // One frame wanting only the sampled events; answers the emitter's output.
-    KR::AttribData* frame(const std::vector<uint32_t>& events)
-    {
-        g_leafEvents = events;
-        temp->reset();
-        net->startUpdate(0.0f, true, false, false, true);
-        KR::Task* task = nullptr;
-        while (net->update(&task) != 0)
-        {
-        }
-        const KR::NodeBinEntry* entry = net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 1,
-                                                                       KR::kAnyTarget, net->getCurrentFrameNo());
-        return entry ? entry->m_attribDataHandle.m_attribData : nullptr;
-    }
+    KR::AttribData* frame(const std::vector<uint32_t>& events) { return network.frame(events); }
     // The emitted-messages word, or -1 when there is none.
     int64_t word() const
     {
-        const KR::NodeBinEntry* entry =
-            net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_EMITTED_MESSAGES, 0, 1, KR::kAnyFrame, KR::kAnySet);
+        const KR::NodeBinEntry* entry = network.net->getAttribDataNodeBinEntry(KR::ATTRIB_SEMANTIC_EMITTED_MESSAGES, 0,
+                                                                               1, KR::kAnyFrame, KR::kAnySet);
         if (!entry)
             return -1;
         uint32_t value;
@@ -184,13 +95,7 @@ protected:
     }
 
     bool childless = false;
-    KR::Dispatcher* dispatcher = nullptr;
-    std::vector<uint8_t> bytes;
-    std::unique_ptr<AlignedBlock> bundle;
-    KR::NetworkDef* def = nullptr;
-    QMP::FastHeapAllocator* temp = nullptr;
-    QMP::FreelistMemoryAllocator* persistent = nullptr;
-    KR::Network* net = nullptr;
+    SampledEventsNetwork network;
 };
 
 TEST_F(EmitMessageTest, NothingFiredCreatesTheWordHoldingZero)

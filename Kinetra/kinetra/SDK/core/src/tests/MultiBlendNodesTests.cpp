@@ -8,6 +8,7 @@
 
 #include "AssetWriter.h"
 #include "testing/LoadedBundle.h"
+#include "testing/QueueAfterRoot.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
@@ -279,32 +280,6 @@ void deleteLeaf(const KR::NodeDef* def, KR::Network* net, uint16_t requestingNod
     KR::nodeShareDeleteInstanceNoChildren(def, net, requestingNode);
 }
 
-// The output node's transforms: child 0's transforms (or its trajectory and
-// transforms, with `fromTrajectory`), taken after the root update.
-template <bool FromTrajectory>
-KR::Task* queueTransformsAfterRoot(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
-                                   KR::TaskParameter* depParam)
-{
-    const uint16_t node = def->getNodeID();
-    const uint16_t from = FromTrajectory ? KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER
-                                         : KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER;
-    KR::Task* task = queue->createTask(KR::Manager::getCreateReferenceTaskID(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER),
-                                       node, 3, dep, depParam);
-    if (!task)
-        return nullptr;
-    const uint32_t frame = net->getCurrentFrameNo();
-    task->m_params[0].init(from, net->getActiveChildNodeID(node, 0), node, KR::TPARAM_FLAG_INPUT, frame,
-                           KR::kAnySet, 0);
-    KR::addDependency(task, net, &task->m_params[0]);
-    task->m_params[1].init(KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, frame,
-                           depParam->m_attribAddress.m_animSetIndex,
-                           net->getPostUpdateAccessLifespan(node, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 0));
-    task->m_params[2].init(KR::ATTRIB_SEMANTIC_ROOT_UPDATED, 0, KR::kAnyTarget, KR::TPARAM_FLAG_INPUT, frame,
-                           KR::kAnySet, 0);
-    KR::addDependency(task, net, &task->m_params[2]);
-    return task;
-}
-
 constexpr uint32_t kProbeTaskID = 183;
 
 // The output node's pose for the root, made after reading the blend node's
@@ -512,8 +487,9 @@ protected:
         gDeleted.clear();
         KR::Manager::initLibrary();
         started = true;
-        KR::Manager::registerQueuingFn(queueTransformsAfterRoot<false>, "testQueueTransformsAfterRoot");
-        KR::Manager::registerQueuingFn(queueTransformsAfterRoot<true>, "testQueueTrajectoryAfterRoot");
+        KR::Manager::registerQueuingFn(KinetraTools::queueTransformsAfterRoot, "testQueueTransformsAfterRoot");
+        KR::Manager::registerQueuingFn(KinetraTools::queueTrajectoryAndTransformsAfterRoot,
+                                       "testQueueTrajectoryAfterRoot");
         KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK>, "testQueueProbe12");
         KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET>, "testQueueProbe14");
         KR::Manager::registerQueuingFn(queueLeaf, "testQueueLeaf");
