@@ -4,34 +4,57 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using QMBipedBehaviours::LimbControl;
 
+// The control's vectors after the root position, and its floats, in order.
+std::vector<QMP::Vector3*> laterVectors(LimbControl& c)
+{
+    return {&c.endTargetPosition,  &c.endTargetNormal,           &c.endLocalNormal,   &c.rootTargetVelocity,
+            &c.rootTargetAngularVelocity, &c.endTargetVelocity, &c.endTargetAngularVelocity};
+}
+std::vector<float*> floatsOf(LimbControl& c)
+{
+    return {&c.stiffnessSquared,      &c.damping,           &c.driveCompensation,    &c.selfCollisionAmount,
+            &c.gravityCompensation,   &c.auxiliaryGain,     &c.skinWidth,            &c.rootPositionWeight,
+            &c.rootOrientationWeight, &c.endPositionWeight, &c.endNormalWeight,      &c.endOrientationWeight,
+            &c.dampingScaleWeight,    &c.strengthScaleWeight, &c.jointControlScale,  &c.targetPartIndex,
+            &c.effectorValueA,        &c.effectorValueB};
+}
+
+// A control whose members differ: the root position (base, base + 1,
+// base + 2, fourth), vector i after it (base·i, 1, 2, fourth), the root
+// orientation (0.1·base, 0.2, 0.3, 0.4), the end orientation the identity,
+// float j = base + j.
 LimbControl makeControl(float base, float fourth)
 {
     LimbControl c;
-    c.target = QMP::Vector3(base, base + 1, base + 2, fourth);
-    c.orientation = QMP::Quat(0.1f * base, 0.2f, 0.3f, 0.4f);
-    c.localOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    for (int i = 0; i < LimbControl::kNumVectors; ++i)
-        c.vectors[i] = QMP::Vector3(base * i, 1, 2, fourth);
-    for (int i = 0; i < LimbControl::kNumValues; ++i)
-        c.values[i] = base + float(i);
+    c.rootTargetPosition = QMP::Vector3(base, base + 1, base + 2, fourth);
+    int i = 0;
+    for (QMP::Vector3* v : laterVectors(c))
+        *v = QMP::Vector3(base * float(i++), 1, 2, fourth);
+    c.rootTargetOrientation = QMP::Quat(0.1f * base, 0.2f, 0.3f, 0.4f);
+    c.endTargetOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    int j = 0;
+    for (float* f : floatsOf(c))
+        *f = base + float(j++);
     return c;
 }
 
 TEST(LimbControlTest, ScaledCopyZeroesFourthComponentsAndHalvesQuaternions)
 {
     const LimbControl c = makeControl(2.0f, 7.0f);
-    const LimbControl half = c * 0.5f;
-    EXPECT_FLOAT_EQ(half.target.x, 1.0f);
-    EXPECT_FLOAT_EQ(half.target.w, 0.0f);
-    for (const QMP::Vector3& v : half.vectors)
-        EXPECT_FLOAT_EQ(v.w, 0.0f);
-    EXPECT_FLOAT_EQ(half.orientation.w, 0.2f);
-    EXPECT_FLOAT_EQ(half.localOrientation.w, 0.5f);
-    EXPECT_FLOAT_EQ(half.values[17], 9.5f);
+    LimbControl half = c * 0.5f;
+    EXPECT_FLOAT_EQ(half.rootTargetPosition.x, 1.0f);
+    EXPECT_FLOAT_EQ(half.rootTargetPosition.w, 0.0f);
+    for (const QMP::Vector3* v : laterVectors(half))
+        EXPECT_FLOAT_EQ(v->w, 0.0f);
+    EXPECT_FLOAT_EQ(half.rootTargetOrientation.w, 0.2f);
+    EXPECT_FLOAT_EQ(half.endTargetOrientation.w, 0.5f);
+    EXPECT_FLOAT_EQ(half.effectorValueB, 9.5f);
 }
 
 TEST(LimbControlTest, InPlaceOperationsKeepTheLeftFourthComponents)
@@ -39,21 +62,21 @@ TEST(LimbControlTest, InPlaceOperationsKeepTheLeftFourthComponents)
     LimbControl a = makeControl(1.0f, 3.0f);
     const LimbControl b = makeControl(2.0f, 11.0f);
     a += b;
-    EXPECT_FLOAT_EQ(a.target.x, 3.0f);
-    EXPECT_FLOAT_EQ(a.target.w, 3.0f);
-    EXPECT_FLOAT_EQ(a.orientation.w, 0.8f);
-    EXPECT_FLOAT_EQ(a.localOrientation.w, 2.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetPosition.x, 3.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetPosition.w, 3.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetOrientation.w, 0.8f);
+    EXPECT_FLOAT_EQ(a.endTargetOrientation.w, 2.0f);
     a *= 2.0f;
-    EXPECT_FLOAT_EQ(a.target.x, 6.0f);
-    EXPECT_FLOAT_EQ(a.vectors[3].w, 3.0f);
-    EXPECT_FLOAT_EQ(a.values[0], 6.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetPosition.x, 6.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetVelocity.w, 3.0f);
+    EXPECT_FLOAT_EQ(a.stiffnessSquared, 6.0f);
 }
 
 TEST(LimbControlTest, PriorityBlendAlignsEachQuaternionOnItsOwn)
 {
     LimbControl first = makeControl(1.0f, 5.0f);
     LimbControl second = first;
-    second.localOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, -1.0f); // opposite sign, same rotation
+    second.endTargetOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, -1.0f); // opposite sign, same rotation
     float w[2] = {0.5f, 0.5f};
     alignas(16) uint8_t memory[128];
     QMP::Memory::Resource resource{memory, sizeof(memory)};
@@ -62,15 +85,15 @@ TEST(LimbControlTest, PriorityBlendAlignsEachQuaternionOnItsOwn)
     j->setEdge(1, &second, &w[1]);
     LimbControl out;
     EXPECT_FLOAT_EQ(j->combinePriority(&out), 0.75f);
-    EXPECT_FLOAT_EQ(out.localOrientation.w, -1.0f);
-    EXPECT_NEAR(out.orientation.w, 0.4f, 1e-6f);
-    EXPECT_FLOAT_EQ(out.target.w, 0.0f);
-    EXPECT_NEAR(out.values[4], 5.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(out.endTargetOrientation.w, -1.0f);
+    EXPECT_NEAR(out.rootTargetOrientation.w, 0.4f, 1e-6f);
+    EXPECT_FLOAT_EQ(out.rootTargetPosition.w, 0.0f);
+    EXPECT_NEAR(out.gravityCompensation, 5.0f, 1e-5f);
 
     LimbControl avg;
     EXPECT_NEAR(j->combineAverage(&avg), 0.5f, 1e-6f);
-    EXPECT_NEAR(avg.localOrientation.w, -1.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(avg.vectors[2].w, 0.0f);
+    EXPECT_NEAR(avg.endTargetOrientation.w, -1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(avg.endLocalNormal.w, 0.0f);
 }
 
 TEST(ValueTypesTest, BlendedSpatialTargetHasZeroFourthComponents)
