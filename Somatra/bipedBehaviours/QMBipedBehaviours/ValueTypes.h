@@ -18,35 +18,81 @@ namespace QMBipedBehaviours {
 
 // --- blended ---------------------------------------------------------------
 
+// A limb pose target. The pose modules multiply the network's normal
+// stiffness by stiffnessScale, its damping ratio by dampingScale and the
+// drive compensation by driveCompensationScale; jointControlScale goes
+// straight to the limb control.
 struct alignas(16) PoseData
 {
-    QMP::Matrix34 pose; // identity
-    QMP::Vector3 vectors[2];
-    float values[5] = {0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    QMP::Matrix34 poseTransform; // identity
+    QMP::Vector3 poseVectorA;
+    QMP::Vector3 poseVectorB;
+    float stiffnessScale = 0.0f;
+    float dampingScale = 1.0f;
+    float jointControlScale = 1.0f;
+    float driveCompensationScale = 0.0f;
+    float extraScale = 1.0f;
 };
 
-// A request: a target vector, a second vector and three floats, the first of
-// which starts at -1 (no request).
+// Requests: an urgency of -1 (per second) is no request. The value forms
+// take the network's time scale and ask with urgency 5 / timeScale, every
+// factor 1 and no axis.
 struct alignas(16) RotationRequest
 {
-    QMP::Vector3 target;
-    QMP::Vector3 vector;
-    float values[3] = {-1.0f, 1.0f, 1.0f};
+    RotationRequest() = default;
+    RotationRequest(const QMP::Vector3& inRequest, float timeScale) : request(inRequest), urgency(5.0f / timeScale) {}
+
+    QMP::Vector3 request; // the rotation vector
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
 };
 
 struct alignas(16) TranslationRequest
 {
-    QMP::Vector3 target;
-    QMP::Vector3 vector;
-    float values[3] = {-1.0f, 1.0f, 1.0f};
+    TranslationRequest() = default;
+    TranslationRequest(const QMP::Vector3& inRequest, float timeScale)
+        : request(inRequest), urgency(5.0f / timeScale)
+    {
+    }
+
+    QMP::Vector3 request; // the translation
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
 };
 
 struct alignas(16) DirectionRequest
 {
+    DirectionRequest() = default;
+    DirectionRequest(const QMP::Vector3& inDirection, const QMP::Vector3& inReference, float timeScale)
+        : direction(inDirection), referenceDirection(inReference), urgency(5.0f / timeScale)
+    {
+    }
+
+    QMP::Vector3 direction;
+    QMP::Vector3 referenceDirection;
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
+};
+
+// A point to look at or reach for, built by the look, observe, reach, grab,
+// impact-prediction, free-fall and stepping logic.
+struct alignas(16) TargetRequest
+{
+    TargetRequest() = default;
+    TargetRequest(const QMP::Vector3& inTarget, float timeScale) : target(inTarget), urgency(5.0f / timeScale) {}
+
     QMP::Vector3 target;
-    QMP::Vector3 reference;
-    QMP::Vector3 vector;
-    float values[3] = {-1.0f, 1.0f, 1.0f};
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
+    float requestFactorC = 1.0f;
 };
 
 struct alignas(16) DodgeHazard
@@ -55,18 +101,41 @@ struct alignas(16) DodgeHazard
     float values[3] = {};
 };
 
+// The mass-weighted motion of a body or a body part: each vector is stored
+// times the mass, so a junction's sum of parts is the state of the whole.
 struct alignas(16) DynamicState
 {
     DynamicState() = default;
-    explicit DynamicState(float v) : value(v) {}
+    explicit DynamicState(float inMass) : mass(inMass) {}
 
-    QMP::Vector3 vectors[3];
-    float value = 0.0f;
+    // The stored vector over the mass; zero when the mass is exactly 0.
+    QMP::Vector3 getPosition() const { return unweighted(weightedPosition); }
+    QMP::Vector3 getVelocity() const { return unweighted(weightedVelocity); }
+    QMP::Vector3 getAngularVelocity() const { return unweighted(weightedAngularVelocity); }
+    void setPosition(const QMP::Vector3& v) { weightedPosition = v * mass; }
+    void setVelocity(const QMP::Vector3& v) { weightedVelocity = v * mass; }
+    void setAngularVelocity(const QMP::Vector3& v) { weightedAngularVelocity = v * mass; }
+
+    QMP::Vector3 weightedPosition;
+    QMP::Vector3 weightedVelocity;
+    QMP::Vector3 weightedAngularVelocity;
+    float mass = 0.0f; // kg
+
+private:
+    QMP::Vector3 unweighted(const QMP::Vector3& v) const { return mass == 0.0f ? QMP::Vector3{} : v * (1.0f / mass); }
 };
 
+// A point on something to reach, brace against or look at.
 struct alignas(16) SpatialTarget
 {
-    QMP::Vector3 vectors[3];
+    SpatialTarget() = default;
+    SpatialTarget(const QMP::Vector3& inPosition, const QMP::Vector3& inNormal) : position(inPosition), normal(inNormal)
+    {
+    }
+
+    QMP::Vector3 position;
+    QMP::Vector3 normal;
+    QMP::Vector3 velocity;
 };
 
 struct alignas(16) BalancePoseParameters
@@ -190,7 +259,7 @@ struct ReachWorldParameters
 };
 
 static_assert(sizeof(PoseData) == 128); // 29 words, padded
-static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64);
+static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
 static_assert(sizeof(Edge) == 23 * 4 + 4);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
@@ -206,31 +275,41 @@ template <> struct BlendMembers<QMBipedBehaviours::PoseData>
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.pose, b.pose); f(a.vectors, b.vectors); f(a.values, b.values);
+        f(a.poseTransform, b.poseTransform); f(a.poseVectorA, b.poseVectorA); f(a.poseVectorB, b.poseVectorB);
+        f(a.stiffnessScale, b.stiffnessScale); f(a.dampingScale, b.dampingScale);
+        f(a.jointControlScale, b.jointControlScale); f(a.driveCompensationScale, b.driveCompensationScale);
+        f(a.extraScale, b.extraScale);
     }
 };
-template <> struct BlendMembers<QMBipedBehaviours::RotationRequest>
+// The rotation and translation requests share a layout.
+template <class T> struct RequestBlend
 {
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.target, b.target); f(a.vector, b.vector); f(a.values, b.values);
+        f(a.request, b.request); f(a.requestAxis, b.requestAxis); f(a.urgency, b.urgency);
+        f(a.requestFactorA, b.requestFactorA); f(a.requestFactorB, b.requestFactorB);
     }
 };
-template <> struct BlendMembers<QMBipedBehaviours::TranslationRequest>
-{
-    static constexpr bool kIsRecord = true;
-    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
-    {
-        f(a.target, b.target); f(a.vector, b.vector); f(a.values, b.values);
-    }
-};
+template <> struct BlendMembers<QMBipedBehaviours::RotationRequest> : RequestBlend<QMBipedBehaviours::RotationRequest> {};
+template <> struct BlendMembers<QMBipedBehaviours::TranslationRequest> : RequestBlend<QMBipedBehaviours::TranslationRequest> {};
 template <> struct BlendMembers<QMBipedBehaviours::DirectionRequest>
 {
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.target, b.target); f(a.reference, b.reference); f(a.vector, b.vector); f(a.values, b.values);
+        f(a.direction, b.direction); f(a.referenceDirection, b.referenceDirection); f(a.requestAxis, b.requestAxis);
+        f(a.urgency, b.urgency); f(a.requestFactorA, b.requestFactorA); f(a.requestFactorB, b.requestFactorB);
+    }
+};
+template <> struct BlendMembers<QMBipedBehaviours::TargetRequest>
+{
+    static constexpr bool kIsRecord = true;
+    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
+    {
+        f(a.target, b.target); f(a.requestAxis, b.requestAxis); f(a.urgency, b.urgency);
+        f(a.requestFactorA, b.requestFactorA); f(a.requestFactorB, b.requestFactorB);
+        f(a.requestFactorC, b.requestFactorC);
     }
 };
 template <> struct BlendMembers<QMBipedBehaviours::DodgeHazard>
@@ -246,13 +325,17 @@ template <> struct BlendMembers<QMBipedBehaviours::DynamicState>
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.vectors, b.vectors); f(a.value, b.value);
+        f(a.weightedPosition, b.weightedPosition); f(a.weightedVelocity, b.weightedVelocity);
+        f(a.weightedAngularVelocity, b.weightedAngularVelocity); f(a.mass, b.mass);
     }
 };
 template <> struct BlendMembers<QMBipedBehaviours::SpatialTarget>
 {
     static constexpr bool kIsRecord = true;
-    template <class A, class B, class F> static void visit(A& a, B& b, F&& f) { f(a.vectors, b.vectors); }
+    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
+    {
+        f(a.position, b.position); f(a.normal, b.normal); f(a.velocity, b.velocity);
+    }
 };
 template <> struct BlendMembers<QMBipedBehaviours::BalancePoseParameters>
 {

@@ -100,11 +100,8 @@ TEST(ValueTypesTest, BlendedSpatialTargetHasZeroFourthComponents)
 {
     QMBipedBehaviours::SpatialTarget a;
     QMBipedBehaviours::SpatialTarget b;
-    for (int i = 0; i < 3; ++i)
-    {
-        a.vectors[i] = QMP::Vector3(1, 1, 1, 4);
-        b.vectors[i] = QMP::Vector3(3, 3, 3, 6);
-    }
+    a.position = a.normal = a.velocity = QMP::Vector3(1, 1, 1, 4);
+    b.position = b.normal = b.velocity = QMP::Vector3(3, 3, 3, 6);
     float w[2] = {0.5f, 0.5f};
     alignas(16) uint8_t memory[128];
     QMP::Memory::Resource resource{memory, sizeof(memory)};
@@ -113,7 +110,7 @@ TEST(ValueTypesTest, BlendedSpatialTargetHasZeroFourthComponents)
     j->setEdge(1, &b, &w[1]);
     QMBipedBehaviours::SpatialTarget out;
     j->combinePriority(&out);
-    for (const QMP::Vector3& v : out.vectors)
+    for (const QMP::Vector3& v : {out.position, out.normal, out.velocity})
         EXPECT_FLOAT_EQ(v.w, 0.0f);
 }
 
@@ -121,8 +118,8 @@ TEST(ValueTypesTest, SumOfDynamicStatesAddsFullInputs)
 {
     QMBipedBehaviours::DynamicState a(1.0f);
     QMBipedBehaviours::DynamicState b(2.0f);
-    a.vectors[0] = QMP::Vector3(1, 0, 0);
-    b.vectors[0] = QMP::Vector3(2, 0, 0);
+    a.weightedPosition = QMP::Vector3(1, 0, 0);
+    b.weightedPosition = QMP::Vector3(2, 0, 0);
     float w[2] = {1.0f, 1.0f};
     alignas(16) uint8_t memory[128];
     QMP::Memory::Resource resource{memory, sizeof(memory)};
@@ -131,20 +128,25 @@ TEST(ValueTypesTest, SumOfDynamicStatesAddsFullInputs)
     j->setEdge(1, &b, &w[1]);
     QMBipedBehaviours::DynamicState out;
     EXPECT_FLOAT_EQ(j->combineSum(&out), 1.0f);
-    EXPECT_FLOAT_EQ(out.vectors[0].x, 3.0f);
-    EXPECT_FLOAT_EQ(out.value, 3.0f);
+    EXPECT_FLOAT_EQ(out.weightedPosition.x, 3.0f);
+    EXPECT_FLOAT_EQ(out.mass, 3.0f);
+    EXPECT_FLOAT_EQ(out.getPosition().x, 1.0f);
 }
 
 TEST(ValueTypesTest, DefaultsOfPoseAndRequests)
 {
     const QMBipedBehaviours::PoseData pose;
-    EXPECT_FLOAT_EQ(pose.pose.xAxis.x, 1.0f);
-    const float poseValues[5] = {0, 1, 1, 0, 1};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(pose.values[i], poseValues[i]);
+    EXPECT_FLOAT_EQ(pose.poseTransform.xAxis.x, 1.0f);
+    EXPECT_EQ(pose.stiffnessScale, 0.0f);
+    EXPECT_EQ(pose.dampingScale, 1.0f);
+    EXPECT_EQ(pose.jointControlScale, 1.0f);
+    EXPECT_EQ(pose.driveCompensationScale, 0.0f);
+    EXPECT_EQ(pose.extraScale, 1.0f);
     const QMBipedBehaviours::RotationRequest r;
-    EXPECT_FLOAT_EQ(r.values[0], -1.0f);
-    EXPECT_FLOAT_EQ(r.vector.x, 0.0f);
+    EXPECT_EQ(r.urgency, -1.0f);
+    EXPECT_EQ(r.requestFactorA, 1.0f);
+    EXPECT_EQ(r.requestFactorB, 1.0f);
+    EXPECT_FLOAT_EQ(r.requestAxis.x, 0.0f);
 }
 
 } // namespace
