@@ -11,8 +11,8 @@
 #include "QMBipedBehaviours/LimbControl.h"
 
 #include <cstddef>
-
 #include <cstdint>
+#include <cstring>
 
 namespace QMBipedBehaviours {
 
@@ -165,10 +165,37 @@ struct Edge
     }
 };
 
-struct EndConstraintControl
+// How an arm holds on to something.
+struct alignas(16) EndConstraintControl
 {
-    float words[22] = {};
-    int16_t shorts[2] = {};
+    // The holding set-up: the identity frame, no objects, limits 0.1 and 0.2
+    // times the length scale then 2pi/3 and 5pi/6, both masks 7, flags
+    // (true, false, false, true).
+    void initialise(float lengthScale)
+    {
+        desiredTransform = QMP::Matrix34::identity();
+        objectIds[0] = objectIds[1] = -1;
+        limits[0] = 0.1f * lengthScale;
+        limits[1] = 0.2f * lengthScale;
+        limits[2] = 2.0943952f;
+        limits[3] = 2.6179938f;
+        masks[0] = masks[1] = 7;
+        flags[0] = true;
+        flags[1] = false;
+        flags[2] = false;
+        flags[3] = true;
+    }
+    // The two objects of a grab edge.
+    void setObjectIds(int32_t first, int32_t second)
+    {
+        objectIds[0] = first;
+        objectIds[1] = second;
+    }
+
+    QMP::Matrix34 desiredTransform;
+    int32_t objectIds[2] = {}; // -1: none
+    float limits[4] = {};
+    uint16_t masks[2] = {};
     bool flags[4] = {};
 
     template <class F>
@@ -192,8 +219,18 @@ struct GrabControl
     }
 };
 
+// An output record of the balance behaviour interface, passed on whole:
+// 31 words, word 4 the integer -1, words 17, 23 and 24 the float 1.0, the
+// rest 0.
 struct StepParameters
 {
+    StepParameters()
+    {
+        const int32_t none = -1;
+        std::memcpy(&words[4], &none, sizeof(none));
+        words[17] = words[23] = words[24] = 1.0f;
+    }
+
     float words[31] = {};
 };
 

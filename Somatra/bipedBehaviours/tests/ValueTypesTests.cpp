@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -147,6 +148,79 @@ TEST(ValueTypesTest, DefaultsOfPoseAndRequests)
     EXPECT_EQ(r.requestFactorA, 1.0f);
     EXPECT_EQ(r.requestFactorB, 1.0f);
     EXPECT_FLOAT_EQ(r.requestAxis.x, 0.0f);
+}
+
+TEST(ValueTypesTest, DynamicStateOfTwoPartsIsTheirMassWeightedMean)
+{
+    QMBipedBehaviours::DynamicState a(1.0f), b(1.0f);
+    a.setPosition({0, 0, 0});
+    b.setPosition({2, 0, 0});
+    a.setVelocity({1, 0, 0});
+    b.setAngularVelocity({0, 4, 0});
+    float w[2] = {1.0f, 1.0f};
+    alignas(16) uint8_t memory[128];
+    QMP::Memory::Resource resource{memory, sizeof(memory)};
+    SR::Junction* j = SR::Junction::init(resource, 2);
+    j->setEdge(0, &a, &w[0]);
+    j->setEdge(1, &b, &w[1]);
+    QMBipedBehaviours::DynamicState sum;
+    j->combineSum(&sum);
+    EXPECT_FLOAT_EQ(sum.getPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(sum.getVelocity().x, 0.5f);
+    EXPECT_FLOAT_EQ(sum.getAngularVelocity().y, 2.0f);
+
+    QMBipedBehaviours::DynamicState massless(0.0f);
+    massless.weightedPosition = massless.weightedVelocity = massless.weightedAngularVelocity = {1, 2, 3};
+    for (const QMP::Vector3& v : {massless.getPosition(), massless.getVelocity(), massless.getAngularVelocity()})
+        EXPECT_EQ(v.magnitudeSquared(), 0.0f);
+}
+
+TEST(ValueTypesTest, RequestsAskWithFiveOverTheTimeScale)
+{
+    const QMBipedBehaviours::TargetRequest target({1, 2, 3}, 1.0f);
+    EXPECT_EQ(target.urgency, 5.0f);
+    EXPECT_EQ(target.requestFactorA, 1.0f);
+    EXPECT_EQ(target.requestFactorC, 1.0f);
+    EXPECT_EQ(target.requestAxis.magnitudeSquared(), 0.0f);
+    EXPECT_EQ(QMBipedBehaviours::TargetRequest().urgency, -1.0f);
+    EXPECT_EQ(QMBipedBehaviours::RotationRequest({0, 1, 0}, 0.5f).urgency, 10.0f);
+    EXPECT_EQ(QMBipedBehaviours::TranslationRequest({0, 1, 0}, 2.0f).urgency, 2.5f);
+    const QMBipedBehaviours::DirectionRequest direction({0, 1, 0}, {1, 0, 0}, 1.0f);
+    EXPECT_EQ(direction.urgency, 5.0f);
+    EXPECT_EQ(direction.referenceDirection.x, 1.0f);
+    const QMBipedBehaviours::SpatialTarget spot({1, 2, 3}, {0, 1, 0});
+    EXPECT_EQ(spot.position.z, 3.0f);
+    EXPECT_EQ(spot.normal.y, 1.0f);
+    EXPECT_EQ(spot.velocity.magnitudeSquared(), 0.0f);
+}
+
+TEST(ValueTypesTest, EndConstraintAndStepDefaults)
+{
+    QMBipedBehaviours::EndConstraintControl control;
+    control.initialise(2.0f);
+    EXPECT_EQ(control.desiredTransform.xAxis.x, 1.0f);
+    EXPECT_EQ(control.objectIds[0], -1);
+    EXPECT_EQ(control.objectIds[1], -1);
+    EXPECT_FLOAT_EQ(control.limits[0], 0.2f);
+    EXPECT_FLOAT_EQ(control.limits[1], 0.4f);
+    EXPECT_FLOAT_EQ(control.limits[2], 2.0943952f);
+    EXPECT_FLOAT_EQ(control.limits[3], 2.6179938f);
+    EXPECT_EQ(control.masks[0], 7);
+    EXPECT_EQ(control.masks[1], 7);
+    EXPECT_TRUE(control.flags[0] && !control.flags[1] && !control.flags[2] && control.flags[3]);
+    control.setObjectIds(4, 9);
+    EXPECT_EQ(control.objectIds[0], 4);
+    EXPECT_EQ(control.objectIds[1], 9);
+
+    const QMBipedBehaviours::StepParameters step;
+    int32_t word4 = 0;
+    std::memcpy(&word4, &step.words[4], sizeof(word4));
+    EXPECT_EQ(word4, -1);
+    for (int i = 0; i < 31; ++i)
+    {
+        if (i != 4)
+            EXPECT_EQ(step.words[i], (i == 17 || i == 23 || i == 24) ? 1.0f : 0.0f) << i;
+    }
 }
 
 } // namespace
