@@ -218,8 +218,9 @@ TEST(ValueTypesTest, EndConstraintAndStepDefaults)
     EXPECT_EQ(word4, -1);
     for (int i = 0; i < 31; ++i)
     {
-        if (i != 4)
-            EXPECT_EQ(step.words[i], (i == 17 || i == 23 || i == 24) ? 1.0f : 0.0f) << i;
+        if (i == 4)
+            continue;
+        EXPECT_EQ(step.words[i], (i == 17 || i == 23 || i == 24) ? 1.0f : 0.0f) << i;
     }
 }
 
