@@ -58,4 +58,30 @@ void computeSpineFrame(QMP::Matrix34& outFrame, float& outHeight, float heightOf
     QMRU::GeomUtils::rotateFrameToDirection(outFrame, direction);
 }
 
+void averageTransform(QMP::Matrix34& outMean, const QMP::Matrix34* transforms, uint32_t count)
+{
+    QMP::Matrix34 sum;
+    sum.xAxis = sum.yAxis = sum.zAxis = sum.translation = {};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        sum.xAxis = sum.xAxis + transforms[i].xAxis;
+        sum.yAxis = sum.yAxis + transforms[i].yAxis;
+        sum.zAxis = sum.zAxis + transforms[i].zAxis;
+        sum.translation = sum.translation + transforms[i].translation;
+    }
+    outMean = sum;
+    // Axes that cancel leave no rotation to average: the identity.
+    const float smallest = 1e-6f * float(count);
+    if (sum.xAxis.magnitude() <= smallest || sum.yAxis.cross(sum.xAxis).magnitude() <= smallest * smallest)
+    {
+        outMean.xAxis = {1.0f, 0.0f, 0.0f};
+        outMean.yAxis = {0.0f, 1.0f, 0.0f};
+        outMean.zAxis = {0.0f, 0.0f, 1.0f};
+    }
+    else
+        outMean.orthonormalise();
+    if (count != 0)
+        outMean.translation = sum.translation * (1.0f / float(count));
+}
+
 } // namespace QMBipedBehaviours

@@ -7,6 +7,8 @@
 #include "QMP/Matrix34.h"
 #include "QMP/Vector3.h"
 
+#include <cstdint>
+
 namespace QMBipedBehaviours {
 
 // Folds an acceleration back below the limit A = 20 · lengthScale /
@@ -36,5 +38,11 @@ float computeResponseParameters(QMP::Vector3& outTriple, float a, float b, float
 // rotation that takes its y axis onto the direction.
 void computeSpineFrame(QMP::Matrix34& outFrame, float& outHeight, float heightOffset,
                        const QMP::Matrix34& spineRoot, const QMP::Matrix34& spineEnd);
+
+// The mean of `count` transforms (the arms' or legs' reference ends): the
+// sum of their axes made orthonormal, the mean of their translations. No
+// transforms, or axes that cancel out, give the identity rotation (and, with
+// none, a zero translation), never the NaN of normalising a zero matrix.
+void averageTransform(QMP::Matrix34& outMean, const QMP::Matrix34* transforms, uint32_t count);
 
 } // namespace QMBipedBehaviours

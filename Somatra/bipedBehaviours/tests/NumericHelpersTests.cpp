@@ -100,4 +100,45 @@ TEST(NumericHelpers, SpineFrameTurnsTheRootOntoTheSpine)
     expectNear(frame.yAxis, {1, 0, 0});
 }
 
+QMP::Matrix34 aboutY(float angle, const Vector3& translation)
+{
+    const float s = std::sin(angle * 0.5f), c = std::cos(angle * 0.5f);
+    return QMP::Matrix34::createFromQuat(QMP::Quat(0, s, 0, c), translation);
+}
+
+void expectRotation(const QMP::Matrix34& m)
+{
+    EXPECT_NEAR(m.xAxis.magnitude(), 1.0f, 1e-5f);
+    EXPECT_NEAR(m.yAxis.magnitude(), 1.0f, 1e-5f);
+    EXPECT_NEAR(m.xAxis.dot(m.yAxis), 0.0f, 1e-5f);
+    expectNear(m.xAxis.cross(m.yAxis), m.zAxis);
+}
+
+TEST(NumericHelpers, AverageTransform)
+{
+    // No limbs of the kind: the identity with a zero translation.
+    QMP::Matrix34 mean;
+    mean.translation = {5, 5, 5};
+    averageTransform(mean, nullptr, 0);
+    expectNear(mean.xAxis, {1, 0, 0}, 0.0f);
+    expectNear(mean.yAxis, {0, 1, 0}, 0.0f);
+    expectNear(mean.zAxis, {0, 0, 1}, 0.0f);
+    expectNear(mean.translation, {0, 0, 0}, 0.0f);
+
+    // Two turns of +-0.4 about y: the unturned frame, the mean translation.
+    const QMP::Matrix34 pair[2] = {aboutY(0.4f, {1, 0, 0}), aboutY(-0.4f, {0, 2, 4})};
+    averageTransform(mean, pair, 2);
+    expectRotation(mean);
+    expectNear(mean.xAxis, {1, 0, 0});
+    expectNear(mean.translation, {0.5f, 1, 2});
+
+    // Half a turn apart: the axes cancel, the rotation is the identity.
+    const QMP::Matrix34 opposite[2] = {aboutY(0.0f, {0, 0, 0}), aboutY(3.14159265f, {2, 0, 0})};
+    averageTransform(mean, opposite, 2);
+    expectRotation(mean);
+    for (float v : {mean.xAxis.x, mean.xAxis.y, mean.xAxis.z, mean.yAxis.x, mean.yAxis.y, mean.zAxis.z})
+        EXPECT_TRUE(std::isfinite(v));
+    expectNear(mean.translation, {1, 0, 0});
+}
+
 } // namespace
