@@ -234,6 +234,65 @@ struct StepParameters
     float words[31] = {};
 };
 
+// The balance behaviour interface's stepping set-up, read by the stepping
+// balance.
+struct SteppingBalanceParameters
+{
+    // Fields 2 to 7 to 0.2, 0, 1, 1, 1 and 0 and the flag set; fields 0 and
+    // 1 keep what they hold.
+    void initialise()
+    {
+        steppingParam2 = 0.2f;
+        steppingParam3 = 0.0f;
+        steppingParam4 = 1.0f;
+        steppingParam5 = 1.0f;
+        steppingParam6 = 1.0f;
+        steppingParam7 = 0.0f;
+        steppingFlag = true;
+    }
+
+    float steppingParam0 = 0.0f;
+    int32_t steppingParam1 = 0;
+    float steppingParam2 = 0.0f;
+    float steppingParam3 = 0.0f;
+    float steppingParam4 = 0.0f;
+    float steppingParam5 = 0.0f;
+    float steppingParam6 = 0.0f;
+    float steppingParam7 = 0.0f;
+    bool steppingFlag = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(SteppingBalanceParameters, steppingFlag));
+    }
+};
+
+// The motion and contact of one body part of a limb, as the feedback step
+// measures it.
+struct alignas(16) LimbPartState
+{
+    LimbPartState() = default;
+    LimbPartState(const QMP::Vector3& inPointVelocity, const QMP::Vector3& inAngularVelocity, bool inInContact,
+                  float inContactValueA, float inContactValueB)
+        : pointVelocity(inPointVelocity), angularVelocity(inAngularVelocity), contactValueA(inContactValueA),
+          contactValueB(inContactValueB), inContact(inInContact)
+    {
+    }
+
+    QMP::Vector3 pointVelocity; // of the part, at the point it was measured at
+    QMP::Vector3 angularVelocity;
+    float contactValueA = 0.0f;
+    float contactValueB = 0.0f;
+    bool inContact = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(LimbPartState, inContact));
+    }
+};
+
 namespace Environment {
 
 struct Patch
@@ -299,6 +358,7 @@ static_assert(sizeof(PoseData) == 128); // 29 words, padded
 static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
 static_assert(sizeof(Edge) == 23 * 4 + 4);
+static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
 static_assert(sizeof(Environment::Patch) == 4 * (28 + 1 + 20 + 3 + 3 + 1));
 static_assert(sizeof(ReachWorldParameters) == 17 * 4 + 4);

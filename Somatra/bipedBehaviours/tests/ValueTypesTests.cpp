@@ -224,4 +224,27 @@ TEST(ValueTypesTest, EndConstraintAndStepDefaults)
     }
 }
 
+TEST(ValueTypesTest, SteppingSetUpAndPartState)
+{
+    QMBipedBehaviours::SteppingBalanceParameters stepping;
+    stepping.steppingParam0 = 3.0f;
+    stepping.steppingParam1 = 7;
+    stepping.initialise();
+    EXPECT_EQ(stepping.steppingParam0, 3.0f);
+    EXPECT_EQ(stepping.steppingParam1, 7);
+    const float expected[6] = {0.2f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    const float got[6] = {stepping.steppingParam2, stepping.steppingParam3, stepping.steppingParam4,
+                          stepping.steppingParam5, stepping.steppingParam6, stepping.steppingParam7};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(got[i], expected[i]) << i + 2;
+    EXPECT_TRUE(stepping.steppingFlag);
+
+    const QMBipedBehaviours::LimbPartState part({1, 2, 3}, {4, 5, 6}, true, 0.5f, 0.25f);
+    EXPECT_EQ(part.pointVelocity.z, 3.0f);
+    EXPECT_EQ(part.angularVelocity.x, 4.0f);
+    EXPECT_TRUE(part.inContact);
+    EXPECT_EQ(part.contactValueA, 0.5f);
+    EXPECT_EQ(part.contactValueB, 0.25f);
+}
+
 } // namespace
