@@ -6,9 +6,11 @@
 //   node 0 network (rig, physics rig, controller definition, anim-to-physics
 //          map); 1 output; 2 state machine over
 //   3 "Stand" (the bind-pose clip), 4 "Ragdoll" (a physics node without
-//          input, joint drives of strength 0),
+//          input: joint drives of strength 0 with the joints' own damping),
 //   5 transition Stand -> Ragdoll (immediate), 6 transition Ragdoll -> Stand
 //          (half a second, through the physics layer's transit queuing).
+// A second layout gives node 4 the clip as its input (node 7) and pulls the
+// rig onto it; the machine starts there.
 
 #include "BipedGenerator.h"
 #include "BulletWorld.h"
@@ -85,8 +87,24 @@ std::string restParameters(float linear, float angular, uint32_t frames)
     return text;
 }
 
-std::string networkAsset(const KinetraTools::BipedDescription& character, const KinetraTools::BipedAssetIds& ids)
+// `held`: the physics node takes the clip as its input (node 7) and pulls
+// the rig kinematically onto it, and the machine starts and stays there.
+std::string networkAsset(const KinetraTools::BipedDescription& character, const KinetraTools::BipedAssetIds& ids,
+                         bool held)
 {
+    const std::string clipSource = R"("queuingTable": 4,
+         "deleteInstance": "nodeShareDeleteInstanceNoChildren",
+         "updateConnections": "nodeShareUpdateConnectionsNULL",
+         "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
+         "attribs": [{"bool": true},
+           {"sourceAnim": {"animation": )" + std::to_string(kClipID) + R"(, "rigToAnimMap": )" +
+                                   std::to_string(ids.mapEntries) + R"(, "format": "asa", "duration": 1.0}},
+           {"sourceEventTracks": {}}]})";
+    const std::string physicsNode = held ? R"("children": [7], "attribs": [{"physicsNode": {"hasInput": true, "childPose": true, "method": 4}},
+                    {"physicsNodeSet": {"pullStrength": 10, "constraint": true}}])"
+                                         : R"("attribs": [{"physicsNode": {"method": 0}},
+                    {"physicsNodeSet": {"driveStrength": 0, "driveDamping": 1, "driveBlend": 1, "externalCompliance": 1}}])";
+    const uint32_t restFrames = held ? 1000000u : kRestFrames;
     std::string partChannels;
     for (const KinetraTools::BipedPart& part : character.parts)
         partChannels += (partChannels.empty() ? "" : ", ") + std::to_string(part.joint);
@@ -116,7 +134,8 @@ std::string networkAsset(const KinetraTools::BipedDescription& character, const 
          "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
          "TRAJECTORY_DELTA_TRANSFORM": "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
          "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"},
-        {"TRANSFORM_BUFFER": "nodePhysicsQueueUpdateTransformsPostPhysics",
+        {"UPDATE_TIME_POS": "queuePassThroughChild0",
+         "TRANSFORM_BUFFER": "nodePhysicsQueueUpdateTransformsPostPhysics",
          "PRE_PHYSICS_TRANSFORMS": "nodePhysicsQueueUpdateTransformsPrePhysics",
          "TRAJECTORY_DELTA_TRANSFORM": "nodePhysicsQueueUpdateTrajectory"}],
       "outputCPTables": [[]],
@@ -147,28 +166,22 @@ std::string networkAsset(const KinetraTools::BipedDescription& character, const 
          "updateConnections": "nodeStateMachineUpdateConnections",
          "findGeneratingNode": "nodeStateMachineFindGeneratingNodeForSemantic",
          "messageHandler": "nodeStateMachineHandleMessages",
-         "attribs": [{"stateMachine": {"defaultState": 0,
+         "attribs": [{"stateMachine": {"defaultState": )" + std::string(held ? "1" : "0") + R"(,
            "conditions": [{"message": {"id": 0}},
-                          {"raw": {"type": 619, "parameters": [)" + restParameters(kRestLinear, kRestAngular, kRestFrames) + R"(]}}],
+                          {"raw": {"type": 619, "parameters": [)" + restParameters(kRestLinear, kRestAngular, restFrames) + R"(]}}],
            "states": [{"node": 3, "conditions": [0], "exits": [{"to": 2, "conditions": [0]}]},
                       {"node": 4, "conditions": [1], "exits": [{"to": 3, "conditions": [1]}]},
                       {"node": 5}, {"node": 6}]}}]},
-        {"type": 104, "parent": 2, "queuingTable": 4,
-         "deleteInstance": "nodeShareDeleteInstanceNoChildren",
-         "updateConnections": "nodeShareUpdateConnectionsNULL",
-         "findGeneratingNode": "nodeAnimSyncEventsFindGeneratingNodeForSemantic",
-         "attribs": [{"bool": true},
-           {"sourceAnim": {"animation": )" + std::to_string(kClipID) + R"(, "rigToAnimMap": )" +
-           std::to_string(ids.mapEntries) + R"(, "format": "asa", "duration": 1.0}},
-           {"sourceEventTracks": {}}]},
+        {"type": 104, "parent": 2, )" + clipSource + R"(,
         {"type": 200, "parent": 2, "flags": 32, "queuingTable": 5,
          "deleteInstance": "nodePhysicsDeleteInstance", "updateConnections": "nodePhysicsUpdateConnections",
-         "findGeneratingNode": "nodePhysicsFindGeneratingNodeForSemantic",
-         "attribs": [{"physicsNode": {"method": 0}}, {"physicsNodeSet": {"driveStrength": 0}}]},
+         "findGeneratingNode": "nodePhysicsFindGeneratingNodeForSemantic", )" + physicsNode + R"(},
         {"type": 402, "flags": 8, "parent": 2, "children": [3, 4], "queuingTable": 3, )" + transit + R"(,
          "attribs": [{"transit": {"duration": 0}}]},
         {"type": 402, "flags": 8, "parent": 2, "children": [4, 3], "queuingTable": 3, )" + transit + R"(,
-         "attribs": [{"transit": {"duration": 0.5}}]}],
+         "attribs": [{"transit": {"duration": 0.5}}]})" +
+           (held ? R"(,
+        {"type": 104, "parent": 4, )" + clipSource : std::string()) + R"(],
       "stateMachineNodes": [2],
       "nodeNames": [{"id": 3, "name": "Stand"}, {"id": 4, "name": "Ragdoll"}],
       "messageNames": [{"id": 0, "name": "Ragdoll"}],
@@ -195,7 +208,11 @@ protected:
         KR::Manager::registerAssetLocator(KR::kAssetTypePhysicsRigDef, locateArticulationRig);
         KR::Manager::registerAssetLocator(SR::kAssetTypeBodyDef, SR::locateBodyDefAsset);
         running = true;
-
+    }
+    // Writes and loads the character with the test's network, creates the
+    // network and the rig on the Bullet world.
+    void load(bool held)
+    {
         character = contentCharacter("biped.json");
         ids = KinetraTools::bipedAssetIds(character);
         std::vector<std::string> assets;
@@ -203,7 +220,7 @@ protected:
         ASSERT_TRUE(KinetraTools::generateBipedAssets(character, assets, error)) << error;
         for (std::string& asset : assets)
             if (asset.find("\"networkDef\"") != std::string::npos)
-                asset = networkAsset(character, ids);
+                asset = networkAsset(character, ids, held);
         KinetraTools::MotionClip stand = KinetraTools::bindPoseClip(character, 31, 30.0);
         stand.name = "stand";
         stand.formats = {"asa"};
@@ -336,6 +353,8 @@ protected:
 
 TEST_F(RagdollNetwork, FallsOnRequestAndBlendsBackToTheClipOnceAtRest)
 {
+    load(false);
+    ASSERT_FALSE(HasFatalFailure());
     // Standing: the clip plays, the rig is nobody's.
     for (int f = 0; f < 3; ++f)
         runFrame();
@@ -403,6 +422,25 @@ TEST_F(RagdollNetwork, FallsOnRequestAndBlendsBackToTheClipOnceAtRest)
     EXPECT_NEAR(hipPosition.x, standing.x, 1e-4f);
     EXPECT_NEAR(hipPosition.y, standing.y, 1e-4f);
     EXPECT_NEAR(hipPosition.z, standing.z, 1e-4f);
+}
+
+// With the clip as its input and the pulling method, the physics node keeps
+// the rig on the standing pose: the body stands on Bullet's ground instead
+// of falling, and what the network gives out is the simulated pose.
+TEST_F(RagdollNetwork, PullingHoldsTheRigOnTheClip)
+{
+    load(true);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int f = 0; f < 120; ++f)
+    {
+        runFrame();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(activeState(), kStateRagdoll);
+        EXPECT_NEAR(hipPosition.y, 0.42f, 1e-3f) << "frame " << f;
+        const QMP::Vector3 d = hipPosition - rig->getPart(0)->getTransform().translation;
+        EXPECT_LT(d.magnitude(), 1e-3f) << "frame " << f;
+    }
+    EXPECT_EQ(rig->getRefCount(), 1);
 }
 
 } // namespace
