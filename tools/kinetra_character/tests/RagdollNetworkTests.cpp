@@ -89,8 +89,10 @@ std::string restParameters(float linear, float angular, uint32_t frames)
 
 // `held`: the physics node takes the clip as its input (node 7) and pulls
 // the rig kinematically onto it, and the machine starts and stays there.
+// `childPose`: the held node takes its child's pose directly rather than
+// the network's merged rig pose.
 std::string networkAsset(const KinetraTools::BipedDescription& character, const KinetraTools::BipedAssetIds& ids,
-                         bool held)
+                         bool held, bool childPose)
 {
     const std::string clipSource = R"("queuingTable": 4,
          "deleteInstance": "nodeShareDeleteInstanceNoChildren",
@@ -100,7 +102,8 @@ std::string networkAsset(const KinetraTools::BipedDescription& character, const 
            {"sourceAnim": {"animation": )" + std::to_string(kClipID) + R"(, "rigToAnimMap": )" +
                                    std::to_string(ids.mapEntries) + R"(, "format": "asa", "duration": 1.0}},
            {"sourceEventTracks": {}}]})";
-    const std::string physicsNode = held ? R"("children": [7], "attribs": [{"physicsNode": {"hasInput": true, "childPose": true, "method": 4}},
+    const std::string physicsNode = held ? R"("children": [7], "attribs": [{"physicsNode": {"hasInput": true, "childPose": )" +
+                                               std::string(childPose ? "true" : "false") + R"(, "method": 4}},
                     {"physicsNodeSet": {"pullStrength": 10, "constraint": true}}])"
                                          : R"("attribs": [{"physicsNode": {"method": 0}},
                     {"physicsNodeSet": {"driveStrength": 0, "driveDamping": 1, "driveBlend": 1, "externalCompliance": 1}}])";
@@ -211,7 +214,7 @@ protected:
     }
     // Writes and loads the character with the test's network, creates the
     // network and the rig on the Bullet world.
-    void load(bool held)
+    void load(bool held, bool childPose = false)
     {
         character = contentCharacter("biped.json");
         ids = KinetraTools::bipedAssetIds(character);
@@ -220,7 +223,7 @@ protected:
         ASSERT_TRUE(KinetraTools::generateBipedAssets(character, assets, error)) << error;
         for (std::string& asset : assets)
             if (asset.find("\"networkDef\"") != std::string::npos)
-                asset = networkAsset(character, ids, held);
+                asset = networkAsset(character, ids, held, childPose);
         KinetraTools::MotionClip stand = KinetraTools::bindPoseClip(character, 31, 30.0);
         stand.name = "stand";
         stand.formats = {"asa"};
@@ -427,9 +430,14 @@ TEST_F(RagdollNetwork, FallsOnRequestAndBlendsBackToTheClipOnceAtRest)
 // With the clip as its input and the pulling method, the physics node keeps
 // the rig on the standing pose: the body stands on Bullet's ground instead
 // of falling, and what the network gives out is the simulated pose.
-TEST_F(RagdollNetwork, PullingHoldsTheRigOnTheClip)
+// Parameter: the node reads its child's pose (true) or the merged rig pose.
+class PulledRagdoll : public RagdollNetwork, public testing::WithParamInterface<bool>
 {
-    load(true);
+};
+
+TEST_P(PulledRagdoll, PullingHoldsTheRigOnTheClip)
+{
+    load(true, GetParam());
     ASSERT_FALSE(HasFatalFailure());
     for (int f = 0; f < 120; ++f)
     {
@@ -442,5 +450,10 @@ TEST_F(RagdollNetwork, PullingHoldsTheRigOnTheClip)
     }
     EXPECT_EQ(rig->getRefCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(InputPose, PulledRagdoll, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ChildPose" : "MergedRigPose";
+                         });
 
 } // namespace
