@@ -5,6 +5,7 @@
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderManagerBackend.h"
 #include "Tav3dShaderParameters.h"
+#include "Tav3dShadow.h"
 #include "Tav3dVertices.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ int32_t Tav3d::Initialise(Tav3dShaderBackend* backend)
     Tav3dInstance::Initialise();
     Tav3dShaderParameters::Initialise(backend);
     Tav3dMaterialsRenderManager::Initialise(backend);
+    Tav3dShadow::Initialise();
     Tav3dUVTransforms::Reset(backend);
     return 1;
 }
@@ -48,6 +50,7 @@ int32_t Tav3d::Initialise(Tav3dShaderBackend* backend)
 void Tav3d::Shutdown()
 {
     if (s_backend) {
+        Tav3dShadow::Shutdown();
         Tav3dMaterialsRenderManager::Shutdown();
         Tav3dShaderParameters::Shutdown();
         Tav3dInstance::Deinitialise();

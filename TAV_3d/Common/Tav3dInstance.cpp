@@ -4,6 +4,7 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderParameters.h"
+#include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "TavQuaternion.h"
 
@@ -370,6 +371,7 @@ void Tav3dInstance::DrawMeshNow(Tav3dMesh* mesh, const TavMatrix& matrix, uint32
     sources.textureCount = static_cast<int32_t>(drawTextures.size());
     sources.placementAnimationMatrices = uvPlacementMatrices.data();
     sources.placementAnimationMatrixCount = static_cast<int32_t>(uvPlacementMatrices.size());
+    Tav3dShadow::ApplyShadowSamplers();
     mesh->DrawMaterials(drawFlags, sources);
 }
 

@@ -8,6 +8,7 @@
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderBackend.h"
 #include "Tav3dShaderParameters.h"
+#include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "Tav3dVertices.h"
 
@@ -35,6 +36,13 @@ void Set(Tav3dShaderBackend* backend, TavShaderParameter* parameter, const float
         backend->SetParameter(parameter, values, count, 0);
 }
 
+// The view-projection for the bound target: targets drawn upside down
+// relative to the screen (off-screen ones, shadow maps) take the flipped one.
+const TavMatrix& ViewProjection(const Tav3dCamera& camera)
+{
+    return TavGraphicsDevice::GetFlipFlag() ? camera.sets[0].flippedViewProjection : camera.sets[0].viewProjection;
+}
+
 // The shadow technique bound last.
 TavShaderTechnique* g_shadowTechnique = nullptr;
 
@@ -51,7 +59,7 @@ void Tav3dMesh::SetTransformParameters(const TavMatrix& world)
         return;
     const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
     TavMatrix m;
-    Multiply(m, world, camera->sets[0].viewProjection);
+    Multiply(m, world, ViewProjection(*camera));
     Set(backend, p.worldViewProjection, &m.rows[0][0], 16);
     Set(backend, p.world, &world.rows[0][0], 16);
     for (int i = 0; i < 4; ++i)
@@ -60,6 +68,7 @@ void Tav3dMesh::SetTransformParameters(const TavMatrix& world)
     Set(backend, p.transposeWorld, &m.rows[0][0], 16);
     Multiply(m, world, camera->sets[0].view);
     Set(backend, p.worldView, &m.rows[0][0], 16);
+    Tav3dShadow::ComputeObjectShadowMatrices(world);
     const float* eye = camera->sets[0].cameraMatrix.rows[3];
     Set(backend, p.cameraPosition, eye, 4);
     const float d[3] = {eye[0] - world.rows[3][0], eye[1] - world.rows[3][1], eye[2] - world.rows[3][2]};
@@ -210,7 +219,7 @@ void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const T
     const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
     if (!prepared && camera) {
         TavMatrix m;
-        Multiply(m, world, camera->sets[0].viewProjection);
+        Multiply(m, world, ViewProjection(*camera));
         Set(backend, p.worldViewProjection, &m.rows[0][0], 16);
     }
     const uint32_t drawFlags = PrepareDraw(skeleton, flags, false, nullptr, nullptr);

@@ -75,6 +75,13 @@ public:
         if (matrixCount > 0)
             SetParameter(parameter, values, 16, 0);
     }
+    // Writes an array of vectorCount four-float vectors (the four lights'
+    // colours, directions ...). Backends without arrays write the first.
+    virtual void SetParameterVectors(TavShaderParameter* parameter, const float* values, int32_t vectorCount)
+    {
+        if (vectorCount > 0)
+            SetParameter(parameter, values, 4, 0);
+    }
     // Binds a texture, cube texture or render target (null: none) to the
     // sampler with the given state.
     virtual void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,

@@ -148,6 +148,14 @@ void Tav3dShaderManagerBackend::SetParameterArray(TavShaderParameter* parameter,
         SetParameter(parameter, values, 16 * matrixCount, 0);
 }
 
+void Tav3dShaderManagerBackend::SetParameterVectors(TavShaderParameter* handle, const float* values,
+                                                    int32_t vectorCount)
+{
+    TavShaderParameterInternal* parameter = AsParameter(handle);
+    if (parameter && values && vectorCount > 0)
+        parameter->SetFloats(values, 4, vectorCount);
+}
+
 void Tav3dShaderManagerBackend::SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind,
                                            const void* source, const Tav3dSamplerState& state)
 {

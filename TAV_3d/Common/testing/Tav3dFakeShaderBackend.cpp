@@ -108,6 +108,16 @@ void Tav3dFakeShaderBackend::SetParameterArray(TavShaderParameter* parameter, co
     ++p->writes;
 }
 
+void Tav3dFakeShaderBackend::SetParameterVectors(TavShaderParameter* parameter, const float* values,
+                                                 int32_t vectorCount)
+{
+    Parameter* p = As<Parameter>(parameter);
+    const size_t count = 4 * static_cast<size_t>(vectorCount);
+    std::memcpy(p->values, values, sizeof(float) * (count < 16 ? count : 16));
+    p->array.assign(values, values + count);
+    ++p->writes;
+}
+
 void Tav3dFakeShaderBackend::SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind,
                                         const void* source, const Tav3dSamplerState& state)
 {

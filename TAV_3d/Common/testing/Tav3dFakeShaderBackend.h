@@ -63,6 +63,8 @@ public:
     void SetParameter(TavShaderParameter* parameter, const float* values, int32_t count,
                       uint8_t onlyWhenChanged) override;
     void SetParameterArray(TavShaderParameter* parameter, const float* values, int32_t matrixCount) override;
+    // The first 16 floats to values, all of them to array.
+    void SetParameterVectors(TavShaderParameter* parameter, const float* values, int32_t vectorCount) override;
     void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,
                     const Tav3dSamplerState& state) override;
     void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,
