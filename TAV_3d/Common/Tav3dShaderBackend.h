@@ -86,6 +86,10 @@ public:
     // sampler with the given state.
     virtual void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,
                             const Tav3dSamplerState& state) = 0;
+    // Makes the technique current for draws the caller issues itself (the
+    // draw system's immediate draws); undone by UnbindTechnique.
+    virtual void BindTechnique(TavShaderTechnique*) {}
+    virtual void UnbindTechnique(TavShaderTechnique*) {}
     // Draws primitiveCount primitives of the bound streams from startIndex
     // with the technique (GL primitive type).
     virtual void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,

@@ -185,6 +185,18 @@ void Tav3dShaderManagerBackend::SetSampler(TavShaderSamplerInternal* sampler, Ta
     }
 }
 
+void Tav3dShaderManagerBackend::BindTechnique(TavShaderTechnique* technique)
+{
+    if (technique)
+        TavShaderManager::BindTechnique(technique);
+}
+
+void Tav3dShaderManagerBackend::UnbindTechnique(TavShaderTechnique* technique)
+{
+    if (technique)
+        TavShaderManager::UnbindTechnique(technique);
+}
+
 void Tav3dShaderManagerBackend::DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,
                                             int32_t primitiveCount)
 {

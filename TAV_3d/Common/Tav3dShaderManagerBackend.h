@@ -42,6 +42,8 @@ public:
     void SetParameterArray(TavShaderParameter* parameter, const float* values, int32_t matrixCount) override;
     // vectorCount elements of four floats each.
     void SetParameterVectors(TavShaderParameter* parameter, const float* values, int32_t vectorCount) override;
+    void BindTechnique(TavShaderTechnique* technique) override;
+    void UnbindTechnique(TavShaderTechnique* technique) override;
     void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,
                     const Tav3dSamplerState& state) override;
     void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,

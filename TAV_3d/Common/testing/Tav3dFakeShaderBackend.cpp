@@ -140,6 +140,16 @@ void Tav3dFakeShaderBackend::DrawIndexed(TavShaderTechnique* technique, uint32_t
     draws.push_back(d);
 }
 
+void Tav3dFakeShaderBackend::BindTechnique(TavShaderTechnique* technique)
+{
+    binds.push_back("+" + As<Technique>(technique)->name);
+}
+
+void Tav3dFakeShaderBackend::UnbindTechnique(TavShaderTechnique* technique)
+{
+    binds.push_back("-" + As<Technique>(technique)->name);
+}
+
 const Tav3dFakeShaderBackend::File* Tav3dFakeShaderBackend::FindFile(const char* name) const
 {
     for (auto& f : m_files)

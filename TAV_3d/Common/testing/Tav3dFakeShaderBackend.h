@@ -69,6 +69,9 @@ public:
                     const Tav3dSamplerState& state) override;
     void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,
                      int32_t primitiveCount) override;
+    // Binds and unbinds are listed as "+name" and "-name".
+    void BindTechnique(TavShaderTechnique* technique) override;
+    void UnbindTechnique(TavShaderTechnique* technique) override;
 
     // Lookups for tests (null when absent; file null: the parameter block).
     const File* FindFile(const char* name) const;
@@ -87,6 +90,7 @@ public:
     std::set<std::string> failingTechniques;
     bool recordDepthTest = false;
     std::vector<Draw> draws;
+    std::vector<std::string> binds;
     int32_t unloads = 0;
 
 private:

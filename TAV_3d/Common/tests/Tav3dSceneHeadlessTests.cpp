@@ -9,7 +9,9 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
+#include "Tav3dLineResources.h"
 #include "Tav3dMaterialsRenderManager.h"
+#include "Tav3dPrimitives.h"
 #include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "TavFile.h"
@@ -17,6 +19,7 @@
 #include "TavModelWriter.h"
 #include "TavShaderManager.h"
 #include "TavShadowMap.h"
+#include "TavVertexBuffer.h"
 #include "TempDir.h"
 
 #include <GLES2/gl2.h>
@@ -378,6 +381,43 @@ TEST_F(Tav3dSceneHeadlessTest, CubeCastsItsShadowOnThePlaneAwayFromTheLight)
     EXPECT_NEAR(At(48, 12)[0], lit, 2) << "ground past the shadow's side";
     EXPECT_NEAR(At(60, 32)[0], lit, 2) << "ground past the shadow's end";
     Tav3dShadow::Destroy(shadow);
+}
+
+TEST_F(Tav3dSceneHeadlessTest, LineShaftAndPrimitiveTechniquesBuildAndAPrimitiveTriangleDraws)
+{
+    const Tav3dLineResources& lines = Tav3dLineResources::Get();
+    const Tav3dLightShaftResources& shafts = Tav3dLightShaftResources::Get();
+    ASSERT_NE(lines.technique, nullptr) << SceneMessages();
+    ASSERT_NE(shafts.shaft, nullptr) << SceneMessages();
+    ASSERT_NE(shafts.mask, nullptr) << SceneMessages();
+    EXPECT_NE(lines.technique->program, 0u);
+    EXPECT_NE(shafts.shaft->program, 0u);
+    EXPECT_NE(shafts.mask->program, 0u);
+    ASSERT_NE(shafts.indices, nullptr);
+    EXPECT_EQ(shafts.indices->GetIndexCount(), Tav3dLightShaftResources::kIndexCount);
+
+    // A red triangle over the lower-left half of an 8-unit view, pulled
+    // toward the viewer by the depth bias.
+    Tav3dCamera camera;
+    const float eye[3] = {0, 0, 5}, look[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+    SetOrthographicCamera(camera, eye, look, up, 8.0f);
+    Tav3dInstance::SetCamera(&camera);
+    Tav3dPrimitiveVertex triangle[3];
+    const float corners[3][2] = {{-4, -4}, {4, -4}, {-4, 4}};
+    for (int i = 0; i < 3; ++i) {
+        triangle[i].x = corners[i][0];
+        triangle[i].y = corners[i][1];
+        triangle[i].green = 0.0f;
+        triangle[i].blue = 0.0f;
+    }
+    TavMatrix world;
+    BeginScreen();
+    Tav3dPrimitives::Draw(Tav3dPrimitives::kTriangles, world, 3, triangle, nullptr, 0.001f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EndScreen();
+    EXPECT_EQ(At(8, 8), (std::vector<int>{255, 0, 0, 255})) << SceneMessages();
+    EXPECT_TRUE(IsBackground(56, 56));
+    EXPECT_TRUE(g_sceneMessages.empty()) << SceneMessages();
 }
 
 } // namespace
