@@ -6,6 +6,7 @@
 #include "Tav3dShaderParameters.h"
 #include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
+#include "TavPathUtils.h"
 #include "TavQuaternion.h"
 
 #include <cmath>
@@ -186,6 +187,11 @@ Tav3dInstance::~Tav3dInstance()
 {
     if (m_database)
         --m_database->liveInstances;
+    while (substitutionList) {
+        Tav3dTextureSubstitution* next = substitutionList->next;
+        delete substitutionList;
+        substitutionList = next;
+    }
     Tav3dSkeletonInstance::Destroy(skeletonInstance);
 }
 
@@ -223,6 +229,113 @@ void Tav3dInstance::SetTextureSubstitution(int32_t textureIndex, TavTexture* sub
         textureSubstitutions[static_cast<size_t>(textureIndex)] = substitute;
 }
 
+template <typename Set>
+int32_t Tav3dInstance::ForMatchingMaterials(const char* pattern, Set&& set)
+{
+    if (!pattern || !scene->mesh)
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < materialCount; ++i) {
+        const Tav3dMaterialRendererInstance* r = scene->mesh->materials[static_cast<size_t>(i)].rendererInstance;
+        if (!r || r->renderer->defaultRenderer || !TavWildcardMatch(r->materialName.c_str(), pattern))
+            continue;
+        count += set(i, *r);
+    }
+    return count;
+}
+
+int32_t Tav3dInstance::SetMaterialVisible(const char* pattern, uint8_t visible)
+{
+    const int32_t matched = ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance&) {
+        materialVisible[static_cast<size_t>(i)] = visible ? 1 : 0;
+        return 1;
+    });
+    return matched > 0 ? 1 : 0;
+}
+
+int32_t Tav3dInstance::SetMaterialParameterVector(const char* pattern, const char* parameter, const float value[4])
+{
+    if (!parameter || !value)
+        return 0;
+    return ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance& r) {
+        return Tav3dMaterialsRenderManager::SetAttributeVector(r.renderer, parameter,
+                                                               materialParameters[static_cast<size_t>(i)], value);
+    });
+}
+
+int32_t Tav3dInstance::SetMaterialParameterFloat(const char* pattern, const char* parameter, float value)
+{
+    if (!parameter)
+        return 0;
+    return ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance& r) {
+        return Tav3dMaterialsRenderManager::SetAttributeFloat(r.renderer, parameter,
+                                                              materialParameters[static_cast<size_t>(i)], value);
+    });
+}
+
+bool Tav3dInstance::MeshUsesTexture(int32_t textureIndex) const
+{
+    if (scene->mesh && scene->mesh->UsesTexture(textureIndex))
+        return true;
+    for (const Tav3dSubInstance& sub : allSubInstances)
+        if (sub.scene->mesh && sub.scene->mesh->UsesTexture(textureIndex))
+            return true;
+    return false;
+}
+
+Tav3dTextureSubstitution* Tav3dInstance::CreateTextureSubstitution(const char* textureName, TavTexture* substitute)
+{
+    if (!m_database || !textureName)
+        return nullptr;
+    const int32_t nameIndex = m_database->GetNameTable(Tav3dNameTable::kTextures).Find(textureName);
+    if (nameIndex < 0)
+        return nullptr;
+    for (size_t t = 0; t < m_database->textures.size(); ++t) {
+        if (m_database->textures[t].nameIndex != nameIndex || !MeshUsesTexture(static_cast<int32_t>(t)))
+            continue;
+        auto* node = new (std::nothrow) Tav3dTextureSubstitution();
+        if (!node)
+            return nullptr;
+        node->textureIndex = static_cast<int32_t>(t);
+        node->substitute = substitute;
+        node->next = substitutionList;
+        if (substitutionList)
+            substitutionList->previous = node;
+        substitutionList = node;
+        return node;
+    }
+    return nullptr;
+}
+
+int32_t Tav3dInstance::RemoveTextureSubstitution(const char* textureName)
+{
+    if (!m_database || !textureName)
+        return 0;
+    const Tav3dNameTable& names = m_database->GetNameTable(Tav3dNameTable::kTextures);
+    for (Tav3dTextureSubstitution* node = substitutionList; node; node = node->next) {
+        const Tav3dTexture& texture = m_database->textures[static_cast<size_t>(node->textureIndex)];
+        if (strcasecmp(names.GetName(texture.nameIndex), textureName) != 0)
+            continue;
+        if (node->previous)
+            node->previous->next = node->next;
+        else
+            substitutionList = node->next;
+        if (node->next)
+            node->next->previous = node->previous;
+        delete node;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t Tav3dInstance::FindUVPlacement(int32_t nameIndex) const
+{
+    for (size_t i = 0; i < scene->uvPlacements.size(); ++i)
+        if (scene->uvPlacements[i] == nameIndex)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 void Tav3dInstance::ApplyState(bool parameters)
 {
     for (Tav3dInstanceBlendTarget& group : blendTargets)
@@ -245,6 +358,9 @@ void Tav3dInstance::ApplyState(bool parameters)
         TavTexture* own = texture.substitute ? texture.substitute : texture.texture;
         drawTextures[t] = textureSubstitutions[t] ? textureSubstitutions[t] : own;
     }
+    // Newest first: what the oldest node substitutes is drawn.
+    for (const Tav3dTextureSubstitution* node = substitutionList; node; node = node->next)
+        drawTextures[static_cast<size_t>(node->textureIndex)] = node->substitute;
 }
 
 void Tav3dInstance::RestoreState() {}

@@ -53,6 +53,15 @@ struct Tav3dInstanceBlendTarget {
     std::vector<Tav3dMeshBlendTarget*> records;
 };
 
+// A texture of the model drawn with another texture by one instance (the
+// instance owns the node, not the substitute).
+struct Tav3dTextureSubstitution {
+    int32_t textureIndex = 0; // into the database's textures
+    TavTexture* substitute = nullptr;
+    Tav3dTextureSubstitution* next = nullptr;
+    Tav3dTextureSubstitution* previous = nullptr;
+};
+
 class Tav3dInstance {
 public:
     // Render flags read here (all pass through to the mesh drawing).
@@ -110,6 +119,27 @@ public:
     Tav3dInstanceBlendTarget* FindBlendTarget(const char* name);
     // Material i of the root mesh drawn or not.
     void SetMaterialVisible(int32_t material, uint8_t visible);
+    // The root mesh's materials whose renderer lists materials by name
+    // (materials of default renderers never match) and whose name matches
+    // `pattern` ('*' any run, '?' any one character, case ignored).
+    // 1 when at least one matched, else 0.
+    int32_t SetMaterialVisible(const char* pattern, uint8_t visible);
+    // The value of the renderer's exposed attribute `parameter` in every
+    // matching material's portion of this instance's parameter block; the
+    // number of materials written (0 for no match or no such attribute).
+    int32_t SetMaterialParameterVector(const char* pattern, const char* parameter, const float value[4]);
+    int32_t SetMaterialParameterFloat(const char* pattern, const char* parameter, float value);
+    // Draws `substitute` (not owned) instead of the texture named
+    // `textureName` (case ignored). Null, allocating nothing, when no such
+    // texture exists or no mesh of the instance uses it. Nodes are kept
+    // newest first and applied in that order, so of two substitutions of
+    // one texture the older one is drawn.
+    Tav3dTextureSubstitution* CreateTextureSubstitution(const char* textureName, TavTexture* substitute);
+    // Removes the newest substitution of that texture: 1, or 0 for none.
+    int32_t RemoveTextureSubstitution(const char* textureName);
+    // Position of placement name index `nameIndex` in the root scene's
+    // texture placements, or -1.
+    int32_t FindUVPlacement(int32_t nameIndex) const;
     // Draws `substitute` instead of the database's texture `textureIndex`
     // (null: removes the substitution).
     void SetTextureSubstitution(int32_t textureIndex, TavTexture* substitute);
@@ -141,6 +171,8 @@ public:
     // The database's textures as drawn: each one's substitute or its own.
     std::vector<TavTexture*> drawTextures;
     std::vector<TavTexture*> textureSubstitutions;
+    // Newest first.
+    Tav3dTextureSubstitution* substitutionList = nullptr;
 
 private:
     struct AlignedFree {
@@ -148,6 +180,9 @@ private:
     };
     void UpdateNode(Tav3dSubInstance* node, const TavMatrix& parent);
     void BoundNode(Tav3dSubInstance* node, const TavMatrix& parent, bool& first);
+    bool MeshUsesTexture(int32_t textureIndex) const;
+    template <typename Set>
+    int32_t ForMatchingMaterials(const char* pattern, Set&& set);
     void BuildChildren(Tav3dSubInstance* parent, Tav3dScene* node, size_t& next);
     void ApplyState(bool parameters);
     void RestoreState();

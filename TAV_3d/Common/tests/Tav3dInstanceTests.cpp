@@ -559,3 +559,138 @@ TEST_F(Tav3dInstanceTest, ShadowDrawUsesTheDepthTechniqueOfWhatWasUploadedAndOne
 }
 
 } // namespace
+
+namespace {
+
+// Three one-triangle materials: "paint" and "trim" listed by a renderer with
+// a vector and a float attribute, "glass" left to "DEFAULT"; "paint" reads
+// texture "Checker", "Spare" is read by nothing.
+class Tav3dInstanceControls : public Tav3dInstanceTest {
+protected:
+    void SetUp() override
+    {
+        Tav3dInstanceTest::SetUp();
+        const std::string text = R"({ "Name" : "Car", "Materials" : [ "paint", "trim" ],
+            "ExposedAttributes" : [
+                { "Name" : "tint", "Type" : "Vector4", "ShaderParameter" : "g_tint", "Default" : "1, 1, 1, 1" },
+                { "Name" : "gloss", "Type" : "float", "ShaderParameter" : "g_gloss", "Default" : "0.5" } ],
+            "Shader" : { "Filename" : "shaders/car", "Method" : "Paint" } })";
+        renderer = Tav3dMaterialsRenderManager::CreateRendererFromMemory("Car", text.data(), text.size());
+        ASSERT_NE(renderer, nullptr);
+        tavmodel::Model model;
+        const uint8_t a[4] = {255, 0, 0, 255}, b[4] = {0, 0, 255, 255};
+        model.textures.push_back(tavmodel::MakeCheckerTexture("Checker", 8, a, b));
+        model.textures.push_back(tavmodel::MakeCheckerTexture("Spare", 8, b, a));
+        tavmodel::Mesh mesh = Triangle("body", false);
+        mesh.materials.push_back(mesh.materials[0]);
+        mesh.materials.push_back(mesh.materials[0]);
+        const char* names[3] = {"paint", "trim", "glass"};
+        for (int i = 0; i < 3; ++i)
+            mesh.materials[static_cast<size_t>(i)].name = names[i];
+        tavmodel::Layer layer;
+        layer.name = "Diffuse";
+        layer.texture = 0;
+        mesh.materials[0].layers.push_back(layer);
+        model.meshes.push_back(mesh);
+        model.scenes.push_back(Node("BODY", 0, 0, -5));
+        db.reset(Load(model));
+        ASSERT_TRUE(db);
+        instance.reset(db->CreateInstance(nullptr, "BODY", 0));
+        ASSERT_TRUE(instance);
+        ASSERT_EQ(instance->materialCount, 3);
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        db.reset();
+        Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+        Tav3dInstanceTest::TearDown();
+    }
+    // The instance's index of the material of that name.
+    size_t Index(const char* name) const
+    {
+        for (size_t i = 0; i < db->meshes[0].materials.size(); ++i)
+            if (db->meshes[0].materials[i].rendererInstance->materialName == name)
+                return i;
+        ADD_FAILURE() << name;
+        return 0;
+    }
+
+    Tav3dMaterialRenderer* renderer = nullptr;
+    DatabasePtr db;
+    InstancePtr instance;
+};
+
+TEST_F(Tav3dInstanceControls, MaterialVisibilityByPatternSkipsMaterialsOfDefaultRenderers)
+{
+    struct Case {
+        const char* pattern;
+        int32_t result;
+        uint8_t paint, trim, glass;
+    };
+    const Case cases[] = {
+        {"nothing", 0, 1, 1, 1},
+        {"*", 1, 0, 0, 1}, // "glass" has no listing renderer
+        {"T?IM", 1, 1, 0, 1},
+        {"glass", 0, 1, 1, 1},
+    };
+    for (const Case& k : cases) {
+        instance->materialVisible.assign(3, 1);
+        EXPECT_EQ(instance->SetMaterialVisible(k.pattern, 0), k.result) << k.pattern;
+        EXPECT_EQ(instance->materialVisible[Index("paint")], k.paint) << k.pattern;
+        EXPECT_EQ(instance->materialVisible[Index("trim")], k.trim) << k.pattern;
+        EXPECT_EQ(instance->materialVisible[Index("glass")], k.glass) << k.pattern;
+    }
+}
+
+TEST_F(Tav3dInstanceControls, MaterialParametersByPatternWriteEachMatchsOwnPortion)
+{
+    const float red[4] = {1, 0, 0, 1};
+    EXPECT_EQ(instance->SetMaterialParameterVector("p*", "tint", red), 1);
+    EXPECT_EQ(instance->SetMaterialParameterFloat("*", "gloss", 0.25f), 2);
+    EXPECT_EQ(instance->SetMaterialParameterFloat("*", "nosuch", 1.0f), 0);
+    EXPECT_EQ(instance->SetMaterialParameterVector("*", "gloss", red), 0); // a float takes no vector
+    const Tav3dExposedAttribute* tint = nullptr;
+    const Tav3dExposedAttribute* gloss = nullptr;
+    for (const Tav3dExposedAttribute& a : renderer->exposedAttributes) {
+        if (a.nameId == Tav3dMaterialsRenderManager::GetAttributeNameIndex("tint", 0))
+            tint = &a;
+        if (a.nameId == Tav3dMaterialsRenderManager::GetAttributeNameIndex("gloss", 0))
+            gloss = &a;
+    }
+    ASSERT_TRUE(tint && gloss);
+    const uint8_t* paint = instance->materialParameters[Index("paint")];
+    const uint8_t* trim = instance->materialParameters[Index("trim")];
+    ASSERT_TRUE(paint && trim);
+    float value[4];
+    std::memcpy(value, paint + tint->offset, sizeof value);
+    EXPECT_EQ(std::vector<float>(value, value + 4), std::vector<float>(red, red + 4));
+    std::memcpy(value, trim + tint->offset, sizeof value);
+    EXPECT_EQ(std::vector<float>(value, value + 4), (std::vector<float>{1, 1, 1, 1}));
+    float g = 0.0f;
+    std::memcpy(&g, trim + gloss->offset, sizeof g);
+    EXPECT_EQ(g, 0.25f);
+}
+
+TEST_F(Tav3dInstanceControls, TextureSubstitutionsByNameTheOlderOfTwoIsDrawn)
+{
+    auto* first = reinterpret_cast<TavTexture*>(0x1000);
+    auto* second = reinterpret_cast<TavTexture*>(0x2000);
+    EXPECT_EQ(instance->CreateTextureSubstitution("Spare", first), nullptr); // no mesh reads it
+    EXPECT_EQ(instance->CreateTextureSubstitution("Missing", first), nullptr);
+    EXPECT_EQ(instance->substitutionList, nullptr);
+    ASSERT_NE(instance->CreateTextureSubstitution("CHECKER", first), nullptr);
+    ASSERT_NE(instance->CreateTextureSubstitution("checker", second), nullptr);
+    instance->ComputeBoundingBox(); // applies the per-copy state
+    EXPECT_EQ(instance->drawTextures[0], first);
+
+    EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 1); // the newer one
+    instance->ComputeBoundingBox();
+    EXPECT_EQ(instance->drawTextures[0], first);
+    EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 1);
+    instance->ComputeBoundingBox();
+    EXPECT_EQ(instance->drawTextures[0], db->textures[0].texture);
+    EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 0);
+}
+
+} // namespace
