@@ -1,5 +1,6 @@
 #include "Tav3dInstance.h"
 
+#include "Tav3dAnimationController.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dMaterialsRenderManager.h"
@@ -187,6 +188,8 @@ Tav3dInstance::~Tav3dInstance()
 {
     if (m_database)
         --m_database->liveInstances;
+    while (animationControllers)
+        Tav3dInstanceAnimationController::Destroy(animationControllers);
     while (substitutionList) {
         Tav3dTextureSubstitution* next = substitutionList->next;
         delete substitutionList;

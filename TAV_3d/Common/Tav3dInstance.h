@@ -20,6 +20,7 @@
 #include <vector>
 
 class Tav3dCamera;
+class Tav3dInstanceAnimationController;
 class Tav3dDatabase;
 class Tav3dMesh;
 class Tav3dScene;
@@ -103,6 +104,10 @@ public:
     void RenderToShadowMap(uint32_t flags);
     // Brings the skeleton pose up to date and fixes the drawing transform.
     void UpdateRenderTransform();
+    // A scene-animation controller linked at the head of the list; destroy
+    // it with Tav3dInstanceAnimationController::Destroy (the instance
+    // destroys those left when it goes).
+    Tav3dInstanceAnimationController* CreateAnimationController();
 
     // World matrices of every sub-instance from the local transforms (a node
     // whose game-written worldMatrix is marked dirty has its local
@@ -173,6 +178,8 @@ public:
     std::vector<TavTexture*> textureSubstitutions;
     // Newest first.
     Tav3dTextureSubstitution* substitutionList = nullptr;
+    // Head of the animation controllers' list.
+    Tav3dInstanceAnimationController* animationControllers = nullptr;
 
 private:
     struct AlignedFree {
