@@ -287,6 +287,10 @@ public:
     Tav3dVertices* instanceLayout = nullptr; // layout only
     TavIndexBuffer* indexBuffer = nullptr;
     TavIndexBuffer* lineIndexBuffer = nullptr;
+    // Per blend target, its position and normal deltas laid out as the main
+    // set's stream 4, bound to streams 4-7 for the four heaviest targets
+    // when the GPU blends (none when the main set has no blend streams).
+    std::vector<Tav3dVertices*> blendTargetSets;
 };
 
 struct Tav3dLight {

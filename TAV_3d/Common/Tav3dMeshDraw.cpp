@@ -169,8 +169,12 @@ uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t 
         Set(backend, Tav3dShaderParameters::Get().blendTargetWeights, weights, 4);
         flags |= kDrawBlended;
     }
-    // Streams. Blend-target streams 4-7 need the targets' own buffers, which
-    // this loader does not make; the GPU morph reads the weights only.
+    // Streams: the heaviest targets' deltas on streams 4 to 7.
+    for (int32_t i = 0; i < targets; ++i) {
+        const size_t target = static_cast<size_t>(blendTargetOrder[static_cast<size_t>(i)]);
+        if (target < blendTargetSets.size())
+            TavGraphicsDevice::SetStreamSource(4 + i, blendTargetSets[target]->buffer);
+    }
     if (deformed && secondDeformed) {
         TavGraphicsDevice::SetStreamSource(0, vertexSet ? vertexSet->buffer : nullptr);
         TavGraphicsDevice::SetStreamSource(1, deformed->buffer);

@@ -9,6 +9,7 @@
 #include "Tav3dSkeleton.h"
 #include "Tav3dTestDevice.h"
 #include "Tav3dVertices.h"
+#include "TavGraphicsDevice.h"
 #include "TavQuaternion.h"
 #include "TavModelWriter.h"
 
@@ -230,6 +231,14 @@ TEST_F(Tav3dInstanceTest, FourHeaviestBlendWeightsAreUploadedInOrder)
     EXPECT_FLOAT_EQ(p->values[3], 0.2f);
     const Tav3dMesh& mesh = db->meshes[0];
     EXPECT_EQ(mesh.blendTargetOrder, (std::vector<int32_t>{1, 3, 4, 5, 0, 2}));
+    // The same four targets' deltas feed streams 4 to 7.
+    ASSERT_EQ(mesh.blendTargetSets.size(), 6u);
+    const int32_t bound[4] = {1, 3, 4, 5};
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_NE(mesh.blendTargetSets[static_cast<size_t>(bound[i])]->buffer, nullptr);
+        EXPECT_EQ(TavGraphicsDevice::GetStreamSource(4 + i), mesh.blendTargetSets[static_cast<size_t>(bound[i])]->buffer)
+            << i;
+    }
 }
 
 TEST_F(Tav3dInstanceTest, SkinnedFigureUploadsItsWholePaletteAndDrawsSkinned)
