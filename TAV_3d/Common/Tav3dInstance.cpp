@@ -3,6 +3,7 @@
 #include "Tav3dAnimationController.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderParameters.h"
 #include "Tav3dShadow.h"
@@ -100,7 +101,7 @@ const Tav3dCamera* Tav3dInstance::GetCamera() { return g_camera; }
 
 void Tav3dInstance::AlignedFree::operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(16)); }
 
-Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t /*flags*/)
+Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t flags)
     : memoryId(memoryIdIn), scene(root), m_database(root->database)
 {
     if (root->mesh) {
@@ -113,7 +114,17 @@ Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t 
         children = allSubInstances.data();
         BuildChildren(nullptr, root, next);
     }
-    // Vertices are deformed on the GPU: no per-instance vertex sets.
+    // Deformed vertex sets, when the model allows deformation on the
+    // processor and the caller asks for it.
+    if ((root->skeleton || root->subtreeBlendTargetCount > 0) && m_database &&
+        (m_database->flags & Tav3dDatabase::kFlagDeformable) && (flags & kCreateDeformed)) {
+        hasDeformedSet = 1;
+        const int32_t setFlags = ((flags & kCreateDynamic) ? 4 : 0) | ((flags & kCreateTriple) ? 2 : 0) |
+                                 ((flags & kCreateDouble) && !(flags & kCreateTriple) ? 1 : 0);
+        if (root->mesh)
+            deformedSet = Tav3dMaterial::Create(*root->mesh, setFlags, memoryId);
+        CreateDeformedSets(children, root->children.size(), setFlags);
+    }
     if (root->skeleton) {
         skeletonInstance = root->skeleton->ConstructInstance();
         skeletonInstance->UpdateWorldTransforms();
@@ -161,6 +172,58 @@ Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t 
     }
 }
 
+void Tav3dInstance::CreateDeformedSets(Tav3dSubInstance* block, size_t count, int32_t setFlags)
+{
+    for (size_t c = 0; c < count; ++c) {
+        Tav3dSubInstance& sub = block[c];
+        const Tav3dMesh* mesh = sub.scene->mesh;
+        if (mesh && (mesh->skinned || !mesh->blendTargets.empty()))
+            sub.deformedSet = Tav3dMaterial::Create(*mesh, setFlags, memoryId);
+        CreateDeformedSets(sub.children, sub.scene->children.size(), setFlags);
+    }
+}
+
+void Tav3dInstance::UpdateMeshVertices(int32_t flags)
+{
+    for (Tav3dInstanceBlendTarget& group : blendTargets)
+        for (Tav3dMeshBlendTarget* record : group.records)
+            record->weight = group.weight;
+    if (!hasDeformedSet)
+        return;
+    // The mesh's own bits: blend, skin, visible materials only.
+    const int32_t meshFlags =
+        flags & (Tav3dMesh::kDeformBlend | Tav3dMesh::kDeformSkin | Tav3dMesh::kDeformVisibleOnly);
+    if (deformedSet && scene->mesh)
+        scene->mesh->UpdateDeformedVertices(skeletonInstance, *deformedSet, meshFlags);
+    UpdateNodeVertices(scene, children, lodChild, flags);
+}
+
+void Tav3dInstance::UpdateNodeVertices(Tav3dScene* node, Tav3dSubInstance* childBlock, int32_t storedLod,
+                                       int32_t flags)
+{
+    const int32_t count = static_cast<int32_t>(node->children.size());
+    if (!childBlock || count == 0)
+        return;
+    const bool visibleOnly = (flags & kDeformVisibleNodes) != 0;
+    int32_t first = 0, last = count;
+    if (!node->thresholds.empty()) {
+        if (storedLod < 0 || storedLod >= count)
+            return;
+        first = storedLod;
+        last = storedLod + 1;
+    }
+    const int32_t meshFlags =
+        flags & (Tav3dMesh::kDeformBlend | Tav3dMesh::kDeformSkin | Tav3dMesh::kDeformVisibleOnly);
+    for (int32_t c = first; c < last; ++c) {
+        Tav3dSubInstance& sub = childBlock[c];
+        if (visibleOnly && !sub.visible)
+            continue;
+        if (sub.deformedSet && sub.scene->mesh)
+            sub.scene->mesh->UpdateDeformedVertices(skeletonInstance, *sub.deformedSet, meshFlags);
+        UpdateNodeVertices(sub.scene, sub.children, sub.lodChild, flags);
+    }
+}
+
 void Tav3dInstance::BuildChildren(Tav3dSubInstance* parent, Tav3dScene* node, size_t& next)
 {
     Tav3dSubInstance* block = &allSubInstances[next];
@@ -190,6 +253,12 @@ Tav3dInstance::~Tav3dInstance()
         --m_database->liveInstances;
     while (animationControllers)
         Tav3dInstanceAnimationController::Destroy(animationControllers);
+    Tav3dMaterial::Destroy(deformedSet);
+    Tav3dMaterial::Destroy(secondDeformedSet);
+    for (Tav3dSubInstance& sub : allSubInstances) {
+        Tav3dMaterial::Destroy(sub.deformedSet);
+        Tav3dMaterial::Destroy(sub.secondDeformedSet);
+    }
     while (substitutionList) {
         Tav3dTextureSubstitution* next = substitutionList->next;
         delete substitutionList;
@@ -395,7 +464,8 @@ void Tav3dInstance::Render(int32_t, uint32_t flags, MeshCallback callback, void*
             Tav3dMesh::SetTransformParameters(renderMatrix);
         for (int32_t e = g_queue.head; e >= 0; e = g_queue.entries[static_cast<size_t>(e)].next) {
             SortedMesh& entry = g_queue.entries[static_cast<size_t>(e)];
-            DrawMeshNow(entry.mesh, entry.matrix, flags, callback, user);
+            DrawMeshNow(entry.mesh, entry.sub ? entry.sub->deformedSet : deformedSet, entry.matrix, flags, callback,
+                        user);
         }
     }
     RestoreState();
@@ -455,7 +525,8 @@ void Tav3dInstance::DrawMesh(Tav3dMesh* mesh, void* owner, bool isInstance, cons
     if (!((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
         return;
     if (!(flags & kDepthSort)) {
-        DrawMeshNow(mesh, matrix, flags, callback, user);
+        DrawMeshNow(mesh, isInstance ? deformedSet : static_cast<Tav3dSubInstance*>(owner)->deformedSet, matrix,
+                    flags, callback, user);
         return;
     }
     const int32_t index = g_queue.count++;
@@ -474,15 +545,15 @@ void Tav3dInstance::DrawMesh(Tav3dMesh* mesh, void* owner, bool isInstance, cons
     *link = index;
 }
 
-void Tav3dInstance::DrawMeshNow(Tav3dMesh* mesh, const TavMatrix& matrix, uint32_t flags, MeshCallback callback,
-                                void* user)
+void Tav3dInstance::DrawMeshNow(Tav3dMesh* mesh, Tav3dDeformedVertices* deformed, const TavMatrix& matrix,
+                                uint32_t flags, MeshCallback callback, void* user)
 {
     if (!(flags & kPrepared)) {
         if (!mesh->IsVisible(matrix, flags))
             return;
         Tav3dMesh::SetTransformParameters(matrix);
     }
-    const uint32_t drawFlags = mesh->PrepareDraw(skeletonInstance, flags, false, nullptr, nullptr);
+    const uint32_t drawFlags = mesh->PrepareDraw(skeletonInstance, flags, deformed);
     if (callback && callback(this, mesh, matrix, drawFlags, user) != 1)
         return;
     Tav3dMaterialDrawSources sources;
@@ -503,7 +574,7 @@ void Tav3dInstance::RenderToShadowMap(uint32_t flags)
         Tav3dMesh::SetTransformParameters(m);
     Tav3dMesh* mesh = scene->mesh;
     if (mesh && ((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
-        mesh->RenderToShadowMap(skeletonInstance, m, flags, prepared);
+        mesh->RenderToShadowMap(skeletonInstance, m, flags, prepared, deformedSet);
     ShadowChildren(scene, children, lodChild, m, flags);
     Tav3dMesh::EndShadowInstance();
 }
@@ -534,7 +605,7 @@ void Tav3dInstance::ShadowChildren(Tav3dScene* node, Tav3dSubInstance* childBloc
             Multiply(n, LocalMatrix(sub), matrix);
         Tav3dMesh* mesh = sub.scene->mesh;
         if (mesh && ((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
-            mesh->RenderToShadowMap(skeletonInstance, n, flags, (flags & kPrepared) != 0);
+            mesh->RenderToShadowMap(skeletonInstance, n, flags, (flags & kPrepared) != 0, sub.deformedSet);
         ShadowChildren(sub.scene, sub.children, sub.lodChild, n, flags);
     }
 }

@@ -26,6 +26,7 @@ class Tav3dMesh;
 class Tav3dScene;
 class Tav3dSkeletonInstance;
 class Tav3dVertices;
+struct Tav3dDeformedVertices;
 class TavMemoryId;
 class TavTexture;
 struct Tav3dMeshBlendTarget;
@@ -39,8 +40,8 @@ struct Tav3dSubInstance {
     // The node's children, contiguous in the instance's array.
     Tav3dSubInstance* children = nullptr;
     Tav3dScene* scene = nullptr;
-    Tav3dVertices* deformedSet = nullptr;
-    Tav3dVertices* secondDeformedSet = nullptr;
+    Tav3dDeformedVertices* deformedSet = nullptr;
+    Tav3dDeformedVertices* secondDeformedSet = nullptr;
     int32_t lodChild = 0;
     // Not visible: skipped with its whole subtree when drawing.
     uint8_t visible = 1;
@@ -104,6 +105,16 @@ public:
     void RenderToShadowMap(uint32_t flags);
     // Brings the skeleton pose up to date and fixes the drawing transform.
     void UpdateRenderTransform();
+    // Deformation flags of UpdateMeshVertices.
+    enum : int32_t { kDeformBlend = 0x1, kDeformSkin = 0x2, kDeformVisibleNodes = 0x8, kDeformVisibleMaterials = 0x10 };
+    // Creation flags: bit 0 deformed vertex sets on the processor (for a
+    // model loaded deformable whose root scene has a skeleton or blend
+    // targets); bit 1 double buffered, bit 2 triple, bit 3 dynamic buffers.
+    enum : int32_t { kCreateDeformed = 0x1, kCreateDouble = 0x2, kCreateTriple = 0x4, kCreateDynamic = 0x8 };
+    // Deforms every mesh that has a deformed set from the skeleton pose and
+    // blend weights (after UpdateRenderTransform, before Render); with
+    // kDeformVisibleNodes hidden sub-instances are skipped.
+    void UpdateMeshVertices(int32_t flags);
     // A scene-animation controller linked at the head of the list; destroy
     // it with Tav3dInstanceAnimationController::Destroy (the instance
     // destroys those left when it goes).
@@ -159,8 +170,10 @@ public:
     uint8_t hasSecondDeformedSet = 0;
     uint8_t hasOpaque = 0;
     uint8_t hasTranslucent = 0;
-    Tav3dVertices* deformedSet = nullptr;
-    Tav3dVertices* secondDeformedSet = nullptr;
+    // The root mesh's deformed vertices (instances of deformable models
+    // created with flag bit 0).
+    Tav3dDeformedVertices* deformedSet = nullptr;
+    Tav3dDeformedVertices* secondDeformedSet = nullptr;
     std::vector<Tav3dInstanceBlendTarget> blendTargets;
     int32_t materialCount = 0;
     std::vector<uint8_t*> materialParameters;
@@ -201,7 +214,10 @@ private:
                   MeshCallback callback, void* user);
     void ShadowChildren(Tav3dScene* node, Tav3dSubInstance* childBlock, int32_t storedLod, const TavMatrix& matrix,
                         uint32_t flags);
-    void DrawMeshNow(Tav3dMesh* mesh, const TavMatrix& matrix, uint32_t flags, MeshCallback callback, void* user);
+    void DrawMeshNow(Tav3dMesh* mesh, Tav3dDeformedVertices* deformed, const TavMatrix& matrix, uint32_t flags,
+                     MeshCallback callback, void* user);
+    void CreateDeformedSets(Tav3dSubInstance* block, size_t count, int32_t setFlags);
+    void UpdateNodeVertices(Tav3dScene* node, Tav3dSubInstance* childBlock, int32_t storedLod, int32_t flags);
 
     std::unique_ptr<uint8_t, AlignedFree> m_parameterBlock;
     Tav3dDatabase* m_database = nullptr;

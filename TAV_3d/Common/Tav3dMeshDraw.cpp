@@ -3,6 +3,7 @@
 
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
 #include "Tav3dMaterialsRenderManager.h"
@@ -147,9 +148,9 @@ int32_t Tav3dMesh::ComputeBoneMatrices(float* out, const Tav3dSkeletonInstance* 
     return count;
 }
 
-uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t flags, bool cpuDeformed,
-                                Tav3dVertices* deformed, Tav3dVertices* secondDeformed)
+uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t flags, Tav3dDeformedVertices* deformed)
 {
+    const bool cpuDeformed = deformed != nullptr;
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     TavGraphicsDevice::SetIndexBuffer((flags & kDrawLines) ? lineIndexBuffer : indexBuffer);
     if (skinned && (!cpuDeformed || (flags & kDrawPalette))) {
@@ -175,14 +176,8 @@ uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t 
         if (target < blendTargetSets.size())
             TavGraphicsDevice::SetStreamSource(4 + i, blendTargetSets[target]->buffer);
     }
-    if (deformed && secondDeformed) {
-        TavGraphicsDevice::SetStreamSource(0, vertexSet ? vertexSet->buffer : nullptr);
-        TavGraphicsDevice::SetStreamSource(1, deformed->buffer);
-        TavGraphicsDevice::SetStreamSource(2, secondDeformed->buffer);
-        TavGraphicsDevice::SetStreamSource(3, deformSource ? deformSource->buffer : nullptr);
-        TavGraphicsDevice::SetVertexDeclaration(vertexSet ? vertexSet->declaration : nullptr);
-    } else if (deformed) {
-        TavGraphicsDevice::SetStreamSource(0, deformed->buffer);
+    if (deformed && deformed->Current()) {
+        TavGraphicsDevice::SetStreamSource(0, deformed->Current()->buffer);
         TavGraphicsDevice::SetStreamSource(1, vertexSet ? vertexSet->buffer : nullptr);
         TavGraphicsDevice::SetStreamSource(3, deformSource ? deformSource->buffer : nullptr);
         TavGraphicsDevice::SetVertexDeclaration(instanceLayout ? instanceLayout->declaration : nullptr);
@@ -214,7 +209,7 @@ void Tav3dMesh::DrawMaterials(uint32_t flags, const Tav3dMaterialDrawSources& so
 void Tav3dMesh::EndShadowInstance() { g_shadowTechnique = nullptr; }
 
 void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const TavMatrix& world, uint32_t flags,
-                                  bool prepared)
+                                  bool prepared, Tav3dDeformedVertices* deformed)
 {
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     const Tav3dCamera* camera = Tav3dInstance::GetCamera();
@@ -226,7 +221,7 @@ void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const T
         Multiply(m, world, ViewProjection(*camera));
         Set(backend, p.worldViewProjection, &m.rows[0][0], 16);
     }
-    const uint32_t drawFlags = PrepareDraw(skeleton, flags, false, nullptr, nullptr);
+    const uint32_t drawFlags = PrepareDraw(skeleton, flags, deformed);
     const bool palette = (drawFlags & kDrawSkinned) != 0;
     const bool weights = (drawFlags & kDrawBlended) != 0;
     const int32_t which = palette && weights ? Tav3dShaderParameters::kShadowDepthSkinnedBlended

@@ -111,8 +111,10 @@ void Tav3dPrimitives::Draw(int32_t type, const TavMatrix& world, int32_t count, 
     TavMatrix wvp;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            wvp.rows[i][j] = world.rows[i][0] * viewProjection.rows[0][j] + world.rows[i][1] * viewProjection.rows[1][j] +
-                             world.rows[i][2] * viewProjection.rows[2][j] + world.rows[i][3] * viewProjection.rows[3][j];
+            wvp.rows[i][j] = world.rows[i][0] * viewProjection.rows[0][j] +
+                             world.rows[i][1] * viewProjection.rows[1][j] +
+                             world.rows[i][2] * viewProjection.rows[2][j] +
+                             world.rows[i][3] * viewProjection.rows[3][j];
     if (s.worldViewProjection)
         s.backend->SetParameter(s.worldViewProjection, &wvp.rows[0][0], 16, 0);
     if (s.world)

@@ -236,8 +236,8 @@ TEST_F(Tav3dInstanceTest, FourHeaviestBlendWeightsAreUploadedInOrder)
     const int32_t bound[4] = {1, 3, 4, 5};
     for (int32_t i = 0; i < 4; ++i) {
         ASSERT_NE(mesh.blendTargetSets[static_cast<size_t>(bound[i])]->buffer, nullptr);
-        EXPECT_EQ(TavGraphicsDevice::GetStreamSource(4 + i), mesh.blendTargetSets[static_cast<size_t>(bound[i])]->buffer)
-            << i;
+        const Tav3dVertices* set = mesh.blendTargetSets[static_cast<size_t>(bound[i])];
+        EXPECT_EQ(TavGraphicsDevice::GetStreamSource(4 + i), set->buffer) << i;
     }
 }
 

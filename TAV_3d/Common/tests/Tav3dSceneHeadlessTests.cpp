@@ -7,6 +7,7 @@
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
 #include "Tav3dLineResources.h"
@@ -55,14 +56,14 @@ struct InstanceDeleter {
 };
 using InstancePtr = std::unique_ptr<Tav3dInstance, InstanceDeleter>;
 
-Tav3dDatabase* Load(const tavmodel::Model& model)
+Tav3dDatabase* Load(const tavmodel::Model& model, int32_t flags = 0)
 {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
     Tav3dLoadError loadError;
     Tav3dDatabase* database =
-        Tav3dDatabase::CreateFromMemory(nullptr, "scene.bof", bytes, Tav3dDatabase::kFlagPlainFile, &loadError);
+        Tav3dDatabase::CreateFromMemory(nullptr, "scene.bof", bytes, Tav3dDatabase::kFlagPlainFile | flags, &loadError);
     EXPECT_NE(database, nullptr) << loadError.text;
     return database;
 }
@@ -418,6 +419,58 @@ TEST_F(Tav3dSceneHeadlessTest, LineShaftAndPrimitiveTechniquesBuildAndAPrimitive
     EXPECT_EQ(At(8, 8), (std::vector<int>{255, 0, 0, 255})) << SceneMessages();
     EXPECT_TRUE(IsBackground(56, 56));
     EXPECT_TRUE(g_sceneMessages.empty()) << SceneMessages();
+}
+
+// The same figure deformed on the processor into a ring of two buffers and
+// drawn rigid by "DEFAULT".
+TEST_F(Tav3dSceneHeadlessTest, FigureSkinnedOnTheProcessorFollowsItsBoneTurnedAQuarter)
+{
+    DatabasePtr db(Load(TwoBoneFigure(), Tav3dDatabase::kFlagDeformable));
+    ASSERT_TRUE(db);
+    InstancePtr figure(
+        db->CreateInstance(nullptr, "FIGURE", Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateDouble));
+    ASSERT_TRUE(figure);
+    ASSERT_NE(figure->deformedSet, nullptr);
+    ASSERT_EQ(figure->deformedSet->bufferCount, 2);
+    Tav3dLight4& key = Tav3dLighting::GetLight(0);
+    key.direction[2] = -1.0f;
+    key.direction[1] = 0.0f;
+    Tav3dLighting::MarkChanged();
+    Tav3dCamera camera;
+    const float eye[3] = {0, 1, 5}, look[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+    SetOrthographicCamera(camera, eye, look, up, 8.0f);
+    Tav3dInstance::SetCamera(&camera);
+    auto pixel = [](float x, float y) {
+        return std::pair<int, int>{32 + int(std::floor(x * 8)), 32 + int(std::floor((y - 1) * 8))};
+    };
+    const auto upperBefore = pixel(0.1f, 2.5f);
+    const auto upperAfter = pixel(-1.5f, 1.1f);
+    const auto lower = pixel(0.1f, 0.0f);
+
+    figure->UpdateRenderTransform();
+    figure->UpdateMeshVertices(Tav3dInstance::kDeformSkin);
+    BeginScreen();
+    figure->Render(0, Tav3dInstance::kOpaque);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EndScreen();
+    EXPECT_FALSE(IsBackground(upperBefore.first, upperBefore.second)) << SceneMessages();
+    EXPECT_TRUE(IsBackground(upperAfter.first, upperAfter.second));
+    EXPECT_FALSE(IsBackground(lower.first, lower.second));
+    const int32_t first = figure->deformedSet->current;
+
+    const float s = std::sqrt(0.5f);
+    Tav3dJointInstance& joint = figure->skeletonInstance->joints[1];
+    joint.rotation[2] = s;
+    joint.rotation[3] = s;
+    figure->UpdateRenderTransform();
+    figure->UpdateMeshVertices(Tav3dInstance::kDeformSkin);
+    EXPECT_NE(figure->deformedSet->current, first); // the other buffer of the ring
+    BeginScreen();
+    figure->Render(0, Tav3dInstance::kOpaque);
+    EndScreen();
+    EXPECT_TRUE(IsBackground(upperBefore.first, upperBefore.second));
+    EXPECT_FALSE(IsBackground(upperAfter.first, upperAfter.second)) << SceneMessages();
+    EXPECT_FALSE(IsBackground(lower.first, lower.second));
 }
 
 } // namespace
