@@ -1,6 +1,7 @@
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dFakeShaderBackend.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
@@ -700,6 +701,85 @@ TEST_F(Tav3dInstanceControls, TextureSubstitutionsByNameTheOlderOfTwoIsDrawn)
     instance->ComputeBoundingBox();
     EXPECT_EQ(instance->drawTextures[0], db->textures[0].texture);
     EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Creation flags choose the ring: bit 1 double, bit 2 triple (bit 1 wins
+// over it only when bit 2 is clear), none a single buffer; only deformable
+// models with a skeleton or blend targets get sets.
+TEST_F(Tav3dInstanceTest, DeformedSetsFollowTheCreationFlags)
+{
+    tavmodel::Model model;
+    model.meshes.push_back(Triangle("morph", false, 2));
+    model.meshes.push_back(Triangle("plain", false, 0));
+    tavmodel::Scene root = Node("ROOT", 0, 0, -5);
+    root.children.push_back(Node("STATIC", 1, 1, 0));
+    root.children.push_back(Node("MORPHCHILD", 0, 2, 0));
+    model.scenes.push_back(root);
+    DatabasePtr deformable(Load(model, Tav3dDatabase::kFlagDeformable));
+    DatabasePtr plain(Load(model));
+    ASSERT_TRUE(deformable && plain);
+    struct Case {
+        const char* name;
+        bool deformable;
+        int32_t flags;
+        int32_t buffers; // 0: no sets
+    };
+    const Case cases[] = {
+        {"not asked", true, 0, 0},
+        {"model not deformable", false, Tav3dInstance::kCreateDeformed, 0},
+        {"single", true, Tav3dInstance::kCreateDeformed, 1},
+        {"double", true, Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateDouble, 2},
+        {"triple", true, Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateTriple, 3},
+        {"both", true, Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateDouble | Tav3dInstance::kCreateTriple, 3},
+    };
+    for (const Case& k : cases) {
+        Tav3dDatabase* db = k.deformable ? deformable.get() : plain.get();
+        InstancePtr instance(db->CreateInstance(nullptr, "ROOT", k.flags));
+        ASSERT_TRUE(instance) << k.name;
+        ASSERT_EQ(instance->allSubInstances.size(), 2u);
+        if (k.buffers == 0) {
+            EXPECT_EQ(instance->deformedSet, nullptr) << k.name;
+            EXPECT_EQ(instance->allSubInstances[1].deformedSet, nullptr) << k.name;
+            continue;
+        }
+        ASSERT_NE(instance->deformedSet, nullptr) << k.name;
+        EXPECT_EQ(instance->deformedSet->bufferCount, k.buffers) << k.name;
+        EXPECT_EQ(instance->allSubInstances[0].deformedSet, nullptr) << k.name; // the static child
+        ASSERT_NE(instance->allSubInstances[1].deformedSet, nullptr) << k.name;
+
+        // Each update moves the ring on; a hidden child is skipped with
+        // the visible-nodes flag.
+        instance->allSubInstances[1].visible = 0;
+        instance->UpdateMeshVertices(Tav3dInstance::kDeformBlend | Tav3dInstance::kDeformVisibleNodes);
+        EXPECT_EQ(instance->deformedSet->current, 1 % k.buffers) << k.name;
+        EXPECT_EQ(instance->allSubInstances[1].deformedSet->current, 0) << k.name;
+        instance->UpdateMeshVertices(Tav3dInstance::kDeformBlend);
+        EXPECT_EQ(instance->allSubInstances[1].deformedSet->current, 1 % k.buffers) << k.name;
+    }
+}
+
+// The blend deltas reach the ring: every vertex of the morph moves by the
+// weighted 0.5 along x.
+TEST_F(Tav3dInstanceTest, BlendWeightsMoveTheDeformedPositions)
+{
+    tavmodel::Model model;
+    model.meshes.push_back(Triangle("morph", false, 1));
+    model.scenes.push_back(Node("MORPH", 0, 0, -5));
+    DatabasePtr db(Load(model, Tav3dDatabase::kFlagDeformable));
+    ASSERT_TRUE(db);
+    InstancePtr instance(db->CreateInstance(nullptr, "MORPH", Tav3dInstance::kCreateDeformed));
+    ASSERT_TRUE(instance && instance->deformedSet);
+    instance->FindBlendTarget("t0")->weight = 0.5f;
+    instance->UpdateMeshVertices(Tav3dInstance::kDeformBlend);
+    const Tav3dMesh& mesh = db->meshes[0];
+    for (int32_t v = 0; v < mesh.vertexCount; ++v)
+        EXPECT_FLOAT_EQ(instance->deformedSet->scratch[static_cast<size_t>(v)].position[0],
+                        mesh.vertices[static_cast<size_t>(v)].position[0] + 0.25f)
+            << v;
 }
 
 } // namespace
