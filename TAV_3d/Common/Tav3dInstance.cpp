@@ -164,6 +164,8 @@ Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t 
         }
     }
     uvPlacementMatrices.resize(root->placementAnimations.size());
+    if (m_database)
+        placementMatricesByAnimation.resize(m_database->placementAnimations.size());
     ComputeBoundingBox();
     if (m_database) {
         drawTextures.assign(m_database->textures.size(), nullptr);
@@ -447,6 +449,12 @@ void Tav3dInstance::Render(int32_t, uint32_t flags, MeshCallback callback, void*
         flags &= ~kLines;
     if (!uvPlacementMatrices.empty())
         flags |= kUVTransforms;
+    // Layers name their placement animations by the database's index.
+    for (size_t k = 0; k < uvPlacementMatrices.size(); ++k) {
+        const size_t animation = static_cast<size_t>(scene->placementAnimations[k]);
+        if (animation < placementMatricesByAnimation.size())
+            placementMatricesByAnimation[animation] = uvPlacementMatrices[k];
+    }
     if (flags & kPrepared)
         Tav3dMesh::SetTransformParameters(m);
     if (flags & kDepthSort) {
@@ -559,8 +567,8 @@ void Tav3dInstance::DrawMeshNow(Tav3dMesh* mesh, Tav3dDeformedVertices* deformed
     Tav3dMaterialDrawSources sources;
     sources.textures = drawTextures.data();
     sources.textureCount = static_cast<int32_t>(drawTextures.size());
-    sources.placementAnimationMatrices = uvPlacementMatrices.data();
-    sources.placementAnimationMatrixCount = static_cast<int32_t>(uvPlacementMatrices.size());
+    sources.placementAnimationMatrices = placementMatricesByAnimation.data();
+    sources.placementAnimationMatrixCount = static_cast<int32_t>(placementMatricesByAnimation.size());
     Tav3dShadow::ApplyShadowSamplers();
     mesh->DrawMaterials(drawFlags, sources);
 }

@@ -186,6 +186,9 @@ public:
     TavMatrix worldMatrix;
     TavMatrix renderMatrix;
     std::vector<TavMatrix> uvPlacementMatrices;
+    // The same matrices by the database's placement-animation index, as
+    // material layers name them (refreshed by Render).
+    std::vector<TavMatrix> placementMatricesByAnimation;
     // The database's textures as drawn: each one's substitute or its own.
     std::vector<TavTexture*> drawTextures;
     std::vector<TavTexture*> textureSubstitutions;

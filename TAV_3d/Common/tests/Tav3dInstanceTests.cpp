@@ -783,3 +783,50 @@ TEST_F(Tav3dInstanceTest, BlendWeightsMoveTheDeformedPositions)
 }
 
 } // namespace
+
+namespace {
+
+// A scene that uses only the second of two placement animations: its one
+// placement matrix reaches the layer that names animation 1.
+TEST_F(Tav3dInstanceTest, PlacementMatrixReachesTheLayerByItsAnimationIndex)
+{
+    const std::string text = R"({ "Name" : "Water", "Materials" : [ "paint" ],
+        "Layers" : [ { "Name" : "Diffuse", "Index" : 0, "UVIndex" : 0 } ],
+        "Shader" : { "Filename" : "shaders/water", "Method" : "Flow" } })";
+    Tav3dMaterialRenderer* renderer =
+        Tav3dMaterialsRenderManager::CreateRendererFromMemory("Water", text.data(), text.size());
+    ASSERT_NE(renderer, nullptr);
+    {
+        tavmodel::Model model;
+        const uint8_t a[4] = {255, 0, 0, 255}, b[4] = {0, 0, 255, 255};
+        model.textures.push_back(tavmodel::MakeCheckerTexture("Ripples", 8, a, b));
+        for (int i = 0; i < 2; ++i) {
+            tavmodel::PlacementAnimation p;
+            p.name = i == 0 ? "unused" : "flow";
+            p.clipId = i;
+            p.keys.push_back({});
+            model.placementAnimations.push_back(p);
+        }
+        tavmodel::Mesh mesh = Triangle("water", false);
+        tavmodel::Layer layer;
+        layer.name = "Diffuse";
+        layer.texture = 0;
+        layer.placementAnimations = {1};
+        mesh.materials[0].layers.push_back(layer);
+        model.meshes.push_back(mesh);
+        model.scenes.push_back(Node("WATER", 0, 0, -5));
+        DatabasePtr db(Load(model));
+        ASSERT_TRUE(db);
+        InstancePtr instance(db->CreateInstance(nullptr, "WATER", 0));
+        ASSERT_TRUE(instance);
+        ASSERT_EQ(instance->uvPlacementMatrices.size(), 1u);
+        instance->uvPlacementMatrices[0].rows[2][0] = 0.25f; // a u offset
+        instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+        const Tav3dFakeShaderBackend::Parameter* uv = backend.GetParameter(nullptr, "g_matUVTransform0");
+        ASSERT_NE(uv, nullptr);
+        EXPECT_EQ(uv->values[8], 0.25f);
+    }
+    Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+}
+
+} // namespace
