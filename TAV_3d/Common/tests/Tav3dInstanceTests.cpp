@@ -142,13 +142,13 @@ TEST_F(Tav3dInstanceTest, CreateInstanceBuildsTheTreeAndUnknownNamesGiveNone)
 
     // Every visible node draws once, with its parent's transform applied.
     std::vector<float> drawn;
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull, Record, &drawn);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull, Record, &drawn);
     EXPECT_EQ(drawn, (std::vector<float>{0, 1, 4, 2}));
     EXPECT_EQ(backend.draws.size(), 4u);
     // An invisible node hides its subtree.
     instance->allSubInstances[0].visible = 0;
     drawn.clear();
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull, Record, &drawn);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull, Record, &drawn);
     EXPECT_EQ(drawn, (std::vector<float>{0, 2}));
     instance.reset();
     EXPECT_EQ(db->liveInstances, 0);
@@ -182,7 +182,7 @@ TEST_F(Tav3dInstanceTest, LevelOfDetailDrawsExactlyOneChild)
     for (const Case& c : cases) {
         instance->allSubInstances[1].visible = c.visibleChosen;
         std::vector<float> drawn;
-        instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull | c.flags, Record, &drawn);
+        instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull | c.flags, Record, &drawn);
         EXPECT_EQ(drawn, c.expected) << c.flags;
     }
 }
@@ -200,7 +200,7 @@ TEST_F(Tav3dInstanceTest, SortedDrawGoesBackToFrontAndTheNewerOfEqualDepthsFirst
     ASSERT_TRUE(instance);
     std::vector<float> drawn;
     // The opaque pass draws nothing of a translucent mesh.
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull, Record, &drawn);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull, Record, &drawn);
     EXPECT_TRUE(drawn.empty());
     instance->Render(0, Tav3dInstance::kTranslucent | Tav3dInstance::kDepthSort | Tav3dMesh::kDrawNoCull, Record,
                      &drawn);
@@ -223,7 +223,7 @@ TEST_F(Tav3dInstanceTest, FourHeaviestBlendWeightsAreUploadedInOrder)
         ASSERT_TRUE(group);
         group->weight = weights[t];
     }
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
     const Tav3dFakeShaderBackend::Parameter* p = backend.GetParameter(nullptr, "g_blendTargetWeights");
     ASSERT_TRUE(p);
     EXPECT_FLOAT_EQ(p->values[0], 0.9f);
@@ -342,10 +342,10 @@ TEST_F(Tav3dInstanceTest, GlobalReplacementIsDrawnAndAnInstanceSubstitutionOverr
 
     InstancePtr instance(db->CreateInstance(nullptr, "TRI", 0));
     ASSERT_TRUE(instance);
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
     EXPECT_EQ(instance->drawTextures[0], replacement);
     instance->SetTextureSubstitution(0, substitute);
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
     EXPECT_EQ(instance->drawTextures[0], substitute);
 }
 
@@ -821,7 +821,7 @@ TEST_F(Tav3dInstanceTest, PlacementMatrixReachesTheLayerByItsAnimationIndex)
         ASSERT_TRUE(instance);
         ASSERT_EQ(instance->uvPlacementMatrices.size(), 1u);
         instance->uvPlacementMatrices[0].rows[2][0] = 0.25f; // a u offset
-        instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+        instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
         const Tav3dFakeShaderBackend::Parameter* uv = backend.GetParameter(nullptr, "g_matUVTransform0");
         ASSERT_NE(uv, nullptr);
         EXPECT_EQ(uv->values[8], 0.25f);

@@ -473,4 +473,55 @@ TEST_F(Tav3dSceneHeadlessTest, FigureSkinnedOnTheProcessorFollowsItsBoneTurnedAQ
     EXPECT_FALSE(IsBackground(lower.first, lower.second));
 }
 
+// One quad with one blend target that moves it 2 units along x, blended on
+// the GPU from stream 4 by a renderer with a method for every kind.
+TEST_F(Tav3dSceneHeadlessTest, BlendTargetWeightMovesTheQuadOnTheGpu)
+{
+    const std::string text = R"({ "Name" : "Morph", "Materials" : [ "SKIN" ],
+        "Shader" : { "Filename" : "shaders/default",
+                     "Method" : { "ShaderTechnique" : "DefaultShader", "Deformation" : "auto" } } })";
+    Tav3dMaterialRenderer* renderer =
+        Tav3dMaterialsRenderManager::CreateRendererFromMemory("Morph", text.data(), text.size());
+    ASSERT_NE(renderer, nullptr);
+    {
+        tavmodel::Mesh mesh;
+        mesh.name = "quad";
+        mesh.blendTargets = {"slide"};
+        tavmodel::Material material;
+        material.name = "SKIN";
+        const float corners[4][2] = {{-0.5f, -1}, {0.5f, -1}, {0.5f, 1}, {-0.5f, 1}};
+        for (const auto& c : corners) {
+            tavmodel::Vertex v;
+            v.position[0] = c[0];
+            v.position[1] = c[1];
+            v.normal[1] = 0;
+            v.normal[2] = 1;
+            v.deltas = {{2.0f, 0, 0, 0, 0, 0}};
+            material.vertices.push_back(v);
+        }
+        material.indices = {0, 1, 2, 0, 2, 3};
+        mesh.materials.push_back(material);
+        DatabasePtr db(Load(OneMesh(mesh, "QUAD")));
+        ASSERT_TRUE(db);
+        InstancePtr quad(db->CreateInstance(nullptr, "QUAD", 0));
+        ASSERT_TRUE(quad);
+        Tav3dCamera camera;
+        const float eye[3] = {0, 0, 5}, look[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+        SetOrthographicCamera(camera, eye, look, up, 8.0f);
+        Tav3dInstance::SetCamera(&camera);
+        quad->UpdateRenderTransform();
+        for (float weight : {0.0f, 1.0f}) {
+            quad->FindBlendTarget("slide")->weight = weight;
+            BeginScreen();
+            quad->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            EndScreen();
+            // x = 0 at pixel 32, x = 2 at pixel 48.
+            EXPECT_EQ(IsBackground(32, 32), weight != 0.0f) << weight << "\n" << SceneMessages();
+            EXPECT_EQ(IsBackground(48, 32), weight == 0.0f) << weight;
+        }
+    }
+    Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+}
+
 } // namespace
