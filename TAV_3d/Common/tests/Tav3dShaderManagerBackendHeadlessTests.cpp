@@ -111,15 +111,9 @@ TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTar
     Tav3dShaderBackend* backend = Tav3d::GetShaderBackend();
     constexpr int kSide = 16;
 
-    // The diffuse source: a target cleared to white, read as a render target.
-    TavTexture* white = TavTexture::Create(&g_backendHeadlessId, "white", 4, 4, 1, 3, 1, 0);
     TavTexture* canvas = TavTexture::Create(&g_backendHeadlessId, "canvas", kSide, kSide, 1, 3, 1, 0);
-    ASSERT_NE(white, nullptr);
     ASSERT_NE(canvas, nullptr);
     TavGraphicsDevice::BeginRenderBlock();
-    TavGraphicsDevice::SetRenderTarget(nullptr, white->GetRenderTarget(0));
-    const float whiteColour[4] = {1, 1, 1, 1};
-    TavGraphicsDevice::ClearColour(whiteColour);
 
     Tav3dMeshMaterial mesh;
     mesh.firstIndex = 0;
@@ -185,7 +179,6 @@ TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTar
     TavIndexBuffer::Destroy(indices);
     TavGraphicsDevice::ReleaseVertexDeclaration(declaration);
     TavTexture::Destroy(canvas);
-    TavTexture::Destroy(white);
 }
 
 } // namespace
