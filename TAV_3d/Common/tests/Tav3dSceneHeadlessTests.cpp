@@ -203,6 +203,23 @@ TEST_F(Tav3dSceneHeadlessTest, CubeDrawnByDefaultCoversItsSquareLitFromTheFront)
         }
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{23, 32}, {40, 32}, {32, 23}, {32, 40}, {2, 60}})
         EXPECT_TRUE(IsBackground(x, y)) << x << "," << y;
+
+    // Each of the other three lights alone lights the face the same: the
+    // four lights arrive as arrays.
+    for (int32_t light = 1; light < Tav3dLighting::kLightCount; ++light) {
+        Tav3dLight4& previous = Tav3dLighting::GetLight(light - 1);
+        Tav3dLight4& next = Tav3dLighting::GetLight(light);
+        for (int i = 0; i < 4; ++i) {
+            next.colour[i] = previous.colour[i];
+            next.direction[i] = previous.direction[i];
+            previous.colour[i] = i == 3 ? 1.0f : 0.0f;
+        }
+        Tav3dLighting::MarkChanged();
+        BeginScreen();
+        cube->Render(0, Tav3dInstance::kOpaque);
+        EndScreen();
+        EXPECT_NEAR(At(32, 32)[0], 191, 2) << "light " << light;
+    }
 }
 
 // Two upright quads facing +z, each 1 unit wide: the lower one (y from -1
