@@ -266,6 +266,9 @@ public:
                            bool prepared, Tav3dDeformedVertices* deformed = nullptr);
     // Releases the shadow technique bound last and forgets it.
     static void EndShadowInstance();
+    // For the prepared shadow path: "g_matWVP" = world x the current
+    // camera's view-projection, once per instance.
+    static void PrepareShadowInstance(const TavMatrix& world);
 
     // The visible materials of the passes in flags, through their renderers.
     void DrawMaterials(uint32_t flags, const struct Tav3dMaterialDrawSources& sources) const;

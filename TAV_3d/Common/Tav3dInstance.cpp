@@ -578,8 +578,8 @@ void Tav3dInstance::RenderToShadowMap(uint32_t flags)
     ApplyState(false);
     const TavMatrix m = renderMatrix;
     const bool prepared = (flags & kPrepared) != 0;
-    if (prepared && g_camera)
-        Tav3dMesh::SetTransformParameters(m);
+    if (prepared)
+        Tav3dMesh::PrepareShadowInstance(m);
     Tav3dMesh* mesh = scene->mesh;
     if (mesh && ((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
         mesh->RenderToShadowMap(skeletonInstance, m, flags, prepared, deformedSet);

@@ -208,6 +208,17 @@ void Tav3dMesh::DrawMaterials(uint32_t flags, const Tav3dMaterialDrawSources& so
 
 void Tav3dMesh::EndShadowInstance() { g_shadowTechnique = nullptr; }
 
+void Tav3dMesh::PrepareShadowInstance(const TavMatrix& world)
+{
+    Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
+    const Tav3dCamera* camera = Tav3dInstance::GetCamera();
+    if (!backend || !camera)
+        return;
+    TavMatrix m;
+    Multiply(m, world, ViewProjection(*camera));
+    Set(backend, Tav3dShaderParameters::Get().worldViewProjection, &m.rows[0][0], 16);
+}
+
 void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const TavMatrix& world, uint32_t flags,
                                   bool prepared, Tav3dDeformedVertices* deformed)
 {

@@ -95,8 +95,9 @@ protected:
     void TearDown() override
     {
         Tav3dInstanceAnimationController::Destroy(controller);
-        if (instance)
+        if (instance) {
             EXPECT_EQ(instance->animationControllers, nullptr);
+        }
         instance.reset();
         db.reset();
     }
