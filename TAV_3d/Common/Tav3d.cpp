@@ -2,9 +2,12 @@
 
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
+#include "Tav3dLineResources.h"
 #include "Tav3dMaterialsRenderManager.h"
+#include "Tav3dPrimitives.h"
 #include "Tav3dShaderManagerBackend.h"
 #include "Tav3dShaderParameters.h"
+#include "Tav3dShadow.h"
 #include "Tav3dVertices.h"
 
 #include <memory>
@@ -40,7 +43,11 @@ int32_t Tav3d::Initialise(Tav3dShaderBackend* backend)
     Tav3dLighting::Initialise();
     Tav3dInstance::Initialise();
     Tav3dShaderParameters::Initialise(backend);
+    Tav3dLineResources::Initialise(backend);
+    Tav3dPrimitives::Initialise(backend);
     Tav3dMaterialsRenderManager::Initialise(backend);
+    Tav3dShadow::Initialise();
+    Tav3dLightShaftResources::Initialise(backend);
     Tav3dUVTransforms::Reset(backend);
     return 1;
 }
@@ -48,7 +55,11 @@ int32_t Tav3d::Initialise(Tav3dShaderBackend* backend)
 void Tav3d::Shutdown()
 {
     if (s_backend) {
+        Tav3dLightShaftResources::Shutdown();
+        Tav3dShadow::Shutdown();
         Tav3dMaterialsRenderManager::Shutdown();
+        Tav3dPrimitives::Shutdown();
+        Tav3dLineResources::Shutdown();
         Tav3dShaderParameters::Shutdown();
         Tav3dInstance::Deinitialise();
         Tav3dLighting::Deinitialise();

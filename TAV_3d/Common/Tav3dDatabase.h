@@ -29,6 +29,7 @@ class TavMemoryId;
 class TavIndexBuffer;
 class TavTexture;
 class Tav3dVertices;
+struct Tav3dDeformedVertices;
 class Tav3dSkeletonInstance;
 class Tav3dInstance;
 
@@ -332,16 +333,21 @@ public:
     // Index buffer, palette (GPU deformation or kDrawPalette), blend weights
     // (GPU deformation or kDrawWeights) and streams; answers the flags with
     // kDrawSkinned / kDrawBlended added for what was uploaded.
-    uint32_t PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t flags, bool cpuDeformed,
-                         Tav3dVertices* deformed, Tav3dVertices* secondDeformed);
+    // With a deformed set the instance deforms on the processor: its
+    // current buffer is stream 0, the main buffer stream 1, the
+    // deformation source stream 3, drawn with the instance layout.
+    uint32_t PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t flags, Tav3dDeformedVertices* deformed);
     // Into the shadow map being rendered (the camera is the shadow camera):
     // "g_matWVP" (unless prepared), palette and weights, the depth technique
     // for what was uploaded, streams, then one draw of the whole mesh when
     // every material is visible, else one per visible material.
     void RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const TavMatrix& world, uint32_t flags,
-                           bool prepared);
+                           bool prepared, Tav3dDeformedVertices* deformed = nullptr);
     // Releases the shadow technique bound last and forgets it.
     static void EndShadowInstance();
+    // For the prepared shadow path: "g_matWVP" = world x the current
+    // camera's view-projection, once per instance.
+    static void PrepareShadowInstance(const TavMatrix& world);
 
     // The visible materials of the passes in flags, through their renderers.
     void DrawMaterials(uint32_t flags, const struct Tav3dMaterialDrawSources& sources) const;
@@ -356,6 +362,12 @@ public:
     // stays rigid on its first bone. With kDeformVisibleOnly only blocks of
     // visible materials are written. Allocates nothing.
     void DeformVertices(const float* bones, int32_t flags, struct Tav3dDeformedVertex* out);
+    // One frame of an instance's deformation: the ring advances and its new
+    // current buffer receives the deformed vertices (blend targets with
+    // kDeformBlend, skinning by the instance's skeleton with kDeformSkin,
+    // only visible materials' blocks with kDeformVisibleOnly). Allocates
+    // nothing.
+    void UpdateDeformedVertices(const Tav3dSkeletonInstance* skeleton, Tav3dDeformedVertices& set, int32_t flags);
 
     // Blend targets by descending weight, rewritten on every draw.
     std::vector<int32_t> blendTargetOrder;
@@ -366,6 +378,10 @@ public:
     Tav3dVertices* instanceLayout = nullptr; // layout only
     TavIndexBuffer* indexBuffer = nullptr;
     TavIndexBuffer* lineIndexBuffer = nullptr;
+    // Per blend target, its position and normal deltas laid out as the main
+    // set's stream 4, bound to streams 4-7 for the four heaviest targets
+    // when the GPU blends (none when the main set has no blend streams).
+    std::vector<Tav3dVertices*> blendTargetSets;
 };
 
 struct Tav3dLight {

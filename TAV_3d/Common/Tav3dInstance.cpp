@@ -1,10 +1,14 @@
 #include "Tav3dInstance.h"
 
+#include "Tav3dAnimationController.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderParameters.h"
+#include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
+#include "TavPathUtils.h"
 #include "TavQuaternion.h"
 
 #include <cmath>
@@ -97,7 +101,7 @@ const Tav3dCamera* Tav3dInstance::GetCamera() { return g_camera; }
 
 void Tav3dInstance::AlignedFree::operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t(16)); }
 
-Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t /*flags*/)
+Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t flags)
     : memoryId(memoryIdIn), scene(root), m_database(root->database)
 {
     if (root->mesh) {
@@ -110,7 +114,17 @@ Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t 
         children = allSubInstances.data();
         BuildChildren(nullptr, root, next);
     }
-    // Vertices are deformed on the GPU: no per-instance vertex sets.
+    // Deformed vertex sets, when the model allows deformation on the
+    // processor and the caller asks for it.
+    if ((root->skeleton || root->subtreeBlendTargetCount > 0) && m_database &&
+        (m_database->flags & Tav3dDatabase::kFlagDeformable) && (flags & kCreateDeformed)) {
+        hasDeformedSet = 1;
+        const int32_t setFlags = ((flags & kCreateDynamic) ? 4 : 0) | ((flags & kCreateTriple) ? 2 : 0) |
+                                 ((flags & kCreateDouble) && !(flags & kCreateTriple) ? 1 : 0);
+        if (root->mesh)
+            deformedSet = Tav3dMaterial::Create(*root->mesh, setFlags, memoryId);
+        CreateDeformedSets(children, root->children.size(), setFlags);
+    }
     if (root->skeleton) {
         skeletonInstance = root->skeleton->ConstructInstance();
         skeletonInstance->UpdateWorldTransforms();
@@ -150,11 +164,65 @@ Tav3dInstance::Tav3dInstance(TavMemoryId* memoryIdIn, Tav3dScene* root, int32_t 
         }
     }
     uvPlacementMatrices.resize(root->placementAnimations.size());
+    if (m_database)
+        placementMatricesByAnimation.resize(m_database->placementAnimations.size());
     ComputeBoundingBox();
     if (m_database) {
         drawTextures.assign(m_database->textures.size(), nullptr);
         textureSubstitutions.assign(m_database->textures.size(), nullptr);
         ++m_database->liveInstances;
+    }
+}
+
+void Tav3dInstance::CreateDeformedSets(Tav3dSubInstance* block, size_t count, int32_t setFlags)
+{
+    for (size_t c = 0; c < count; ++c) {
+        Tav3dSubInstance& sub = block[c];
+        const Tav3dMesh* mesh = sub.scene->mesh;
+        if (mesh && (mesh->skinned || !mesh->blendTargets.empty()))
+            sub.deformedSet = Tav3dMaterial::Create(*mesh, setFlags, memoryId);
+        CreateDeformedSets(sub.children, sub.scene->children.size(), setFlags);
+    }
+}
+
+void Tav3dInstance::UpdateMeshVertices(int32_t flags)
+{
+    for (Tav3dInstanceBlendTarget& group : blendTargets)
+        for (Tav3dMeshBlendTarget* record : group.records)
+            record->weight = group.weight;
+    if (!hasDeformedSet)
+        return;
+    // The mesh's own bits: blend, skin, visible materials only.
+    const int32_t meshFlags =
+        flags & (Tav3dMesh::kDeformBlend | Tav3dMesh::kDeformSkin | Tav3dMesh::kDeformVisibleOnly);
+    if (deformedSet && scene->mesh)
+        scene->mesh->UpdateDeformedVertices(skeletonInstance, *deformedSet, meshFlags);
+    UpdateNodeVertices(scene, children, lodChild, flags);
+}
+
+void Tav3dInstance::UpdateNodeVertices(Tav3dScene* node, Tav3dSubInstance* childBlock, int32_t storedLod,
+                                       int32_t flags)
+{
+    const int32_t count = static_cast<int32_t>(node->children.size());
+    if (!childBlock || count == 0)
+        return;
+    const bool visibleOnly = (flags & kDeformVisibleNodes) != 0;
+    int32_t first = 0, last = count;
+    if (!node->thresholds.empty()) {
+        if (storedLod < 0 || storedLod >= count)
+            return;
+        first = storedLod;
+        last = storedLod + 1;
+    }
+    const int32_t meshFlags =
+        flags & (Tav3dMesh::kDeformBlend | Tav3dMesh::kDeformSkin | Tav3dMesh::kDeformVisibleOnly);
+    for (int32_t c = first; c < last; ++c) {
+        Tav3dSubInstance& sub = childBlock[c];
+        if (visibleOnly && !sub.visible)
+            continue;
+        if (sub.deformedSet && sub.scene->mesh)
+            sub.scene->mesh->UpdateDeformedVertices(skeletonInstance, *sub.deformedSet, meshFlags);
+        UpdateNodeVertices(sub.scene, sub.children, sub.lodChild, flags);
     }
 }
 
@@ -185,6 +253,19 @@ Tav3dInstance::~Tav3dInstance()
 {
     if (m_database)
         --m_database->liveInstances;
+    while (animationControllers)
+        Tav3dInstanceAnimationController::Destroy(animationControllers);
+    Tav3dMaterial::Destroy(deformedSet);
+    Tav3dMaterial::Destroy(secondDeformedSet);
+    for (Tav3dSubInstance& sub : allSubInstances) {
+        Tav3dMaterial::Destroy(sub.deformedSet);
+        Tav3dMaterial::Destroy(sub.secondDeformedSet);
+    }
+    while (substitutionList) {
+        Tav3dTextureSubstitution* next = substitutionList->next;
+        delete substitutionList;
+        substitutionList = next;
+    }
     Tav3dSkeletonInstance::Destroy(skeletonInstance);
 }
 
@@ -222,6 +303,113 @@ void Tav3dInstance::SetTextureSubstitution(int32_t textureIndex, TavTexture* sub
         textureSubstitutions[static_cast<size_t>(textureIndex)] = substitute;
 }
 
+template <typename Set>
+int32_t Tav3dInstance::ForMatchingMaterials(const char* pattern, Set&& set)
+{
+    if (!pattern || !scene->mesh)
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < materialCount; ++i) {
+        const Tav3dMaterialRendererInstance* r = scene->mesh->materials[static_cast<size_t>(i)].rendererInstance;
+        if (!r || r->renderer->defaultRenderer || !TavWildcardMatch(r->materialName.c_str(), pattern))
+            continue;
+        count += set(i, *r);
+    }
+    return count;
+}
+
+int32_t Tav3dInstance::SetMaterialVisible(const char* pattern, uint8_t visible)
+{
+    const int32_t matched = ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance&) {
+        materialVisible[static_cast<size_t>(i)] = visible ? 1 : 0;
+        return 1;
+    });
+    return matched > 0 ? 1 : 0;
+}
+
+int32_t Tav3dInstance::SetMaterialParameterVector(const char* pattern, const char* parameter, const float value[4])
+{
+    if (!parameter || !value)
+        return 0;
+    return ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance& r) {
+        return Tav3dMaterialsRenderManager::SetAttributeVector(r.renderer, parameter,
+                                                               materialParameters[static_cast<size_t>(i)], value);
+    });
+}
+
+int32_t Tav3dInstance::SetMaterialParameterFloat(const char* pattern, const char* parameter, float value)
+{
+    if (!parameter)
+        return 0;
+    return ForMatchingMaterials(pattern, [&](int32_t i, const Tav3dMaterialRendererInstance& r) {
+        return Tav3dMaterialsRenderManager::SetAttributeFloat(r.renderer, parameter,
+                                                              materialParameters[static_cast<size_t>(i)], value);
+    });
+}
+
+bool Tav3dInstance::MeshUsesTexture(int32_t textureIndex) const
+{
+    if (scene->mesh && scene->mesh->UsesTexture(textureIndex))
+        return true;
+    for (const Tav3dSubInstance& sub : allSubInstances)
+        if (sub.scene->mesh && sub.scene->mesh->UsesTexture(textureIndex))
+            return true;
+    return false;
+}
+
+Tav3dTextureSubstitution* Tav3dInstance::CreateTextureSubstitution(const char* textureName, TavTexture* substitute)
+{
+    if (!m_database || !textureName)
+        return nullptr;
+    const int32_t nameIndex = m_database->GetNameTable(Tav3dNameTable::kTextures).Find(textureName);
+    if (nameIndex < 0)
+        return nullptr;
+    for (size_t t = 0; t < m_database->textures.size(); ++t) {
+        if (m_database->textures[t].nameIndex != nameIndex || !MeshUsesTexture(static_cast<int32_t>(t)))
+            continue;
+        auto* node = new (std::nothrow) Tav3dTextureSubstitution();
+        if (!node)
+            return nullptr;
+        node->textureIndex = static_cast<int32_t>(t);
+        node->substitute = substitute;
+        node->next = substitutionList;
+        if (substitutionList)
+            substitutionList->previous = node;
+        substitutionList = node;
+        return node;
+    }
+    return nullptr;
+}
+
+int32_t Tav3dInstance::RemoveTextureSubstitution(const char* textureName)
+{
+    if (!m_database || !textureName)
+        return 0;
+    const Tav3dNameTable& names = m_database->GetNameTable(Tav3dNameTable::kTextures);
+    for (Tav3dTextureSubstitution* node = substitutionList; node; node = node->next) {
+        const Tav3dTexture& texture = m_database->textures[static_cast<size_t>(node->textureIndex)];
+        if (strcasecmp(names.GetName(texture.nameIndex), textureName) != 0)
+            continue;
+        if (node->previous)
+            node->previous->next = node->next;
+        else
+            substitutionList = node->next;
+        if (node->next)
+            node->next->previous = node->previous;
+        delete node;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t Tav3dInstance::FindUVPlacement(int32_t nameIndex) const
+{
+    for (size_t i = 0; i < scene->uvPlacements.size(); ++i)
+        if (scene->uvPlacements[i] == nameIndex)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 void Tav3dInstance::ApplyState(bool parameters)
 {
     for (Tav3dInstanceBlendTarget& group : blendTargets)
@@ -244,6 +432,9 @@ void Tav3dInstance::ApplyState(bool parameters)
         TavTexture* own = texture.substitute ? texture.substitute : texture.texture;
         drawTextures[t] = textureSubstitutions[t] ? textureSubstitutions[t] : own;
     }
+    // Newest first: what the oldest node substitutes is drawn.
+    for (const Tav3dTextureSubstitution* node = substitutionList; node; node = node->next)
+        drawTextures[static_cast<size_t>(node->textureIndex)] = node->substitute;
 }
 
 void Tav3dInstance::RestoreState() {}
@@ -258,6 +449,12 @@ void Tav3dInstance::Render(int32_t, uint32_t flags, MeshCallback callback, void*
         flags &= ~kLines;
     if (!uvPlacementMatrices.empty())
         flags |= kUVTransforms;
+    // Layers name their placement animations by the database's index.
+    for (size_t k = 0; k < uvPlacementMatrices.size(); ++k) {
+        const size_t animation = static_cast<size_t>(scene->placementAnimations[k]);
+        if (animation < placementMatricesByAnimation.size())
+            placementMatricesByAnimation[animation] = uvPlacementMatrices[k];
+    }
     if (flags & kPrepared)
         Tav3dMesh::SetTransformParameters(m);
     if (flags & kDepthSort) {
@@ -275,7 +472,8 @@ void Tav3dInstance::Render(int32_t, uint32_t flags, MeshCallback callback, void*
             Tav3dMesh::SetTransformParameters(renderMatrix);
         for (int32_t e = g_queue.head; e >= 0; e = g_queue.entries[static_cast<size_t>(e)].next) {
             SortedMesh& entry = g_queue.entries[static_cast<size_t>(e)];
-            DrawMeshNow(entry.mesh, entry.matrix, flags, callback, user);
+            DrawMeshNow(entry.mesh, entry.sub ? entry.sub->deformedSet : deformedSet, entry.matrix, flags, callback,
+                        user);
         }
     }
     RestoreState();
@@ -335,7 +533,8 @@ void Tav3dInstance::DrawMesh(Tav3dMesh* mesh, void* owner, bool isInstance, cons
     if (!((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
         return;
     if (!(flags & kDepthSort)) {
-        DrawMeshNow(mesh, matrix, flags, callback, user);
+        DrawMeshNow(mesh, isInstance ? deformedSet : static_cast<Tav3dSubInstance*>(owner)->deformedSet, matrix,
+                    flags, callback, user);
         return;
     }
     const int32_t index = g_queue.count++;
@@ -354,22 +553,23 @@ void Tav3dInstance::DrawMesh(Tav3dMesh* mesh, void* owner, bool isInstance, cons
     *link = index;
 }
 
-void Tav3dInstance::DrawMeshNow(Tav3dMesh* mesh, const TavMatrix& matrix, uint32_t flags, MeshCallback callback,
-                                void* user)
+void Tav3dInstance::DrawMeshNow(Tav3dMesh* mesh, Tav3dDeformedVertices* deformed, const TavMatrix& matrix,
+                                uint32_t flags, MeshCallback callback, void* user)
 {
     if (!(flags & kPrepared)) {
         if (!mesh->IsVisible(matrix, flags))
             return;
         Tav3dMesh::SetTransformParameters(matrix);
     }
-    const uint32_t drawFlags = mesh->PrepareDraw(skeletonInstance, flags, false, nullptr, nullptr);
+    const uint32_t drawFlags = mesh->PrepareDraw(skeletonInstance, flags, deformed);
     if (callback && callback(this, mesh, matrix, drawFlags, user) != 1)
         return;
     Tav3dMaterialDrawSources sources;
     sources.textures = drawTextures.data();
     sources.textureCount = static_cast<int32_t>(drawTextures.size());
-    sources.placementAnimationMatrices = uvPlacementMatrices.data();
-    sources.placementAnimationMatrixCount = static_cast<int32_t>(uvPlacementMatrices.size());
+    sources.placementAnimationMatrices = placementMatricesByAnimation.data();
+    sources.placementAnimationMatrixCount = static_cast<int32_t>(placementMatricesByAnimation.size());
+    Tav3dShadow::ApplyShadowSamplers();
     mesh->DrawMaterials(drawFlags, sources);
 }
 
@@ -378,11 +578,11 @@ void Tav3dInstance::RenderToShadowMap(uint32_t flags)
     ApplyState(false);
     const TavMatrix m = renderMatrix;
     const bool prepared = (flags & kPrepared) != 0;
-    if (prepared && g_camera)
-        Tav3dMesh::SetTransformParameters(m);
+    if (prepared)
+        Tav3dMesh::PrepareShadowInstance(m);
     Tav3dMesh* mesh = scene->mesh;
     if (mesh && ((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
-        mesh->RenderToShadowMap(skeletonInstance, m, flags, prepared);
+        mesh->RenderToShadowMap(skeletonInstance, m, flags, prepared, deformedSet);
     ShadowChildren(scene, children, lodChild, m, flags);
     Tav3dMesh::EndShadowInstance();
 }
@@ -413,7 +613,7 @@ void Tav3dInstance::ShadowChildren(Tav3dScene* node, Tav3dSubInstance* childBloc
             Multiply(n, LocalMatrix(sub), matrix);
         Tav3dMesh* mesh = sub.scene->mesh;
         if (mesh && ((mesh->hasOpaque && (flags & kOpaque)) || (mesh->hasTranslucent && (flags & kTranslucent))))
-            mesh->RenderToShadowMap(skeletonInstance, n, flags, (flags & kPrepared) != 0);
+            mesh->RenderToShadowMap(skeletonInstance, n, flags, (flags & kPrepared) != 0, sub.deformedSet);
         ShadowChildren(sub.scene, sub.children, sub.lodChild, n, flags);
     }
 }

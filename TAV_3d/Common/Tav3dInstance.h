@@ -20,11 +20,13 @@
 #include <vector>
 
 class Tav3dCamera;
+class Tav3dInstanceAnimationController;
 class Tav3dDatabase;
 class Tav3dMesh;
 class Tav3dScene;
 class Tav3dSkeletonInstance;
 class Tav3dVertices;
+struct Tav3dDeformedVertices;
 class TavMemoryId;
 class TavTexture;
 struct Tav3dMeshBlendTarget;
@@ -38,8 +40,8 @@ struct Tav3dSubInstance {
     // The node's children, contiguous in the instance's array.
     Tav3dSubInstance* children = nullptr;
     Tav3dScene* scene = nullptr;
-    Tav3dVertices* deformedSet = nullptr;
-    Tav3dVertices* secondDeformedSet = nullptr;
+    Tav3dDeformedVertices* deformedSet = nullptr;
+    Tav3dDeformedVertices* secondDeformedSet = nullptr;
     int32_t lodChild = 0;
     // Not visible: skipped with its whole subtree when drawing.
     uint8_t visible = 1;
@@ -51,6 +53,15 @@ struct Tav3dInstanceBlendTarget {
     float weight = 0.0f;
     int32_t nameIndex = 0;
     std::vector<Tav3dMeshBlendTarget*> records;
+};
+
+// A texture of the model drawn with another texture by one instance (the
+// instance owns the node, not the substitute).
+struct Tav3dTextureSubstitution {
+    int32_t textureIndex = 0; // into the database's textures
+    TavTexture* substitute = nullptr;
+    Tav3dTextureSubstitution* next = nullptr;
+    Tav3dTextureSubstitution* previous = nullptr;
 };
 
 class Tav3dInstance {
@@ -94,6 +105,20 @@ public:
     void RenderToShadowMap(uint32_t flags);
     // Brings the skeleton pose up to date and fixes the drawing transform.
     void UpdateRenderTransform();
+    // Deformation flags of UpdateMeshVertices.
+    enum : int32_t { kDeformBlend = 0x1, kDeformSkin = 0x2, kDeformVisibleNodes = 0x8, kDeformVisibleMaterials = 0x10 };
+    // Creation flags: bit 0 deformed vertex sets on the processor (for a
+    // model loaded deformable whose root scene has a skeleton or blend
+    // targets); bit 1 double buffered, bit 2 triple, bit 3 dynamic buffers.
+    enum : int32_t { kCreateDeformed = 0x1, kCreateDouble = 0x2, kCreateTriple = 0x4, kCreateDynamic = 0x8 };
+    // Deforms every mesh that has a deformed set from the skeleton pose and
+    // blend weights (after UpdateRenderTransform, before Render); with
+    // kDeformVisibleNodes hidden sub-instances are skipped.
+    void UpdateMeshVertices(int32_t flags);
+    // A scene-animation controller linked at the head of the list; destroy
+    // it with Tav3dInstanceAnimationController::Destroy (the instance
+    // destroys those left when it goes).
+    Tav3dInstanceAnimationController* CreateAnimationController();
 
     // World matrices of every sub-instance from the local transforms (a node
     // whose game-written worldMatrix is marked dirty has its local
@@ -110,6 +135,27 @@ public:
     Tav3dInstanceBlendTarget* FindBlendTarget(const char* name);
     // Material i of the root mesh drawn or not.
     void SetMaterialVisible(int32_t material, uint8_t visible);
+    // The root mesh's materials whose renderer lists materials by name
+    // (materials of default renderers never match) and whose name matches
+    // `pattern` ('*' any run, '?' any one character, case ignored).
+    // 1 when at least one matched, else 0.
+    int32_t SetMaterialVisible(const char* pattern, uint8_t visible);
+    // The value of the renderer's exposed attribute `parameter` in every
+    // matching material's portion of this instance's parameter block; the
+    // number of materials written (0 for no match or no such attribute).
+    int32_t SetMaterialParameterVector(const char* pattern, const char* parameter, const float value[4]);
+    int32_t SetMaterialParameterFloat(const char* pattern, const char* parameter, float value);
+    // Draws `substitute` (not owned) instead of the texture named
+    // `textureName` (case ignored). Null, allocating nothing, when no such
+    // texture exists or no mesh of the instance uses it. Nodes are kept
+    // newest first and applied in that order, so of two substitutions of
+    // one texture the older one is drawn.
+    Tav3dTextureSubstitution* CreateTextureSubstitution(const char* textureName, TavTexture* substitute);
+    // Removes the newest substitution of that texture: 1, or 0 for none.
+    int32_t RemoveTextureSubstitution(const char* textureName);
+    // Position of placement name index `nameIndex` in the root scene's
+    // texture placements, or -1.
+    int32_t FindUVPlacement(int32_t nameIndex) const;
     // Draws `substitute` instead of the database's texture `textureIndex`
     // (null: removes the substitution).
     void SetTextureSubstitution(int32_t textureIndex, TavTexture* substitute);
@@ -124,8 +170,10 @@ public:
     uint8_t hasSecondDeformedSet = 0;
     uint8_t hasOpaque = 0;
     uint8_t hasTranslucent = 0;
-    Tav3dVertices* deformedSet = nullptr;
-    Tav3dVertices* secondDeformedSet = nullptr;
+    // The root mesh's deformed vertices (instances of deformable models
+    // created with flag bit 0).
+    Tav3dDeformedVertices* deformedSet = nullptr;
+    Tav3dDeformedVertices* secondDeformedSet = nullptr;
     std::vector<Tav3dInstanceBlendTarget> blendTargets;
     int32_t materialCount = 0;
     std::vector<uint8_t*> materialParameters;
@@ -138,9 +186,16 @@ public:
     TavMatrix worldMatrix;
     TavMatrix renderMatrix;
     std::vector<TavMatrix> uvPlacementMatrices;
+    // The same matrices by the database's placement-animation index, as
+    // material layers name them (refreshed by Render).
+    std::vector<TavMatrix> placementMatricesByAnimation;
     // The database's textures as drawn: each one's substitute or its own.
     std::vector<TavTexture*> drawTextures;
     std::vector<TavTexture*> textureSubstitutions;
+    // Newest first.
+    Tav3dTextureSubstitution* substitutionList = nullptr;
+    // Head of the animation controllers' list.
+    Tav3dInstanceAnimationController* animationControllers = nullptr;
 
 private:
     struct AlignedFree {
@@ -148,6 +203,9 @@ private:
     };
     void UpdateNode(Tav3dSubInstance* node, const TavMatrix& parent);
     void BoundNode(Tav3dSubInstance* node, const TavMatrix& parent, bool& first);
+    bool MeshUsesTexture(int32_t textureIndex) const;
+    template <typename Set>
+    int32_t ForMatchingMaterials(const char* pattern, Set&& set);
     void BuildChildren(Tav3dSubInstance* parent, Tav3dScene* node, size_t& next);
     void ApplyState(bool parameters);
     void RestoreState();
@@ -159,7 +217,10 @@ private:
                   MeshCallback callback, void* user);
     void ShadowChildren(Tav3dScene* node, Tav3dSubInstance* childBlock, int32_t storedLod, const TavMatrix& matrix,
                         uint32_t flags);
-    void DrawMeshNow(Tav3dMesh* mesh, const TavMatrix& matrix, uint32_t flags, MeshCallback callback, void* user);
+    void DrawMeshNow(Tav3dMesh* mesh, Tav3dDeformedVertices* deformed, const TavMatrix& matrix, uint32_t flags,
+                     MeshCallback callback, void* user);
+    void CreateDeformedSets(Tav3dSubInstance* block, size_t count, int32_t setFlags);
+    void UpdateNodeVertices(Tav3dScene* node, Tav3dSubInstance* childBlock, int32_t storedLod, int32_t flags);
 
     std::unique_ptr<uint8_t, AlignedFree> m_parameterBlock;
     Tav3dDatabase* m_database = nullptr;

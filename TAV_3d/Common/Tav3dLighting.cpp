@@ -32,11 +32,16 @@ std::vector<Replacement> g_replacements;
 // Index of the parameter in the scene block's light list.
 enum { kPositionMS, kDirectionMS, kColour, kAmbient, kSpecular, kPosition, kDirection, kIntensities, kRange, kSpot };
 
+// count floats: one vector, or one four-float vector per light.
 void Upload(int32_t which, const float* values, int32_t count)
 {
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     TavShaderParameter* p = Tav3dShaderParameters::Get().lights[which];
-    if (backend && p)
+    if (!backend || !p)
+        return;
+    if (count > 4)
+        backend->SetParameterVectors(p, values, count / 4);
+    else
         backend->SetParameter(p, values, count, 0);
 }
 

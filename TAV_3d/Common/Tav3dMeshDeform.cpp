@@ -3,6 +3,8 @@
 // blocks no active target touches, and hidden blocks, cost nothing.
 
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
+#include "Tav3dVertices.h"
 #include "Tav3dMaterialRenderer.h"
 
 #include <cmath>
@@ -107,4 +109,36 @@ void Tav3dMesh::DeformVertices(const float* bones, int32_t flags, Tav3dDeformedV
             }
         }
     }
+}
+
+void Tav3dMesh::UpdateDeformedVertices(const Tav3dSkeletonInstance* skeleton, Tav3dDeformedVertices& set, int32_t flags)
+{
+    // The palette of the mesh being deformed (one mesh at a time, main
+    // thread).
+    static float s_palette[kMaxPaletteBones * 16];
+    set.Advance();
+    Tav3dVertices* out = set.Current();
+    if (!out || set.scratch.size() < static_cast<size_t>(vertexCount))
+        return;
+    const float* bones = nullptr;
+    if (skinned && (flags & kDeformSkin) && skeleton && ComputeBoneMatrices(s_palette, skeleton) > 0)
+        bones = s_palette;
+    DeformVertices(bones, flags, set.scratch.data());
+    auto* data = static_cast<uint8_t*>(out->Lock(1));
+    if (!data)
+        return;
+    enum : int32_t { kPosition = 0, kNormal = 8, kSignedBytes = 9 };
+    if (out->vertexSize == static_cast<int32_t>(sizeof(Tav3dDeformedVertex)) &&
+        Tav3dVertices::GetKind(kNormal).type == kSignedBytes) {
+        // The ring's layout is the deformation's own: position, four bytes.
+        std::memcpy(data, set.scratch.data(), sizeof(Tav3dDeformedVertex) * static_cast<size_t>(vertexCount));
+    } else {
+        for (int32_t n = 0; n < vertexCount; ++n) {
+            const Tav3dDeformedVertex& v = set.scratch[static_cast<size_t>(n)];
+            const float normal[3] = {v.normal[0] / 127.0f, v.normal[1] / 127.0f, v.normal[2] / 127.0f};
+            out->WriteElement(n, kPosition, 0, 3, v.position);
+            out->WriteElement(n, kNormal, 0, 3, normal);
+        }
+    }
+    out->Unlock();
 }

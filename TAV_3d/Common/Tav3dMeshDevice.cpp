@@ -27,6 +27,7 @@ enum : int32_t {
     kTangent = 23,
     kBoneIndices = 25,
     kBoneWeights = 26,
+    kBlendPosition0 = 27, // its normal delta is the next kind
 };
 
 // Device format of each storage type (0: none).
@@ -212,6 +213,29 @@ void Tav3dMesh::CreateDeviceResources(int32_t databaseFlags, TavMemoryId* memory
         vertexSet->Unlock();
     }
 
+    // f. Blend-target deltas for the GPU blend: one buffer per target in the
+    // layout of the main set's first blend stream (every blend stream has
+    // the same layout).
+    if (vertexSet->HasElement(4, kBlendPosition0)) {
+        for (const Tav3dMeshBlendTarget& target : blendTargets) {
+            Tav3dVertices* set = Tav3dVertices::Create();
+            set->AddElement(0, kBlendPosition0);
+            set->AddElement(0, kBlendPosition0 + 1);
+            set->CreateBuffer(memoryId, 0, vertexCount, 0);
+            blendTargetSets.push_back(set);
+            // Deltas kept for every vertex are written; anything else stays
+            // zero (no movement).
+            if (target.deltas.size() != 6 * static_cast<size_t>(vertexCount) || !set->Lock(1))
+                continue;
+            for (int32_t n = 0; n < vertexCount; ++n) {
+                const float* d = &target.deltas[6 * static_cast<size_t>(n)];
+                set->WriteElement(n, kBlendPosition0, 0, 3, d);
+                set->WriteElement(n, kBlendPosition0 + 1, 0, 3, d + 3);
+            }
+            set->Unlock();
+        }
+    }
+
     // The renderers' techniques for this mesh's node.
     const std::vector<const char*> path = NodePath(ownerNode);
     const Tav3dNodePath node{path.data(), static_cast<int32_t>(path.size())};
@@ -241,6 +265,9 @@ void Tav3dMesh::ReleaseDeviceResources()
     }
     indexBuffer = nullptr;
     lineIndexBuffer = nullptr;
+    for (Tav3dVertices* set : blendTargetSets)
+        Tav3dVertices::Destroy(set);
+    blendTargetSets.clear();
     Tav3dVertices::Destroy(vertexSet);
     Tav3dVertices::Destroy(deformSource);
     Tav3dVertices::Destroy(instanceLayout);

@@ -3,11 +3,13 @@
 
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShaderBackend.h"
 #include "Tav3dShaderParameters.h"
+#include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "Tav3dVertices.h"
 
@@ -35,6 +37,13 @@ void Set(Tav3dShaderBackend* backend, TavShaderParameter* parameter, const float
         backend->SetParameter(parameter, values, count, 0);
 }
 
+// The view-projection for the bound target: targets drawn upside down
+// relative to the screen (off-screen ones, shadow maps) take the flipped one.
+const TavMatrix& ViewProjection(const Tav3dCamera& camera)
+{
+    return TavGraphicsDevice::GetFlipFlag() ? camera.sets[0].flippedViewProjection : camera.sets[0].viewProjection;
+}
+
 // The shadow technique bound last.
 TavShaderTechnique* g_shadowTechnique = nullptr;
 
@@ -51,7 +60,7 @@ void Tav3dMesh::SetTransformParameters(const TavMatrix& world)
         return;
     const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
     TavMatrix m;
-    Multiply(m, world, camera->sets[0].viewProjection);
+    Multiply(m, world, ViewProjection(*camera));
     Set(backend, p.worldViewProjection, &m.rows[0][0], 16);
     Set(backend, p.world, &world.rows[0][0], 16);
     for (int i = 0; i < 4; ++i)
@@ -60,6 +69,7 @@ void Tav3dMesh::SetTransformParameters(const TavMatrix& world)
     Set(backend, p.transposeWorld, &m.rows[0][0], 16);
     Multiply(m, world, camera->sets[0].view);
     Set(backend, p.worldView, &m.rows[0][0], 16);
+    Tav3dShadow::ComputeObjectShadowMatrices(world);
     const float* eye = camera->sets[0].cameraMatrix.rows[3];
     Set(backend, p.cameraPosition, eye, 4);
     const float d[3] = {eye[0] - world.rows[3][0], eye[1] - world.rows[3][1], eye[2] - world.rows[3][2]};
@@ -138,9 +148,9 @@ int32_t Tav3dMesh::ComputeBoneMatrices(float* out, const Tav3dSkeletonInstance* 
     return count;
 }
 
-uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t flags, bool cpuDeformed,
-                                Tav3dVertices* deformed, Tav3dVertices* secondDeformed)
+uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t flags, Tav3dDeformedVertices* deformed)
 {
+    const bool cpuDeformed = deformed != nullptr;
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     TavGraphicsDevice::SetIndexBuffer((flags & kDrawLines) ? lineIndexBuffer : indexBuffer);
     if (skinned && (!cpuDeformed || (flags & kDrawPalette))) {
@@ -160,16 +170,14 @@ uint32_t Tav3dMesh::PrepareDraw(const Tav3dSkeletonInstance* skeleton, uint32_t 
         Set(backend, Tav3dShaderParameters::Get().blendTargetWeights, weights, 4);
         flags |= kDrawBlended;
     }
-    // Streams. Blend-target streams 4-7 need the targets' own buffers, which
-    // this loader does not make; the GPU morph reads the weights only.
-    if (deformed && secondDeformed) {
-        TavGraphicsDevice::SetStreamSource(0, vertexSet ? vertexSet->buffer : nullptr);
-        TavGraphicsDevice::SetStreamSource(1, deformed->buffer);
-        TavGraphicsDevice::SetStreamSource(2, secondDeformed->buffer);
-        TavGraphicsDevice::SetStreamSource(3, deformSource ? deformSource->buffer : nullptr);
-        TavGraphicsDevice::SetVertexDeclaration(vertexSet ? vertexSet->declaration : nullptr);
-    } else if (deformed) {
-        TavGraphicsDevice::SetStreamSource(0, deformed->buffer);
+    // Streams: the heaviest targets' deltas on streams 4 to 7.
+    for (int32_t i = 0; i < targets; ++i) {
+        const size_t target = static_cast<size_t>(blendTargetOrder[static_cast<size_t>(i)]);
+        if (target < blendTargetSets.size())
+            TavGraphicsDevice::SetStreamSource(4 + i, blendTargetSets[target]->buffer);
+    }
+    if (deformed && deformed->Current()) {
+        TavGraphicsDevice::SetStreamSource(0, deformed->Current()->buffer);
         TavGraphicsDevice::SetStreamSource(1, vertexSet ? vertexSet->buffer : nullptr);
         TavGraphicsDevice::SetStreamSource(3, deformSource ? deformSource->buffer : nullptr);
         TavGraphicsDevice::SetVertexDeclaration(instanceLayout ? instanceLayout->declaration : nullptr);
@@ -200,8 +208,19 @@ void Tav3dMesh::DrawMaterials(uint32_t flags, const Tav3dMaterialDrawSources& so
 
 void Tav3dMesh::EndShadowInstance() { g_shadowTechnique = nullptr; }
 
+void Tav3dMesh::PrepareShadowInstance(const TavMatrix& world)
+{
+    Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
+    const Tav3dCamera* camera = Tav3dInstance::GetCamera();
+    if (!backend || !camera)
+        return;
+    TavMatrix m;
+    Multiply(m, world, ViewProjection(*camera));
+    Set(backend, Tav3dShaderParameters::Get().worldViewProjection, &m.rows[0][0], 16);
+}
+
 void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const TavMatrix& world, uint32_t flags,
-                                  bool prepared)
+                                  bool prepared, Tav3dDeformedVertices* deformed)
 {
     Tav3dShaderBackend* backend = Tav3dMaterialsRenderManager::GetBackend();
     const Tav3dCamera* camera = Tav3dInstance::GetCamera();
@@ -210,10 +229,10 @@ void Tav3dMesh::RenderToShadowMap(const Tav3dSkeletonInstance* skeleton, const T
     const Tav3dShaderParameters& p = Tav3dShaderParameters::Get();
     if (!prepared && camera) {
         TavMatrix m;
-        Multiply(m, world, camera->sets[0].viewProjection);
+        Multiply(m, world, ViewProjection(*camera));
         Set(backend, p.worldViewProjection, &m.rows[0][0], 16);
     }
-    const uint32_t drawFlags = PrepareDraw(skeleton, flags, false, nullptr, nullptr);
+    const uint32_t drawFlags = PrepareDraw(skeleton, flags, deformed);
     const bool palette = (drawFlags & kDrawSkinned) != 0;
     const bool weights = (drawFlags & kDrawBlended) != 0;
     const int32_t which = palette && weights ? Tav3dShaderParameters::kShadowDepthSkinnedBlended

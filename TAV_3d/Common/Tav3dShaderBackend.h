@@ -75,10 +75,21 @@ public:
         if (matrixCount > 0)
             SetParameter(parameter, values, 16, 0);
     }
+    // Writes an array of vectorCount four-float vectors (the four lights'
+    // colours, directions ...). Backends without arrays write the first.
+    virtual void SetParameterVectors(TavShaderParameter* parameter, const float* values, int32_t vectorCount)
+    {
+        if (vectorCount > 0)
+            SetParameter(parameter, values, 4, 0);
+    }
     // Binds a texture, cube texture or render target (null: none) to the
     // sampler with the given state.
     virtual void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,
                             const Tav3dSamplerState& state) = 0;
+    // Makes the technique current for draws the caller issues itself (the
+    // draw system's immediate draws); undone by UnbindTechnique.
+    virtual void BindTechnique(TavShaderTechnique*) {}
+    virtual void UnbindTechnique(TavShaderTechnique*) {}
     // Draws primitiveCount primitives of the bound streams from startIndex
     // with the technique (GL primitive type).
     virtual void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,

@@ -148,6 +148,14 @@ void Tav3dShaderManagerBackend::SetParameterArray(TavShaderParameter* parameter,
         SetParameter(parameter, values, 16 * matrixCount, 0);
 }
 
+void Tav3dShaderManagerBackend::SetParameterVectors(TavShaderParameter* handle, const float* values,
+                                                    int32_t vectorCount)
+{
+    TavShaderParameterInternal* parameter = AsParameter(handle);
+    if (parameter && values && vectorCount > 0)
+        parameter->SetFloats(values, 4, vectorCount);
+}
+
 void Tav3dShaderManagerBackend::SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind,
                                            const void* source, const Tav3dSamplerState& state)
 {
@@ -175,6 +183,18 @@ void Tav3dShaderManagerBackend::SetSampler(TavShaderSamplerInternal* sampler, Ta
         TavShaderSamplerInternal::SetNone(sampler);
         break;
     }
+}
+
+void Tav3dShaderManagerBackend::BindTechnique(TavShaderTechnique* technique)
+{
+    if (technique)
+        TavShaderManager::BindTechnique(technique);
+}
+
+void Tav3dShaderManagerBackend::UnbindTechnique(TavShaderTechnique* technique)
+{
+    if (technique)
+        TavShaderManager::UnbindTechnique(technique);
 }
 
 void Tav3dShaderManagerBackend::DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,

@@ -40,6 +40,10 @@ public:
     // The whole palette in one upload (a multiple of 16 floats is a matrix
     // array for the manager).
     void SetParameterArray(TavShaderParameter* parameter, const float* values, int32_t matrixCount) override;
+    // vectorCount elements of four floats each.
+    void SetParameterVectors(TavShaderParameter* parameter, const float* values, int32_t vectorCount) override;
+    void BindTechnique(TavShaderTechnique* technique) override;
+    void UnbindTechnique(TavShaderTechnique* technique) override;
     void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,
                     const Tav3dSamplerState& state) override;
     void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,

@@ -257,6 +257,8 @@ public:
     static void ReleaseVertexDeclaration(TavVertexDeclaration* declaration);
     static void SetVertexDeclaration(TavVertexDeclaration* declaration);
     static void SetStreamSource(int32_t stream, TavVertexBuffer* buffer);
+    // The buffer set on a stream (null for none or a stream out of range).
+    static TavVertexBuffer* GetStreamSource(int32_t stream);
     static void SetIndexBuffer(TavIndexBuffer* buffer);
     static void SetProgramMapping(const TavProgramAttributeMapping* mapping);
     static void ApplyVertexStreams();

@@ -462,6 +462,11 @@ void TavGraphicsDevice::SetStreamSource(int32_t stream, TavVertexBuffer* buffer)
     d.streamsDirty = 1;
 }
 
+TavVertexBuffer* TavGraphicsDevice::GetStreamSource(int32_t stream)
+{
+    return stream >= 0 && stream < kMaxStreams ? Device().streams[stream] : nullptr;
+}
+
 void TavGraphicsDevice::SetIndexBuffer(TavIndexBuffer* buffer)
 {
     DeviceState& d = Device();

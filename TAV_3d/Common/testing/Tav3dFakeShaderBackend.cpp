@@ -108,6 +108,16 @@ void Tav3dFakeShaderBackend::SetParameterArray(TavShaderParameter* parameter, co
     ++p->writes;
 }
 
+void Tav3dFakeShaderBackend::SetParameterVectors(TavShaderParameter* parameter, const float* values,
+                                                 int32_t vectorCount)
+{
+    Parameter* p = As<Parameter>(parameter);
+    const size_t count = 4 * static_cast<size_t>(vectorCount);
+    std::memcpy(p->values, values, sizeof(float) * (count < 16 ? count : 16));
+    p->array.assign(values, values + count);
+    ++p->writes;
+}
+
 void Tav3dFakeShaderBackend::SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind,
                                         const void* source, const Tav3dSamplerState& state)
 {
@@ -128,6 +138,16 @@ void Tav3dFakeShaderBackend::DrawIndexed(TavShaderTechnique* technique, uint32_t
         d.depthTest = states.depthTestEnable;
     }
     draws.push_back(d);
+}
+
+void Tav3dFakeShaderBackend::BindTechnique(TavShaderTechnique* technique)
+{
+    binds.push_back("+" + As<Technique>(technique)->name);
+}
+
+void Tav3dFakeShaderBackend::UnbindTechnique(TavShaderTechnique* technique)
+{
+    binds.push_back("-" + As<Technique>(technique)->name);
 }
 
 const Tav3dFakeShaderBackend::File* Tav3dFakeShaderBackend::FindFile(const char* name) const

@@ -63,10 +63,15 @@ public:
     void SetParameter(TavShaderParameter* parameter, const float* values, int32_t count,
                       uint8_t onlyWhenChanged) override;
     void SetParameterArray(TavShaderParameter* parameter, const float* values, int32_t matrixCount) override;
+    // The first 16 floats to values, all of them to array.
+    void SetParameterVectors(TavShaderParameter* parameter, const float* values, int32_t vectorCount) override;
     void SetSampler(TavShaderSamplerInternal* sampler, Tav3dSamplerSourceKind kind, const void* source,
                     const Tav3dSamplerState& state) override;
     void DrawIndexed(TavShaderTechnique* technique, uint32_t primitiveType, int32_t startIndex,
                      int32_t primitiveCount) override;
+    // Binds and unbinds are listed as "+name" and "-name".
+    void BindTechnique(TavShaderTechnique* technique) override;
+    void UnbindTechnique(TavShaderTechnique* technique) override;
 
     // Lookups for tests (null when absent; file null: the parameter block).
     const File* FindFile(const char* name) const;
@@ -85,6 +90,7 @@ public:
     std::set<std::string> failingTechniques;
     bool recordDepthTest = false;
     std::vector<Draw> draws;
+    std::vector<std::string> binds;
     int32_t unloads = 0;
 
 private:

@@ -1,6 +1,7 @@
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
+#include "Tav3dDeformedVertices.h"
 #include "Tav3dFakeShaderBackend.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
@@ -9,6 +10,7 @@
 #include "Tav3dSkeleton.h"
 #include "Tav3dTestDevice.h"
 #include "Tav3dVertices.h"
+#include "TavGraphicsDevice.h"
 #include "TavQuaternion.h"
 #include "TavModelWriter.h"
 
@@ -140,13 +142,13 @@ TEST_F(Tav3dInstanceTest, CreateInstanceBuildsTheTreeAndUnknownNamesGiveNone)
 
     // Every visible node draws once, with its parent's transform applied.
     std::vector<float> drawn;
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull, Record, &drawn);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull, Record, &drawn);
     EXPECT_EQ(drawn, (std::vector<float>{0, 1, 4, 2}));
     EXPECT_EQ(backend.draws.size(), 4u);
     // An invisible node hides its subtree.
     instance->allSubInstances[0].visible = 0;
     drawn.clear();
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull, Record, &drawn);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull, Record, &drawn);
     EXPECT_EQ(drawn, (std::vector<float>{0, 2}));
     instance.reset();
     EXPECT_EQ(db->liveInstances, 0);
@@ -180,7 +182,7 @@ TEST_F(Tav3dInstanceTest, LevelOfDetailDrawsExactlyOneChild)
     for (const Case& c : cases) {
         instance->allSubInstances[1].visible = c.visibleChosen;
         std::vector<float> drawn;
-        instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull | c.flags, Record, &drawn);
+        instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull | c.flags, Record, &drawn);
         EXPECT_EQ(drawn, c.expected) << c.flags;
     }
 }
@@ -198,7 +200,7 @@ TEST_F(Tav3dInstanceTest, SortedDrawGoesBackToFrontAndTheNewerOfEqualDepthsFirst
     ASSERT_TRUE(instance);
     std::vector<float> drawn;
     // The opaque pass draws nothing of a translucent mesh.
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull, Record, &drawn);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull, Record, &drawn);
     EXPECT_TRUE(drawn.empty());
     instance->Render(0, Tav3dInstance::kTranslucent | Tav3dInstance::kDepthSort | Tav3dMesh::kDrawNoCull, Record,
                      &drawn);
@@ -221,7 +223,7 @@ TEST_F(Tav3dInstanceTest, FourHeaviestBlendWeightsAreUploadedInOrder)
         ASSERT_TRUE(group);
         group->weight = weights[t];
     }
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
     const Tav3dFakeShaderBackend::Parameter* p = backend.GetParameter(nullptr, "g_blendTargetWeights");
     ASSERT_TRUE(p);
     EXPECT_FLOAT_EQ(p->values[0], 0.9f);
@@ -230,6 +232,14 @@ TEST_F(Tav3dInstanceTest, FourHeaviestBlendWeightsAreUploadedInOrder)
     EXPECT_FLOAT_EQ(p->values[3], 0.2f);
     const Tav3dMesh& mesh = db->meshes[0];
     EXPECT_EQ(mesh.blendTargetOrder, (std::vector<int32_t>{1, 3, 4, 5, 0, 2}));
+    // The same four targets' deltas feed streams 4 to 7.
+    ASSERT_EQ(mesh.blendTargetSets.size(), 6u);
+    const int32_t bound[4] = {1, 3, 4, 5};
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_NE(mesh.blendTargetSets[static_cast<size_t>(bound[i])]->buffer, nullptr);
+        const Tav3dVertices* set = mesh.blendTargetSets[static_cast<size_t>(bound[i])];
+        EXPECT_EQ(TavGraphicsDevice::GetStreamSource(4 + i), set->buffer) << i;
+    }
 }
 
 TEST_F(Tav3dInstanceTest, SkinnedFigureUploadsItsWholePaletteAndDrawsSkinned)
@@ -332,10 +342,10 @@ TEST_F(Tav3dInstanceTest, GlobalReplacementIsDrawnAndAnInstanceSubstitutionOverr
 
     InstancePtr instance(db->CreateInstance(nullptr, "TRI", 0));
     ASSERT_TRUE(instance);
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
     EXPECT_EQ(instance->drawTextures[0], replacement);
     instance->SetTextureSubstitution(0, substitute);
-    instance->Render(0, Tav3dInstance::kOpaque | Tav3dMesh::kDrawNoCull);
+    instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
     EXPECT_EQ(instance->drawTextures[0], substitute);
 }
 
@@ -556,6 +566,267 @@ TEST_F(Tav3dInstanceTest, ShadowDrawUsesTheDepthTechniqueOfWhatWasUploadedAndOne
     ASSERT_EQ(backend.draws.size(), 1u);
     EXPECT_EQ(backend.draws[0].start, db->meshes[0].materials[1].firstIndex);
     EXPECT_EQ(backend.draws[0].count, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Three one-triangle materials: "paint" and "trim" listed by a renderer with
+// a vector and a float attribute, "glass" left to "DEFAULT"; "paint" reads
+// texture "Checker", "Spare" is read by nothing.
+class Tav3dInstanceControls : public Tav3dInstanceTest {
+protected:
+    void SetUp() override
+    {
+        Tav3dInstanceTest::SetUp();
+        const std::string text = R"({ "Name" : "Car", "Materials" : [ "paint", "trim" ],
+            "ExposedAttributes" : [
+                { "Name" : "tint", "Type" : "Vector4", "ShaderParameter" : "g_tint", "Default" : "1, 1, 1, 1" },
+                { "Name" : "gloss", "Type" : "float", "ShaderParameter" : "g_gloss", "Default" : "0.5" } ],
+            "Shader" : { "Filename" : "shaders/car", "Method" : "Paint" } })";
+        renderer = Tav3dMaterialsRenderManager::CreateRendererFromMemory("Car", text.data(), text.size());
+        ASSERT_NE(renderer, nullptr);
+        tavmodel::Model model;
+        const uint8_t a[4] = {255, 0, 0, 255}, b[4] = {0, 0, 255, 255};
+        model.textures.push_back(tavmodel::MakeCheckerTexture("Checker", 8, a, b));
+        model.textures.push_back(tavmodel::MakeCheckerTexture("Spare", 8, b, a));
+        tavmodel::Mesh mesh = Triangle("body", false);
+        mesh.materials.push_back(mesh.materials[0]);
+        mesh.materials.push_back(mesh.materials[0]);
+        const char* names[3] = {"paint", "trim", "glass"};
+        for (int i = 0; i < 3; ++i)
+            mesh.materials[static_cast<size_t>(i)].name = names[i];
+        tavmodel::Layer layer;
+        layer.name = "Diffuse";
+        layer.texture = 0;
+        mesh.materials[0].layers.push_back(layer);
+        model.meshes.push_back(mesh);
+        model.scenes.push_back(Node("BODY", 0, 0, -5));
+        db.reset(Load(model));
+        ASSERT_TRUE(db);
+        instance.reset(db->CreateInstance(nullptr, "BODY", 0));
+        ASSERT_TRUE(instance);
+        ASSERT_EQ(instance->materialCount, 3);
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        db.reset();
+        Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+        Tav3dInstanceTest::TearDown();
+    }
+    // The instance's index of the material of that name.
+    size_t Index(const char* name) const
+    {
+        for (size_t i = 0; i < db->meshes[0].materials.size(); ++i)
+            if (db->meshes[0].materials[i].rendererInstance->materialName == name)
+                return i;
+        ADD_FAILURE() << name;
+        return 0;
+    }
+
+    Tav3dMaterialRenderer* renderer = nullptr;
+    DatabasePtr db;
+    InstancePtr instance;
+};
+
+TEST_F(Tav3dInstanceControls, MaterialVisibilityByPatternSkipsMaterialsOfDefaultRenderers)
+{
+    struct Case {
+        const char* pattern;
+        int32_t result;
+        uint8_t paint, trim, glass;
+    };
+    const Case cases[] = {
+        {"nothing", 0, 1, 1, 1},
+        {"*", 1, 0, 0, 1}, // "glass" has no listing renderer
+        {"T?IM", 1, 1, 0, 1},
+        {"glass", 0, 1, 1, 1},
+    };
+    for (const Case& k : cases) {
+        instance->materialVisible.assign(3, 1);
+        EXPECT_EQ(instance->SetMaterialVisible(k.pattern, 0), k.result) << k.pattern;
+        EXPECT_EQ(instance->materialVisible[Index("paint")], k.paint) << k.pattern;
+        EXPECT_EQ(instance->materialVisible[Index("trim")], k.trim) << k.pattern;
+        EXPECT_EQ(instance->materialVisible[Index("glass")], k.glass) << k.pattern;
+    }
+}
+
+TEST_F(Tav3dInstanceControls, MaterialParametersByPatternWriteEachMatchsOwnPortion)
+{
+    const float red[4] = {1, 0, 0, 1};
+    EXPECT_EQ(instance->SetMaterialParameterVector("p*", "tint", red), 1);
+    EXPECT_EQ(instance->SetMaterialParameterFloat("*", "gloss", 0.25f), 2);
+    EXPECT_EQ(instance->SetMaterialParameterFloat("*", "nosuch", 1.0f), 0);
+    EXPECT_EQ(instance->SetMaterialParameterVector("*", "gloss", red), 0); // a float takes no vector
+    const Tav3dExposedAttribute* tint = nullptr;
+    const Tav3dExposedAttribute* gloss = nullptr;
+    for (const Tav3dExposedAttribute& a : renderer->exposedAttributes) {
+        if (a.nameId == Tav3dMaterialsRenderManager::GetAttributeNameIndex("tint", 0))
+            tint = &a;
+        if (a.nameId == Tav3dMaterialsRenderManager::GetAttributeNameIndex("gloss", 0))
+            gloss = &a;
+    }
+    ASSERT_TRUE(tint && gloss);
+    const uint8_t* paint = instance->materialParameters[Index("paint")];
+    const uint8_t* trim = instance->materialParameters[Index("trim")];
+    ASSERT_TRUE(paint && trim);
+    float value[4];
+    std::memcpy(value, paint + tint->offset, sizeof value);
+    EXPECT_EQ(std::vector<float>(value, value + 4), std::vector<float>(red, red + 4));
+    std::memcpy(value, trim + tint->offset, sizeof value);
+    EXPECT_EQ(std::vector<float>(value, value + 4), (std::vector<float>{1, 1, 1, 1}));
+    float g = 0.0f;
+    std::memcpy(&g, trim + gloss->offset, sizeof g);
+    EXPECT_EQ(g, 0.25f);
+}
+
+TEST_F(Tav3dInstanceControls, TextureSubstitutionsByNameTheOlderOfTwoIsDrawn)
+{
+    auto* first = reinterpret_cast<TavTexture*>(0x1000);
+    auto* second = reinterpret_cast<TavTexture*>(0x2000);
+    EXPECT_EQ(instance->CreateTextureSubstitution("Spare", first), nullptr); // no mesh reads it
+    EXPECT_EQ(instance->CreateTextureSubstitution("Missing", first), nullptr);
+    EXPECT_EQ(instance->substitutionList, nullptr);
+    ASSERT_NE(instance->CreateTextureSubstitution("CHECKER", first), nullptr);
+    ASSERT_NE(instance->CreateTextureSubstitution("checker", second), nullptr);
+    instance->ComputeBoundingBox(); // applies the per-copy state
+    EXPECT_EQ(instance->drawTextures[0], first);
+
+    EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 1); // the newer one
+    instance->ComputeBoundingBox();
+    EXPECT_EQ(instance->drawTextures[0], first);
+    EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 1);
+    instance->ComputeBoundingBox();
+    EXPECT_EQ(instance->drawTextures[0], db->textures[0].texture);
+    EXPECT_EQ(instance->RemoveTextureSubstitution("Checker"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Creation flags choose the ring: bit 1 double, bit 2 triple (bit 1 wins
+// over it only when bit 2 is clear), none a single buffer; only deformable
+// models with a skeleton or blend targets get sets.
+TEST_F(Tav3dInstanceTest, DeformedSetsFollowTheCreationFlags)
+{
+    tavmodel::Model model;
+    model.meshes.push_back(Triangle("morph", false, 2));
+    model.meshes.push_back(Triangle("plain", false, 0));
+    tavmodel::Scene root = Node("ROOT", 0, 0, -5);
+    root.children.push_back(Node("STATIC", 1, 1, 0));
+    root.children.push_back(Node("MORPHCHILD", 0, 2, 0));
+    model.scenes.push_back(root);
+    DatabasePtr deformable(Load(model, Tav3dDatabase::kFlagDeformable));
+    DatabasePtr plain(Load(model));
+    ASSERT_TRUE(deformable && plain);
+    struct Case {
+        const char* name;
+        bool deformable;
+        int32_t flags;
+        int32_t buffers; // 0: no sets
+    };
+    const Case cases[] = {
+        {"not asked", true, 0, 0},
+        {"model not deformable", false, Tav3dInstance::kCreateDeformed, 0},
+        {"single", true, Tav3dInstance::kCreateDeformed, 1},
+        {"double", true, Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateDouble, 2},
+        {"triple", true, Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateTriple, 3},
+        {"both", true, Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateDouble | Tav3dInstance::kCreateTriple, 3},
+    };
+    for (const Case& k : cases) {
+        Tav3dDatabase* db = k.deformable ? deformable.get() : plain.get();
+        InstancePtr instance(db->CreateInstance(nullptr, "ROOT", k.flags));
+        ASSERT_TRUE(instance) << k.name;
+        ASSERT_EQ(instance->allSubInstances.size(), 2u);
+        if (k.buffers == 0) {
+            EXPECT_EQ(instance->deformedSet, nullptr) << k.name;
+            EXPECT_EQ(instance->allSubInstances[1].deformedSet, nullptr) << k.name;
+            continue;
+        }
+        ASSERT_NE(instance->deformedSet, nullptr) << k.name;
+        EXPECT_EQ(instance->deformedSet->bufferCount, k.buffers) << k.name;
+        EXPECT_EQ(instance->allSubInstances[0].deformedSet, nullptr) << k.name; // the static child
+        ASSERT_NE(instance->allSubInstances[1].deformedSet, nullptr) << k.name;
+
+        // Each update moves the ring on; a hidden child is skipped with
+        // the visible-nodes flag.
+        instance->allSubInstances[1].visible = 0;
+        instance->UpdateMeshVertices(Tav3dInstance::kDeformBlend | Tav3dInstance::kDeformVisibleNodes);
+        EXPECT_EQ(instance->deformedSet->current, 1 % k.buffers) << k.name;
+        EXPECT_EQ(instance->allSubInstances[1].deformedSet->current, 0) << k.name;
+        instance->UpdateMeshVertices(Tav3dInstance::kDeformBlend);
+        EXPECT_EQ(instance->allSubInstances[1].deformedSet->current, 1 % k.buffers) << k.name;
+    }
+}
+
+// The blend deltas reach the ring: every vertex of the morph moves by the
+// weighted 0.5 along x.
+TEST_F(Tav3dInstanceTest, BlendWeightsMoveTheDeformedPositions)
+{
+    tavmodel::Model model;
+    model.meshes.push_back(Triangle("morph", false, 1));
+    model.scenes.push_back(Node("MORPH", 0, 0, -5));
+    DatabasePtr db(Load(model, Tav3dDatabase::kFlagDeformable));
+    ASSERT_TRUE(db);
+    InstancePtr instance(db->CreateInstance(nullptr, "MORPH", Tav3dInstance::kCreateDeformed));
+    ASSERT_TRUE(instance && instance->deformedSet);
+    instance->FindBlendTarget("t0")->weight = 0.5f;
+    instance->UpdateMeshVertices(Tav3dInstance::kDeformBlend);
+    const Tav3dMesh& mesh = db->meshes[0];
+    for (int32_t v = 0; v < mesh.vertexCount; ++v)
+        EXPECT_FLOAT_EQ(instance->deformedSet->scratch[static_cast<size_t>(v)].position[0],
+                        mesh.vertices[static_cast<size_t>(v)].position[0] + 0.25f)
+            << v;
+}
+
+} // namespace
+
+namespace {
+
+// A scene that uses only the second of two placement animations: its one
+// placement matrix reaches the layer that names animation 1.
+TEST_F(Tav3dInstanceTest, PlacementMatrixReachesTheLayerByItsAnimationIndex)
+{
+    const std::string text = R"({ "Name" : "Water", "Materials" : [ "paint" ],
+        "Layers" : [ { "Name" : "Diffuse", "Index" : 0, "UVIndex" : 0 } ],
+        "Shader" : { "Filename" : "shaders/water", "Method" : "Flow" } })";
+    Tav3dMaterialRenderer* renderer =
+        Tav3dMaterialsRenderManager::CreateRendererFromMemory("Water", text.data(), text.size());
+    ASSERT_NE(renderer, nullptr);
+    {
+        tavmodel::Model model;
+        const uint8_t a[4] = {255, 0, 0, 255}, b[4] = {0, 0, 255, 255};
+        model.textures.push_back(tavmodel::MakeCheckerTexture("Ripples", 8, a, b));
+        for (int i = 0; i < 2; ++i) {
+            tavmodel::PlacementAnimation p;
+            p.name = i == 0 ? "unused" : "flow";
+            p.clipId = i;
+            p.keys.push_back({});
+            model.placementAnimations.push_back(p);
+        }
+        tavmodel::Mesh mesh = Triangle("water", false);
+        tavmodel::Layer layer;
+        layer.name = "Diffuse";
+        layer.texture = 0;
+        layer.placementAnimations = {1};
+        mesh.materials[0].layers.push_back(layer);
+        model.meshes.push_back(mesh);
+        model.scenes.push_back(Node("WATER", 0, 0, -5));
+        DatabasePtr db(Load(model));
+        ASSERT_TRUE(db);
+        InstancePtr instance(db->CreateInstance(nullptr, "WATER", 0));
+        ASSERT_TRUE(instance);
+        ASSERT_EQ(instance->uvPlacementMatrices.size(), 1u);
+        instance->uvPlacementMatrices[0].rows[2][0] = 0.25f; // a u offset
+        instance->Render(0, uint32_t{Tav3dInstance::kOpaque} | Tav3dMesh::kDrawNoCull);
+        const Tav3dFakeShaderBackend::Parameter* uv = backend.GetParameter(nullptr, "g_matUVTransform0");
+        ASSERT_NE(uv, nullptr);
+        EXPECT_EQ(uv->values[8], 0.25f);
+    }
+    Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
 }
 
 } // namespace

@@ -1,7 +1,15 @@
 // Drawing a material runs per frame: after the first draw it takes no heap
 // memory.
 
+#include "Tav3d.h"
+#include "Tav3dCamera.h"
+#include "Tav3dDatabase.h"
 #include "Tav3dFakeShaderBackend.h"
+#include "Tav3dInstance.h"
+#include "Tav3dLighting.h"
+#include "Tav3dShadow.h"
+#include "TavModelWriter.h"
+#include "TavShadowMap.h"
 #include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dMeshMaterial.h"
 #include "Tav3dShaderManagerBackend.h"
@@ -166,6 +174,82 @@ TEST_F(Tav3dMaterialDrawAllocationTest, ShaderManagerServicesAllocateNothingPerF
     }
     TavShaderManager::Shutdown();
     TavFile::ShutdownFileSystem();
+}
+
+TEST_F(Tav3dMaterialDrawAllocationTest, ShadowAndScenePassesOfAFrameAllocateNothingAfterWarmUp)
+{
+    Tav3dFakeShaderBackend backend;
+    backend.draws.reserve(256);
+    TavShadowMap::CreateResources();
+    ASSERT_EQ(Tav3d::Initialise(&backend), 1);
+    {
+        tavmodel::Model model;
+        model.meshes.push_back(tavmodel::MakeCube("cube", 1.0f, -1));
+        tavmodel::Scene scene;
+        scene.name = "CUBE";
+        scene.mesh = 0;
+        model.scenes.push_back(scene);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+        Tav3dDatabase* db = Tav3dDatabase::CreateFromMemory(nullptr, "frame.bof", bytes, Tav3dDatabase::kFlagPlainFile);
+        ASSERT_NE(db, nullptr);
+        std::vector<Tav3dInstance*> cubes;
+        for (int i = 0; i < 3; ++i) {
+            cubes.push_back(db->CreateInstance(nullptr, "CUBE", 0));
+            cubes.back()->worldMatrix.rows[3][0] = static_cast<float>(i);
+            cubes.back()->worldMatrix.rows[3][2] = -5.0f;
+        }
+        Tav3dCamera camera;
+        TavMatrix eye;
+        eye.rows[2][2] = -1.0f;
+        camera.SetFromMatrices(eye, TavMatrix());
+        Tav3dShadow* shadow = Tav3dShadow::Create();
+        shadow->CreateShadowMap(0, 64, 64);
+        Tav3dLighting::GetLight(0).shadowFlag = 1;
+        const float direction[4] = {0.3f, -1.0f, 0.2f, 0.0f};
+        auto frame = [&] {
+            TavGraphicsDevice::BeginRenderBlock();
+            Tav3dShadow::SetShadowRenderStates();
+            shadow->SetLightDirection(0, direction);
+            const float focus[3] = {0, 0, -5};
+            shadow->UpdateShadowMatrix(0, focus, 25.0f);
+            Tav3dShadow::SetOrthographicProjection(shadow->cascades[0], 10, 10, 1, 100);
+            shadow->BeginShadowRender(0);
+            for (Tav3dInstance* cube : cubes)
+                cube->RenderToShadowMap(Tav3dInstance::kOpaque);
+            shadow->EndShadowRender(0);
+            Tav3dShadow::RestoreRenderStates();
+            Tav3dInstance::SetCamera(&camera);
+            Tav3dShadow::SetActive(shadow);
+            for (Tav3dInstance* cube : cubes) {
+                cube->UpdateRenderTransform();
+                cube->Render(0, Tav3dInstance::kOpaque | Tav3dInstance::kDepthSort);
+            }
+            Tav3dShadow::SetActive(nullptr);
+            TavGraphicsDevice::EndRenderBlock();
+            backend.draws.clear();
+        };
+        // The recorder's own call log allocates; the engine must not.
+        gl.recording = false;
+        frame();
+        g_allocations = 0;
+        g_counting = true;
+        for (int i = 0; i < 3; ++i)
+            frame();
+        g_counting = false;
+        gl.recording = true;
+        EXPECT_EQ(g_allocations.load(), 0);
+
+        Tav3dShadow::Destroy(shadow);
+        for (Tav3dInstance* cube : cubes)
+            Tav3dInstance::Destroy(cube);
+        Tav3dDatabase::Destroy(db);
+    }
+    Tav3dInstance::SetCamera(nullptr);
+    TavGraphicsDevice::ForgetRenderTargets();
+    Tav3d::Shutdown();
+    TavShadowMap::ReleaseResources();
 }
 
 } // namespace

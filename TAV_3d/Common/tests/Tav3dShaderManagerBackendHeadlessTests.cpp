@@ -111,15 +111,9 @@ TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTar
     Tav3dShaderBackend* backend = Tav3d::GetShaderBackend();
     constexpr int kSide = 16;
 
-    // The diffuse source: a target cleared to white, read as a render target.
-    TavTexture* white = TavTexture::Create(&g_backendHeadlessId, "white", 4, 4, 1, 3, 1, 0);
     TavTexture* canvas = TavTexture::Create(&g_backendHeadlessId, "canvas", kSide, kSide, 1, 3, 1, 0);
-    ASSERT_NE(white, nullptr);
     ASSERT_NE(canvas, nullptr);
     TavGraphicsDevice::BeginRenderBlock();
-    TavGraphicsDevice::SetRenderTarget(nullptr, white->GetRenderTarget(0));
-    const float whiteColour[4] = {1, 1, 1, 1};
-    TavGraphicsDevice::ClearColour(whiteColour);
 
     Tav3dMeshMaterial mesh;
     mesh.firstIndex = 0;
@@ -129,26 +123,20 @@ TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTar
     ASSERT_NE(instance, nullptr);
     Tav3dMaterialsRenderManager::BuildProductConfigurations(instance, nullptr, &mesh, 0);
 
-    // The default file's own inputs, through the same file the renderer loaded.
-    TavShaderFile* file = backend->LoadShaderFile("shaders/default");
-    ASSERT_NE(file, nullptr);
-    const float tint[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    backend->SetParameter(backend->FindParameter(file, "g_materialColour"), tint, 4, 1);
-    Tav3dSamplerState point;
-    point.magFilter = point.minFilter = 1;
-    point.mipFilter = 0;
-    backend->SetSampler(backend->FindSampler(file, "texDiffuse"), kTav3dSamplerRenderTarget, white->GetRenderTarget(0),
-                        point);
+    // Without a "DIFFUSE" layer the surface is white, lit here by the
+    // ambient colour alone.
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    backend->SetParameter(backend->FindParameter(nullptr, "g_lightAmbient"), green, 4, 0);
     static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     backend->SetParameter(Tav3dShaderParameters::Get().worldViewProjection, kIdentity, 16, 0);
 
     // One triangle over the lower-left half of clip space.
     struct Vertex {
-        float x, y, z, u, v;
+        float x, y, z, nx, ny, nz, u, v;
     };
-    const Vertex triangle[3] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {-1, 1, 0, 0, 1}};
-    const TavVertexElement elements[] = {{0, 0, 3, 0, 0}, {0, 12, 2, 4, 0}};
-    TavVertexDeclaration* declaration = TavGraphicsDevice::CreateVertexDeclaration(&g_backendHeadlessId, 2, elements);
+    const Vertex triangle[3] = {{-1, -1, 0, 0, 0, 1, 0, 0}, {1, -1, 0, 0, 0, 1, 1, 0}, {-1, 1, 0, 0, 0, 1, 0, 1}};
+    const TavVertexElement elements[] = {{0, 0, 3, 0, 0}, {0, 12, 3, 1, 0}, {0, 24, 2, 4, 0}};
+    TavVertexDeclaration* declaration = TavGraphicsDevice::CreateVertexDeclaration(&g_backendHeadlessId, 3, elements);
     TavVertexBuffer* vertices = TavVertexBuffer::Create(&g_backendHeadlessId, 3, sizeof(Vertex), 0);
     TavIndexBuffer* indices = TavIndexBuffer::Create(&g_backendHeadlessId, 3, 2, 0);
     std::memcpy(vertices->Lock(1), triangle, sizeof(triangle));
@@ -178,7 +166,7 @@ TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTar
         const uint8_t* p = pixels + (y * kSide + x) * 4;
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(at(2, 2), (std::vector<int>{0, 255, 0, 255})) << Messages();    // inside: white x green
+    EXPECT_EQ(at(2, 2), (std::vector<int>{0, 255, 0, 255})) << Messages();    // inside: white lit green
     EXPECT_EQ(at(13, 13), (std::vector<int>{0, 0, 255, 255})) << Messages(); // outside: the clear colour
 
     TavGraphicsDevice::UnbindBuffers();
@@ -186,13 +174,11 @@ TEST_F(Tav3dBackendHeadlessTest, DefaultRendererDrawsAnIndexedMeshIntoARenderTar
     TavGraphicsDevice::SetIndexBuffer(nullptr);
     TavGraphicsDevice::EndRenderBlock();
     TavGraphicsDevice::ForgetRenderTargets();
-    backend->UnloadShaderFile(file);
     Tav3dMaterialsRenderManager::DestroyRendererInstance(instance, nullptr, &mesh, 0);
     TavVertexBuffer::Destroy(vertices);
     TavIndexBuffer::Destroy(indices);
     TavGraphicsDevice::ReleaseVertexDeclaration(declaration);
     TavTexture::Destroy(canvas);
-    TavTexture::Destroy(white);
 }
 
 } // namespace

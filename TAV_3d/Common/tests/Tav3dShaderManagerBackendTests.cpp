@@ -289,8 +289,9 @@ TEST_F(Tav3dShaderManagerBackendTest, StartUpUsesTheShaderManagerByDefault)
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(uv->Element(0)[i], i % 5 == 0 ? 1.0f : 0.0f);
     }
-    // Shadow and "DEFAULT" files are loaded; shutdown unloads both.
-    EXPECT_EQ(TavShaderManager::GetLoadedShaderCount(), 2u);
+    // Shadow, line, primitive, "DEFAULT" and light-shaft files are loaded;
+    // shutdown unloads them all.
+    EXPECT_EQ(TavShaderManager::GetLoadedShaderCount(), 5u);
     Tav3d::Shutdown();
     EXPECT_EQ(TavShaderManager::GetLoadedShaderCount(), 0u);
     EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
