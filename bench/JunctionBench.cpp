@@ -25,11 +25,8 @@ struct Sources
         for (uint32_t e = 0; e < kEdges; ++e)
         {
             std::memset(static_cast<void*>(&values[e]), 0, sizeof(values[e]));
-            values[e].target = QMP::Vector3(float(e), 1, 2);
-            values[e].orientation = QMP::Quat(0, 0, 0, 1);
-            values[e].localOrientation = QMP::Quat(0, 0, 0, 1);
-            for (float& v : values[e].values)
-                v = float(e) * 0.5f;
+            values[e].reinit(1.0f + float(e), 1.0f, float(e) * 0.5f);
+            values[e].setRootTargetPosition(QMP::Vector3(float(e), 1, 2), 0.5f, {});
         }
         QMP::Memory::Resource resource{memory, sizeof(memory)};
         junction = SR::Junction::init(resource, kEdges);

@@ -11,42 +11,88 @@
 #include "QMBipedBehaviours/LimbControl.h"
 
 #include <cstddef>
-
 #include <cstdint>
+#include <cstring>
 
 namespace QMBipedBehaviours {
 
 // --- blended ---------------------------------------------------------------
 
+// A limb pose target. The pose modules multiply the network's normal
+// stiffness by stiffnessScale, its damping ratio by dampingScale and the
+// drive compensation by driveCompensationScale; jointControlScale goes
+// straight to the limb control.
 struct alignas(16) PoseData
 {
-    QMP::Matrix34 pose; // identity
-    QMP::Vector3 vectors[2];
-    float values[5] = {0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    QMP::Matrix34 poseTransform; // identity
+    QMP::Vector3 poseVectorA;
+    QMP::Vector3 poseVectorB;
+    float stiffnessScale = 0.0f;
+    float dampingScale = 1.0f;
+    float jointControlScale = 1.0f;
+    float driveCompensationScale = 0.0f;
+    float extraScale = 1.0f;
 };
 
-// A request: a target vector, a second vector and three floats, the first of
-// which starts at -1 (no request).
+// Requests: an urgency of -1 (per second) is no request. The value forms
+// take the network's time scale and ask with urgency 5 / timeScale, every
+// factor 1 and no axis.
 struct alignas(16) RotationRequest
 {
-    QMP::Vector3 target;
-    QMP::Vector3 vector;
-    float values[3] = {-1.0f, 1.0f, 1.0f};
+    RotationRequest() = default;
+    RotationRequest(const QMP::Vector3& inRequest, float timeScale) : request(inRequest), urgency(5.0f / timeScale) {}
+
+    QMP::Vector3 request; // the rotation vector
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
 };
 
 struct alignas(16) TranslationRequest
 {
-    QMP::Vector3 target;
-    QMP::Vector3 vector;
-    float values[3] = {-1.0f, 1.0f, 1.0f};
+    TranslationRequest() = default;
+    TranslationRequest(const QMP::Vector3& inRequest, float timeScale)
+        : request(inRequest), urgency(5.0f / timeScale)
+    {
+    }
+
+    QMP::Vector3 request; // the translation
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
 };
 
 struct alignas(16) DirectionRequest
 {
+    DirectionRequest() = default;
+    DirectionRequest(const QMP::Vector3& inDirection, const QMP::Vector3& inReference, float timeScale)
+        : direction(inDirection), referenceDirection(inReference), urgency(5.0f / timeScale)
+    {
+    }
+
+    QMP::Vector3 direction;
+    QMP::Vector3 referenceDirection;
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
+};
+
+// A point to look at or reach for, built by the look, observe, reach, grab,
+// impact-prediction, free-fall and stepping logic.
+struct alignas(16) TargetRequest
+{
+    TargetRequest() = default;
+    TargetRequest(const QMP::Vector3& inTarget, float timeScale) : target(inTarget), urgency(5.0f / timeScale) {}
+
     QMP::Vector3 target;
-    QMP::Vector3 reference;
-    QMP::Vector3 vector;
-    float values[3] = {-1.0f, 1.0f, 1.0f};
+    QMP::Vector3 requestAxis;
+    float urgency = -1.0f;
+    float requestFactorA = 1.0f;
+    float requestFactorB = 1.0f;
+    float requestFactorC = 1.0f;
 };
 
 struct alignas(16) DodgeHazard
@@ -55,18 +101,41 @@ struct alignas(16) DodgeHazard
     float values[3] = {};
 };
 
+// The mass-weighted motion of a body or a body part: each vector is stored
+// times the mass, so a junction's sum of parts is the state of the whole.
 struct alignas(16) DynamicState
 {
     DynamicState() = default;
-    explicit DynamicState(float v) : value(v) {}
+    explicit DynamicState(float inMass) : mass(inMass) {}
 
-    QMP::Vector3 vectors[3];
-    float value = 0.0f;
+    // The stored vector over the mass; zero when the mass is exactly 0.
+    QMP::Vector3 getPosition() const { return unweighted(weightedPosition); }
+    QMP::Vector3 getVelocity() const { return unweighted(weightedVelocity); }
+    QMP::Vector3 getAngularVelocity() const { return unweighted(weightedAngularVelocity); }
+    void setPosition(const QMP::Vector3& v) { weightedPosition = v * mass; }
+    void setVelocity(const QMP::Vector3& v) { weightedVelocity = v * mass; }
+    void setAngularVelocity(const QMP::Vector3& v) { weightedAngularVelocity = v * mass; }
+
+    QMP::Vector3 weightedPosition;
+    QMP::Vector3 weightedVelocity;
+    QMP::Vector3 weightedAngularVelocity;
+    float mass = 0.0f; // kg
+
+private:
+    QMP::Vector3 unweighted(const QMP::Vector3& v) const { return mass == 0.0f ? QMP::Vector3{} : v * (1.0f / mass); }
 };
 
+// A point on something to reach, brace against or look at.
 struct alignas(16) SpatialTarget
 {
-    QMP::Vector3 vectors[3];
+    SpatialTarget() = default;
+    SpatialTarget(const QMP::Vector3& inPosition, const QMP::Vector3& inNormal) : position(inPosition), normal(inNormal)
+    {
+    }
+
+    QMP::Vector3 position;
+    QMP::Vector3 normal;
+    QMP::Vector3 velocity;
 };
 
 struct alignas(16) BalancePoseParameters
@@ -96,10 +165,37 @@ struct Edge
     }
 };
 
-struct EndConstraintControl
+// How an arm holds on to something.
+struct alignas(16) EndConstraintControl
 {
-    float words[22] = {};
-    int16_t shorts[2] = {};
+    // The holding set-up: the identity frame, no objects, limits 0.1 and 0.2
+    // times the length scale then 2pi/3 and 5pi/6, both masks 7, flags
+    // (true, false, false, true).
+    void initialise(float lengthScale)
+    {
+        desiredTransform = QMP::Matrix34::identity();
+        objectIds[0] = objectIds[1] = -1;
+        limits[0] = 0.1f * lengthScale;
+        limits[1] = 0.2f * lengthScale;
+        limits[2] = 2.0943952f;
+        limits[3] = 2.6179938f;
+        masks[0] = masks[1] = 7;
+        flags[0] = true;
+        flags[1] = false;
+        flags[2] = false;
+        flags[3] = true;
+    }
+    // The two objects of a grab edge.
+    void setObjectIds(int32_t first, int32_t second)
+    {
+        objectIds[0] = first;
+        objectIds[1] = second;
+    }
+
+    QMP::Matrix34 desiredTransform;
+    int32_t objectIds[2] = {}; // -1: none
+    float limits[4] = {};
+    uint16_t masks[2] = {};
     bool flags[4] = {};
 
     template <class F>
@@ -123,9 +219,78 @@ struct GrabControl
     }
 };
 
+// An output record of the balance behaviour interface, passed on whole:
+// 31 words, word 4 the integer -1, words 17, 23 and 24 the float 1.0, the
+// rest 0.
 struct StepParameters
 {
+    StepParameters()
+    {
+        const int32_t none = -1;
+        std::memcpy(&words[4], &none, sizeof(none));
+        words[17] = words[23] = words[24] = 1.0f;
+    }
+
     float words[31] = {};
+};
+
+// The balance behaviour interface's stepping set-up, read by the stepping
+// balance.
+struct SteppingBalanceParameters
+{
+    // Fields 2 to 7 to 0.2, 0, 1, 1, 1 and 0 and the flag set; fields 0 and
+    // 1 keep what they hold.
+    void initialise()
+    {
+        steppingParam2 = 0.2f;
+        steppingParam3 = 0.0f;
+        steppingParam4 = 1.0f;
+        steppingParam5 = 1.0f;
+        steppingParam6 = 1.0f;
+        steppingParam7 = 0.0f;
+        steppingFlag = true;
+    }
+
+    float steppingParam0 = 0.0f;
+    int32_t steppingParam1 = 0;
+    float steppingParam2 = 0.0f;
+    float steppingParam3 = 0.0f;
+    float steppingParam4 = 0.0f;
+    float steppingParam5 = 0.0f;
+    float steppingParam6 = 0.0f;
+    float steppingParam7 = 0.0f;
+    bool steppingFlag = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(SteppingBalanceParameters, steppingFlag));
+    }
+};
+
+// The motion and contact of one body part of a limb, as the feedback step
+// measures it.
+struct alignas(16) LimbPartState
+{
+    LimbPartState() = default;
+    LimbPartState(const QMP::Vector3& inPointVelocity, const QMP::Vector3& inAngularVelocity, bool inInContact,
+                  float inContactValueA, float inContactValueB)
+        : pointVelocity(inPointVelocity), angularVelocity(inAngularVelocity), contactValueA(inContactValueA),
+          contactValueB(inContactValueB), inContact(inInContact)
+    {
+    }
+
+    QMP::Vector3 pointVelocity; // of the part, at the point it was measured at
+    QMP::Vector3 angularVelocity;
+    float contactValueA = 0.0f;
+    float contactValueB = 0.0f;
+    bool inContact = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(LimbPartState, inContact));
+    }
 };
 
 namespace Environment {
@@ -190,9 +355,10 @@ struct ReachWorldParameters
 };
 
 static_assert(sizeof(PoseData) == 128); // 29 words, padded
-static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64);
+static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
 static_assert(sizeof(Edge) == 23 * 4 + 4);
+static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
 static_assert(sizeof(Environment::Patch) == 4 * (28 + 1 + 20 + 3 + 3 + 1));
 static_assert(sizeof(ReachWorldParameters) == 17 * 4 + 4);
@@ -206,31 +372,41 @@ template <> struct BlendMembers<QMBipedBehaviours::PoseData>
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.pose, b.pose); f(a.vectors, b.vectors); f(a.values, b.values);
+        f(a.poseTransform, b.poseTransform); f(a.poseVectorA, b.poseVectorA); f(a.poseVectorB, b.poseVectorB);
+        f(a.stiffnessScale, b.stiffnessScale); f(a.dampingScale, b.dampingScale);
+        f(a.jointControlScale, b.jointControlScale); f(a.driveCompensationScale, b.driveCompensationScale);
+        f(a.extraScale, b.extraScale);
     }
 };
-template <> struct BlendMembers<QMBipedBehaviours::RotationRequest>
+// The rotation and translation requests share a layout.
+template <class T> struct RequestBlend
 {
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.target, b.target); f(a.vector, b.vector); f(a.values, b.values);
+        f(a.request, b.request); f(a.requestAxis, b.requestAxis); f(a.urgency, b.urgency);
+        f(a.requestFactorA, b.requestFactorA); f(a.requestFactorB, b.requestFactorB);
     }
 };
-template <> struct BlendMembers<QMBipedBehaviours::TranslationRequest>
-{
-    static constexpr bool kIsRecord = true;
-    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
-    {
-        f(a.target, b.target); f(a.vector, b.vector); f(a.values, b.values);
-    }
-};
+template <> struct BlendMembers<QMBipedBehaviours::RotationRequest> : RequestBlend<QMBipedBehaviours::RotationRequest> {};
+template <> struct BlendMembers<QMBipedBehaviours::TranslationRequest> : RequestBlend<QMBipedBehaviours::TranslationRequest> {};
 template <> struct BlendMembers<QMBipedBehaviours::DirectionRequest>
 {
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.target, b.target); f(a.reference, b.reference); f(a.vector, b.vector); f(a.values, b.values);
+        f(a.direction, b.direction); f(a.referenceDirection, b.referenceDirection); f(a.requestAxis, b.requestAxis);
+        f(a.urgency, b.urgency); f(a.requestFactorA, b.requestFactorA); f(a.requestFactorB, b.requestFactorB);
+    }
+};
+template <> struct BlendMembers<QMBipedBehaviours::TargetRequest>
+{
+    static constexpr bool kIsRecord = true;
+    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
+    {
+        f(a.target, b.target); f(a.requestAxis, b.requestAxis); f(a.urgency, b.urgency);
+        f(a.requestFactorA, b.requestFactorA); f(a.requestFactorB, b.requestFactorB);
+        f(a.requestFactorC, b.requestFactorC);
     }
 };
 template <> struct BlendMembers<QMBipedBehaviours::DodgeHazard>
@@ -246,13 +422,17 @@ template <> struct BlendMembers<QMBipedBehaviours::DynamicState>
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.vectors, b.vectors); f(a.value, b.value);
+        f(a.weightedPosition, b.weightedPosition); f(a.weightedVelocity, b.weightedVelocity);
+        f(a.weightedAngularVelocity, b.weightedAngularVelocity); f(a.mass, b.mass);
     }
 };
 template <> struct BlendMembers<QMBipedBehaviours::SpatialTarget>
 {
     static constexpr bool kIsRecord = true;
-    template <class A, class B, class F> static void visit(A& a, B& b, F&& f) { f(a.vectors, b.vectors); }
+    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
+    {
+        f(a.position, b.position); f(a.normal, b.normal); f(a.velocity, b.velocity);
+    }
 };
 template <> struct BlendMembers<QMBipedBehaviours::BalancePoseParameters>
 {

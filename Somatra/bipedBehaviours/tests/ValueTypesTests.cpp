@@ -4,34 +4,58 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using QMBipedBehaviours::LimbControl;
 
+// The control's vectors after the root position, and its floats, in order.
+std::vector<QMP::Vector3*> laterVectors(LimbControl& c)
+{
+    return {&c.endTargetPosition,  &c.endTargetNormal,           &c.endLocalNormal,   &c.rootTargetVelocity,
+            &c.rootTargetAngularVelocity, &c.endTargetVelocity, &c.endTargetAngularVelocity};
+}
+std::vector<float*> floatsOf(LimbControl& c)
+{
+    return {&c.stiffnessSquared,      &c.damping,           &c.driveCompensation,    &c.selfCollisionAmount,
+            &c.gravityCompensation,   &c.auxiliaryGain,     &c.skinWidth,            &c.rootPositionWeight,
+            &c.rootOrientationWeight, &c.endPositionWeight, &c.endNormalWeight,      &c.endOrientationWeight,
+            &c.dampingScaleWeight,    &c.strengthScaleWeight, &c.jointControlScale,  &c.targetPartIndex,
+            &c.effectorValueA,        &c.effectorValueB};
+}
+
+// A control whose members differ: the root position (base, base + 1,
+// base + 2, fourth), vector i after it (base·i, 1, 2, fourth), the root
+// orientation (0.1·base, 0.2, 0.3, 0.4), the end orientation the identity,
+// float j = base + j.
 LimbControl makeControl(float base, float fourth)
 {
     LimbControl c;
-    c.target = QMP::Vector3(base, base + 1, base + 2, fourth);
-    c.orientation = QMP::Quat(0.1f * base, 0.2f, 0.3f, 0.4f);
-    c.localOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f);
-    for (int i = 0; i < LimbControl::kNumVectors; ++i)
-        c.vectors[i] = QMP::Vector3(base * i, 1, 2, fourth);
-    for (int i = 0; i < LimbControl::kNumValues; ++i)
-        c.values[i] = base + float(i);
+    c.rootTargetPosition = QMP::Vector3(base, base + 1, base + 2, fourth);
+    int i = 0;
+    for (QMP::Vector3* v : laterVectors(c))
+        *v = QMP::Vector3(base * float(i++), 1, 2, fourth);
+    c.rootTargetOrientation = QMP::Quat(0.1f * base, 0.2f, 0.3f, 0.4f);
+    c.endTargetOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    int j = 0;
+    for (float* f : floatsOf(c))
+        *f = base + float(j++);
     return c;
 }
 
 TEST(LimbControlTest, ScaledCopyZeroesFourthComponentsAndHalvesQuaternions)
 {
     const LimbControl c = makeControl(2.0f, 7.0f);
-    const LimbControl half = c * 0.5f;
-    EXPECT_FLOAT_EQ(half.target.x, 1.0f);
-    EXPECT_FLOAT_EQ(half.target.w, 0.0f);
-    for (const QMP::Vector3& v : half.vectors)
-        EXPECT_FLOAT_EQ(v.w, 0.0f);
-    EXPECT_FLOAT_EQ(half.orientation.w, 0.2f);
-    EXPECT_FLOAT_EQ(half.localOrientation.w, 0.5f);
-    EXPECT_FLOAT_EQ(half.values[17], 9.5f);
+    LimbControl half = c * 0.5f;
+    EXPECT_FLOAT_EQ(half.rootTargetPosition.x, 1.0f);
+    EXPECT_FLOAT_EQ(half.rootTargetPosition.w, 0.0f);
+    for (const QMP::Vector3* v : laterVectors(half))
+        EXPECT_FLOAT_EQ(v->w, 0.0f);
+    EXPECT_FLOAT_EQ(half.rootTargetOrientation.w, 0.2f);
+    EXPECT_FLOAT_EQ(half.endTargetOrientation.w, 0.5f);
+    EXPECT_FLOAT_EQ(half.effectorValueB, 9.5f);
 }
 
 TEST(LimbControlTest, InPlaceOperationsKeepTheLeftFourthComponents)
@@ -39,21 +63,21 @@ TEST(LimbControlTest, InPlaceOperationsKeepTheLeftFourthComponents)
     LimbControl a = makeControl(1.0f, 3.0f);
     const LimbControl b = makeControl(2.0f, 11.0f);
     a += b;
-    EXPECT_FLOAT_EQ(a.target.x, 3.0f);
-    EXPECT_FLOAT_EQ(a.target.w, 3.0f);
-    EXPECT_FLOAT_EQ(a.orientation.w, 0.8f);
-    EXPECT_FLOAT_EQ(a.localOrientation.w, 2.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetPosition.x, 3.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetPosition.w, 3.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetOrientation.w, 0.8f);
+    EXPECT_FLOAT_EQ(a.endTargetOrientation.w, 2.0f);
     a *= 2.0f;
-    EXPECT_FLOAT_EQ(a.target.x, 6.0f);
-    EXPECT_FLOAT_EQ(a.vectors[3].w, 3.0f);
-    EXPECT_FLOAT_EQ(a.values[0], 6.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetPosition.x, 6.0f);
+    EXPECT_FLOAT_EQ(a.rootTargetVelocity.w, 3.0f);
+    EXPECT_FLOAT_EQ(a.stiffnessSquared, 6.0f);
 }
 
 TEST(LimbControlTest, PriorityBlendAlignsEachQuaternionOnItsOwn)
 {
     LimbControl first = makeControl(1.0f, 5.0f);
     LimbControl second = first;
-    second.localOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, -1.0f); // opposite sign, same rotation
+    second.endTargetOrientation = QMP::Quat(0.0f, 0.0f, 0.0f, -1.0f); // opposite sign, same rotation
     float w[2] = {0.5f, 0.5f};
     alignas(16) uint8_t memory[128];
     QMP::Memory::Resource resource{memory, sizeof(memory)};
@@ -62,26 +86,23 @@ TEST(LimbControlTest, PriorityBlendAlignsEachQuaternionOnItsOwn)
     j->setEdge(1, &second, &w[1]);
     LimbControl out;
     EXPECT_FLOAT_EQ(j->combinePriority(&out), 0.75f);
-    EXPECT_FLOAT_EQ(out.localOrientation.w, -1.0f);
-    EXPECT_NEAR(out.orientation.w, 0.4f, 1e-6f);
-    EXPECT_FLOAT_EQ(out.target.w, 0.0f);
-    EXPECT_NEAR(out.values[4], 5.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(out.endTargetOrientation.w, -1.0f);
+    EXPECT_NEAR(out.rootTargetOrientation.w, 0.4f, 1e-6f);
+    EXPECT_FLOAT_EQ(out.rootTargetPosition.w, 0.0f);
+    EXPECT_NEAR(out.gravityCompensation, 5.0f, 1e-5f);
 
     LimbControl avg;
     EXPECT_NEAR(j->combineAverage(&avg), 0.5f, 1e-6f);
-    EXPECT_NEAR(avg.localOrientation.w, -1.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(avg.vectors[2].w, 0.0f);
+    EXPECT_NEAR(avg.endTargetOrientation.w, -1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(avg.endLocalNormal.w, 0.0f);
 }
 
 TEST(ValueTypesTest, BlendedSpatialTargetHasZeroFourthComponents)
 {
     QMBipedBehaviours::SpatialTarget a;
     QMBipedBehaviours::SpatialTarget b;
-    for (int i = 0; i < 3; ++i)
-    {
-        a.vectors[i] = QMP::Vector3(1, 1, 1, 4);
-        b.vectors[i] = QMP::Vector3(3, 3, 3, 6);
-    }
+    a.position = a.normal = a.velocity = QMP::Vector3(1, 1, 1, 4);
+    b.position = b.normal = b.velocity = QMP::Vector3(3, 3, 3, 6);
     float w[2] = {0.5f, 0.5f};
     alignas(16) uint8_t memory[128];
     QMP::Memory::Resource resource{memory, sizeof(memory)};
@@ -90,7 +111,7 @@ TEST(ValueTypesTest, BlendedSpatialTargetHasZeroFourthComponents)
     j->setEdge(1, &b, &w[1]);
     QMBipedBehaviours::SpatialTarget out;
     j->combinePriority(&out);
-    for (const QMP::Vector3& v : out.vectors)
+    for (const QMP::Vector3& v : {out.position, out.normal, out.velocity})
         EXPECT_FLOAT_EQ(v.w, 0.0f);
 }
 
@@ -98,8 +119,8 @@ TEST(ValueTypesTest, SumOfDynamicStatesAddsFullInputs)
 {
     QMBipedBehaviours::DynamicState a(1.0f);
     QMBipedBehaviours::DynamicState b(2.0f);
-    a.vectors[0] = QMP::Vector3(1, 0, 0);
-    b.vectors[0] = QMP::Vector3(2, 0, 0);
+    a.weightedPosition = QMP::Vector3(1, 0, 0);
+    b.weightedPosition = QMP::Vector3(2, 0, 0);
     float w[2] = {1.0f, 1.0f};
     alignas(16) uint8_t memory[128];
     QMP::Memory::Resource resource{memory, sizeof(memory)};
@@ -108,20 +129,122 @@ TEST(ValueTypesTest, SumOfDynamicStatesAddsFullInputs)
     j->setEdge(1, &b, &w[1]);
     QMBipedBehaviours::DynamicState out;
     EXPECT_FLOAT_EQ(j->combineSum(&out), 1.0f);
-    EXPECT_FLOAT_EQ(out.vectors[0].x, 3.0f);
-    EXPECT_FLOAT_EQ(out.value, 3.0f);
+    EXPECT_FLOAT_EQ(out.weightedPosition.x, 3.0f);
+    EXPECT_FLOAT_EQ(out.mass, 3.0f);
+    EXPECT_FLOAT_EQ(out.getPosition().x, 1.0f);
 }
 
 TEST(ValueTypesTest, DefaultsOfPoseAndRequests)
 {
     const QMBipedBehaviours::PoseData pose;
-    EXPECT_FLOAT_EQ(pose.pose.xAxis.x, 1.0f);
-    const float poseValues[5] = {0, 1, 1, 0, 1};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ(pose.values[i], poseValues[i]);
+    EXPECT_FLOAT_EQ(pose.poseTransform.xAxis.x, 1.0f);
+    EXPECT_EQ(pose.stiffnessScale, 0.0f);
+    EXPECT_EQ(pose.dampingScale, 1.0f);
+    EXPECT_EQ(pose.jointControlScale, 1.0f);
+    EXPECT_EQ(pose.driveCompensationScale, 0.0f);
+    EXPECT_EQ(pose.extraScale, 1.0f);
     const QMBipedBehaviours::RotationRequest r;
-    EXPECT_FLOAT_EQ(r.values[0], -1.0f);
-    EXPECT_FLOAT_EQ(r.vector.x, 0.0f);
+    EXPECT_EQ(r.urgency, -1.0f);
+    EXPECT_EQ(r.requestFactorA, 1.0f);
+    EXPECT_EQ(r.requestFactorB, 1.0f);
+    EXPECT_FLOAT_EQ(r.requestAxis.x, 0.0f);
+}
+
+TEST(ValueTypesTest, DynamicStateOfTwoPartsIsTheirMassWeightedMean)
+{
+    QMBipedBehaviours::DynamicState a(1.0f), b(1.0f);
+    a.setPosition({0, 0, 0});
+    b.setPosition({2, 0, 0});
+    a.setVelocity({1, 0, 0});
+    b.setAngularVelocity({0, 4, 0});
+    float w[2] = {1.0f, 1.0f};
+    alignas(16) uint8_t memory[128];
+    QMP::Memory::Resource resource{memory, sizeof(memory)};
+    SR::Junction* j = SR::Junction::init(resource, 2);
+    j->setEdge(0, &a, &w[0]);
+    j->setEdge(1, &b, &w[1]);
+    QMBipedBehaviours::DynamicState sum;
+    j->combineSum(&sum);
+    EXPECT_FLOAT_EQ(sum.getPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(sum.getVelocity().x, 0.5f);
+    EXPECT_FLOAT_EQ(sum.getAngularVelocity().y, 2.0f);
+
+    QMBipedBehaviours::DynamicState massless(0.0f);
+    massless.weightedPosition = massless.weightedVelocity = massless.weightedAngularVelocity = {1, 2, 3};
+    for (const QMP::Vector3& v : {massless.getPosition(), massless.getVelocity(), massless.getAngularVelocity()})
+        EXPECT_EQ(v.magnitudeSquared(), 0.0f);
+}
+
+TEST(ValueTypesTest, RequestsAskWithFiveOverTheTimeScale)
+{
+    const QMBipedBehaviours::TargetRequest target({1, 2, 3}, 1.0f);
+    EXPECT_EQ(target.urgency, 5.0f);
+    EXPECT_EQ(target.requestFactorA, 1.0f);
+    EXPECT_EQ(target.requestFactorC, 1.0f);
+    EXPECT_EQ(target.requestAxis.magnitudeSquared(), 0.0f);
+    EXPECT_EQ(QMBipedBehaviours::TargetRequest().urgency, -1.0f);
+    EXPECT_EQ(QMBipedBehaviours::RotationRequest({0, 1, 0}, 0.5f).urgency, 10.0f);
+    EXPECT_EQ(QMBipedBehaviours::TranslationRequest({0, 1, 0}, 2.0f).urgency, 2.5f);
+    const QMBipedBehaviours::DirectionRequest direction({0, 1, 0}, {1, 0, 0}, 1.0f);
+    EXPECT_EQ(direction.urgency, 5.0f);
+    EXPECT_EQ(direction.referenceDirection.x, 1.0f);
+    const QMBipedBehaviours::SpatialTarget spot({1, 2, 3}, {0, 1, 0});
+    EXPECT_EQ(spot.position.z, 3.0f);
+    EXPECT_EQ(spot.normal.y, 1.0f);
+    EXPECT_EQ(spot.velocity.magnitudeSquared(), 0.0f);
+}
+
+TEST(ValueTypesTest, EndConstraintAndStepDefaults)
+{
+    QMBipedBehaviours::EndConstraintControl control;
+    control.initialise(2.0f);
+    EXPECT_EQ(control.desiredTransform.xAxis.x, 1.0f);
+    EXPECT_EQ(control.objectIds[0], -1);
+    EXPECT_EQ(control.objectIds[1], -1);
+    EXPECT_FLOAT_EQ(control.limits[0], 0.2f);
+    EXPECT_FLOAT_EQ(control.limits[1], 0.4f);
+    EXPECT_FLOAT_EQ(control.limits[2], 2.0943952f);
+    EXPECT_FLOAT_EQ(control.limits[3], 2.6179938f);
+    EXPECT_EQ(control.masks[0], 7);
+    EXPECT_EQ(control.masks[1], 7);
+    EXPECT_TRUE(control.flags[0] && !control.flags[1] && !control.flags[2] && control.flags[3]);
+    control.setObjectIds(4, 9);
+    EXPECT_EQ(control.objectIds[0], 4);
+    EXPECT_EQ(control.objectIds[1], 9);
+
+    const QMBipedBehaviours::StepParameters step;
+    int32_t word4 = 0;
+    std::memcpy(&word4, &step.words[4], sizeof(word4));
+    EXPECT_EQ(word4, -1);
+    for (int i = 0; i < 31; ++i)
+    {
+        if (i == 4)
+            continue;
+        EXPECT_EQ(step.words[i], (i == 17 || i == 23 || i == 24) ? 1.0f : 0.0f) << i;
+    }
+}
+
+TEST(ValueTypesTest, SteppingSetUpAndPartState)
+{
+    QMBipedBehaviours::SteppingBalanceParameters stepping;
+    stepping.steppingParam0 = 3.0f;
+    stepping.steppingParam1 = 7;
+    stepping.initialise();
+    EXPECT_EQ(stepping.steppingParam0, 3.0f);
+    EXPECT_EQ(stepping.steppingParam1, 7);
+    const float expected[6] = {0.2f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    const float got[6] = {stepping.steppingParam2, stepping.steppingParam3, stepping.steppingParam4,
+                          stepping.steppingParam5, stepping.steppingParam6, stepping.steppingParam7};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(got[i], expected[i]) << i + 2;
+    EXPECT_TRUE(stepping.steppingFlag);
+
+    const QMBipedBehaviours::LimbPartState part({1, 2, 3}, {4, 5, 6}, true, 0.5f, 0.25f);
+    EXPECT_EQ(part.pointVelocity.z, 3.0f);
+    EXPECT_EQ(part.angularVelocity.x, 4.0f);
+    EXPECT_TRUE(part.inContact);
+    EXPECT_EQ(part.contactValueA, 0.5f);
+    EXPECT_EQ(part.contactValueB, 0.25f);
 }
 
 } // namespace

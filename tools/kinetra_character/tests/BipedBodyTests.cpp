@@ -4,6 +4,7 @@
 // generated physics rig, dropped, comes to rest on the ground.
 
 #include "BipedGenerator.h"
+#include "BulletWorld.h"
 #include "CharacterTestSupport.h"
 
 #include "KR/CoreRegistration.h"
@@ -53,27 +54,6 @@ Bytes generatedAsset(const KinetraTools::BipedDescription& character, uint32_t t
     ADD_FAILURE() << "no asset of type " << type;
     return {};
 }
-
-struct BulletWorld
-{
-    pp::Physics* physics = pp::createBulletPhysics();
-    pp::Scene* scene = nullptr;
-    pp::Material* material = nullptr;
-
-    BulletWorld()
-    {
-        pp::SceneDesc desc;
-        desc.filterShader = KR::kinetraPhysX3FilterShader;
-        scene = physics->createScene(desc);
-        material = physics->createMaterial(0.8f, 0.7f, 0.0f);
-        pp::RigidStatic* ground = physics->createRigidStatic(pp::Transform{pp::Vec3{0.0f, -0.5f, 0.0f}});
-        pp::Shape* shape = ground->createShape(pp::BoxGeometry{{20.0f, 0.5f, 20.0f}}, *material);
-        shape->setSimulationFilterData({4, 0, 0, 0});
-        shape->setQueryFilterData({4, 0, 0, 0});
-        scene->addActor(*ground);
-    }
-    ~BulletWorld() { physics->release(); }
-};
 
 // The generated physics rig as an articulation in the world.
 struct GeneratedRig

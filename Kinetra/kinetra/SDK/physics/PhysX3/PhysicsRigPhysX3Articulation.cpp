@@ -1320,7 +1320,10 @@ void PhysicsRigPhysX3Articulation::chooseParts(const PartChooser& chooser, uint8
     for (uint32_t i = 0; i < getNumParts(); ++i)
     {
         const int32_t channel = chooser.m_map ? chooser.m_map->getAnimIndexFromPhysicsIndex(int32_t(i)) : -1;
-        outDriven[i] = channel >= 0 && chooser.m_channelFlags && (chooser.m_channelFlags[channel] & 1) ? 1 : 0;
+        // No flag table: nothing masks the node (it is under no grouper),
+        // so every mapped part is driven.
+        const bool wanted = !chooser.m_channelFlags || (chooser.m_channelFlags[channel] & 1);
+        outDriven[i] = channel >= 0 && wanted ? 1 : 0;
     }
 }
 

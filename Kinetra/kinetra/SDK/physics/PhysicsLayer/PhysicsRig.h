@@ -81,7 +81,8 @@ public:
     };
 
     // Which parts a drive touches: a part is driven when its channel is not
-    // -1 and bit 0 of the channel's flag is set.
+    // -1 and bit 0 of the channel's flag is set. Without a flag table (a
+    // physics node no grouper masks) every part with a channel is driven.
     struct PartChooser
     {
         const AnimToPhysicsMap* m_map;

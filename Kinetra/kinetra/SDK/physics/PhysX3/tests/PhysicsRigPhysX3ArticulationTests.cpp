@@ -441,6 +441,10 @@ TEST(PhysicsRigPhysX3Articulation, JointDrivesFromAnAnimationPoseTargetEachChose
     EXPECT_GT(rig->getArticulationJoint(1)->getStiffness(), 0.0f);
     EXPECT_FLOAT_EQ(rig->getArticulationJoint(2)->getStiffness(), 0.0f);
 
+    // Without a flag table every part with a channel is driven, LeftArm too.
+    rig->driveJointsToTargets(pose, 1.0f, 1.0f, 1.0f, 1.0f, true, KR::PhysicsRig::PartChooser{map, nullptr}, -1.0f);
+    EXPECT_GT(rig->getArticulationJoint(2)->getStiffness(), 0.0f);
+
     heap.free(pose);
     rig->term();
     rig->~Rig();
