@@ -157,9 +157,10 @@ QMP::Vector3 rigPartPosition(const SR::Limb& limb, int32_t rigIndex)
 }
 
 // Where each value of a limb state lies in its block. The arms' and legs'
-// blocks hold every value; the head's and spine's hold fewer, the positions
-// and the end constraint left out, and their part states straight after
-// the transforms.
+// blocks hold every value; the head's and spine's hold fewer (no end and mid
+// positions, end centre or end constraint), their transforms before their
+// centre of mass, and for the spine the reach frame with its angle and
+// distance is the limb frame the writhe reads.
 struct LimbStateLayout
 {
     float* endContact;
@@ -193,7 +194,7 @@ LimbStateLayout pairedLayout(B& b)
 template <class B>
 LimbStateLayout singleLayout(B& b)
 {
-    return {b.m0,      &b.m1,   b.m2,    b.m2 + 13, b.m2 + 29, b.m3,     &b.m4,    b.m5,     &b.m6,  b.m7,
+    return {b.m0,      &b.m1,   b.m2 + 32, b.m2,    b.m2 + 16, b.m3,     &b.m4,    b.m5,     &b.m6,  b.m7,
             nullptr,   nullptr, nullptr, b.m7 + 4,  b.m8,      nullptr,  &b.m9[0], &b.m9[1], b.m10};
 }
 
@@ -204,7 +205,7 @@ struct ImportanceSlots
         endCentre, reachLimit, partFlag, solveValues, isConstrained, inContact, chainInContact;
 };
 constexpr ImportanceSlots kPairedSlots{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 18};
-constexpr ImportanceSlots kSingleSlots{0, 1, 2, 3, 4, 5, 6, -1, -1, -1, 7, 8, 10, -1, 13, 14};
+constexpr ImportanceSlots kSingleSlots{0, 3, 1, 2, 4, 5, 6, -1, -1, -1, 7, 8, 10, -1, 13, 14};
 
 void measureLimb(SR::Body& body, const SR::Limb& limb, const LimbStateLayout& s, const ImportanceSlots& slot,
                  float dt)
@@ -294,6 +295,22 @@ void MyNetwork::runUpdateStep(float dt)
     SR::Body* body = character ? character->getBody() : nullptr;
     if (!body || !data())
         return;
+    // Any active behaviour other than Animate (1) and SomatraRagdoll (8)
+    // keeps the rig awake.
+    const SR::Character::BehaviourMap& behaviours = character->getBehaviourMap();
+    for (uint32_t slot = 0; slot < behaviours.capacity(); ++slot)
+    {
+        if (!behaviours.isSlotUsed(slot))
+            continue;
+        const SR::Behaviour* behaviour = behaviours.entry(slot).value;
+        const int32_t id = behaviour ? behaviour->getBehaviourID() : 0;
+        if (behaviour && behaviour->getActiveCount() >= 1 && id != 1 && id != 8)
+        {
+            if (KR::PhysicsRig* rig = body->getPhysicsRig())
+                rig->disableSleeping();
+            break;
+        }
+    }
     const LimbRequest requests[6] = {requestOf(arms(0)), requestOf(arms(1)), requestOf(heads(0)),
                                      requestOf(legs(0)), requestOf(legs(1)), requestOf(spines(0))};
     const CharacteristicsBehaviourInterface* characteristics = characteristicsBehaviourInterface();

@@ -104,6 +104,47 @@ TEST_F(NetworkStepsTest, EntryFillsTheBodyStateAndLimbSetUp)
     EXPECT_NEAR(characterHeightOf(d()), spineLength + def.getBodyLength(2), 1e-5f);
 }
 
+// The generated body stores zero reference ends: their average is the
+// identity, not the NaN of normalising a zero matrix.
+TEST_F(NetworkStepsTest, ZeroReferenceEndsAverageToTheIdentity)
+{
+    for (const QMP::Matrix34* m : {&d().averageArmDefaultPose, &d().averageLegDefaultPose})
+    {
+        EXPECT_EQ(m->xAxis.x, 1.0f);
+        EXPECT_EQ(m->yAxis.y, 1.0f);
+        EXPECT_EQ(m->zAxis.z, 1.0f);
+        EXPECT_EQ(m->xAxis.y, 0.0f);
+        EXPECT_EQ(m->translation.magnitudeSquared(), 0.0f);
+    }
+}
+
+// The time scale sets the network's gains; without gravity "down" runs along
+// the spine from its end to its root.
+TEST_F(NetworkStepsTest, EntryFollowsTheTimeScaleAndTheSpineWithoutGravity)
+{
+    const float scales[] = {1.0f, 0.5f};
+    for (float T : scales)
+    {
+        body->m_scales.timeScale = T;
+        network->enterBody(*body);
+        EXPECT_FLOAT_EQ(d().defaultStrength, 16.0f / T) << T;
+        EXPECT_FLOAT_EQ(d().maxStrength, 32.0f / T) << T;
+        EXPECT_FLOAT_EQ(d().minStiffness, 4.0f / T) << T;
+        EXPECT_FLOAT_EQ(d().fallbackDamping, 10.0f / T) << T;
+    }
+
+    body->m_extraAcceleration = {0.0f, 9.8f, 0.0f}; // cancels the scene's gravity
+    SR::Limb& spine = limbInSlot(5);
+    spine.m_rootTransform.translation = {0.0f, 1.0f, 0.0f};
+    spine.m_endTransform.translation = {2.0f, 1.0f, 0.0f};
+    network->refreshBodyState(*body);
+    EXPECT_EQ(d().gravityMagnitude, 0.0f);
+    EXPECT_FLOAT_EQ(d().gravityDirection.x, -1.0f);
+    EXPECT_FLOAT_EQ(d().upDirection.x, 1.0f);
+    EXPECT_EQ(d().upDirection.y, 0.0f);
+    EXPECT_NEAR(characterHeightOf(d()), 2.0f + body->getDefinition()->getBodyLength(2), 1e-6f);
+}
+
 // One update and one feedback step: every limb gets the control its request
 // holds (the default control when none), and the feedback step writes each
 // limb's state into its module's block.
@@ -186,6 +227,15 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     EXPECT_EQ(fb.m10[0], 1.0f) << "an untouched end still reports its contact";
     EXPECT_EQ(fb.m0[8], 1.0f) << "no contact: normal (1, 0, 0)";
     EXPECT_EQ(fb.m10[17], 0.0f) << "inContact false: importance 0";
+    EXPECT_EQ(fb.m10[2], 1.0f);
+
+    // The head's state: its transforms before its centre of mass.
+    const SR::Limb& head = limbInSlot(2);
+    const HeadFeedbackInputs& hb = *network->heads(0)->block<kBlockFeedbackInputs>();
+    EXPECT_EQ(hb.m2[12], head.m_endTransform.translation.x);
+    EXPECT_EQ(hb.m2[28], head.m_rootTransform.translation.x);
+    EXPECT_EQ(hb.m2[44], head.getMass());
+    EXPECT_EQ(hb.m10[3], 1.0f);
     (void)right;
 }
 
