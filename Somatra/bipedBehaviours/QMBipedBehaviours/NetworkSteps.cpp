@@ -373,9 +373,12 @@ void MyNetwork::applyLimbRequests(SR::Body& body, const LimbRequest (&requests)[
         limb->m_rigPartListIndex = out.targetPartIndex;
         if (compensation->limbData && uint32_t(index) < compensation->numLimbs)
         {
+            // The limb's share of the weight: its end supports while asked
+            // to (or while its root is held), its torques scale with its
+            // strength and its joints' load multipliers with its damping
+            // scale. The gravity blend stays the body's own.
             SR::GravityCompensation::LimbData& g = compensation->limbData[index];
             g.supporting = out.gravityCompensation > 0.0f ? 1 : 0;
-            g.gravityBlend = out.selfCollision ? 1.0f : 0.0f;
             g.loadFactor = out.dampingScale;
             g.supportWeight = out.strengthRatio;
         }
