@@ -342,7 +342,12 @@ void MyNetwork::applyLimbRequests(SR::Body& body, const LimbRequest (&requests)[
             continue;
         const LimbRequest& r = requests[arm];
         if (arm == releasing || r.endConstraintImportance == 0.0f || !r.endConstraint)
+        {
+            // Both flags, or a hold that sticks on contact would outlive
+            // the request.
             limb->m_endConstraint.enabled = 0;
+            limb->m_endConstraint.stickOnContact = 0;
+        }
         else
             applyEndConstraint(limb->m_endConstraint, *r.endConstraint);
     }

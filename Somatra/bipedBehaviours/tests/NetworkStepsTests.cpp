@@ -279,6 +279,7 @@ TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
     EndConstraintControl hold;
     hold.initialise(d().lengthScale);
     hold.limits[0] = 0.3f;
+    hold.flags[1] = true; // sticks on contact
     MyNetwork::LimbRequest requests[6];
     struct Case
     {
@@ -303,6 +304,7 @@ TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
         {
             const SR::EndConstraint& ec = limbInSlot(arm).m_endConstraint;
             EXPECT_EQ(ec.enabled != 0, c.enabled[arm]) << c.releases[0] << " " << arm;
+            EXPECT_EQ(ec.stickOnContact != 0, c.enabled[arm]) << c.releases[0] << " " << arm;
             if (c.enabled[arm])
                 EXPECT_EQ(ec.attachDistance, 0.3f);
         }
