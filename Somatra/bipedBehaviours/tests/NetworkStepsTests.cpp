@@ -239,6 +239,22 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     (void)right;
 }
 
+// A Characteristics first value of 1 takes all strength: stiffness and
+// damping 0 on every limb.
+TEST_F(NetworkStepsTest, FullStrengthReductionLeavesEveryLimbLimp)
+{
+    auto* outputs = network->characteristicsBehaviourInterface()->block<kBlockOutputs>();
+    ASSERT_NE(outputs, nullptr);
+    const float one = 1.0f;
+    std::memcpy(outputs, &one, sizeof(one));
+    character.updateModules(kDt);
+    for (uint32_t slot = 0; slot < 6; ++slot)
+    {
+        EXPECT_EQ(limbInSlot(slot).m_effectorA.words[45], 0.0f) << slot;
+        EXPECT_EQ(limbInSlot(slot).m_effectorA.words[46], 0.0f) << slot;
+    }
+}
+
 // The kind's end centre is the mean of the kind's end positions, not of its
 // roots, for both arms and both legs.
 TEST_F(NetworkStepsTest, EndCentreIsTheMeanOfTheEndsNotTheRoots)
