@@ -288,6 +288,34 @@ TEST_F(NetworkStepsTest, EndCentreIsTheMeanOfTheEndsNotTheRoots)
     EXPECT_EQ(network->arms(0)->block<kBlockFeedbackInputs>()->m10[9], 1.0f);
 }
 
+// A touching hand: its contact summary is impulse-weighted, its normal
+// normalised, its impulse over the step a force; the limb is in contact but
+// its chain above the hand is not.
+TEST_F(NetworkStepsTest, EndContactSummarisesTheEndPartsContacts)
+{
+    SR::Limb& arm = limbInSlot(0);
+    SR::PartContactInfo* info = body->getPartContactInfo(arm.getPhysicsRigPartIndex(arm.getNumPartsInChain() - 1));
+    ASSERT_NE(info, nullptr);
+    info->positionSum = {2.0f, 4.0f, 6.0f};
+    info->normalSum = {0.0f, 3.0f, 4.0f};
+    info->otherVelocitySum = {1.0f, 0.0f, 0.0f};
+    info->impulseSum = {0.0f, 0.5f, 0.0f};
+    info->totalImpulse = 2.0f;
+    info->inContact = 1;
+    network->measureLimbs(*body, kDt);
+    const ArmFeedbackInputs& fb = *network->arms(0)->block<kBlockFeedbackInputs>();
+    const float expected[16] = {0.5f, 0, 0, 0, 1, 2, 3, 0, 0, 0.6f, 0.8f, 0, 0, 0.5f / kDt, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(fb.m0[i], expected[i], 1e-4f) << i;
+    EXPECT_TRUE(fb.m1);
+    EXPECT_TRUE(fb.m9[1]) << "in contact";
+    EXPECT_EQ(fb.m10[17], 1.0f);
+    EXPECT_FALSE(fb.m9[2]) << "only the end touches";
+    EXPECT_EQ(fb.m10[18], 0.0f);
+    EXPECT_TRUE(fb.m4) << "the end part's state is in contact";
+    info->clearContact();
+}
+
 // When both arms hold, the one asking harder to let go loses its hold; the
 // other takes the record's set-up.
 TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
