@@ -22,6 +22,7 @@
 // PendingBlock.
 
 #include "QMBipedBehaviours/Blocks.h"
+#include "QMBipedBehaviours/LimbControlHandOver.h"
 #include "SR/Module.h"
 #include "SR/PhysicsSerialisationBuffer.h"
 
@@ -41,6 +42,7 @@ class InstanceDebugInterface;
 
 namespace SR {
 struct BodyDef;
+class Body;
 }
 
 namespace QMBipedBehaviours {
@@ -634,14 +636,18 @@ public:
 
     // Creates the children, passing 0 and 1 to the array elements.
     void create(SR::Module* owner, int32_t index) override;
-    // The limb fields of MyNetworkData from the character's body, and clears
-    // limbPresent for the limbs the body lacks.
+    // The entry: MyNetworkData from the character's body (its scales,
+    // gravity, spine frame, limb set-up and the network's default gains),
+    // the body-wide limits, and clears limbPresent for the limbs the body
+    // lacks.
     void setStartValues() override;
 
-    // The hand-over to and from the body's limbs comes with the network step;
-    // for now a step is its pass.
-    void runUpdateStep(float dt) override { runUpdatePass(dt); }
-    void runFeedbackStep(float dt) override { runFeedbackPass(dt); }
+    // The update pass, then each limb module's winning control (or the
+    // default control) handed to the body's limb.
+    void runUpdateStep(float dt) override;
+    // The body measured into the limb modules' limb states, then the
+    // feedback pass.
+    void runFeedbackStep(float dt) override;
     void bindLimbs() override;
     SR::RootModule::DataAllocator* getDataAllocator() override { return &m_dataAllocator; }
     void runUpdatePass(float dt) override;
@@ -649,8 +655,32 @@ public:
 
     MyNetworkDataAllocator& dataAllocator() { return m_dataAllocator; }
     MyNetworkData* data() const { return block<kBlockData>(); }
-    // The limb counts and indices of MyNetworkData from a body definition.
-    void bindLimbsFrom(const SR::BodyDef& body);
+    // The limb set-up of MyNetworkData from a body definition: counts,
+    // indices, the reference ends and lengths; with the runtime body also the
+    // chain lengths and the body's limb processing order (heads, arms,
+    // spines, legs).
+    void bindLimbsFrom(const SR::BodyDef& body, SR::Body* runtimeBody = nullptr);
+    // The entry's values from a body (the limb set-up included).
+    void enterBody(SR::Body& body);
+    // What the entry and every feedback step take from the body afresh:
+    // spine frame, character height, gravity and the up and down directions.
+    void refreshBodyState(const SR::Body& body);
+
+    // What the update step gathers from one limb module's outputs.
+    struct LimbRequest
+    {
+        const LimbControl* control = nullptr; // null or importance 0: the default control
+        float importance = 0.0f;
+        const EndConstraintControl* endConstraint = nullptr;
+        float endConstraintImportance = 0.0f;
+        float releaseRequest = 0.0f;
+        float endJointWeight = 1.0f; // the runtime limb's grip on its end joint
+    };
+    // The hand-over half of the update step, over the limb slots (0, 1 arms,
+    // 2 head, 3, 4 legs, 5 spine) with the Characteristics modifiers.
+    void applyLimbRequests(SR::Body& body, const LimbRequest (&requests)[6], const BodyControlModifiers& modifiers);
+    // The measuring half of the feedback step.
+    void measureLimbs(SR::Body& body, float dt);
     // Null to stop tracing.
     void setPassTrace(PassTrace* trace) { m_trace = trace; }
     // The shared turn counter of the scene probes; a network nobody shares

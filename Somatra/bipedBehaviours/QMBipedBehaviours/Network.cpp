@@ -1,9 +1,15 @@
 #include "QMBipedBehaviours/Modules.h"
 
+#include "QMBipedBehaviours/NetworkBodyState.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
+
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
+#include "SR/Limb.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 namespace QMBipedBehaviours {
@@ -179,7 +185,7 @@ void limbIndices(int32_t (&out)[N], int32_t first, uint32_t count)
 }
 } // namespace
 
-void MyNetwork::bindLimbsFrom(const SR::BodyDef& body)
+void MyNetwork::bindLimbsFrom(const SR::BodyDef& body, SR::Body* runtimeBody)
 {
     MyNetworkData* d = data();
     if (!d)
@@ -196,18 +202,132 @@ void MyNetwork::bindLimbsFrom(const SR::BodyDef& body)
     limbIndices(d->headLimbIndices, d->firstHeadLimbIndex, d->numHeads);
     limbIndices(d->legLimbIndices, d->firstLegLimbIndex, d->numLegs);
     limbIndices(d->spineLimbIndices, d->firstSpineLimbIndex, d->numSpines);
+
+    // Heads, arms, spines, legs: the order the body processes its limbs in.
+    struct Kind
+    {
+        const int32_t* indices;
+        uint32_t count;
+        uint32_t firstSlot;
+    };
+    const Kind kinds[4] = {{d->headLimbIndices, 1, 2}, {d->armLimbIndices, 2, 0}, {d->spineLimbIndices, 1, 5},
+                           {d->legLimbIndices, 2, 3}};
+    SR::GravityCompensation* compensation = runtimeBody ? runtimeBody->getGravityCompensation() : nullptr;
+    uint32_t ordered = 0;
+    for (const Kind& kind : kinds)
+        for (uint32_t i = 0; i < kind.count; ++i)
+        {
+            const int32_t index = kind.indices[i];
+            // A name the definition holds at an index past its limbs (or a
+            // count larger than the limbs that follow) binds nothing.
+            if (index < 0 || uint32_t(index) >= body.getNumLimbs())
+                continue;
+            const uint32_t slot = kind.firstSlot + i;
+            const SR::LimbDef* limb = body.getLimbDef(uint32_t(index));
+            d->defaultPoseEndsRelativeToRoot[slot] = limb->getReferenceEndTransform();
+            d->secondaryEndsRelativeToRoot[slot] = limb->getDefaultEndTransform();
+            d->limbDefinitionValues[slot] = limb->getReferenceLength();
+            if (!runtimeBody)
+                continue;
+            if (const SR::Limb* runtimeLimb = runtimeBody->getLimb(index))
+                d->chainLengths[slot] = runtimeLimb->calculateChainLength();
+            if (ordered < SR::GravityCompensation::kMaxLimbs)
+                compensation->limbOrder[ordered++] = uint32_t(index);
+        }
 }
 
 void MyNetwork::bindLimbs()
 {
-    if (const SR::BodyDef* body = bodyDefinitionOf(getCharacter()))
-        bindLimbsFrom(*body);
+    const SR::Character* character = getCharacter();
+    SR::Body* body = character ? character->getBody() : nullptr;
+    if (const SR::BodyDef* definition = bodyDefinitionOf(character))
+        bindLimbsFrom(*definition, body);
+}
+
+void MyNetwork::refreshBodyState(const SR::Body& body)
+{
+    MyNetworkData* d = data();
+    if (!d)
+        return;
+    QMP::Matrix34 spineRoot, spineEnd;
+    if (const SR::Limb* spine = body.getLimb(d->firstSpineLimbIndex))
+    {
+        spineRoot = spine->m_rootTransform;
+        spineEnd = spine->m_endTransform;
+    }
+    QMP::Matrix34 frame;
+    float height = 0.0f;
+    computeSpineFrame(frame, height, bodyLengthsOf(*d)[2], spineRoot, spineEnd);
+    setSpineFrame(*d, frame, height);
+
+    d->gravity = body.getEffectiveGravity();
+    d->gravity.w = 0.0f;
+    d->gravityMagnitude = d->gravity.magnitude();
+    if (d->gravityMagnitude > 0.0f)
+        d->gravityDirection = d->gravity * (1.0f / d->gravityMagnitude);
+    else
+    {
+        // No gravity: "down" runs along the spine from its end to its root.
+        QMP::Vector3 down = spineRoot.translation - spineEnd.translation;
+        const float length = down.magnitude();
+        d->gravityDirection = length >= std::numeric_limits<float>::min() ? down * (1.0f / length)
+                                                                          : QMP::Vector3{1.0f, 0.0f, 0.0f};
+    }
+    d->gravityDirection.w = 0.0f;
+    d->upDirection = d->gravityDirection * -1.0f;
+    d->upDirection.w = 0.0f;
+}
+
+void MyNetwork::enterBody(SR::Body& body)
+{
+    MyNetworkData* d = data();
+    const SR::BodyDef* definition = body.getDefinition();
+    if (!d || !definition)
+        return;
+    d->totalMass = body.m_mass;
+    d->bodyValue = body.m_furtherWord;
+    float* lengths = bodyLengthsOf(*d);
+    for (uint32_t i = 0; i < 4; ++i)
+        lengths[i] = definition->getBodyLength(i);
+    bindLimbsFrom(*definition, &body);
+    refreshBodyState(body);
+    d->timeScale = body.getTimeScale();
+    d->lengthScale = body.getLengthScale();
+    d->massScale = body.getMassScale();
+
+    averageTransform(d->averageArmDefaultPose, &d->defaultPoseEndsRelativeToRoot[0], std::min(d->numArms, 2u));
+    averageTransform(d->averageLegDefaultPose, &d->defaultPoseEndsRelativeToRoot[3], std::min(d->numLegs, 2u));
+    SR::GravityCompensation* compensation = body.getGravityCompensation();
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const int32_t leg = d->legLimbIndices[i];
+        if (leg >= 0 && uint32_t(leg) < compensation->numLimbs && compensation->limbData)
+            compensation->limbData[leg].supportGroup = 1;
+    }
+
+    // The body-wide limit the joint-limit pass scales its soft limits by.
+    const float T = d->timeScale;
+    body.m_softLimitStiffnessScale = 10.0f / T;
+
+    d->defaultStrength = 16.0f / T;
+    d->defaultDampingRatio = 1.0f;
+    d->defaultCompensation = 9.0f;
+    d->fallbackDamping = 10.0f / T;
+    d->fallbackCompensation = 0.0f;
+    d->fallbackStiffness = 0.0f;
+    d->maxStrength = 2.0f * d->defaultStrength;
+    d->minStiffness = 0.25f * d->defaultStrength;
+    d->smallValue = 0.0001f;
 }
 
 void MyNetwork::setStartValues()
 {
-    // Enabling the root clears its data, so the limb fields are written again.
-    bindLimbs();
+    // Enabling the root clears its data, so every field is written again.
+    const SR::Character* character = getCharacter();
+    if (SR::Body* body = character ? character->getBody() : nullptr)
+        enterBody(*body);
+    else
+        bindLimbs();
     const MyNetworkData* d = data();
     if (!d || !m_enables)
         return;

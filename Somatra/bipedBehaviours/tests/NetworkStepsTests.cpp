@@ -1,0 +1,363 @@
+// The root module over a generated six-limb body on the recording physics:
+// the entry's body state and limb set-up, the update step's hand-over to the
+// body's limbs and the feedback step's limb states.
+
+#include "RuntimeFixture.h"
+
+#include "QMBipedBehaviours/Library.h"
+#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/NetworkBodyState.h"
+
+#include "SR/Character.h"
+#include "SR/Limb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+class NetworkStepsTest : public somatratest::BipedFixture
+{
+protected:
+    void SetUp() override
+    {
+        BipedFixture::SetUp();
+        body = createBody();
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(library.init());
+        network = library.createNetwork(3u);
+        definition.init(nullptr, library.getBehaviourDefs());
+        character.init(&definition, network);
+        // Attaching enables the root: its entry reads the body.
+        character.attachBody(0, body, nullptr);
+    }
+    void TearDown() override
+    {
+        character.releaseBehaviours();
+        library.destroyNetwork(&network);
+        SR::Body::destroy(body);
+        BipedFixture::TearDown();
+    }
+    const MyNetworkData& d() const { return *network->data(); }
+    SR::Limb& limbInSlot(uint32_t slot) const
+    {
+        const int32_t indices[6] = {d().armLimbIndices[0], d().armLimbIndices[1], d().headLimbIndices[0],
+                                    d().legLimbIndices[0], d().legLimbIndices[1], d().spineLimbIndices[0]};
+        return *body->getLimb(indices[slot]);
+    }
+
+    SR::Body* body = nullptr;
+    QMBehaviourLibrary library;
+    MyNetwork* network = nullptr;
+    SR::CharacterDef definition;
+    SR::Character character;
+    static constexpr float kDt = 1.0f / 60.0f;
+};
+
+TEST_F(NetworkStepsTest, EntryFillsTheBodyStateAndLimbSetUp)
+{
+    const float T = body->getTimeScale();
+    EXPECT_FLOAT_EQ(d().timeScale, T);
+    EXPECT_FLOAT_EQ(d().lengthScale, body->getLengthScale());
+    EXPECT_FLOAT_EQ(d().defaultStrength, 16.0f / T);
+    EXPECT_FLOAT_EQ(d().maxStrength, 32.0f / T);
+    EXPECT_FLOAT_EQ(d().minStiffness, 4.0f / T);
+    EXPECT_FLOAT_EQ(d().fallbackDamping, 10.0f / T);
+    EXPECT_EQ(d().fallbackStiffness, 0.0f);
+    EXPECT_EQ(d().defaultDampingRatio, 1.0f);
+    EXPECT_EQ(d().defaultCompensation, 9.0f);
+    EXPECT_FLOAT_EQ(body->m_softLimitStiffnessScale, 10.0f / T);
+    EXPECT_FLOAT_EQ(d().totalMass, body->m_mass);
+
+    // Gravity (0, -9.8, 0) gives a unit down and the opposite up.
+    EXPECT_NEAR(d().gravityMagnitude, 9.8f, 1e-4f);
+    EXPECT_NEAR(d().gravityDirection.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(d().upDirection.y, 1.0f, 1e-6f);
+    EXPECT_EQ(d().upDirection.w, 0.0f);
+
+    // Per slot: the definition's reference end, its length and the runtime
+    // limb's chain length.
+    const SR::BodyDef& def = *body->getDefinition();
+    for (uint32_t slot = 0; slot < 6; ++slot)
+    {
+        SR::Limb& limb = limbInSlot(slot);
+        EXPECT_FLOAT_EQ(d().chainLengths[slot], limb.calculateChainLength()) << slot;
+        EXPECT_GT(d().chainLengths[slot], 0.0f) << slot;
+        EXPECT_EQ(d().limbDefinitionValues[slot], limb.getDefinition()->getReferenceLength()) << slot;
+    }
+    // The body processes heads, arms, spines, legs.
+    const uint32_t* order = body->getGravityCompensation()->limbOrder;
+    const int32_t expected[6] = {d().headLimbIndices[0], d().armLimbIndices[0], d().armLimbIndices[1],
+                                 d().spineLimbIndices[0], d().legLimbIndices[0], d().legLimbIndices[1]};
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(int32_t(order[i]), expected[i]) << i;
+    // The legs are marked as legs for the weight share.
+    const SR::GravityCompensation::LimbData* limbData = body->getGravityCompensation()->limbData;
+    for (uint32_t l = 0; l < body->getNumLimbs(); ++l)
+        EXPECT_EQ(limbData[l].supportGroup, def.getLimbDef(l)->getType() == SR::LimbDef::kTypeLeg ? 1 : 0) << l;
+
+    // The spine frame's height: the spine's length plus the third reference
+    // length.
+    const SR::Limb& spine = limbInSlot(5);
+    const float spineLength = (spine.m_endTransform.translation - spine.m_rootTransform.translation).magnitude();
+    EXPECT_NEAR(characterHeightOf(d()), spineLength + def.getBodyLength(2), 1e-5f);
+}
+
+// The generated body stores zero reference ends: their average is the
+// identity, not the NaN of normalising a zero matrix.
+TEST_F(NetworkStepsTest, ZeroReferenceEndsAverageToTheIdentity)
+{
+    for (const QMP::Matrix34* m : {&d().averageArmDefaultPose, &d().averageLegDefaultPose})
+    {
+        EXPECT_EQ(m->xAxis.x, 1.0f);
+        EXPECT_EQ(m->yAxis.y, 1.0f);
+        EXPECT_EQ(m->zAxis.z, 1.0f);
+        EXPECT_EQ(m->xAxis.y, 0.0f);
+        EXPECT_EQ(m->translation.magnitudeSquared(), 0.0f);
+    }
+}
+
+// The time scale sets the network's gains; without gravity "down" runs along
+// the spine from its end to its root.
+TEST_F(NetworkStepsTest, EntryFollowsTheTimeScaleAndTheSpineWithoutGravity)
+{
+    const float scales[] = {1.0f, 0.5f};
+    for (float T : scales)
+    {
+        body->m_scales.timeScale = T;
+        network->enterBody(*body);
+        EXPECT_FLOAT_EQ(d().defaultStrength, 16.0f / T) << T;
+        EXPECT_FLOAT_EQ(d().maxStrength, 32.0f / T) << T;
+        EXPECT_FLOAT_EQ(d().minStiffness, 4.0f / T) << T;
+        EXPECT_FLOAT_EQ(d().fallbackDamping, 10.0f / T) << T;
+    }
+
+    body->m_extraAcceleration = {0.0f, 9.8f, 0.0f}; // cancels the scene's gravity
+    SR::Limb& spine = limbInSlot(5);
+    spine.m_rootTransform.translation = {0.0f, 1.0f, 0.0f};
+    spine.m_endTransform.translation = {2.0f, 1.0f, 0.0f};
+    network->refreshBodyState(*body);
+    EXPECT_EQ(d().gravityMagnitude, 0.0f);
+    EXPECT_FLOAT_EQ(d().gravityDirection.x, -1.0f);
+    EXPECT_FLOAT_EQ(d().upDirection.x, 1.0f);
+    EXPECT_EQ(d().upDirection.y, 0.0f);
+    EXPECT_NEAR(characterHeightOf(d()), 2.0f + body->getDefinition()->getBodyLength(2), 1e-6f);
+}
+
+// One update and one feedback step: every limb gets the control its request
+// holds (the default control when none), and the feedback step writes each
+// limb's state into its module's block.
+TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHold)
+{
+    const float T = d().timeScale;
+    character.updateModules(kDt);
+    // No limb module controls anything yet: the default control everywhere.
+    for (uint32_t slot = 0; slot < 6; ++slot)
+    {
+        const float* e = limbInSlot(slot).m_effectorA.words;
+        EXPECT_EQ(e[45], 0.0f) << slot;
+        EXPECT_FLOAT_EQ(e[46], 10.0f / T) << slot;
+        EXPECT_EQ(e[47], 0.0f) << slot;
+        EXPECT_FLOAT_EQ(e[50], 1.2f * d().lengthScale) << slot;
+        EXPECT_EQ(limbInSlot(slot).m_rigPartListIndex, -1) << slot;
+    }
+
+    // Records for the left arm (fully) and the right leg (half).
+    LimbControl arm, leg;
+    arm.reinit(20.0f, 1.0f, 3.0f);
+    arm.setEndTargetPosition({0.1f, 0.2f, 0.3f}, 1.0f, {});
+    arm.setGravityCompensation(1.0f);
+    arm.setSkinWidth(0.02f);
+    arm.setTargetPartIndex(2.0f);
+    leg.reinit(10.0f, 1.0f, 9.0f);
+    MyNetwork::LimbRequest requests[6];
+    requests[0].control = &arm;
+    requests[0].importance = 1.0f;
+    requests[4].control = &leg;
+    requests[4].importance = 0.5f;
+    requests[4].endJointWeight = 0.01f;
+    const BodyControlModifiers modifiers;
+    network->applyLimbRequests(*body, requests, modifiers);
+
+    const LimbControl fallback =
+        defaultLimbControl(d().fallbackStiffness, d().defaultDampingRatio, d().fallbackCompensation, d().fallbackDamping);
+    LimbHandOverSettings settings;
+    settings.uncontrolledDamping = d().fallbackDamping;
+    settings.normalStiffness = d().defaultStrength;
+    settings.lengthScale = d().lengthScale;
+    struct Case
+    {
+        uint32_t slot;
+        const LimbControl* control;
+        float importance;
+    };
+    const Case cases[] = {{0, &arm, 1.0f}, {4, &leg, 0.5f}, {1, &fallback, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SR::Limb& limb = limbInSlot(c.slot);
+        settings.firstContactFlag = limb.m_rootFlag;
+        settings.secondContactFlag = limb.m_endFlag;
+        LimbHandOver expected;
+        handOverLimbControl(*c.control, c.importance, fallback, modifiers, settings, expected);
+        for (uint32_t w = 0; w < SR::LimbInterface::EffectorControlParams::kNumWords; ++w)
+            EXPECT_EQ(limb.m_effectorA.words[w], expected.control.words[w]) << c.slot << " word " << w;
+        EXPECT_EQ(limb.m_rigPartListIndex, expected.targetPartIndex) << c.slot;
+        const SR::GravityCompensation::LimbData& g =
+            body->getGravityCompensation()->limbData[&limb - body->getLimb(0)];
+        EXPECT_EQ(g.supporting != 0, expected.gravityCompensation > 0.0f) << c.slot;
+        EXPECT_EQ(g.supportWeight, expected.strengthRatio) << c.slot;
+    }
+    EXPECT_EQ(limbInSlot(0).m_rigPartListIndex, 2);
+    EXPECT_EQ(limbInSlot(4).m_weight, 0.01f);
+    EXPECT_NEAR(limbInSlot(4).m_effectorA.words[45], 0.5f * 100.0f, 1e-4f) << "halfway from 0 to 10²";
+    EXPECT_EQ(body->getGravityCompensation()->rootLimb, d().spineLimbIndices[0]);
+
+    // Feedback: the arms' state from their limbs.
+    SR::Limb& left = limbInSlot(0);
+    SR::Limb& right = limbInSlot(1);
+    character.feedbackModules(kDt, false);
+    const ArmFeedbackInputs& fb = *network->arms(0)->block<kBlockFeedbackInputs>();
+    QMP::Matrix34 endTM;
+    std::memcpy(static_cast<void*>(&endTM), fb.m3, sizeof(endTM));
+    EXPECT_EQ(endTM.translation.x, left.m_endTransform.translation.x);
+    EXPECT_EQ(endTM.translation.y, left.m_endTransform.translation.y);
+    EXPECT_EQ(fb.m2[12], left.getMass()) << "the centre of mass state's mass";
+    EXPECT_EQ(fb.m1, false) << "nothing touched";
+    EXPECT_EQ(fb.m10[0], 1.0f) << "an untouched end still reports its contact";
+    EXPECT_EQ(fb.m0[8], 1.0f) << "no contact: normal (1, 0, 0)";
+    EXPECT_EQ(fb.m10[17], 0.0f) << "inContact false: importance 0";
+    EXPECT_EQ(fb.m10[2], 1.0f);
+
+    // The head's state: its transforms before its centre of mass.
+    const SR::Limb& head = limbInSlot(2);
+    const HeadFeedbackInputs& hb = *network->heads(0)->block<kBlockFeedbackInputs>();
+    EXPECT_EQ(hb.m2[12], head.m_endTransform.translation.x);
+    EXPECT_EQ(hb.m2[28], head.m_rootTransform.translation.x);
+    EXPECT_EQ(hb.m2[44], head.getMass());
+    EXPECT_EQ(hb.m10[3], 1.0f);
+    (void)right;
+}
+
+// A Characteristics first value of 1 takes all strength: stiffness and
+// damping 0 on every limb.
+TEST_F(NetworkStepsTest, FullStrengthReductionLeavesEveryLimbLimp)
+{
+    auto* outputs = network->characteristicsBehaviourInterface()->block<kBlockOutputs>();
+    ASSERT_NE(outputs, nullptr);
+    const float one = 1.0f;
+    std::memcpy(outputs, &one, sizeof(one));
+    character.updateModules(kDt);
+    for (uint32_t slot = 0; slot < 6; ++slot)
+    {
+        EXPECT_EQ(limbInSlot(slot).m_effectorA.words[45], 0.0f) << slot;
+        EXPECT_EQ(limbInSlot(slot).m_effectorA.words[46], 0.0f) << slot;
+    }
+}
+
+// The kind's end centre is the mean of the kind's end positions, not of its
+// roots, for both arms and both legs.
+TEST_F(NetworkStepsTest, EndCentreIsTheMeanOfTheEndsNotTheRoots)
+{
+    character.updateModules(kDt);
+    struct Case
+    {
+        uint32_t slots[2];
+    };
+    const Case cases[] = {{{0, 1}}, {{3, 4}}};
+    // The steps measure the limbs as they stand; place them apart.
+    for (const Case& c : cases)
+    {
+        limbInSlot(c.slots[0]).m_endTransform.translation = {1.0f, 2.0f, 3.0f};
+        limbInSlot(c.slots[1]).m_endTransform.translation = {3.0f, 4.0f, -1.0f};
+        limbInSlot(c.slots[0]).m_rootTransform.translation = {10.0f, 0.0f, 0.0f};
+        limbInSlot(c.slots[1]).m_rootTransform.translation = {20.0f, 0.0f, 0.0f};
+    }
+    network->measureLimbs(*body, kDt);
+    const float* centres[4] = {network->arms(0)->block<kBlockFeedbackInputs>()->m7 + 12,
+                               network->arms(1)->block<kBlockFeedbackInputs>()->m7 + 12,
+                               network->legs(0)->block<kBlockFeedbackInputs>()->m7 + 12,
+                               network->legs(1)->block<kBlockFeedbackInputs>()->m7 + 12};
+    for (const float* c : centres)
+    {
+        EXPECT_FLOAT_EQ(c[0], 2.0f);
+        EXPECT_FLOAT_EQ(c[1], 3.0f);
+        EXPECT_FLOAT_EQ(c[2], 1.0f);
+        EXPECT_EQ(c[3], 0.0f);
+    }
+    EXPECT_EQ(network->arms(0)->block<kBlockFeedbackInputs>()->m10[9], 1.0f);
+}
+
+// A touching hand: its contact summary is impulse-weighted, its normal
+// normalised, its impulse over the step a force; the limb is in contact but
+// its chain above the hand is not.
+TEST_F(NetworkStepsTest, EndContactSummarisesTheEndPartsContacts)
+{
+    SR::Limb& arm = limbInSlot(0);
+    SR::PartContactInfo* info = body->getPartContactInfo(arm.getPhysicsRigPartIndex(arm.getNumPartsInChain() - 1));
+    ASSERT_NE(info, nullptr);
+    info->positionSum = {2.0f, 4.0f, 6.0f};
+    info->normalSum = {0.0f, 3.0f, 4.0f};
+    info->otherVelocitySum = {1.0f, 0.0f, 0.0f};
+    info->impulseSum = {0.0f, 0.5f, 0.0f};
+    info->totalImpulse = 2.0f;
+    info->inContact = 1;
+    network->measureLimbs(*body, kDt);
+    const ArmFeedbackInputs& fb = *network->arms(0)->block<kBlockFeedbackInputs>();
+    const float expected[16] = {0.5f, 0, 0, 0, 1, 2, 3, 0, 0, 0.6f, 0.8f, 0, 0, 0.5f / kDt, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(fb.m0[i], expected[i], 1e-4f) << i;
+    EXPECT_TRUE(fb.m1);
+    EXPECT_TRUE(fb.m9[1]) << "in contact";
+    EXPECT_EQ(fb.m10[17], 1.0f);
+    EXPECT_FALSE(fb.m9[2]) << "only the end touches";
+    EXPECT_EQ(fb.m10[18], 0.0f);
+    EXPECT_TRUE(fb.m4) << "the end part's state is in contact";
+    info->clearContact();
+}
+
+// When both arms hold, the one asking harder to let go loses its hold; the
+// other takes the record's set-up.
+TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
+{
+    EndConstraintControl hold;
+    hold.initialise(d().lengthScale);
+    hold.limits[0] = 0.3f;
+    hold.flags[1] = true; // sticks on contact
+    MyNetwork::LimbRequest requests[6];
+    struct Case
+    {
+        float releases[2];
+        bool enabled[2];
+    };
+    const Case cases[] = {
+        {{0.5f, 0.2f}, {false, true}},
+        {{0.1f, 0.4f}, {true, false}},
+        {{0.0f, 1e-7f}, {true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int32_t arm = 0; arm < 2; ++arm)
+        {
+            requests[arm].endConstraint = &hold;
+            requests[arm].endConstraintImportance = 1.0f;
+            requests[arm].releaseRequest = c.releases[arm];
+        }
+        network->applyLimbRequests(*body, requests, BodyControlModifiers{});
+        for (uint32_t arm = 0; arm < 2; ++arm)
+        {
+            const SR::EndConstraint& ec = limbInSlot(arm).m_endConstraint;
+            EXPECT_EQ(ec.enabled != 0, c.enabled[arm]) << c.releases[0] << " " << arm;
+            EXPECT_EQ(ec.stickOnContact != 0, c.enabled[arm]) << c.releases[0] << " " << arm;
+            if (c.enabled[arm])
+                EXPECT_EQ(ec.attachDistance, 0.3f);
+        }
+    }
+    // No request at all: no hold.
+    requests[0].endConstraintImportance = 0.0f;
+    requests[0].releaseRequest = 0.0f;
+    network->applyLimbRequests(*body, requests, BodyControlModifiers{});
+    EXPECT_EQ(limbInSlot(0).m_endConstraint.enabled, 0);
+}
+
+} // namespace
