@@ -1,5 +1,7 @@
 #include "SR/OperatorPhysicalConstraint.h"
 
+#include "SR/Body.h"
+#include "SR/Limb.h"
 #include "SR/RigPhysicsAccess.h"
 #include "SR/internal/OperatorPins.h"
 
@@ -92,6 +94,26 @@ void releasePhysicalConstraintJoint(AttribDataOperatorPhysicalConstraintState& s
     state.m_joint = nullptr;
 }
 
+namespace {
+
+void markLimbsHoldingPart(Body& body, uint32_t partIndex)
+{
+    for (uint32_t i = 0; i < body.getNumLimbs(); ++i)
+    {
+        Limb* limb = body.getLimb(int32_t(i));
+        if (!limb || limb->m_endFlag)
+            continue;
+        for (uint32_t k = 0; k < limb->getNumPartsInChain(); ++k)
+            if (limb->getPhysicsRigPartIndex(k) == partIndex)
+            {
+                limb->m_endFlag = true;
+                break;
+            }
+    }
+}
+
+} // namespace
+
 void updatePhysicalConstraint(AttribDataOperatorPhysicalConstraintState& state,
                               const AttribDataOperatorPhysicalConstraintDef& def, KR::PhysicsRig& rig,
                               const PhysicalConstraintInputs& in)
@@ -150,7 +172,13 @@ void updatePhysicalConstraint(AttribDataOperatorPhysicalConstraintState& state,
     }
 
     if (state.m_joint && access)
+    {
         access->addJointToMap(rig, state.m_joint);
+        // A limb holding the constrained part counts as held at its end,
+        // until the body's next post-step clears the flag.
+        if (Body* body = static_cast<Body*>(rig.m_owner))
+            markLimbsHoldingPart(*body, uint32_t(state.m_partIndex));
+    }
 }
 
 KR::AttribData* nodeOperatorPhysicalConstraintOutputCPUpdate(KR::NodeDef* nodeDef, uint16_t pinIndex,

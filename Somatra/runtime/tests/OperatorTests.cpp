@@ -363,6 +363,25 @@ TEST_F(ConstraintTest, ValidConstraintMakesOneJointWithTheFreeAxes)
     EXPECT_EQ(creations(), 1u);
 }
 
+TEST_F(ConstraintTest, TheLimbHoldingTheConstrainedPartIsMarkedHeldAtItsEnd)
+{
+    for (uint32_t i = 0; i < body->getNumLimbs(); ++i)
+        body->getLimb(int32_t(i))->m_endFlag = false;
+    update();
+    ASSERT_NE(state.m_joint, nullptr);
+    uint32_t marked = 0;
+    for (uint32_t i = 0; i < body->getNumLimbs(); ++i)
+    {
+        const SR::Limb* limb = body->getLimb(int32_t(i));
+        bool holds = false;
+        for (uint32_t k = 0; k < limb->getNumPartsInChain(); ++k)
+            holds |= limb->getPhysicsRigPartIndex(k) == uint32_t(in.partIndex);
+        EXPECT_EQ(limb->m_endFlag, holds) << "limb " << i;
+        marked += holds;
+    }
+    EXPECT_GE(marked, 1u);
+}
+
 TEST_F(ConstraintTest, InactiveReleasesInTheSameCall)
 {
     update();
