@@ -37,15 +37,13 @@ inline void fillFour(Step& step, const QMP::Quat* const from[4], const QMP::Quat
                      const uint16_t slots[4])
 {
     step.four = 1;
-    lanes_t a[4], b[4];
-    a[0] = lanes::gather([&](int lane) { return from[lane]->x; });
-    a[1] = lanes::gather([&](int lane) { return from[lane]->y; });
-    a[2] = lanes::gather([&](int lane) { return from[lane]->z; });
-    a[3] = lanes::gather([&](int lane) { return from[lane]->w; });
-    b[0] = lanes::gather([&](int lane) { return to[lane]->x; });
-    b[1] = lanes::gather([&](int lane) { return to[lane]->y; });
-    b[2] = lanes::gather([&](int lane) { return to[lane]->z; });
-    b[3] = lanes::gather([&](int lane) { return to[lane]->w; });
+    lanes_t keys[4], a[4], b[4];
+    for (int lane = 0; lane < 4; ++lane)
+        keys[lane] = lanes::load16(from[lane]);
+    lanes::transpose4(keys, a);
+    for (int lane = 0; lane < 4; ++lane)
+        keys[lane] = lanes::load16(to[lane]);
+    lanes::transpose4(keys, b);
     lanes::prepareInterpolateNoFlip4(a, b, step.attitude);
     for (int lane = 0; lane < 4; ++lane)
     {
@@ -99,15 +97,17 @@ inline void writeStep(const Step& step, uint32_t key, float fraction, QMP::Vecto
         buffer->setChannelUsed(slot);
         return;
     }
-    lanes_t q[4];
+    lanes_t q[4], quats[4];
     lanes::applySlerpShorter4(step.attitude, fraction, q);
+    lanes::transpose4(q, quats);
     lanes_t v[3];
     for (int c = 0; c < 3; ++c)
         v[c] = step.positionFrom[c] + fraction * step.positionDelta[c];
+    uint32_t* used = buffer->m_usedFlags->words();
     for (int lane = 0; lane < 4; ++lane)
     {
         const uint16_t slot = step.slots[lane];
-        attitudes[slot] = QMP::Quat(q[0][lane], q[1][lane], q[2][lane], q[3][lane]);
+        lanes::store16(&attitudes[slot], quats[lane]);
         QMP::Vector3& p = positions[slot];
         if (step.positionBlends[lane])
         {
@@ -120,7 +120,7 @@ inline void writeStep(const Step& step, uint32_t key, float fraction, QMP::Vecto
             p = QMP::Vector3(step.positionFrom[0][lane], step.positionFrom[1][lane], step.positionFrom[2][lane],
                              step.positionFrom[3][lane]);
         }
-        buffer->setChannelUsed(slot);
+        used[slot / 32u] |= 1u << (31u - slot % 32u); // DataBuffer::setChannelUsed
     }
 }
 

@@ -117,6 +117,33 @@ inline void fastSlerpShorter4(const lanes_t a[4], const lanes_t bIn[4], float f,
     applySlerpShorter4(pair, f, out);
 }
 
+// Four 16-byte vectors (four quaternions, say) to lanes: out[i] holds element
+// i of each, and back. Pure data movement, so the bits stay.
+inline void transpose4(const lanes_t in[4], lanes_t out[4])
+{
+    const lanes_t t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 1, 5);
+    const lanes_t t1 = __builtin_shufflevector(in[2], in[3], 0, 4, 1, 5);
+    const lanes_t t2 = __builtin_shufflevector(in[0], in[1], 2, 6, 3, 7);
+    const lanes_t t3 = __builtin_shufflevector(in[2], in[3], 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    out[3] = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+// Sixteen bytes from memory as one vector (no alignment needed).
+inline lanes_t load16(const void* from)
+{
+    lanes_t v;
+    __builtin_memcpy(&v, from, sizeof(v));
+    return v;
+}
+
+inline void store16(void* to, lanes_t v)
+{
+    __builtin_memcpy(to, &v, sizeof(v));
+}
+
 // A vector built in registers from value(0) .. value(3).
 template <typename Fn>
 inline lanes_t gather(Fn&& value)
