@@ -3,6 +3,7 @@
 #include "KR/Manager.h"
 
 #include "KR/AnimSourceNSA.h"
+#include "KR/AnimSourceQSA.h"
 #include "KR/PlaybackCacheKeyframe.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
@@ -152,6 +153,7 @@ Network* Network::create(NetworkDef* netDef, Dispatcher* dispatcher, QMP::Memory
     net->m_qsaContextSize = 0;
     net->m_nsaPlaybackCaches = nullptr;
     net->m_keyframePlaybackCaches = nullptr;
+    net->m_qsaPlaybackCaches = nullptr;
     net->m_tempMemoryAllocator = tempAllocator;
     net->m_persistentMemoryAllocator = persistentAllocator;
     net->m_currentFrameNo = 0;
@@ -240,6 +242,13 @@ void Network::destroy()
             dropKeyframePlaybackCache(static_cast<uint16_t>(n));
         m_persistentMemoryAllocator->free(m_keyframePlaybackCaches);
         m_keyframePlaybackCaches = nullptr;
+    }
+    if (m_qsaPlaybackCaches)
+    {
+        for (uint32_t n = 0; n < numNodes; ++n)
+            dropQSAPlaybackCache(static_cast<uint16_t>(n));
+        m_persistentMemoryAllocator->free(m_qsaPlaybackCaches);
+        m_qsaPlaybackCaches = nullptr;
     }
     QMP::Memory::freeCounted(this);
 }
@@ -411,6 +420,7 @@ NodeDef* Network::clearNodeInstance(uint16_t nodeID)
     dropQueuedTasks(nodeID);
     dropNSAPlaybackCache(nodeID);
     dropKeyframePlaybackCache(nodeID);
+    dropQSAPlaybackCache(nodeID);
     bin->m_lastFrameUpdate = kFrameNever;
     initNodeConnections(nodeID);
     return m_netDef->getNodeDef(nodeID);
@@ -485,6 +495,43 @@ void Network::dropKeyframePlaybackCache(uint16_t nodeID)
         return;
     destroyPlaybackCacheKeyframe(m_persistentMemoryAllocator, m_keyframePlaybackCaches[nodeID]);
     m_keyframePlaybackCaches[nodeID] = nullptr;
+}
+
+PlaybackCacheQSA* Network::getQSAPlaybackCache(uint16_t nodeID, const AnimSourceBase* source)
+{
+    const uint32_t numNodes = m_netDef->getNumNodeDefs();
+    if (nodeID >= numNodes || !m_persistentMemoryAllocator)
+        return nullptr;
+    if (!m_qsaPlaybackCaches)
+    {
+        m_qsaPlaybackCaches = static_cast<PlaybackCacheQSA**>(
+            m_persistentMemoryAllocator->allocate(sizeof(PlaybackCacheQSA*) * numNodes, alignof(PlaybackCacheQSA*)));
+        if (!m_qsaPlaybackCaches)
+            return nullptr;
+        for (uint32_t n = 0; n < numNodes; ++n)
+            m_qsaPlaybackCaches[n] = nullptr;
+    }
+    PlaybackCacheQSA*& cache = m_qsaPlaybackCaches[nodeID];
+    // Sized for the clip it was made for: another clip too large for it gets
+    // its own.
+    if (cache && cache->m_source != source)
+    {
+        if (!playbackCacheFitsQSA(cache, source))
+            dropQSAPlaybackCache(nodeID);
+        else
+            cache->clear();
+    }
+    if (!cache)
+        cache = createPlaybackCacheQSA(m_persistentMemoryAllocator, source);
+    return cache;
+}
+
+void Network::dropQSAPlaybackCache(uint16_t nodeID)
+{
+    if (!m_qsaPlaybackCaches || nodeID >= m_netDef->getNumNodeDefs() || !m_qsaPlaybackCaches[nodeID])
+        return;
+    destroyPlaybackCacheQSA(m_persistentMemoryAllocator, m_qsaPlaybackCaches[nodeID]);
+    m_qsaPlaybackCaches[nodeID] = nullptr;
 }
 
 namespace {

@@ -46,6 +46,7 @@ struct NodeTaskListEntry;
 struct QSASampleContext;
 struct PlaybackCacheNSA;
 struct PlaybackCacheKeyframe;
+struct PlaybackCacheQSA;
 struct RigToAnimMap;
 struct AnimSourceBase;
 struct Task;
@@ -278,6 +279,10 @@ public:
     PlaybackCacheKeyframe* getKeyframePlaybackCache(uint16_t nodeID, const AnimSourceBase* source,
                                                     const RigToAnimMap* map);
     void dropKeyframePlaybackCache(uint16_t nodeID);
+    // The "qsa" playback cache of node `nodeID`'s instance for `source`, made
+    // and dropped as the "nsa" one is.
+    PlaybackCacheQSA* getQSAPlaybackCache(uint16_t nodeID, const AnimSourceBase* source);
+    void dropQSAPlaybackCache(uint16_t nodeID);
 
 private:
     void reserveQSASampleContext(uint32_t numRigChannels);
@@ -318,6 +323,8 @@ private:
     PlaybackCacheNSA** m_nsaPlaybackCaches;
     // Per node, its "asa"/"mba" playback cache or null (made likewise).
     PlaybackCacheKeyframe** m_keyframePlaybackCaches;
+    // Per node, its "qsa" playback cache or null (made likewise).
+    PlaybackCacheQSA** m_qsaPlaybackCaches;
     int32_t m_lastUpdateState;
 };
 
