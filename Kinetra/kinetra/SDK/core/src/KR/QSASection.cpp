@@ -13,6 +13,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace KR {
 
 namespace {
@@ -93,7 +97,7 @@ float rotationMeanOf(uint8_t m)
 }
 
 // Lane-wise rotation vector to quaternion.
-QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
+[[gnu::always_inline]] inline QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
 {
     const vector4_t one = vector4_t::splat(1.0f);
     const vector4_t s = x * x + y * y + z * z;
@@ -107,7 +111,7 @@ QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4
     return q;
 }
 
-QuatMP multiply4(const QuatMP& a, const QuatMP& b)
+[[gnu::always_inline]] inline QuatMP multiply4(const QuatMP& a, const QuatMP& b)
 {
     QuatMP r;
     r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
@@ -127,15 +131,26 @@ QuatMP conjugate4(const QuatMP& q)
 }
 
 // exp of the half-angle rotation vectors (x, y, z): (w sin|w| / |w|, cos|w|).
-QuatMP exp4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
+// Whole-vector operations: the square root and the reciprocal are correctly
+// rounded on every lane, and the small-angle case is a lane select, so each
+// lane keeps the bits of the one-lane form.
+[[gnu::always_inline]] inline QuatMP exp4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
 {
+    const lanes::lanes_t lx = lanes::load16(x.v), ly = lanes::load16(y.v), lz = lanes::load16(z.v);
+    const lanes::lanes_t squared = lx * lx + ly * ly + lz * lz;
+#if defined(__SSE__)
+    const lanes::lanes_t root = _mm_sqrt_ps(squared);
+#else
+    const lanes::lanes_t root = lanes::gather([&](int lane) { return std::sqrt(squared[lane]); });
+#endif
+    const lanes::ilanes_t small = root < kEpsilon;
+    const lanes::lanes_t one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const lanes::lanes_t denominator = reinterpret_cast<lanes::lanes_t>(
+        (small & reinterpret_cast<lanes::ilanes_t>(one)) | (~small & reinterpret_cast<lanes::ilanes_t>(root)));
     vector4_t theta;
     vector4_t inverse;
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        theta[lane] = std::sqrt(x[lane] * x[lane] + y[lane] * y[lane] + z[lane] * z[lane]);
-        inverse[lane] = 1.0f / (theta[lane] < kEpsilon ? 1.0f : theta[lane]);
-    }
+    lanes::store16(theta.v, root);
+    lanes::store16(inverse.v, 1.0f / denominator);
     vector4_t s;
     vector4_t c;
     QMP::vpu::fastSinCos4f(theta, s, c);
