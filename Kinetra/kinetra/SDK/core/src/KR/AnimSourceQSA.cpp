@@ -337,10 +337,14 @@ void sampleSection(const AnimSourceQSA* source, const RigToAnimMap* map, QSASamp
         }
         const uint32_t frame = static_cast<uint32_t>(context->m_frameInSection);
         const uint32_t knot = K >= 2 ? context->m_knotInterval : 0u;
+        // Playing forward onto the next frame pair: its first record is the
+        // cached second one.
+        const bool advance = cache->m_frame != PlaybackCacheQSA::kNone && frame == cache->m_frame + 1u;
         for (uint32_t c = 0; c < QSASection::kNumCachedCategories; ++c)
         {
             const bool sampled = c < 2;
-            steps[c] = {cache->m_steps[c], sampled ? cache->m_frame != frame : cache->m_knot != knot};
+            steps[c] = {cache->m_steps[c], sampled ? cache->m_frame != frame : cache->m_knot != knot,
+                        sampled && advance};
             cached[c] = &steps[c];
         }
         cache->m_frame = frame;

@@ -284,11 +284,13 @@ struct SampledPositionStep
     lanes::lanes_t from[3];
     lanes::lanes_t delta[3];
     lanes::lanes_t mean[3];
+    lanes::lanes_t to[3]; // the second record's values, the next pair's first
 };
 struct SampledRotationStep
 {
     lanes::SlerpPair4 pair;
     lanes::lanes_t mean[4];
+    lanes::lanes_t to[4]; // the second record's rotations before any flip
 };
 struct SplinePositionStep
 {
@@ -326,6 +328,23 @@ void decodeGroups(uint32_t groups, const QSACachedSteps* cached, Fill&& fill, Wr
             fill(g, steps[g]);
     for (uint32_t g = 0; g < groups; ++g)
         write(g, steps[g]);
+}
+
+// The same, `advance` refilling a group from its step of the frame pair
+// before when the cache asks for it.
+template <typename Step, typename Fill, typename Advance, typename Write>
+void decodeGroups(uint32_t groups, const QSACachedSteps* cached, Fill&& fill, Advance&& advance, Write&& write)
+{
+    if (cached && cached->refill && cached->advance)
+    {
+        Step* steps = static_cast<Step*>(cached->steps);
+        for (uint32_t g = 0; g < groups; ++g)
+            advance(g, steps[g]);
+        for (uint32_t g = 0; g < groups; ++g)
+            write(g, steps[g]);
+        return;
+    }
+    decodeGroups<Step>(groups, cached, fill, write);
 }
 
 } // namespace
@@ -568,7 +587,21 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
             const lanes::lanes_t lb = lanes::gather([&](int lane) { return b[lane][c]; });
             step.from[c] = la;
             step.delta[c] = lb - la;
+            step.to[c] = lb;
             step.mean[c] = lanes::gather([&](int lane) { return mean[lane][c]; });
+        }
+    };
+    auto advance = [&](uint32_t g, SampledPositionStep& step) {
+        float b[4][3];
+        for (int lane = 0; lane < 4; ++lane)
+            readVector(recordB, recordSize, bit, infos[4u * g + lane], ranges, b[lane]);
+        for (int c = 0; c < 3; ++c)
+        {
+            const lanes::lanes_t la = step.to[c];
+            const lanes::lanes_t lb = lanes::gather([&](int lane) { return b[lane][c]; });
+            step.from[c] = la;
+            step.delta[c] = lb - la;
+            step.to[c] = lb;
         }
     };
     auto write = [&](uint32_t g, const SampledPositionStep& step) {
@@ -580,7 +613,7 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
         }
         storePositions(target, list->m_entries + 4u * g, v);
     };
-    decodeGroups<SampledPositionStep>(groups, cached, fill, write);
+    decodeGroups<SampledPositionStep>(groups, cached, fill, advance, write);
 }
 
 void QSASection::decodeSplinePositions(const QSASection* section, const RigToAnimTableMap* mapTable,
@@ -668,11 +701,24 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
             lb[c] = lanes::gather([&](int lane) { return b[lane][c]; });
             lm[c] = lanes::gather([&](int lane) { return rotationMeanOf(info[lane]->m_mean[c]); });
         }
-        lanes::lanes_t qa[4], qb[4];
+        lanes::lanes_t qa[4];
         lanes::quatFromTanQuarterAngle4(la[0], la[1], la[2], qa);
-        lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], qb);
-        lanes::prepareSlerpShorter4<true>(qa, qb, step.pair);
+        lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], step.to);
+        lanes::prepareSlerpShorter4<true>(qa, step.to, step.pair);
         lanes::quatFromTanQuarterAngle4(lm[0], lm[1], lm[2], step.mean);
+    };
+    auto advance = [&](uint32_t g, SampledRotationStep& step) {
+        float b[4][3];
+        for (int lane = 0; lane < 4; ++lane)
+            readVector(recordB, recordSize, bit, infos[4u * g + lane], ranges, b[lane]);
+        lanes::lanes_t lb[3];
+        for (int c = 0; c < 3; ++c)
+            lb[c] = lanes::gather([&](int lane) { return b[lane][c]; });
+        lanes::lanes_t qa[4];
+        for (int i = 0; i < 4; ++i)
+            qa[i] = step.to[i];
+        lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], step.to);
+        lanes::prepareSlerpShorter4<true>(qa, step.to, step.pair);
     };
     auto write = [&](uint32_t g, const SampledRotationStep& step) {
         lanes::lanes_t blended[4], result[4];
@@ -685,7 +731,7 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
         std::memcpy(out.w.v, &result[3], 16);
         storeRotations(target, list->m_entries + 4u * g, out, context);
     };
-    decodeGroups<SampledRotationStep>(groups, cached, fill, write);
+    decodeGroups<SampledRotationStep>(groups, cached, fill, advance, write);
 }
 
 void QSASection::decodeSplineRotations(const QSASection* section, const RigToAnimTableMap* mapTable,

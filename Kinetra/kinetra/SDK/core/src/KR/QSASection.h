@@ -97,11 +97,15 @@ struct QSASampleContext;
 
 // A playback cache's steps for one animated category of a section (at least
 // as many as the category's list has groups of four): refilled from the
-// records by the decode when `refill`, else written from as they stand.
+// records by the decode when `refill`, else written from as they stand. With
+// `advance` too (sampled categories only), the steps hold the frame pair just
+// before the one to decode, whose second record is the new pair's first: only
+// the new second record is read.
 struct QSACachedSteps
 {
     void* steps;
     bool refill;
+    bool advance;
 };
 
 // One time section. Its data follows the 156-byte header in the order of the
