@@ -279,18 +279,61 @@ bool infosValid(const QSAChannelQuantInfo* infos, uint32_t numChannels, uint32_t
 // What one group of four channels of each animated category needs to be
 // written at any interpolant or knot fraction: everything read from the
 // section's records, decoded up to the weights.
+// Where a group's twelve fields lie in a sampled category's records and how
+// they dequantise, so that the next frame pair reads its second record
+// without the channel infos: min + q * (max - min) / (2^b - 1) per field.
+struct SampledFields
+{
+    uint32_t bit[4][3];
+    uint32_t width[4][3];
+    lanes::lanes_t min[3];
+    lanes::lanes_t step[3];
+};
+
+// The fields of the group whose first field is at `bit`.
+inline void planFields(uint32_t bit, const QSAChannelQuantInfo* infos, const QSAQuantRange* ranges,
+                       SampledFields& out)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        for (int c = 0; c < 3; ++c)
+        {
+            const uint32_t bits = infos[lane].m_bits[c];
+            const QSAQuantRange& r = ranges[infos[lane].m_rangeIndex[c]];
+            out.bit[lane][c] = bit;
+            out.width[lane][c] = bits;
+            out.min[c][lane] = r.m_min[c];
+            out.step[c][lane] = (r.m_max[c] - r.m_min[c]) * kInverseMax.values[bits];
+            bit += bits;
+        }
+}
+
+// readVector of a group's four lanes from its planned fields.
+inline void readFields(const uint8_t* record, uint32_t recordSize, const SampledFields& fields,
+                       lanes::lanes_t out[3])
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const lanes::lanes_t q = lanes::gather([&](int lane) {
+            return static_cast<float>(readBits(record, recordSize, fields.bit[lane][c], fields.width[lane][c]));
+        });
+        out[c] = fields.min[c] + q * fields.step[c];
+    }
+}
+
 struct SampledPositionStep
 {
     lanes::lanes_t from[3];
     lanes::lanes_t delta[3];
     lanes::lanes_t mean[3];
     lanes::lanes_t to[3]; // the second record's values, the next pair's first
+    SampledFields fields;
 };
 struct SampledRotationStep
 {
     lanes::SlerpPair4 pair;
     lanes::lanes_t mean[4];
     lanes::lanes_t to[4]; // the second record's rotations before any flip
+    SampledFields fields;
 };
 struct SplinePositionStep
 {
@@ -570,6 +613,7 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
     const float t = context->m_interpolant;
     uint32_t bit = 0;
     auto fill = [&](uint32_t g, SampledPositionStep& step) {
+        planFields(bit, infos + 4u * g, ranges, step.fields);
         // Each lane's values read in turn, then whole vectors in registers.
         float a[4][3], b[4][3], mean[4][3];
         for (int lane = 0; lane < 4; ++lane)
@@ -591,14 +635,13 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
             step.mean[c] = lanes::gather([&](int lane) { return mean[lane][c]; });
         }
     };
-    auto advance = [&](uint32_t g, SampledPositionStep& step) {
-        float b[4][3];
-        for (int lane = 0; lane < 4; ++lane)
-            readVector(recordB, recordSize, bit, infos[4u * g + lane], ranges, b[lane]);
+    auto advance = [&](uint32_t, SampledPositionStep& step) {
+        lanes::lanes_t b[3];
+        readFields(recordB, recordSize, step.fields, b);
         for (int c = 0; c < 3; ++c)
         {
             const lanes::lanes_t la = step.to[c];
-            const lanes::lanes_t lb = lanes::gather([&](int lane) { return b[lane][c]; });
+            const lanes::lanes_t lb = b[c];
             step.from[c] = la;
             step.delta[c] = lb - la;
             step.to[c] = lb;
@@ -685,6 +728,7 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
         // Each lane's values read in turn, then whole vectors in registers:
         // both keys' rotations, their blend's coefficients and the mean
         // rotation.
+        planFields(bit, infos + 4u * g, ranges, step.fields);
         float a[4][3], b[4][3];
         const QSAChannelQuantInfo* info[4];
         for (int lane = 0; lane < 4; ++lane)
@@ -707,13 +751,9 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
         lanes::prepareSlerpShorter4<true>(qa, step.to, step.pair);
         lanes::quatFromTanQuarterAngle4(lm[0], lm[1], lm[2], step.mean);
     };
-    auto advance = [&](uint32_t g, SampledRotationStep& step) {
-        float b[4][3];
-        for (int lane = 0; lane < 4; ++lane)
-            readVector(recordB, recordSize, bit, infos[4u * g + lane], ranges, b[lane]);
+    auto advance = [&](uint32_t, SampledRotationStep& step) {
         lanes::lanes_t lb[3];
-        for (int c = 0; c < 3; ++c)
-            lb[c] = lanes::gather([&](int lane) { return b[lane][c]; });
+        readFields(recordB, recordSize, step.fields, lb);
         lanes::lanes_t qa[4];
         for (int i = 0; i < 4; ++i)
             qa[i] = step.to[i];
