@@ -612,8 +612,9 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
     const QSAChannelQuantInfo* infos = section->m_sampledPositionInfos.get();
     const float t = context->m_interpolant;
     uint32_t bit = 0;
-    auto fill = [&](uint32_t g, SampledPositionStep& step) {
-        planFields(bit, infos + 4u * g, ranges, step.fields);
+    auto fill = [&](uint32_t g, SampledPositionStep& step) __attribute__((always_inline)) {
+        if (cached)
+            planFields(bit, infos + 4u * g, ranges, step.fields); // only a cache reads the next pair
         // Each lane's values read in turn, then whole vectors in registers.
         float a[4][3], b[4][3], mean[4][3];
         for (int lane = 0; lane < 4; ++lane)
@@ -647,7 +648,7 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
             step.to[c] = lb;
         }
     };
-    auto write = [&](uint32_t g, const SampledPositionStep& step) {
+    auto write = [&](uint32_t g, const SampledPositionStep& step) __attribute__((always_inline)) {
         vector4_t v[3];
         for (int c = 0; c < 3; ++c)
         {
@@ -724,11 +725,12 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
     const QSAChannelQuantInfo* infos = section->m_sampledRotationInfos.get();
     const float t = context->m_interpolant;
     uint32_t bit = 0;
-    auto fill = [&](uint32_t g, SampledRotationStep& step) {
+    auto fill = [&](uint32_t g, SampledRotationStep& step) __attribute__((always_inline)) {
         // Each lane's values read in turn, then whole vectors in registers:
         // both keys' rotations, their blend's coefficients and the mean
         // rotation.
-        planFields(bit, infos + 4u * g, ranges, step.fields);
+        if (cached)
+            planFields(bit, infos + 4u * g, ranges, step.fields); // only a cache reads the next pair
         float a[4][3], b[4][3];
         const QSAChannelQuantInfo* info[4];
         for (int lane = 0; lane < 4; ++lane)
@@ -760,7 +762,7 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
         lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], step.to);
         lanes::prepareSlerpShorter4<true>(qa, step.to, step.pair);
     };
-    auto write = [&](uint32_t g, const SampledRotationStep& step) {
+    auto write = [&](uint32_t g, const SampledRotationStep& step) __attribute__((always_inline)) {
         lanes::lanes_t blended[4], result[4];
         lanes::applySlerpShorter4(step.pair, t, blended);
         lanes::multiply4(step.mean, blended, result);
