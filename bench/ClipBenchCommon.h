@@ -104,4 +104,42 @@ inline bool sampleLoop(benchmark::State& state, LocatedClip& fixture, QMP::Memor
     return true;
 }
 
+// The baseline: the same keys as plain arrays, a slerp and a lerp per joint.
+inline void plainSlerpLoop(benchmark::State& state, float step)
+{
+    const KinetraTools::ClipDesc desc = makeClip();
+    std::vector<QMP::Quat> attitudes;
+    std::vector<QMP::Vector3> positions;
+    for (uint32_t f = 0; f < kFrames; ++f)
+        for (uint32_t j = 0; j < kJoints; ++j)
+        {
+            const auto& q = desc.channels[j].attitudes[f];
+            const auto& p = desc.channels[j].positions[f];
+            attitudes.push_back({q[0], q[1], q[2], q[3]});
+            positions.push_back({p[0], p[1], p[2], 0.0f});
+        }
+    std::vector<QMP::Quat> outQ(kJoints);
+    std::vector<QMP::Vector3> outP(kJoints);
+    float time = 0.0f;
+    for (auto _ : state)
+    {
+        const float frame = time * kRate;
+        uint32_t key = static_cast<uint32_t>(frame);
+        if (key >= kFrames - 1)
+            key = kFrames - 2;
+        const float t = frame - static_cast<float>(key);
+        for (uint32_t j = 0; j < kJoints; ++j)
+        {
+            outQ[j].slerp(attitudes[key * kJoints + j], attitudes[(key + 1) * kJoints + j], t);
+            const QMP::Vector3& a = positions[key * kJoints + j];
+            const QMP::Vector3& b = positions[(key + 1) * kJoints + j];
+            outP[j] = a + (b - a) * t;
+        }
+        benchmark::DoNotOptimize(outQ[5].w);
+        time += step;
+        if (time > 2.0f)
+            time -= 2.0f;
+    }
+}
+
 } // namespace clipbench

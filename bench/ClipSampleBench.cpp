@@ -5,6 +5,7 @@
 #include "KR/AnimSourceASA.h"
 #include "KR/AnimSourceMBA.h"
 #include "KR/AnimSourceNSA.h"
+#include "KR/PlaybackCacheKeyframe.h"
 
 #include <string>
 #include <utility>
@@ -85,43 +86,40 @@ void sampleNSAPlayback(benchmark::State& state, bool cached)
 void BM_PlaybackNSA(benchmark::State& state) { sampleNSAPlayback(state, false); }
 void BM_PlaybackNSACached(benchmark::State& state) { sampleNSAPlayback(state, true); }
 
-// The baseline: the same keys as plain arrays, a slerp and a lerp per joint.
-void plainSlerpLoop(benchmark::State& state, float step)
+// The same forward playback of the keyframe formats, with and without the
+// playback cache a node's instance keeps.
+void sampleKeyframePlayback(benchmark::State& state, uint8_t format, bool cached)
 {
-    const KinetraTools::ClipDesc desc = makeClip();
-    std::vector<QMP::Quat> attitudes;
-    std::vector<QMP::Vector3> positions;
-    for (uint32_t f = 0; f < kFrames; ++f)
-        for (uint32_t j = 0; j < kJoints; ++j)
-        {
-            const auto& q = desc.channels[j].attitudes[f];
-            const auto& p = desc.channels[j].positions[f];
-            attitudes.push_back({q[0], q[1], q[2], q[3]});
-            positions.push_back({p[0], p[1], p[2], 0.0f});
-        }
-    std::vector<QMP::Quat> outQ(kJoints);
-    std::vector<QMP::Vector3> outP(kJoints);
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> map;
+    writeClip(format, bytes, map);
+    LocatedClip fixture(bytes, map, format == KR::ANIM_FORMAT_ASA ? KR::locateAnimSourceASA : KR::locateAnimSourceMBA);
+    if (!fixture.ok)
+    {
+        state.SkipWithError("clip refused");
+        return;
+    }
+    const auto* source = reinterpret_cast<const KR::AnimSourceBase*>(fixture.clip);
+    const auto* rigMap = reinterpret_cast<const KR::RigToAnimMap*>(fixture.mapBlock);
+    KR::PlaybackCacheKeyframe* cache =
+        cached ? KR::createPlaybackCacheKeyframe(&fixture.allocator, KR::getPlaybackCacheStepsKeyframe(source, rigMap))
+               : nullptr;
     float time = 0.0f;
     for (auto _ : state)
     {
-        const float frame = time * kRate;
-        uint32_t key = static_cast<uint32_t>(frame);
-        if (key >= kFrames - 1)
-            key = kFrames - 2;
-        const float t = frame - static_cast<float>(key);
-        for (uint32_t j = 0; j < kJoints; ++j)
-        {
-            outQ[j].slerp(attitudes[key * kJoints + j], attitudes[(key + 1) * kJoints + j], t);
-            const QMP::Vector3& a = positions[key * kJoints + j];
-            const QMP::Vector3& b = positions[(key + 1) * kJoints + j];
-            outP[j] = a + (b - a) * t;
-        }
-        benchmark::DoNotOptimize(outQ[5].w);
-        time += step;
+        KR::sampleTransformsCachedKeyframe(source, time, rigMap, fixture.buffer, cache);
+        benchmark::DoNotOptimize(fixture.buffer->getPosQuatChannelQuat(5)->w);
+        time += 1.0f / 60.0f;
         if (time > 2.0f)
             time -= 2.0f;
     }
+    KR::destroyPlaybackCacheKeyframe(&fixture.allocator, cache);
 }
+
+void BM_PlaybackASA(benchmark::State& state) { sampleKeyframePlayback(state, KR::ANIM_FORMAT_ASA, false); }
+void BM_PlaybackASACached(benchmark::State& state) { sampleKeyframePlayback(state, KR::ANIM_FORMAT_ASA, true); }
+void BM_PlaybackMBA(benchmark::State& state) { sampleKeyframePlayback(state, KR::ANIM_FORMAT_MBA, false); }
+void BM_PlaybackMBACached(benchmark::State& state) { sampleKeyframePlayback(state, KR::ANIM_FORMAT_MBA, true); }
 
 void BM_PlainSlerpLoop(benchmark::State& state) { plainSlerpLoop(state, 0.0123f); }
 void BM_PlainSlerpLoop60Hz(benchmark::State& state) { plainSlerpLoop(state, 1.0f / 60.0f); }
@@ -132,6 +130,10 @@ BENCHMARK(BM_SampleNSA);
 BENCHMARK(BM_PlainSlerpLoop);
 BENCHMARK(BM_PlaybackNSA);
 BENCHMARK(BM_PlaybackNSACached);
+BENCHMARK(BM_PlaybackASA);
+BENCHMARK(BM_PlaybackASACached);
+BENCHMARK(BM_PlaybackMBA);
+BENCHMARK(BM_PlaybackMBACached);
 BENCHMARK(BM_PlainSlerpLoop60Hz);
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "KR/AnimSourceASA.h"
 
 #include "KR/internal/ClipCommon.h"
+#include "KR/internal/KeyframePlayback.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
-#include "QMP/Vpu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KR {
@@ -195,10 +196,116 @@ void dislocateAnimSourceASA(AnimSourceBase* base)
     base->markDislocated();
 }
 
+namespace {
+
+// The steps that sample every channel the map's entries name at key
+// `localKey` of `section`, in sampling order: four channels per step while
+// all four interpolate between two keys into distinct outputs (only when
+// `fourLanes`, a fraction other than 0), the rest one by one. A channel whose
+// map entry, channel set or output slot is missing is skipped: the clip and
+// the map were checked apart and may not match.
+template <typename Next, typename Filled>
+void planASA(const AnimSourceASA* source, const AnimSectionASA* section, uint32_t localKey, bool fourLanes,
+             const RigToAnimEntryMap* entryMap, uint32_t length, Next&& next, Filled&& filled)
+{
+    const RigToAnimEntry* entries = entryMap->m_entries.get();
+    const uint32_t numEntries = entryMap->m_numEntries;
+    const ChannelSetDefault* defaults = source->m_channelSetDefaults.get();
+    auto one = [&](const AnimChannelGroupASA* group, uint32_t channel, uint32_t entryIndex) {
+        if (entryIndex >= numEntries)
+            return;
+        const RigToAnimEntry& entry = entries[entryIndex];
+        if (entry.m_rigChannel >= length || entry.m_animChannel >= source->m_numChannelSets)
+            return;
+        keyframe::Step& step = next();
+        keyframe::fillOne(step, &group->m_channels[channel], &defaults[entry.m_animChannel], entry.m_rigChannel);
+        filled(step);
+    };
+
+    for (uint32_t g = 0; g < section->m_numGroups; ++g)
+    {
+        const AnimChannelGroupASA* group = fetchSection(section->m_groups[g]);
+        uint32_t c = 0;
+        if (fourLanes)
+        {
+            for (; c + 4 <= group->m_numChannels; c += 4)
+            {
+                const QMP::Quat* from[4];
+                const QMP::Quat* to[4];
+                const PositionChannel* positions[4];
+                const QMP::Vector3* positionDefaults[4];
+                uint16_t rig[4];
+                bool four = true;
+                for (uint32_t lane = 0; lane < 4 && four; ++lane)
+                {
+                    const uint32_t entryIndex = group->m_firstChannel + c + lane;
+                    if (entryIndex >= numEntries)
+                    {
+                        four = false;
+                        break;
+                    }
+                    const RigToAnimEntry& entry = entries[entryIndex];
+                    const AttitudeChannel& attitude = group->m_channels[c + lane].m_attitude;
+                    four = entry.m_rigChannel < length && entry.m_animChannel < source->m_numChannelSets &&
+                           attitude.m_numKeys > 1 && localKey < attitude.m_numKeys - 1;
+                    for (uint32_t other = 0; other < lane && four; ++other)
+                        four = rig[other] != entry.m_rigChannel;
+                    if (!four)
+                        break; // a channel without this key pair may have no keys at all
+                    rig[lane] = entry.m_rigChannel;
+                    from[lane] = attitude.m_keys.get() + localKey;
+                    to[lane] = from[lane] + 1;
+                    positions[lane] = &group->m_channels[c + lane].m_position;
+                    positionDefaults[lane] = &defaults[entry.m_animChannel].m_position;
+                }
+                if (!four)
+                {
+                    for (uint32_t lane = 0; lane < 4; ++lane)
+                        one(group, c + lane, group->m_firstChannel + c + lane);
+                    continue;
+                }
+                keyframe::Step& step = next();
+                keyframe::fillFour(step, from, to, positions, positionDefaults, localKey, rig);
+                filled(step);
+            }
+        }
+        for (; c < group->m_numChannels; ++c)
+            one(group, c, group->m_firstChannel + c);
+    }
+}
+
+// Every mapped channel at `time`, through `cache` when one is given.
+void sampleAllASA(const AnimSourceBase* base, float time, const RigToAnimMap* map, QMP::DataBuffer* outBuffer,
+                  PlaybackCacheKeyframe* cache)
+{
+    const AnimSourceASA* source = asASA(base);
+    uint32_t localKey;
+    float fraction;
+    const AnimSectionASA* section = sectionAtTime(source, time, localKey, fraction);
+    uint32_t bound = 0;
+    if (cache)
+        for (uint32_t g = 0; g < section->m_numGroups; ++g)
+            bound += fetchSection(section->m_groups[g])->m_numChannels;
+    const RigToAnimEntryMap* entryMap = map->getEntryMap();
+    const uint32_t length = outBuffer->getLength();
+    keyframe::sampleThroughCache(base, map, outBuffer, cache, {section, localKey, fraction}, bound,
+                                 [&](auto&& next, auto&& filled) {
+                                     planASA(source, section, localKey, fraction != 0.0f, entryMap, length, next,
+                                             filled);
+                                 });
+}
+
+} // namespace
+
 void sampleTransformsASA(const AnimSourceBase* base, float time, const AnimRigDef*, const RigToAnimMap* map,
                          uint32_t outputCount, const uint16_t* outputList, QMP::DataBuffer* outBuffer,
                          QMP::MemoryAllocator*)
 {
+    if (outputCount == 0)
+    {
+        sampleAllASA(base, time, map, outBuffer, nullptr);
+        return;
+    }
     const AnimSourceASA* source = asASA(base);
     uint32_t localKey;
     float fraction;
@@ -229,62 +336,6 @@ void sampleTransformsASA(const AnimSourceBase* base, float time, const AnimRigDe
     for (uint32_t g = 0; g < section->m_numGroups; ++g)
     {
         const AnimChannelGroupASA* group = fetchSection(section->m_groups[g]);
-        if (outputCount == 0)
-        {
-            uint32_t c = 0;
-            // Four channels per step while all four interpolate between two
-            // keys into distinct outputs; the rest one by one.
-            if (fraction != 0.0f)
-            {
-                for (; c + 4 <= group->m_numChannels; c += 4)
-                {
-                    const QMP::Quat* from[4];
-                    const QMP::Quat* to[4];
-                    QMP::Quat* out[4];
-                    uint16_t rig[4];
-                    bool four = true;
-                    for (uint32_t lane = 0; lane < 4 && four; ++lane)
-                    {
-                        const uint32_t entryIndex = group->m_firstChannel + c + lane;
-                        if (entryIndex >= numEntries)
-                        {
-                            four = false;
-                            break;
-                        }
-                        const RigToAnimEntry& entry = entries[entryIndex];
-                        const AttitudeChannel& attitude = group->m_channels[c + lane].m_attitude;
-                        four = entry.m_rigChannel < length && entry.m_animChannel < source->m_numChannelSets &&
-                               attitude.m_numKeys > 1 && localKey < attitude.m_numKeys - 1;
-                        for (uint32_t other = 0; other < lane && four; ++other)
-                            four = rig[other] != entry.m_rigChannel;
-                        if (!four)
-                            break; // a channel without this key pair may have no keys at all
-                        rig[lane] = entry.m_rigChannel;
-                        from[lane] = attitude.m_keys.get() + localKey;
-                        to[lane] = from[lane] + 1;
-                        out[lane] = attitudes + entry.m_rigChannel;
-                    }
-                    if (!four)
-                    {
-                        for (uint32_t lane = 0; lane < 4; ++lane)
-                            sampleEntry(group, c + lane, group->m_firstChannel + c + lane);
-                        continue;
-                    }
-                    QMP::vpu::fastInterpolateNoFlip4(from, to, fraction, out);
-                    for (uint32_t lane = 0; lane < 4; ++lane)
-                    {
-                        const uint32_t entryIndex = group->m_firstChannel + c + lane;
-                        samplePositionChannel(group->m_channels[c + lane].m_position, localKey, fraction,
-                                              defaults[entries[entryIndex].m_animChannel].m_position,
-                                              positions[rig[lane]]);
-                        outBuffer->setChannelUsed(rig[lane]);
-                    }
-                }
-            }
-            for (; c < group->m_numChannels; ++c)
-                sampleEntry(group, c, group->m_firstChannel + c);
-            continue;
-        }
         for (uint32_t r = 0; r < outputCount; ++r)
         {
             uint32_t entryIndex;
@@ -295,6 +346,27 @@ void sampleTransformsASA(const AnimSourceBase* base, float time, const AnimRigDe
         }
     }
     completeSampledBuffer(outBuffer);
+}
+
+void sampleTransformsCachedASA(const AnimSourceBase* source, float time, const RigToAnimMap* map,
+                               QMP::DataBuffer* outBuffer, PlaybackCacheKeyframe* cache)
+{
+    sampleAllASA(source, time, map, outBuffer, cache);
+}
+
+uint32_t getPlaybackCacheStepsASA(const AnimSourceBase* base)
+{
+    const AnimSourceASA* source = asASA(base);
+    uint32_t most = 0;
+    for (uint32_t i = 0; i < source->m_numSections; ++i)
+    {
+        const AnimSectionASA* section = fetchSection(source->m_sections[i]);
+        uint32_t channels = 0;
+        for (uint32_t g = 0; g < section->m_numGroups; ++g)
+            channels += fetchSection(section->m_groups[g])->m_numChannels;
+        most = std::max(most, channels);
+    }
+    return most;
 }
 
 void sampleSingleTransformASA(const AnimSourceBase* base, float time, uint16_t rigChannel, const AnimRigDef*,

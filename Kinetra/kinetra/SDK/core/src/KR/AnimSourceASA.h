@@ -34,6 +34,7 @@
 // boundary, over the whole clip.
 
 #include "KR/AnimSource.h"
+#include "KR/PlaybackCacheKeyframe.h"
 
 namespace KR {
 
@@ -105,6 +106,12 @@ void sampleTransformsASA(const AnimSourceBase* source, float time, const AnimRig
 void sampleSingleTransformASA(const AnimSourceBase* source, float time, uint16_t rigChannel, const AnimRigDef* rig,
                               const RigToAnimMap* map, QMP::Vector3* outPosition, QMP::Quat* outAttitude,
                               QMP::MemoryAllocator* allocator);
+
+// sampleTransformsASA of every mapped channel through a playback cache (null:
+// uncached); the steps the cache needs: the most channels any section holds.
+void sampleTransformsCachedASA(const AnimSourceBase* source, float time, const RigToAnimMap* map,
+                               QMP::DataBuffer* outBuffer, PlaybackCacheKeyframe* cache);
+uint32_t getPlaybackCacheStepsASA(const AnimSourceBase* source);
 
 // The "asa"/"mba" trajectory: locate walks its keys from offset 80 (within
 // `limit`, an offset from the clip's start) and stores its sampler slot.

@@ -1,10 +1,10 @@
 #include "KR/AnimSourceMBA.h"
 
 #include "KR/internal/ClipCommon.h"
+#include "KR/internal/KeyframePlayback.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/IDMappedStringTable.h"
-#include "QMP/Vpu.h"
 
 #include <cmath>
 
@@ -108,10 +108,103 @@ void dislocateAnimSourceMBA(AnimSourceBase* base)
     base->markDislocated();
 }
 
+namespace {
+
+// The steps that sample every map entry at key `localKey` of `section`, in
+// entry order: four entries per step while all four interpolate between two
+// keys into distinct outputs (only when `fourLanes`, a fraction other than
+// 0), the rest one by one. Entries naming a channel the clip does not hold
+// are skipped.
+template <typename Next, typename Filled>
+void planMBA(const AnimSourceMBA* source, const AnimSectionMBA* section, uint32_t localKey, bool fourLanes,
+             const RigToAnimEntryMap* entryMap, uint32_t length, Next&& next, Filled&& filled)
+{
+    const ChannelSetDefault* defaults = source->m_channelSetDefaults.get();
+    auto one = [&](const RigToAnimEntry& entry) {
+        const uint32_t a = entry.m_animChannel;
+        const uint32_t r = entry.m_rigChannel;
+        if (r >= length || a >= section->m_numChannels || a >= source->m_numChannelSets)
+            return;
+        keyframe::Step& step = next();
+        keyframe::fillOne(step, &section->m_channels[a], &defaults[a], static_cast<uint16_t>(r));
+        filled(step);
+    };
+
+    const RigToAnimEntry* entries = entryMap->m_entries.get();
+    const uint32_t numEntries = entryMap->m_numEntries;
+    uint32_t e = 0;
+    if (fourLanes)
+    {
+        for (; e + 4 <= numEntries; e += 4)
+        {
+            const QMP::Quat* from[4];
+            const QMP::Quat* to[4];
+            const PositionChannel* positions[4];
+            const QMP::Vector3* positionDefaults[4];
+            uint16_t rig[4];
+            bool four = true;
+            for (uint32_t lane = 0; lane < 4 && four; ++lane)
+            {
+                const RigToAnimEntry& entry = entries[e + lane];
+                const uint32_t a = entry.m_animChannel;
+                four = entry.m_rigChannel < length && a < section->m_numChannels && a < source->m_numChannelSets;
+                if (!four)
+                    break;
+                const AttitudeChannel& attitude = section->m_channels[a].m_attitude;
+                four = attitude.m_numKeys > 1 && localKey < attitude.m_numKeys - 1;
+                for (uint32_t other = 0; other < lane && four; ++other)
+                    four = entries[e + other].m_rigChannel != entry.m_rigChannel;
+                if (!four)
+                    break; // a channel without this key pair may have no keys at all
+                rig[lane] = entry.m_rigChannel;
+                from[lane] = attitude.m_keys.get() + localKey;
+                to[lane] = from[lane] + 1;
+                positions[lane] = &section->m_channels[a].m_position;
+                positionDefaults[lane] = &defaults[a].m_position;
+            }
+            if (!four)
+            {
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                    one(entries[e + lane]);
+                continue;
+            }
+            keyframe::Step& step = next();
+            keyframe::fillFour(step, from, to, positions, positionDefaults, localKey, rig);
+            filled(step);
+        }
+    }
+    for (; e < numEntries; ++e)
+        one(entries[e]);
+}
+
+// Every map entry at `time`, through `cache` when one is given.
+void sampleAllMBA(const AnimSourceBase* base, float time, const RigToAnimMap* map, QMP::DataBuffer* outBuffer,
+                  PlaybackCacheKeyframe* cache)
+{
+    const AnimSourceMBA* source = asMBA(base);
+    uint32_t localKey;
+    float fraction;
+    const AnimSectionMBA* section = sectionAtTime(source, time, localKey, fraction);
+    const RigToAnimEntryMap* entryMap = map->getEntryMap();
+    const uint32_t length = outBuffer->getLength();
+    keyframe::sampleThroughCache(base, map, outBuffer, cache, {section, localKey, fraction}, entryMap->m_numEntries,
+                                 [&](auto&& next, auto&& filled) {
+                                     planMBA(source, section, localKey, fraction != 0.0f, entryMap, length, next,
+                                             filled);
+                                 });
+}
+
+} // namespace
+
 void sampleTransformsMBA(const AnimSourceBase* base, float time, const AnimRigDef*, const RigToAnimMap* map,
                          uint32_t outputCount, const uint16_t* outputList, QMP::DataBuffer* outBuffer,
                          QMP::MemoryAllocator*)
 {
+    if (outputCount == 0)
+    {
+        sampleAllMBA(base, time, map, outBuffer, nullptr);
+        return;
+    }
     const AnimSourceMBA* source = asMBA(base);
     uint32_t localKey;
     float fraction;
@@ -136,69 +229,24 @@ void sampleTransformsMBA(const AnimSourceBase* base, float time, const AnimRigDe
         outBuffer->setChannelUsed(r);
     };
 
-    if (outputCount == 0)
+    for (uint32_t r = 0; r < outputCount; ++r)
     {
-        const RigToAnimEntry* entries = entryMap->m_entries.get();
-        const uint32_t numEntries = entryMap->m_numEntries;
-        uint32_t e = 0;
-        // Four entries per step while all four interpolate between two keys
-        // into distinct outputs; the rest one by one.
-        if (fraction != 0.0f)
-        {
-            for (; e + 4 <= numEntries; e += 4)
-            {
-                const QMP::Quat* from[4];
-                const QMP::Quat* to[4];
-                QMP::Quat* out[4];
-                bool four = true;
-                for (uint32_t lane = 0; lane < 4 && four; ++lane)
-                {
-                    const RigToAnimEntry& entry = entries[e + lane];
-                    const uint32_t a = entry.m_animChannel;
-                    four = entry.m_rigChannel < length && a < section->m_numChannels &&
-                           a < source->m_numChannelSets;
-                    if (!four)
-                        break;
-                    const AttitudeChannel& attitude = section->m_channels[a].m_attitude;
-                    four = attitude.m_numKeys > 1 && localKey < attitude.m_numKeys - 1;
-                    for (uint32_t other = 0; other < lane && four; ++other)
-                        four = entries[e + other].m_rigChannel != entry.m_rigChannel;
-                    if (!four)
-                        break; // a channel without this key pair may have no keys at all
-                    from[lane] = attitude.m_keys.get() + localKey;
-                    to[lane] = from[lane] + 1;
-                    out[lane] = attitudes + entry.m_rigChannel;
-                }
-                if (!four)
-                {
-                    for (uint32_t lane = 0; lane < 4; ++lane)
-                        sampleEntry(entries[e + lane]);
-                    continue;
-                }
-                QMP::vpu::fastInterpolateNoFlip4(from, to, fraction, out);
-                for (uint32_t lane = 0; lane < 4; ++lane)
-                {
-                    const uint32_t a = entries[e + lane].m_animChannel;
-                    const uint32_t r = entries[e + lane].m_rigChannel;
-                    samplePositionChannel(section->m_channels[a].m_position, localKey, fraction,
-                                          defaults[a].m_position, positions[r]);
-                    outBuffer->setChannelUsed(r);
-                }
-            }
-        }
-        for (; e < numEntries; ++e)
-            sampleEntry(entries[e]);
-    }
-    else
-    {
-        for (uint32_t r = 0; r < outputCount; ++r)
-        {
-            uint32_t entryIndex;
-            if (findMapEntryForKey(entryMap, outputList[r], &entryIndex))
-                sampleEntry(entryMap->m_entries[entryIndex]);
-        }
+        uint32_t entryIndex;
+        if (findMapEntryForKey(entryMap, outputList[r], &entryIndex))
+            sampleEntry(entryMap->m_entries[entryIndex]);
     }
     completeSampledBuffer(outBuffer);
+}
+
+void sampleTransformsCachedMBA(const AnimSourceBase* source, float time, const RigToAnimMap* map,
+                               QMP::DataBuffer* outBuffer, PlaybackCacheKeyframe* cache)
+{
+    sampleAllMBA(source, time, map, outBuffer, cache);
+}
+
+uint32_t getPlaybackCacheStepsMBA(const RigToAnimMap* map)
+{
+    return map->getEntryMap()->m_numEntries;
 }
 
 void sampleSingleTransformMBA(const AnimSourceBase* base, float time, uint16_t rigChannel, const AnimRigDef*,

@@ -64,4 +64,10 @@ void sampleSingleTransformMBA(const AnimSourceBase* source, float time, uint16_t
                               const RigToAnimMap* map, QMP::Vector3* outPosition, QMP::Quat* outAttitude,
                               QMP::MemoryAllocator* allocator);
 
+// sampleTransformsMBA of every mapped channel through a playback cache (null:
+// uncached); the steps the cache needs: the map's entries.
+void sampleTransformsCachedMBA(const AnimSourceBase* source, float time, const RigToAnimMap* map,
+                               QMP::DataBuffer* outBuffer, PlaybackCacheKeyframe* cache);
+uint32_t getPlaybackCacheStepsMBA(const RigToAnimMap* map);
+
 } // namespace KR

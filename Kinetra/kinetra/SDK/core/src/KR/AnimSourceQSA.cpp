@@ -263,9 +263,16 @@ uint32_t findKnotInterval(const uint16_t* knots, uint32_t numKnots, uint32_t f)
     }
 }
 
-void sampleSection(const AnimSourceQSA* source, const RigToAnimTableMap* table, QSASampleContext* context,
-                   float time, QMP::DataBuffer* output)
+// The groups of four each animated list holds.
+uint32_t listGroups(const QMP::OffsetPtr<QSAChannelList>& list)
 {
+    return roundUp4(list->m_numChannels) / 4u;
+}
+
+void sampleSection(const AnimSourceQSA* source, const RigToAnimMap* map, QSASampleContext* context, float time,
+                   QMP::DataBuffer* output, PlaybackCacheQSA* cache)
+{
+    const RigToAnimTableMap* table = map->getTableMap();
     const uint32_t n = source->m_numSections;
     float x = time * source->m_sampleFrequency;
     if (!(x > 0.0f))
@@ -315,11 +322,42 @@ void sampleSection(const AnimSourceQSA* source, const RigToAnimTableMap* table, 
         context->setKnotFraction(std::min(u, 1.0f));
     }
 
-    QSASection::decodeSampledPositions(section, table, source->m_sampledPosList.get(), context, output);
-    QSASection::decodeSampledRotations(section, table, source->m_sampledRotList.get(), context, output);
-    QSASection::decodeSplinePositions(section, table, source->m_splinePosList.get(), context, output);
-    QSASection::decodeSplineRotations(section, table, source->m_splineRotList.get(), context, output);
+    // Through the cache: the sampled groups are decoded again only for
+    // another frame pair, the spline groups only for another knot interval.
+    QSACachedSteps steps[QSASection::kNumCachedCategories];
+    const QSACachedSteps* cached[QSASection::kNumCachedCategories] = {};
+    if (cache && (cache->m_source == source || playbackCacheFitsQSA(cache, source)))
+    {
+        if (cache->m_source != source || cache->m_map != map || cache->m_section != section)
+        {
+            cache->clear();
+            cache->m_source = source;
+            cache->m_map = map;
+            cache->m_section = section;
+        }
+        const uint32_t frame = static_cast<uint32_t>(context->m_frameInSection);
+        const uint32_t knot = K >= 2 ? context->m_knotInterval : 0u;
+        // Playing forward onto the next frame pair: its first record is the
+        // cached second one.
+        const bool advance = cache->m_frame != PlaybackCacheQSA::kNone && frame == cache->m_frame + 1u;
+        for (uint32_t c = 0; c < QSASection::kNumCachedCategories; ++c)
+        {
+            const bool sampled = c < 2;
+            steps[c] = {cache->m_steps[c], sampled ? cache->m_frame != frame : cache->m_knot != knot,
+                        sampled && advance};
+            cached[c] = &steps[c];
+        }
+        cache->m_frame = frame;
+        cache->m_knot = knot;
+    }
+    QSASection::decodeSampledPositions(section, table, source->m_sampledPosList.get(), context, output, cached[0]);
+    QSASection::decodeSampledRotations(section, table, source->m_sampledRotList.get(), context, output, cached[1]);
+    QSASection::decodeSplinePositions(section, table, source->m_splinePosList.get(), context, output, cached[2]);
+    QSASection::decodeSplineRotations(section, table, source->m_splineRotList.get(), context, output, cached[3]);
 }
+
+void sampleInContext(const AnimSourceBase* base, float time, const AnimRigDef* rig, const RigToAnimMap* map,
+                     QMP::DataBuffer* outBuffer, QSASampleContext* context, PlaybackCacheQSA* cache);
 
 } // namespace
 
@@ -357,6 +395,62 @@ void AnimSourceQSA::sampleTransformsInContext(const AnimSourceBase* base, float 
                                               const RigToAnimMap* map, QMP::DataBuffer* outBuffer,
                                               QSASampleContext* context)
 {
+    sampleInContext(base, time, rig, map, outBuffer, context, nullptr);
+}
+
+void sampleTransformsCachedQSA(const AnimSourceBase* base, float time, const AnimRigDef* rig, const RigToAnimMap* map,
+                               QMP::DataBuffer* outBuffer, QSASampleContext* context, PlaybackCacheQSA* cache)
+{
+    sampleInContext(base, time, rig, map, outBuffer, context, cache);
+}
+
+bool playbackCacheFitsQSA(const PlaybackCacheQSA* cache, const AnimSourceBase* base)
+{
+    const AnimSourceQSA* source = asQSA(base);
+    return cache->m_capacity[0] >= listGroups(source->m_sampledPosList) &&
+           cache->m_capacity[1] >= listGroups(source->m_sampledRotList) &&
+           cache->m_capacity[2] >= listGroups(source->m_splinePosList) &&
+           cache->m_capacity[3] >= listGroups(source->m_splineRotList);
+}
+
+PlaybackCacheQSA* createPlaybackCacheQSA(QMP::MemoryAllocator* allocator, const AnimSourceBase* base)
+{
+    const AnimSourceQSA* source = asQSA(base);
+    const uint32_t groups[QSASection::kNumCachedCategories] = {
+        listGroups(source->m_sampledPosList), listGroups(source->m_sampledRotList),
+        listGroups(source->m_splinePosList), listGroups(source->m_splineRotList)};
+    size_t bytes = (sizeof(PlaybackCacheQSA) + 15u) & ~size_t(15);
+    size_t offsets[QSASection::kNumCachedCategories];
+    for (uint32_t c = 0; c < QSASection::kNumCachedCategories; ++c)
+    {
+        offsets[c] = bytes;
+        bytes += static_cast<size_t>(groups[c]) * QSASection::getCachedStepBytes(c);
+        bytes = (bytes + 15u) & ~size_t(15);
+    }
+    void* block = allocator->allocate(bytes, 16);
+    if (!block)
+        return nullptr;
+    auto* cache = static_cast<PlaybackCacheQSA*>(block);
+    cache->clear();
+    for (uint32_t c = 0; c < QSASection::kNumCachedCategories; ++c)
+    {
+        cache->m_capacity[c] = groups[c];
+        cache->m_steps[c] = static_cast<uint8_t*>(block) + offsets[c];
+    }
+    return cache;
+}
+
+void destroyPlaybackCacheQSA(QMP::MemoryAllocator* allocator, PlaybackCacheQSA* cache)
+{
+    if (cache)
+        allocator->free(cache);
+}
+
+namespace {
+
+void sampleInContext(const AnimSourceBase* base, float time, const AnimRigDef* rig, const RigToAnimMap* map,
+                     QMP::DataBuffer* outBuffer, QSASampleContext* context, PlaybackCacheQSA* cache)
+{
     const AnimSourceQSA* source = asQSA(base);
     const RigToAnimTableMap* table = map->getTableMap();
     QMP_ASSERT(context && (context->m_numRigChannels >= map->getNumRigChannels() || !context->m_rotationFlags),
@@ -369,9 +463,9 @@ void AnimSourceQSA::sampleTransformsInContext(const AnimSourceBase* base, float 
     QSAConstantBlock::decodePositions(block, table, source->m_constantPosList.get(), outBuffer);
     QSAConstantBlock::decodeRotations(block, table, source->m_constantRotList.get(), outBuffer);
     if (source->m_numSections != 0)
-        sampleSection(source, table, context, time, outBuffer);
+        sampleSection(source, map, context, time, outBuffer, cache);
     if ((source->m_characterSpaceRotations & 1u) && context->m_rotationFlags)
-        convertToLocalRotations(source, rig, context, outBuffer);
+        AnimSourceQSA::convertToLocalRotations(source, rig, context, outBuffer);
 
     completeSampledBuffer(outBuffer);
     // The used channels are the ones the map drives, whatever the clip stores.
@@ -383,6 +477,8 @@ void AnimSourceQSA::sampleTransformsInContext(const AnimSourceBase* base, float 
     outBuffer->setChannelUsed(0);
     outBuffer->calculateFullFlag();
 }
+
+} // namespace
 
 void AnimSourceQSA::convertToLocalRotations(const AnimSourceQSA* source, const AnimRigDef* rig,
                                             const QSASampleContext* context, QMP::DataBuffer* output)

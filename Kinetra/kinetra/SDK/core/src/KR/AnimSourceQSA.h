@@ -79,6 +79,50 @@ struct AnimSourceQSA : AnimSourceBase
 };
 static_assert(sizeof(AnimSourceQSA) == 92);
 
+// The playback cache of one sampling instance of a "qsa" clip: every animated
+// group's decoded values of one section (the sampled channels' frame pair,
+// the spline channels' knots and tangents of one knot interval), keyed by
+// section, frame pair and knot interval, so that frames within the same pair
+// or interval only interpolate. It belongs to whoever samples (a node's
+// instance), never to the shared located clip. A cache made for one clip or
+// map refills itself for another; results are those of the uncached path bit
+// for bit, and sampling any time in any order stays correct. A clip
+// dislocated and located again, or another clip located at the same address,
+// needs clear(): the cache knows its clip by address.
+struct PlaybackCacheQSA
+{
+    const AnimSourceBase* m_source;
+    const RigToAnimMap* m_map;
+    const QSASection* m_section; // section of the cached groups, null when empty
+    uint32_t m_frame;            // frame pair of the sampled groups, kNone when not held
+    uint32_t m_knot;             // knot interval of the spline groups, kNone when not held
+    uint32_t m_capacity[QSASection::kNumCachedCategories]; // groups each category's storage holds
+    void* m_steps[QSASection::kNumCachedCategories];
+
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    // Forgets the cached groups (the storage stays).
+    void clear()
+    {
+        m_source = nullptr;
+        m_map = nullptr;
+        m_section = nullptr;
+        m_frame = kNone;
+        m_knot = kNone;
+    }
+};
+
+// A cache sized for `source`'s channel lists from `allocator` (one block), or
+// null when the allocator gives nothing. Empty until the first sample.
+PlaybackCacheQSA* createPlaybackCacheQSA(QMP::MemoryAllocator* allocator, const AnimSourceBase* source);
+void destroyPlaybackCacheQSA(QMP::MemoryAllocator* allocator, PlaybackCacheQSA* cache);
+// True when `cache` holds enough groups for every list of `source`.
+bool playbackCacheFitsQSA(const PlaybackCacheQSA* cache, const AnimSourceBase* source);
+// AnimSourceQSA::sampleTransformsInContext through `cache` (null: uncached).
+// A cache too small for the clip samples uncached and stays empty.
+void sampleTransformsCachedQSA(const AnimSourceBase* source, float time, const AnimRigDef* rig,
+                               const RigToAnimMap* map, QMP::DataBuffer* outBuffer, QSASampleContext* context,
+                               PlaybackCacheQSA* cache);
+
 extern const AnimFunctionTable kAnimFunctionTableQSA;
 
 // Checks every offset, count, bit width and range index against the clip's

@@ -3,6 +3,8 @@
 #include "KR/Manager.h"
 
 #include "KR/AnimSourceNSA.h"
+#include "KR/AnimSourceQSA.h"
+#include "KR/PlaybackCacheKeyframe.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
@@ -150,6 +152,8 @@ Network* Network::create(NetworkDef* netDef, Dispatcher* dispatcher, QMP::Memory
     net->m_qsaContextBlock = nullptr;
     net->m_qsaContextSize = 0;
     net->m_nsaPlaybackCaches = nullptr;
+    net->m_keyframePlaybackCaches = nullptr;
+    net->m_qsaPlaybackCaches = nullptr;
     net->m_tempMemoryAllocator = tempAllocator;
     net->m_persistentMemoryAllocator = persistentAllocator;
     net->m_currentFrameNo = 0;
@@ -231,6 +235,20 @@ void Network::destroy()
             dropNSAPlaybackCache(static_cast<uint16_t>(n));
         m_persistentMemoryAllocator->free(m_nsaPlaybackCaches);
         m_nsaPlaybackCaches = nullptr;
+    }
+    if (m_keyframePlaybackCaches)
+    {
+        for (uint32_t n = 0; n < numNodes; ++n)
+            dropKeyframePlaybackCache(static_cast<uint16_t>(n));
+        m_persistentMemoryAllocator->free(m_keyframePlaybackCaches);
+        m_keyframePlaybackCaches = nullptr;
+    }
+    if (m_qsaPlaybackCaches)
+    {
+        for (uint32_t n = 0; n < numNodes; ++n)
+            dropQSAPlaybackCache(static_cast<uint16_t>(n));
+        m_persistentMemoryAllocator->free(m_qsaPlaybackCaches);
+        m_qsaPlaybackCaches = nullptr;
     }
     QMP::Memory::freeCounted(this);
 }
@@ -401,6 +419,8 @@ NodeDef* Network::clearNodeInstance(uint16_t nodeID)
         releaseBinEntry(bin, bin->m_attributes, nullptr);
     dropQueuedTasks(nodeID);
     dropNSAPlaybackCache(nodeID);
+    dropKeyframePlaybackCache(nodeID);
+    dropQSAPlaybackCache(nodeID);
     bin->m_lastFrameUpdate = kFrameNever;
     initNodeConnections(nodeID);
     return m_netDef->getNodeDef(nodeID);
@@ -437,6 +457,81 @@ void Network::dropNSAPlaybackCache(uint16_t nodeID)
         return;
     destroyPlaybackCacheNSA(m_persistentMemoryAllocator, m_nsaPlaybackCaches[nodeID]);
     m_nsaPlaybackCaches[nodeID] = nullptr;
+}
+
+PlaybackCacheKeyframe* Network::getKeyframePlaybackCache(uint16_t nodeID, const AnimSourceBase* source,
+                                                         const RigToAnimMap* map)
+{
+    const uint32_t numNodes = m_netDef->getNumNodeDefs();
+    if (nodeID >= numNodes || !m_persistentMemoryAllocator)
+        return nullptr;
+    if (!m_keyframePlaybackCaches)
+    {
+        m_keyframePlaybackCaches = static_cast<PlaybackCacheKeyframe**>(m_persistentMemoryAllocator->allocate(
+            sizeof(PlaybackCacheKeyframe*) * numNodes, alignof(PlaybackCacheKeyframe*)));
+        if (!m_keyframePlaybackCaches)
+            return nullptr;
+        for (uint32_t n = 0; n < numNodes; ++n)
+            m_keyframePlaybackCaches[n] = nullptr;
+    }
+    PlaybackCacheKeyframe*& cache = m_keyframePlaybackCaches[nodeID];
+    // A cache filled for this clip and map was large enough; another pair is
+    // measured once, when it takes the cache over.
+    if (cache && cache->m_source == source && cache->m_map == map)
+        return cache;
+    const uint32_t steps = getPlaybackCacheStepsKeyframe(source, map);
+    if (cache && cache->m_capacity < steps)
+        dropKeyframePlaybackCache(nodeID);
+    if (cache)
+        cache->clear();
+    else
+        cache = createPlaybackCacheKeyframe(m_persistentMemoryAllocator, steps);
+    return cache;
+}
+
+void Network::dropKeyframePlaybackCache(uint16_t nodeID)
+{
+    if (!m_keyframePlaybackCaches || nodeID >= m_netDef->getNumNodeDefs() || !m_keyframePlaybackCaches[nodeID])
+        return;
+    destroyPlaybackCacheKeyframe(m_persistentMemoryAllocator, m_keyframePlaybackCaches[nodeID]);
+    m_keyframePlaybackCaches[nodeID] = nullptr;
+}
+
+PlaybackCacheQSA* Network::getQSAPlaybackCache(uint16_t nodeID, const AnimSourceBase* source)
+{
+    const uint32_t numNodes = m_netDef->getNumNodeDefs();
+    if (nodeID >= numNodes || !m_persistentMemoryAllocator)
+        return nullptr;
+    if (!m_qsaPlaybackCaches)
+    {
+        m_qsaPlaybackCaches = static_cast<PlaybackCacheQSA**>(
+            m_persistentMemoryAllocator->allocate(sizeof(PlaybackCacheQSA*) * numNodes, alignof(PlaybackCacheQSA*)));
+        if (!m_qsaPlaybackCaches)
+            return nullptr;
+        for (uint32_t n = 0; n < numNodes; ++n)
+            m_qsaPlaybackCaches[n] = nullptr;
+    }
+    PlaybackCacheQSA*& cache = m_qsaPlaybackCaches[nodeID];
+    // Sized for the clip it was made for: another clip too large for it gets
+    // its own.
+    if (cache && cache->m_source != source)
+    {
+        if (!playbackCacheFitsQSA(cache, source))
+            dropQSAPlaybackCache(nodeID);
+        else
+            cache->clear();
+    }
+    if (!cache)
+        cache = createPlaybackCacheQSA(m_persistentMemoryAllocator, source);
+    return cache;
+}
+
+void Network::dropQSAPlaybackCache(uint16_t nodeID)
+{
+    if (!m_qsaPlaybackCaches || nodeID >= m_netDef->getNumNodeDefs() || !m_qsaPlaybackCaches[nodeID])
+        return;
+    destroyPlaybackCacheQSA(m_persistentMemoryAllocator, m_qsaPlaybackCaches[nodeID]);
+    m_qsaPlaybackCaches[nodeID] = nullptr;
 }
 
 namespace {

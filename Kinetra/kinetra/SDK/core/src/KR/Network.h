@@ -45,6 +45,9 @@ struct AttribDataCharacterController;
 struct NodeTaskListEntry;
 struct QSASampleContext;
 struct PlaybackCacheNSA;
+struct PlaybackCacheKeyframe;
+struct PlaybackCacheQSA;
+struct RigToAnimMap;
 struct AnimSourceBase;
 struct Task;
 struct TaskParameter;
@@ -270,6 +273,16 @@ public:
     PlaybackCacheNSA* getNSAPlaybackCache(uint16_t nodeID, const AnimSourceBase* source);
     // Drops the node's playback cache (its instance was cleared).
     void dropNSAPlaybackCache(uint16_t nodeID);
+    // The "asa"/"mba" playback cache of node `nodeID`'s instance for `source`
+    // sampled through `map`, made and dropped as the "nsa" one is; one too
+    // small for another clip or map is remade.
+    PlaybackCacheKeyframe* getKeyframePlaybackCache(uint16_t nodeID, const AnimSourceBase* source,
+                                                    const RigToAnimMap* map);
+    void dropKeyframePlaybackCache(uint16_t nodeID);
+    // The "qsa" playback cache of node `nodeID`'s instance for `source`, made
+    // and dropped as the "nsa" one is.
+    PlaybackCacheQSA* getQSAPlaybackCache(uint16_t nodeID, const AnimSourceBase* source);
+    void dropQSAPlaybackCache(uint16_t nodeID);
 
 private:
     void reserveQSASampleContext(uint32_t numRigChannels);
@@ -308,6 +321,10 @@ private:
     // Per node, its "nsa" playback cache or null (the array is made with the
     // first cache, persistent allocator).
     PlaybackCacheNSA** m_nsaPlaybackCaches;
+    // Per node, its "asa"/"mba" playback cache or null (made likewise).
+    PlaybackCacheKeyframe** m_keyframePlaybackCaches;
+    // Per node, its "qsa" playback cache or null (made likewise).
+    PlaybackCacheQSA** m_qsaPlaybackCaches;
     int32_t m_lastUpdateState;
 };
 

@@ -13,6 +13,10 @@
 #include <new>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace KR {
 
 namespace {
@@ -93,7 +97,7 @@ float rotationMeanOf(uint8_t m)
 }
 
 // Lane-wise rotation vector to quaternion.
-QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
+[[gnu::always_inline]] inline QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
 {
     const vector4_t one = vector4_t::splat(1.0f);
     const vector4_t s = x * x + y * y + z * z;
@@ -107,7 +111,7 @@ QuatMP rotationFromVector4(const vector4_t& x, const vector4_t& y, const vector4
     return q;
 }
 
-QuatMP multiply4(const QuatMP& a, const QuatMP& b)
+[[gnu::always_inline]] inline QuatMP multiply4(const QuatMP& a, const QuatMP& b)
 {
     QuatMP r;
     r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
@@ -127,15 +131,26 @@ QuatMP conjugate4(const QuatMP& q)
 }
 
 // exp of the half-angle rotation vectors (x, y, z): (w sin|w| / |w|, cos|w|).
-QuatMP exp4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
+// Whole-vector operations: the square root and the reciprocal are correctly
+// rounded on every lane, and the small-angle case is a lane select, so each
+// lane keeps the bits of the one-lane form.
+[[gnu::always_inline]] inline QuatMP exp4(const vector4_t& x, const vector4_t& y, const vector4_t& z)
 {
+    const lanes::lanes_t lx = lanes::load16(x.v), ly = lanes::load16(y.v), lz = lanes::load16(z.v);
+    const lanes::lanes_t squared = lx * lx + ly * ly + lz * lz;
+#if defined(__SSE__)
+    const lanes::lanes_t root = _mm_sqrt_ps(squared);
+#else
+    const lanes::lanes_t root = lanes::gather([&](int lane) { return std::sqrt(squared[lane]); });
+#endif
+    const lanes::ilanes_t small = root < kEpsilon;
+    const lanes::lanes_t one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const lanes::lanes_t denominator = reinterpret_cast<lanes::lanes_t>(
+        (small & reinterpret_cast<lanes::ilanes_t>(one)) | (~small & reinterpret_cast<lanes::ilanes_t>(root)));
     vector4_t theta;
     vector4_t inverse;
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        theta[lane] = std::sqrt(x[lane] * x[lane] + y[lane] * y[lane] + z[lane] * z[lane]);
-        inverse[lane] = 1.0f / (theta[lane] < kEpsilon ? 1.0f : theta[lane]);
-    }
+    lanes::store16(theta.v, root);
+    lanes::store16(inverse.v, 1.0f / denominator);
     vector4_t s;
     vector4_t c;
     QMP::vpu::fastSinCos4f(theta, s, c);
@@ -259,6 +274,120 @@ bool infosValid(const QSAChannelQuantInfo* infos, uint32_t numChannels, uint32_t
             if (infos[c].m_bits[k] > kMaxBits || infos[c].m_rangeIndex[k] >= numRanges)
                 return false;
     return true;
+}
+
+// What one group of four channels of each animated category needs to be
+// written at any interpolant or knot fraction: everything read from the
+// section's records, decoded up to the weights.
+// Where a group's twelve fields lie in a sampled category's records and how
+// they dequantise, so that the next frame pair reads its second record
+// without the channel infos: min + q * (max - min) / (2^b - 1) per field.
+struct SampledFields
+{
+    uint32_t bit[4][3];
+    uint32_t width[4][3];
+    lanes::lanes_t min[3];
+    lanes::lanes_t step[3];
+};
+
+// The fields of the group whose first field is at `bit`.
+inline void planFields(uint32_t bit, const QSAChannelQuantInfo* infos, const QSAQuantRange* ranges,
+                       SampledFields& out)
+{
+    for (int lane = 0; lane < 4; ++lane)
+        for (int c = 0; c < 3; ++c)
+        {
+            const uint32_t bits = infos[lane].m_bits[c];
+            const QSAQuantRange& r = ranges[infos[lane].m_rangeIndex[c]];
+            out.bit[lane][c] = bit;
+            out.width[lane][c] = bits;
+            out.min[c][lane] = r.m_min[c];
+            out.step[c][lane] = (r.m_max[c] - r.m_min[c]) * kInverseMax.values[bits];
+            bit += bits;
+        }
+}
+
+// readVector of a group's four lanes from its planned fields.
+inline void readFields(const uint8_t* record, uint32_t recordSize, const SampledFields& fields,
+                       lanes::lanes_t out[3])
+{
+    for (int c = 0; c < 3; ++c)
+    {
+        const lanes::lanes_t q = lanes::gather([&](int lane) {
+            return static_cast<float>(readBits(record, recordSize, fields.bit[lane][c], fields.width[lane][c]));
+        });
+        out[c] = fields.min[c] + q * fields.step[c];
+    }
+}
+
+struct SampledPositionStep
+{
+    lanes::lanes_t from[3];
+    lanes::lanes_t delta[3];
+    lanes::lanes_t mean[3];
+    lanes::lanes_t to[3]; // the second record's values, the next pair's first
+    SampledFields fields;
+};
+struct SampledRotationStep
+{
+    lanes::SlerpPair4 pair;
+    lanes::lanes_t mean[4];
+    lanes::lanes_t to[4]; // the second record's rotations before any flip
+    SampledFields fields;
+};
+struct SplinePositionStep
+{
+    vector4_t points[4][3];
+    vector4_t mean[3];
+};
+struct SplineRotationStep
+{
+    QuatMP k0;
+    QuatMP meanRotation;
+    vector4_t w1[3];
+    vector4_t w2[3];
+    vector4_t w3[3];
+};
+
+// Decodes `groups` groups in order (`fill` reads the records, `write` puts a
+// filled group into the pose): group by group without a cache, else filling
+// the cache's steps first when it must refill, then writing from them.
+template <typename Step, typename Fill, typename Write>
+void decodeGroups(uint32_t groups, const QSACachedSteps* cached, Fill&& fill, Write&& write)
+{
+    if (!cached)
+    {
+        Step step;
+        for (uint32_t g = 0; g < groups; ++g)
+        {
+            fill(g, step);
+            write(g, step);
+        }
+        return;
+    }
+    Step* steps = static_cast<Step*>(cached->steps);
+    if (cached->refill)
+        for (uint32_t g = 0; g < groups; ++g)
+            fill(g, steps[g]);
+    for (uint32_t g = 0; g < groups; ++g)
+        write(g, steps[g]);
+}
+
+// The same, `advance` refilling a group from its step of the frame pair
+// before when the cache asks for it.
+template <typename Step, typename Fill, typename Advance, typename Write>
+void decodeGroups(uint32_t groups, const QSACachedSteps* cached, Fill&& fill, Advance&& advance, Write&& write)
+{
+    if (cached && cached->refill && cached->advance)
+    {
+        Step* steps = static_cast<Step*>(cached->steps);
+        for (uint32_t g = 0; g < groups; ++g)
+            advance(g, steps[g]);
+        for (uint32_t g = 0; g < groups; ++g)
+            write(g, steps[g]);
+        return;
+    }
+    decodeGroups<Step>(groups, cached, fill, write);
 }
 
 } // namespace
@@ -469,7 +598,7 @@ void QSAConstantBlock::decodeRotations(const QSAConstantBlock* block, const RigT
 
 void QSASection::decodeSampledPositions(const QSASection* section, const RigToAnimTableMap* mapTable,
                                         const QSAChannelList* list, const QSASampleContext* context,
-                                        QMP::DataBuffer* output)
+                                        QMP::DataBuffer* output, const QSACachedSteps* cached)
 {
     const OutputTarget target(mapTable, output);
     const uint32_t groups = groupsToDecode(list, target.usedCount);
@@ -483,8 +612,9 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
     const QSAChannelQuantInfo* infos = section->m_sampledPositionInfos.get();
     const float t = context->m_interpolant;
     uint32_t bit = 0;
-    for (uint32_t g = 0; g < groups; ++g)
-    {
+    auto fill = [&](uint32_t g, SampledPositionStep& step) __attribute__((always_inline)) {
+        if (cached)
+            planFields(bit, infos + 4u * g, ranges, step.fields); // only a cache reads the next pair
         // Each lane's values read in turn, then whole vectors in registers.
         float a[4][3], b[4][3], mean[4][3];
         for (int lane = 0; lane < 4; ++lane)
@@ -496,22 +626,43 @@ void QSASection::decodeSampledPositions(const QSASection* section, const RigToAn
             for (int c = 0; c < 3; ++c)
                 mean[lane][c] = meanOf(info.m_mean[c], section->m_posMeanMin[c], section->m_posMeanMax[c]);
         }
-        vector4_t v[3];
         for (int c = 0; c < 3; ++c)
         {
             const lanes::lanes_t la = lanes::gather([&](int lane) { return a[lane][c]; });
             const lanes::lanes_t lb = lanes::gather([&](int lane) { return b[lane][c]; });
-            const lanes::lanes_t lm = lanes::gather([&](int lane) { return mean[lane][c]; });
-            const lanes::lanes_t r = la + (lb - la) * t + lm;
+            step.from[c] = la;
+            step.delta[c] = lb - la;
+            step.to[c] = lb;
+            step.mean[c] = lanes::gather([&](int lane) { return mean[lane][c]; });
+        }
+    };
+    auto advance = [&](uint32_t, SampledPositionStep& step) {
+        lanes::lanes_t b[3];
+        readFields(recordB, recordSize, step.fields, b);
+        for (int c = 0; c < 3; ++c)
+        {
+            const lanes::lanes_t la = step.to[c];
+            const lanes::lanes_t lb = b[c];
+            step.from[c] = la;
+            step.delta[c] = lb - la;
+            step.to[c] = lb;
+        }
+    };
+    auto write = [&](uint32_t g, const SampledPositionStep& step) __attribute__((always_inline)) {
+        vector4_t v[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const lanes::lanes_t r = step.from[c] + step.delta[c] * t + step.mean[c];
             std::memcpy(v[c].v, &r, sizeof(r));
         }
         storePositions(target, list->m_entries + 4u * g, v);
-    }
+    };
+    decodeGroups<SampledPositionStep>(groups, cached, fill, advance, write);
 }
 
 void QSASection::decodeSplinePositions(const QSASection* section, const RigToAnimTableMap* mapTable,
                                        const QSAChannelList* list, const QSASampleContext* context,
-                                       QMP::DataBuffer* output)
+                                       QMP::DataBuffer* output, const QSACachedSteps* cached)
 {
     const OutputTarget target(mapTable, output);
     const uint32_t groups = groupsToDecode(list, target.usedCount);
@@ -530,9 +681,7 @@ void QSASection::decodeSplinePositions(const QSASection* section, const RigToAni
     const vector4_t w2 = vector4_t::splat(context->m_bezierWeights[2]);
     const vector4_t w3 = vector4_t::splat(context->m_bezierWeights[3]);
     uint32_t bit = 0;
-    for (uint32_t g = 0; g < groups; ++g)
-    {
-        vector4_t p[4][3], mean[3];
+    auto fill = [&](uint32_t g, SplinePositionStep& step) {
         for (int lane = 0; lane < 4; ++lane)
         {
             const QSAChannelQuantInfo& info = infos[4u * g + lane];
@@ -543,22 +692,26 @@ void QSASection::decodeSplinePositions(const QSASection* section, const RigToAni
                 float v[3];
                 readVector(points[i], recordSize, next, info, ranges, v);
                 for (int c = 0; c < 3; ++c)
-                    p[i][c][lane] = v[c];
+                    step.points[i][c][lane] = v[c];
             }
             bit = next;
             for (int c = 0; c < 3; ++c)
-                mean[c][lane] = meanOf(info.m_mean[c], section->m_posMeanMin[c], section->m_posMeanMax[c]);
+                step.mean[c][lane] = meanOf(info.m_mean[c], section->m_posMeanMin[c], section->m_posMeanMax[c]);
         }
+    };
+    auto write = [&](uint32_t g, const SplinePositionStep& step) {
         vector4_t v[3];
         for (int c = 0; c < 3; ++c)
-            v[c] = ((p[0][c] * w0 + p[1][c] * w1) + p[2][c] * w2) + p[3][c] * w3 + mean[c];
+            v[c] = ((step.points[0][c] * w0 + step.points[1][c] * w1) + step.points[2][c] * w2) +
+                   step.points[3][c] * w3 + step.mean[c];
         storePositions(target, list->m_entries + 4u * g, v);
-    }
+    };
+    decodeGroups<SplinePositionStep>(groups, cached, fill, write);
 }
 
 void QSASection::decodeSampledRotations(const QSASection* section, const RigToAnimTableMap* mapTable,
                                         const QSAChannelList* list, const QSASampleContext* context,
-                                        QMP::DataBuffer* output)
+                                        QMP::DataBuffer* output, const QSACachedSteps* cached)
 {
     const OutputTarget target(mapTable, output);
     const uint32_t groups = groupsToDecode(list, target.usedCount);
@@ -572,10 +725,12 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
     const QSAChannelQuantInfo* infos = section->m_sampledRotationInfos.get();
     const float t = context->m_interpolant;
     uint32_t bit = 0;
-    for (uint32_t g = 0; g < groups; ++g)
-    {
+    auto fill = [&](uint32_t g, SampledRotationStep& step) __attribute__((always_inline)) {
         // Each lane's values read in turn, then whole vectors in registers:
-        // both keys' rotations, their blend and the mean rotation applied.
+        // both keys' rotations, their blend's coefficients and the mean
+        // rotation.
+        if (cached)
+            planFields(bit, infos + 4u * g, ranges, step.fields); // only a cache reads the next pair
         float a[4][3], b[4][3];
         const QSAChannelQuantInfo* info[4];
         for (int lane = 0; lane < 4; ++lane)
@@ -592,24 +747,38 @@ void QSASection::decodeSampledRotations(const QSASection* section, const RigToAn
             lb[c] = lanes::gather([&](int lane) { return b[lane][c]; });
             lm[c] = lanes::gather([&](int lane) { return rotationMeanOf(info[lane]->m_mean[c]); });
         }
-        lanes::lanes_t qa[4], qb[4], blended[4], mean[4], result[4];
+        lanes::lanes_t qa[4];
         lanes::quatFromTanQuarterAngle4(la[0], la[1], la[2], qa);
-        lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], qb);
-        lanes::fastSlerpShorter4<true>(qa, qb, t, blended);
-        lanes::quatFromTanQuarterAngle4(lm[0], lm[1], lm[2], mean);
-        lanes::multiply4(mean, blended, result);
+        lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], step.to);
+        lanes::prepareSlerpShorter4<true>(qa, step.to, step.pair);
+        lanes::quatFromTanQuarterAngle4(lm[0], lm[1], lm[2], step.mean);
+    };
+    auto advance = [&](uint32_t, SampledRotationStep& step) {
+        lanes::lanes_t lb[3];
+        readFields(recordB, recordSize, step.fields, lb);
+        lanes::lanes_t qa[4];
+        for (int i = 0; i < 4; ++i)
+            qa[i] = step.to[i];
+        lanes::quatFromTanQuarterAngle4(lb[0], lb[1], lb[2], step.to);
+        lanes::prepareSlerpShorter4<true>(qa, step.to, step.pair);
+    };
+    auto write = [&](uint32_t g, const SampledRotationStep& step) __attribute__((always_inline)) {
+        lanes::lanes_t blended[4], result[4];
+        lanes::applySlerpShorter4(step.pair, t, blended);
+        lanes::multiply4(step.mean, blended, result);
         QuatMP out;
         std::memcpy(out.x.v, &result[0], 16);
         std::memcpy(out.y.v, &result[1], 16);
         std::memcpy(out.z.v, &result[2], 16);
         std::memcpy(out.w.v, &result[3], 16);
         storeRotations(target, list->m_entries + 4u * g, out, context);
-    }
+    };
+    decodeGroups<SampledRotationStep>(groups, cached, fill, advance, write);
 }
 
 void QSASection::decodeSplineRotations(const QSASection* section, const RigToAnimTableMap* mapTable,
                                        const QSAChannelList* list, const QSASampleContext* context,
-                                       QMP::DataBuffer* output)
+                                       QMP::DataBuffer* output, const QSACachedSteps* cached)
 {
     const OutputTarget target(mapTable, output);
     const uint32_t groups = groupsToDecode(list, target.usedCount);
@@ -635,10 +804,11 @@ void QSASection::decodeSplineRotations(const QSASection* section, const RigToAni
     const vector4_t c3 = vector4_t::splat(context->m_cumulativeWeights[3]);
     uint32_t keyBit = 0;
     uint32_t tangentBit = 0;
-    for (uint32_t g = 0; g < groups; ++g)
-    {
-        vector4_t e0[3], e1[3], w1[3], w3[3], m[3];
+    auto fill = [&](uint32_t g, SplineRotationStep& step) {
+        vector4_t e0[3], e1[3], m[3];
         vector4_t s0, s1;
+        vector4_t* w1 = step.w1;
+        vector4_t* w3 = step.w3;
         for (int lane = 0; lane < 4; ++lane)
         {
             const uint32_t channel = 4u * g + lane;
@@ -680,14 +850,33 @@ void QSASection::decodeSplineRotations(const QSASection* section, const RigToAni
         const QuatMP d = multiply4(conjugate4(q1), q2);
         vector4_t angle, scale;
         d.logAtan2(angle, scale);
-        const vector4_t w2[3] = {d.x * scale, d.y * scale, d.z * scale};
-
-        QuatMP curve = multiply4(k0, exp4(c1 * w1[0], c1 * w1[1], c1 * w1[2]));
+        step.w2[0] = d.x * scale;
+        step.w2[1] = d.y * scale;
+        step.w2[2] = d.z * scale;
+        step.k0 = k0;
+        step.meanRotation = rotationFromVector4(m[0], m[1], m[2]);
+    };
+    auto write = [&](uint32_t g, const SplineRotationStep& step) {
+        const vector4_t* w1 = step.w1;
+        const vector4_t* w2 = step.w2;
+        const vector4_t* w3 = step.w3;
+        QuatMP curve = multiply4(step.k0, exp4(c1 * w1[0], c1 * w1[1], c1 * w1[2]));
         curve = multiply4(curve, exp4(c2 * w2[0], c2 * w2[1], c2 * w2[2]));
         curve = multiply4(curve, exp4(c3 * w3[0], c3 * w3[1], c3 * w3[2]));
-        const QuatMP result = multiply4(rotationFromVector4(m[0], m[1], m[2]), curve);
+        const QuatMP result = multiply4(step.meanRotation, curve);
         storeRotations(target, list->m_entries + 4u * g, result, context);
-    }
+    };
+    decodeGroups<SplineRotationStep>(groups, cached, fill, write);
+}
+
+uint32_t QSASection::getCachedStepBytes(uint32_t category)
+{
+    constexpr uint32_t kBytes[kNumCachedCategories] = {
+        sizeof(SampledPositionStep), sizeof(SampledRotationStep), sizeof(SplinePositionStep),
+        sizeof(SplineRotationStep)};
+    static_assert(alignof(SampledPositionStep) <= 16 && alignof(SampledRotationStep) <= 16 &&
+                  alignof(SplinePositionStep) <= 16 && alignof(SplineRotationStep) <= 16);
+    return category < kNumCachedCategories ? kBytes[category] : 0;
 }
 
 } // namespace KR

@@ -95,6 +95,19 @@ static_assert(sizeof(QSASectionInfo) == 8);
 
 struct QSASampleContext;
 
+// A playback cache's steps for one animated category of a section (at least
+// as many as the category's list has groups of four): refilled from the
+// records by the decode when `refill`, else written from as they stand. With
+// `advance` too (sampled categories only), the steps hold the frame pair just
+// before the one to decode, whose second record is the new pair's first: only
+// the new second record is read.
+struct QSACachedSteps
+{
+    void* steps;
+    bool refill;
+    bool advance;
+};
+
 // One time section. Its data follows the 156-byte header in the order of the
 // data pointers (each block at a multiple of 4 from the section's start); the
 // pointers are set by locate and are 0 while the clip is dislocated or when
@@ -157,18 +170,26 @@ struct QSASection
     void dislocate();
     QMP::OffsetPtr<uint8_t>* dataPointers() { return reinterpret_cast<QMP::OffsetPtr<uint8_t>*>(&m_sampledPositionRanges); }
 
+    // The four animated categories' decoders, each through `cached` steps
+    // when given (results the same bits either way).
     static void decodeSampledPositions(const QSASection* section, const RigToAnimTableMap* mapTable,
                                        const QSAChannelList* list, const QSASampleContext* context,
-                                       QMP::DataBuffer* output);
+                                       QMP::DataBuffer* output, const QSACachedSteps* cached = nullptr);
     static void decodeSplinePositions(const QSASection* section, const RigToAnimTableMap* mapTable,
                                       const QSAChannelList* list, const QSASampleContext* context,
-                                      QMP::DataBuffer* output);
+                                      QMP::DataBuffer* output, const QSACachedSteps* cached = nullptr);
     static void decodeSampledRotations(const QSASection* section, const RigToAnimTableMap* mapTable,
                                        const QSAChannelList* list, const QSASampleContext* context,
-                                       QMP::DataBuffer* output);
+                                       QMP::DataBuffer* output, const QSACachedSteps* cached = nullptr);
     static void decodeSplineRotations(const QSASection* section, const RigToAnimTableMap* mapTable,
                                       const QSAChannelList* list, const QSASampleContext* context,
-                                      QMP::DataBuffer* output);
+                                      QMP::DataBuffer* output, const QSACachedSteps* cached = nullptr);
+
+    // Categories a playback cache keeps, in decode order: sampled positions,
+    // sampled rotations, spline positions, spline rotations; the bytes of one
+    // group's step of each (alignment 16).
+    static constexpr uint32_t kNumCachedCategories = 4;
+    static uint32_t getCachedStepBytes(uint32_t category);
 };
 static_assert(sizeof(QSASection) == 0x9c);
 

@@ -2,6 +2,7 @@
 
 #include "KR/AnimSource.h"
 #include "KR/AnimSourceNSA.h"
+#include "KR/PlaybackCacheKeyframe.h"
 #include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/Network.h"
@@ -20,9 +21,9 @@ namespace {
 
 using namespace taskinputs;
 
-// Samples the clip into `buffer`; "nsa" goes through the playback cache of
-// the node's instance (the owner of output `outputIndex`) when the task runs
-// in a network.
+// Samples the clip into `buffer`; "nsa", "asa" and "mba" go through the
+// playback cache of the node's instance (the owner of output `outputIndex`)
+// when the task runs in a network.
 template <uint8_t Format>
 void sampleInto(Dispatcher::TaskParameters* p, const AttribDataSourceAnim& sourceAnim, float time,
                 QMP::DataBuffer* buffer, uint32_t outputIndex)
@@ -36,6 +37,16 @@ void sampleInto(Dispatcher::TaskParameters* p, const AttribDataSourceAnim& sourc
                                            sourceAnim.m_source)
                 : nullptr;
         sampleTransformsCachedNSA(sourceAnim.m_source, time, sourceAnim.m_rigToAnimMap, buffer, cache);
+    }
+    else if constexpr (Format == ANIM_FORMAT_ASA || Format == ANIM_FORMAT_MBA)
+    {
+        TaskQueue* queue = p->m_dispatcher->getTaskQueue();
+        Network* net = queue ? queue->getNetwork() : nullptr;
+        PlaybackCacheKeyframe* cache =
+            net ? net->getKeyframePlaybackCache(p->m_parameters[outputIndex].m_attribAddress.m_owningNodeID,
+                                                sourceAnim.m_source, sourceAnim.m_rigToAnimMap)
+                : nullptr;
+        sampleTransformsCachedKeyframe(sourceAnim.m_source, time, sourceAnim.m_rigToAnimMap, buffer, cache);
     }
     else
     {

@@ -25,17 +25,20 @@ namespace {
 using namespace taskinputs;
 
 // Samples through the network's own context, made when its animation set was
-// set up, so a frame allocates none; a task run without a network (tools,
-// tests) takes one from the dispatcher's temporary allocator.
+// set up, so a frame allocates none, and the playback cache of the node's
+// instance (the owner of output `outputIndex`); a task run without a network
+// (tools, tests) takes a context from the dispatcher's temporary allocator.
 void sampleQSA(Dispatcher::TaskParameters* p, const AttribDataSourceAnim& sourceAnim, float time,
-               const AnimRigDef* rig, QMP::DataBuffer* buffer)
+               const AnimRigDef* rig, QMP::DataBuffer* buffer, uint32_t outputIndex)
 {
     TaskQueue* queue = p->m_dispatcher->getTaskQueue();
     Network* net = queue ? queue->getNetwork() : nullptr;
     const RigToAnimMap* map = sourceAnim.m_rigToAnimMap;
     if (net)
-        AnimSourceQSA::sampleTransformsInContext(sourceAnim.m_source, time, rig, map, buffer,
-                                                 net->getQSASampleContext(map->getNumRigChannels()));
+        sampleTransformsCachedQSA(
+            sourceAnim.m_source, time, rig, map, buffer, net->getQSASampleContext(map->getNumRigChannels()),
+            net->getQSAPlaybackCache(p->m_parameters[outputIndex].m_attribAddress.m_owningNodeID,
+                                     sourceAnim.m_source));
     else
         AnimSourceQSA::sampleTransforms(sourceAnim.m_source, time, rig, map, 0, nullptr, buffer,
                                         p->m_dispatcher->getTempMemoryAllocator());
@@ -51,7 +54,7 @@ void TaskSampleTransformsFromAnimSourceQSA(Dispatcher::TaskParameters* p)
     const uint32_t channels = sourceAnim->m_rigToAnimMap->getNumRigChannels();
     AttribData* out = p->createOutputAttribTransformBuffer(3, channels);
     QMP::DataBuffer* buffer = static_cast<AttribDataTransformBuffer*>(out)->m_transformBuffer.get();
-    sampleQSA(p, *sourceAnim, time, rig, buffer);
+    sampleQSA(p, *sourceAnim, time, rig, buffer, 3);
 }
 
 void TaskUpdateDeltaTrajectoryFromTrajectorySourceQSA(Dispatcher::TaskParameters* p)
@@ -64,7 +67,7 @@ void TaskUpdateDeltaTrajectoryAndTransformsFromSourceQSA(Dispatcher::TaskParamet
     const auto* sourceAnim = static_cast<const AttribDataSourceAnim*>(attribOf(p, 1));
     QMP::DataBuffer* buffer = transformBufferOutput(p, *sourceAnim);
     const PlaybackTimes t = readPlayback(attribOf(p, 2));
-    sampleQSA(p, *sourceAnim, t.current, rigFromAttrib(attribOf(p, 4)), buffer);
+    sampleQSA(p, *sourceAnim, t.current, rigFromAttrib(attribOf(p, 4)), buffer, 0);
     writeRootDelta(buffer, *sourceAnim, attribOf(p, 2), attribOf(p, 3), TrajectorySourceQSA::sampleTrajectory);
 }
 

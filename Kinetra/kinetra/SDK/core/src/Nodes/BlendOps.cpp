@@ -1,5 +1,6 @@
 #include "Nodes/BlendOps.h"
 
+#include "KR/internal/QuatLanes.h"
 #include "QMP/DataBuffer.h"
 
 #include <cmath>
@@ -124,6 +125,52 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
     return channel < numWeights ? alpha * weights[channel] : alpha;
 }
 
+// The interpolating blend of four whole channels straight from the source
+// arrays into the output's, four-lane from load to store: QuatMP::interpBlend
+// and the Interp position form lane by lane in their order of operations, so
+// the bits are those of blendBlock.
+inline void interpBlendFour(const Vector3* p0, const Vector3* p1, const Quat* q0, const Quat* q1,
+                            lanes::lanes_t w, Vector3* outPos, Quat* outAtt)
+{
+    using lanes::lanes_t;
+    using lanes::ilanes_t;
+    lanes_t rows[4], a[4], b[4];
+    for (int lane = 0; lane < 4; ++lane)
+        rows[lane] = lanes::load16(q0 + lane);
+    lanes::transpose4(rows, a);
+    for (int lane = 0; lane < 4; ++lane)
+        rows[lane] = lanes::load16(q1 + lane);
+    lanes::transpose4(rows, b);
+    lanes::SlerpPair4 pair;
+    lanes::prepareSlerpShorter4<true>(a, b, pair);
+    auto weight = [&pair](lanes_t u) {
+        const lanes_t u2 = u * u;
+        return (u * (pair.h0 + u2 * (pair.g + u2 * (pair.e + u2 * pair.k)))) / pair.cPlusOne;
+    };
+    const lanes_t w1 = weight(w);
+    const lanes_t w0 = weight(1.0f - w);
+    lanes_t r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = w0 * pair.a[i] + w1 * pair.b[i];
+    lanes::transpose4(r, rows);
+    for (int lane = 0; lane < 4; ++lane)
+        lanes::store16(outAtt + lane, rows[lane]);
+
+    lanes_t from[4], to[4];
+    for (int lane = 0; lane < 4; ++lane)
+        rows[lane] = lanes::load16(p0 + lane);
+    lanes::transpose4(rows, from);
+    for (int lane = 0; lane < 4; ++lane)
+        rows[lane] = lanes::load16(p1 + lane);
+    lanes::transpose4(rows, to);
+    for (int c = 0; c < 3; ++c)
+        r[c] = from[c] + w * (to[c] - from[c]);
+    r[3] = lanes_t{0.0f, 0.0f, 0.0f, 0.0f};
+    lanes::transpose4(r, rows);
+    for (int lane = 0; lane < 4; ++lane)
+        lanes::store16(outPos + lane, rows[lane]);
+}
+
 template <AttMode A, PosMode P>
 void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::DataBuffer* src1, float alphaIn,
                  uint32_t numWeights, const float* weights)
@@ -148,18 +195,30 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
     {
         // The element arrays are padded to a multiple of four channels, so
         // the last block is read and written whole.
-        Block block;
-        for (uint32_t s = 0; s < n; s += 4)
+        if constexpr (A == AttMode::Interp && P == PosMode::Interp)
         {
-            for (uint32_t lane = 0; lane < 4; ++lane)
+            for (uint32_t s = 0; s < n; s += 4)
             {
-                block.p0[lane] = pos0[s + lane];
-                block.p1[lane] = pos1[s + lane];
-                block.a0[lane] = att0[s + lane];
-                block.a1[lane] = att1[s + lane];
-                block.weight[static_cast<int>(lane)] = channelWeight(alpha, s + lane, numWeights, weights);
+                const lanes::lanes_t w =
+                    lanes::gather([&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
+                interpBlendFour(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
             }
-            blendBlock<A, P>(block, outPos + s, outAtt + s);
+        }
+        else
+        {
+            Block block;
+            for (uint32_t s = 0; s < n; s += 4)
+            {
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                {
+                    block.p0[lane] = pos0[s + lane];
+                    block.p1[lane] = pos1[s + lane];
+                    block.a0[lane] = att0[s + lane];
+                    block.a1[lane] = att1[s + lane];
+                    block.weight[static_cast<int>(lane)] = channelWeight(alpha, s + lane, numWeights, weights);
+                }
+                blendBlock<A, P>(block, outPos + s, outAtt + s);
+            }
         }
     }
     else

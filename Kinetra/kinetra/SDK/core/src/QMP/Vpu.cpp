@@ -180,35 +180,12 @@ void QuatMP::subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t&
     *this = fastInterp4(id, d, dot4(id, d), t);
 }
 
-void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos)
+void fastSinCos4fLaneWise(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos)
 {
     static const vector4_t sin_coefs{{1.0f, -0.166134119f, 0.00766729703f, 0.0f}};
     static const vector4_t cos_coefs{{1.0f, -0.500058115f, 0.0416572578f, -0.00131822447f}};
     constexpr float kTwoOverPi = 0.636619747f;
     constexpr float kHalfPi = 1.57079637f;
-    const lanes_t a = toLanes(angles);
-    const lanes_t quadrants = a * kTwoOverPi;
-    // The quadrant count must fit an int32_t (the conversion is undefined
-    // otherwise, and for NaN): when a lane holds such an angle, which only
-    // hostile data gives, every lane takes the one-lane form below.
-    const ilanes_t inRange = (quadrants < 1073741824.0f) & (quadrants > -1073741824.0f);
-    if (inRange[0] & inRange[1] & inRange[2] & inRange[3])
-    {
-        // The one-lane form's operations on whole vectors.
-        const ilanes_t n = __builtin_convertvector(quadrants, ilanes_t);
-        const ilanes_t halfPiBits = std::bit_cast<int32_t>(kHalfPi) & -(n & 1);
-        const lanes_t r =
-            a - __builtin_convertvector(n, lanes_t) * kHalfPi - reinterpret_cast<lanes_t>(halfPiBits);
-        const lanes_t sign =
-            reinterpret_cast<lanes_t>(std::bit_cast<int32_t>(1.0f) | (((n + 1) & 2) << 30));
-        const lanes_t r2 = r * r;
-        const lanes_t sinValue =
-            sign * r * (sin_coefs[0] + r2 * (sin_coefs[1] + r2 * (sin_coefs[2] + r2 * sin_coefs[3])));
-        const lanes_t cosValue = sign * (cos_coefs[0] + r2 * (cos_coefs[1] + r2 * (cos_coefs[2] + r2 * cos_coefs[3])));
-        outSin = fromLanes(sinValue);
-        outCos = fromLanes(cosValue);
-        return;
-    }
     for (int lane = 0; lane < 4; ++lane)
     {
         const float a = angles[lane];

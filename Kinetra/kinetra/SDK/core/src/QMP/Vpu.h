@@ -47,7 +47,11 @@ vector4_t fastSlerp2(const vector4_t& a, const vector4_t& b, float f);
 // Sine and cosine of four angles (each >= 0) at once: the angle is reduced to
 // r in [-pi/2, pi/2] by multiples of pi/2 and the odd degree-5 and even
 // degree-6 polynomials below are evaluated at r. Errors stay below 3e-4.
-void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos);
+// Inline: the "qsa" spline decoder calls it three times per four channels.
+inline void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos);
+// The same one lane at a time, for angles whose quadrant count does not fit
+// an int32_t (only hostile data gives them).
+void fastSinCos4fLaneWise(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos);
 
 // Quat::fastInterpolate (no shorter-arc flip, not normalised) of four pairs
 // at one fraction: out[i] = fastInterpolate(*a[i], *b[i], f). Every lane runs
@@ -87,6 +91,41 @@ inline void fastInterpolateNoFlip4(const Quat* const a[4], const Quat* const b[4
     const lanes_t rw = w0 * aw + w1 * bw;
     for (int lane = 0; lane < 4; ++lane)
         *out[lane] = Quat(rx[lane], ry[lane], rz[lane], rw[lane]);
+}
+
+inline void fastSinCos4f(const vector4_t& angles, vector4_t& outSin, vector4_t& outCos)
+{
+    // The compiler's vector type and its integer twin: lane-wise IEEE
+    // operations on the vector unit, each lane the bits of fastSinCos4fLaneWise.
+    typedef float lanes_t __attribute__((vector_size(16)));
+    typedef int32_t ilanes_t __attribute__((vector_size(16)));
+    constexpr float kSin1 = -0.166134119f, kSin2 = 0.00766729703f;
+    constexpr float kCos1 = -0.500058115f, kCos2 = 0.0416572578f, kCos3 = -0.00131822447f;
+    constexpr float kTwoOverPi = 0.636619747f;
+    constexpr float kHalfPi = 1.57079637f;
+    lanes_t a;
+    __builtin_memcpy(&a, angles.v, sizeof(a));
+    const lanes_t quadrants = a * kTwoOverPi;
+    // The quadrant count must fit an int32_t (the conversion is undefined
+    // otherwise, and for NaN): when a lane holds such an angle every lane
+    // takes the one-lane form.
+    const ilanes_t inRange = (quadrants < 1073741824.0f) & (quadrants > -1073741824.0f);
+    if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3]))
+    {
+        fastSinCos4fLaneWise(angles, outSin, outCos);
+        return;
+    }
+    const ilanes_t n = __builtin_convertvector(quadrants, ilanes_t);
+    const ilanes_t halfPiBits = __builtin_bit_cast(int32_t, kHalfPi) & -(n & 1);
+    const lanes_t r = a - __builtin_convertvector(n, lanes_t) * kHalfPi - reinterpret_cast<lanes_t>(halfPiBits);
+    const lanes_t sign = reinterpret_cast<lanes_t>(__builtin_bit_cast(int32_t, 1.0f) | (((n + 1) & 2) << 30));
+    const lanes_t r2 = r * r;
+    // The sine's cubic term's coefficient is 0: r2 * 0 is kept so the bits
+    // stay those of the degree-7 form the one-lane code evaluates.
+    const lanes_t sinValue = sign * r * (1.0f + r2 * (kSin1 + r2 * (kSin2 + r2 * 0.0f)));
+    const lanes_t cosValue = sign * (1.0f + r2 * (kCos1 + r2 * (kCos2 + r2 * kCos3)));
+    __builtin_memcpy(outSin.v, &sinValue, sizeof(sinValue));
+    __builtin_memcpy(outCos.v, &cosValue, sizeof(cosValue));
 }
 
 // Four quaternions: all x, all y, all z, all w; lane i is quaternion i.

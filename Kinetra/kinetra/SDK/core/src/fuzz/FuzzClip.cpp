@@ -1,12 +1,16 @@
 // One clip format's locate on hostile bytes (the format is fixed per target by
 // KINETRA_FUZZ_FORMAT). A refused clip must keep its bytes; an accepted one is
-// sampled at the edges of its range and in between, its trajectory too, and
-// must dislocate back to the bytes that were read.
+// sampled at the edges of its range and in between, its trajectory too, then
+// played through a playback cache, and must dislocate
+// back to the bytes that were read.
 
 #include "FuzzAsset.h"
 #include "FuzzSeeds.h"
 #include "KR/AnimSource.h"
+#include "KR/AnimSourceASA.h"
 #include "KR/AnimSourceNSA.h"
+#include "KR/AnimSourceQSA.h"
+#include "KR/PlaybackCacheKeyframe.h"
 #include "KR/RigToAnimMap.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/HeapAllocator.h"
@@ -38,30 +42,69 @@ struct Sampling
     QMP::DataBuffer* cachedBuffer = nullptr;
 };
 
-// "nsa" played forward at twice its key rate, then jumping back, through a
-// playback cache: every pose must be the uncached one to the bit.
+// Each format played forward at twice its key rate, then jumping back,
+// through a playback cache: every pose must be the uncached one to the bit.
 void checkPlaybackCache(const KR::AnimSourceBase* source, const KR::RigToAnimMap* map, Sampling& sampling)
 {
-    if (KINETRA_FUZZ_FORMAT != KR::ANIM_FORMAT_NSA)
+    float frequency;
+    if constexpr (KINETRA_FUZZ_FORMAT == KR::ANIM_FORMAT_NSA)
+        frequency = static_cast<const KR::AnimSourceNSA*>(source)->m_sampleFrequency;
+    else if constexpr (KINETRA_FUZZ_FORMAT == KR::ANIM_FORMAT_ASA || KINETRA_FUZZ_FORMAT == KR::ANIM_FORMAT_MBA)
+        frequency = static_cast<const KR::AnimSourceASA*>(source)->m_sampleFrequency;
+    else
+        frequency = static_cast<const KR::AnimSourceQSA*>(source)->m_sampleFrequency;
+    KR::PlaybackCacheNSA* nsaCache = nullptr;
+    KR::PlaybackCacheKeyframe* keyframeCache = nullptr;
+    KR::PlaybackCacheQSA* qsaCache = nullptr;
+    if constexpr (KINETRA_FUZZ_FORMAT == KR::ANIM_FORMAT_NSA)
+        nsaCache = KR::createPlaybackCacheNSA(&sampling.allocator, source);
+    else if constexpr (KINETRA_FUZZ_FORMAT == KR::ANIM_FORMAT_QSA)
+        qsaCache = KR::createPlaybackCacheQSA(&sampling.allocator, source);
+    else
+        keyframeCache = KR::createPlaybackCacheKeyframe(&sampling.allocator,
+                                                        KR::getPlaybackCacheStepsKeyframe(source, map));
+    if (!nsaCache && !keyframeCache && !qsaCache)
         return;
-    KR::PlaybackCacheNSA* cache = KR::createPlaybackCacheNSA(&sampling.allocator, source);
-    if (!cache)
-        return;
-    const float frequency = static_cast<const KR::AnimSourceNSA*>(source)->m_sampleFrequency;
+    // "qsa" samples in a context of its own per path, as a network keeps one.
+    uint32_t alignment = 0;
+    const uint32_t contextBytes = KR::QSASampleContext::getMemoryRequirements(seeds::kRigChannels, alignment);
+    void* contextMemory[2] = {sampling.allocator.allocate(contextBytes, alignment),
+                              sampling.allocator.allocate(contextBytes, alignment)};
+    KR::QSASampleContext* contexts[2] = {
+        KR::QSASampleContext::init(contextMemory[0], contextBytes, alignment, seeds::kRigChannels),
+        KR::QSASampleContext::init(contextMemory[1], contextBytes, alignment, seeds::kRigChannels)};
     const float step = frequency > 0.0f ? 0.5f / frequency : 0.01f;
     for (int i = 0; i < 48; ++i)
     {
         const float time = i < 40 ? step * static_cast<float>(i) : step * static_cast<float>(47 - i) * 3.0f;
-        KR::sampleTransformsCachedNSA(source, time, map, sampling.cachedBuffer, cache);
-        KR::sampleTransformsNSA(source, time, nullptr, map, 0, nullptr, sampling.buffer, nullptr);
+        if (qsaCache)
+        {
+            KR::sampleTransformsCachedQSA(source, time, nullptr, map, sampling.cachedBuffer, contexts[0], qsaCache);
+            KR::AnimSourceQSA::sampleTransformsInContext(source, time, nullptr, map, sampling.buffer, contexts[1]);
+            if (std::memcmp(contexts[0]->m_rotationFlags, contexts[1]->m_rotationFlags, seeds::kRigChannels) != 0)
+                std::abort();
+        }
+        else
+        {
+            if (nsaCache)
+                KR::sampleTransformsCachedNSA(source, time, map, sampling.cachedBuffer, nsaCache);
+            else
+                KR::sampleTransformsCachedKeyframe(source, time, map, sampling.cachedBuffer, keyframeCache);
+            source->sampleTransforms(time, nullptr, map, 0, nullptr, sampling.buffer, nullptr);
+        }
         for (uint32_t c = 0; c < seeds::kRigChannels; ++c)
             if (std::memcmp(sampling.cachedBuffer->getPosQuatChannelPos(c), sampling.buffer->getPosQuatChannelPos(c),
                             sizeof(QMP::Vector3)) != 0 ||
                 std::memcmp(sampling.cachedBuffer->getPosQuatChannelQuat(c),
-                            sampling.buffer->getPosQuatChannelQuat(c), sizeof(QMP::Quat)) != 0)
+                            sampling.buffer->getPosQuatChannelQuat(c), sizeof(QMP::Quat)) != 0 ||
+                sampling.cachedBuffer->isChannelUsed(c) != sampling.buffer->isChannelUsed(c))
                 std::abort();
     }
-    KR::destroyPlaybackCacheNSA(&sampling.allocator, cache);
+    KR::destroyPlaybackCacheNSA(&sampling.allocator, nsaCache);
+    KR::destroyPlaybackCacheKeyframe(&sampling.allocator, keyframeCache);
+    KR::destroyPlaybackCacheQSA(&sampling.allocator, qsaCache);
+    sampling.allocator.free(contextMemory[0]);
+    sampling.allocator.free(contextMemory[1]);
 }
 
 } // namespace

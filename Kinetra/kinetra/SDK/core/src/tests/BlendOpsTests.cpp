@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -216,6 +217,67 @@ TEST_F(BufferTest, InterpolatingKernelBlendsEveryChannelOnTheFullPath)
         EXPECT_TRUE(out->isChannelUsed(c));
     }
     EXPECT_TRUE(out->isFull());
+}
+
+// The interpolating kernel's full path gives, channel by channel, the bits of
+// the four-lane blend and the position form it is defined by: random
+// rotations (half of them against the other source's hemisphere, one pair
+// with a dot product of -0), per-channel feather weights and whole blocks
+// past the length.
+TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
+{
+    constexpr uint32_t kChannels = 13;
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    QMP::DataBuffer* s0 = buffer(kChannels);
+    QMP::DataBuffer* s1 = buffer(kChannels);
+    const uint32_t padded = 16;
+    for (uint32_t c = 0; c < padded; ++c)
+    {
+        *s0->getPosQuatChannelPos(c) = {u(rng), u(rng), u(rng), 5.0f};
+        *s1->getPosQuatChannelPos(c) = {u(rng), u(rng), u(rng), 6.0f};
+        *s0->getPosQuatChannelQuat(c) = randomQuat(rng);
+        *s1->getPosQuatChannelQuat(c) = randomQuat(rng);
+    }
+    // Every product -0: the pair sums give -0, which flips.
+    *s0->getPosQuatChannelQuat(5) = {1.0f, -0.0f, -0.0f, 0.0f};
+    *s1->getPosQuatChannelQuat(5) = {-0.0f, 0.6f, 0.8f, -0.0f};
+    for (QMP::DataBuffer* b : {s0, s1})
+    {
+        b->setAllChannelsUsed();
+        b->calculateFullFlag();
+    }
+    const float boneWeights[9] = {1.0f, 0.5f, 0.0f, 0.25f, 1.0f, 0.9f, 0.1f, 0.75f, 0.3f};
+    for (float alpha : {0.0f, 0.3f, 0.5f, 1.0f})
+    {
+        QMP::DataBuffer* out = buffer(kChannels);
+        BlendOpsBase::featherBlend2InterpAttInterpPos(out, s0, s1, alpha, 9, boneWeights);
+        for (uint32_t block = 0; block < kChannels; block += 4)
+        {
+            QMP::vpu::vector4_t w;
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                w[int(lane)] = block + lane < 9 ? alpha * boneWeights[block + lane] : alpha;
+            QMP::vpu::QuatMP blended;
+            blended.interpBlend(QMP::vpu::QuatMP::load(s0->getPosQuatChannelQuat(block)),
+                                QMP::vpu::QuatMP::load(s1->getPosQuatChannelQuat(block)), w);
+            Quat want[4];
+            blended.store(want);
+            for (uint32_t lane = 0; lane < 4 && block + lane < kChannels; ++lane)
+            {
+                const uint32_t c = block + lane;
+                EXPECT_EQ(std::memcmp(out->getPosQuatChannelQuat(c), &want[lane], sizeof(Quat)), 0)
+                    << alpha << " " << c;
+                const Vector3& p0 = *s0->getPosQuatChannelPos(c);
+                const Vector3& p1 = *s1->getPosQuatChannelPos(c);
+                const float wl = w[int(lane)];
+                const Vector3 wantPos{p0.x + wl * (p1.x - p0.x), p0.y + wl * (p1.y - p0.y),
+                                      p0.z + wl * (p1.z - p0.z), 0.0f};
+                EXPECT_EQ(std::memcmp(out->getPosQuatChannelPos(c), &wantPos, sizeof(Vector3)), 0)
+                    << alpha << " " << c;
+            }
+        }
+        EXPECT_TRUE(out->isFull());
+    }
 }
 
 // Interpolating kernels clamp the weight (1.7 -> 1, NaN -> 0); additive ones

@@ -12,10 +12,14 @@
 #include "NetworkFixture.h"
 #include "testing/QueueAfterRoot.h"
 
+#include "KR/AnimSourceASA.h"
+#include "KR/AnimSourceMBA.h"
 #include "KR/AnimSourceNSA.h"
+#include "KR/AnimSourceQSA.h"
 #include "KR/AttribDataSourceAnim.h"
 #include "KR/AttribSemantics.h"
 #include "KR/MirroredAnimMapping.h"
+#include "KR/PlaybackCacheKeyframe.h"
 #include "KR/PlaybackPos.h"
 #include "KR/SyncEventTrack.h"
 #include "Nodes/NodeAnimSyncEvents.h"
@@ -520,6 +524,84 @@ TEST_P(NsaSourceNodeTest, NsaPlaybackCacheLivesWithTheNodeInstance)
     EXPECT_EQ(cache->m_numSteps, 0u);
 }
 
+// An "asa" or "mba" node samples through its instance's keyframe playback
+// cache the same way: filled for its clip and map, dropped with the
+// instance, empty when asked for another clip.
+class KeyframeSourceNodeTest : public AnimSourceNodeTest
+{
+};
+
+TEST_P(KeyframeSourceNodeTest, KeyframePlaybackCacheLivesWithTheNodeInstance)
+{
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    createNetwork();
+    for (int frame = 1; frame <= 5; ++frame)
+        runFrame(1.0f / 60.0f);
+    const KR::AnimSourceBase* source = sourceAnim()->m_source;
+    const KR::RigToAnimMap* map = sourceAnim()->m_rigToAnimMap;
+    KR::PlaybackCacheKeyframe* cache = net->getKeyframePlaybackCache(2, source, map);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_source, source);
+    EXPECT_EQ(cache->m_map, map);
+    EXPECT_GT(cache->m_numSteps, 0u);
+
+    net->clearNodeInstance(2);
+    cache = net->getKeyframePlaybackCache(2, source, map);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_source, nullptr);
+    EXPECT_EQ(cache->m_numSteps, 0u);
+
+    runFrame(1.0f / 60.0f);
+    cache = net->getKeyframePlaybackCache(2, source, map);
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->m_source, source);
+    const uint8_t format = GetParam();
+    cliptest::Block other(cliptest::writeClip(format, cliptest::makeClipDesc({0, 4, 7})));
+    auto* otherSource = reinterpret_cast<KR::AnimSourceBase*>(other.data);
+    ASSERT_TRUE(format == KR::ANIM_FORMAT_ASA ? KR::locateAnimSourceASA(otherSource, other.size)
+                                              : KR::locateAnimSourceMBA(otherSource, other.size));
+    cache = net->getKeyframePlaybackCache(2, otherSource, map);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_source, nullptr);
+    EXPECT_EQ(cache->m_numSteps, 0u);
+}
+
+// A "qsa" node samples through its instance's playback cache the same way.
+class QsaSourceNodeTest : public AnimSourceNodeTest
+{
+};
+
+TEST_P(QsaSourceNodeTest, QsaPlaybackCacheLivesWithTheNodeInstance)
+{
+    ASSERT_TRUE(def->loadAnimationsForAnimSet(0));
+    createNetwork();
+    for (int frame = 1; frame <= 5; ++frame)
+        runFrame(1.0f / 60.0f);
+    const KR::AnimSourceBase* source = sourceAnim()->m_source;
+    KR::PlaybackCacheQSA* cache = net->getQSAPlaybackCache(2, source);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_source, source);
+    EXPECT_NE(cache->m_section, nullptr);
+
+    net->clearNodeInstance(2);
+    cache = net->getQSAPlaybackCache(2, source);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_source, nullptr);
+    EXPECT_EQ(cache->m_section, nullptr);
+
+    runFrame(1.0f / 60.0f);
+    cache = net->getQSAPlaybackCache(2, source);
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->m_source, source);
+    cliptest::Block other(cliptest::writeClip(KR::ANIM_FORMAT_QSA, cliptest::makeClipDesc({0, 4, 7})));
+    auto* otherSource = reinterpret_cast<KR::AnimSourceBase*>(other.data);
+    ASSERT_TRUE(KR::locateAnimSourceQSA(otherSource, other.size));
+    cache = net->getQSAPlaybackCache(2, otherSource);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->m_source, nullptr);
+    EXPECT_EQ(cache->m_section, nullptr);
+}
+
 std::string formatName(const testing::TestParamInfo<uint8_t>& info)
 {
     return std::string(info.param == KR::ANIM_FORMAT_ASA   ? "asa"
@@ -533,6 +615,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, AnimSourceNodeTest,
                                          KR::ANIM_FORMAT_QSA),
                          formatName);
 INSTANTIATE_TEST_SUITE_P(Formats, NsaSourceNodeTest, testing::Values(KR::ANIM_FORMAT_NSA), formatName);
+INSTANTIATE_TEST_SUITE_P(Formats, QsaSourceNodeTest, testing::Values(KR::ANIM_FORMAT_QSA), formatName);
+INSTANTIATE_TEST_SUITE_P(Formats, KeyframeSourceNodeTest, testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA),
+                         formatName);
 
 INSTANTIATE_TEST_SUITE_P(Formats, MirroredClipTest,
                          testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA, KR::ANIM_FORMAT_NSA,

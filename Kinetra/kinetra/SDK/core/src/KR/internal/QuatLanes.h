@@ -48,6 +48,16 @@ struct SlerpPair4
     lanes_t h0, g, e, k, cPlusOne;
 };
 
+// The weight polynomials' coefficients at dot product c.
+inline void setWeightPolynomials4(lanes_t c, SlerpPair4& out)
+{
+    out.h0 = 1.5709944f + c * (0.56429297f + c * (-0.17836577f + c * 0.043199494f));
+    out.g = -0.6461396f + c * (0.5945658f + c * (0.08610324f + c * -0.03465123f));
+    out.e = 0.07949824f + c * (-0.1730437f + c * (0.10792796f + c * -0.014393978f));
+    out.k = -0.004354103f + c * (0.014189627f + c * (-0.015671898f + c * 0.0058487062f));
+    out.cPlusOne = c + 1.0f;
+}
+
 template <bool kPairSum>
 inline void prepareSlerpShorter4(const lanes_t a[4], const lanes_t bIn[4], SlerpPair4& out)
 {
@@ -70,11 +80,21 @@ inline void prepareSlerpShorter4(const lanes_t a[4], const lanes_t bIn[4], Slerp
         out.a[i] = a[i];
         out.b[i] = negated(bIn[i]);
     }
-    out.h0 = 1.5709944f + c * (0.56429297f + c * (-0.17836577f + c * 0.043199494f));
-    out.g = -0.6461396f + c * (0.5945658f + c * (0.08610324f + c * -0.03465123f));
-    out.e = 0.07949824f + c * (-0.1730437f + c * (0.10792796f + c * -0.014393978f));
-    out.k = -0.004354103f + c * (0.014189627f + c * (-0.015671898f + c * 0.0058487062f));
-    out.cPlusOne = c + 1.0f;
+    setWeightPolynomials4(c, out);
+}
+
+// Quat::fastInterpolate's first step, four pairs at once: no shorter-arc flip,
+// the dot product summed left to right as the one-pair form sums it. The
+// keyframe formats ("asa", "mba") interpolate this way.
+inline void prepareInterpolateNoFlip4(const lanes_t a[4], const lanes_t b[4], SlerpPair4& out)
+{
+    const lanes_t c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    for (int i = 0; i < 4; ++i)
+    {
+        out.a[i] = a[i];
+        out.b[i] = b[i];
+    }
+    setWeightPolynomials4(c, out);
 }
 
 inline void applySlerpShorter4(const SlerpPair4& p, float f, lanes_t out[4])
@@ -95,6 +115,33 @@ inline void fastSlerpShorter4(const lanes_t a[4], const lanes_t bIn[4], float f,
     SlerpPair4 pair;
     prepareSlerpShorter4<kPairSum>(a, bIn, pair);
     applySlerpShorter4(pair, f, out);
+}
+
+// Four 16-byte vectors (four quaternions, say) to lanes: out[i] holds element
+// i of each, and back. Pure data movement, so the bits stay.
+inline void transpose4(const lanes_t in[4], lanes_t out[4])
+{
+    const lanes_t t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 1, 5);
+    const lanes_t t1 = __builtin_shufflevector(in[2], in[3], 0, 4, 1, 5);
+    const lanes_t t2 = __builtin_shufflevector(in[0], in[1], 2, 6, 3, 7);
+    const lanes_t t3 = __builtin_shufflevector(in[2], in[3], 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+    out[3] = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+}
+
+// Sixteen bytes from memory as one vector (no alignment needed).
+inline lanes_t load16(const void* from)
+{
+    lanes_t v;
+    __builtin_memcpy(&v, from, sizeof(v));
+    return v;
+}
+
+inline void store16(void* to, lanes_t v)
+{
+    __builtin_memcpy(to, &v, sizeof(v));
 }
 
 // A vector built in registers from value(0) .. value(3).
