@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/InterfaceLogic.h"
+#include "QMBipedBehaviours/InterfaceModule.h"
 
 #include <algorithm>
 
@@ -128,21 +129,7 @@ void startAnimateInterface(bool& inputWanted, AnimateBehaviourInterfaceData& dat
 
 // ---------------------------------------------------------------------------
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/Modules.h"
-#include "SR/Character.h"
-
 namespace QMBipedBehaviours {
-
-namespace {
-template <class B>
-B* behaviourOf(SR::Module* root)
-{
-    auto* network = static_cast<SR::RootModule*>(root);
-    SR::Character* character = network ? network->getCharacter() : nullptr;
-    return character ? dynamic_cast<B*>(character->getBehaviour(B::kID)) : nullptr;
-}
-} // namespace
 
 void AnimateBehaviourInterface::setStartValues()
 {
@@ -164,3 +151,4 @@ void AnimateBehaviourInterface::update(float dt, KR::InstanceDebugInterface*)
 }
 
 } // namespace QMBipedBehaviours
+

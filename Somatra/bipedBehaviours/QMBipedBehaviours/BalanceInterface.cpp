@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/InterfaceLogic.h"
+#include "QMBipedBehaviours/InterfaceModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +365,41 @@ void startBalanceInterface(bool inputWanted[2], BalanceBehaviourInterfaceData& d
     data.lostBalanceTime = 0.0f;
     data.timeSinceStart = 0.0f;
     data.supportedTime = 0.0f;
+}
+
+} // namespace QMBipedBehaviours
+
+// ---------------------------------------------------------------------------
+
+namespace QMBipedBehaviours {
+
+void BalanceBehaviourInterface::setStartValues()
+{
+    bool wanted[2] = {true, true};
+    startBalanceInterface(wanted, *block<kBlockData>());
+    if (BalanceBehaviour* behaviour = behaviourOf<BalanceBehaviour>(m_owner))
+        for (uint32_t i = 0; i < 2; ++i)
+            behaviour->setAnimationInputWanted(i, wanted[i]);
+}
+
+void BalanceBehaviourInterface::update(float dt, KR::InstanceDebugInterface*)
+{
+    BalanceBehaviour* behaviour = behaviourOf<BalanceBehaviour>(m_owner);
+    if (!behaviour)
+        return;
+    bool wanted[2] = {behaviour->isAnimationInputWanted(0), behaviour->isAnimationInputWanted(1)};
+    updateBalanceInterface(behaviour->getData(), wanted, *static_cast<MyNetwork*>(m_owner)->data(),
+                           *block<kBlockData>(), *block<kBlockInputs>(), *block<kBlockFeedbackInputs>(),
+                           *block<kBlockOutputs>(), dt);
+    for (uint32_t i = 0; i < 2; ++i)
+        behaviour->setAnimationInputWanted(i, wanted[i]);
+}
+
+void BalanceBehaviourInterface::feedback(float dt, KR::InstanceDebugInterface*)
+{
+    if (BalanceBehaviour* behaviour = behaviourOf<BalanceBehaviour>(m_owner))
+        feedbackBalanceInterface(behaviour->getData(), *static_cast<MyNetwork*>(m_owner)->data(), *block<kBlockData>(),
+                                 *block<kBlockFeedbackInputs>(), *block<kBlockFeedbackOutputs>(), dt);
 }
 
 } // namespace QMBipedBehaviours

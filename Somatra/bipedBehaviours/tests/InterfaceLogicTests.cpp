@@ -117,3 +117,157 @@ TEST(AnimateInterface, LeavingCachedModeOnlyRequestsTheInputFirst)
     f.step();
     EXPECT_EQ(f.outputs->posesLayer0Importance[0], 1.0f);
 }
+
+namespace {
+
+struct BalanceFixture
+{
+    BalanceFixture() { startBalanceInterface(wanted, *data); }
+    void update(float dt = 1.0f / 60.0f)
+    {
+        *outputs = BalanceBehaviourInterfaceOutputs{};
+        updateBalanceInterface(behaviour, wanted, network, *data, *inputs, *feedbackInputs, *outputs, dt);
+    }
+    void feedback(float dt)
+    {
+        *feedbackOutputs = BalanceBehaviourInterfaceFeedbackOutputs{};
+        feedbackBalanceInterface(behaviour, network, *data, *feedbackInputs, *feedbackOutputs, dt);
+    }
+    BalanceBehaviourData behaviour;
+    bool wanted[2] = {};
+    MyNetworkData network = fullBody();
+    std::unique_ptr<BalanceBehaviourInterfaceData> data = std::make_unique<BalanceBehaviourInterfaceData>();
+    std::unique_ptr<BalanceBehaviourInterfaceInputs> inputs = std::make_unique<BalanceBehaviourInterfaceInputs>();
+    std::unique_ptr<BalanceBehaviourInterfaceFeedbackInputs> feedbackInputs =
+        std::make_unique<BalanceBehaviourInterfaceFeedbackInputs>();
+    std::unique_ptr<BalanceBehaviourInterfaceOutputs> outputs = std::make_unique<BalanceBehaviourInterfaceOutputs>();
+    std::unique_ptr<BalanceBehaviourInterfaceFeedbackOutputs> feedbackOutputs =
+        std::make_unique<BalanceBehaviourInterfaceFeedbackOutputs>();
+};
+
+} // namespace
+
+TEST(BalanceInterface, BelowTheGravityGateNothingIsWrittenAndNoTimeCounts)
+{
+    BalanceFixture f;
+    f.network.gravityMagnitude = 0.05f; // gate at 0.1 with unit scales
+    f.update();
+    EXPECT_EQ(f.outputs->balanceParametersImportance, 0.0f);
+    EXPECT_EQ(f.outputs->stepWithLegsImportance, 0.0f);
+    EXPECT_EQ(f.data->timeSinceStart, 0.0f);
+
+    f.feedbackInputs->maxLegSupportedTime = 1.0f;
+    f.feedbackInputs->balanceAmount = 1.0f;
+    f.feedback(0.1f);
+    EXPECT_EQ(f.data->supportedTime, 0.0f);
+    EXPECT_EQ(f.data->steadyTime, 0.0f);
+}
+
+TEST(BalanceInterface, PoseLimitsKeepTheirSidesAndAPositiveHeightRange)
+{
+    struct Case
+    {
+        float minRotationZ, maxRotationX, minHeight, maxHeight;
+        float wantMinZ, wantMaxX, wantMinHeight, wantMaxHeight;
+    };
+    const Case cases[] = {
+        {10.0f, 0.0f, 0.4f, 1.0f, -1.7453292e-7f, 1.7453292e-7f, 0.8f, 2.0f},      // ls 2
+        {-90.0f, 45.0f, 1.0f, 1.0f, -1.5707963f, 0.78539816f, 2.0f * (1.0f - 1e-5f), 2.0f},
+        {-45.0f, 30.0f, -3.0f, 1.0f, -0.78539816f, 0.52359878f, 2e-5f, 2.0f},
+        {-45.0f, 30.0f, 0.4f, 0.0f, -0.78539816f, 0.52359878f, 0.0f, 2e-5f},
+    };
+    for (const Case& c : cases)
+    {
+        BalanceFixture f;
+        f.network.lengthScale = 2.0f;
+        f.network.gravityMagnitude = 20.0f;
+        f.behaviour.minRotationZ = c.minRotationZ;
+        f.behaviour.maxRotationX = c.maxRotationX;
+        f.behaviour.minHeight = c.minHeight;
+        f.behaviour.maxHeight = c.maxHeight;
+        f.update();
+        const BalancePoseLimits& l = f.outputs->poseLimits;
+        EXPECT_FLOAT_EQ(l.minRotationZ, c.wantMinZ);
+        EXPECT_FLOAT_EQ(l.maxRotationX, c.wantMaxX);
+        EXPECT_FLOAT_EQ(l.minHeight, c.wantMinHeight) << c.minHeight << " " << c.maxHeight;
+        EXPECT_FLOAT_EQ(l.maxHeight, c.wantMaxHeight);
+        EXPECT_LT(l.minHeight, l.maxHeight);
+        EXPECT_TRUE(l.enabled);
+        EXPECT_EQ(f.outputs->poseLimitsImportance, 1.0f);
+    }
+}
+
+TEST(BalanceInterface, SteppingWaitsForTheStepDelay)
+{
+    BalanceFixture f;
+    f.behaviour.stepDelay = 0.5f;
+    f.behaviour.stepWithLegs = true;
+    for (int i = 0; i < 5; ++i)
+    {
+        f.update(0.1f);
+        EXPECT_FALSE(f.outputs->stepWithLegs) << i;
+        EXPECT_EQ(f.outputs->stepWithLegsImportance, 1.0f);
+    }
+    f.update(0.1f);
+    EXPECT_TRUE(f.outputs->stepWithLegs);
+}
+
+TEST(BalanceInterface, SupportWithArmsNeedsSupportWithLegs)
+{
+    BalanceFixture f;
+    f.behaviour.supportWithArms = true;
+    f.behaviour.supportWithLegs = false;
+    f.update();
+    EXPECT_FALSE(f.outputs->supportWithArms);
+    EXPECT_EQ(f.outputs->supportWithArmsImportance, 1.0f);
+}
+
+TEST(BalanceInterface, LiveArmPoseImportances)
+{
+    BalanceFixture f;
+    f.behaviour.balancePose.limbWeights[0] = 0.0f;
+    f.behaviour.balancePose.limbWeights[1] = 0.5f;
+    f.feedbackInputs->balanceAmount = 0.5f;
+    f.update();
+    EXPECT_EQ(f.outputs->armPosesImportance[0], 0.0f);
+    EXPECT_EQ(f.outputs->armPoseTMsImportance[0], 1e-5f);
+    EXPECT_EQ(f.outputs->armPosesImportance[1], 0.25f);
+    EXPECT_TRUE(f.wanted[0]);
+}
+
+TEST(BalanceInterface, DesiredVelocityInAnUnknownSupportFrameIsZero)
+{
+    BalanceFixture f;
+    f.behaviour.desiredVelocity = QMP::Vector3(1.0f, 2.0f, 3.0f);
+    f.behaviour.velocityInSupportFrame = true;
+    f.update();
+    EXPECT_EQ(f.outputs->balanceParameters.desiredVelocity.magnitude(), 0.0f);
+    f.feedbackInputs->supportTMImportance = 1.0f;
+    f.feedbackInputs->supportTM.xAxis = QMP::Vector3(0.0f, 1.0f, 0.0f);
+    f.feedbackInputs->supportTM.yAxis = QMP::Vector3(-1.0f, 0.0f, 0.0f);
+    f.update();
+    EXPECT_FLOAT_EQ(f.outputs->balanceParameters.desiredVelocity.x, -2.0f);
+    EXPECT_FLOAT_EQ(f.outputs->balanceParameters.desiredVelocity.y, 1.0f);
+    EXPECT_FLOAT_EQ(f.outputs->balanceParameters.desiredVelocity.z, 3.0f);
+}
+
+TEST(BalanceInterface, LostBalanceEveryStepPastTheLimitRegainedOnce)
+{
+    BalanceFixture f;
+    f.behaviour.lostBalanceMessageTime = 0.25f;
+    f.feedbackInputs->balanceAmount = 0.0f;
+    for (int i = 1; i <= 5; ++i)
+    {
+        f.behaviour.emittedMessages = 0;
+        f.feedback(0.1f);
+        EXPECT_EQ(f.behaviour.emittedMessages, i >= 3 ? kLostBalanceMessage : 0u) << i;
+    }
+    f.feedbackInputs->balanceAmount = 1.0f;
+    f.behaviour.emittedMessages = 0;
+    f.feedback(0.1f);
+    EXPECT_EQ(f.behaviour.emittedMessages, kRegainedBalanceMessage);
+    EXPECT_EQ(f.behaviour.lostBalanceTime, 0.0f);
+    f.behaviour.emittedMessages = 0;
+    f.feedback(0.1f);
+    EXPECT_EQ(f.behaviour.emittedMessages, 0u);
+}
