@@ -9,6 +9,7 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -150,40 +151,6 @@ struct alignas(16) ArmBraceInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
 static_assert(sizeof(ArmBraceInputs) == 448, "stored layout");
-
-struct alignas(16) ArmFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[13] = {};
-    float m3[42] = {};
-    bool m4 = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[34] = {};
-    float m8[5] = {};
-    bool m9[3] = {};
-    float m10[19] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ArmFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ArmFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(ArmFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(ArmFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(ArmFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(ArmFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmFeedbackInputs> && std::is_standard_layout_v<ArmFeedbackInputs>);
-static_assert(sizeof(ArmFeedbackInputs) == 576, "stored layout");
 
 struct alignas(16) ArmGrabInputs
 {
@@ -1232,40 +1199,6 @@ struct alignas(16) ImpactPredictorData
 };
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
 static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
-
-struct alignas(16) LegFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[13] = {};
-    float m3[42] = {};
-    bool m4 = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[34] = {};
-    float m8[5] = {};
-    bool m9[3] = {};
-    float m10[19] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(LegFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(LegFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(LegFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(LegFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(LegFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(LegFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(LegFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(LegFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(LegFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<LegFeedbackInputs> && std::is_standard_layout_v<LegFeedbackInputs>);
-static_assert(sizeof(LegFeedbackInputs) == 576, "stored layout");
 
 struct alignas(16) LegPoseInputs
 {
