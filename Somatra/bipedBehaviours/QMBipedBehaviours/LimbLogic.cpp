@@ -57,8 +57,10 @@ void startArm(ArmData& data, const MyNetworkData& network, int32_t arrayIndex)
     data.lengthScale = network.lengthScale;
     data.massScale = network.massScale;
     data.endSupportAmount = 0.0f;
+    // Out of contact and off any surface since long ago: a fresh limb must
+    // not report the support of a surface it never touched.
     data.inContactTime = -100000.0f * data.timeScale;
-    data.endSupportedTime = 0.0f;
+    data.endSupportedTime = -100000.0f * data.timeScale;
 }
 
 void startLeg(LegData& data, const MyNetworkData& network, int32_t arrayIndex)
@@ -71,7 +73,7 @@ void startLeg(LegData& data, const MyNetworkData& network, int32_t arrayIndex)
     data.massScale = network.massScale;
     data.endSupportAmount = 0.0f;
     data.supportedTime = -100000.0f * data.timeScale;
-    data.endSupportedTime = 0.0f;
+    data.endSupportedTime = -100000.0f * data.timeScale;
     data.previousPartFlag = 0.0f;
 }
 
