@@ -284,4 +284,24 @@ struct alignas(16) LegFeedbackOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegFeedbackOutputs>(bytes); }
 };
 
+// The characteristics behaviour's reductions, per limb slot: 1 and 2 the
+// arms, 3 the head, 4 and 5 the legs, 6 the spine (slot 0 read by none).
+struct alignas(16) CharacteristicsBehaviourInterfaceOutputs
+{
+    float strengthReduction[7] = {};
+    float compensationReduction[7] = {};
+    float extraReduction[7] = {};
+    float dampingRatioReduction[7] = {};
+    float strengthReductionImportance[7] = {};
+    float compensationReductionImportance[7] = {};
+    float extraReductionImportance[7] = {};
+    float dampingRatioReductionImportance[7] = {};
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<CharacteristicsBehaviourInterfaceOutputs>(bytes); }
+};
+
 } // namespace QMBipedBehaviours
