@@ -9,6 +9,7 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
@@ -1158,22 +1159,6 @@ struct alignas(16) HoldActionBehaviourInterfaceUserInputs
 static_assert(std::is_trivially_copyable_v<HoldActionBehaviourInterfaceUserInputs> && std::is_standard_layout_v<HoldActionBehaviourInterfaceUserInputs>);
 static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
 
-struct alignas(16) IdleAwakeBehaviourInterfaceOutputs
-{
-    PoseData m0[6] = {};
-    float m1[21] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(IdleAwakeBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(IdleAwakeBehaviourInterfaceOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<IdleAwakeBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<IdleAwakeBehaviourInterfaceOutputs> && std::is_standard_layout_v<IdleAwakeBehaviourInterfaceOutputs>);
-static_assert(sizeof(IdleAwakeBehaviourInterfaceOutputs) == 864, "stored layout");
-
 struct alignas(16) ImpactPredictorData
 {
     float m0[8] = {};
@@ -1736,62 +1721,6 @@ struct alignas(16) SteppingBalanceOutputs
 };
 static_assert(std::is_trivially_copyable_v<SteppingBalanceOutputs> && std::is_standard_layout_v<SteppingBalanceOutputs>);
 static_assert(sizeof(SteppingBalanceOutputs) == 320, "stored layout");
-
-struct alignas(16) WritheBehaviourInterfaceOutputsElement1
-{
-    float m0[20] = {};
-    bool m1 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(WritheBehaviourInterfaceOutputsElement1, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(WritheBehaviourInterfaceOutputsElement1, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<WritheBehaviourInterfaceOutputsElement1>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<WritheBehaviourInterfaceOutputsElement1> && std::is_standard_layout_v<WritheBehaviourInterfaceOutputsElement1>);
-static_assert(sizeof(WritheBehaviourInterfaceOutputsElement1) == 96, "stored layout");
-
-struct alignas(16) WritheBehaviourInterfaceOutputsElement2
-{
-    float m0[20] = {};
-    bool m1 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(WritheBehaviourInterfaceOutputsElement2, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(WritheBehaviourInterfaceOutputsElement2, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<WritheBehaviourInterfaceOutputsElement2>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<WritheBehaviourInterfaceOutputsElement2> && std::is_standard_layout_v<WritheBehaviourInterfaceOutputsElement2>);
-static_assert(sizeof(WritheBehaviourInterfaceOutputsElement2) == 96, "stored layout");
-
-struct alignas(16) WritheBehaviourInterfaceOutputs
-{
-    PoseData m0 = {};
-    WritheBehaviourInterfaceOutputsElement1 m1[2] = {};
-    WritheBehaviourInterfaceOutputsElement2 m2[2] = {};
-    float m3[20] = {};
-    bool m4 = {};
-    float m5[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(WritheBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(WritheBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(WritheBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(WritheBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(WritheBehaviourInterfaceOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(WritheBehaviourInterfaceOutputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<WritheBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<WritheBehaviourInterfaceOutputs> && std::is_standard_layout_v<WritheBehaviourInterfaceOutputs>);
-static_assert(sizeof(WritheBehaviourInterfaceOutputs) == 656, "stored layout");
 
 // Four edges and three bytes.
 struct alignas(16) EdgeBuffer
