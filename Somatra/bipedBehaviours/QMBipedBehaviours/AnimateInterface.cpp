@@ -63,9 +63,9 @@ void updateAnimateInterface(AnimateBehaviourData& behaviour, bool& inputWanted, 
             for (int32_t n = 0; n < 6; ++n)
             {
                 PoseData pose;
-                pose.pose = behaviour.pose.limbEndTransforms[n];
-                pose.values[0] = 1.0f; // stiffness scale
-                pose.values[3] = 1.0f; // drive compensation scale
+                pose.poseTransform = behaviour.pose.limbEndTransforms[n];
+                pose.stiffnessScale = 1.0f;
+                pose.driveCompensationScale = 1.0f;
                 data.cachedPoses[n] = pose;
             }
             inputWanted = false;
@@ -73,7 +73,7 @@ void updateAnimateInterface(AnimateBehaviourData& behaviour, bool& inputWanted, 
         forEachLimb(network, [&](LimbKind kind, int32_t i) {
             const int32_t body = bodyIndexOf(kind, i);
             const float w = behaviour.limbWeight[body];
-            data.cachedPoses[body].values[0] = w;
+            data.cachedPoses[body].stiffnessScale = w;
             writePose(behaviour, kind, outputIndexOf(kind, i), data.cachedPoses[body], w, outputs);
         });
         return;
@@ -103,14 +103,14 @@ void updateAnimateInterface(AnimateBehaviourData& behaviour, bool& inputWanted, 
         data.previousWeights[body] = w;
 
         PoseData pose;
-        pose.pose = t;
-        pose.vectors[0] = v;
-        pose.vectors[1] = QMP::Vector3(0.0f, 0.0f, 0.0f);
-        pose.values[0] = raw;
-        pose.values[1] = 1.0f;
-        pose.values[2] = 1.0f;
-        pose.values[3] = 1.0f;
-        pose.values[4] = behaviour.limbPoseParam[body];
+        pose.poseTransform = t;
+        pose.poseVectorA = v;
+        pose.poseVectorB = QMP::Vector3(0.0f, 0.0f, 0.0f);
+        pose.stiffnessScale = raw;
+        pose.dampingScale = 1.0f;
+        pose.jointControlScale = 1.0f;
+        pose.driveCompensationScale = 1.0f;
+        pose.extraScale = behaviour.limbPoseParam[body];
         writePose(behaviour, kind, outputIndexOf(kind, i), pose, w, outputs);
     });
 }

@@ -23,12 +23,12 @@ float poseTransformImportance(float weight)
 PoseData armPoseFrom(const BalanceBehaviourData& b, const QMP::Matrix34& transform, float weight)
 {
     PoseData pose;
-    pose.pose = transform;
-    pose.values[0] = weight;
-    pose.values[1] = b.armPoseDampingScale;
-    pose.values[2] = b.armPoseUnscaledFactor;
-    pose.values[3] = b.armPoseDriveCompensationScale;
-    pose.values[4] = b.armPoseStrengthScaledFactor;
+    pose.poseTransform = transform;
+    pose.stiffnessScale = weight;
+    pose.dampingScale = b.armPoseDampingScale;
+    pose.jointControlScale = b.armPoseUnscaledFactor;
+    pose.driveCompensationScale = b.armPoseDriveCompensationScale;
+    pose.extraScale = b.armPoseStrengthScaledFactor;
     return pose;
 }
 
@@ -81,8 +81,8 @@ void writeBalancePose(BalanceBehaviourData& b, bool& wanted, const MyNetworkData
             PoseData pose;
             if (n < 2)
                 pose = armPoseFrom(b, b.balancePose.limbEndTransforms[n], b.balancePose.limbWeights[n]);
-            pose.pose = b.balancePose.limbEndTransforms[n];
-            pose.values[0] = b.balancePose.limbWeights[n];
+            pose.poseTransform = b.balancePose.limbEndTransforms[n];
+            pose.stiffnessScale = b.balancePose.limbWeights[n];
             data.cachedBalancePoses[n] = pose;
         }
         wanted = false;
@@ -91,8 +91,8 @@ void writeBalancePose(BalanceBehaviourData& b, bool& wanted, const MyNetworkData
     float weights[6];
     for (int32_t n = 0; n < 6; ++n)
     {
-        transforms[n] = data.cachedBalancePoses[n].pose;
-        weights[n] = data.cachedBalancePoses[n].values[0];
+        transforms[n] = data.cachedBalancePoses[n].poseTransform;
+        weights[n] = data.cachedBalancePoses[n].stiffnessScale;
     }
     for (uint32_t i = 0; i < numArms; ++i)
     {

@@ -29,21 +29,6 @@ struct alignas(16) LimbContact
     }
 };
 
-struct alignas(16) LimbPartState
-{
-    QMP::Vector3 pointVelocity; // at the limb's root or end point
-    QMP::Vector3 angularVelocity;
-    int32_t contactObject = 0;
-    int32_t contactTag = 0;
-    bool inContact = false;
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        f(base + offsetof(LimbPartState, inContact));
-    }
-};
-
 // The limb's reach cone in world space: apex the frame's translation, axis
 // its third row.
 struct alignas(16) ReachLimit

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace QMBipedBehaviours {
 
@@ -86,27 +85,9 @@ void updateArm(ArmData& data, const ArmInputs& inputs, const MyNetworkData& netw
 
 EndConstraintControl defaultEndConstraint(float lengthScale)
 {
+    // The holding set-up every end constraint starts from.
     EndConstraintControl c;
-    // Identity target transform (four rows of four).
-    for (int i = 0; i < 16; ++i)
-        c.words[i] = 0.0f;
-    c.words[0] = 1.0f;
-    c.words[5] = 1.0f;
-    c.words[10] = 1.0f;
-    // Both object identifiers: all bits set.
-    const int32_t none = -1;
-    std::memcpy(&c.words[16], &none, sizeof(none));
-    std::memcpy(&c.words[17], &none, sizeof(none));
-    c.words[18] = 0.1f * lengthScale;
-    c.words[19] = 0.2f * lengthScale;
-    c.words[20] = 2.0943952f; // 120 degrees
-    c.words[21] = 2.6179938f; // 150 degrees
-    c.shorts[0] = 7;
-    c.shorts[1] = 7;
-    c.flags[0] = true;
-    c.flags[1] = false;
-    c.flags[2] = false;
-    c.flags[3] = true;
+    c.initialise(lengthScale);
     return c;
 }
 

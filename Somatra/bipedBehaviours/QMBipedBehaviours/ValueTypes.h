@@ -234,8 +234,8 @@ struct StepParameters
     float words[31] = {};
 };
 
-// The balance behaviour interface's stepping set-up, read by the stepping
-// balance.
+// The balance behaviour interface's stepping set-up: what the stepping
+// balance reads from the balance behaviour.
 struct SteppingBalanceParameters
 {
     // Fields 2 to 7 to 0.2, 0, 1, 1, 1 and 0 and the flag set; fields 0 and
@@ -268,22 +268,22 @@ struct SteppingBalanceParameters
     }
 };
 
-// The motion and contact of one body part of a limb, as the feedback step
-// measures it.
+// The motion and contact of one body part of a limb (its root or end part),
+// as the feedback step measures it.
 struct alignas(16) LimbPartState
 {
     LimbPartState() = default;
     LimbPartState(const QMP::Vector3& inPointVelocity, const QMP::Vector3& inAngularVelocity, bool inInContact,
-                  float inContactValueA, float inContactValueB)
-        : pointVelocity(inPointVelocity), angularVelocity(inAngularVelocity), contactValueA(inContactValueA),
-          contactValueB(inContactValueB), inContact(inInContact)
+                  int32_t inContactObject, int32_t inContactTag)
+        : pointVelocity(inPointVelocity), angularVelocity(inAngularVelocity), contactObject(inContactObject),
+          contactTag(inContactTag), inContact(inInContact)
     {
     }
 
-    QMP::Vector3 pointVelocity; // of the part, at the point it was measured at
+    QMP::Vector3 pointVelocity; // at the limb's root or end point
     QMP::Vector3 angularVelocity;
-    float contactValueA = 0.0f;
-    float contactValueB = 0.0f;
+    int32_t contactObject = 0; // the object the part last touched
+    int32_t contactTag = 0;    // 0 after a contact was recorded, all bits set otherwise
     bool inContact = false;
 
     template <class F>
@@ -438,26 +438,6 @@ struct alignas(16) BalanceAssistanceParameters
     static void forEachFlag(size_t base, F&& f)
     {
         f(base + offsetof(BalanceAssistanceParameters, reactThroughFeet));
-    }
-};
-
-// What the stepping balance reads from the balance behaviour.
-struct SteppingBalanceParameters
-{
-    float steppingParam0 = 0.0f;
-    int32_t steppingParam1 = 0;
-    float steppingParam2 = 0.0f;
-    float steppingParam3 = 0.0f;
-    float steppingParam4 = 0.0f;
-    float steppingParam5 = 0.0f;
-    float steppingParam6 = 0.0f;
-    float steppingParam7 = 0.0f;
-    bool steppingFlag = false;
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        f(base + offsetof(SteppingBalanceParameters, steppingFlag));
     }
 };
 

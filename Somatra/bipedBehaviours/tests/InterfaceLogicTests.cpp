@@ -52,12 +52,12 @@ TEST(AnimateInterface, LiveVelocityNeedsTwoStepsWithWeight)
     // Left leg (body 3, output 4) moves 1 m along x per half-second step.
     f.behaviour.pose.limbEndTransforms[3].translation = QMP::Vector3(1.0f, 0.0f, 0.0f);
     f.step();
-    EXPECT_EQ(f.outputs->posesLayer0[4].vectors[0].x, 0.0f);
+    EXPECT_EQ(f.outputs->posesLayer0[4].poseVectorA.x, 0.0f);
     EXPECT_EQ(f.outputs->posesLayer0Importance[4], 1.0f);
     f.behaviour.pose.limbEndTransforms[3].translation = QMP::Vector3(2.0f, 0.0f, 0.0f);
     f.step();
-    EXPECT_FLOAT_EQ(f.outputs->posesLayer0[4].vectors[0].x, 2.0f);
-    EXPECT_EQ(f.outputs->posesLayer0[4].pose.translation.x, 2.0f);
+    EXPECT_FLOAT_EQ(f.outputs->posesLayer0[4].poseVectorA.x, 2.0f);
+    EXPECT_EQ(f.outputs->posesLayer0[4].poseTransform.translation.x, 2.0f);
 
     // A step with weight 0 breaks the chain: the next weighted step has no
     // velocity yet.
@@ -67,7 +67,7 @@ TEST(AnimateInterface, LiveVelocityNeedsTwoStepsWithWeight)
     f.behaviour.limbWeight[3] = 1.0f;
     f.behaviour.pose.limbEndTransforms[3].translation = QMP::Vector3(5.0f, 0.0f, 0.0f);
     f.step();
-    EXPECT_EQ(f.outputs->posesLayer0[4].vectors[0].x, 0.0f);
+    EXPECT_EQ(f.outputs->posesLayer0[4].poseVectorA.x, 0.0f);
 }
 
 TEST(AnimateInterface, WeightAboveOneIsClampedLiveButNotCached)
@@ -77,16 +77,16 @@ TEST(AnimateInterface, WeightAboveOneIsClampedLiveButNotCached)
     f.behaviour.limbPoseParam[0] = 0.25f;
     f.step();
     EXPECT_EQ(f.outputs->posesLayer0Importance[0], 1.0f);
-    EXPECT_EQ(f.outputs->posesLayer0[0].values[0], 2.5f); // stiffness scale unclamped
-    EXPECT_EQ(f.outputs->posesLayer0[0].values[4], 0.25f);
+    EXPECT_EQ(f.outputs->posesLayer0[0].stiffnessScale, 2.5f); // stiffness scale unclamped
+    EXPECT_EQ(f.outputs->posesLayer0[0].extraScale, 0.25f);
 
     f.behaviour.cachePose = true;
     f.wanted = true;
     f.step();
     EXPECT_FALSE(f.wanted);
     EXPECT_EQ(f.outputs->posesLayer0Importance[0], 2.5f);
-    EXPECT_EQ(f.outputs->posesLayer0[0].values[4], 1.0f);
-    EXPECT_EQ(f.outputs->posesLayer0[0].values[3], 1.0f);
+    EXPECT_EQ(f.outputs->posesLayer0[0].extraScale, 1.0f);
+    EXPECT_EQ(f.outputs->posesLayer0[0].driveCompensationScale, 1.0f);
 }
 
 TEST(AnimateInterface, SecondLayerFlagRoutesByKindInOutputOrder)
@@ -96,10 +96,10 @@ TEST(AnimateInterface, SecondLayerFlagRoutesByKindInOutputOrder)
     f.behaviour.pose.limbEndTransforms[4].translation = QMP::Vector3(0.0f, 0.0f, 7.0f); // right leg
     f.behaviour.pose.limbEndTransforms[5].translation = QMP::Vector3(0.0f, 3.0f, 0.0f); // spine
     f.step();
-    EXPECT_EQ(f.outputs->posesLayer1[5].pose.translation.z, 7.0f);
+    EXPECT_EQ(f.outputs->posesLayer1[5].poseTransform.translation.z, 7.0f);
     EXPECT_EQ(f.outputs->posesLayer1Importance[5], 1.0f);
     EXPECT_EQ(f.outputs->posesLayer0Importance[5], 0.0f);
-    EXPECT_EQ(f.outputs->posesLayer0[3].pose.translation.y, 3.0f); // spine at output 3
+    EXPECT_EQ(f.outputs->posesLayer0[3].poseTransform.translation.y, 3.0f); // spine at output 3
     EXPECT_EQ(f.outputs->posesLayer0Importance[3], 1.0f);
 }
 

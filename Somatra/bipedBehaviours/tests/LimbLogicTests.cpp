@@ -125,7 +125,7 @@ TEST(LimbLogic, UpdateScalesTheDefaultsAndTheLegAsksForNoEndConstraint)
     EXPECT_FLOAT_EQ(data.limbDampingRatio, 0.5f);
     EXPECT_FLOAT_EQ(data.limbCompensation, 0.0f);
     EXPECT_EQ(out->endConstraintImportance, 0.0f);
-    EXPECT_FLOAT_EQ(out->endConstraint.words[18], 0.1f);
+    EXPECT_FLOAT_EQ(out->endConstraint.limits[0], 0.1f); // attach distance at length scale 1
     EXPECT_FALSE(out->endJointControlled); // nobody asked: end-joint weight 0.01
 }
 

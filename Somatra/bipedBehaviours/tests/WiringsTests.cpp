@@ -128,7 +128,7 @@ TEST(InterfaceModules, AnimateReadsItsBehaviourAndHandsBackTheInputRequest)
     EXPECT_FALSE(animate->isAnimationInputWanted(0)) << "cached once, the input is no longer wanted";
     const AnimateBehaviourInterfaceOutputs& out = *module->block<kBlockOutputs>();
     EXPECT_EQ(out.posesLayer0Importance[2], 0.75f);
-    EXPECT_EQ(out.posesLayer0[2].pose.translation.y, 1.5f);
+    EXPECT_EQ(out.posesLayer0[2].poseTransform.translation.y, 1.5f);
 }
 
 TEST(InterfaceModules, BalanceFeedbackRaisesTheBehavioursMessages)
