@@ -9,6 +9,8 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/InterfaceBlocks.h"
+#include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -64,36 +66,37 @@ struct alignas(16) PatchStore
 static_assert(std::is_trivially_copyable_v<PatchStore> && std::is_standard_layout_v<PatchStore>);
 static_assert(sizeof(PatchStore) == 416, "stored layout");
 
+// Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 struct alignas(16) AnimateBehaviourInterfaceData
 {
-    PoseData m0[6] = {};
-    QMP::Matrix34 m1[6] = {};
-    float m2[6] = {};
+    PoseData cachedPoses[6] = {};
+    QMP::Matrix34 previousEndTransforms[6] = {};
+    float previousWeights[6] = {};
 
+    // No flag bytes.
     template <class F>
-    static void forEachFlag(size_t base, F&& f)
+    static void forEachFlag(size_t, F&&)
     {
-        forEachFlagOf<decltype(m0)>(base + offsetof(AnimateBehaviourInterfaceData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(AnimateBehaviourInterfaceData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(AnimateBehaviourInterfaceData, m2), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<AnimateBehaviourInterfaceData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceData> && std::is_standard_layout_v<AnimateBehaviourInterfaceData>);
 static_assert(sizeof(AnimateBehaviourInterfaceData) == 1184, "stored layout");
 
+// Per limb in output order (arms 0 and 1, head, spine, legs 0 and 1).
 struct alignas(16) AnimateBehaviourInterfaceOutputs
 {
-    PoseData m0[12] = {};
-    bool m1 = {};
-    float m2[13] = {};
+    PoseData posesLayer1[6] = {};
+    PoseData posesLayer0[6] = {};
+    bool poseFlag = {};
+    float posesLayer1Importance[6] = {};
+    float posesLayer0Importance[6] = {};
+    float poseFlagImportance = {};
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        forEachFlagOf<decltype(m0)>(base + offsetof(AnimateBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(AnimateBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(AnimateBehaviourInterfaceOutputs, m2), f);
+        f(base + offsetof(AnimateBehaviourInterfaceOutputs, poseFlag));
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<AnimateBehaviourInterfaceOutputs>(bytes); }
 };
@@ -149,40 +152,6 @@ struct alignas(16) ArmBraceInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
 static_assert(sizeof(ArmBraceInputs) == 448, "stored layout");
-
-struct alignas(16) ArmFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[13] = {};
-    float m3[42] = {};
-    bool m4 = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[34] = {};
-    float m8[5] = {};
-    bool m9[3] = {};
-    float m10[19] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ArmFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ArmFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(ArmFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(ArmFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(ArmFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(ArmFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmFeedbackInputs> && std::is_standard_layout_v<ArmFeedbackInputs>);
-static_assert(sizeof(ArmFeedbackInputs) == 576, "stored layout");
 
 struct alignas(16) ArmGrabInputs
 {
@@ -426,49 +395,147 @@ struct alignas(16) BalanceAssistantFeedbackInputs
 static_assert(std::is_trivially_copyable_v<BalanceAssistantFeedbackInputs> && std::is_standard_layout_v<BalanceAssistantFeedbackInputs>);
 static_assert(sizeof(BalanceAssistantFeedbackInputs) == 368, "stored layout");
 
+// Poses per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 struct alignas(16) BalanceBehaviourInterfaceData
 {
-    PoseData m0[6] = {};
-    float m1[38] = {};
+    PoseData cachedBalancePoses[6] = {};
+    QMP::Matrix34 cachedReadinessTMs[2] = {};
+    float steadyTime = {};      // seconds
+    float lostBalanceTime = {}; // seconds
+    float timeSinceStart = {};  // seconds since switch-on
+    float supportedTime = {};   // seconds
+    float cachedReadinessWeights[2] = {};
 
+    // No flag bytes.
     template <class F>
-    static void forEachFlag(size_t base, F&& f)
+    static void forEachFlag(size_t, F&&)
     {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BalanceBehaviourInterfaceData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BalanceBehaviourInterfaceData, m1), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceData> && std::is_standard_layout_v<BalanceBehaviourInterfaceData>);
-static_assert(sizeof(BalanceBehaviourInterfaceData) == 928, "stored layout");
+
+struct alignas(16) BalanceBehaviourInterfaceInputs
+{
+    float legStrengthReduction[2] = {};
+    float armStrengthReduction[2] = {};
+    float legStrengthReductionImportance[2] = {};
+    float armStrengthReductionImportance[2] = {};
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceInputs>(bytes); }
+};
+
+struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
+{
+    QMP::Matrix34 supportTM = {};
+    BodyMotion bodyMotion = {};
+    QMP::Vector3 supportVelocity = {};
+    float balanceAmount = {};
+    float maxLegSupportedTime = {};
+    float steppingTimerA = {};
+    float steppingTimerB = {};
+    int32_t steppingCounter = {};
+    float legStepFractions[2] = {};
+    float supportTMImportance = {};
+    float bodyMotionImportance = {};
+    float supportVelocityImportance = {};
+    float balanceAmountImportance = {};
+    float maxLegSupportedTimeImportance = {};
+    float steppingTimerAImportance = {};
+    float steppingTimerBImportance = {};
+    float steppingCounterImportance = {};
+    float legStepFractionsImportance[2] = {};
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackInputs>(bytes); }
+};
+
+struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
+{
+    BodyMotion bodyMotion = {};
+    float steadyTime = {};
+    float lostBalanceTime = {};
+    float supportedTime = {};
+    float balanceAmount = {};
+    float steppingTimerB = {};
+    int32_t steppingCounter = {};
+    float bodyMotionImportance = {};
+    float steadyTimeImportance = {};
+    float lostBalanceTimeImportance = {};
+    float supportedTimeImportance = {};
+    float balanceAmountImportance = {};
+    float steppingTimerBImportance = {};
+    float steppingCounterImportance = {};
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackOutputs>(bytes); }
+};
 
 struct alignas(16) BalanceBehaviourInterfaceOutputs
 {
-    PoseData m0[2] = {};
-    float m1[31] = {};
-    float m2[25] = {};
-    float m3[169] = {};
-    bool m4 = {};
-    float m5[26] = {};
-    bool m6[4] = {};
-    float m7[23] = {};
+    PoseData armPoses[2] = {};
+    StepParameters stepParameters = {};
+    BalanceParameters balanceParameters = {};
+    QMP::Matrix34 armPoseTMs[2] = {};
+    QMP::Matrix34 headPoseTM = {};
+    QMP::Matrix34 chestPoseTM = {};
+    QMP::Matrix34 legPoseTMs[2] = {};
+    QMP::Matrix34 averageArmPoseTM = {};
+    QMP::Matrix34 averageLegPoseTM = {};
+    QMP::Matrix34 readinessPoseTMs[2] = {};
+    BalanceAssistanceParameters assistanceParameters = {};
+    BalancePoseLimits poseLimits = {};
+    SteppingBalanceParameters steppingParameters = {};
+    FootAlignmentLimits footAlignment = {};
+    bool supportWithLegs = {};
+    bool supportWithArms = {};
+    bool stepWithLegs = {};
+    bool stepWithArms = {};
+    float armPosesImportance[2] = {};
+    float stepParametersImportance = {};
+    float balanceParametersImportance = {};
+    float armPoseTMsImportance[2] = {};
+    float headPoseTMImportance = {};
+    float chestPoseTMImportance = {};
+    float legPoseTMsImportance[2] = {};
+    float averageArmPoseTMImportance = {};
+    float averageLegPoseTMImportance = {};
+    float readinessPoseTMsImportance[2] = {};
+    float assistanceParametersImportance = {};
+    float poseLimitsImportance = {};
+    float steppingParametersImportance = {};
+    float footAlignmentImportance = {};
+    float supportWithLegsImportance = {};
+    float supportWithArmsImportance = {};
+    float stepWithLegsImportance = {};
+    float stepWithArmsImportance = {};
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(BalanceBehaviourInterfaceOutputs, m7), f);
+        using O = BalanceBehaviourInterfaceOutputs;
+        forEachFlagOf<BalanceAssistanceParameters>(base + offsetof(O, assistanceParameters), f);
+        forEachFlagOf<BalancePoseLimits>(base + offsetof(O, poseLimits), f);
+        forEachFlagOf<SteppingBalanceParameters>(base + offsetof(O, steppingParameters), f);
+        forEachFlagOf<FootAlignmentLimits>(base + offsetof(O, footAlignment), f);
+        f(base + offsetof(O, supportWithLegs));
+        f(base + offsetof(O, supportWithArms));
+        f(base + offsetof(O, stepWithLegs));
+        f(base + offsetof(O, stepWithArms));
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceOutputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && std::is_standard_layout_v<BalanceBehaviourInterfaceOutputs>);
-static_assert(sizeof(BalanceBehaviourInterfaceOutputs) == 1360, "stored layout");
 
 struct alignas(16) BalanceManagementFeedbackInputs
 {
@@ -1092,22 +1159,6 @@ struct alignas(16) HoldActionBehaviourInterfaceUserInputs
 static_assert(std::is_trivially_copyable_v<HoldActionBehaviourInterfaceUserInputs> && std::is_standard_layout_v<HoldActionBehaviourInterfaceUserInputs>);
 static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
 
-struct alignas(16) IdleAwakeBehaviourInterfaceOutputs
-{
-    PoseData m0[6] = {};
-    float m1[21] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(IdleAwakeBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(IdleAwakeBehaviourInterfaceOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<IdleAwakeBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<IdleAwakeBehaviourInterfaceOutputs> && std::is_standard_layout_v<IdleAwakeBehaviourInterfaceOutputs>);
-static_assert(sizeof(IdleAwakeBehaviourInterfaceOutputs) == 864, "stored layout");
-
 struct alignas(16) ImpactPredictorData
 {
     float m0[8] = {};
@@ -1133,40 +1184,6 @@ struct alignas(16) ImpactPredictorData
 };
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
 static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
-
-struct alignas(16) LegFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[13] = {};
-    float m3[42] = {};
-    bool m4 = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[34] = {};
-    float m8[5] = {};
-    bool m9[3] = {};
-    float m10[19] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(LegFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(LegFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(LegFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(LegFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(LegFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(LegFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(LegFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(LegFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(LegFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<LegFeedbackInputs> && std::is_standard_layout_v<LegFeedbackInputs>);
-static_assert(sizeof(LegFeedbackInputs) == 576, "stored layout");
 
 struct alignas(16) LegPoseInputs
 {
@@ -1704,62 +1721,6 @@ struct alignas(16) SteppingBalanceOutputs
 };
 static_assert(std::is_trivially_copyable_v<SteppingBalanceOutputs> && std::is_standard_layout_v<SteppingBalanceOutputs>);
 static_assert(sizeof(SteppingBalanceOutputs) == 320, "stored layout");
-
-struct alignas(16) WritheBehaviourInterfaceOutputsElement1
-{
-    float m0[20] = {};
-    bool m1 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(WritheBehaviourInterfaceOutputsElement1, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(WritheBehaviourInterfaceOutputsElement1, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<WritheBehaviourInterfaceOutputsElement1>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<WritheBehaviourInterfaceOutputsElement1> && std::is_standard_layout_v<WritheBehaviourInterfaceOutputsElement1>);
-static_assert(sizeof(WritheBehaviourInterfaceOutputsElement1) == 96, "stored layout");
-
-struct alignas(16) WritheBehaviourInterfaceOutputsElement2
-{
-    float m0[20] = {};
-    bool m1 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(WritheBehaviourInterfaceOutputsElement2, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(WritheBehaviourInterfaceOutputsElement2, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<WritheBehaviourInterfaceOutputsElement2>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<WritheBehaviourInterfaceOutputsElement2> && std::is_standard_layout_v<WritheBehaviourInterfaceOutputsElement2>);
-static_assert(sizeof(WritheBehaviourInterfaceOutputsElement2) == 96, "stored layout");
-
-struct alignas(16) WritheBehaviourInterfaceOutputs
-{
-    PoseData m0 = {};
-    WritheBehaviourInterfaceOutputsElement1 m1[2] = {};
-    WritheBehaviourInterfaceOutputsElement2 m2[2] = {};
-    float m3[20] = {};
-    bool m4 = {};
-    float m5[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(WritheBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(WritheBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(WritheBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(WritheBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(WritheBehaviourInterfaceOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(WritheBehaviourInterfaceOutputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<WritheBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<WritheBehaviourInterfaceOutputs> && std::is_standard_layout_v<WritheBehaviourInterfaceOutputs>);
-static_assert(sizeof(WritheBehaviourInterfaceOutputs) == 656, "stored layout");
 
 // Four edges and three bytes.
 struct alignas(16) EdgeBuffer

@@ -761,3 +761,7 @@ private:
 };
 
 } // namespace QMBipedBehaviours
+
+// clang-format off
+#include "QMBipedBehaviours/Wirings.h"
+// clang-format on

@@ -56,17 +56,21 @@ MyNetwork::LimbRequest requestOf(const M* module)
     return r;
 }
 
-// Word `i` of the Characteristics interface's block, 0 when the block is
-// shorter.
-float characteristicsValue(const CharacteristicsBehaviourInterface* module, uint32_t i)
+// The Characteristics interface's body-wide reductions: each kind's value of
+// slot 0 (the per-limb slots start at 1), 0 without the block.
+struct BodyReductions
 {
-    using Outputs = CharacteristicsBehaviourInterface::Block<kBlockOutputs>;
-    const Outputs* o = module ? module->block<kBlockOutputs>() : nullptr;
-    if (!o || (i + 1) * sizeof(float) > sizeof(Outputs))
-        return 0.0f;
-    float value = 0.0f;
-    std::memcpy(&value, reinterpret_cast<const uint8_t*>(o) + i * sizeof(float), sizeof(float));
-    return value;
+    float strength = 0.0f;
+    float compensation = 0.0f;
+    float extra = 0.0f;
+};
+
+BodyReductions bodyReductions(const CharacteristicsBehaviourInterface* module)
+{
+    const CharacteristicsBehaviourInterfaceOutputs* o = module ? module->block<kBlockOutputs>() : nullptr;
+    if (!o)
+        return {};
+    return {o->strengthReduction[0], o->compensationReduction[0], o->extraReduction[0]};
 }
 
 void applyEndConstraint(SR::EndConstraint& to, const EndConstraintControl& from)
@@ -86,57 +90,42 @@ void applyEndConstraint(SR::EndConstraint& to, const EndConstraintControl& from)
 
 // --- the feedback step's measurements --------------------------------------
 
-void put(float* words, const QMP::Vector3& v)
-{
-    words[0] = v.x;
-    words[1] = v.y;
-    words[2] = v.z;
-    words[3] = v.w;
-}
-
-void put(float* words, const QMP::Matrix34& m) { std::memcpy(words, static_cast<const void*>(&m), sizeof(m)); }
-
-void putInt(float* word, int32_t value) { std::memcpy(word, &value, sizeof(value)); }
-
 // A part's contacts of this step, as one summary: impulse-weighted touched
 // velocity, point and normal, and the summed impulse over the step as a
 // force.
-void putContact(float* words, bool& inContact, const SR::PartContactInfo* info, float dt)
+void measureContact(LimbContact& contact, const SR::PartContactInfo* info, float dt)
 {
-    std::fill(words, words + 16, 0.0f);
+    contact = LimbContact{};
     QMP::Vector3 normal{1.0f, 0.0f, 0.0f};
-    inContact = false;
     if (info && info->inContact)
     {
         const float inverse = 1.0f / info->totalImpulse;
-        put(words + 0, info->otherVelocitySum * inverse);
-        put(words + 4, info->positionSum * inverse);
+        contact.touchedVelocity = info->otherVelocitySum * inverse;
+        contact.point = info->positionSum * inverse;
         const float length = info->normalSum.magnitude();
         if (length >= std::numeric_limits<float>::min())
             normal = info->normalSum * (1.0f / length);
-        put(words + 12, info->impulseSum * (1.0f / dt));
-        inContact = true;
+        contact.force = info->impulseSum * (1.0f / dt);
+        contact.inContact = true;
     }
     normal.w = 0.0f;
-    put(words + 8, normal);
+    contact.normal = normal;
 }
 
 // A part's motion taken at `point` and its contact words: the point's
 // velocity, the angular velocity, the object last touched and 0 after a
 // contact (all bits otherwise).
-void putPartState(float* words, bool& inContact, const KR::PhysicsRig::Part* part, const SR::PartContactInfo* info,
-                  const QMP::Vector3& point)
+LimbPartState measurePart(const KR::PhysicsRig::Part* part, const SR::PartContactInfo* info,
+                          const QMP::Vector3& point)
 {
-    std::fill(words, words + 10, 0.0f);
-    inContact = info && info->inContact;
-    putInt(words + 8, info ? int32_t(info->lastOtherObject) : int32_t(SR::kNoPhysicsObject));
-    putInt(words + 9, inContact ? 0 : -1);
+    const bool inContact = info && info->inContact;
+    const int32_t object = info ? int32_t(info->lastOtherObject) : int32_t(SR::kNoPhysicsObject);
+    const int32_t tag = inContact ? 0 : -1;
     if (!part)
-        return;
+        return LimbPartState({}, {}, inContact, object, tag);
     const QMP::Vector3 angular = part->getAngVel();
     const QMP::Vector3 velocity = part->getVel() + angular.cross(point - part->getCOMPosition());
-    put(words + 0, velocity);
-    put(words + 4, angular);
+    return LimbPartState(velocity, angular, inContact, object, tag);
 }
 
 bool anyContact(const SR::Body& body, const SR::Limb& limb, uint32_t first, uint32_t last)
@@ -156,131 +145,162 @@ QMP::Vector3 rigPartPosition(const SR::Limb& limb, int32_t rigIndex)
     return part ? part->getPosition() : QMP::Vector3{};
 }
 
-// Where each value of a limb state lies in its block. The arms' and legs'
-// blocks hold every value; the head's and spine's hold fewer (no end and mid
-// positions, end centre or end constraint), their transforms before their
-// centre of mass, and for the spine the reach frame with its angle and
-// distance is the limb frame the writhe reads.
-struct LimbStateLayout
+// Measures one limb into its limb state, every value with its importance;
+// the end centre is the caller's, as it needs every limb of the kind.
+void measureLimb(SR::Body& body, const SR::Limb& limb, LimbFeedbackInputs& s, float dt)
 {
-    float* endContact;
-    bool* endContactInContact;
-    float* centreOfMass; // a DynamicState: weighted position, velocity, angular velocity, mass
-    float* endTM;
-    float* rootTM;
-    float* endPartState;
-    bool* endPartInContact;
-    float* rootPartState;
-    bool* rootPartInContact;
-    float* basePosition;
-    float* endPosition;    // null for the head and spine
-    float* midPosition;    // null for the head and spine
-    float* endCentre;      // null for the head and spine
-    float* reachLimit;     // frame, angle, distance
-    float* partFlag;       // then one unused word, then the three solve values
-    bool* isConstrained;   // null for the head and spine
-    bool* inContact;
-    bool* chainInContact;
-    float* importances;
-};
-
-template <class B>
-LimbStateLayout pairedLayout(B& b)
-{
-    return {b.m0,      &b.m1,      b.m2,      b.m3,      b.m3 + 16, b.m3 + 32, &b.m4,     b.m5,      &b.m6,       b.m7,
-            b.m7 + 4,  b.m7 + 8,   b.m7 + 12, b.m7 + 16, b.m8,      &b.m9[0],  &b.m9[1],  &b.m9[2],  b.m10};
-}
-
-template <class B>
-LimbStateLayout singleLayout(B& b)
-{
-    return {b.m0,      &b.m1,   b.m2 + 32, b.m2,    b.m2 + 16, b.m3,     &b.m4,    b.m5,     &b.m6,  b.m7,
-            nullptr,   nullptr, nullptr, b.m7 + 4,  b.m8,      nullptr,  &b.m9[0], &b.m9[1], b.m10};
-}
-
-// The importance slots of the two layouts, in the order of the values.
-struct ImportanceSlots
-{
-    int endContact, centreOfMass, endTM, rootTM, endPartState, rootPartState, basePosition, endPosition, midPosition,
-        endCentre, reachLimit, partFlag, solveValues, isConstrained, inContact, chainInContact;
-};
-constexpr ImportanceSlots kPairedSlots{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 17, 18};
-constexpr ImportanceSlots kSingleSlots{0, 3, 1, 2, 4, 5, 6, -1, -1, -1, 7, 8, 10, -1, 13, 14};
-
-void measureLimb(SR::Body& body, const SR::Limb& limb, const LimbStateLayout& s, const ImportanceSlots& slot,
-                 float dt)
-{
-    float* imp = s.importances;
     const uint32_t n = limb.getNumPartsInChain();
     const uint32_t total = limb.getTotalNumParts();
     const KR::PhysicsRig* rig = limb.getPhysicsRig();
 
-    *s.inContact = anyContact(body, limb, limb.getNumPartsBeforeBase(), total);
-    imp[slot.inContact] = *s.inContact ? 1.0f : 0.0f;
-    *s.chainInContact = n > 1 && anyContact(body, limb, 0, n - 1);
-    imp[slot.chainInContact] = *s.chainInContact ? 1.0f : 0.0f;
+    s.inContact = anyContact(body, limb, limb.getNumPartsBeforeBase(), total);
+    s.inContactImportance = s.inContact ? 1.0f : 0.0f;
+    s.chainInContact = n > 1 && anyContact(body, limb, 0, n - 1);
+    s.chainInContactImportance = s.chainInContact ? 1.0f : 0.0f;
 
     const KR::PhysicsRig::Part* endPart = n > 0 ? limb.getPart(n - 1) : nullptr;
     const KR::PhysicsRig::Part* rootPart = limb.getPart(0);
     const SR::PartContactInfo* endInfo = endPart ? body.getPartContactInfo(endPart) : nullptr;
     const SR::PartContactInfo* rootInfo = rootPart ? body.getPartContactInfo(rootPart) : nullptr;
-    imp[slot.endContact] = -1.0f;
-    putContact(s.endContact, *s.endContactInContact, endInfo, dt);
-    imp[slot.endContact] = 1.0f;
-    putPartState(s.rootPartState, *s.rootPartInContact, rootPart, rootInfo, limb.m_rootTransform.translation);
-    imp[slot.rootPartState] = 1.0f;
-    putPartState(s.endPartState, *s.endPartInContact, endPart, endInfo, limb.m_endTransform.translation);
-    imp[slot.endPartState] = 1.0f;
+    s.endContactImportance = -1.0f;
+    measureContact(s.endContact, endInfo, dt);
+    s.endContactImportance = 1.0f;
+    s.rootPartState = measurePart(rootPart, rootInfo, limb.m_rootTransform.translation);
+    s.rootPartStateImportance = 1.0f;
+    s.endPartState = measurePart(endPart, endInfo, limb.m_endTransform.translation);
+    s.endPartStateImportance = 1.0f;
 
-    put(s.rootTM, limb.m_rootTransform);
-    imp[slot.rootTM] = 1.0f;
-    put(s.endTM, limb.m_endTransform);
-    imp[slot.endTM] = 1.0f;
-    put(s.basePosition, rigPartPosition(limb, int32_t(limb.getBaseIndex())));
-    imp[slot.basePosition] = 1.0f;
-    if (s.endPosition)
-    {
-        put(s.endPosition, rigPartPosition(limb, int32_t(limb.getEndIndex())));
-        imp[slot.endPosition] = 1.0f;
-        put(s.midPosition, rigPartPosition(limb, limb.getMidIndex()));
-        imp[slot.midPosition] = 1.0f;
-    }
+    s.rootTM = limb.m_rootTransform;
+    s.rootTMImportance = 1.0f;
+    s.endTM = limb.m_endTransform;
+    s.endTMImportance = 1.0f;
+    s.basePosition = rigPartPosition(limb, int32_t(limb.getBaseIndex()));
+    s.basePositionImportance = 1.0f;
+    s.endPosition = rigPartPosition(limb, int32_t(limb.getEndIndex()));
+    s.endPositionImportance = 1.0f;
+    s.midPosition = rigPartPosition(limb, limb.getMidIndex());
+    s.midPositionImportance = 1.0f;
 
     // The centre of mass as a DynamicState: each vector times the mass.
     const float mass = limb.getMass();
-    put(s.centreOfMass + 0, limb.getCentreOfMass() * mass);
-    put(s.centreOfMass + 4, limb.getCOMVelocity() * mass);
-    put(s.centreOfMass + 8, limb.getCOMAngularVelocity() * mass);
-    s.centreOfMass[12] = mass;
-    imp[slot.centreOfMass] = 1.0f;
+    s.centreOfMassState.weightedPosition = limb.getCentreOfMass() * mass;
+    s.centreOfMassState.weightedVelocity = limb.getCOMVelocity() * mass;
+    s.centreOfMassState.weightedAngularVelocity = limb.getCOMAngularVelocity() * mass;
+    s.centreOfMassState.mass = mass;
+    s.centreOfMassStateImportance = 1.0f;
 
     // The reach cone, carried from the root part's frame into the world.
     if (const SR::LimbDef* def = limb.getDefinition())
     {
-        QMP::Matrix34 local, world;
+        QMP::Matrix34 local;
         def->getReachFrame(local);
         const KR::PhysicsRig::Part* root = rig ? rig->getPart(int32_t(limb.getRootIndex())) : nullptr;
-        world.multiply(local, root ? root->getTransform() : QMP::Matrix34::identity());
-        put(s.reachLimit, world);
-        s.reachLimit[16] = def->getReachAngle();
-        s.reachLimit[17] = def->getReachDistance();
-        imp[slot.reachLimit] = 1.0f;
+        s.reachLimit.frame.multiply(local, root ? root->getTransform() : QMP::Matrix34::identity());
+        s.reachLimit.angle = def->getReachAngle();
+        s.reachLimit.distance = def->getReachDistance();
+        s.reachLimitImportance = 1.0f;
     }
 
-    s.partFlag[0] = limb.m_rootFlag || limb.m_endFlag ? 1.0f : 0.0f;
-    imp[slot.partFlag] = 1.0f;
+    s.partFlag = limb.m_rootFlag || limb.m_endFlag ? 1.0f : 0.0f;
+    s.partFlagImportance = 1.0f;
     // The limb's solve: three values, each with a companion value as its
     // importance; the second and third cannot be negative.
-    s.partFlag[2] = limb.m_ikError[0];
-    s.partFlag[3] = std::max(0.0f, limb.m_ikError[1]);
-    s.partFlag[4] = std::max(0.0f, limb.m_ikError[2]);
+    s.solveValues[0] = limb.m_ikError[0];
+    s.solveValues[1] = std::max(0.0f, limb.m_ikError[1]);
+    s.solveValues[2] = std::max(0.0f, limb.m_ikError[2]);
     for (int i = 0; i < 3; ++i)
-        imp[slot.solveValues + i] = std::clamp(limb.m_ikError[3 + i], 0.0f, 1.0f);
-    if (s.isConstrained)
+        s.solveValuesImportance[i] = std::clamp(limb.m_ikError[3 + i], 0.0f, 1.0f);
+    s.isConstrained = limb.m_endConstraint.joint != nullptr;
+    s.isConstrainedImportance = 1.0f;
+}
+
+// --- the head's and spine's limb states, still laid out in words -----------
+
+void put(float* words, const QMP::Vector3& v)
+{
+    words[0] = v.x;
+    words[1] = v.y;
+    words[2] = v.z;
+    words[3] = v.w;
+}
+
+void put(float* words, const QMP::Matrix34& m) { std::memcpy(words, static_cast<const void*>(&m), sizeof(m)); }
+
+void putInt(float* word, int32_t value) { std::memcpy(word, &value, sizeof(value)); }
+
+void put(float* words, bool& inContact, const LimbContact& c)
+{
+    put(words + 0, c.touchedVelocity);
+    put(words + 4, c.point);
+    put(words + 8, c.normal);
+    put(words + 12, c.force);
+    inContact = c.inContact;
+}
+
+void put(float* words, bool& inContact, const LimbPartState& p)
+{
+    put(words + 0, p.pointVelocity);
+    put(words + 4, p.angularVelocity);
+    putInt(words + 8, p.contactObject);
+    putInt(words + 9, p.contactTag);
+    inContact = p.inContact;
+}
+
+// The head's and spine's blocks hold fewer values than an arm's or a leg's
+// (no end and mid positions, end centre or end constraint), their transforms
+// before their centre of mass; for the spine the reach frame with its angle
+// and distance is the limb frame the writhe reads. The values go in in the
+// order they are measured; the importances follow the values in the same
+// order, the centre of mass's after the transforms'.
+template <class B>
+void storeSingle(const LimbFeedbackInputs& m, B& b)
+{
+    float* imp = b.m10;
+    b.m9[0] = m.inContact;
+    imp[13] = m.inContactImportance;
+    b.m9[1] = m.chainInContact;
+    imp[14] = m.chainInContactImportance;
+    put(b.m0, b.m1, m.endContact);
+    imp[0] = m.endContactImportance;
+    put(b.m5, b.m6, m.rootPartState);
+    imp[5] = m.rootPartStateImportance;
+    put(b.m3, b.m4, m.endPartState);
+    imp[4] = m.endPartStateImportance;
+    put(b.m2 + 16, m.rootTM);
+    imp[2] = m.rootTMImportance;
+    put(b.m2, m.endTM);
+    imp[1] = m.endTMImportance;
+    put(b.m7, m.basePosition);
+    imp[6] = m.basePositionImportance;
+    float* centreOfMass = b.m2 + 32;
+    put(centreOfMass + 0, m.centreOfMassState.weightedPosition);
+    put(centreOfMass + 4, m.centreOfMassState.weightedVelocity);
+    put(centreOfMass + 8, m.centreOfMassState.weightedAngularVelocity);
+    centreOfMass[12] = m.centreOfMassState.mass;
+    imp[3] = m.centreOfMassStateImportance;
+    if (m.reachLimitImportance != 0.0f)
     {
-        *s.isConstrained = limb.m_endConstraint.joint != nullptr;
-        imp[slot.isConstrained] = 1.0f;
+        put(b.m7 + 4, m.reachLimit.frame);
+        b.m7[20] = m.reachLimit.angle;
+        b.m7[21] = m.reachLimit.distance;
+        imp[7] = m.reachLimitImportance;
     }
+    b.m8[0] = m.partFlag;
+    imp[8] = m.partFlagImportance;
+    for (int i = 0; i < 3; ++i)
+    {
+        b.m8[2 + i] = m.solveValues[i];
+        imp[10 + i] = m.solveValuesImportance[i];
+    }
+}
+
+// Measures a head or spine limb into its block.
+template <class B>
+void measureSingleLimb(SR::Body& body, const SR::Limb& limb, B& block, float dt)
+{
+    LimbFeedbackInputs measured;
+    measureLimb(body, limb, measured, dt);
+    storeSingle(measured, block);
 }
 
 } // namespace
@@ -313,10 +333,9 @@ void MyNetwork::runUpdateStep(float dt)
     }
     const LimbRequest requests[6] = {requestOf(arms(0)), requestOf(arms(1)), requestOf(heads(0)),
                                      requestOf(legs(0)), requestOf(legs(1)), requestOf(spines(0))};
-    const CharacteristicsBehaviourInterface* characteristics = characteristicsBehaviourInterface();
+    const BodyReductions reductions = bodyReductions(characteristicsBehaviourInterface());
     const BodyControlModifiers modifiers =
-        bodyControlModifiers(characteristicsValue(characteristics, 0), characteristicsValue(characteristics, 7),
-                             characteristicsValue(characteristics, 14));
+        bodyControlModifiers(reductions.strength, reductions.compensation, reductions.extra);
     applyLimbRequests(*body, requests, modifiers);
 }
 
@@ -424,8 +443,7 @@ void MyNetwork::measureLimbs(SR::Body& body, float dt)
     for (const Kind& kind : paired)
     {
         QMP::Vector3 endSum;
-        float* centres[2] = {};
-        float* centreImportances[2] = {};
+        LimbFeedbackInputs* states[2] = {};
         uint32_t measured = 0;
         for (uint32_t i = 0; i < kind.count; ++i)
         {
@@ -433,26 +451,14 @@ void MyNetwork::measureLimbs(SR::Body& body, float dt)
             SR::Module* module = m_children[32 + kind.firstSlot + int32_t(i)];
             if (!limb || !module)
                 continue;
-            LimbStateLayout layout{};
-            if (kind.firstSlot == 0)
-            {
-                ArmFeedbackInputs* fb = static_cast<Arm*>(module)->block<kBlockFeedbackInputs>();
-                if (!fb)
-                    continue;
-                layout = pairedLayout(*fb);
-            }
-            else
-            {
-                LegFeedbackInputs* fb = static_cast<Leg*>(module)->block<kBlockFeedbackInputs>();
-                if (!fb)
-                    continue;
-                layout = pairedLayout(*fb);
-            }
-            measureLimb(body, *limb, layout, kPairedSlots, dt);
+            LimbFeedbackInputs* state = kind.firstSlot == 0
+                                            ? static_cast<Arm*>(module)->block<kBlockFeedbackInputs>()
+                                            : static_cast<Leg*>(module)->block<kBlockFeedbackInputs>();
+            if (!state)
+                continue;
+            measureLimb(body, *limb, *state, dt);
             endSum = endSum + limb->m_endTransform.translation;
-            centres[measured] = layout.endCentre;
-            centreImportances[measured] = layout.importances + kPairedSlots.endCentre;
-            ++measured;
+            states[measured++] = state;
         }
         if (measured == 0)
             continue;
@@ -460,19 +466,19 @@ void MyNetwork::measureLimbs(SR::Body& body, float dt)
         centre.w = 0.0f;
         for (uint32_t i = 0; i < measured; ++i)
         {
-            put(centres[i], centre);
-            *centreImportances[i] = 1.0f;
+            states[i]->endCentre = centre;
+            states[i]->endCentreImportance = 1.0f;
         }
     }
 
     if (d->numSpines > 0)
         if (const SR::Limb* limb = body.getLimb(d->spineLimbIndices[0]))
             if (SpineFeedbackInputs* fb = spines(0)->block<kBlockFeedbackInputs>())
-                measureLimb(body, *limb, singleLayout(*fb), kSingleSlots, dt);
+                measureSingleLimb(body, *limb, *fb, dt);
     if (d->numHeads > 0)
         if (const SR::Limb* limb = body.getLimb(d->headLimbIndices[0]))
             if (HeadFeedbackInputs* fb = heads(0)->block<kBlockFeedbackInputs>())
-                measureLimb(body, *limb, singleLayout(*fb), kSingleSlots, dt);
+                measureSingleLimb(body, *limb, *fb, dt);
 }
 
 } // namespace QMBipedBehaviours

@@ -234,8 +234,8 @@ struct StepParameters
     float words[31] = {};
 };
 
-// The balance behaviour interface's stepping set-up, read by the stepping
-// balance.
+// The balance behaviour interface's stepping set-up: what the stepping
+// balance reads from the balance behaviour.
 struct SteppingBalanceParameters
 {
     // Fields 2 to 7 to 0.2, 0, 1, 1, 1 and 0 and the flag set; fields 0 and
@@ -268,22 +268,22 @@ struct SteppingBalanceParameters
     }
 };
 
-// The motion and contact of one body part of a limb, as the feedback step
-// measures it.
+// The motion and contact of one body part of a limb (its root or end part),
+// as the feedback step measures it.
 struct alignas(16) LimbPartState
 {
     LimbPartState() = default;
     LimbPartState(const QMP::Vector3& inPointVelocity, const QMP::Vector3& inAngularVelocity, bool inInContact,
-                  float inContactValueA, float inContactValueB)
-        : pointVelocity(inPointVelocity), angularVelocity(inAngularVelocity), contactValueA(inContactValueA),
-          contactValueB(inContactValueB), inContact(inInContact)
+                  int32_t inContactObject, int32_t inContactTag)
+        : pointVelocity(inPointVelocity), angularVelocity(inAngularVelocity), contactObject(inContactObject),
+          contactTag(inContactTag), inContact(inInContact)
     {
     }
 
-    QMP::Vector3 pointVelocity; // of the part, at the point it was measured at
+    QMP::Vector3 pointVelocity; // at the limb's root or end point
     QMP::Vector3 angularVelocity;
-    float contactValueA = 0.0f;
-    float contactValueB = 0.0f;
+    int32_t contactObject = 0; // the object the part last touched
+    int32_t contactTag = 0;    // 0 after a contact was recorded, all bits set otherwise
     bool inContact = false;
 
     template <class F>
@@ -353,6 +353,132 @@ struct ReachWorldParameters
         forEachFlagOf<decltype(flags)>(base + offsetof(ReachWorldParameters, flags), f);
     }
 };
+
+// --- balance records ------------------------------------------------------
+
+// The motion summary of the whole body or of the chest.
+struct alignas(16) BodyMotion
+{
+    QMP::Vector3 position;
+    QMP::Vector3 velocity;
+    QMP::Vector3 acceleration;
+    float mass = 0.0f;
+    float accelerationLevel = 0.0f; // smoothed squared acceleration magnitude
+};
+
+// The balance behaviour's settings as the balance modules read them.
+struct alignas(16) BalanceParameters
+{
+    QMP::Vector3 desiredVelocity;
+    float leanGain = 0.0f;         // radians per unit of normalised offset
+    float velocityLeanGain = 0.0f;
+    float maxLeanAngle = 0.0f;     // degrees
+    float supportMargin = 0.0f;    // metres
+    float supportLossPelvisDrop = 0.0f;
+    float supportReductions[4] = {};   // legs 0 and 1, arms 0 and 1
+    float supportPointWeights[4] = {}; // same order
+    float supportPointForwardOffset = 0.0f;
+    float supportPointSideOffset = 0.0f;
+    float unreadValues[3] = {};
+    float stepDirectionThreshold = 0.0f;
+    float assistanceStrength = 0.0f;
+    float assistanceThreshold = 0.0f;
+};
+
+// How far the balance pose may turn (radians, each side) and how high it may
+// stand (metres).
+struct BalancePoseLimits
+{
+    float minRotationZ = 0.0f;
+    float maxRotationZ = 0.0f;
+    float minRotationX = 0.0f;
+    float maxRotationX = 0.0f;
+    float minRotationY = 0.0f;
+    float maxRotationY = 0.0f;
+    float minHeight = 0.0f;
+    float maxHeight = 0.0f;
+    float limitsTime = 0.0f;
+    float smoothingTime = 0.0f;
+    bool enabled = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(BalancePoseLimits, enabled));
+    }
+};
+
+// When a standing character re-places a foot.
+struct FootAlignmentLimits
+{
+    float maxForwardOffset = 0.0f; // metres
+    float maxSideError = 0.0f;     // metres
+    float delay = 0.0f;            // seconds
+    float fadeTime = 0.0f;         // seconds
+    bool enabled = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(FootAlignmentLimits, enabled));
+    }
+};
+
+struct alignas(16) BalanceAssistanceParameters
+{
+    QMP::Vector3 desiredVelocity;
+    float scaleWithBalanceAmount = 0.0f; // 0 or 1
+    float orientationStrength = 0.0f;
+    float positionStrength = 0.0f;
+    float maxAngularAcceleration = 0.0f;
+    float maxLinearAcceleration = 0.0f;
+    bool reactThroughFeet = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(BalanceAssistanceParameters, reactThroughFeet));
+    }
+};
+
+// A limb end following a circle (arms windmilling, legs pedalling).
+struct SpinParameters
+{
+    float radius = 0.0f;       // metres
+    float angularSpeed = 0.0f; // radians per second
+    float axisWeights[3] = {}; // root frame z, y, x
+    float circleOffset[3] = {}; // metres along root frame z (mirrored per side), y, x
+    float crossRadius = 0.0f;
+    float compensationScale = 0.0f;
+    bool useSharedDirection = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(SpinParameters, useSharedDirection));
+    }
+};
+
+// A limb end moving to random targets.
+struct alignas(16) WritheParameters
+{
+    QMP::Matrix34 relativeTarget; // in the limb root's frame
+    float amplitude = 0.0f;        // fraction of the chain length
+    float period = 0.0f;           // seconds
+    float stiffnessScale = 0.0f;
+    float compensationScale = 0.0f;
+    bool useRelativeTarget = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(WritheParameters, useRelativeTarget));
+    }
+};
+
+static_assert(sizeof(BodyMotion) == 64 && sizeof(BalanceParameters) == 112);
+static_assert(sizeof(BalancePoseLimits) == 44 && sizeof(FootAlignmentLimits) == 20);
+static_assert(sizeof(SpinParameters) == 44, "eleven 32-bit values");
 
 static_assert(sizeof(PoseData) == 128); // 29 words, padded
 static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);

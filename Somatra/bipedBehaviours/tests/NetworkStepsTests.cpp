@@ -218,16 +218,14 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     SR::Limb& right = limbInSlot(1);
     character.feedbackModules(kDt, false);
     const ArmFeedbackInputs& fb = *network->arms(0)->block<kBlockFeedbackInputs>();
-    QMP::Matrix34 endTM;
-    std::memcpy(static_cast<void*>(&endTM), fb.m3, sizeof(endTM));
-    EXPECT_EQ(endTM.translation.x, left.m_endTransform.translation.x);
-    EXPECT_EQ(endTM.translation.y, left.m_endTransform.translation.y);
-    EXPECT_EQ(fb.m2[12], left.getMass()) << "the centre of mass state's mass";
-    EXPECT_EQ(fb.m1, false) << "nothing touched";
-    EXPECT_EQ(fb.m10[0], 1.0f) << "an untouched end still reports its contact";
-    EXPECT_EQ(fb.m0[8], 1.0f) << "no contact: normal (1, 0, 0)";
-    EXPECT_EQ(fb.m10[17], 0.0f) << "inContact false: importance 0";
-    EXPECT_EQ(fb.m10[2], 1.0f);
+    EXPECT_EQ(fb.endTM.translation.x, left.m_endTransform.translation.x);
+    EXPECT_EQ(fb.endTM.translation.y, left.m_endTransform.translation.y);
+    EXPECT_EQ(fb.centreOfMassState.mass, left.getMass()) << "the centre of mass state's mass";
+    EXPECT_EQ(fb.endContact.inContact, false) << "nothing touched";
+    EXPECT_EQ(fb.endContactImportance, 1.0f) << "an untouched end still reports its contact";
+    EXPECT_EQ(fb.endContact.normal.x, 1.0f) << "no contact: normal (1, 0, 0)";
+    EXPECT_EQ(fb.inContactImportance, 0.0f) << "inContact false: importance 0";
+    EXPECT_EQ(fb.endTMImportance, 1.0f);
 
     // The head's state: its transforms before its centre of mass.
     const SR::Limb& head = limbInSlot(2);
@@ -245,8 +243,7 @@ TEST_F(NetworkStepsTest, FullStrengthReductionLeavesEveryLimbLimp)
 {
     auto* outputs = network->characteristicsBehaviourInterface()->block<kBlockOutputs>();
     ASSERT_NE(outputs, nullptr);
-    const float one = 1.0f;
-    std::memcpy(outputs, &one, sizeof(one));
+    outputs->strengthReduction[0] = 1.0f;
     character.updateModules(kDt);
     for (uint32_t slot = 0; slot < 6; ++slot)
     {
@@ -274,18 +271,18 @@ TEST_F(NetworkStepsTest, EndCentreIsTheMeanOfTheEndsNotTheRoots)
         limbInSlot(c.slots[1]).m_rootTransform.translation = {20.0f, 0.0f, 0.0f};
     }
     network->measureLimbs(*body, kDt);
-    const float* centres[4] = {network->arms(0)->block<kBlockFeedbackInputs>()->m7 + 12,
-                               network->arms(1)->block<kBlockFeedbackInputs>()->m7 + 12,
-                               network->legs(0)->block<kBlockFeedbackInputs>()->m7 + 12,
-                               network->legs(1)->block<kBlockFeedbackInputs>()->m7 + 12};
-    for (const float* c : centres)
+    const QMP::Vector3* centres[4] = {&network->arms(0)->block<kBlockFeedbackInputs>()->endCentre,
+                                      &network->arms(1)->block<kBlockFeedbackInputs>()->endCentre,
+                                      &network->legs(0)->block<kBlockFeedbackInputs>()->endCentre,
+                                      &network->legs(1)->block<kBlockFeedbackInputs>()->endCentre};
+    for (const QMP::Vector3* c : centres)
     {
-        EXPECT_FLOAT_EQ(c[0], 2.0f);
-        EXPECT_FLOAT_EQ(c[1], 3.0f);
-        EXPECT_FLOAT_EQ(c[2], 1.0f);
-        EXPECT_EQ(c[3], 0.0f);
+        EXPECT_FLOAT_EQ(c->x, 2.0f);
+        EXPECT_FLOAT_EQ(c->y, 3.0f);
+        EXPECT_FLOAT_EQ(c->z, 1.0f);
+        EXPECT_EQ(c->w, 0.0f);
     }
-    EXPECT_EQ(network->arms(0)->block<kBlockFeedbackInputs>()->m10[9], 1.0f);
+    EXPECT_EQ(network->arms(0)->block<kBlockFeedbackInputs>()->endCentreImportance, 1.0f);
 }
 
 // A touching hand: its contact summary is impulse-weighted, its normal
@@ -304,15 +301,23 @@ TEST_F(NetworkStepsTest, EndContactSummarisesTheEndPartsContacts)
     info->inContact = 1;
     network->measureLimbs(*body, kDt);
     const ArmFeedbackInputs& fb = *network->arms(0)->block<kBlockFeedbackInputs>();
+    // Touched velocity, point, normal and force.
+    const QMP::Vector3* got[4] = {&fb.endContact.touchedVelocity, &fb.endContact.point, &fb.endContact.normal,
+                                  &fb.endContact.force};
     const float expected[16] = {0.5f, 0, 0, 0, 1, 2, 3, 0, 0, 0.6f, 0.8f, 0, 0, 0.5f / kDt, 0, 0};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(fb.m0[i], expected[i], 1e-4f) << i;
-    EXPECT_TRUE(fb.m1);
-    EXPECT_TRUE(fb.m9[1]) << "in contact";
-    EXPECT_EQ(fb.m10[17], 1.0f);
-    EXPECT_FALSE(fb.m9[2]) << "only the end touches";
-    EXPECT_EQ(fb.m10[18], 0.0f);
-    EXPECT_TRUE(fb.m4) << "the end part's state is in contact";
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(got[i]->x, expected[4 * i + 0], 1e-4f) << i;
+        EXPECT_NEAR(got[i]->y, expected[4 * i + 1], 1e-4f) << i;
+        EXPECT_NEAR(got[i]->z, expected[4 * i + 2], 1e-4f) << i;
+        EXPECT_NEAR(got[i]->w, expected[4 * i + 3], 1e-4f) << i;
+    }
+    EXPECT_TRUE(fb.endContact.inContact);
+    EXPECT_TRUE(fb.inContact) << "in contact";
+    EXPECT_EQ(fb.inContactImportance, 1.0f);
+    EXPECT_FALSE(fb.chainInContact) << "only the end touches";
+    EXPECT_EQ(fb.chainInContactImportance, 0.0f);
+    EXPECT_TRUE(fb.endPartState.inContact) << "the end part's state is in contact";
     info->clearContact();
 }
 

@@ -239,12 +239,13 @@ TEST(ValueTypesTest, SteppingSetUpAndPartState)
         EXPECT_EQ(got[i], expected[i]) << i + 2;
     EXPECT_TRUE(stepping.steppingFlag);
 
-    const QMBipedBehaviours::LimbPartState part({1, 2, 3}, {4, 5, 6}, true, 0.5f, 0.25f);
+    // The two vectors, then the flag, then the object and tag words.
+    const QMBipedBehaviours::LimbPartState part({1, 2, 3}, {4, 5, 6}, true, 7, -1);
     EXPECT_EQ(part.pointVelocity.z, 3.0f);
     EXPECT_EQ(part.angularVelocity.x, 4.0f);
     EXPECT_TRUE(part.inContact);
-    EXPECT_EQ(part.contactValueA, 0.5f);
-    EXPECT_EQ(part.contactValueB, 0.25f);
+    EXPECT_EQ(part.contactObject, 7);
+    EXPECT_EQ(part.contactTag, -1);
 }
 
 } // namespace
