@@ -6,6 +6,7 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
+#include "Tav3dMaterialsRenderManager.h"
 #include "Tav3dShadow.h"
 #include "TavGraphicsDevice.h"
 #include "TavShadowMap.h"
@@ -23,6 +24,7 @@ Tav3dInstance* g_figure = nullptr;
 Tav3dInstance* g_ground = nullptr;
 Tav3dInstanceAnimationController* g_walk = nullptr;
 Tav3dShadow* g_shadow = nullptr;
+Tav3dMaterialRenderer* g_renderer = nullptr;
 Tav3dCamera g_camera;
 bool g_started = false;
 // A scene that did not load is not tried again every frame.
@@ -35,6 +37,15 @@ constexpr int32_t kShadowSide = 1024;
 // The shadow map's box around the figure (metres) and the light's distance.
 constexpr float kShadowExtent = 5.0f;
 constexpr float kShadowDistance = 20.0f;
+
+// The sample models' materials show their diffuse texture (the checkers)
+// through the default shader; the built-in renderer draws them plain.
+constexpr char kRendererText[] = R"({
+    "Name" : "StandInSample",
+    "Materials" : [ "*" ],
+    "Layers" : [ { "Name" : "DIFFUSE", "Index" : 0, "UVIndex" : 0, "ShaderSampler" : "texDiffuse" } ],
+    "Shader" : { "Filename" : "shaders/default", "Method" : "DefaultShaderUnskinned" }
+})";
 
 void Normalise(float v[3])
 {
@@ -83,6 +94,8 @@ void ReleaseScene()
     Tav3dDatabase::Destroy(g_figureModel);
     Tav3dDatabase::Destroy(g_groundModel);
     Tav3dShadow::Destroy(g_shadow);
+    Tav3dMaterialsRenderManager::DestroyRenderer(g_renderer);
+    g_renderer = nullptr;
     g_figure = g_ground = nullptr;
     g_figureModel = g_groundModel = nullptr;
     g_walk = nullptr;
@@ -92,6 +105,9 @@ void ReleaseScene()
 bool LoadScene()
 {
     Tav3dLoadError error;
+    // Before the models: their materials find their renderer as they load.
+    g_renderer = Tav3dMaterialsRenderManager::CreateRendererFromMemory("StandInSample", kRendererText,
+                                                                     sizeof kRendererText - 1);
     // Skinned on the processor into a ring of two vertex buffers, drawn by
     // the default shader as a rigid mesh.
     g_figureModel = Tav3dDatabase::Create(nullptr, kFigureModel, Tav3dDatabase::kFlagDeformable, &error);
@@ -214,7 +230,7 @@ void DrawFigure(float seconds, int32_t width, int32_t height)
 
 void StopFigure()
 {
-    if (g_figureModel || g_groundModel || g_shadow)
+    if (g_figureModel || g_groundModel || g_shadow || g_renderer)
         TavGraphicsDevice::RunReleaseStep(ReleaseScene);
     g_started = false;
     g_tried = false;
