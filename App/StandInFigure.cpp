@@ -34,9 +34,11 @@ bool g_tried = false;
 // falls behind the figure to its right, on the ground the camera sees.
 constexpr float kKeyDirection[4] = {0.4f, -0.8f, -0.45f, 0.0f};
 constexpr int32_t kShadowSide = 1024;
+// A quarter into the walk's one-second loop: the legs apart.
+constexpr double kWalkStartSeconds = 0.25;
 // The shadow map's box around the figure (metres) and the light's distance.
 constexpr float kShadowExtent = 5.0f;
-constexpr float kShadowDistance = 20.0f;
+constexpr float kShadowDistance = 8.0f;
 
 // The sample models' materials show their diffuse texture (the checkers)
 // through the default shader; the built-in renderer draws them plain.
@@ -132,6 +134,8 @@ bool LoadScene()
     g_walk = g_figure->CreateAnimationController();
     g_walk->SetAnimation(nullptr, 1);
     g_walk->current = kFigureWalkClip;
+    // Mid-stride from the first frame.
+    g_walk->time = kWalkStartSeconds;
     g_walk->Update();
     // Both stand at the origin: the figure's feet on the ground plane.
     g_ground->UpdateRenderTransform();
