@@ -70,8 +70,9 @@ void ResetGlobals()
     TavInput::Deinitialise();
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
-    GameBoot::Reset();
+    // The overlay's figure goes before the boot takes the 3D system down.
     standin::Reset();
+    GameBoot::Reset();
 }
 
 } // namespace

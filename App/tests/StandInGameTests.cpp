@@ -66,8 +66,9 @@ void ResetGlobals()
     TavInput::Deinitialise();
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
-    GameBoot::Reset();
+    // The overlay's figure goes before the boot takes the 3D system down.
     standin::Reset();
+    GameBoot::Reset();
 }
 
 // The overlay's colour at some frame time a whole number of sixtieths into the

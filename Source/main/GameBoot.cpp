@@ -293,6 +293,9 @@ void Reset()
     g_factsOverride.reset();
     g_overlay = nullptr;
     GameParticles::Shutdown();
+    if (Tav3d::GetShaderBackend())
+        TavGraphicsDevice::RunReleaseStep(Shutdown3d);
+    Tav3dTexture::SetDefaultMipSkip(0);
     if (QMP::Memory::isInitialised())
         QMP::Memory::shutdown();
 }

@@ -29,7 +29,6 @@ protected:
         TavFile::InitialiseFileSystem();
         GameBoot::Reset();
         standins::Reset();
-        Tav3dTexture::SetDefaultMipSkip(0);
         standins::SetRecording(true);
         *TavGetStartUpFlags() = 0;
     }
