@@ -195,6 +195,17 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
                 if (x < kFigureLeft - 4 || x >= kFigureRight + 4 || y < kFigureTop - 4 || y >= kFigureBottom + 4)
                     stray += IsFigure(image.PixelAt(x, y), expected) ? 1 : 0;
         EXPECT_EQ(stray, 0);
+        // Its shadow darkens the ground behind it, away from the light (which
+        // comes from the front left): lit ground keeps most of its green.
+        int shadowed = 0, shadowedElsewhere = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const uint32_t p = image.PixelAt(x, y);
+                if (IsGround(p) && ((p >> 8) & 0xFF) < 70)
+                    ++(x >= 40 && y >= 32 ? shadowed : shadowedElsewhere);
+            }
+        EXPECT_GT(shadowed, 8);
+        EXPECT_EQ(shadowedElsewhere, 0);
         driver.Step(14);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         const std::vector<bool> after = FigureMask(image, ExpectedPixel(standin::ElapsedSeconds()));
