@@ -1,6 +1,7 @@
 #include "StandInGame.h"
 
 #include "GameBoot.h"
+#include "StandInFigure.h"
 #include "TapSound.h"
 
 #include "TavAppCallback.h"
@@ -126,8 +127,16 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     g_gesturesRegistered = false;
     StopTapSound();
     DropFont();
+    StopFigure();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
+}
+
+// The figure's models go before the game shuts the 3D system down (the
+// game's own terminating callback runs in the list after this one).
+void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
+{
+    StopFigure();
 }
 
 void RegisterGestures()
@@ -144,6 +153,8 @@ void RegisterGestures()
         g_gesturesRegistered = true;
         TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating); // once, however often Init runs
         TavAppCallback::Add(kTavAppEventTerminating, OnTerminating, 2);
+        TavAppCallback::Remove(kTavAppEventTerminating, OnTerminatingFigure);
+        TavAppCallback::Add(kTavAppEventTerminating, OnTerminatingFigure, 1);
     }
 }
 
@@ -167,6 +178,9 @@ void Frame()
     glClearDepthf(1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    // The walking figure on its ground, under the markers.
+    DrawFigure(TavTimer::GetFrameTime(), width, height);
 
     // Fingers: positions are fractions of the screen, y downwards; GL's
     // window origin is the bottom left.
@@ -285,10 +299,12 @@ void Reset()
     g_lastGestureTime = 0.0;
     // The input system frees its registrations when it is deinitialised.
     TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
+    TavAppCallback::Remove(kTavAppEventTerminating, OnTerminatingFigure);
     for (int32_t event : kLoggedEvents)
         TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
     DropFont();
+    StopFigure();
 }
 
 void InstallOverlay()

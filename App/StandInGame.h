@@ -1,8 +1,9 @@
 #pragma once
 
 // The debug overlay the game draws at the end of every frame until it has its
-// own screens: it clears the screen to a colour that drifts with time and
-// marks every finger on the screen with a white square; the last gesture
+// own screens: it clears the screen to a colour that drifts with time, draws
+// the sample figure walking on its ground (StandInFigure.h) and marks every
+// finger on the screen with a white square over it; the last gesture
 // recognised shows for a moment as a band along the top edge in its colour
 // (tap red, double tap blue, pan green, pinch magenta, long press orange) and
 // is named on standard output, as is every life-cycle event ("Life cycle:

@@ -7,7 +7,9 @@
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "PngWriter.h"
+#include "StandInFigure.h"
 #include "StandInGame.h"
+#include "Tav3d.h"
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
@@ -30,6 +32,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +66,9 @@ void ResetGlobals()
     TavInput::Deinitialise();
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
-    GameBoot::Reset();
+    // The overlay's figure goes before the boot takes the 3D system down.
     standin::Reset();
+    GameBoot::Reset();
 }
 
 // The overlay's colour at some frame time a whole number of sixtieths into the
@@ -76,6 +80,43 @@ bool NearSomeFrameColour(uint32_t pixel, int maxSixtieths)
             return true;
     }
     return false;
+}
+
+// The frame-time text is pure white; neither model has a colour that bright.
+bool IsInk(uint32_t pixel)
+{
+    for (int i = 0; i < 3; ++i)
+        if (((pixel >> (8 * i)) & 0xFF) < 240)
+            return false;
+    return true;
+}
+
+// The ground's checker is green, lit or in shadow.
+bool IsGround(uint32_t pixel)
+{
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return g > r && g > b;
+}
+
+// The figure's checker is blue and grey (blue at least green); the sky is
+// the overlay's colour of the frame, the frame-time text white.
+bool IsFigure(uint32_t pixel, uint32_t clear)
+{
+    const int g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return b >= g && !Near(pixel, clear) && !IsInk(pixel);
+}
+
+// Where the figure stands on a 96 x 64 screen (image rows from the top):
+// the middle, its arms spread.
+constexpr int kFigureLeft = 28, kFigureRight = 68, kFigureTop = 8, kFigureBottom = 54;
+
+std::vector<bool> FigureMask(const platform::gl::PixelImage& image, uint32_t clear)
+{
+    std::vector<bool> mask;
+    for (int y = kFigureTop; y < kFigureBottom; ++y)
+        for (int x = kFigureLeft; x < kFigureRight; ++x)
+            mask.push_back(IsFigure(image.PixelAt(x, y), clear));
+    return mask;
 }
 
 } // namespace
@@ -136,7 +177,43 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         ASSERT_EQ(image.height, 64);
         const uint32_t expected = ExpectedPixel(standin::ElapsedSeconds());
         EXPECT_TRUE(Near(image.PixelAt(0, 0), expected)) << std::hex << image.PixelAt(0, 0) << " vs " << expected;
-        EXPECT_TRUE(Near(image.PixelAt(95, 63), expected));
+        EXPECT_TRUE(Near(image.PixelAt(95, 0), expected));
+        // The ground fills the lower part of the screen.
+        EXPECT_TRUE(IsGround(image.PixelAt(95, 63))) << std::hex << image.PixelAt(95, 63);
+        EXPECT_TRUE(IsGround(image.PixelAt(5, 58)));
+
+        // The figure stands in the middle, over the ground and the sky, and
+        // nowhere else; a quarter of its walk later (seven frames) its limbs
+        // have moved.
+        EXPECT_TRUE(standin::FigureShown());
+        const std::vector<bool> before = FigureMask(image, expected);
+        const long figurePixels = std::count(before.begin(), before.end(), true);
+        EXPECT_GT(figurePixels, 60);
+        int stray = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                if (x < kFigureLeft - 4 || x >= kFigureRight + 4 || y < kFigureTop - 4 || y >= kFigureBottom + 4)
+                    stray += IsFigure(image.PixelAt(x, y), expected) ? 1 : 0;
+        EXPECT_EQ(stray, 0);
+        // Its shadow darkens the ground behind it, away from the light (which
+        // comes from the front left): lit ground keeps most of its green.
+        int shadowed = 0, shadowedElsewhere = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x) {
+                const uint32_t p = image.PixelAt(x, y);
+                if (IsGround(p) && ((p >> 8) & 0xFF) < 70)
+                    ++(x >= 40 && y >= 32 ? shadowed : shadowedElsewhere);
+            }
+        EXPECT_GT(shadowed, 8);
+        EXPECT_EQ(shadowedElsewhere, 0);
+        driver.Step(14);
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        const std::vector<bool> after = FigureMask(image, ExpectedPixel(standin::ElapsedSeconds()));
+        int moved = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            moved += before[i] != after[i] ? 1 : 0;
+        EXPECT_GT(moved, 4);
+        EXPECT_GT(std::count(after.begin(), after.end(), true), figurePixels / 2);
 
         // A finger at the middle of the screen: a white square there.
         driver.TouchBegan(1, {48.0f, 32.0f});
@@ -153,7 +230,7 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 0), 0xFF0000FFu) << std::hex << image.PixelAt(48, 0);
-        EXPECT_TRUE(Near(image.PixelAt(48, 63), ExpectedPixel(standin::ElapsedSeconds())));
+        EXPECT_TRUE(IsGround(image.PixelAt(48, 63))) << std::hex << image.PixelAt(48, 63);
 
         // The band goes once the gesture is old.
         driver.Step(60);
@@ -161,14 +238,14 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_NE(image.PixelAt(48, 0), 0xFF0000FFu);
 
         // The frame time ("33.3 ms" at 30 frames per second) is white text in
-        // the bottom left corner: ink in the text's rows from the margin on,
-        // the clear colour below the margin and to the right of the text.
-        const uint32_t clear = ExpectedPixel(standin::ElapsedSeconds());
+        // the bottom left corner, over the ground: ink in the text's rows
+        // from the margin on, none below the margin and to the right of the
+        // text.
         int ink = 0;
         for (int y = 64 - 24; y < 64 - 4; ++y)
             for (int x = 4; x < 70; ++x)
-                ink += Near(image.PixelAt(x, y), clear) ? 0 : 1;
-        EXPECT_GT(ink, 40);
+                ink += IsInk(image.PixelAt(x, y)) ? 1 : 0;
+        EXPECT_GT(ink, 20);
         // The screen stays opaque under the text.
         int holes = 0;
         for (int y = 0; y < 64; ++y)
@@ -176,15 +253,17 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
                 holes += (image.PixelAt(x, y) >> 24) != 0xFFu ? 1 : 0;
         EXPECT_EQ(holes, 0);
         for (int x = 0; x < 96; ++x) {
-            EXPECT_TRUE(Near(image.PixelAt(x, 63), clear)) << x;
-            EXPECT_TRUE(Near(image.PixelAt(x, 61), clear)) << x;
+            EXPECT_FALSE(IsInk(image.PixelAt(x, 63))) << x;
+            EXPECT_FALSE(IsInk(image.PixelAt(x, 61))) << x;
         }
         for (int y = 40; y < 64; ++y) {
-            EXPECT_TRUE(Near(image.PixelAt(0, y), clear)) << y;
-            EXPECT_TRUE(Near(image.PixelAt(90, y), clear)) << y;
+            EXPECT_FALSE(IsInk(image.PixelAt(0, y))) << y;
+            EXPECT_FALSE(IsInk(image.PixelAt(90, y))) << y;
         }
         app.Terminate();
         // The game's shutdown took them down with the graphics still there.
+        EXPECT_FALSE(standin::FigureShown());
+        EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
         EXPECT_FALSE(GameParticles::IsStarted());
         EXPECT_FALSE(TavParticleRender::IsInitialised());
     }

@@ -13,6 +13,9 @@
 #include "WorldStandIns.h"
 
 #include "QMP/Memory.h"
+#include "Tav3d.h"
+#include "Tav3dDatabase.h"
+#include "Tav3dMaterialsRenderManager.h"
 #include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
@@ -20,6 +23,7 @@
 #include "TavDevice.h"
 #include "TavFile.h"
 #include "TavGraphics.h"
+#include "TavGraphicsDevice.h"
 #include "TavMemory.h"
 #include "TavString.h"
 #include "TavSystem.h"
@@ -53,6 +57,11 @@ DeviceFacts Facts()
 
 void IgnoreRendererError(const char*)
 {
+}
+
+void Shutdown3d()
+{
+    Tav3d::Shutdown();
 }
 
 void OnDataCheckFailed(int32_t, const TavAppCallbackData*)
@@ -186,7 +195,10 @@ int32_t InitCallback()
     GameManager::NoteProgramStart();
 
     TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
-    Tav3d::Initialise();
+    // The 3D system draws through the graphics device (its renderers build
+    // their shaders on it): without a started device it stays down.
+    if (TavGraphics::IsStarted())
+        Tav3d::Initialise();
     Tav3dMaterialsRenderManager::SetErrorCallback(IgnoreRendererError);
     if (IsLowEndDevice())
         Tav3dTexture::SetDefaultMipSkip(1);
@@ -252,7 +264,9 @@ void ShutdownCallback()
     MarketingManager::Deinitialise();
     TavScaleform::Shutdown();
     TavSoundEvent::Shutdown();
-    Tav3d::Shutdown();
+    // The 3D system's resources belong to the device's context.
+    if (Tav3d::GetShaderBackend())
+        TavGraphicsDevice::RunReleaseStep(Shutdown3d);
     GameParticles::Shutdown();
     OnlineServices::Shutdown();
     g_initialised = false;
@@ -279,6 +293,9 @@ void Reset()
     g_factsOverride.reset();
     g_overlay = nullptr;
     GameParticles::Shutdown();
+    if (Tav3d::GetShaderBackend())
+        TavGraphicsDevice::RunReleaseStep(Shutdown3d);
+    Tav3dTexture::SetDefaultMipSkip(0);
     if (QMP::Memory::isInitialised())
         QMP::Memory::shutdown();
 }

@@ -69,7 +69,7 @@ void tav_qmp_free(void* block);
 size_t tav_qmp_size(void* block);
 
 // Back to the state before the init callback: states, game manager, flow
-// queue, frame timing, callbacks (tests).
+// queue, frame timing, callbacks, the particles and the 3D system (tests).
 void Reset();
 
 } // namespace GameBoot

@@ -3,27 +3,6 @@
 #include "internal/StandInHelpers.h"
 #include "StandInLog.h"
 
-int32_t Tav3d::Initialise()
-{
-    standins::Record("Tav3d::Initialise");
-    return 1;
-}
-
-void Tav3d::Shutdown()
-{
-    standins::Record("Tav3d::Shutdown");
-}
-
-void Tav3dMaterialsRenderManager::SetErrorCallback([[maybe_unused]] void (*callback)(const char* message))
-{
-    standins::Record("Tav3dMaterialsRenderManager::SetErrorCallback");
-}
-
-void Tav3dTexture::SetDefaultMipSkip([[maybe_unused]] int32_t skip)
-{
-    standins::RecordF("Tav3dTexture::SetDefaultMipSkip", "%d", skip);
-}
-
 void TavScreen::BeginRender()
 {
     standins::Record("TavScreen::BeginRender");

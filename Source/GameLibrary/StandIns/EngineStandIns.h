@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the engine systems the game's start-up does not drive yet: the
-// 3D system, the screen's render (graphics), the sound event system and
+// screen's render (graphics), the sound event system and
 // music, the UI kit and flash manager, the animation glue and behaviour pool,
 // the store manager. The game's boot and run tests check the
 // order of these calls through them.
@@ -15,19 +15,6 @@ struct TavSoundEventInit {
     int32_t eventChannels = 0;
     int32_t softwareChannels = 0;
 };
-
-namespace Tav3d {
-int32_t Initialise();
-void Shutdown();
-} // namespace Tav3d
-
-namespace Tav3dMaterialsRenderManager {
-void SetErrorCallback(void (*callback)(const char* message));
-} // namespace Tav3dMaterialsRenderManager
-
-namespace Tav3dTexture {
-void SetDefaultMipSkip(int32_t skip);
-} // namespace Tav3dTexture
 
 namespace TavScreen {
 void BeginRender();

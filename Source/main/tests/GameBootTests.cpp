@@ -3,6 +3,8 @@
 
 #include "GameStates.h"
 #include "StandInLog.h"
+#include "Tav3d.h"
+#include "Tav3dDatabase.h"
 
 #include "TavAppStartUp.h"
 #include "TavFile.h"
@@ -108,9 +110,6 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
     ASSERT_EQ(GameBoot::InitCallback(), 1);
     const std::vector<std::string> calls = standins::Calls();
     const std::vector<std::string> expected = {
-        "Tav3d::Initialise",
-        "Tav3dMaterialsRenderManager::SetErrorCallback",
-        "Tav3dTexture::SetDefaultMipSkip(1)",
         "TavSoundEvent::Initialise(3145728,1,64,32)",
         "TavSoundEvent::SetMediaPath(Media\\Audio\\)",
         "TavScaleform::Initialise(0)",
@@ -131,13 +130,17 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
     // The particles draw through the graphics device, which these tests do
     // not start: they stay off.
     EXPECT_FALSE(GameParticles::IsStarted());
+    // So does the 3D system; the low-end device still skips the top level
+    // of every model texture.
+    EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
+    EXPECT_EQ(Tav3dTexture::LevelsToSkip("any", 512, 4), 1);
 }
 
 TEST_F(GameBootTest, NoMipSkipOnOtherDevices)
 {
     UseDevice(7);
     ASSERT_EQ(GameBoot::InitCallback(), 1);
-    EXPECT_FALSE(Called("Tav3dTexture::SetDefaultMipSkip"));
+    EXPECT_EQ(Tav3dTexture::LevelsToSkip("any", 512, 4), 0);
 }
 
 TEST_F(GameBootTest, AFailedUiKitStartLeavesSoundRunningAndReturnsZero)

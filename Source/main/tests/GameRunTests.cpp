@@ -229,7 +229,7 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
     const std::vector<std::string> tail = {
         "GameWorldSpec::Deinitialise", "TavKinetra::Shutdown",   "GameFonts::Deinitialise",
         "MarketingManager::Deinitialise", "TavScaleform::Shutdown", "TavSoundEvent::Shutdown",
-        "Tav3d::Shutdown",             "OnlineServices::Shutdown",
+        "OnlineServices::Shutdown",
     };
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<long>(tail.size()), calls.end()), tail);
