@@ -247,14 +247,28 @@ void put(float* words, bool& inContact, const LimbPartState& p)
 }
 
 // The head's and spine's blocks hold fewer values than an arm's or a leg's
-// (no end and mid positions, end centre or end constraint), their transforms
-// before their centre of mass; for the spine the reach frame with its angle
-// and distance is the limb frame the writhe reads. The values go in in the
-// order they are measured; the importances follow the values in the same
-// order, the centre of mass's after the transforms'.
+// (no end and mid positions, end centre or end constraint); for the spine the
+// reach frame with its angle and distance is the limb frame the writhe reads.
+// The head keeps its transforms before its centre of mass; the spine keeps
+// its dynamic state first, then its end (chest) and root (pelvis) transforms
+// and the end part's state, which the balance assistant reads. The
+// importances follow the values in the order they are measured.
+struct SingleSlots
+{
+    float* endTM;
+    float* rootTM;
+    float* centreOfMass;
+    float* endPartState;
+    bool* endPartInContact;
+};
+
+SingleSlots slotsOf(HeadFeedbackInputs& b) { return {b.m2, b.m2 + 16, b.m2 + 32, b.m3, &b.m4}; }
+SingleSlots slotsOf(SpineFeedbackInputs& b) { return {b.m3, b.m3 + 16, b.m2, b.m3 + 32, &b.m4}; }
+
 template <class B>
 void storeSingle(const LimbFeedbackInputs& m, B& b)
 {
+    const SingleSlots slots = slotsOf(b);
     float* imp = b.m10;
     b.m9[0] = m.inContact;
     imp[13] = m.inContactImportance;
@@ -264,15 +278,15 @@ void storeSingle(const LimbFeedbackInputs& m, B& b)
     imp[0] = m.endContactImportance;
     put(b.m5, b.m6, m.rootPartState);
     imp[5] = m.rootPartStateImportance;
-    put(b.m3, b.m4, m.endPartState);
+    put(slots.endPartState, *slots.endPartInContact, m.endPartState);
     imp[4] = m.endPartStateImportance;
-    put(b.m2 + 16, m.rootTM);
+    put(slots.rootTM, m.rootTM);
     imp[2] = m.rootTMImportance;
-    put(b.m2, m.endTM);
+    put(slots.endTM, m.endTM);
     imp[1] = m.endTMImportance;
     put(b.m7, m.basePosition);
     imp[6] = m.basePositionImportance;
-    float* centreOfMass = b.m2 + 32;
+    float* centreOfMass = slots.centreOfMass;
     put(centreOfMass + 0, m.centreOfMassState.weightedPosition);
     put(centreOfMass + 4, m.centreOfMassState.weightedVelocity);
     put(centreOfMass + 8, m.centreOfMassState.weightedAngularVelocity);

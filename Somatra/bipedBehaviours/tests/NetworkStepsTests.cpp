@@ -234,6 +234,17 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     EXPECT_EQ(hb.m2[28], head.m_rootTransform.translation.x);
     EXPECT_EQ(hb.m2[44], head.getMass());
     EXPECT_EQ(hb.m10[3], 1.0f);
+
+    // The spine's: its dynamic state first, then its end and root transforms
+    // and its end part's state, none written over another.
+    const SR::Limb& spine = limbInSlot(5);
+    const SpineFeedbackInputs& sb = *network->spines(0)->block<kBlockFeedbackInputs>();
+    EXPECT_EQ(sb.m2[12], spine.getMass());
+    EXPECT_EQ(sb.m3[12], spine.m_endTransform.translation.x);
+    EXPECT_EQ(sb.m3[13], spine.m_endTransform.translation.y);
+    EXPECT_EQ(sb.m3[28], spine.m_rootTransform.translation.x);
+    EXPECT_EQ(sb.m3[29], spine.m_rootTransform.translation.y);
+    EXPECT_EQ(sb.m10[3], 1.0f);
     (void)right;
 }
 
