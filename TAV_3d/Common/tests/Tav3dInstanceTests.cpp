@@ -580,7 +580,10 @@ protected:
     void SetUp() override
     {
         Tav3dInstanceTest::SetUp();
+        // The renderer reads the paint's "Diffuse" layer: a layer it does not
+        // name is dropped when the layers move to their renderer positions.
         const std::string text = R"({ "Name" : "Car", "Materials" : [ "paint", "trim" ],
+            "Layers" : [ { "Name" : "Diffuse", "Index" : 0, "UVIndex" : 0 } ],
             "ExposedAttributes" : [
                 { "Name" : "tint", "Type" : "Vector4", "ShaderParameter" : "g_tint", "Default" : "1, 1, 1, 1" },
                 { "Name" : "gloss", "Type" : "float", "ShaderParameter" : "g_gloss", "Default" : "0.5" } ],
