@@ -335,13 +335,7 @@ uint16_t nodeBehaviourUpdateConnections(KR::NodeDef* nodeDef, KR::Network* net)
 
     KR::AttribData* state = ownAttrib(net, nodeID, KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE);
     if (state)
-    {
-        float current;
-        std::memcpy(&current, state->bytes() + kStateTimeStep, sizeof(current));
-        std::memcpy(state->bytes() + kStatePreviousTimeStep, &current, sizeof(current));
-        const float dt = KR::networkFrameTimeStep(net);
-        std::memcpy(state->bytes() + kStateTimeStep, &dt, sizeof(dt));
-    }
+        rollStateTimeStep(state, net);
     else
     {
         // The node's first active frame.

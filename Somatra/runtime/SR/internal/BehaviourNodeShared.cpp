@@ -21,23 +21,6 @@ namespace SR {
 
 namespace {
 
-void copyPose(QMP::DataBuffer* out, const QMP::DataBuffer* in)
-{
-    if (!out || !in)
-        return;
-    const uint32_t n = out->getLength() < in->getLength() ? out->getLength() : in->getLength();
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        *out->getPosQuatChannelPos(i) = *in->getPosQuatChannelPos(i);
-        *out->getPosQuatChannelQuat(i) = *in->getPosQuatChannelQuat(i);
-        if (in->isChannelUsed(i))
-            out->setChannelUsed(i);
-        else
-            out->setChannelUnused(i);
-    }
-    out->calculateFullFlag();
-}
-
 void writeMatrix(KR::AttribData* attrib, uint32_t offset, const QMP::Matrix34& m)
 {
     std::memcpy(attrib->bytes() + offset, &m, sizeof(m));
@@ -77,6 +60,15 @@ void stateParam(KR::Task* task, KR::Network* net, uint32_t index, uint16_t nodeI
         entry->m_lifespan = KR::kLifespanPermanent;
         entry->m_address.m_validFrame = frame;
     }
+}
+
+void rollStateTimeStep(KR::AttribData* state, const KR::Network* net)
+{
+    float current;
+    std::memcpy(&current, state->bytes() + kStateTimeStep, sizeof(current));
+    std::memcpy(state->bytes() + kStatePreviousTimeStep, &current, sizeof(current));
+    const float dt = KR::networkFrameTimeStep(net);
+    std::memcpy(state->bytes() + kStateTimeStep, &dt, sizeof(dt));
 }
 
 KR::AttribData* ownAttrib(const KR::Network* net, uint16_t nodeID, uint16_t semantic)
@@ -134,8 +126,8 @@ void fillPhysicsInitialisation(const KR::NodeDef* nodeDef, KR::Network* net, KR:
     writeMatrix(init, kInitPreviousWorldRoot, frame == 2 ? current : previous);
     if (frame < 2)
     {
-        copyPose(first, bind);
-        copyPose(second, bind);
+        KR::copyPoseChannels(first, bind);
+        KR::copyPoseChannels(second, bind);
         return;
     }
     const uint32_t f1 = frame - 1;
@@ -159,8 +151,8 @@ void fillPhysicsInitialisation(const KR::NodeDef* nodeDef, KR::Network* net, KR:
     }
     if (!pose1)
         pose1 = bind;
-    copyPose(first, pose1);
-    copyPose(second, pose2 ? pose2 : pose1);
+    KR::copyPoseChannels(first, pose1);
+    KR::copyPoseChannels(second, pose2 ? pose2 : pose1);
 }
 
 float initialisationTimeStep(const KR::AttribData* init)

@@ -44,6 +44,9 @@ void stateParam(KR::Task* task, KR::Network* net, uint32_t index, uint16_t nodeI
 
 // The node's own bin entry of the semantic (any frame, target and set).
 KR::AttribData* ownAttrib(const KR::Network* net, uint16_t nodeID, uint16_t semantic);
+// A new frame of a node's physics state: this frame's time step becomes the
+// previous one and the network's step this frame the current one.
+void rollStateTimeStep(KR::AttribData* state, const KR::Network* net);
 
 // The behaviour ID of a behaviour node's set-up, or -1 without one.
 int32_t behaviourIDOf(const KR::NodeDef* nodeDef);

@@ -92,23 +92,6 @@ float controlValue(Dispatcher::TaskParameters* p, uint32_t index)
     return value ? value->m_value : 1.0f;
 }
 
-void copyPose(QMP::DataBuffer* out, const QMP::DataBuffer* in)
-{
-    if (!out || !in)
-        return;
-    const uint32_t n = out->getLength() < in->getLength() ? out->getLength() : in->getLength();
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        *out->getPosQuatChannelPos(i) = *in->getPosQuatChannelPos(i);
-        *out->getPosQuatChannelQuat(i) = *in->getPosQuatChannelQuat(i);
-        if (in->isChannelUsed(i))
-            out->setChannelUsed(i);
-        else
-            out->setChannelUnused(i);
-    }
-    out->calculateFullFlag();
-}
-
 QMP::Quat attitudeDelta(const QMP::Matrix34& world, const QMP::Quat& target)
 {
     QMP::Quat q = world.toQuat().conjugate() * target;
@@ -192,7 +175,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
     QMP::DataBuffer* previous = nodeState->getTransforms()->m_transformBuffer.get();
     uint32_t frames = readField<uint32_t>(state, kStateFrameCount);
     if (frames == 0)
-        copyPose(previous, input); // the first frame starts at rest
+        copyPoseChannels(previous, input); // the first frame starts at rest
     writeField<uint32_t>(state, kStateFrameCount, frames + 1);
 
     const AttribData* init = inputAttrib<AttribData>(p, 9);
@@ -243,7 +226,7 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                         readField<float>(setDef, kSetPullStrength),
                                         readFlag(setDef, kSetConstraintFlag), h, chooser);
 
-    copyPose(previous, input);
+    copyPoseChannels(previous, input);
 }
 
 void TaskPhysicsUpdateTransformsPostPhysics(Dispatcher::TaskParameters* p)
@@ -545,8 +528,8 @@ void fillInitialisation(const NodeDef* nodeDef, Network* net, AttribData* init)
     copyMatrix(init, kInitPreviousWorldRoot, frame < 2 ? world : previousWorld);
     if (frame < 2)
     {
-        copyPose(current, bind);
-        copyPose(previous, bind);
+        copyPoseChannels(current, bind);
+        copyPoseChannels(previous, bind);
         return;
     }
     const uint32_t f1 = frame - 1;
@@ -568,8 +551,8 @@ void fillInitialisation(const NodeDef* nodeDef, Network* net, AttribData* init)
             break;
         from = net->getNetworkDef()->getNodeDef(ancestor);
     }
-    copyPose(current, poseF1 ? poseF1 : bind);
-    copyPose(previous, poseF2 ? poseF2 : (poseF1 ? poseF1 : bind));
+    copyPoseChannels(current, poseF1 ? poseF1 : bind);
+    copyPoseChannels(previous, poseF2 ? poseF2 : (poseF1 ? poseF1 : bind));
 }
 
 } // namespace

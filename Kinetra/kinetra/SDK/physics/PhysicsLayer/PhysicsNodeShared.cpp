@@ -9,6 +9,7 @@
 #include "KR/Task.h"
 #include "Nodes/QueueParams.h"
 #include "Nodes/TaskParameterAccess.h"
+#include "QMP/DataBuffer.h"
 
 namespace KR {
 
@@ -65,6 +66,23 @@ const QMP::DataBuffer* bindPoseOf(const AttribData* rigAttrib)
     if (!rig || !rig->getBindPose())
         return nullptr;
     return rig->getBindPose()->m_transformBuffer.get();
+}
+
+void copyPoseChannels(QMP::DataBuffer* out, const QMP::DataBuffer* in)
+{
+    if (!out || !in)
+        return;
+    const uint32_t n = out->getLength() < in->getLength() ? out->getLength() : in->getLength();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        *out->getPosQuatChannelPos(i) = *in->getPosQuatChannelPos(i);
+        *out->getPosQuatChannelQuat(i) = *in->getPosQuatChannelQuat(i);
+        if (in->isChannelUsed(i))
+            out->setChannelUsed(i);
+        else
+            out->setChannelUnused(i);
+    }
+    out->calculateFullFlag();
 }
 
 } // namespace KR

@@ -50,6 +50,10 @@ void controlParamInput(Task* task, Network* net, uint32_t index, const NodeDef* 
 // The character controller definition named by an attribute of semantic 42.
 const void* characterControllerDefOf(const AttribData* attrib);
 
+// Copies the position, attitude and used flag of every channel both buffers
+// have; nothing when either is null.
+void copyPoseChannels(QMP::DataBuffer* out, const QMP::DataBuffer* in);
+
 // The bind pose buffer of a rig, or null.
 const QMP::DataBuffer* bindPoseOf(const AttribData* rigAttrib);
 
