@@ -42,6 +42,18 @@ struct Sampling
     QMP::DataBuffer* cachedBuffer = nullptr;
 };
 
+// Both pose buffers hold the same bytes in every channel, used flags included.
+void startAlike(Sampling& sampling)
+{
+    const uint32_t padded = (seeds::kRigChannels + 3u) & ~3u;
+    for (QMP::DataBuffer* buffer : {sampling.buffer, sampling.cachedBuffer})
+    {
+        std::memset(buffer->getElementData(0), 0xA5, padded * sizeof(QMP::Vector3));
+        std::memset(buffer->getElementData(1), 0x5A, padded * sizeof(QMP::Quat));
+        buffer->setAllChannelsUnused();
+    }
+}
+
 // Each format played forward at twice its key rate, then jumping back,
 // through a playback cache: every pose must be the uncached one to the bit.
 void checkPlaybackCache(const KR::AnimSourceBase* source, const KR::RigToAnimMap* map, Sampling& sampling)
@@ -77,6 +89,10 @@ void checkPlaybackCache(const KR::AnimSourceBase* source, const KR::RigToAnimMap
     for (int i = 0; i < 48; ++i)
     {
         const float time = i < 40 ? step * static_cast<float>(i) : step * static_cast<float>(47 - i) * 3.0f;
+        // A sampler leaves the channels it does not use as they were (a clip
+        // whose section lacks a mapped channel uses fewer), so both paths
+        // start from the same bytes: any difference left is one a path wrote.
+        startAlike(sampling);
         if (qsaCache)
         {
             KR::sampleTransformsCachedQSA(source, time, nullptr, map, sampling.cachedBuffer, contexts[0], qsaCache);

@@ -213,6 +213,58 @@ TEST_P(KeyframePlaybackCache, AnotherSourceOrMapOrClearDropsTheCachedKeys)
     EXPECT_EQ(tooSmall->m_numSteps, 0u);
 }
 
+// A channel a sample does not use keeps the bytes it held, through the cache
+// or not: callers read used channels only, so neither path may write one it
+// leaves unused (a map entry naming a channel the clip lacks, breaking a step
+// of four, and a rig channel no entry names).
+TEST_P(KeyframePlaybackCache, ChannelsLeftUnusedKeepTheirBytes)
+{
+    const uint8_t format = GetParam();
+    KeyframeClip clip(format, 0.0f);
+    constexpr uint16_t kMissingRig = 5;
+    constexpr uint32_t kUnnamedRig = kChannels + 2;
+    constexpr uint32_t kLength = kChannels + 3;
+    std::vector<std::pair<uint16_t, uint16_t>> entries;
+    for (uint16_t rig = 1, anim = 0; rig <= kChannels + 1; ++rig)
+        entries.push_back({rig, rig == kMissingRig ? uint16_t(kChannels + 6) : anim++});
+    Block mapBlock(KinetraTools::writeRigToAnimMapEntries(kLength, entries));
+    auto* map = reinterpret_cast<KR::RigToAnimMap*>(mapBlock.data);
+    ASSERT_TRUE(map->locate(mapBlock.size));
+    QMP::HeapAllocator allocator;
+    CachePtr cache = makeCache(allocator, clip.source(), map);
+    ASSERT_NE(cache, nullptr);
+    Pose cached(kLength), uncached(kLength);
+    const uint32_t padded = (kLength + 3u) & ~3u;
+    for (const Pose* pose : {&cached, &uncached})
+    {
+        std::memset(pose->buffer->getElementData(0), 0xA5, padded * sizeof(QMP::Vector3));
+        std::memset(pose->buffer->getElementData(1), 0x5A, padded * sizeof(QMP::Quat));
+    }
+    uint8_t untouchedPos[sizeof(QMP::Vector3)], untouchedAtt[sizeof(QMP::Quat)];
+    std::memset(untouchedPos, 0xA5, sizeof(untouchedPos));
+    std::memset(untouchedAtt, 0x5A, sizeof(untouchedAtt));
+    for (float time : {0.31f, 0.32f, 0.5f, 0.0f, 1.21f, 0.33f})
+    {
+        KR::sampleTransformsCachedKeyframe(clip.source(), time, map, cached.buffer, cache.get());
+        clip.source()->sampleTransforms(time, nullptr, map, 0, nullptr, uncached.buffer, nullptr);
+        for (const Pose* pose : {&cached, &uncached})
+            for (uint32_t rig : {uint32_t(kMissingRig), kUnnamedRig})
+            {
+                EXPECT_FALSE(pose->buffer->isChannelUsed(rig)) << "t=" << time << " " << rig;
+                EXPECT_EQ(std::memcmp(&pose->pos(rig), untouchedPos, sizeof(untouchedPos)), 0)
+                    << "t=" << time << " " << rig;
+                EXPECT_EQ(std::memcmp(&pose->att(rig), untouchedAtt, sizeof(untouchedAtt)), 0)
+                    << "t=" << time << " " << rig;
+            }
+        for (uint32_t c = 0; c < kLength; ++c)
+        {
+            EXPECT_EQ(std::memcmp(&cached.pos(c), &uncached.pos(c), sizeof(QMP::Vector3)), 0) << time << " " << c;
+            EXPECT_EQ(std::memcmp(&cached.att(c), &uncached.att(c), sizeof(QMP::Quat)), 0) << time << " " << c;
+            EXPECT_EQ(cached.buffer->isChannelUsed(c), uncached.buffer->isChannelUsed(c)) << time << " " << c;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, KeyframePlaybackCache, ::testing::Values(KR::ANIM_FORMAT_ASA, KR::ANIM_FORMAT_MBA),
                          [](const ::testing::TestParamInfo<uint8_t>& info) {
                              return std::string(info.param == KR::ANIM_FORMAT_ASA ? "asa" : "mba");
