@@ -328,8 +328,11 @@ bool locateClosestAnimDef(AttribData* attrib, uint32_t size)
             }
         }
     }
+    // An empty values array claims no bytes, so only this check keeps its
+    // offset from naming its own field: that offset cannot be made relative
+    // (it would read as absent) and would dislocate to another value.
     const uint32_t valuesOffset = offsetAt(attrib, 92).raw();
-    if (valuesOffset != 0 && (!fits(valuesOffset, 2ull * u32At(attrib, 88), size) ||
+    if (valuesOffset != 0 && (valuesOffset == 92 || !fits(valuesOffset, 2ull * u32At(attrib, 88), size) ||
                               !locator.claim(valuesOffset, 2ull * u32At(attrib, 88))))
         return false;
     locator.accept();

@@ -267,6 +267,8 @@ TEST(QuantisedPoseTables, ClosestAnimDefinitionWithBadTablesIsRefusedUnchanged)
         {"table on the record", 112, 0xFFFFFFFCu},
         {"table in the header", 96, 40},
         {"misaligned table", 112, 17},
+        // The values count at 88 is 0: an empty array claims no bytes.
+        {"empty values array naming its own field", 92, 92},
     };
     for (const Case& c : cases)
     {
