@@ -287,7 +287,7 @@ TEST_F(PrePhysicsTask, AUsedUnconnectedInputGetsTheDefaultPoseAndNoParameter)
     ASSERT_EQ(bare.behaviour->inputs.size(), 2u);
     EXPECT_EQ(bare.behaviour->inputs[0].index, 0u);
     EXPECT_FALSE(bare.behaviour->inputs[0].connected);
-    // No body and so no default pose: the rig's bind pose, parts 0.5 apart.
+    // No body and so no default pose: the rig's bind pose, its pieces 0.5 apart.
     EXPECT_NEAR(bare.behaviour->inputs[0].partTMs[1].translation.y, 0.5f, 1e-6f);
     EXPECT_TRUE(bare.behaviour->inputs[1].connected);
     EXPECT_NEAR(bare.behaviour->inputs[1].partTMs[1].translation.y, 0.7f, 1e-6f);

@@ -21,8 +21,9 @@ namespace KR {
 
 namespace {
 
-// Types whose layouts belong to parts of the runtime not built yet: an asset
-// holding one is refused with a clear error, and relocating one stops.
+// Types the runtime lists but never reads from an asset (no stored layout is
+// defined for them, or they live only at run time): an asset holding one is
+// refused with a clear error, and relocating one stops.
 bool locateNotBuilt(AttribData* attrib, uint32_t)
 {
     QMP::getLog().outputError("Attribute data type %u cannot be located by this runtime yet.\n", attrib->m_typeID);

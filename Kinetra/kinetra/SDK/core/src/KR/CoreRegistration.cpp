@@ -494,42 +494,44 @@ static_assert(std::size(kFindGeneratingNodeFnNames) == kNumCoreFindGeneratingNod
 static_assert(std::size(kMessageHandlerFnNames) == kNumCoreMessageHandlers);
 static_assert(std::size(kSemanticNames) == kNumCoreAttribSemantics);
 
-// Until a node function's body is built, its identifier is held by a stop that
-// names it, so a network reaching it fails loudly instead of running nothing.
+// The identifiers of node functions that another library supplies (the
+// physics library's IK nodes, through installNodeLibraryExtension) are held by
+// stops that name them until that library installs its table, so a network
+// reaching one without it fails loudly instead of running nothing.
 template <size_t I>
 Task* queuingNotBuilt(NodeDef*, TaskQueue*, Network*, Task*, TaskParameter*)
 {
-    QMP_FATAL("node function %s is not built yet", kQueuingFnNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kQueuingFnNames[I]);
 }
 template <size_t I>
 AttribData* outputCPTaskNotBuilt(NodeDef*, uint16_t, Network*)
 {
-    QMP_FATAL("node function %s is not built yet", kOutputCPTaskNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kOutputCPTaskNames[I]);
 }
 template <size_t I>
 void initNodeInstanceNotBuilt(NodeDef*, Network*)
 {
-    QMP_FATAL("node function %s is not built yet", kInitNodeInstanceFnNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kInitNodeInstanceFnNames[I]);
 }
 template <size_t I>
 void deleteNodeInstanceNotBuilt(const NodeDef*, Network*, uint16_t)
 {
-    QMP_FATAL("node function %s is not built yet", kDeleteNodeInstanceFnNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kDeleteNodeInstanceFnNames[I]);
 }
 template <size_t I>
 uint16_t updateNodeConnectionsNotBuilt(NodeDef*, Network*)
 {
-    QMP_FATAL("node function %s is not built yet", kUpdateNodeConnectionsFnNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kUpdateNodeConnectionsFnNames[I]);
 }
 template <size_t I>
 uint16_t findGeneratingNodeNotBuilt(uint16_t, bool, uint16_t, NodeDef*, Network*)
 {
-    QMP_FATAL("node function %s is not built yet", kFindGeneratingNodeFnNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kFindGeneratingNodeFnNames[I]);
 }
 template <size_t I>
 uint32_t messageHandlerNotBuilt(const Message*, uint16_t, Network*)
 {
-    QMP_FATAL("node function %s is not built yet", kMessageHandlerFnNames[I]);
+    QMP_FATAL("node function %s is not installed (its library has not installed its node table)", kMessageHandlerFnNames[I]);
 }
 
 template <typename Fn, template <size_t> class Maker, size_t... I>

@@ -43,11 +43,12 @@ struct TaskRow
 {
     uint32_t taskID;
     const char* name;
-    Dispatcher::TaskFn fn; // null: not part of this library yet
+    Dispatcher::TaskFn fn; // null: supplied by another library (a stop until it is installed)
 };
 
-// The core tasks by task ID. Functions not built yet are held by stops that
-// name themselves, so a network reaching one fails loudly.
+// The core tasks by task ID. Tasks that another library supplies (the physics
+// library's IK and terrain tasks) are held by stops that name themselves until
+// that library installs its table, so a network reaching one fails loudly.
 const TaskRow kCoreTaskRows[] = {
     {0, "TaskAnimSyncEventsUpdateTimePos", TaskAnimSyncEventsUpdateTimePos},
     {1, "TaskAnimSyncEventsUpdateSyncEventPos", TaskAnimSyncEventsUpdateSyncEventPos},
@@ -261,7 +262,7 @@ constexpr size_t kNumCoreTaskRows = sizeof(kCoreTaskRows) / sizeof(kCoreTaskRows
 template <size_t I>
 void taskNotBuilt(Dispatcher::TaskParameters*)
 {
-    QMP_FATAL("task %s is not built yet", kCoreTaskRows[I].name);
+    QMP_FATAL("task %s is not installed (its library has not installed its node table)", kCoreTaskRows[I].name);
 }
 
 template <size_t... I>

@@ -184,7 +184,7 @@ TEST_F(DispatcherTest, UnbuiltTaskStopsNamingItself)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     queue->addToQueue(queue->createIndependentTask(52, 1, 0));
     queue->finishQueuing();
-    EXPECT_DEATH(dispatcher->execute(queue, nullptr), "task TaskHeadLookTransforms is not built yet");
+    EXPECT_DEATH(dispatcher->execute(queue, nullptr), "task TaskHeadLookTransforms is not installed");
 }
 
 } // namespace

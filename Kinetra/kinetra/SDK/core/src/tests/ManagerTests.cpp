@@ -224,7 +224,7 @@ TEST(ManagerDeathTest, UnbuiltNodeFunctionNamesItself)
                     Manager::getQueuingFn(id)(nullptr, nullptr, nullptr, nullptr, nullptr);
             }
         },
-        "nodeHeadLookQueueHeadLookTransformBuffs is not built yet");
+        "nodeHeadLookQueueHeadLookTransformBuffs is not installed");
 }
 
 } // namespace
