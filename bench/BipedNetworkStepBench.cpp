@@ -10,6 +10,7 @@
 // platform's counted allocator); the step must make none after warm-up.
 
 #include "BodyDefFixtures.h"
+#include "CountingNew.h"
 #include "FakeRig.h"
 #include "QMBipedBehaviours/Library.h"
 #include "SR/Body.h"
@@ -20,30 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-namespace {
-std::atomic<uint64_t> g_newCalls{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -105,14 +83,14 @@ void BM_BipedNetworkStep(benchmark::State& state)
     // Counted outside the timed loop, so that the benchmark library's own
     // bookkeeping is not taken for the network's.
     constexpr int kCountedSteps = 100;
-    const uint64_t newCalls = g_newCalls.load();
+    const uint64_t newCalls = TavTest::newCalls();
     const int64_t counted = QMP::Memory::allocatedBytes();
     for (int i = 0; i < kCountedSteps; ++i)
     {
         biped.character->updateModules(dt);
         biped.character->feedbackModules(dt, false);
     }
-    const uint64_t allocations = g_newCalls.load() - newCalls;
+    const uint64_t allocations = TavTest::newCalls() - newCalls;
     const int64_t countedBytes = QMP::Memory::allocatedBytes() - counted;
     state.counters["allocs_per_step"] = double(allocations) / kCountedSteps;
     state.counters["counted_bytes_per_step"] = double(countedBytes) / kCountedSteps;

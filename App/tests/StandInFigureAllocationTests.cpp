@@ -2,6 +2,7 @@
 // headless through Mesa, and the figure's own drawing step is counted
 // between the game's frames (the program's other systems are not).
 
+#include "CountingNew.h"
 #include "AppFolders.h"
 #include "Application.h"
 #include "GameBoot.h"
@@ -20,45 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The replacement pair below is malloc and free; GCC takes free inside a
-// replaced operator delete for a mismatch with operator new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// Libraries in the process (the GL driver's compiler) allocate with the
-// nothrow forms and free with plain delete: they must come from malloc too.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_counting)
-        ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace {
 
@@ -100,12 +62,10 @@ TEST(StandInFigureAllocationTest, AWarmFigureFrameAllocatesNothing)
         // since the 3D system came up.
         driver.Step(8);
         ASSERT_TRUE(standin::FigureShown());
-        g_allocations = 0;
-        g_counting = true;
+        const uint64_t newCallsBefore = TavTest::newCalls();
         for (int i = 0; i < 4; ++i)
             standin::DrawFigure(1.0f / 30.0f, 96, 64);
-        g_counting = false;
-        EXPECT_EQ(g_allocations.load(), 0);
+        EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
         app.Terminate();
         EXPECT_FALSE(standin::FigureShown());
     }

@@ -1,6 +1,7 @@
 // Drawing a material runs per frame: after the first draw it takes no heap
 // memory.
 
+#include "CountingNew.h"
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
@@ -21,48 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
-
-// The replacement pair below is malloc and free; GCC takes free inside a
-// replaced operator delete for a mismatch with operator new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// Libraries in the process (the GL driver's compiler) allocate with the
-// nothrow forms and free with plain delete: they must come from malloc too.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_counting)
-        ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { ::operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace {
 
@@ -102,12 +64,10 @@ TEST_F(Tav3dMaterialDrawAllocationTest, DrawAllocatesNothingAfterWarmUp)
     const uint32_t flags = Tav3dMaterialsRenderManager::kDrawUVTransforms | Tav3dMaterialsRenderManager::kDrawSkinned;
 
     r->draw(instance, sources, mesh, flags);
-    g_allocations = 0;
-    g_counting = true;
+    const uint64_t newCallsBefore = TavTest::newCalls();
     for (int32_t i = 0; i < 4; ++i)
         r->draw(instance, sources, mesh, flags ^ (i & 1 ? Tav3dMaterialsRenderManager::kDrawSkinned : 0));
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
     EXPECT_EQ(backend.draws.size(), 5u);
 
     Tav3dMaterialsRenderManager::DestroyRendererInstance(instance, nullptr, &mesh, 0);
@@ -158,12 +118,10 @@ TEST_F(Tav3dMaterialDrawAllocationTest, ShaderManagerServicesAllocateNothingPerF
             backend.DrawIndexed(lit, GL_TRIANGLES, 0, 2);
         };
         frame(0);
-        g_allocations = 0;
-        g_counting = true;
+        const uint64_t newCallsBefore = TavTest::newCalls();
         for (int32_t i = 1; i < 5; ++i)
             frame(i);
-        g_counting = false;
-        EXPECT_EQ(g_allocations.load(), 0);
+        EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
         gl.recording = true;
 
         TavGraphicsDevice::SetIndexBuffer(nullptr);
@@ -233,13 +191,11 @@ TEST_F(Tav3dMaterialDrawAllocationTest, ShadowAndScenePassesOfAFrameAllocateNoth
         // The recorder's own call log allocates; the engine must not.
         gl.recording = false;
         frame();
-        g_allocations = 0;
-        g_counting = true;
+        const uint64_t newCallsBefore = TavTest::newCalls();
         for (int i = 0; i < 3; ++i)
             frame();
-        g_counting = false;
         gl.recording = true;
-        EXPECT_EQ(g_allocations.load(), 0);
+        EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
 
         Tav3dShadow::Destroy(shadow);
         for (Tav3dInstance* cube : cubes)

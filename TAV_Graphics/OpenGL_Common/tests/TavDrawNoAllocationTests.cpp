@@ -1,6 +1,7 @@
 // Strips and text are drawn every frame: after warm-up they take no heap
 // memory (on the call recorder with its record switched off).
 
+#include "CountingNew.h"
 #include "DeviceTestSupport.h"
 #include "FontFixtures.h"
 #include "ImageFixtures.h"
@@ -15,119 +16,8 @@
 #include "TavShaderManager.h"
 #include "TempDir.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
-
-// The replacement pair below is malloc and free; GCC takes free inside a
-// replaced operator delete for a mismatch with operator new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    ::operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
-// The GL driver's shader compiler (the headless tests in this program)
-// allocates through the other forms too; all of them pair up here.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_counting)
-        ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return ::operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    if (g_counting)
-        ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return ::operator new(size, alignment);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    if (g_counting)
-        ++g_allocations;
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
-{
-    return ::operator new(size, alignment, tag);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -190,13 +80,11 @@ TEST_F(DrawNoAllocationTest, FramesOfStripsAndTextAllocateNothingAfterWarmUp)
     frame();
     frame();
     gl.recording = false;
-    g_allocations = 0;
-    g_counting = true;
+    const uint64_t newCallsBefore = TavTest::newCalls();
     for (int i = 0; i < 10; ++i)
         frame();
-    g_counting = false;
     gl.recording = true;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
     TavFont::Destroy(font);
 }
 
@@ -236,13 +124,11 @@ TEST_F(DrawNoAllocationTest, ParticleFramesAllocateNothingAfterWarmUp)
     ASSERT_GT(TavParticleRender::GetDrawnEmitterCount(), 0);
     ASSERT_EQ(TavParticleRender::GetDrawnAtmosphereCount(), 2);
     gl.recording = false;
-    g_allocations = 0;
-    g_counting = true;
+    const uint64_t newCallsBefore = TavTest::newCalls();
     for (int i = 0; i < 30; ++i)
         frame();
-    g_counting = false;
     gl.recording = true;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
     TavParticleEffect::Shutdown();
 }
 

@@ -1,5 +1,6 @@
 // The solvers run per frame: after set-up they take no heap memory.
 
+#include "CountingNew.h"
 #include "QMRU/DebugDraw.h"
 #include "QMRU/HybridIK.h"
 #include "QMRU/IKRecords.h"
@@ -9,49 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The replacement pair below is malloc and free; GCC takes free inside a
-// replaced operator delete for a mismatch with operator new.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return ::operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    ::operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    ::operator delete(p);
-}
 
 namespace {
 
@@ -121,14 +79,10 @@ TEST(NoAllocation, SolversAndRetargetTakeNoHeapMemory)
     PosQuat hybridEnd;
 
     // The counter sees allocations at all.
-    g_allocations = 0;
-    g_counting = true;
+    const uint64_t probeBefore = TavTest::newCalls();
     delete new int(3);
-    g_counting = false;
-    ASSERT_EQ(g_allocations.load(), 1);
-
-    g_allocations = 0;
-    g_counting = true;
+    ASSERT_EQ(TavTest::newCalls() - probeBefore, 1u);
+    const uint64_t newCallsBefore = TavTest::newCalls();
     for (int frame = 0; frame < 10; ++frame)
     {
         draw->numLines = 0;
@@ -141,8 +95,7 @@ TEST(NoAllocation, SolversAndRetargetTakeNoHeapMemory)
                               {{1.0f, 1.0f + 0.1f * frame, 0.5f}, Quat{0.0f, 0.0f, 0.3826834f, 0.9238795f}}, hybridEnd,
                               nullptr, draw.get());
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
 }
 
 } // namespace
