@@ -753,8 +753,9 @@ TEST(Tav3dDatabase, TruncationsAndBitFlipsAreRefusedOrLoadWhole)
         bytes[at] ^= static_cast<uint8_t>(1u << (state & 7));
         Tav3dLoadError error;
         Tav3dDatabase* db = Load(bytes, Tav3dDatabase::kFlagPlainFile, &error);
-        if (!db)
+        if (!db) {
             EXPECT_NE(error.text[0], 0);
+        }
         Tav3dDatabase::Destroy(db);
     }
     EXPECT_GT(refused, 0);
