@@ -11,6 +11,7 @@
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
+#include "QMBipedBehaviours/LimbMotionBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>

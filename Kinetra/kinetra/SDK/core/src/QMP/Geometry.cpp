@@ -10,12 +10,14 @@ bool Ray::intersectSphere(const Vector3& centre, float radius, Vector3* outHit, 
     const Vector3 offset = origin - centre;
     const float b = 2.0f * direction.dot(offset);
     const float c = offset.magnitudeSquared() - radius * radius;
-    if (a <= 0.0f)
+    if (!(a > 0.0f))
         return false;
     const float discriminant = b * b - 4.0f * a * c;
     if (discriminant < 0.0f)
         return false;
-    // The numerically stable pair of roots.
+    // The numerically stable pair of roots. q is 0 only for a ray that
+    // starts on the sphere and touches it there (b = 0 and c = 0): both roots
+    // are then 0, where c / q would be 0 / 0.
     const float q = -(b + std::copysign(std::sqrt(discriminant), b)) * 0.5f;
     float t1 = q / a;
     float t2 = q != 0.0f ? c / q : t1;
@@ -66,7 +68,9 @@ int32_t intersectLinesXZ(Vector3& outPoint, const Vector3& start1, const Vector3
     const Vector3 e = start1 - start2;
     const float s = (d2.x * e.z - d2.z * e.x) / k;
     const float u = (d1.x * e.z - d1.z * e.x) / k;
-    outPoint = {start1.x + s * d1.x, start1.y, start1.z + s * d1.z, start1.w + s * (end1.w - start1.w)};
+    // The point on the first segment: its height (and fourth float) runs
+    // along the segment with x and z, so a sloped segment's crossing lies on it.
+    outPoint = {start1.x + s * d1.x, start1.y + s * d1.y, start1.z + s * d1.z, start1.w + s * (end1.w - start1.w)};
     if (outS)
         *outS = s;
     if (outU)

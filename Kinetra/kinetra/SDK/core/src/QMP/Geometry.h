@@ -34,9 +34,10 @@ struct Plane
                          float* outCircleRadiusSquared) const;
 };
 
-// 0: parallel (nothing written); 1: the segments cross (0 <= s, u <= 1);
-// 2: the lines cross outside a segment. outPoint = start1 + s (end1 - start1)
-// in x and z, at start1's height.
+// Only x and z decide. 0: parallel (nothing written); 1: the segments cross
+// (0 <= s, u <= 1, ends included); 2: the lines cross outside a segment.
+// outPoint = start1 + s (end1 - start1) in all four floats, the crossing on
+// the first segment (its height interpolated along it).
 int32_t intersectLinesXZ(Vector3& outPoint, const Vector3& start1, const Vector3& end1, const Vector3& start2,
                          const Vector3& end2, float* outS, float* outU);
 

@@ -186,6 +186,59 @@ TEST(Quat, ToEulerXYZAndHeading)
     EXPECT_EQ(e.z, 1.5707964f);
 }
 
+TEST(Quat, HeadingOfARotationAboutYIsItsAngle)
+{
+    for (float a : {-3.1f, -2.0f, -0.7f, 0.0f, 0.25f, 1.5707964f, 2.5f, 3.1f})
+    {
+        Quat q;
+        q.setYRotation(a);
+        EXPECT_NEAR(q.getHeading(), a, 2e-6f) << a;
+        // Length does not matter.
+        const Quat scaled{2 * q.x, 2 * q.y, 2 * q.z, 2 * q.w};
+        EXPECT_NEAR(scaled.getHeading(), a, 2e-6f) << a;
+    }
+    Quat z;
+    z.setZRotation(0.6f);
+    expectQuat(z, 0, 0, std::sin(0.3f), std::cos(0.3f));
+}
+
+TEST(Quat, SlerpOfOppositeQuaternions)
+{
+    Quat q;
+    q.setYRotation(0.8f);
+    const Quat opposite = -q;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        // The shorter arc between q and -q is no arc at all.
+        Quat out;
+        out.slerp(q, opposite, t);
+        expectQuat(out, q.x, q.y, q.z, q.w);
+        Quat inPlace = q;
+        inPlace.slerp(opposite, t);
+        expectQuat(inPlace, q.x, q.y, q.z, q.w);
+    }
+    // Without the flip, halfway between q and -q the two cancel: the identity.
+    Quat half;
+    half.slerpNoFlip(q, opposite, 0.5f);
+    expectQuat(half, 0, 0, 0, 1);
+}
+
+TEST(Quat, SlerpEndsAreTheNormalisedInputs)
+{
+    const Quat q1{0, 0, 0, 2};
+    const Quat q2{0, 3, 0, -3};
+    const float r = std::sqrt(0.5f);
+    Quat out;
+    out.slerp(q1, q2, 0.0f);
+    expectQuat(out, 0, 0, 0, 1);
+    out.slerp(q1, q2, 1.0f);
+    expectQuat(out, 0, -r, 0, r); // the flipped second
+    out.slerpNoFlip(q1, q2, 1.0f);
+    expectQuat(out, 0, r, 0, -r);
+    out.slerpNoFlip(q1, q2, 0.0f);
+    expectQuat(out, 0, 0, 0, 1);
+}
+
 TEST(Matrix34, ToQuatCases)
 {
     expectQuat(Matrix34::identity().toQuat(), 0, 0, 0, 1);
