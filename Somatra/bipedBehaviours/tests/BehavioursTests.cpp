@@ -144,16 +144,22 @@ TEST(BehavioursTest, ParamArraysShorterThanTheRecordReadsAreReported)
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->getParamNeeds().messageFloats, needs->messageFloats);
         if (needs->controlInts > 0)
+        {
             EXPECT_FALSE(b->applyControlArrays({ints.data(), needs->controlInts - 1, floats.data(), needs->controlFloats})) << row.name;
+        }
         if (needs->controlFloats > 0)
         {
             EXPECT_FALSE(b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats - 1})) << row.name;
             EXPECT_FALSE(b->applyControlArrays({nullptr, 0, nullptr, 0})) << row.name;
         }
         if (needs->messageInts > 0)
+        {
             EXPECT_FALSE(b->applyMessageArrays({ints.data(), needs->messageInts - 1, floats.data(), needs->messageFloats})) << row.name;
+        }
         if (needs->messageFloats > 0)
+        {
             EXPECT_FALSE(b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats - 1})) << row.name;
+        }
         EXPECT_TRUE(b->applyControlArrays({ints.data(), needs->controlInts, floats.data(), needs->controlFloats})) << row.name;
         EXPECT_TRUE(b->applyMessageArrays({ints.data(), needs->messageInts, floats.data(), needs->messageFloats})) << row.name;
     }

@@ -366,7 +366,9 @@ TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
             EXPECT_EQ(ec.enabled != 0, c.enabled[arm]) << c.releases[0] << " " << arm;
             EXPECT_EQ(ec.stickOnContact != 0, c.enabled[arm]) << c.releases[0] << " " << arm;
             if (c.enabled[arm])
+            {
                 EXPECT_EQ(ec.attachDistance, 0.3f);
+            }
         }
     }
     // No request at all: no hold.
