@@ -504,3 +504,21 @@ TEST(StepModules, TheLegStepModuleStepsItsLegThroughItsEntryPoints)
     EXPECT_EQ(step->block<kBlockFeedbackOutputs>()->stepFractionImportance, 1.0f);
     expectNear(data.endTarget, QMP::Vector3(0.2f, 0.0f, 0.6f));
 }
+
+TEST(StepModules, TheBalanceInterfaceReadsEachLegsStepFraction)
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    for (int i = 0; i < 2; ++i)
+    {
+        LimbStepFeedbackOutputs& out = *network->legs(i)->step()->block<kBlockFeedbackOutputs>();
+        out.stepFraction = 0.25f + 0.5f * float(i);
+        out.stepFractionImportance = 1.0f;
+    }
+    BalanceBehaviourInterface* balance = network->balanceBehaviourInterface();
+    balance->moduleWiring()->combineFeedbackInputs(balance);
+    const BalanceBehaviourInterfaceFeedbackInputs& in = *balance->block<kBlockFeedbackInputs>();
+    EXPECT_EQ(in.legStepFractions[0], 0.25f);
+    EXPECT_EQ(in.legStepFractions[1], 0.75f);
+    EXPECT_EQ(in.legStepFractionsImportance[1], 1.0f);
+}
