@@ -522,3 +522,66 @@ TEST(StepModules, TheBalanceInterfaceReadsEachLegsStepFraction)
     EXPECT_EQ(in.legStepFractions[1], 0.75f);
     EXPECT_EQ(in.legStepFractionsImportance[1], 1.0f);
 }
+
+// The root's passes reach the step modules and the brace choosers: the
+// feedback pass aims the step and hands the section's brace states to its
+// chooser, the next update pass starts the step and chooses.
+TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
+{
+    auto network = std::make_unique<MyNetwork>(11u);
+    network->create(nullptr, -1);
+    network->clearBlocksRecursive();
+    network->enableModuleAndDescendants(0);
+    for (int32_t id : {52, 66, 80, 87, 96, 105}) // the limbs, absent from a network without a body
+        network->enableEntry(id).allowed = 1;
+    MyNetworkData& d = *network->data();
+    d = unitNetwork();
+    d.totalMass = 60.0f;
+
+    BalanceBehaviourInterfaceOutputs& balance = *network->balanceBehaviourInterface()->block<kBlockOutputs>();
+    balance.stepWithLegs = true;
+    balance.stepWithLegsImportance = 1.0f;
+    balance.stepParameters.maxStepLength = 1.0f;
+    balance.stepParameters.liftHeight = 0.2f;
+    balance.stepParameters.stepStiffness = 1.0f;
+    balance.stepParametersImportance = 1.0f;
+
+    Leg* leg = network->legs(0);
+    leg->setStartValues();
+    leg->block<kBlockData>()->limbStrength = 10.0f;
+    LimbFeedbackInputs& state = *leg->block<kBlockFeedbackInputs>();
+    state.endTM.translation = QMP::Vector3(0.2f, 0.0f, 0.0f);
+    state.endCentre = QMP::Vector3(0.1f, 0.0f, 0.0f);
+    LegStep* step = leg->step();
+    LimbStepInputs& in = *step->block<kBlockInputs>();
+    in.requestedTarget = QMP::Vector3(0.2f, 0.0f, 0.5f);
+    step->block<kBlockData>()->stepToTarget = true;
+    step->block<kBlockData>()->requestedTarget = in.requestedTarget;
+
+    BodySectionFeedbackInputs& lower = *network->lowerBody()->block<kBlockFeedbackInputs>();
+    lower.braceStates[0].offsetRotation = QMP::Vector3(0.1f, 0.0f, 0.0f);
+    lower.braceStates[0].limbMass = 10.0f;
+    lower.braceStates[1].offsetRotation = QMP::Vector3(1.0f, 0.0f, 0.0f);
+    lower.braceStates[1].limbMass = 10.0f;
+    lower.braceStatesImportance[0] = 1.0f;
+    lower.braceStatesImportance[1] = 1.0f;
+
+    // An update that merges the balance's switch and parameters but has no
+    // step to start, then the feedback that aims at the target.
+    network->runUpdatePass(1.0f / 60.0f);
+    ASSERT_TRUE(in.stepEnabled);
+    network->runFeedbackPass(1.0f / 60.0f);
+    const LimbStepData& data = *step->block<kBlockData>();
+    expectNear(data.endTarget, QMP::Vector3(0.2f, 0.0f, 0.5f));
+    EXPECT_NEAR(data.stepLength, 0.5f, 1e-5f);
+
+    in.stepNow = true;
+    in.requestedTargetImportance = 1.0f;
+    network->runUpdatePass(1.0f / 60.0f);
+    EXPECT_TRUE(data.isStepping);
+    EXPECT_EQ(step->block<kBlockOutputs>()->limbControlImportance, 1.0f);
+    EXPECT_EQ(network->legs(1)->step()->block<kBlockOutputs>()->limbControlImportance, 0.0f) << "not asked";
+    const BraceChooserOutputs& chosen = *network->lowerBody()->braceChooser()->block<kBlockOutputs>();
+    EXPECT_TRUE(chosen.braceSelected[0]);
+    EXPECT_FALSE(chosen.braceSelected[1]);
+}
