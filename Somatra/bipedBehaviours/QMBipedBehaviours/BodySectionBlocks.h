@@ -7,6 +7,7 @@
 // two limbs brace.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/BraceState.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -14,14 +15,6 @@
 #include <type_traits>
 
 namespace QMBipedBehaviours {
-
-// What a bracing leg tells its section's chooser.
-struct alignas(16) BraceState
-{
-    QMP::Vector3 offsetRotation; // rotation vector from the brace line to the end, radians
-    float limbMass = 0.0f;       // kg
-};
-static_assert(sizeof(BraceState) == 32);
 
 // A frame of the section with a flag saying it holds one.
 struct alignas(16) BodySectionFrame

@@ -1,5 +1,7 @@
 #include "QMBipedBehaviours/StepLogic.h"
 
+#include "QMBipedBehaviours/InterfaceLogic.h"
+
 #include "QMBipedBehaviours/Modules.h"
 
 #include <gtest/gtest.h>
@@ -584,4 +586,51 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     const BraceChooserOutputs& chosen = *network->lowerBody()->braceChooser()->block<kBlockOutputs>();
     EXPECT_TRUE(chosen.braceSelected[0]);
     EXPECT_FALSE(chosen.braceSelected[1]);
+}
+
+// What the balance interface writes into each field of the record it sends
+// every step module: lengths times the length scale, times times the time
+// scale, speeds both, the rest unchanged.
+TEST(StepModules, TheBalanceInterfaceFillsTheStepParametersByName)
+{
+    MyNetworkData network = unitNetwork();
+    network.numHeads = 1;
+    network.numSpines = 1;
+    network.lengthScale = 2.0f;
+    network.timeScale = 0.5f;
+    network.gravityMagnitude = 9.81f;
+    BalanceBehaviourData b;
+    b.groundNormal = QMP::Vector3(0.0f, 2.0f, 0.0f);
+    b.groundPoint = QMP::Vector3(5.0f, 1.0f, 0.0f);
+    b.stepParam4 = 3;
+    b.legStepStrength[1] = 0.25f;
+    b.armStepStrength[0] = 0.5f;
+    bool wanted[2] = {};
+    auto data = std::make_unique<BalanceBehaviourInterfaceData>();
+    auto inputs = std::make_unique<BalanceBehaviourInterfaceInputs>();
+    auto feedbackInputs = std::make_unique<BalanceBehaviourInterfaceFeedbackInputs>();
+    auto outputs = std::make_unique<BalanceBehaviourInterfaceOutputs>();
+    startBalanceInterface(wanted, *data);
+    updateBalanceInterface(b, wanted, network, *data, *inputs, *feedbackInputs, *outputs, 1.0f / 60.0f);
+    ASSERT_EQ(outputs->stepParametersImportance, 1.0f);
+    const StepParameters& p = outputs->stepParameters;
+    EXPECT_EQ(p.groundPlane[1], 1.0f);
+    EXPECT_EQ(p.groundPlane[3], -1.0f) << "the plane through the ground point";
+    EXPECT_EQ(p.controlIndex, 3);
+    EXPECT_FLOAT_EQ(p.lookAheadForward, b.stepParam5 * 0.5f);
+    EXPECT_FLOAT_EQ(p.lookAheadBackward, b.stepParam6 * 0.5f);
+    EXPECT_FLOAT_EQ(p.liftHeight, b.stepParam7 * 2.0f);
+    EXPECT_FLOAT_EQ(p.maxLower, b.stepParam10 * 2.0f);
+    EXPECT_FLOAT_EQ(p.maxStepLength, b.stepParam11 * 2.0f);
+    EXPECT_FLOAT_EQ(p.lowerSpeed, b.stepParam13 * 4.0f);
+    EXPECT_FLOAT_EQ(p.poseOffsetScale, b.stepParam14);
+    EXPECT_FLOAT_EQ(p.orientationWeight, b.stepParam17);
+    EXPECT_FLOAT_EQ(p.collapseDistance, b.stepParam18 * 2.0f);
+    EXPECT_FLOAT_EQ(p.collapseSpeed, b.stepParam19 * 4.0f);
+    EXPECT_FLOAT_EQ(p.stepDirectionThreshold, b.stepDirectionThreshold);
+    EXPECT_FLOAT_EQ(p.stepAuxiliaryFactor, b.stepParam21);
+    EXPECT_FLOAT_EQ(p.stepDampingRatio, b.stepParam26);
+    EXPECT_EQ(p.legStiffnessReductions[0], 1.0f);
+    EXPECT_EQ(p.legStiffnessReductions[1], 0.75f);
+    EXPECT_EQ(p.armStiffnessReductions[0], 0.5f);
 }
