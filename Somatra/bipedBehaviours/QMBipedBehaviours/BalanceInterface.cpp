@@ -102,43 +102,43 @@ void writeBalancePose(BalanceBehaviourData& b, bool& wanted, const MyNetworkData
     writeLimbPoseTransforms(network, transforms, weights, out);
 }
 
-void putInt(float& word, int32_t value)
-{
-    std::memcpy(&word, &value, sizeof(value));
-}
-
 StepParameters stepParametersFrom(const BalanceBehaviourData& b, const MyNetworkData& network, float ls, float ts)
 {
     StepParameters p;
-    float* w = p.words;
     QMP::Vector3 normal = b.groundNormal;
     const float length = normal.magnitude();
     normal = length >= kSmallestNormal ? normal * (1.0f / length) : QMP::Vector3(0.0f, 0.0f, 0.0f);
-    w[0] = normal.x;
-    w[1] = normal.y;
-    w[2] = normal.z;
-    w[3] = -b.groundPoint.dot(normal);
-    putInt(w[4], b.stepParam4);
-    w[5] = b.stepParam5 * ts;
-    w[6] = b.stepParam6 * ts;
-    const float lengths[] = {b.stepParam7, b.stepParam8, b.stepParam9, b.stepParam10, b.stepParam11, b.stepParam12};
-    for (int i = 0; i < 6; ++i)
-        w[7 + i] = lengths[i] * ls;
-    w[13] = b.stepParam13 * ls / ts;
-    w[14] = b.stepParam14;
-    w[15] = b.stepParam15;
-    w[16] = b.stepParam16;
-    w[17] = b.stepParam17;
-    w[18] = b.stepParam18 * ls;
-    w[19] = b.stepParam19 * ls / ts;
-    const float plain[] = {b.stepDirectionThreshold, b.stepParam21, b.stepParam22, b.stepParam23,
-                           b.stepParam24,            b.stepParam25, b.stepParam26};
-    for (int i = 0; i < 7; ++i)
-        w[20 + i] = plain[i];
+    p.groundPlane[0] = normal.x;
+    p.groundPlane[1] = normal.y;
+    p.groundPlane[2] = normal.z;
+    p.groundPlane[3] = -b.groundPoint.dot(normal);
+    p.controlIndex = b.stepParam4;
+    p.lookAheadForward = b.stepParam5 * ts;
+    p.lookAheadBackward = b.stepParam6 * ts;
+    p.liftHeight = b.stepParam7 * ls;
+    p.liftFallOff = b.stepParam8 * ls;
+    p.maxLift = b.stepParam9 * ls;
+    p.maxLower = b.stepParam10 * ls;
+    p.maxStepLength = b.stepParam11 * ls;
+    p.referenceStepLength = b.stepParam12 * ls;
+    p.lowerSpeed = b.stepParam13 * ls / ts;
+    p.poseOffsetScale = b.stepParam14;
+    p.orientationUpBias = b.stepParam15;
+    p.comOffsetScale = b.stepParam16;
+    p.orientationWeight = b.stepParam17;
+    p.collapseDistance = b.stepParam18 * ls;
+    p.collapseSpeed = b.stepParam19 * ls / ts;
+    p.stepDirectionThreshold = b.stepDirectionThreshold;
+    p.stepAuxiliaryFactor = b.stepParam21;
+    p.pelvisDropPerLength = b.stepParam22;
+    p.stepScaleFactor = b.stepParam23;
+    p.stepStrengthFactor = b.stepParam24;
+    p.stepStiffness = b.stepParam25;
+    p.stepDampingRatio = b.stepParam26;
     for (uint32_t i = 0; i < std::min(network.numLegs, 2u); ++i)
-        w[27 + i] = 1.0f - b.legStepStrength[i];
+        p.legStiffnessReductions[i] = 1.0f - b.legStepStrength[i];
     for (uint32_t i = 0; i < std::min(network.numArms, 2u); ++i)
-        w[29 + i] = 1.0f - b.armStepStrength[i];
+        p.armStiffnessReductions[i] = 1.0f - b.armStepStrength[i];
     return p;
 }
 

@@ -9,9 +9,11 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/BodySectionBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
+#include "QMBipedBehaviours/StepBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -321,28 +323,6 @@ struct alignas(16) ArmReachForWorldInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmReachForWorldInputs> && std::is_standard_layout_v<ArmReachForWorldInputs>);
 static_assert(sizeof(ArmReachForWorldInputs) == 464, "stored layout");
-
-struct alignas(16) ArmStepInputs
-{
-    float m0[31] = {};
-    float m1[13] = {};
-    float m2[80] = {};
-    bool m3[3] = {};
-    float m4[13] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmStepInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmStepInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmStepInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmStepInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmStepInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmStepInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmStepInputs> && std::is_standard_layout_v<ArmStepInputs>);
-static_assert(sizeof(ArmStepInputs) == 560, "stored layout");
 
 struct alignas(16) ArmSupportInputs
 {
@@ -745,50 +725,6 @@ struct alignas(16) BodyFrameFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<BodyFrameFeedbackInputs> && std::is_standard_layout_v<BodyFrameFeedbackInputs>);
 static_assert(sizeof(BodyFrameFeedbackInputs) == 816, "stored layout");
-
-struct alignas(16) BodySectionFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[4][11] = {};
-    float m3[5] = {};
-    float m4[5] = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[12] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodySectionFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodySectionFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodySectionFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BodySectionFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BodySectionFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BodySectionFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(BodySectionFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(BodySectionFeedbackInputs, m7), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodySectionFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodySectionFeedbackInputs> && std::is_standard_layout_v<BodySectionFeedbackInputs>);
-static_assert(sizeof(BodySectionFeedbackInputs) == 384, "stored layout");
-
-struct alignas(16) BodySectionOutputs
-{
-    float m0[5][11] = {};
-    float m1[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodySectionOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodySectionOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodySectionOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodySectionOutputs> && std::is_standard_layout_v<BodySectionOutputs>);
-static_assert(sizeof(BodySectionOutputs) == 272, "stored layout");
 
 struct alignas(16) EnvironmentAwarenessDataElement3
 {
@@ -1201,28 +1137,6 @@ struct alignas(16) LegPoseInputs
 };
 static_assert(std::is_trivially_copyable_v<LegPoseInputs> && std::is_standard_layout_v<LegPoseInputs>);
 static_assert(sizeof(LegPoseInputs) == 272, "stored layout");
-
-struct alignas(16) LegStepInputs
-{
-    float m0[31] = {};
-    float m1[13] = {};
-    float m2[80] = {};
-    bool m3[3] = {};
-    float m4[13] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegStepInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegStepInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(LegStepInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(LegStepInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(LegStepInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegStepInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<LegStepInputs> && std::is_standard_layout_v<LegStepInputs>);
-static_assert(sizeof(LegStepInputs) == 560, "stored layout");
 
 struct alignas(16) LegSupportInputs
 {

@@ -219,19 +219,39 @@ struct GrabControl
     }
 };
 
-// An output record of the balance behaviour interface, passed on whole:
-// 31 words, word 4 the integer -1, words 17, 23 and 24 the float 1.0, the
-// rest 0.
+// How a limb steps: the balance behaviour interface's record for every step
+// module, passed on whole (31 32-bit values). Lengths in metres, times in
+// seconds, already scaled to the character.
 struct StepParameters
 {
-    StepParameters()
-    {
-        const int32_t none = -1;
-        std::memcpy(&words[4], &none, sizeof(none));
-        words[17] = words[23] = words[24] = 1.0f;
-    }
-
-    float words[31] = {};
+    // Normal x, y, z and offset o: a point q lies normal . q + o above the
+    // plane. Step targets may not rise above it; a zero normal: no plane.
+    float groundPlane[4] = {};
+    int32_t controlIndex = -1; // handed to the limb control as a float
+    float lookAheadForward = 0.0f;  // the body's motion predicted over this, moving forward
+    float lookAheadBackward = 0.0f; // and this, moving backward
+    float liftHeight = 0.0f;        // lift of the end at the start of a step
+    float liftFallOff = 0.0f;       // lift lost with the square of the step fraction
+    float maxLift = 0.0f;
+    float maxLower = 0.0f;          // how far below the target the end may be aimed
+    float maxStepLength = 0.0f;     // longest step; a step this long keeps its full lift
+    float referenceStepLength = 0.0f; // longer steps lower more slowly
+    float lowerSpeed = 0.0f;        // m/s, lift taken away after lift-off
+    float poseOffsetScale = 0.0f;   // on the balance pose's end offset
+    float orientationUpBias = 0.0f; // tips the end's turn upward
+    float comOffsetScale = 0.0f;    // on the centre of mass offset
+    float orientationWeight = 1.0f; // of the end orientation target
+    float collapseDistance = 0.0f;  // a supported limb shorter than this ...
+    float collapseSpeed = 0.0f;     // ... whose root falls faster than this (m/s) collapses
+    float stepDirectionThreshold = 0.0f; // cosine against the root's forward axis
+    float stepAuxiliaryFactor = 0.0f;
+    float pelvisDropPerLength = 0.0f;
+    float stepScaleFactor = 1.0f; // for the limb control while the end is lifted
+    float stepStrengthFactor = 1.0f;
+    float stepStiffness = 0.0f;   // on the limb's strength
+    float stepDampingRatio = 0.0f; // on the limb's damping ratio
+    float legStiffnessReductions[2] = {}; // fraction taken off, by leg index
+    float armStiffnessReductions[2] = {}; // by arm index
 };
 
 // The balance behaviour interface's stepping set-up: what the stepping
@@ -484,6 +504,8 @@ static_assert(sizeof(PoseData) == 128); // 29 words, padded
 static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
 static_assert(sizeof(Edge) == 23 * 4 + 4);
+static_assert(sizeof(StepParameters) == 31 * 4 && offsetof(StepParameters, orientationWeight) == 17 * 4
+              && offsetof(StepParameters, armStiffnessReductions) == 29 * 4);
 static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
 static_assert(sizeof(Environment::Patch) == 4 * (28 + 1 + 20 + 3 + 3 + 1));

@@ -62,6 +62,11 @@ void BalanceBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Mod
         m_averageArmPoseTM->setEdge(i, &out->armPoseTMs[i], &out->armPoseTMsImportance[i]);
         m_averageLegPoseTM->setEdge(i, &out->legPoseTMs[i], &out->legPoseTMsImportance[i]);
     }
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LegStepFeedbackOutputs* step = as<MyNetwork>(owner)->legs(i)->step()->block<kBlockFeedbackOutputs>();
+        m_legStepFraction[i] = directFrom(m_store.make(1), &step->stepFraction, &step->stepFractionImportance);
+    }
 }
 
 void BalanceBehaviourInterfaceWiring::combineInputs(SR::Module* module)
@@ -83,6 +88,14 @@ void BalanceBehaviourInterfaceWiring::combineOutputs(SR::Module* module)
     out.averageArmPoseTM.orthonormalise();
     combineJunction(*m_averageLegPoseTM, CombineMode::average, out.averageLegPoseTM, out.averageLegPoseTMImportance);
     out.averageLegPoseTM.orthonormalise();
+}
+
+void BalanceBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    BalanceBehaviourInterfaceFeedbackInputs& in = *as<BalanceBehaviourInterface>(module)->block<kBlockFeedbackInputs>();
+    for (int i = 0; i < 2; ++i)
+        combineJunction(*m_legStepFraction[i], CombineMode::directInput, in.legStepFractions[i],
+                        in.legStepFractionsImportance[i]);
 }
 
 void ArmWiring::buildJunctions(SR::Module* module, SR::Module* owner)

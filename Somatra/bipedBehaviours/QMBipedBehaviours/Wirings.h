@@ -28,21 +28,24 @@ private:
     QMP::Memory::Resource m_resource;
 };
 
-// The characteristics reductions into the balance interface's inputs, and
-// the average arm and leg pose transforms of its outputs.
+// The characteristics reductions into the balance interface's inputs, the
+// average arm and leg pose transforms of its outputs, and the legs' step
+// fractions into its feedback inputs.
 class BalanceBehaviourInterfaceWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
     void combineOutputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<6, 8> m_store;
+    JunctionStore<8, 10> m_store;
     SR::Junction* m_legStrengthReduction[2] = {};
     SR::Junction* m_armStrengthReduction[2] = {};
     SR::Junction* m_averageArmPoseTM = nullptr;
     SR::Junction* m_averageLegPoseTM = nullptr;
+    SR::Junction* m_legStepFraction[2] = {};
 };
 
 // The limbs' reductions from the characteristics behaviour, at their slot.
@@ -77,3 +80,5 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 } // namespace QMBipedBehaviours
 
 #include "QMBipedBehaviours/LimbMotionWirings.h"
+#include "QMBipedBehaviours/BodySectionWirings.h"
+#include "QMBipedBehaviours/StepWirings.h"

@@ -212,16 +212,21 @@ TEST(ValueTypesTest, EndConstraintAndStepDefaults)
     EXPECT_EQ(control.objectIds[0], 4);
     EXPECT_EQ(control.objectIds[1], 9);
 
+    // No control index, the three unit factors (orientation weight, the
+    // lifted scale and strength factors), everything else 0.
     const QMBipedBehaviours::StepParameters step;
-    int32_t word4 = 0;
-    std::memcpy(&word4, &step.words[4], sizeof(word4));
-    EXPECT_EQ(word4, -1);
+    EXPECT_EQ(step.controlIndex, -1);
+    float words[31];
+    std::memcpy(words, &step, sizeof(words));
     for (int i = 0; i < 31; ++i)
     {
         if (i == 4)
             continue;
-        EXPECT_EQ(step.words[i], (i == 17 || i == 23 || i == 24) ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(words[i], (i == 17 || i == 23 || i == 24) ? 1.0f : 0.0f) << i;
     }
+    EXPECT_EQ(step.orientationWeight, 1.0f);
+    EXPECT_EQ(step.stepScaleFactor, 1.0f);
+    EXPECT_EQ(step.stepStrengthFactor, 1.0f);
 }
 
 TEST(ValueTypesTest, SteppingSetUpAndPartState)
