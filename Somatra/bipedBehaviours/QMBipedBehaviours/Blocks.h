@@ -9,6 +9,8 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/HazardInterfaceBlocks.h"
+#include "QMBipedBehaviours/HeadBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
@@ -1092,72 +1094,6 @@ struct alignas(16) HazardResponseOutputs
 };
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
 static_assert(sizeof(HazardResponseOutputs) == 464, "stored layout");
-
-struct alignas(16) HeadFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[45] = {};
-    float m3[10] = {};
-    bool m4 = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[22] = {};
-    float m8[5] = {};
-    bool m9[2] = {};
-    float m10[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HeadFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HeadFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(HeadFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(HeadFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(HeadFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(HeadFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(HeadFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(HeadFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(HeadFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(HeadFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(HeadFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HeadFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HeadFeedbackInputs> && std::is_standard_layout_v<HeadFeedbackInputs>);
-static_assert(sizeof(HeadFeedbackInputs) == 512, "stored layout");
-
-struct alignas(16) HeadPoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HeadPoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HeadPoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HeadPoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HeadPoseInputs> && std::is_standard_layout_v<HeadPoseInputs>);
-static_assert(sizeof(HeadPoseInputs) == 272, "stored layout");
-
-struct alignas(16) HoldActionBehaviourInterfaceUserInputs
-{
-    Edge m0[10] = {};
-    float m1[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HoldActionBehaviourInterfaceUserInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HoldActionBehaviourInterfaceUserInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HoldActionBehaviourInterfaceUserInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HoldActionBehaviourInterfaceUserInputs> && std::is_standard_layout_v<HoldActionBehaviourInterfaceUserInputs>);
-static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
 
 struct alignas(16) ImpactPredictorData
 {

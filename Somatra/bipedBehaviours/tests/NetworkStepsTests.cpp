@@ -230,10 +230,10 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     // The head's state: its transforms before its centre of mass.
     const SR::Limb& head = limbInSlot(2);
     const HeadFeedbackInputs& hb = *network->heads(0)->block<kBlockFeedbackInputs>();
-    EXPECT_EQ(hb.m2[12], head.m_endTransform.translation.x);
-    EXPECT_EQ(hb.m2[28], head.m_rootTransform.translation.x);
-    EXPECT_EQ(hb.m2[44], head.getMass());
-    EXPECT_EQ(hb.m10[3], 1.0f);
+    EXPECT_EQ(hb.endTM.translation.x, head.m_endTransform.translation.x);
+    EXPECT_EQ(hb.rootTM.translation.x, head.m_rootTransform.translation.x);
+    EXPECT_EQ(hb.centreOfMassState.mass, head.getMass());
+    EXPECT_EQ(hb.centreOfMassStateImportance, 1.0f);
 
     // The spine's: its dynamic state first, then its end and root transforms
     // and its end part's state, none written over another.
