@@ -1326,24 +1326,6 @@ struct alignas(16) ReachForBodyOutputs
 static_assert(std::is_trivially_copyable_v<ReachForBodyOutputs> && std::is_standard_layout_v<ReachForBodyOutputs>);
 static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
 
-struct alignas(16) ReachForWorldBehaviourInterfaceOutputs
-{
-    LimbControl m0[2] = {};
-    ReachWorldParameters m1[2] = {};
-    float m2[19] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForWorldBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForWorldBehaviourInterfaceOutputs> && std::is_standard_layout_v<ReachForWorldBehaviourInterfaceOutputs>);
-static_assert(sizeof(ReachForWorldBehaviourInterfaceOutputs) == 704, "stored layout");
-
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1360,28 +1342,6 @@ struct alignas(16) ShieldActionBehaviourInterfaceData
 static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceData> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceData>);
 static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout");
 
-struct alignas(16) ShieldActionBehaviourInterfaceOutputs
-{
-    PoseData m0[6] = {};
-    float m1[11] = {};
-    float m2[6] = {};
-    bool m3 = {};
-    float m4[11] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ShieldActionBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceOutputs> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceOutputs>);
-static_assert(sizeof(ShieldActionBehaviourInterfaceOutputs) == 896, "stored layout");
-
 struct alignas(16) ShieldBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1397,24 +1357,6 @@ struct alignas(16) ShieldBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
-
-struct alignas(16) ShieldBehaviourInterfaceOutputs
-{
-    PoseData m0[6] = {};
-    float m1[11] = {};
-    float m2[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ShieldBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ShieldBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ShieldBehaviourInterfaceOutputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ShieldBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceOutputs> && std::is_standard_layout_v<ShieldBehaviourInterfaceOutputs>);
-static_assert(sizeof(ShieldBehaviourInterfaceOutputs) == 880, "stored layout");
 
 struct alignas(16) SpineControlInputs
 {

@@ -320,6 +320,70 @@ struct alignas(16) HoldActionBehaviourInterfaceUserInputs
 };
 static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
 
+// --- shielding and reaching ------------------------------------------------
+
+// Poses in output order (arms 0 and 1, head, spine, legs 0 and 1).
+struct alignas(16) ShieldBehaviourInterfaceOutputs
+{
+    PoseData poses[6];
+    BalancePoseParameters poseParameters;
+    float shieldParameters[3] = {};
+    float shieldTimeLimit = 0.0f; // seconds
+    float shieldAmount = 0.0f;
+    float posesImportance[6] = {};
+    float poseParametersImportance = 0.0f;
+    float shieldParametersImportance = 0.0f;
+    float shieldTimeLimitImportance = 0.0f;
+    float shieldAmountImportance = 0.0f;
+    QMBB_NONE(ShieldBehaviourInterfaceOutputs)
+};
+static_assert(sizeof(ShieldBehaviourInterfaceOutputs) == 880, "stored layout");
+
+struct alignas(16) ShieldActionBehaviourInterfaceOutputs
+{
+    PoseData poses[6];
+    BalancePoseParameters poseParameters;
+    QMP::Vector3 shieldDirection;
+    float shieldAmount = 0.0f;
+    float shieldTimeLimit = 0.0f; // seconds
+    bool shieldActionActive = false;
+    float posesImportance[6] = {};
+    float poseParametersImportance = 0.0f;
+    float shieldDirectionImportance = 0.0f;
+    float shieldAmountImportance = 0.0f;
+    float shieldTimeLimitImportance = 0.0f;
+    float shieldActionActiveImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(ShieldActionBehaviourInterfaceOutputs, shieldActionActive));
+    }
+    QMBB_CHECK(ShieldActionBehaviourInterfaceOutputs)
+};
+static_assert(sizeof(ShieldActionBehaviourInterfaceOutputs) == 896, "stored layout");
+
+struct alignas(16) ReachForWorldBehaviourInterfaceOutputs
+{
+    LimbControl armLimbControl[2];
+    ReachWorldParameters armReachParameters[2];
+    LookRequest lookRequest;
+    float spineStrengthScale = 0.0f;
+    float armLimbControlImportance[2] = {};
+    float armReachParametersImportance[2] = {};
+    float lookRequestImportance = 0.0f;
+    float spineStrengthScaleImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<ReachWorldParameters[2]>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, armReachParameters),
+                                               f);
+    }
+    QMBB_CHECK(ReachForWorldBehaviourInterfaceOutputs)
+};
+static_assert(sizeof(ReachForWorldBehaviourInterfaceOutputs) == 704, "stored layout");
+
 #undef QMBB_NONE
 #undef QMBB_CHECK
 

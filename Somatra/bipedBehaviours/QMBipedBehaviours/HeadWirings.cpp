@@ -77,12 +77,17 @@ void HeadWiring::combineOutputs(SR::Module* module)
 
 void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
-    // The look interface's target; the random look, stepping, observe,
-    // impact, landing, reach and grab requests join as their blocks are laid
-    // out.
+    // The look interface's target and the reach-for-world interface's
+    // request, in that order (a later edge wins a tie); the random look,
+    // stepping, observe, impact, landing, reach-for-body and grab requests
+    // join as their blocks are laid out.
     auto* root = static_cast<MyNetwork*>(owner->getOwner());
     const LookBehaviourInterfaceOutputs* look = root->lookBehaviourInterface()->block<kBlockOutputs>();
-    m_lookRequest = edgeFrom(m_store.make(1), 0, &look->lookTarget, &look->lookTargetImportance);
+    const ReachForWorldBehaviourInterfaceOutputs* reach =
+        root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    m_lookRequest = m_store.make(2);
+    m_lookRequest->setEdge(0, &look->lookTarget, &look->lookTargetImportance);
+    m_lookRequest->setEdge(1, &reach->lookRequest, &reach->lookRequestImportance);
 }
 
 void HeadEyesWiring::combineInputs(SR::Module* module)
@@ -154,10 +159,13 @@ void HeadPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_pose->setEdge(0, &animate->posesLayer0[slot], &animate->posesLayer0Importance[slot]);
     m_pose->setEdge(1, &idle->poses[slot], &idle->posesImportance[slot]);
     m_pose->setEdge(2, &writhe->headPose, &writhe->headPoseImportance);
-    // The shield and shield-action poses go before the animation's second
-    // layer when their blocks are laid out.
-    m_highPriorityPose =
-        edgeFrom(m_store.make(1), 0, &animate->posesLayer1[slot], &animate->posesLayer1Importance[slot]);
+    const ShieldBehaviourInterfaceOutputs* shield = root->shieldBehaviourInterface()->block<kBlockOutputs>();
+    const ShieldActionBehaviourInterfaceOutputs* shieldAction =
+        root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_highPriorityPose = m_store.make(3);
+    m_highPriorityPose->setEdge(0, &shield->poses[slot], &shield->posesImportance[slot]);
+    m_highPriorityPose->setEdge(1, &shieldAction->poses[slot], &shieldAction->posesImportance[slot]);
+    m_highPriorityPose->setEdge(2, &animate->posesLayer1[slot], &animate->posesLayer1Importance[slot]);
 }
 
 void HeadPoseWiring::combineInputs(SR::Module* module)
@@ -206,6 +214,21 @@ void HoldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
     for (int32_t i = 0; i < 2; ++i)
         combineJunction(*m_armConstrained[i], CombineMode::directInput, in->armConstrained[i],
                         in->armConstrainedImportance[i]);
+}
+
+void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module*)
+{
+    const HazardAwarenessBehaviourInterfaceFeedbackInputs* in =
+        static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    m_hazardCopy = edgeFrom(m_store.make(1), 0, &in->predictedHazard, &in->predictedHazardImportance);
+}
+
+void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module* module)
+{
+    HazardAwarenessBehaviourInterfaceFeedbackOutputs& out =
+        *static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackOutputs>();
+    // Copied whole: a hazard is never blended.
+    out.predictedHazardImportance = m_hazardCopy->combineDirectInput(&out.predictedHazard);
 }
 
 } // namespace QMBipedBehaviours

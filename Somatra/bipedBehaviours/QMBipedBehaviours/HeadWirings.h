@@ -35,7 +35,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<1, 2> m_store;
     SR::Junction* m_lookRequest = nullptr;
 };
 
@@ -78,7 +78,8 @@ private:
 };
 
 // The poses: the ordinary one by priority (its rotation made orthonormal
-// after the merge), the high-priority one winner takes all.
+// after the merge), the high-priority one (shield, shield action, the
+// animation's second layer) winner takes all.
 class HeadPoseWiring final : public ModuleWiring
 {
 public:
@@ -86,7 +87,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 4> m_store;
+    JunctionStore<2, 6> m_store;
     SR::Junction* m_pose = nullptr;
     SR::Junction* m_highPriorityPose = nullptr;
 };
@@ -116,7 +117,22 @@ private:
     SR::Junction* m_armConstrained[2] = {};
 };
 
+// The predicted hazard copied from the hazard-awareness interface's feedback
+// inputs to its feedback outputs (its inputs' edge from the impact predictor
+// joins when that block is laid out).
+class HazardAwarenessBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackOutputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_hazardCopy = nullptr;
+};
+
 template <> struct WiringFor<MyNetwork, 2> { using type = EyesBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 12> { using type = HazardAwarenessBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 18> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 19> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 34> { using type = HeadWiring; };

@@ -439,3 +439,77 @@ TEST(HeadWiring, AvoidTargetNormalComesOutUnit)
         EXPECT_EQ(in.avoidTarget.normal.w, 0.0f);
     }
 }
+
+TEST(HeadWiring, LookRequestsWinnerTakesAllAndPosesMergeByPriority)
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    Head* head = network->heads(0);
+
+    // Eyes: the greater importance wins; a tie goes to the later edge (the
+    // reach-for-world request after the look interface's target).
+    LookBehaviourInterfaceOutputs& look = *network->lookBehaviourInterface()->block<kBlockOutputs>();
+    ReachForWorldBehaviourInterfaceOutputs& reach = *network->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    look.lookTarget.target = QMP::Vector3(1.0f, 0.0f, 0.0f);
+    reach.lookRequest.target = QMP::Vector3(2.0f, 0.0f, 0.0f);
+    struct Case
+    {
+        float look, reach, expectedX, expectedImportance;
+    } cases[] = {{0.9f, 0.5f, 1.0f, 0.9f}, {0.5f, 0.5f, 2.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        HeadEyesInputs& in = *head->eyes()->block<kBlockInputs>();
+        in = HeadEyesInputs{};
+        look.lookTargetImportance = c.look;
+        reach.lookRequestImportance = c.reach;
+        head->eyes()->moduleWiring()->combineInputs(head->eyes());
+        EXPECT_EQ(in.lookRequest.target.x, c.expectedX) << c.look << " " << c.reach;
+        EXPECT_EQ(in.lookRequestImportance, c.expectedImportance);
+    }
+
+    // Pose: the ordinary pose comes out orthonormal; the shield's pose is a
+    // high-priority pose.
+    AnimateBehaviourInterfaceOutputs& animate = *network->animateBehaviourInterface()->block<kBlockOutputs>();
+    animate.posesLayer0[2].poseTransform.xAxis = QMP::Vector3(3.0f, 0.0f, 0.0f);
+    animate.posesLayer0Importance[2] = 1.0f;
+    ShieldBehaviourInterfaceOutputs& shield = *network->shieldBehaviourInterface()->block<kBlockOutputs>();
+    shield.poses[2].stiffnessScale = 0.25f;
+    shield.posesImportance[2] = 0.7f;
+    head->pose()->moduleWiring()->combineInputs(head->pose());
+    const HeadPoseInputs& pose = *head->pose()->block<kBlockInputs>();
+    EXPECT_NEAR(pose.pose.poseTransform.xAxis.magnitude(), 1.0f, 1e-6f);
+    EXPECT_EQ(pose.highPriorityPoseImportance, 0.7f);
+    EXPECT_EQ(pose.highPriorityPose.stiffnessScale, 0.25f);
+}
+
+TEST(InterfaceWirings, EyesAndHoldInterfacesReadTheHeadAndArms)
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    HeadEyesFeedbackOutputs& eyes = *network->heads(0)->eyes()->block<kBlockFeedbackOutputs>();
+    eyes.focusDirection = QMP::Vector3(0.0f, 1.0f, 0.0f);
+    eyes.focusDirectionImportance = 1.0f;
+    eyes.focusPosition = QMP::Vector3(5.0f, 0.0f, 0.0f);
+    eyes.focusPositionImportance = 1.0f;
+    eyes.focusRange = 6.0f;
+    eyes.focusRangeImportance = 1.0f;
+    EyesBehaviourInterface* interface = network->eyesBehaviourInterface();
+    interface->moduleWiring()->combineFeedbackInputs(interface);
+    const EyesBehaviourInterfaceFeedbackInputs& in = *interface->block<kBlockFeedbackInputs>();
+    EXPECT_EQ(in.gazeDirection.y, 1.0f) << "the gaze is the focus direction";
+    EXPECT_EQ(in.focusPoint.x, 5.0f);
+    EXPECT_EQ(in.focusDistance, 6.0f);
+
+    network->arms(1)->block<kBlockFeedbackInputs>()->isConstrained = true;
+    network->arms(1)->block<kBlockFeedbackInputs>()->isConstrainedImportance = 1.0f;
+    for (SR::Module* hold : {static_cast<SR::Module*>(network->holdBehaviourInterface()),
+                             static_cast<SR::Module*>(network->holdActionBehaviourInterface())})
+    {
+        static_cast<ModuleWiring*>(hold->getWiring())->combineFeedbackInputs(hold);
+        const auto* fb = static_cast<const HoldBehaviourInterfaceFeedbackInputs*>(
+            blocksOf(hold)->getBlock(kBlockFeedbackInputs));
+        EXPECT_FALSE(fb->armConstrained[0]);
+        EXPECT_TRUE(fb->armConstrained[1]);
+        EXPECT_EQ(fb->armConstrainedImportance[1], 1.0f);
+    }
+}
