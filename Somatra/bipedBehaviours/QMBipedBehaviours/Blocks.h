@@ -1240,30 +1240,6 @@ static_assert(offsetof(MyNetworkData, averageLegDefaultPose) == 864 && offsetof(
               "stored layout");
 static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
-struct alignas(16) ReachForBodyBehaviourInterfaceOutputs
-{
-    float m0[19] = {};
-    float m1[19] = {};
-    float m2[32] = {};
-    float m3[22] = {};
-    int16_t m4 = {};
-    float m5[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyBehaviourInterfaceOutputs> && std::is_standard_layout_v<ReachForBodyBehaviourInterfaceOutputs>);
-static_assert(sizeof(ReachForBodyBehaviourInterfaceOutputs) == 416, "stored layout");
-
 struct alignas(16) ReachForBodyData
 {
     float m0[68] = {};

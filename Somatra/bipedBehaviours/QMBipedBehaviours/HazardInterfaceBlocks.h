@@ -384,6 +384,67 @@ struct alignas(16) ReachForWorldBehaviourInterfaceOutputs
 };
 static_assert(sizeof(ReachForWorldBehaviourInterfaceOutputs) == 704, "stored layout");
 
+// The five feedback values of the shield management, and whether the
+// character holds on or falls (then it does not shield).
+struct alignas(16) ShieldBehaviourInterfaceFeedbackInputs
+{
+    float shieldFeedback[5] = {};
+    bool holdOrFallActive = false;
+    float shieldFeedbackImportance[5] = {};
+    float holdOrFallActiveImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(ShieldBehaviourInterfaceFeedbackInputs, holdOrFallActive));
+    }
+    QMBB_CHECK(ShieldBehaviourInterfaceFeedbackInputs)
+};
+
+// The shield management's second to fourth feedback values.
+struct alignas(16) ShieldActionBehaviourInterfaceFeedbackInputs
+{
+    float shieldFeedback[3] = {};
+    float shieldFeedbackImportance[3] = {};
+    QMBB_NONE(ShieldActionBehaviourInterfaceFeedbackInputs)
+};
+
+struct alignas(16) ReachForWorldBehaviourInterfaceFeedbackInputs
+{
+    float armDistanceToTarget[2] = {}; // metres
+    float armDistanceToTargetImportance[2] = {};
+    QMBB_NONE(ReachForWorldBehaviourInterfaceFeedbackInputs)
+};
+
+struct alignas(16) ReachForBodyBehaviourInterfaceFeedbackInputs
+{
+    float reachForBodyFeedback = 0.0f; // the body frame's reach-for-body value
+    float reachForBodyFeedbackImportance = 0.0f;
+    QMBB_NONE(ReachForBodyBehaviourInterfaceFeedbackInputs)
+};
+
+// The leading records belong to the reach logic and no module reads them;
+// the settings are eleven 32-bit values per arm.
+struct alignas(16) ReachForBodyBehaviourInterfaceOutputs
+{
+    float leadingRecords[2][19] = {};
+    QMP::Matrix34 armReactionPoses[2]; // each arm's reach-reaction pose
+    float armReachSettings[2][11] = {};
+    bool armReachFlags[2] = {};
+    float leadingRecordsImportance[2] = {};
+    float armReactionPosesImportance[2] = {};
+    float armReachSettingsImportance[2] = {};
+    float armReachFlagsImportance[2] = {};
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<bool[2]>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, armReachFlags), f);
+    }
+    QMBB_CHECK(ReachForBodyBehaviourInterfaceOutputs)
+};
+static_assert(sizeof(ReachForBodyBehaviourInterfaceOutputs) == 416, "stored layout");
+
 #undef QMBB_NONE
 #undef QMBB_CHECK
 

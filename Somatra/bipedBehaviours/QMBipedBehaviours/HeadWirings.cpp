@@ -231,4 +231,24 @@ void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module*
     out.predictedHazardImportance = m_hazardCopy->combineDirectInput(&out.predictedHazard);
 }
 
+void ShieldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    auto* root = static_cast<MyNetwork*>(owner);
+    m_holdOrFallActive = m_store.make(3);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmFeedbackInputs* arm = root->arms(i)->block<kBlockFeedbackInputs>();
+        m_holdOrFallActive->setEdge(uint32_t(i), &arm->isConstrained, &arm->isConstrainedImportance);
+    }
+    const ShieldActionBehaviourInterfaceOutputs* action = root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_holdOrFallActive->setEdge(2, &action->shieldActionActive, &action->shieldActionActiveImportance);
+}
+
+void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ShieldBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ShieldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_holdOrFallActive, CombineMode::anyTrue, in.holdOrFallActive, in.holdOrFallActiveImportance);
+}
+
 } // namespace QMBipedBehaviours

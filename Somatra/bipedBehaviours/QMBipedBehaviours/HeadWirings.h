@@ -131,7 +131,22 @@ private:
     SR::Junction* m_hazardCopy = nullptr;
 };
 
+// Whether the character holds on or falls, for the shield interface: any of
+// the arms' end constraints or the shield action (the grab's flags and the
+// free fall join when their blocks are laid out).
+class ShieldBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 3> m_store;
+    SR::Junction* m_holdOrFallActive = nullptr;
+};
+
 template <> struct WiringFor<MyNetwork, 2> { using type = EyesBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 17> { using type = ShieldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 12> { using type = HazardAwarenessBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 18> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 19> { using type = HoldBehaviourInterfaceWiring; };

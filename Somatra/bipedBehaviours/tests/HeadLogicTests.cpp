@@ -512,4 +512,13 @@ TEST(InterfaceWirings, EyesAndHoldInterfacesReadTheHeadAndArms)
         EXPECT_TRUE(fb->armConstrained[1]);
         EXPECT_EQ(fb->armConstrainedImportance[1], 1.0f);
     }
+
+    // The same constraint means the character holds on: no shielding.
+    ShieldBehaviourInterface* shield = network->shieldBehaviourInterface();
+    shield->moduleWiring()->combineFeedbackInputs(shield);
+    EXPECT_TRUE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
+    network->arms(1)->block<kBlockFeedbackInputs>()->isConstrained = false;
+    shield->moduleWiring()->combineFeedbackInputs(shield);
+    EXPECT_FALSE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
+    EXPECT_EQ(shield->block<kBlockFeedbackInputs>()->holdOrFallActiveImportance, 0.0f);
 }
