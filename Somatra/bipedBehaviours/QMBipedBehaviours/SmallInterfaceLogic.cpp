@@ -260,6 +260,25 @@ void updateHazardAwarenessInterface(const HazardAwarenessBehaviourData& behaviou
     out.probeSizeImportance = 1.0f;
 }
 
+void feedbackHazardAwarenessInterface(HazardAwarenessBehaviourData& behaviour, const MyNetworkData& network,
+                                      const PredictedImpact& impact, HazardAwarenessBehaviourInterfaceData& data,
+                                      HazardAwarenessBehaviourInterfaceFeedbackOutputs& out, float dt)
+{
+    const float ts = network.timeScale;
+    float level = 0.0f;
+    if (impact.impact && impact.speed > 0.1f * network.lengthScale / ts)
+        level = ts / (ts + impact.timeToImpact);
+    data.hazardFreeTime = behaviour.hazardLevelThreshold < level ? 0.0f : data.hazardFreeTime + dt;
+    out.hazardFreeTime = data.hazardFreeTime;
+    out.hazardFreeTimeImportance = 1.0f;
+    out.hazardLevel = level;
+    out.hazardLevelImportance = 1.0f;
+    behaviour.hazardFreeTime = data.hazardFreeTime;
+    behaviour.hazardLevel = level;
+    behaviour.impactTime = impact.impact ? impact.timeToImpact + 1e-4f : 0.0f;
+    behaviour.impactSpeed = impact.hasImpactValue ? impact.speed : 0.0f;
+}
+
 void updateHeadAvoidInterface(const HeadAvoidBehaviourData& behaviour, const MyNetworkData& network,
                               HeadAvoidBehaviourInterfaceOutputs& out)
 {
@@ -370,8 +389,8 @@ void HazardAwarenessBehaviourInterface::update(float, KR::InstanceDebugInterface
 
 void HazardAwarenessBehaviourInterface::feedback(float, KR::InstanceDebugInterface*)
 {
-    // The hazard level needs the predicted hazard's impact fields, which the
-    // impact predictor's record does not name yet.
+    // feedbackHazardAwarenessInterface takes the predicted hazard's impact
+    // fields, which its record (the impact predictor's) does not name yet.
 }
 
 void LookBehaviourInterface::update(float, KR::InstanceDebugInterface*)

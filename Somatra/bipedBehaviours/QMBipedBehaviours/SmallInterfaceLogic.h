@@ -48,6 +48,20 @@ void feedbackFreeFallInterface(FreeFallBehaviourData& behaviour,
                                FreeFallBehaviourInterfaceFeedbackOutputs& feedbackOutputs);
 void updateHazardAwarenessInterface(const HazardAwarenessBehaviourData& behaviour, const MyNetworkData& network,
                                     HazardAwarenessBehaviourInterfaceOutputs& out);
+// What the hazard-awareness feedback reads of the predicted hazard.
+struct PredictedImpact
+{
+    bool impact = false;       // an impact is predicted
+    float speed = 0.0f;        // m/s
+    float timeToImpact = 0.0f; // seconds
+    bool hasImpactValue = false;
+};
+// The hazard level (ts / (ts + time to impact) for an impact faster than
+// 0.1 ls/ts, else 0), the hazard-free time (reset above the behaviour's
+// threshold, else growing by dt) and the behaviour's four output values.
+void feedbackHazardAwarenessInterface(HazardAwarenessBehaviourData& behaviour, const MyNetworkData& network,
+                                      const PredictedImpact& impact, HazardAwarenessBehaviourInterfaceData& data,
+                                      HazardAwarenessBehaviourInterfaceFeedbackOutputs& feedbackOutputs, float dt);
 void updateHeadAvoidInterface(const HeadAvoidBehaviourData& behaviour, const MyNetworkData& network,
                               HeadAvoidBehaviourInterfaceOutputs& out);
 void updateHeadDodgeInterface(const HeadDodgeBehaviourData& behaviour, const MyNetworkData& network,

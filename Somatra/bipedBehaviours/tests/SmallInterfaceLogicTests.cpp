@@ -222,3 +222,45 @@ TEST(SmallInterfaces, BalancePoserTurnsItsOffsetOnlyWithAFrame)
     EXPECT_FLOAT_EQ(out->poseParameters.values[6], 0.5f * (1.0f - poser.poseAmountReduction));
     EXPECT_NEAR(out->poseParameters.values[1], 0.5f * 30.0f * 0.017453292f, 1e-6f);
 }
+
+TEST(SmallInterfaces, HazardLevelNeedsAnImpactFasterThanTheThreshold)
+{
+    const MyNetworkData network = scaledBody(2.0f, 1.0f); // threshold speed 0.05
+    struct Case
+    {
+        const char* name;
+        PredictedImpact impact;
+        float expectedLevel, expectedFreeTime;
+    } cases[] = {
+        {"no impact", {false, 10.0f, 1.0f, true}, 0.0f, 1.25f},
+        {"exactly the threshold speed", {true, 0.05f, 0.0f, true}, 0.0f, 1.25f},
+        {"an impact in 2 s", {true, 1.0f, 2.0f, true}, 0.5f, 0.0f},
+        {"a distant impact below the threshold level", {true, 1.0f, 6.0f, false}, 0.25f, 1.25f},
+    };
+    for (const Case& c : cases)
+    {
+        HazardAwarenessBehaviourData behaviour; // threshold 0.43
+        auto data = std::make_unique<HazardAwarenessBehaviourInterfaceData>();
+        data->hazardFreeTime = 1.0f;
+        auto out = std::make_unique<HazardAwarenessBehaviourInterfaceFeedbackOutputs>();
+        feedbackHazardAwarenessInterface(behaviour, network, c.impact, *data, *out, 0.25f);
+        EXPECT_FLOAT_EQ(out->hazardLevel, c.expectedLevel) << c.name;
+        EXPECT_FLOAT_EQ(data->hazardFreeTime, c.expectedFreeTime) << c.name;
+        EXPECT_EQ(behaviour.hazardFreeTime, data->hazardFreeTime) << c.name;
+        EXPECT_FLOAT_EQ(behaviour.impactTime, c.impact.impact ? c.impact.timeToImpact + 1e-4f : 0.0f) << c.name;
+        EXPECT_EQ(behaviour.impactSpeed, c.impact.hasImpactValue ? c.impact.speed : 0.0f) << c.name;
+    }
+}
+
+TEST(SmallInterfaces, HazardAwarenessWritesItsSettingsWithoutAHazard)
+{
+    HazardAwarenessBehaviourData behaviour;
+    behaviour.useHazard = false;
+    behaviour.ignoreAcceleration = true;
+    auto out = std::make_unique<HazardAwarenessBehaviourInterfaceOutputs>();
+    updateHazardAwarenessInterface(behaviour, scaledBody(1.0f, 2.0f), *out);
+    EXPECT_TRUE(out->ignoreAcceleration);
+    EXPECT_FLOAT_EQ(out->probeSize, behaviour.probeSize * 2.0f);
+    EXPECT_EQ(out->ignoreVerticalPredictionAmountImportance, 1.0f);
+    EXPECT_EQ(out->hazardPatchesImportance, 0.0f);
+}
