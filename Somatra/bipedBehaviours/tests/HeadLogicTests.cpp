@@ -522,3 +522,27 @@ TEST(InterfaceWirings, EyesAndHoldInterfacesReadTheHeadAndArms)
     EXPECT_FALSE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
     EXPECT_EQ(shield->block<kBlockFeedbackInputs>()->holdOrFallActiveImportance, 0.0f);
 }
+
+// A safe distance of 0 leaves only the sign of the depth (never 0/0).
+TEST(HeadLogic, AvoidWithAZeroSafeDistanceStaysFinite)
+{
+    struct Case
+    {
+        float headX, expected;
+    } cases[] = {{-0.1f, 1.0f}, {0.0f, 0.0f}, {0.2f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        HeadFixture f;
+        f.state->endTM.translation = QMP::Vector3(c.headX, 1.6f, 0.0f);
+        auto in = std::make_unique<HeadAvoidInputs>();
+        in->avoidTarget.position = QMP::Vector3(0.0f, 1.6f, 0.0f);
+        in->avoidTarget.normal = QMP::Vector3(1.0f, 0.0f, 0.0f);
+        in->avoidTargetImportance = 1.0f;
+        in->safeDistanceImportance = 1.0f; // safe distance 0
+        auto data = std::make_unique<HeadAvoidData>();
+        auto out = std::make_unique<HeadAvoidOutputs>();
+        updateHeadAvoid(*f.data, *f.inputs, *f.state, *in, *data, *out, 1.0f / 60.0f);
+        EXPECT_EQ(out->limbControlImportance, c.expected) << c.headX;
+        EXPECT_TRUE(std::isfinite(data->avoidAmount));
+    }
+}
