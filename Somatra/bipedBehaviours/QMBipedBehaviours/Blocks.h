@@ -10,6 +10,8 @@
 
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/BodySectionBlocks.h"
+#include "QMBipedBehaviours/HazardInterfaceBlocks.h"
+#include "QMBipedBehaviours/HeadBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
@@ -1030,72 +1032,6 @@ struct alignas(16) HazardResponseOutputs
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
 static_assert(sizeof(HazardResponseOutputs) == 464, "stored layout");
 
-struct alignas(16) HeadFeedbackInputs
-{
-    float m0[16] = {};
-    bool m1 = {};
-    float m2[45] = {};
-    float m3[10] = {};
-    bool m4 = {};
-    float m5[10] = {};
-    bool m6 = {};
-    float m7[22] = {};
-    float m8[5] = {};
-    bool m9[2] = {};
-    float m10[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HeadFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HeadFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(HeadFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(HeadFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(HeadFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(HeadFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(HeadFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(HeadFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(HeadFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(HeadFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(HeadFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HeadFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HeadFeedbackInputs> && std::is_standard_layout_v<HeadFeedbackInputs>);
-static_assert(sizeof(HeadFeedbackInputs) == 512, "stored layout");
-
-struct alignas(16) HeadPoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HeadPoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HeadPoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HeadPoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HeadPoseInputs> && std::is_standard_layout_v<HeadPoseInputs>);
-static_assert(sizeof(HeadPoseInputs) == 272, "stored layout");
-
-struct alignas(16) HoldActionBehaviourInterfaceUserInputs
-{
-    Edge m0[10] = {};
-    float m1[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HoldActionBehaviourInterfaceUserInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HoldActionBehaviourInterfaceUserInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HoldActionBehaviourInterfaceUserInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HoldActionBehaviourInterfaceUserInputs> && std::is_standard_layout_v<HoldActionBehaviourInterfaceUserInputs>);
-static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
-
 struct alignas(16) ImpactPredictorData
 {
     float m0[8] = {};
@@ -1219,30 +1155,6 @@ static_assert(offsetof(MyNetworkData, averageLegDefaultPose) == 864 && offsetof(
               "stored layout");
 static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
-struct alignas(16) ReachForBodyBehaviourInterfaceOutputs
-{
-    float m0[19] = {};
-    float m1[19] = {};
-    float m2[32] = {};
-    float m3[22] = {};
-    int16_t m4 = {};
-    float m5[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyBehaviourInterfaceOutputs> && std::is_standard_layout_v<ReachForBodyBehaviourInterfaceOutputs>);
-static_assert(sizeof(ReachForBodyBehaviourInterfaceOutputs) == 416, "stored layout");
-
 struct alignas(16) ReachForBodyData
 {
     float m0[68] = {};
@@ -1305,24 +1217,6 @@ struct alignas(16) ReachForBodyOutputs
 static_assert(std::is_trivially_copyable_v<ReachForBodyOutputs> && std::is_standard_layout_v<ReachForBodyOutputs>);
 static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
 
-struct alignas(16) ReachForWorldBehaviourInterfaceOutputs
-{
-    LimbControl m0[2] = {};
-    ReachWorldParameters m1[2] = {};
-    float m2[19] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForWorldBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForWorldBehaviourInterfaceOutputs> && std::is_standard_layout_v<ReachForWorldBehaviourInterfaceOutputs>);
-static_assert(sizeof(ReachForWorldBehaviourInterfaceOutputs) == 704, "stored layout");
-
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1339,28 +1233,6 @@ struct alignas(16) ShieldActionBehaviourInterfaceData
 static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceData> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceData>);
 static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout");
 
-struct alignas(16) ShieldActionBehaviourInterfaceOutputs
-{
-    PoseData m0[6] = {};
-    float m1[11] = {};
-    float m2[6] = {};
-    bool m3 = {};
-    float m4[11] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ShieldActionBehaviourInterfaceOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ShieldActionBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceOutputs> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceOutputs>);
-static_assert(sizeof(ShieldActionBehaviourInterfaceOutputs) == 896, "stored layout");
-
 struct alignas(16) ShieldBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1376,24 +1248,6 @@ struct alignas(16) ShieldBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
-
-struct alignas(16) ShieldBehaviourInterfaceOutputs
-{
-    PoseData m0[6] = {};
-    float m1[11] = {};
-    float m2[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ShieldBehaviourInterfaceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ShieldBehaviourInterfaceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ShieldBehaviourInterfaceOutputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ShieldBehaviourInterfaceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceOutputs> && std::is_standard_layout_v<ShieldBehaviourInterfaceOutputs>);
-static_assert(sizeof(ShieldBehaviourInterfaceOutputs) == 880, "stored layout");
 
 struct alignas(16) SpineControlInputs
 {

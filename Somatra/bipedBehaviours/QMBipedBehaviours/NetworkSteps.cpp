@@ -262,7 +262,6 @@ struct SingleSlots
     bool* endPartInContact;
 };
 
-SingleSlots slotsOf(HeadFeedbackInputs& b) { return {b.m2, b.m2 + 16, b.m2 + 32, b.m3, &b.m4}; }
 SingleSlots slotsOf(SpineFeedbackInputs& b) { return {b.m3, b.m3 + 16, b.m2, b.m3 + 32, &b.m4}; }
 
 template <class B>
@@ -306,6 +305,42 @@ void storeSingle(const LimbFeedbackInputs& m, B& b)
         b.m8[2 + i] = m.solveValues[i];
         imp[10 + i] = m.solveValuesImportance[i];
     }
+}
+
+// The head's limb state: the arms' and legs' fields it has, with their
+// importances.
+void storeSingle(const LimbFeedbackInputs& m, HeadFeedbackInputs& b)
+{
+    b.endContact = m.endContact;
+    b.endContactImportance = m.endContactImportance;
+    b.endTM = m.endTM;
+    b.endTMImportance = m.endTMImportance;
+    b.rootTM = m.rootTM;
+    b.rootTMImportance = m.rootTMImportance;
+    b.centreOfMassState = m.centreOfMassState;
+    b.centreOfMassStateImportance = m.centreOfMassStateImportance;
+    b.endPartState = m.endPartState;
+    b.endPartStateImportance = m.endPartStateImportance;
+    b.rootPartState = m.rootPartState;
+    b.rootPartStateImportance = m.rootPartStateImportance;
+    b.basePosition = m.basePosition;
+    b.basePositionImportance = m.basePositionImportance;
+    if (m.reachLimitImportance != 0.0f)
+    {
+        b.reachLimit = m.reachLimit;
+        b.reachLimitImportance = m.reachLimitImportance;
+    }
+    b.partFlag = m.partFlag;
+    b.partFlagImportance = m.partFlagImportance;
+    for (int i = 0; i < 3; ++i)
+    {
+        b.solveValues[i] = m.solveValues[i];
+        b.solveValuesImportance[i] = m.solveValuesImportance[i];
+    }
+    b.inContact = m.inContact;
+    b.inContactImportance = m.inContactImportance;
+    b.chainInContact = m.chainInContact;
+    b.chainInContactImportance = m.chainInContactImportance;
 }
 
 // Measures a head or spine limb into its block.

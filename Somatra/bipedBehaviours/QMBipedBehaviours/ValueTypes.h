@@ -95,10 +95,14 @@ struct alignas(16) TargetRequest
     float requestFactorC = 1.0f;
 };
 
+// A moving sphere for the head to get out of the way of.
 struct alignas(16) DodgeHazard
 {
-    QMP::Vector3 vectors[2];
-    float values[3] = {};
+    QMP::Vector3 position;
+    QMP::Vector3 velocity;
+    float radius = 0.0f;     // metres
+    float engageFlag = 0.0f; // above 0.5: the head dodges at full amount at once
+    float fadeTime = 0.0f;   // seconds
 };
 
 // The mass-weighted motion of a body or a body part: each vector is stored
@@ -152,16 +156,25 @@ struct RandomLookParameters { float values[8] = {}; };
 
 // --- copied whole ----------------------------------------------------------
 
-struct Edge
+// An edge to grab: vectors in world space (fourth lanes 0).
+struct alignas(16) Edge
 {
-    float words[23] = {};
-    int16_t index = 0;
-    bool flag = false;
+    QMP::Vector3 corner;
+    QMP::Vector3 edge; // corner to far end
+    QMP::Vector3 upNormal;
+    QMP::Vector3 outNormal;
+    QMP::Vector3 point;
+    // The physics shape's full handle (the whole pointer value, never a
+    // truncated word); all bits set: no object.
+    uint64_t shapeId = 0;
+    float quality = 0.0f;
+    int16_t gameIndex = 0; // the game edge's slot; -1 for a detected edge
+    bool isLedge = false;
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        f(base + offsetof(Edge, flag));
+        f(base + offsetof(Edge, isLedge));
     }
 };
 
@@ -205,17 +218,33 @@ struct alignas(16) EndConstraintControl
     }
 };
 
+// What the grab modules are told about holding on: the end constraint's
+// set-up (the layout of EndConstraintControl, kept in plain words), the hold
+// timer and the probe and rotation settings.
 struct GrabControl
 {
-    float words[22] = {};
-    int16_t shorts[2] = {};
-    bool flags[4] = {};
-    float moreWords[10] = {};
+    float desiredTM[16] = {}; // x, y, z axis and translation rows
+    uint64_t targetShapeId = 0; // all bits set: none
+    float distanceTolerances[2] = {}; // metres
+    float angleTolerances[2] = {};    // radians
+    uint16_t lockedLinearAxes = 0;
+    uint16_t lockedAngularAxes = 0;
+    bool options[4] = {};
+    float minHoldTime = 0.0f;     // seconds
+    float maxHoldTime = 0.0f;     // seconds
+    float releasePause = 0.0f;    // seconds
+    float probeOffset = 0.0f;     // metres
+    float probeLength = 0.0f;     // metres; 0 switches the floor probe off
+    float maxFloorSlope = 0.0f;   // radians
+    float unreadValue = 0.0f;
+    float rotationUrgency = 0.0f; // 1/s
+    float rotationStrength = 0.0f;
+    float rotationBlend = 0.0f;
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        forEachFlagOf<decltype(flags)>(base + offsetof(GrabControl, flags), f);
+        forEachFlagOf<decltype(options)>(base + offsetof(GrabControl, options), f);
     }
 };
 
@@ -503,7 +532,8 @@ static_assert(sizeof(SpinParameters) == 44, "eleven 32-bit values");
 static_assert(sizeof(PoseData) == 128); // 29 words, padded
 static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
-static_assert(sizeof(Edge) == 23 * 4 + 4);
+static_assert(sizeof(Edge) == 23 * 4 + 4 && offsetof(Edge, shapeId) == 80);
+static_assert(sizeof(GrabControl) == 136 && offsetof(GrabControl, minHoldTime) == 96);
 static_assert(sizeof(StepParameters) == 31 * 4 && offsetof(StepParameters, orientationWeight) == 17 * 4
               && offsetof(StepParameters, armStiffnessReductions) == 29 * 4);
 static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
@@ -562,7 +592,8 @@ template <> struct BlendMembers<QMBipedBehaviours::DodgeHazard>
     static constexpr bool kIsRecord = true;
     template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
     {
-        f(a.vectors, b.vectors); f(a.values, b.values);
+        f(a.position, b.position); f(a.velocity, b.velocity); f(a.radius, b.radius);
+        f(a.engageFlag, b.engageFlag); f(a.fadeTime, b.fadeTime);
     }
 };
 template <> struct BlendMembers<QMBipedBehaviours::DynamicState>

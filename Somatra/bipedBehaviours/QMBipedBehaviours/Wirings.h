@@ -82,3 +82,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/LimbMotionWirings.h"
 #include "QMBipedBehaviours/BodySectionWirings.h"
 #include "QMBipedBehaviours/StepWirings.h"
+#include "QMBipedBehaviours/HeadWirings.h"

@@ -230,10 +230,10 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     // The head's state: its transforms before its centre of mass.
     const SR::Limb& head = limbInSlot(2);
     const HeadFeedbackInputs& hb = *network->heads(0)->block<kBlockFeedbackInputs>();
-    EXPECT_EQ(hb.m2[12], head.m_endTransform.translation.x);
-    EXPECT_EQ(hb.m2[28], head.m_rootTransform.translation.x);
-    EXPECT_EQ(hb.m2[44], head.getMass());
-    EXPECT_EQ(hb.m10[3], 1.0f);
+    EXPECT_EQ(hb.endTM.translation.x, head.m_endTransform.translation.x);
+    EXPECT_EQ(hb.rootTM.translation.x, head.m_rootTransform.translation.x);
+    EXPECT_EQ(hb.centreOfMassState.mass, head.getMass());
+    EXPECT_EQ(hb.centreOfMassStateImportance, 1.0f);
 
     // The spine's: its dynamic state first, then its end and root transforms
     // and its end part's state, none written over another.
@@ -379,3 +379,36 @@ TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
 }
 
 } // namespace
+
+// The head's merged control drives the runtime head limb: an animation pose
+// for the head reaches the limb through the pose module, the head's merge
+// and the update step.
+TEST_F(NetworkStepsTest, HeadPoseDrivesTheHeadLimb)
+{
+    for (int32_t id : {80, 86})
+        network->enableEntry(id).count = 1;
+    AnimateBehaviourInterfaceOutputs& animate = *network->animateBehaviourInterface()->block<kBlockOutputs>();
+    animate.posesLayer0[2].poseTransform.translation = QMP::Vector3(0.0f, 0.3f, 0.0f);
+    animate.posesLayer0[2].stiffnessScale = 1.0f;
+    animate.posesLayer0[2].driveCompensationScale = 1.0f;
+    animate.posesLayer0Importance[2] = 1.0f;
+    character.updateModules(kDt);
+
+    const HeadOutputs& out = *network->heads(0)->block<kBlockOutputs>();
+    ASSERT_EQ(out.limbControlImportance, 1.0f);
+    EXPECT_FLOAT_EQ(out.limbControl.getStiffness(), d().defaultStrength);
+
+    const LimbControl fallback =
+        defaultLimbControl(d().fallbackStiffness, d().defaultDampingRatio, d().fallbackCompensation, d().fallbackDamping);
+    const SR::Limb& head = limbInSlot(2);
+    LimbHandOverSettings settings;
+    settings.uncontrolledDamping = d().fallbackDamping;
+    settings.normalStiffness = d().defaultStrength;
+    settings.lengthScale = d().lengthScale;
+    settings.firstContactFlag = head.m_rootFlag;
+    settings.secondContactFlag = head.m_endFlag;
+    LimbHandOver expected;
+    handOverLimbControl(out.limbControl, 1.0f, fallback, BodyControlModifiers(), settings, expected);
+    for (uint32_t w = 0; w < SR::LimbInterface::EffectorControlParams::kNumWords; ++w)
+        EXPECT_EQ(head.m_effectorA.words[w], expected.control.words[w]) << "word " << w;
+}

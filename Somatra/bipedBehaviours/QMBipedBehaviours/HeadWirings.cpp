@@ -1,0 +1,254 @@
+#include "QMBipedBehaviours/Modules.h"
+
+namespace QMBipedBehaviours {
+
+namespace {
+
+constexpr int32_t kHeadIndex = 0;
+
+SR::Junction* edgeFrom(SR::Junction* junction, uint32_t i, const void* value, const float* importance)
+{
+    junction->setEdge(i, value, importance);
+    return junction;
+}
+
+Head* headOf(SR::Module* module)
+{
+    return static_cast<Head*>(module);
+}
+
+} // namespace
+
+// --- head ------------------------------------------------------------------
+
+void HeadWiring::buildJunctions(SR::Module* module, SR::Module* owner)
+{
+    Head* head = headOf(module);
+    const HeadOutputs* out = head->block<kBlockOutputs>();
+    m_avoidDodgePoint = m_store.make(3);
+    m_avoidDodgePoint->setEdge(0, &head->point()->block<kBlockOutputs>()->limbControl,
+                               &head->point()->block<kBlockOutputs>()->limbControlImportance);
+    m_avoidDodgePoint->setEdge(1, &head->dodge()->block<kBlockOutputs>()->limbControl,
+                               &head->dodge()->block<kBlockOutputs>()->limbControlImportance);
+    m_avoidDodgePoint->setEdge(2, &head->avoid()->block<kBlockOutputs>()->limbControl,
+                               &head->avoid()->block<kBlockOutputs>()->limbControlImportance);
+
+    // Rising priority: the pose, the support, the average above, the
+    // high-priority pose.
+    const HeadPoseOutputs* pose = head->pose()->block<kBlockOutputs>();
+    const HeadSupportOutputs* support = head->support()->block<kBlockOutputs>();
+    m_limbControl = m_store.make(4);
+    m_limbControl->setEdge(0, &pose->limbControl, &pose->limbControlImportance);
+    m_limbControl->setEdge(1, &support->limbControl, &support->limbControlImportance);
+    m_limbControl->setEdge(2, &out->avoidDodgePointControl, &out->avoidDodgePointControlImportance);
+    m_limbControl->setEdge(3, &pose->highPriorityLimbControl, &pose->highPriorityLimbControlImportance);
+
+    // The upper body's support amount and chest contact join when the body
+    // sections' blocks are laid out.
+    const CharacteristicsBehaviourInterfaceOutputs* c =
+        static_cast<MyNetwork*>(owner)->characteristicsBehaviourInterface()->block<kBlockOutputs>();
+    const int32_t slot = kHeadIndex + 3;
+    m_reductions[0] = edgeFrom(m_store.make(1), 0, &c->strengthReduction[slot], &c->strengthReductionImportance[slot]);
+    m_reductions[1] =
+        edgeFrom(m_store.make(1), 0, &c->compensationReduction[slot], &c->compensationReductionImportance[slot]);
+    m_reductions[2] =
+        edgeFrom(m_store.make(1), 0, &c->dampingRatioReduction[slot], &c->dampingRatioReductionImportance[slot]);
+}
+
+void HeadWiring::combineInputs(SR::Module* module)
+{
+    HeadInputs& in = *headOf(module)->block<kBlockInputs>();
+    combineJunction(*m_reductions[0], CombineMode::directInput, in.strengthReduction, in.strengthReductionImportance);
+    combineJunction(*m_reductions[1], CombineMode::directInput, in.compensationReduction,
+                    in.compensationReductionImportance);
+    combineJunction(*m_reductions[2], CombineMode::directInput, in.dampingRatioReduction,
+                    in.dampingRatioReductionImportance);
+}
+
+void HeadWiring::combineOutputs(SR::Module* module)
+{
+    HeadOutputs& out = *headOf(module)->block<kBlockOutputs>();
+    combineJunction(*m_avoidDodgePoint, CombineMode::average, out.avoidDodgePointControl,
+                    out.avoidDodgePointControlImportance);
+    combineJunction(*m_limbControl, CombineMode::priority, out.limbControl, out.limbControlImportance);
+}
+
+// --- children --------------------------------------------------------------
+
+void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    // The look interface's target and the reach-for-world interface's
+    // request, in that order (a later edge wins a tie); the random look,
+    // stepping, observe, impact, landing, reach-for-body and grab requests
+    // join as their blocks are laid out.
+    auto* root = static_cast<MyNetwork*>(owner->getOwner());
+    const LookBehaviourInterfaceOutputs* look = root->lookBehaviourInterface()->block<kBlockOutputs>();
+    const ReachForWorldBehaviourInterfaceOutputs* reach =
+        root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    m_lookRequest = m_store.make(2);
+    m_lookRequest->setEdge(0, &look->lookTarget, &look->lookTargetImportance);
+    m_lookRequest->setEdge(1, &reach->lookRequest, &reach->lookRequestImportance);
+}
+
+void HeadEyesWiring::combineInputs(SR::Module* module)
+{
+    HeadEyesInputs& in = *static_cast<HeadEyes*>(module)->block<kBlockInputs>();
+    combineJunction(*m_lookRequest, CombineMode::winnerTakesAll, in.lookRequest, in.lookRequestImportance);
+}
+
+void HeadAvoidWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    // The hazard response's support target goes before the interface's
+    // when its block is laid out.
+    auto* root = static_cast<MyNetwork*>(owner->getOwner());
+    const HeadAvoidBehaviourInterfaceOutputs* o = root->headAvoidBehaviourInterface()->block<kBlockOutputs>();
+    m_avoidTarget = edgeFrom(m_store.make(1), 0, &o->avoidTarget, &o->avoidTargetImportance);
+    m_safeDistance = edgeFrom(m_store.make(1), 0, &o->safeDistance, &o->safeDistanceImportance);
+    m_avoidFlag = edgeFrom(m_store.make(1), 0, &o->avoidFlag, &o->avoidFlagImportance);
+}
+
+void HeadAvoidWiring::combineInputs(SR::Module* module)
+{
+    HeadAvoidInputs& in = *static_cast<HeadAvoid*>(module)->block<kBlockInputs>();
+    combineJunction(*m_avoidTarget, CombineMode::priority, in.avoidTarget, in.avoidTargetImportance);
+    // The merge may shorten the normal; the avoid logic measures depth along
+    // it.
+    QMP::Vector3& n = in.avoidTarget.normal;
+    const float length = n.magnitude();
+    n = length < 1.1754944e-38f ? QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f) : n * (1.0f / length);
+    combineJunction(*m_safeDistance, CombineMode::directInput, in.safeDistance, in.safeDistanceImportance);
+    combineJunction(*m_avoidFlag, CombineMode::directInput, in.avoidFlag, in.avoidFlagImportance);
+}
+
+void HeadDodgeWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    // The hazard response's dodge hazard goes first when its block is laid
+    // out.
+    auto* root = static_cast<MyNetwork*>(owner->getOwner());
+    const HeadDodgeBehaviourInterfaceOutputs* o = root->headDodgeBehaviourInterface()->block<kBlockOutputs>();
+    m_dodgeHazard = edgeFrom(m_store.make(1), 0, &o->dodgeHazard, &o->dodgeHazardImportance);
+}
+
+void HeadDodgeWiring::combineInputs(SR::Module* module)
+{
+    HeadDodgeInputs& in = *static_cast<HeadDodge*>(module)->block<kBlockInputs>();
+    combineJunction(*m_dodgeHazard, CombineMode::average, in.dodgeHazard, in.dodgeHazardImportance);
+}
+
+void HeadPointWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    // The body frame's support amount joins when its block is laid out.
+    const HeadEyesOutputs* eyes = headOf(owner)->eyes()->block<kBlockOutputs>();
+    m_lookRequest = edgeFrom(m_store.make(1), 0, &eyes->lookRequest, &eyes->lookRequestImportance);
+}
+
+void HeadPointWiring::combineInputs(SR::Module* module)
+{
+    HeadPointInputs& in = *static_cast<HeadPoint*>(module)->block<kBlockInputs>();
+    combineJunction(*m_lookRequest, CombineMode::directInput, in.lookRequest, in.lookRequestImportance);
+}
+
+void HeadPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    auto* root = static_cast<MyNetwork*>(owner->getOwner());
+    const int32_t slot = 2 + kHeadIndex; // the head's place in the interfaces' pose lists
+    const AnimateBehaviourInterfaceOutputs* animate = root->animateBehaviourInterface()->block<kBlockOutputs>();
+    const IdleAwakeBehaviourInterfaceOutputs* idle = root->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    const WritheBehaviourInterfaceOutputs* writhe = root->writheBehaviourInterface()->block<kBlockOutputs>();
+    m_pose = m_store.make(3);
+    m_pose->setEdge(0, &animate->posesLayer0[slot], &animate->posesLayer0Importance[slot]);
+    m_pose->setEdge(1, &idle->poses[slot], &idle->posesImportance[slot]);
+    m_pose->setEdge(2, &writhe->headPose, &writhe->headPoseImportance);
+    const ShieldBehaviourInterfaceOutputs* shield = root->shieldBehaviourInterface()->block<kBlockOutputs>();
+    const ShieldActionBehaviourInterfaceOutputs* shieldAction =
+        root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_highPriorityPose = m_store.make(3);
+    m_highPriorityPose->setEdge(0, &shield->poses[slot], &shield->posesImportance[slot]);
+    m_highPriorityPose->setEdge(1, &shieldAction->poses[slot], &shieldAction->posesImportance[slot]);
+    m_highPriorityPose->setEdge(2, &animate->posesLayer1[slot], &animate->posesLayer1Importance[slot]);
+}
+
+void HeadPoseWiring::combineInputs(SR::Module* module)
+{
+    HeadPoseInputs& in = *static_cast<HeadPose*>(module)->block<kBlockInputs>();
+    combineJunction(*m_pose, CombineMode::priority, in.pose, in.poseImportance);
+    in.pose.poseTransform.orthonormalise();
+    combineJunction(*m_highPriorityPose, CombineMode::winnerTakesAll, in.highPriorityPose,
+                    in.highPriorityPoseImportance);
+}
+
+// --- interfaces fed back from the head and the arms ------------------------
+
+void EyesBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const HeadEyesFeedbackOutputs* eyes =
+        static_cast<MyNetwork*>(owner)->heads(kHeadIndex)->eyes()->block<kBlockFeedbackOutputs>();
+    m_junctions[0] = edgeFrom(m_store.make(1), 0, &eyes->focusDirection, &eyes->focusDirectionImportance);
+    m_junctions[1] = edgeFrom(m_store.make(1), 0, &eyes->focusPosition, &eyes->focusPositionImportance);
+    m_junctions[2] = edgeFrom(m_store.make(1), 0, &eyes->focusRange, &eyes->focusRangeImportance);
+}
+
+void EyesBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    EyesBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<EyesBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_junctions[0], CombineMode::directInput, in.gazeDirection, in.gazeDirectionImportance);
+    combineJunction(*m_junctions[1], CombineMode::directInput, in.focusPoint, in.focusPointImportance);
+    combineJunction(*m_junctions[2], CombineMode::directInput, in.focusDistance, in.focusDistanceImportance);
+}
+
+void HoldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    auto* root = static_cast<MyNetwork*>(owner);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmFeedbackInputs* arm = root->arms(i)->block<kBlockFeedbackInputs>();
+        m_armConstrained[i] = edgeFrom(m_store.make(1), 0, &arm->isConstrained, &arm->isConstrainedImportance);
+    }
+}
+
+void HoldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    // Hold and hold action share the record.
+    auto* in = static_cast<HoldBehaviourInterfaceFeedbackInputs*>(blocksOf(module)->getBlock(kBlockFeedbackInputs));
+    for (int32_t i = 0; i < 2; ++i)
+        combineJunction(*m_armConstrained[i], CombineMode::directInput, in->armConstrained[i],
+                        in->armConstrainedImportance[i]);
+}
+
+void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module*)
+{
+    const HazardAwarenessBehaviourInterfaceFeedbackInputs* in =
+        static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    m_hazardCopy = edgeFrom(m_store.make(1), 0, &in->predictedHazard, &in->predictedHazardImportance);
+}
+
+void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module* module)
+{
+    HazardAwarenessBehaviourInterfaceFeedbackOutputs& out =
+        *static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackOutputs>();
+    // Copied whole: a hazard is never blended.
+    out.predictedHazardImportance = m_hazardCopy->combineDirectInput(&out.predictedHazard);
+}
+
+void ShieldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    auto* root = static_cast<MyNetwork*>(owner);
+    m_holdOrFallActive = m_store.make(3);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmFeedbackInputs* arm = root->arms(i)->block<kBlockFeedbackInputs>();
+        m_holdOrFallActive->setEdge(uint32_t(i), &arm->isConstrained, &arm->isConstrainedImportance);
+    }
+    const ShieldActionBehaviourInterfaceOutputs* action = root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_holdOrFallActive->setEdge(2, &action->shieldActionActive, &action->shieldActionActiveImportance);
+}
+
+void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ShieldBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ShieldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_holdOrFallActive, CombineMode::anyTrue, in.holdOrFallActive, in.holdOrFallActiveImportance);
+}
+
+} // namespace QMBipedBehaviours
