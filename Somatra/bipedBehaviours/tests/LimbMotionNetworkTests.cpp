@@ -56,15 +56,15 @@ TEST_F(LimbMotionNetworkTest, WindmillAndWritheDriveOnlyTheArmTheyAddress)
 {
     for (int i = 0; i < 2; ++i)
         network->enableModuleAndDescendants(network->arms(i)->getNetworkIndex());
-    network->enableModule(network->armsWindmillBehaviourInterface()->getNetworkIndex());
-    network->enableModule(network->writheBehaviourInterface()->getNetworkIndex());
+    // The windmill and writhe interfaces stay switched off, so that their own
+    // update (which reads their behaviours) leaves the outputs set below.
     // The limbs' states are measured before the first update.
     character.feedbackModules(kDt, false);
     const float T = network->data()->timeScale;
 
     for (int step = 0; step < 4; ++step)
     {
-        // The interfaces' outputs are cleared after every feedback step.
+        // Outputs are cleared after every feedback step: set them each step.
         ArmsWindmillBehaviourInterfaceOutputs& windmill =
             *network->armsWindmillBehaviourInterface()->block<kBlockOutputs>();
         windmill.spinRequest[1] = RotationRequest(QMP::Vector3(0.0f, 0.0f, 1.0f), T);
