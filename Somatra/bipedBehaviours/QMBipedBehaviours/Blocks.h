@@ -12,6 +12,8 @@
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
+#include "QMBipedBehaviours/PoseBlocks.h"
+#include "QMBipedBehaviours/ReachBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -211,116 +213,6 @@ struct alignas(16) ArmGrabOutputs
 };
 static_assert(std::is_trivially_copyable_v<ArmGrabOutputs> && std::is_standard_layout_v<ArmGrabOutputs>);
 static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
-
-struct alignas(16) ArmPoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmPoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmPoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmPoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmPoseInputs> && std::is_standard_layout_v<ArmPoseInputs>);
-static_assert(sizeof(ArmPoseInputs) == 272, "stored layout");
-
-struct alignas(16) ArmReachForBodyPartData
-{
-    float m0[62] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForBodyPartData, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForBodyPartData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForBodyPartData> && std::is_standard_layout_v<ArmReachForBodyPartData>);
-static_assert(sizeof(ArmReachForBodyPartData) == 256, "stored layout");
-
-struct alignas(16) ArmReachForBodyPartFeedbackOutputs
-{
-    float m0[15] = {};
-    float m1[15] = {};
-    float m2[11] = {};
-    float m3[11] = {};
-    float m4[23] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForBodyPartFeedbackOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForBodyPartFeedbackOutputs> && std::is_standard_layout_v<ArmReachForBodyPartFeedbackOutputs>);
-static_assert(sizeof(ArmReachForBodyPartFeedbackOutputs) == 304, "stored layout");
-
-struct alignas(16) ArmReachForBodyPartInputs
-{
-    float m0[80] = {};
-    bool m1[2] = {};
-    float m2[13] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForBodyPartInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForBodyPartInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForBodyPartInputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForBodyPartInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForBodyPartInputs> && std::is_standard_layout_v<ArmReachForBodyPartInputs>);
-static_assert(sizeof(ArmReachForBodyPartInputs) == 384, "stored layout");
-
-struct alignas(16) ArmReachForWorldFeedbackOutputs
-{
-    float m0[15] = {};
-    float m1[15] = {};
-    float m2[3][11] = {};
-    float m3[7] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForWorldFeedbackOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForWorldFeedbackOutputs> && std::is_standard_layout_v<ArmReachForWorldFeedbackOutputs>);
-static_assert(sizeof(ArmReachForWorldFeedbackOutputs) == 288, "stored layout");
-
-struct alignas(16) ArmReachForWorldInputs
-{
-    LimbControl m0 = {};
-    float m1[17] = {};
-    bool m2[4] = {};
-    float m3[38] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForWorldInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForWorldInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForWorldInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmReachForWorldInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForWorldInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForWorldInputs> && std::is_standard_layout_v<ArmReachForWorldInputs>);
-static_assert(sizeof(ArmReachForWorldInputs) == 464, "stored layout");
 
 struct alignas(16) ArmStepInputs
 {
@@ -1185,22 +1077,6 @@ struct alignas(16) ImpactPredictorData
 };
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
 static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
-
-struct alignas(16) LegPoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegPoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegPoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegPoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<LegPoseInputs> && std::is_standard_layout_v<LegPoseInputs>);
-static_assert(sizeof(LegPoseInputs) == 272, "stored layout");
 
 struct alignas(16) LegStepInputs
 {
