@@ -131,6 +131,22 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
         directRecordInto(*m_armTargets[i], in.armTargets[i], in.armTargetsImportance[i]);
 }
 
+// --- the leg's and the spine's reactions ---------------------------------------
+//
+// Every source is still to be laid out, so neither has a wiring yet:
+//   inputs.target          the reaching arm's target record of the body frame's
+//                          reachForBody outputs (its per-arm records [2] and [3],
+//                          winner takes all, arms[1] on a tie); the leading
+//                          record [1] is never written, and a reaction fed from
+//                          it would never act
+//   inputs.supportAmount   bodyFrame.feedbackOutputs.supportAmount
+//   inputs.reachPoint      bodyFrame.reachForBody outputs vector
+//
+// The arm's reach for the world: inputs.limbControl and inputs.reachParameters
+// (winner takes all: the arm's grab, then the reach-for-world interface's
+// element for this arm), inputs.supportAmount, inputs.pelvisTM and
+// inputs.supportTM, all from modules still to be laid out.
+
 // --- poses -------------------------------------------------------------------
 //
 // ArmPose, inputs.pose (priority, rising): animate posesLayer0[arm]; balance
