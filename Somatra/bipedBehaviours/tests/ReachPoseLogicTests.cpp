@@ -411,6 +411,40 @@ TEST(ArmReachForBodyPart, ModeOneTurnsChestAndPelvisAndLowersThePelvisTowardALow
     EXPECT_EQ(loose.fbOut->distanceToTargetImportance, 1.0f);
 }
 
+TEST(ArmReachForBodyPart, AHandThatWouldCrossTheOtherArmFirstDrawsBackTowardItsShoulder)
+{
+    // Arm 0's shoulder at z 0.2, the other arm's shoulder, elbow and hand in
+    // the plane z -0.2; the hand sits beside the other arm's triangle, past
+    // its elbow-shoulder edge, and the point lies across it.
+    const auto reachFrom = [](float sideOfBody) {
+        BodyReach r;
+        r.arm.network->defaultPoseEndsRelativeToRoot[0].translation = Vector3(0.0f, -0.5f, sideOfBody);
+        r.in->target.reachMode = 0;
+        r.fbIn->reactionDistance = 0.1f;
+        r.fbIn->reactionDistanceImportance = 1.0f;
+        r.in->parameters.maxSpeed = 100.0f;
+        r.in->basePositions[0] = Vector3(0.0f, 0.0f, 0.2f);
+        r.in->basePositions[1] = Vector3(0.0f, 0.0f, -0.2f);
+        r.in->midPositions[1] = Vector3(0.0f, -0.3f, -0.2f);
+        r.in->endPositions[1] = Vector3(0.3f, -0.3f, -0.2f);
+        r.arm.state->endTM.translation = Vector3(-0.2f, -0.2f, 0.0f);
+        r.in->target.position = Vector3(0.2f, -0.1f, -0.4f);
+        r.update();
+        EXPECT_EQ(r.out->limbControlImportance, 0.8f);
+        return r.out->limbControl.getEndTargetPosition();
+    };
+    uint32_t bits = 0;
+    pointInTrianglePrism(Vector3(-0.2f, -0.2f, 0.0f), Vector3(0.0f, 0.0f, -0.2f), Vector3(0.3f, -0.3f, -0.2f),
+                         Vector3(0.0f, -0.3f, -0.2f), bits);
+    ASSERT_NE(bits & 6u, 0u);
+
+    const Vector3 shoulder(0.0f, 0.0f, 0.2f);
+    const Vector3 steered = reachFrom(1.0f);
+    const Vector3 straight = reachFrom(-1.0f); // the other side of the body: no steering
+    EXPECT_TRUE(finite(steered));
+    EXPECT_LT((steered - shoulder).magnitude(), (straight - shoulder).magnitude());
+}
+
 TEST(ReachGeometry, PointInTrianglePrismNamesTheEdgesOutside)
 {
     const Vector3 a(0.0f, 0.0f, 0.0f), b(1.0f, 0.0f, 0.0f), c(0.0f, 1.0f, 0.0f);
@@ -833,6 +867,7 @@ TEST(ReachPoseWirings, PosesBlendByPriorityOrthonormalisedAndTheOverridingPoseWi
         balance.armPoses[i].poseTransform = QMP::Matrix34::createFromQuat(quarter, Vector3(0.0f, 1.0f, 0.0f));
         balance.armPosesImportance[i] = 0.5f;
         animate.posesLayer1[i].stiffnessScale = 2.0f + float(i);
+        animate.posesLayer1[i].poseTransform.xAxis = Vector3(2.0f, 0.0f, 0.0f);
         animate.posesLayer1Importance[i] = 0.25f;
         animate.posesLayer0[4 + i].stiffnessScale = 5.0f + float(i);
         animate.posesLayer0Importance[4 + i] = 1.0f;
@@ -854,6 +889,7 @@ TEST(ReachPoseWirings, PosesBlendByPriorityOrthonormalisedAndTheOverridingPoseWi
         EXPECT_NEAR(m.translation.x, 0.5f, 1e-5f);
         EXPECT_NEAR(m.translation.y, 0.5f, 1e-5f);
         EXPECT_EQ(in.highPriorityPose.stiffnessScale, 2.0f + float(i));
+        EXPECT_EQ(in.highPriorityPose.poseTransform.xAxis.x, 2.0f); // taken as it came
         EXPECT_EQ(in.highPriorityPoseImportance, 0.25f);
 
         LegPose* legPose = network->legs(i)->pose();
