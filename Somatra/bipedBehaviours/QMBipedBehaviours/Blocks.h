@@ -16,6 +16,8 @@
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
 #include "QMBipedBehaviours/StepBlocks.h"
+#include "QMBipedBehaviours/PoseBlocks.h"
+#include "QMBipedBehaviours/ReachBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -220,6 +222,12 @@ struct alignas(16) ArmPoseInputs
 {
     PoseData m0[2] = {};
     float m1[2] = {};
+struct alignas(16) ArmStepInputs
+    float m0[31] = {};
+    float m1[13] = {};
+    float m2[80] = {};
+    bool m3[3] = {};
+    float m4[13] = {};
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
@@ -325,6 +333,14 @@ struct alignas(16) ArmReachForWorldInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmReachForWorldInputs> && std::is_standard_layout_v<ArmReachForWorldInputs>);
 static_assert(sizeof(ArmReachForWorldInputs) == 464, "stored layout");
+        forEachFlagOf<decltype(m0)>(base + offsetof(ArmStepInputs, m0), f);
+        forEachFlagOf<decltype(m1)>(base + offsetof(ArmStepInputs, m1), f);
+        forEachFlagOf<decltype(m2)>(base + offsetof(ArmStepInputs, m2), f);
+        forEachFlagOf<decltype(m3)>(base + offsetof(ArmStepInputs, m3), f);
+        forEachFlagOf<decltype(m4)>(base + offsetof(ArmStepInputs, m4), f);
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmStepInputs>(bytes); }
+static_assert(std::is_trivially_copyable_v<ArmStepInputs> && std::is_standard_layout_v<ArmStepInputs>);
+static_assert(sizeof(ArmStepInputs) == 560, "stored layout");
 
 struct alignas(16) ArmSupportInputs
 {
@@ -1062,6 +1078,12 @@ struct alignas(16) LegPoseInputs
 {
     PoseData m0[2] = {};
     float m1[2] = {};
+struct alignas(16) LegStepInputs
+    float m0[31] = {};
+    float m1[13] = {};
+    float m2[80] = {};
+    bool m3[3] = {};
+    float m4[13] = {};
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
@@ -1073,6 +1095,14 @@ struct alignas(16) LegPoseInputs
 };
 static_assert(std::is_trivially_copyable_v<LegPoseInputs> && std::is_standard_layout_v<LegPoseInputs>);
 static_assert(sizeof(LegPoseInputs) == 272, "stored layout");
+        forEachFlagOf<decltype(m0)>(base + offsetof(LegStepInputs, m0), f);
+        forEachFlagOf<decltype(m1)>(base + offsetof(LegStepInputs, m1), f);
+        forEachFlagOf<decltype(m2)>(base + offsetof(LegStepInputs, m2), f);
+        forEachFlagOf<decltype(m3)>(base + offsetof(LegStepInputs, m3), f);
+        forEachFlagOf<decltype(m4)>(base + offsetof(LegStepInputs, m4), f);
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegStepInputs>(bytes); }
+static_assert(std::is_trivially_copyable_v<LegStepInputs> && std::is_standard_layout_v<LegStepInputs>);
+static_assert(sizeof(LegStepInputs) == 560, "stored layout");
 
 struct alignas(16) LegSupportInputs
 {

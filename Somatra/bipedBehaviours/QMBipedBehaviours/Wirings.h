@@ -83,3 +83,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/BodySectionWirings.h"
 #include "QMBipedBehaviours/StepWirings.h"
 #include "QMBipedBehaviours/HeadWirings.h"
+#include "QMBipedBehaviours/ReachPoseWirings.h"

@@ -1,0 +1,237 @@
+#include "QMBipedBehaviours/Modules.h"
+
+namespace QMBipedBehaviours {
+
+namespace {
+
+constexpr float kSmallestNormal = 1.1754944e-38f;
+
+MyNetwork* rootOf(SR::Module* limb)
+{
+    return static_cast<MyNetwork*>(limb->getOwner());
+}
+
+template <class Store>
+SR::Junction* edgeFrom(Store& store, const void* value, const float* importance)
+{
+    SR::Junction* junction = store.make(1);
+    junction->setEdge(0, value, importance);
+    return junction;
+}
+
+struct Source
+{
+    const void* value;
+    const float* importance;
+};
+
+template <class Store, size_t N>
+SR::Junction* edgesFrom(Store& store, const Source (&edges)[N])
+{
+    SR::Junction* junction = store.make(uint32_t(N));
+    for (size_t i = 0; i < N; ++i)
+        junction->setEdge(uint32_t(i), edges[i].value, edges[i].importance);
+    return junction;
+}
+
+// The direct input of a record that has no blend arithmetic: the value only
+// when the source's importance is above 0, the importance always.
+template <class T>
+void directRecordInto(const SR::Junction& junction, T& value, float& importance)
+{
+    importance = junction.combineDirectInput(&value);
+}
+
+} // namespace
+
+void orthonormalisePose(PoseData& pose)
+{
+    pose.poseTransform.orthonormalise();
+}
+
+// --- reach for a body part ---------------------------------------------------
+//
+// Junctions in build order; those marked (later) join when their source
+// modules lay out their blocks:
+//   inputs.target          direct    (later) bodyFrame.reachForBody outputs target [2 + armIndex]
+//   inputs.reachEnabled    direct    (later) bodyFrame.reachForBody outputs flag [armIndex]
+//   inputs.parameters      direct    (later) bodyFrame.reachForBody outputs parameters [armIndex]
+//   inputs.supportAmount   direct    (later) bodyFrame.feedbackOutputs.supportAmount
+//   inputs.supportTM       direct    (later) bodyFrame.bodyBalance.outputs.supportTM
+//   inputs.pelvisTM        direct    (later) bodyFrame.feedbackInputs.pelvisTM
+//   inputs.basePositions[0], [1]     arms[i].feedbackOutputs.basePosition
+//   inputs.endPositions[0], [1]      arms[i].feedbackInputs.endPosition
+//   inputs.midPositions[0], [1]      arms[i].feedbackInputs.midPosition
+//   feedbackInputs.reactionDistance  winner takes all: arms[0], arms[1] reachReaction outputs
+
+void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    MyNetwork* root = rootOf(owner);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmFeedbackOutputs* out = root->arms(i)->block<kBlockFeedbackOutputs>();
+        m_basePositions[i] = edgeFrom(m_store, &out->basePosition, &out->basePositionImportance);
+    }
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LimbFeedbackInputs* state = root->arms(i)->block<kBlockFeedbackInputs>();
+        m_endPositions[i] = edgeFrom(m_store, &state->endPosition, &state->endPositionImportance);
+    }
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LimbFeedbackInputs* state = root->arms(i)->block<kBlockFeedbackInputs>();
+        m_midPositions[i] = edgeFrom(m_store, &state->midPosition, &state->midPositionImportance);
+    }
+    const ArmReachReactionOutputs* r0 = root->arms(0)->reachReaction()->block<kBlockOutputs>();
+    const ArmReachReactionOutputs* r1 = root->arms(1)->reachReaction()->block<kBlockOutputs>();
+    m_reactionDistance = edgesFrom(m_store, {Source{&r0->reactionDistance, &r0->reactionDistanceImportance},
+                                             Source{&r1->reactionDistance, &r1->reactionDistanceImportance}});
+}
+
+void ArmReachForBodyPartWiring::combineInputs(SR::Module* module)
+{
+    ArmReachForBodyPartInputs& in = *static_cast<ArmReachForBodyPart*>(module)->block<kBlockInputs>();
+    for (int32_t i = 0; i < 2; ++i)
+        directRecordInto(*m_basePositions[i], in.basePositions[i], in.basePositionsImportance[i]);
+    for (int32_t i = 0; i < 2; ++i)
+        directRecordInto(*m_endPositions[i], in.endPositions[i], in.endPositionsImportance[i]);
+    for (int32_t i = 0; i < 2; ++i)
+        directRecordInto(*m_midPositions[i], in.midPositions[i], in.midPositionsImportance[i]);
+}
+
+void ArmReachForBodyPartWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ArmReachForBodyPartFeedbackInputs& fb = *static_cast<ArmReachForBodyPart*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_reactionDistance, CombineMode::winnerTakesAll, fb.reactionDistance,
+                    fb.reactionDistanceImportance);
+}
+
+// --- the arm's reaction ------------------------------------------------------
+//
+//   inputs.armTargets[0], [1]  direct  arms[i].reachForBodyPart.feedbackOutputs.target
+//   inputs.supportAmount       direct  (later) bodyFrame.feedbackOutputs.supportAmount
+//   inputs.reachPoint          direct  (later) bodyFrame.reachForBody outputs vector
+//   inputs.reactionPose        direct  (later) reachForBodyBehaviourInterface outputs pose [armIndex]
+
+void ArmReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    MyNetwork* root = rootOf(owner);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmReachForBodyPartFeedbackOutputs* out =
+            root->arms(i)->reachForBodyPart()->block<kBlockFeedbackOutputs>();
+        m_armTargets[i] = edgeFrom(m_store, &out->target, &out->targetImportance);
+    }
+}
+
+void ArmReachReactionWiring::combineInputs(SR::Module* module)
+{
+    ArmReachReactionInputs& in = *static_cast<ArmReachReaction*>(module)->block<kBlockInputs>();
+    for (int32_t i = 0; i < 2; ++i)
+        directRecordInto(*m_armTargets[i], in.armTargets[i], in.armTargetsImportance[i]);
+}
+
+// --- the leg's and the spine's reactions ---------------------------------------
+//
+// Every source is still to be laid out, so neither has a wiring yet:
+//   inputs.target          the reaching arm's target record of the body frame's
+//                          reachForBody outputs (its per-arm records [2] and [3],
+//                          winner takes all, arms[1] on a tie); the leading
+//                          record [1] is never written, and a reaction fed from
+//                          it would never act
+//   inputs.supportAmount   bodyFrame.feedbackOutputs.supportAmount
+//   inputs.reachPoint      bodyFrame.reachForBody outputs vector
+//
+// The arm's reach for the world: inputs.limbControl and inputs.reachParameters
+// (winner takes all: the arm's grab, then the reach-for-world interface's
+// element for this arm), inputs.supportAmount, inputs.pelvisTM and
+// inputs.supportTM, all from modules still to be laid out.
+
+// --- poses -------------------------------------------------------------------
+//
+// ArmPose, inputs.pose (priority, rising): animate posesLayer0[arm]; balance
+// armPoses[arm]; (later) stepping balance arm pose [arm], between the two
+// and the idle pose; idle-awake poses[arm]. inputs.highPriorityPose (winner
+// takes all, in order): (later) shield pose [arm]; (later) shield-action pose
+// [arm]; animate posesLayer1[arm], last so that it wins ties.
+// LegPose, pose: animate posesLayer0[4 + leg]; idle-awake poses[3 + leg].
+// highPriorityPose: (later) shield [4 + leg]; (later) shield action
+// [4 + leg]; animate posesLayer1[4 + leg].
+
+void ArmPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const int32_t arm = owner->getChildIndex();
+    MyNetwork* root = rootOf(owner);
+    const AnimateBehaviourInterfaceOutputs* animate = root->animateBehaviourInterface()->block<kBlockOutputs>();
+    const BalanceBehaviourInterfaceOutputs* balance = root->balanceBehaviourInterface()->block<kBlockOutputs>();
+    const IdleAwakeBehaviourInterfaceOutputs* idle = root->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    m_pose = edgesFrom(m_store, {Source{&animate->posesLayer0[arm], &animate->posesLayer0Importance[arm]},
+                                 Source{&balance->armPoses[arm], &balance->armPosesImportance[arm]},
+                                 Source{&idle->poses[arm], &idle->posesImportance[arm]}});
+    m_highPriorityPose = edgeFrom(m_store, &animate->posesLayer1[arm], &animate->posesLayer1Importance[arm]);
+}
+
+void ArmPoseWiring::combineInputs(SR::Module* module)
+{
+    LimbPoseInputs& in = *static_cast<ArmPose*>(module)->block<kBlockInputs>();
+    combineJunction(*m_pose, CombineMode::priority, in.pose, in.poseImportance);
+    orthonormalisePose(in.pose);
+    combineJunction(*m_highPriorityPose, CombineMode::winnerTakesAll, in.highPriorityPose,
+                    in.highPriorityPoseImportance);
+}
+
+void LegPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const int32_t leg = owner->getChildIndex();
+    MyNetwork* root = rootOf(owner);
+    const AnimateBehaviourInterfaceOutputs* animate = root->animateBehaviourInterface()->block<kBlockOutputs>();
+    const IdleAwakeBehaviourInterfaceOutputs* idle = root->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    m_pose = edgesFrom(m_store, {Source{&animate->posesLayer0[4 + leg], &animate->posesLayer0Importance[4 + leg]},
+                                 Source{&idle->poses[3 + leg], &idle->posesImportance[3 + leg]}});
+    m_highPriorityPose =
+        edgeFrom(m_store, &animate->posesLayer1[4 + leg], &animate->posesLayer1Importance[4 + leg]);
+}
+
+void LegPoseWiring::combineInputs(SR::Module* module)
+{
+    LimbPoseInputs& in = *static_cast<LegPose*>(module)->block<kBlockInputs>();
+    combineJunction(*m_pose, CombineMode::priority, in.pose, in.poseImportance);
+    orthonormalisePose(in.pose);
+    combineJunction(*m_highPriorityPose, CombineMode::winnerTakesAll, in.highPriorityPose,
+                    in.highPriorityPoseImportance);
+}
+
+// --- placement ---------------------------------------------------------------
+//
+//   inputs.target (priority): (later) hazardResponse placementTarget; armsPlacement target
+//   inputs.maxReachScale (priority): armsPlacement placementParam2; (later) protect reach scale
+//   inputs.swivel (priority): armsPlacement placementParam0; (later) protect swivel
+//   inputs.placementParam1 (direct): armsPlacement placementParam1
+
+void ArmPlacementWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const ArmsPlacementBehaviourInterfaceOutputs* p =
+        rootOf(owner)->armsPlacementBehaviourInterface()->block<kBlockOutputs>();
+    m_target = edgeFrom(m_store, &p->target, &p->targetImportance);
+    m_maxReachScale = edgeFrom(m_store, &p->placementParam2, &p->placementParam2Importance);
+    m_swivel = edgeFrom(m_store, &p->placementParam0, &p->placementParam0Importance);
+    m_placementParam1 = edgeFrom(m_store, &p->placementParam1, &p->placementParam1Importance);
+}
+
+void ArmPlacementWiring::combineInputs(SR::Module* module)
+{
+    ArmPlacementInputs& in = *static_cast<ArmPlacement*>(module)->block<kBlockInputs>();
+    combineJunction(*m_target, CombineMode::priority, in.target, in.targetImportance);
+    // The placement logic reads the normal as a unit vector.
+    QMP::Vector3& n = in.target.normal;
+    const float length = n.magnitude();
+    if (length < kSmallestNormal || !(length == length))
+        n = QMP::Vector3(1.0f, 0.0f, 0.0f);
+    else
+        n = n * (1.0f / length);
+    combineJunction(*m_maxReachScale, CombineMode::priority, in.maxReachScale, in.maxReachScaleImportance);
+    combineJunction(*m_swivel, CombineMode::priority, in.swivel, in.swivelImportance);
+    combineJunction(*m_placementParam1, CombineMode::directInput, in.placementParam1, in.placementParam1Importance);
+}
+
+} // namespace QMBipedBehaviours
