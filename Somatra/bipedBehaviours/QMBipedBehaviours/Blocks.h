@@ -15,9 +15,9 @@
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
-#include "QMBipedBehaviours/StepBlocks.h"
 #include "QMBipedBehaviours/PoseBlocks.h"
 #include "QMBipedBehaviours/ReachBlocks.h"
+#include "QMBipedBehaviours/StepBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -43,6 +43,7 @@ struct alignas(16) BodyPoseData
 static_assert(std::is_trivially_copyable_v<BodyPoseData> && std::is_standard_layout_v<BodyPoseData>);
 static_assert(sizeof(BodyPoseData) == 416, "stored layout");
 
+
 struct alignas(16) PatchStoreElement0
 {
     float m0[21] = {};
@@ -56,6 +57,7 @@ struct alignas(16) PatchStoreElement0
 };
 static_assert(std::is_trivially_copyable_v<PatchStoreElement0> && std::is_standard_layout_v<PatchStoreElement0>);
 static_assert(sizeof(PatchStoreElement0) == 96, "stored layout");
+
 
 struct alignas(16) PatchStore
 {
@@ -74,6 +76,7 @@ static_assert(std::is_trivially_copyable_v<PatchStore> && std::is_standard_layou
 static_assert(sizeof(PatchStore) == 416, "stored layout");
 
 // Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
+
 struct alignas(16) AnimateBehaviourInterfaceData
 {
     PoseData cachedPoses[6] = {};
@@ -91,6 +94,7 @@ static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceData> && std
 static_assert(sizeof(AnimateBehaviourInterfaceData) == 1184, "stored layout");
 
 // Per limb in output order (arms 0 and 1, head, spine, legs 0 and 1).
+
 struct alignas(16) AnimateBehaviourInterfaceOutputs
 {
     PoseData posesLayer1[6] = {};
@@ -109,6 +113,7 @@ struct alignas(16) AnimateBehaviourInterfaceOutputs
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceOutputs> && std::is_standard_layout_v<AnimateBehaviourInterfaceOutputs>);
 static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout");
+
 
 struct alignas(16) ApplyImpulseInputs
 {
@@ -133,6 +138,7 @@ struct alignas(16) ApplyImpulseInputs
 };
 static_assert(std::is_trivially_copyable_v<ApplyImpulseInputs> && std::is_standard_layout_v<ApplyImpulseInputs>);
 static_assert(sizeof(ApplyImpulseInputs) == 336, "stored layout");
+
 
 struct alignas(16) ArmBraceInputs
 {
@@ -159,6 +165,7 @@ struct alignas(16) ArmBraceInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
 static_assert(sizeof(ArmBraceInputs) == 448, "stored layout");
+
 
 struct alignas(16) ArmGrabInputs
 {
@@ -192,6 +199,7 @@ struct alignas(16) ArmGrabInputs
 static_assert(std::is_trivially_copyable_v<ArmGrabInputs> && std::is_standard_layout_v<ArmGrabInputs>);
 static_assert(sizeof(ArmGrabInputs) == 352, "stored layout");
 
+
 struct alignas(16) ArmGrabOutputs
 {
     LimbControl m0 = {};
@@ -218,129 +226,6 @@ struct alignas(16) ArmGrabOutputs
 static_assert(std::is_trivially_copyable_v<ArmGrabOutputs> && std::is_standard_layout_v<ArmGrabOutputs>);
 static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
 
-struct alignas(16) ArmPoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-struct alignas(16) ArmStepInputs
-    float m0[31] = {};
-    float m1[13] = {};
-    float m2[80] = {};
-    bool m3[3] = {};
-    float m4[13] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmPoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmPoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmPoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmPoseInputs> && std::is_standard_layout_v<ArmPoseInputs>);
-static_assert(sizeof(ArmPoseInputs) == 272, "stored layout");
-
-struct alignas(16) ArmReachForBodyPartData
-{
-    float m0[62] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForBodyPartData, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForBodyPartData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForBodyPartData> && std::is_standard_layout_v<ArmReachForBodyPartData>);
-static_assert(sizeof(ArmReachForBodyPartData) == 256, "stored layout");
-
-struct alignas(16) ArmReachForBodyPartFeedbackOutputs
-{
-    float m0[15] = {};
-    float m1[15] = {};
-    float m2[11] = {};
-    float m3[11] = {};
-    float m4[23] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmReachForBodyPartFeedbackOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForBodyPartFeedbackOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForBodyPartFeedbackOutputs> && std::is_standard_layout_v<ArmReachForBodyPartFeedbackOutputs>);
-static_assert(sizeof(ArmReachForBodyPartFeedbackOutputs) == 304, "stored layout");
-
-struct alignas(16) ArmReachForBodyPartInputs
-{
-    float m0[80] = {};
-    bool m1[2] = {};
-    float m2[13] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForBodyPartInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForBodyPartInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForBodyPartInputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForBodyPartInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForBodyPartInputs> && std::is_standard_layout_v<ArmReachForBodyPartInputs>);
-static_assert(sizeof(ArmReachForBodyPartInputs) == 384, "stored layout");
-
-struct alignas(16) ArmReachForWorldFeedbackOutputs
-{
-    float m0[15] = {};
-    float m1[15] = {};
-    float m2[3][11] = {};
-    float m3[7] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmReachForWorldFeedbackOutputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForWorldFeedbackOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForWorldFeedbackOutputs> && std::is_standard_layout_v<ArmReachForWorldFeedbackOutputs>);
-static_assert(sizeof(ArmReachForWorldFeedbackOutputs) == 288, "stored layout");
-
-struct alignas(16) ArmReachForWorldInputs
-{
-    LimbControl m0 = {};
-    float m1[17] = {};
-    bool m2[4] = {};
-    float m3[38] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmReachForWorldInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmReachForWorldInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmReachForWorldInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmReachForWorldInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmReachForWorldInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmReachForWorldInputs> && std::is_standard_layout_v<ArmReachForWorldInputs>);
-static_assert(sizeof(ArmReachForWorldInputs) == 464, "stored layout");
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmStepInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmStepInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmStepInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmStepInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmStepInputs, m4), f);
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmStepInputs>(bytes); }
-static_assert(std::is_trivially_copyable_v<ArmStepInputs> && std::is_standard_layout_v<ArmStepInputs>);
-static_assert(sizeof(ArmStepInputs) == 560, "stored layout");
 
 struct alignas(16) ArmSupportInputs
 {
@@ -365,6 +250,7 @@ struct alignas(16) ArmSupportInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmSupportInputs> && std::is_standard_layout_v<ArmSupportInputs>);
 static_assert(sizeof(ArmSupportInputs) == 432, "stored layout");
+
 
 struct alignas(16) BalanceAssistantFeedbackInputs
 {
@@ -395,6 +281,7 @@ static_assert(std::is_trivially_copyable_v<BalanceAssistantFeedbackInputs> && st
 static_assert(sizeof(BalanceAssistantFeedbackInputs) == 368, "stored layout");
 
 // Poses per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
+
 struct alignas(16) BalanceBehaviourInterfaceData
 {
     PoseData cachedBalancePoses[6] = {};
@@ -414,6 +301,7 @@ struct alignas(16) BalanceBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceData> && std::is_standard_layout_v<BalanceBehaviourInterfaceData>);
 
+
 struct alignas(16) BalanceBehaviourInterfaceInputs
 {
     float legStrengthReduction[2] = {};
@@ -427,6 +315,7 @@ struct alignas(16) BalanceBehaviourInterfaceInputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceInputs>(bytes); }
 };
+
 
 struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
 {
@@ -456,6 +345,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackInputs>(bytes); }
 };
 
+
 struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
 {
     BodyMotion bodyMotion = {};
@@ -479,6 +369,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackOutputs>(bytes); }
 };
+
 
 struct alignas(16) BalanceBehaviourInterfaceOutputs
 {
@@ -536,6 +427,7 @@ struct alignas(16) BalanceBehaviourInterfaceOutputs
 };
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && std::is_standard_layout_v<BalanceBehaviourInterfaceOutputs>);
 
+
 struct alignas(16) BalanceManagementFeedbackInputs
 {
     float m0[6][15] = {};
@@ -559,6 +451,7 @@ struct alignas(16) BalanceManagementFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<BalanceManagementFeedbackInputs> && std::is_standard_layout_v<BalanceManagementFeedbackInputs>);
 static_assert(sizeof(BalanceManagementFeedbackInputs) == 736, "stored layout");
+
 
 struct alignas(16) BodyBalanceData
 {
@@ -584,6 +477,7 @@ struct alignas(16) BodyBalanceData
 static_assert(std::is_trivially_copyable_v<BodyBalanceData> && std::is_standard_layout_v<BodyBalanceData>);
 static_assert(sizeof(BodyBalanceData) == 592, "stored layout");
 
+
 struct alignas(16) BodyBalanceFeedbackInputsElement0
 {
     float m0[4] = {};
@@ -597,6 +491,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement0
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement0> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement0>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement0) == 16, "stored layout");
+
 
 struct alignas(16) BodyBalanceFeedbackInputsElement3
 {
@@ -614,6 +509,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement3
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement3> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement3>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement3) == 80, "stored layout");
 
+
 struct alignas(16) BodyBalanceFeedbackInputsElement6
 {
     float m0[10] = {};
@@ -629,6 +525,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement6
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement6> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement6>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement6) == 48, "stored layout");
+
 
 struct alignas(16) BodyBalanceFeedbackInputs
 {
@@ -680,6 +577,7 @@ struct alignas(16) BodyBalanceFeedbackInputs
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputs> && std::is_standard_layout_v<BodyBalanceFeedbackInputs>);
 static_assert(sizeof(BodyBalanceFeedbackInputs) == 1632, "stored layout");
 
+
 struct alignas(16) BodyBalanceInputs
 {
     float m0[25] = {};
@@ -699,6 +597,7 @@ struct alignas(16) BodyBalanceInputs
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceInputs> && std::is_standard_layout_v<BodyBalanceInputs>);
 static_assert(sizeof(BodyBalanceInputs) == 480, "stored layout");
+
 
 struct alignas(16) BodyBalanceOutputs
 {
@@ -722,6 +621,7 @@ struct alignas(16) BodyBalanceOutputs
 static_assert(std::is_trivially_copyable_v<BodyBalanceOutputs> && std::is_standard_layout_v<BodyBalanceOutputs>);
 static_assert(sizeof(BodyBalanceOutputs) == 560, "stored layout");
 
+
 struct alignas(16) BodyFrameFeedbackInputs
 {
     float m0[37] = {};
@@ -744,6 +644,7 @@ struct alignas(16) BodyFrameFeedbackInputs
 static_assert(std::is_trivially_copyable_v<BodyFrameFeedbackInputs> && std::is_standard_layout_v<BodyFrameFeedbackInputs>);
 static_assert(sizeof(BodyFrameFeedbackInputs) == 816, "stored layout");
 
+
 struct alignas(16) EnvironmentAwarenessDataElement3
 {
     float m0[45] = {};
@@ -760,6 +661,7 @@ struct alignas(16) EnvironmentAwarenessDataElement3
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement3> && std::is_standard_layout_v<EnvironmentAwarenessDataElement3>);
 static_assert(sizeof(EnvironmentAwarenessDataElement3) == 192, "stored layout");
 
+
 struct alignas(16) EnvironmentAwarenessDataElement12
 {
     float m0[20] = {};
@@ -773,6 +675,7 @@ struct alignas(16) EnvironmentAwarenessDataElement12
 };
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement12> && std::is_standard_layout_v<EnvironmentAwarenessDataElement12>);
 static_assert(sizeof(EnvironmentAwarenessDataElement12) == 80, "stored layout");
+
 
 struct alignas(16) EnvironmentAwarenessData
 {
@@ -820,6 +723,7 @@ struct alignas(16) EnvironmentAwarenessData
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessData> && std::is_standard_layout_v<EnvironmentAwarenessData>);
 static_assert(sizeof(EnvironmentAwarenessData) == 5968, "stored layout");
 
+
 struct alignas(16) EnvironmentAwarenessFeedbackInputs
 {
     float m0[33] = {};
@@ -850,6 +754,7 @@ struct alignas(16) EnvironmentAwarenessFeedbackInputs
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessFeedbackInputs> && std::is_standard_layout_v<EnvironmentAwarenessFeedbackInputs>);
 static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout");
 
+
 struct alignas(16) FreeFallManagementOutputs
 {
     PoseData m0 = {};
@@ -874,6 +779,7 @@ struct alignas(16) FreeFallManagementOutputs
 static_assert(std::is_trivially_copyable_v<FreeFallManagementOutputs> && std::is_standard_layout_v<FreeFallManagementOutputs>);
 static_assert(sizeof(FreeFallManagementOutputs) == 400, "stored layout");
 
+
 struct alignas(16) GrabDetectionInputs
 {
     Edge m0[10] = {};
@@ -893,6 +799,7 @@ struct alignas(16) GrabDetectionInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabDetectionInputs> && std::is_standard_layout_v<GrabDetectionInputs>);
 static_assert(sizeof(GrabDetectionInputs) == 1056, "stored layout");
+
 
 struct alignas(16) GrabFeedbackInputs
 {
@@ -927,6 +834,7 @@ struct alignas(16) GrabFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
 static_assert(sizeof(GrabFeedbackInputs) == 592, "stored layout");
+
 
 struct alignas(16) GrabInputs
 {
@@ -974,6 +882,7 @@ struct alignas(16) GrabInputs
 static_assert(std::is_trivially_copyable_v<GrabInputs> && std::is_standard_layout_v<GrabInputs>);
 static_assert(sizeof(GrabInputs) == 1456, "stored layout");
 
+
 struct alignas(16) GrabOutputs
 {
     float m0[23] = {};
@@ -1010,6 +919,7 @@ struct alignas(16) GrabOutputs
 static_assert(std::is_trivially_copyable_v<GrabOutputs> && std::is_standard_layout_v<GrabOutputs>);
 static_assert(sizeof(GrabOutputs) == 432, "stored layout");
 
+
 struct alignas(16) HazardManagementFeedbackInputs
 {
     float m0[45] = {};
@@ -1027,6 +937,7 @@ struct alignas(16) HazardManagementFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<HazardManagementFeedbackInputs> && std::is_standard_layout_v<HazardManagementFeedbackInputs>);
 static_assert(sizeof(HazardManagementFeedbackInputs) == 272, "stored layout");
+
 
 struct alignas(16) HazardResponseOutputs
 {
@@ -1047,6 +958,7 @@ struct alignas(16) HazardResponseOutputs
 };
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
 static_assert(sizeof(HazardResponseOutputs) == 464, "stored layout");
+
 
 struct alignas(16) ImpactPredictorData
 {
@@ -1074,35 +986,6 @@ struct alignas(16) ImpactPredictorData
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
 static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
 
-struct alignas(16) LegPoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-struct alignas(16) LegStepInputs
-    float m0[31] = {};
-    float m1[13] = {};
-    float m2[80] = {};
-    bool m3[3] = {};
-    float m4[13] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegPoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegPoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegPoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<LegPoseInputs> && std::is_standard_layout_v<LegPoseInputs>);
-static_assert(sizeof(LegPoseInputs) == 272, "stored layout");
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegStepInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegStepInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(LegStepInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(LegStepInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(LegStepInputs, m4), f);
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegStepInputs>(bytes); }
-static_assert(std::is_trivially_copyable_v<LegStepInputs> && std::is_standard_layout_v<LegStepInputs>);
-static_assert(sizeof(LegStepInputs) == 560, "stored layout");
 
 struct alignas(16) LegSupportInputs
 {
@@ -1131,6 +1014,7 @@ static_assert(sizeof(LegSupportInputs) == 432, "stored layout");
 // The network's picture of the body, read by every module through its owner
 // chain. Per-limb arrays are indexed by the limb's network index: 0 and 1 the
 // arms, 2 the head, 3 and 4 the legs, 5 the spine.
+
 struct alignas(16) MyNetworkData
 {
     // Values the network's own logic keeps from step to step.
@@ -1185,6 +1069,7 @@ static_assert(offsetof(MyNetworkData, averageLegDefaultPose) == 864 && offsetof(
               "stored layout");
 static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
+
 struct alignas(16) ReachForBodyData
 {
     float m0[68] = {};
@@ -1207,6 +1092,7 @@ struct alignas(16) ReachForBodyData
 static_assert(std::is_trivially_copyable_v<ReachForBodyData> && std::is_standard_layout_v<ReachForBodyData>);
 static_assert(sizeof(ReachForBodyData) == 416, "stored layout");
 
+
 struct alignas(16) ReachForBodyFeedbackInputs
 {
     LimbControl m0[2] = {};
@@ -1226,6 +1112,7 @@ struct alignas(16) ReachForBodyFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<ReachForBodyFeedbackInputs> && std::is_standard_layout_v<ReachForBodyFeedbackInputs>);
 static_assert(sizeof(ReachForBodyFeedbackInputs) == 880, "stored layout");
+
 
 struct alignas(16) ReachForBodyOutputs
 {
@@ -1247,6 +1134,7 @@ struct alignas(16) ReachForBodyOutputs
 static_assert(std::is_trivially_copyable_v<ReachForBodyOutputs> && std::is_standard_layout_v<ReachForBodyOutputs>);
 static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
 
+
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1262,6 +1150,7 @@ struct alignas(16) ShieldActionBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceData> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceData>);
 static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout");
+
 
 struct alignas(16) ShieldBehaviourInterfaceData
 {
@@ -1279,6 +1168,7 @@ struct alignas(16) ShieldBehaviourInterfaceData
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
 
+
 struct alignas(16) SpineControlInputs
 {
     float m0[4][11] = {};
@@ -1295,6 +1185,7 @@ struct alignas(16) SpineControlInputs
 static_assert(std::is_trivially_copyable_v<SpineControlInputs> && std::is_standard_layout_v<SpineControlInputs>);
 static_assert(sizeof(SpineControlInputs) == 208, "stored layout");
 
+
 struct alignas(16) SpineData
 {
     float m0[4][11] = {};
@@ -1310,6 +1201,7 @@ struct alignas(16) SpineData
 };
 static_assert(std::is_trivially_copyable_v<SpineData> && std::is_standard_layout_v<SpineData>);
 static_assert(sizeof(SpineData) == 288, "stored layout");
+
 
 struct alignas(16) SpineFeedbackInputs
 {
@@ -1345,6 +1237,7 @@ struct alignas(16) SpineFeedbackInputs
 static_assert(std::is_trivially_copyable_v<SpineFeedbackInputs> && std::is_standard_layout_v<SpineFeedbackInputs>);
 static_assert(sizeof(SpineFeedbackInputs) == 512, "stored layout");
 
+
 struct alignas(16) SpineFeedbackOutputs
 {
     float m0[35] = {};
@@ -1367,6 +1260,7 @@ struct alignas(16) SpineFeedbackOutputs
 static_assert(std::is_trivially_copyable_v<SpineFeedbackOutputs> && std::is_standard_layout_v<SpineFeedbackOutputs>);
 static_assert(sizeof(SpineFeedbackOutputs) == 368, "stored layout");
 
+
 struct alignas(16) SpineInputs
 {
     float m0[4][11] = {};
@@ -1387,6 +1281,7 @@ struct alignas(16) SpineInputs
 static_assert(std::is_trivially_copyable_v<SpineInputs> && std::is_standard_layout_v<SpineInputs>);
 static_assert(sizeof(SpineInputs) == 256, "stored layout");
 
+
 struct alignas(16) SpinePoseInputs
 {
     PoseData m0[2] = {};
@@ -1403,6 +1298,7 @@ struct alignas(16) SpinePoseInputs
 static_assert(std::is_trivially_copyable_v<SpinePoseInputs> && std::is_standard_layout_v<SpinePoseInputs>);
 static_assert(sizeof(SpinePoseInputs) == 272, "stored layout");
 
+
 struct alignas(16) SpineSupportOutputs
 {
     float m0[8][11] = {};
@@ -1418,6 +1314,7 @@ struct alignas(16) SpineSupportOutputs
 };
 static_assert(std::is_trivially_copyable_v<SpineSupportOutputs> && std::is_standard_layout_v<SpineSupportOutputs>);
 static_assert(sizeof(SpineSupportOutputs) == 384, "stored layout");
+
 
 struct alignas(16) StaticBalanceFeedbackInputs
 {
@@ -1441,6 +1338,7 @@ struct alignas(16) StaticBalanceFeedbackInputs
 static_assert(std::is_trivially_copyable_v<StaticBalanceFeedbackInputs> && std::is_standard_layout_v<StaticBalanceFeedbackInputs>);
 static_assert(sizeof(StaticBalanceFeedbackInputs) == 320, "stored layout");
 
+
 struct alignas(16) StaticBalanceInputs
 {
     float m0[110] = {};
@@ -1455,6 +1353,7 @@ struct alignas(16) StaticBalanceInputs
 static_assert(std::is_trivially_copyable_v<StaticBalanceInputs> && std::is_standard_layout_v<StaticBalanceInputs>);
 static_assert(sizeof(StaticBalanceInputs) == 448, "stored layout");
 
+
 struct alignas(16) StaticBalanceOutputs
 {
     float m0[134] = {};
@@ -1468,6 +1367,7 @@ struct alignas(16) StaticBalanceOutputs
 };
 static_assert(std::is_trivially_copyable_v<StaticBalanceOutputs> && std::is_standard_layout_v<StaticBalanceOutputs>);
 static_assert(sizeof(StaticBalanceOutputs) == 544, "stored layout");
+
 
 struct alignas(16) SteppingBalanceFeedbackInputs
 {
@@ -1491,6 +1391,7 @@ struct alignas(16) SteppingBalanceFeedbackInputs
 static_assert(std::is_trivially_copyable_v<SteppingBalanceFeedbackInputs> && std::is_standard_layout_v<SteppingBalanceFeedbackInputs>);
 static_assert(sizeof(SteppingBalanceFeedbackInputs) == 256, "stored layout");
 
+
 struct alignas(16) SteppingBalanceInputs
 {
     float m0[78] = {};
@@ -1504,6 +1405,7 @@ struct alignas(16) SteppingBalanceInputs
 };
 static_assert(std::is_trivially_copyable_v<SteppingBalanceInputs> && std::is_standard_layout_v<SteppingBalanceInputs>);
 static_assert(sizeof(SteppingBalanceInputs) == 320, "stored layout");
+
 
 struct alignas(16) SteppingBalanceOutputs
 {
@@ -1522,6 +1424,7 @@ static_assert(std::is_trivially_copyable_v<SteppingBalanceOutputs> && std::is_st
 static_assert(sizeof(SteppingBalanceOutputs) == 320, "stored layout");
 
 // Four edges and three bytes.
+
 struct alignas(16) EdgeBuffer
 {
     Edge m0[4] = {};
