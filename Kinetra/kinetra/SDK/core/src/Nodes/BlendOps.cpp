@@ -213,15 +213,17 @@ inline void interpFour(const FourChannels& a, const FourChannels& b, lanes::lane
 }
 
 // The interpolating blend of four whole channels straight from the source
-// arrays into the output's, four-lane from load to store.
+// arrays into the output's, four-lane from load to store (kRows: w the same
+// in every lane).
+template <bool kRows>
 inline void interpBlendFour(const Vector3* p0, const Vector3* p1, const Quat* q0, const Quat* q1,
                             lanes::lanes_t w, Vector3* outPos, Quat* outAtt)
 {
     FourChannels a, b;
-    loadFour<false>(p0, q0, a);
-    loadFour<false>(p1, q1, b);
-    interpFour<false>(a, b, w, a);
-    storeFour<false>(a, outPos, outAtt);
+    loadFour<kRows>(p0, q0, a);
+    loadFour<kRows>(p1, q1, b);
+    interpFour<kRows>(a, b, w, a);
+    storeFour<kRows>(a, outPos, outAtt);
 }
 
 // B blocks of four channels from channel s on through the 2x2 grid: each
@@ -312,11 +314,20 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
         // the last block is read and written whole.
         if constexpr (A == AttMode::Interp && P == PosMode::Interp)
         {
-            for (uint32_t s = 0; s < n; s += 4)
+            if (numWeights == 0)
             {
-                const lanes::lanes_t w =
-                    lanes::gather([&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
-                interpBlendFour(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+                const lanes::lanes_t w = lanes::gather([alpha](int) { return alpha; });
+                for (uint32_t s = 0; s < n; s += 4)
+                    interpBlendFour<true>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+            }
+            else
+            {
+                for (uint32_t s = 0; s < n; s += 4)
+                {
+                    const lanes::lanes_t w = lanes::gather(
+                        [&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
+                    interpBlendFour<false>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+                }
             }
         }
         else
