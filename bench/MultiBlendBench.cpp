@@ -1,8 +1,8 @@
-// Blending four 60-joint poses: the Blend2x2 task (three kernel passes through
-// two scratch buffers from the frame heap, output made by the dispatcher) and
-// the BlendAll task over the same four, against a plain per-joint loop doing
-// the same three slerps and lerps and a plain four-way weighted
-// normalised-lerp loop, in one run.
+// Blending four 60-joint poses: the Blend2x2 task (its three kernel steps per
+// group of four channels in one pass, output made by the dispatcher) and the
+// BlendAll task over the same four, against a plain per-joint loop doing the
+// same three slerps and lerps and a plain four-way weighted normalised-lerp
+// loop, in one run.
 
 #include "KR/AttribDataTypes.h"
 #include "KR/Dispatcher.h"

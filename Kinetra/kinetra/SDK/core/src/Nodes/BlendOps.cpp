@@ -1,8 +1,10 @@
 #include "Nodes/BlendOps.h"
 
 #include "KR/internal/QuatLanes.h"
+#include "QMP/Assert.h"
 #include "QMP/DataBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -125,50 +127,165 @@ float channelWeight(float alpha, uint32_t channel, uint32_t numWeights, const fl
     return channel < numWeights ? alpha * weights[channel] : alpha;
 }
 
-// The interpolating blend of four whole channels straight from the source
-// arrays into the output's, four-lane from load to store: QuatMP::interpBlend
-// and the Interp position form lane by lane in their order of operations, so
-// the bits are those of blendBlock.
-inline void interpBlendFour(const Vector3* p0, const Vector3* p1, const Quat* q0, const Quat* q1,
-                            lanes::lanes_t w, Vector3* outPos, Quat* outAtt)
+// Four whole channels in lanes: att[i] holds component i of each. Positions
+// are in lanes too (pos[i] component i), or, with kRows, stay as loaded
+// (pos[i] channel i): the position blend is lane-wise, so when every channel
+// has the same weight it needs no transposing.
+struct FourChannels
+{
+    lanes::lanes_t att[4];
+    lanes::lanes_t pos[4];
+};
+
+template <bool kRows>
+inline void loadFour(const Vector3* p, const Quat* q, FourChannels& out)
+{
+    lanes::lanes_t rows[4];
+    for (int lane = 0; lane < 4; ++lane)
+        rows[lane] = lanes::load16(q + lane);
+    lanes::transpose4(rows, out.att);
+    if constexpr (kRows)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            out.pos[lane] = lanes::load16(p + lane);
+    }
+    else
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            rows[lane] = lanes::load16(p + lane);
+        lanes::transpose4(rows, out.pos);
+    }
+}
+
+template <bool kRows>
+inline void storeFour(const FourChannels& in, Vector3* p, Quat* q)
+{
+    lanes::lanes_t rows[4];
+    lanes::transpose4(in.att, rows);
+    for (int lane = 0; lane < 4; ++lane)
+        lanes::store16(q + lane, rows[lane]);
+    if constexpr (kRows)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes::store16(p + lane, in.pos[lane]);
+    }
+    else
+    {
+        lanes::transpose4(in.pos, rows);
+        for (int lane = 0; lane < 4; ++lane)
+            lanes::store16(p + lane, rows[lane]);
+    }
+}
+
+// QuatMP::interpBlend and the Interp position form lane by lane, in their
+// order of operations, so the bits are those of blendBlock. `out` may be `a`.
+// With kRows every lane of w must hold the same weight.
+template <bool kRows>
+inline void interpFour(const FourChannels& a, const FourChannels& b, lanes::lanes_t w, FourChannels& out)
 {
     using lanes::lanes_t;
-    using lanes::ilanes_t;
-    lanes_t rows[4], a[4], b[4];
-    for (int lane = 0; lane < 4; ++lane)
-        rows[lane] = lanes::load16(q0 + lane);
-    lanes::transpose4(rows, a);
-    for (int lane = 0; lane < 4; ++lane)
-        rows[lane] = lanes::load16(q1 + lane);
-    lanes::transpose4(rows, b);
     lanes::SlerpPair4 pair;
-    lanes::prepareSlerpShorter4<true>(a, b, pair);
+    lanes::prepareSlerpShorter4<true>(a.att, b.att, pair);
     auto weight = [&pair](lanes_t u) {
         const lanes_t u2 = u * u;
         return (u * (pair.h0 + u2 * (pair.g + u2 * (pair.e + u2 * pair.k)))) / pair.cPlusOne;
     };
     const lanes_t w1 = weight(w);
     const lanes_t w0 = weight(1.0f - w);
-    lanes_t r[4];
     for (int i = 0; i < 4; ++i)
-        r[i] = w0 * pair.a[i] + w1 * pair.b[i];
-    lanes::transpose4(r, rows);
-    for (int lane = 0; lane < 4; ++lane)
-        lanes::store16(outAtt + lane, rows[lane]);
+        out.att[i] = w0 * pair.a[i] + w1 * pair.b[i];
+    if constexpr (kRows)
+    {
+        // x, y and z blended, the fourth float +0 (all bits clear).
+        const lanes::ilanes_t xyz{-1, -1, -1, 0};
+        for (int c = 0; c < 4; ++c)
+        {
+            const lanes_t r = a.pos[c] + w * (b.pos[c] - a.pos[c]);
+            out.pos[c] = reinterpret_cast<lanes_t>(reinterpret_cast<lanes::ilanes_t>(r) & xyz);
+        }
+    }
+    else
+    {
+        for (int c = 0; c < 3; ++c)
+            out.pos[c] = a.pos[c] + w * (b.pos[c] - a.pos[c]);
+        out.pos[3] = lanes_t{0.0f, 0.0f, 0.0f, 0.0f};
+    }
+}
 
-    lanes_t from[4], to[4];
-    for (int lane = 0; lane < 4; ++lane)
-        rows[lane] = lanes::load16(p0 + lane);
-    lanes::transpose4(rows, from);
-    for (int lane = 0; lane < 4; ++lane)
-        rows[lane] = lanes::load16(p1 + lane);
-    lanes::transpose4(rows, to);
-    for (int c = 0; c < 3; ++c)
-        r[c] = from[c] + w * (to[c] - from[c]);
-    r[3] = lanes_t{0.0f, 0.0f, 0.0f, 0.0f};
-    lanes::transpose4(r, rows);
-    for (int lane = 0; lane < 4; ++lane)
-        lanes::store16(outPos + lane, rows[lane]);
+// The interpolating blend of four whole channels straight from the source
+// arrays into the output's, four-lane from load to store (kRows: w the same
+// in every lane).
+template <bool kRows>
+inline void interpBlendFour(const Vector3* p0, const Vector3* p1, const Quat* q0, const Quat* q1,
+                            lanes::lanes_t w, Vector3* outPos, Quat* outAtt)
+{
+    FourChannels a, b;
+    loadFour<kRows>(p0, q0, a);
+    loadFour<kRows>(p1, q1, b);
+    interpFour<kRows>(a, b, w, a);
+    storeFour<kRows>(a, outPos, outAtt);
+}
+
+// B blocks of four channels from channel s on through the 2x2 grid: each
+// pair by wx, then the two results by wy.
+template <int B>
+inline void grid2x2Blocks(const Vector3* const pos[4], const Quat* const att[4], lanes::lanes_t wx,
+                          lanes::lanes_t wy, uint32_t s, Vector3* outPos, Quat* outAtt)
+{
+    FourChannels first[B], second[B];
+    for (int b = 0; b < B; ++b)
+    {
+        loadFour<true>(pos[0] + s + 4 * b, att[0] + s + 4 * b, first[b]);
+        loadFour<true>(pos[1] + s + 4 * b, att[1] + s + 4 * b, second[b]);
+        interpFour<true>(first[b], second[b], wx, first[b]);
+    }
+    FourChannels third[B], fourth[B];
+    for (int b = 0; b < B; ++b)
+    {
+        loadFour<true>(pos[2] + s + 4 * b, att[2] + s + 4 * b, third[b]);
+        loadFour<true>(pos[3] + s + 4 * b, att[3] + s + 4 * b, fourth[b]);
+        interpFour<true>(third[b], fourth[b], wx, third[b]);
+    }
+    for (int b = 0; b < B; ++b)
+    {
+        interpFour<true>(first[b], third[b], wy, first[b]);
+        storeFour<true>(first[b], outPos + s + 4 * b, outAtt + s + 4 * b);
+    }
+}
+
+// B blocks of four channels from channel s on, folded through `count` sources.
+template <int B>
+inline void foldBlocks(const Vector3* const* pos, const Quat* const* att, const lanes::lanes_t* weights,
+                       uint32_t count, uint32_t s, Vector3* outPos, Quat* outAtt)
+{
+    FourChannels acc[B], next[B];
+    for (int b = 0; b < B; ++b)
+        loadFour<true>(pos[0] + s + 4 * b, att[0] + s + 4 * b, acc[b]);
+    for (uint32_t j = 1; j < count; ++j)
+    {
+        for (int b = 0; b < B; ++b)
+            loadFour<true>(pos[j] + s + 4 * b, att[j] + s + 4 * b, next[b]);
+        for (int b = 0; b < B; ++b)
+            interpFour<true>(acc[b], next[b], weights[j], acc[b]);
+    }
+    for (int b = 0; b < B; ++b)
+        storeFour<true>(acc[b], outPos + s + 4 * b, outAtt + s + 4 * b);
+}
+
+// The interpolating attitude weight: within [0, 1], NaN giving 0.
+float clampedAlpha(float alpha)
+{
+    return alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f;
+}
+
+// out's used-flag words ORed with src's, as far as src has words.
+void orUsedWords(QMP::DataBuffer* out, const QMP::DataBuffer* src)
+{
+    uint32_t* outWords = out->m_usedFlags->words();
+    const uint32_t* words = src->m_usedFlags->words();
+    const uint32_t count = std::min(wordCount(out), wordCount(src));
+    for (uint32_t i = 0; i < count; ++i)
+        outWords[i] |= words[i];
 }
 
 template <AttMode A, PosMode P>
@@ -180,7 +297,7 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
     // comparisons and becomes 0.
     float alpha = alphaIn;
     if constexpr (interpolating)
-        alpha = alphaIn > 0.0f ? (alphaIn < 1.0f ? alphaIn : 1.0f) : 0.0f;
+        alpha = clampedAlpha(alphaIn);
 
     const uint32_t n = out->getLength();
     Vector3* outPos = out->getPosQuatChannelPos(0);
@@ -197,11 +314,20 @@ void blendKernel(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::D
         // the last block is read and written whole.
         if constexpr (A == AttMode::Interp && P == PosMode::Interp)
         {
-            for (uint32_t s = 0; s < n; s += 4)
+            if (numWeights == 0)
             {
-                const lanes::lanes_t w =
-                    lanes::gather([&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
-                interpBlendFour(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+                const lanes::lanes_t w = lanes::gather([alpha](int) { return alpha; });
+                for (uint32_t s = 0; s < n; s += 4)
+                    interpBlendFour<true>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+            }
+            else
+            {
+                for (uint32_t s = 0; s < n; s += 4)
+                {
+                    const lanes::lanes_t w = lanes::gather(
+                        [&](int lane) { return channelWeight(alpha, s + lane, numWeights, weights); });
+                    interpBlendFour<false>(pos0 + s, pos1 + s, att0 + s, att1 + s, w, outPos + s, outAtt + s);
+                }
             }
         }
         else
@@ -393,6 +519,91 @@ void BlendOpsBase::featherBlend2AddAttInterpPos(QMP::DataBuffer* out, const QMP:
                                                 const float* weights)
 {
     blendKernel<AttMode::Add, PosMode::Carry>(out, src0, src1, alpha, numWeights, weights);
+}
+
+void BlendOpsBase::blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4],
+                                                  float x, float y)
+{
+    const lanes::lanes_t wx = lanes::gather([x = clampedAlpha(x)](int) { return x; });
+    const lanes::lanes_t wy = lanes::gather([y = clampedAlpha(y)](int) { return y; });
+    const uint32_t n = out->getLength();
+    Vector3* outPos = out->getPosQuatChannelPos(0);
+    Quat* outAtt = out->getPosQuatChannelQuat(0);
+    const Vector3* pos[4];
+    const Quat* att[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        QMP_ASSERT(sources[i]->isFull() && sources[i]->getLength() >= n, "a one-pass 2x2 blend source is not full");
+        pos[i] = sources[i]->getPosQuatChannelPos(0);
+        att[i] = sources[i]->getPosQuatChannelQuat(0);
+    }
+    // The element arrays are padded to a multiple of four channels, so the
+    // last block is read and written whole, as the kernel passes do. Several
+    // blocks at a time give the processor independent chains to overlap.
+    uint32_t s = 0;
+    for (; s + 8 < n; s += 12)
+        grid2x2Blocks<3>(pos, att, wx, wy, s, outPos, outAtt);
+    for (; s + 4 < n; s += 8)
+        grid2x2Blocks<2>(pos, att, wx, wy, s, outPos, outAtt);
+    if (s < n)
+        grid2x2Blocks<1>(pos, att, wx, wy, s, outPos, outAtt);
+    std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
+    for (int i = 1; i < 4; ++i)
+        orUsedWords(out, sources[i]);
+    out->m_full = 1;
+}
+
+void BlendOpsBase::blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                   const float* fractions, uint32_t count, bool slerpChannel0Position)
+{
+    QMP_ASSERT(count >= 2 && count <= kMaxFoldSources, "a one-pass fold of %u sources", count);
+    const uint32_t n = out->getLength();
+    Vector3* outPos = out->getPosQuatChannelPos(0);
+    Quat* outAtt = out->getPosQuatChannelQuat(0);
+    const Vector3* pos[kMaxFoldSources];
+    const Quat* att[kMaxFoldSources];
+    lanes::lanes_t weights[kMaxFoldSources];
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        QMP_ASSERT(sources[j]->isFull() && sources[j]->getLength() >= n, "a one-pass fold source is not full");
+        pos[j] = sources[j]->getPosQuatChannelPos(0);
+        att[j] = sources[j]->getPosQuatChannelQuat(0);
+        weights[j] = lanes::gather([w = clampedAlpha(fractions[j])](int) { return w; });
+    }
+    uint32_t s = 0;
+    if (slerpChannel0Position && n > 0)
+    {
+        // Channel 0's position goes by the vector slerp at the unclamped
+        // fraction, from the running result's (its fourth float included) to
+        // the source's.
+        FourChannels acc, next;
+        loadFour<true>(pos[0], att[0], acc);
+        for (uint32_t j = 1; j < count; ++j)
+        {
+            loadFour<true>(pos[j], att[j], next);
+            const Vector3 from{acc.pos[0][0], acc.pos[0][1], acc.pos[0][2], acc.pos[0][3]};
+            Vector3 to;
+            Vector3::slerp(to, from, pos[j][0], fractions[j]);
+            interpFour<true>(acc, next, weights[j], acc);
+            acc.pos[0][0] = to.x;
+            acc.pos[0][1] = to.y;
+            acc.pos[0][2] = to.z;
+        }
+        storeFour<true>(acc, outPos, outAtt);
+        s = 4;
+    }
+    // Each step waits on the one before: several blocks at a time give the
+    // processor independent chains to overlap.
+    for (; s + 8 < n; s += 12)
+        foldBlocks<3>(pos, att, weights, count, s, outPos, outAtt);
+    for (; s + 4 < n; s += 8)
+        foldBlocks<2>(pos, att, weights, count, s, outPos, outAtt);
+    if (s < n)
+        foldBlocks<1>(pos, att, weights, count, s, outPos, outAtt);
+    std::memcpy(out->m_usedFlags->words(), sources[0]->m_usedFlags->words(), sizeof(uint32_t) * wordCount(out));
+    for (uint32_t j = 1; j < count; ++j)
+        orUsedWords(out, sources[j]);
+    out->m_full = 1;
 }
 
 uint32_t InterpSIMD_Pack4(QMP::DataBuffer* out, const QMP::DataBuffer* src0, const QMP::DataBuffer* src1,

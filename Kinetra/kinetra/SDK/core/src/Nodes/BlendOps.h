@@ -61,6 +61,24 @@ struct BlendOpsBase
     static void blend2SubtractAttSubtractPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
                                              const QMP::DataBuffer* src1, float alpha);
 
+    // The Blend2x2 chain in one pass over memory, four channels at a time in
+    // registers: blend2InterpAttInterpPos of sources 0 and 1 by x, of 2 and 3
+    // by x, then of those two by y, with the same bits, flags and padding
+    // channels as the three kernel passes through scratch buffers. Only for
+    // sources that are all full (the passes take the full path throughout
+    // exactly then) and hold at least out's channels.
+    static void blend2x2InterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const sources[4], float x,
+                                               float y);
+    // The running blend of `count` full sources in one pass, as the kernel
+    // passes acc = blend2InterpAttInterpPos(acc, sources[j], fractions[j]) for
+    // j = 1 .. count - 1 from acc = sources[0] would give it (fractions[0] is
+    // not read). With `slerpChannel0Position` each step then sets channel 0's
+    // x, y and z to Vector3::slerp from acc's to the source's at the
+    // unclamped fraction.
+    static constexpr uint32_t kMaxFoldSources = 16;
+    static void blendFoldInterpAttInterpPosFull(QMP::DataBuffer* out, const QMP::DataBuffer* const* sources,
+                                                const float* fractions, uint32_t count, bool slerpChannel0Position);
+
     static void featherBlend2InterpAttInterpPos(QMP::DataBuffer* out, const QMP::DataBuffer* src0,
                                                 const QMP::DataBuffer* src1, float alpha, uint32_t numWeights,
                                                 const float* weights);

@@ -180,6 +180,13 @@ void blend2x2Task(Dispatcher::TaskParameters* p)
     for (const DataBuffer* source : s)
         QMP_ASSERT(source->getLength() >= channels, "a Blend2x2 source has fewer channels than the first");
     DataBuffer* out = createOutput(p, 0, channels);
+    if (s[0]->isFull() && s[1]->isFull() && s[2]->isFull() && s[3]->isFull())
+    {
+        // The three passes would all take the kernel's full path: one pass
+        // over memory instead, with the same bits.
+        BlendOpsBase::blend2x2InterpAttInterpPosFull(out, s, x, y);
+    }
+    else
     {
         Scratch scratch(p);
         const QMP::Memory::Requirements requirements = DataBuffer::getPosQuatMemoryRequirements(channels);
@@ -219,6 +226,17 @@ void copyWhole(DataBuffer* out, const DataBuffer* from)
     out->calculateFullFlag();
 }
 
+// The share of the next source in the running blend: 1 - total / (total + w).
+// A zero sum (only negative weights make one) would divide by zero, and a
+// weight that is not finite would make the fraction NaN: the running result
+// then stays as it is.
+float foldFraction(float total, float w)
+{
+    const float sum = total + w;
+    const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
+    return std::isfinite(ratio) ? ratio : 0.0f;
+}
+
 void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
 {
     QMP_ASSERT(p->m_numParameters >= 3, "a BlendAll task needs a source and its weights");
@@ -230,11 +248,45 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
     const uint32_t channels = first->getLength();
     DataBuffer* out = createOutput(p, 0, channels);
 
-    Scratch scratch(p);
     // The temporaries take the first source's own size when it is the larger.
-    QMP::Memory::Requirements requirements = DataBuffer::getPosQuatMemoryRequirements(channels);
+    const QMP::Memory::Requirements standard = DataBuffer::getPosQuatMemoryRequirements(channels);
+    QMP::Memory::Requirements requirements = standard;
     requirements.size = std::max<uint32_t>(requirements.size, first->m_size);
     requirements.alignment = std::max<uint32_t>(requirements.alignment, first->m_alignment);
+
+    // When every source is full, every pass takes the kernel's full path, and
+    // when the temporaries and the output share the standard layout the last
+    // temporary is byte-copied whole into the output: one pass over memory
+    // straight into the output then gives the same channels and flags.
+    if (k >= 2 && k <= BlendOpsBase::kMaxFoldSources && requirements.size == standard.size &&
+        requirements.alignment == standard.alignment && out->m_size == standard.size &&
+        out->m_alignment == standard.alignment && out->getElementCount() == 2)
+    {
+        const DataBuffer* sources[BlendOpsBase::kMaxFoldSources];
+        float fractions[BlendOpsBase::kMaxFoldSources];
+        bool allFull = true;
+        float total = weights[0];
+        for (uint32_t j = 1; j <= k; ++j)
+        {
+            const DataBuffer* source = bufferOf(p, j);
+            QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
+            allFull = allFull && source->isFull();
+            sources[j - 1] = source;
+            fractions[j - 1] = 0.0f;
+            if (j >= 2)
+            {
+                fractions[j - 1] = foldFraction(total, weights[j - 1]);
+                total += weights[j - 1];
+            }
+        }
+        if (allFull)
+        {
+            BlendOpsBase::blendFoldInterpAttInterpPosFull(out, sources, fractions, k, slerpTrajectory);
+            return;
+        }
+    }
+
+    Scratch scratch(p);
     DataBuffer* temps[2] = {scratch.create(requirements, channels), scratch.create(requirements, channels)};
 
     const DataBuffer* acc = first;
@@ -245,11 +297,7 @@ void blendAllTask(Dispatcher::TaskParameters* p, bool slerpTrajectory)
         QMP_ASSERT(source->getLength() >= channels, "a BlendAll source has fewer channels than the first");
         const float wj = weights[j - 1];
         const float sum = total + wj;
-        // A zero sum (only negative weights make one) would divide by zero,
-        // and a weight that is not finite would make the fraction NaN: the
-        // running result then stays as it is.
-        const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
-        const float f = std::isfinite(ratio) ? ratio : 0.0f;
+        const float f = foldFraction(total, wj);
         DataBuffer* dest = acc == temps[0] ? temps[1] : temps[0];
         BlendOpsBase::blend2InterpAttInterpPos(dest, acc, source, f);
         if (slerpTrajectory && channels > 0)

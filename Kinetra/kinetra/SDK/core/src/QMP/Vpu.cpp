@@ -204,33 +204,4 @@ void fastSinCos4fLaneWise(const vector4_t& angles, vector4_t& outSin, vector4_t&
     }
 }
 
-void QuatMP::logAtan2(vector4_t& outAngle, vector4_t& outScale) const
-{
-    static const vector4_t coefs{{0.999314725f, -0.322266698f, 0.148980781f, -0.0408265740f}};
-    constexpr float kEpsilon = 1.1920928955078125e-07f;
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const float l2 = x[lane] * x[lane] + y[lane] * y[lane] + z[lane] * z[lane];
-        const float l = std::sqrt(l2);
-        const float wl = w[lane];
-        float ratio;
-        float offset;
-        if (l2 > wl * wl)
-        {
-            ratio = -wl / l;
-            offset = 1.57079637f;
-        }
-        else
-        {
-            // |v| <= |w| here, so w is 0 only for the zero quaternion.
-            ratio = wl != 0.0f ? l / wl : 0.0f;
-            offset = wl < 0.0f ? 3.14159274f : 0.0f;
-        }
-        const float s = ratio * ratio;
-        const float angle = ratio * (coefs[0] + s * (coefs[1] + s * (coefs[2] + s * coefs[3]))) + offset;
-        outAngle[lane] = angle;
-        outScale[lane] = angle / (l < kEpsilon ? 1.0f : l);
-    }
-}
-
 } // namespace QMP::vpu

@@ -9,6 +9,10 @@
 
 #include "QMP/Quat.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace QMP::vpu {
 
 struct alignas(16) vector4_t
@@ -144,7 +148,9 @@ struct alignas(16) QuatMP
     // in [0, pi] by a polynomial arc tangent, outScale = outAngle / |v| (1 for
     // |v| below float epsilon), so log = v * outScale (the half-angle rotation
     // vector). The identity gives the zero vector.
-    void logAtan2(vector4_t& outAngle, vector4_t& outScale) const;
+    // Inline, as whole-vector operations: the "qsa" spline decoder calls it
+    // for every four channels.
+    inline void logAtan2(vector4_t& outAngle, vector4_t& outScale) const;
 
     // this = per lane fastSlerp2(a_i, b_i, t_i); b_i is negated when the sign
     // bit of (a.x b.x + a.y b.y) + (a.z b.z + a.w b.w) is set.
@@ -156,5 +162,49 @@ struct alignas(16) QuatMP
     // negated when the sign bit of its w is set.
     void subtractiveBlend(const QuatMP& a, const QuatMP& b, const vector4_t& t);
 };
+
+inline void QuatMP::logAtan2(vector4_t& outAngle, vector4_t& outScale) const
+{
+    // Per lane: with l = |v|, the arc tangent's argument is -w / l (plus a
+    // quarter turn) when l^2 > w^2, else l / w (0 for w = 0, plus a half turn
+    // for w < 0). Both cases are lane selects around one division; the square
+    // root and the divisions are correctly rounded on every lane, so each lane
+    // has the bits of the one-lane form, and no lane divides by zero (l > 0
+    // wherever l^2 > w^2).
+    typedef float lanes_t __attribute__((vector_size(16)));
+    typedef int32_t ilanes_t __attribute__((vector_size(16)));
+    constexpr float kC0 = 0.999314725f, kC1 = -0.322266698f, kC2 = 0.148980781f, kC3 = -0.0408265740f;
+    constexpr float kEpsilon = 1.1920928955078125e-07f;
+    auto select = [](ilanes_t mask, lanes_t a, lanes_t b) {
+        return reinterpret_cast<lanes_t>((mask & reinterpret_cast<ilanes_t>(a)) |
+                                         (~mask & reinterpret_cast<ilanes_t>(b)));
+    };
+    lanes_t lx, ly, lz, lw;
+    __builtin_memcpy(&lx, x.v, sizeof(lx));
+    __builtin_memcpy(&ly, y.v, sizeof(ly));
+    __builtin_memcpy(&lz, z.v, sizeof(lz));
+    __builtin_memcpy(&lw, w.v, sizeof(lw));
+    const lanes_t l2 = lx * lx + ly * ly + lz * lz;
+#if defined(__SSE__)
+    const lanes_t l = _mm_sqrt_ps(l2);
+#else
+    const lanes_t l = {__builtin_sqrtf(l2[0]), __builtin_sqrtf(l2[1]), __builtin_sqrtf(l2[2]), __builtin_sqrtf(l2[3])};
+#endif
+    const lanes_t zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const lanes_t one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const ilanes_t vectorLarger = l2 > lw * lw;
+    const ilanes_t wZero = lw == 0.0f;
+    const lanes_t numerator = select(vectorLarger, -lw, select(wZero, zero, l));
+    const lanes_t denominator = select(vectorLarger, l, select(wZero, one, lw));
+    const lanes_t ratio = numerator / denominator;
+    const lanes_t halfTurn = {3.14159274f, 3.14159274f, 3.14159274f, 3.14159274f};
+    const lanes_t quarterTurn = {1.57079637f, 1.57079637f, 1.57079637f, 1.57079637f};
+    const lanes_t offset = select(vectorLarger, quarterTurn, select(lw < 0.0f, halfTurn, zero));
+    const lanes_t s = ratio * ratio;
+    const lanes_t angle = ratio * (kC0 + s * (kC1 + s * (kC2 + s * kC3))) + offset;
+    const lanes_t scale = angle / select(l < kEpsilon, one, l);
+    __builtin_memcpy(outAngle.v, &angle, sizeof(angle));
+    __builtin_memcpy(outScale.v, &scale, sizeof(scale));
+}
 
 } // namespace QMP::vpu

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -228,6 +231,74 @@ TEST(QsaTrig, LogAtan2GivesTheHalfAngle)
     EXPECT_NEAR(angle[0], 0.0f, 1e-6f); // identity: zero vector
     EXPECT_GT(angle[1], 1.5707964f);     // w < 0: above a quarter turn
     EXPECT_NEAR(angle[3], 3.14159274f, 1e-3f);
+}
+
+// The arc tangent logarithm one lane at a time, in the order of operations the
+// four-lane form keeps per lane.
+void logAtan2OneLane(float x, float y, float z, float w, float& outAngle, float& outScale)
+{
+    const float l2 = x * x + y * y + z * z;
+    const float l = std::sqrt(l2);
+    float ratio;
+    float offset;
+    if (l2 > w * w)
+    {
+        ratio = -w / l;
+        offset = 1.57079637f;
+    }
+    else
+    {
+        ratio = w != 0.0f ? l / w : 0.0f;
+        offset = w < 0.0f ? 3.14159274f : 0.0f;
+    }
+    const float s = ratio * ratio;
+    outAngle = ratio * (0.999314725f + s * (-0.322266698f + s * (0.148980781f + s * -0.0408265740f))) + offset;
+    outScale = outAngle / (l < 1.1920928955078125e-07f ? 1.0f : l);
+}
+
+bool sameBits(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+TEST(QsaTrig, LogAtan2LanesGiveTheOneLaneBits)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    // x, y, z, w: the branch edges (|v| = |w|, w = 0 and -0, |v| below
+    // epsilon), the zero quaternion, subnormal and huge parts, and values
+    // that are not finite.
+    std::vector<QMP::Quat> quats = {
+        {0.0f, 0.0f, 0.0f, 1.0f},    {0.0f, 0.0f, 0.0f, -1.0f},   {0.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f, -0.0f},
+        {0.6f, 0.0f, 0.0f, 0.6f},    {0.0f, 0.6f, 0.0f, -0.6f},   {0.3f, 0.4f, 0.0f, 0.5f},
+        {1.0f, 0.0f, 0.0f, 0.0f},    {0.0f, 0.0f, 1.0f, -0.0f},   {1e-4f, 0.0f, 0.0f, -1.0f},
+        {5e-8f, 0.0f, 0.0f, 1.0f},   {1e-40f, 0.0f, 0.0f, 0.0f},  {0.0f, 1e-40f, 0.0f, -1e-40f},
+        {1e30f, 1e30f, 0.0f, 1.0f},  {0.2f, 0.1f, 0.0f, -1e30f},  {nan, 0.0f, 0.0f, 1.0f},
+        {0.1f, 0.0f, 0.0f, nan},     {inf, 0.0f, 0.0f, 1.0f},     {0.1f, 0.2f, 0.3f, -inf},
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-1.5f, 1.5f);
+    for (int i = 0; i < 400; ++i)
+        quats.push_back({u(rng), u(rng), u(rng), u(rng)});
+    while (quats.size() % 4 != 0)
+        quats.push_back(quats[quats.size() % 7]);
+    for (size_t first = 0; first < quats.size(); first += 4)
+    {
+        const QMP::vpu::QuatMP q = QMP::vpu::QuatMP::load(&quats[first]);
+        QMP::vpu::vector4_t angle, scale;
+        q.logAtan2(angle, scale);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const QMP::Quat& one = quats[first + lane];
+            float wantAngle, wantScale;
+            logAtan2OneLane(one.x, one.y, one.z, one.w, wantAngle, wantScale);
+            EXPECT_TRUE(sameBits(angle[lane], wantAngle))
+                << "quaternion " << first + lane << ": " << angle[lane] << " against " << wantAngle;
+            EXPECT_TRUE(sameBits(scale[lane], wantScale))
+                << "quaternion " << first + lane << ": " << scale[lane] << " against " << wantScale;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

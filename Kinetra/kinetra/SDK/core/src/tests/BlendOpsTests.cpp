@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -222,8 +223,8 @@ TEST_F(BufferTest, InterpolatingKernelBlendsEveryChannelOnTheFullPath)
 // The interpolating kernel's full path gives, channel by channel, the bits of
 // the four-lane blend and the position form it is defined by: random
 // rotations (half of them against the other source's hemisphere, one pair
-// with a dot product of -0), per-channel feather weights and whole blocks
-// past the length.
+// with a dot product of -0), per-channel feather weights or one weight for
+// all, and whole blocks past the length.
 TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
 {
     constexpr uint32_t kChannels = 13;
@@ -248,15 +249,23 @@ TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
         b->calculateFullFlag();
     }
     const float boneWeights[9] = {1.0f, 0.5f, 0.0f, 0.25f, 1.0f, 0.9f, 0.1f, 0.75f, 0.3f};
-    for (float alpha : {0.0f, 0.3f, 0.5f, 1.0f})
+    // With bone weights, and without (one weight for every channel).
+    std::vector<std::pair<uint32_t, float>> cases;
+    for (uint32_t numWeights : {9u, 0u})
+        for (float alpha : {0.0f, 0.3f, 0.5f, 1.0f})
+            cases.emplace_back(numWeights, alpha);
+    for (const auto& [numWeights, alpha] : cases)
     {
         QMP::DataBuffer* out = buffer(kChannels);
-        BlendOpsBase::featherBlend2InterpAttInterpPos(out, s0, s1, alpha, 9, boneWeights);
+        if (numWeights != 0)
+            BlendOpsBase::featherBlend2InterpAttInterpPos(out, s0, s1, alpha, numWeights, boneWeights);
+        else
+            BlendOpsBase::blend2InterpAttInterpPos(out, s0, s1, alpha);
         for (uint32_t block = 0; block < kChannels; block += 4)
         {
             QMP::vpu::vector4_t w;
             for (uint32_t lane = 0; lane < 4; ++lane)
-                w[int(lane)] = block + lane < 9 ? alpha * boneWeights[block + lane] : alpha;
+                w[int(lane)] = block + lane < numWeights ? alpha * boneWeights[block + lane] : alpha;
             QMP::vpu::QuatMP blended;
             blended.interpBlend(QMP::vpu::QuatMP::load(s0->getPosQuatChannelQuat(block)),
                                 QMP::vpu::QuatMP::load(s1->getPosQuatChannelQuat(block)), w);
@@ -266,14 +275,14 @@ TEST_F(BufferTest, InterpolatingFullPathGivesTheFourLaneBlendBits)
             {
                 const uint32_t c = block + lane;
                 EXPECT_EQ(std::memcmp(out->getPosQuatChannelQuat(c), &want[lane], sizeof(Quat)), 0)
-                    << alpha << " " << c;
+                    << numWeights << " " << alpha << " " << c;
                 const Vector3& p0 = *s0->getPosQuatChannelPos(c);
                 const Vector3& p1 = *s1->getPosQuatChannelPos(c);
                 const float wl = w[int(lane)];
                 const Vector3 wantPos{p0.x + wl * (p1.x - p0.x), p0.y + wl * (p1.y - p0.y),
                                       p0.z + wl * (p1.z - p0.z), 0.0f};
                 EXPECT_EQ(std::memcmp(out->getPosQuatChannelPos(c), &wantPos, sizeof(Vector3)), 0)
-                    << alpha << " " << c;
+                    << numWeights << " " << alpha << " " << c;
             }
         }
         EXPECT_TRUE(out->isFull());

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -51,6 +52,23 @@ void expectChannel(const DataBuffer* got, const DataBuffer* want, uint32_t c, fl
     EXPECT_NEAR(q.y, r.y, tolerance);
     EXPECT_NEAR(q.z, r.z, tolerance);
     EXPECT_NEAR(q.w, r.w, tolerance);
+}
+
+// Same channel values (padding channels included), flags and full flag.
+void expectSameBits(const DataBuffer* got, const DataBuffer* want)
+{
+    ASSERT_EQ(got->getLength(), want->getLength());
+    const uint32_t padded = (want->getLength() + 3u) & ~3u;
+    EXPECT_EQ(std::memcmp(got->getPosQuatChannelPos(0), want->getPosQuatChannelPos(0), 16u * padded), 0)
+        << "positions";
+    EXPECT_EQ(std::memcmp(got->getPosQuatChannelQuat(0), want->getPosQuatChannelQuat(0), 16u * padded), 0)
+        << "attitudes";
+    ASSERT_EQ(got->m_usedFlags->wordCount, want->m_usedFlags->wordCount);
+    EXPECT_EQ(std::memcmp(got->m_usedFlags->words(), want->m_usedFlags->words(), 4u * want->m_usedFlags->wordCount),
+              0)
+        << "used flags";
+    EXPECT_EQ(got->m_full, want->m_full);
+    EXPECT_EQ(got->m_size, want->m_size);
 }
 
 bool finiteChannel(const DataBuffer* b, uint32_t c)
@@ -101,6 +119,30 @@ protected:
         b->calculateFullFlag();
         return h;
     }
+    // Every channel used, random unit attitudes (signs mixed, so blends flip
+    // onto the shorter arc) and positions with random fourth floats; the
+    // padding channels up to the next multiple of four are filled too, since
+    // the blends read and write them.
+    KR::AttribDataHandle randomSource(uint32_t channels, std::mt19937& rng)
+    {
+        std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+        KR::AttribDataHandle h;
+        QMP::Memory::Requirements bufferReqs;
+        KR::AttribDataTransformBuffer::getMemoryRequirements(channels, bufferReqs);
+        KR::AttribDataTransformBuffer::create(h, *temp, bufferReqs, channels);
+        DataBuffer* b = bufferOf(h);
+        for (uint32_t c = 0; c < paddedLength(channels); ++c)
+        {
+            Quat q{d(rng), d(rng), d(rng), d(rng)};
+            q.normalise();
+            *b->getPosQuatChannelQuat(c) = q;
+            *b->getPosQuatChannelPos(c) = {d(rng), d(rng), d(rng), d(rng)};
+        }
+        b->setAllChannelsUsed();
+        b->calculateFullFlag();
+        return h;
+    }
+    static uint32_t paddedLength(uint32_t channels) { return (channels + 3u) & ~3u; }
     static DataBuffer* bufferOf(const KR::AttribDataHandle& h)
     {
         return static_cast<KR::AttribDataTransformBuffer*>(h.m_attribData)->m_transformBuffer.get();
@@ -330,6 +372,106 @@ TEST_F(MultiBlendTask, BlendAllZeroTotalKeepsTheRunningResult)
         {
             ASSERT_TRUE(finiteChannel(kept, c)) << c;
             expectChannel(kept, bufferOf(s[0]), c, 2e-6f, "(1, -1)");
+        }
+    }
+}
+
+// When every source holds every channel the grid runs in one pass; it must
+// give the bits of the three kernel passes, padding channels and flags
+// included. Sources 1 to 3 may be longer than source 0.
+struct GridBitsCase
+{
+    const char* name;
+    uint32_t channels, longer;
+    float x, y;
+};
+
+TEST_F(MultiBlendTask, Blend2x2OnFullSourcesGivesTheBitsOfThePairwisePasses)
+{
+    const GridBitsCase cases[] = {
+        {"one channel", 1, 1, 0.3f, 0.6f},     {"a whole block", 4, 4, 0.5f, 0.5f},
+        {"a part block", 5, 5, 0.25f, 0.8f},   {"sixty", 60, 60, 0.3f, 0.6f},
+        {"longer sources", 13, 40, 0.7f, 0.1f}, {"ends", 9, 9, 0.0f, 1.0f},
+        {"clamped", 11, 11, -0.5f, 1.75f},      {"not finite", 7, 7, std::nanf(""), INFINITY},
+    };
+    std::mt19937 rng(17);
+    for (const GridBitsCase& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        const KR::AttribDataHandle s[4] = {randomSource(tc.channels, rng), randomSource(tc.longer, rng),
+                                           randomSource(tc.longer, rng), randomSource(tc.longer, rng)};
+        // The task reads a weight that is not finite as 0.
+        const float x = std::isfinite(tc.x) ? tc.x : 0.0f;
+        const float y = std::isfinite(tc.y) ? tc.y : 0.0f;
+        DataBuffer* a = buffer(tc.channels);
+        DataBuffer* b = buffer(tc.channels);
+        DataBuffer* want = buffer(tc.channels);
+        BlendOpsBase::blend2InterpAttInterpPos(a, bufferOf(s[0]), bufferOf(s[1]), x);
+        BlendOpsBase::blend2InterpAttInterpPos(b, bufferOf(s[2]), bufferOf(s[3]), x);
+        BlendOpsBase::blend2InterpAttInterpPos(want, a, b, y);
+        for (KR::Dispatcher::TaskFn fn : {KR::TaskBlend2x2TransformBuffsInterpAttInterpPos,
+                                          KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj})
+            expectSameBits(run2x2(fn, s, tc.x, tc.y), want);
+    }
+}
+
+// BlendAll on full sources runs its fold in one pass; it must give the bits
+// of the running kernel passes (and, for task 43, of the vector slerp of
+// channel 0's position at each step), whatever the weights.
+struct FoldBitsCase
+{
+    const char* name;
+    uint32_t channels;
+    std::vector<float> weights;
+};
+
+TEST_F(MultiBlendTask, BlendAllOnFullSourcesGivesTheBitsOfThePairwisePasses)
+{
+    const FoldBitsCase cases[] = {
+        {"two", 6, {1, 3}},
+        {"four", 60, {1, 2, 3, 4}},
+        {"a zero total", 5, {1, -1, 1, 2}},
+        {"fractions outside 0 to 1", 9, {-2, 1, 0.5f, 3, -0.25f}},
+        {"not finite", 7, {std::nanf(""), 1, INFINITY, 2}},
+        {"all zero", 3, {0, 0, 0}},
+        {"many", 17, {1, 0.5f, 2, 0.1f, 3, 1, 1, 0.7f, 2, 5, 1, 0.2f}},
+        {"more than one pass takes", 4, std::vector<float>(20, 1.0f)},
+    };
+    std::mt19937 rng(23);
+    for (const FoldBitsCase& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        std::vector<KR::AttribDataHandle> sources;
+        for (size_t i = 0; i < tc.weights.size(); ++i)
+            sources.push_back(randomSource(tc.channels + (i == 0 ? 0u : uint32_t(i % 3)), rng));
+        for (bool slerpTrajectory : {false, true})
+        {
+            SCOPED_TRACE(slerpTrajectory ? "task 43" : "task 38");
+            const DataBuffer* acc = bufferOf(sources[0]);
+            float total = tc.weights[0];
+            for (size_t j = 1; j < sources.size(); ++j)
+            {
+                const float sum = total + tc.weights[j];
+                const float ratio = sum != 0.0f ? 1.0f - total / sum : 0.0f;
+                const float f = std::isfinite(ratio) ? ratio : 0.0f;
+                DataBuffer* dest = buffer(tc.channels);
+                const DataBuffer* source = bufferOf(sources[j]);
+                BlendOpsBase::blend2InterpAttInterpPos(dest, acc, source, f);
+                if (slerpTrajectory)
+                {
+                    Vector3 p;
+                    Vector3::slerp(p, *acc->getPosQuatChannelPos(0), *source->getPosQuatChannelPos(0), f);
+                    dest->getPosQuatChannelPos(0)->x = p.x;
+                    dest->getPosQuatChannelPos(0)->y = p.y;
+                    dest->getPosQuatChannelPos(0)->z = p.z;
+                }
+                total = sum;
+                acc = dest;
+            }
+            expectSameBits(runAll(slerpTrajectory ? KR::TaskBlendAllTrajectoryDeltaAndTransformsSlerpTraj
+                                                  : KR::TaskBlendAllTransformBuffsInterpAttInterpPos,
+                                  sources, tc.weights),
+                           acc);
         }
     }
 }
