@@ -8,9 +8,11 @@
 // as bools, and lists its flag bytes through forEachFlag so that a stored
 // block read back from outside is checked before it is taken.
 
+#include "QMBipedBehaviours/BalanceBlocks.h"
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
+#include "QMBipedBehaviours/SpineBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -536,30 +538,6 @@ struct alignas(16) BalanceBehaviourInterfaceOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceOutputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && std::is_standard_layout_v<BalanceBehaviourInterfaceOutputs>);
-
-struct alignas(16) BalanceManagementFeedbackInputs
-{
-    float m0[6][15] = {};
-    float m1[43] = {};
-    float m2[3][11] = {};
-    float m3[2] = {};
-    bool m4 = {};
-    float m5[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BalanceManagementFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BalanceManagementFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BalanceManagementFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BalanceManagementFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BalanceManagementFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BalanceManagementFeedbackInputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceManagementFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BalanceManagementFeedbackInputs> && std::is_standard_layout_v<BalanceManagementFeedbackInputs>);
-static_assert(sizeof(BalanceManagementFeedbackInputs) == 736, "stored layout");
 
 struct alignas(16) BodyBalanceData
 {
@@ -1480,38 +1458,6 @@ struct alignas(16) ShieldBehaviourInterfaceOutputs
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceOutputs> && std::is_standard_layout_v<ShieldBehaviourInterfaceOutputs>);
 static_assert(sizeof(ShieldBehaviourInterfaceOutputs) == 880, "stored layout");
 
-struct alignas(16) SpineControlInputs
-{
-    float m0[4][11] = {};
-    float m1[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineControlInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineControlInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineControlInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineControlInputs> && std::is_standard_layout_v<SpineControlInputs>);
-static_assert(sizeof(SpineControlInputs) == 208, "stored layout");
-
-struct alignas(16) SpineData
-{
-    float m0[4][11] = {};
-    float m1[26] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineData, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineData> && std::is_standard_layout_v<SpineData>);
-static_assert(sizeof(SpineData) == 288, "stored layout");
-
 struct alignas(16) SpineFeedbackInputs
 {
     float m0[16] = {};
@@ -1567,160 +1513,6 @@ struct alignas(16) SpineFeedbackOutputs
 };
 static_assert(std::is_trivially_copyable_v<SpineFeedbackOutputs> && std::is_standard_layout_v<SpineFeedbackOutputs>);
 static_assert(sizeof(SpineFeedbackOutputs) == 368, "stored layout");
-
-struct alignas(16) SpineInputs
-{
-    float m0[4][11] = {};
-    float m1[6] = {};
-    bool m2 = {};
-    float m3[11] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(SpineInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(SpineInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineInputs> && std::is_standard_layout_v<SpineInputs>);
-static_assert(sizeof(SpineInputs) == 256, "stored layout");
-
-struct alignas(16) SpinePoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpinePoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpinePoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpinePoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpinePoseInputs> && std::is_standard_layout_v<SpinePoseInputs>);
-static_assert(sizeof(SpinePoseInputs) == 272, "stored layout");
-
-struct alignas(16) SpineSupportOutputs
-{
-    float m0[8][11] = {};
-    float m1[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineSupportOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineSupportOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineSupportOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineSupportOutputs> && std::is_standard_layout_v<SpineSupportOutputs>);
-static_assert(sizeof(SpineSupportOutputs) == 384, "stored layout");
-
-struct alignas(16) StaticBalanceFeedbackInputs
-{
-    float m0[15] = {};
-    float m1[15] = {};
-    float m2[27] = {};
-    float m3[11] = {};
-    float m4[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(StaticBalanceFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(StaticBalanceFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(StaticBalanceFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(StaticBalanceFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(StaticBalanceFeedbackInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<StaticBalanceFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<StaticBalanceFeedbackInputs> && std::is_standard_layout_v<StaticBalanceFeedbackInputs>);
-static_assert(sizeof(StaticBalanceFeedbackInputs) == 320, "stored layout");
-
-struct alignas(16) StaticBalanceInputs
-{
-    float m0[110] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(StaticBalanceInputs, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<StaticBalanceInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<StaticBalanceInputs> && std::is_standard_layout_v<StaticBalanceInputs>);
-static_assert(sizeof(StaticBalanceInputs) == 448, "stored layout");
-
-struct alignas(16) StaticBalanceOutputs
-{
-    float m0[134] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(StaticBalanceOutputs, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<StaticBalanceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<StaticBalanceOutputs> && std::is_standard_layout_v<StaticBalanceOutputs>);
-static_assert(sizeof(StaticBalanceOutputs) == 544, "stored layout");
-
-struct alignas(16) SteppingBalanceFeedbackInputs
-{
-    float m0[14] = {};
-    float m1[40] = {};
-    bool m2 = {};
-    int16_t m3 = {};
-    float m4[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SteppingBalanceFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SteppingBalanceFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(SteppingBalanceFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(SteppingBalanceFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(SteppingBalanceFeedbackInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SteppingBalanceFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SteppingBalanceFeedbackInputs> && std::is_standard_layout_v<SteppingBalanceFeedbackInputs>);
-static_assert(sizeof(SteppingBalanceFeedbackInputs) == 256, "stored layout");
-
-struct alignas(16) SteppingBalanceInputs
-{
-    float m0[78] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SteppingBalanceInputs, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SteppingBalanceInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SteppingBalanceInputs> && std::is_standard_layout_v<SteppingBalanceInputs>);
-static_assert(sizeof(SteppingBalanceInputs) == 320, "stored layout");
-
-struct alignas(16) SteppingBalanceOutputs
-{
-    PoseData m0[2] = {};
-    float m1[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SteppingBalanceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SteppingBalanceOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SteppingBalanceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SteppingBalanceOutputs> && std::is_standard_layout_v<SteppingBalanceOutputs>);
-static_assert(sizeof(SteppingBalanceOutputs) == 320, "stored layout");
 
 // Four edges and three bytes.
 struct alignas(16) EdgeBuffer
