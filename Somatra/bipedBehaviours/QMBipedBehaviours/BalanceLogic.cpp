@@ -354,6 +354,97 @@ void feedbackSteppingBalance(const SteppingBalanceData& data, SteppingBalanceFee
     out.steppingTimerAImportance = out.steppingTimerBImportance = out.steppingCounterImportance = 1.0f;
 }
 
+QMP::Quat applyEulerScaled(const QMP::Quat& q, float a, float b, float c, float scale)
+{
+    QMP::Quat r = q;
+    auto turn = [&](float angle, int axis) {
+        if (angle == 0.0f)
+            return;
+        const float h = angle * scale * 0.5f;
+        QMP::Quat t(0.0f, 0.0f, 0.0f, std::cos(h));
+        (&t.x)[axis] = std::sin(h);
+        r = r * t;
+    };
+    turn(a, 1);
+    turn(b, 2);
+    turn(c, 0);
+    r.normalise(1.1920929e-7f);
+    return r;
+}
+
+namespace {
+
+enum PoseParameter
+{
+    kYaw,
+    kPitch,
+    kRoll,
+    kPelvisWeight,
+    kSpineWeight,
+    kHeadWeight,
+    kCrouchAmount
+};
+
+} // namespace
+
+void updateBalancePoser(const MyNetworkData& network, const BalanceManagementFeedbackInputs& management,
+                        const BalancePoserInputs& in, BalancePoserOutputs& out)
+{
+    if (in.balancePoseTMImportance == 0.0f)
+        return;
+    const float* p = in.poseParameters.values;
+    const QMP::Vector3& chestShift = in.poseParameters.vector;
+
+    QMP::Matrix34 pose = in.balancePoseTM;
+    const float pelvisWeight = p[kPelvisWeight];
+    if (pelvisWeight > 0.0f)
+    {
+        const float a = p[kYaw] * pelvisWeight, b = p[kPitch] * pelvisWeight, c = p[kRoll] * pelvisWeight;
+        for (QMP::Vector3* axis : {&pose.xAxis, &pose.yAxis, &pose.zAxis})
+        {
+            QMP::Vector3 v = *axis;
+            if (a != 0.0f)
+                v = {v.x * std::cos(a) + v.z * std::sin(a), v.y, -v.x * std::sin(a) + v.z * std::cos(a), v.w};
+            if (b != 0.0f)
+                v = {v.x * std::cos(b) + v.y * std::sin(b), -v.x * std::sin(b) + v.y * std::cos(b), v.z, v.w};
+            if (c != 0.0f)
+                v = {v.x, v.y * std::cos(c) + v.z * std::sin(c), -v.y * std::sin(c) + v.z * std::cos(c), v.w};
+            *axis = v;
+        }
+    }
+    pose.translation.y *= 1.0f - p[kCrouchAmount];
+    out.balancePoseTM = pose;
+    out.balancePoseTMImportance = 1.0f;
+
+    const float spineWeight = p[kSpineWeight];
+    QMP::Vector3 offset = in.spineOffset;
+    if (spineWeight > 0.0f)
+    {
+        out.spineOrientation = applyEulerScaled(in.spineOrientation, p[kYaw], -p[kPitch], -p[kRoll], spineWeight);
+        out.spineOrientationImportance = 1.0f;
+        const QMP::Quat q =
+            applyEulerScaled(QMP::Quat::identity(), p[kYaw], -p[kPitch], -p[kRoll], 0.75f * spineWeight);
+        offset = q.rotateVector(in.spineOffset);
+        const float turn = QMP::Vector3(p[kYaw], p[kPitch], p[kRoll]).magnitude();
+        offset.y *= 1.0f - 0.2f * spineWeight * turn / 3.1415927f;
+    }
+    const bool shifted = chestShift.x != 0.0f || chestShift.y != 0.0f || chestShift.z != 0.0f;
+    if (shifted || spineWeight > 0.0f)
+    {
+        const QMP::Matrix34& pelvis = management.pelvisTM;
+        out.spineOffset = offset + QMP::Vector3(chestShift.dot(pelvis.xAxis), chestShift.dot(pelvis.yAxis),
+                                                chestShift.dot(pelvis.zAxis));
+        out.spineOffset.w = in.spineOffset.w;
+        out.spineOffsetImportance = 1.0f;
+    }
+
+    if (p[kHeadWeight] > 0.0f && network.numHeads != 0)
+    {
+        out.headOrientation = applyEulerScaled(in.headOrientation, p[kYaw], -p[kPitch], -p[kRoll], p[kHeadWeight]);
+        out.headOrientationImportance = 1.0f;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Module entry points
 
@@ -376,6 +467,16 @@ void StaticBalance::update(float, KR::InstanceDebugInterface*)
         return;
     updateStaticBalance(*network, *management->block<kBlockFeedbackInputs>(), *block<kBlockInputs>(),
                         *block<kBlockFeedbackInputs>(), *block<kBlockOutputs>());
+}
+
+void BalancePoser::update(float, KR::InstanceDebugInterface*)
+{
+    auto* management = static_cast<BalanceManagement*>(m_owner);
+    const MyNetworkData* network = networkDataOf(this);
+    if (!management || !network)
+        return;
+    updateBalancePoser(*network, *management->block<kBlockFeedbackInputs>(), *block<kBlockInputs>(),
+                       *block<kBlockOutputs>());
 }
 
 void SteppingBalance::setStartValues() { startSteppingBalance(*block<kBlockData>()); }

@@ -36,4 +36,16 @@ void updateSteppingBalance(const MyNetworkData& network, const BalanceManagement
                            SteppingBalanceData& data, SteppingBalanceOutputs& outputs, float dt);
 void feedbackSteppingBalance(const SteppingBalanceData& data, SteppingBalanceFeedbackOutputs& feedbackOutputs);
 
+// q turned by the rotations about y (a), z (b) and x (c), each times
+// `scale` and each skipped when its angle is 0, every new turn on the right;
+// then normalised (a near-zero result gives the identity).
+QMP::Quat applyEulerScaled(const QMP::Quat& q, float a, float b, float c, float scale);
+
+// The static pose turned, crouched and shifted by the pose parameters
+// (values: yaw, pitch, roll, pelvis weight, spine weight, head weight,
+// crouch amount; the vector is the chest's world-space shift). Nothing
+// without an incoming pose.
+void updateBalancePoser(const MyNetworkData& network, const BalanceManagementFeedbackInputs& management,
+                        const BalancePoserInputs& inputs, BalancePoserOutputs& outputs);
+
 } // namespace QMBipedBehaviours

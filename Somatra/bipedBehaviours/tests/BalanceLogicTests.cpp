@@ -381,3 +381,105 @@ TEST(SteppingBalance, NotSteppingWithoutSupportTouchesNoOutput)
     EXPECT_EQ(std::memcmp(untouched.get(), reference.get(), sizeof(SteppingBalanceOutputs)), 0);
     EXPECT_EQ(f.data->steppingLegIndex, -1);
 }
+
+// --- balance poser ----------------------------------------------------------
+
+namespace {
+
+struct PoserFixture
+{
+    PoserFixture()
+    {
+        in->balancePoseTM = at(Vector3(0.1f, 1.2f, 0.0f));
+        in->balancePoseTMImportance = 1.0f;
+        in->spineOffset = Vector3(0.0f, 0.5f, 0.1f);
+        in->headOrientation = QMP::Quat::identity();
+        in->spineOrientation = QMP::Quat::identity();
+    }
+    float* parameters() { return in->poseParameters.values; } // yaw, pitch, roll, weights, crouch
+    void run() { updateBalancePoser(network, *management, *in, *out); }
+    MyNetworkData network = fullBody();
+    std::unique_ptr<BalanceManagementFeedbackInputs> management = std::make_unique<BalanceManagementFeedbackInputs>();
+    std::unique_ptr<BalancePoserInputs> in = std::make_unique<BalancePoserInputs>();
+    std::unique_ptr<BalancePoserOutputs> out = filled<BalancePoserOutputs>();
+};
+
+} // namespace
+
+TEST(BalancePoser, WithoutWeightsOnlyThePoseIsWrittenCrouched)
+{
+    PoserFixture f;
+    f.parameters()[0] = 0.7f;  // a yaw that no weight lets through
+    f.parameters()[6] = 0.25f; // crouch
+    f.run();
+    expectNear(f.out->balancePoseTM, at(Vector3(0.1f, 0.9f, 0.0f)));
+    EXPECT_EQ(f.out->balancePoseTMImportance, 1.0f);
+    const auto untouched = filled<BalancePoserOutputs>();
+    EXPECT_EQ(f.out->spineOffsetImportance, untouched->spineOffsetImportance);
+    EXPECT_EQ(f.out->spineOrientationImportance, untouched->spineOrientationImportance);
+    EXPECT_EQ(f.out->headOrientationImportance, untouched->headOrientationImportance);
+
+    PoserFixture gated;
+    gated.in->balancePoseTMImportance = 0.0f;
+    gated.run();
+    EXPECT_EQ(std::memcmp(gated.out.get(), untouched.get(), sizeof(BalancePoserOutputs)), 0);
+}
+
+TEST(BalancePoser, PelvisTurnsByTheWeightedYaw)
+{
+    PoserFixture f;
+    f.parameters()[0] = 1.0f; // yaw
+    f.parameters()[3] = 0.5f; // pelvis weight
+    f.run();
+    const float a = 0.5f;
+    expectNear(f.out->balancePoseTM.xAxis, Vector3(std::cos(a), 0.0f, -std::sin(a)));
+    expectNear(f.out->balancePoseTM.zAxis, Vector3(std::sin(a), 0.0f, std::cos(a)));
+}
+
+// A full spine weight with a half-turn yaw lowers the chest by a fifth; the
+// world shift is expressed in the pelvis frame.
+TEST(BalancePoser, SpineTurnLowersAndShiftsTheChest)
+{
+    PoserFixture f;
+    const float pi = 3.1415927f;
+    f.parameters()[0] = pi;
+    f.parameters()[4] = 1.0f;
+    f.management->pelvisTM.xAxis = Vector3(0.0f, 0.0f, 1.0f);
+    f.management->pelvisTM.zAxis = Vector3(-1.0f, 0.0f, 0.0f);
+    f.in->poseParameters.vector = Vector3(0.2f, 0.0f, 0.0f);
+    f.run();
+    // Yaw 0.75·π about y, then the y scaled by 0.8, then the shift (0, 0, -0.2).
+    const float a = 0.75f * pi;
+    expectNear(f.out->spineOffset, Vector3(0.1f * std::sin(a), 0.4f, 0.1f * std::cos(a) - 0.2f), 1e-5f);
+    EXPECT_EQ(f.out->spineOffsetImportance, 1.0f);
+    const QMP::Quat expected = applyEulerScaled(QMP::Quat::identity(), pi, 0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(std::fabs(f.out->spineOrientation.dot(expected)), 1.0f, 1e-6f);
+    EXPECT_NEAR(std::fabs(expected.y), 1.0f, 1e-6f);
+}
+
+TEST(BalancePoser, EulerTurnSkipsZeroAngles)
+{
+    const QMP::Quat same = applyEulerScaled(QMP::Quat::identity(), 0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(same.w, 1.0f);
+    EXPECT_EQ(same.x, 0.0f);
+    // Yaw then pitch, each new turn on the right.
+    const float h = 0.25f;
+    const QMP::Quat turned = applyEulerScaled(QMP::Quat::identity(), 0.5f, 0.5f, 0.0f, 1.0f);
+    const QMP::Quat expected = QMP::Quat(0.0f, std::sin(h), 0.0f, std::cos(h)) * QMP::Quat(0.0f, 0.0f, std::sin(h), std::cos(h));
+    EXPECT_NEAR(turned.dot(expected), 1.0f, 1e-6f);
+}
+
+TEST(BalancePoser, HeadTurnsOnlyWithAHead)
+{
+    PoserFixture f;
+    f.parameters()[1] = 0.4f; // pitch
+    f.parameters()[5] = 1.0f; // head weight
+    f.network.numHeads = 0;
+    f.run();
+    const auto untouched = filled<BalancePoserOutputs>();
+    EXPECT_EQ(f.out->headOrientationImportance, untouched->headOrientationImportance);
+    f.network.numHeads = 1;
+    f.run();
+    EXPECT_EQ(f.out->headOrientationImportance, 1.0f);
+    EXPECT_NEAR(f.out->headOrientation.z, -std::sin(0.2f), 1e-6f);
+}
