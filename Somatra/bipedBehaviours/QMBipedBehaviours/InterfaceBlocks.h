@@ -4,6 +4,7 @@
 // settings on as they stand. Every value has its importance, stored after
 // all the values in the same order (one per element for arrays).
 
+#include "QMBipedBehaviours/BehaviourRandom.h"
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
@@ -140,6 +141,19 @@ struct alignas(16) BalancePoserBehaviourInterfaceOutputs
     float poseParametersImportance = 0.0f;
     QMBB_NO_FLAGS(BalancePoserBehaviourInterfaceOutputs)
 };
+
+// The idle sway: the generator picks where each horizontal balance offset
+// drifts next and how fast.
+struct alignas(16) IdleAwakeBehaviourInterfaceData
+{
+    RandomGenerator random;
+    float swayOffsets[2] = {};
+    float swayRates[2] = {};
+    float swayTargets[2] = {};
+    float swayTimer = 0.0f; // seconds
+    QMBB_NO_FLAGS(IdleAwakeBehaviourInterfaceData)
+};
+static_assert(sizeof(IdleAwakeBehaviourInterfaceData) == 112, "stored layout");
 
 struct alignas(16) IdleAwakeBehaviourInterfaceFeedbackInputs
 {
