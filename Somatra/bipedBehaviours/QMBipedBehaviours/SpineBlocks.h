@@ -80,6 +80,15 @@ struct alignas(16) SpineInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineInputs>(bytes); }
 };
 
+// The children's controls merged by priority: what the network applies to
+// the spine.
+struct alignas(16) SpineOutputs
+{
+    LimbControl limbControl;
+    float limbControlImportance = 0.0f;
+    QMBB_SPINE_NO_FLAGS(SpineOutputs)
+};
+
 // Each request is the priority merge of the support's own request (first)
 // and the one it passes on from the spine (second).
 struct alignas(16) SpineControlInputs
@@ -197,6 +206,7 @@ struct alignas(16) SpineWritheOutputs
     static_assert(sizeof(T) == size, "stored layout");
 QMBB_SPINE_LAYOUT(SpineData, 320)
 QMBB_SPINE_LAYOUT(SpineInputs, 272)
+QMBB_SPINE_LAYOUT(SpineOutputs, 256)
 QMBB_SPINE_LAYOUT(SpineControlInputs, 224)
 QMBB_SPINE_LAYOUT(SpineControlOutputs, 256)
 QMBB_SPINE_LAYOUT(SpineSupportInputs, 48)
