@@ -1492,28 +1492,6 @@ struct alignas(16) SpineFeedbackInputs
 static_assert(std::is_trivially_copyable_v<SpineFeedbackInputs> && std::is_standard_layout_v<SpineFeedbackInputs>);
 static_assert(sizeof(SpineFeedbackInputs) == 512, "stored layout");
 
-struct alignas(16) SpineFeedbackOutputs
-{
-    float m0[35] = {};
-    float m1[3][11] = {};
-    float m2[10] = {};
-    bool m3 = {};
-    float m4[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineFeedbackOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineFeedbackOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(SpineFeedbackOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(SpineFeedbackOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(SpineFeedbackOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineFeedbackOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineFeedbackOutputs> && std::is_standard_layout_v<SpineFeedbackOutputs>);
-static_assert(sizeof(SpineFeedbackOutputs) == 368, "stored layout");
-
 // Four edges and three bytes.
 struct alignas(16) EdgeBuffer
 {

@@ -89,6 +89,48 @@ struct alignas(16) SpineOutputs
     QMBB_SPINE_NO_FLAGS(SpineOutputs)
 };
 
+// The chest's world transform and motion, as the body frame reads it.
+struct alignas(16) SpineEndState
+{
+    QMP::Matrix34 endTM;
+    QMP::Vector3 velocity;
+    QMP::Vector3 angularVelocity;
+};
+
+// What the spine reports back: the chest's state, its body requests as
+// answered (urgency and importance from their responses), its reference
+// pose and how far the pelvis and chest are supported.
+struct alignas(16) SpineFeedbackOutputs
+{
+    SpineEndState endState;
+    RotationRequest pelvisRotationRequest;
+    RotationRequest chestRotationRequest;
+    TranslationRequest pelvisTranslationRequest;
+    TranslationRequest chestTranslationRequest;
+    QMP::Quat referenceOrientation;
+    QMP::Vector3 referencePosition;
+    float pelvisSupportTotal = 0.0f;
+    float chestSupportTotal = 0.0f;
+    bool inContact = false;
+    float endStateImportance = 0.0f;
+    float pelvisRotationRequestImportance = 0.0f;
+    float chestRotationRequestImportance = 0.0f;
+    float pelvisTranslationRequestImportance = 0.0f;
+    float chestTranslationRequestImportance = 0.0f;
+    float referenceOrientationImportance = 0.0f;
+    float referencePositionImportance = 0.0f;
+    float pelvisSupportTotalImportance = 0.0f;
+    float chestSupportTotalImportance = 0.0f;
+    float inContactImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(SpineFeedbackOutputs, inContact));
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineFeedbackOutputs>(bytes); }
+};
+
 // Each request is the priority merge of the support's own request (first)
 // and the one it passes on from the spine (second).
 struct alignas(16) SpineControlInputs
@@ -207,6 +249,7 @@ struct alignas(16) SpineWritheOutputs
 QMBB_SPINE_LAYOUT(SpineData, 320)
 QMBB_SPINE_LAYOUT(SpineInputs, 272)
 QMBB_SPINE_LAYOUT(SpineOutputs, 256)
+QMBB_SPINE_LAYOUT(SpineFeedbackOutputs, 384)
 QMBB_SPINE_LAYOUT(SpineControlInputs, 224)
 QMBB_SPINE_LAYOUT(SpineControlOutputs, 256)
 QMBB_SPINE_LAYOUT(SpineSupportInputs, 48)
@@ -221,3 +264,14 @@ QMBB_SPINE_LAYOUT(SpineWritheOutputs, 256)
 #undef QMBB_SPINE_NO_FLAGS
 
 } // namespace QMBipedBehaviours
+
+namespace SR {
+template <> struct BlendMembers<QMBipedBehaviours::SpineEndState>
+{
+    static constexpr bool kIsRecord = true;
+    template <class A, class B, class F> static void visit(A& a, B& b, F&& f)
+    {
+        f(a.endTM, b.endTM); f(a.velocity, b.velocity); f(a.angularVelocity, b.angularVelocity);
+    }
+};
+} // namespace SR

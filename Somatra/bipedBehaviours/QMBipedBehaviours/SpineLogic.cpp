@@ -79,10 +79,16 @@ SpineLimbState spineLimbStateOf(const SpineFeedbackInputs& b)
     SpineLimbState s;
     s.endTM = matrixAt(b.m3);
     s.rootTM = matrixAt(b.m3 + 16);
+    s.endVelocity = vectorAt(b.m3 + 32);
+    s.endAngularVelocity = vectorAt(b.m3 + 36);
     s.rootVelocity = vectorAt(b.m5);
     s.rootAngularVelocity = vectorAt(b.m5 + 4);
     s.frameAxis = vectorAt(b.m7 + 4 + 8);
     s.frameAngle = b.m7[20];
+    // The word after the part flag is kept for the spine's own support
+    // amount; the block's last flag is its contact.
+    s.supportAmount = b.m8[1];
+    s.inContact = b.m9[1];
     return s;
 }
 
@@ -135,6 +141,62 @@ void updateSpine(const MyNetworkData& network, const SpineInputs& in, const Spin
             in.chestTranslationRequest.requestFactorA, in.chestTranslationRequest.requestFactorB / alongSpine);
     respond(3, in.pelvisTranslationRequestImportance, in.pelvisTranslationRequest.urgency,
             in.pelvisTranslationRequest.requestFactorA, in.pelvisTranslationRequest.requestFactorB / alongSpine);
+}
+
+namespace {
+
+template <class Request>
+Request answered(const Request& in, const QMP::Vector3& vector, const QMP::Vector3& triple, float timeScale,
+                 float& importance)
+{
+    Request r(vector, timeScale);
+    r.urgency = triple.x;
+    r.requestAxis = in.requestAxis;
+    r.requestFactorA = in.requestFactorA;
+    r.requestFactorB = in.requestFactorB;
+    importance = triple.y;
+    return r;
+}
+
+} // namespace
+
+void feedbackSpine(const MyNetworkData& network, const SpineInputs& in, const SpineLimbState& state,
+                   SpineData& data, SpineFeedbackOutputs& out)
+{
+    const int32_t slot = std::clamp(data.limbNetworkIndex, 0, 5);
+    const QMP::Matrix34& reference = network.defaultPoseEndsRelativeToRoot[slot];
+    out.referenceOrientation = reference.toQuat();
+    out.referencePosition = reference.translation;
+    out.referenceOrientationImportance = out.referencePositionImportance = in.supportAmount;
+
+    out.pelvisSupportTotal = std::min(1.0f, in.pelvisControlAmount + state.supportAmount);
+    out.chestSupportTotal = std::min(1.0f, in.chestControlAmount + state.supportAmount);
+    out.pelvisSupportTotalImportance = out.chestSupportTotalImportance = 1.0f;
+
+    out.endState.endTM = state.endTM;
+    out.endState.velocity = state.endVelocity;
+    out.endState.angularVelocity = state.endAngularVelocity;
+    out.endStateImportance = 1.0f;
+    data.limbReferenceLength = network.chainLengths[slot];
+    out.inContact = state.inContact;
+    out.inContactImportance = 1.0f;
+
+    const float ts = data.timeScale;
+    out.chestRotationRequest = answered(data.chestRotationRequest, data.chestRotationRequest.request,
+                                        data.responseTriples[0], ts, out.chestRotationRequestImportance);
+    out.pelvisRotationRequest = answered(data.pelvisRotationRequest, data.pelvisRotationRequest.request,
+                                         data.responseTriples[1], ts, out.pelvisRotationRequestImportance);
+    // A chest shift is carried further along the spine.
+    QMP::Vector3 chestShift = data.chestTranslationRequest.request;
+    if (data.responseTriples[2].y > 0.0f)
+    {
+        const QMP::Vector3 d = spineDirectionOf(state);
+        chestShift = chestShift + d * chestShift.dot(d);
+    }
+    out.chestTranslationRequest = answered(data.chestTranslationRequest, chestShift, data.responseTriples[2], ts,
+                                           out.chestTranslationRequestImportance);
+    out.pelvisTranslationRequest = answered(data.pelvisTranslationRequest, data.pelvisTranslationRequest.request,
+                                            data.responseTriples[3], ts, out.pelvisTranslationRequestImportance);
 }
 
 void updateSpineControl(const SpineData& spine, const SpineInputs& spineInputs, const SpineLimbState& state,
@@ -413,6 +475,13 @@ void Spine::update(float dt, KR::InstanceDebugInterface*)
     if (MyNetwork* network = networkOf(this))
         updateSpine(*network->data(), *block<kBlockInputs>(), spineLimbStateOf(*block<kBlockFeedbackInputs>()),
                     *block<kBlockData>(), dt);
+}
+
+void Spine::feedback(float, KR::InstanceDebugInterface*)
+{
+    if (MyNetwork* network = networkOf(this))
+        feedbackSpine(*network->data(), *block<kBlockInputs>(), spineLimbStateOf(*block<kBlockFeedbackInputs>()),
+                      *block<kBlockData>(), *block<kBlockFeedbackOutputs>());
 }
 
 void SpineControl::update(float, KR::InstanceDebugInterface*)

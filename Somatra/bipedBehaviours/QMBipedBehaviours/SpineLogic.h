@@ -15,10 +15,14 @@ struct SpineLimbState
 {
     QMP::Matrix34 endTM;  // the chest
     QMP::Matrix34 rootTM; // the pelvis
+    QMP::Vector3 endVelocity;
+    QMP::Vector3 endAngularVelocity;
     QMP::Vector3 rootVelocity;
     QMP::Vector3 rootAngularVelocity;
     QMP::Vector3 frameAxis; // the third axis of the limb frame (unit)
     float frameAngle = 0.0f; // radians
+    float supportAmount = 0.0f; // how much the spine itself is supported
+    bool inContact = false;
 };
 SpineLimbState spineLimbStateOf(const SpineFeedbackInputs& feedbackInputs);
 
@@ -31,6 +35,11 @@ void startSpine(const MyNetworkData& network, int32_t arrayIndex, SpineData& dat
 // The spine's gains and the response of each body request.
 void updateSpine(const MyNetworkData& network, const SpineInputs& inputs, const SpineLimbState& state,
                  SpineData& data, float dt);
+
+// The spine's report: the chest's state, the requests as answered, the
+// reference pose and the support totals.
+void feedbackSpine(const MyNetworkData& network, const SpineInputs& inputs, const SpineLimbState& state,
+                   SpineData& data, SpineFeedbackOutputs& feedbackOutputs);
 
 // The merged body requests as the spine's control; nothing is written while
 // no request has an importance.

@@ -107,15 +107,20 @@ void SpineControlWiring::combineInputs(SR::Module* module)
 
 void SpineSupportWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
+    // Rising priority: the spine's own reference pose, the static balance,
+    // the balance poser.
+    const SpineFeedbackOutputs& spine = *as<Spine>(owner)->block<kBlockFeedbackOutputs>();
     BalanceManagement* management = rootOf(owner)->balanceManagement();
     const StaticBalanceOutputs& still = *management->staticBalance()->block<kBlockOutputs>();
     const BalancePoserOutputs& poser = *management->balancePoser()->block<kBlockOutputs>();
-    m_poseOrientation = m_store.make(2);
-    m_poseOrientation->setEdge(0, &still.spineOrientation, &still.spineOrientationImportance);
-    m_poseOrientation->setEdge(1, &poser.spineOrientation, &poser.spineOrientationImportance);
-    m_poseOffset = m_store.make(2);
-    m_poseOffset->setEdge(0, &still.spineOffset, &still.spineOffsetImportance);
-    m_poseOffset->setEdge(1, &poser.spineOffset, &poser.spineOffsetImportance);
+    m_poseOrientation = m_store.make(3);
+    m_poseOrientation->setEdge(0, &spine.referenceOrientation, &spine.referenceOrientationImportance);
+    m_poseOrientation->setEdge(1, &still.spineOrientation, &still.spineOrientationImportance);
+    m_poseOrientation->setEdge(2, &poser.spineOrientation, &poser.spineOrientationImportance);
+    m_poseOffset = m_store.make(3);
+    m_poseOffset->setEdge(0, &spine.referencePosition, &spine.referencePositionImportance);
+    m_poseOffset->setEdge(1, &still.spineOffset, &still.spineOffsetImportance);
+    m_poseOffset->setEdge(2, &poser.spineOffset, &poser.spineOffsetImportance);
 }
 
 void SpineSupportWiring::combineInputs(SR::Module* module)

@@ -40,7 +40,7 @@ private:
 };
 
 // The chest's wanted orientation and offset: the balance poser's over the
-// static balance's.
+// static balance's over the spine's reference pose.
 class SpineSupportWiring final : public ModuleWiring
 {
 public:
@@ -48,7 +48,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 4> m_store;
+    JunctionStore<2, 6> m_store;
     SR::Junction* m_poseOrientation = nullptr;
     SR::Junction* m_poseOffset = nullptr;
 };

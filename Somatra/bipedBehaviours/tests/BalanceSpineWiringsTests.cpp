@@ -151,6 +151,13 @@ TEST(SpineWirings, SpineAndChildrenReadTheirSources)
     EXPECT_EQ(spine->writhe()->block<kBlockInputs>()->writheParameters.period, 0.5f);
     EXPECT_TRUE(spine->writhe()->block<kBlockInputs>()->writheParameters.useRelativeTarget);
 
+    // Without the balance's spine targets the spine's reference pose holds.
+    SpineFeedbackOutputs& reference = *spine->block<kBlockFeedbackOutputs>();
+    reference.referencePosition = Vector3(0.0f, 0.4f, 0.0f);
+    reference.referencePositionImportance = 1.0f;
+    combineInputs(spine->support());
+    EXPECT_FLOAT_EQ(spine->support()->block<kBlockInputs>()->poseOffset.y, 0.4f);
+
     // The balance poser's chest orientation over the static balance's,
     // normalised.
     BalanceManagement* management = network->balanceManagement();

@@ -395,3 +395,40 @@ TEST(WritheInterface, SlotsFromTheBehavioursDefaults)
         EXPECT_TRUE(slots[i].useBasis) << i;
     }
 }
+
+// The requests go back with the urgency and importance of their responses;
+// a chest shift is carried further along the spine.
+TEST(Spine, FeedbackAnswersTheRequests)
+{
+    MyNetworkData network = fullBody();
+    network.defaultPoseEndsRelativeToRoot[5].translation = Vector3(0.0f, 0.45f, 0.0f);
+    SpineData data;
+    startSpine(network, 0, data);
+    SpineInputs in;
+    in.supportAmount = 0.6f;
+    in.pelvisControlAmount = 0.8f;
+    in.chestTranslationRequest = TranslationRequest(Vector3(0.1f, 0.2f, 0.0f), 1.0f);
+    in.chestTranslationRequest.requestFactorB = 0.5f;
+    in.chestTranslationRequestImportance = 1.0f;
+    SpineLimbState state = standingSpine();
+    state.supportAmount = 0.5f;
+    state.inContact = true;
+    state.endVelocity = Vector3(0.0f, 0.0f, 2.0f);
+    updateSpine(network, in, state, data, 0.1f);
+    auto out = std::make_unique<SpineFeedbackOutputs>();
+    feedbackSpine(network, in, state, data, *out);
+    expectNear(out->referencePosition, Vector3(0.0f, 0.45f, 0.0f));
+    EXPECT_EQ(out->referencePositionImportance, 0.6f);
+    EXPECT_EQ(out->pelvisSupportTotal, 1.0f);
+    EXPECT_EQ(out->chestSupportTotal, 0.5f);
+    EXPECT_TRUE(out->inContact);
+    expectNear(out->endState.velocity, Vector3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(out->endStateImportance, 1.0f);
+    EXPECT_EQ(out->chestTranslationRequest.urgency, data.responseTriples[2].x);
+    EXPECT_EQ(out->chestTranslationRequestImportance, data.responseTriples[2].y);
+    EXPECT_GT(out->chestTranslationRequestImportance, 0.0f);
+    EXPECT_EQ(out->chestTranslationRequest.requestFactorB, 0.5f);
+    // (0.1, 0.2, 0) plus its part along the spine (0, 1, 0).
+    expectNear(out->chestTranslationRequest.request, Vector3(0.1f, 0.4f, 0.0f));
+    EXPECT_EQ(out->pelvisRotationRequestImportance, 0.0f);
+}
