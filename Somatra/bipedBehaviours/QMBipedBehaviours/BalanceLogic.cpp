@@ -297,8 +297,8 @@ void updateSteppingBalance(const MyNetworkData& network, const BalanceManagement
                 }
                 const QMP::Matrix34& chest = management.chestTM;
                 pose.poseTransform = in.armPoseTMs[i];
-                pose.poseTransform.translation =
-                    pose.poseTransform.translation + QMP::Vector3(o.dot(chest.xAxis), o.dot(chest.yAxis), o.dot(chest.zAxis));
+                const QMP::Vector3 shift(o.dot(chest.xAxis), o.dot(chest.yAxis), o.dot(chest.zAxis));
+                pose.poseTransform.translation = pose.poseTransform.translation + shift;
                 pose.stiffnessScale = p.steppingParam0;
             }
             else if (in.readinessPoseTMsImportance[i] > 0.0f)

@@ -28,7 +28,8 @@ void normaliseOrIdentity(QMP::Quat& q) { q.normalise(1.1920929e-7f); }
 
 void BalanceManagementWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
-    const BalanceBehaviourInterfaceOutputs& balance = *as<MyNetwork>(owner)->balanceBehaviourInterface()->block<kBlockOutputs>();
+    const BalanceBehaviourInterfaceOutputs& balance =
+        *as<MyNetwork>(owner)->balanceBehaviourInterface()->block<kBlockOutputs>();
     m_supportWithLegs = single(m_store.make(1), balance.supportWithLegs, balance.supportWithLegsImportance);
     m_supportWithArms = single(m_store.make(1), balance.supportWithArms, balance.supportWithArmsImportance);
     auto* management = as<BalanceManagement>(module);

@@ -528,8 +528,12 @@ void writheSlotsFrom(const WritheBehaviourData& b, WritheSlot slots[6])
     // flags in body order, and strength, amplitude and frequency grouped by
     // limb kind (arms, head, legs, spine), each kind's limbs side by side.
     using D = WritheBehaviourData;
-    static constexpr float D::*kRun[18] = {&D::messageFloat6, &D::messageFloat7, &D::messageFloat8, &D::messageFloat9, &D::messageFloat10, &D::messageFloat11, &D::messageFloat12, &D::messageFloat13, &D::messageFloat14, &D::messageFloat15, &D::messageFloat16, &D::messageFloat17, &D::messageFloat18, &D::messageFloat19, &D::messageFloat20, &D::messageFloat21, &D::messageFloat22, &D::messageFloat23};
-    static constexpr bool D::*kFlags[6] = {&D::messageBool0, &D::messageBool1, &D::messageBool2, &D::messageBool3, &D::messageBool4, &D::messageBool5};
+    static constexpr float D::*kRun[18] = {&D::messageFloat6, &D::messageFloat7, &D::messageFloat8, &D::messageFloat9,
+        &D::messageFloat10, &D::messageFloat11, &D::messageFloat12, &D::messageFloat13, &D::messageFloat14,
+        &D::messageFloat15, &D::messageFloat16, &D::messageFloat17, &D::messageFloat18, &D::messageFloat19,
+        &D::messageFloat20, &D::messageFloat21, &D::messageFloat22, &D::messageFloat23};
+    static constexpr bool D::*kFlags[6] = {&D::messageBool0, &D::messageBool1, &D::messageBool2, &D::messageBool3,
+        &D::messageBool4, &D::messageBool5};
     struct Group
     {
         int32_t firstSlot, count, firstWord;

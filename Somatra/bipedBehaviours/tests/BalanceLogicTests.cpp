@@ -465,7 +465,8 @@ TEST(BalancePoser, EulerTurnSkipsZeroAngles)
     // Yaw then pitch, each new turn on the right.
     const float h = 0.25f;
     const QMP::Quat turned = applyEulerScaled(QMP::Quat::identity(), 0.5f, 0.5f, 0.0f, 1.0f);
-    const QMP::Quat expected = QMP::Quat(0.0f, std::sin(h), 0.0f, std::cos(h)) * QMP::Quat(0.0f, 0.0f, std::sin(h), std::cos(h));
+    const QMP::Quat expected =
+        QMP::Quat(0.0f, std::sin(h), 0.0f, std::cos(h)) * QMP::Quat(0.0f, 0.0f, std::sin(h), std::cos(h));
     EXPECT_NEAR(turned.dot(expected), 1.0f, 1e-6f);
 }
 
