@@ -484,3 +484,17 @@ TEST(BalancePoser, HeadTurnsOnlyWithAHead)
     EXPECT_EQ(f.out->headOrientationImportance, 1.0f);
     EXPECT_NEAR(f.out->headOrientation.z, -std::sin(0.2f), 1e-6f);
 }
+
+// One leg: the pose's support frame is that foot levelled, and only its
+// target is written.
+TEST(StaticBalance, SingleLegWritesOnlyItsTarget)
+{
+    StaticBalanceFixture f;
+    f.network.numLegs = 1;
+    f.fb->supportTMImportance = 0.0f;
+    f.run();
+    expectNear(f.out->balancePoseTM, at(Vector3(0.1f, 1.0f, -0.2f)));
+    expectNear(f.out->legPoseEndTMs[0].translation, Vector3());
+    const auto untouched = filled<StaticBalanceOutputs>();
+    EXPECT_EQ(f.out->legPoseEndTMsImportance[1], untouched->legPoseEndTMsImportance[1]);
+}
