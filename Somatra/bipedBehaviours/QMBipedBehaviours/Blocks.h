@@ -8,6 +8,7 @@
 // as bools, and lists its flag bytes through forEachFlag so that a stored
 // block read back from outside is checked before it is taken.
 
+#include "QMBipedBehaviours/BalanceBlocks.h"
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/BodySectionBlocks.h"
 #include "QMBipedBehaviours/HazardInterfaceBlocks.h"
@@ -17,6 +18,7 @@
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
 #include "QMBipedBehaviours/PoseBlocks.h"
 #include "QMBipedBehaviours/ReachBlocks.h"
+#include "QMBipedBehaviours/SpineBlocks.h"
 #include "QMBipedBehaviours/StepBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
@@ -44,6 +46,7 @@ static_assert(std::is_trivially_copyable_v<BodyPoseData> && std::is_standard_lay
 static_assert(sizeof(BodyPoseData) == 416, "stored layout");
 
 
+
 struct alignas(16) PatchStoreElement0
 {
     float m0[21] = {};
@@ -57,6 +60,7 @@ struct alignas(16) PatchStoreElement0
 };
 static_assert(std::is_trivially_copyable_v<PatchStoreElement0> && std::is_standard_layout_v<PatchStoreElement0>);
 static_assert(sizeof(PatchStoreElement0) == 96, "stored layout");
+
 
 
 struct alignas(16) PatchStore
@@ -77,6 +81,7 @@ static_assert(sizeof(PatchStore) == 416, "stored layout");
 
 // Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 
+
 struct alignas(16) AnimateBehaviourInterfaceData
 {
     PoseData cachedPoses[6] = {};
@@ -94,6 +99,7 @@ static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceData> && std
 static_assert(sizeof(AnimateBehaviourInterfaceData) == 1184, "stored layout");
 
 // Per limb in output order (arms 0 and 1, head, spine, legs 0 and 1).
+
 
 struct alignas(16) AnimateBehaviourInterfaceOutputs
 {
@@ -113,6 +119,7 @@ struct alignas(16) AnimateBehaviourInterfaceOutputs
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceOutputs> && std::is_standard_layout_v<AnimateBehaviourInterfaceOutputs>);
 static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout");
+
 
 
 struct alignas(16) ApplyImpulseInputs
@@ -140,6 +147,7 @@ static_assert(std::is_trivially_copyable_v<ApplyImpulseInputs> && std::is_standa
 static_assert(sizeof(ApplyImpulseInputs) == 336, "stored layout");
 
 
+
 struct alignas(16) ArmBraceInputs
 {
     float m0[12] = {};
@@ -165,6 +173,7 @@ struct alignas(16) ArmBraceInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
 static_assert(sizeof(ArmBraceInputs) == 448, "stored layout");
+
 
 
 struct alignas(16) ArmGrabInputs
@@ -200,6 +209,7 @@ static_assert(std::is_trivially_copyable_v<ArmGrabInputs> && std::is_standard_la
 static_assert(sizeof(ArmGrabInputs) == 352, "stored layout");
 
 
+
 struct alignas(16) ArmGrabOutputs
 {
     LimbControl m0 = {};
@@ -227,6 +237,7 @@ static_assert(std::is_trivially_copyable_v<ArmGrabOutputs> && std::is_standard_l
 static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
 
 
+
 struct alignas(16) ArmSupportInputs
 {
     float m0[25] = {};
@@ -250,6 +261,7 @@ struct alignas(16) ArmSupportInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmSupportInputs> && std::is_standard_layout_v<ArmSupportInputs>);
 static_assert(sizeof(ArmSupportInputs) == 432, "stored layout");
+
 
 
 struct alignas(16) BalanceAssistantFeedbackInputs
@@ -282,6 +294,7 @@ static_assert(sizeof(BalanceAssistantFeedbackInputs) == 368, "stored layout");
 
 // Poses per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 
+
 struct alignas(16) BalanceBehaviourInterfaceData
 {
     PoseData cachedBalancePoses[6] = {};
@@ -302,6 +315,7 @@ struct alignas(16) BalanceBehaviourInterfaceData
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceData> && std::is_standard_layout_v<BalanceBehaviourInterfaceData>);
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceInputs
 {
     float legStrengthReduction[2] = {};
@@ -315,6 +329,7 @@ struct alignas(16) BalanceBehaviourInterfaceInputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceInputs>(bytes); }
 };
+
 
 
 struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
@@ -346,6 +361,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
 };
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
 {
     BodyMotion bodyMotion = {};
@@ -369,6 +385,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackOutputs>(bytes); }
 };
+
 
 
 struct alignas(16) BalanceBehaviourInterfaceOutputs
@@ -428,30 +445,6 @@ struct alignas(16) BalanceBehaviourInterfaceOutputs
 static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && std::is_standard_layout_v<BalanceBehaviourInterfaceOutputs>);
 
 
-struct alignas(16) BalanceManagementFeedbackInputs
-{
-    float m0[6][15] = {};
-    float m1[43] = {};
-    float m2[3][11] = {};
-    float m3[2] = {};
-    bool m4 = {};
-    float m5[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BalanceManagementFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BalanceManagementFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BalanceManagementFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BalanceManagementFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BalanceManagementFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BalanceManagementFeedbackInputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceManagementFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BalanceManagementFeedbackInputs> && std::is_standard_layout_v<BalanceManagementFeedbackInputs>);
-static_assert(sizeof(BalanceManagementFeedbackInputs) == 736, "stored layout");
-
 
 struct alignas(16) BodyBalanceData
 {
@@ -478,6 +471,7 @@ static_assert(std::is_trivially_copyable_v<BodyBalanceData> && std::is_standard_
 static_assert(sizeof(BodyBalanceData) == 592, "stored layout");
 
 
+
 struct alignas(16) BodyBalanceFeedbackInputsElement0
 {
     float m0[4] = {};
@@ -491,6 +485,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement0
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement0> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement0>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement0) == 16, "stored layout");
+
 
 
 struct alignas(16) BodyBalanceFeedbackInputsElement3
@@ -510,6 +505,7 @@ static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement3> &&
 static_assert(sizeof(BodyBalanceFeedbackInputsElement3) == 80, "stored layout");
 
 
+
 struct alignas(16) BodyBalanceFeedbackInputsElement6
 {
     float m0[10] = {};
@@ -525,6 +521,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement6
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement6> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement6>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement6) == 48, "stored layout");
+
 
 
 struct alignas(16) BodyBalanceFeedbackInputs
@@ -578,6 +575,7 @@ static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputs> && std::is
 static_assert(sizeof(BodyBalanceFeedbackInputs) == 1632, "stored layout");
 
 
+
 struct alignas(16) BodyBalanceInputs
 {
     float m0[25] = {};
@@ -597,6 +595,7 @@ struct alignas(16) BodyBalanceInputs
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceInputs> && std::is_standard_layout_v<BodyBalanceInputs>);
 static_assert(sizeof(BodyBalanceInputs) == 480, "stored layout");
+
 
 
 struct alignas(16) BodyBalanceOutputs
@@ -622,6 +621,7 @@ static_assert(std::is_trivially_copyable_v<BodyBalanceOutputs> && std::is_standa
 static_assert(sizeof(BodyBalanceOutputs) == 560, "stored layout");
 
 
+
 struct alignas(16) BodyFrameFeedbackInputs
 {
     float m0[37] = {};
@@ -645,6 +645,7 @@ static_assert(std::is_trivially_copyable_v<BodyFrameFeedbackInputs> && std::is_s
 static_assert(sizeof(BodyFrameFeedbackInputs) == 816, "stored layout");
 
 
+
 struct alignas(16) EnvironmentAwarenessDataElement3
 {
     float m0[45] = {};
@@ -662,6 +663,7 @@ static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement3> && 
 static_assert(sizeof(EnvironmentAwarenessDataElement3) == 192, "stored layout");
 
 
+
 struct alignas(16) EnvironmentAwarenessDataElement12
 {
     float m0[20] = {};
@@ -675,6 +677,7 @@ struct alignas(16) EnvironmentAwarenessDataElement12
 };
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement12> && std::is_standard_layout_v<EnvironmentAwarenessDataElement12>);
 static_assert(sizeof(EnvironmentAwarenessDataElement12) == 80, "stored layout");
+
 
 
 struct alignas(16) EnvironmentAwarenessData
@@ -724,6 +727,7 @@ static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessData> && std::is_
 static_assert(sizeof(EnvironmentAwarenessData) == 5968, "stored layout");
 
 
+
 struct alignas(16) EnvironmentAwarenessFeedbackInputs
 {
     float m0[33] = {};
@@ -755,6 +759,7 @@ static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessFeedbackInputs> &
 static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout");
 
 
+
 struct alignas(16) FreeFallManagementOutputs
 {
     PoseData m0 = {};
@@ -780,6 +785,7 @@ static_assert(std::is_trivially_copyable_v<FreeFallManagementOutputs> && std::is
 static_assert(sizeof(FreeFallManagementOutputs) == 400, "stored layout");
 
 
+
 struct alignas(16) GrabDetectionInputs
 {
     Edge m0[10] = {};
@@ -799,6 +805,7 @@ struct alignas(16) GrabDetectionInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabDetectionInputs> && std::is_standard_layout_v<GrabDetectionInputs>);
 static_assert(sizeof(GrabDetectionInputs) == 1056, "stored layout");
+
 
 
 struct alignas(16) GrabFeedbackInputs
@@ -834,6 +841,7 @@ struct alignas(16) GrabFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
 static_assert(sizeof(GrabFeedbackInputs) == 592, "stored layout");
+
 
 
 struct alignas(16) GrabInputs
@@ -883,6 +891,7 @@ static_assert(std::is_trivially_copyable_v<GrabInputs> && std::is_standard_layou
 static_assert(sizeof(GrabInputs) == 1456, "stored layout");
 
 
+
 struct alignas(16) GrabOutputs
 {
     float m0[23] = {};
@@ -920,6 +929,7 @@ static_assert(std::is_trivially_copyable_v<GrabOutputs> && std::is_standard_layo
 static_assert(sizeof(GrabOutputs) == 432, "stored layout");
 
 
+
 struct alignas(16) HazardManagementFeedbackInputs
 {
     float m0[45] = {};
@@ -937,6 +947,7 @@ struct alignas(16) HazardManagementFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<HazardManagementFeedbackInputs> && std::is_standard_layout_v<HazardManagementFeedbackInputs>);
 static_assert(sizeof(HazardManagementFeedbackInputs) == 272, "stored layout");
+
 
 
 struct alignas(16) HazardResponseOutputs
@@ -958,6 +969,7 @@ struct alignas(16) HazardResponseOutputs
 };
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
 static_assert(sizeof(HazardResponseOutputs) == 464, "stored layout");
+
 
 
 struct alignas(16) ImpactPredictorData
@@ -987,6 +999,7 @@ static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_stand
 static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
 
 
+
 struct alignas(16) LegSupportInputs
 {
     float m0[25] = {};
@@ -1014,6 +1027,7 @@ static_assert(sizeof(LegSupportInputs) == 432, "stored layout");
 // The network's picture of the body, read by every module through its owner
 // chain. Per-limb arrays are indexed by the limb's network index: 0 and 1 the
 // arms, 2 the head, 3 and 4 the legs, 5 the spine.
+
 
 struct alignas(16) MyNetworkData
 {
@@ -1070,6 +1084,7 @@ static_assert(offsetof(MyNetworkData, averageLegDefaultPose) == 864 && offsetof(
 static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
 
+
 struct alignas(16) ReachForBodyData
 {
     float m0[68] = {};
@@ -1093,6 +1108,7 @@ static_assert(std::is_trivially_copyable_v<ReachForBodyData> && std::is_standard
 static_assert(sizeof(ReachForBodyData) == 416, "stored layout");
 
 
+
 struct alignas(16) ReachForBodyFeedbackInputs
 {
     LimbControl m0[2] = {};
@@ -1112,6 +1128,7 @@ struct alignas(16) ReachForBodyFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<ReachForBodyFeedbackInputs> && std::is_standard_layout_v<ReachForBodyFeedbackInputs>);
 static_assert(sizeof(ReachForBodyFeedbackInputs) == 880, "stored layout");
+
 
 
 struct alignas(16) ReachForBodyOutputs
@@ -1135,6 +1152,7 @@ static_assert(std::is_trivially_copyable_v<ReachForBodyOutputs> && std::is_stand
 static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
 
 
+
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1150,6 +1168,7 @@ struct alignas(16) ShieldActionBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceData> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceData>);
 static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout");
+
 
 
 struct alignas(16) ShieldBehaviourInterfaceData
@@ -1168,39 +1187,6 @@ struct alignas(16) ShieldBehaviourInterfaceData
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
 
-
-struct alignas(16) SpineControlInputs
-{
-    float m0[4][11] = {};
-    float m1[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineControlInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineControlInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineControlInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineControlInputs> && std::is_standard_layout_v<SpineControlInputs>);
-static_assert(sizeof(SpineControlInputs) == 208, "stored layout");
-
-
-struct alignas(16) SpineData
-{
-    float m0[4][11] = {};
-    float m1[26] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineData, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineData> && std::is_standard_layout_v<SpineData>);
-static_assert(sizeof(SpineData) == 288, "stored layout");
 
 
 struct alignas(16) SpineFeedbackInputs
@@ -1238,192 +1224,6 @@ static_assert(std::is_trivially_copyable_v<SpineFeedbackInputs> && std::is_stand
 static_assert(sizeof(SpineFeedbackInputs) == 512, "stored layout");
 
 
-struct alignas(16) SpineFeedbackOutputs
-{
-    float m0[35] = {};
-    float m1[3][11] = {};
-    float m2[10] = {};
-    bool m3 = {};
-    float m4[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineFeedbackOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineFeedbackOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(SpineFeedbackOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(SpineFeedbackOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(SpineFeedbackOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineFeedbackOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineFeedbackOutputs> && std::is_standard_layout_v<SpineFeedbackOutputs>);
-static_assert(sizeof(SpineFeedbackOutputs) == 368, "stored layout");
-
-
-struct alignas(16) SpineInputs
-{
-    float m0[4][11] = {};
-    float m1[6] = {};
-    bool m2 = {};
-    float m3[11] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(SpineInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(SpineInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineInputs> && std::is_standard_layout_v<SpineInputs>);
-static_assert(sizeof(SpineInputs) == 256, "stored layout");
-
-
-struct alignas(16) SpinePoseInputs
-{
-    PoseData m0[2] = {};
-    float m1[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpinePoseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpinePoseInputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpinePoseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpinePoseInputs> && std::is_standard_layout_v<SpinePoseInputs>);
-static_assert(sizeof(SpinePoseInputs) == 272, "stored layout");
-
-
-struct alignas(16) SpineSupportOutputs
-{
-    float m0[8][11] = {};
-    float m1[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SpineSupportOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SpineSupportOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SpineSupportOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SpineSupportOutputs> && std::is_standard_layout_v<SpineSupportOutputs>);
-static_assert(sizeof(SpineSupportOutputs) == 384, "stored layout");
-
-
-struct alignas(16) StaticBalanceFeedbackInputs
-{
-    float m0[15] = {};
-    float m1[15] = {};
-    float m2[27] = {};
-    float m3[11] = {};
-    float m4[10] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(StaticBalanceFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(StaticBalanceFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(StaticBalanceFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(StaticBalanceFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(StaticBalanceFeedbackInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<StaticBalanceFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<StaticBalanceFeedbackInputs> && std::is_standard_layout_v<StaticBalanceFeedbackInputs>);
-static_assert(sizeof(StaticBalanceFeedbackInputs) == 320, "stored layout");
-
-
-struct alignas(16) StaticBalanceInputs
-{
-    float m0[110] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(StaticBalanceInputs, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<StaticBalanceInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<StaticBalanceInputs> && std::is_standard_layout_v<StaticBalanceInputs>);
-static_assert(sizeof(StaticBalanceInputs) == 448, "stored layout");
-
-
-struct alignas(16) StaticBalanceOutputs
-{
-    float m0[134] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(StaticBalanceOutputs, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<StaticBalanceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<StaticBalanceOutputs> && std::is_standard_layout_v<StaticBalanceOutputs>);
-static_assert(sizeof(StaticBalanceOutputs) == 544, "stored layout");
-
-
-struct alignas(16) SteppingBalanceFeedbackInputs
-{
-    float m0[14] = {};
-    float m1[40] = {};
-    bool m2 = {};
-    int16_t m3 = {};
-    float m4[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SteppingBalanceFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SteppingBalanceFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(SteppingBalanceFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(SteppingBalanceFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(SteppingBalanceFeedbackInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SteppingBalanceFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SteppingBalanceFeedbackInputs> && std::is_standard_layout_v<SteppingBalanceFeedbackInputs>);
-static_assert(sizeof(SteppingBalanceFeedbackInputs) == 256, "stored layout");
-
-
-struct alignas(16) SteppingBalanceInputs
-{
-    float m0[78] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SteppingBalanceInputs, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SteppingBalanceInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SteppingBalanceInputs> && std::is_standard_layout_v<SteppingBalanceInputs>);
-static_assert(sizeof(SteppingBalanceInputs) == 320, "stored layout");
-
-
-struct alignas(16) SteppingBalanceOutputs
-{
-    PoseData m0[2] = {};
-    float m1[15] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(SteppingBalanceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(SteppingBalanceOutputs, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SteppingBalanceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<SteppingBalanceOutputs> && std::is_standard_layout_v<SteppingBalanceOutputs>);
-static_assert(sizeof(SteppingBalanceOutputs) == 320, "stored layout");
-
-// Four edges and three bytes.
 
 struct alignas(16) EdgeBuffer
 {

@@ -1,0 +1,87 @@
+#pragma once
+
+// The wiring classes of the spine and its children. Edges whose source
+// blocks have no layout yet (the body sections', body frame's and body
+// balance's outputs, the hazard modules', shield interfaces' and the reach
+// reaction's outputs) are not built; their destination fields stay cleared.
+
+// Included through Modules.h (at the end of Wirings.h), after the module
+// classes it names.
+#include "QMBipedBehaviours/Modules.h"
+
+namespace QMBipedBehaviours {
+
+// The reference-pose importance and the characteristics reductions in; the
+// children's controls merged by priority out.
+class SpineWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+    void combineOutputs(SR::Module* module) override;
+
+private:
+    JunctionStore<5, 8> m_store;
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_reductions[3] = {}; // strength, compensation, damping ratio
+    SR::Junction* m_limbControl = nullptr;
+};
+
+// Each request: the support's own, then the one it passes on from the spine.
+class SpineControlWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<4, 8> m_store;
+    SR::Junction* m_requests[4] = {}; // chest and pelvis rotation, chest and pelvis translation
+};
+
+// The chest's wanted orientation and offset: the balance poser's over the
+// static balance's over the spine's reference pose.
+class SpineSupportWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 6> m_store;
+    SR::Junction* m_poseOrientation = nullptr;
+    SR::Junction* m_poseOffset = nullptr;
+};
+
+// The spine's pose from the animation (first layer) under the idle pose,
+// and the animation's second layer as the high-priority pose.
+class SpinePoseWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 3> m_store;
+    SR::Junction* m_pose = nullptr;
+    SR::Junction* m_highPriorityPose = nullptr;
+};
+
+class SpineWritheWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_writheParameters = nullptr;
+};
+
+template <> struct WiringFor<MyNetwork, 37> { using type = SpineWiring; };
+template <> struct WiringFor<Spine, 0> { using type = SpineSupportWiring; };
+template <> struct WiringFor<Spine, 1> { using type = SpinePoseWiring; };
+template <> struct WiringFor<Spine, 2> { using type = SpineControlWiring; };
+template <> struct WiringFor<Spine, 4> { using type = SpineWritheWiring; };
+
+} // namespace QMBipedBehaviours
