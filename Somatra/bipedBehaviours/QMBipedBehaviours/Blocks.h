@@ -9,6 +9,7 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/CoreBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
