@@ -10,6 +10,7 @@
 
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/CoreBlocks.h"
+#include "QMBipedBehaviours/SceneProbes.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
@@ -779,21 +780,8 @@ struct alignas(16) BodySectionOutputs
 static_assert(std::is_trivially_copyable_v<BodySectionOutputs> && std::is_standard_layout_v<BodySectionOutputs>);
 static_assert(sizeof(BodySectionOutputs) == 272, "stored layout");
 
-struct alignas(16) EnvironmentAwarenessDataElement3
-{
-    float m0[45] = {};
-    bool m1[3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessDataElement3, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(EnvironmentAwarenessDataElement3, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessDataElement3>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement3> && std::is_standard_layout_v<EnvironmentAwarenessDataElement3>);
-static_assert(sizeof(EnvironmentAwarenessDataElement3) == 192, "stored layout");
+// The objects the scene probes list.
+using EnvironmentAwarenessDataElement3 = SceneProbeRecord;
 
 struct alignas(16) EnvironmentAwarenessDataElement12
 {
@@ -814,7 +802,7 @@ struct alignas(16) EnvironmentAwarenessData
     Environment::Patch m0[3] = {};
     float m1 = {};
     PatchStore m2 = {};
-    EnvironmentAwarenessDataElement3 m3[16] = {};
+    SceneProbeRecord objects[16] = {}; // written by the scene probes
     float m4[28] = {};
     bool m5 = {};
     float m6[17] = {};
@@ -826,7 +814,10 @@ struct alignas(16) EnvironmentAwarenessData
     EnvironmentAwarenessDataElement12 m12[16] = {};
     float m13[8] = {};
     float m14[18] = {};
-    float m15[4] = {};
+    int32_t trajectoryProbeIndex = 0;
+    int32_t randomProbeIndex = 0;
+    int32_t numObjects = 0; // entries of objects in use, written by the scene probes
+    float lastInterest = 0.0f;
     bool m16[3] = {};
 
     template <class F>
@@ -835,7 +826,7 @@ struct alignas(16) EnvironmentAwarenessData
         forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessData, m0), f);
         forEachFlagOf<decltype(m1)>(base + offsetof(EnvironmentAwarenessData, m1), f);
         forEachFlagOf<decltype(m2)>(base + offsetof(EnvironmentAwarenessData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(EnvironmentAwarenessData, m3), f);
+        forEachFlagOf<decltype(objects)>(base + offsetof(EnvironmentAwarenessData, objects), f);
         forEachFlagOf<decltype(m4)>(base + offsetof(EnvironmentAwarenessData, m4), f);
         forEachFlagOf<decltype(m5)>(base + offsetof(EnvironmentAwarenessData, m5), f);
         forEachFlagOf<decltype(m6)>(base + offsetof(EnvironmentAwarenessData, m6), f);
@@ -847,7 +838,6 @@ struct alignas(16) EnvironmentAwarenessData
         forEachFlagOf<decltype(m12)>(base + offsetof(EnvironmentAwarenessData, m12), f);
         forEachFlagOf<decltype(m13)>(base + offsetof(EnvironmentAwarenessData, m13), f);
         forEachFlagOf<decltype(m14)>(base + offsetof(EnvironmentAwarenessData, m14), f);
-        forEachFlagOf<decltype(m15)>(base + offsetof(EnvironmentAwarenessData, m15), f);
         forEachFlagOf<decltype(m16)>(base + offsetof(EnvironmentAwarenessData, m16), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessData>(bytes); }

@@ -84,8 +84,8 @@ TEST(BlocksTest, CopyCarriesEveryMemberOfTheLargestBlock)
     EXPECT_EQ(std::memcmp(&a->m2, &b->m2, sizeof(a->m2)), 0);
     for (int i = 0; i < 16; ++i)
     {
-        EXPECT_EQ(std::memcmp(a->m3[i].m0, b->m3[i].m0, sizeof(a->m3[i].m0)), 0);
-        EXPECT_EQ(a->m3[i].m1[2], b->m3[i].m1[2]);
+        EXPECT_EQ(std::memcmp(&a->objects[i], &b->objects[i], offsetof(SceneProbeRecord, isStatic)), 0);
+        EXPECT_EQ(a->objects[i].isFixed, b->objects[i].isFixed);
         EXPECT_EQ(std::memcmp(a->m12[i].m0, b->m12[i].m0, sizeof(a->m12[i].m0)), 0);
     }
     EXPECT_EQ(a->m16[2], b->m16[2]);
