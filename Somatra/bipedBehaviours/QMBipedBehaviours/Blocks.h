@@ -10,6 +10,7 @@
 
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/CoreBlocks.h"
+#include "QMBipedBehaviours/LookBlocks.h"
 #include "QMBipedBehaviours/SceneProbes.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
