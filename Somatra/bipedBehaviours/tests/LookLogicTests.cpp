@@ -1,9 +1,11 @@
 #include "QMBipedBehaviours/BehaviourData.h"
 #include "QMBipedBehaviours/LookBlocks.h"
+#include "QMBipedBehaviours/Modules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -158,6 +160,29 @@ TEST(ProtectInterface, RelaysTheSettings)
     updateProtectInterface(behaviour, 0.25f, 3.0f, out);
     EXPECT_EQ(out.collisionFilter[2], 12u);
     EXPECT_EQ(out.collisionFilterImportance, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The writhe's parameters win over the idle-awake's while it sends any.
+TEST(LookWirings, RandomLookTakesTheWritheParametersFirst)
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    IdleAwakeBehaviourInterfaceOutputs& idle = *network->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    WritheBehaviourInterfaceOutputs& writhe = *network->writheBehaviourInterface()->block<kBlockOutputs>();
+    idle.randomLookParameters.values[kLookDistance] = 2.0f;
+    idle.randomLookParametersImportance = 1.0f;
+    writhe.randomLookParameters.values[kLookDistance] = 5.0f;
+    RandomLook* look = network->randomLook();
+    look->moduleWiring()->combineInputs(look);
+    EXPECT_EQ(look->block<kBlockInputs>()->randomLookParameters.values[kLookDistance], 2.0f);
+    EXPECT_EQ(look->block<kBlockInputs>()->randomLookParametersImportance, 1.0f);
+    writhe.randomLookParametersImportance = 1.0f;
+    look->moduleWiring()->combineInputs(look);
+    EXPECT_EQ(look->block<kBlockInputs>()->randomLookParameters.values[kLookDistance], 5.0f);
 }
 
 } // namespace
