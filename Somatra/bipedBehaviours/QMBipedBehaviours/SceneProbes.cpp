@@ -3,6 +3,7 @@
 #include "QMBipedBehaviours/Modules.h"
 #include "SR/Body.h"
 #include "SR/Character.h"
+#include "SR/Limb.h"
 
 #include "PhysX3/PhysicsScenePhysX3.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -128,6 +129,28 @@ float sceneProbeScore(const QMP::Vector3& shapeCentre, float outside, float dist
 
 namespace {
 
+// With nothing near the probe: the first limb (in body order) whose end
+// touches a registered shape; a rigid body among them joins the list.
+void listTouchedBody(const SceneProbeTarget& target, const SceneProbeContext& context)
+{
+    for (const SR::PartContactInfo* contact : context.limbEndContacts)
+    {
+        if (!contact || !contact->inContact || !contact->otherShapes)
+            continue;
+        for (uint16_t k = 0; k < contact->otherShapeCount; ++k)
+        {
+            const pp::Shape* shape = contact->otherShapes[k];
+            if (!shape || !registration(context.objectMap, shape))
+                continue;
+            const pp::RigidActor* actor = shape->actor();
+            if (actor && isRigidBody(*actor) && *target.count < int32_t(kMaxSceneProbes)
+                && makeProbe(target.records[*target.count], *shape, *target.count, context))
+                ++*target.count;
+            return;
+        }
+    }
+}
+
 void queryScene(const SceneProbesInputs& inputs, const SceneProbeTarget& target, const SceneProbeContext& context,
                 SceneProbeScratch& scratch)
 {
@@ -169,6 +192,11 @@ void queryScene(const SceneProbesInputs& inputs, const SceneProbeTarget& target,
                       return a.score < b.score || (a.score == b.score && a.hit < b.hit);
                   });
     int32_t count = 0;
+    if (passing == 0)
+    {
+        listTouchedBody(target, context);
+        return;
+    }
     for (uint32_t c = 0; c < passing && count < int32_t(kMaxSceneProbes); ++c)
     {
         const pp::Shape& shape = *scratch.hits[scratch.candidates[c].hit].shape;
@@ -269,6 +297,19 @@ void SceneProbes::feedback(float, KR::InstanceDebugInterface*)
             context.preFilter = &preFilter;
             context.filter.flags = platform::physics::QueryFlag::Dynamic | platform::physics::QueryFlag::PreFilter;
         }
+    // The limbs' end contacts, in body limb order.
+    constexpr uint32_t kMaxLimbs = 16;
+    const SR::PartContactInfo* endContacts[kMaxLimbs] = {};
+    uint32_t limbs = 0;
+    if (body)
+        for (; limbs < body->getNumLimbs() && limbs < kMaxLimbs; ++limbs)
+            if (const SR::Limb* limb = body->getLimb(int32_t(limbs)))
+            {
+                const uint32_t n = limb->getNumPartsInChain();
+                const KR::PhysicsRig::Part* end = n > 0 ? limb->getPart(n - 1) : nullptr;
+                endContacts[limbs] = end ? body->getPartContactInfo(end) : nullptr;
+            }
+    context.limbEndContacts = std::span<const SR::PartContactInfo* const>(endContacts, limbs);
     const SceneProbeTarget target{environment->objects, &environment->numObjects};
     runSceneProbes(root->sceneProbeTurns(), *block<kBlockData>(), *block<kBlockInputs>(),
                    *block<kBlockFeedbackOutputs>(), target, context, m_scratch);

@@ -117,6 +117,10 @@ struct SceneProbeContext
     platform::physics::QueryFilter filter;
     platform::physics::QueryFilterCallback* preFilter = nullptr;
     uint8_t client = 0;
+    // The contact records of the limbs' end parts, in body limb order (null
+    // entries for limbs without one): when the query finds nothing, a
+    // registered body a limb end touches is listed.
+    std::span<const SR::PartContactInfo* const> limbEndContacts;
 };
 
 // Where the probes write: the environment awareness's object list.

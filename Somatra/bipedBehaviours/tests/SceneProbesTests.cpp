@@ -252,3 +252,31 @@ TEST(SceneProbeScore, ShapeOnTheProbeCentreScoresZero)
 }
 
 } // namespace
+
+namespace {
+
+// Nothing near the probe: the rigid body a limb end touches is listed, the
+// first limb with a registered contact deciding.
+TEST_F(SceneProbesTest, NothingNearListsTheBodyALimbTouches)
+{
+    inputs.probeCentre = {100, 0, 0};
+    pp::Shape* touched = box({0, 0, 0});
+    pp::Shape* stranger = box({0, 0, 3}, false);
+    SR::PartContactInfo none;
+    SR::PartContactInfo hand;
+    ASSERT_TRUE(hand.init());
+    hand.addContact(stranger->actor(), stranger, {0, 0, 3}, {0, 0, 1}, 1.0f);
+    hand.addContact(touched->actor(), touched, {0, 0, 0.1f}, {0, 0, 1}, 1.0f);
+    const SR::PartContactInfo* ends[] = {&none, &hand};
+    context.limbEndContacts = ends;
+    data.phaseReset = true;
+    turns.startStep();
+    probe();
+    turns.startStep();
+    ASSERT_EQ(probe(), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(shapeOf(records[0]), touched);
+    hand.release();
+}
+
+} // namespace
