@@ -153,13 +153,13 @@ QMP::Vector3 Patch::getAveragePointVelocity(const QMP::Vector3& point, float t) 
     return (end - point) * (1.0f / t);
 }
 
-void Patch::toLocal(const QMP::Matrix34& frame, StoredPatch& stored) const
+void Patch::toLocal(const QMP::Matrix34& frame, StoredPatch& outStored) const
 {
-    stored.corner = intoFrame(frame, corner - frame.translation);
-    stored.nearestPoint = intoFrame(frame, nearestPoint - frame.translation);
+    outStored.corner = intoFrame(frame, corner - frame.translation);
+    outStored.nearestPoint = intoFrame(frame, nearestPoint - frame.translation);
     for (int32_t i = 0; i < movedKnotCount(type); ++i)
-        stored.knots[i] = intoFrame(frame, knots[i]);
-    stored.type = type;
+        outStored.knots[i] = intoFrame(frame, knots[i]);
+    outStored.type = type;
 }
 
 void Patch::fromLocal(const QMP::Matrix34& frame, const StoredPatch& stored)
@@ -184,28 +184,28 @@ int32_t Patch::getPreviousFaceIndex(int32_t i) const
     return i == 0 ? faces - 1 : i - 1;
 }
 
-int32_t Patch::getEdgeDirections(QMP::Vector3 (&out)[3]) const
+int32_t Patch::getEdgeDirections(QMP::Vector3 (&outDirections)[3]) const
 {
-    const int32_t count = getRawEdgeDirections(*this, out);
+    const int32_t count = getRawEdgeDirections(*this, outDirections);
     for (int32_t j = 0; j < count; ++j)
-        out[j] = unitOr(out[j], {1.0f, 0.0f, 0.0f, 0.0f});
+        outDirections[j] = unitOr(outDirections[j], {1.0f, 0.0f, 0.0f, 0.0f});
     return count;
 }
 
-int32_t getRawEdgeDirections(const Patch& patch, QMP::Vector3 (&out)[3])
+int32_t getRawEdgeDirections(const Patch& patch, QMP::Vector3 (&outDirections)[3])
 {
-    for (QMP::Vector3& v : out)
+    for (QMP::Vector3& v : outDirections)
         v.setToZero();
     const int32_t count = edgeCountOfType(patch.type);
     if (patch.type == kPatchBar)
     {
-        out[0] = patch.knots[0];
+        outDirections[0] = patch.knots[0];
         return count;
     }
     for (int32_t j = 0; j < count; ++j)
     {
         const int32_t previous = patch.getPreviousFaceIndex(j);
-        out[j] = previous < 0 ? QMP::Vector3{} : patch.knots[j].cross(patch.knots[previous]);
+        outDirections[j] = previous < 0 ? QMP::Vector3{} : patch.knots[j].cross(patch.knots[previous]);
     }
     return count;
 }
@@ -421,7 +421,7 @@ bool isSamePiece(const Patch& a, const Patch& b, const StoredPatch& storedA, con
     return true;
 }
 
-float scorePatch(const PatchScoreCriteria& criteria, const Patch& patch, float dt, float& previousScore)
+float scorePatch(const PatchScoreCriteria& criteria, const Patch& patch, float dt, float& ioPreviousScore)
 {
     if (patch.mass < criteria.minMass)
         return 0.0f;
@@ -433,8 +433,8 @@ float scorePatch(const PatchScoreCriteria& criteria, const Patch& patch, float d
                   - criteria.distanceWeight * (patch.centre - criteria.referencePosition).magnitudeSquared();
     if (patch.objectIdA == criteria.trackedIdA && patch.objectIdB == criteria.trackedIdB)
     {
-        score = std::max(score + criteria.trackedBonus, previousScore / (dt * criteria.decayRate + 1.0f));
-        previousScore = score;
+        score = std::max(score + criteria.trackedBonus, ioPreviousScore / (dt * criteria.decayRate + 1.0f));
+        ioPreviousScore = score;
     }
     return score;
 }

@@ -69,12 +69,12 @@ struct alignas(16) Patch
     // The mean velocity over the next t seconds of a point carried by the
     // object (the instantaneous one for t <= 0.01).
     QMP::Vector3 getAveragePointVelocity(const QMP::Vector3& point, float t) const;
-    void toLocal(const QMP::Matrix34& frame, StoredPatch& stored) const;
+    void toLocal(const QMP::Matrix34& frame, StoredPatch& outStored) const;
     void fromLocal(const QMP::Matrix34& frame, const StoredPatch& stored);
     int32_t getFaceIndex(int32_t i) const;
     int32_t getPreviousFaceIndex(int32_t i) const;
     // Up to three unit edge directions (the rest zeroed); the edge count.
-    int32_t getEdgeDirections(QMP::Vector3 (&out)[3]) const;
+    int32_t getEdgeDirections(QMP::Vector3 (&outDirections)[3]) const;
     // The geometry part from an environment probe's hit.
     void buildFromProbeResult(const SR::EnvironmentProbeHit& hit, float timeScale, float lengthScale);
 
@@ -129,7 +129,7 @@ struct PatchScoreCriteria
     float trackedBonus = 0.0f;
     float decayRate = 0.0f;
 };
-float scorePatch(const PatchScoreCriteria& criteria, const Patch& patch, float dt, float& previousScore);
+float scorePatch(const PatchScoreCriteria& criteria, const Patch& patch, float dt, float& ioPreviousScore);
 
 // --- nearest point and sweeps ----------------------------------------------
 
@@ -160,24 +160,24 @@ struct alignas(16) SweepResult
 
 // The raw (not normalised) edge directions findNearestPoint takes: the cross
 // products of consecutive face normals, or a bar's axis. The edge count.
-int32_t getRawEdgeDirections(const Patch& patch, QMP::Vector3 (&out)[3]);
+int32_t getRawEdgeDirections(const Patch& patch, QMP::Vector3 (&outDirections)[3]);
 
 // 1 when the nearest point lies on a face or an edge, 0 when the query is
 // behind every face (inside).
-int32_t findNearestPoint(const Patch& patch, QMP::Vector3& out, const QMP::Vector3 (&edges)[3],
+int32_t findNearestPoint(const Patch& patch, QMP::Vector3& outPoint, const QMP::Vector3 (&edges)[3],
                          const QMP::Vector3& query, bool projectInside);
 // The same kept inside the object's bounds: 1 on the surface, -1 when the
 // bounds clamp moved it, 0 inside (or within the patch's radius).
-int32_t findNearestPointInBounds(const Patch& patch, QMP::Vector3& out, const QMP::Vector3& query,
+int32_t findNearestPointInBounds(const Patch& patch, QMP::Vector3& outPoint, const QMP::Vector3& query,
                                  bool keepProjection);
 // When a gap closing with the given speed and acceleration reaches 1e-5
 // past the target (which the solver may lower); -1 for never.
-float solveGapTime(float gap, float closingSpeed, float closingAcceleration, float& target);
+float solveGapTime(float gap, float closingSpeed, float closingAcceleration, float& ioTarget);
 float boundsTimeOfImpact(const Patch& patch, const SweptSphere& sphere, bool entering);
-bool boundsImpactInterval(const Patch& patch, const SweptSphere& sphere, float& entryTime, float& exitTime);
+bool boundsImpactInterval(const Patch& patch, const SweptSphere& sphere, float& outEntryTime, float& outExitTime);
 bool mayTouchBounds(const Patch& patch, const SweptSphere& sphere);
-void toRotatingFrame(const Patch& patch, SweptSphere& sphere);
-bool sweepSphere(const Patch& patch, const SweptSphere& sphere, const QMP::Vector3& direction, SweepResult& result,
+void toRotatingFrame(const Patch& patch, SweptSphere& ioSphere);
+bool sweepSphere(const Patch& patch, const SweptSphere& sphere, const QMP::Vector3& direction, SweepResult& outResult,
                  float timeScale, float lengthScale, bool useRotatingFrame);
 float proximityRatio(const Patch& patch, const QMP::Vector3& point, const QMP::Vector3& origin, bool strong);
 

@@ -59,7 +59,7 @@ QMP::Quat rotationOf(const QMP::Vector3& v)
 
 } // namespace
 
-int32_t findNearestPoint(const Patch& patch, QMP::Vector3& out, const QMP::Vector3 (&edges)[3],
+int32_t findNearestPoint(const Patch& patch, QMP::Vector3& outPoint, const QMP::Vector3 (&edges)[3],
                          const QMP::Vector3& query, bool projectInside)
 {
     const QMP::Vector3 r = query - patch.corner;
@@ -73,7 +73,7 @@ int32_t findNearestPoint(const Patch& patch, QMP::Vector3& out, const QMP::Vecto
         const QMP::Vector3 across = r.cross(normal);
         if (d >= 0.0f && across.dot(edges[i]) >= 0.0f && across.dot(edges[(i + 1) % faces]) <= 0.0f)
         {
-            out = query - normal * d;
+            outPoint = query - normal * d;
             return 1;
         }
         if (largestFace < 0 || d > largest)
@@ -84,7 +84,7 @@ int32_t findNearestPoint(const Patch& patch, QMP::Vector3& out, const QMP::Vecto
     }
     if (faces > 0 && largest < 0.0f)
     {
-        out = projectInside ? query - patch.knots[largestFace] * largest : query;
+        outPoint = projectInside ? query - patch.knots[largestFace] * largest : query;
         return 0;
     }
     const int32_t edgeCount = std::max(0, edgeCountOfType(patch.type));
@@ -103,11 +103,11 @@ int32_t findNearestPoint(const Patch& patch, QMP::Vector3& out, const QMP::Vecto
     const float lengthSquared = edge.magnitudeSquared();
     if (patch.type == kPatchBar)
         bestProjection = std::min(bestProjection, lengthSquared);
-    out = patch.corner + edge * (bestProjection / (lengthSquared + 1e-10f));
+    outPoint = patch.corner + edge * (bestProjection / (lengthSquared + 1e-10f));
     return 1;
 }
 
-int32_t findNearestPointInBounds(const Patch& patch, QMP::Vector3& out, const QMP::Vector3& query,
+int32_t findNearestPointInBounds(const Patch& patch, QMP::Vector3& outPoint, const QMP::Vector3& query,
                                  bool keepProjection)
 {
     QMP::Vector3 edges[3];
@@ -124,34 +124,34 @@ int32_t findNearestPointInBounds(const Patch& patch, QMP::Vector3& out, const QM
     }
     if ((status == 0 && !moved) || distance < patch.radius)
     {
-        out = keepProjection ? point : query;
+        outPoint = keepProjection ? point : query;
         return 0;
     }
-    out = point;
+    outPoint = point;
     return moved ? -1 : 1;
 }
 
-float solveGapTime(float gap, float closingSpeed, float closingAcceleration, float& target)
+float solveGapTime(float gap, float closingSpeed, float closingAcceleration, float& ioTarget)
 {
     if (closingAcceleration > 0.01f)
     {
         const float t0 = std::max(0.0f, -closingSpeed / (2.0f * closingAcceleration));
         const float g0 = gap - closingSpeed * t0 - closingAcceleration * t0 * t0 * 0.5f;
-        if (g0 < target)
+        if (g0 < ioTarget)
         {
             if (g0 < 0.0f)
                 return -1.0f;
-            target = g0;
+            ioTarget = g0;
             if (t0 == 0.0f)
                 return 0.0f;
         }
     }
-    else if (gap > 0.0f && target > gap && closingSpeed > 0.0f)
+    else if (gap > 0.0f && ioTarget > gap && closingSpeed > 0.0f)
     {
-        target = gap;
+        ioTarget = gap;
         return 0.0f;
     }
-    const float v = gap - (target - 1e-5f);
+    const float v = gap - (ioTarget - 1e-5f);
     const float discriminant = closingSpeed * closingSpeed + 2.0f * closingAcceleration * v;
     if (discriminant < 0.0f)
         return -1.0f;
@@ -208,13 +208,13 @@ float boundsTimeOfImpact(const Patch& patch, const SweptSphere& sphere, bool ent
     return -1.0f;
 }
 
-bool boundsImpactInterval(const Patch& patch, const SweptSphere& sphere, float& entryTime, float& exitTime)
+bool boundsImpactInterval(const Patch& patch, const SweptSphere& sphere, float& outEntryTime, float& outExitTime)
 {
-    entryTime = boundsTimeOfImpact(patch, sphere, true);
+    outEntryTime = boundsTimeOfImpact(patch, sphere, true);
     const float backward = boundsTimeOfImpact(patch, sphere, false);
-    if (entryTime == -1.0f || backward == -1.0f)
+    if (outEntryTime == -1.0f || backward == -1.0f)
         return false;
-    exitTime = sphere.horizon - backward;
+    outExitTime = sphere.horizon - backward;
     return true;
 }
 
@@ -234,16 +234,16 @@ bool mayTouchBounds(const Patch& patch, const SweptSphere& sphere)
     return true;
 }
 
-void toRotatingFrame(const Patch& patch, SweptSphere& sphere)
+void toRotatingFrame(const Patch& patch, SweptSphere& ioSphere)
 {
     const float spinSquared = patch.angularVelocity.magnitudeSquared();
-    const float h = sphere.horizon * 0.25f;
+    const float h = ioSphere.horizon * 0.25f;
     // A path with no length in time has nothing to refit.
     if (!(spinSquared > 0.04f) || !(h > 0.0f))
         return;
-    const QMP::Vector3 p = sphere.position - patch.centre;
-    const QMP::Vector3 v = sphere.velocity - patch.velocity;
-    const QMP::Vector3 a = sphere.acceleration - patch.acceleration;
+    const QMP::Vector3 p = ioSphere.position - patch.centre;
+    const QMP::Vector3 v = ioSphere.velocity - patch.velocity;
+    const QMP::Vector3 a = ioSphere.acceleration - patch.acceleration;
     const QMP::Vector3 p0 = p;
     QMP::Vector3 p1 = p + v * h + a * (h * h * 0.5f);
     QMP::Vector3 p2 = p + v * (2.0f * h) + a * (2.0f * h * h);
@@ -259,15 +259,15 @@ void toRotatingFrame(const Patch& patch, SweptSphere& sphere)
         p1 = q.rotateVector(p1);
         p2 = (q * q).rotateVector(p2);
     }
-    sphere.position = p0 + patch.centre;
-    sphere.velocity = (p1 * 4.0f - p0 * 3.0f - p2) * (1.0f / (2.0f * h)) + patch.velocity;
-    sphere.acceleration = (p0 - p1 * 2.0f + p2) * (1.0f / (h * h)) + patch.acceleration;
+    ioSphere.position = p0 + patch.centre;
+    ioSphere.velocity = (p1 * 4.0f - p0 * 3.0f - p2) * (1.0f / (2.0f * h)) + patch.velocity;
+    ioSphere.acceleration = (p0 - p1 * 2.0f + p2) * (1.0f / (h * h)) + patch.acceleration;
 }
 
-bool sweepSphere(const Patch& patch, const SweptSphere& inSphere, const QMP::Vector3& direction, SweepResult& result,
+bool sweepSphere(const Patch& patch, const SweptSphere& inSphere, const QMP::Vector3& direction, SweepResult& outResult,
                  float, float lengthScale, bool useRotatingFrame)
 {
-    result.contactTime = 0.0f;
+    outResult.contactTime = 0.0f;
     SweptSphere sphere = inSphere;
     if (useRotatingFrame)
         toRotatingFrame(patch, sphere);
@@ -293,18 +293,18 @@ bool sweepSphere(const Patch& patch, const SweptSphere& inSphere, const QMP::Vec
     {
         targetGap = sphere.sphereRadius + 1e-4f;
         const int32_t status = findNearestPoint(patch, nearest, edges, search, false);
-        result.clampedToBounds = clampToBounds(patch, nearest);
-        if (status == 0 && !result.clampedToBounds)
+        outResult.clampedToBounds = clampToBounds(patch, nearest);
+        if (status == 0 && !outResult.clampedToBounds)
             return false;
         normal = unitOr(search - nearest, {1.0f, 0.0f, 0.0f});
-        result.contactNormal = normal;
+        outResult.contactNormal = normal;
         gap = (p - nearest).dot(normal) - patch.radius;
-        result.separation = gap;
-        result.approachSpeed = -dv.dot(normal);
+        outResult.separation = gap;
+        outResult.approachSpeed = -dv.dot(normal);
         const float closingAcceleration = -da.dot(normal);
         previousT = t;
-        t = solveGapTime(gap, result.approachSpeed, closingAcceleration, targetGap);
-        result.contactTime = t;
+        t = solveGapTime(gap, outResult.approachSpeed, closingAcceleration, targetGap);
+        outResult.contactTime = t;
         if (t < 0.0f || t > sphere.horizon)
             return false;
         search = p + dv * t + da * (t * t * 0.5f);
@@ -312,12 +312,12 @@ bool sweepSphere(const Patch& patch, const SweptSphere& inSphere, const QMP::Vec
     }
     if (!converged && std::fabs(t - previousT) > 0.1f * sphere.horizon)
         return false;
-    result.separation = std::max(0.0f, gap - targetGap);
-    result.approachSpeedAtContact = result.approachSpeed - da.dot(normal) * t;
-    result.relativeVelocity = dv + da * t;
-    result.contactPoint = nearest + normal * patch.radius;
+    outResult.separation = std::max(0.0f, gap - targetGap);
+    outResult.approachSpeedAtContact = outResult.approachSpeed - da.dot(normal) * t;
+    outResult.relativeVelocity = dv + da * t;
+    outResult.contactPoint = nearest + normal * patch.radius;
     if (patch.type == kPatchFace || patch.type == kPatchFixedFace)
-        result.contactNormal = patch.knots[0];
+        outResult.contactNormal = patch.knots[0];
     return true;
 }
 
