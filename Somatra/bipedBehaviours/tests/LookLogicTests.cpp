@@ -80,7 +80,9 @@ TEST_F(RandomLookFixture, RangesKeepTheTargetOnTheSphereAroundTheHead)
         EXPECT_GE(offset.z, 2.0f * std::cos(1.0f) * std::cos(0.5f) - 1e-4f);
         EXPECT_LE(std::fabs(offset.y), 2.0f * std::sin(0.5f) + 1e-4f);
         if (i > 0)
+        {
             EXPECT_NE(offset.x, previous.x);
+        }
         previous = offset;
     }
 }
