@@ -11,13 +11,16 @@
 #include "QMBipedBehaviours/BalanceBlocks.h"
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/BodySectionBlocks.h"
+#include "QMBipedBehaviours/CoreBlocks.h"
 #include "QMBipedBehaviours/HazardInterfaceBlocks.h"
 #include "QMBipedBehaviours/HeadBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
+#include "QMBipedBehaviours/LookBlocks.h"
 #include "QMBipedBehaviours/PoseBlocks.h"
 #include "QMBipedBehaviours/ReachBlocks.h"
+#include "QMBipedBehaviours/SceneProbes.h"
 #include "QMBipedBehaviours/SpineBlocks.h"
 #include "QMBipedBehaviours/StepBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
@@ -45,22 +48,8 @@ struct alignas(16) BodyPoseData
 static_assert(std::is_trivially_copyable_v<BodyPoseData> && std::is_standard_layout_v<BodyPoseData>);
 static_assert(sizeof(BodyPoseData) == 416, "stored layout");
 
-
-
-struct alignas(16) PatchStoreElement0
-{
-    float m0[21] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(PatchStoreElement0, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<PatchStoreElement0>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<PatchStoreElement0> && std::is_standard_layout_v<PatchStoreElement0>);
-static_assert(sizeof(PatchStoreElement0) == 96, "stored layout");
-
+// The stored form of a patch, in its object's frame.
+using PatchStoreElement0 = Environment::StoredPatch;
 
 
 struct alignas(16) PatchStore
@@ -82,6 +71,7 @@ static_assert(sizeof(PatchStore) == 416, "stored layout");
 // Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 
 
+
 struct alignas(16) AnimateBehaviourInterfaceData
 {
     PoseData cachedPoses[6] = {};
@@ -99,6 +89,7 @@ static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceData> && std
 static_assert(sizeof(AnimateBehaviourInterfaceData) == 1184, "stored layout");
 
 // Per limb in output order (arms 0 and 1, head, spine, legs 0 and 1).
+
 
 
 struct alignas(16) AnimateBehaviourInterfaceOutputs
@@ -119,6 +110,7 @@ struct alignas(16) AnimateBehaviourInterfaceOutputs
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceOutputs> && std::is_standard_layout_v<AnimateBehaviourInterfaceOutputs>);
 static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout");
+
 
 
 
@@ -148,6 +140,7 @@ static_assert(sizeof(ApplyImpulseInputs) == 336, "stored layout");
 
 
 
+
 struct alignas(16) ArmBraceInputs
 {
     float m0[12] = {};
@@ -172,8 +165,7 @@ struct alignas(16) ArmBraceInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmBraceInputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
-static_assert(sizeof(ArmBraceInputs) == 448, "stored layout");
-
+static_assert(sizeof(ArmBraceInputs) == 464, "stored layout");
 
 
 struct alignas(16) ArmGrabInputs
@@ -210,6 +202,7 @@ static_assert(sizeof(ArmGrabInputs) == 352, "stored layout");
 
 
 
+
 struct alignas(16) ArmGrabOutputs
 {
     LimbControl m0 = {};
@@ -238,6 +231,7 @@ static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
 
 
 
+
 struct alignas(16) ArmSupportInputs
 {
     float m0[25] = {};
@@ -261,6 +255,7 @@ struct alignas(16) ArmSupportInputs
 };
 static_assert(std::is_trivially_copyable_v<ArmSupportInputs> && std::is_standard_layout_v<ArmSupportInputs>);
 static_assert(sizeof(ArmSupportInputs) == 432, "stored layout");
+
 
 
 
@@ -295,6 +290,7 @@ static_assert(sizeof(BalanceAssistantFeedbackInputs) == 368, "stored layout");
 // Poses per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceData
 {
     PoseData cachedBalancePoses[6] = {};
@@ -316,6 +312,7 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceData> && std
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceInputs
 {
     float legStrengthReduction[2] = {};
@@ -329,6 +326,7 @@ struct alignas(16) BalanceBehaviourInterfaceInputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceInputs>(bytes); }
 };
+
 
 
 
@@ -362,6 +360,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
 {
     BodyMotion bodyMotion = {};
@@ -385,6 +384,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackOutputs>(bytes); }
 };
+
 
 
 
@@ -446,6 +446,7 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && 
 
 
 
+
 struct alignas(16) BodyBalanceData
 {
     float m0[115] = {};
@@ -472,6 +473,7 @@ static_assert(sizeof(BodyBalanceData) == 592, "stored layout");
 
 
 
+
 struct alignas(16) BodyBalanceFeedbackInputsElement0
 {
     float m0[4] = {};
@@ -485,6 +487,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement0
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement0> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement0>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement0) == 16, "stored layout");
+
 
 
 
@@ -506,6 +509,7 @@ static_assert(sizeof(BodyBalanceFeedbackInputsElement3) == 80, "stored layout");
 
 
 
+
 struct alignas(16) BodyBalanceFeedbackInputsElement6
 {
     float m0[10] = {};
@@ -521,6 +525,7 @@ struct alignas(16) BodyBalanceFeedbackInputsElement6
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement6> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement6>);
 static_assert(sizeof(BodyBalanceFeedbackInputsElement6) == 48, "stored layout");
+
 
 
 
@@ -576,6 +581,7 @@ static_assert(sizeof(BodyBalanceFeedbackInputs) == 1632, "stored layout");
 
 
 
+
 struct alignas(16) BodyBalanceInputs
 {
     float m0[25] = {};
@@ -595,6 +601,7 @@ struct alignas(16) BodyBalanceInputs
 };
 static_assert(std::is_trivially_copyable_v<BodyBalanceInputs> && std::is_standard_layout_v<BodyBalanceInputs>);
 static_assert(sizeof(BodyBalanceInputs) == 480, "stored layout");
+
 
 
 
@@ -622,6 +629,7 @@ static_assert(sizeof(BodyBalanceOutputs) == 560, "stored layout");
 
 
 
+
 struct alignas(16) BodyFrameFeedbackInputs
 {
     float m0[37] = {};
@@ -646,23 +654,6 @@ static_assert(sizeof(BodyFrameFeedbackInputs) == 816, "stored layout");
 
 
 
-struct alignas(16) EnvironmentAwarenessDataElement3
-{
-    float m0[45] = {};
-    bool m1[3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessDataElement3, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(EnvironmentAwarenessDataElement3, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessDataElement3>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement3> && std::is_standard_layout_v<EnvironmentAwarenessDataElement3>);
-static_assert(sizeof(EnvironmentAwarenessDataElement3) == 192, "stored layout");
-
-
 
 struct alignas(16) EnvironmentAwarenessDataElement12
 {
@@ -680,12 +671,13 @@ static_assert(sizeof(EnvironmentAwarenessDataElement12) == 80, "stored layout");
 
 
 
+
 struct alignas(16) EnvironmentAwarenessData
 {
     Environment::Patch m0[3] = {};
     float m1 = {};
     PatchStore m2 = {};
-    EnvironmentAwarenessDataElement3 m3[16] = {};
+    SceneProbeRecord objects[16] = {}; // written by the scene probes
     float m4[28] = {};
     bool m5 = {};
     float m6[17] = {};
@@ -697,7 +689,10 @@ struct alignas(16) EnvironmentAwarenessData
     EnvironmentAwarenessDataElement12 m12[16] = {};
     float m13[8] = {};
     float m14[18] = {};
-    float m15[4] = {};
+    int32_t trajectoryProbeIndex = 0;
+    int32_t randomProbeIndex = 0;
+    int32_t numObjects = 0; // entries of objects in use, written by the scene probes
+    float lastInterest = 0.0f;
     bool m16[3] = {};
 
     template <class F>
@@ -706,7 +701,7 @@ struct alignas(16) EnvironmentAwarenessData
         forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessData, m0), f);
         forEachFlagOf<decltype(m1)>(base + offsetof(EnvironmentAwarenessData, m1), f);
         forEachFlagOf<decltype(m2)>(base + offsetof(EnvironmentAwarenessData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(EnvironmentAwarenessData, m3), f);
+        forEachFlagOf<decltype(objects)>(base + offsetof(EnvironmentAwarenessData, objects), f);
         forEachFlagOf<decltype(m4)>(base + offsetof(EnvironmentAwarenessData, m4), f);
         forEachFlagOf<decltype(m5)>(base + offsetof(EnvironmentAwarenessData, m5), f);
         forEachFlagOf<decltype(m6)>(base + offsetof(EnvironmentAwarenessData, m6), f);
@@ -718,14 +713,12 @@ struct alignas(16) EnvironmentAwarenessData
         forEachFlagOf<decltype(m12)>(base + offsetof(EnvironmentAwarenessData, m12), f);
         forEachFlagOf<decltype(m13)>(base + offsetof(EnvironmentAwarenessData, m13), f);
         forEachFlagOf<decltype(m14)>(base + offsetof(EnvironmentAwarenessData, m14), f);
-        forEachFlagOf<decltype(m15)>(base + offsetof(EnvironmentAwarenessData, m15), f);
         forEachFlagOf<decltype(m16)>(base + offsetof(EnvironmentAwarenessData, m16), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessData> && std::is_standard_layout_v<EnvironmentAwarenessData>);
-static_assert(sizeof(EnvironmentAwarenessData) == 5968, "stored layout");
-
+static_assert(sizeof(EnvironmentAwarenessData) == 6016, "stored layout");
 
 
 struct alignas(16) EnvironmentAwarenessFeedbackInputs
@@ -760,6 +753,7 @@ static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout"
 
 
 
+
 struct alignas(16) FreeFallManagementOutputs
 {
     PoseData m0 = {};
@@ -786,6 +780,7 @@ static_assert(sizeof(FreeFallManagementOutputs) == 400, "stored layout");
 
 
 
+
 struct alignas(16) GrabDetectionInputs
 {
     Edge m0[10] = {};
@@ -805,6 +800,7 @@ struct alignas(16) GrabDetectionInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabDetectionInputs> && std::is_standard_layout_v<GrabDetectionInputs>);
 static_assert(sizeof(GrabDetectionInputs) == 1056, "stored layout");
+
 
 
 
@@ -840,8 +836,7 @@ struct alignas(16) GrabFeedbackInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<GrabFeedbackInputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
-static_assert(sizeof(GrabFeedbackInputs) == 592, "stored layout");
-
+static_assert(sizeof(GrabFeedbackInputs) == 608, "stored layout");
 
 
 struct alignas(16) GrabInputs
@@ -892,6 +887,7 @@ static_assert(sizeof(GrabInputs) == 1456, "stored layout");
 
 
 
+
 struct alignas(16) GrabOutputs
 {
     float m0[23] = {};
@@ -930,6 +926,7 @@ static_assert(sizeof(GrabOutputs) == 432, "stored layout");
 
 
 
+
 struct alignas(16) HazardManagementFeedbackInputs
 {
     float m0[45] = {};
@@ -947,6 +944,7 @@ struct alignas(16) HazardManagementFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<HazardManagementFeedbackInputs> && std::is_standard_layout_v<HazardManagementFeedbackInputs>);
 static_assert(sizeof(HazardManagementFeedbackInputs) == 272, "stored layout");
+
 
 
 
@@ -968,8 +966,7 @@ struct alignas(16) HazardResponseOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HazardResponseOutputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
-static_assert(sizeof(HazardResponseOutputs) == 464, "stored layout");
-
+static_assert(sizeof(HazardResponseOutputs) == 480, "stored layout");
 
 
 struct alignas(16) ImpactPredictorData
@@ -996,8 +993,7 @@ struct alignas(16) ImpactPredictorData
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ImpactPredictorData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
-static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
-
+static_assert(sizeof(ImpactPredictorData) == 448, "stored layout");
 
 
 struct alignas(16) LegSupportInputs
@@ -1027,6 +1023,7 @@ static_assert(sizeof(LegSupportInputs) == 432, "stored layout");
 // The network's picture of the body, read by every module through its owner
 // chain. Per-limb arrays are indexed by the limb's network index: 0 and 1 the
 // arms, 2 the head, 3 and 4 the legs, 5 the spine.
+
 
 
 struct alignas(16) MyNetworkData
@@ -1085,6 +1082,7 @@ static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
 
 
+
 struct alignas(16) ReachForBodyData
 {
     float m0[68] = {};
@@ -1106,6 +1104,7 @@ struct alignas(16) ReachForBodyData
 };
 static_assert(std::is_trivially_copyable_v<ReachForBodyData> && std::is_standard_layout_v<ReachForBodyData>);
 static_assert(sizeof(ReachForBodyData) == 416, "stored layout");
+
 
 
 
@@ -1131,6 +1130,7 @@ static_assert(sizeof(ReachForBodyFeedbackInputs) == 880, "stored layout");
 
 
 
+
 struct alignas(16) ReachForBodyOutputs
 {
     float m0[52] = {};
@@ -1153,6 +1153,7 @@ static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
 
 
 
+
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1171,6 +1172,7 @@ static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout"
 
 
 
+
 struct alignas(16) ShieldBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1186,6 +1188,7 @@ struct alignas(16) ShieldBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
+
 
 
 
@@ -1224,18 +1227,5 @@ static_assert(std::is_trivially_copyable_v<SpineFeedbackInputs> && std::is_stand
 static_assert(sizeof(SpineFeedbackInputs) == 512, "stored layout");
 
 
-
-struct alignas(16) EdgeBuffer
-{
-    Edge m0[4] = {};
-    uint8_t m1[3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EdgeBuffer, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EdgeBuffer>(bytes); }
-};
 
 } // namespace QMBipedBehaviours

@@ -304,19 +304,44 @@ struct HasPackages<MyNetwork> : std::false_type
 {
 };
 
-// The scene probes of all characters take turns at rebuilding their object
-// lists (one call in four does it) through one counter, held by whatever
-// owns the networks (the behaviour library) so that tests can reset it.
+// The scene probes of all characters take turns at querying the physics
+// scene: of four successive probing feedbacks one queries and three only
+// refresh, and characters probing in the same step get different phases.
+// The two counters are held by whatever owns the networks (the behaviour
+// library), shared by all its characters, so that tests can reset them.
 class SceneProbeTurns
 {
 public:
-    // True on the first call and every fourth call after it.
-    bool takeRebuildTurn() { return (m_calls++ & 3u) == 0; }
-    void reset() { m_calls = 0; }
-    uint32_t getCalls() const { return m_calls; }
+    // Every scene-probe update starts the step's count again.
+    void startStep() { m_probeCounter = 0; }
+    // The phase (0 to 3; 0 queries) of a feedback, or -1 when it does not
+    // probe. A set phaseReset (a freshly entered character) is cleared and
+    // sets the offset so that this feedback falls on phase 3 and the
+    // character's next step, at the same place in the step, queries.
+    int32_t takePhase(bool& phaseReset, bool probing)
+    {
+        if (m_probeCounter == 0)
+            ++m_phaseOffset;
+        if (phaseReset)
+        {
+            m_phaseOffset = 3u - (m_probeCounter & 3u);
+            phaseReset = false;
+        }
+        if (!probing)
+            return -1;
+        return int32_t((m_probeCounter++ + m_phaseOffset) & 3u);
+    }
+    void reset()
+    {
+        m_probeCounter = 0;
+        m_phaseOffset = 0;
+    }
+    uint32_t getProbeCounter() const { return m_probeCounter; }
+    uint32_t getPhaseOffset() const { return m_phaseOffset; }
 
 private:
-    uint32_t m_calls = 0;
+    uint32_t m_probeCounter = 0;
+    uint32_t m_phaseOffset = 0;
 };
 
 // The blocks of one module, for code that holds it as an SR::Module (see

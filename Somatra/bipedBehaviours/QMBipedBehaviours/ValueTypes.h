@@ -8,6 +8,8 @@
 // buffers.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/EnvironmentPatch.h"
+#include "QMBipedBehaviours/GrabEdges.h"
 #include "QMBipedBehaviours/LimbControl.h"
 
 #include <cstddef>
@@ -155,28 +157,6 @@ struct GrabDetectionParams { float values[7] = {}; };
 struct RandomLookParameters { float values[8] = {}; };
 
 // --- copied whole ----------------------------------------------------------
-
-// An edge to grab: vectors in world space (fourth lanes 0).
-struct alignas(16) Edge
-{
-    QMP::Vector3 corner;
-    QMP::Vector3 edge; // corner to far end
-    QMP::Vector3 upNormal;
-    QMP::Vector3 outNormal;
-    QMP::Vector3 point;
-    // The physics shape's full handle (the whole pointer value, never a
-    // truncated word); all bits set: no object.
-    uint64_t shapeId = 0;
-    float quality = 0.0f;
-    int16_t gameIndex = 0; // the game edge's slot; -1 for a detected edge
-    bool isLedge = false;
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        f(base + offsetof(Edge, isLedge));
-    }
-};
 
 // How an arm holds on to something.
 struct alignas(16) EndConstraintControl
@@ -343,23 +323,6 @@ struct alignas(16) LimbPartState
 };
 
 namespace Environment {
-
-struct Patch
-{
-    float words[28] = {};
-    bool flag = false;
-    float moreWords[20] = {};
-    float record[3] = {};
-    float lastWords[3] = {};
-    bool lastFlag = false;
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        f(base + offsetof(Patch, flag));
-        f(base + offsetof(Patch, lastFlag));
-    }
-};
 
 struct State
 {
@@ -532,13 +495,11 @@ static_assert(sizeof(SpinParameters) == 44, "eleven 32-bit values");
 static_assert(sizeof(PoseData) == 128); // 29 words, padded
 static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
-static_assert(sizeof(Edge) == 23 * 4 + 4 && offsetof(Edge, shapeId) == 80);
 static_assert(sizeof(GrabControl) == 136 && offsetof(GrabControl, minHoldTime) == 96);
 static_assert(sizeof(StepParameters) == 31 * 4 && offsetof(StepParameters, orientationWeight) == 17 * 4
               && offsetof(StepParameters, armStiffnessReductions) == 29 * 4);
 static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
-static_assert(sizeof(Environment::Patch) == 4 * (28 + 1 + 20 + 3 + 3 + 1));
 static_assert(sizeof(ReachWorldParameters) == 17 * 4 + 4);
 
 } // namespace QMBipedBehaviours

@@ -86,3 +86,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/ReachPoseWirings.h"
 #include "QMBipedBehaviours/BalanceWirings.h"
 #include "QMBipedBehaviours/SpineWirings.h"
+#include "QMBipedBehaviours/LookWirings.h"

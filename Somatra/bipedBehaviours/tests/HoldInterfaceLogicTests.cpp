@@ -104,8 +104,10 @@ TEST(HoldActionInterface, GameEdgeNormalsAndFallbacks)
     degenerate.edgeEnd = degenerate.edgeStart;
     degenerate.edgeNormal = QMP::Vector3();
     const Edge point = gameEdgeFrom(degenerate, network, nullptr);
-    EXPECT_EQ(point.outNormal.magnitudeSquared(), 0.0f) << "a zero-length edge keeps the default normals";
-    EXPECT_EQ(point.upNormal.magnitudeSquared(), 0.0f);
+    const Edge defaults;
+    EXPECT_EQ((point.outNormal - defaults.outNormal).magnitudeSquared(), 0.0f)
+        << "a zero-length edge keeps the default normals";
+    EXPECT_EQ((point.upNormal - defaults.upNormal).magnitudeSquared(), 0.0f);
 }
 
 TEST(HoldActionInterface, EdgeObjectIsResolvedThroughTheRegistryOnly)

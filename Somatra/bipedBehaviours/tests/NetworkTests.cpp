@@ -553,23 +553,42 @@ namespace {
 
 using namespace QMBipedBehaviours;
 
-// The networks of one library share one scene-probe turn counter: one call
-// in four, counted across all characters, rebuilds.
+// The networks of one library share the scene probes' counters: two
+// characters probing in one step get different phases, and each cycles
+// through all four over four steps.
 TEST(NetworkTest, SceneProbeTurnsAreSharedByTheLibrarysNetworks)
 {
     QMBehaviourLibrary library;
     ASSERT_TRUE(library.init());
     MyNetwork* a = library.createNetwork(1u);
     MyNetwork* b = library.createNetwork(2u);
-    std::vector<bool> turns;
-    for (int i = 0; i < 4; ++i)
+    std::vector<int32_t> phasesA, phasesB;
+    bool resetA = false, resetB = false;
+    for (int step = 0; step < 4; ++step)
     {
-        turns.push_back(a->sceneProbeTurns().takeRebuildTurn());
-        turns.push_back(b->sceneProbeTurns().takeRebuildTurn());
+        a->sceneProbeTurns().startStep();
+        b->sceneProbeTurns().startStep();
+        phasesA.push_back(a->sceneProbeTurns().takePhase(resetA, true));
+        phasesB.push_back(b->sceneProbeTurns().takePhase(resetB, true));
+        EXPECT_NE(phasesA.back(), phasesB.back());
     }
-    EXPECT_EQ(turns, (std::vector<bool>{true, false, false, false, true, false, false, false}));
+    std::vector<int32_t> sorted = phasesA;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int32_t>{0, 1, 2, 3}));
+    // A character that does not probe takes no phase but still counts the
+    // step's start.
+    EXPECT_EQ(a->sceneProbeTurns().takePhase(resetA, false), -1);
+    // A freshly entered character refreshes (its empty list) in its first
+    // step and queries in the next, wherever it falls in the step's order.
     library.getSceneProbeTurns().reset();
-    EXPECT_TRUE(b->sceneProbeTurns().takeRebuildTurn());
+    b->sceneProbeTurns().startStep();
+    EXPECT_EQ(a->sceneProbeTurns().takePhase(resetA, true), 1);
+    resetB = true;
+    EXPECT_EQ(b->sceneProbeTurns().takePhase(resetB, true), 3);
+    EXPECT_FALSE(resetB);
+    b->sceneProbeTurns().startStep();
+    EXPECT_EQ(a->sceneProbeTurns().takePhase(resetA, true), 3);
+    EXPECT_EQ(b->sceneProbeTurns().takePhase(resetB, true), 0);
 
     MyNetwork alone(3u);
     EXPECT_NE(&alone.sceneProbeTurns(), &library.getSceneProbeTurns());

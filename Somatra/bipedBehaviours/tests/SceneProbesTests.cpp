@@ -1,0 +1,282 @@
+// The scene probes on a Bullet scene of boxes.
+
+#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/SceneProbes.h"
+
+#include "SR/ContactFeedback.h"
+
+#include "platform/physics/Material.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace QMBipedBehaviours;
+namespace pp = platform::physics;
+
+class SceneProbesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        physics = pp::createBulletPhysics({}, nullptr);
+        ASSERT_NE(physics, nullptr);
+        scene = physics->createScene({});
+        material = physics->createMaterial(0.5f, 0.5f, 0.0f);
+        SR::createGrabbableActorSet();
+        context.scene = scene;
+        context.objectMap = SR::getGrabbableActorSet();
+        context.headPosition = {0, 0, -10};
+        context.minDynamicMass = 70.0f * 1e-4f;
+        context.massScale = 2.0f;
+        context.filter.flags = pp::QueryFlag::Dynamic;
+        inputs.probeCentre = {0, 0, 0};
+        inputs.probeRadius = 5.0f;
+        inputs.probeWeight = 1.0f;
+        records.fill(SceneProbeRecord{});
+    }
+    void TearDown() override
+    {
+        SR::destroyGrabbableActorSet();
+        physics->release();
+    }
+
+    // A registered 0.2 m box of 8 kg (or the density given).
+    pp::Shape* box(const pp::Vec3& position, bool registered = true, float density = 1000.0f)
+    {
+        pp::RigidDynamic* b = physics->createRigidDynamic(pp::Transform{position});
+        pp::Shape* shape = b->createShape(pp::BoxGeometry{{0.1f, 0.1f, 0.1f}}, *material);
+        const float d[] = {density};
+        b->updateMassAndInertia(d);
+        scene->addActor(*b);
+        listIndices.push_back(std::make_unique<int32_t>(-7));
+        if (registered)
+            SR::registerGrabbableShape(shape, listIndices.back().get());
+        return shape;
+    }
+    // Boxes on a line across the look direction, in order of distance.
+    std::vector<pp::Shape*> row(int n)
+    {
+        std::vector<pp::Shape*> shapes;
+        for (int i = 0; i < n; ++i)
+            shapes.push_back(box({0.2f * float(i + 1), float(i % 3) * 0.3f, 0.0f}));
+        return shapes;
+    }
+    int32_t probe()
+    {
+        const SceneProbeTarget target{records.data(), &count};
+        return runSceneProbes(turns, data, inputs, outputs, target, context, *scratch);
+    }
+    // The order the scene reports the probe sphere's overlaps in.
+    std::vector<const pp::Shape*> queryOrder()
+    {
+        std::vector<pp::QueryHit> hits(kMaxSceneProbeHits);
+        const int32_t n =
+            scene->overlapMultiple(pp::SphereGeometry{inputs.probeRadius}, pp::Transform{}, hits, context.filter);
+        std::vector<const pp::Shape*> order;
+        for (int32_t i = 0; i < n; ++i)
+            order.push_back(hits[size_t(i)].shape);
+        return order;
+    }
+    float scoreOf(const pp::Shape* shape) const
+    {
+        const pp::Bounds b = shape->worldBounds();
+        const QMP::Vector3 low{b.minimum.x, b.minimum.y, b.minimum.z};
+        const QMP::Vector3 high{b.maximum.x, b.maximum.y, b.maximum.z};
+        const QMP::Vector3 c = (low + high) * 0.5f;
+        const float d = c.magnitude();
+        const float outside = std::max(0.0f, d - ((high - low) * 0.5f).magnitude());
+        return sceneProbeScore(c, outside, d, context.headPosition, {0, 0, 1});
+    }
+    const pp::Shape* shapeOf(const SceneProbeRecord& r) const
+    {
+        return reinterpret_cast<const pp::Shape*>(uintptr_t(r.shape));
+    }
+
+    pp::Physics* physics = nullptr;
+    pp::Scene* scene = nullptr;
+    pp::Material* material = nullptr;
+    std::vector<std::unique_ptr<int32_t>> listIndices;
+    SceneProbeContext context;
+    SceneProbeTurns turns;
+    SceneProbesData data;
+    SceneProbesInputs inputs;
+    SceneProbesFeedbackOutputs outputs;
+    std::array<SceneProbeRecord, kMaxSceneProbes> records;
+    int32_t count = 0;
+    std::unique_ptr<SceneProbeScratch> scratch = std::make_unique<SceneProbeScratch>();
+};
+
+TEST_F(SceneProbesTest, SixteenPassingShapesAreTakenInQueryOrder)
+{
+    row(16);
+    // The first feedback of a fresh pair of counters falls on phase 1; the
+    // fourth comes round to the query.
+    std::vector<int32_t> phases;
+    for (int step = 0; step < 4; ++step)
+    {
+        turns.startStep();
+        phases.push_back(probe());
+    }
+    EXPECT_EQ(phases, (std::vector<int32_t>{1, 2, 3, 0}));
+    ASSERT_EQ(count, 16);
+    EXPECT_TRUE(outputs.probesUpdated);
+    EXPECT_EQ(outputs.probesUpdatedImportance, 1.0f);
+    const std::vector<const pp::Shape*> order = queryOrder();
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(shapeOf(records[size_t(i)]), order[size_t(i)]) << i;
+}
+
+TEST_F(SceneProbesTest, SeventeenPassingShapesAreSortedAndTheWorstDropped)
+{
+    const std::vector<pp::Shape*> shapes = row(17);
+    data.phaseReset = true; // the step after an entry queries
+    turns.startStep();
+    EXPECT_EQ(probe(), 3);
+    turns.startStep();
+    ASSERT_EQ(probe(), 0);
+    ASSERT_EQ(count, 16);
+    float previous = -1e30f;
+    std::vector<const pp::Shape*> kept;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const float score = scoreOf(shapeOf(records[size_t(i)]));
+        EXPECT_LE(previous, score) << i;
+        previous = score;
+        kept.push_back(shapeOf(records[size_t(i)]));
+    }
+    const pp::Shape* worst = *std::max_element(shapes.begin(), shapes.end(), [&](const pp::Shape* a, const pp::Shape* b) {
+        return scoreOf(a) < scoreOf(b);
+    });
+    EXPECT_EQ(std::find(kept.begin(), kept.end(), worst), kept.end());
+}
+
+TEST_F(SceneProbesTest, RecordsCarryTheObjectAndItsListIndex)
+{
+    pp::Shape* shape = box({1, 2, 3});
+    static_cast<pp::RigidDynamic*>(shape->actor())->setLinearVelocity({0, 0, 4});
+    SceneProbeRecord record;
+    ASSERT_TRUE(makeProbe(record, *shape, 5, context));
+    EXPECT_EQ(shapeOf(record), shape);
+    EXPECT_FLOAT_EQ(record.mass, 8.0f);
+    EXPECT_FALSE(record.isStatic);
+    EXPECT_FALSE(record.isFixed);
+    EXPECT_EQ(record.previousProbeIndex, -7); // what the registration held
+    EXPECT_EQ(*listIndices.back(), 5);        // which now holds the new index
+    EXPECT_FLOAT_EQ(record.position.y, 2.0f);
+    EXPECT_FLOAT_EQ(record.orientation.translation.z, 3.0f);
+    EXPECT_FLOAT_EQ(record.linearVelocity.z, 4.0f);
+    EXPECT_NEAR(record.boundsMin.x, 0.9f, 1e-3f);
+
+    // Too light for the character (below total mass x 1e-4), unregistered,
+    // or the excluded actor: not probed.
+    pp::Shape* feather = box({0, 0, 1}, true, 0.5f);
+    EXPECT_FALSE(makeProbe(record, *feather, 0, context));
+    pp::Shape* stranger = box({0, 0, 2}, false);
+    EXPECT_FALSE(makeProbe(record, *stranger, 0, context));
+    context.excludedActor = shape->actor();
+    EXPECT_FALSE(makeProbe(record, *shape, 0, context));
+}
+
+TEST_F(SceneProbesTest, StaticObjectIsHeavyAndStill)
+{
+    pp::RigidStatic* wall = physics->createRigidStatic(pp::Transform{pp::Vec3{0, 0, 2}});
+    pp::Shape* shape = wall->createShape(pp::BoxGeometry{{1, 1, 0.1f}}, *material);
+    scene->addActor(*wall);
+    int32_t listIndex = 3;
+    SR::registerGrabbableShape(shape, &listIndex);
+    SceneProbeRecord record;
+    record.linearVelocity = {9, 9, 9};
+    ASSERT_TRUE(makeProbe(record, *shape, 4, context));
+    EXPECT_EQ(record.mass, context.massScale * 1e8f);
+    EXPECT_TRUE(record.isStatic);
+    EXPECT_TRUE(record.isFixed);
+    EXPECT_EQ(record.linearVelocity.x, 0.0f);
+    EXPECT_EQ(record.previousProbeIndex, 0);
+    EXPECT_EQ(listIndex, 3); // a static object keeps no list index
+}
+
+TEST_F(SceneProbesTest, OtherPhasesRefreshTheHeldRecords)
+{
+    pp::Shape* shape = box({1, 0, 0});
+    data.phaseReset = true;
+    turns.startStep();
+    probe();
+    turns.startStep();
+    ASSERT_EQ(probe(), 0);
+    ASSERT_EQ(count, 1);
+    outputs = {};
+    static_cast<pp::RigidDynamic*>(shape->actor())->setLinearVelocity({0, 3, 0});
+    turns.startStep();
+    EXPECT_EQ(probe(), 1);
+    EXPECT_FLOAT_EQ(records[0].linearVelocity.y, 3.0f);
+    EXPECT_EQ(records[0].previousProbeIndex, -7);
+    EXPECT_FALSE(outputs.probesUpdated);
+    // A stored list with a shape nobody registered and a count past the
+    // list is refreshed without touching either.
+    records[1].shape = 0x1234;
+    count = 99;
+    turns.startStep();
+    EXPECT_EQ(probe(), 2);
+    EXPECT_EQ(records[1].shape, 0x1234u);
+}
+
+TEST_F(SceneProbesTest, ProbeWeightZeroQueriesNothing)
+{
+    row(3);
+    inputs.probeWeight = 0.0f;
+    for (int step = 0; step < 4; ++step)
+    {
+        turns.startStep();
+        EXPECT_EQ(probe(), -1);
+    }
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(outputs.probesUpdated);
+}
+
+TEST(SceneProbeScore, ShapeOnTheProbeCentreScoresZero)
+{
+    EXPECT_EQ(sceneProbeScore({0, 0, 0}, 0.0f, 0.0f, {0, 0, -10}, {0, 0, 1}), 0.0f);
+    // Off the line of sight counts fully, along it a ninth.
+    EXPECT_FLOAT_EQ(sceneProbeScore({3, 0, -10}, 1.0f, 1.0f, {0, 0, -10}, {0, 0, 1}), 9.0f);
+    EXPECT_FLOAT_EQ(sceneProbeScore({0, 0, -7}, 1.0f, 1.0f, {0, 0, -10}, {0, 0, 1}), 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Nothing near the probe: the rigid body a limb end touches is listed, the
+// first limb with a registered contact deciding.
+TEST_F(SceneProbesTest, NothingNearListsTheBodyALimbTouches)
+{
+    inputs.probeCentre = {100, 0, 0};
+    pp::Shape* touched = box({0, 0, 0});
+    pp::Shape* stranger = box({0, 0, 3}, false);
+    SR::PartContactInfo none;
+    SR::PartContactInfo hand;
+    ASSERT_TRUE(hand.init());
+    hand.addContact(stranger->actor(), stranger, {0, 0, 3}, {0, 0, 1}, 1.0f);
+    hand.addContact(touched->actor(), touched, {0, 0, 0.1f}, {0, 0, 1}, 1.0f);
+    const SR::PartContactInfo* ends[] = {&none, &hand};
+    context.limbEndContacts = ends;
+    data.phaseReset = true;
+    turns.startStep();
+    probe();
+    turns.startStep();
+    ASSERT_EQ(probe(), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(shapeOf(records[0]), touched);
+    hand.release();
+}
+
+} // namespace
