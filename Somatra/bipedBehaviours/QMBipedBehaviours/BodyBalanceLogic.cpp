@@ -865,6 +865,14 @@ void BodyBalance::feedback(float dt, KR::InstanceDebugInterface*)
                         *block<kBlockFeedbackOutputs>(), dt);
 }
 
+void SupportPolygon::feedback(float, KR::InstanceDebugInterface*)
+{
+    const BodyFrame* frame = static_cast<const BodyFrame*>(m_owner);
+    const BodyFrameFeedbackInputs& body = *frame->block<kBlockFeedbackInputs>();
+    supportPolygonFeedback(*block<kBlockFeedbackInputs>(), body.bodyDynamicState, body.bodyDynamicStateImportance,
+                           rootData(frame).upDirection, *block<kBlockData>(), *block<kBlockFeedbackOutputs>());
+}
+
 void BodyFrame::feedback(float dt, KR::InstanceDebugInterface*)
 {
     bodyFrameFeedback(*block<kBlockData>(), *block<kBlockFeedbackInputs>(),
