@@ -11,8 +11,6 @@
 #include "QMBipedBehaviours/SupportPolygon.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
-#include "SR/BlendValue.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -59,9 +57,9 @@ struct alignas(16) BodyFrameFeedbackInputs
     DynamicState bodyDynamicState; // the sum over all limbs
     DynamicState spineDynamicState;
     DynamicState legDynamicStates[2];
-    SR::HandFootTransform legEndTM; // averages of the ends
-    SR::HandFootTransform armEndTM;
-    SR::HandFootTransform limbEndTM;
+    QMP::Matrix34 legEndTM; // averages of the ends
+    QMP::Matrix34 armEndTM;
+    QMP::Matrix34 limbEndTM;
     QMP::Matrix34 chestTM;
     QMP::Matrix34 pelvisTM;
     QMP::Vector3 legSupportCentre;

@@ -75,3 +75,5 @@ template <> struct WiringFor<MyNetwork, 35> { using type = LegWiring; };
 template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 
 } // namespace QMBipedBehaviours
+
+#include "QMBipedBehaviours/BodyFrameWirings.h"
