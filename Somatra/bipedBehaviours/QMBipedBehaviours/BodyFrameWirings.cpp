@@ -456,4 +456,241 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
     direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
+// ---------------------------------------------------------------------------
+// The balance interface's feedback from the body frame and body balance
+
+void BalanceBehaviourInterfaceWiring::buildBodyJunctions(SR::Module* owner)
+{
+    const MyNetwork& root = *as<MyNetwork>(owner);
+    const BodyFrame& frame = *root.bodyFrame();
+    const BodyBalanceFeedbackOutputs* balance = frame.bodyBalance()->block<kBlockFeedbackOutputs>();
+    const BodyFrameFeedbackInputs* frameFb = frame.block<kBlockFeedbackInputs>();
+    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
+    m_supportTM = one(m_bodyStore, &balance->supportTM, &balance->supportTMImportance);
+    m_supportVelocity = one(m_bodyStore, &balance->supportVelocity, &balance->supportVelocityImportance);
+    m_balanceAmount = one(m_bodyStore, &balance->balanceAmount, &balance->balanceAmountImportance);
+    m_maxLegSupportedTime =
+        one(m_bodyStore, &frameFb->maxLegSupportedTime, &frameFb->maxLegSupportedTimeImportance);
+    m_bodyMotion = one(m_bodyStore, &frameOut->bodyMotion, &frameOut->bodyMotionImportance);
+}
+
+void BalanceBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    BalanceBehaviourInterfaceFeedbackInputs& fb = *as<BalanceBehaviourInterface>(module)->block<kBlockFeedbackInputs>();
+    direct(m_supportTM, fb.supportTM, fb.supportTMImportance);
+    direct(m_supportVelocity, fb.supportVelocity, fb.supportVelocityImportance);
+    direct(m_balanceAmount, fb.balanceAmount, fb.balanceAmountImportance);
+    direct(m_maxLegSupportedTime, fb.maxLegSupportedTime, fb.maxLegSupportedTimeImportance);
+    direct(m_bodyMotion, fb.bodyMotion, fb.bodyMotionImportance);
+}
+
+// ---------------------------------------------------------------------------
+// The arms' and legs' merges of their children's outputs. A child whose
+// outputs block is not laid out yet (no field of the name and type the merge
+// reads) takes no part: its edge joins once its record has the field.
+
+namespace {
+
+template <class B>
+concept HasLimbControlOutput = requires {
+    requires std::is_same_v<decltype(B::limbControl), LimbControl>;
+    requires std::is_same_v<decltype(B::limbControlImportance), float>;
+};
+template <class B>
+concept HasHighPriorityLimbControlOutput = requires {
+    requires std::is_same_v<decltype(B::highPriorityLimbControl), LimbControl>;
+    requires std::is_same_v<decltype(B::highPriorityLimbControlImportance), float>;
+};
+template <class B>
+concept HasEndConstraintOutput = requires {
+    requires std::is_same_v<decltype(B::endConstraint), EndConstraintControl>;
+    requires std::is_same_v<decltype(B::endConstraintImportance), float>;
+};
+template <class B>
+concept HasReleaseRequestOutput = requires {
+    requires std::is_same_v<decltype(B::releaseRequest), float>;
+    requires std::is_same_v<decltype(B::releaseRequestImportance), float>;
+};
+template <class B>
+concept HasEndJointRelaxationOutput = requires {
+    requires std::is_same_v<decltype(B::endJointRelaxation), float>;
+    requires std::is_same_v<decltype(B::endJointRelaxationImportance), float>;
+};
+template <class B>
+concept HasEndJointControlledOutput = requires {
+    requires std::is_same_v<decltype(B::endJointControlled), bool>;
+    requires std::is_same_v<decltype(B::endJointControlledImportance), float>;
+};
+
+template <class C>
+using OutputsOf = typename C::template Block<kBlockOutputs>;
+
+template <class C>
+void addLimbControl(EdgeList& edges, const C* child)
+{
+    if constexpr (HasLimbControlOutput<OutputsOf<C>>)
+    {
+        const OutputsOf<C>* out = child->template block<kBlockOutputs>();
+        edges.add(&out->limbControl, &out->limbControlImportance);
+    }
+}
+
+template <class C>
+void addHighPriorityLimbControl(EdgeList& edges, const C* child)
+{
+    if constexpr (HasHighPriorityLimbControlOutput<OutputsOf<C>>)
+    {
+        const OutputsOf<C>* out = child->template block<kBlockOutputs>();
+        edges.add(&out->highPriorityLimbControl, &out->highPriorityLimbControlImportance);
+    }
+}
+
+template <class C>
+void addEndJointRelaxation(EdgeList& edges, const C* child)
+{
+    if constexpr (HasEndJointRelaxationOutput<OutputsOf<C>>)
+    {
+        const OutputsOf<C>* out = child->template block<kBlockOutputs>();
+        edges.add(&out->endJointRelaxation, &out->endJointRelaxationImportance);
+    }
+}
+
+template <class C>
+void addEndConstraint(EdgeList& edges, const C* child)
+{
+    if constexpr (HasEndConstraintOutput<OutputsOf<C>>)
+    {
+        const OutputsOf<C>* out = child->template block<kBlockOutputs>();
+        edges.add(&out->endConstraint, &out->endConstraintImportance);
+    }
+}
+
+template <class C>
+void addReleaseRequest(EdgeList& edges, const C* child)
+{
+    if constexpr (HasReleaseRequestOutput<OutputsOf<C>>)
+    {
+        const OutputsOf<C>* out = child->template block<kBlockOutputs>();
+        edges.add(&out->releaseRequest, &out->releaseRequestImportance);
+    }
+}
+
+template <class C>
+void addEndJointControlled(EdgeList& edges, const C* child)
+{
+    if constexpr (HasEndJointControlledOutput<OutputsOf<C>>)
+    {
+        const OutputsOf<C>* out = child->template block<kBlockOutputs>();
+        edges.add(&out->endJointControlled, &out->endJointControlledImportance);
+    }
+}
+
+} // namespace
+
+void ArmWiring::buildLimbJunctions(SR::Module* module, SR::Module* owner)
+{
+    const Arm& arm = *as<Arm>(module);
+    const ArmOutputs* self = arm.block<kBlockOutputs>();
+
+    EdgeList spinOrSwing;
+    addLimbControl(spinOrSwing, arm.spin());
+    addLimbControl(spinOrSwing, arm.swing());
+    m_spinOrSwingControl = make(m_limbStore, spinOrSwing);
+
+    // In rising priority.
+    EdgeList controls;
+    addLimbControl(controls, arm.pose());
+    addLimbControl(controls, arm.placement());
+    controls.add(&self->spinOrSwingControl, &self->spinOrSwingControlImportance);
+    addLimbControl(controls, arm.brace());
+    addLimbControl(controls, arm.support());
+    addLimbControl(controls, arm.step());
+    addLimbControl(controls, arm.reachForWorld());
+    addLimbControl(controls, arm.reachForBodyPart());
+    addLimbControl(controls, arm.reachReaction());
+    addLimbControl(controls, arm.writhe());
+    addHighPriorityLimbControl(controls, arm.pose());
+    m_limbControl = make(m_limbStore, controls);
+
+    EdgeList relaxation, constraint, release;
+    addEndJointRelaxation(relaxation, arm.placement());
+    addEndConstraint(constraint, arm.hold());
+    addReleaseRequest(release, arm.grab());
+    m_endJointRelaxation = make(m_limbStore, relaxation);
+    m_endConstraint = make(m_limbStore, constraint);
+    m_releaseRequest = make(m_limbStore, release);
+
+    const BodyFrameFeedbackInputs* frame = as<MyNetwork>(owner)->bodyFrame()->block<kBlockFeedbackInputs>();
+    m_centreOfShoulders = one(m_limbStore, &frame->centreOfShoulders, &frame->centreOfShouldersImportance);
+    m_nonFootContact = one(m_limbStore, &frame->nonFootContact, &frame->nonFootContactImportance);
+}
+
+void ArmWiring::combineLimbInputs(SR::Module* module)
+{
+    ArmInputs& in = *as<Arm>(module)->block<kBlockInputs>();
+    direct(m_centreOfShoulders, in.centreOfShoulders, in.centreOfShouldersImportance);
+    direct(m_nonFootContact, in.nonFootContact, in.nonFootContactImportance);
+}
+
+void ArmWiring::combineOutputs(SR::Module* module)
+{
+    ArmOutputs& out = *as<Arm>(module)->block<kBlockOutputs>();
+    combine(m_spinOrSwingControl, CombineMode::winnerTakesAll, out.spinOrSwingControl,
+            out.spinOrSwingControlImportance);
+    combine(m_limbControl, CombineMode::priority, out.limbControl, out.limbControlImportance);
+    direct(m_endJointRelaxation, out.endJointRelaxation, out.endJointRelaxationImportance);
+    direct(m_endConstraint, out.endConstraint, out.endConstraintImportance);
+    direct(m_releaseRequest, out.releaseRequest, out.releaseRequestImportance);
+}
+
+void LegWiring::buildLimbJunctions(SR::Module* module, SR::Module* owner)
+{
+    const Leg& leg = *as<Leg>(module);
+    const LegOutputs* self = leg.block<kBlockOutputs>();
+
+    EdgeList spinOrSwing;
+    addLimbControl(spinOrSwing, leg.spin());
+    addLimbControl(spinOrSwing, leg.swing());
+    m_spinOrSwingControl = make(m_limbStore, spinOrSwing);
+
+    EdgeList controls;
+    addLimbControl(controls, leg.pose());
+    controls.add(&self->spinOrSwingControl, &self->spinOrSwingControlImportance);
+    addLimbControl(controls, leg.brace());
+    addLimbControl(controls, leg.support());
+    addLimbControl(controls, leg.step());
+    addLimbControl(controls, leg.reachReaction());
+    addLimbControl(controls, leg.writhe());
+    addHighPriorityLimbControl(controls, leg.pose());
+    m_limbControl = make(m_limbStore, controls);
+
+    EdgeList endJoint;
+    addEndJointControlled(endJoint, leg.step());
+    addEndJointControlled(endJoint, leg.support());
+    m_endJointControlled = make(m_limbStore, endJoint);
+
+    const BodyFrameFeedbackInputs* frame = as<MyNetwork>(owner)->bodyFrame()->block<kBlockFeedbackInputs>();
+    m_centreOfHips = one(m_limbStore, &frame->centreOfHips, &frame->centreOfHipsImportance);
+    m_legSupportCentre = one(m_limbStore, &frame->legSupportCentre, &frame->legSupportCentreImportance);
+    m_nonFootContact = one(m_limbStore, &frame->nonFootContact, &frame->nonFootContactImportance);
+}
+
+void LegWiring::combineLimbInputs(SR::Module* module)
+{
+    LegInputs& in = *as<Leg>(module)->block<kBlockInputs>();
+    direct(m_centreOfHips, in.centreOfHips, in.centreOfHipsImportance);
+    direct(m_legSupportCentre, in.legSupportCentre, in.legSupportCentreImportance);
+    direct(m_nonFootContact, in.nonFootContact, in.nonFootContactImportance);
+}
+
+void LegWiring::combineOutputs(SR::Module* module)
+{
+    LegOutputs& out = *as<Leg>(module)->block<kBlockOutputs>();
+    combine(m_spinOrSwingControl, CombineMode::winnerTakesAll, out.spinOrSwingControl,
+            out.spinOrSwingControlImportance);
+    combine(m_limbControl, CombineMode::priority, out.limbControl, out.limbControlImportance);
+    combine(m_endJointControlled, CombineMode::winnerTakesAll, out.endJointControlled,
+            out.endJointControlledImportance);
+}
+
 } // namespace QMBipedBehaviours
