@@ -377,3 +377,45 @@ TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
 }
 
 } // namespace
+
+// The balance assistant pushes the rig's pelvis and chest bodies (and the
+// supporting feet with the reaction) through the physics.
+TEST_F(NetworkStepsTest, BalanceAssistantPushesThePelvisChestAndFeet)
+{
+    BodyFrame* frame = network->bodyFrame();
+    BalanceAssistant* assistant = frame->balanceAssistant();
+    BalanceAssistantInputs& in = *assistant->block<kBlockInputs>();
+    in.spineTargetTMImportance = 1.0f;
+    in.assistanceParametersImportance = 1.0f;
+    in.balanceAmountImportance = 1.0f;
+    in.balanceAmount = 1.0f;
+    in.assistanceParameters.orientationStrength = 1.0f;
+    in.assistanceParameters.positionStrength = 1.0f;
+    in.assistanceParameters.reactThroughFeet = true;
+    BalanceAssistantFeedbackInputs& fb = *assistant->block<kBlockFeedbackInputs>();
+    fb.pelvisTM.yAxis = QMP::Vector3(0.6f, 0.8f, 0.0f); // tipped
+    for (int i = 0; i < 2; ++i)
+        fb.legEndPartStates[i].inContact = true;
+    BodyFrameFeedbackInputs& body = *frame->block<kBlockFeedbackInputs>();
+    body.bodyDynamicState = DynamicState(60.0f);
+    body.bodyDynamicState.setPosition(QMP::Vector3(0.5f, 1.0f, 0.0f));
+
+    world.physics.clearLog();
+    assistant->update(kDt, nullptr);
+    const SR::LimbDef& spine = *limbInSlot(5).getDefinition();
+    const SR::LimbDef& leg = *limbInSlot(3).getDefinition();
+    const std::string pelvis = world.physics.nameOf(partActors[spine.m_rootIndex]);
+    const std::string chest = world.physics.nameOf(partActors[spine.m_endIndex]);
+    const std::string foot = world.physics.nameOf(partActors[leg.m_endIndex]);
+    EXPECT_EQ(world.physics.logMatching(pelvis + ".addTorque").size(), 1u);
+    EXPECT_EQ(world.physics.logMatching(pelvis + ".addForce").size(), 1u);
+    EXPECT_EQ(world.physics.logMatching(chest + ".addForce").size(), 1u);
+    EXPECT_EQ(world.physics.logMatching(foot + ".addForce").size(), 1u);
+
+    // Without importance nothing is pushed.
+    in.balanceAmountImportance = 0.0f;
+    world.physics.clearLog();
+    assistant->update(kDt, nullptr);
+    EXPECT_TRUE(world.physics.logMatching("addForce").empty());
+    EXPECT_TRUE(world.physics.logMatching("addTorque").empty());
+}
