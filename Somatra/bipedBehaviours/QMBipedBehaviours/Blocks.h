@@ -1044,68 +1044,6 @@ struct alignas(16) ReachForBodyBehaviourInterfaceOutputs
 static_assert(std::is_trivially_copyable_v<ReachForBodyBehaviourInterfaceOutputs> && std::is_standard_layout_v<ReachForBodyBehaviourInterfaceOutputs>);
 static_assert(sizeof(ReachForBodyBehaviourInterfaceOutputs) == 416, "stored layout");
 
-struct alignas(16) ReachForBodyData
-{
-    float m0[68] = {};
-    float m1[22] = {};
-    float m2[10] = {};
-    bool m3 = {};
-    int16_t m4[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyData, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ReachForBodyData, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyData> && std::is_standard_layout_v<ReachForBodyData>);
-static_assert(sizeof(ReachForBodyData) == 416, "stored layout");
-
-struct alignas(16) ReachForBodyFeedbackInputs
-{
-    LimbControl m0[2] = {};
-    float m1[19] = {};
-    float m2[19] = {};
-    float m3[60] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyFeedbackInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyFeedbackInputs> && std::is_standard_layout_v<ReachForBodyFeedbackInputs>);
-static_assert(sizeof(ReachForBodyFeedbackInputs) == 880, "stored layout");
-
-struct alignas(16) ReachForBodyOutputs
-{
-    float m0[52] = {};
-    float m1[22] = {};
-    int16_t m2 = {};
-    float m3[9] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyOutputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyOutputs> && std::is_standard_layout_v<ReachForBodyOutputs>);
-static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
-
 struct alignas(16) ReachForWorldBehaviourInterfaceOutputs
 {
     LimbControl m0[2] = {};

@@ -8,6 +8,7 @@
 
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
+#include "QMBipedBehaviours/LimbSupportBlocks.h"
 #include "QMBipedBehaviours/SupportPolygon.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
@@ -401,6 +402,132 @@ struct alignas(16) BalanceAssistantFeedbackInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceAssistantFeedbackInputs>(bytes); }
 };
 
+// --- ReachForBody --------------------------------------------------------------
+
+// A point on the body's surface that a hand is to reach.
+struct alignas(16) ReachBodyTarget
+{
+    QMP::Vector3 position; // world
+    QMP::Vector3 normal;   // world, unit, the surface's outward normal
+    int32_t limbIndex = 0; // body limb index of the limb carrying the point
+    int32_t onLimb = 0;    // non-zero: the point lies on that limb
+    float requestAge = 0.0f; // smaller than the last taken: a new request
+    int32_t reachMode = 0;   // 0 after the carrying limb settled, 1 chest and pelvis turned, 2 chest only
+};
+static_assert(sizeof(ReachBodyTarget) == 48);
+
+// The timing and drive settings of one arm's reach for the body.
+struct ReachBodyParameters
+{
+    float reachTolerance = 0.0f;  // metres
+    float maxReachTime = 0.0f;    // seconds
+    float holdTime = 0.0f;        // seconds
+    float timeoutFadeTime = 0.0f; // seconds
+    float doneFadeTime = 0.0f;    // seconds
+    float maxStrengthScale = 0.0f; // 0..1
+    float maxSpeed = 0.0f;        // m/s
+    float swivel = 0.0f;          // -1..1, outside: automatic
+    float clearanceScale = 0.0f;
+    float surfaceOffset = 0.0f;   // metres
+    int32_t controlIndex = 0;
+};
+static_assert(sizeof(ReachBodyParameters) == 44);
+
+// The reach coordination's own state; the reach logic gives the values
+// their use.
+struct alignas(16) ReachForBodyData
+{
+    QMP::Matrix34 frames[4]; // the first two start as the identity
+    QMP::Vector3 point;
+    ReachBodyParameters armParameters[2];
+    float valuePairs[4][2] = {};
+    float values[2] = {};
+    bool flags[3] = {};
+    bool byteFlag = false;
+    uint8_t lastByte = 0;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<bool[3]>(base + offsetof(ReachForBodyData, flags), f);
+        f(base + offsetof(ReachForBodyData, byteFlag));
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyData>(bytes); }
+};
+
+struct alignas(16) ReachForBodyInputs
+{
+    BraceHazard braceHazard;
+    ReachBodyParameters armReachSettings[2];
+    bool armReachFlags[2] = {};
+    float braceHazardImportance = 0.0f;
+    float armReachSettingsImportance[2] = {};
+    float armReachFlagsImportance[2] = {};
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<BraceHazard>(base + offsetof(ReachForBodyInputs, braceHazard), f);
+        forEachFlagOf<bool[2]>(base + offsetof(ReachForBodyInputs, armReachFlags), f);
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyInputs>(bytes); }
+};
+
+struct alignas(16) ReachForBodyFeedbackInputs
+{
+    LimbControl armBraceControls[2];
+    float unfedRecords[2][20] = {}; // nothing feeds them
+    QMP::Matrix34 armEndTMs[2];
+    QMP::Vector3 armBasePositions[2];
+    float armDistancesToTarget[2] = {}; // metres
+    float armReleaseAmounts[2] = {};    // 0..1
+    int32_t armReachStates[2] = {};
+    float armBraceControlsImportance[2] = {};
+    float unfedRecordsImportance[2] = {};
+    float armEndTMsImportance[2] = {};
+    float armBasePositionsImportance[2] = {};
+    float armDistancesToTargetImportance[2] = {};
+    float armReleaseAmountsImportance[2] = {};
+    float armReachStatesImportance[2] = {};
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyFeedbackInputs>(bytes); }
+};
+
+struct alignas(16) ReachForBodyFeedbackOutputs
+{
+    float reachForBodyFeedback = 0.0f;
+    float reachForBodyFeedbackImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyFeedbackOutputs>(bytes); }
+};
+
+struct alignas(16) ReachForBodyOutputs
+{
+    ReachBodyTarget targets[4]; // 0 also the eyes' look, 1 the legs' and spine's reactions, 2 and 3 the arms'
+    QMP::Vector3 reachPoint;
+    ReachBodyParameters parameters[2];
+    bool reachEnabled[2] = {};
+    float targetsImportance[4] = {};
+    float reachPointImportance = 0.0f;
+    float parametersImportance[2] = {};
+    float reachEnabledImportance[2] = {};
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<bool[2]>(base + offsetof(ReachForBodyOutputs, reachEnabled), f);
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyOutputs>(bytes); }
+};
+
 #define QMBB_PLAIN_RECORD(T) static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
 QMBB_PLAIN_RECORD(BodyFrameData);
 QMBB_PLAIN_RECORD(BodyFrameInputs);
@@ -414,6 +541,11 @@ QMBB_PLAIN_RECORD(BodyBalanceOutputs);
 QMBB_PLAIN_RECORD(BodyBalanceData);
 QMBB_PLAIN_RECORD(BalanceAssistantInputs);
 QMBB_PLAIN_RECORD(BalanceAssistantFeedbackInputs);
+QMBB_PLAIN_RECORD(ReachForBodyData);
+QMBB_PLAIN_RECORD(ReachForBodyInputs);
+QMBB_PLAIN_RECORD(ReachForBodyFeedbackInputs);
+QMBB_PLAIN_RECORD(ReachForBodyFeedbackOutputs);
+QMBB_PLAIN_RECORD(ReachForBodyOutputs);
 #undef QMBB_PLAIN_RECORD
 
 } // namespace QMBipedBehaviours

@@ -333,6 +333,35 @@ void SupportPolygonWiring::combineFeedbackInputs(SR::Module* module)
 }
 
 // ---------------------------------------------------------------------------
+// ReachForBody
+
+void ReachForBodyWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const MyNetwork& root = *as<MyNetwork>(as<BodyFrame>(owner)->getOwner());
+    for (int32_t j = 0; j < 2; ++j)
+    {
+        const Arm& arm = *root.arms(j);
+        const LimbBraceOutputs* brace = arm.brace()->block<kBlockOutputs>();
+        const ArmFeedbackOutputs* out = arm.block<kBlockFeedbackOutputs>();
+        const LimbFeedbackInputs* state = arm.block<kBlockFeedbackInputs>();
+        m_armBraceControls[j] = one(m_store, &brace->limbControl, &brace->limbControlImportance);
+        m_armBasePositions[j] = one(m_store, &out->basePosition, &out->basePositionImportance);
+        m_armEndTMs[j] = one(m_store, &state->endTM, &state->endTMImportance);
+    }
+}
+
+void ReachForBodyWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ReachForBodyFeedbackInputs& fb = *as<ReachForBody>(module)->block<kBlockFeedbackInputs>();
+    for (uint32_t j = 0; j < 2; ++j)
+    {
+        direct(m_armBraceControls[j], fb.armBraceControls[j], fb.armBraceControlsImportance[j]);
+        direct(m_armBasePositions[j], fb.armBasePositions[j], fb.armBasePositionsImportance[j]);
+        direct(m_armEndTMs[j], fb.armEndTMs[j], fb.armEndTMsImportance[j]);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // BalanceAssistant
 
 void BalanceAssistantWiring::buildJunctions(SR::Module*, SR::Module* owner)

@@ -84,6 +84,23 @@ private:
     SR::Junction* m_supportPoints[4] = {};
 };
 
+// The arms' brace controls, ends and bases. Not built yet: the inputs (the
+// reach-for-body interface's settings and flags, the hazard response's brace
+// hazard) and the arms' reach-for-body-part distances, release amounts and
+// states.
+class ReachForBodyWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<6, 6> m_store;
+    SR::Junction* m_armBraceControls[2] = {};
+    SR::Junction* m_armBasePositions[2] = {};
+    SR::Junction* m_armEndTMs[2] = {};
+};
+
 // Not built yet: the spine's pelvis transform and part state, the legs'
 // stepping flags.
 class BalanceAssistantWiring final : public ModuleWiring
@@ -143,6 +160,7 @@ private:
 template <> struct WiringFor<MyNetwork, 29> { using type = BodyFrameWiring; };
 template <> struct WiringFor<BodyFrame, 0> { using type = BodyBalanceWiring; };
 template <> struct WiringFor<BodyFrame, 1> { using type = SupportPolygonWiring; };
+template <> struct WiringFor<BodyFrame, 2> { using type = ReachForBodyWiring; };
 template <> struct WiringFor<BodyFrame, 3> { using type = BalanceAssistantWiring; };
 template <> struct WiringFor<Arm, 2> { using type = LimbBraceWiring; };
 template <> struct WiringFor<Arm, 3> { using type = LimbSupportWiring; };
