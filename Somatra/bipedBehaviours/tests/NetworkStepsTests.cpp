@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace QMBipedBehaviours;
@@ -418,4 +420,41 @@ TEST_F(NetworkStepsTest, BalanceAssistantPushesThePelvisChestAndFeet)
     assistant->update(kDt, nullptr);
     EXPECT_TRUE(world.physics.logMatching("addForce").empty());
     EXPECT_TRUE(world.physics.logMatching("addTorque").empty());
+}
+
+// The Balance behaviour through the character's passes: the body frame,
+// body balance and the legs' supports run on the measured body, the legs'
+// supports get the balance's pelvis target, and the state stays finite.
+TEST_F(NetworkStepsTest, BalanceBehaviourRunsTheBodyBalanceAndLegSupports)
+{
+    character.startBehaviour(BalanceBehaviour::kID);
+    for (int step = 0; step < 30; ++step)
+    {
+        character.updateModules(kDt);
+        character.feedbackModules(kDt, true);
+    }
+    const BodyBalance& balance = *network->bodyFrame()->bodyBalance();
+    const BodyBalanceData& data = *balance.block<kBlockData>();
+    // The generated feet point their y axes up, so no facing is found and
+    // the balance keeps taking its support point from the legs.
+    EXPECT_TRUE(data.firstFeedback);
+    EXPECT_FALSE(data.firstUpdate);
+    const LimbSupportInputs& legSupport = *network->legs(0)->support()->block<kBlockInputs>();
+    EXPECT_TRUE(legSupport.supportAllowed);
+    EXPECT_EQ(legSupport.desiredRootTMImportance, 1.0f) << data.balanceAmount;
+    EXPECT_TRUE(std::isfinite(legSupport.desiredRootTM.translation.y));
+    // The recording physics reports no contacts: the feet carry no load, so
+    // the balance hands the legs a support strength of 0 and they send no
+    // support control.
+    EXPECT_EQ(legSupport.strengthScale, 0.0f);
+    EXPECT_EQ(legSupport.strengthScaleImportance, 1.0f);
+    const float values[] = {data.balanceAmount, data.balanceFrame.translation.x, data.balanceFrame.xAxis.x,
+                            data.balanceDown.y, data.groundVelocity.x, data.comOffsetForward,
+                            data.supportFrame.yAxis.y};
+    for (float v : values)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(data.supportFrame.yAxis.y, 1.0f, 1e-5f);
+    const BodyFrameFeedbackInputs& frame = *network->bodyFrame()->block<kBlockFeedbackInputs>();
+    EXPECT_GT(frame.bodyDynamicState.mass, 0.0f);
+    EXPECT_TRUE(std::isfinite(frame.legEndTM.translation.y));
 }
