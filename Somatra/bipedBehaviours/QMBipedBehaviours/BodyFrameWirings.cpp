@@ -462,6 +462,10 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
         m_bodyDynamicState = one(m_store, &frameFb->bodyDynamicState, &frameFb->bodyDynamicStateImportance);
         const ArmInputs* in = arm->block<kBlockInputs>();
         m_braceSelected = one(m_store, &in->braceSelected, &in->braceSelectedImportance);
+        const ArmsBraceBehaviourInterfaceOutputs* braceSettings =
+            root.armsBraceBehaviourInterface()->block<kBlockOutputs>();
+        m_reachScale = one(m_store, &braceSettings->braceParam1, &braceSettings->braceParam1Importance);
+        m_braceValue = one(m_store, &braceSettings->braceParam0, &braceSettings->braceParam0Importance);
     }
     else
     {
@@ -478,6 +482,8 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
         direct(m_chestMotion, in.chestMotion, in.chestMotionImportance);
         direct(m_bodyDynamicState, in.bodyDynamicState, in.bodyDynamicStateImportance);
         direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
+        combine(m_reachScale, CombineMode::priority, in.reachScale, in.reachScaleImportance);
+        combine(m_braceValue, CombineMode::priority, in.braceValue, in.braceValueImportance);
         return;
     }
     LegBraceInputs& in = *as<LegBrace>(module)->block<kBlockInputs>();

@@ -140,10 +140,12 @@ private:
     CombineMode m_strengthScaleMode = CombineMode::directInput;
 };
 
-// The brace inputs this round can feed: the chest motion, the body's
-// dynamic state (arms) and the limb's brace selection. Not built yet: the
-// brace settings of the arms-brace and protect interfaces, the brace end
-// centre of the body sections and the hazard response's brace hazard.
+// The brace inputs this round can feed: the chest motion, the limb's brace
+// selection and, for the arms, the body's dynamic state and the arms-brace
+// interface's brace settings. Not built yet: the protect interface's brace
+// settings (the second edge of the arm's two priority junctions), the brace
+// end centre of the body sections, the hazard response's brace hazard and
+// the arms-brace interface's hazard record.
 class LimbBraceWiring final : public ModuleWiring
 {
 public:
@@ -151,10 +153,12 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<5, 5> m_store;
     SR::Junction* m_chestMotion = nullptr;
     SR::Junction* m_bodyDynamicState = nullptr; // arms only
     SR::Junction* m_braceSelected = nullptr;
+    SR::Junction* m_reachScale = nullptr; // arms only
+    SR::Junction* m_braceValue = nullptr; // arms only
 };
 
 template <> struct WiringFor<MyNetwork, 29> { using type = BodyFrameWiring; };

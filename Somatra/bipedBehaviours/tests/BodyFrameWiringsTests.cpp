@@ -171,3 +171,27 @@ TEST(BodyFrameWirings, BalanceChainFromInterfaceToSupportsAndBack)
     frame->moduleWiring()->combineFeedbackOutputs(frame);
     EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmount, 0.6f);
 }
+
+TEST(BodyFrameWirings, ArmBraceTakesTheChestMotionAndTheBraceSettings)
+{
+    auto network = makeNetwork();
+    BodyFrameFeedbackOutputs& frame = *network->bodyFrame()->block<kBlockFeedbackOutputs>();
+    frame.chestMotion.velocity = Vector3(0.0f, 0.0f, 2.0f);
+    frame.chestMotionImportance = 1.0f;
+    ArmsBraceBehaviourInterfaceOutputs& settings = *network->armsBraceBehaviourInterface()->block<kBlockOutputs>();
+    settings.braceParam0 = 0.3f;
+    settings.braceParam0Importance = 1.0f;
+    settings.braceParam1 = 0.8f;
+    settings.braceParam1Importance = 1.0f;
+
+    ArmBrace* brace = network->arms(1)->brace();
+    brace->moduleWiring()->combineInputs(brace);
+    const ArmBraceInputs& in = *brace->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.chestMotion.velocity.z, 2.0f);
+    EXPECT_FLOAT_EQ(in.braceValue, 0.3f);
+    EXPECT_FLOAT_EQ(in.reachScale, 0.8f);
+
+    LegBrace* legBrace = network->legs(0)->brace();
+    legBrace->moduleWiring()->combineInputs(legBrace);
+    EXPECT_FLOAT_EQ(legBrace->block<kBlockInputs>()->chestMotion.velocity.z, 2.0f);
+}
