@@ -520,6 +520,59 @@ void BalanceBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
 }
 
 // ---------------------------------------------------------------------------
+// The balance poser and idle-awake interfaces' feedback
+
+void BalancePoserBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const BodyBalanceFeedbackOutputs* balance =
+        as<MyNetwork>(owner)->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>();
+    m_balanceFrame = one(m_store, &balance->supportTM, &balance->supportTMImportance);
+}
+
+void BalancePoserBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    BalancePoserBehaviourInterfaceFeedbackInputs& fb =
+        *as<BalancePoserBehaviourInterface>(module)->block<kBlockFeedbackInputs>();
+    direct(m_balanceFrame, fb.balanceFrame, fb.balanceFrameImportance);
+}
+
+void IdleAwakeBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const MyNetwork& root = *as<MyNetwork>(owner);
+    const BodyFrame& frame = *root.bodyFrame();
+    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
+    m_supportAmount = one(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
+    EdgeList legs, arms, supports;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LegFeedbackOutputs* leg = root.legs(i)->block<kBlockFeedbackOutputs>();
+        const ArmFeedbackOutputs* arm = root.arms(i)->block<kBlockFeedbackOutputs>();
+        legs.add(&leg->supported, &leg->supportedImportance);
+        arms.add(&arm->inContact, &arm->inContactImportance);
+    }
+    const LimbBlocks limbs = limbBlocksOf(root);
+    for (uint32_t slot : {2u, 3u, 0u, 1u})
+        supports.add(&limbs.support[slot]->supportAmount, &limbs.support[slot]->supportAmountImportance);
+    m_anyLegSupported = make(m_store, legs);
+    m_anyArmInContact = make(m_store, arms);
+    m_maxLimbSupportAmount = make(m_store, supports);
+    const BodyBalanceFeedbackOutputs* balance = frame.bodyBalance()->block<kBlockFeedbackOutputs>();
+    m_balanceStepping = one(m_store, &balance->someLimbStepping, &balance->someLimbSteppingImportance);
+}
+
+void IdleAwakeBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    IdleAwakeBehaviourInterfaceFeedbackInputs& fb =
+        *as<IdleAwakeBehaviourInterface>(module)->block<kBlockFeedbackInputs>();
+    direct(m_supportAmount, fb.supportAmount, fb.supportAmountImportance);
+    combine(m_anyLegSupported, CombineMode::anyTrue, fb.anyLegSupported, fb.anyLegSupportedImportance);
+    combine(m_anyArmInContact, CombineMode::anyTrue, fb.anyArmInContact, fb.anyArmInContactImportance);
+    combine(m_maxLimbSupportAmount, CombineMode::largestValue, fb.maxLimbSupportAmount,
+            fb.maxLimbSupportAmountImportance);
+    direct(m_balanceStepping, fb.balanceStepping, fb.balanceSteppingImportance);
+}
+
+// ---------------------------------------------------------------------------
 // The arms' and legs' merges of their children's outputs. A child whose
 // outputs block is not laid out yet (no field of the name and type the merge
 // reads) takes no part: its edge joins once its record has the field.

@@ -161,6 +161,38 @@ private:
     SR::Junction* m_braceValue = nullptr; // arms only
 };
 
+// The balance poser interface's balance frame: the body balance's support
+// frame.
+class BalancePoserBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_balanceFrame = nullptr;
+};
+
+// The idle-awake interface's view of the body's support and contacts. Not
+// built yet: the spine's and the head's in-contact flags.
+class IdleAwakeBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<5, 10> m_store;
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_anyLegSupported = nullptr;
+    SR::Junction* m_anyArmInContact = nullptr;
+    SR::Junction* m_maxLimbSupportAmount = nullptr;
+    SR::Junction* m_balanceStepping = nullptr;
+};
+
+template <> struct WiringFor<MyNetwork, 10> { using type = BalancePoserBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 14> { using type = IdleAwakeBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 29> { using type = BodyFrameWiring; };
 template <> struct WiringFor<BodyFrame, 0> { using type = BodyBalanceWiring; };
 template <> struct WiringFor<BodyFrame, 1> { using type = SupportPolygonWiring; };

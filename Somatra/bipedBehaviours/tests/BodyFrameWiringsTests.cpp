@@ -195,3 +195,29 @@ TEST(BodyFrameWirings, ArmBraceTakesTheChestMotionAndTheBraceSettings)
     legBrace->moduleWiring()->combineInputs(legBrace);
     EXPECT_FLOAT_EQ(legBrace->block<kBlockInputs>()->chestMotion.velocity.z, 2.0f);
 }
+
+TEST(BodyFrameWirings, PoserAndIdleAwakeInterfacesReadTheBalance)
+{
+    auto network = makeNetwork();
+    BodyBalanceFeedbackOutputs& balance = *network->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>();
+    balance.supportTM.translation = Vector3(1.0f, 0.0f, 2.0f);
+    balance.supportTMImportance = 1.0f;
+    balance.someLimbStepping = true;
+    balance.someLimbSteppingImportance = 1.0f;
+    network->bodyFrame()->block<kBlockFeedbackOutputs>()->supportAmount = 0.7f;
+    network->legs(1)->support()->block<kBlockFeedbackOutputs>()->supportAmount = 0.9f;
+    network->arms(0)->block<kBlockFeedbackOutputs>()->inContact = true;
+
+    BalancePoserBehaviourInterface* poser = network->balancePoserBehaviourInterface();
+    poser->moduleWiring()->combineFeedbackInputs(poser);
+    EXPECT_FLOAT_EQ(poser->block<kBlockFeedbackInputs>()->balanceFrame.translation.z, 2.0f);
+
+    IdleAwakeBehaviourInterface* idle = network->idleAwakeBehaviourInterface();
+    idle->moduleWiring()->combineFeedbackInputs(idle);
+    const IdleAwakeBehaviourInterfaceFeedbackInputs& fb = *idle->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(fb.supportAmount, 0.7f);
+    EXPECT_FLOAT_EQ(fb.maxLimbSupportAmount, 0.9f);
+    EXPECT_TRUE(fb.anyArmInContact);
+    EXPECT_FALSE(fb.anyLegSupported);
+    EXPECT_TRUE(fb.balanceStepping);
+}
