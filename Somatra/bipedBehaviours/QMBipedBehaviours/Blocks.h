@@ -10,6 +10,7 @@
 
 #include "QMBipedBehaviours/BalanceBlocks.h"
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/BodyFrameBlocks.h"
 #include "QMBipedBehaviours/BodySectionBlocks.h"
 #include "QMBipedBehaviours/CoreBlocks.h"
 #include "QMBipedBehaviours/HazardInterfaceBlocks.h"
@@ -17,6 +18,7 @@
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
+#include "QMBipedBehaviours/LimbSupportBlocks.h"
 #include "QMBipedBehaviours/LookBlocks.h"
 #include "QMBipedBehaviours/PoseBlocks.h"
 #include "QMBipedBehaviours/ReachBlocks.h"
@@ -52,6 +54,7 @@ static_assert(sizeof(BodyPoseData) == 416, "stored layout");
 using PatchStoreElement0 = Environment::StoredPatch;
 
 
+
 struct alignas(16) PatchStore
 {
     PatchStoreElement0 m0[4] = {};
@@ -69,6 +72,7 @@ static_assert(std::is_trivially_copyable_v<PatchStore> && std::is_standard_layou
 static_assert(sizeof(PatchStore) == 416, "stored layout");
 
 // Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
+
 
 
 
@@ -92,6 +96,7 @@ static_assert(sizeof(AnimateBehaviourInterfaceData) == 1184, "stored layout");
 
 
 
+
 struct alignas(16) AnimateBehaviourInterfaceOutputs
 {
     PoseData posesLayer1[6] = {};
@@ -110,6 +115,7 @@ struct alignas(16) AnimateBehaviourInterfaceOutputs
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceOutputs> && std::is_standard_layout_v<AnimateBehaviourInterfaceOutputs>);
 static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout");
+
 
 
 
@@ -140,32 +146,6 @@ static_assert(sizeof(ApplyImpulseInputs) == 336, "stored layout");
 
 
 
-
-struct alignas(16) ArmBraceInputs
-{
-    float m0[12] = {};
-    Environment::Patch m1 = {};
-    float m2[14] = {};
-    float m3[13] = {};
-    float m4[7] = {};
-    bool m5 = {};
-    float m6[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmBraceInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmBraceInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmBraceInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmBraceInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmBraceInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ArmBraceInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ArmBraceInputs, m6), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmBraceInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
-static_assert(sizeof(ArmBraceInputs) == 464, "stored layout");
 
 
 struct alignas(16) ArmGrabInputs
@@ -203,6 +183,7 @@ static_assert(sizeof(ArmGrabInputs) == 352, "stored layout");
 
 
 
+
 struct alignas(16) ArmGrabOutputs
 {
     LimbControl m0 = {};
@@ -232,64 +213,6 @@ static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
 
 
 
-struct alignas(16) ArmSupportInputs
-{
-    float m0[25] = {};
-    float m1[59] = {};
-    float m2[11] = {};
-    float m3[2] = {};
-    bool m4 = {};
-    float m5[9] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmSupportInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmSupportInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmSupportInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmSupportInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmSupportInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ArmSupportInputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmSupportInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmSupportInputs> && std::is_standard_layout_v<ArmSupportInputs>);
-static_assert(sizeof(ArmSupportInputs) == 432, "stored layout");
-
-
-
-
-struct alignas(16) BalanceAssistantFeedbackInputs
-{
-    float m0[58] = {};
-    bool m1 = {};
-    float m2[10] = {};
-    bool m3 = {};
-    float m4[10] = {};
-    bool m5 = {};
-    int16_t m6 = {};
-    float m7[8] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BalanceAssistantFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BalanceAssistantFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BalanceAssistantFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BalanceAssistantFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BalanceAssistantFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BalanceAssistantFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(BalanceAssistantFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(BalanceAssistantFeedbackInputs, m7), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceAssistantFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BalanceAssistantFeedbackInputs> && std::is_standard_layout_v<BalanceAssistantFeedbackInputs>);
-static_assert(sizeof(BalanceAssistantFeedbackInputs) == 368, "stored layout");
-
-// Poses per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
-
-
 
 struct alignas(16) BalanceBehaviourInterfaceData
 {
@@ -313,6 +236,7 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceData> && std
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceInputs
 {
     float legStrengthReduction[2] = {};
@@ -326,6 +250,7 @@ struct alignas(16) BalanceBehaviourInterfaceInputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceInputs>(bytes); }
 };
+
 
 
 
@@ -361,6 +286,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
 {
     BodyMotion bodyMotion = {};
@@ -384,6 +310,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackOutputs>(bytes); }
 };
+
 
 
 
@@ -447,213 +374,6 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && 
 
 
 
-struct alignas(16) BodyBalanceData
-{
-    float m0[115] = {};
-    float m1[2][4] = {};
-    float m2[5] = {};
-    float m3[2][4] = {};
-    float m4[8] = {};
-    bool m5[5] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyBalanceData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodyBalanceData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BodyBalanceData, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BodyBalanceData, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BodyBalanceData, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceData> && std::is_standard_layout_v<BodyBalanceData>);
-static_assert(sizeof(BodyBalanceData) == 592, "stored layout");
-
-
-
-
-struct alignas(16) BodyBalanceFeedbackInputsElement0
-{
-    float m0[4] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceFeedbackInputsElement0, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceFeedbackInputsElement0>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement0> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement0>);
-static_assert(sizeof(BodyBalanceFeedbackInputsElement0) == 16, "stored layout");
-
-
-
-
-struct alignas(16) BodyBalanceFeedbackInputsElement3
-{
-    float m0[16] = {};
-    bool m1 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceFeedbackInputsElement3, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyBalanceFeedbackInputsElement3, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceFeedbackInputsElement3>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement3> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement3>);
-static_assert(sizeof(BodyBalanceFeedbackInputsElement3) == 80, "stored layout");
-
-
-
-
-struct alignas(16) BodyBalanceFeedbackInputsElement6
-{
-    float m0[10] = {};
-    bool m1 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceFeedbackInputsElement6, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyBalanceFeedbackInputsElement6, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceFeedbackInputsElement6>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputsElement6> && std::is_standard_layout_v<BodyBalanceFeedbackInputsElement6>);
-static_assert(sizeof(BodyBalanceFeedbackInputsElement6) == 48, "stored layout");
-
-
-
-
-struct alignas(16) BodyBalanceFeedbackInputs
-{
-    BodyBalanceFeedbackInputsElement0 m0[32] = {};
-    float m1 = {};
-    bool m2 = {};
-    BodyBalanceFeedbackInputsElement3 m3[4] = {};
-    float m4[32] = {};
-    QMP::Matrix34 m5[4] = {};
-    BodyBalanceFeedbackInputsElement6 m6[4] = {};
-    float m7[3][4] = {};
-    float m8[2] = {};
-    bool m9 = {};
-    uint8_t m10[4] = {};
-    bool m11[2] = {};
-    float m12 = {};
-    float m13[4] = {};
-    float m14[2] = {};
-    float m15[5][4] = {};
-    float m16[3] = {};
-    float m17[4] = {};
-    float m18[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyBalanceFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodyBalanceFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BodyBalanceFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BodyBalanceFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(BodyBalanceFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(BodyBalanceFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(BodyBalanceFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(BodyBalanceFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(BodyBalanceFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(BodyBalanceFeedbackInputs, m10), f);
-        forEachFlagOf<decltype(m11)>(base + offsetof(BodyBalanceFeedbackInputs, m11), f);
-        forEachFlagOf<decltype(m12)>(base + offsetof(BodyBalanceFeedbackInputs, m12), f);
-        forEachFlagOf<decltype(m13)>(base + offsetof(BodyBalanceFeedbackInputs, m13), f);
-        forEachFlagOf<decltype(m14)>(base + offsetof(BodyBalanceFeedbackInputs, m14), f);
-        forEachFlagOf<decltype(m15)>(base + offsetof(BodyBalanceFeedbackInputs, m15), f);
-        forEachFlagOf<decltype(m16)>(base + offsetof(BodyBalanceFeedbackInputs, m16), f);
-        forEachFlagOf<decltype(m17)>(base + offsetof(BodyBalanceFeedbackInputs, m17), f);
-        forEachFlagOf<decltype(m18)>(base + offsetof(BodyBalanceFeedbackInputs, m18), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceFeedbackInputs> && std::is_standard_layout_v<BodyBalanceFeedbackInputs>);
-static_assert(sizeof(BodyBalanceFeedbackInputs) == 1632, "stored layout");
-
-
-
-
-struct alignas(16) BodyBalanceInputs
-{
-    float m0[25] = {};
-    float m1[80] = {};
-    bool m2[4] = {};
-    float m3[11] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyBalanceInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodyBalanceInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BodyBalanceInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceInputs> && std::is_standard_layout_v<BodyBalanceInputs>);
-static_assert(sizeof(BodyBalanceInputs) == 480, "stored layout");
-
-
-
-
-struct alignas(16) BodyBalanceOutputs
-{
-    float m0[75] = {};
-    float m1[35] = {};
-    int16_t m2[2] = {};
-    bool m3[3] = {};
-    float m4[26] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyBalanceOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyBalanceOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodyBalanceOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BodyBalanceOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BodyBalanceOutputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyBalanceOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyBalanceOutputs> && std::is_standard_layout_v<BodyBalanceOutputs>);
-static_assert(sizeof(BodyBalanceOutputs) == 560, "stored layout");
-
-
-
-
-struct alignas(16) BodyFrameFeedbackInputs
-{
-    float m0[37] = {};
-    float m1[3][13] = {};
-    float m2[105] = {};
-    bool m3[4] = {};
-    float m4[21] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(BodyFrameFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(BodyFrameFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(BodyFrameFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(BodyFrameFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(BodyFrameFeedbackInputs, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BodyFrameFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<BodyFrameFeedbackInputs> && std::is_standard_layout_v<BodyFrameFeedbackInputs>);
-static_assert(sizeof(BodyFrameFeedbackInputs) == 816, "stored layout");
-
-
-
 
 struct alignas(16) EnvironmentAwarenessDataElement12
 {
@@ -668,6 +388,7 @@ struct alignas(16) EnvironmentAwarenessDataElement12
 };
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement12> && std::is_standard_layout_v<EnvironmentAwarenessDataElement12>);
 static_assert(sizeof(EnvironmentAwarenessDataElement12) == 80, "stored layout");
+
 
 
 
@@ -721,6 +442,7 @@ static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessData> && std::is_
 static_assert(sizeof(EnvironmentAwarenessData) == 6016, "stored layout");
 
 
+
 struct alignas(16) EnvironmentAwarenessFeedbackInputs
 {
     float m0[33] = {};
@@ -754,6 +476,7 @@ static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout"
 
 
 
+
 struct alignas(16) FreeFallManagementOutputs
 {
     PoseData m0 = {};
@@ -781,6 +504,7 @@ static_assert(sizeof(FreeFallManagementOutputs) == 400, "stored layout");
 
 
 
+
 struct alignas(16) GrabDetectionInputs
 {
     Edge m0[10] = {};
@@ -800,6 +524,7 @@ struct alignas(16) GrabDetectionInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabDetectionInputs> && std::is_standard_layout_v<GrabDetectionInputs>);
 static_assert(sizeof(GrabDetectionInputs) == 1056, "stored layout");
+
 
 
 
@@ -837,6 +562,7 @@ struct alignas(16) GrabFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
 static_assert(sizeof(GrabFeedbackInputs) == 608, "stored layout");
+
 
 
 struct alignas(16) GrabInputs
@@ -888,6 +614,7 @@ static_assert(sizeof(GrabInputs) == 1456, "stored layout");
 
 
 
+
 struct alignas(16) GrabOutputs
 {
     float m0[23] = {};
@@ -927,6 +654,7 @@ static_assert(sizeof(GrabOutputs) == 432, "stored layout");
 
 
 
+
 struct alignas(16) HazardManagementFeedbackInputs
 {
     float m0[45] = {};
@@ -944,6 +672,7 @@ struct alignas(16) HazardManagementFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<HazardManagementFeedbackInputs> && std::is_standard_layout_v<HazardManagementFeedbackInputs>);
 static_assert(sizeof(HazardManagementFeedbackInputs) == 272, "stored layout");
+
 
 
 
@@ -967,6 +696,7 @@ struct alignas(16) HazardResponseOutputs
 };
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
 static_assert(sizeof(HazardResponseOutputs) == 480, "stored layout");
+
 
 
 struct alignas(16) ImpactPredictorData
@@ -994,35 +724,6 @@ struct alignas(16) ImpactPredictorData
 };
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
 static_assert(sizeof(ImpactPredictorData) == 448, "stored layout");
-
-
-struct alignas(16) LegSupportInputs
-{
-    float m0[25] = {};
-    float m1[59] = {};
-    float m2[11] = {};
-    float m3[2] = {};
-    bool m4 = {};
-    float m5[9] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(LegSupportInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(LegSupportInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(LegSupportInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(LegSupportInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(LegSupportInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(LegSupportInputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<LegSupportInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<LegSupportInputs> && std::is_standard_layout_v<LegSupportInputs>);
-static_assert(sizeof(LegSupportInputs) == 432, "stored layout");
-
-// The network's picture of the body, read by every module through its owner
-// chain. Per-limb arrays are indexed by the limb's network index: 0 and 1 the
-// arms, 2 the head, 3 and 4 the legs, 5 the spine.
 
 
 
@@ -1083,76 +784,6 @@ static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
 
 
-struct alignas(16) ReachForBodyData
-{
-    float m0[68] = {};
-    float m1[22] = {};
-    float m2[10] = {};
-    bool m3 = {};
-    int16_t m4[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyData, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ReachForBodyData, m4), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyData> && std::is_standard_layout_v<ReachForBodyData>);
-static_assert(sizeof(ReachForBodyData) == 416, "stored layout");
-
-
-
-
-struct alignas(16) ReachForBodyFeedbackInputs
-{
-    LimbControl m0[2] = {};
-    float m1[19] = {};
-    float m2[19] = {};
-    float m3[60] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyFeedbackInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyFeedbackInputs> && std::is_standard_layout_v<ReachForBodyFeedbackInputs>);
-static_assert(sizeof(ReachForBodyFeedbackInputs) == 880, "stored layout");
-
-
-
-
-struct alignas(16) ReachForBodyOutputs
-{
-    float m0[52] = {};
-    float m1[22] = {};
-    int16_t m2 = {};
-    float m3[9] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ReachForBodyOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ReachForBodyOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ReachForBodyOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ReachForBodyOutputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ReachForBodyOutputs> && std::is_standard_layout_v<ReachForBodyOutputs>);
-static_assert(sizeof(ReachForBodyOutputs) == 336, "stored layout");
-
-
-
 
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
@@ -1173,6 +804,7 @@ static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout"
 
 
 
+
 struct alignas(16) ShieldBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -1188,6 +820,7 @@ struct alignas(16) ShieldBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
+
 
 
 

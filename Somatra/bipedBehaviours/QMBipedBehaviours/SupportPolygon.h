@@ -5,9 +5,11 @@
 // far the centre of mass lies outside it. The three polygon functions keep
 // no state; the balance modules also call them on polygons of their own.
 
+#include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 #include "QMP/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace QMBipedBehaviours {
@@ -23,6 +25,12 @@ struct alignas(16) SupportPolygonShape
     uint32_t numPoints = 0; // 0 to 32
     // Every point counts as inside (distance 0).
     bool fullySupported = false;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        f(base + offsetof(SupportPolygonShape, fullySupported));
+    }
 };
 
 // The hull of `count` points (at most 32) about the unit `up`, written into
@@ -64,11 +72,24 @@ struct alignas(16) SupportPolygonInputs
     // gives no support this step.
     float supportAmounts[4] = {};
     float fullySupportedInputImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t, F&&)
+    {
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SupportPolygonInputs>(bytes); }
 };
 
 struct alignas(16) SupportPolygonData
 {
     SupportPolygonShape polygon;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<SupportPolygonShape>(base + offsetof(SupportPolygonData, polygon), f);
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SupportPolygonData>(bytes); }
 };
 
 struct alignas(16) SupportPolygonFeedbackOutputs
@@ -77,6 +98,13 @@ struct alignas(16) SupportPolygonFeedbackOutputs
     QMP::Vector3 offsetFromPolygon;
     float polygonImportance = 0.0f;
     float offsetFromPolygonImportance = 0.0f;
+
+    template <class F>
+    static void forEachFlag(size_t base, F&& f)
+    {
+        forEachFlagOf<SupportPolygonShape>(base + offsetof(SupportPolygonFeedbackOutputs, polygon), f);
+    }
+    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<SupportPolygonFeedbackOutputs>(bytes); }
 };
 
 // The input combiner's rule for one support point: taken only when it

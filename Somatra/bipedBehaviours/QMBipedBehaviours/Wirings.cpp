@@ -55,6 +55,7 @@ void BalanceBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Mod
                                                &c->strengthReductionImportance[armSlots[i]]);
     }
     const BalanceBehaviourInterfaceOutputs* out = as<BalanceBehaviourInterface>(module)->block<kBlockOutputs>();
+    buildBodyJunctions(owner);
     m_averageArmPoseTM = m_store.make(2);
     m_averageLegPoseTM = m_store.make(2);
     for (uint32_t i = 0; i < 2; ++i)
@@ -96,26 +97,31 @@ void BalanceBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
     for (int i = 0; i < 2; ++i)
         combineJunction(*m_legStepFraction[i], CombineMode::directInput, in.legStepFractions[i],
                         in.legStepFractionsImportance[i]);
+    combineBodyFeedbackInputs(module);
 }
 
 void ArmWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
     buildReductions(m_store, m_reductions, owner, 1 + module->getChildIndex());
+    buildLimbJunctions(module, owner);
 }
 
 void ArmWiring::combineInputs(SR::Module* module)
 {
     combineReductions(m_reductions, *as<Arm>(module)->block<kBlockInputs>());
+    combineLimbInputs(module);
 }
 
 void LegWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
     buildReductions(m_store, m_reductions, owner, 4 + module->getChildIndex());
+    buildLimbJunctions(module, owner);
 }
 
 void LegWiring::combineInputs(SR::Module* module)
 {
     combineReductions(m_reductions, *as<Leg>(module)->block<kBlockInputs>());
+    combineLimbInputs(module);
 }
 
 } // namespace QMBipedBehaviours

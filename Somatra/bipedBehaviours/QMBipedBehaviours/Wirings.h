@@ -46,6 +46,15 @@ private:
     SR::Junction* m_averageArmPoseTM = nullptr;
     SR::Junction* m_averageLegPoseTM = nullptr;
     SR::Junction* m_legStepFraction[2] = {};
+    // The body frame's and body balance's feedback (BodyFrameWirings.cpp).
+    void buildBodyJunctions(SR::Module* owner);
+    void combineBodyFeedbackInputs(SR::Module* module);
+    JunctionStore<5, 5> m_bodyStore;
+    SR::Junction* m_supportTM = nullptr;
+    SR::Junction* m_supportVelocity = nullptr;
+    SR::Junction* m_balanceAmount = nullptr;
+    SR::Junction* m_maxLegSupportedTime = nullptr;
+    SR::Junction* m_bodyMotion = nullptr;
 };
 
 // The limbs' reductions from the characteristics behaviour, at their slot.
@@ -54,10 +63,23 @@ class ArmWiring final : public ModuleWiring
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineOutputs(SR::Module* module) override;
 
 private:
     JunctionStore<3, 3> m_store;
     SR::Junction* m_reductions[3] = {}; // strength, compensation, damping ratio
+    // The children's controls and the body frame's inputs
+    // (BodyFrameWirings.cpp).
+    void buildLimbJunctions(SR::Module* module, SR::Module* owner);
+    void combineLimbInputs(SR::Module* module);
+    JunctionStore<7, 20> m_limbStore;
+    SR::Junction* m_spinOrSwingControl = nullptr;
+    SR::Junction* m_limbControl = nullptr;
+    SR::Junction* m_endJointRelaxation = nullptr;
+    SR::Junction* m_endConstraint = nullptr;
+    SR::Junction* m_releaseRequest = nullptr;
+    SR::Junction* m_centreOfShoulders = nullptr;
+    SR::Junction* m_nonFootContact = nullptr;
 };
 
 class LegWiring final : public ModuleWiring
@@ -65,10 +87,20 @@ class LegWiring final : public ModuleWiring
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineOutputs(SR::Module* module) override;
 
 private:
     JunctionStore<3, 3> m_store;
     SR::Junction* m_reductions[3] = {};
+    void buildLimbJunctions(SR::Module* module, SR::Module* owner);
+    void combineLimbInputs(SR::Module* module);
+    JunctionStore<6, 16> m_limbStore;
+    SR::Junction* m_spinOrSwingControl = nullptr;
+    SR::Junction* m_limbControl = nullptr;
+    SR::Junction* m_endJointControlled = nullptr;
+    SR::Junction* m_centreOfHips = nullptr;
+    SR::Junction* m_legSupportCentre = nullptr;
+    SR::Junction* m_nonFootContact = nullptr;
 };
 
 template <> struct WiringFor<MyNetwork, 9> { using type = BalanceBehaviourInterfaceWiring; };
@@ -87,3 +119,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/BalanceWirings.h"
 #include "QMBipedBehaviours/SpineWirings.h"
 #include "QMBipedBehaviours/LookWirings.h"
+#include "QMBipedBehaviours/BodyFrameWirings.h"

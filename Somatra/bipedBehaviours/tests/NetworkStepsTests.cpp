@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace QMBipedBehaviours;
@@ -411,4 +413,83 @@ TEST_F(NetworkStepsTest, HeadPoseDrivesTheHeadLimb)
     handOverLimbControl(out.limbControl, 1.0f, fallback, BodyControlModifiers(), settings, expected);
     for (uint32_t w = 0; w < SR::LimbInterface::EffectorControlParams::kNumWords; ++w)
         EXPECT_EQ(head.m_effectorA.words[w], expected.control.words[w]) << "word " << w;
+}
+
+// The balance assistant pushes the rig's pelvis and chest bodies (and the
+// supporting feet with the reaction) through the physics.
+TEST_F(NetworkStepsTest, BalanceAssistantPushesThePelvisChestAndFeet)
+{
+    BodyFrame* frame = network->bodyFrame();
+    BalanceAssistant* assistant = frame->balanceAssistant();
+    BalanceAssistantInputs& in = *assistant->block<kBlockInputs>();
+    in.spineTargetTMImportance = 1.0f;
+    in.assistanceParametersImportance = 1.0f;
+    in.balanceAmountImportance = 1.0f;
+    in.balanceAmount = 1.0f;
+    in.assistanceParameters.orientationStrength = 1.0f;
+    in.assistanceParameters.positionStrength = 1.0f;
+    in.assistanceParameters.reactThroughFeet = true;
+    BalanceAssistantFeedbackInputs& fb = *assistant->block<kBlockFeedbackInputs>();
+    fb.pelvisTM.yAxis = QMP::Vector3(0.6f, 0.8f, 0.0f); // tipped
+    for (int i = 0; i < 2; ++i)
+        fb.legEndPartStates[i].inContact = true;
+    BodyFrameFeedbackInputs& body = *frame->block<kBlockFeedbackInputs>();
+    body.bodyDynamicState = DynamicState(60.0f);
+    body.bodyDynamicState.setPosition(QMP::Vector3(0.5f, 1.0f, 0.0f));
+
+    world.physics.clearLog();
+    assistant->update(kDt, nullptr);
+    const SR::LimbDef& spine = *limbInSlot(5).getDefinition();
+    const SR::LimbDef& leg = *limbInSlot(3).getDefinition();
+    const std::string pelvis = world.physics.nameOf(partActors[spine.m_rootIndex]);
+    const std::string chest = world.physics.nameOf(partActors[spine.m_endIndex]);
+    const std::string foot = world.physics.nameOf(partActors[leg.m_endIndex]);
+    EXPECT_EQ(world.physics.logMatching(pelvis + ".addTorque").size(), 1u);
+    EXPECT_EQ(world.physics.logMatching(pelvis + ".addForce").size(), 1u);
+    EXPECT_EQ(world.physics.logMatching(chest + ".addForce").size(), 1u);
+    EXPECT_EQ(world.physics.logMatching(foot + ".addForce").size(), 1u);
+
+    // Without importance nothing is pushed.
+    in.balanceAmountImportance = 0.0f;
+    world.physics.clearLog();
+    assistant->update(kDt, nullptr);
+    EXPECT_TRUE(world.physics.logMatching("addForce").empty());
+    EXPECT_TRUE(world.physics.logMatching("addTorque").empty());
+}
+
+// The Balance behaviour through the character's passes: the body frame,
+// body balance and the legs' supports run on the measured body, the legs'
+// supports get the balance's pelvis target, and the state stays finite.
+TEST_F(NetworkStepsTest, BalanceBehaviourRunsTheBodyBalanceAndLegSupports)
+{
+    character.startBehaviour(BalanceBehaviour::kID);
+    for (int step = 0; step < 30; ++step)
+    {
+        character.updateModules(kDt);
+        character.feedbackModules(kDt, true);
+    }
+    const BodyBalance& balance = *network->bodyFrame()->bodyBalance();
+    const BodyBalanceData& data = *balance.block<kBlockData>();
+    // The generated feet point their y axes up, so no facing is found and
+    // the balance keeps taking its support point from the legs.
+    EXPECT_TRUE(data.firstFeedback);
+    EXPECT_FALSE(data.firstUpdate);
+    const LimbSupportInputs& legSupport = *network->legs(0)->support()->block<kBlockInputs>();
+    EXPECT_TRUE(legSupport.supportAllowed);
+    EXPECT_EQ(legSupport.desiredRootTMImportance, 1.0f) << data.balanceAmount;
+    EXPECT_TRUE(std::isfinite(legSupport.desiredRootTM.translation.y));
+    // The recording physics reports no contacts: the feet carry no load, so
+    // the balance hands the legs a support strength of 0 and they send no
+    // support control.
+    EXPECT_EQ(legSupport.strengthScale, 0.0f);
+    EXPECT_EQ(legSupport.strengthScaleImportance, 1.0f);
+    const float values[] = {data.balanceAmount, data.balanceFrame.translation.x, data.balanceFrame.xAxis.x,
+                            data.balanceDown.y, data.groundVelocity.x, data.comOffsetForward,
+                            data.supportFrame.yAxis.y};
+    for (float v : values)
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(data.supportFrame.yAxis.y, 1.0f, 1e-5f);
+    const BodyFrameFeedbackInputs& frame = *network->bodyFrame()->block<kBlockFeedbackInputs>();
+    EXPECT_GT(frame.bodyDynamicState.mass, 0.0f);
+    EXPECT_TRUE(std::isfinite(frame.legEndTM.translation.y));
 }

@@ -1,0 +1,206 @@
+#pragma once
+
+// The wiring classes of the body frame, its children and the limbs'
+// support and brace modules: which fields of other modules' blocks feed
+// theirs, and how they merge. Included from Wirings.h. Edges whose source
+// block is not laid out yet are not built; each class lists them.
+
+namespace QMBipedBehaviours {
+
+// Not built yet: the hazard management's impact speed; the head's and the
+// spine's states (dynamic state, chest and pelvis transforms, leading
+// feedback record, in-contact flags) and the spine's support amount.
+class BodyFrameWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+    void combineFeedbackOutputs(SR::Module* module) override;
+    void combineOutputs(SR::Module* module) override;
+
+private:
+    JunctionStore<24, 48> m_store;
+    SR::Junction* m_bodyDynamicState = nullptr;
+    SR::Junction* m_legDynamicStates[2] = {};
+    SR::Junction* m_legEndTM = nullptr;
+    SR::Junction* m_armEndTM = nullptr;
+    SR::Junction* m_limbEndTM = nullptr;
+    SR::Junction* m_legSupportCentre = nullptr;
+    SR::Junction* m_armSupportCentre = nullptr;
+    SR::Junction* m_supportCentre = nullptr;
+    SR::Junction* m_centreOfShoulders = nullptr;
+    SR::Junction* m_centreOfHips = nullptr;
+    SR::Junction* m_maxLegSupportedTime = nullptr;
+    SR::Junction* m_anyLegSupported = nullptr;
+    SR::Junction* m_nonFootContact = nullptr;
+    SR::Junction* m_anyPartInContact = nullptr;
+    SR::Junction* m_comOffsetFromSupport = nullptr;
+    SR::Junction* m_impactSpeed = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_balanceRotationRequest = nullptr;
+};
+
+// Not built yet: the balance management's balance pose; the legs' and arms'
+// step outputs (step lengths, stepping flags, step-to-target and
+// step-limited flags, the step's pelvis drop).
+class BodyBalanceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+    void combineFeedbackOutputs(SR::Module* module) override;
+
+private:
+    JunctionStore<40, 56> m_store;
+    SR::Junction* m_balanceParameters = nullptr;
+    SR::Junction* m_chestPoseTM = nullptr;
+    SR::Junction* m_legPoseTMs[2] = {};
+    SR::Junction* m_poseLimits = nullptr;
+    SR::Junction* m_footAlignment = nullptr;
+    SR::Junction* m_supportWith[2] = {}; // legs, arms
+    SR::Junction* m_stepWith[2] = {};
+    SR::Junction* m_supportPolygon = nullptr;
+    SR::Junction* m_endContacts[4] = {};
+    SR::Junction* m_endTMs[4] = {};
+    SR::Junction* m_endPartStates[4] = {};
+    SR::Junction* m_supportAmounts[4] = {};
+    SR::Junction* m_endSupportAmounts[4] = {};
+    SR::Junction* m_pelvisDrop = nullptr;
+    SR::Junction* m_legSolveValue = nullptr;
+    SR::Junction* m_supportForced = nullptr;
+    SR::Junction* m_someLimbStepping = nullptr;
+};
+
+// Not built yet: the spine's support amount.
+class SupportPolygonWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<4, 4> m_store;
+    SR::Junction* m_supportPoints[4] = {};
+};
+
+// The arms' brace controls, ends and bases. Not built yet: the inputs (the
+// reach-for-body interface's settings and flags, the hazard response's brace
+// hazard) and the arms' reach-for-body-part distances, release amounts and
+// states.
+class ReachForBodyWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<6, 6> m_store;
+    SR::Junction* m_armBraceControls[2] = {};
+    SR::Junction* m_armBasePositions[2] = {};
+    SR::Junction* m_armEndTMs[2] = {};
+};
+
+// Not built yet: the spine's pelvis transform and part state, the legs'
+// stepping flags.
+class BalanceAssistantWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<7, 7> m_store;
+    SR::Junction* m_spineTargetTM = nullptr;
+    SR::Junction* m_balanceAmount = nullptr;
+    SR::Junction* m_assistanceParameters = nullptr;
+    SR::Junction* m_legEndPartStates[2] = {};
+    SR::Junction* m_legEndTMs[2] = {};
+};
+
+// The arm's and leg's support inputs. Not built yet for the arm: the upper
+// body's rotation and translation requests, the hold's transform and the
+// grab's support strength (its strength-scale junction has the balance's
+// edge alone).
+class LimbSupportWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<6, 6> m_store;
+    SR::Junction* m_balanceParameters = nullptr;
+    SR::Junction* m_supportAllowed = nullptr;
+    SR::Junction* m_desiredRootTM = nullptr;
+    SR::Junction* m_rootRotationDamping = nullptr;
+    SR::Junction* m_strengthScale = nullptr;
+    SR::Junction* m_balancePoseTM = nullptr;
+    CombineMode m_strengthScaleMode = CombineMode::directInput;
+};
+
+// The brace inputs this round can feed: the chest motion, the limb's brace
+// selection and, for the arms, the body's dynamic state and the arms-brace
+// interface's brace settings. Not built yet: the protect interface's brace
+// settings (the second edge of the arm's two priority junctions), the brace
+// end centre of the body sections, the hazard response's brace hazard and
+// the arms-brace interface's hazard record.
+class LimbBraceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<5, 5> m_store;
+    SR::Junction* m_chestMotion = nullptr;
+    SR::Junction* m_bodyDynamicState = nullptr; // arms only
+    SR::Junction* m_braceSelected = nullptr;
+    SR::Junction* m_reachScale = nullptr; // arms only
+    SR::Junction* m_braceValue = nullptr; // arms only
+};
+
+// The balance poser interface's balance frame: the body balance's support
+// frame.
+class BalancePoserBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_balanceFrame = nullptr;
+};
+
+// The idle-awake interface's view of the body's support and contacts. Not
+// built yet: the spine's and the head's in-contact flags.
+class IdleAwakeBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<5, 10> m_store;
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_anyLegSupported = nullptr;
+    SR::Junction* m_anyArmInContact = nullptr;
+    SR::Junction* m_maxLimbSupportAmount = nullptr;
+    SR::Junction* m_balanceStepping = nullptr;
+};
+
+template <> struct WiringFor<MyNetwork, 10> { using type = BalancePoserBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 14> { using type = IdleAwakeBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 29> { using type = BodyFrameWiring; };
+template <> struct WiringFor<BodyFrame, 0> { using type = BodyBalanceWiring; };
+template <> struct WiringFor<BodyFrame, 1> { using type = SupportPolygonWiring; };
+template <> struct WiringFor<BodyFrame, 2> { using type = ReachForBodyWiring; };
+template <> struct WiringFor<BodyFrame, 3> { using type = BalanceAssistantWiring; };
+template <> struct WiringFor<Arm, 2> { using type = LimbBraceWiring; };
+template <> struct WiringFor<Arm, 3> { using type = LimbSupportWiring; };
+template <> struct WiringFor<Leg, 0> { using type = LimbBraceWiring; };
+template <> struct WiringFor<Leg, 1> { using type = LimbSupportWiring; };
+
+} // namespace QMBipedBehaviours
