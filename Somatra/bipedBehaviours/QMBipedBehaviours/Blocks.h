@@ -37,19 +37,8 @@ struct alignas(16) BodyPoseData
 static_assert(std::is_trivially_copyable_v<BodyPoseData> && std::is_standard_layout_v<BodyPoseData>);
 static_assert(sizeof(BodyPoseData) == 416, "stored layout");
 
-struct alignas(16) PatchStoreElement0
-{
-    float m0[21] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(PatchStoreElement0, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<PatchStoreElement0>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<PatchStoreElement0> && std::is_standard_layout_v<PatchStoreElement0>);
-static_assert(sizeof(PatchStoreElement0) == 96, "stored layout");
+// The stored form of a patch, in its object's frame.
+using PatchStoreElement0 = Environment::StoredPatch;
 
 struct alignas(16) PatchStore
 {
@@ -152,7 +141,7 @@ struct alignas(16) ArmBraceInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmBraceInputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<ArmBraceInputs> && std::is_standard_layout_v<ArmBraceInputs>);
-static_assert(sizeof(ArmBraceInputs) == 448, "stored layout");
+static_assert(sizeof(ArmBraceInputs) == 464, "stored layout");
 
 struct alignas(16) ArmGrabInputs
 {
@@ -864,7 +853,7 @@ struct alignas(16) EnvironmentAwarenessData
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessData> && std::is_standard_layout_v<EnvironmentAwarenessData>);
-static_assert(sizeof(EnvironmentAwarenessData) == 5968, "stored layout");
+static_assert(sizeof(EnvironmentAwarenessData) == 6016, "stored layout");
 
 struct alignas(16) EnvironmentAwarenessFeedbackInputs
 {
@@ -972,7 +961,7 @@ struct alignas(16) GrabFeedbackInputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<GrabFeedbackInputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
-static_assert(sizeof(GrabFeedbackInputs) == 592, "stored layout");
+static_assert(sizeof(GrabFeedbackInputs) == 608, "stored layout");
 
 struct alignas(16) GrabInputs
 {
@@ -1092,7 +1081,7 @@ struct alignas(16) HazardResponseOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HazardResponseOutputs>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
-static_assert(sizeof(HazardResponseOutputs) == 464, "stored layout");
+static_assert(sizeof(HazardResponseOutputs) == 480, "stored layout");
 
 struct alignas(16) HeadFeedbackInputs
 {
@@ -1184,7 +1173,7 @@ struct alignas(16) ImpactPredictorData
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ImpactPredictorData>(bytes); }
 };
 static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
-static_assert(sizeof(ImpactPredictorData) == 432, "stored layout");
+static_assert(sizeof(ImpactPredictorData) == 448, "stored layout");
 
 struct alignas(16) LegPoseInputs
 {
@@ -1722,19 +1711,5 @@ struct alignas(16) SteppingBalanceOutputs
 };
 static_assert(std::is_trivially_copyable_v<SteppingBalanceOutputs> && std::is_standard_layout_v<SteppingBalanceOutputs>);
 static_assert(sizeof(SteppingBalanceOutputs) == 320, "stored layout");
-
-// Four edges and three bytes.
-struct alignas(16) EdgeBuffer
-{
-    Edge m0[4] = {};
-    uint8_t m1[3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EdgeBuffer, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EdgeBuffer>(bytes); }
-};
 
 } // namespace QMBipedBehaviours

@@ -8,6 +8,8 @@
 // buffers.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/EnvironmentPatch.h"
+#include "QMBipedBehaviours/GrabEdges.h"
 #include "QMBipedBehaviours/LimbControl.h"
 
 #include <cstddef>
@@ -152,19 +154,6 @@ struct RandomLookParameters { float values[8] = {}; };
 
 // --- copied whole ----------------------------------------------------------
 
-struct Edge
-{
-    float words[23] = {};
-    int16_t index = 0;
-    bool flag = false;
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        f(base + offsetof(Edge, flag));
-    }
-};
-
 // How an arm holds on to something.
 struct alignas(16) EndConstraintControl
 {
@@ -294,23 +283,6 @@ struct alignas(16) LimbPartState
 };
 
 namespace Environment {
-
-struct Patch
-{
-    float words[28] = {};
-    bool flag = false;
-    float moreWords[20] = {};
-    float record[3] = {};
-    float lastWords[3] = {};
-    bool lastFlag = false;
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        f(base + offsetof(Patch, flag));
-        f(base + offsetof(Patch, lastFlag));
-    }
-};
 
 struct State
 {
@@ -483,10 +455,8 @@ static_assert(sizeof(SpinParameters) == 44, "eleven 32-bit values");
 static_assert(sizeof(PoseData) == 128); // 29 words, padded
 static_assert(sizeof(RotationRequest) == 48 && sizeof(DirectionRequest) == 64 && sizeof(TargetRequest) == 48);
 static_assert(sizeof(DynamicState) == 64 && sizeof(SpatialTarget) == 48);
-static_assert(sizeof(Edge) == 23 * 4 + 4);
 static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
-static_assert(sizeof(Environment::Patch) == 4 * (28 + 1 + 20 + 3 + 3 + 1));
 static_assert(sizeof(ReachWorldParameters) == 17 * 4 + 4);
 
 } // namespace QMBipedBehaviours

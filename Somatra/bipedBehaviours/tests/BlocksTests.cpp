@@ -24,6 +24,13 @@ std::unique_ptr<T> patterned(uint32_t seed)
     for (size_t i = 0; i < sizeof(T); ++i)
         bytes[i] = uint8_t((i * 31 + seed) % 251);
     forEachFlagOf<T>(0, [&](size_t offset) { bytes[offset] = uint8_t((offset + seed) & 1); });
+    // The edge ring's counters are taken only within the ring.
+    if constexpr (std::is_same_v<T, EdgeBuffer>)
+    {
+        block->next = uint8_t(seed % 4);
+        block->oldest = uint8_t((seed + 1) % 4);
+        block->count = uint8_t(seed % 5);
+    }
     return block;
 }
 
@@ -69,8 +76,10 @@ TEST(BlocksTest, CopyCarriesEveryMemberOfTheLargestBlock)
     *b = *a;
     for (int p = 0; p < 3; ++p)
     {
-        EXPECT_EQ(std::memcmp(a->m0[p].words, b->m0[p].words, sizeof(a->m0[p].words)), 0);
-        EXPECT_EQ(a->m0[p].lastFlag, b->m0[p].lastFlag);
+        using Environment::Patch;
+        EXPECT_EQ(std::memcmp(&a->m0[p], &b->m0[p], offsetof(Patch, requireGeometryMatch)), 0);
+        EXPECT_EQ(std::memcmp(&a->m0[p].corner, &b->m0[p].corner, offsetof(Patch, extraFlag) - offsetof(Patch, corner)), 0);
+        EXPECT_EQ(a->m0[p].extraFlag, b->m0[p].extraFlag);
     }
     EXPECT_EQ(std::memcmp(&a->m2, &b->m2, sizeof(a->m2)), 0);
     for (int i = 0; i < 16; ++i)
