@@ -9,6 +9,7 @@
 // block read back from outside is checked before it is taken.
 
 #include "QMBipedBehaviours/BlockFlags.h"
+#include "QMBipedBehaviours/HazardBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbMotionBlocks.h"
@@ -92,30 +93,6 @@ struct alignas(16) AnimateBehaviourInterfaceOutputs
 };
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceOutputs> && std::is_standard_layout_v<AnimateBehaviourInterfaceOutputs>);
 static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout");
-
-struct alignas(16) ApplyImpulseInputs
-{
-    float m0[12] = {};
-    bool m1[3] = {};
-    float m2[12] = {};
-    bool m3[3] = {};
-    float m4[50] = {};
-    float m5[2][3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ApplyImpulseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ApplyImpulseInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ApplyImpulseInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ApplyImpulseInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ApplyImpulseInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ApplyImpulseInputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ApplyImpulseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ApplyImpulseInputs> && std::is_standard_layout_v<ApplyImpulseInputs>);
-static_assert(sizeof(ApplyImpulseInputs) == 336, "stored layout");
 
 struct alignas(16) ArmBraceInputs
 {
@@ -885,30 +862,6 @@ struct alignas(16) EnvironmentAwarenessFeedbackInputs
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessFeedbackInputs> && std::is_standard_layout_v<EnvironmentAwarenessFeedbackInputs>);
 static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout");
 
-struct alignas(16) FreeFallManagementOutputs
-{
-    PoseData m0 = {};
-    float m1[11] = {};
-    float m2[11] = {};
-    float m3[41] = {};
-    float m4[3] = {};
-    float m5 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(FreeFallManagementOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(FreeFallManagementOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(FreeFallManagementOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(FreeFallManagementOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(FreeFallManagementOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(FreeFallManagementOutputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<FreeFallManagementOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<FreeFallManagementOutputs> && std::is_standard_layout_v<FreeFallManagementOutputs>);
-static_assert(sizeof(FreeFallManagementOutputs) == 400, "stored layout");
-
 struct alignas(16) GrabDetectionInputs
 {
     Edge m0[10] = {};
@@ -1045,44 +998,6 @@ struct alignas(16) GrabOutputs
 static_assert(std::is_trivially_copyable_v<GrabOutputs> && std::is_standard_layout_v<GrabOutputs>);
 static_assert(sizeof(GrabOutputs) == 432, "stored layout");
 
-struct alignas(16) HazardManagementFeedbackInputs
-{
-    float m0[45] = {};
-    float m1[14] = {};
-    float m2[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HazardManagementFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HazardManagementFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(HazardManagementFeedbackInputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HazardManagementFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HazardManagementFeedbackInputs> && std::is_standard_layout_v<HazardManagementFeedbackInputs>);
-static_assert(sizeof(HazardManagementFeedbackInputs) == 272, "stored layout");
-
-struct alignas(16) HazardResponseOutputs
-{
-    float m0[12] = {};
-    Environment::Patch m1 = {};
-    float m2[11] = {};
-    float m3[35] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HazardResponseOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HazardResponseOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(HazardResponseOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(HazardResponseOutputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HazardResponseOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
-static_assert(sizeof(HazardResponseOutputs) == 480, "stored layout");
-
 struct alignas(16) HeadFeedbackInputs
 {
     float m0[16] = {};
@@ -1148,32 +1063,6 @@ struct alignas(16) HoldActionBehaviourInterfaceUserInputs
 };
 static_assert(std::is_trivially_copyable_v<HoldActionBehaviourInterfaceUserInputs> && std::is_standard_layout_v<HoldActionBehaviourInterfaceUserInputs>);
 static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
-
-struct alignas(16) ImpactPredictorData
-{
-    float m0[8] = {};
-    Environment::Patch m1 = {};
-    float m2[15] = {};
-    float m3[4] = {};
-    bool m4 = {};
-    float m5[15] = {};
-    float m6[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ImpactPredictorData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ImpactPredictorData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ImpactPredictorData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ImpactPredictorData, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ImpactPredictorData, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ImpactPredictorData, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ImpactPredictorData, m6), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ImpactPredictorData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
-static_assert(sizeof(ImpactPredictorData) == 448, "stored layout");
 
 struct alignas(16) LegPoseInputs
 {

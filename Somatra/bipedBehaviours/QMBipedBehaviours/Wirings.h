@@ -77,3 +77,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 } // namespace QMBipedBehaviours
 
 #include "QMBipedBehaviours/LimbMotionWirings.h"
+#include "QMBipedBehaviours/HazardWirings.h"

@@ -1,0 +1,71 @@
+#pragma once
+
+// The logic of the hazard modules as plain functions over their blocks, so
+// that the module entry points only gather the blocks and hand them over:
+// the chest impact predictor, the hazard response, the free-fall management
+// and apply-impulse.
+//
+// Notation: ts, ls, ms are MyNetworkData's time, length and mass scales;
+// `hmfb` is the hazard management's feedback inputs (the chest and pelvis
+// transforms, the body's dynamic state, the chest's motion and the support
+// amount) that the predictor, the response and the free fall all read.
+
+#include "QMBipedBehaviours/Blocks.h"
+
+namespace SR {
+class Body;
+class RigPhysicsAccess;
+} // namespace SR
+
+namespace QMBipedBehaviours {
+
+// normalise(v), or (1, 0, 0) below the smallest normal float.
+QMP::Vector3 unitOrXAxis(const QMP::Vector3& v);
+
+// --- chest impact predictor ------------------------------------------------
+
+void startImpactPredictor(ImpactPredictorData& data);
+// The chest's predicted path, the most hazardous hit on the nearest patches
+// (two passes: the narrow sphere, then the wide one unless the first found a
+// head-on hit), several simultaneous hazards, and a support target on the
+// nearest patch.
+void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInputs& inputs,
+                             const ImpactPredictorFeedbackInputs& feedbackInputs,
+                             const HazardManagementFeedbackInputs& hmfb, float timeHorizon,
+                             const MyNetworkData& network, ImpactPredictorFeedbackOutputs& feedbackOutputs);
+// Publishes the probe trajectory and, while a hazard is urgent enough, a look
+// target for the eyes.
+void updateImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInputs& inputs,
+                           const ImpactPredictorFeedbackInputs& feedbackInputs,
+                           const HazardManagementFeedbackInputs& hmfb, const MyNetworkData& network,
+                           ImpactPredictorOutputs& outputs, float dt);
+
+// --- hazard response -------------------------------------------------------
+
+// Shield, or brace and dodge, against the predicted hazard; the support and
+// placement targets pass on whenever no shield is chosen.
+void updateHazardResponse(HazardResponseData& data, const HazardResponseInputs& inputs,
+                          const HazardResponseFeedbackInputs& feedbackInputs,
+                          const HazardManagementFeedbackInputs& hmfb, const MyNetworkData& network,
+                          HazardResponseOutputs& outputs);
+
+// --- free-fall management --------------------------------------------------
+
+void startFreeFallManagement(FreeFallManagementData& data);
+// Whether the body falls, and within the fall's window the turn of the body
+// that brings the chosen body axes onto the chosen directions.
+void updateFreeFallManagement(FreeFallManagementData& data, const FreeFallManagementInputs& inputs,
+                              const FreeFallManagementFeedbackInputs& feedbackInputs,
+                              const HazardManagementFeedbackInputs& hmfb, const MyNetworkData& network,
+                              FreeFallManagementOutputs& outputs, float dt);
+void feedbackFreeFallManagement(const FreeFallManagementData& data, FreeFallManagementFeedbackOutputs& feedbackOutputs);
+
+// --- apply impulse ---------------------------------------------------------
+
+// The impulses and forces of the inputs onto the body's rig parts through
+// `access`. Requests naming a limb or part the body lacks are ignored; parts
+// whose actor is not a rigid body get nothing.
+void applyImpulses(const ApplyImpulseInputs& inputs, SR::Body& body, const MyNetworkData& network,
+                   const SR::RigPhysicsAccess& access);
+
+} // namespace QMBipedBehaviours
