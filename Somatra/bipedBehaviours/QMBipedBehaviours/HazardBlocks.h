@@ -503,6 +503,18 @@ struct alignas(16) EnvironmentAwarenessFeedbackOutputs
     QMBB_FLAG_CHECK(EnvironmentAwarenessFeedbackOutputs)
 };
 
+// The motion track environment awareness keeps of one sensed object.
+struct alignas(16) ObjectTrack
+{
+    QMP::Vector3 velocity;         // at the last feedback
+    QMP::Vector3 previousVelocity; // one step earlier
+    QMP::Vector3 acceleration;     // the estimate
+    QMP::Vector3 angularVelocity;  // smoothed
+    int32_t shapeId[2] = {-1, -1}; // the object tracked, both words
+    float accelerationSquared = 0.0f; // smoothed squared raw acceleration
+    int32_t trackedSteps = 0;         // since the track began or was cut
+};
+
 #undef QMBB_NO_FLAGS
 #undef QMBB_FLAG_CHECK
 
@@ -531,6 +543,7 @@ QMBB_STORED(ApplyImpulseInputs, 352)
 QMBB_STORED(EnvironmentAwarenessInputs, 160)
 QMBB_STORED(EnvironmentAwarenessOutputs, 144)
 QMBB_STORED(EnvironmentAwarenessFeedbackOutputs, 880)
+QMBB_STORED(ObjectTrack, 80)
 #undef QMBB_STORED
 
 } // namespace QMBipedBehaviours

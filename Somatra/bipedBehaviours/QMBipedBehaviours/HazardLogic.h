@@ -60,6 +60,27 @@ void updateFreeFallManagement(FreeFallManagementData& data, const FreeFallManage
                               FreeFallManagementOutputs& outputs, float dt);
 void feedbackFreeFallManagement(const FreeFallManagementData& data, FreeFallManagementFeedbackOutputs& feedbackOutputs);
 
+// --- environment awareness -------------------------------------------------
+
+// The acceleration soft limit: with A = 20 ls / ts^2, a passes up to A,
+// shrinks above it and is zero from 2A. True when it changed a.
+bool softLimitAcceleration(QMP::Vector3& a, const MyNetworkData& network);
+// One feedback step of an object's track: a new track (zero acceleration)
+// when `old` is null or tracks another object; otherwise the acceleration
+// from the change of velocity, cut by the soft limit (which restarts the
+// count), the smaller of the last two raw accelerations, smoothed from the
+// third step on, and a fall along gravity taken at once.
+void trackObject(ObjectTrack& track, const ObjectTrack* old, const QMP::Vector3& velocity,
+                 const QMP::Vector3& angularVelocity, const int32_t (&shapeId)[2], const MyNetworkData& network,
+                 float dt);
+// The sweep path of a sphere on `trajectory` relative to a patch moving with
+// `patchVelocity` and `patchAcceleration`, between t0 and t1: one segment,
+// or two through the point of largest deviation when the chord strays more
+// than the radius from the curve.
+ProbePath makeProbePath(const ProbeTrajectory& trajectory, const QMP::Vector3& patchVelocity,
+                        const QMP::Vector3& patchAcceleration, const int32_t (&objectID)[2], int32_t requestIndex,
+                        float t0, float t1);
+
 // --- apply impulse ---------------------------------------------------------
 
 // The impulses and forces of the inputs onto the body's rig parts through

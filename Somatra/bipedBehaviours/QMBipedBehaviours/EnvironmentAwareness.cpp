@@ -1,0 +1,126 @@
+#include "QMBipedBehaviours/HazardLogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace QMBipedBehaviours {
+
+namespace {
+
+QMP::Vector3 withoutW(const QMP::Vector3& v)
+{
+    return {v.x, v.y, v.z, 0.0f};
+}
+
+} // namespace
+
+bool softLimitAcceleration(QMP::Vector3& a, const MyNetworkData& network)
+{
+    const float limit = 20.0f * network.lengthScale / (network.timeScale * network.timeScale);
+    const float size = a.magnitude();
+    if (!(size > limit))
+        return false;
+    a = a * std::max(0.0f, (2.0f * limit - size) / size);
+    return true;
+}
+
+void trackObject(ObjectTrack& T, const ObjectTrack* old, const QMP::Vector3& velocity,
+                 const QMP::Vector3& angularVelocity, const int32_t (&shapeId)[2], const MyNetworkData& network,
+                 float dt)
+{
+    const bool continues = old && old->shapeId[0] == shapeId[0] && old->shapeId[1] == shapeId[1];
+    if (!continues)
+    {
+        T.velocity = velocity;
+        T.previousVelocity = velocity;
+        T.acceleration = QMP::Vector3();
+        T.angularVelocity = withoutW(angularVelocity);
+        T.accelerationSquared = 0.0f;
+        T.trackedSteps = 0;
+    }
+    else if (!(dt > 0.0f))
+    {
+        // No time passed: no change of velocity to read.
+        T = *old;
+        T.velocity = velocity;
+    }
+    else
+    {
+        const ObjectTrack O = *old; // `track` may be the old track itself
+        const float ts = network.timeScale;
+        const float rA = 1.0f / (1.0f + 2.0f * dt / ts);
+        const float rW = 1.0f / (1.0f + dt / ts);
+        QMP::Vector3 A = withoutW(velocity - O.velocity) * (1.0f / dt);
+        const float s = A.magnitudeSquared();
+        const bool limited = softLimitAcceleration(A, network);
+        const int32_t steps = limited ? 0 : O.trackedSteps;
+        // Of two raw accelerations in a row the smaller, so that one jolt
+        // does not reach the estimate.
+        QMP::Vector3 C = A;
+        if (!limited && steps > 0)
+        {
+            const QMP::Vector3 U = withoutW(O.velocity - O.previousVelocity) * (1.0f / dt);
+            if (U.magnitudeSquared() < s)
+                C = U;
+        }
+        if (!limited && steps >= 3)
+        {
+            T.acceleration = C + (O.acceleration - C) * rA;
+            T.accelerationSquared = s + (O.accelerationSquared - s) * rA;
+        }
+        else
+        {
+            T.acceleration = C;
+            T.accelerationSquared = s;
+        }
+        // Falling: the part along gravity is taken as it comes.
+        const QMP::Vector3& down = network.gravityDirection;
+        const float w = std::clamp(A.dot(down) / (network.gravityMagnitude + 1e-10f), 0.0f, 1.0f);
+        T.acceleration = withoutW(T.acceleration + down * ((A - T.acceleration).dot(down) * w));
+        T.previousVelocity = O.velocity;
+        T.angularVelocity = withoutW(angularVelocity + (O.angularVelocity - angularVelocity) * rW);
+        T.trackedSteps = steps + 1;
+        T.velocity = velocity;
+    }
+    T.shapeId[0] = shapeId[0];
+    T.shapeId[1] = shapeId[1];
+}
+
+ProbePath makeProbePath(const ProbeTrajectory& trajectory, const QMP::Vector3& patchVelocity,
+                        const QMP::Vector3& patchAcceleration, const int32_t (&objectID)[2], int32_t requestIndex,
+                        float t0, float t1)
+{
+    const QMP::Vector3 dv = trajectory.velocity - patchVelocity;
+    const QMP::Vector3 da = trajectory.acceleration - patchAcceleration;
+    const auto at = [&](float t) { return trajectory.position + dv * t + da * (0.5f * t * t); };
+    const QMP::Vector3 p0 = at(t0);
+    const QMP::Vector3 p1 = at(t1);
+    const QMP::Vector3 c = p1 - p0;
+    const float cc = c.magnitudeSquared() + 1e-10f;
+    const QMP::Vector3 perp = da - c * (da.dot(c) / cc);
+    float tStar;
+    if (perp.magnitudeSquared() <= 0.01f)
+        tStar = -dv.dot(da) / (da.magnitudeSquared() + 1e-10f);
+    else
+        tStar = -(dv - c * (dv.dot(c) / cc)).dot(perp) / perp.magnitudeSquared();
+    tStar = std::clamp(tStar, 0.0f, std::max(0.0f, t1 - t0));
+    const QMP::Vector3 deviation = at(t0 + tStar);
+    const float s = std::clamp((deviation - p0).dot(c) / cc, 0.0f, 1.0f);
+
+    ProbePath path;
+    path.start = p0;
+    if ((p0 + c * s - deviation).magnitudeSquared() <= trajectory.radius * trajectory.radius)
+        path.segmentA = c;
+    else
+    {
+        path.segmentA = deviation - p0;
+        path.segmentB = p1 - deviation;
+    }
+    path.radius = trajectory.radius;
+    path.objectID[0] = objectID[0];
+    path.objectID[1] = objectID[1];
+    path.requestIndex = requestIndex;
+    return path;
+}
+
+} // namespace QMBipedBehaviours
