@@ -157,7 +157,8 @@ void updateFreeFallManagement(FreeFallManagementData& data, const FreeFallManage
         const QMP::Vector3& db = D[tB];
         QMP::Matrix34 frame;
         row(frame, a) = axisA > 2 ? -da : da;
-        const QMP::Vector3 ortho = unitOrXAxis(db - da * (da.dot(db) / da.magnitudeSquared()));
+        const float daa = da.magnitudeSquared();
+        const QMP::Vector3 ortho = unitOrXAxis(daa > 0.0f ? db - da * (da.dot(db) / daa) : db);
         row(frame, b) = axisB > 2 ? -ortho : ortho;
         const int32_t k = 3 - a - b;
         row(frame, k) = row(frame, (k + 1) % 3).cross(row(frame, (k + 2) % 3));

@@ -40,7 +40,8 @@ float chooseShield(HazardResponseData& data, const HazardResponseInputs& inputs,
         dir = unitOrXAxis(d);
         shield = 1.0f;
         const QMP::Vector3 vPatch = H.patch.getAveragePointVelocity(H.position, t);
-        const QMP::Vector3 dv = (vPatch - H.trajectory.velocity) * (mp / (network.totalMass + mp));
+        const float massSum = network.totalMass + mp;
+        const QMP::Vector3 dv = (vPatch - H.trajectory.velocity) * (massSum > 0.0f ? mp / massSum : 0.0f);
         const float s2 = dv.magnitudeSquared();
         const bool slow = s2 <= sp.shieldSpeedThreshold * sp.shieldSpeedThreshold;
         if (slow && (!fb.multipleHazards || s2 <= halfSpeed * halfSpeed))

@@ -104,7 +104,8 @@ void evaluate(Evaluation& e, ImpactPredictorData& data, const NearestPatches& pa
         }
         if (count)
         {
-            const float share = patch.mass / (network.totalMass + patch.mass);
+            const float totalSum = network.totalMass + patch.mass;
+            const float share = totalSum > 0.0f ? patch.mass / totalSum : 0.0f;
             if (hit.velocity.magnitude() * share > fastSpeed)
             {
                 if (e.counted == 0)

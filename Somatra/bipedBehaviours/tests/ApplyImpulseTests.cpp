@@ -3,6 +3,9 @@
 
 #include "RuntimeFixture.h"
 
+#include "QMBipedBehaviours/Library.h"
+#include "SR/Character.h"
+
 #include "SR/Body.h"
 #include "SR/Limb.h"
 
@@ -196,6 +199,74 @@ TEST_F(ApplyImpulseTest, PelvisChestAndBodyLoads)
             torque = torque + load(&part(p)).torque;
         expectNear(torque, {0.0f, 6.0f, 0.0f}, 1e-4f);
     }
+}
+
+// The modules in a network on a character: a falling, turning body asks for
+// a whole-body turn, which apply-impulse puts on the rig.
+class FreeFallOnTheRigTest : public somatratest::BipedFixture
+{
+protected:
+    void SetUp() override
+    {
+        BipedFixture::SetUp();
+        body = createBody();
+        ASSERT_NE(body, nullptr);
+        ASSERT_TRUE(library.init());
+        network = library.createNetwork(3u);
+        definition.init(nullptr, library.getBehaviourDefs());
+        character.init(&definition, network);
+        character.attachBody(0, body, nullptr);
+    }
+    void TearDown() override
+    {
+        character.releaseBehaviours();
+        library.destroyNetwork(&network);
+        SR::Body::destroy(body);
+        BipedFixture::TearDown();
+    }
+
+    SR::Body* body = nullptr;
+    QMBehaviourLibrary library;
+    MyNetwork* network = nullptr;
+    SR::CharacterDef definition;
+    SR::Character character;
+};
+
+TEST_F(FreeFallOnTheRigTest, TheFreeFallsTurnReachesTheRigThroughApplyImpulse)
+{
+    const int32_t hazardManagement = network->hazardManagement()->getNetworkIndex();
+    const int32_t freeFall = network->hazardManagement()->freeFallManagement()->getNetworkIndex();
+    const int32_t applyImpulse = network->applyImpulse()->getNetworkIndex();
+    for (const int32_t id : {hazardManagement, freeFall, applyImpulse})
+        network->enableModule(id);
+    EXPECT_EQ(network->hazardManagement()->block<kBlockData>()->timeHorizon, network->data()->timeScale);
+
+    FreeFallManagementInputs& in = *network->hazardManagement()->freeFallManagement()->block<kBlockInputs>();
+    in.freeFallParameters.orientationOffset = QMP::Quat::identity();
+    in.freeFallParameters.angularDamping = 2.0f;
+    in.freeFallParameters.orientationWeight = 1.0f;
+    in.freeFallParameters.startOrientationTime = -1.0f;
+    in.freeFallParameters.stopOrientationTime = 10.0f;
+    in.freeFallParameters.bodyAxisA = 6;
+    in.freeFallParameters.bodyAxisB = 6;
+    in.freeFallParametersImportance = 1.0f;
+    HazardManagementFeedbackInputs& hmfb = *network->hazardManagement()->block<kBlockFeedbackInputs>();
+    hmfb.pelvisTM = QMP::Matrix34();
+    hmfb.chestTM = QMP::Matrix34();
+    hmfb.bodyDynamicState = DynamicState(60.0f);
+    hmfb.bodyDynamicState.setVelocity({0.0f, -3.0f, 0.0f});
+    hmfb.bodyDynamicState.setAngularVelocity({0.0f, 0.0f, 1.0f});
+
+    access.loads.clear();
+    network->runUpdatePass(1.0f / 60.0f);
+    const FreeFallManagementOutputs& out = *network->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
+    ASSERT_EQ(out.bodyForceImportance, 1.0f);
+    EXPECT_LT(out.bodyForce.angular.z, 0.0f); // damping the spin
+    Vector3 torque;
+    for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+        torque = torque + access.loads[rig->getPart(int32_t(p))].torque;
+    EXPECT_LT(torque.z, 0.0f);
+    EXPECT_NEAR(torque.x, 0.0f, 1e-4f);
 }
 
 } // namespace
