@@ -123,4 +123,72 @@ ProbePath makeProbePath(const ProbeTrajectory& trajectory, const QMP::Vector3& p
     return path;
 }
 
+namespace {
+int32_t patchCount(const PatchSetView& set)
+{
+    return std::clamp(set.numPatches, 0, 3);
+}
+} // namespace
+
+void mergePatch(const PatchSetView& set, const Environment::Patch& fresh, const Environment::StoredPatch& freshLocal,
+                bool updateMatched)
+{
+    const int32_t n = patchCount(set);
+    set.numPatches = n;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        Environment::Patch& held = set.patches[i];
+        if (!Environment::isSamePiece(fresh, held, freshLocal, set.local[i], 0.08f))
+            continue;
+        if (updateMatched || held.type == Environment::kPatchFixedFace)
+        {
+            held.boundsMin = fresh.boundsMin;
+            held.boundsMax = fresh.boundsMax;
+            held.objectIdA = fresh.objectIdA;
+            held.objectIdB = fresh.objectIdB;
+            held.mass = fresh.mass;
+            held.requireGeometryMatch = fresh.requireGeometryMatch;
+            held.corner = fresh.corner;
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                held.knots[k] = fresh.knots[k];
+                held.edgeLengths[k] = fresh.edgeLengths[k];
+            }
+            held.nearestPoint = fresh.nearestPoint;
+            held.edgeCount = fresh.edgeCount;
+            held.radius = fresh.radius;
+            held.type = fresh.type;
+            set.local[i] = freshLocal;
+        }
+        return;
+    }
+    int32_t slot;
+    if (n < 3)
+    {
+        slot = n;
+        set.numPatches = n + 1;
+    }
+    else
+        slot = std::clamp(set.writeIndex, 0, 2);
+    set.patches[slot] = fresh;
+    set.local[slot] = freshLocal;
+    set.writeIndex = slot + 1 >= set.numPatches ? 0 : slot + 1;
+}
+
+void carryStrayPatch(const PatchSetView& set, int32_t j, const QMP::Vector3& focus, float focusRange, float dt)
+{
+    const int32_t n = patchCount(set);
+    if (j < 0 || j >= n)
+        return;
+    Environment::Patch& patch = set.patches[j];
+    patch.update(dt);
+    patch.extraFlag = true; // excluded: no object behind it any more
+    if ((patch.centre - focus).magnitudeSquared() < focusRange * focusRange)
+    {
+        set.numPatches = n - 1;
+        set.patches[j] = set.patches[n - 1];
+        set.local[j] = set.local[n - 1];
+    }
+}
+
 } // namespace QMBipedBehaviours

@@ -81,6 +81,28 @@ ProbePath makeProbePath(const ProbeTrajectory& trajectory, const QMP::Vector3& p
                         const QMP::Vector3& patchAcceleration, const int32_t (&objectID)[2], int32_t requestIndex,
                         float t0, float t1);
 
+// A set of at most three patches, their copies in their objects' frames and
+// the cyclic index of the slot the next new patch overwrites once all three
+// are in use. Counts and indices read back from a stored state are kept
+// within the three slots.
+struct PatchSetView
+{
+    Environment::Patch* patches;      // three
+    Environment::StoredPatch* local;  // three
+    int32_t& numPatches;
+    int32_t& writeIndex;
+};
+// Folds a new patch into the set: the first patch of the same piece takes
+// its bounds, object and geometry (keeping its own motion) when
+// `updateMatched` or when it is a type-6 patch, and is otherwise left alone;
+// a patch of no piece held is appended, or overwrites the cyclic slot.
+void mergePatch(const PatchSetView& set, const Environment::Patch& fresh, const Environment::StoredPatch& freshLocal,
+                bool updateMatched);
+// Patch j's object is no longer sensed: the patch is carried on by its own
+// motion and marked excluded, and forgotten (the last patch moving into its
+// slot) once the eyes focus within `focusRange` of it.
+void carryStrayPatch(const PatchSetView& set, int32_t j, const QMP::Vector3& focus, float focusRange, float dt);
+
 // --- apply impulse ---------------------------------------------------------
 
 // The impulses and forces of the inputs onto the body's rig parts through

@@ -568,4 +568,79 @@ TEST(ProbePath, AStraightPathIsOneSegmentAndACurvedOneTwo)
     EXPECT_NEAR(curved.segmentA.y, 0.8f, 1e-3f); // the top: 4^2 / 20
 }
 
+// --- the patch set ---------------------------------------------------------
+
+struct PatchSet
+{
+    Environment::Patch patches[3];
+    Environment::StoredPatch local[3];
+    int32_t numPatches = 0;
+    int32_t writeIndex = 0;
+    PatchSetView view() { return {patches, local, numPatches, writeIndex}; }
+};
+
+Environment::Patch patchOf(int32_t object)
+{
+    Environment::Patch p = topFace(1.0f);
+    p.objectIdA = object;
+    return p;
+}
+
+TEST(PatchSet, AFourthPieceGoesToTheCyclicSlot)
+{
+    PatchSet set;
+    const Environment::StoredPatch local;
+    for (int32_t object = 1; object <= 3; ++object)
+        mergePatch(set.view(), patchOf(object), local, true);
+    EXPECT_EQ(set.numPatches, 3);
+    EXPECT_EQ(set.writeIndex, 0);
+    mergePatch(set.view(), patchOf(4), local, true);
+    mergePatch(set.view(), patchOf(5), local, true);
+    EXPECT_EQ(set.numPatches, 3);
+    EXPECT_EQ(set.patches[0].objectIdA, 4);
+    EXPECT_EQ(set.patches[1].objectIdA, 5);
+    EXPECT_EQ(set.patches[2].objectIdA, 3);
+    EXPECT_EQ(set.writeIndex, 2);
+
+    // The same piece again replaces nothing new; without updateMatched a
+    // plain face keeps its geometry, a type-6 patch takes the new one.
+    Environment::Patch moved = patchOf(3);
+    moved.corner = {0.0f, 5.0f, 0.0f};
+    mergePatch(set.view(), moved, local, false);
+    EXPECT_EQ(set.numPatches, 3);
+    expectNear(set.patches[2].corner, {0.0f, 1.0f, 0.0f});
+    set.patches[2].type = Environment::kPatchFixedFace;
+    set.patches[2].velocity = {1.0f, 0.0f, 0.0f};
+    mergePatch(set.view(), moved, local, false);
+    expectNear(set.patches[2].corner, {0.0f, 5.0f, 0.0f});
+    expectNear(set.patches[2].velocity, {1.0f, 0.0f, 0.0f}); // its own motion stays
+
+    // Counts read back from outside stay within the slots.
+    set.numPatches = 40;
+    set.writeIndex = -7;
+    mergePatch(set.view(), patchOf(9), local, true);
+    EXPECT_EQ(set.patches[0].objectIdA, 9);
+}
+
+TEST(PatchSet, AStrayPatchIsDroppedOnlyWhenTheEyesFocusNearIt)
+{
+    PatchSet set;
+    const Environment::StoredPatch local;
+    for (int32_t object = 1; object <= 3; ++object)
+        mergePatch(set.view(), patchOf(object), local, true);
+    set.patches[0].centre = {0.0f, 0.0f, 0.0f};
+    set.patches[0].velocity = {1.0f, 0.0f, 0.0f};
+
+    // Looking elsewhere: kept, carried on and excluded.
+    carryStrayPatch(set.view(), 0, {10.0f, 0.0f, 0.0f}, 1.0f, 0.5f);
+    EXPECT_EQ(set.numPatches, 3);
+    expectNear(set.patches[0].centre, {0.5f, 0.0f, 0.0f});
+    EXPECT_TRUE(set.patches[0].extraFlag);
+
+    // Looking at it: forgotten, the last patch takes its slot.
+    carryStrayPatch(set.view(), 0, {1.0f, 0.0f, 0.0f}, 1.0f, 0.5f);
+    EXPECT_EQ(set.numPatches, 2);
+    EXPECT_EQ(set.patches[0].objectIdA, 3);
+}
+
 } // namespace
