@@ -96,22 +96,12 @@ struct alignas(16) HazardManagementData
     QMBB_NO_FLAGS(HazardManagementData)
 };
 
-// The chest's motion as the body frame measures it.
-struct alignas(16) ChestMotion
-{
-    QMP::Vector3 position;
-    QMP::Vector3 velocity;
-    QMP::Vector3 acceleration;
-    float upperBodyMass = 0.0f;     // kg: the body less its legs
-    float accelerationLevel = 0.0f; // the body frame's smoothed acceleration measure
-};
-
 struct alignas(16) HazardManagementFeedbackInputs
 {
     QMP::Matrix34 chestTM;
     QMP::Matrix34 pelvisTM;
     DynamicState bodyDynamicState;
-    ChestMotion chestMotion;
+    BodyMotion chestMotion; // mass: the upper body's (the body less its legs)
     float supportAmount = 0.0f; // 0..1
     float chestTMImportance = 0.0f;
     float pelvisTMImportance = 0.0f;

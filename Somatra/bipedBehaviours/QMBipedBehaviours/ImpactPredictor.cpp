@@ -212,7 +212,7 @@ void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInp
             data.lastHazardPatchPoint = patch.corner;
         Hz.trajectory = traj;
         Hz.glancing = secondPass || d > -0.6f;
-        Hz.mass = hmfb.chestMotion.upperBodyMass;
+        Hz.mass = hmfb.chestMotion.mass;
         feedbackOutputs.hazard = Hz;
         feedbackOutputs.hazardImportance = data.hazardousness;
     }

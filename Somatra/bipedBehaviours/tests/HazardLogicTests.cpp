@@ -351,7 +351,7 @@ struct PredictorRig
         fb.patches.numPatches = 1;
         fb.patchesImportance = 1.0f;
         hmfb.chestMotion.position = {0.0f, 2.0f, 0.0f};
-        hmfb.chestMotion.upperBodyMass = 40.0f;
+        hmfb.chestMotion.mass = 40.0f;
     }
     void feedback()
     {
