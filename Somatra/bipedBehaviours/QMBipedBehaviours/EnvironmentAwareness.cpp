@@ -86,6 +86,21 @@ void trackObject(ObjectTrack& T, const ObjectTrack* old, const QMP::Vector3& vel
     T.shapeId[1] = shapeId[1];
 }
 
+void trackObjects(ObjectTrack (&tracks)[16], const SensedMotion* objects, int32_t numObjects,
+                  const MyNetworkData& network, float dt)
+{
+    const int32_t n = std::clamp(numObjects, 0, 16);
+    ObjectTrack fresh[16];
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const SensedMotion& o = objects[k];
+        const ObjectTrack* old = (o.previousIndex >= 0 && o.previousIndex < 16) ? &tracks[o.previousIndex] : nullptr;
+        trackObject(fresh[k], old, o.velocity, o.angularVelocity, o.shapeId, network, dt);
+    }
+    for (int32_t k = 0; k < n; ++k)
+        tracks[k] = fresh[k];
+}
+
 ProbePath makeProbePath(const ProbeTrajectory& trajectory, const QMP::Vector3& patchVelocity,
                         const QMP::Vector3& patchAcceleration, const int32_t (&objectID)[2], int32_t requestIndex,
                         float t0, float t1)

@@ -73,6 +73,19 @@ bool softLimitAcceleration(QMP::Vector3& a, const MyNetworkData& network);
 void trackObject(ObjectTrack& track, const ObjectTrack* old, const QMP::Vector3& velocity,
                  const QMP::Vector3& angularVelocity, const int32_t (&shapeId)[2], const MyNetworkData& network,
                  float dt);
+// What a track reads of a sensed object: its motion, the object and its
+// place in the previous step's list (16 or more, or negative: not listed).
+struct SensedMotion
+{
+    QMP::Vector3 velocity;
+    QMP::Vector3 angularVelocity;
+    int32_t shapeId[2] = {-1, -1};
+    int32_t previousIndex = -1;
+};
+// Rebuilds the tracks of the listed objects in list order, each from the
+// track at its previous place (read before any is replaced).
+void trackObjects(ObjectTrack (&tracks)[16], const SensedMotion* objects, int32_t numObjects,
+                  const MyNetworkData& network, float dt);
 // The sweep path of a sphere on `trajectory` relative to a patch moving with
 // `patchVelocity` and `patchAcceleration`, between t0 and t1: one segment,
 // or two through the point of largest deviation when the chord strays more

@@ -546,6 +546,35 @@ TEST(ObjectTrack, TheSmallerOfTwoRawAccelerationsIsUsedButAFallIsTakenAtOnce)
     EXPECT_NEAR(falling.acceleration.y, -10.0f, 1e-3f);
 }
 
+TEST(ObjectTrack, TracksFollowTheirObjectsToNewPlacesInTheList)
+{
+    const auto network = unitNetwork();
+    ObjectTrack tracks[16];
+    SensedMotion objects[3];
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        objects[k].shapeId[0] = 10 + k;
+        objects[k].velocity = {float(k), 0.0f, 0.0f};
+    }
+    trackObjects(tracks, objects, 2, *network, kDt);
+    for (int32_t k = 0; k < 2; ++k)
+        objects[k].previousIndex = k;
+    trackObjects(tracks, objects, 2, *network, kDt);
+    ASSERT_EQ(tracks[1].trackedSteps, 1);
+
+    // The two swap places and a third object joins; a stored index past the
+    // list starts a new track.
+    SensedMotion swapped[3] = {objects[1], objects[0], {}};
+    swapped[2].shapeId[0] = 12;
+    swapped[2].previousIndex = 99;
+    trackObjects(tracks, swapped, 3, *network, kDt);
+    EXPECT_EQ(tracks[0].shapeId[0], 11);
+    EXPECT_EQ(tracks[0].trackedSteps, 2);
+    EXPECT_EQ(tracks[1].shapeId[0], 10);
+    EXPECT_EQ(tracks[1].trackedSteps, 2);
+    EXPECT_EQ(tracks[2].trackedSteps, 0);
+}
+
 TEST(ProbePath, AStraightPathIsOneSegmentAndACurvedOneTwo)
 {
     const int32_t id[2] = {3, 0};
