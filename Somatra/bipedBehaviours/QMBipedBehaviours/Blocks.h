@@ -13,6 +13,7 @@
 #include "QMBipedBehaviours/BodyFrameBlocks.h"
 #include "QMBipedBehaviours/BodySectionBlocks.h"
 #include "QMBipedBehaviours/CoreBlocks.h"
+#include "QMBipedBehaviours/HazardBlocks.h"
 #include "QMBipedBehaviours/HazardInterfaceBlocks.h"
 #include "QMBipedBehaviours/HeadBlocks.h"
 #include "QMBipedBehaviours/InterfaceBlocks.h"
@@ -55,6 +56,7 @@ using PatchStoreElement0 = Environment::StoredPatch;
 
 
 
+
 struct alignas(16) PatchStore
 {
     PatchStoreElement0 m0[4] = {};
@@ -72,6 +74,7 @@ static_assert(std::is_trivially_copyable_v<PatchStore> && std::is_standard_layou
 static_assert(sizeof(PatchStore) == 416, "stored layout");
 
 // Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
+
 
 
 
@@ -97,6 +100,7 @@ static_assert(sizeof(AnimateBehaviourInterfaceData) == 1184, "stored layout");
 
 
 
+
 struct alignas(16) AnimateBehaviourInterfaceOutputs
 {
     PoseData posesLayer1[6] = {};
@@ -116,33 +120,6 @@ struct alignas(16) AnimateBehaviourInterfaceOutputs
 static_assert(std::is_trivially_copyable_v<AnimateBehaviourInterfaceOutputs> && std::is_standard_layout_v<AnimateBehaviourInterfaceOutputs>);
 static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout");
 
-
-
-
-
-struct alignas(16) ApplyImpulseInputs
-{
-    float m0[12] = {};
-    bool m1[3] = {};
-    float m2[12] = {};
-    bool m3[3] = {};
-    float m4[50] = {};
-    float m5[2][3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ApplyImpulseInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ApplyImpulseInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ApplyImpulseInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ApplyImpulseInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ApplyImpulseInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ApplyImpulseInputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ApplyImpulseInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ApplyImpulseInputs> && std::is_standard_layout_v<ApplyImpulseInputs>);
-static_assert(sizeof(ApplyImpulseInputs) == 336, "stored layout");
 
 
 
@@ -184,6 +161,7 @@ static_assert(sizeof(ArmGrabInputs) == 352, "stored layout");
 
 
 
+
 struct alignas(16) ArmGrabOutputs
 {
     LimbControl m0 = {};
@@ -214,6 +192,7 @@ static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceData
 {
     PoseData cachedBalancePoses[6] = {};
@@ -237,6 +216,7 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceData> && std
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceInputs
 {
     float legStrengthReduction[2] = {};
@@ -250,6 +230,7 @@ struct alignas(16) BalanceBehaviourInterfaceInputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceInputs>(bytes); }
 };
+
 
 
 
@@ -287,6 +268,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackInputs
 
 
 
+
 struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
 {
     BodyMotion bodyMotion = {};
@@ -310,6 +292,7 @@ struct alignas(16) BalanceBehaviourInterfaceFeedbackOutputs
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<BalanceBehaviourInterfaceFeedbackOutputs>(bytes); }
 };
+
 
 
 
@@ -375,6 +358,7 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && 
 
 
 
+
 struct alignas(16) EnvironmentAwarenessDataElement12
 {
     float m0[20] = {};
@@ -388,6 +372,7 @@ struct alignas(16) EnvironmentAwarenessDataElement12
 };
 static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement12> && std::is_standard_layout_v<EnvironmentAwarenessDataElement12>);
 static_assert(sizeof(EnvironmentAwarenessDataElement12) == 80, "stored layout");
+
 
 
 
@@ -443,6 +428,7 @@ static_assert(sizeof(EnvironmentAwarenessData) == 6016, "stored layout");
 
 
 
+
 struct alignas(16) EnvironmentAwarenessFeedbackInputs
 {
     float m0[33] = {};
@@ -477,33 +463,6 @@ static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout"
 
 
 
-struct alignas(16) FreeFallManagementOutputs
-{
-    PoseData m0 = {};
-    float m1[11] = {};
-    float m2[11] = {};
-    float m3[41] = {};
-    float m4[3] = {};
-    float m5 = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(FreeFallManagementOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(FreeFallManagementOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(FreeFallManagementOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(FreeFallManagementOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(FreeFallManagementOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(FreeFallManagementOutputs, m5), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<FreeFallManagementOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<FreeFallManagementOutputs> && std::is_standard_layout_v<FreeFallManagementOutputs>);
-static_assert(sizeof(FreeFallManagementOutputs) == 400, "stored layout");
-
-
-
-
 
 struct alignas(16) GrabDetectionInputs
 {
@@ -524,6 +483,7 @@ struct alignas(16) GrabDetectionInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabDetectionInputs> && std::is_standard_layout_v<GrabDetectionInputs>);
 static_assert(sizeof(GrabDetectionInputs) == 1056, "stored layout");
+
 
 
 
@@ -562,6 +522,7 @@ struct alignas(16) GrabFeedbackInputs
 };
 static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
 static_assert(sizeof(GrabFeedbackInputs) == 608, "stored layout");
+
 
 
 
@@ -615,6 +576,7 @@ static_assert(sizeof(GrabInputs) == 1456, "stored layout");
 
 
 
+
 struct alignas(16) GrabOutputs
 {
     float m0[23] = {};
@@ -653,77 +615,6 @@ static_assert(sizeof(GrabOutputs) == 432, "stored layout");
 
 
 
-
-
-struct alignas(16) HazardManagementFeedbackInputs
-{
-    float m0[45] = {};
-    float m1[14] = {};
-    float m2[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HazardManagementFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HazardManagementFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(HazardManagementFeedbackInputs, m2), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HazardManagementFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HazardManagementFeedbackInputs> && std::is_standard_layout_v<HazardManagementFeedbackInputs>);
-static_assert(sizeof(HazardManagementFeedbackInputs) == 272, "stored layout");
-
-
-
-
-
-struct alignas(16) HazardResponseOutputs
-{
-    float m0[12] = {};
-    Environment::Patch m1 = {};
-    float m2[11] = {};
-    float m3[35] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(HazardResponseOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(HazardResponseOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(HazardResponseOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(HazardResponseOutputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<HazardResponseOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<HazardResponseOutputs> && std::is_standard_layout_v<HazardResponseOutputs>);
-static_assert(sizeof(HazardResponseOutputs) == 480, "stored layout");
-
-
-
-struct alignas(16) ImpactPredictorData
-{
-    float m0[8] = {};
-    Environment::Patch m1 = {};
-    float m2[15] = {};
-    float m3[4] = {};
-    bool m4 = {};
-    float m5[15] = {};
-    float m6[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ImpactPredictorData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ImpactPredictorData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ImpactPredictorData, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ImpactPredictorData, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ImpactPredictorData, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ImpactPredictorData, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ImpactPredictorData, m6), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ImpactPredictorData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ImpactPredictorData> && std::is_standard_layout_v<ImpactPredictorData>);
-static_assert(sizeof(ImpactPredictorData) == 448, "stored layout");
 
 
 
@@ -785,6 +676,7 @@ static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
 
 
+
 struct alignas(16) ShieldActionBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -805,6 +697,7 @@ static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout"
 
 
 
+
 struct alignas(16) ShieldBehaviourInterfaceData
 {
     PoseData m0[6] = {};
@@ -820,6 +713,7 @@ struct alignas(16) ShieldBehaviourInterfaceData
 };
 static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
 static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
+
 
 
 

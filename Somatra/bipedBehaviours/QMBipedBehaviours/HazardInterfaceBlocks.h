@@ -24,7 +24,10 @@ namespace QMBipedBehaviours {
 #define QMBB_CHECK(T)                                                                                                  \
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
 
-// How the free-fall management orients the body in the air.
+// How the free-fall management orients the body in the air. Body axis
+// numbers: 0 to 2 the pelvis's +x, +y, +z rows, 3 to 5 the same negated, 6
+// none. Target directions: 0 the fall velocity, 1 up, 2 the landing
+// direction, 3 none.
 struct alignas(16) FreeFallParameters
 {
     QMP::Quat orientationOffset;

@@ -338,19 +338,38 @@ struct State
 
 } // namespace Environment
 
+// The chest's predicted path: a sphere of `radius` moving from `position`
+// with `velocity` and `acceleration` for `timeHorizon` seconds; the hazard
+// logic probes along it and reaches `reachDistance` for support.
+struct alignas(16) ProbeTrajectory
+{
+    QMP::Vector3 position;
+    QMP::Vector3 velocity;
+    QMP::Vector3 acceleration;
+    float radius = 0.0f;        // metres
+    float reachDistance = 0.0f; // metres
+    float timeHorizon = 0.0f;   // seconds
+};
+
+// What the chest is about to hit: where, on which patch, how soon and how
+// fast.
 struct alignas(16) Hazard
 {
-    float words[8] = {};
+    QMP::Vector3 position; // the impact point
+    QMP::Vector3 normal;   // the contact normal there
     Environment::Patch patch;
-    float moreWords[15] = {};
-    QMP::Vector3 vector;
-    bool flag = false;
+    ProbeTrajectory trajectory; // the path the hit was found on
+    float mass = 0.0f;          // kg, of the threatened body part
+    float timeToImpact = 0.0f;  // seconds
+    float approachSpeed = 0.0f; // m/s
+    float hazardValue = 0.0f;
+    bool glancing = false;
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
         forEachFlagOf<Environment::Patch>(base + offsetof(Hazard, patch), f);
-        f(base + offsetof(Hazard, flag));
+        f(base + offsetof(Hazard, glancing));
     }
 };
 
@@ -501,6 +520,7 @@ static_assert(sizeof(StepParameters) == 31 * 4 && offsetof(StepParameters, orien
 static_assert(sizeof(SteppingBalanceParameters) == 9 * 4 && sizeof(LimbPartState) == 48);
 static_assert(sizeof(EndConstraintControl) == 22 * 4 + 8);
 static_assert(sizeof(ReachWorldParameters) == 17 * 4 + 4);
+static_assert(sizeof(ProbeTrajectory) == 64 && sizeof(Hazard) == 368, "stored layout");
 
 } // namespace QMBipedBehaviours
 

@@ -120,3 +120,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/SpineWirings.h"
 #include "QMBipedBehaviours/LookWirings.h"
 #include "QMBipedBehaviours/BodyFrameWirings.h"
+#include "QMBipedBehaviours/HazardWirings.h"
