@@ -209,7 +209,9 @@ TEST_F(RetargetNetwork, MatchingRigsReproduceTheClipAndEqualSetsPassThrough)
             EXPECT_NEAR(f.pos[0][c].y, f.pos[1][c].y, 1e-4f) << "frame " << frame << " channel " << c;
         }
         if (frame == 4)
+        {
             EXPECT_GT(std::fabs(f.att[0][1].y), 0.01f) << "the clip turns the shoulder";
+        }
     }
     const KR::AttribDataRetargetState* state = KR::getRetargetState(nets[0], 2);
     ASSERT_NE(state, nullptr);

@@ -492,7 +492,9 @@ TEST_F(PredictiveTerrainNetwork, LandingProbesAlternateWithTheCurrentFootAndBetw
                 // Never two landing probes in a row, and C and D take turns.
                 EXPECT_EQ(lastProbe[leg], 0);
                 if (lastLandingTurn[leg] != -1)
+                {
                     EXPECT_NE(l.m_landingTurn, lastLandingTurn[leg]);
+                }
                 lastLandingTurn[leg] = l.m_landingTurn;
                 ++landing[leg];
             }

@@ -171,7 +171,9 @@ TEST(RetargetTrajectoryTask, ScalesAndFiltering)
         EXPECT_EQ(out->m_filteredOut, row.filtered ? 1 : 0) << row.name;
         EXPECT_NEAR(out->m_deltaPos.x, row.expectedX, 1e-5f) << row.name;
         if (!row.filtered)
+        {
             EXPECT_NEAR(out->m_deltaAtt.y, 0.3826834f, 1e-5f) << row.name;
+        }
         heap->reset();
     }
     dispatcher->destroy();
