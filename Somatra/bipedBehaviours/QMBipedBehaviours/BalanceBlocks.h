@@ -16,14 +16,6 @@
 
 namespace QMBipedBehaviours {
 
-#define QMBB_BALANCE_NO_FLAGS(T)                                                                                      \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-#define QMBB_BALANCE_FLAG_CHECK(T)                                                                                    \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
 
 // What the balance management gathers for its children: the reach modules'
 // body requests (each winner-takes-all field over the averages of the same
@@ -66,7 +58,7 @@ struct alignas(16) BalanceManagementFeedbackInputs
     {
         f(base + offsetof(BalanceManagementFeedbackInputs, someLimbStepping));
     }
-    QMBB_BALANCE_FLAG_CHECK(BalanceManagementFeedbackInputs)
+    QMBB_FLAG_CHECK(BalanceManagementFeedbackInputs)
 };
 
 struct alignas(16) BalanceManagementInputs
@@ -82,7 +74,7 @@ struct alignas(16) BalanceManagementInputs
         f(base + offsetof(BalanceManagementInputs, supportWithLegs));
         f(base + offsetof(BalanceManagementInputs, supportWithArms));
     }
-    QMBB_BALANCE_FLAG_CHECK(BalanceManagementInputs)
+    QMBB_FLAG_CHECK(BalanceManagementInputs)
 };
 
 // The pose the body balance tracks and the head's orientation, merged from
@@ -93,7 +85,7 @@ struct alignas(16) BalanceManagementOutputs
     QMP::Quat headOrientation;
     float balancePoseTMImportance = 0.0f;
     float headOrientationImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(BalanceManagementOutputs)
+    QMBB_NO_FLAGS(BalanceManagementOutputs)
 };
 
 // The balance pose, one transform per limb end: the legs relative to the
@@ -115,7 +107,7 @@ struct alignas(16) StaticBalanceInputs
     float armPoseTMsImportance[2] = {};
     float idleAwakeValuesImportance[2] = {};
     float protectValuesImportance[2] = {};
-    QMBB_BALANCE_NO_FLAGS(StaticBalanceInputs)
+    QMBB_NO_FLAGS(StaticBalanceInputs)
 };
 
 // Only supportTM and headVector are fed; the requests stay zero (nothing
@@ -134,7 +126,7 @@ struct alignas(16) StaticBalanceFeedbackInputs
     float rootRotationRequestImportance = 0.0f;
     float rootTranslationRequestImportance = 0.0f;
     float headVectorImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(StaticBalanceFeedbackInputs)
+    QMBB_NO_FLAGS(StaticBalanceFeedbackInputs)
 };
 
 // Targets relative to the measured support frame. pelvisPoseTM is the
@@ -158,7 +150,7 @@ struct alignas(16) StaticBalanceOutputs
     float spineOrientationImportance = 0.0f;
     float spineOffsetImportance = 0.0f;
     float headOrientationImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(StaticBalanceOutputs)
+    QMBB_NO_FLAGS(StaticBalanceOutputs)
 };
 
 // The stepping series, carried from step to step.
@@ -178,7 +170,7 @@ struct alignas(16) SteppingBalanceData
     {
         f(base + offsetof(SteppingBalanceData, isStepping));
     }
-    QMBB_BALANCE_FLAG_CHECK(SteppingBalanceData)
+    QMBB_FLAG_CHECK(SteppingBalanceData)
 };
 
 struct alignas(16) SteppingBalanceInputs
@@ -195,7 +187,7 @@ struct alignas(16) SteppingBalanceInputs
     {
         forEachFlagOf<SteppingBalanceParameters>(base + offsetof(SteppingBalanceInputs, steppingParameters), f);
     }
-    QMBB_BALANCE_FLAG_CHECK(SteppingBalanceInputs)
+    QMBB_FLAG_CHECK(SteppingBalanceInputs)
 };
 
 struct alignas(16) SteppingBalanceFeedbackInputs
@@ -218,7 +210,7 @@ struct alignas(16) SteppingBalanceFeedbackInputs
         f(base + offsetof(I, anyStepToTarget));
         forEachFlagOf<bool[2]>(base + offsetof(I, legIsStepping), f);
     }
-    QMBB_BALANCE_FLAG_CHECK(SteppingBalanceFeedbackInputs)
+    QMBB_FLAG_CHECK(SteppingBalanceFeedbackInputs)
 };
 
 // Time since the last step, time spent stepping and the step count.
@@ -230,7 +222,7 @@ struct alignas(16) SteppingBalanceFeedbackOutputs
     float steppingTimerAImportance = 0.0f;
     float steppingTimerBImportance = 0.0f;
     float steppingCounterImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(SteppingBalanceFeedbackOutputs)
+    QMBB_NO_FLAGS(SteppingBalanceFeedbackOutputs)
 };
 
 struct alignas(16) SteppingBalanceOutputs
@@ -239,7 +231,7 @@ struct alignas(16) SteppingBalanceOutputs
     TargetRequest lookRequest;
     float armPosesImportance[2] = {};
     float lookRequestImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(SteppingBalanceOutputs)
+    QMBB_NO_FLAGS(SteppingBalanceOutputs)
 };
 
 struct alignas(16) BalancePoserInputs
@@ -254,7 +246,7 @@ struct alignas(16) BalancePoserInputs
     float spineOrientationImportance = 0.0f;
     float spineOffsetImportance = 0.0f;
     float headOrientationImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(BalancePoserInputs)
+    QMBB_NO_FLAGS(BalancePoserInputs)
 };
 
 struct alignas(16) BalancePoserOutputs
@@ -267,27 +259,21 @@ struct alignas(16) BalancePoserOutputs
     float spineOrientationImportance = 0.0f;
     float spineOffsetImportance = 0.0f;
     float headOrientationImportance = 0.0f;
-    QMBB_BALANCE_NO_FLAGS(BalancePoserOutputs)
+    QMBB_NO_FLAGS(BalancePoserOutputs)
 };
 
-#define QMBB_BALANCE_LAYOUT(T, size)                                                                                  \
-    static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);                                   \
-    static_assert(sizeof(T) == size, "stored layout");
-QMBB_BALANCE_LAYOUT(BalanceManagementFeedbackInputs, 784)
-QMBB_BALANCE_LAYOUT(BalanceManagementInputs, 16)
-QMBB_BALANCE_LAYOUT(BalanceManagementOutputs, 96)
-QMBB_BALANCE_LAYOUT(StaticBalanceInputs, 448)
-QMBB_BALANCE_LAYOUT(StaticBalanceFeedbackInputs, 336)
-QMBB_BALANCE_LAYOUT(StaticBalanceOutputs, 544)
-QMBB_BALANCE_LAYOUT(SteppingBalanceData, 48)
-QMBB_BALANCE_LAYOUT(SteppingBalanceInputs, 320)
-QMBB_BALANCE_LAYOUT(SteppingBalanceFeedbackInputs, 272)
-QMBB_BALANCE_LAYOUT(SteppingBalanceFeedbackOutputs, 32)
-QMBB_BALANCE_LAYOUT(SteppingBalanceOutputs, 320)
-QMBB_BALANCE_LAYOUT(BalancePoserInputs, 192)
-QMBB_BALANCE_LAYOUT(BalancePoserOutputs, 128)
-#undef QMBB_BALANCE_LAYOUT
-#undef QMBB_BALANCE_NO_FLAGS
-#undef QMBB_BALANCE_FLAG_CHECK
+QMBB_STORED_LAYOUT(BalanceManagementFeedbackInputs, 784)
+QMBB_STORED_LAYOUT(BalanceManagementInputs, 16)
+QMBB_STORED_LAYOUT(BalanceManagementOutputs, 96)
+QMBB_STORED_LAYOUT(StaticBalanceInputs, 448)
+QMBB_STORED_LAYOUT(StaticBalanceFeedbackInputs, 336)
+QMBB_STORED_LAYOUT(StaticBalanceOutputs, 544)
+QMBB_STORED_LAYOUT(SteppingBalanceData, 48)
+QMBB_STORED_LAYOUT(SteppingBalanceInputs, 320)
+QMBB_STORED_LAYOUT(SteppingBalanceFeedbackInputs, 272)
+QMBB_STORED_LAYOUT(SteppingBalanceFeedbackOutputs, 32)
+QMBB_STORED_LAYOUT(SteppingBalanceOutputs, 320)
+QMBB_STORED_LAYOUT(BalancePoserInputs, 192)
+QMBB_STORED_LAYOUT(BalancePoserOutputs, 128)
 
 } // namespace QMBipedBehaviours

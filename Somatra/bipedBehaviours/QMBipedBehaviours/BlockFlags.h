@@ -39,3 +39,19 @@ bool flagBytesOk(const uint8_t* bytes)
 }
 
 } // namespace QMBipedBehaviours
+
+// Shorthands for the block records: a record without flag bytes, the flag
+// check of a record that lists its own flags, and the checks that pin a
+// record's stored layout.
+#define QMBB_NO_FLAGS(T)                                                                                               \
+    template <class F>                                                                                                 \
+    static void forEachFlag(size_t, F&&)                                                                               \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    static bool validStateBytes(const uint8_t* bytes) { return ::QMBipedBehaviours::flagBytesOk<T>(bytes); }
+#define QMBB_FLAG_CHECK(T)                                                                                             \
+    static bool validStateBytes(const uint8_t* bytes) { return ::QMBipedBehaviours::flagBytesOk<T>(bytes); }
+#define QMBB_PLAIN_RECORD(T) static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
+#define QMBB_STORED_LAYOUT(T, size)                                                                                    \
+    QMBB_PLAIN_RECORD(T);                                                                                              \
+    static_assert(sizeof(T) == size, "stored layout");

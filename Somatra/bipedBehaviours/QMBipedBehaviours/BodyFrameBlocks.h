@@ -500,7 +500,6 @@ struct alignas(16) ReachForBodyOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyOutputs>(bytes); }
 };
 
-#define QMBB_PLAIN_RECORD(T) static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
 QMBB_PLAIN_RECORD(BodyFrameData);
 QMBB_PLAIN_RECORD(BodyFrameInputs);
 QMBB_PLAIN_RECORD(BodyFrameFeedbackInputs);
@@ -518,6 +517,5 @@ QMBB_PLAIN_RECORD(ReachForBodyInputs);
 QMBB_PLAIN_RECORD(ReachForBodyFeedbackInputs);
 QMBB_PLAIN_RECORD(ReachForBodyFeedbackOutputs);
 QMBB_PLAIN_RECORD(ReachForBodyOutputs);
-#undef QMBB_PLAIN_RECORD
 
 } // namespace QMBipedBehaviours

@@ -19,14 +19,6 @@
 
 namespace QMBipedBehaviours {
 
-#define QMBB_NO_FLAGS(T)                                                                                               \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-#define QMBB_FLAG_CHECK(T)                                                                                             \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
 
 // A force or impulse on a body part: linear (N or N s) and angular (N m or
 // N m s), world axes.
@@ -460,35 +452,29 @@ struct alignas(16) ObjectTrack
     int32_t trackedSteps = 0;         // since the track began or was cut
 };
 
-#undef QMBB_NO_FLAGS
-#undef QMBB_FLAG_CHECK
 
-#define QMBB_STORED(T, N)                                                                                              \
-    static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);                                    \
-    static_assert(sizeof(T) == N, "stored layout");
-QMBB_STORED(HazardManagementData, 16)
-QMBB_STORED(HazardManagementFeedbackInputs, 288)
-QMBB_STORED(HazardManagementOutputs, 16)
-QMBB_STORED(HazardResponseData, 48)
-QMBB_STORED(HazardResponseInputs, 48)
-QMBB_STORED(HazardResponseFeedbackInputs, 432)
-QMBB_STORED(HazardResponseOutputs, 480)
-QMBB_STORED(ImpactPredictorData, 464)
-QMBB_STORED(ImpactPredictorInputs, 64)
-QMBB_STORED(ImpactPredictorFeedbackInputs, 768)
-QMBB_STORED(ImpactPredictorFeedbackOutputs, 432)
-QMBB_STORED(ImpactPredictorOutputs, 128)
-QMBB_STORED(FreeFallManagementData, 16)
-QMBB_STORED(FreeFallManagementInputs, 96)
-QMBB_STORED(FreeFallManagementFeedbackInputs, 400)
-QMBB_STORED(FreeFallManagementFeedbackOutputs, 16)
-QMBB_STORED(FreeFallManagementOutputs, 416)
-QMBB_STORED(ShieldManagementInputs, 48)
-QMBB_STORED(ApplyImpulseInputs, 352)
-QMBB_STORED(EnvironmentAwarenessInputs, 160)
-QMBB_STORED(EnvironmentAwarenessOutputs, 144)
-QMBB_STORED(EnvironmentAwarenessFeedbackOutputs, 880)
-QMBB_STORED(ObjectTrack, 80)
-#undef QMBB_STORED
+QMBB_STORED_LAYOUT(HazardManagementData, 16)
+QMBB_STORED_LAYOUT(HazardManagementFeedbackInputs, 288)
+QMBB_STORED_LAYOUT(HazardManagementOutputs, 16)
+QMBB_STORED_LAYOUT(HazardResponseData, 48)
+QMBB_STORED_LAYOUT(HazardResponseInputs, 48)
+QMBB_STORED_LAYOUT(HazardResponseFeedbackInputs, 432)
+QMBB_STORED_LAYOUT(HazardResponseOutputs, 480)
+QMBB_STORED_LAYOUT(ImpactPredictorData, 464)
+QMBB_STORED_LAYOUT(ImpactPredictorInputs, 64)
+QMBB_STORED_LAYOUT(ImpactPredictorFeedbackInputs, 768)
+QMBB_STORED_LAYOUT(ImpactPredictorFeedbackOutputs, 432)
+QMBB_STORED_LAYOUT(ImpactPredictorOutputs, 128)
+QMBB_STORED_LAYOUT(FreeFallManagementData, 16)
+QMBB_STORED_LAYOUT(FreeFallManagementInputs, 96)
+QMBB_STORED_LAYOUT(FreeFallManagementFeedbackInputs, 400)
+QMBB_STORED_LAYOUT(FreeFallManagementFeedbackOutputs, 16)
+QMBB_STORED_LAYOUT(FreeFallManagementOutputs, 416)
+QMBB_STORED_LAYOUT(ShieldManagementInputs, 48)
+QMBB_STORED_LAYOUT(ApplyImpulseInputs, 352)
+QMBB_STORED_LAYOUT(EnvironmentAwarenessInputs, 160)
+QMBB_STORED_LAYOUT(EnvironmentAwarenessOutputs, 144)
+QMBB_STORED_LAYOUT(EnvironmentAwarenessFeedbackOutputs, 880)
+QMBB_STORED_LAYOUT(ObjectTrack, 80)
 
 } // namespace QMBipedBehaviours

@@ -15,14 +15,6 @@
 
 namespace QMBipedBehaviours {
 
-#define QMBB_NONE(T)                                                                                                   \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-#define QMBB_CHECK(T)                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
 
 // How the free-fall management orients the body in the air. Body axis
 // numbers: 0 to 2 the pelvis's +x, +y, +z rows, 3 to 5 the same negated, 6
@@ -64,7 +56,7 @@ struct alignas(16) EyesBehaviourInterfaceFeedbackInputs
     float gazeDirectionImportance = 0.0f;
     float focusPointImportance = 0.0f;
     float focusDistanceImportance = 0.0f;
-    QMBB_NONE(EyesBehaviourInterfaceFeedbackInputs)
+    QMBB_NO_FLAGS(EyesBehaviourInterfaceFeedbackInputs)
 };
 
 struct alignas(16) HeadAvoidBehaviourInterfaceOutputs
@@ -81,21 +73,21 @@ struct alignas(16) HeadAvoidBehaviourInterfaceOutputs
     {
         f(base + offsetof(HeadAvoidBehaviourInterfaceOutputs, avoidFlag));
     }
-    QMBB_CHECK(HeadAvoidBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(HeadAvoidBehaviourInterfaceOutputs)
 };
 
 struct alignas(16) HeadDodgeBehaviourInterfaceOutputs
 {
     DodgeHazard dodgeHazard;
     float dodgeHazardImportance = 0.0f;
-    QMBB_NONE(HeadDodgeBehaviourInterfaceOutputs)
+    QMBB_NO_FLAGS(HeadDodgeBehaviourInterfaceOutputs)
 };
 
 struct alignas(16) LookBehaviourInterfaceOutputs
 {
     LookRequest lookTarget;
     float lookTargetImportance = 0.0f;
-    QMBB_NONE(LookBehaviourInterfaceOutputs)
+    QMBB_NO_FLAGS(LookBehaviourInterfaceOutputs)
 };
 
 struct alignas(16) FreeFallBehaviourInterfaceFeedbackInputs
@@ -110,7 +102,7 @@ struct alignas(16) FreeFallBehaviourInterfaceFeedbackInputs
     {
         f(base + offsetof(FreeFallBehaviourInterfaceFeedbackInputs, isFalling));
     }
-    QMBB_CHECK(FreeFallBehaviourInterfaceFeedbackInputs)
+    QMBB_FLAG_CHECK(FreeFallBehaviourInterfaceFeedbackInputs)
 };
 
 struct alignas(16) FreeFallBehaviourInterfaceFeedbackOutputs
@@ -125,7 +117,7 @@ struct alignas(16) FreeFallBehaviourInterfaceFeedbackOutputs
     {
         f(base + offsetof(FreeFallBehaviourInterfaceFeedbackOutputs, isFalling));
     }
-    QMBB_CHECK(FreeFallBehaviourInterfaceFeedbackOutputs)
+    QMBB_FLAG_CHECK(FreeFallBehaviourInterfaceFeedbackOutputs)
 };
 
 struct alignas(16) FreeFallBehaviourInterfaceOutputs
@@ -146,13 +138,13 @@ struct alignas(16) FreeFallBehaviourInterfaceOutputs
         forEachFlagOf<FreeFallParameters>(base + offsetof(O, freeFallParameters), f);
         f(base + offsetof(O, spinEnabled));
     }
-    QMBB_CHECK(FreeFallBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(FreeFallBehaviourInterfaceOutputs)
 };
 
 struct alignas(16) HazardAwarenessBehaviourInterfaceData
 {
     float hazardFreeTime = 0.0f; // seconds
-    QMBB_NONE(HazardAwarenessBehaviourInterfaceData)
+    QMBB_NO_FLAGS(HazardAwarenessBehaviourInterfaceData)
 };
 
 struct alignas(16) HazardAwarenessBehaviourInterfaceFeedbackInputs
@@ -165,7 +157,7 @@ struct alignas(16) HazardAwarenessBehaviourInterfaceFeedbackInputs
     {
         forEachFlagOf<Hazard>(base + offsetof(HazardAwarenessBehaviourInterfaceFeedbackInputs, predictedHazard), f);
     }
-    QMBB_CHECK(HazardAwarenessBehaviourInterfaceFeedbackInputs)
+    QMBB_FLAG_CHECK(HazardAwarenessBehaviourInterfaceFeedbackInputs)
 };
 
 struct alignas(16) HazardAwarenessBehaviourInterfaceFeedbackOutputs
@@ -182,7 +174,7 @@ struct alignas(16) HazardAwarenessBehaviourInterfaceFeedbackOutputs
     {
         forEachFlagOf<Hazard>(base + offsetof(HazardAwarenessBehaviourInterfaceFeedbackOutputs, predictedHazard), f);
     }
-    QMBB_CHECK(HazardAwarenessBehaviourInterfaceFeedbackOutputs)
+    QMBB_FLAG_CHECK(HazardAwarenessBehaviourInterfaceFeedbackOutputs)
 };
 
 struct alignas(16) HazardAwarenessBehaviourInterfaceOutputs
@@ -204,7 +196,7 @@ struct alignas(16) HazardAwarenessBehaviourInterfaceOutputs
         forEachFlagOf<Environment::Patch[3]>(base + offsetof(O, hazardPatches), f);
         f(base + offsetof(O, ignoreAcceleration));
     }
-    QMBB_CHECK(HazardAwarenessBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(HazardAwarenessBehaviourInterfaceOutputs)
 };
 
 // --- holding ---------------------------------------------------------------
@@ -228,7 +220,7 @@ struct alignas(16) HoldBehaviourInterfaceFeedbackInputs
     {
         forEachFlagOf<bool[2]>(base + offsetof(HoldBehaviourInterfaceFeedbackInputs, armConstrained), f);
     }
-    QMBB_CHECK(HoldBehaviourInterfaceFeedbackInputs)
+    QMBB_FLAG_CHECK(HoldBehaviourInterfaceFeedbackInputs)
 };
 using HoldActionBehaviourInterfaceFeedbackInputs = HoldBehaviourInterfaceFeedbackInputs;
 
@@ -236,7 +228,7 @@ struct alignas(16) HoldBehaviourInterfaceFeedbackOutputs
 {
     int16_t numHoldingArms = 0;
     float numHoldingArmsImportance = 0.0f;
-    QMBB_NONE(HoldBehaviourInterfaceFeedbackOutputs)
+    QMBB_NO_FLAGS(HoldBehaviourInterfaceFeedbackOutputs)
 };
 using HoldActionBehaviourInterfaceFeedbackOutputs = HoldBehaviourInterfaceFeedbackOutputs;
 
@@ -272,7 +264,7 @@ struct alignas(16) HoldBehaviourInterfaceOutputs
     {
         forEachFlagOf<GrabControl>(base + offsetof(HoldBehaviourInterfaceOutputs, grabControl), f);
     }
-    QMBB_CHECK(HoldBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(HoldBehaviourInterfaceOutputs)
 };
 
 struct alignas(16) HoldActionBehaviourInterfaceOutputs
@@ -303,7 +295,7 @@ struct alignas(16) HoldActionBehaviourInterfaceOutputs
         forEachFlagOf<GrabControl>(base + offsetof(O, grabControl), f);
         f(base + offsetof(O, ignoreEnableConditions));
     }
-    QMBB_CHECK(HoldActionBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(HoldActionBehaviourInterfaceOutputs)
 };
 
 // The game's edges, kept by the hold-action update; the framework clears
@@ -319,7 +311,7 @@ struct alignas(16) HoldActionBehaviourInterfaceUserInputs
     {
         forEachFlagOf<Edge[10]>(base + offsetof(HoldActionBehaviourInterfaceUserInputs, edges), f);
     }
-    QMBB_CHECK(HoldActionBehaviourInterfaceUserInputs)
+    QMBB_FLAG_CHECK(HoldActionBehaviourInterfaceUserInputs)
 };
 static_assert(sizeof(HoldActionBehaviourInterfaceUserInputs) == 1008, "stored layout");
 
@@ -338,7 +330,7 @@ struct alignas(16) ShieldBehaviourInterfaceOutputs
     float shieldParametersImportance = 0.0f;
     float shieldTimeLimitImportance = 0.0f;
     float shieldAmountImportance = 0.0f;
-    QMBB_NONE(ShieldBehaviourInterfaceOutputs)
+    QMBB_NO_FLAGS(ShieldBehaviourInterfaceOutputs)
 };
 static_assert(sizeof(ShieldBehaviourInterfaceOutputs) == 880, "stored layout");
 
@@ -362,7 +354,7 @@ struct alignas(16) ShieldActionBehaviourInterfaceOutputs
     {
         f(base + offsetof(ShieldActionBehaviourInterfaceOutputs, shieldActionActive));
     }
-    QMBB_CHECK(ShieldActionBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(ShieldActionBehaviourInterfaceOutputs)
 };
 static_assert(sizeof(ShieldActionBehaviourInterfaceOutputs) == 896, "stored layout");
 
@@ -383,7 +375,7 @@ struct alignas(16) ReachForWorldBehaviourInterfaceOutputs
         forEachFlagOf<ReachWorldParameters[2]>(base + offsetof(ReachForWorldBehaviourInterfaceOutputs, armReachParameters),
                                                f);
     }
-    QMBB_CHECK(ReachForWorldBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(ReachForWorldBehaviourInterfaceOutputs)
 };
 static_assert(sizeof(ReachForWorldBehaviourInterfaceOutputs) == 704, "stored layout");
 
@@ -401,7 +393,7 @@ struct alignas(16) ShieldBehaviourInterfaceFeedbackInputs
     {
         f(base + offsetof(ShieldBehaviourInterfaceFeedbackInputs, holdOrFallActive));
     }
-    QMBB_CHECK(ShieldBehaviourInterfaceFeedbackInputs)
+    QMBB_FLAG_CHECK(ShieldBehaviourInterfaceFeedbackInputs)
 };
 
 // The shield management's second to fourth feedback values.
@@ -409,21 +401,21 @@ struct alignas(16) ShieldActionBehaviourInterfaceFeedbackInputs
 {
     float shieldFeedback[3] = {};
     float shieldFeedbackImportance[3] = {};
-    QMBB_NONE(ShieldActionBehaviourInterfaceFeedbackInputs)
+    QMBB_NO_FLAGS(ShieldActionBehaviourInterfaceFeedbackInputs)
 };
 
 struct alignas(16) ReachForWorldBehaviourInterfaceFeedbackInputs
 {
     float armDistanceToTarget[2] = {}; // metres
     float armDistanceToTargetImportance[2] = {};
-    QMBB_NONE(ReachForWorldBehaviourInterfaceFeedbackInputs)
+    QMBB_NO_FLAGS(ReachForWorldBehaviourInterfaceFeedbackInputs)
 };
 
 struct alignas(16) ReachForBodyBehaviourInterfaceFeedbackInputs
 {
     float reachForBodyFeedback = 0.0f; // the body frame's reach-for-body value
     float reachForBodyFeedbackImportance = 0.0f;
-    QMBB_NONE(ReachForBodyBehaviourInterfaceFeedbackInputs)
+    QMBB_NO_FLAGS(ReachForBodyBehaviourInterfaceFeedbackInputs)
 };
 
 // The leading records belong to the reach logic and no module reads them;
@@ -444,11 +436,9 @@ struct alignas(16) ReachForBodyBehaviourInterfaceOutputs
     {
         forEachFlagOf<bool[2]>(base + offsetof(ReachForBodyBehaviourInterfaceOutputs, armReachFlags), f);
     }
-    QMBB_CHECK(ReachForBodyBehaviourInterfaceOutputs)
+    QMBB_FLAG_CHECK(ReachForBodyBehaviourInterfaceOutputs)
 };
 static_assert(sizeof(ReachForBodyBehaviourInterfaceOutputs) == 416, "stored layout");
 
-#undef QMBB_NONE
-#undef QMBB_CHECK
 
 } // namespace QMBipedBehaviours

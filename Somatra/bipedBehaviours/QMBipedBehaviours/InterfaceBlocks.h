@@ -13,15 +13,6 @@
 
 namespace QMBipedBehaviours {
 
-// Shorthand for records without flag bytes.
-#define QMBB_NO_FLAGS(T)                                                                                              \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-#define QMBB_FLAG_CHECK(T)                                                                                            \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
 
 struct alignas(16) SomatraRagdollBehaviourInterfaceOutputs
 {
@@ -223,7 +214,5 @@ struct alignas(16) WritheBehaviourInterfaceOutputs
     QMBB_FLAG_CHECK(WritheBehaviourInterfaceOutputs)
 };
 
-#undef QMBB_NO_FLAGS
-#undef QMBB_FLAG_CHECK
 
 } // namespace QMBipedBehaviours

@@ -256,7 +256,6 @@ using LegBraceOutputs = LimbBraceOutputs;
 using ArmBraceFeedbackOutputs = LimbBraceFeedbackOutputs;
 using LegBraceFeedbackOutputs = LimbBraceFeedbackOutputs;
 
-#define QMBB_PLAIN_RECORD(T) static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>)
 QMBB_PLAIN_RECORD(LimbSupportData);
 QMBB_PLAIN_RECORD(LimbSupportInputs);
 QMBB_PLAIN_RECORD(LimbSupportOutputs);
@@ -268,6 +267,5 @@ QMBB_PLAIN_RECORD(ArmBraceInputs);
 QMBB_PLAIN_RECORD(LegBraceInputs);
 QMBB_PLAIN_RECORD(LimbBraceOutputs);
 QMBB_PLAIN_RECORD(LimbBraceFeedbackOutputs);
-#undef QMBB_PLAIN_RECORD
 
 } // namespace QMBipedBehaviours

@@ -14,17 +14,6 @@
 
 namespace QMBipedBehaviours {
 
-// Shorthand for records without flag bytes, and the flag check of those
-// that list theirs.
-#define QMBB_RP_NO_FLAGS(T)                                                                                           \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-#define QMBB_RP_FLAG_CHECK(T)                                                                                         \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-
 // One layout for the arm, leg and spine poses.
 struct alignas(16) LimbPoseInputs
 {
@@ -33,7 +22,7 @@ struct alignas(16) LimbPoseInputs
     float poseImportance = 0.0f;
     float highPriorityPoseImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(LimbPoseInputs)
+    QMBB_NO_FLAGS(LimbPoseInputs)
 };
 static_assert(sizeof(LimbPoseInputs) == 272, "stored layout");
 
@@ -44,7 +33,7 @@ struct alignas(16) LimbPoseOutputs
     float limbControlImportance = 0.0f;
     float highPriorityLimbControlImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(LimbPoseOutputs)
+    QMBB_NO_FLAGS(LimbPoseOutputs)
 };
 
 using ArmPoseInputs = LimbPoseInputs;
@@ -65,7 +54,7 @@ struct alignas(16) ArmPlacementData
     {
         f(base + offsetof(ArmPlacementData, inReach));
     }
-    QMBB_RP_FLAG_CHECK(ArmPlacementData)
+    QMBB_FLAG_CHECK(ArmPlacementData)
 };
 static_assert(sizeof(ArmPlacementData) == 32, "stored layout");
 
@@ -80,7 +69,7 @@ struct alignas(16) ArmPlacementInputs
     float swivelImportance = 0.0f;
     float placementParam1Importance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmPlacementInputs)
+    QMBB_NO_FLAGS(ArmPlacementInputs)
 };
 
 struct alignas(16) ArmPlacementOutputs
@@ -90,7 +79,7 @@ struct alignas(16) ArmPlacementOutputs
     float limbControlImportance = 0.0f;
     float endJointRelaxationImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmPlacementOutputs)
+    QMBB_NO_FLAGS(ArmPlacementOutputs)
 };
 
 static_assert(std::is_trivially_copyable_v<LimbPoseInputs> && std::is_standard_layout_v<LimbPoseInputs>);
@@ -99,7 +88,5 @@ static_assert(std::is_trivially_copyable_v<ArmPlacementData> && std::is_standard
 static_assert(std::is_trivially_copyable_v<ArmPlacementInputs> && std::is_standard_layout_v<ArmPlacementInputs>);
 static_assert(std::is_trivially_copyable_v<ArmPlacementOutputs> && std::is_standard_layout_v<ArmPlacementOutputs>);
 
-#undef QMBB_RP_NO_FLAGS
-#undef QMBB_RP_FLAG_CHECK
 
 } // namespace QMBipedBehaviours

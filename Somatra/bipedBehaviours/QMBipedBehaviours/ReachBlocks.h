@@ -16,17 +16,6 @@
 
 namespace QMBipedBehaviours {
 
-// Shorthand for records without flag bytes, and the flag check of those
-// that list theirs.
-#define QMBB_RP_NO_FLAGS(T)                                                                                           \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-#define QMBB_RP_FLAG_CHECK(T)                                                                                         \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
-
 // A point on the body surface that a hand is to reach.
 struct alignas(16) ReachBodyTarget
 {
@@ -41,7 +30,7 @@ struct alignas(16) ReachBodyTarget
     // and pelvis turned and the pelvis lowered, 2 with only the chest turned.
     int32_t reachMode = 0;
 
-    QMBB_RP_NO_FLAGS(ReachBodyTarget)
+    QMBB_NO_FLAGS(ReachBodyTarget)
 };
 static_assert(sizeof(ReachBodyTarget) == 48, "stored layout");
 
@@ -60,7 +49,7 @@ struct ReachBodyParameters
     float surfaceOffset = 0.0f;    // metres into the surface along the normal
     int32_t controlIndex = 0;      // handed on to the limb control
 
-    QMBB_RP_NO_FLAGS(ReachBodyParameters)
+    QMBB_NO_FLAGS(ReachBodyParameters)
 };
 static_assert(sizeof(ReachBodyParameters) == 11 * 4, "eleven 32-bit values");
 
@@ -110,7 +99,7 @@ struct alignas(16) ArmReachForBodyPartData
     int32_t state = kReachWaiting;
     float releaseAmount = 0.0f; // 0..1; the drive is scaled by 1 minus it
 
-    QMBB_RP_NO_FLAGS(ArmReachForBodyPartData)
+    QMBB_NO_FLAGS(ArmReachForBodyPartData)
 };
 static_assert(sizeof(ArmReachForBodyPartData) == 256, "stored layout");
 
@@ -120,7 +109,7 @@ struct alignas(16) ArmReachForBodyPartFeedbackInputs
     float reactionDistance = 0.0f; // metres
     float reactionDistanceImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmReachForBodyPartFeedbackInputs)
+    QMBB_NO_FLAGS(ArmReachForBodyPartFeedbackInputs)
 };
 
 struct alignas(16) ArmReachForBodyPartInputs
@@ -152,7 +141,7 @@ struct alignas(16) ArmReachForBodyPartInputs
         f(base + offsetof(ArmReachForBodyPartInputs, unusedFlag));
         f(base + offsetof(ArmReachForBodyPartInputs, reachEnabled));
     }
-    QMBB_RP_FLAG_CHECK(ArmReachForBodyPartInputs)
+    QMBB_FLAG_CHECK(ArmReachForBodyPartInputs)
 };
 static_assert(sizeof(ArmReachForBodyPartInputs) == 384, "stored layout");
 
@@ -175,7 +164,7 @@ struct alignas(16) ArmReachForBodyPartFeedbackOutputs
     float releaseAmountImportance = 0.0f;
     float stateImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmReachForBodyPartFeedbackOutputs)
+    QMBB_NO_FLAGS(ArmReachForBodyPartFeedbackOutputs)
 };
 
 using ArmReachForBodyPartOutputs = LimbMotionOutputs;
@@ -200,7 +189,7 @@ struct alignas(16) ArmReachForWorldInputs
     {
         forEachFlagOf<ReachWorldParameters>(base + offsetof(ArmReachForWorldInputs, reachParameters), f);
     }
-    QMBB_RP_FLAG_CHECK(ArmReachForWorldInputs)
+    QMBB_FLAG_CHECK(ArmReachForWorldInputs)
 };
 
 struct alignas(16) ArmReachForWorldFeedbackOutputs
@@ -218,7 +207,7 @@ struct alignas(16) ArmReachForWorldFeedbackOutputs
     float chestTranslationRequestImportance = 0.0f;
     float distanceToTargetImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmReachForWorldFeedbackOutputs)
+    QMBB_NO_FLAGS(ArmReachForWorldFeedbackOutputs)
 };
 
 using ArmReachForWorldOutputs = LimbMotionOutputs;
@@ -236,7 +225,7 @@ struct alignas(16) ArmReachReactionInputs
     float reachPointImportance = 0.0f;
     float supportAmountImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmReachReactionInputs)
+    QMBB_NO_FLAGS(ArmReachReactionInputs)
 };
 
 struct alignas(16) ArmReachReactionOutputs
@@ -246,7 +235,7 @@ struct alignas(16) ArmReachReactionOutputs
     float limbControlImportance = 0.0f;
     float reactionDistanceImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(ArmReachReactionOutputs)
+    QMBB_NO_FLAGS(ArmReachReactionOutputs)
 };
 
 // The leg's and the spine's reactions share one layout.
@@ -259,7 +248,7 @@ struct alignas(16) LimbReachReactionInputs
     float reachPointImportance = 0.0f;
     float supportAmountImportance = 0.0f;
 
-    QMBB_RP_NO_FLAGS(LimbReachReactionInputs)
+    QMBB_NO_FLAGS(LimbReachReactionInputs)
 };
 using LegReachReactionInputs = LimbReachReactionInputs;
 using SpineReachReactionInputs = LimbReachReactionInputs;
@@ -274,7 +263,5 @@ static_assert(std::is_trivially_copyable_v<ArmReachForWorldInputs> && std::is_st
 static_assert(std::is_trivially_copyable_v<ArmReachReactionInputs> && std::is_standard_layout_v<ArmReachReactionInputs>);
 static_assert(std::is_trivially_copyable_v<LimbReachReactionInputs> && std::is_standard_layout_v<LimbReachReactionInputs>);
 
-#undef QMBB_RP_NO_FLAGS
-#undef QMBB_RP_FLAG_CHECK
 
 } // namespace QMBipedBehaviours

@@ -17,12 +17,6 @@
 
 namespace QMBipedBehaviours {
 
-#define QMBB_SPINE_NO_FLAGS(T)                                                                                        \
-    template <class F>                                                                                                 \
-    static void forEachFlag(size_t, F&&)                                                                               \
-    {                                                                                                                  \
-    }                                                                                                                  \
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<T>(bytes); }
 
 // The spine's gains and its body requests as last received, each with the
 // response triple and weight it gives.
@@ -44,7 +38,7 @@ struct alignas(16) SpineData
     float dampingRatio = 0.0f;
     float driveCompensation = 0.0f;
     float responseWeights[4] = {};
-    QMBB_SPINE_NO_FLAGS(SpineData)
+    QMBB_NO_FLAGS(SpineData)
 };
 
 struct alignas(16) SpineInputs
@@ -86,7 +80,7 @@ struct alignas(16) SpineOutputs
 {
     LimbControl limbControl;
     float limbControlImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineOutputs)
+    QMBB_NO_FLAGS(SpineOutputs)
 };
 
 // The chest's world transform and motion, as the body frame reads it.
@@ -146,14 +140,14 @@ struct alignas(16) SpineControlInputs
     float chestTranslationRequestImportance = 0.0f;
     float pelvisTranslationRequestImportance = 0.0f;
     float spineStrengthScaleImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineControlInputs)
+    QMBB_NO_FLAGS(SpineControlInputs)
 };
 
 struct alignas(16) SpineControlOutputs
 {
     LimbControl limbControl;
     float limbControlImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineControlOutputs)
+    QMBB_NO_FLAGS(SpineControlOutputs)
 };
 
 // The wanted chest orientation and position relative to the support frame.
@@ -163,14 +157,14 @@ struct alignas(16) SpineSupportInputs
     QMP::Vector3 poseOffset;
     float poseOrientationImportance = 0.0f;
     float poseOffsetImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineSupportInputs)
+    QMBB_NO_FLAGS(SpineSupportInputs)
 };
 
 struct alignas(16) SpineSupportFeedbackInputs
 {
     QMP::Matrix34 spineTargetTM; // the support frame from the body balance
     float spineTargetTMImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineSupportFeedbackInputs)
+    QMBB_NO_FLAGS(SpineSupportFeedbackInputs)
 };
 
 // The support's own requests, then the spine's requests passed on.
@@ -192,7 +186,7 @@ struct alignas(16) SpineSupportOutputs
     float secondPelvisRotationRequestImportance = 0.0f;
     float secondChestTranslationRequestImportance = 0.0f;
     float secondPelvisTranslationRequestImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineSupportOutputs)
+    QMBB_NO_FLAGS(SpineSupportOutputs)
 };
 
 // `pose` (animation, idle) goes in at the lowest priority of the spine's
@@ -203,7 +197,7 @@ struct alignas(16) SpinePoseInputs
     PoseData highPriorityPose;
     float poseImportance = 0.0f;
     float highPriorityPoseImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpinePoseInputs)
+    QMBB_NO_FLAGS(SpinePoseInputs)
 };
 
 struct alignas(16) SpinePoseOutputs
@@ -212,7 +206,7 @@ struct alignas(16) SpinePoseOutputs
     LimbControl highPriorityLimbControl;
     float limbControlImportance = 0.0f;
     float highPriorityLimbControlImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpinePoseOutputs)
+    QMBB_NO_FLAGS(SpinePoseOutputs)
 };
 
 struct alignas(16) SpineWritheData
@@ -220,7 +214,7 @@ struct alignas(16) SpineWritheData
     QMP::Matrix34 relativeTarget; // the chest's target relative to the pelvis
     RandomGenerator random;        // every draw from stream 0
     float timeSinceTarget = 0.0f;  // seconds
-    QMBB_SPINE_NO_FLAGS(SpineWritheData)
+    QMBB_NO_FLAGS(SpineWritheData)
 };
 
 struct alignas(16) SpineWritheInputs
@@ -240,28 +234,23 @@ struct alignas(16) SpineWritheOutputs
 {
     LimbControl limbControl;
     float limbControlImportance = 0.0f;
-    QMBB_SPINE_NO_FLAGS(SpineWritheOutputs)
+    QMBB_NO_FLAGS(SpineWritheOutputs)
 };
 
-#define QMBB_SPINE_LAYOUT(T, size)                                                                                    \
-    static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);                                   \
-    static_assert(sizeof(T) == size, "stored layout");
-QMBB_SPINE_LAYOUT(SpineData, 320)
-QMBB_SPINE_LAYOUT(SpineInputs, 272)
-QMBB_SPINE_LAYOUT(SpineOutputs, 256)
-QMBB_SPINE_LAYOUT(SpineFeedbackOutputs, 384)
-QMBB_SPINE_LAYOUT(SpineControlInputs, 224)
-QMBB_SPINE_LAYOUT(SpineControlOutputs, 256)
-QMBB_SPINE_LAYOUT(SpineSupportInputs, 48)
-QMBB_SPINE_LAYOUT(SpineSupportFeedbackInputs, 80)
-QMBB_SPINE_LAYOUT(SpineSupportOutputs, 416)
-QMBB_SPINE_LAYOUT(SpinePoseInputs, 272)
-QMBB_SPINE_LAYOUT(SpinePoseOutputs, 496)
-QMBB_SPINE_LAYOUT(SpineWritheData, 144)
-QMBB_SPINE_LAYOUT(SpineWritheInputs, 112)
-QMBB_SPINE_LAYOUT(SpineWritheOutputs, 256)
-#undef QMBB_SPINE_LAYOUT
-#undef QMBB_SPINE_NO_FLAGS
+QMBB_STORED_LAYOUT(SpineData, 320)
+QMBB_STORED_LAYOUT(SpineInputs, 272)
+QMBB_STORED_LAYOUT(SpineOutputs, 256)
+QMBB_STORED_LAYOUT(SpineFeedbackOutputs, 384)
+QMBB_STORED_LAYOUT(SpineControlInputs, 224)
+QMBB_STORED_LAYOUT(SpineControlOutputs, 256)
+QMBB_STORED_LAYOUT(SpineSupportInputs, 48)
+QMBB_STORED_LAYOUT(SpineSupportFeedbackInputs, 80)
+QMBB_STORED_LAYOUT(SpineSupportOutputs, 416)
+QMBB_STORED_LAYOUT(SpinePoseInputs, 272)
+QMBB_STORED_LAYOUT(SpinePoseOutputs, 496)
+QMBB_STORED_LAYOUT(SpineWritheData, 144)
+QMBB_STORED_LAYOUT(SpineWritheInputs, 112)
+QMBB_STORED_LAYOUT(SpineWritheOutputs, 256)
 
 } // namespace QMBipedBehaviours
 
