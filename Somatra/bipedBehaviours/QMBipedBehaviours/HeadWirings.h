@@ -21,10 +21,12 @@ public:
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 10> m_store;
+    JunctionStore<7, 12> m_store;
     SR::Junction* m_avoidDodgePoint = nullptr;
     SR::Junction* m_limbControl = nullptr;
     SR::Junction* m_reductions[3] = {}; // strength, compensation, damping ratio
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_chestInContact = nullptr;
 };
 
 // The look requests, the one of greatest importance winning.
@@ -35,7 +37,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 2> m_store;
+    JunctionStore<1, 7> m_store;
     SR::Junction* m_lookRequest = nullptr;
 };
 
@@ -48,7 +50,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<3, 4> m_store;
     SR::Junction* m_avoidTarget = nullptr;
     SR::Junction* m_safeDistance = nullptr;
     SR::Junction* m_avoidFlag = nullptr;
@@ -61,7 +63,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<1, 2> m_store;
     SR::Junction* m_dodgeHazard = nullptr;
 };
 
@@ -73,8 +75,21 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<2, 2> m_store;
     SR::Junction* m_lookRequest = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
+};
+
+// The balance pose's head orientation.
+class HeadSupportWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_headOrientation = nullptr;
 };
 
 // The poses: the ordinary one by priority (its rotation made orthonormal
@@ -155,6 +170,7 @@ template <> struct WiringFor<Head, 0> { using type = HeadEyesWiring; };
 template <> struct WiringFor<Head, 1> { using type = HeadAvoidWiring; };
 template <> struct WiringFor<Head, 2> { using type = HeadDodgeWiring; };
 template <> struct WiringFor<Head, 3> { using type = HeadPointWiring; };
+template <> struct WiringFor<Head, 4> { using type = HeadSupportWiring; };
 template <> struct WiringFor<Head, 5> { using type = HeadPoseWiring; };
 
 } // namespace QMBipedBehaviours
