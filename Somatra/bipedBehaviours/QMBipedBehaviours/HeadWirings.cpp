@@ -257,11 +257,21 @@ void HoldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
                         in->armConstrainedImportance[i]);
 }
 
-void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module*)
+void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
+    const ImpactPredictorFeedbackOutputs* predictor =
+        static_cast<MyNetwork*>(owner)->hazardManagement()->chestImpactPredictor()->block<kBlockFeedbackOutputs>();
+    m_predictedHazard = edgeFrom(m_store.make(1), 0, &predictor->hazard, &predictor->hazardImportance);
     const HazardAwarenessBehaviourInterfaceFeedbackInputs* in =
         static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
     m_hazardCopy = edgeFrom(m_store.make(1), 0, &in->predictedHazard, &in->predictedHazardImportance);
+}
+
+void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    HazardAwarenessBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    in.predictedHazardImportance = m_predictedHazard->combineDirectInput(&in.predictedHazard);
 }
 
 void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module* module)
@@ -274,15 +284,20 @@ void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module*
 
 void ShieldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
+    // The arms' grab flags, which come first, join when the grab modules
+    // have outputs.
     auto* root = static_cast<MyNetwork*>(owner);
-    m_holdOrFallActive = m_store.make(3);
+    m_holdOrFallActive = m_store.make(4);
     for (int32_t i = 0; i < 2; ++i)
     {
         const ArmFeedbackInputs* arm = root->arms(i)->block<kBlockFeedbackInputs>();
         m_holdOrFallActive->setEdge(uint32_t(i), &arm->isConstrained, &arm->isConstrainedImportance);
     }
+    const FreeFallManagementFeedbackOutputs* fall =
+        root->hazardManagement()->freeFallManagement()->block<kBlockFeedbackOutputs>();
+    m_holdOrFallActive->setEdge(2, &fall->isFalling, &fall->isFallingImportance);
     const ShieldActionBehaviourInterfaceOutputs* action = root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
-    m_holdOrFallActive->setEdge(2, &action->shieldActionActive, &action->shieldActionActiveImportance);
+    m_holdOrFallActive->setEdge(3, &action->shieldActionActive, &action->shieldActionActiveImportance);
 }
 
 void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
@@ -290,6 +305,71 @@ void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
     ShieldBehaviourInterfaceFeedbackInputs& in =
         *static_cast<ShieldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
     combineJunction(*m_holdOrFallActive, CombineMode::anyTrue, in.holdOrFallActive, in.holdOrFallActiveImportance);
+}
+
+void FreeFallBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const FreeFallManagementFeedbackOutputs* fall =
+        static_cast<MyNetwork*>(owner)->hazardManagement()->freeFallManagement()->block<kBlockFeedbackOutputs>();
+    m_orientationError =
+        edgeFrom(m_store.make(1), 0, &fall->orientationError, &fall->orientationErrorImportance);
+    m_isFalling = edgeFrom(m_store.make(1), 0, &fall->isFalling, &fall->isFallingImportance);
+}
+
+void FreeFallBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    FreeFallBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<FreeFallBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_orientationError, CombineMode::directInput, in.orientationError, in.orientationErrorImportance);
+    combineJunction(*m_isFalling, CombineMode::directInput, in.isFalling, in.isFallingImportance);
+}
+
+void ProtectBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const ImpactPredictorFeedbackOutputs* predictor =
+        static_cast<MyNetwork*>(owner)->hazardManagement()->chestImpactPredictor()->block<kBlockFeedbackOutputs>();
+    m_hazard = edgeFrom(m_store.make(1), 0, &predictor->hazard, &predictor->hazardImportance);
+}
+
+void ProtectBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ProtectBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ProtectBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    in.hazardImportance = m_hazard->combineDirectInput(&in.hazard);
+}
+
+void ReachForWorldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    auto* root = static_cast<MyNetwork*>(owner);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmReachForWorldFeedbackOutputs* reach = root->arms(i)->reachForWorld()->block<kBlockFeedbackOutputs>();
+        m_distanceToTarget[i] =
+            edgeFrom(m_store.make(1), 0, &reach->distanceToTarget, &reach->distanceToTargetImportance);
+    }
+}
+
+void ReachForWorldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ReachForWorldBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ReachForWorldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    for (int32_t i = 0; i < 2; ++i)
+        combineJunction(*m_distanceToTarget[i], CombineMode::directInput, in.armDistanceToTarget[i],
+                        in.armDistanceToTargetImportance[i]);
+}
+
+void ReachForBodyBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const ReachForBodyFeedbackOutputs* reach =
+        static_cast<MyNetwork*>(owner)->bodyFrame()->reachForBody()->block<kBlockFeedbackOutputs>();
+    m_feedback = edgeFrom(m_store.make(1), 0, &reach->reachForBodyFeedback, &reach->reachForBodyFeedbackImportance);
+}
+
+void ReachForBodyBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ReachForBodyBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ReachForBodyBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_feedback, CombineMode::directInput, in.reachForBodyFeedback, in.reachForBodyFeedbackImportance);
 }
 
 } // namespace QMBipedBehaviours

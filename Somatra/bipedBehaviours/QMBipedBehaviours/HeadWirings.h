@@ -139,10 +139,12 @@ class HazardAwarenessBehaviourInterfaceWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
     void combineFeedbackOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_predictedHazard = nullptr;
     SR::Junction* m_hazardCopy = nullptr;
 };
 
@@ -156,13 +158,66 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 3> m_store;
+    JunctionStore<1, 4> m_store;
     SR::Junction* m_holdOrFallActive = nullptr;
+};
+
+// The free-fall management's orientation error and falling flag.
+class FreeFallBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_orientationError = nullptr;
+    SR::Junction* m_isFalling = nullptr;
+};
+
+// The predicted hazard.
+class ProtectBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_hazard = nullptr;
+};
+
+// Each arm's distance to its reach-for-world target.
+class ReachForWorldBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_distanceToTarget[2] = {};
+};
+
+// The reach-for-body module's feedback value.
+class ReachForBodyBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_feedback = nullptr;
 };
 
 template <> struct WiringFor<MyNetwork, 2> { using type = EyesBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 17> { using type = ShieldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 12> { using type = HazardAwarenessBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 11> { using type = ProtectBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 20> { using type = FreeFallBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 6> { using type = ReachForBodyBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 7> { using type = ReachForWorldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 18> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 19> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 34> { using type = HeadWiring; };

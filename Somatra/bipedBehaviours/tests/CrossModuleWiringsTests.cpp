@@ -341,3 +341,97 @@ TEST(HazardEdges, EnvironmentAndProbesReadObserveAndTheEyes)
     EXPECT_FLOAT_EQ(pin.probeRadius, 4.0f);
     EXPECT_EQ(pin.probeWeight, 0.5f);
 }
+
+TEST(InterfaceEdges, FeedbackFromTheHazardModulesAndTheReaches)
+{
+    auto network = makeNetwork();
+    ImpactPredictorFeedbackOutputs& predictor =
+        *network->hazardManagement()->chestImpactPredictor()->block<kBlockFeedbackOutputs>();
+    predictor.hazard.approachSpeed = 6.0f;
+    predictor.hazardImportance = 0.7f;
+    FreeFallManagementFeedbackOutputs& fall =
+        *network->hazardManagement()->freeFallManagement()->block<kBlockFeedbackOutputs>();
+    fall.orientationError = 0.5f;
+    fall.orientationErrorImportance = 1.0f;
+    fall.isFalling = true;
+    fall.isFallingImportance = 1.0f;
+
+    HazardAwarenessBehaviourInterface* awareness = network->hazardAwarenessBehaviourInterface();
+    combineFeedbackInputs(awareness);
+    awareness->moduleWiring()->combineFeedbackOutputs(awareness);
+    EXPECT_FLOAT_EQ(awareness->block<kBlockFeedbackInputs>()->predictedHazard.approachSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(awareness->block<kBlockFeedbackOutputs>()->predictedHazard.approachSpeed, 6.0f);
+    EXPECT_EQ(awareness->block<kBlockFeedbackOutputs>()->predictedHazardImportance, 0.7f);
+
+    ProtectBehaviourInterface* protect = network->protectBehaviourInterface();
+    combineFeedbackInputs(protect);
+    EXPECT_FLOAT_EQ(protect->block<kBlockFeedbackInputs>()->hazard.approachSpeed, 6.0f);
+
+    FreeFallBehaviourInterface* freeFall = network->freeFallBehaviourInterface();
+    combineFeedbackInputs(freeFall);
+    EXPECT_FLOAT_EQ(freeFall->block<kBlockFeedbackInputs>()->orientationError, 0.5f);
+    EXPECT_TRUE(freeFall->block<kBlockFeedbackInputs>()->isFalling);
+
+    // A fall alone raises the shield interface's hold-or-fall flag.
+    ShieldBehaviourInterface* shield = network->shieldBehaviourInterface();
+    combineFeedbackInputs(shield);
+    EXPECT_TRUE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
+    fall.isFalling = false;
+    combineFeedbackInputs(shield);
+    EXPECT_FALSE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
+
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ArmReachForWorldFeedbackOutputs& reach = *network->arms(i)->reachForWorld()->block<kBlockFeedbackOutputs>();
+        reach.distanceToTarget = 0.25f * float(i + 1);
+        reach.distanceToTargetImportance = 1.0f;
+    }
+    ReachForWorldBehaviourInterface* world = network->reachForWorldBehaviourInterface();
+    combineFeedbackInputs(world);
+    EXPECT_FLOAT_EQ(world->block<kBlockFeedbackInputs>()->armDistanceToTarget[0], 0.25f);
+    EXPECT_FLOAT_EQ(world->block<kBlockFeedbackInputs>()->armDistanceToTarget[1], 0.5f);
+
+    ReachForBodyFeedbackOutputs& bodyReach = *network->bodyFrame()->reachForBody()->block<kBlockFeedbackOutputs>();
+    bodyReach.reachForBodyFeedback = 0.6f;
+    bodyReach.reachForBodyFeedbackImportance = 1.0f;
+    ReachForBodyBehaviourInterface* body = network->reachForBodyBehaviourInterface();
+    combineFeedbackInputs(body);
+    EXPECT_FLOAT_EQ(body->block<kBlockFeedbackInputs>()->reachForBodyFeedback, 0.6f);
+}
+
+TEST(InterfaceEdges, BalanceRandomLookAndIdleAwakeFeedback)
+{
+    auto network = makeNetwork();
+    SteppingBalanceFeedbackOutputs& stepping =
+        *network->balanceManagement()->steppingBalance()->block<kBlockFeedbackOutputs>();
+    stepping.steppingTimerA = 1.5f;
+    stepping.steppingTimerB = 0.5f;
+    stepping.steppingCounter = 3;
+    stepping.steppingTimerAImportance = stepping.steppingTimerBImportance = stepping.steppingCounterImportance = 1.0f;
+    BalanceBehaviourInterface* balance = network->balanceBehaviourInterface();
+    combineFeedbackInputs(balance);
+    const BalanceBehaviourInterfaceFeedbackInputs& bin = *balance->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(bin.steppingTimerA, 1.5f);
+    EXPECT_FLOAT_EQ(bin.steppingTimerB, 0.5f);
+    EXPECT_EQ(bin.steppingCounter, 3);
+    EXPECT_EQ(bin.steppingCounterImportance, 1.0f);
+
+    BodyFrameFeedbackInputs& frame = *network->bodyFrame()->block<kBlockFeedbackInputs>();
+    frame.pelvisTM = QMP::Matrix34::identity();
+    frame.pelvisTM.translation = QMP::Vector3(0.0f, 0.9f, 0.0f);
+    frame.pelvisTMImportance = 1.0f;
+    HeadFeedbackOutputs& head = *network->heads(0)->block<kBlockFeedbackOutputs>();
+    head.headPosition = QMP::Vector3(0.0f, 1.6f, 0.0f);
+    head.headPositionImportance = 1.0f;
+    head.inContact = true;
+    head.inContactImportance = 1.0f;
+    RandomLook* look = network->randomLook();
+    combineFeedbackInputs(look);
+    EXPECT_FLOAT_EQ(look->block<kBlockFeedbackInputs>()->lookFrameForward.translation.y, 0.9f);
+    EXPECT_FLOAT_EQ(look->block<kBlockFeedbackInputs>()->lookFrameOrigin.y, 1.6f);
+
+    IdleAwakeBehaviourInterface* idle = network->idleAwakeBehaviourInterface();
+    combineFeedbackInputs(idle);
+    EXPECT_TRUE(idle->block<kBlockFeedbackInputs>()->headInContact);
+    EXPECT_FALSE(idle->block<kBlockFeedbackInputs>()->spineInContact);
+}
