@@ -558,6 +558,10 @@ void IdleAwakeBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* 
     m_maxLimbSupportAmount = make(m_store, supports);
     const BodyBalanceFeedbackOutputs* balance = frame.bodyBalance()->block<kBlockFeedbackOutputs>();
     m_balanceStepping = one(m_store, &balance->someLimbStepping, &balance->someLimbSteppingImportance);
+    const SpineFeedbackOutputs* spine = root.spines(0)->block<kBlockFeedbackOutputs>();
+    m_spineInContact = one(m_store, &spine->inContact, &spine->inContactImportance);
+    const HeadFeedbackOutputs* head = root.heads(0)->block<kBlockFeedbackOutputs>();
+    m_headInContact = one(m_store, &head->inContact, &head->inContactImportance);
 }
 
 void IdleAwakeBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
@@ -570,6 +574,8 @@ void IdleAwakeBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module
     combine(m_maxLimbSupportAmount, CombineMode::largestValue, fb.maxLimbSupportAmount,
             fb.maxLimbSupportAmountImportance);
     direct(m_balanceStepping, fb.balanceStepping, fb.balanceSteppingImportance);
+    direct(m_spineInContact, fb.spineInContact, fb.spineInContactImportance);
+    direct(m_headInContact, fb.headInContact, fb.headInContactImportance);
 }
 
 // ---------------------------------------------------------------------------

@@ -174,8 +174,7 @@ private:
     SR::Junction* m_balanceFrame = nullptr;
 };
 
-// The idle-awake interface's view of the body's support and contacts. Not
-// built yet: the spine's and the head's in-contact flags.
+// The idle-awake interface's view of the body's support and contacts.
 class IdleAwakeBehaviourInterfaceWiring final : public ModuleWiring
 {
 public:
@@ -183,12 +182,14 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 10> m_store;
+    JunctionStore<7, 12> m_store;
     SR::Junction* m_supportAmount = nullptr;
     SR::Junction* m_anyLegSupported = nullptr;
     SR::Junction* m_anyArmInContact = nullptr;
     SR::Junction* m_maxLimbSupportAmount = nullptr;
     SR::Junction* m_balanceStepping = nullptr;
+    SR::Junction* m_spineInContact = nullptr;
+    SR::Junction* m_headInContact = nullptr;
 };
 
 template <> struct WiringFor<MyNetwork, 10> { using type = BalancePoserBehaviourInterfaceWiring; };

@@ -1,9 +1,10 @@
 #pragma once
 
-// The wirings of the hazard modules, apply-impulse and environment
-// awareness. Only the junctions whose sources are laid out are built; the
-// others (the body frame's, the limbs' supports, the behaviour interfaces',
-// the head's eyes and the scene probes') join when those blocks are named.
+// The wirings of the hazard modules, apply-impulse, environment awareness and
+// the scene probes. Junctions whose destination or source block is still a
+// placeholder (environment awareness's feedback inputs, shield management's
+// feedback inputs, the spine's support amount, the grab modules) join when
+// those blocks are named.
 
 #include "QMBipedBehaviours/Combine.h"
 
@@ -15,10 +16,16 @@ class HazardManagementWiring final : public ModuleWiring
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineOutputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<6, 6> m_store;
     SR::Junction* m_impactSpeed = nullptr;
+    SR::Junction* m_chestTM = nullptr;
+    SR::Junction* m_pelvisTM = nullptr;
+    SR::Junction* m_bodyDynamicState = nullptr;
+    SR::Junction* m_chestMotion = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
 };
 
 // combineFeedbackInputs: the predictor's hazard, support target and
@@ -27,10 +34,16 @@ class HazardResponseWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<8, 8> m_store;
+    SR::Junction* m_shieldParameters = nullptr;
+    SR::Junction* m_supportTargetWeight = nullptr;
+    SR::Junction* m_dodgeWeight = nullptr;
+    SR::Junction* m_braceWeight = nullptr;
+    SR::Junction* m_placementWeight = nullptr;
     SR::Junction* m_hazard = nullptr;
     SR::Junction* m_supportTarget = nullptr;
     SR::Junction* m_multipleHazards = nullptr;
@@ -41,11 +54,15 @@ class FreeFallManagementWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<4, 7> m_store;
+    SR::Junction* m_parameters = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
     SR::Junction* m_hazard = nullptr;
+    SR::Junction* m_inContact = nullptr;
 };
 
 // combineFeedbackInputs: environment awareness's nearest patches.
@@ -53,11 +70,33 @@ class ImpactPredictorWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<7, 7> m_store;
+    SR::Junction* m_protectParameters = nullptr;
+    SR::Junction* m_collisionFilter = nullptr;
+    SR::Junction* m_ignoreVertical = nullptr;
+    SR::Junction* m_probeSize = nullptr;
+    SR::Junction* m_ignoreAcceleration = nullptr;
     SR::Junction* m_patches = nullptr;
+    SR::Junction* m_supportDirection = nullptr;
+};
+
+// combineInputs: the shield direction, time limit and amount, each winner
+// takes all.
+class ShieldManagementWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<3, 6> m_store;
+    SR::Junction* m_direction = nullptr;
+    SR::Junction* m_timeLimit = nullptr;
+    SR::Junction* m_amount = nullptr;
 };
 
 // combineInputs: the free fall's three forces.
@@ -82,15 +121,32 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_observeParameters = nullptr;
     SR::Junction* m_trajectoryRequest = nullptr;
+};
+
+// combineInputs: the eyes' look range, then their look target, as the probe
+// radius and centre.
+class SceneProbesWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_range = nullptr;
+    SR::Junction* m_centre = nullptr;
 };
 
 template <> struct WiringFor<MyNetwork, 26> { using type = HazardManagementWiring; };
 template <> struct WiringFor<MyNetwork, 28> { using type = EnvironmentAwarenessWiring; };
 template <> struct WiringFor<MyNetwork, 38> { using type = ApplyImpulseWiring; };
+template <> struct WiringFor<MyNetwork, 39> { using type = SceneProbesWiring; };
 template <> struct WiringFor<HazardManagement, 2> { using type = HazardResponseWiring; };
 template <> struct WiringFor<HazardManagement, 3> { using type = FreeFallManagementWiring; };
 template <> struct WiringFor<HazardManagement, 4> { using type = ImpactPredictorWiring; };
+template <> struct WiringFor<HazardManagement, 5> { using type = ShieldManagementWiring; };
 
 } // namespace QMBipedBehaviours

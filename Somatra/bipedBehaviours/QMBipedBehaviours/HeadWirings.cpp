@@ -43,26 +43,31 @@ void HeadWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     m_limbControl->setEdge(2, &out->avoidDodgePointControl, &out->avoidDodgePointControlImportance);
     m_limbControl->setEdge(3, &pose->highPriorityLimbControl, &pose->highPriorityLimbControlImportance);
 
-    // The upper body's support amount and chest contact join when the body
-    // sections' blocks are laid out.
-    const CharacteristicsBehaviourInterfaceOutputs* c =
-        static_cast<MyNetwork*>(owner)->characteristicsBehaviourInterface()->block<kBlockOutputs>();
+    auto* root = static_cast<MyNetwork*>(owner);
+    const CharacteristicsBehaviourInterfaceOutputs* c = root->characteristicsBehaviourInterface()->block<kBlockOutputs>();
     const int32_t slot = kHeadIndex + 3;
     m_reductions[0] = edgeFrom(m_store.make(1), 0, &c->strengthReduction[slot], &c->strengthReductionImportance[slot]);
     m_reductions[1] =
         edgeFrom(m_store.make(1), 0, &c->compensationReduction[slot], &c->compensationReductionImportance[slot]);
     m_reductions[2] =
         edgeFrom(m_store.make(1), 0, &c->dampingRatioReduction[slot], &c->dampingRatioReductionImportance[slot]);
+    const BodySectionFeedbackOutputs* upperOut = root->upperBody()->block<kBlockFeedbackOutputs>();
+    const BodySectionFeedbackInputs* upperIn = root->upperBody()->block<kBlockFeedbackInputs>();
+    m_supportAmount =
+        edgeFrom(m_store.make(1), 0, &upperOut->supportAmount, &upperOut->supportAmountImportance);
+    m_chestInContact = edgeFrom(m_store.make(1), 0, &upperIn->inContact, &upperIn->inContactImportance);
 }
 
 void HeadWiring::combineInputs(SR::Module* module)
 {
     HeadInputs& in = *headOf(module)->block<kBlockInputs>();
+    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
     combineJunction(*m_reductions[0], CombineMode::directInput, in.strengthReduction, in.strengthReductionImportance);
     combineJunction(*m_reductions[1], CombineMode::directInput, in.compensationReduction,
                     in.compensationReductionImportance);
     combineJunction(*m_reductions[2], CombineMode::directInput, in.dampingRatioReduction,
                     in.dampingRatioReductionImportance);
+    combineJunction(*m_chestInContact, CombineMode::directInput, in.chestInContact, in.chestInContactImportance);
 }
 
 void HeadWiring::combineOutputs(SR::Module* module)
@@ -77,17 +82,30 @@ void HeadWiring::combineOutputs(SR::Module* module)
 
 void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
-    // The look interface's target and the reach-for-world interface's
-    // request, in that order (a later edge wins a tie); the random look,
-    // stepping, observe, impact, landing, reach-for-body and grab requests
-    // join as their blocks are laid out.
+    // Later edges win ties, so the order is the order of precedence among
+    // equal requests. The reach-for-body target and the grab requests stay
+    // out: the first is a body-point record, not a look request, and the grab
+    // modules have no outputs yet.
     auto* root = static_cast<MyNetwork*>(owner->getOwner());
     const LookBehaviourInterfaceOutputs* look = root->lookBehaviourInterface()->block<kBlockOutputs>();
+    const RandomLookOutputs* random = root->randomLook()->block<kBlockOutputs>();
+    const SteppingBalanceOutputs* stepping =
+        root->balanceManagement()->steppingBalance()->block<kBlockOutputs>();
+    const ObserveBehaviourInterfaceOutputs* observe = root->observeBehaviourInterface()->block<kBlockOutputs>();
+    const ImpactPredictorOutputs* impact =
+        root->hazardManagement()->chestImpactPredictor()->block<kBlockOutputs>();
+    const FreeFallManagementOutputs* landing =
+        root->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
     const ReachForWorldBehaviourInterfaceOutputs* reach =
         root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
-    m_lookRequest = m_store.make(2);
+    m_lookRequest = m_store.make(7);
     m_lookRequest->setEdge(0, &look->lookTarget, &look->lookTargetImportance);
-    m_lookRequest->setEdge(1, &reach->lookRequest, &reach->lookRequestImportance);
+    m_lookRequest->setEdge(1, &random->lookTarget, &random->lookTargetImportance);
+    m_lookRequest->setEdge(2, &stepping->lookRequest, &stepping->lookRequestImportance);
+    m_lookRequest->setEdge(3, &observe->lookRequest, &observe->lookRequestImportance);
+    m_lookRequest->setEdge(4, &impact->hazardLookTarget, &impact->hazardLookTargetImportance);
+    m_lookRequest->setEdge(5, &landing->landingLookTarget, &landing->landingLookTargetImportance);
+    m_lookRequest->setEdge(6, &reach->lookRequest, &reach->lookRequestImportance);
 }
 
 void HeadEyesWiring::combineInputs(SR::Module* module)
@@ -98,11 +116,14 @@ void HeadEyesWiring::combineInputs(SR::Module* module)
 
 void HeadAvoidWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
-    // The hazard response's support target goes before the interface's
-    // when its block is laid out.
+    // The hazard response's support target first: the interface's target,
+    // the later edge, wins where both are set.
     auto* root = static_cast<MyNetwork*>(owner->getOwner());
+    const HazardResponseOutputs* response = root->hazardManagement()->hazardResponse()->block<kBlockOutputs>();
     const HeadAvoidBehaviourInterfaceOutputs* o = root->headAvoidBehaviourInterface()->block<kBlockOutputs>();
-    m_avoidTarget = edgeFrom(m_store.make(1), 0, &o->avoidTarget, &o->avoidTargetImportance);
+    m_avoidTarget = m_store.make(2);
+    m_avoidTarget->setEdge(0, &response->supportTarget, &response->supportTargetImportance);
+    m_avoidTarget->setEdge(1, &o->avoidTarget, &o->avoidTargetImportance);
     m_safeDistance = edgeFrom(m_store.make(1), 0, &o->safeDistance, &o->safeDistanceImportance);
     m_avoidFlag = edgeFrom(m_store.make(1), 0, &o->avoidFlag, &o->avoidFlagImportance);
 }
@@ -122,11 +143,12 @@ void HeadAvoidWiring::combineInputs(SR::Module* module)
 
 void HeadDodgeWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
-    // The hazard response's dodge hazard goes first when its block is laid
-    // out.
     auto* root = static_cast<MyNetwork*>(owner->getOwner());
+    const HazardResponseOutputs* response = root->hazardManagement()->hazardResponse()->block<kBlockOutputs>();
     const HeadDodgeBehaviourInterfaceOutputs* o = root->headDodgeBehaviourInterface()->block<kBlockOutputs>();
-    m_dodgeHazard = edgeFrom(m_store.make(1), 0, &o->dodgeHazard, &o->dodgeHazardImportance);
+    m_dodgeHazard = m_store.make(2);
+    m_dodgeHazard->setEdge(0, &response->dodgeHazard, &response->dodgeHazardImportance);
+    m_dodgeHazard->setEdge(1, &o->dodgeHazard, &o->dodgeHazardImportance);
 }
 
 void HeadDodgeWiring::combineInputs(SR::Module* module)
@@ -137,15 +159,34 @@ void HeadDodgeWiring::combineInputs(SR::Module* module)
 
 void HeadPointWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
-    // The body frame's support amount joins when its block is laid out.
     const HeadEyesOutputs* eyes = headOf(owner)->eyes()->block<kBlockOutputs>();
     m_lookRequest = edgeFrom(m_store.make(1), 0, &eyes->lookRequest, &eyes->lookRequestImportance);
+    const BodyFrameFeedbackOutputs* frame =
+        static_cast<MyNetwork*>(owner->getOwner())->bodyFrame()->block<kBlockFeedbackOutputs>();
+    m_supportAmount = edgeFrom(m_store.make(1), 0, &frame->supportAmount, &frame->supportAmountImportance);
 }
 
 void HeadPointWiring::combineInputs(SR::Module* module)
 {
     HeadPointInputs& in = *static_cast<HeadPoint*>(module)->block<kBlockInputs>();
     combineJunction(*m_lookRequest, CombineMode::directInput, in.lookRequest, in.lookRequestImportance);
+    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
+}
+
+void HeadSupportWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    // Without this edge the support never acts: the balance pose's head
+    // orientation is its only target.
+    const BalanceManagementOutputs* balance =
+        static_cast<MyNetwork*>(owner->getOwner())->balanceManagement()->block<kBlockOutputs>();
+    m_headOrientation =
+        edgeFrom(m_store.make(1), 0, &balance->headOrientation, &balance->headOrientationImportance);
+}
+
+void HeadSupportWiring::combineInputs(SR::Module* module)
+{
+    HeadSupportInputs& in = *static_cast<HeadSupport*>(module)->block<kBlockInputs>();
+    combineJunction(*m_headOrientation, CombineMode::directInput, in.headOrientation, in.headOrientationImportance);
 }
 
 void HeadPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
@@ -216,11 +257,21 @@ void HoldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
                         in->armConstrainedImportance[i]);
 }
 
-void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module*)
+void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
+    const ImpactPredictorFeedbackOutputs* predictor =
+        static_cast<MyNetwork*>(owner)->hazardManagement()->chestImpactPredictor()->block<kBlockFeedbackOutputs>();
+    m_predictedHazard = edgeFrom(m_store.make(1), 0, &predictor->hazard, &predictor->hazardImportance);
     const HazardAwarenessBehaviourInterfaceFeedbackInputs* in =
         static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
     m_hazardCopy = edgeFrom(m_store.make(1), 0, &in->predictedHazard, &in->predictedHazardImportance);
+}
+
+void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    HazardAwarenessBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<HazardAwarenessBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    in.predictedHazardImportance = m_predictedHazard->combineDirectInput(&in.predictedHazard);
 }
 
 void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module* module)
@@ -233,15 +284,20 @@ void HazardAwarenessBehaviourInterfaceWiring::combineFeedbackOutputs(SR::Module*
 
 void ShieldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
+    // The arms' grab flags, which come first, join when the grab modules
+    // have outputs.
     auto* root = static_cast<MyNetwork*>(owner);
-    m_holdOrFallActive = m_store.make(3);
+    m_holdOrFallActive = m_store.make(4);
     for (int32_t i = 0; i < 2; ++i)
     {
         const ArmFeedbackInputs* arm = root->arms(i)->block<kBlockFeedbackInputs>();
         m_holdOrFallActive->setEdge(uint32_t(i), &arm->isConstrained, &arm->isConstrainedImportance);
     }
+    const FreeFallManagementFeedbackOutputs* fall =
+        root->hazardManagement()->freeFallManagement()->block<kBlockFeedbackOutputs>();
+    m_holdOrFallActive->setEdge(2, &fall->isFalling, &fall->isFallingImportance);
     const ShieldActionBehaviourInterfaceOutputs* action = root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
-    m_holdOrFallActive->setEdge(2, &action->shieldActionActive, &action->shieldActionActiveImportance);
+    m_holdOrFallActive->setEdge(3, &action->shieldActionActive, &action->shieldActionActiveImportance);
 }
 
 void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
@@ -249,6 +305,71 @@ void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
     ShieldBehaviourInterfaceFeedbackInputs& in =
         *static_cast<ShieldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
     combineJunction(*m_holdOrFallActive, CombineMode::anyTrue, in.holdOrFallActive, in.holdOrFallActiveImportance);
+}
+
+void FreeFallBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const FreeFallManagementFeedbackOutputs* fall =
+        static_cast<MyNetwork*>(owner)->hazardManagement()->freeFallManagement()->block<kBlockFeedbackOutputs>();
+    m_orientationError =
+        edgeFrom(m_store.make(1), 0, &fall->orientationError, &fall->orientationErrorImportance);
+    m_isFalling = edgeFrom(m_store.make(1), 0, &fall->isFalling, &fall->isFallingImportance);
+}
+
+void FreeFallBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    FreeFallBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<FreeFallBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_orientationError, CombineMode::directInput, in.orientationError, in.orientationErrorImportance);
+    combineJunction(*m_isFalling, CombineMode::directInput, in.isFalling, in.isFallingImportance);
+}
+
+void ProtectBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const ImpactPredictorFeedbackOutputs* predictor =
+        static_cast<MyNetwork*>(owner)->hazardManagement()->chestImpactPredictor()->block<kBlockFeedbackOutputs>();
+    m_hazard = edgeFrom(m_store.make(1), 0, &predictor->hazard, &predictor->hazardImportance);
+}
+
+void ProtectBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ProtectBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ProtectBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    in.hazardImportance = m_hazard->combineDirectInput(&in.hazard);
+}
+
+void ReachForWorldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    auto* root = static_cast<MyNetwork*>(owner);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmReachForWorldFeedbackOutputs* reach = root->arms(i)->reachForWorld()->block<kBlockFeedbackOutputs>();
+        m_distanceToTarget[i] =
+            edgeFrom(m_store.make(1), 0, &reach->distanceToTarget, &reach->distanceToTargetImportance);
+    }
+}
+
+void ReachForWorldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ReachForWorldBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ReachForWorldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    for (int32_t i = 0; i < 2; ++i)
+        combineJunction(*m_distanceToTarget[i], CombineMode::directInput, in.armDistanceToTarget[i],
+                        in.armDistanceToTargetImportance[i]);
+}
+
+void ReachForBodyBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const ReachForBodyFeedbackOutputs* reach =
+        static_cast<MyNetwork*>(owner)->bodyFrame()->reachForBody()->block<kBlockFeedbackOutputs>();
+    m_feedback = edgeFrom(m_store.make(1), 0, &reach->reachForBodyFeedback, &reach->reachForBodyFeedbackImportance);
+}
+
+void ReachForBodyBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ReachForBodyBehaviourInterfaceFeedbackInputs& in =
+        *static_cast<ReachForBodyBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_feedback, CombineMode::directInput, in.reachForBodyFeedback, in.reachForBodyFeedbackImportance);
 }
 
 } // namespace QMBipedBehaviours

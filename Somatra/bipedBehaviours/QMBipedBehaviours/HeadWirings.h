@@ -21,10 +21,12 @@ public:
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 10> m_store;
+    JunctionStore<7, 12> m_store;
     SR::Junction* m_avoidDodgePoint = nullptr;
     SR::Junction* m_limbControl = nullptr;
     SR::Junction* m_reductions[3] = {}; // strength, compensation, damping ratio
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_chestInContact = nullptr;
 };
 
 // The look requests, the one of greatest importance winning.
@@ -35,7 +37,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 2> m_store;
+    JunctionStore<1, 7> m_store;
     SR::Junction* m_lookRequest = nullptr;
 };
 
@@ -48,7 +50,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<3, 4> m_store;
     SR::Junction* m_avoidTarget = nullptr;
     SR::Junction* m_safeDistance = nullptr;
     SR::Junction* m_avoidFlag = nullptr;
@@ -61,7 +63,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<1, 2> m_store;
     SR::Junction* m_dodgeHazard = nullptr;
 };
 
@@ -73,8 +75,21 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<2, 2> m_store;
     SR::Junction* m_lookRequest = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
+};
+
+// The balance pose's head orientation.
+class HeadSupportWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_headOrientation = nullptr;
 };
 
 // The poses: the ordinary one by priority (its rotation made orthonormal
@@ -124,10 +139,12 @@ class HazardAwarenessBehaviourInterfaceWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
     void combineFeedbackOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_predictedHazard = nullptr;
     SR::Junction* m_hazardCopy = nullptr;
 };
 
@@ -141,13 +158,66 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 3> m_store;
+    JunctionStore<1, 4> m_store;
     SR::Junction* m_holdOrFallActive = nullptr;
+};
+
+// The free-fall management's orientation error and falling flag.
+class FreeFallBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_orientationError = nullptr;
+    SR::Junction* m_isFalling = nullptr;
+};
+
+// The predicted hazard.
+class ProtectBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_hazard = nullptr;
+};
+
+// Each arm's distance to its reach-for-world target.
+class ReachForWorldBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_distanceToTarget[2] = {};
+};
+
+// The reach-for-body module's feedback value.
+class ReachForBodyBehaviourInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_feedback = nullptr;
 };
 
 template <> struct WiringFor<MyNetwork, 2> { using type = EyesBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 17> { using type = ShieldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 12> { using type = HazardAwarenessBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 11> { using type = ProtectBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 20> { using type = FreeFallBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 6> { using type = ReachForBodyBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 7> { using type = ReachForWorldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 18> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 19> { using type = HoldBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 34> { using type = HeadWiring; };
@@ -155,6 +225,7 @@ template <> struct WiringFor<Head, 0> { using type = HeadEyesWiring; };
 template <> struct WiringFor<Head, 1> { using type = HeadAvoidWiring; };
 template <> struct WiringFor<Head, 2> { using type = HeadDodgeWiring; };
 template <> struct WiringFor<Head, 3> { using type = HeadPointWiring; };
+template <> struct WiringFor<Head, 4> { using type = HeadSupportWiring; };
 template <> struct WiringFor<Head, 5> { using type = HeadPoseWiring; };
 
 } // namespace QMBipedBehaviours

@@ -72,6 +72,11 @@ void updateArmsBraceInterface(const ArmsBraceBehaviourData& behaviour, ArmsBrace
     hazard.velocity = behaviour.hazardVelocity;
     hazard.normal = normalisedWithFallback(behaviour.hazardNormal);
     out.hazard = hazard;
+    // The hazard as a ball whose surface touches the hazard point.
+    const QMP::Vector3 contact = behaviour.hazardPosition - hazard.normal * behaviour.hazardRadius;
+    out.hazardPatch.reset();
+    out.hazardPatch.makeBall(contact, behaviour.hazardRadius, behaviour.hazardVelocity, behaviour.hazardPatchValue,
+                             out.hazardPatch.objectIdA, out.hazardPatch.objectIdB);
     out.hazardImportance = behaviour.hazardImportance;
     out.braceParam0 = behaviour.braceParam0;
     out.braceParam0Importance = 1.0f;
@@ -258,6 +263,16 @@ void updateHazardAwarenessInterface(const HazardAwarenessBehaviourData& behaviou
     out.ignoreVerticalPredictionAmountImportance = 1.0f;
     out.probeSize = behaviour.probeSize * network.lengthScale;
     out.probeSizeImportance = 1.0f;
+    if (behaviour.useHazard)
+    {
+        for (Environment::Patch& patch : out.hazardPatches)
+            patch.reset();
+        out.hazardPatches[0].makeBall(behaviour.hazardPosition, behaviour.hazardRadius, behaviour.hazardVelocity,
+                                      behaviour.hazardPatchValue, out.hazardPatches[0].objectIdA,
+                                      out.hazardPatches[0].objectIdB);
+        out.numHazardPatches = 1;
+        out.hazardPatchesImportance = 1.0f;
+    }
 }
 
 void feedbackHazardAwarenessInterface(HazardAwarenessBehaviourData& behaviour, const MyNetworkData& network,

@@ -68,6 +68,14 @@ void BalanceBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Mod
         const LegStepFeedbackOutputs* step = as<MyNetwork>(owner)->legs(i)->step()->block<kBlockFeedbackOutputs>();
         m_legStepFraction[i] = directFrom(m_store.make(1), &step->stepFraction, &step->stepFractionImportance);
     }
+    const SteppingBalanceFeedbackOutputs* stepping =
+        as<MyNetwork>(owner)->balanceManagement()->steppingBalance()->block<kBlockFeedbackOutputs>();
+    m_steppingTimerA =
+        directFrom(m_store.make(1), &stepping->steppingTimerA, &stepping->steppingTimerAImportance);
+    m_steppingTimerB =
+        directFrom(m_store.make(1), &stepping->steppingTimerB, &stepping->steppingTimerBImportance);
+    m_steppingCounter =
+        directFrom(m_store.make(1), &stepping->steppingCounter, &stepping->steppingCounterImportance);
 }
 
 void BalanceBehaviourInterfaceWiring::combineInputs(SR::Module* module)
@@ -94,6 +102,9 @@ void BalanceBehaviourInterfaceWiring::combineOutputs(SR::Module* module)
 void BalanceBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
 {
     BalanceBehaviourInterfaceFeedbackInputs& in = *as<BalanceBehaviourInterface>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_steppingTimerA, CombineMode::directInput, in.steppingTimerA, in.steppingTimerAImportance);
+    combineJunction(*m_steppingTimerB, CombineMode::directInput, in.steppingTimerB, in.steppingTimerBImportance);
+    in.steppingCounterImportance = m_steppingCounter->combineDirectInput(&in.steppingCounter);
     for (int i = 0; i < 2; ++i)
         combineJunction(*m_legStepFraction[i], CombineMode::directInput, in.legStepFractions[i],
                         in.legStepFractionsImportance[i]);

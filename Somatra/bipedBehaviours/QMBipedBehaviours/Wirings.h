@@ -40,12 +40,15 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<8, 10> m_store;
+    JunctionStore<11, 13> m_store;
     SR::Junction* m_legStrengthReduction[2] = {};
     SR::Junction* m_armStrengthReduction[2] = {};
     SR::Junction* m_averageArmPoseTM = nullptr;
     SR::Junction* m_averageLegPoseTM = nullptr;
     SR::Junction* m_legStepFraction[2] = {};
+    SR::Junction* m_steppingTimerA = nullptr;
+    SR::Junction* m_steppingTimerB = nullptr;
+    SR::Junction* m_steppingCounter = nullptr;
     // The body frame's and body balance's feedback (BodyFrameWirings.cpp).
     void buildBodyJunctions(SR::Module* owner);
     void combineBodyFeedbackInputs(SR::Module* module);

@@ -241,7 +241,9 @@ TEST_F(FreeFallOnTheRigTest, TheFreeFallsTurnReachesTheRigThroughApplyImpulse)
         network->enableModule(id);
     EXPECT_EQ(network->hazardManagement()->block<kBlockData>()->timeHorizon, network->data()->timeScale);
 
-    FreeFallManagementInputs& in = *network->hazardManagement()->freeFallManagement()->block<kBlockInputs>();
+    // The free-fall interface's parameters reach the module through its input
+    // junction.
+    FreeFallBehaviourInterfaceOutputs& in = *network->freeFallBehaviourInterface()->block<kBlockOutputs>();
     in.freeFallParameters.orientationOffset = QMP::Quat::identity();
     in.freeFallParameters.angularDamping = 2.0f;
     in.freeFallParameters.orientationWeight = 1.0f;

@@ -264,3 +264,41 @@ TEST(SmallInterfaces, HazardAwarenessWritesItsSettingsWithoutAHazard)
     EXPECT_EQ(out->ignoreVerticalPredictionAmountImportance, 1.0f);
     EXPECT_EQ(out->hazardPatchesImportance, 0.0f);
 }
+
+TEST(SmallInterfaces, BraceAndAwarenessHazardsBecomeBallPatches)
+{
+    // The brace hazard's ball touches the hazard point from behind its
+    // normal; the awareness ball is centred on the hazard.
+    ArmsBraceBehaviourData brace;
+    brace.hazardPosition = QMP::Vector3(1.0f, 2.0f, 0.0f);
+    brace.hazardNormal = QMP::Vector3(0.0f, 2.0f, 0.0f);
+    brace.hazardVelocity = QMP::Vector3(0.0f, 0.0f, -3.0f);
+    brace.hazardRadius = 0.5f;
+    brace.hazardPatchValue = 4.0f;
+    auto out = std::make_unique<ArmsBraceBehaviourInterfaceOutputs>();
+    updateArmsBraceInterface(brace, *out);
+    const Environment::Patch& patch = out->hazardPatch;
+    EXPECT_EQ(patch.type, Environment::kPatchBall);
+    EXPECT_FLOAT_EQ(patch.centre.x, 1.0f);
+    EXPECT_FLOAT_EQ(patch.centre.y, 1.5f);
+    EXPECT_FLOAT_EQ(patch.radius, 0.5f);
+    EXPECT_FLOAT_EQ(patch.velocity.z, -3.0f);
+    EXPECT_FLOAT_EQ(patch.mass, 4.0f);
+    EXPECT_EQ(patch.objectIdA, -1);
+
+    HazardAwarenessBehaviourData behaviour;
+    behaviour.useHazard = true;
+    behaviour.hazardPosition = QMP::Vector3(0.0f, 1.0f, 2.0f);
+    behaviour.hazardRadius = 0.25f;
+    behaviour.hazardPatchValue = 3.0f;
+    auto awareness = std::make_unique<HazardAwarenessBehaviourInterfaceOutputs>();
+    awareness->hazardPatches[1].type = Environment::kPatchBall; // a stale record is cleared
+    updateHazardAwarenessInterface(behaviour, scaledBody(), *awareness);
+    EXPECT_EQ(awareness->numHazardPatches, 1);
+    EXPECT_EQ(awareness->hazardPatchesImportance, 1.0f);
+    EXPECT_EQ(awareness->hazardPatches[0].type, Environment::kPatchBall);
+    EXPECT_FLOAT_EQ(awareness->hazardPatches[0].centre.z, 2.0f);
+    EXPECT_FLOAT_EQ(awareness->hazardPatches[0].radius, 0.25f);
+    EXPECT_FLOAT_EQ(awareness->hazardPatches[0].mass, 3.0f);
+    EXPECT_EQ(awareness->hazardPatches[1].type, Environment::kPatchNone);
+}
