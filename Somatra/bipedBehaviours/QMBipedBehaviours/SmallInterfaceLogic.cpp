@@ -402,10 +402,22 @@ void HazardAwarenessBehaviourInterface::update(float, KR::InstanceDebugInterface
         updateHazardAwarenessInterface(b->getData(), *network, *block<kBlockOutputs>());
 }
 
-void HazardAwarenessBehaviourInterface::feedback(float, KR::InstanceDebugInterface*)
+void HazardAwarenessBehaviourInterface::feedback(float dt, KR::InstanceDebugInterface*)
 {
-    // feedbackHazardAwarenessInterface takes the predicted hazard's impact
-    // fields, which its record (the impact predictor's) does not name yet.
+    HazardAwarenessBehaviour* b = behaviourOf<HazardAwarenessBehaviour>(m_owner);
+    const MyNetworkData* network = networkOf(m_owner);
+    if (!b || !network)
+        return;
+    // The predictor writes a hazard only for a predicted impact; its impact
+    // value is the approach speed at contact.
+    const HazardAwarenessBehaviourInterfaceFeedbackInputs& in = *block<kBlockFeedbackInputs>();
+    PredictedImpact impact;
+    impact.impact = in.predictedHazardImportance > 0.0f;
+    impact.speed = in.predictedHazard.approachSpeed;
+    impact.timeToImpact = in.predictedHazard.timeToImpact;
+    impact.hasImpactValue = impact.impact && in.predictedHazard.hazardValue != 0.0f;
+    feedbackHazardAwarenessInterface(b->getData(), *network, impact, *block<kBlockData>(),
+                                     *block<kBlockFeedbackOutputs>(), dt);
 }
 
 void LookBehaviourInterface::update(float, KR::InstanceDebugInterface*)

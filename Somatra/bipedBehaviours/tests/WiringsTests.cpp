@@ -149,3 +149,32 @@ TEST(InterfaceModules, BalanceFeedbackRaisesTheBehavioursMessages)
     EXPECT_EQ(module->block<kBlockOutputs>()->balanceParametersImportance, 1.0f);
     EXPECT_FLOAT_EQ(module->block<kBlockData>()->timeSinceStart, 0.1f);
 }
+
+// The predicted hazard reaches the behaviour's output values: an impact in
+// 0.5 s at 4 m/s gives the level ts / (ts + 0.5) and the impact time and speed.
+TEST(InterfaceModules, HazardAwarenessFeedbackReadsThePredictedHazard)
+{
+    InterfaceCharacter f;
+    auto* awareness =
+        static_cast<HazardAwarenessBehaviour*>(f.character.getBehaviour(HazardAwarenessBehaviour::kID));
+    ASSERT_NE(awareness, nullptr);
+    HazardAwarenessBehaviourInterface* module = f.network->hazardAwarenessBehaviourInterface();
+    module->setStartValues();
+    HazardAwarenessBehaviourInterfaceFeedbackInputs& in = *module->block<kBlockFeedbackInputs>();
+    in.predictedHazard.timeToImpact = 0.5f;
+    in.predictedHazard.approachSpeed = 4.0f;
+    in.predictedHazard.hazardValue = 4.0f;
+    in.predictedHazardImportance = 1.0f;
+    module->feedback(0.1f, nullptr);
+    const HazardAwarenessBehaviourInterfaceFeedbackOutputs& out = *module->block<kBlockFeedbackOutputs>();
+    EXPECT_FLOAT_EQ(out.hazardLevel, 1.0f / 1.5f);
+    EXPECT_FLOAT_EQ(awareness->getData().impactTime, 0.5f + 1e-4f);
+    EXPECT_FLOAT_EQ(awareness->getData().impactSpeed, 4.0f);
+
+    // No hazard predicted: level 0, the hazard-free time grows.
+    in.predictedHazardImportance = 0.0f;
+    module->feedback(0.1f, nullptr);
+    EXPECT_EQ(out.hazardLevel, 0.0f);
+    EXPECT_EQ(awareness->getData().impactTime, 0.0f);
+    EXPECT_FLOAT_EQ(out.hazardFreeTime, 0.1f);
+}
