@@ -1,0 +1,160 @@
+// The edges that join the body frame, body balance, balance modules, spine,
+// body sections and limbs to each other: each test sets a source block, runs
+// the destination's merge and checks the field and its importance.
+
+#include "QMBipedBehaviours/Modules.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace QMBipedBehaviours;
+using QMP::Vector3;
+
+namespace {
+
+std::unique_ptr<MyNetwork> makeNetwork()
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    return network;
+}
+
+// The spine's limb state words as the root's feedback step writes them: the
+// dynamic state in m2, the chest then the pelvis transform opening m3.
+void putSpineState(SpineFeedbackInputs& words, float mass, const Vector3& weightedPosition, float chestY,
+                   float pelvisY)
+{
+    words.m2[0] = weightedPosition.x;
+    words.m2[1] = weightedPosition.y;
+    words.m2[2] = weightedPosition.z;
+    words.m2[12] = mass;
+    for (float* tm : {words.m3, words.m3 + 16})
+    {
+        for (int32_t i = 0; i < 16; ++i)
+            tm[i] = 0.0f;
+        tm[0] = tm[5] = tm[10] = 1.0f;
+    }
+    words.m3[13] = chestY;
+    words.m3[16 + 13] = pelvisY;
+    words.m10[1] = 1.0f; // chest
+    words.m10[2] = 1.0f; // pelvis
+    words.m10[3] = 1.0f; // dynamic state
+}
+
+} // namespace
+
+TEST(JoinedWirings, BodyFrameTakesTheSpineStateAndAddsItToTheBody)
+{
+    auto network = makeNetwork();
+    BodyFrame* frame = network->bodyFrame();
+    putSpineState(*network->spines(0)->block<kBlockFeedbackInputs>(), 20.0f, Vector3(0.0f, 20.0f, 0.0f), 1.4f,
+                  1.0f);
+    LimbFeedbackInputs& leg = *network->legs(0)->block<kBlockFeedbackInputs>();
+    leg.centreOfMassState.mass = 10.0f;
+    leg.centreOfMassState.weightedPosition = Vector3(0.0f, 5.0f, 0.0f);
+    leg.centreOfMassStateImportance = 1.0f;
+    HeadFeedbackInputs& head = *network->heads(0)->block<kBlockFeedbackInputs>();
+    head.centreOfMassState.mass = 5.0f;
+    head.centreOfMassState.weightedPosition = Vector3(0.0f, 8.0f, 0.0f);
+    head.centreOfMassStateImportance = 1.0f;
+
+    frame->moduleWiring()->combineFeedbackInputs(frame);
+    const BodyFrameFeedbackInputs& fb = *frame->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(fb.spineDynamicState.mass, 20.0f);
+    EXPECT_FLOAT_EQ(fb.spineDynamicStateImportance, 1.0f);
+    EXPECT_FLOAT_EQ(fb.bodyDynamicState.mass, 35.0f);
+    EXPECT_FLOAT_EQ(fb.bodyDynamicState.weightedPosition.y, 33.0f);
+    EXPECT_FLOAT_EQ(fb.chestTM.translation.y, 1.4f);
+    EXPECT_FLOAT_EQ(fb.pelvisTM.translation.y, 1.0f);
+    EXPECT_FLOAT_EQ(fb.pelvisTMImportance, 1.0f);
+}
+
+TEST(JoinedWirings, BodyFrameContactFlagsCountTheHeadAndTheSpine)
+{
+    struct Case
+    {
+        bool head, spine;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{false, false}})
+    {
+        auto network = makeNetwork();
+        BodyFrame* frame = network->bodyFrame();
+        HeadFeedbackOutputs& head = *network->heads(0)->block<kBlockFeedbackOutputs>();
+        SpineFeedbackOutputs& spine = *network->spines(0)->block<kBlockFeedbackOutputs>();
+        head.inContact = c.head;
+        head.inContactImportance = c.head ? 1.0f : 0.0f;
+        spine.inContact = c.spine;
+        spine.inContactImportance = c.spine ? 1.0f : 0.0f;
+        frame->moduleWiring()->combineFeedbackInputs(frame);
+        const BodyFrameFeedbackInputs& fb = *frame->block<kBlockFeedbackInputs>();
+        EXPECT_EQ(fb.nonFootContact, c.head || c.spine);
+        EXPECT_EQ(fb.anyPartInContact, c.head || c.spine);
+        EXPECT_EQ(fb.spineInContact, c.spine);
+    }
+}
+
+TEST(JoinedWirings, BodyFrameSupportAmountIsTheLargerOfBalanceAndSpine)
+{
+    auto network = makeNetwork();
+    BodyFrame* frame = network->bodyFrame();
+    BodyBalanceFeedbackOutputs& balance = *frame->bodyBalance()->block<kBlockFeedbackOutputs>();
+    balance.balanceAmount = 0.3f;
+    balance.balanceAmountImportance = 1.0f;
+    SpineFeedbackInputs& spine = *network->spines(0)->block<kBlockFeedbackInputs>();
+    spine.m8[1] = 0.6f;
+    frame->moduleWiring()->combineFeedbackOutputs(frame);
+    EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmount, 0.6f);
+    spine.m8[1] = 0.1f;
+    frame->moduleWiring()->combineFeedbackOutputs(frame);
+    EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmount, 0.3f);
+    EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmountImportance, 1.0f);
+
+    HazardManagementOutputs& hazard = *network->hazardManagement()->block<kBlockOutputs>();
+    hazard.impactSpeed = 4.0f;
+    hazard.impactSpeedImportance = 0.5f;
+    frame->moduleWiring()->combineInputs(frame);
+    EXPECT_FLOAT_EQ(frame->block<kBlockInputs>()->impactSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(frame->block<kBlockInputs>()->impactSpeedImportance, 0.5f);
+}
+
+TEST(JoinedWirings, BodyBalanceTakesThePoseAndTheSteps)
+{
+    auto network = makeNetwork();
+    BodyBalance* balance = network->bodyFrame()->bodyBalance();
+    BalanceManagementOutputs& management = *network->balanceManagement()->block<kBlockOutputs>();
+    management.balancePoseTM.translation = Vector3(0.0f, 0.9f, 0.0f);
+    management.balancePoseTMImportance = 1.0f;
+    balance->moduleWiring()->combineInputs(balance);
+    EXPECT_FLOAT_EQ(balance->block<kBlockInputs>()->balancePoseTM.translation.y, 0.9f);
+    EXPECT_FLOAT_EQ(balance->block<kBlockInputs>()->balancePoseTMImportance, 1.0f);
+
+    LimbStepFeedbackOutputs& legStep = *network->legs(1)->step()->block<kBlockFeedbackOutputs>();
+    LimbStepFeedbackOutputs& armStep = *network->arms(0)->step()->block<kBlockFeedbackOutputs>();
+    legStep.stepLength = 0.4f;
+    legStep.stepLengthImportance = 1.0f;
+    legStep.isStepping = true;
+    legStep.isSteppingImportance = 1.0f;
+    armStep.stepLimited = true;
+    armStep.stepLimitedImportance = 1.0f;
+    // The pelvis drop is the largest drop times importance.
+    legStep.pelvisDrop = 0.05f;
+    legStep.pelvisDropImportance = 1.0f;
+    LimbSupportFeedbackOutputs& support = *network->legs(0)->support()->block<kBlockFeedbackOutputs>();
+    support.pelvisDrop = 0.08f;
+    support.pelvisDropImportance = 0.5f;
+
+    balance->moduleWiring()->combineFeedbackInputs(balance);
+    const BodyBalanceFeedbackInputs& fb = *balance->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(fb.stepLengths[1], 0.4f);
+    EXPECT_FLOAT_EQ(fb.stepLengthsImportance[1], 1.0f);
+    EXPECT_TRUE(fb.isStepping[1]);
+    EXPECT_FALSE(fb.isStepping[0]);
+    EXPECT_TRUE(fb.anyStepLimited);
+    EXPECT_FALSE(fb.anyStepToTarget);
+    // 0.05 x 1 beats 0.08 x 0.5.
+    EXPECT_FLOAT_EQ(fb.pelvisDrop, 0.05f);
+
+    balance->moduleWiring()->combineFeedbackOutputs(balance);
+    EXPECT_TRUE(balance->block<kBlockFeedbackOutputs>()->someLimbStepping);
+}
