@@ -158,3 +158,73 @@ TEST(JoinedWirings, BodyBalanceTakesThePoseAndTheSteps)
     balance->moduleWiring()->combineFeedbackOutputs(balance);
     EXPECT_TRUE(balance->block<kBlockFeedbackOutputs>()->someLimbStepping);
 }
+
+TEST(JoinedWirings, BalanceManagementGathersTheBodyAndTheReachRequests)
+{
+    auto network = makeNetwork();
+    BalanceManagement* management = network->balanceManagement();
+    BodyFrameFeedbackInputs& frameIn = *network->bodyFrame()->block<kBlockFeedbackInputs>();
+    frameIn.pelvisTM.translation = Vector3(0.0f, 1.0f, 0.0f);
+    frameIn.pelvisTMImportance = 1.0f;
+    BodyFrameFeedbackOutputs& frameOut = *network->bodyFrame()->block<kBlockFeedbackOutputs>();
+    frameOut.supportAmount = 0.7f;
+    frameOut.supportAmountImportance = 1.0f;
+    network->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>()->someLimbStepping = true;
+    network->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>()->someLimbSteppingImportance = 1.0f;
+
+    // Equally important reach-for-body and reach-for-world pelvis
+    // translations: the reach for the body comes later and wins the tie.
+    ArmReachForBodyPartFeedbackOutputs& body = *network->arms(0)->reachForBodyPart()->block<kBlockFeedbackOutputs>();
+    ArmReachForWorldFeedbackOutputs& world = *network->arms(1)->reachForWorld()->block<kBlockFeedbackOutputs>();
+    body.pelvisTranslationRequest.request = Vector3(0.0f, 1.0f, 0.0f);
+    body.pelvisTranslationRequestImportance = 1.0f;
+    world.pelvisTranslationRequest.request = Vector3(1.0f, 0.0f, 0.0f);
+    world.pelvisTranslationRequestImportance = 1.0f;
+
+    management->moduleWiring()->combineFeedbackInputs(management);
+    const BalanceManagementFeedbackInputs& fb = *management->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(fb.pelvisTM.translation.y, 1.0f);
+    EXPECT_FLOAT_EQ(fb.supportAmount, 0.7f);
+    EXPECT_TRUE(fb.someLimbStepping);
+    EXPECT_FLOAT_EQ(fb.reachForWorldPelvisTranslation.request.x, 1.0f);
+    EXPECT_FLOAT_EQ(fb.pelvisTranslationRequest.request.y, 1.0f);
+    EXPECT_FLOAT_EQ(fb.pelvisTranslationRequestImportance, 1.0f);
+
+    // A more important reach into the world wins.
+    body.pelvisTranslationRequestImportance = 0.5f;
+    management->moduleWiring()->combineFeedbackInputs(management);
+    EXPECT_FLOAT_EQ(fb.pelvisTranslationRequest.request.x, 1.0f);
+}
+
+TEST(JoinedWirings, StaticAndSteppingBalanceReadTheBodyBalanceAndTheSteps)
+{
+    auto network = makeNetwork();
+    BalanceManagement* management = network->balanceManagement();
+    BodyBalanceFeedbackOutputs& balanceOut = *network->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>();
+    balanceOut.supportTM.translation = Vector3(0.2f, 0.0f, 0.0f);
+    balanceOut.supportTMImportance = 1.0f;
+    HeadFeedbackOutputs& head = *network->heads(0)->block<kBlockFeedbackOutputs>();
+    head.headPosition = Vector3(0.0f, 1.7f, 0.0f);
+    head.headPositionImportance = 1.0f;
+    StaticBalance* still = management->staticBalance();
+    still->moduleWiring()->combineFeedbackInputs(still);
+    EXPECT_FLOAT_EQ(still->block<kBlockFeedbackInputs>()->supportTM.translation.x, 0.2f);
+    EXPECT_FLOAT_EQ(still->block<kBlockFeedbackInputs>()->headVector.y, 1.7f);
+
+    LimbStepFeedbackOutputs& step = *network->legs(1)->step()->block<kBlockFeedbackOutputs>();
+    step.isStepping = true;
+    step.isSteppingImportance = 1.0f;
+    step.stepDirection = Vector3(0.0f, 0.0f, 1.0f);
+    step.stepDirectionImportance = 1.0f;
+    BodyFrameFeedbackOutputs& frameOut = *network->bodyFrame()->block<kBlockFeedbackOutputs>();
+    frameOut.bodyMotion.mass = 70.0f;
+    frameOut.bodyMotionImportance = 1.0f;
+    SteppingBalance* stepping = management->steppingBalance();
+    stepping->moduleWiring()->combineFeedbackInputs(stepping);
+    const SteppingBalanceFeedbackInputs& fb = *stepping->block<kBlockFeedbackInputs>();
+    EXPECT_TRUE(fb.legIsStepping[1]);
+    EXPECT_FALSE(fb.legIsStepping[0]);
+    EXPECT_FLOAT_EQ(fb.legStepDirections[1].z, 1.0f);
+    EXPECT_FLOAT_EQ(fb.bodyMotion.mass, 70.0f);
+    EXPECT_FLOAT_EQ(fb.bodyMotionImportance, 1.0f);
+}
