@@ -228,3 +228,64 @@ TEST(JoinedWirings, StaticAndSteppingBalanceReadTheBodyBalanceAndTheSteps)
     EXPECT_FLOAT_EQ(fb.bodyMotion.mass, 70.0f);
     EXPECT_FLOAT_EQ(fb.bodyMotionImportance, 1.0f);
 }
+
+TEST(JoinedWirings, SpineTakesTheSectionsRequestsAndTheBodySupport)
+{
+    auto network = makeNetwork();
+    Spine* spine = network->spines(0);
+    BodySectionOutputs& upper = *network->upperBody()->block<kBlockOutputs>();
+    BodySectionOutputs& lower = *network->lowerBody()->block<kBlockOutputs>();
+    upper.spineRotationRequest.request = Vector3(0.1f, 0.0f, 0.0f);
+    upper.spineRotationRequestImportance = 1.0f;
+    lower.spineTranslationRequest.request = Vector3(0.0f, -0.2f, 0.0f);
+    lower.spineTranslationRequestImportance = 0.5f;
+    network->lowerBody()->block<kBlockFeedbackInputs>()->limbSupportAmount = 0.8f;
+    network->lowerBody()->block<kBlockFeedbackInputs>()->limbSupportAmountImportance = 1.0f;
+    // The body frame's support amount outweighs the idle interface's.
+    IdleAwakeBehaviourInterfaceOutputs& idle = *network->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    idle.supportAmount = 0.2f;
+    idle.supportAmountImportance = 0.5f;
+    BodyFrameFeedbackOutputs& frameOut = *network->bodyFrame()->block<kBlockFeedbackOutputs>();
+    frameOut.supportAmount = 0.9f;
+    frameOut.supportAmountImportance = 1.0f;
+
+    spine->moduleWiring()->combineInputs(spine);
+    const SpineInputs& in = *spine->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.chestRotationRequest.request.x, 0.1f);
+    EXPECT_FLOAT_EQ(in.chestRotationRequestImportance, 1.0f);
+    EXPECT_FLOAT_EQ(in.pelvisTranslationRequest.request.y, -0.2f);
+    EXPECT_FLOAT_EQ(in.pelvisTranslationRequestImportance, 0.5f);
+    EXPECT_FLOAT_EQ(in.pelvisControlAmount, 0.8f);
+    EXPECT_FLOAT_EQ(in.supportAmount, 0.9f);
+    EXPECT_FLOAT_EQ(in.supportAmountImportance, 1.0f);
+    // An equally important idle request loses the tie to the later edge.
+    idle.supportAmountImportance = 1.0f;
+    spine->moduleWiring()->combineInputs(spine);
+    EXPECT_FLOAT_EQ(in.supportAmount, 0.9f);
+
+    // The body balance's spine strength scale over the reach into the world.
+    BodyBalanceOutputs& balance = *network->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    balance.spineStrengthScale = 1.0f;
+    balance.spineStrengthScaleImportance = 1.0f;
+    ReachForWorldBehaviourInterfaceOutputs& world =
+        *network->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    world.spineStrengthScale = 3.0f;
+    world.spineStrengthScaleImportance = 1.0f;
+    spine->control()->moduleWiring()->combineInputs(spine->control());
+    EXPECT_FLOAT_EQ(spine->control()->block<kBlockInputs>()->spineStrengthScale, 1.0f);
+}
+
+TEST(JoinedWirings, SpineControlMergeLetsTheReachReactionOverrideTheControl)
+{
+    auto network = makeNetwork();
+    Spine* spine = network->spines(0);
+    SpineControlOutputs& control = *spine->control()->block<kBlockOutputs>();
+    control.limbControl.reinit(2.0f, 1.0f, 0.0f);
+    control.limbControlImportance = 1.0f;
+    SpineReachReactionOutputs& reaction = *spine->reachReaction()->block<kBlockOutputs>();
+    reaction.limbControl.reinit(5.0f, 1.0f, 0.0f);
+    reaction.limbControlImportance = 1.0f;
+    spine->moduleWiring()->combineOutputs(spine);
+    EXPECT_FLOAT_EQ(spine->block<kBlockOutputs>()->limbControl.getStiffness(), 5.0f);
+    EXPECT_FLOAT_EQ(spine->block<kBlockOutputs>()->limbControlImportance, 1.0f);
+}
