@@ -505,6 +505,9 @@ void LimbSupportWiring::buildJunctions(SR::Module*, SR::Module* owner)
     if (arm)
     {
         m_supportAllowed = one(m_store, &bio->supportWithArms, &bio->supportWithArmsImportance);
+        const BodySectionOutputs* upper = root.upperBody()->block<kBlockOutputs>();
+        m_rotationRequest = one(m_store, &upper->rotationRequest, &upper->rotationRequestImportance);
+        m_translationRequest = one(m_store, &upper->translationRequest, &upper->translationRequestImportance);
         m_desiredRootTM = one(m_store, &balance->chestTM, &balance->chestTMImportance);
         m_rootRotationDamping =
             one(m_store, &balance->armSupportStrengthScale, &balance->armSupportStrengthScaleImportance);
@@ -532,6 +535,8 @@ void LimbSupportWiring::combineInputs(SR::Module* module)
     LimbSupportInputs& in = *static_cast<LimbSupportInputs*>(blocksOf(module)->getBlock(kBlockInputs));
     direct(m_balanceParameters, in.balanceParameters, in.balanceParametersImportance);
     direct(m_supportAllowed, in.supportAllowed, in.supportAllowedImportance);
+    direct(m_rotationRequest, in.rotationRequest, in.rotationRequestImportance);
+    direct(m_translationRequest, in.translationRequest, in.translationRequestImportance);
     direct(m_desiredRootTM, in.desiredRootTM, in.desiredRootTMImportance);
     direct(m_rootRotationDamping, in.rootRotationDamping,
             in.rootRotationDampingImportance);
@@ -544,6 +549,15 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const MyNetwork& root = *as<MyNetwork>(owner->getOwner());
     const BodyFrameFeedbackOutputs* frameOut = root.bodyFrame()->block<kBlockFeedbackOutputs>();
     m_chestMotion = one(m_store, &frameOut->chestMotion, &frameOut->chestMotionImportance);
+    const bool isArm = dynamic_cast<const Arm*>(owner) != nullptr;
+    const BodySectionFeedbackInputs* section =
+        (isArm ? root.upperBody() : root.lowerBody())->block<kBlockFeedbackInputs>();
+    m_braceEndCentre = one(m_store, &section->braceEndCentre, &section->braceEndCentreImportance);
+    // The arms' second hazard edge (the brace interface's hazard with its
+    // patch) joins once the interface fills the patch.
+    const HazardResponseOutputs* response = root.hazardManagement()->hazardResponse()->block<kBlockOutputs>();
+    m_braceHazard = one(m_store, &response->braceHazard, &response->braceHazardImportance);
+    const ProtectBehaviourInterfaceOutputs* protect = root.protectBehaviourInterface()->block<kBlockOutputs>();
     if (const Arm* arm = dynamic_cast<const Arm*>(owner))
     {
         const BodyFrameFeedbackInputs* frameFb = root.bodyFrame()->block<kBlockFeedbackInputs>();
@@ -552,8 +566,14 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
         m_braceSelected = one(m_store, &in->braceSelected, &in->braceSelectedImportance);
         const ArmsBraceBehaviourInterfaceOutputs* braceSettings =
             root.armsBraceBehaviourInterface()->block<kBlockOutputs>();
-        m_reachScale = one(m_store, &braceSettings->braceParam1, &braceSettings->braceParam1Importance);
-        m_braceValue = one(m_store, &braceSettings->braceParam0, &braceSettings->braceParam0Importance);
+        // Rising priority: the brace behaviour's settings, then the protect
+        // behaviour's.
+        m_reachScale = make(m_store, EdgeList()
+                                         .add(&braceSettings->braceParam1, &braceSettings->braceParam1Importance)
+                                         .add(&protect->protectBraceParam1, &protect->singleValuesImportance[3]));
+        m_braceValue = make(m_store, EdgeList()
+                                         .add(&braceSettings->braceParam0, &braceSettings->braceParam0Importance)
+                                         .add(&protect->protectBraceParam0, &protect->singleValuesImportance[2]));
     }
     else
     {
@@ -567,6 +587,9 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
     if (ArmBrace* arm = dynamic_cast<ArmBrace*>(module))
     {
         ArmBraceInputs& in = *arm->block<kBlockInputs>();
+        if (m_braceHazard)
+            in.braceHazardImportance = m_braceHazard->combineWinnerTakesAll(&in.braceHazard);
+        direct(m_braceEndCentre, in.braceEndCentre, in.braceEndCentreImportance);
         direct(m_chestMotion, in.chestMotion, in.chestMotionImportance);
         direct(m_bodyDynamicState, in.bodyDynamicState, in.bodyDynamicStateImportance);
         direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
@@ -576,6 +599,8 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
     }
     LegBraceInputs& in = *as<LegBrace>(module)->block<kBlockInputs>();
     direct(m_chestMotion, in.chestMotion, in.chestMotionImportance);
+    direct(m_braceEndCentre, in.braceEndCentre, in.braceEndCentreImportance);
+    direct(m_braceHazard, in.braceHazard, in.braceHazardImportance);
     direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
@@ -799,6 +824,9 @@ void ArmWiring::buildLimbJunctions(SR::Module* module, SR::Module* owner)
     const BodyFrameFeedbackInputs* frame = as<MyNetwork>(owner)->bodyFrame()->block<kBlockFeedbackInputs>();
     m_centreOfShoulders = one(m_limbStore, &frame->centreOfShoulders, &frame->centreOfShouldersImportance);
     m_nonFootContact = one(m_limbStore, &frame->nonFootContact, &frame->nonFootContactImportance);
+    const BraceChooserOutputs* chooser = as<MyNetwork>(owner)->upperBody()->braceChooser()->block<kBlockOutputs>();
+    const int32_t i = module == as<MyNetwork>(owner)->arms(0) ? 0 : 1;
+    m_braceSelected = one(m_limbStore, &chooser->braceSelected[i], &chooser->braceSelectedImportance[i]);
 }
 
 void ArmWiring::combineLimbInputs(SR::Module* module)
@@ -806,6 +834,7 @@ void ArmWiring::combineLimbInputs(SR::Module* module)
     ArmInputs& in = *as<Arm>(module)->block<kBlockInputs>();
     direct(m_centreOfShoulders, in.centreOfShoulders, in.centreOfShouldersImportance);
     direct(m_nonFootContact, in.nonFootContact, in.nonFootContactImportance);
+    direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
 void ArmWiring::combineOutputs(SR::Module* module)
@@ -849,6 +878,9 @@ void LegWiring::buildLimbJunctions(SR::Module* module, SR::Module* owner)
     m_centreOfHips = one(m_limbStore, &frame->centreOfHips, &frame->centreOfHipsImportance);
     m_legSupportCentre = one(m_limbStore, &frame->legSupportCentre, &frame->legSupportCentreImportance);
     m_nonFootContact = one(m_limbStore, &frame->nonFootContact, &frame->nonFootContactImportance);
+    const BraceChooserOutputs* chooser = as<MyNetwork>(owner)->lowerBody()->braceChooser()->block<kBlockOutputs>();
+    const int32_t i = module == as<MyNetwork>(owner)->legs(0) ? 0 : 1;
+    m_braceSelected = one(m_limbStore, &chooser->braceSelected[i], &chooser->braceSelectedImportance[i]);
 }
 
 void LegWiring::combineLimbInputs(SR::Module* module)
@@ -857,6 +889,7 @@ void LegWiring::combineLimbInputs(SR::Module* module)
     direct(m_centreOfHips, in.centreOfHips, in.centreOfHipsImportance);
     direct(m_legSupportCentre, in.legSupportCentre, in.legSupportCentreImportance);
     direct(m_nonFootContact, in.nonFootContact, in.nonFootContactImportance);
+    direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
 void LegWiring::combineOutputs(SR::Module* module)

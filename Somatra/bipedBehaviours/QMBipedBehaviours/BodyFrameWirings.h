@@ -150,9 +150,11 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<6, 6> m_store;
+    JunctionStore<8, 8> m_store;
     SR::Junction* m_balanceParameters = nullptr;
     SR::Junction* m_supportAllowed = nullptr;
+    SR::Junction* m_rotationRequest = nullptr;    // arms only
+    SR::Junction* m_translationRequest = nullptr; // arms only
     SR::Junction* m_desiredRootTM = nullptr;
     SR::Junction* m_rootRotationDamping = nullptr;
     SR::Junction* m_strengthScale = nullptr;
@@ -173,7 +175,9 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 5> m_store;
+    JunctionStore<7, 9> m_store;
+    SR::Junction* m_braceEndCentre = nullptr;
+    SR::Junction* m_braceHazard = nullptr;
     SR::Junction* m_chestMotion = nullptr;
     SR::Junction* m_bodyDynamicState = nullptr; // arms only
     SR::Junction* m_braceSelected = nullptr;

@@ -289,3 +289,56 @@ TEST(JoinedWirings, SpineControlMergeLetsTheReachReactionOverrideTheControl)
     EXPECT_FLOAT_EQ(spine->block<kBlockOutputs>()->limbControl.getStiffness(), 5.0f);
     EXPECT_FLOAT_EQ(spine->block<kBlockOutputs>()->limbControlImportance, 1.0f);
 }
+
+TEST(JoinedWirings, LimbsTakeTheSectionsRequestsAndTheBraceChoice)
+{
+    auto network = makeNetwork();
+    BodySectionOutputs& upper = *network->upperBody()->block<kBlockOutputs>();
+    upper.translationRequest.request = Vector3(0.0f, 0.0f, 0.3f);
+    upper.translationRequestImportance = 0.6f;
+    Arm* arm = network->arms(1);
+    arm->support()->moduleWiring()->combineInputs(arm->support());
+    const LimbSupportInputs& support =
+        *static_cast<LimbSupportInputs*>(arm->support()->block<kBlockInputs>());
+    EXPECT_FLOAT_EQ(support.translationRequest.request.z, 0.3f);
+    EXPECT_FLOAT_EQ(support.translationRequestImportance, 0.6f);
+
+    // Each limb reads its own entry of its section's chooser.
+    BraceChooserOutputs& upperChooser = *network->upperBody()->braceChooser()->block<kBlockOutputs>();
+    upperChooser.braceSelected[1] = true;
+    upperChooser.braceSelectedImportance[1] = 1.0f;
+    BraceChooserOutputs& lowerChooser = *network->lowerBody()->braceChooser()->block<kBlockOutputs>();
+    lowerChooser.braceSelected[0] = true;
+    lowerChooser.braceSelectedImportance[0] = 1.0f;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        network->arms(i)->moduleWiring()->combineInputs(network->arms(i));
+        network->legs(i)->moduleWiring()->combineInputs(network->legs(i));
+    }
+    EXPECT_FALSE(network->arms(0)->block<kBlockInputs>()->braceSelected);
+    EXPECT_TRUE(network->arms(1)->block<kBlockInputs>()->braceSelected);
+    EXPECT_TRUE(network->legs(0)->block<kBlockInputs>()->braceSelected);
+    EXPECT_FALSE(network->legs(1)->block<kBlockInputs>()->braceSelected);
+}
+
+TEST(JoinedWirings, ArmBraceSettingsFromProtectOverrideTheBraceBehaviour)
+{
+    auto network = makeNetwork();
+    ArmsBraceBehaviourInterfaceOutputs& brace = *network->armsBraceBehaviourInterface()->block<kBlockOutputs>();
+    brace.braceParam1 = 0.5f;
+    brace.braceParam1Importance = 1.0f;
+    ProtectBehaviourInterfaceOutputs& protect = *network->protectBehaviourInterface()->block<kBlockOutputs>();
+    protect.protectBraceParam1 = 0.9f;
+    protect.singleValuesImportance[3] = 1.0f;
+    network->upperBody()->block<kBlockFeedbackInputs>()->braceEndCentre = Vector3(0.0f, 1.2f, 0.0f);
+    network->upperBody()->block<kBlockFeedbackInputs>()->braceEndCentreImportance = 1.0f;
+    Arm* arm = network->arms(0);
+    arm->brace()->moduleWiring()->combineInputs(arm->brace());
+    const ArmBraceInputs& in = *static_cast<ArmBrace*>(arm->brace())->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.reachScale, 0.9f);
+    EXPECT_FLOAT_EQ(in.braceEndCentre.y, 1.2f);
+    // Without the protect behaviour the brace behaviour's value holds.
+    protect.singleValuesImportance[3] = 0.0f;
+    arm->brace()->moduleWiring()->combineInputs(arm->brace());
+    EXPECT_FLOAT_EQ(in.reachScale, 0.5f);
+}
