@@ -342,3 +342,53 @@ TEST(JoinedWirings, ArmBraceSettingsFromProtectOverrideTheBraceBehaviour)
     arm->brace()->moduleWiring()->combineInputs(arm->brace());
     EXPECT_FLOAT_EQ(in.reachScale, 0.5f);
 }
+
+TEST(JoinedWirings, SectionsAndCoresPassTheRequestsAround)
+{
+    auto network = makeNetwork();
+    BodySection* lower = network->lowerBody();
+
+    // The section's own input request outranks the limbs' in the core.
+    BodySectionFeedbackInputs& fb = *lower->block<kBlockFeedbackInputs>();
+    fb.limbRotationRequest.request = Vector3(1.0f, 0.0f, 0.0f);
+    fb.limbRotationRequestImportance = 1.0f;
+    BodySectionInputs& in = *lower->block<kBlockInputs>();
+    in.rotationRequest.request = Vector3(0.0f, 1.0f, 0.0f);
+    in.rotationRequestImportance = 1.0f;
+    lower->rotate()->moduleWiring()->combineInputs(lower->rotate());
+    EXPECT_FLOAT_EQ(lower->rotate()->block<kBlockInputs>()->rotationRequest.request.y, 1.0f);
+    EXPECT_FLOAT_EQ(lower->rotate()->block<kBlockInputs>()->rotationRequest.request.x, 0.0f);
+
+    // The legs' body support adds up, at most 1.
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        LimbSupportFeedbackOutputs& support = *network->legs(i)->support()->block<kBlockFeedbackOutputs>();
+        support.bodySupportAmount = 0.7f;
+        support.bodySupportAmountImportance = 1.0f;
+    }
+    SpineFeedbackOutputs& spine = *network->spines(0)->block<kBlockFeedbackOutputs>();
+    spine.pelvisRotationRequest.request = Vector3(0.0f, 0.0f, 0.4f);
+    spine.pelvisRotationRequestImportance = 0.8f;
+    lower->moduleWiring()->combineFeedbackInputs(lower);
+    EXPECT_FLOAT_EQ(fb.limbSupportAmount, 1.0f);
+    EXPECT_FLOAT_EQ(fb.spineRotationRequest.request.z, 0.4f);
+    EXPECT_FLOAT_EQ(fb.spineRotationRequestImportance, 0.8f);
+
+    // The body frame's balance rotation outranks the core's for the spine.
+    RotateCoreOutputs& core = *lower->rotate()->block<kBlockOutputs>();
+    core.rotationRequestForSpine.request = Vector3(0.3f, 0.0f, 0.0f);
+    core.rotationRequestForSpineImportance = 1.0f;
+    BodyFrameOutputs& frame = *network->bodyFrame()->block<kBlockOutputs>();
+    frame.balanceRotationRequest.request = Vector3(0.0f, 0.0f, 0.5f);
+    frame.balanceRotationRequestImportance = 1.0f;
+    lower->moduleWiring()->combineOutputs(lower);
+    const BodySectionOutputs& out = *lower->block<kBlockOutputs>();
+    EXPECT_FLOAT_EQ(out.spineRotationRequest.request.z, 0.5f);
+    EXPECT_FLOAT_EQ(out.spineRotationRequest.request.x, 0.0f);
+    // The upper body's is the core's alone.
+    BodySection* upper = network->upperBody();
+    upper->rotate()->block<kBlockOutputs>()->rotationRequestForSpine.request = Vector3(0.3f, 0.0f, 0.0f);
+    upper->rotate()->block<kBlockOutputs>()->rotationRequestForSpineImportance = 1.0f;
+    upper->moduleWiring()->combineOutputs(upper);
+    EXPECT_FLOAT_EQ(upper->block<kBlockOutputs>()->spineRotationRequest.request.x, 0.3f);
+}

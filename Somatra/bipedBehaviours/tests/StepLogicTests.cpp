@@ -560,13 +560,15 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     step->block<kBlockData>()->stepToTarget = true;
     step->block<kBlockData>()->requestedTarget = in.requestedTarget;
 
-    BodySectionFeedbackInputs& lower = *network->lowerBody()->block<kBlockFeedbackInputs>();
-    lower.braceStates[0].offsetRotation = QMP::Vector3(0.1f, 0.0f, 0.0f);
-    lower.braceStates[0].limbMass = 10.0f;
-    lower.braceStates[1].offsetRotation = QMP::Vector3(1.0f, 0.0f, 0.0f);
-    lower.braceStates[1].limbMass = 10.0f;
-    lower.braceStatesImportance[0] = 1.0f;
-    lower.braceStatesImportance[1] = 1.0f;
+    // The legs' brace states, which the lower body passes on to its chooser.
+    LimbBraceFeedbackOutputs& brace0 = *network->legs(0)->brace()->block<kBlockFeedbackOutputs>();
+    LimbBraceFeedbackOutputs& brace1 = *network->legs(1)->brace()->block<kBlockFeedbackOutputs>();
+    brace0.braceState.offsetRotation = QMP::Vector3(0.1f, 0.0f, 0.0f);
+    brace0.braceState.limbMass = 10.0f;
+    brace1.braceState.offsetRotation = QMP::Vector3(1.0f, 0.0f, 0.0f);
+    brace1.braceState.limbMass = 10.0f;
+    brace0.braceStateImportance = 1.0f;
+    brace1.braceStateImportance = 1.0f;
 
     // An update that merges the balance's switch and parameters but has no
     // step to start, then the feedback that aims at the target.
