@@ -392,3 +392,41 @@ TEST(JoinedWirings, SectionsAndCoresPassTheRequestsAround)
     upper->moduleWiring()->combineOutputs(upper);
     EXPECT_FLOAT_EQ(upper->block<kBlockOutputs>()->spineRotationRequest.request.x, 0.3f);
 }
+
+TEST(JoinedWirings, EachStepReadsItsOwnEntryOfTheBodyBalance)
+{
+    auto network = makeNetwork();
+    BodyBalanceOutputs& balance = *network->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    for (int32_t limb = 0; limb < 4; ++limb)
+    {
+        balance.stepNow[limb] = limb == 1 || limb == 3;
+        balance.stepNowImportance[limb] = 1.0f;
+        balance.stepTargets[limb] = Vector3(float(limb), 0.0f, 0.0f);
+        balance.stepTargetsImportance[limb] = 1.0f;
+    }
+    StaticBalanceOutputs& pose = *network->balanceManagement()->staticBalance()->block<kBlockOutputs>();
+    pose.chestPoseTM.translation = Vector3(0.0f, 1.3f, 0.0f);
+    pose.chestPoseTMImportance = 1.0f;
+    pose.pelvisPoseTM.translation = Vector3(0.0f, 0.9f, 0.0f);
+    pose.pelvisPoseTMImportance = 1.0f;
+
+    struct Case
+    {
+        SR::Module* step;
+        bool stepNow;
+        float targetX, rootY;
+    };
+    const Case cases[] = {{network->legs(0)->step(), false, 0.0f, 0.9f},
+                          {network->legs(1)->step(), true, 1.0f, 0.9f},
+                          {network->arms(0)->step(), false, 2.0f, 1.3f},
+                          {network->arms(1)->step(), true, 3.0f, 1.3f}};
+    for (const Case& c : cases)
+    {
+        static_cast<ModuleWiring*>(c.step->getWiring())->combineInputs(c.step);
+        const LimbStepInputs& in = *static_cast<LimbStepInputs*>(blocksOf(c.step)->getBlock(kBlockInputs));
+        EXPECT_EQ(in.stepNow, c.stepNow);
+        EXPECT_FLOAT_EQ(in.requestedTarget.x, c.targetX);
+        EXPECT_FLOAT_EQ(in.requestedTargetImportance, 1.0f);
+        EXPECT_FLOAT_EQ(in.poseRootTM.translation.y, c.rootY);
+    }
+}

@@ -579,9 +579,15 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     expectNear(data.endTarget, QMP::Vector3(0.2f, 0.0f, 0.5f));
     EXPECT_NEAR(data.stepLength, 0.5f, 1e-5f);
 
-    in.stepNow = true;
-    in.requestedTargetImportance = 1.0f;
+    // The body balance tells the leg to step now.
+    BodyBalance* bodyBalance = network->bodyFrame()->bodyBalance();
+    BodyBalanceOutputs& balanceOut = *bodyBalance->block<kBlockOutputs>();
+    balanceOut.stepNow[0] = true;
+    balanceOut.stepNowImportance[0] = 1.0f;
+    balanceOut.stepTargets[0] = QMP::Vector3(0.2f, 0.0f, 0.5f);
+    balanceOut.stepTargetsImportance[0] = 1.0f;
     network->runUpdatePass(1.0f / 60.0f);
+    EXPECT_TRUE(in.stepNow);
     EXPECT_TRUE(data.isStepping);
     EXPECT_EQ(step->block<kBlockOutputs>()->limbControlImportance, 1.0f);
     EXPECT_EQ(network->legs(1)->step()->block<kBlockOutputs>()->limbControlImportance, 0.0f) << "not asked";
