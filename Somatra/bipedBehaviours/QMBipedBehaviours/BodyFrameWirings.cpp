@@ -467,7 +467,11 @@ void BalanceAssistantWiring::buildJunctions(SR::Module*, SR::Module* owner)
         const LimbFeedbackInputs* leg = root.legs(i)->block<kBlockFeedbackInputs>();
         m_legEndPartStates[i] = one(m_store, &leg->endPartState, &leg->endPartStateImportance);
         m_legEndTMs[i] = one(m_store, &leg->endTM, &leg->endTMImportance);
+        const LimbStepFeedbackOutputs* step = root.legs(i)->step()->block<kBlockFeedbackOutputs>();
+        m_legIsStepping[i] = one(m_store, &step->isStepping, &step->isSteppingImportance);
     }
+    m_spineState = root.spines(0)->block<kBlockFeedbackInputs>();
+    m_pelvisTM = one(m_store, &m_pelvisTMCopy, &m_spineState->m10[2]);
 }
 
 void BalanceAssistantWiring::combineInputs(SR::Module* module)
@@ -482,8 +486,11 @@ void BalanceAssistantWiring::combineInputs(SR::Module* module)
 void BalanceAssistantWiring::combineFeedbackInputs(SR::Module* module)
 {
     BalanceAssistantFeedbackInputs& fb = *as<BalanceAssistant>(module)->block<kBlockFeedbackInputs>();
+    m_pelvisTMCopy = spineLimbStateOf(*m_spineState).rootTM;
+    direct(m_pelvisTM, fb.pelvisTM, fb.pelvisTMImportance);
     for (uint32_t i = 0; i < 2; ++i)
     {
+        direct(m_legIsStepping[i], fb.legIsStepping[i], fb.legIsSteppingImportance[i]);
         direct(m_legEndPartStates[i], fb.legEndPartStates[i],
                 fb.legEndPartStatesImportance[i]);
         direct(m_legEndTMs[i], fb.legEndTMs[i], fb.legEndTMsImportance[i]);

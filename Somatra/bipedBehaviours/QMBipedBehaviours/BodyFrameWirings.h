@@ -131,7 +131,12 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<7, 7> m_store;
+    JunctionStore<10, 10> m_store;
+    // The spine's pelvis transform, copied from its words before each merge.
+    const SpineFeedbackInputs* m_spineState = nullptr;
+    QMP::Matrix34 m_pelvisTMCopy;
+    SR::Junction* m_pelvisTM = nullptr;
+    SR::Junction* m_legIsStepping[2] = {};
     SR::Junction* m_spineTargetTM = nullptr;
     SR::Junction* m_balanceAmount = nullptr;
     SR::Junction* m_assistanceParameters = nullptr;

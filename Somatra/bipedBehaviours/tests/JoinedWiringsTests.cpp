@@ -430,3 +430,19 @@ TEST(JoinedWirings, EachStepReadsItsOwnEntryOfTheBodyBalance)
         EXPECT_FLOAT_EQ(in.poseRootTM.translation.y, c.rootY);
     }
 }
+
+TEST(JoinedWirings, BalanceAssistantReadsThePelvisAndTheSteppingLegs)
+{
+    auto network = makeNetwork();
+    putSpineState(*network->spines(0)->block<kBlockFeedbackInputs>(), 20.0f, Vector3(), 1.4f, 0.95f);
+    LimbStepFeedbackOutputs& step = *network->legs(0)->step()->block<kBlockFeedbackOutputs>();
+    step.isStepping = true;
+    step.isSteppingImportance = 1.0f;
+    BalanceAssistant* assistant = network->bodyFrame()->balanceAssistant();
+    assistant->moduleWiring()->combineFeedbackInputs(assistant);
+    const BalanceAssistantFeedbackInputs& fb = *assistant->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(fb.pelvisTM.translation.y, 0.95f);
+    EXPECT_FLOAT_EQ(fb.pelvisTMImportance, 1.0f);
+    EXPECT_TRUE(fb.legIsStepping[0]);
+    EXPECT_FALSE(fb.legIsStepping[1]);
+}
