@@ -446,3 +446,24 @@ TEST(JoinedWirings, BalanceAssistantReadsThePelvisAndTheSteppingLegs)
     EXPECT_TRUE(fb.legIsStepping[0]);
     EXPECT_FALSE(fb.legIsStepping[1]);
 }
+
+TEST(JoinedWirings, ArmPoseTakesTheSteppingPoseOverTheBalancePoseUnderTheIdlePose)
+{
+    auto network = makeNetwork();
+    BalanceBehaviourInterfaceOutputs& balance = *network->balanceBehaviourInterface()->block<kBlockOutputs>();
+    balance.armPoses[1].poseTransform.translation = Vector3(0.1f, 0.0f, 0.0f);
+    balance.armPosesImportance[1] = 1.0f;
+    SteppingBalanceOutputs& stepping = *network->balanceManagement()->steppingBalance()->block<kBlockOutputs>();
+    stepping.armPoses[1].poseTransform.translation = Vector3(0.4f, 0.0f, 0.0f);
+    stepping.armPosesImportance[1] = 1.0f;
+    Arm* arm = network->arms(1);
+    arm->pose()->moduleWiring()->combineInputs(arm->pose());
+    const LimbPoseInputs& in = *static_cast<ArmPose*>(arm->pose())->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.pose.poseTransform.translation.x, 0.4f);
+    // A full idle pose outranks it.
+    IdleAwakeBehaviourInterfaceOutputs& idle = *network->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    idle.poses[1].poseTransform.translation = Vector3(0.7f, 0.0f, 0.0f);
+    idle.posesImportance[1] = 1.0f;
+    arm->pose()->moduleWiring()->combineInputs(arm->pose());
+    EXPECT_FLOAT_EQ(in.pose.poseTransform.translation.x, 0.7f);
+}
