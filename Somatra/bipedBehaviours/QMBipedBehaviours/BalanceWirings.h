@@ -18,10 +18,26 @@ class BalanceManagementWiring final : public ModuleWiring
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 6> m_store;
+    JunctionStore<19, 32> m_store;
+    SR::Junction* m_impactSpeed = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_pelvisRotationRequest = nullptr;
+    SR::Junction* m_reachForBodyPelvisTranslation = nullptr;
+    SR::Junction* m_reachForWorldPelvisTranslation = nullptr;
+    SR::Junction* m_pelvisTranslationRequest = nullptr;
+    SR::Junction* m_reachForBodyPelvisDirection = nullptr;
+    SR::Junction* m_reachForWorldPelvisDirection = nullptr;
+    SR::Junction* m_pelvisDirectionRequest = nullptr;
+    SR::Junction* m_reachForBodyChestDirection = nullptr;
+    SR::Junction* m_reachForWorldChestDirection = nullptr;
+    SR::Junction* m_chestDirectionRequest = nullptr;
+    SR::Junction* m_pelvisTM = nullptr;
+    SR::Junction* m_chestTM = nullptr;
+    SR::Junction* m_someLimbStepping = nullptr;
     SR::Junction* m_supportWithLegs = nullptr;
     SR::Junction* m_supportWithArms = nullptr;
     SR::Junction* m_balancePoseTM = nullptr;
@@ -34,10 +50,14 @@ class StaticBalanceWiring final : public ModuleWiring
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<9, 10> m_store;
+    JunctionStore<13, 14> m_store;
+    SR::Junction* m_protectValues[2] = {};
+    SR::Junction* m_supportTM = nullptr;
+    SR::Junction* m_headVector = nullptr;
     SR::Junction* m_headPoseTM = nullptr;
     SR::Junction* m_chestPoseTM = nullptr;
     SR::Junction* m_legPoseTMs[2] = {};
@@ -56,7 +76,11 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<7, 7> m_store;
+    JunctionStore<13, 13> m_store;
+    SR::Junction* m_legIsStepping[2] = {};
+    SR::Junction* m_legStepDirections[2] = {};
+    SR::Junction* m_anyStepToTarget = nullptr;
+    SR::Junction* m_bodyMotion = nullptr;
     SR::Junction* m_steppingParameters = nullptr;
     SR::Junction* m_readinessPoseTMs[2] = {};
     SR::Junction* m_armPoseTMs[2] = {};

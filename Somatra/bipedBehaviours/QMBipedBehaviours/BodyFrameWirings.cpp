@@ -1,6 +1,9 @@
 #include "QMBipedBehaviours/Modules.h"
 
+#include "QMBipedBehaviours/SpineLogic.h"
 #include "QMBipedBehaviours/SupportPolygon.h"
+
+#include <cstring>
 
 #include <type_traits>
 
@@ -108,10 +111,31 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     const ArmFeedbackOutputs* armOut[2] = {root.arms(0)->block<kBlockFeedbackOutputs>(),
                                            root.arms(1)->block<kBlockFeedbackOutputs>()};
 
-    // Arms, then legs (the head and the spine join when their states are
-    // laid out).
+    // The spine's words are copied into aligned records before each merge;
+    // the importances are the spine's own.
+    const Spine& spine = *root.spines(0);
+    m_spineState = spine.block<kBlockFeedbackInputs>();
+    const float* spineImportance = m_spineState->m10;
+    const SpineFeedbackOutputs* spineOut = spine.block<kBlockFeedbackOutputs>();
+    m_spineOut = spineOut;
+    const Head& head = *root.heads(0);
+    const HeadFeedbackInputs* headState = head.block<kBlockFeedbackInputs>();
+    const HeadFeedbackOutputs* headOut = head.block<kBlockFeedbackOutputs>();
+    refreshSpineCopies();
+
+    m_spineFeedback = one(m_store, &m_spineFeedbackCopy, &spineOut->endStateImportance);
+    m_spineDynamicState = one(m_store, &m_spineDynamicStateCopy, &spineImportance[3]);
+    m_chestTM = one(m_store, &m_spineChestTMCopy, &spineImportance[1]);
+    m_pelvisTM = one(m_store, &m_spinePelvisTMCopy, &spineImportance[2]);
+    m_spineInContact = one(m_store, &spineOut->inContact, &spineOut->inContactImportance);
+
+    // The head, the arms, the spine, then the legs.
     EdgeList body;
-    for (uint32_t slot : {2u, 3u, 0u, 1u})
+    body.add(&headState->centreOfMassState, &headState->centreOfMassStateImportance);
+    for (uint32_t slot : {2u, 3u})
+        body.add(&limbs.state[slot]->centreOfMassState, &limbs.state[slot]->centreOfMassStateImportance);
+    body.add(&m_spineDynamicStateCopy, &spineImportance[3]);
+    for (uint32_t slot : {0u, 1u})
         body.add(&limbs.state[slot]->centreOfMassState, &limbs.state[slot]->centreOfMassStateImportance);
     m_bodyDynamicState = make(m_store, body);
     for (uint32_t i = 0; i < 2; ++i)
@@ -153,6 +177,11 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
         nonFoot.add(&armOut[i]->inContact, &armOut[i]->inContactImportance);
         anyPart.add(&armOut[i]->inContact, &armOut[i]->inContactImportance);
     }
+    for (EdgeList* list : {&nonFoot, &anyPart})
+    {
+        list->add(&headOut->inContact, &headOut->inContactImportance);
+        list->add(&spineOut->inContact, &spineOut->inContactImportance);
+    }
     m_centreOfShoulders = make(m_store, shoulders);
     m_centreOfHips = make(m_store, hips);
     m_maxLegSupportedTime = make(m_store, supportedTimes);
@@ -164,23 +193,55 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     m_comOffsetFromSupport = one(m_store, &polygon->offsetFromPolygon, &polygon->offsetFromPolygonImportance);
     const BodyFrameInputs* in = frame.block<kBlockInputs>();
     m_impactSpeed = one(m_store, &in->impactSpeed, &in->impactSpeedImportance);
+    const HazardManagementOutputs* hazard = root.hazardManagement()->block<kBlockOutputs>();
+    m_impactSpeedInput = one(m_store, &hazard->impactSpeed, &hazard->impactSpeedImportance);
     const BodyBalanceFeedbackOutputs* balance = frame.bodyBalance()->block<kBlockFeedbackOutputs>();
-    m_supportAmount = one(m_store, &balance->balanceAmount, &balance->balanceAmountImportance);
+    m_supportAmount = make(m_store, EdgeList()
+                                        .add(&balance->balanceAmount, &balance->balanceAmountImportance)
+                                        .add(&m_spineSupportAmountCopy, &spineImportance[9]));
     const BodyBalanceOutputs* balanceOut = frame.bodyBalance()->block<kBlockOutputs>();
     m_balanceRotationRequest = one(m_store, &balanceOut->assistanceRotationRequest,
                                    &balanceOut->assistanceRotationRequestImportance);
 }
 
+void BodyFrameWiring::refreshSpineCopies()
+{
+    const SpineFeedbackInputs& words = *m_spineState;
+    // The dynamic state: three vectors of four words, then the mass.
+    const auto vectorAt = [](const float* w) { return QMP::Vector3{w[0], w[1], w[2], w[3]}; };
+    m_spineDynamicStateCopy.weightedPosition = vectorAt(words.m2 + 0);
+    m_spineDynamicStateCopy.weightedVelocity = vectorAt(words.m2 + 4);
+    m_spineDynamicStateCopy.weightedAngularVelocity = vectorAt(words.m2 + 8);
+    m_spineDynamicStateCopy.mass = words.m2[12];
+    const SpineLimbState state = spineLimbStateOf(words);
+    m_spineChestTMCopy = state.endTM;
+    m_spinePelvisTMCopy = state.rootTM;
+    m_spineSupportAmountCopy = state.supportAmount;
+    static_assert(sizeof(SpineLeadingFeedback) == sizeof(SpineEndState));
+    std::memcpy(static_cast<void*>(&m_spineFeedbackCopy), &m_spineOut->endState, sizeof(SpineLeadingFeedback));
+}
+
+void BodyFrameWiring::combineInputs(SR::Module* module)
+{
+    BodyFrameInputs& in = *as<BodyFrame>(module)->block<kBlockInputs>();
+    direct(m_impactSpeedInput, in.impactSpeed, in.impactSpeedImportance);
+}
+
 void BodyFrameWiring::combineFeedbackInputs(SR::Module* module)
 {
     BodyFrameFeedbackInputs& fb = *as<BodyFrame>(module)->block<kBlockFeedbackInputs>();
+    refreshSpineCopies();
+    direct(m_spineFeedback, fb.spineFeedback, fb.spineFeedbackImportance);
     combine(m_bodyDynamicState, CombineMode::sum, fb.bodyDynamicState, fb.bodyDynamicStateImportance);
+    direct(m_spineDynamicState, fb.spineDynamicState, fb.spineDynamicStateImportance);
     for (uint32_t i = 0; i < 2; ++i)
         direct(m_legDynamicStates[i], fb.legDynamicStates[i],
                 fb.legDynamicStatesImportance[i]);
     combine(m_legEndTM, CombineMode::average, fb.legEndTM, fb.legEndTMImportance);
     combine(m_armEndTM, CombineMode::average, fb.armEndTM, fb.armEndTMImportance);
     combine(m_limbEndTM, CombineMode::average, fb.limbEndTM, fb.limbEndTMImportance);
+    direct(m_chestTM, fb.chestTM, fb.chestTMImportance);
+    direct(m_pelvisTM, fb.pelvisTM, fb.pelvisTMImportance);
     combine(m_legSupportCentre, CombineMode::average, fb.legSupportCentre, fb.legSupportCentreImportance);
     combine(m_armSupportCentre, CombineMode::average, fb.armSupportCentre, fb.armSupportCentreImportance);
     combine(m_supportCentre, CombineMode::average, fb.supportCentre, fb.supportCentreImportance);
@@ -189,6 +250,7 @@ void BodyFrameWiring::combineFeedbackInputs(SR::Module* module)
     combine(m_maxLegSupportedTime, CombineMode::largestValue, fb.maxLegSupportedTime,
             fb.maxLegSupportedTimeImportance);
     combine(m_anyLegSupported, CombineMode::anyTrue, fb.anyLegSupported, fb.anyLegSupportedImportance);
+    direct(m_spineInContact, fb.spineInContact, fb.spineInContactImportance);
     combine(m_nonFootContact, CombineMode::anyTrue, fb.nonFootContact, fb.nonFootContactImportance);
     combine(m_anyPartInContact, CombineMode::anyTrue, fb.anyPartInContact, fb.anyPartInContactImportance);
 }
@@ -199,6 +261,7 @@ void BodyFrameWiring::combineFeedbackOutputs(SR::Module* module)
     direct(m_comOffsetFromSupport, out.comOffsetFromSupport,
             out.comOffsetFromSupportImportance);
     direct(m_impactSpeed, out.impactSpeed, out.impactSpeedImportance);
+    refreshSpineCopies();
     combine(m_supportAmount, CombineMode::largestValue, out.supportAmount, out.supportAmountImportance);
 }
 
@@ -220,6 +283,8 @@ void BodyBalanceWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     const BalanceBehaviourInterfaceOutputs* bio = root.balanceBehaviourInterface()->block<kBlockOutputs>();
 
     m_balanceParameters = one(m_store, &bio->balanceParameters, &bio->balanceParametersImportance);
+    const BalanceManagementOutputs* management = root.balanceManagement()->block<kBlockOutputs>();
+    m_balancePoseTM = one(m_store, &management->balancePoseTM, &management->balancePoseTMImportance);
     m_chestPoseTM = one(m_store, &bio->chestPoseTM, &bio->chestPoseTMImportance);
     for (uint32_t i = 0; i < 2; ++i)
         m_legPoseTMs[i] = one(m_store, &bio->legPoseTMs[i], &bio->legPoseTMsImportance[i]);
@@ -255,8 +320,25 @@ void BodyBalanceWiring::buildJunctions(SR::Module* module, SR::Module* owner)
         m_endSupportAmounts[i] = one(m_store, endSupport[i], endSupportImportance[i]);
         forced.add(&limbs.support[i]->supportForced, &limbs.support[i]->supportForcedImportance);
     }
-    // The legs' support pelvis drops (the steps' join when laid out).
+    // The steps in limb order: legs 0 and 1, then arms 0 and 1.
+    const LimbStepFeedbackOutputs* steps[4] = {
+        root.legs(0)->step()->block<kBlockFeedbackOutputs>(), root.legs(1)->step()->block<kBlockFeedbackOutputs>(),
+        root.arms(0)->step()->block<kBlockFeedbackOutputs>(), root.arms(1)->step()->block<kBlockFeedbackOutputs>()};
+    EdgeList toTarget, limited;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        m_stepLengths[i] = one(m_store, &steps[i]->stepLength, &steps[i]->stepLengthImportance);
+        m_isStepping[i] = one(m_store, &steps[i]->isStepping, &steps[i]->isSteppingImportance);
+        toTarget.add(&steps[i]->stepToTarget, &steps[i]->stepToTargetImportance);
+        limited.add(&steps[i]->stepLimited, &steps[i]->stepLimitedImportance);
+    }
+    m_anyStepToTarget = make(m_store, toTarget);
+    m_anyStepLimited = make(m_store, limited);
+
+    // The steps' pelvis drops come before the supports'.
     EdgeList drops, solve;
+    for (uint32_t i = 0; i < 2; ++i)
+        drops.add(&steps[i]->pelvisDrop, &steps[i]->pelvisDropImportance);
     for (uint32_t i = 0; i < 2; ++i)
     {
         drops.add(&limbs.support[i]->pelvisDrop, &limbs.support[i]->pelvisDropImportance);
@@ -277,6 +359,7 @@ void BodyBalanceWiring::combineInputs(SR::Module* module)
 {
     BodyBalanceInputs& in = *as<BodyBalance>(module)->block<kBlockInputs>();
     direct(m_balanceParameters, in.balanceParameters, in.balanceParametersImportance);
+    direct(m_balancePoseTM, in.balancePoseTM, in.balancePoseTMImportance);
     direct(m_chestPoseTM, in.chestPoseTM, in.chestPoseTMImportance);
     for (uint32_t i = 0; i < 2; ++i)
         direct(m_legPoseTMs[i], in.legPoseTMs[i], in.legPoseTMsImportance[i]);
@@ -300,10 +383,15 @@ void BodyBalanceWiring::combineFeedbackInputs(SR::Module* module)
         direct(m_supportAmounts[i], fb.supportAmounts[i], fb.supportAmountsImportance[i]);
         direct(m_endSupportAmounts[i], fb.endSupportAmounts[i],
                 fb.endSupportAmountsImportance[i]);
+        direct(m_stepLengths[i], fb.stepLengths[i], fb.stepLengthsImportance[i]);
     }
     combine(m_pelvisDrop, CombineMode::largestWeighted, fb.pelvisDrop, fb.pelvisDropImportance);
     combine(m_legSolveValue, CombineMode::average, fb.legSolveValue, fb.legSolveValueImportance);
     combine(m_supportForced, CombineMode::anyTrue, fb.supportForced, fb.supportForcedImportance);
+    for (uint32_t i = 0; i < 4; ++i)
+        direct(m_isStepping[i], fb.isStepping[i], fb.isSteppingImportance[i]);
+    combine(m_anyStepToTarget, CombineMode::anyTrue, fb.anyStepToTarget, fb.anyStepToTargetImportance);
+    combine(m_anyStepLimited, CombineMode::anyTrue, fb.anyStepLimited, fb.anyStepLimitedImportance);
 }
 
 void BodyBalanceWiring::combineFeedbackOutputs(SR::Module* module)
@@ -379,7 +467,11 @@ void BalanceAssistantWiring::buildJunctions(SR::Module*, SR::Module* owner)
         const LimbFeedbackInputs* leg = root.legs(i)->block<kBlockFeedbackInputs>();
         m_legEndPartStates[i] = one(m_store, &leg->endPartState, &leg->endPartStateImportance);
         m_legEndTMs[i] = one(m_store, &leg->endTM, &leg->endTMImportance);
+        const LimbStepFeedbackOutputs* step = root.legs(i)->step()->block<kBlockFeedbackOutputs>();
+        m_legIsStepping[i] = one(m_store, &step->isStepping, &step->isSteppingImportance);
     }
+    m_spineState = root.spines(0)->block<kBlockFeedbackInputs>();
+    m_pelvisTM = one(m_store, &m_pelvisTMCopy, &m_spineState->m10[2]);
 }
 
 void BalanceAssistantWiring::combineInputs(SR::Module* module)
@@ -394,8 +486,11 @@ void BalanceAssistantWiring::combineInputs(SR::Module* module)
 void BalanceAssistantWiring::combineFeedbackInputs(SR::Module* module)
 {
     BalanceAssistantFeedbackInputs& fb = *as<BalanceAssistant>(module)->block<kBlockFeedbackInputs>();
+    m_pelvisTMCopy = spineLimbStateOf(*m_spineState).rootTM;
+    direct(m_pelvisTM, fb.pelvisTM, fb.pelvisTMImportance);
     for (uint32_t i = 0; i < 2; ++i)
     {
+        direct(m_legIsStepping[i], fb.legIsStepping[i], fb.legIsSteppingImportance[i]);
         direct(m_legEndPartStates[i], fb.legEndPartStates[i],
                 fb.legEndPartStatesImportance[i]);
         direct(m_legEndTMs[i], fb.legEndTMs[i], fb.legEndTMsImportance[i]);
@@ -417,6 +512,9 @@ void LimbSupportWiring::buildJunctions(SR::Module*, SR::Module* owner)
     if (arm)
     {
         m_supportAllowed = one(m_store, &bio->supportWithArms, &bio->supportWithArmsImportance);
+        const BodySectionOutputs* upper = root.upperBody()->block<kBlockOutputs>();
+        m_rotationRequest = one(m_store, &upper->rotationRequest, &upper->rotationRequestImportance);
+        m_translationRequest = one(m_store, &upper->translationRequest, &upper->translationRequestImportance);
         m_desiredRootTM = one(m_store, &balance->chestTM, &balance->chestTMImportance);
         m_rootRotationDamping =
             one(m_store, &balance->armSupportStrengthScale, &balance->armSupportStrengthScaleImportance);
@@ -444,6 +542,8 @@ void LimbSupportWiring::combineInputs(SR::Module* module)
     LimbSupportInputs& in = *static_cast<LimbSupportInputs*>(blocksOf(module)->getBlock(kBlockInputs));
     direct(m_balanceParameters, in.balanceParameters, in.balanceParametersImportance);
     direct(m_supportAllowed, in.supportAllowed, in.supportAllowedImportance);
+    direct(m_rotationRequest, in.rotationRequest, in.rotationRequestImportance);
+    direct(m_translationRequest, in.translationRequest, in.translationRequestImportance);
     direct(m_desiredRootTM, in.desiredRootTM, in.desiredRootTMImportance);
     direct(m_rootRotationDamping, in.rootRotationDamping,
             in.rootRotationDampingImportance);
@@ -456,6 +556,15 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const MyNetwork& root = *as<MyNetwork>(owner->getOwner());
     const BodyFrameFeedbackOutputs* frameOut = root.bodyFrame()->block<kBlockFeedbackOutputs>();
     m_chestMotion = one(m_store, &frameOut->chestMotion, &frameOut->chestMotionImportance);
+    const bool isArm = dynamic_cast<const Arm*>(owner) != nullptr;
+    const BodySectionFeedbackInputs* section =
+        (isArm ? root.upperBody() : root.lowerBody())->block<kBlockFeedbackInputs>();
+    m_braceEndCentre = one(m_store, &section->braceEndCentre, &section->braceEndCentreImportance);
+    // The arms' second hazard edge (the brace interface's hazard with its
+    // patch) joins once the interface fills the patch.
+    const HazardResponseOutputs* response = root.hazardManagement()->hazardResponse()->block<kBlockOutputs>();
+    m_braceHazard = one(m_store, &response->braceHazard, &response->braceHazardImportance);
+    const ProtectBehaviourInterfaceOutputs* protect = root.protectBehaviourInterface()->block<kBlockOutputs>();
     if (const Arm* arm = dynamic_cast<const Arm*>(owner))
     {
         const BodyFrameFeedbackInputs* frameFb = root.bodyFrame()->block<kBlockFeedbackInputs>();
@@ -464,8 +573,14 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
         m_braceSelected = one(m_store, &in->braceSelected, &in->braceSelectedImportance);
         const ArmsBraceBehaviourInterfaceOutputs* braceSettings =
             root.armsBraceBehaviourInterface()->block<kBlockOutputs>();
-        m_reachScale = one(m_store, &braceSettings->braceParam1, &braceSettings->braceParam1Importance);
-        m_braceValue = one(m_store, &braceSettings->braceParam0, &braceSettings->braceParam0Importance);
+        // Rising priority: the brace behaviour's settings, then the protect
+        // behaviour's.
+        m_reachScale = make(m_store, EdgeList()
+                                         .add(&braceSettings->braceParam1, &braceSettings->braceParam1Importance)
+                                         .add(&protect->protectBraceParam1, &protect->singleValuesImportance[3]));
+        m_braceValue = make(m_store, EdgeList()
+                                         .add(&braceSettings->braceParam0, &braceSettings->braceParam0Importance)
+                                         .add(&protect->protectBraceParam0, &protect->singleValuesImportance[2]));
     }
     else
     {
@@ -479,6 +594,9 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
     if (ArmBrace* arm = dynamic_cast<ArmBrace*>(module))
     {
         ArmBraceInputs& in = *arm->block<kBlockInputs>();
+        if (m_braceHazard)
+            in.braceHazardImportance = m_braceHazard->combineWinnerTakesAll(&in.braceHazard);
+        direct(m_braceEndCentre, in.braceEndCentre, in.braceEndCentreImportance);
         direct(m_chestMotion, in.chestMotion, in.chestMotionImportance);
         direct(m_bodyDynamicState, in.bodyDynamicState, in.bodyDynamicStateImportance);
         direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
@@ -488,6 +606,8 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
     }
     LegBraceInputs& in = *as<LegBrace>(module)->block<kBlockInputs>();
     direct(m_chestMotion, in.chestMotion, in.chestMotionImportance);
+    direct(m_braceEndCentre, in.braceEndCentre, in.braceEndCentreImportance);
+    direct(m_braceHazard, in.braceHazard, in.braceHazardImportance);
     direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
@@ -717,6 +837,9 @@ void ArmWiring::buildLimbJunctions(SR::Module* module, SR::Module* owner)
     const BodyFrameFeedbackInputs* frame = as<MyNetwork>(owner)->bodyFrame()->block<kBlockFeedbackInputs>();
     m_centreOfShoulders = one(m_limbStore, &frame->centreOfShoulders, &frame->centreOfShouldersImportance);
     m_nonFootContact = one(m_limbStore, &frame->nonFootContact, &frame->nonFootContactImportance);
+    const BraceChooserOutputs* chooser = as<MyNetwork>(owner)->upperBody()->braceChooser()->block<kBlockOutputs>();
+    const int32_t i = module == as<MyNetwork>(owner)->arms(0) ? 0 : 1;
+    m_braceSelected = one(m_limbStore, &chooser->braceSelected[i], &chooser->braceSelectedImportance[i]);
 }
 
 void ArmWiring::combineLimbInputs(SR::Module* module)
@@ -724,6 +847,7 @@ void ArmWiring::combineLimbInputs(SR::Module* module)
     ArmInputs& in = *as<Arm>(module)->block<kBlockInputs>();
     direct(m_centreOfShoulders, in.centreOfShoulders, in.centreOfShouldersImportance);
     direct(m_nonFootContact, in.nonFootContact, in.nonFootContactImportance);
+    direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
 void ArmWiring::combineOutputs(SR::Module* module)
@@ -767,6 +891,9 @@ void LegWiring::buildLimbJunctions(SR::Module* module, SR::Module* owner)
     m_centreOfHips = one(m_limbStore, &frame->centreOfHips, &frame->centreOfHipsImportance);
     m_legSupportCentre = one(m_limbStore, &frame->legSupportCentre, &frame->legSupportCentreImportance);
     m_nonFootContact = one(m_limbStore, &frame->nonFootContact, &frame->nonFootContactImportance);
+    const BraceChooserOutputs* chooser = as<MyNetwork>(owner)->lowerBody()->braceChooser()->block<kBlockOutputs>();
+    const int32_t i = module == as<MyNetwork>(owner)->legs(0) ? 0 : 1;
+    m_braceSelected = one(m_limbStore, &chooser->braceSelected[i], &chooser->braceSelectedImportance[i]);
 }
 
 void LegWiring::combineLimbInputs(SR::Module* module)
@@ -775,6 +902,7 @@ void LegWiring::combineLimbInputs(SR::Module* module)
     direct(m_centreOfHips, in.centreOfHips, in.centreOfHipsImportance);
     direct(m_legSupportCentre, in.legSupportCentre, in.legSupportCentreImportance);
     direct(m_nonFootContact, in.nonFootContact, in.nonFootContactImportance);
+    direct(m_braceSelected, in.braceSelected, in.braceSelectedImportance);
 }
 
 void LegWiring::combineOutputs(SR::Module* module)

@@ -7,19 +7,37 @@
 
 namespace QMBipedBehaviours {
 
-// Not built yet: the hazard management's impact speed; the head's and the
-// spine's states (dynamic state, chest and pelvis transforms, leading
-// feedback record, in-contact flags) and the spine's support amount.
+// The spine's limb state is stored as words (see the root's feedback step),
+// not at the alignment of its records: the wiring copies the spine's dynamic
+// state, chest and pelvis transforms and support amount into aligned records
+// of its own before each merge, and the edges read those copies with the
+// spine's own importances.
 class BodyFrameWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
     void combineFeedbackInputs(SR::Module* module) override;
     void combineFeedbackOutputs(SR::Module* module) override;
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<24, 48> m_store;
+    void refreshSpineCopies();
+
+    JunctionStore<32, 64> m_store;
+    const SpineFeedbackInputs* m_spineState = nullptr;
+    const SpineFeedbackOutputs* m_spineOut = nullptr;
+    SpineLeadingFeedback m_spineFeedbackCopy;
+    DynamicState m_spineDynamicStateCopy;
+    QMP::Matrix34 m_spineChestTMCopy;
+    QMP::Matrix34 m_spinePelvisTMCopy;
+    float m_spineSupportAmountCopy = 0.0f;
+    SR::Junction* m_spineFeedback = nullptr;
+    SR::Junction* m_spineDynamicState = nullptr;
+    SR::Junction* m_chestTM = nullptr;
+    SR::Junction* m_pelvisTM = nullptr;
+    SR::Junction* m_spineInContact = nullptr;
+    SR::Junction* m_impactSpeedInput = nullptr;
     SR::Junction* m_bodyDynamicState = nullptr;
     SR::Junction* m_legDynamicStates[2] = {};
     SR::Junction* m_legEndTM = nullptr;
@@ -40,9 +58,6 @@ private:
     SR::Junction* m_balanceRotationRequest = nullptr;
 };
 
-// Not built yet: the balance management's balance pose; the legs' and arms'
-// step outputs (step lengths, stepping flags, step-to-target and
-// step-limited flags, the step's pelvis drop).
 class BodyBalanceWiring final : public ModuleWiring
 {
 public:
@@ -52,8 +67,13 @@ public:
     void combineFeedbackOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<40, 56> m_store;
+    JunctionStore<48, 72> m_store;
     SR::Junction* m_balanceParameters = nullptr;
+    SR::Junction* m_balancePoseTM = nullptr;
+    SR::Junction* m_stepLengths[4] = {};
+    SR::Junction* m_isStepping[4] = {};
+    SR::Junction* m_anyStepToTarget = nullptr;
+    SR::Junction* m_anyStepLimited = nullptr;
     SR::Junction* m_chestPoseTM = nullptr;
     SR::Junction* m_legPoseTMs[2] = {};
     SR::Junction* m_poseLimits = nullptr;
@@ -111,7 +131,12 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<7, 7> m_store;
+    JunctionStore<10, 10> m_store;
+    // The spine's pelvis transform, copied from its words before each merge.
+    const SpineFeedbackInputs* m_spineState = nullptr;
+    QMP::Matrix34 m_pelvisTMCopy;
+    SR::Junction* m_pelvisTM = nullptr;
+    SR::Junction* m_legIsStepping[2] = {};
     SR::Junction* m_spineTargetTM = nullptr;
     SR::Junction* m_balanceAmount = nullptr;
     SR::Junction* m_assistanceParameters = nullptr;
@@ -130,9 +155,11 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<6, 6> m_store;
+    JunctionStore<8, 8> m_store;
     SR::Junction* m_balanceParameters = nullptr;
     SR::Junction* m_supportAllowed = nullptr;
+    SR::Junction* m_rotationRequest = nullptr;    // arms only
+    SR::Junction* m_translationRequest = nullptr; // arms only
     SR::Junction* m_desiredRootTM = nullptr;
     SR::Junction* m_rootRotationDamping = nullptr;
     SR::Junction* m_strengthScale = nullptr;
@@ -153,7 +180,9 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 5> m_store;
+    JunctionStore<7, 9> m_store;
+    SR::Junction* m_braceEndCentre = nullptr;
+    SR::Junction* m_braceHazard = nullptr;
     SR::Junction* m_chestMotion = nullptr;
     SR::Junction* m_bodyDynamicState = nullptr; // arms only
     SR::Junction* m_braceSelected = nullptr;

@@ -37,6 +37,19 @@ void BodySectionWiring::buildOwnSources(SR::Module* module)
     support.add(&fb->limbSupportAmount, &fb->limbSupportAmountImportance);
     support.add(&fb->spineSupportAmount, &fb->spineSupportAmountImportance);
     build(feedbackSupportAmount, support);
+    // The cores' requests out.
+    const RotateCoreOutputs* rotate = section->rotate()->block<kBlockOutputs>();
+    const PositionCoreOutputs* position = section->position()->block<kBlockOutputs>();
+    Edges spineTranslation, translation, combined;
+    spineTranslation.add(&position->translationRequestForSpine, &position->translationRequestForSpineImportance);
+    build(outSpineTranslationRequest, spineTranslation);
+    translation.add(&position->translationRequestForLimbs, &position->translationRequestForLimbsImportance);
+    translation.add(&position->translationRequest, &position->translationRequestImportance);
+    build(outTranslationRequest, translation);
+    combined.add(&rotate->rotationRequestForLimbs, &rotate->rotationRequestForLimbsImportance);
+    combined.add(&rotate->rotationRequest, &rotate->rotationRequestImportance);
+    build(outCombinedRotationRequest, combined);
+
     Edges rotation;
     rotation.add(&out->combinedRotationRequest, &out->combinedRotationRequestImportance);
     // The free-fall management's section rotation joins as the second, higher
@@ -48,17 +61,72 @@ void UpperBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
     const MyNetwork* root = static_cast<const MyNetwork*>(owner);
     buildOwnSources(module);
+    const Head& head = *root->heads(0);
+    const SpineFeedbackOutputs* spine = root->spines(0)->block<kBlockFeedbackOutputs>();
+
+    // The grab's body requests (the section's inputs) and the arms' spin
+    // directions join once their outputs are laid out.
+    Edges rotations, translations;
+    const HeadPointFeedbackOutputs* point = head.point()->block<kBlockFeedbackOutputs>();
+    const HeadChestRequests* avoid = head.avoid()->block<kBlockFeedbackOutputs>();
+    const HeadChestRequests* dodge = head.dodge()->block<kBlockFeedbackOutputs>();
+    rotations.add(&point->rotationRequest, &point->rotationRequestImportance);
+    rotations.add(&avoid->rotationRequest, &avoid->rotationRequestImportance);
+    rotations.add(&dodge->rotationRequest, &dodge->rotationRequestImportance);
+    translations.add(&dodge->translationRequest, &dodge->translationRequestImportance);
+    translations.add(&avoid->translationRequest, &avoid->translationRequestImportance);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LimbBraceFeedbackOutputs* brace = root->arms(i)->brace()->block<kBlockFeedbackOutputs>();
+        rotations.add(&brace->rotationRequest, &brace->rotationRequestImportance);
+    }
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const ArmReachForWorldFeedbackOutputs* world = root->arms(i)->reachForWorld()->block<kBlockFeedbackOutputs>();
+        rotations.add(&world->chestRotationRequest, &world->chestRotationRequestImportance);
+        translations.add(&world->chestTranslationRequest, &world->chestTranslationRequestImportance);
+    }
+    Edges support, braceEnds;
+    Edges braceStates[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LimbSupportFeedbackOutputs* limbSupport = root->arms(i)->support()->block<kBlockFeedbackOutputs>();
+        rotations.add(&limbSupport->rotationRequest, &limbSupport->rotationRequestImportance);
+        support.add(&limbSupport->bodySupportAmount, &limbSupport->bodySupportAmountImportance);
+        const LimbBraceFeedbackOutputs* brace = root->arms(i)->brace()->block<kBlockFeedbackOutputs>();
+        braceStates[i].add(&brace->braceState, &brace->braceStateImportance);
+        braceEnds.add(&brace->endPosition, &brace->endPositionImportance);
+    }
+    build(limbRotationRequest, rotations);
+    build(limbTranslationRequest, translations);
+
+    Edges spineRotation, spineTranslation, spineSupport;
+    spineRotation.add(&spine->chestRotationRequest, &spine->chestRotationRequestImportance);
+    spineTranslation.add(&spine->chestTranslationRequest, &spine->chestTranslationRequestImportance);
+    spineSupport.add(&spine->chestSupportTotal, &spine->chestSupportTotalImportance);
+    build(spineRotationRequest, spineRotation);
+    build(spineTranslationRequest, spineTranslation);
+    build(spineSupportAmount, spineSupport);
+    build(limbSupportAmount, support);
+
     Edges contact;
+    const HeadFeedbackOutputs* headOut = head.block<kBlockFeedbackOutputs>();
+    contact.add(&headOut->inContact, &headOut->inContactImportance);
     for (int32_t i = 0; i < 2; ++i)
     {
         const ArmFeedbackOutputs* arm = root->arms(i)->block<kBlockFeedbackOutputs>();
         contact.add(&arm->inContact, &arm->inContactImportance);
     }
-    // The head's and the spine's contact flags join once their feedback
-    // outputs are laid out, and so do the sources of the other junctions
-    // (grab, head, the arms' brace, support, reach-for-world and spin, the
-    // spine, the cores and the free-fall management).
+    contact.add(&spine->inContact, &spine->inContactImportance);
     build(inContact, contact);
+    build(braceState0, braceStates[0]);
+    build(braceState1, braceStates[1]);
+    build(braceEndCentre, braceEnds);
+
+    const RotateCoreOutputs* rotate = static_cast<BodySection*>(module)->rotate()->block<kBlockOutputs>();
+    Edges spineOut;
+    spineOut.add(&rotate->rotationRequestForSpine, &rotate->rotationRequestForSpineImportance);
+    build(outSpineRotationRequest, spineOut);
 }
 
 void LowerBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
@@ -66,17 +134,55 @@ void LowerBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     const MyNetwork* root = static_cast<const MyNetwork*>(owner);
     m_spineRotationMode = CombineMode::priority;
     buildOwnSources(module);
+    const SpineFeedbackOutputs* spine = root->spines(0)->block<kBlockFeedbackOutputs>();
+
+    // The grab's up direction and the legs' spin directions join once their
+    // outputs are laid out.
+    Edges rotations, support, braceEnds;
+    Edges braceStates[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LimbBraceFeedbackOutputs* brace = root->legs(i)->brace()->block<kBlockFeedbackOutputs>();
+        rotations.add(&brace->rotationRequest, &brace->rotationRequestImportance);
+        braceStates[i].add(&brace->braceState, &brace->braceStateImportance);
+        braceEnds.add(&brace->endPosition, &brace->endPositionImportance);
+    }
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const LimbSupportFeedbackOutputs* limbSupport = root->legs(i)->support()->block<kBlockFeedbackOutputs>();
+        rotations.add(&limbSupport->rotationRequest, &limbSupport->rotationRequestImportance);
+        support.add(&limbSupport->bodySupportAmount, &limbSupport->bodySupportAmountImportance);
+    }
+    build(limbRotationRequest, rotations);
+
+    Edges spineRotation, spineTranslation, spineSupport;
+    spineRotation.add(&spine->pelvisRotationRequest, &spine->pelvisRotationRequestImportance);
+    spineTranslation.add(&spine->pelvisTranslationRequest, &spine->pelvisTranslationRequestImportance);
+    spineSupport.add(&spine->pelvisSupportTotal, &spine->pelvisSupportTotalImportance);
+    build(spineRotationRequest, spineRotation);
+    build(spineTranslationRequest, spineTranslation);
+    build(spineSupportAmount, spineSupport);
+    build(limbSupportAmount, support);
+
     Edges contact;
     for (int32_t i = 0; i < 2; ++i)
     {
         const LegFeedbackOutputs* leg = root->legs(i)->block<kBlockFeedbackOutputs>();
         contact.add(&leg->supported, &leg->supportedImportance);
     }
-    // The spine's contact flag joins once its feedback outputs are laid out,
-    // like the sources of the other junctions (the legs' brace, support and
-    // spin, the spine, the cores, the body frame, the grab and the free-fall
-    // management).
+    contact.add(&spine->inContact, &spine->inContactImportance);
     build(inContact, contact);
+    build(braceState0, braceStates[0]);
+    build(braceState1, braceStates[1]);
+    build(braceEndCentre, braceEnds);
+
+    // The body frame's balance rotation over the core's.
+    const RotateCoreOutputs* rotate = static_cast<BodySection*>(module)->rotate()->block<kBlockOutputs>();
+    const BodyFrameOutputs* frame = root->bodyFrame()->block<kBlockOutputs>();
+    Edges spineOut;
+    spineOut.add(&rotate->rotationRequestForSpine, &rotate->rotationRequestForSpineImportance);
+    spineOut.add(&frame->balanceRotationRequest, &frame->balanceRotationRequestImportance);
+    build(outSpineRotationRequest, spineOut);
 }
 
 void BodySectionWiring::combineInputs(SR::Module* module)
@@ -139,6 +245,56 @@ void BodySectionWiring::combineFeedbackOutputs(SR::Module* module)
     if (m_junctions[feedbackSupportAmount])
         combineJunction(*m_junctions[feedbackSupportAmount], CombineMode::largestValue, out.supportAmount,
                         out.supportAmountImportance);
+}
+
+void RotateCoreWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const BodySection* section = static_cast<BodySection*>(owner);
+    const BodySectionFeedbackInputs* fb = section->block<kBlockFeedbackInputs>();
+    const BodySectionInputs* in = section->block<kBlockInputs>();
+    m_request = m_store.make(2);
+    m_request->setEdge(0, &fb->limbRotationRequest, &fb->limbRotationRequestImportance);
+    m_request->setEdge(1, &in->rotationRequest, &in->rotationRequestImportance);
+    m_spineRequest = m_store.make(1);
+    m_spineRequest->setEdge(0, &fb->spineRotationRequest, &fb->spineRotationRequestImportance);
+}
+
+void RotateCoreWiring::combineInputs(SR::Module* module)
+{
+    RotateCoreInputs& in = *static_cast<RotateCore*>(module)->block<kBlockInputs>();
+    combineJunction(*m_request, CombineMode::priority, in.rotationRequest, in.rotationRequestImportance);
+}
+
+void RotateCoreWiring::combineFeedbackInputs(SR::Module* module)
+{
+    RotateCoreFeedbackInputs& fb = *static_cast<RotateCore*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_spineRequest, CombineMode::directInput, fb.spineRotationRequest,
+                    fb.spineRotationRequestImportance);
+}
+
+void PositionCoreWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const BodySection* section = static_cast<BodySection*>(owner);
+    const BodySectionFeedbackInputs* fb = section->block<kBlockFeedbackInputs>();
+    const BodySectionInputs* in = section->block<kBlockInputs>();
+    m_request = m_store.make(2);
+    m_request->setEdge(0, &fb->limbTranslationRequest, &fb->limbTranslationRequestImportance);
+    m_request->setEdge(1, &in->translationRequest, &in->translationRequestImportance);
+    m_spineRequest = m_store.make(1);
+    m_spineRequest->setEdge(0, &fb->spineTranslationRequest, &fb->spineTranslationRequestImportance);
+}
+
+void PositionCoreWiring::combineInputs(SR::Module* module)
+{
+    PositionCoreInputs& in = *static_cast<PositionCore*>(module)->block<kBlockInputs>();
+    combineJunction(*m_request, CombineMode::priority, in.translationRequest, in.translationRequestImportance);
+}
+
+void PositionCoreWiring::combineFeedbackInputs(SR::Module* module)
+{
+    PositionCoreFeedbackInputs& fb = *static_cast<PositionCore*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_spineRequest, CombineMode::directInput, fb.spineTranslationRequest,
+                    fb.spineTranslationRequestImportance);
 }
 
 void BraceChooserWiring::buildJunctions(SR::Module*, SR::Module* owner)

@@ -118,7 +118,37 @@ private:
     SR::Junction* m_braceStates[2] = {};
 };
 
+// The cores read their section's requests: the limbs' under the section's
+// own input by priority, and the spine's.
+class RotateCoreWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 3> m_store;
+    SR::Junction* m_request = nullptr;
+    SR::Junction* m_spineRequest = nullptr;
+};
+
+class PositionCoreWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<2, 3> m_store;
+    SR::Junction* m_request = nullptr;
+    SR::Junction* m_spineRequest = nullptr;
+};
+
 template <> struct WiringFor<MyNetwork, 30> { using type = UpperBodyWiring; };
+template <> struct WiringFor<BodySection, 0> { using type = RotateCoreWiring; };
+template <> struct WiringFor<BodySection, 1> { using type = PositionCoreWiring; };
 template <> struct WiringFor<MyNetwork, 31> { using type = LowerBodyWiring; };
 template <> struct WiringFor<BodySection, 2> { using type = BraceChooserWiring; };
 

@@ -150,8 +150,7 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
 // --- poses -------------------------------------------------------------------
 //
 // ArmPose, inputs.pose (priority, rising): animate posesLayer0[arm]; balance
-// armPoses[arm]; (later) stepping balance arm pose [arm], between the two
-// and the idle pose; idle-awake poses[arm]. inputs.highPriorityPose (winner
+// armPoses[arm]; stepping balance armPoses[arm]; idle-awake poses[arm]. inputs.highPriorityPose (winner
 // takes all, in order): (later) shield pose [arm]; (later) shield-action pose
 // [arm]; animate posesLayer1[arm], last so that it wins ties.
 // LegPose, pose: animate posesLayer0[4 + leg]; idle-awake poses[3 + leg].
@@ -165,8 +164,11 @@ void ArmPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const AnimateBehaviourInterfaceOutputs* animate = root->animateBehaviourInterface()->block<kBlockOutputs>();
     const BalanceBehaviourInterfaceOutputs* balance = root->balanceBehaviourInterface()->block<kBlockOutputs>();
     const IdleAwakeBehaviourInterfaceOutputs* idle = root->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
+    const SteppingBalanceOutputs* stepping =
+        root->balanceManagement()->steppingBalance()->block<kBlockOutputs>();
     m_pose = edgesFrom(m_store, {Source{&animate->posesLayer0[arm], &animate->posesLayer0Importance[arm]},
                                  Source{&balance->armPoses[arm], &balance->armPosesImportance[arm]},
+                                 Source{&stepping->armPoses[arm], &stepping->armPosesImportance[arm]},
                                  Source{&idle->poses[arm], &idle->posesImportance[arm]}});
     m_highPriorityPose = edgeFrom(m_store, &animate->posesLayer1[arm], &animate->posesLayer1Importance[arm]);
 }

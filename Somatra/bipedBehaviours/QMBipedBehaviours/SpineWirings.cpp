@@ -30,8 +30,32 @@ constexpr int32_t kSpineIdlePoseSlot = 5; // in body order
 void SpineWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
     MyNetwork* root = as<MyNetwork>(owner);
+    // The sections' requests for the spine; the shield management's spine
+    // shield request (the chest rotation's second edge) joins once its
+    // outputs are laid out.
+    const BodySectionOutputs& upper = *root->upperBody()->block<kBlockOutputs>();
+    const BodySectionOutputs& lower = *root->lowerBody()->block<kBlockOutputs>();
+    m_chestRotationRequest = single(m_store.make(1), upper.spineRotationRequest, upper.spineRotationRequestImportance);
+    m_pelvisRotationRequest =
+        single(m_store.make(1), lower.spineRotationRequest, lower.spineRotationRequestImportance);
+    m_chestTranslationRequest =
+        single(m_store.make(1), upper.spineTranslationRequest, upper.spineTranslationRequestImportance);
+    m_pelvisTranslationRequest =
+        single(m_store.make(1), lower.spineTranslationRequest, lower.spineTranslationRequestImportance);
     const IdleAwakeBehaviourInterfaceOutputs& idle = *root->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
-    m_supportAmount = single(m_store.make(1), idle.supportAmount, idle.supportAmountImportance);
+    const BodyFrameFeedbackOutputs& frameOut = *root->bodyFrame()->block<kBlockFeedbackOutputs>();
+    m_supportAmount = m_store.make(2);
+    m_supportAmount->setEdge(0, &idle.supportAmount, &idle.supportAmountImportance);
+    m_supportAmount->setEdge(1, &frameOut.supportAmount, &frameOut.supportAmountImportance);
+    // How much the limbs hold each end up.
+    const BodySectionFeedbackInputs& upperFb = *root->upperBody()->block<kBlockFeedbackInputs>();
+    const BodySectionFeedbackInputs& lowerFb = *root->lowerBody()->block<kBlockFeedbackInputs>();
+    m_chestControlAmount =
+        single(m_store.make(1), upperFb.limbSupportAmount, upperFb.limbSupportAmountImportance);
+    m_pelvisControlAmount =
+        single(m_store.make(1), lowerFb.limbSupportAmount, lowerFb.limbSupportAmountImportance);
+    const BodyBalanceFeedbackOutputs& balanceOut = *root->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>();
+    m_balanceStepping = single(m_store.make(1), balanceOut.someLimbStepping, balanceOut.someLimbSteppingImportance);
     const CharacteristicsBehaviourInterfaceOutputs& c =
         *root->characteristicsBehaviourInterface()->block<kBlockOutputs>();
     const int32_t slot = kSpineCharacteristicsSlot;
@@ -39,23 +63,38 @@ void SpineWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     m_reductions[1] = single(m_store.make(1), c.compensationReduction[slot], c.compensationReductionImportance[slot]);
     m_reductions[2] = single(m_store.make(1), c.dampingRatioReduction[slot], c.dampingRatioReductionImportance[slot]);
 
-    // Rising priority: the ordinary pose, the support control, the writhe,
-    // the high-priority pose.
+    // Rising priority: the ordinary pose, the support control, the reach
+    // reaction, the writhe, the high-priority pose.
     auto* spine = as<Spine>(module);
     const SpinePoseOutputs& pose = *spine->pose()->block<kBlockOutputs>();
     const SpineControlOutputs& control = *spine->control()->block<kBlockOutputs>();
+    const SpineReachReactionOutputs& reaction = *spine->reachReaction()->block<kBlockOutputs>();
     const SpineWritheOutputs& writhe = *spine->writhe()->block<kBlockOutputs>();
-    m_limbControl = m_store.make(4);
+    m_limbControl = m_store.make(5);
     m_limbControl->setEdge(0, &pose.limbControl, &pose.limbControlImportance);
     m_limbControl->setEdge(1, &control.limbControl, &control.limbControlImportance);
-    m_limbControl->setEdge(2, &writhe.limbControl, &writhe.limbControlImportance);
-    m_limbControl->setEdge(3, &pose.highPriorityLimbControl, &pose.highPriorityLimbControlImportance);
+    m_limbControl->setEdge(2, &reaction.limbControl, &reaction.limbControlImportance);
+    m_limbControl->setEdge(3, &writhe.limbControl, &writhe.limbControlImportance);
+    m_limbControl->setEdge(4, &pose.highPriorityLimbControl, &pose.highPriorityLimbControlImportance);
 }
 
 void SpineWiring::combineInputs(SR::Module* module)
 {
     SpineInputs& in = *as<Spine>(module)->block<kBlockInputs>();
+    combineJunction(*m_chestRotationRequest, CombineMode::priority, in.chestRotationRequest,
+                    in.chestRotationRequestImportance);
+    combineJunction(*m_pelvisRotationRequest, CombineMode::directInput, in.pelvisRotationRequest,
+                    in.pelvisRotationRequestImportance);
+    combineJunction(*m_chestTranslationRequest, CombineMode::directInput, in.chestTranslationRequest,
+                    in.chestTranslationRequestImportance);
+    combineJunction(*m_pelvisTranslationRequest, CombineMode::directInput, in.pelvisTranslationRequest,
+                    in.pelvisTranslationRequestImportance);
     combineJunction(*m_supportAmount, CombineMode::winnerTakesAll, in.supportAmount, in.supportAmountImportance);
+    combineJunction(*m_chestControlAmount, CombineMode::directInput, in.chestControlAmount,
+                    in.chestControlAmountImportance);
+    combineJunction(*m_pelvisControlAmount, CombineMode::directInput, in.pelvisControlAmount,
+                    in.pelvisControlAmountImportance);
+    combineJunction(*m_balanceStepping, CombineMode::directInput, in.balanceStepping, in.balanceSteppingImportance);
     combineJunction(*m_reductions[0], CombineMode::directInput, in.strengthReduction, in.strengthReductionImportance);
     combineJunction(*m_reductions[1], CombineMode::directInput, in.compensationReduction,
                     in.compensationReductionImportance);
@@ -89,6 +128,15 @@ void SpineControlWiring::buildJunctions(SR::Module*, SR::Module* owner)
         for (uint32_t e = 0; e < 2; ++e)
             m_requests[i]->setEdge(e, values[i][e], importances[i][e]);
     }
+    // Rising priority: the reach into the world, then the body balance (the
+    // grab's, between the two, joins once its outputs are laid out).
+    MyNetwork* root = rootOf(owner);
+    const ReachForWorldBehaviourInterfaceOutputs& world =
+        *root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    const BodyBalanceOutputs& balance = *root->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    m_spineStrengthScale = m_store.make(2);
+    m_spineStrengthScale->setEdge(0, &world.spineStrengthScale, &world.spineStrengthScaleImportance);
+    m_spineStrengthScale->setEdge(1, &balance.spineStrengthScale, &balance.spineStrengthScaleImportance);
 }
 
 void SpineControlWiring::combineInputs(SR::Module* module)
@@ -101,6 +149,8 @@ void SpineControlWiring::combineInputs(SR::Module* module)
                     in.chestTranslationRequestImportance);
     combineJunction(*m_requests[3], CombineMode::priority, in.pelvisTranslationRequest,
                     in.pelvisTranslationRequestImportance);
+    combineJunction(*m_spineStrengthScale, CombineMode::priority, in.spineStrengthScale,
+                    in.spineStrengthScaleImportance);
 }
 
 // --- spine support ----------------------------------------------------------
@@ -121,6 +171,14 @@ void SpineSupportWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_poseOffset->setEdge(0, &spine.referencePosition, &spine.referencePositionImportance);
     m_poseOffset->setEdge(1, &still.spineOffset, &still.spineOffsetImportance);
     m_poseOffset->setEdge(2, &poser.spineOffset, &poser.spineOffsetImportance);
+    const BodyBalanceOutputs& balance = *rootOf(owner)->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    m_spineTargetTM = single(m_store.make(1), balance.spineTargetTM, balance.spineTargetTMImportance);
+}
+
+void SpineSupportWiring::combineFeedbackInputs(SR::Module* module)
+{
+    SpineSupportFeedbackInputs& fb = *as<SpineSupport>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_spineTargetTM, CombineMode::directInput, fb.spineTargetTM, fb.spineTargetTMImportance);
 }
 
 void SpineSupportWiring::combineInputs(SR::Module* module)

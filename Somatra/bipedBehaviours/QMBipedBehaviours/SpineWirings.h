@@ -1,9 +1,8 @@
 #pragma once
 
 // The wiring classes of the spine and its children. Edges whose source
-// blocks have no layout yet (the body sections', body frame's and body
-// balance's outputs, the hazard modules', shield interfaces' and the reach
-// reaction's outputs) are not built; their destination fields stay cleared.
+// blocks have no layout yet (the shield management's spine shield request,
+// the grab's spine strength) are not built.
 
 // Included through Modules.h (at the end of Wirings.h), after the module
 // classes it names.
@@ -21,7 +20,14 @@ public:
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 8> m_store;
+    JunctionStore<12, 20> m_store;
+    SR::Junction* m_chestRotationRequest = nullptr;
+    SR::Junction* m_pelvisRotationRequest = nullptr;
+    SR::Junction* m_chestTranslationRequest = nullptr;
+    SR::Junction* m_pelvisTranslationRequest = nullptr;
+    SR::Junction* m_chestControlAmount = nullptr;
+    SR::Junction* m_pelvisControlAmount = nullptr;
+    SR::Junction* m_balanceStepping = nullptr;
     SR::Junction* m_supportAmount = nullptr;
     SR::Junction* m_reductions[3] = {}; // strength, compensation, damping ratio
     SR::Junction* m_limbControl = nullptr;
@@ -35,8 +41,9 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 8> m_store;
+    JunctionStore<5, 10> m_store;
     SR::Junction* m_requests[4] = {}; // chest and pelvis rotation, chest and pelvis translation
+    SR::Junction* m_spineStrengthScale = nullptr;
 };
 
 // The chest's wanted orientation and offset: the balance poser's over the
@@ -46,9 +53,11 @@ class SpineSupportWiring final : public ModuleWiring
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 6> m_store;
+    JunctionStore<3, 7> m_store;
+    SR::Junction* m_spineTargetTM = nullptr;
     SR::Junction* m_poseOrientation = nullptr;
     SR::Junction* m_poseOffset = nullptr;
 };

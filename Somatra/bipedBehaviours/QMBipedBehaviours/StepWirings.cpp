@@ -35,10 +35,35 @@ void StepWiring::build(SR::Module* owner, StepType type)
         direct(stepEnabled, &balance->stepWithArms, &balance->stepWithArmsImportance);
     else
         direct(stepEnabled, &balance->stepWithLegs, &balance->stepWithLegsImportance);
+    const BodyFrameFeedbackInputs* frame = root->bodyFrame()->block<kBlockFeedbackInputs>();
+    direct(bodyDynamicState, &frame->bodyDynamicState, &frame->bodyDynamicStateImportance);
     direct(stepParameters, &balance->stepParameters, &balance->stepParametersImportance);
-    // The body's motion (body frame), the step requests and ground (body
-    // balance) and the balance pose (static balance) join here once those
-    // modules lay out their blocks; until then those inputs stay cleared.
+
+    // The body balance's per-limb arrays run legs 0 and 1, then arms 0 and 1.
+    const bool arm = type == StepType::arm;
+    const int32_t limb = arm ? (owner == root->arms(0) ? 2 : 3) : (owner == root->legs(0) ? 0 : 1);
+    const BodyBalanceOutputs* body = root->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    direct(groundNormal, &body->groundNormal, &body->groundNormalImportance);
+    direct(stepNow, &body->stepNow[limb], &body->stepNowImportance[limb]);
+    direct(requestedTarget, &body->stepTargets[limb], &body->stepTargetsImportance[limb]);
+    direct(stepRecommended, &body->stepRecommended, &body->stepRecommendedImportance);
+    direct(supportTM, &body->supportTM, &body->supportTMImportance);
+    direct(groundVelocity, &body->groundVelocity, &body->groundVelocityImportance);
+    direct(desiredVelocity, &body->desiredVelocity, &body->desiredVelocityImportance);
+
+    const StaticBalanceOutputs* pose = root->balanceManagement()->staticBalance()->block<kBlockOutputs>();
+    if (arm)
+    {
+        direct(poseEndTM0, &pose->armPoseEndTMs[0], &pose->armPoseEndTMsImportance[0]);
+        direct(poseEndTM1, &pose->armPoseEndTMs[1], &pose->armPoseEndTMsImportance[1]);
+        direct(poseRootTM, &pose->chestPoseTM, &pose->chestPoseTMImportance);
+    }
+    else
+    {
+        direct(poseEndTM0, &pose->legPoseEndTMs[0], &pose->legPoseEndTMsImportance[0]);
+        direct(poseEndTM1, &pose->legPoseEndTMs[1], &pose->legPoseEndTMsImportance[1]);
+        direct(poseRootTM, &pose->pelvisPoseTM, &pose->pelvisPoseTMImportance);
+    }
 }
 
 void StepWiring::combineInputs(SR::Module* module)

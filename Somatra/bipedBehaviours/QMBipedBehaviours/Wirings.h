@@ -75,7 +75,8 @@ private:
     // (BodyFrameWirings.cpp).
     void buildLimbJunctions(SR::Module* module, SR::Module* owner);
     void combineLimbInputs(SR::Module* module);
-    JunctionStore<7, 20> m_limbStore;
+    JunctionStore<8, 21> m_limbStore;
+    SR::Junction* m_braceSelected = nullptr;
     SR::Junction* m_spinOrSwingControl = nullptr;
     SR::Junction* m_limbControl = nullptr;
     SR::Junction* m_endJointRelaxation = nullptr;
@@ -97,7 +98,8 @@ private:
     SR::Junction* m_reductions[3] = {};
     void buildLimbJunctions(SR::Module* module, SR::Module* owner);
     void combineLimbInputs(SR::Module* module);
-    JunctionStore<6, 16> m_limbStore;
+    JunctionStore<7, 17> m_limbStore;
+    SR::Junction* m_braceSelected = nullptr;
     SR::Junction* m_spinOrSwingControl = nullptr;
     SR::Junction* m_limbControl = nullptr;
     SR::Junction* m_endJointControlled = nullptr;

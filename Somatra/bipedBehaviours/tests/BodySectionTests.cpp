@@ -193,8 +193,10 @@ TEST(BodySection, TheLimbsRotationRequestIsTheCombinedOneWhenNothingOverridesIt)
     auto network = makeNetwork();
     BodySection* lower = network->lowerBody();
     BodySectionOutputs& out = *lower->block<kBlockOutputs>();
-    out.combinedRotationRequest = RotationRequest(QMP::Vector3(0.0f, 0.2f, 0.0f), 1.0f);
-    out.combinedRotationRequestImportance = 0.5f;
+    // The core's own request alone makes the combined one.
+    RotateCoreOutputs& core = *lower->rotate()->block<kBlockOutputs>();
+    core.rotationRequest = RotationRequest(QMP::Vector3(0.0f, 0.2f, 0.0f), 1.0f);
+    core.rotationRequestImportance = 0.5f;
     const auto* wiring = static_cast<const BodySectionWiring*>(lower->moduleWiring());
     ASSERT_NE(wiring->junction(BodySectionWiring::outRotationRequest), nullptr);
     lower->moduleWiring()->combineOutputs(lower);

@@ -560,13 +560,15 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     step->block<kBlockData>()->stepToTarget = true;
     step->block<kBlockData>()->requestedTarget = in.requestedTarget;
 
-    BodySectionFeedbackInputs& lower = *network->lowerBody()->block<kBlockFeedbackInputs>();
-    lower.braceStates[0].offsetRotation = QMP::Vector3(0.1f, 0.0f, 0.0f);
-    lower.braceStates[0].limbMass = 10.0f;
-    lower.braceStates[1].offsetRotation = QMP::Vector3(1.0f, 0.0f, 0.0f);
-    lower.braceStates[1].limbMass = 10.0f;
-    lower.braceStatesImportance[0] = 1.0f;
-    lower.braceStatesImportance[1] = 1.0f;
+    // The legs' brace states, which the lower body passes on to its chooser.
+    LimbBraceFeedbackOutputs& brace0 = *network->legs(0)->brace()->block<kBlockFeedbackOutputs>();
+    LimbBraceFeedbackOutputs& brace1 = *network->legs(1)->brace()->block<kBlockFeedbackOutputs>();
+    brace0.braceState.offsetRotation = QMP::Vector3(0.1f, 0.0f, 0.0f);
+    brace0.braceState.limbMass = 10.0f;
+    brace1.braceState.offsetRotation = QMP::Vector3(1.0f, 0.0f, 0.0f);
+    brace1.braceState.limbMass = 10.0f;
+    brace0.braceStateImportance = 1.0f;
+    brace1.braceStateImportance = 1.0f;
 
     // An update that merges the balance's switch and parameters but has no
     // step to start, then the feedback that aims at the target.
@@ -577,9 +579,15 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     expectNear(data.endTarget, QMP::Vector3(0.2f, 0.0f, 0.5f));
     EXPECT_NEAR(data.stepLength, 0.5f, 1e-5f);
 
-    in.stepNow = true;
-    in.requestedTargetImportance = 1.0f;
+    // The body balance tells the leg to step now.
+    BodyBalance* bodyBalance = network->bodyFrame()->bodyBalance();
+    BodyBalanceOutputs& balanceOut = *bodyBalance->block<kBlockOutputs>();
+    balanceOut.stepNow[0] = true;
+    balanceOut.stepNowImportance[0] = 1.0f;
+    balanceOut.stepTargets[0] = QMP::Vector3(0.2f, 0.0f, 0.5f);
+    balanceOut.stepTargetsImportance[0] = 1.0f;
     network->runUpdatePass(1.0f / 60.0f);
+    EXPECT_TRUE(in.stepNow);
     EXPECT_TRUE(data.isStepping);
     EXPECT_EQ(step->block<kBlockOutputs>()->limbControlImportance, 1.0f);
     EXPECT_EQ(network->legs(1)->step()->block<kBlockOutputs>()->limbControlImportance, 0.0f) << "not asked";
