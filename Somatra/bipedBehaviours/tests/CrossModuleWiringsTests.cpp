@@ -316,11 +316,11 @@ TEST(HazardEdges, EnvironmentAndProbesReadObserveAndTheEyes)
 {
     auto network = makeNetwork();
     ObserveBehaviourInterfaceOutputs& observe = *network->observeBehaviourInterface()->block<kBlockOutputs>();
-    std::memset(&observe.observeParameters, 0, sizeof(observe.observeParameters));
+    std::memset(static_cast<void*>(&observe.observeParameters), 0, sizeof(observe.observeParameters));
     float words[17];
     for (int i = 0; i < 17; ++i)
         words[i] = float(i) + 0.5f;
-    std::memcpy(&observe.observeParameters, words, sizeof(words));
+    std::memcpy(static_cast<void*>(&observe.observeParameters), words, sizeof(words));
     observe.observeParametersImportance = 1.0f;
     EnvironmentAwareness* environment = network->environmentAwareness();
     combineInputs(environment);

@@ -131,7 +131,9 @@ TEST(FreeFallManagement, TheFallStartsOnTheFourthStepOrAtOnceWithoutSupport)
         }
         EXPECT_EQ(first, c.firstFallingStep) << c.support << " " << c.inContact;
         if (first == 0)
+        {
             EXPECT_EQ(rig.data.fallTime, 0.0f);
+        }
     }
 
     // A contact while falling ends the fall and its time at once.
