@@ -656,6 +656,28 @@ void BalancePoserBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* mod
     direct(m_balanceFrame, fb.balanceFrame, fb.balanceFrameImportance);
 }
 
+void SpineFrameInterfaceWiring::buildJunctions(SR::Module* module, SR::Module* owner)
+{
+    m_spineState = as<MyNetwork>(owner)->spines(0)->block<kBlockFeedbackInputs>();
+    const bool chest = dynamic_cast<ArmsWindmillBehaviourInterface*>(module) != nullptr;
+    m_frame = one(m_store, &m_frameCopy, &m_spineState->m10[chest ? 1 : 2]);
+}
+
+void SpineFrameInterfaceWiring::combineFeedbackInputs(SR::Module* module)
+{
+    const SpineLimbState state = spineLimbStateOf(*m_spineState);
+    if (auto* windmill = dynamic_cast<ArmsWindmillBehaviourInterface*>(module))
+    {
+        m_frameCopy = state.endTM;
+        ArmsWindmillBehaviourInterfaceFeedbackInputs& fb = *windmill->block<kBlockFeedbackInputs>();
+        direct(m_frame, fb.chestTM, fb.chestTMImportance);
+        return;
+    }
+    m_frameCopy = state.rootTM;
+    LegsPedalBehaviourInterfaceFeedbackInputs& fb = *as<LegsPedalBehaviourInterface>(module)->block<kBlockFeedbackInputs>();
+    direct(m_frame, fb.pelvisTM, fb.pelvisTMImportance);
+}
+
 void IdleAwakeBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const MyNetwork& root = *as<MyNetwork>(owner);

@@ -203,6 +203,22 @@ private:
     SR::Junction* m_balanceFrame = nullptr;
 };
 
+// The arms-windmill interface's chest frame and the legs-pedal interface's
+// pelvis frame: the spine's end or root transform, copied from its words
+// before the merge (the importance is the spine's own).
+class SpineFrameInterfaceWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    const SpineFeedbackInputs* m_spineState = nullptr;
+    QMP::Matrix34 m_frameCopy;
+    SR::Junction* m_frame = nullptr;
+};
+
 // The idle-awake interface's view of the body's support and contacts.
 class IdleAwakeBehaviourInterfaceWiring final : public ModuleWiring
 {
@@ -223,6 +239,8 @@ private:
 
 template <> struct WiringFor<MyNetwork, 10> { using type = BalancePoserBehaviourInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 14> { using type = IdleAwakeBehaviourInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 21> { using type = SpineFrameInterfaceWiring; };
+template <> struct WiringFor<MyNetwork, 22> { using type = SpineFrameInterfaceWiring; };
 template <> struct WiringFor<MyNetwork, 29> { using type = BodyFrameWiring; };
 template <> struct WiringFor<BodyFrame, 0> { using type = BodyBalanceWiring; };
 template <> struct WiringFor<BodyFrame, 1> { using type = SupportPolygonWiring; };

@@ -467,3 +467,21 @@ TEST(JoinedWirings, ArmPoseTakesTheSteppingPoseOverTheBalancePoseUnderTheIdlePos
     arm->pose()->moduleWiring()->combineInputs(arm->pose());
     EXPECT_FLOAT_EQ(in.pose.poseTransform.translation.x, 0.7f);
 }
+
+// The windmill turns its spin into the chest's frame and the pedal into the
+// pelvis's: each takes its end of the spine.
+TEST(JoinedWirings, WindmillAndPedalTakeTheChestAndThePelvisFrames)
+{
+    auto network = makeNetwork();
+    putSpineState(*network->spines(0)->block<kBlockFeedbackInputs>(), 20.0f, Vector3(), 1.4f, 0.95f);
+    ArmsWindmillBehaviourInterface* windmill = network->armsWindmillBehaviourInterface();
+    LegsPedalBehaviourInterface* pedal = network->legsPedalBehaviourInterface();
+    windmill->moduleWiring()->combineFeedbackInputs(windmill);
+    pedal->moduleWiring()->combineFeedbackInputs(pedal);
+    const ArmsWindmillBehaviourInterfaceFeedbackInputs& chest = *windmill->block<kBlockFeedbackInputs>();
+    const LegsPedalBehaviourInterfaceFeedbackInputs& pelvis = *pedal->block<kBlockFeedbackInputs>();
+    EXPECT_FLOAT_EQ(chest.chestTM.translation.y, 1.4f);
+    EXPECT_EQ(chest.chestTMImportance, 1.0f);
+    EXPECT_FLOAT_EQ(pelvis.pelvisTM.translation.y, 0.95f);
+    EXPECT_EQ(pelvis.pelvisTMImportance, 1.0f);
+}
