@@ -27,25 +27,37 @@ void directRecordInto(const SR::Junction& junction, T& value, float& importance)
 
 } // namespace
 
-// The body section's rotation request, the spine's dynamic state, the body
-// section's shared direction, the free-fall interface's amount and flag, the
-// body balance's request and the grab's hanging flag join these junctions
-// when those modules lay out their blocks.
-
 void ArmSpinWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const int32_t arm = owner->getChildIndex();
-    const ArmsWindmillBehaviourInterfaceOutputs* w =
-        rootOf(owner)->armsWindmillBehaviourInterface()->block<kBlockOutputs>();
-    m_spinRequest = edgeFrom(m_store, &w->spinRequest[arm], &w->spinRequestImportance[arm]);
-    m_spinAmount = edgeFrom(m_store, &w->spinAmount[arm], &w->spinAmountImportance[arm]);
-    m_spinInPhase = edgeFrom(m_store, &w->spinFlag, &w->spinFlagImportance);
+    const MyNetwork& root = *rootOf(owner);
+    const ArmsWindmillBehaviourInterfaceOutputs* w = root.armsWindmillBehaviourInterface()->block<kBlockOutputs>();
+    const FreeFallBehaviourInterfaceOutputs* fall = root.freeFallBehaviourInterface()->block<kBlockOutputs>();
+    const BodySectionFeedbackInputs* sectionIn = root.upperBody()->block<kBlockFeedbackInputs>();
+    const BodySectionOutputs* section = root.upperBody()->block<kBlockOutputs>();
+    const BodyFrameFeedbackInputs* frame = root.bodyFrame()->block<kBlockFeedbackInputs>();
+    const BodyBalanceOutputs* balance = root.bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    m_sharedSpinDirection =
+        edgeFrom(m_store, &sectionIn->sharedSpinDirection, &sectionIn->sharedSpinDirectionImportance);
+    m_spineDynamicState = edgeFrom(m_store, &frame->spineDynamicState, &frame->spineDynamicStateImportance);
+    m_spinRequest = m_store.make(2);
+    m_spinRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
+    m_spinRequest->setEdge(1, &w->spinRequest[arm], &w->spinRequestImportance[arm]);
+    m_spinAmount = m_store.make(2);
+    m_spinAmount->setEdge(0, &fall->armSpinAmount[arm], &fall->armSpinAmountImportance[arm]);
+    m_spinAmount->setEdge(1, &w->spinAmount[arm], &w->spinAmountImportance[arm]);
+    m_spinInPhase = m_store.make(3);
+    m_spinInPhase->setEdge(0, &fall->spinEnabled, &fall->spinEnabledImportance);
+    m_spinInPhase->setEdge(1, &w->spinFlag, &w->spinFlagImportance);
+    m_spinInPhase->setEdge(2, &balance->armSpinRequested, &balance->armSpinRequestedImportance);
     m_spinParameters = edgeFrom(m_store, &w->spinParams, &w->spinParamsImportance);
 }
 
 void ArmSpinWiring::combineInputs(SR::Module* module)
 {
     ArmSpinInputs& in = *static_cast<ArmSpin*>(module)->block<kBlockInputs>();
+    directRecordInto(*m_sharedSpinDirection, in.sharedSpinDirection, in.sharedSpinDirectionImportance);
+    directRecordInto(*m_spineDynamicState, in.spineDynamicState, in.spineDynamicStateImportance);
     combineJunction(*m_spinRequest, CombineMode::priority, in.spinRequest, in.spinRequestImportance);
     combineJunction(*m_spinAmount, CombineMode::priority, in.spinAmount, in.spinAmountImportance);
     combineJunction(*m_spinInPhase, CombineMode::winnerTakesAll, in.spinInPhase, in.spinInPhaseImportance);
@@ -55,32 +67,52 @@ void ArmSpinWiring::combineInputs(SR::Module* module)
 void LegSpinWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const int32_t leg = owner->getChildIndex();
-    const LegsPedalBehaviourInterfaceOutputs* p = rootOf(owner)->legsPedalBehaviourInterface()->block<kBlockOutputs>();
-    m_spinRequest = edgeFrom(m_store, &p->spinRequest[leg], &p->spinRequestImportance[leg]);
-    m_spinAmount = edgeFrom(m_store, &p->spinAmount[leg], &p->spinAmountImportance[leg]);
+    const MyNetwork& root = *rootOf(owner);
+    const LegsPedalBehaviourInterfaceOutputs* p = root.legsPedalBehaviourInterface()->block<kBlockOutputs>();
+    const FreeFallBehaviourInterfaceOutputs* fall = root.freeFallBehaviourInterface()->block<kBlockOutputs>();
+    const BodySectionFeedbackInputs* sectionIn = root.lowerBody()->block<kBlockFeedbackInputs>();
+    const BodySectionOutputs* section = root.lowerBody()->block<kBlockOutputs>();
+    const BodyFrameFeedbackInputs* frame = root.bodyFrame()->block<kBlockFeedbackInputs>();
+    m_sharedSpinDirection =
+        edgeFrom(m_store, &sectionIn->sharedSpinDirection, &sectionIn->sharedSpinDirectionImportance);
+    m_spineDynamicState = edgeFrom(m_store, &frame->spineDynamicState, &frame->spineDynamicStateImportance);
+    m_spinRequest = m_store.make(2);
+    m_spinRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
+    m_spinRequest->setEdge(1, &p->spinRequest[leg], &p->spinRequestImportance[leg]);
+    m_spinAmount = m_store.make(2);
+    m_spinAmount->setEdge(0, &fall->legSpinAmount[leg], &fall->legSpinAmountImportance[leg]);
+    m_spinAmount->setEdge(1, &p->spinAmount[leg], &p->spinAmountImportance[leg]);
     m_spinParameters = edgeFrom(m_store, &p->spinParams, &p->spinParamsImportance);
 }
 
 void LegSpinWiring::combineInputs(SR::Module* module)
 {
     LegSpinInputs& in = *static_cast<LegSpin*>(module)->block<kBlockInputs>();
+    directRecordInto(*m_sharedSpinDirection, in.sharedSpinDirection, in.sharedSpinDirectionImportance);
+    directRecordInto(*m_spineDynamicState, in.spineDynamicState, in.spineDynamicStateImportance);
     combineJunction(*m_spinRequest, CombineMode::priority, in.spinRequest, in.spinRequestImportance);
     combineJunction(*m_spinAmount, CombineMode::priority, in.spinAmount, in.spinAmountImportance);
     directRecordInto(*m_spinParameters, in.spinParameters, in.spinParametersImportance);
 }
 
-// The protect interface's and the grab's swing amounts, the body section's
-// rotation request, the grab's holding-arm count, the body balance's
-// base-plane request and the spine contact flag join later, as above.
+// The protect interface's swing amounts have no named outputs yet; with the
+// grab's they join the swing amounts' priority junctions ahead of the
+// windmill's and the pedal's.
 
 void ArmSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const int32_t arm = owner->getChildIndex();
-    const ArmsWindmillBehaviourInterfaceOutputs* w =
-        rootOf(owner)->armsWindmillBehaviourInterface()->block<kBlockOutputs>();
+    const MyNetwork& root = *rootOf(owner);
+    const ArmsWindmillBehaviourInterfaceOutputs* w = root.armsWindmillBehaviourInterface()->block<kBlockOutputs>();
+    const BodySectionOutputs* section = root.upperBody()->block<kBlockOutputs>();
+    const BodyBalanceOutputs* balance = root.bodyFrame()->bodyBalance()->block<kBlockOutputs>();
     m_swingAmount = edgeFrom(m_store, &w->swingAmount[arm], &w->swingAmountImportance[arm]);
-    m_swingRequest = edgeFrom(m_store, &w->spinRequest[arm], &w->spinRequestImportance[arm]);
-    m_limitToBasePlane = edgeFrom(m_store, &w->swingFlag, &w->swingFlagImportance);
+    m_swingRequest = m_store.make(2);
+    m_swingRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
+    m_swingRequest->setEdge(1, &w->spinRequest[arm], &w->spinRequestImportance[arm]);
+    m_limitToBasePlane = m_store.make(2);
+    m_limitToBasePlane->setEdge(0, &w->swingFlag, &w->swingFlagImportance);
+    m_limitToBasePlane->setEdge(1, &balance->armSwingRequested, &balance->armSwingRequestedImportance);
 }
 
 void ArmSwingWiring::combineInputs(SR::Module* module)
@@ -95,9 +127,15 @@ void ArmSwingWiring::combineInputs(SR::Module* module)
 void LegSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const int32_t leg = owner->getChildIndex();
-    const LegsPedalBehaviourInterfaceOutputs* p = rootOf(owner)->legsPedalBehaviourInterface()->block<kBlockOutputs>();
+    const MyNetwork& root = *rootOf(owner);
+    const LegsPedalBehaviourInterfaceOutputs* p = root.legsPedalBehaviourInterface()->block<kBlockOutputs>();
+    const BodySectionOutputs* section = root.lowerBody()->block<kBlockOutputs>();
+    const BodyFrameFeedbackInputs* frame = root.bodyFrame()->block<kBlockFeedbackInputs>();
+    m_spineInContact = edgeFrom(m_store, &frame->spineInContact, &frame->spineInContactImportance);
     m_swingAmount = edgeFrom(m_store, &p->swingAmount[leg], &p->swingAmountImportance[leg]);
-    m_swingRequest = edgeFrom(m_store, &p->spinRequest[leg], &p->spinRequestImportance[leg]);
+    m_swingRequest = m_store.make(2);
+    m_swingRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
+    m_swingRequest->setEdge(1, &p->spinRequest[leg], &p->spinRequestImportance[leg]);
     // The pedal interface's swing distance is the legs' swing time limit.
     m_swingTimeLimit = edgeFrom(m_store, &p->swingDistance, &p->swingDistanceImportance);
 }
@@ -105,6 +143,7 @@ void LegSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
 void LegSwingWiring::combineInputs(SR::Module* module)
 {
     LegSwingInputs& in = *static_cast<LegSwing*>(module)->block<kBlockInputs>();
+    combineJunction(*m_spineInContact, CombineMode::directInput, in.spineInContact, in.spineInContactImportance);
     combineJunction(*m_swingAmount, CombineMode::priority, in.swingAmount, in.swingAmountImportance);
     combineJunction(*m_swingRequest, CombineMode::priority, in.swingRequest, in.swingRequestImportance);
     combineJunction(*m_swingTimeLimit, CombineMode::directInput, in.swingTimeLimit, in.swingTimeLimitImportance);

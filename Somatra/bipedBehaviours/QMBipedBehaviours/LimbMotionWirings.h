@@ -2,15 +2,16 @@
 
 // The wirings of the limb spin, swing and writhe modules: one class per
 // module class, shared by the class's two instances (the arm or leg index is
-// the owner's child index). Only the junctions whose sources are laid out
-// are built; the others come with the modules that own their sources.
+// the owner's child index). Edges from the grab (hanging flag, swing amount,
+// holding-arm count) join when the grab is built.
 
 #include "QMBipedBehaviours/Combine.h"
 
 namespace QMBipedBehaviours {
 
-// From the arms-windmill interface: the spin request and amount (priority),
-// the in-phase flag (winner takes all) and the spin parameters.
+// The arm's spin inputs: the upper body's shared direction and rotation
+// request, the spine's dynamic state, the free-fall and arms-windmill
+// interfaces' amounts, flags and parameters, the body balance's spin wish.
 class ArmSpinWiring final : public ModuleWiring
 {
 public:
@@ -18,14 +19,18 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 4> m_store;
+    JunctionStore<6, 10> m_store;
+    SR::Junction* m_sharedSpinDirection = nullptr;
+    SR::Junction* m_spineDynamicState = nullptr;
     SR::Junction* m_spinRequest = nullptr;
     SR::Junction* m_spinAmount = nullptr;
     SR::Junction* m_spinInPhase = nullptr;
     SR::Junction* m_spinParameters = nullptr;
 };
 
-// From the legs-pedal interface: the spin request, amount and parameters.
+// The leg's spin inputs: the lower body's shared direction and rotation
+// request, the spine's dynamic state, the free-fall and legs-pedal
+// interfaces' amounts and the pedal's parameters.
 class LegSpinWiring final : public ModuleWiring
 {
 public:
@@ -33,14 +38,17 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<5, 7> m_store;
+    SR::Junction* m_sharedSpinDirection = nullptr;
+    SR::Junction* m_spineDynamicState = nullptr;
     SR::Junction* m_spinRequest = nullptr;
     SR::Junction* m_spinAmount = nullptr;
     SR::Junction* m_spinParameters = nullptr;
 };
 
-// From the arms-windmill interface: the swing amount and request (priority)
-// and the base-plane flag (winner takes all).
+// The arm's swing inputs: the windmill's swing amount, the upper body's and
+// the windmill's rotation requests (priority), the windmill's and the body
+// balance's base-plane flags (winner takes all).
 class ArmSwingWiring final : public ModuleWiring
 {
 public:
@@ -48,14 +56,15 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<3, 5> m_store;
     SR::Junction* m_swingAmount = nullptr;
     SR::Junction* m_swingRequest = nullptr;
     SR::Junction* m_limitToBasePlane = nullptr;
 };
 
-// From the legs-pedal interface: the swing amount and request (priority) and
-// the swing time limit.
+// The leg's swing inputs: the spine's contact flag, the pedal's swing amount,
+// the lower body's and the pedal's rotation requests (priority) and the
+// swing time limit.
 class LegSwingWiring final : public ModuleWiring
 {
 public:
@@ -63,7 +72,8 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 3> m_store;
+    JunctionStore<4, 5> m_store;
+    SR::Junction* m_spineInContact = nullptr;
     SR::Junction* m_swingAmount = nullptr;
     SR::Junction* m_swingRequest = nullptr;
     SR::Junction* m_swingTimeLimit = nullptr;

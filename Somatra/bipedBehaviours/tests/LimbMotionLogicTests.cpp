@@ -814,3 +814,57 @@ TEST(LimbMotionWirings, ModulesReadTheirLimbsElementOfTheInterfaces)
         EXPECT_EQ(legWrithe->block<kBlockInputs>()->writheParametersImportance, 0.0f);
     }
 }
+
+// The body sections, body frame, body balance and free-fall interface feed the
+// spin and swing modules: a section's rotation request reaches the limbs unless
+// the windmill or pedal asks with full importance (the later edge wins), the
+// in-phase flag goes to the most important of its three sources, and the
+// spine's state and the shared direction come across as they are.
+TEST(LimbMotionWirings, BodyRequestsReachTheSpinAndSwingBehindTheInterfaces)
+{
+    auto network = makeNetwork(1u);
+    BodySectionOutputs& upper = *network->upperBody()->block<kBlockOutputs>();
+    BodySectionOutputs& lower = *network->lowerBody()->block<kBlockOutputs>();
+    upper.rotationRequest.request = Vector3(3.0f, 0.0f, 0.0f);
+    upper.rotationRequestImportance = 1.0f;
+    lower.rotationRequest.request = Vector3(0.0f, 0.0f, 4.0f);
+    lower.rotationRequestImportance = 1.0f;
+    BodySectionFeedbackInputs& upperIn = *network->upperBody()->block<kBlockFeedbackInputs>();
+    upperIn.sharedSpinDirection = Vector3(0.0f, 1.0f, 0.0f);
+    upperIn.sharedSpinDirectionImportance = 1.0f;
+    BodyFrameFeedbackInputs& frame = *network->bodyFrame()->block<kBlockFeedbackInputs>();
+    frame.spineDynamicState.mass = 12.0f;
+    frame.spineDynamicStateImportance = 1.0f;
+    frame.spineInContact = true;
+    frame.spineInContactImportance = 1.0f;
+    FreeFallBehaviourInterfaceOutputs& fall = *network->freeFallBehaviourInterface()->block<kBlockOutputs>();
+    fall.armSpinAmount[1] = 2.5f;
+    fall.armSpinAmountImportance[1] = 1.0f;
+    fall.spinEnabled = true;
+    fall.spinEnabledImportance = 0.3f;
+    BodyBalanceOutputs& balance = *network->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    balance.armSpinRequested = false;
+    balance.armSpinRequestedImportance = 0.8f;
+
+    ArmSpin* spin = network->arms(1)->spin();
+    spin->moduleWiring()->combineInputs(spin);
+    const ArmSpinInputs& in = *spin->block<kBlockInputs>();
+    EXPECT_EQ(in.spinRequest.request.x, 3.0f);
+    EXPECT_EQ(in.spinAmount, 2.5f);
+    EXPECT_FALSE(in.spinInPhase) << "the body balance's 0.8 outweighs the fall's 0.3";
+    EXPECT_EQ(in.spinInPhaseImportance, 0.8f);
+    EXPECT_EQ(in.sharedSpinDirection.y, 1.0f);
+    EXPECT_EQ(in.spineDynamicState.mass, 12.0f);
+
+    ArmsWindmillBehaviourInterfaceOutputs& windmill = *network->armsWindmillBehaviourInterface()->block<kBlockOutputs>();
+    windmill.spinRequest[1].request = Vector3(7.0f, 0.0f, 0.0f);
+    windmill.spinRequestImportance[1] = 1.0f;
+    spin->moduleWiring()->combineInputs(spin);
+    EXPECT_EQ(in.spinRequest.request.x, 7.0f) << "the windmill's full request overrides the section's";
+
+    LegSwing* swing = network->legs(0)->swing();
+    swing->moduleWiring()->combineInputs(swing);
+    const LegSwingInputs& legIn = *swing->block<kBlockInputs>();
+    EXPECT_TRUE(legIn.spineInContact);
+    EXPECT_EQ(legIn.swingRequest.request.z, 4.0f);
+}

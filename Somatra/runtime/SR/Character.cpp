@@ -268,7 +268,7 @@ void Character::writeBehaviourOutputControlParams(int32_t id, OutputControlParam
         behaviour->writeOutputControlParams(slots, count);
 }
 
-uint32_t Character::getBehaviourEmittedMessages(int32_t id, void* p)
+uint32_t Character::getBehaviourEmittedMessages(int32_t id, void*)
 {
     if (m_suspended)
         return 0;
