@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/WiringSupport.h"
 
 #include "QMBipedBehaviours/SpineLogic.h"
 #include "QMBipedBehaviours/SupportPolygon.h"
@@ -10,12 +11,6 @@
 namespace QMBipedBehaviours {
 
 namespace {
-
-template <class M>
-M* as(SR::Module* module)
-{
-    return static_cast<M*>(module);
-}
 
 // The edges of one junction, gathered before it is made (a junction's edge
 // count is fixed when it is carved).

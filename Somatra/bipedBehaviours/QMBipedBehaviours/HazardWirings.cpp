@@ -1,26 +1,11 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/WiringSupport.h"
 
 #include <cstring>
 
 namespace QMBipedBehaviours {
 
 namespace {
-
-template <class Store>
-SR::Junction* edgeFrom(Store& store, const void* value, const float* importance)
-{
-    SR::Junction* junction = store.make(1);
-    junction->setEdge(0, value, importance);
-    return junction;
-}
-
-// A record copied only when its source's importance is above 0; its
-// importance always.
-template <class T>
-void directRecordInto(const SR::Junction& junction, T& value, float& importance)
-{
-    importance = junction.combineDirectInput(&value);
-}
 
 // The same for a plain array, copied as one block of its size.
 template <class T, size_t N>

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/WiringSupport.h"
 
 namespace QMBipedBehaviours {
 
@@ -9,14 +10,6 @@ constexpr float kSmallestNormal = 1.1754944e-38f;
 MyNetwork* rootOf(SR::Module* limb)
 {
     return static_cast<MyNetwork*>(limb->getOwner());
-}
-
-template <class Store>
-SR::Junction* edgeFrom(Store& store, const void* value, const float* importance)
-{
-    SR::Junction* junction = store.make(1);
-    junction->setEdge(0, value, importance);
-    return junction;
 }
 
 struct Source
@@ -32,14 +25,6 @@ SR::Junction* edgesFrom(Store& store, const Source (&edges)[N])
     for (size_t i = 0; i < N; ++i)
         junction->setEdge(uint32_t(i), edges[i].value, edges[i].importance);
     return junction;
-}
-
-// The direct input of a record that has no blend arithmetic: the value only
-// when the source's importance is above 0, the importance always.
-template <class T>
-void directRecordInto(const SR::Junction& junction, T& value, float& importance)
-{
-    importance = junction.combineDirectInput(&value);
 }
 
 } // namespace

@@ -1,14 +1,9 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/WiringSupport.h"
 
 namespace QMBipedBehaviours {
 
 namespace {
-
-template <class M>
-M* as(SR::Module* module)
-{
-    return static_cast<M*>(module);
-}
 
 MyNetwork* rootOf(SR::Module* module) { return static_cast<MyNetwork*>(module->getRootModule()); }
 

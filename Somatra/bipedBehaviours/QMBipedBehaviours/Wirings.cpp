@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/WiringSupport.h"
 
 namespace QMBipedBehaviours {
 
@@ -8,12 +9,6 @@ SR::Junction* directFrom(SR::Junction* junction, const void* value, const float*
 {
     junction->setEdge(0, value, importance);
     return junction;
-}
-
-template <class M>
-M* as(SR::Module* module)
-{
-    return static_cast<M*>(module);
 }
 
 // The reductions of limb slot `slot`: strength, compensation, damping ratio.
