@@ -555,13 +555,16 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const BodySectionFeedbackInputs* section =
         (isArm ? root.upperBody() : root.lowerBody())->block<kBlockFeedbackInputs>();
     m_braceEndCentre = one(m_store, &section->braceEndCentre, &section->braceEndCentreImportance);
-    // The arms' second hazard edge (the brace interface's hazard with its
-    // patch) joins once the interface fills the patch.
     const HazardResponseOutputs* response = root.hazardManagement()->hazardResponse()->block<kBlockOutputs>();
-    m_braceHazard = one(m_store, &response->braceHazard, &response->braceHazardImportance);
     const ProtectBehaviourInterfaceOutputs* protect = root.protectBehaviourInterface()->block<kBlockOutputs>();
     if (const Arm* arm = dynamic_cast<const Arm*>(owner))
     {
+        // The arms' second hazard edge: the arms-brace interface's hazard with
+        // its patch, copied into a brace-hazard record before each merge.
+        m_braceInterface = root.armsBraceBehaviourInterface()->block<kBlockOutputs>();
+        m_braceHazard = make(m_store, EdgeList()
+                                          .add(&response->braceHazard, &response->braceHazardImportance)
+                                          .add(&m_interfaceHazardCopy, &m_braceInterface->hazardImportance));
         const BodyFrameFeedbackInputs* frameFb = root.bodyFrame()->block<kBlockFeedbackInputs>();
         m_bodyDynamicState = one(m_store, &frameFb->bodyDynamicState, &frameFb->bodyDynamicStateImportance);
         const ArmInputs* in = arm->block<kBlockInputs>();
@@ -579,6 +582,7 @@ void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)
     }
     else
     {
+        m_braceHazard = one(m_store, &response->braceHazard, &response->braceHazardImportance);
         const LegInputs* in = as<Leg>(owner)->block<kBlockInputs>();
         m_braceSelected = one(m_store, &in->braceSelected, &in->braceSelectedImportance);
     }
@@ -589,6 +593,10 @@ void LimbBraceWiring::combineInputs(SR::Module* module)
     if (ArmBrace* arm = dynamic_cast<ArmBrace*>(module))
     {
         ArmBraceInputs& in = *arm->block<kBlockInputs>();
+        m_interfaceHazardCopy.hazardPosition = m_braceInterface->hazard.position;
+        m_interfaceHazardCopy.patchVelocity = m_braceInterface->hazard.velocity;
+        m_interfaceHazardCopy.hazardNormal = m_braceInterface->hazard.normal;
+        m_interfaceHazardCopy.patch = m_braceInterface->hazardPatch;
         if (m_braceHazard)
             in.braceHazardImportance = m_braceHazard->combineWinnerTakesAll(&in.braceHazard);
         direct(m_braceEndCentre, in.braceEndCentre, in.braceEndCentreImportance);

@@ -92,7 +92,8 @@ private:
     SR::Junction* m_someLimbStepping = nullptr;
 };
 
-// Not built yet: the spine's support amount.
+// The legs' and arms' support points. The spine's support amount has no
+// field in the polygon's feedback inputs, so the spine adds no point.
 class SupportPolygonWiring final : public ModuleWiring
 {
 public:
@@ -104,10 +105,10 @@ private:
     SR::Junction* m_supportPoints[4] = {};
 };
 
-// The arms' brace controls, ends and bases. Not built yet: the inputs (the
+// The arms' brace controls, ends and bases. The module's inputs (the
 // reach-for-body interface's settings and flags, the hazard response's brace
 // hazard) and the arms' reach-for-body-part distances, release amounts and
-// states.
+// states are fed together with its coordination logic, which reads them.
 class ReachForBodyWiring final : public ModuleWiring
 {
 public:
@@ -121,8 +122,10 @@ private:
     SR::Junction* m_armEndTMs[2] = {};
 };
 
-// Not built yet: the spine's pelvis transform and part state, the legs'
-// stepping flags.
+// The balance assistant's view of the body: the spine's pelvis transform,
+// the legs' stepping flags, end transforms and end-part states, the body
+// balance's target and amount. The spine's pelvis part state is not fed: the
+// spine's limb state holds its end part's state only.
 class BalanceAssistantWiring final : public ModuleWiring
 {
 public:
@@ -144,10 +147,10 @@ private:
     SR::Junction* m_legEndTMs[2] = {};
 };
 
-// The arm's and leg's support inputs. Not built yet for the arm: the upper
-// body's rotation and translation requests, the hold's transform and the
-// grab's support strength (its strength-scale junction has the balance's
-// edge alone).
+// The arm's and leg's support inputs; the arm's also take the upper body's
+// rotation and translation requests. The arm's strength scale has the
+// balance's edge alone: the hold's transform and the grab's support strength
+// come from the grab, which has no outputs to read.
 class LimbSupportWiring final : public ModuleWiring
 {
 public:
@@ -167,12 +170,12 @@ private:
     CombineMode m_strengthScaleMode = CombineMode::directInput;
 };
 
-// The brace inputs this round can feed: the chest motion, the limb's brace
-// selection and, for the arms, the body's dynamic state and the arms-brace
-// interface's brace settings. Not built yet: the protect interface's brace
-// settings (the second edge of the arm's two priority junctions), the brace
-// end centre of the body sections, the hazard response's brace hazard and
-// the arms-brace interface's hazard record.
+// The brace inputs: the section's brace end centre, the hazard response's
+// brace hazard, the chest motion, the limb's brace selection and, for the
+// arms, the body's dynamic state and the arms-brace and protect interfaces'
+// brace settings (the protect interface's the higher priority). The arm's
+// brace hazard goes to the more important of the hazard response's and the
+// arms-brace interface's (the interface's on a tie).
 class LimbBraceWiring final : public ModuleWiring
 {
 public:
@@ -180,7 +183,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<7, 9> m_store;
+    JunctionStore<7, 10> m_store;
     SR::Junction* m_braceEndCentre = nullptr;
     SR::Junction* m_braceHazard = nullptr;
     SR::Junction* m_chestMotion = nullptr;
@@ -188,6 +191,9 @@ private:
     SR::Junction* m_braceSelected = nullptr;
     SR::Junction* m_reachScale = nullptr; // arms only
     SR::Junction* m_braceValue = nullptr; // arms only
+    // The arms-brace interface's hazard as a brace-hazard record (arms only).
+    const ArmsBraceBehaviourInterfaceOutputs* m_braceInterface = nullptr;
+    BraceHazard m_interfaceHazardCopy;
 };
 
 // The balance poser interface's balance frame: the body balance's support

@@ -485,3 +485,36 @@ TEST(JoinedWirings, WindmillAndPedalTakeTheChestAndThePelvisFrames)
     EXPECT_FLOAT_EQ(pelvis.pelvisTM.translation.y, 0.95f);
     EXPECT_EQ(pelvis.pelvisTMImportance, 1.0f);
 }
+
+// The arm brace takes the more important hazard of the hazard response and
+// the arms-brace interface, the interface's on a tie, with its target's
+// velocity and normal in the brace hazard's places; the legs take the
+// response's alone.
+TEST(JoinedWirings, ArmBraceHazardComesFromTheResponseOrTheBraceInterface)
+{
+    auto network = makeNetwork();
+    HazardResponseOutputs& response = *network->hazardManagement()->hazardResponse()->block<kBlockOutputs>();
+    response.braceHazard.hazardPosition = Vector3(1.0f, 0.0f, 0.0f);
+    response.braceHazardImportance = 0.6f;
+    ArmsBraceBehaviourInterfaceOutputs& brace = *network->armsBraceBehaviourInterface()->block<kBlockOutputs>();
+    brace.hazard.position = Vector3(2.0f, 0.0f, 0.0f);
+    brace.hazard.velocity = Vector3(0.0f, 3.0f, 0.0f);
+    brace.hazard.normal = Vector3(0.0f, 0.0f, 1.0f);
+    brace.hazardImportance = 0.4f;
+
+    Arm* arm = network->arms(1);
+    const ArmBraceInputs& in = *static_cast<ArmBrace*>(arm->brace())->block<kBlockInputs>();
+    arm->brace()->moduleWiring()->combineInputs(arm->brace());
+    EXPECT_EQ(in.braceHazard.hazardPosition.x, 1.0f);
+    EXPECT_EQ(in.braceHazardImportance, 0.6f);
+
+    brace.hazardImportance = 0.6f;
+    arm->brace()->moduleWiring()->combineInputs(arm->brace());
+    EXPECT_EQ(in.braceHazard.hazardPosition.x, 2.0f);
+    EXPECT_EQ(in.braceHazard.patchVelocity.y, 3.0f);
+    EXPECT_EQ(in.braceHazard.hazardNormal.z, 1.0f);
+
+    Leg* leg = network->legs(0);
+    leg->brace()->moduleWiring()->combineInputs(leg->brace());
+    EXPECT_EQ(static_cast<LegBrace*>(leg->brace())->block<kBlockInputs>()->braceHazard.hazardPosition.x, 1.0f);
+}
