@@ -41,9 +41,9 @@ void orthonormalisePose(PoseData& pose)
 //   inputs.target          direct    (later) bodyFrame.reachForBody outputs target [2 + armIndex]
 //   inputs.reachEnabled    direct    (later) bodyFrame.reachForBody outputs flag [armIndex]
 //   inputs.parameters      direct    (later) bodyFrame.reachForBody outputs parameters [armIndex]
-//   inputs.supportAmount   direct    (later) bodyFrame.feedbackOutputs.supportAmount
-//   inputs.supportTM       direct    (later) bodyFrame.bodyBalance.outputs.supportTM
-//   inputs.pelvisTM        direct    (later) bodyFrame.feedbackInputs.pelvisTM
+//   inputs.supportAmount   direct    bodyFrame.feedbackOutputs.supportAmount
+//   inputs.supportTM       direct    bodyFrame.bodyBalance.outputs.supportTM
+//   inputs.pelvisTM        direct    bodyFrame.feedbackInputs.pelvisTM
 //   inputs.basePositions[0], [1]     arms[i].feedbackOutputs.basePosition
 //   inputs.endPositions[0], [1]      arms[i].feedbackInputs.endPosition
 //   inputs.midPositions[0], [1]      arms[i].feedbackInputs.midPosition
@@ -52,6 +52,13 @@ void orthonormalisePose(PoseData& pose)
 void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     MyNetwork* root = rootOf(owner);
+    const BodyFrame& frame = *root->bodyFrame();
+    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
+    const BodyFrameFeedbackInputs* frameFb = frame.block<kBlockFeedbackInputs>();
+    const BodyBalanceOutputs* balance = frame.bodyBalance()->block<kBlockOutputs>();
+    m_supportAmount = edgeFrom(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
+    m_supportTM = edgeFrom(m_store, &balance->supportTM, &balance->supportTMImportance);
+    m_pelvisTM = edgeFrom(m_store, &frameFb->pelvisTM, &frameFb->pelvisTMImportance);
     for (int32_t i = 0; i < 2; ++i)
     {
         const ArmFeedbackOutputs* out = root->arms(i)->block<kBlockFeedbackOutputs>();
@@ -76,6 +83,9 @@ void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
 void ArmReachForBodyPartWiring::combineInputs(SR::Module* module)
 {
     ArmReachForBodyPartInputs& in = *static_cast<ArmReachForBodyPart*>(module)->block<kBlockInputs>();
+    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
+    directRecordInto(*m_supportTM, in.supportTM, in.supportTMImportance);
+    directRecordInto(*m_pelvisTM, in.pelvisTM, in.pelvisTMImportance);
     for (int32_t i = 0; i < 2; ++i)
         directRecordInto(*m_basePositions[i], in.basePositions[i], in.basePositionsImportance[i]);
     for (int32_t i = 0; i < 2; ++i)
@@ -94,8 +104,8 @@ void ArmReachForBodyPartWiring::combineFeedbackInputs(SR::Module* module)
 // --- the arm's reaction ------------------------------------------------------
 //
 //   inputs.armTargets[0], [1]  direct  arms[i].reachForBodyPart.feedbackOutputs.target
-//   inputs.supportAmount       direct  (later) bodyFrame.feedbackOutputs.supportAmount
-//   inputs.reachPoint          direct  (later) bodyFrame.reachForBody outputs vector
+//   inputs.supportAmount       direct  bodyFrame.feedbackOutputs.supportAmount
+//   inputs.reachPoint          direct  bodyFrame.reachForBody.outputs.reachPoint
 //   inputs.reactionPose        direct  (later) reachForBodyBehaviourInterface outputs pose [armIndex]
 
 void ArmReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
@@ -107,6 +117,11 @@ void ArmReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
             root->arms(i)->reachForBodyPart()->block<kBlockFeedbackOutputs>();
         m_armTargets[i] = edgeFrom(m_store, &out->target, &out->targetImportance);
     }
+    const BodyFrame& frame = *root->bodyFrame();
+    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
+    const ReachForBodyOutputs* reach = frame.reachForBody()->block<kBlockOutputs>();
+    m_supportAmount = edgeFrom(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
+    m_reachPoint = edgeFrom(m_store, &reach->reachPoint, &reach->reachPointImportance);
 }
 
 void ArmReachReactionWiring::combineInputs(SR::Module* module)
@@ -114,23 +129,21 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
     ArmReachReactionInputs& in = *static_cast<ArmReachReaction*>(module)->block<kBlockInputs>();
     for (int32_t i = 0; i < 2; ++i)
         directRecordInto(*m_armTargets[i], in.armTargets[i], in.armTargetsImportance[i]);
+    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
+    directRecordInto(*m_reachPoint, in.reachPoint, in.reachPointImportance);
 }
 
 // --- the leg's and the spine's reactions ---------------------------------------
 //
-// Every source is still to be laid out, so neither has a wiring yet:
+// The leg's reaction takes its support amount and reach point in
+// ReachSupportWirings.cpp (the arm's reach for the world has its wiring
+// there too). Still to join, with the reach-for-body outputs' users:
 //   inputs.target          the reaching arm's target record of the body frame's
 //                          reachForBody outputs (its per-arm records [2] and [3],
 //                          winner takes all, arms[1] on a tie); the leading
 //                          record [1] is never written, and a reaction fed from
 //                          it would never act
-//   inputs.supportAmount   bodyFrame.feedbackOutputs.supportAmount
-//   inputs.reachPoint      bodyFrame.reachForBody outputs vector
-//
-// The arm's reach for the world: inputs.limbControl and inputs.reachParameters
-// (winner takes all: the arm's grab, then the reach-for-world interface's
-// element for this arm), inputs.supportAmount, inputs.pelvisTM and
-// inputs.supportTM, all from modules still to be laid out.
+// and the spine's reaction's three inputs (target, supportAmount, reachPoint).
 
 // --- poses -------------------------------------------------------------------
 //
@@ -190,18 +203,26 @@ void LegPoseWiring::combineInputs(SR::Module* module)
 
 // --- placement ---------------------------------------------------------------
 //
-//   inputs.target (priority): (later) hazardResponse placementTarget; armsPlacement target
-//   inputs.maxReachScale (priority): armsPlacement placementParam2; (later) protect reach scale
-//   inputs.swivel (priority): armsPlacement placementParam0; (later) protect swivel
+//   inputs.target (priority): hazardResponse placementTarget; armsPlacement target
+//   inputs.maxReachScale (priority): armsPlacement placementParam2; protect protectBraceParam1
+//   inputs.swivel (priority): armsPlacement placementParam0; protect protectBraceParam0
 //   inputs.placementParam1 (direct): armsPlacement placementParam1
 
 void ArmPlacementWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const ArmsPlacementBehaviourInterfaceOutputs* p =
         rootOf(owner)->armsPlacementBehaviourInterface()->block<kBlockOutputs>();
-    m_target = edgeFrom(m_store, &p->target, &p->targetImportance);
-    m_maxReachScale = edgeFrom(m_store, &p->placementParam2, &p->placementParam2Importance);
-    m_swivel = edgeFrom(m_store, &p->placementParam0, &p->placementParam0Importance);
+    const HazardResponseOutputs* response =
+        rootOf(owner)->hazardManagement()->hazardResponse()->block<kBlockOutputs>();
+    const ProtectBehaviourInterfaceOutputs* protect = rootOf(owner)->protectBehaviourInterface()->block<kBlockOutputs>();
+    // In rising priority: the hazard response's target under the behaviour's,
+    // the placement behaviour's settings under the protect behaviour's.
+    m_target = edgesFrom(m_store, {Source{&response->placementTarget, &response->placementTargetImportance},
+                                   Source{&p->target, &p->targetImportance}});
+    m_maxReachScale = edgesFrom(m_store, {Source{&p->placementParam2, &p->placementParam2Importance},
+                                          Source{&protect->protectBraceParam1, &protect->singleValuesImportance[3]}});
+    m_swivel = edgesFrom(m_store, {Source{&p->placementParam0, &p->placementParam0Importance},
+                                   Source{&protect->protectBraceParam0, &protect->singleValuesImportance[2]}});
     m_placementParam1 = edgeFrom(m_store, &p->placementParam1, &p->placementParam1Importance);
 }
 

@@ -20,11 +20,14 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<7, 8> m_store;
+    JunctionStore<10, 11> m_store;
     SR::Junction* m_basePositions[2] = {};
     SR::Junction* m_endPositions[2] = {};
     SR::Junction* m_midPositions[2] = {};
     SR::Junction* m_reactionDistance = nullptr;
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_supportTM = nullptr;
+    SR::Junction* m_pelvisTM = nullptr;
 };
 
 // The targets both arms' reaches for the body are serving.
@@ -35,8 +38,10 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 2> m_store;
+    JunctionStore<4, 4> m_store;
     SR::Junction* m_armTargets[2] = {};
+    SR::Junction* m_supportAmount = nullptr;
+    SR::Junction* m_reachPoint = nullptr;
 };
 
 // The ordinary pose (priority of the animation, balance and idle poses,
@@ -73,7 +78,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 4> m_store;
+    JunctionStore<4, 7> m_store;
     SR::Junction* m_target = nullptr;
     SR::Junction* m_maxReachScale = nullptr;
     SR::Junction* m_swivel = nullptr;

@@ -560,7 +560,11 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     step->block<kBlockData>()->stepToTarget = true;
     step->block<kBlockData>()->requestedTarget = in.requestedTarget;
 
-    // The legs' brace states, which the lower body passes on to its chooser.
+    // The legs' brace states, which the lower body passes on to its chooser;
+    // the leg braces themselves stay off so that their feedback does not
+    // replace them.
+    network->enableEntry(88).allowed = 0;
+    network->enableEntry(97).allowed = 0;
     LimbBraceFeedbackOutputs& brace0 = *network->legs(0)->brace()->block<kBlockFeedbackOutputs>();
     LimbBraceFeedbackOutputs& brace1 = *network->legs(1)->brace()->block<kBlockFeedbackOutputs>();
     brace0.braceState.offsetRotation = QMP::Vector3(0.1f, 0.0f, 0.0f);

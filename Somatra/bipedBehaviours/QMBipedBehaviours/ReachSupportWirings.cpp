@@ -1,0 +1,79 @@
+#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/WiringSupport.h"
+
+namespace QMBipedBehaviours {
+
+namespace {
+
+const MyNetwork& rootOfLimb(SR::Module* limb)
+{
+    return *as<MyNetwork>(limb->getOwner());
+}
+
+} // namespace
+
+// --- the arm's reach for the world ---------------------------------------------
+//
+// Junctions in build order:
+//   inputs.limbControl      winner takes all: (first edge, with the grab's
+//                           outputs) the arm grab's reach control;
+//                           reachForWorldBehaviourInterface armLimbControl[arm]
+//   inputs.reachParameters  winner takes all: (first edge, with the grab's
+//                           outputs) the arm grab's reach parameters;
+//                           reachForWorldBehaviourInterface armReachParameters[arm]
+//   inputs.supportAmount    direct  bodyFrame.feedbackOutputs.supportAmount
+//   inputs.pelvisTM         direct  bodyFrame.feedbackInputs.pelvisTM
+//   inputs.supportTM        direct  bodyFrame.bodyBalance.outputs.supportTM
+
+void ArmReachForWorldWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const int32_t arm = owner->getChildIndex();
+    const MyNetwork& root = rootOfLimb(owner);
+    const ReachForWorldBehaviourInterfaceOutputs* world =
+        root.reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    m_limbControl = edgeFrom(m_store, &world->armLimbControl[arm], &world->armLimbControlImportance[arm]);
+    m_reachParameters =
+        edgeFrom(m_store, &world->armReachParameters[arm], &world->armReachParametersImportance[arm]);
+    const BodyFrame& frame = *root.bodyFrame();
+    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
+    const BodyFrameFeedbackInputs* frameFb = frame.block<kBlockFeedbackInputs>();
+    const BodyBalanceOutputs* balance = frame.bodyBalance()->block<kBlockOutputs>();
+    m_supportAmount = edgeFrom(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
+    m_pelvisTM = edgeFrom(m_store, &frameFb->pelvisTM, &frameFb->pelvisTMImportance);
+    m_supportTM = edgeFrom(m_store, &balance->supportTM, &balance->supportTMImportance);
+}
+
+void ArmReachForWorldWiring::combineInputs(SR::Module* module)
+{
+    ArmReachForWorldInputs& in = *as<ArmReachForWorld>(module)->block<kBlockInputs>();
+    combineJunction(*m_limbControl, CombineMode::winnerTakesAll, in.limbControl, in.limbControlImportance);
+    // The parameters have no blend arithmetic; the winner is copied whole.
+    in.reachParametersImportance = m_reachParameters->combineWinnerTakesAll(&in.reachParameters);
+    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
+    directRecordInto(*m_pelvisTM, in.pelvisTM, in.pelvisTMImportance);
+    directRecordInto(*m_supportTM, in.supportTM, in.supportTMImportance);
+}
+
+// --- the leg's reaction ----------------------------------------------------------
+//
+//   inputs.target          (joins with the reach-for-body outputs' users) reach target
+//   inputs.supportAmount   direct  bodyFrame.feedbackOutputs.supportAmount
+//   inputs.reachPoint      direct  bodyFrame.reachForBody.outputs.reachPoint
+
+void LegReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
+{
+    const BodyFrame& frame = *rootOfLimb(owner).bodyFrame();
+    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
+    const ReachForBodyOutputs* reach = frame.reachForBody()->block<kBlockOutputs>();
+    m_supportAmount = edgeFrom(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
+    m_reachPoint = edgeFrom(m_store, &reach->reachPoint, &reach->reachPointImportance);
+}
+
+void LegReachReactionWiring::combineInputs(SR::Module* module)
+{
+    LegReachReactionInputs& in = *as<LegReachReaction>(module)->block<kBlockInputs>();
+    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
+    directRecordInto(*m_reachPoint, in.reachPoint, in.reachPointImportance);
+}
+
+} // namespace QMBipedBehaviours
