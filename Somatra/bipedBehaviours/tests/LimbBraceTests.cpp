@@ -466,3 +466,42 @@ TEST(LimbBrace, BracesTakeTheSectionEndCentreTheBodyStateAndTheChoice)
     EXPECT_TRUE(l.braceSelected);
     EXPECT_EQ(l.braceSelectedImportance, 0.7f);
 }
+
+// The modules read their limb's data, inputs and state through the owner and
+// the body's values through the root.
+TEST(LimbBrace, ModulesReadTheirLimbAndTheRoot)
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    ArmBraceFixture f;
+    *network->data() = f.network;
+    Arm& arm = *network->arms(0);
+    *arm.block<kBlockData>() = f.arm;
+    *arm.block<kBlockInputs>() = f.armInputs;
+    *arm.block<kBlockFeedbackInputs>() = f.state;
+    ArmBrace& brace = *arm.brace();
+    *brace.block<kBlockInputs>() = f.inputs;
+    brace.block<kBlockData>()->braceActive = true;
+    brace.setStartValues();
+    EXPECT_FALSE(brace.block<kBlockData>()->braceActive);
+    brace.update(1.0f / 60.0f, nullptr);
+    f.update();
+    EXPECT_GT(brace.block<kBlockOutputs>()->limbControlImportance, 0.0f);
+    EXPECT_EQ(brace.block<kBlockOutputs>()->limbControlImportance, f.outputs.limbControlImportance);
+    EXPECT_EQ(brace.block<kBlockData>()->imminence, f.data.imminence);
+    brace.feedback(1.0f / 60.0f, nullptr);
+    EXPECT_EQ(brace.block<kBlockFeedbackOutputs>()->rotationRequestImportance, 1.0f);
+
+    LegBraceFixture g;
+    Leg& leg = *network->legs(1);
+    *leg.block<kBlockData>() = g.leg;
+    *leg.block<kBlockFeedbackInputs>() = g.state;
+    LegBrace& legBrace = *leg.brace();
+    *legBrace.block<kBlockInputs>() = g.inputs;
+    legBrace.update(1.0f / 60.0f, nullptr);
+    g.update();
+    EXPECT_GT(legBrace.block<kBlockOutputs>()->limbControlImportance, 0.0f);
+    EXPECT_EQ(legBrace.block<kBlockData>()->imminence, g.data.imminence);
+    legBrace.feedback(1.0f / 60.0f, nullptr);
+    EXPECT_EQ(legBrace.block<kBlockFeedbackOutputs>()->braceState.limbMass, 10.0f);
+}
