@@ -505,3 +505,38 @@ TEST(LimbBrace, ModulesReadTheirLimbAndTheRoot)
     legBrace.feedback(1.0f / 60.0f, nullptr);
     EXPECT_EQ(legBrace.block<kBlockFeedbackOutputs>()->braceState.limbMass, 10.0f);
 }
+
+// An arm whose hand already rests on the hazard braces in place: the hand
+// stays, and the shoulder is moved across the hazard's path toward the
+// section's braced ends.
+TEST(LimbBrace, ArmInContactBracesInPlace)
+{
+    ArmBraceFixture f;
+    f.feedbackInputs.contactBrace = true;
+    f.feedbackInputs.contactBraceImportance = 1.0f;
+    f.inputs.braceHazard.patchVelocity = Vector3(0.0f, 0.0f, -10.0f);
+    f.inputs.braceEndCentre = Vector3(0.3f, 1.0f, 0.5f);
+    f.state.rootPartState.pointVelocity = Vector3(0.0f, 0.0f, 0.2f);
+    f.update();
+    ASSERT_GT(f.data.braceAmount, 0.0f);
+    ASSERT_EQ(f.outputs.limbControlImportance, f.data.braceAmount);
+
+    const Vector3 hazardPoint = nearestPointOnPatch(f.inputs.braceHazard.patch, f.data.braceTarget);
+    const Vector3 toHazard = hazardPoint - f.inputs.chestMotion.position;
+    const float distance = toHazard.magnitude();
+    const float closing = 10.0f * toHazard.z / distance;
+    EXPECT_NEAR(f.data.imminence, closing / (3.0f * std::max(0.12f, distance)), 1e-5f);
+
+    const LimbControl& c = f.outputs.limbControl;
+    const Vector3 end = c.getEndTargetPosition();
+    EXPECT_NEAR(end.y, 0.9f, 1e-5f);
+    EXPECT_NEAR(c.getEndTargetVelocity().z, 0.2f, 1e-4f);
+    // The root offset is the braced ends' offset from the chest with its
+    // part along the hazard's approach (-z) taken out.
+    const Vector3 root = c.getRootTargetPosition();
+    EXPECT_NEAR(root.x, 0.2f + 0.3f, 1e-4f);
+    EXPECT_NEAR(root.y, 1.4f - 0.3f, 1e-4f);
+    EXPECT_NEAR(root.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(c.getRootTargetVelocity().z, -10.0f, 1e-3f);
+    EXPECT_NEAR(c.getDampingRatio(), 1.0f, 1e-5f);
+}
