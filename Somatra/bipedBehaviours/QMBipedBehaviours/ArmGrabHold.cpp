@@ -272,8 +272,9 @@ void updateArmGrab(const ArmGrabLimb& arm, const ArmGrabInputs& in, const ArmGra
 
     if (constrained)
     {
-        out.supportStrength = in.isHanging ? in.aliveParams.values[1] * hangingSupportFactor(fi.holdTiming, n, arm.numArms)
-                                           : 0.25f;
+        // Hanging, the arm carries the body less the longer the hold has run.
+        out.supportStrength =
+            in.isHanging ? in.aliveParams.values[1] * hangingSupportFactor(fi.holdTiming, n, arm.numArms) : 0.25f;
         out.supportStrengthImportance = 1.0f;
         d.reachWeight = 0.0f;
         return;

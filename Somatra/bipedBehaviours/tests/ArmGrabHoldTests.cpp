@@ -1,8 +1,10 @@
 #include "QMBipedBehaviours/ArmGrabHold.h"
+#include "QMBipedBehaviours/Modules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
@@ -393,6 +395,100 @@ TEST(ArmHold, HoldEndsAfterItsMaximumTime)
     unlimited.send(7);
     unlimited.step(true, 10.0f);
     EXPECT_LT(unlimited.fo.holdTiming, 1e-30f);
+}
+
+} // namespace
+
+// --- junctions -------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<MyNetwork> makeNetwork()
+{
+    auto network = std::make_unique<MyNetwork>(3u);
+    network->create(nullptr, -1);
+    return network;
+}
+
+TEST(ArmGrabWirings, HoldTakesTheGrabsConstraintAndTheArmPassesItOn)
+{
+    auto network = makeNetwork();
+    Arm* arm = network->arms(1);
+    ArmGrabOutputs& grab = *arm->grab()->block<kBlockOutputs>();
+    grab.endConstraint.initialise(1.0f);
+    setEndConstraintShapeId(grab.endConstraint, 0xfeedface12345678ull);
+    grab.endConstraintImportance = 1.0f;
+    grab.releaseRequest = 0.3f;
+    grab.releaseRequestImportance = 1.0f;
+
+    ArmHold* hold = arm->hold();
+    hold->moduleWiring()->combineInputs(hold);
+    const ArmHoldInputs& holdIn = *hold->block<kBlockInputs>();
+    EXPECT_EQ(holdIn.endConstraintImportance, 1.0f);
+    EXPECT_EQ(endConstraintShapeId(holdIn.endConstraint), 0xfeedface12345678ull);
+
+    ArmHoldOutputs& holdOut = *hold->block<kBlockOutputs>();
+    holdOut.endConstraint = holdIn.endConstraint;
+    holdOut.endConstraintImportance = 1.0f;
+    arm->moduleWiring()->combineOutputs(arm);
+    const ArmOutputs& out = *arm->block<kBlockOutputs>();
+    EXPECT_EQ(out.endConstraintImportance, 1.0f);
+    EXPECT_EQ(endConstraintShapeId(out.endConstraint), 0xfeedface12345678ull);
+    EXPECT_FLOAT_EQ(out.releaseRequest, 0.3f);
+    EXPECT_EQ(out.releaseRequestImportance, 1.0f);
+}
+
+TEST(ArmGrabWirings, GrabTakesTheHoldBehavioursSettingsForItsArm)
+{
+    auto network = makeNetwork();
+    HoldBehaviourInterfaceOutputs& hold = *network->holdBehaviourInterface()->block<kBlockOutputs>();
+    HoldActionBehaviourInterfaceOutputs& action = *network->holdActionBehaviourInterface()->block<kBlockOutputs>();
+    hold.armEnableAmount[0] = 0.9f;
+    hold.armEnableAmount[1] = 0.4f;
+    hold.armEnableAmountImportance[0] = hold.armEnableAmountImportance[1] = 1.0f;
+    action.armEnableAmount[1] = 0.6f;
+    action.armEnableAmountImportance[1] = 1.0f;
+    hold.grabFailureConditions.values[0] = 1.0f;
+    hold.grabFailureConditionsImportance = 1.0f;
+    action.grabFailureConditions.values[0] = 3.0f;
+    action.grabFailureConditionsImportance = 1.0f;
+    hold.grabAliveParams.values[1] = 0.7f;
+    hold.grabAliveParamsImportance = 1.0f;
+
+    ArmGrab* grab = network->arms(1)->grab();
+    grab->moduleWiring()->combineInputs(grab);
+    const ArmGrabInputs& in = *grab->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.armEnableAmount, 0.6f); // element 1 of both, the larger
+    EXPECT_FLOAT_EQ(in.failureConditions.values[0], 3.0f); // hold-action over hold
+    EXPECT_FLOAT_EQ(in.aliveParams.values[1], 0.7f);
+    EXPECT_EQ(in.aliveParamsImportance, 1.0f);
+
+    ArmHoldFeedbackOutputs& timing = *network->arms(1)->hold()->block<kBlockFeedbackOutputs>();
+    timing.holdTiming = 0.25f;
+    timing.holdTimingImportance = 1.0f;
+    grab->moduleWiring()->combineFeedbackInputs(grab);
+    EXPECT_FLOAT_EQ(grab->block<kBlockFeedbackInputs>()->holdTiming, 0.25f);
+    EXPECT_EQ(grab->block<kBlockFeedbackInputs>()->holdTimingImportance, 1.0f);
+}
+
+TEST(ArmGrabWirings, SupportTakesTheGrabsStrengthAndTheHoldsFrame)
+{
+    auto network = makeNetwork();
+    Arm* arm = network->arms(0);
+    ArmGrabOutputs& grab = *arm->grab()->block<kBlockOutputs>();
+    grab.supportStrength = 1.5f;
+    grab.supportStrengthImportance = 1.0f;
+    ArmHoldOutputs& hold = *arm->hold()->block<kBlockOutputs>();
+    hold.holdTM.translation = Vector3(1.0f, 2.0f, 3.0f);
+    hold.holdTMImportance = 1.0f;
+
+    ArmSupport* support = arm->support();
+    support->moduleWiring()->combineInputs(support);
+    const LimbSupportInputs& in = *support->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.strengthScale, 1.5f);
+    EXPECT_EQ(in.strengthScaleImportance, 1.0f);
+    EXPECT_FLOAT_EQ(in.holdTM.translation.z, 3.0f);
+    EXPECT_EQ(in.holdTMImportance, 1.0f);
 }
 
 } // namespace
