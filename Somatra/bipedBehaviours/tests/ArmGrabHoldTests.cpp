@@ -253,6 +253,32 @@ TEST(ArmGrab, EndConstraintCarriesTheEdgesFullShapeHandle)
     expectNear(F.zAxis, Vector3(0.0f, 0.0f, 1.0f));
 }
 
+// A hanging arm whose free hand has touched something for a while swings its
+// target up around the shoulder by at most 45 degrees, drawn in to 0.45 of
+// its reach at that angle.
+TEST(ArmGrab, HangingHandInContactSwingsUpAroundTheShoulder)
+{
+    GrabFixture f;
+    f.in.isHanging = true;
+    f.in.chestTM.translation = Vector3(0.0f, 0.0f, 0.0f);
+    f.state.basePosition = Vector3(0.0f, 0.0f, 0.2f);
+    f.ad.inContactTime = 0.5f;
+    f.setHand(Vector3(0.0f, -1.0f, 1.0f)); // 135 degrees from the edge's up face
+    f.step();
+    ASSERT_EQ(f.out.limbControlImportance, 1.0f);
+    EXPECT_NEAR(f.out.limbControl.getEndPositionWeight(), 0.7f, 1e-5f);
+    const float radius = (0.6f + 0.3f) * 0.45f;
+    expectNear(f.out.limbControl.getEndTargetPosition(), Vector3(0.0f, 0.0f, radius + 0.2f), 2e-3f);
+
+    // Not yet in contact long enough: the point on the edge itself.
+    GrabFixture early;
+    early.in.isHanging = true;
+    early.ad.inContactTime = 0.2f;
+    early.setHand(Vector3(-0.1f, 0.0f, 0.3f));
+    early.step();
+    expectNear(early.out.limbControl.getEndTargetPosition(), Vector3(0.0f, 0.0f, 0.3f), 1e-4f);
+}
+
 // --- the arm's hold --------------------------------------------------------------
 
 struct HoldFixture
