@@ -8,6 +8,7 @@
 // as bools, and lists its flag bytes through forEachFlag so that a stored
 // block read back from outside is checked before it is taken.
 
+#include "QMBipedBehaviours/ArmGrabBlocks.h"
 #include "QMBipedBehaviours/BalanceBlocks.h"
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/BodyFrameBlocks.h"
@@ -125,68 +126,12 @@ static_assert(sizeof(AnimateBehaviourInterfaceOutputs) == 1600, "stored layout")
 
 
 
-struct alignas(16) ArmGrabInputs
-{
-    float m0[23] = {};
-    int16_t m1 = {};
-    bool m2 = {};
-    float m3[22] = {};
-    int16_t m4[2] = {};
-    bool m5[4] = {};
-    float m6[26] = {};
-    int16_t m7 = {};
-    bool m8[3] = {};
-    float m9[11] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmGrabInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmGrabInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmGrabInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmGrabInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmGrabInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ArmGrabInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ArmGrabInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(ArmGrabInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(ArmGrabInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(ArmGrabInputs, m9), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmGrabInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmGrabInputs> && std::is_standard_layout_v<ArmGrabInputs>);
-static_assert(sizeof(ArmGrabInputs) == 352, "stored layout");
 
 
 
 
 
 
-struct alignas(16) ArmGrabOutputs
-{
-    LimbControl m0 = {};
-    float m1[22] = {};
-    int16_t m2[2] = {};
-    bool m3[4] = {};
-    float m4[17] = {};
-    bool m5[4] = {};
-    float m6[7] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ArmGrabOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ArmGrabOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(ArmGrabOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(ArmGrabOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(ArmGrabOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(ArmGrabOutputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(ArmGrabOutputs, m6), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ArmGrabOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ArmGrabOutputs> && std::is_standard_layout_v<ArmGrabOutputs>);
-static_assert(sizeof(ArmGrabOutputs) == 448, "stored layout");
 
 
 

@@ -513,10 +513,14 @@ void LimbSupportWiring::buildJunctions(SR::Module*, SR::Module* owner)
         m_desiredRootTM = one(m_store, &balance->chestTM, &balance->chestTMImportance);
         m_rootRotationDamping =
             one(m_store, &balance->armSupportStrengthScale, &balance->armSupportStrengthScaleImportance);
-        // Priority with the grab's support strength as the second edge once
-        // the grab's outputs are laid out.
+        // Priority: the body balance's strength, then the grab's while hanging.
+        const ArmGrabOutputs* grab = as<Arm>(owner)->grab()->block<kBlockOutputs>();
         m_strengthScale =
-            one(m_store, &balance->armSupportStrengths[i], &balance->armSupportStrengthsImportance[i]);
+            make(m_store, EdgeList()
+                              .add(&balance->armSupportStrengths[i], &balance->armSupportStrengthsImportance[i])
+                              .add(&grab->supportStrength, &grab->supportStrengthImportance));
+        const ArmHoldOutputs* hold = as<Arm>(owner)->hold()->block<kBlockOutputs>();
+        m_holdTM = one(m_store, &hold->holdTM, &hold->holdTMImportance);
         m_balancePoseTM = one(m_store, &bio->armPoseTMs[i], &bio->armPoseTMsImportance[i]);
     }
     else
@@ -544,6 +548,7 @@ void LimbSupportWiring::combineInputs(SR::Module* module)
             in.rootRotationDampingImportance);
     combine(m_strengthScale, m_strengthScaleMode, in.strengthScale, in.strengthScaleImportance);
     direct(m_balancePoseTM, in.balancePoseTM, in.balancePoseTMImportance);
+    direct(m_holdTM, in.holdTM, in.holdTMImportance);
 }
 
 void LimbBraceWiring::buildJunctions(SR::Module*, SR::Module* owner)

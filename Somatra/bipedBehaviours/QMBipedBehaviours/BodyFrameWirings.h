@@ -158,7 +158,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<8, 8> m_store;
+    JunctionStore<9, 10> m_store;
     SR::Junction* m_balanceParameters = nullptr;
     SR::Junction* m_supportAllowed = nullptr;
     SR::Junction* m_rotationRequest = nullptr;    // arms only
@@ -167,6 +167,7 @@ private:
     SR::Junction* m_rootRotationDamping = nullptr;
     SR::Junction* m_strengthScale = nullptr;
     SR::Junction* m_balancePoseTM = nullptr;
+    SR::Junction* m_holdTM = nullptr; // arms only
     CombineMode m_strengthScaleMode = CombineMode::directInput;
 };
 

@@ -75,7 +75,8 @@ BodyReductions bodyReductions(const CharacteristicsBehaviourInterface* module)
 
 void applyEndConstraint(SR::EndConstraint& to, const EndConstraintControl& from)
 {
-    to.setTarget(from.desiredTransform, SR::PhysicsObjectID(from.objectIds[0]));
+    // The object is the whole shape handle of both object words, never its low word.
+    to.setTarget(from.desiredTransform, SR::PhysicsObjectID(endConstraintShapeId(from)));
     to.attachDistance = from.limits[0];
     to.detachDistance = from.limits[1];
     to.lockAngle = from.limits[2];

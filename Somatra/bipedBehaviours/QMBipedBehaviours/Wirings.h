@@ -127,3 +127,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/BodyFrameWirings.h"
 #include "QMBipedBehaviours/HazardWirings.h"
 #include "QMBipedBehaviours/ReachSupportWirings.h"
+#include "QMBipedBehaviours/ArmGrabWirings.h"

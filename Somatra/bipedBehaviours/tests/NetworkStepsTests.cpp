@@ -380,6 +380,23 @@ TEST_F(NetworkStepsTest, TheLargerReleaseClearsItsEndConstraint)
     EXPECT_EQ(limbInSlot(0).m_endConstraint.enabled, 0);
 }
 
+// A hold's object reaches the runtime limb as the full 64-bit shape handle;
+// the no-object set-up stays no object.
+TEST_F(NetworkStepsTest, EndConstraintKeepsTheWholeShapeHandle)
+{
+    EndConstraintControl hold;
+    hold.initialise(d().lengthScale);
+    MyNetwork::LimbRequest requests[6];
+    requests[0].endConstraint = &hold;
+    requests[0].endConstraintImportance = 1.0f;
+    network->applyLimbRequests(*body, requests, BodyControlModifiers{});
+    EXPECT_LE(limbInSlot(0).m_endConstraint.targetObject, 0);
+
+    setEndConstraintShapeId(hold, 0x00007f12345678a0ull);
+    network->applyLimbRequests(*body, requests, BodyControlModifiers{});
+    EXPECT_EQ(limbInSlot(0).m_endConstraint.targetObject, SR::PhysicsObjectID(0x00007f12345678a0ll));
+}
+
 } // namespace
 
 // The head's merged control drives the runtime head limb: an animation pose

@@ -1,0 +1,45 @@
+#pragma once
+
+// The wirings of each arm's grab and hold modules, one class per module
+// class shared by the arm's two instances (the arm index is the owner's
+// child index).
+
+#include "QMBipedBehaviours/Combine.h"
+
+namespace QMBipedBehaviours {
+
+// The hold behaviours' failure conditions and alive settings (the hold
+// behaviour's first, the hold-action behaviour's the higher priority), their
+// enable amounts for this arm (the larger weighted one), and the hold
+// child's timing fed back.
+class ArmGrabWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<4, 7> m_store;
+    SR::Junction* m_failureConditions = nullptr;
+    SR::Junction* m_aliveParams = nullptr;
+    SR::Junction* m_armEnableAmount = nullptr;
+    SR::Junction* m_holdTiming = nullptr;
+};
+
+// The grab child's end constraint.
+class ArmHoldWiring final : public ModuleWiring
+{
+public:
+    void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
+
+private:
+    JunctionStore<1, 1> m_store;
+    SR::Junction* m_endConstraint = nullptr;
+};
+
+template <> struct WiringFor<Arm, 0> { using type = ArmGrabWiring; };
+template <> struct WiringFor<Arm, 1> { using type = ArmHoldWiring; };
+
+} // namespace QMBipedBehaviours
