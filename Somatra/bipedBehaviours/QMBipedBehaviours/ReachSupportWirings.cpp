@@ -15,11 +15,9 @@ const MyNetwork& rootOfLimb(SR::Module* limb)
 // --- the arm's reach for the world ---------------------------------------------
 //
 // Junctions in build order:
-//   inputs.limbControl      winner takes all: (first edge, with the grab's
-//                           outputs) the arm grab's reach control;
+//   inputs.limbControl      winner takes all: arm.grab.outputs.limbControl;
 //                           reachForWorldBehaviourInterface armLimbControl[arm]
-//   inputs.reachParameters  winner takes all: (first edge, with the grab's
-//                           outputs) the arm grab's reach parameters;
+//   inputs.reachParameters  winner takes all: arm.grab.outputs.reachParameters;
 //                           reachForWorldBehaviourInterface armReachParameters[arm]
 //   inputs.supportAmount    direct  bodyFrame.feedbackOutputs.supportAmount
 //   inputs.pelvisTM         direct  bodyFrame.feedbackInputs.pelvisTM
@@ -31,9 +29,14 @@ void ArmReachForWorldWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const MyNetwork& root = rootOfLimb(owner);
     const ReachForWorldBehaviourInterfaceOutputs* world =
         root.reachForWorldBehaviourInterface()->block<kBlockOutputs>();
-    m_limbControl = edgeFrom(m_store, &world->armLimbControl[arm], &world->armLimbControlImportance[arm]);
-    m_reachParameters =
-        edgeFrom(m_store, &world->armReachParameters[arm], &world->armReachParametersImportance[arm]);
+    // The arm's own grab ranks first: an edge in reach beats the behaviour's request.
+    const ArmGrabOutputs* grab = as<Arm>(owner)->grab()->block<kBlockOutputs>();
+    m_limbControl = m_store.make(2);
+    m_limbControl->setEdge(0, &grab->limbControl, &grab->limbControlImportance);
+    m_limbControl->setEdge(1, &world->armLimbControl[arm], &world->armLimbControlImportance[arm]);
+    m_reachParameters = m_store.make(2);
+    m_reachParameters->setEdge(0, &grab->reachParameters, &grab->reachParametersImportance);
+    m_reachParameters->setEdge(1, &world->armReachParameters[arm], &world->armReachParametersImportance[arm]);
     const BodyFrame& frame = *root.bodyFrame();
     const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
     const BodyFrameFeedbackInputs* frameFb = frame.block<kBlockFeedbackInputs>();

@@ -92,6 +92,37 @@ TEST(ReachSupportWirings, ReachForWorldWithoutARequestKeepsItsClearedControl)
     EXPECT_EQ(in.limbControl.getStiffnessSquared(), 0.0f);
 }
 
+TEST(ReachSupportWirings, ReachForWorldTakesTheArmsGrabOverTheBehavioursRequest)
+{
+    auto network = makeNetwork();
+    ReachForWorldBehaviourInterfaceOutputs& world =
+        *network->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    world.armLimbControl[1].reinit(5.0f, 1.0f, 0.0f);
+    world.armLimbControlImportance[1] = 0.5f;
+    world.armReachParameters[1].words[8] = 0.5f;
+    world.armReachParametersImportance[1] = 0.5f;
+    ArmGrabOutputs& grab = *network->arms(1)->grab()->block<kBlockOutputs>();
+    grab.limbControl.reinit(3.0f, 1.0f, 0.0f);
+    grab.limbControlImportance = 1.0f;
+    grab.reachParameters.words[8] = 0.25f;
+    grab.reachParametersImportance = 1.0f;
+
+    ArmReachForWorld* reach = network->arms(1)->reachForWorld();
+    reach->moduleWiring()->combineInputs(reach);
+    const ArmReachForWorldInputs& in = *reach->block<kBlockInputs>();
+    EXPECT_FLOAT_EQ(in.limbControl.getStiffness(), 3.0f);
+    EXPECT_EQ(in.limbControlImportance, 1.0f);
+    EXPECT_EQ(in.reachParameters.words[8], 0.25f);
+
+    // Once the grab lets go, the behaviour's request reaches the arm again.
+    grab.limbControlImportance = 0.0f;
+    grab.reachParametersImportance = 0.0f;
+    reach->moduleWiring()->combineInputs(reach);
+    EXPECT_FLOAT_EQ(in.limbControl.getStiffness(), 5.0f);
+    EXPECT_EQ(in.limbControlImportance, 0.5f);
+    EXPECT_EQ(in.reachParameters.words[8], 0.5f);
+}
+
 TEST(ReachSupportWirings, ReachForBodyPartTakesTheSupportAndTheBodyFrames)
 {
     auto network = makeNetwork();
