@@ -14,6 +14,7 @@
 #include "QMBipedBehaviours/BodyFrameBlocks.h"
 #include "QMBipedBehaviours/BodySectionBlocks.h"
 #include "QMBipedBehaviours/CoreBlocks.h"
+#include "QMBipedBehaviours/EnvironmentAwarenessBlocks.h"
 #include "QMBipedBehaviours/HazardBlocks.h"
 #include "QMBipedBehaviours/HazardInterfaceBlocks.h"
 #include "QMBipedBehaviours/HeadBlocks.h"
@@ -52,27 +53,6 @@ struct alignas(16) BodyPoseData
 static_assert(std::is_trivially_copyable_v<BodyPoseData> && std::is_standard_layout_v<BodyPoseData>);
 static_assert(sizeof(BodyPoseData) == 416, "stored layout");
 
-// The stored form of a patch, in its object's frame.
-using PatchStoreElement0 = Environment::StoredPatch;
-
-
-
-
-struct alignas(16) PatchStore
-{
-    PatchStoreElement0 m0[4] = {};
-    float m1[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(PatchStore, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(PatchStore, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<PatchStore>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<PatchStore> && std::is_standard_layout_v<PatchStore>);
-static_assert(sizeof(PatchStore) == 416, "stored layout");
 
 // Per limb in body order (arms 0 and 1, head, legs 0 and 1, spine).
 
@@ -304,105 +284,16 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && 
 
 
 
-struct alignas(16) EnvironmentAwarenessDataElement12
-{
-    float m0[20] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessDataElement12, m0), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessDataElement12>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessDataElement12> && std::is_standard_layout_v<EnvironmentAwarenessDataElement12>);
-static_assert(sizeof(EnvironmentAwarenessDataElement12) == 80, "stored layout");
 
 
 
 
 
 
-struct alignas(16) EnvironmentAwarenessData
-{
-    Environment::Patch m0[3] = {};
-    float m1 = {};
-    PatchStore m2 = {};
-    SceneProbeRecord objects[16] = {}; // written by the scene probes
-    float m4[28] = {};
-    bool m5 = {};
-    float m6[17] = {};
-    bool m7[2] = {};
-    float m8[28] = {};
-    bool m9 = {};
-    float m10[17] = {};
-    bool m11[2] = {};
-    EnvironmentAwarenessDataElement12 m12[16] = {};
-    float m13[8] = {};
-    float m14[18] = {};
-    int32_t trajectoryProbeIndex = 0;
-    int32_t randomProbeIndex = 0;
-    int32_t numObjects = 0; // entries of objects in use, written by the scene probes
-    float lastInterest = 0.0f;
-    bool m16[3] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(EnvironmentAwarenessData, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(EnvironmentAwarenessData, m2), f);
-        forEachFlagOf<decltype(objects)>(base + offsetof(EnvironmentAwarenessData, objects), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(EnvironmentAwarenessData, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(EnvironmentAwarenessData, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(EnvironmentAwarenessData, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(EnvironmentAwarenessData, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(EnvironmentAwarenessData, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(EnvironmentAwarenessData, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(EnvironmentAwarenessData, m10), f);
-        forEachFlagOf<decltype(m11)>(base + offsetof(EnvironmentAwarenessData, m11), f);
-        forEachFlagOf<decltype(m12)>(base + offsetof(EnvironmentAwarenessData, m12), f);
-        forEachFlagOf<decltype(m13)>(base + offsetof(EnvironmentAwarenessData, m13), f);
-        forEachFlagOf<decltype(m14)>(base + offsetof(EnvironmentAwarenessData, m14), f);
-        forEachFlagOf<decltype(m16)>(base + offsetof(EnvironmentAwarenessData, m16), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessData> && std::is_standard_layout_v<EnvironmentAwarenessData>);
-static_assert(sizeof(EnvironmentAwarenessData) == 6016, "stored layout");
 
 
 
 
-struct alignas(16) EnvironmentAwarenessFeedbackInputs
-{
-    float m0[33] = {};
-    float m1[3] = {};
-    float m2[37] = {};
-    float m3[3] = {};
-    float m4[37] = {};
-    float m5[3] = {};
-    float m6[9] = {};
-    bool m7 = {};
-    float m8[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(EnvironmentAwarenessFeedbackInputs, m8), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<EnvironmentAwarenessFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<EnvironmentAwarenessFeedbackInputs> && std::is_standard_layout_v<EnvironmentAwarenessFeedbackInputs>);
-static_assert(sizeof(EnvironmentAwarenessFeedbackInputs) == 528, "stored layout");
 
 
 

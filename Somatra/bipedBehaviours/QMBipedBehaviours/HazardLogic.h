@@ -25,6 +25,11 @@ QMP::Vector3 unitOrXAxis(const QMP::Vector3& v);
 // --- chest impact predictor ------------------------------------------------
 
 void startImpactPredictor(ImpactPredictorData& data);
+// Whether the predictor weighs a patch: always while the protect interface
+// gives no collision filter, and for an object not registered with the
+// runtime; otherwise only when the scene's simulation filter would let the
+// character collide with the object.
+bool isImpactCandidate(const Environment::Patch& patch, const ImpactPredictorInputs& inputs);
 // The chest's predicted path, the most hazardous hit on the nearest patches
 // (two passes: the narrow sphere, then the wide one unless the first found a
 // head-on hit), several simultaneous hazards, and a support target on the

@@ -222,6 +222,13 @@ void EnvironmentAwarenessWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const ImpactPredictorOutputs* p =
         static_cast<MyNetwork*>(owner)->hazardManagement()->chestImpactPredictor()->block<kBlockOutputs>();
     m_trajectoryRequest = edgeFrom(m_store, &p->probeTrajectory, &p->probeTrajectoryImportance);
+    const HeadEyesFeedbackOutputs* eyes =
+        static_cast<MyNetwork*>(owner)->heads(0)->eyes()->block<kBlockFeedbackOutputs>();
+    m_eyesFocus = edgeFrom(m_store, &eyes->focusPosition, &eyes->focusPositionImportance);
+    m_eyesFocusRange = edgeFrom(m_store, &eyes->focusRange, &eyes->focusRangeImportance);
+    const SceneProbesFeedbackOutputs* probes =
+        static_cast<MyNetwork*>(owner)->sceneProbes()->block<kBlockFeedbackOutputs>();
+    m_probesReady = edgeFrom(m_store, &probes->probesUpdated, &probes->probesUpdatedImportance);
 }
 
 void EnvironmentAwarenessWiring::combineInputs(SR::Module* module)
@@ -229,6 +236,14 @@ void EnvironmentAwarenessWiring::combineInputs(SR::Module* module)
     EnvironmentAwarenessInputs& in = *static_cast<EnvironmentAwareness*>(module)->block<kBlockInputs>();
     directRecordInto(*m_trajectoryRequest, in.trajectoryRequests[0], in.trajectoryRequestsImportance[0]);
     directRecordInto(*m_observeParameters, in.observeParameters, in.observeParametersImportance);
+}
+
+void EnvironmentAwarenessWiring::combineFeedbackInputs(SR::Module* module)
+{
+    EnvironmentAwarenessFeedbackInputs& fb = *static_cast<EnvironmentAwareness*>(module)->block<kBlockFeedbackInputs>();
+    directRecordInto(*m_eyesFocus, fb.eyesFocus, fb.eyesFocusImportance);
+    combineJunction(*m_eyesFocusRange, CombineMode::directInput, fb.eyesFocusRange, fb.eyesFocusRangeImportance);
+    combineJunction(*m_probesReady, CombineMode::directInput, fb.probesReady, fb.probesReadyImportance);
 }
 
 void SceneProbesWiring::buildJunctions(SR::Module*, SR::Module* owner)

@@ -114,16 +114,22 @@ private:
 };
 
 // combineInputs: the chest's probe trajectory as the one trajectory request.
+// combineFeedbackInputs: the eyes' focus and focus range, and whether the
+// scene probes have completed a cycle.
 class EnvironmentAwarenessWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 2> m_store;
+    JunctionStore<5, 5> m_store;
     SR::Junction* m_observeParameters = nullptr;
     SR::Junction* m_trajectoryRequest = nullptr;
+    SR::Junction* m_eyesFocus = nullptr;
+    SR::Junction* m_eyesFocusRange = nullptr;
+    SR::Junction* m_probesReady = nullptr;
 };
 
 // combineInputs: the eyes' look range, then their look target, as the probe

@@ -1,5 +1,8 @@
 #include "QMBipedBehaviours/HazardLogic.h"
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/ShapeCollisionFilter.h"
+
+#include "SR/ContactFeedback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +74,8 @@ struct Evaluation
 
 void evaluate(Evaluation& e, ImpactPredictorData& data, const NearestPatches& patches, int32_t numPatches,
               const ImpactPredictorInputs& inputs, const HazardManagementFeedbackInputs& hmfb,
-              const ImpactPredictorFeedbackInputs& fb, const MyNetworkData& network, bool count)
+              const ImpactPredictorFeedbackInputs& fb, const MyNetworkData& network, bool count,
+              const bool (&candidate)[3])
 {
     const ProbeTrajectory& traj = data.probeTrajectory;
     const float ts = network.timeScale;
@@ -83,7 +87,7 @@ void evaluate(Evaluation& e, ImpactPredictorData& data, const NearestPatches& pa
     {
         const Patch& patch = patches.patches[i];
         Hit hit;
-        if (!sweep(patch, traj, network, hit))
+        if (!candidate[i] || !sweep(patch, traj, network, hit))
             continue;
         hit.patch = i;
         const float t = hit.time;
@@ -124,6 +128,16 @@ void evaluate(Evaluation& e, ImpactPredictorData& data, const NearestPatches& pa
 }
 
 } // namespace
+
+bool isImpactCandidate(const Environment::Patch& patch, const ImpactPredictorInputs& inputs)
+{
+    if (inputs.collisionFilterImportance == 0.0f)
+        return true;
+    // An object the runtime does not know has no filter data to refuse it.
+    const SR::PhysicsObjectID id = SR::PhysicsObjectID(joinShapeId(patch.objectIdA, patch.objectIdB));
+    const platform::physics::Shape* shape = SR::getRegisteredActor(id);
+    return !shape || passesCollisionFilter(*shape, inputs.collisionFilter);
+}
 
 void startImpactPredictor(ImpactPredictorData& data)
 {
@@ -168,21 +182,22 @@ void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInp
     traj.radius = 0.5f * size;
     traj.timeHorizon = timeHorizon;
 
-    // Every patch is a candidate: the scene's collision filter is not asked
-    // here, which is its answer for an object it does not know.
     const NearestPatches& patches = fb.patches;
     const int32_t numPatches = std::clamp(patches.numPatches, 0, 3);
+    bool candidate[3] = {};
+    for (int32_t i = 0; i < numPatches; ++i)
+        candidate[i] = isImpactCandidate(patches.patches[i], inputs);
 
     Evaluation e;
     data.hazardousness = 0.0f;
-    evaluate(e, data, patches, numPatches, inputs, hmfb, fb, network, numPatches >= 2);
+    evaluate(e, data, patches, numPatches, inputs, hmfb, fb, network, numPatches >= 2, candidate);
     const float d = unitOrXAxis(e.winner.velocity).dot(e.winner.normal);
     bool secondPass = false;
     if (!(data.hazardousness != 0.0f && d < -0.2f))
     {
         secondPass = true;
         traj.radius = size;
-        evaluate(e, data, patches, numPatches, inputs, hmfb, fb, network, false);
+        evaluate(e, data, patches, numPatches, inputs, hmfb, fb, network, false, candidate);
     }
     traj.radius = size;
 
@@ -225,6 +240,8 @@ void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInp
     QMP::Vector3 supportPoint;
     for (int32_t i = 0; i < numPatches; ++i)
     {
+        if (!candidate[i])
+            continue;
         const Patch& patch = patches.patches[i];
         QMP::Vector3 point;
         Environment::findNearestPointInBounds(patch, point, traj.position, false);

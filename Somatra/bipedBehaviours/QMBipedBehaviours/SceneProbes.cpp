@@ -1,6 +1,8 @@
 #include "QMBipedBehaviours/SceneProbes.h"
 
+#include "QMBipedBehaviours/EnvironmentAwarenessLogic.h"
 #include "QMBipedBehaviours/Modules.h"
+#include "SR/EnvironmentProbe.h"
 #include "SR/Body.h"
 #include "SR/Character.h"
 #include "SR/Limb.h"
@@ -129,8 +131,17 @@ float sceneProbeScore(const QMP::Vector3& shapeCentre, float outside, float dist
 
 namespace {
 
+bool listsShape(const SceneProbeTarget& target, uint64_t shape)
+{
+    for (int32_t i = 0; i < *target.count; ++i)
+        if (target.records[i].shape == shape)
+            return true;
+    return false;
+}
+
 // With nothing near the probe: the first limb (in body order) whose end
-// touches a registered shape; a rigid body among them joins the list.
+// touches a registered shape. The touch is handed back as the contact result;
+// a rigid body joins the list, anything else becomes the contact object.
 void listTouchedBody(const SceneProbeTarget& target, const SceneProbeContext& context)
 {
     for (const SR::PartContactInfo* contact : context.limbEndContacts)
@@ -142,10 +153,25 @@ void listTouchedBody(const SceneProbeTarget& target, const SceneProbeContext& co
             const pp::Shape* shape = contact->otherShapes[k];
             if (!shape || !registration(context.objectMap, shape))
                 continue;
+            if (target.results)
+            {
+                // The sums are weighted by impulse; their total is never 0.
+                const QMP::Vector3 point = contact->positionSum * (1.0f / contact->totalImpulse);
+                const float length = contact->normalSum.magnitude();
+                const QMP::Vector3 normal =
+                    length >= kSmallestNormal ? contact->normalSum * (1.0f / length) : QMP::Vector3{1.0f, 0.0f, 0.0f};
+                storeProbeHit(target.results->contactProbeResult, SR::EnvironmentProbeHit(point, normal, shape, 0));
+                target.results->contactProbeResultImportance = 1.0f;
+            }
             const pp::RigidActor* actor = shape->actor();
-            if (actor && isRigidBody(*actor) && *target.count < int32_t(kMaxSceneProbes)
-                && makeProbe(target.records[*target.count], *shape, *target.count, context))
-                ++*target.count;
+            if (actor && isRigidBody(*actor))
+            {
+                if (*target.count < int32_t(kMaxSceneProbes) && !listsShape(target, handleOf(shape))
+                    && makeProbe(target.records[*target.count], *shape, *target.count, context))
+                    ++*target.count;
+            }
+            else if (target.contactObject)
+                makeProbe(*target.contactObject, *shape, 1, context);
             return;
         }
     }
@@ -219,15 +245,72 @@ void refreshRecords(const SceneProbeTarget& target, const SceneProbeContext& con
     }
 }
 
+SR::EnvironmentProbe probeAlong(const ProbePath& path)
+{
+    SR::EnvironmentProbe probe;
+    probe.m_start = path.start;
+    probe.m_segment0 = path.segmentA;
+    probe.m_segment1 = path.segmentB;
+    probe.m_radius = path.radius;
+    probe.m_tag = uint32_t(path.requestIndex);
+    return probe;
+}
+
 } // namespace
+
+void runDirectedProbes(const SceneProbeTarget& target, const SceneProbeContext& context)
+{
+    if (!target.requests || !target.results || !context.directedProbe)
+        return;
+    const EnvironmentAwarenessOutputs& requests = *target.requests;
+    EnvironmentAwarenessFeedbackInputs& results = *target.results;
+    SR::EnvironmentProbeHit hit;
+    if (requests.trajectoryProbeImportance != 0.0f)
+    {
+        // Aimed at one object: only a shape the runtime still has registered
+        // is probed, so a stale or stored handle never reaches the scene.
+        const ProbePath& path = requests.trajectoryProbe;
+        const SR::PhysicsObjectID id = SR::PhysicsObjectID(joinShapeId(path.objectID[0], path.objectID[1]));
+        const pp::Shape* shape = SR::getRegisteredActor(id);
+        if (!shape)
+            return;
+        SR::EnvironmentProbe probe = probeAlong(path);
+        probe.m_shape = shape;
+        if (context.directedProbe(context.directedProbeUser, hit, probe))
+        {
+            storeProbeHit(results.trajectoryProbeResult, hit);
+            results.trajectoryProbeResultImportance = 1.0f;
+        }
+    }
+    else if (requests.randomProbeImportance != 0.0f)
+    {
+        if (!context.directedProbe(context.directedProbeUser, hit, probeAlong(requests.randomProbe)))
+            return;
+        storeProbeHit(results.randomProbeResult, hit);
+        results.randomProbeResultImportance = 1.0f;
+        if (hit.m_shape && target.staticObject)
+            makeProbe(*target.staticObject, *hit.m_shape, -1, context);
+    }
+}
 
 int32_t runSceneProbes(SceneProbeTurns& turns, SceneProbesData& data, const SceneProbesInputs& inputs,
                        SceneProbesFeedbackOutputs& feedbackOutputs, const SceneProbeTarget& target,
                        const SceneProbeContext& context, SceneProbeScratch& scratch)
 {
+    if (target.results)
+    {
+        EnvironmentAwarenessFeedbackInputs& results = *target.results;
+        for (ProbeResult* result :
+             {&results.trajectoryProbeResult, &results.randomProbeResult, &results.contactProbeResult})
+            result->hitKind = 0;
+        results.trajectoryProbeResultImportance = 0.0f;
+        results.randomProbeResultImportance = 0.0f;
+        results.contactProbeResultImportance = 0.0f;
+    }
     const int32_t phase = turns.takePhase(data.phaseReset, inputs.probeWeight != 0.0f);
     if (phase < 0 || !target.records || !target.count)
         return phase;
+    runDirectedProbes(target, context);
     if (phase == 0)
     {
         queryScene(inputs, target, context, scratch);
@@ -256,6 +339,22 @@ QMP::Vector3 headPositionFrom(const T& state)
         return state.endTM.translation;
     else
         return {state.m2[12], state.m2[13], state.m2[14], 0.0f};
+}
+
+// The scene's directed probe: single-shape mode when the probe names a
+// shape, else the registered static geometry.
+struct DirectedProbeScene
+{
+    KR::PhysicsScenePhysX3* scene = nullptr;
+    uint8_t client = 0;
+    float lengthScale = 1.0f;
+};
+
+bool probeScene(void* user, SR::EnvironmentProbeHit& hit, const SR::EnvironmentProbe& probe)
+{
+    const auto& scene = *static_cast<const DirectedProbeScene*>(user);
+    return SR::probeEnvironment(hit, probe, scene.scene, scene.client, 0u, probe.m_shape ? 1u : 0u,
+                                scene.lengthScale);
 }
 
 } // namespace
@@ -289,9 +388,15 @@ void SceneProbes::feedback(float, KR::InstanceDebugInterface*)
     const SR::Character* character = root->getCharacter();
     const SR::Body* body = character ? character->getBody() : nullptr;
     const KR::PhysicsRig* rig = body ? body->getPhysicsRig() : nullptr;
+    DirectedProbeScene directed;
+    if (network)
+        directed.lengthScale = network->lengthScale;
     if (rig)
-        if (const auto* scene = dynamic_cast<const KR::PhysicsScenePhysX3*>(rig->getScene()))
+        if (auto* scene = dynamic_cast<KR::PhysicsScenePhysX3*>(rig->getScene()))
         {
+            directed.scene = scene;
+            context.directedProbe = &probeScene;
+            context.directedProbeUser = &directed;
             context.scene = &scene->getPhysXScene();
             preFilter.m_ignoredID = uint32_t(rig->getRigID());
             context.preFilter = &preFilter;
@@ -310,7 +415,11 @@ void SceneProbes::feedback(float, KR::InstanceDebugInterface*)
                 endContacts[limbs] = end ? body->getPartContactInfo(end) : nullptr;
             }
     context.limbEndContacts = std::span<const SR::PartContactInfo* const>(endContacts, limbs);
-    const SceneProbeTarget target{environment->objects, &environment->numObjects};
+    SceneProbeTarget target{environment->objects, &environment->numObjects};
+    target.requests = root->environmentAwareness()->block<kBlockOutputs>();
+    target.results = root->environmentAwareness()->block<kBlockFeedbackInputs>();
+    target.staticObject = &environment->staticObject;
+    target.contactObject = &environment->contactObject;
     runSceneProbes(root->sceneProbeTurns(), *block<kBlockData>(), *block<kBlockInputs>(),
                    *block<kBlockFeedbackOutputs>(), target, context, m_scratch);
 }

@@ -26,9 +26,16 @@ class Scene;
 class Shape;
 } // namespace platform::physics
 
+namespace SR {
+struct EnvironmentProbe;
+struct EnvironmentProbeHit;
+} // namespace SR
+
 namespace QMBipedBehaviours {
 
 class SceneProbeTurns;
+struct EnvironmentAwarenessFeedbackInputs;
+struct EnvironmentAwarenessOutputs;
 
 // One sensed object. The shape is kept as its full handle (the shape's
 // address): it is only ever compared with the keys of the registered-shape
@@ -121,6 +128,13 @@ struct SceneProbeContext
     // entries for limbs without one): when the query finds nothing, a
     // registered body a limb end touches is listed.
     std::span<const SR::PartContactInfo* const> limbEndContacts;
+    // Runs one directed probe (a sphere swept along the probe's path, at the
+    // probe's shape when it names one, else at the scene's registered static
+    // geometry); true with `hit` filled when it met something. Null: no
+    // directed probes.
+    using DirectedProbe = bool (*)(void* user, SR::EnvironmentProbeHit& hit, const SR::EnvironmentProbe& probe);
+    DirectedProbe directedProbe = nullptr;
+    void* directedProbeUser = nullptr;
 };
 
 // Where the probes write: the environment awareness's object list.
@@ -128,6 +142,14 @@ struct SceneProbeTarget
 {
     SceneProbeRecord* records = nullptr; // kMaxSceneProbes of them
     int32_t* count = nullptr;
+    // The environment awareness's probe requests, where the directed probes'
+    // and the limb contact's results go, and the records of the object a
+    // random probe hit and of a touched object that is not listed. Null:
+    // no directed probes and no contact result.
+    const EnvironmentAwarenessOutputs* requests = nullptr;
+    EnvironmentAwarenessFeedbackInputs* results = nullptr;
+    SceneProbeRecord* staticObject = nullptr;
+    SceneProbeRecord* contactObject = nullptr;
 };
 
 // Working memory for one query, kept between steps so that probing never
@@ -155,7 +177,15 @@ void fillProbe(SceneProbeRecord& record, const platform::physics::Shape& shape, 
 float sceneProbeScore(const QMP::Vector3& shapeCentre, float outside, float distance, const QMP::Vector3& head,
                       const QMP::Vector3& lookDirection);
 
-// The feedback's probing; answers the phase it ran (-1: none).
+// The directed probes: the environment awareness's trajectory probe when it
+// asks for one, else its random probe. A hit is handed back as the matching
+// probe result with importance 1; the object a random probe hit is recorded
+// as the static object (index -1).
+void runDirectedProbes(const SceneProbeTarget& target, const SceneProbeContext& context);
+
+// The feedback's probing; answers the phase it ran (-1: none). The probe
+// results of the last step are cleared first, probing or not, so that a
+// result is folded in only in the step it was found.
 int32_t runSceneProbes(SceneProbeTurns& turns, SceneProbesData& data, const SceneProbesInputs& inputs,
                        SceneProbesFeedbackOutputs& feedbackOutputs, const SceneProbeTarget& target,
                        const SceneProbeContext& context, SceneProbeScratch& scratch);

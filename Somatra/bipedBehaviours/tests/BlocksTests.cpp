@@ -77,22 +77,22 @@ TEST(BlocksTest, CopyCarriesEveryMemberOfTheLargestBlock)
     for (int p = 0; p < 3; ++p)
     {
         using Environment::Patch;
-        EXPECT_EQ(std::memcmp(&a->m0[p], &b->m0[p], offsetof(Patch, requireGeometryMatch)), 0);
-        EXPECT_EQ(std::memcmp(&a->m0[p].corner, &b->m0[p].corner, offsetof(Patch, extraFlag) - offsetof(Patch, corner)), 0);
-        EXPECT_EQ(a->m0[p].extraFlag, b->m0[p].extraFlag);
+        EXPECT_EQ(std::memcmp(&a->patches[p], &b->patches[p], offsetof(Patch, requireGeometryMatch)), 0);
+        EXPECT_EQ(std::memcmp(&a->patches[p].corner, &b->patches[p].corner, offsetof(Patch, extraFlag) - offsetof(Patch, corner)), 0);
+        EXPECT_EQ(a->patches[p].extraFlag, b->patches[p].extraFlag);
     }
-    EXPECT_EQ(std::memcmp(&a->m2, &b->m2, sizeof(a->m2)), 0);
+    EXPECT_EQ(std::memcmp(&a->patchStore, &b->patchStore, sizeof(a->patchStore)), 0);
     for (int i = 0; i < 16; ++i)
     {
         EXPECT_EQ(std::memcmp(&a->objects[i], &b->objects[i], offsetof(SceneProbeRecord, isStatic)), 0);
         EXPECT_EQ(a->objects[i].isFixed, b->objects[i].isFixed);
-        EXPECT_EQ(std::memcmp(a->m12[i].m0, b->m12[i].m0, sizeof(a->m12[i].m0)), 0);
+        EXPECT_EQ(std::memcmp(&a->objectTracks[i], &b->objectTracks[i], sizeof(ObjectTrack)), 0);
     }
-    EXPECT_EQ(a->m16[2], b->m16[2]);
+    EXPECT_EQ(a->avoidSphereBEnabled, b->avoidSphereBEnabled);
 
     const auto before = *b;
     *b = *b;
-    EXPECT_EQ(std::memcmp(b->m2.m0, before.m2.m0, sizeof(before.m2.m0)), 0);
+    EXPECT_EQ(std::memcmp(b->patchStore.local, before.patchStore.local, sizeof(before.patchStore.local)), 0);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The scene probes on a Bullet scene of boxes.
 
+#include "QMBipedBehaviours/EnvironmentAwarenessLogic.h"
 #include "QMBipedBehaviours/Modules.h"
 #include "QMBipedBehaviours/SceneProbes.h"
 
 #include "SR/ContactFeedback.h"
+#include "SR/EnvironmentProbe.h"
 
 #include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
@@ -277,6 +279,188 @@ TEST_F(SceneProbesTest, NothingNearListsTheBodyALimbTouches)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(shapeOf(records[0]), touched);
     hand.release();
+}
+
+
+// --- directed probes and the limb contact ------------------------------------
+
+// Stands in for the scene's directed probe: remembers what it was asked and
+// answers with a prepared hit.
+struct DirectedProbeDouble
+{
+    int calls = 0;
+    SR::EnvironmentProbe asked;
+    bool answer = true;
+    SR::EnvironmentProbeHit hit;
+
+    static bool run(void* user, SR::EnvironmentProbeHit& out, const SR::EnvironmentProbe& probe)
+    {
+        auto& self = *static_cast<DirectedProbeDouble*>(user);
+        ++self.calls;
+        self.asked = probe;
+        if (self.answer)
+        {
+            out = self.hit;
+            out.m_tag = probe.m_tag;
+        }
+        return self.answer;
+    }
+};
+
+class DirectedProbesTest : public SceneProbesTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneProbesTest::SetUp();
+        context.directedProbe = &DirectedProbeDouble::run;
+        context.directedProbeUser = &directed;
+        target.records = records.data();
+        target.count = &count;
+        target.requests = &requests;
+        target.results = &results;
+        target.staticObject = &staticObject;
+        target.contactObject = &contactObject;
+    }
+    ProbePath path(uint64_t shape, int32_t request) const
+    {
+        ProbePath p;
+        p.start = {0.0f, 1.0f, 0.0f};
+        p.segmentA = {1.0f, 0.0f, 0.0f};
+        p.segmentB = {0.0f, -0.5f, 0.0f};
+        p.radius = 0.25f;
+        splitShapeId(shape, p.objectID);
+        p.requestIndex = request;
+        return p;
+    }
+    int32_t step()
+    {
+        turns.startStep();
+        return runSceneProbes(turns, data, inputs, outputs, target, context, *scratch);
+    }
+
+    DirectedProbeDouble directed;
+    SceneProbeTarget target;
+    EnvironmentAwarenessOutputs requests;
+    EnvironmentAwarenessFeedbackInputs results;
+    SceneProbeRecord staticObject;
+    SceneProbeRecord contactObject;
+};
+
+TEST_F(DirectedProbesTest, TheTrajectoryProbeSweepsItsPathAtItsObject)
+{
+    pp::Shape* aimed = box({0.8f, 1.0f, 0.0f});
+    requests.trajectoryProbe = path(SR::toPhysicsObjectID(aimed), 0);
+    requests.trajectoryProbeImportance = 1.0f;
+    requests.randomProbe = path(0, 0);
+    requests.randomProbeImportance = 1.0f; // the trajectory probe goes first
+    directed.hit = SR::EnvironmentProbeHit({0.7f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, aimed, 0);
+    directed.hit.m_type = SR::EnvironmentProbeHit::kPlane;
+    ASSERT_GE(step(), 0);
+    ASSERT_EQ(directed.calls, 1);
+    EXPECT_EQ(directed.asked.m_shape, aimed);
+    EXPECT_EQ(directed.asked.m_radius, 0.25f);
+    EXPECT_EQ(directed.asked.m_start.y, 1.0f);
+    EXPECT_EQ(directed.asked.m_segment0.x, 1.0f);
+    EXPECT_EQ(directed.asked.m_segment1.y, -0.5f);
+    EXPECT_EQ(directed.asked.m_tag, 0u);
+
+    const ProbeResult& r = results.trajectoryProbeResult;
+    EXPECT_EQ(results.trajectoryProbeResultImportance, 1.0f);
+    EXPECT_EQ(r.hitKind, SR::EnvironmentProbeHit::kPlane);
+    EXPECT_EQ(r.requestIndex, 0);
+    EXPECT_EQ(joinShapeId(r.shapeId[0], r.shapeId[1]), uint64_t(SR::toPhysicsObjectID(aimed)));
+    EXPECT_EQ(r.probePoint.x, 0.7f);
+    EXPECT_EQ(results.randomProbeResult.hitKind, 0);
+
+    // The next step's result is cleared before anything is probed: an
+    // unregistered object is not probed and leaves no result.
+    pp::Shape* stranger = box({0.0f, 3.0f, 0.0f}, false);
+    requests.trajectoryProbe = path(SR::toPhysicsObjectID(stranger), 0);
+    step();
+    EXPECT_EQ(directed.calls, 1);
+    EXPECT_EQ(results.trajectoryProbeResult.hitKind, 0);
+    EXPECT_EQ(results.trajectoryProbeResultImportance, 0.0f);
+}
+
+TEST_F(DirectedProbesTest, ARandomProbeHitRecordsItsObjectAsTheStaticObject)
+{
+    pp::RigidStatic* wall = physics->createRigidStatic(pp::Transform{pp::Vec3{2, 0, 0}});
+    pp::Shape* shape = wall->createShape(pp::BoxGeometry{{0.1f, 1, 1}}, *material);
+    scene->addActor(*wall);
+    int32_t listIndex = 3;
+    SR::registerGrabbableShape(shape, &listIndex);
+    requests.randomProbe = path(0, 0);
+    requests.randomProbeImportance = 1.0f;
+    directed.hit = SR::EnvironmentProbeHit({1.9f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, shape, 0);
+    directed.hit.m_type = SR::EnvironmentProbeHit::kPlane;
+    ASSERT_GE(step(), 0);
+    ASSERT_EQ(directed.calls, 1);
+    EXPECT_EQ(directed.asked.m_shape, nullptr); // the scene's static geometry
+    EXPECT_EQ(results.randomProbeResultImportance, 1.0f);
+    EXPECT_EQ(results.randomProbeResult.hitKind, SR::EnvironmentProbeHit::kPlane);
+    EXPECT_EQ(results.randomProbeResult.requestIndex, 0);
+    EXPECT_EQ(shapeOf(staticObject), shape);
+    EXPECT_TRUE(staticObject.isStatic);
+    EXPECT_EQ(staticObject.mass, context.massScale * 1e8f);
+
+    // A miss leaves no result; no request, no probe.
+    directed.answer = false;
+    step();
+    EXPECT_EQ(results.randomProbeResult.hitKind, 0);
+    requests.randomProbeImportance = 0.0f;
+    step();
+    EXPECT_EQ(directed.calls, 2);
+}
+
+TEST_F(DirectedProbesTest, ATouchIsHandedBackAsTheContactResult)
+{
+    inputs.probeCentre = {100, 0, 0};
+    pp::Shape* touched = box({0, 0, 0});
+    pp::RigidStatic* floor = physics->createRigidStatic(pp::Transform{pp::Vec3{0, -1, 0}});
+    pp::Shape* ground = floor->createShape(pp::BoxGeometry{{5, 0.1f, 5}}, *material);
+    scene->addActor(*floor);
+    int32_t groundIndex = 0;
+    SR::registerGrabbableShape(ground, &groundIndex);
+
+    SR::PartContactInfo hand;
+    ASSERT_TRUE(hand.init());
+    hand.addContact(touched->actor(), touched, {0, 0, 0.1f}, {0, 0, 2}, 1.0f);
+    hand.addContact(touched->actor(), touched, {0, 0.2f, 0.1f}, {0, 0, 2}, 1.0f);
+    const SR::PartContactInfo* ends[] = {&hand};
+    context.limbEndContacts = ends;
+    data.phaseReset = true;
+    step();
+    ASSERT_EQ(step(), 0);
+
+    // The body is listed, and the touch comes back at the contacts' mean
+    // point with a unit normal.
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(shapeOf(records[0]), touched);
+    const ProbeResult& c = results.contactProbeResult;
+    EXPECT_EQ(results.contactProbeResultImportance, 1.0f);
+    EXPECT_EQ(c.hitKind, SR::EnvironmentProbeHit::kContactPoint);
+    EXPECT_EQ(c.requestIndex, -1);
+    EXPECT_EQ(joinShapeId(c.shapeId[0], c.shapeId[1]), uint64_t(SR::toPhysicsObjectID(touched)));
+    EXPECT_NEAR(c.probePoint.y, 0.1f, 1e-5f);
+    EXPECT_NEAR(c.probePoint.z, 0.1f, 1e-5f);
+    EXPECT_NEAR(c.geometry[1].z, 1.0f, 1e-5f);
+    hand.release();
+
+    // Standing on static ground: not listed, but kept as the contact object.
+    SR::PartContactInfo foot;
+    ASSERT_TRUE(foot.init());
+    foot.addContact(floor, ground, {0, -0.9f, 0}, {0, 3, 0}, 1.0f);
+    const SR::PartContactInfo* feet[] = {&foot};
+    context.limbEndContacts = feet;
+    for (int i = 0; i < 4; ++i)
+        step();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(shapeOf(contactObject), ground);
+    EXPECT_TRUE(contactObject.isStatic);
+    EXPECT_EQ(results.contactProbeResult.hitKind, SR::EnvironmentProbeHit::kContactPoint);
+    EXPECT_NEAR(results.contactProbeResult.geometry[1].y, 1.0f, 1e-5f);
+    foot.release();
 }
 
 } // namespace
