@@ -48,8 +48,8 @@ struct alignas(16) ObserveBehaviourInterfaceFeedbackInputs
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        forEachFlagOf<Environment::State>(base + offsetof(ObserveBehaviourInterfaceFeedbackInputs, interestingObjectState),
-                                          f);
+        using S = ObserveBehaviourInterfaceFeedbackInputs;
+        forEachFlagOf<Environment::State>(base + offsetof(S, interestingObjectState), f);
     }
     static bool validStateBytes(const uint8_t* bytes)
     {
@@ -71,8 +71,8 @@ struct alignas(16) ObserveBehaviourInterfaceOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ObserveBehaviourInterfaceOutputs>(bytes); }
 };
 
-// What the protect behaviour hands on to the hazard, balance and brace
-// modules; every value is sent with importance 1.
+// What the protect behaviour hands on to the hazard, balance, brace and
+// swing modules; every value is sent with importance 1.
 struct alignas(16) ProtectBehaviourInterfaceOutputs
 {
     float protectParameters[4] = {}; // two settings, a length, a time
