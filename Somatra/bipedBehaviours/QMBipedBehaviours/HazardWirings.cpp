@@ -60,8 +60,8 @@ void HazardResponseWiring::buildJunctions(SR::Module*, SR::Module* owner)
     // 0 and 1).
     m_supportTargetWeight = edgeFrom(m_store, &protect->supportTargetWeight, &protect->singleValuesImportance[4]);
     m_dodgeWeight = edgeFrom(m_store, &protect->dodgeWeight, &protect->singleValuesImportance[5]);
-    m_braceWeight = edgeFrom(m_store, &protect->furtherValues[0], &protect->singleValuesImportance[6]);
-    m_placementWeight = edgeFrom(m_store, &protect->furtherValues[1], &protect->singleValuesImportance[7]);
+    m_braceWeight = edgeFrom(m_store, &protect->braceWeight, &protect->singleValuesImportance[6]);
+    m_placementWeight = edgeFrom(m_store, &protect->placementWeight, &protect->singleValuesImportance[7]);
     const ImpactPredictorFeedbackOutputs* p =
         static_cast<HazardManagement*>(owner)->chestImpactPredictor()->block<kBlockFeedbackOutputs>();
     m_hazard = edgeFrom(m_store, &p->hazard, &p->hazardImportance);

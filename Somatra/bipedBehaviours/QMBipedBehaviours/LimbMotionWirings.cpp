@@ -80,9 +80,10 @@ void LegSpinWiring::combineInputs(SR::Module* module)
     directRecordInto(*m_spinParameters, in.spinParameters, in.spinParametersImportance);
 }
 
-// The protect interface's swing amounts have no named outputs yet; with the
-// grab's they join the swing amounts' priority junctions ahead of the
-// windmill's and the pedal's.
+// The protect interface's swing amounts lead the swing amounts' priority
+// junctions, ahead of the windmill's and the pedal's. The grab's swing amount
+// (between the protect's and the windmill's for the arms) is not laid out in
+// the grab's outputs yet.
 
 void ArmSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
@@ -91,7 +92,10 @@ void ArmSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const ArmsWindmillBehaviourInterfaceOutputs* w = root.armsWindmillBehaviourInterface()->block<kBlockOutputs>();
     const BodySectionOutputs* section = root.upperBody()->block<kBlockOutputs>();
     const BodyBalanceOutputs* balance = root.bodyFrame()->bodyBalance()->block<kBlockOutputs>();
-    m_swingAmount = edgeFrom(m_store, &w->swingAmount[arm], &w->swingAmountImportance[arm]);
+    const ProtectBehaviourInterfaceOutputs* protect = root.protectBehaviourInterface()->block<kBlockOutputs>();
+    m_swingAmount = m_store.make(2);
+    m_swingAmount->setEdge(0, &protect->armSwingAmount, &protect->singleValuesImportance[8]);
+    m_swingAmount->setEdge(1, &w->swingAmount[arm], &w->swingAmountImportance[arm]);
     m_swingRequest = m_store.make(2);
     m_swingRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
     m_swingRequest->setEdge(1, &w->spinRequest[arm], &w->spinRequestImportance[arm]);
@@ -117,7 +121,10 @@ void LegSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const BodySectionOutputs* section = root.lowerBody()->block<kBlockOutputs>();
     const BodyFrameFeedbackInputs* frame = root.bodyFrame()->block<kBlockFeedbackInputs>();
     m_spineInContact = edgeFrom(m_store, &frame->spineInContact, &frame->spineInContactImportance);
-    m_swingAmount = edgeFrom(m_store, &p->swingAmount[leg], &p->swingAmountImportance[leg]);
+    const ProtectBehaviourInterfaceOutputs* protect = root.protectBehaviourInterface()->block<kBlockOutputs>();
+    m_swingAmount = m_store.make(2);
+    m_swingAmount->setEdge(0, &protect->legSwingAmount, &protect->singleValuesImportance[9]);
+    m_swingAmount->setEdge(1, &p->swingAmount[leg], &p->swingAmountImportance[leg]);
     m_swingRequest = m_store.make(2);
     m_swingRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
     m_swingRequest->setEdge(1, &p->spinRequest[leg], &p->spinRequestImportance[leg]);

@@ -46,9 +46,10 @@ private:
     SR::Junction* m_spinParameters = nullptr;
 };
 
-// The arm's swing inputs: the windmill's swing amount, the upper body's and
-// the windmill's rotation requests (priority), the windmill's and the body
-// balance's base-plane flags (winner takes all).
+// The arm's swing inputs: the protect's and the windmill's swing amounts
+// (priority), the upper body's and the windmill's rotation requests
+// (priority), the windmill's and the body balance's base-plane flags (winner
+// takes all).
 class ArmSwingWiring final : public ModuleWiring
 {
 public:
@@ -56,15 +57,15 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 5> m_store;
+    JunctionStore<3, 6> m_store;
     SR::Junction* m_swingAmount = nullptr;
     SR::Junction* m_swingRequest = nullptr;
     SR::Junction* m_limitToBasePlane = nullptr;
 };
 
-// The leg's swing inputs: the spine's contact flag, the pedal's swing amount,
-// the lower body's and the pedal's rotation requests (priority) and the
-// swing time limit.
+// The leg's swing inputs: the spine's contact flag, the protect's and the
+// pedal's swing amounts (priority), the lower body's and the pedal's rotation
+// requests (priority) and the swing time limit.
 class LegSwingWiring final : public ModuleWiring
 {
 public:
@@ -72,7 +73,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 5> m_store;
+    JunctionStore<4, 6> m_store;
     SR::Junction* m_spineInContact = nullptr;
     SR::Junction* m_swingAmount = nullptr;
     SR::Junction* m_swingRequest = nullptr;

@@ -34,20 +34,22 @@ struct alignas(16) ObserveBehaviourInterfaceData
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ObserveBehaviourInterfaceData>(bytes); }
 };
 
+// What the observer sees: its own body's motion, the most interesting object
+// the environment awareness senses (its state) and how interesting it is.
 struct alignas(16) ObserveBehaviourInterfaceFeedbackInputs
 {
-    QMP::Vector3 targetPosition; // where to look at the observed object
-    int32_t observedIds[2] = {-1, -1};
-    DynamicState observedState;
-    float observeLevel = 0.0f; // above 1: worth looking at
-    float targetPositionImportance = 0.0f;
-    float observedIdsImportance = 0.0f;
-    float observedStateImportance = 0.0f;
-    float observeLevelImportance = 0.0f;
+    DynamicState bodyDynamicState;
+    Environment::State interestingObjectState;
+    float interestingObjectValue = 0.0f; // above 1: worth looking at
+    float bodyDynamicStateImportance = 0.0f;
+    float interestingObjectStateImportance = 0.0f;
+    float interestingObjectValueImportance = 0.0f;
 
     template <class F>
-    static void forEachFlag(size_t, F&&)
+    static void forEachFlag(size_t base, F&& f)
     {
+        using S = ObserveBehaviourInterfaceFeedbackInputs;
+        forEachFlagOf<Environment::State>(base + offsetof(S, interestingObjectState), f);
     }
     static bool validStateBytes(const uint8_t* bytes)
     {
@@ -69,8 +71,8 @@ struct alignas(16) ObserveBehaviourInterfaceOutputs
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ObserveBehaviourInterfaceOutputs>(bytes); }
 };
 
-// What the protect behaviour hands on to the hazard, balance and brace
-// modules; every value is sent with importance 1.
+// What the protect behaviour hands on to the hazard, balance, brace and
+// swing modules; every value is sent with importance 1.
 struct alignas(16) ProtectBehaviourInterfaceOutputs
 {
     float protectParameters[4] = {}; // two settings, a length, a time
@@ -81,10 +83,13 @@ struct alignas(16) ProtectBehaviourInterfaceOutputs
     float protectBraceParam1 = 0.0f;
     float supportTargetWeight = 0.0f;
     float dodgeWeight = 0.0f;
-    float furtherValues[4] = {};
+    float braceWeight = 0.0f;
+    float placementWeight = 0.0f;
+    float armSwingAmount = 0.0f; // each arm's swing, ahead of the grab's and the windmill's
+    float legSwingAmount = 0.0f; // each leg's swing, ahead of the pedal's
     float protectParametersImportance = 0.0f;
     float collisionFilterImportance = 0.0f;
-    float singleValuesImportance[10] = {}; // balanceValue0 to furtherValues[3]
+    float singleValuesImportance[10] = {}; // balanceValue0 to legSwingAmount
 
     template <class F>
     static void forEachFlag(size_t, F&&)

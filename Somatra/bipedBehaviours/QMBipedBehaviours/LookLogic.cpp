@@ -7,6 +7,7 @@
 #include "QMP/SmoothCD.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace QMBipedBehaviours {
 
@@ -33,13 +34,19 @@ void updateObserveInterface(const ObserveBehaviourData& behaviour, float timeSca
     data.minMass = behaviour.messageFloat5 * massScale;
     data.observeValue = behaviour.messageFloat6;
     data.observeRate = behaviour.messageFloat7 / timeScale;
-    data.observedPosition = fb.observedState.getPosition();
-    data.observedVelocity = fb.observedState.getVelocity();
-    if (fb.observeLevel > 1.0f)
+    // The thresholds are judged from the observer: its own position and
+    // velocity go with them to the environment awareness.
+    data.observedPosition = fb.bodyDynamicState.getPosition();
+    data.observedVelocity = fb.bodyDynamicState.getVelocity();
+    if (fb.interestingObjectValue > 1.0f)
     {
-        data.observedIds[0] = fb.observedIds[0];
-        data.observedIds[1] = fb.observedIds[1];
-        outputs.lookRequest = TargetRequest(fb.targetPosition, timeScale);
+        // The object's shape id (its two words) marks it as the one being
+        // watched, so that the awareness keeps favouring it.
+        const Environment::State& object = fb.interestingObjectState;
+        std::memcpy(&data.observedIds[0], &object.words[24], sizeof(int32_t));
+        std::memcpy(&data.observedIds[1], &object.words[25], sizeof(int32_t));
+        const QMP::Vector3 position{object.words[8], object.words[9], object.words[10], 0.0f};
+        outputs.lookRequest = TargetRequest(position, timeScale);
         outputs.lookRequest.requestFactorB = 0.25f;
         outputs.lookRequestImportance = behaviour.controlFloat0;
     }
@@ -71,8 +78,8 @@ void updateProtectInterface(const ProtectBehaviourData& b, float timeScale, floa
                               b.messageFloat12, b.messageFloat13};
     float* singles[10] = {&outputs.balanceValue0,       &outputs.balanceValue1,    &outputs.protectBraceParam0,
                           &outputs.protectBraceParam1,  &outputs.supportTargetWeight, &outputs.dodgeWeight,
-                          &outputs.furtherValues[0],    &outputs.furtherValues[1], &outputs.furtherValues[2],
-                          &outputs.furtherValues[3]};
+                          &outputs.braceWeight,         &outputs.placementWeight,  &outputs.armSwingAmount,
+                          &outputs.legSwingAmount};
     for (int i = 0; i < 10; ++i)
     {
         *singles[i] = values[i];
@@ -145,7 +152,7 @@ void ObserveBehaviourInterface::update(float, KR::InstanceDebugInterface*)
 void ObserveBehaviourInterface::feedback(float, KR::InstanceDebugInterface*)
 {
     if (ObserveBehaviour* behaviour = behaviourOf<ObserveBehaviour>(m_owner))
-        behaviour->getData().outputValue0 = block<kBlockFeedbackInputs>()->observeLevel;
+        behaviour->getData().outputValue0 = block<kBlockFeedbackInputs>()->interestingObjectValue;
 }
 
 void ProtectBehaviourInterface::update(float, KR::InstanceDebugInterface*)

@@ -704,8 +704,31 @@ public:
     // The hand-over half of the update step, over the limb slots (0, 1 arms,
     // 2 head, 3, 4 legs, 5 spine) with the Characteristics modifiers.
     void applyLimbRequests(SR::Body& body, const LimbRequest (&requests)[6], const BodyControlModifiers& modifiers);
+    // The wake check of the update step: an active behaviour other than
+    // Animate and SomatraRagdoll, the ragdoll interface's flag or the
+    // animate interface's pose flag (each with a weight above 0).
+    bool keepsRigAwake(const SR::Character& character) const;
+    // The body lean correction of the update step: the body's support offset
+    // from the body frame's centre-of-mass offset, and the spine as the
+    // body's reference limb.
+    void correctBodyLean(SR::Body& body);
     // The measuring half of the feedback step.
     void measureLimbs(SR::Body& body, float dt);
+    // A body section's nearest-contact query (0 upper body, 1 lower body):
+    // a direction with a weight; the answer is the contact summary of the
+    // section's touching limb part whose normal lies nearest the direction,
+    // its weight 1 once written. Nothing is written while no part touches.
+    struct SectionContact
+    {
+        QMP::Vector3 request;
+        float requestWeight = 0.0f;
+        LimbContact contact;
+        float contactWeight = 0.0f;
+    };
+    SectionContact& sectionContact(int32_t section) { return m_sectionContacts[section & 1]; }
+    // The feedback step's answer to the sections' queries whose weight is
+    // above 0.
+    void findSectionContacts(SR::Body& body, float dt);
     // Null to stop tracing.
     void setPassTrace(PassTrace* trace) { m_trace = trace; }
     // The shared turn counter of the scene probes; a network nobody shares
@@ -783,6 +806,7 @@ private:
     PassTrace* m_trace = nullptr;
     SceneProbeTurns m_ownSceneProbeTurns;
     SceneProbeTurns* m_sceneProbeTurns = &m_ownSceneProbeTurns;
+    SectionContact m_sectionContacts[2];
 };
 
 } // namespace QMBipedBehaviours

@@ -305,8 +305,10 @@ void MyNetwork::enterBody(SR::Body& body)
             compensation->limbData[leg].supportGroup = 1;
     }
 
-    // The body-wide limit the joint-limit pass scales its soft limits by.
+    // The body-wide limits: the stiffest drive the network may ask for and
+    // the one the joint-limit pass scales its soft limits by.
     const float T = d->timeScale;
+    body.m_maxStiffness = 32.0f / T;
     body.m_softLimitStiffnessScale = 10.0f / T;
 
     d->defaultStrength = 16.0f / T;

@@ -365,9 +365,24 @@ void MyNetwork::runUpdateStep(float dt)
     SR::Body* body = character ? character->getBody() : nullptr;
     if (!body || !data())
         return;
+    if (keepsRigAwake(*character))
+        if (KR::PhysicsRig* rig = body->getPhysicsRig())
+            rig->disableSleeping();
+    const LimbRequest requests[6] = {requestOf(arms(0)), requestOf(arms(1)), requestOf(heads(0)),
+                                     requestOf(legs(0)), requestOf(legs(1)), requestOf(spines(0))};
+    const BodyReductions reductions = bodyReductions(characteristicsBehaviourInterface());
+    const BodyControlModifiers modifiers =
+        bodyControlModifiers(reductions.strength, reductions.compensation, reductions.extra);
+    applyLimbRequests(*body, requests, modifiers);
+    correctBodyLean(*body);
+}
+
+bool MyNetwork::keepsRigAwake(const SR::Character& character) const
+{
     // Any active behaviour other than Animate (1) and SomatraRagdoll (8)
-    // keeps the rig awake.
-    const SR::Character::BehaviourMap& behaviours = character->getBehaviourMap();
+    // keeps the rig awake; those two do only while their interfaces ask for
+    // the ragdoll or an animated pose.
+    const SR::Character::BehaviourMap& behaviours = character.getBehaviourMap();
     for (uint32_t slot = 0; slot < behaviours.capacity(); ++slot)
     {
         if (!behaviours.isSlotUsed(slot))
@@ -375,18 +390,32 @@ void MyNetwork::runUpdateStep(float dt)
         const SR::Behaviour* behaviour = behaviours.entry(slot).value;
         const int32_t id = behaviour ? behaviour->getBehaviourID() : 0;
         if (behaviour && behaviour->getActiveCount() >= 1 && id != 1 && id != 8)
-        {
-            if (KR::PhysicsRig* rig = body->getPhysicsRig())
-                rig->disableSleeping();
-            break;
-        }
+            return true;
     }
-    const LimbRequest requests[6] = {requestOf(arms(0)), requestOf(arms(1)), requestOf(heads(0)),
-                                     requestOf(legs(0)), requestOf(legs(1)), requestOf(spines(0))};
-    const BodyReductions reductions = bodyReductions(characteristicsBehaviourInterface());
-    const BodyControlModifiers modifiers =
-        bodyControlModifiers(reductions.strength, reductions.compensation, reductions.extra);
-    applyLimbRequests(*body, requests, modifiers);
+    if (const SomatraRagdollBehaviourInterfaceOutputs* ragdoll =
+            somatraRagdollBehaviourInterface()->block<kBlockOutputs>())
+        if (ragdoll->ragdollFlag && ragdoll->ragdollFlagImportance > 0.0f)
+            return true;
+    if (const AnimateBehaviourInterfaceOutputs* animate = animateBehaviourInterface()->block<kBlockOutputs>())
+        if (animate->poseFlag && animate->poseFlagImportance > 0.0f)
+            return true;
+    return false;
+}
+
+void MyNetwork::correctBodyLean(SR::Body& body)
+{
+    const MyNetworkData* d = data();
+    const BodyFrameFeedbackOutputs* frame = bodyFrame()->block<kBlockFeedbackOutputs>();
+    if (!d || !frame)
+        return;
+    // The body's weight is carried towards the centre of mass: the support
+    // offset is the horizontal way back from the centre of mass over the
+    // support polygon's edge to the polygon.
+    const QMP::Vector3& v = frame->comOffsetFromSupport;
+    QMP::Vector3 offset = (v - d->upDirection * v.dot(d->upDirection)) * -1.0f;
+    offset.w = 0.0f;
+    SR::GravityCompensation* compensation = body.getGravityCompensation();
+    compensation->supportOffset = offset;
 }
 
 void MyNetwork::applyLimbRequests(SR::Body& body, const LimbRequest (&requests)[6],
@@ -455,6 +484,7 @@ void MyNetwork::applyLimbRequests(SR::Body& body, const LimbRequest (&requests)[
             g.supporting = out.gravityCompensation > 0.0f ? 1 : 0;
             g.loadFactor = out.dampingScale;
             g.supportWeight = out.strengthRatio;
+            g.selfCollision = out.selfCollision ? 1 : 0;
         }
     }
     compensation->rootLimb = d->firstSpineLimbIndex;
@@ -524,11 +554,70 @@ void MyNetwork::measureLimbs(SR::Body& body, float dt)
     if (d->numSpines > 0)
         if (const SR::Limb* limb = body.getLimb(d->spineLimbIndices[0]))
             if (SpineFeedbackInputs* fb = spines(0)->block<kBlockFeedbackInputs>())
+            {
                 measureSingleLimb(body, *limb, *fb, dt);
+                // The spine's support amount (its second limb value, the
+                // tenth importance): full while a leg or the spine itself
+                // touches or is held, else the spine's gravity-compensation
+                // value of this step's hand-over.
+                float support = limb->m_rootFlag || limb->m_endFlag ? 1.0f : 0.0f;
+                for (uint32_t i = 0; i < std::min(d->numLegs, 2u); ++i)
+                    if (const SR::Limb* leg = body.getLimb(d->legLimbIndices[i]))
+                        if (leg->m_rootFlag || leg->m_endFlag)
+                            support = 1.0f;
+                const SR::GravityCompensation* compensation = body.getGravityCompensation();
+                const int32_t index = d->spineLimbIndices[0];
+                if (support == 0.0f && compensation->limbData && uint32_t(index) < compensation->numLimbs)
+                    support = compensation->limbData[index].supporting ? 1.0f : 0.0f;
+                fb->m8[1] = support;
+                fb->m10[9] = 1.0f;
+            }
     if (d->numHeads > 0)
         if (const SR::Limb* limb = body.getLimb(d->headLimbIndices[0]))
             if (HeadFeedbackInputs* fb = heads(0)->block<kBlockFeedbackInputs>())
                 measureSingleLimb(body, *limb, *fb, dt);
+
+    findSectionContacts(body, dt);
+}
+
+void MyNetwork::findSectionContacts(SR::Body& body, float dt)
+{
+    SectionContact* sections[2] = {&m_sectionContacts[0], &m_sectionContacts[1]};
+    // Like a feedback input, an answer lasts one step.
+    for (SectionContact* s : sections)
+        s->contactWeight = 0.0f;
+    if (!(sections[0]->requestWeight > 0.0f) && !(sections[1]->requestWeight > 0.0f))
+        return;
+    // Legs serve the lower body, every other limb the upper body; each
+    // section takes the touching part whose normal lies nearest its
+    // requested direction.
+    const SR::PartContactInfo* best[2] = {};
+    float bestDistance[2] = {1e10f, 1e10f};
+    for (uint32_t i = 0; i < body.getNumLimbs(); ++i)
+    {
+        const SR::Limb* limb = body.getLimb(int32_t(i));
+        if (!limb)
+            continue;
+        const uint32_t section = limb->getType() == SR::LimbDef::kTypeLeg ? 1u : 0u;
+        if (!(sections[section]->requestWeight > 0.0f))
+            continue;
+        float distance = 0.0f;
+        const SR::PartContactInfo* info = limb->findPartClosestToDirection(sections[section]->request, distance);
+        if (info && distance < bestDistance[section])
+        {
+            bestDistance[section] = distance;
+            best[section] = info;
+        }
+    }
+    for (uint32_t section = 0; section < 2; ++section)
+    {
+        if (!best[section])
+            continue;
+        SectionContact& s = *sections[section];
+        s.contactWeight = -1.0f;
+        measureContact(s.contact, best[section], dt);
+        s.contactWeight = 1.0f;
+    }
 }
 
 } // namespace QMBipedBehaviours

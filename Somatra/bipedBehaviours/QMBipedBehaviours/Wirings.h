@@ -128,3 +128,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/HazardWirings.h"
 #include "QMBipedBehaviours/ReachSupportWirings.h"
 #include "QMBipedBehaviours/ArmGrabWirings.h"
+#include "QMBipedBehaviours/ObserveWirings.h"

@@ -206,8 +206,8 @@ TEST(HazardEdges, PredictorAndResponseReadTheProtectAndAwarenessInterfaces)
     protect.collisionFilterImportance = 1.0f;
     protect.supportTargetWeight = 0.1f;
     protect.dodgeWeight = 0.2f;
-    protect.furtherValues[0] = 0.3f;
-    protect.furtherValues[1] = 0.4f;
+    protect.braceWeight = 0.3f;
+    protect.placementWeight = 0.4f;
     for (float& w : protect.singleValuesImportance)
         w = 1.0f;
     awareness.probeSize = 0.2f;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -108,16 +109,20 @@ TEST(ObserveInterface, ThresholdsAndTheLook)
     ObserveBehaviourData behaviour;
     behaviour.controlFloat0 = 0.9f;
     ObserveBehaviourInterfaceFeedbackInputs fb;
-    fb.targetPosition = {1, 2, 3};
-    fb.observedIds[0] = 4;
-    fb.observedIds[1] = 5;
-    fb.observedState = DynamicState(2.0f);
-    fb.observedState.setPosition({1, 1, 1});
-    fb.observedState.setVelocity({0, 0, 3});
+    // The interesting object: its position (words 8 to 10) and shape id
+    // (words 24 and 25); the observer's own motion.
+    fb.interestingObjectState.words[8] = 1.0f;
+    fb.interestingObjectState.words[9] = 2.0f;
+    fb.interestingObjectState.words[10] = 3.0f;
+    const int32_t ids[2] = {4, 5};
+    std::memcpy(&fb.interestingObjectState.words[24], ids, sizeof(ids));
+    fb.bodyDynamicState = DynamicState(2.0f);
+    fb.bodyDynamicState.setPosition({1, 1, 1});
+    fb.bodyDynamicState.setVelocity({0, 0, 3});
     ObserveBehaviourInterfaceData data;
     ObserveBehaviourInterfaceOutputs out;
     // Length scale 2, time scale 0.5: speed 1.5 -> 6 m/s, acceleration 8 -> 64.
-    fb.observeLevel = 1.0f;
+    fb.interestingObjectValue = 1.0f;
     updateObserveInterface(behaviour, 0.5f, 2.0f, 3.0f, fb, data, out);
     EXPECT_FLOAT_EQ(data.invSpeedSq, 1.0f / 36.0f);
     EXPECT_FLOAT_EQ(data.invAccelerationSq, 1.0f / (64.0f * 64.0f));
@@ -126,12 +131,14 @@ TEST(ObserveInterface, ThresholdsAndTheLook)
     EXPECT_FLOAT_EQ(data.minMass, 0.3f);
     EXPECT_FLOAT_EQ(data.observeRate, 1.0f);
     expectNear(data.observedVelocity, {0, 0, 3});
+    expectNear(data.observedPosition, {1, 1, 1});
     // A level of exactly 1 is not interesting enough.
     EXPECT_EQ(data.observedIds[0], -1);
     EXPECT_EQ(out.lookRequestImportance, 0.0f);
     EXPECT_EQ(out.observeParametersImportance, 1.0f);
-    fb.observeLevel = 1.5f;
+    fb.interestingObjectValue = 1.5f;
     updateObserveInterface(behaviour, 0.5f, 2.0f, 3.0f, fb, data, out);
+    EXPECT_EQ(out.observeParameters.observedIds[0], 4);
     EXPECT_EQ(out.observeParameters.observedIds[1], 5);
     expectNear(out.lookRequest.target, {1, 2, 3});
     EXPECT_EQ(out.lookRequest.requestFactorB, 0.25f);
@@ -155,7 +162,7 @@ TEST(ProtectInterface, RelaysTheSettings)
     EXPECT_FLOAT_EQ(out.protectParameters[2], 1.5f);
     EXPECT_FLOAT_EQ(out.protectParameters[3], 0.5f);
     EXPECT_EQ(out.collisionFilterImportance, 0.0f); // only while asked for
-    EXPECT_EQ(out.furtherValues[3], 7.0f);
+    EXPECT_EQ(out.legSwingAmount, 7.0f);
     EXPECT_EQ(out.balanceValue0, behaviour.messageFloat4);
     EXPECT_EQ(out.singleValuesImportance[9], 1.0f);
     behaviour.controlBool0 = true;

@@ -510,3 +510,170 @@ TEST_F(NetworkStepsTest, BalanceBehaviourRunsTheBodyBalanceAndLegSupports)
     EXPECT_GT(frame.bodyDynamicState.mass, 0.0f);
     EXPECT_TRUE(std::isfinite(frame.legEndTM.translation.y));
 }
+
+// The wake check: the ragdoll interface's flag and the animate interface's
+// pose flag keep the rig awake only with a weight above 0.
+TEST_F(NetworkStepsTest, RagdollAndAnimateFlagsKeepTheRigAwakeOnlyWithWeight)
+{
+    SomatraRagdollBehaviourInterfaceOutputs& ragdoll =
+        *network->somatraRagdollBehaviourInterface()->block<kBlockOutputs>();
+    AnimateBehaviourInterfaceOutputs& animate = *network->animateBehaviourInterface()->block<kBlockOutputs>();
+    struct Case
+    {
+        bool ragdollFlag;
+        float ragdollWeight;
+        bool poseFlag;
+        float poseWeight;
+        bool awake;
+    };
+    const Case cases[] = {
+        {false, 0.0f, false, 0.0f, false}, {true, 1.0f, false, 0.0f, true},  {true, 0.0f, false, 0.0f, false},
+        {false, 1.0f, false, 0.0f, false}, {false, 0.0f, true, 0.5f, true},  {false, 0.0f, true, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        ragdoll.ragdollFlag = c.ragdollFlag;
+        ragdoll.ragdollFlagImportance = c.ragdollWeight;
+        animate.poseFlag = c.poseFlag;
+        animate.poseFlagImportance = c.poseWeight;
+        EXPECT_EQ(network->keepsRigAwake(character), c.awake) << c.ragdollFlag << c.ragdollWeight << c.poseFlag;
+    }
+    // Through the update step the rig is told to stay awake.
+    ragdoll.ragdollFlag = true;
+    ragdoll.ragdollFlagImportance = 1.0f;
+    const uint32_t before = rig->disableSleepingCalls;
+    network->runUpdateStep(kDt);
+    EXPECT_EQ(rig->disableSleepingCalls, before + 1);
+}
+
+// The body lean correction: the support offset is the negated horizontal
+// part of the body frame's centre-of-mass offset, and the spine is the
+// body's reference limb.
+TEST_F(NetworkStepsTest, LeanCorrectionTakesTheNegatedHorizontalOffset)
+{
+    BodyFrameFeedbackOutputs& frame = *network->bodyFrame()->block<kBlockFeedbackOutputs>();
+    frame.comOffsetFromSupport = QMP::Vector3(0.3f, 0.5f, -0.2f);
+    frame.comOffsetFromSupport.w = 7.0f;
+    network->runUpdateStep(kDt);
+    const SR::GravityCompensation& g = *body->getGravityCompensation();
+    EXPECT_NEAR(g.supportOffset.x, -0.3f, 1e-6f);
+    EXPECT_NEAR(g.supportOffset.y, 0.0f, 1e-6f) << "up is (0, 1, 0): no vertical part";
+    EXPECT_NEAR(g.supportOffset.z, 0.2f, 1e-6f);
+    EXPECT_EQ(g.supportOffset.w, 0.0f);
+    EXPECT_EQ(g.rootLimb, d().spineLimbIndices[0]);
+}
+
+// The update step writes the self-collision flag into the body's per-limb
+// record: set by the control's self-collision amount (or the limb's second
+// contact flag), clear otherwise.
+TEST_F(NetworkStepsTest, SelfCollisionFlagFollowsTheControl)
+{
+    LimbControl colliding, apart;
+    colliding.reinit(10.0f, 1.0f, 1.0f);
+    colliding.setSelfCollisionAmount(1.0f);
+    apart.reinit(10.0f, 1.0f, 1.0f);
+    apart.setSelfCollisionAmount(0.0f);
+    MyNetwork::LimbRequest requests[6];
+    requests[0].control = &colliding;
+    requests[0].importance = 1.0f;
+    requests[1].control = &apart;
+    requests[1].importance = 1.0f;
+    for (uint32_t slot = 0; slot < 6; ++slot)
+        limbInSlot(slot).m_endFlag = false;
+    network->applyLimbRequests(*body, requests, BodyControlModifiers{});
+    const SR::GravityCompensation::LimbData* g = body->getGravityCompensation()->limbData;
+    EXPECT_EQ(g[d().armLimbIndices[0]].selfCollision, 1);
+    EXPECT_EQ(g[d().armLimbIndices[1]].selfCollision, 0);
+    limbInSlot(1).m_endFlag = true;
+    network->applyLimbRequests(*body, requests, BodyControlModifiers{});
+    EXPECT_EQ(g[d().armLimbIndices[1]].selfCollision, 1) << "the second contact flag";
+}
+
+// The spine's support amount: full while a leg or the spine touches or is
+// held, otherwise the spine's gravity-compensation value; always weight 1.
+TEST_F(NetworkStepsTest, SpineSupportAmountFromContactsOrCompensation)
+{
+    struct Case
+    {
+        bool legFlag;
+        bool spineFlag;
+        uint8_t spineSupporting;
+        float expected;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0.0f}, {true, false, 0, 1.0f}, {false, true, 0, 1.0f}, {false, false, 1, 1.0f},
+    };
+    SR::GravityCompensation::LimbData& spineRecord =
+        body->getGravityCompensation()->limbData[d().spineLimbIndices[0]];
+    const SpineFeedbackInputs& spine = *network->spines(0)->block<kBlockFeedbackInputs>();
+    for (const Case& c : cases)
+    {
+        for (uint32_t slot = 0; slot < 6; ++slot)
+            limbInSlot(slot).m_rootFlag = limbInSlot(slot).m_endFlag = false;
+        limbInSlot(4).m_endFlag = c.legFlag;
+        limbInSlot(5).m_rootFlag = c.spineFlag;
+        spineRecord.supporting = c.spineSupporting;
+        network->measureLimbs(*body, kDt);
+        EXPECT_EQ(spine.m8[1], c.expected) << c.legFlag << c.spineFlag << int(c.spineSupporting);
+        EXPECT_EQ(spine.m10[9], 1.0f);
+    }
+}
+
+// The body sections' nearest contacts: each section takes, among its own
+// limbs' touching parts, the one whose normal lies nearest its direction;
+// legs serve the lower body only, and a section without contacts or without
+// a request gets nothing.
+TEST_F(NetworkStepsTest, SectionsTakeTheirLimbsContactNearestTheirDirection)
+{
+    const auto partInfo = [&](uint32_t slot, uint32_t chainPart) {
+        const SR::Limb& limb = limbInSlot(slot);
+        return body->getPartContactInfo(limb.getPhysicsRigPartIndex(chainPart));
+    };
+    SR::PartContactInfo* forearm = partInfo(0, limbInSlot(0).getNumPartsInChain() - 1);
+    SR::PartContactInfo* head = partInfo(2, limbInSlot(2).getNumPartsInChain() - 1);
+    SR::PartContactInfo* foot = partInfo(3, limbInSlot(3).getNumPartsInChain() - 1);
+    ASSERT_TRUE(forearm && head && foot);
+
+    MyNetwork::SectionContact& upper = network->sectionContact(0);
+    MyNetwork::SectionContact& lower = network->sectionContact(1);
+    upper.request = QMP::Vector3(0.0f, 1.0f, 0.0f);
+    upper.requestWeight = 1.0f;
+    lower.request = QMP::Vector3(0.0f, 1.0f, 0.0f);
+    lower.requestWeight = 1.0f;
+
+    // Nothing touches: nothing is written.
+    network->measureLimbs(*body, kDt);
+    EXPECT_EQ(upper.contactWeight, 0.0f);
+    EXPECT_EQ(lower.contactWeight, 0.0f);
+
+    forearm->addContact(nullptr, nullptr, QMP::Vector3(1.0f, 0.0f, 0.0f), QMP::Vector3(1.0f, 0.0f, 0.0f), 1.0f);
+    head->addContact(nullptr, nullptr, QMP::Vector3(0.0f, 2.0f, 0.0f), QMP::Vector3(0.0f, 0.8f, 0.6f), 2.0f);
+    foot->addContact(nullptr, nullptr, QMP::Vector3(0.0f, 0.0f, 3.0f), QMP::Vector3(0.0f, 0.0f, 1.0f), 1.0f);
+    network->measureLimbs(*body, kDt);
+    ASSERT_EQ(upper.contactWeight, 1.0f);
+    EXPECT_NEAR(upper.contact.point.y, 2.0f, 1e-5f) << "the head's normal lies nearer up than the hand's";
+    EXPECT_NEAR(upper.contact.normal.z, 0.6f, 1e-5f);
+    EXPECT_TRUE(upper.contact.inContact);
+    ASSERT_EQ(lower.contactWeight, 1.0f);
+    EXPECT_NEAR(lower.contact.point.z, 3.0f, 1e-5f) << "the only leg contact";
+    EXPECT_NEAR(lower.contact.force.z, 1.0f / kDt, 1e-2f);
+
+    // Without a request the section's answer lapses.
+    lower.requestWeight = 0.0f;
+    network->measureLimbs(*body, kDt);
+    EXPECT_EQ(lower.contactWeight, 0.0f);
+    EXPECT_EQ(upper.contactWeight, 1.0f);
+    for (SR::PartContactInfo* info : {forearm, head, foot})
+        info->clearContact();
+}
+
+// The body's maximum stiffness is written with the network's other limits.
+TEST_F(NetworkStepsTest, EntryWritesTheBodysMaximumStiffness)
+{
+    for (float T : {1.0f, 0.5f})
+    {
+        body->m_scales.timeScale = T;
+        network->enterBody(*body);
+        EXPECT_FLOAT_EQ(body->m_maxStiffness, 32.0f / T) << T;
+    }
+}

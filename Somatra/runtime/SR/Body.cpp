@@ -190,6 +190,7 @@ Body* Body::create(const BodyDef& def, KR::PhysicsRig& rig, uint32_t animSetInde
     body->m_animSetIndex = animSetIndex;
     body->m_furtherWord = 0;
     body->m_softLimitStiffnessScale = 0.0f;
+    body->m_maxStiffness = 0.0f;
 
     const RigPhysicsAccess* access = getRigPhysicsAccess();
     registerContactFeedback(scene, access ? access->getRigClientID(rig) : 0);

@@ -148,6 +148,9 @@ public:
     float m_mass = 0.0f;
     uint32_t m_furtherWord = 0;
     float m_softLimitStiffnessScale = 0.0f;
+    // The stiffest drive the behaviour network may ask of a joint, 1/s;
+    // written by the network when it takes the body, 0 before.
+    float m_maxStiffness = 0.0f;
     Limb* m_limbs = nullptr;
     uint32_t m_numLimbs = 0;
     ContactListener* m_userData = nullptr;

@@ -47,6 +47,9 @@ struct GravityCompensation
         float loadFactor = 1.0f;
         uint8_t supporting = 0;
         uint8_t supportGroup = 0;
+        // Set by the behaviour network while the limb's parts are to collide
+        // with the rest of the body.
+        uint8_t selfCollision = 0;
     };
 
     uint32_t limbOrder[kMaxLimbs];

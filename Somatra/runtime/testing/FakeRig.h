@@ -94,8 +94,10 @@ public:
     void term() override {}
     void updatePrePhysics(float) override {}
     void updatePostPhysics(float) override {}
-    void disableSleeping() override {}
+    // Counted, so that tests see who keeps the rig awake.
+    void disableSleeping() override { ++disableSleepingCalls; }
     void reenableSleeping() override {}
+    uint32_t disableSleepingCalls = 0;
     void driveToTargetsByVelocity(const QMP::DataBuffer*, const QMP::DataBuffer*, const QMP::Matrix34&,
                                   const QMP::Matrix34*, bool, bool, bool, float, float, float, float, float, float,
                                   const PartChooser&) override {}
