@@ -158,8 +158,9 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 4> m_store;
+    JunctionStore<6, 9> m_store;
     SR::Junction* m_holdOrFallActive = nullptr;
+    SR::Junction* m_shieldFeedback[5] = {}; // the shield management's five feedback values
 };
 
 // The free-fall management's orientation error and falling flag.

@@ -48,7 +48,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 5> m_store;
+    JunctionStore<2, 7> m_store;
     SR::Junction* m_pose = nullptr;
     SR::Junction* m_highPriorityPose = nullptr;
 };
@@ -60,7 +60,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 3> m_store;
+    JunctionStore<2, 5> m_store;
     SR::Junction* m_pose = nullptr;
     SR::Junction* m_highPriorityPose = nullptr;
 };
