@@ -2,9 +2,8 @@
 
 // The wirings of the hazard modules, apply-impulse, environment awareness and
 // the scene probes. Junctions whose destination or source block is still a
-// placeholder (environment awareness's feedback inputs, shield management's
-// feedback inputs, the spine's support amount, the grab modules) join when
-// those blocks are named.
+// placeholder (environment awareness's feedback inputs, the spine's support
+// amount, the grab modules) join when those blocks are named.
 
 #include "QMBipedBehaviours/Combine.h"
 

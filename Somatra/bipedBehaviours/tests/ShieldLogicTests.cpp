@@ -4,7 +4,10 @@
 // poser and the spine.
 
 #include "QMBipedBehaviours/ShieldLogic.h"
+#include "QMBipedBehaviours/Behaviours.h"
+#include "QMBipedBehaviours/Library.h"
 #include "QMBipedBehaviours/Modules.h"
+#include "SR/Character.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,37 @@ std::unique_ptr<MyNetwork> makeNetwork()
     network->create(nullptr, -1);
     return network;
 }
+
+// A character with the library's behaviours driving a network, without a
+// body; the limb counts and scales are set by hand.
+struct ShieldCharacter
+{
+    QMBehaviourLibrary library;
+    MyNetwork* network = nullptr;
+    SR::CharacterDef definition;
+    SR::Character character;
+
+    ShieldCharacter()
+    {
+        library.init();
+        network = library.createNetwork(3u);
+        definition.init(nullptr, library.getBehaviourDefs());
+        character.init(&definition, network);
+        character.attachBody(0, nullptr, nullptr);
+        MyNetworkData& d = *network->data();
+        d.numArms = 2;
+        d.numHeads = 1;
+        d.numLegs = 2;
+        d.numSpines = 1;
+        d.timeScale = 1.0f;
+        d.lengthScale = 1.0f;
+    }
+    ~ShieldCharacter()
+    {
+        character.releaseBehaviours();
+        library.destroyNetwork(&network);
+    }
+};
 
 PoseData poseAt(float x)
 {
@@ -593,4 +627,50 @@ TEST(ShieldEdges, FeedbackReachesTheShieldManagementAndBothInterfaces)
     EXPECT_FLOAT_EQ(ain.bodyPosition.x, 1.0f);
     EXPECT_FLOAT_EQ(ain.bodyPosition.z, 3.0f);
     EXPECT_EQ(ain.bodyPositionImportance, 1.0f);
+}
+
+// --- module entry points -------------------------------------------------------
+
+TEST(ShieldModules, InterfacesReadTheirBehavioursAndReportBack)
+{
+    ShieldCharacter f;
+    auto* shield = static_cast<ShieldBehaviour*>(f.character.getBehaviour(ShieldBehaviour::kID));
+    auto* action = static_cast<ShieldActionBehaviour*>(f.character.getBehaviour(ShieldActionBehaviour::kID));
+    ASSERT_NE(shield, nullptr);
+    ASSERT_NE(action, nullptr);
+
+    // The entry asks for the animation pose; the first update caches it.
+    ShieldBehaviourInterface* shieldModule = f.network->shieldBehaviourInterface();
+    shield->setAnimationInputWanted(0, false);
+    shieldModule->setStartValues();
+    EXPECT_TRUE(shield->isAnimationInputWanted(0));
+    shield->getData().messageBool0 = true;
+    shield->getData().pose.limbEndTransforms[2].translation = Vector3(0.0f, 1.5f, 0.0f);
+    shield->getData().pose.limbWeights[2] = 1.0f;
+    ShieldBehaviourInterfaceFeedbackInputs& fb = *shieldModule->block<kBlockFeedbackInputs>();
+    fb.shieldFeedback[1] = 1.0f;
+    fb.shieldFeedback[2] = 0.5f;
+    fb.shieldFeedbackImportance[0] = 1.0f;
+    shieldModule->update(0.1f, nullptr);
+    EXPECT_FALSE(shield->isAnimationInputWanted(0));
+    EXPECT_EQ(shieldModule->block<kBlockOutputs>()->poses[2].poseTransform.translation.y, 1.5f);
+    EXPECT_FLOAT_EQ(shieldModule->block<kBlockOutputs>()->posesImportance[2], 0.5f);
+    shieldModule->feedback(0.1f, nullptr);
+    EXPECT_EQ(shield->getData().outputValue0, 1.0f);
+    EXPECT_FLOAT_EQ(shield->getData().outputValue1, 57.295776f);
+
+    ShieldActionBehaviourInterface* actionModule = f.network->shieldActionBehaviourInterface();
+    actionModule->setStartValues();
+    action->getData().controlFloat0 = 1.0f;
+    action->getData().controlFloat3 = 4.0f;
+    ShieldActionBehaviourInterfaceFeedbackInputs& afb = *actionModule->block<kBlockFeedbackInputs>();
+    afb.bodyPosition = Vector3(0.0f, 0.0f, 2.0f);
+    afb.bodyPositionImportance = 1.0f;
+    afb.shieldFeedback[0] = -0.5f;
+    actionModule->update(0.1f, nullptr);
+    const ShieldActionBehaviourInterfaceOutputs& aout = *actionModule->block<kBlockOutputs>();
+    EXPECT_FLOAT_EQ(aout.shieldDirection.z, 1.0f);
+    EXPECT_FLOAT_EQ(aout.shieldDirectionImportance, 0.999f);
+    actionModule->feedback(0.1f, nullptr);
+    EXPECT_FLOAT_EQ(action->getData().outputValue0, -0.5f * 57.295776f);
 }
