@@ -619,6 +619,13 @@ TEST(ShieldEdges, FeedbackReachesTheShieldManagementAndBothInterfaces)
         EXPECT_EQ(shield->block<kBlockFeedbackInputs>()->shieldFeedback[i], values[i]) << i;
         EXPECT_EQ(shield->block<kBlockFeedbackInputs>()->shieldFeedbackImportance[i], 1.0f) << i;
     }
+    EXPECT_FALSE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
+    // While the shield action acts, the shield behaviour stands aside.
+    ShieldActionBehaviourInterfaceOutputs& acting = *network->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    acting.shieldActionActive = true;
+    acting.shieldActionActiveImportance = 1.0f;
+    shield->moduleWiring()->combineFeedbackInputs(shield);
+    EXPECT_TRUE(shield->block<kBlockFeedbackInputs>()->holdOrFallActive);
     ShieldActionBehaviourInterface* action = network->shieldActionBehaviourInterface();
     action->moduleWiring()->combineFeedbackInputs(action);
     const ShieldActionBehaviourInterfaceFeedbackInputs& ain = *action->block<kBlockFeedbackInputs>();
