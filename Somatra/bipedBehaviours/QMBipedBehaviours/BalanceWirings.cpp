@@ -266,7 +266,15 @@ void BalancePoserWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const BalancePoserBehaviourInterfaceOutputs& poser =
         *rootOf(owner)->balancePoserBehaviourInterface()->block<kBlockOutputs>();
-    m_poseParameters = single(m_store.make(1), poser.poseParameters, poser.poseParametersImportance);
+    // Rising priority: the balance poser behaviour, the shield, the shield
+    // action.
+    const ShieldBehaviourInterfaceOutputs& shield = *rootOf(owner)->shieldBehaviourInterface()->block<kBlockOutputs>();
+    const ShieldActionBehaviourInterfaceOutputs& shieldAction =
+        *rootOf(owner)->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_poseParameters = m_store.make(3);
+    m_poseParameters->setEdge(0, &poser.poseParameters, &poser.poseParametersImportance);
+    m_poseParameters->setEdge(1, &shield.poseParameters, &shield.poseParametersImportance);
+    m_poseParameters->setEdge(2, &shieldAction.poseParameters, &shieldAction.poseParametersImportance);
     const StaticBalanceOutputs& still = *as<BalanceManagement>(owner)->staticBalance()->block<kBlockOutputs>();
     m_balancePoseTM = single(m_store.make(1), still.balancePoseTM, still.balancePoseTMImportance);
     m_spineOrientation = single(m_store.make(1), still.spineOrientation, still.spineOrientationImportance);
@@ -277,8 +285,6 @@ void BalancePoserWiring::buildJunctions(SR::Module*, SR::Module* owner)
 void BalancePoserWiring::combineInputs(SR::Module* module)
 {
     BalancePoserInputs& in = *as<BalancePoser>(module)->block<kBlockInputs>();
-    // The shield interfaces' pose parameters would follow at higher
-    // priority; with one edge the priority merge is the behaviour's own.
     combineJunction(*m_poseParameters, CombineMode::priority, in.poseParameters, in.poseParametersImportance);
     combineJunction(*m_balancePoseTM, CombineMode::directInput, in.balancePoseTM, in.balancePoseTMImportance);
     combineJunction(*m_spineOrientation, CombineMode::directInput, in.spineOrientation, in.spineOrientationImportance);

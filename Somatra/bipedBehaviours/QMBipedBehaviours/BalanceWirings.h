@@ -95,7 +95,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 5> m_store;
+    JunctionStore<5, 7> m_store;
     SR::Junction* m_poseParameters = nullptr;
     SR::Junction* m_balancePoseTM = nullptr;
     SR::Junction* m_spineOrientation = nullptr;

@@ -26,6 +26,7 @@
 #include "QMBipedBehaviours/PoseBlocks.h"
 #include "QMBipedBehaviours/ReachBlocks.h"
 #include "QMBipedBehaviours/SceneProbes.h"
+#include "QMBipedBehaviours/ShieldBlocks.h"
 #include "QMBipedBehaviours/SpineBlocks.h"
 #include "QMBipedBehaviours/StepBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
@@ -513,42 +514,12 @@ static_assert(sizeof(MyNetworkData) == 1216, "stored layout");
 
 
 
-struct alignas(16) ShieldActionBehaviourInterfaceData
-{
-    PoseData m0[6] = {};
-    float m1[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ShieldActionBehaviourInterfaceData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ShieldActionBehaviourInterfaceData, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ShieldActionBehaviourInterfaceData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ShieldActionBehaviourInterfaceData> && std::is_standard_layout_v<ShieldActionBehaviourInterfaceData>);
-static_assert(sizeof(ShieldActionBehaviourInterfaceData) == 800, "stored layout");
 
 
 
 
 
 
-struct alignas(16) ShieldBehaviourInterfaceData
-{
-    PoseData m0[6] = {};
-    float m1[6] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(ShieldBehaviourInterfaceData, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(ShieldBehaviourInterfaceData, m1), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ShieldBehaviourInterfaceData>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<ShieldBehaviourInterfaceData> && std::is_standard_layout_v<ShieldBehaviourInterfaceData>);
-static_assert(sizeof(ShieldBehaviourInterfaceData) == 800, "stored layout");
 
 
 

@@ -396,13 +396,17 @@ struct alignas(16) ShieldBehaviourInterfaceFeedbackInputs
     QMBB_FLAG_CHECK(ShieldBehaviourInterfaceFeedbackInputs)
 };
 
-// The shield management's second to fourth feedback values.
+// Where the body is (the hazard direction is measured from it), and the
+// shield management's second to fourth feedback values.
 struct alignas(16) ShieldActionBehaviourInterfaceFeedbackInputs
 {
+    QMP::Vector3 bodyPosition;
     float shieldFeedback[3] = {};
+    float bodyPositionImportance = 0.0f;
     float shieldFeedbackImportance[3] = {};
     QMBB_NO_FLAGS(ShieldActionBehaviourInterfaceFeedbackInputs)
 };
+static_assert(sizeof(ShieldActionBehaviourInterfaceFeedbackInputs) == 48, "stored layout");
 
 struct alignas(16) ReachForWorldBehaviourInterfaceFeedbackInputs
 {

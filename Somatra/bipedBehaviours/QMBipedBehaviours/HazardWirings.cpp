@@ -185,6 +185,8 @@ void ShieldManagementWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_amount = m_store.make(2);
     m_amount->setEdge(0, &shield->shieldAmount, &shield->shieldAmountImportance);
     m_amount->setEdge(1, &action->shieldAmount, &action->shieldAmountImportance);
+    const BodyBalanceFeedbackOutputs* balance = root->bodyFrame()->bodyBalance()->block<kBlockFeedbackOutputs>();
+    m_balanceState = edgeFrom(m_store, &balance->supportTM, &balance->supportTMImportance);
 }
 
 void ShieldManagementWiring::combineInputs(SR::Module* module)
@@ -193,6 +195,12 @@ void ShieldManagementWiring::combineInputs(SR::Module* module)
     combineJunction(*m_direction, CombineMode::winnerTakesAll, in.shieldDirection, in.shieldDirectionImportance);
     combineJunction(*m_timeLimit, CombineMode::winnerTakesAll, in.shieldTimeLimit, in.shieldTimeLimitImportance);
     combineJunction(*m_amount, CombineMode::winnerTakesAll, in.shieldAmount, in.shieldAmountImportance);
+}
+
+void ShieldManagementWiring::combineFeedbackInputs(SR::Module* module)
+{
+    ShieldManagementFeedbackInputs& in = *static_cast<ShieldManagement*>(module)->block<kBlockFeedbackInputs>();
+    combineJunction(*m_balanceState, CombineMode::directInput, in.balanceState, in.balanceStateImportance);
 }
 
 void ApplyImpulseWiring::buildJunctions(SR::Module*, SR::Module* owner)

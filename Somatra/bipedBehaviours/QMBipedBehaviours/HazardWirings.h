@@ -2,9 +2,8 @@
 
 // The wirings of the hazard modules, apply-impulse, environment awareness and
 // the scene probes. Junctions whose destination or source block is still a
-// placeholder (environment awareness's feedback inputs, shield management's
-// feedback inputs, the spine's support amount, the grab modules) join when
-// those blocks are named.
+// placeholder (environment awareness's feedback inputs, the spine's support
+// amount, the grab modules) join when those blocks are named.
 
 #include "QMBipedBehaviours/Combine.h"
 
@@ -85,18 +84,20 @@ private:
 };
 
 // combineInputs: the shield direction, time limit and amount, each winner
-// takes all.
+// takes all. combineFeedbackInputs: the body balance's support frame.
 class ShieldManagementWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
     void combineInputs(SR::Module* module) override;
+    void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 6> m_store;
+    JunctionStore<4, 7> m_store;
     SR::Junction* m_direction = nullptr;
     SR::Junction* m_timeLimit = nullptr;
     SR::Junction* m_amount = nullptr;
+    SR::Junction* m_balanceState = nullptr;
 };
 
 // combineInputs: the free fall's three forces.

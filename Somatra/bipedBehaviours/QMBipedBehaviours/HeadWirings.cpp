@@ -298,6 +298,15 @@ void ShieldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* own
     m_holdOrFallActive->setEdge(2, &fall->isFalling, &fall->isFallingImportance);
     const ShieldActionBehaviourInterfaceOutputs* action = root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
     m_holdOrFallActive->setEdge(3, &action->shieldActionActive, &action->shieldActionActiveImportance);
+    const ShieldManagementFeedbackOutputs* shield =
+        root->hazardManagement()->shieldManagement()->block<kBlockFeedbackOutputs>();
+    const float* values[5] = {&shield->twistAngle, &shield->hazardBearing, &shield->shieldWeight,
+                              &shield->shieldWeightNoFrame, &shield->hasFrame};
+    const float* importances[5] = {&shield->twistAngleImportance, &shield->hazardBearingImportance,
+                                   &shield->shieldWeightImportance, &shield->shieldWeightNoFrameImportance,
+                                   &shield->hasFrameImportance};
+    for (int32_t i = 0; i < 5; ++i)
+        m_shieldFeedback[i] = edgeFrom(m_store.make(1), 0, values[i], importances[i]);
 }
 
 void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
@@ -305,6 +314,9 @@ void ShieldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
     ShieldBehaviourInterfaceFeedbackInputs& in =
         *static_cast<ShieldBehaviourInterface*>(module)->block<kBlockFeedbackInputs>();
     combineJunction(*m_holdOrFallActive, CombineMode::anyTrue, in.holdOrFallActive, in.holdOrFallActiveImportance);
+    for (int32_t i = 0; i < 5; ++i)
+        combineJunction(*m_shieldFeedback[i], CombineMode::directInput, in.shieldFeedback[i],
+                        in.shieldFeedbackImportance[i]);
 }
 
 void FreeFallBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)

@@ -149,8 +149,9 @@ private:
 };
 
 // Whether the character holds on or falls, for the shield interface: any of
-// the arms' end constraints or the shield action (the grab's flags and the
-// free fall join when their blocks are laid out).
+// the arms' end constraints, the free fall or the shield action (the grab's
+// flags join when its blocks are laid out); and the shield management's five
+// feedback values.
 class ShieldBehaviourInterfaceWiring final : public ModuleWiring
 {
 public:
@@ -158,8 +159,9 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 4> m_store;
+    JunctionStore<6, 9> m_store;
     SR::Junction* m_holdOrFallActive = nullptr;
+    SR::Junction* m_shieldFeedback[5] = {}; // the shield management's five feedback values
 };
 
 // The free-fall management's orientation error and falling flag.

@@ -149,10 +149,10 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
 //
 // ArmPose, inputs.pose (priority, rising): animate posesLayer0[arm]; balance
 // armPoses[arm]; stepping balance armPoses[arm]; idle-awake poses[arm]. inputs.highPriorityPose (winner
-// takes all, in order): (later) shield pose [arm]; (later) shield-action pose
+// takes all, in order): shield pose [arm]; shield-action pose
 // [arm]; animate posesLayer1[arm], last so that it wins ties.
 // LegPose, pose: animate posesLayer0[4 + leg]; idle-awake poses[3 + leg].
-// highPriorityPose: (later) shield [4 + leg]; (later) shield action
+// highPriorityPose: shield [4 + leg]; shield action
 // [4 + leg]; animate posesLayer1[4 + leg].
 
 void ArmPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
@@ -168,7 +168,12 @@ void ArmPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
                                  Source{&balance->armPoses[arm], &balance->armPosesImportance[arm]},
                                  Source{&stepping->armPoses[arm], &stepping->armPosesImportance[arm]},
                                  Source{&idle->poses[arm], &idle->posesImportance[arm]}});
-    m_highPriorityPose = edgeFrom(m_store, &animate->posesLayer1[arm], &animate->posesLayer1Importance[arm]);
+    const ShieldBehaviourInterfaceOutputs* shield = root->shieldBehaviourInterface()->block<kBlockOutputs>();
+    const ShieldActionBehaviourInterfaceOutputs* shieldAction =
+        root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_highPriorityPose = edgesFrom(m_store, {Source{&shield->poses[arm], &shield->posesImportance[arm]},
+                                             Source{&shieldAction->poses[arm], &shieldAction->posesImportance[arm]},
+                                             Source{&animate->posesLayer1[arm], &animate->posesLayer1Importance[arm]}});
 }
 
 void ArmPoseWiring::combineInputs(SR::Module* module)
@@ -188,8 +193,13 @@ void LegPoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const IdleAwakeBehaviourInterfaceOutputs* idle = root->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
     m_pose = edgesFrom(m_store, {Source{&animate->posesLayer0[4 + leg], &animate->posesLayer0Importance[4 + leg]},
                                  Source{&idle->poses[3 + leg], &idle->posesImportance[3 + leg]}});
+    const ShieldBehaviourInterfaceOutputs* shield = root->shieldBehaviourInterface()->block<kBlockOutputs>();
+    const ShieldActionBehaviourInterfaceOutputs* shieldAction =
+        root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
     m_highPriorityPose =
-        edgeFrom(m_store, &animate->posesLayer1[4 + leg], &animate->posesLayer1Importance[4 + leg]);
+        edgesFrom(m_store, {Source{&shield->poses[4 + leg], &shield->posesImportance[4 + leg]},
+                            Source{&shieldAction->poses[4 + leg], &shieldAction->posesImportance[4 + leg]},
+                            Source{&animate->posesLayer1[4 + leg], &animate->posesLayer1Importance[4 + leg]}});
 }
 
 void LegPoseWiring::combineInputs(SR::Module* module)

@@ -53,7 +53,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 5> m_store;
+    JunctionStore<2, 7> m_store;
     SR::Junction* m_pose = nullptr;
     SR::Junction* m_highPriorityPose = nullptr;
 };
@@ -65,7 +65,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 3> m_store;
+    JunctionStore<2, 5> m_store;
     SR::Junction* m_pose = nullptr;
     SR::Junction* m_highPriorityPose = nullptr;
 };

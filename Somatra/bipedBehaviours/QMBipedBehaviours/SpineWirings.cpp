@@ -25,12 +25,15 @@ constexpr int32_t kSpineIdlePoseSlot = 5; // in body order
 void SpineWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 {
     MyNetwork* root = as<MyNetwork>(owner);
-    // The sections' requests for the spine; the shield management's spine
-    // shield request (the chest rotation's second edge) joins once its
-    // outputs are laid out.
+    // The sections' requests for the spine; the shield management's request
+    // for this spine blends over the upper body's by its importance.
     const BodySectionOutputs& upper = *root->upperBody()->block<kBlockOutputs>();
     const BodySectionOutputs& lower = *root->lowerBody()->block<kBlockOutputs>();
-    m_chestRotationRequest = single(m_store.make(1), upper.spineRotationRequest, upper.spineRotationRequestImportance);
+    const ShieldManagementOutputs& shield = *root->hazardManagement()->shieldManagement()->block<kBlockOutputs>();
+    const int32_t element = 0; // the network's only spine, array element 0
+    m_chestRotationRequest = m_store.make(2);
+    m_chestRotationRequest->setEdge(0, &upper.spineRotationRequest, &upper.spineRotationRequestImportance);
+    m_chestRotationRequest->setEdge(1, &shield.spineShield[element], &shield.spineShieldImportance[element]);
     m_pelvisRotationRequest =
         single(m_store.make(1), lower.spineRotationRequest, lower.spineRotationRequestImportance);
     m_chestTranslationRequest =
@@ -194,8 +197,15 @@ void SpinePoseWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_pose = m_store.make(2);
     m_pose->setEdge(0, &animate.posesLayer0[kSpinePoseSlot], &animate.posesLayer0Importance[kSpinePoseSlot]);
     m_pose->setEdge(1, &idle.poses[kSpineIdlePoseSlot], &idle.posesImportance[kSpineIdlePoseSlot]);
-    m_highPriorityPose = single(m_store.make(1), animate.posesLayer1[kSpinePoseSlot],
-                                animate.posesLayer1Importance[kSpinePoseSlot]);
+    // Winner takes all: the shield poses, then the layered animation, which
+    // wins a tie.
+    const ShieldBehaviourInterfaceOutputs& shield = *root->shieldBehaviourInterface()->block<kBlockOutputs>();
+    const ShieldActionBehaviourInterfaceOutputs& shieldAction =
+        *root->shieldActionBehaviourInterface()->block<kBlockOutputs>();
+    m_highPriorityPose = m_store.make(3);
+    m_highPriorityPose->setEdge(0, &shield.poses[kSpinePoseSlot], &shield.posesImportance[kSpinePoseSlot]);
+    m_highPriorityPose->setEdge(1, &shieldAction.poses[kSpinePoseSlot], &shieldAction.posesImportance[kSpinePoseSlot]);
+    m_highPriorityPose->setEdge(2, &animate.posesLayer1[kSpinePoseSlot], &animate.posesLayer1Importance[kSpinePoseSlot]);
 }
 
 void SpinePoseWiring::combineInputs(SR::Module* module)

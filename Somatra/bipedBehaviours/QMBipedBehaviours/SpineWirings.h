@@ -1,8 +1,7 @@
 #pragma once
 
 // The wiring classes of the spine and its children. Edges whose source
-// blocks have no layout yet (the shield management's spine shield request,
-// the grab's spine strength) are not built.
+// blocks have no layout yet (the grab's spine strength) are not built.
 
 // Included through Modules.h (at the end of Wirings.h), after the module
 // classes it names.
@@ -20,7 +19,7 @@ public:
     void combineOutputs(SR::Module* module) override;
 
 private:
-    JunctionStore<12, 20> m_store;
+    JunctionStore<12, 21> m_store;
     SR::Junction* m_chestRotationRequest = nullptr;
     SR::Junction* m_pelvisRotationRequest = nullptr;
     SR::Junction* m_chestTranslationRequest = nullptr;
@@ -71,7 +70,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 3> m_store;
+    JunctionStore<2, 5> m_store;
     SR::Junction* m_pose = nullptr;
     SR::Junction* m_highPriorityPose = nullptr;
 };

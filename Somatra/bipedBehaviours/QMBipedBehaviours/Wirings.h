@@ -129,3 +129,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/ReachSupportWirings.h"
 #include "QMBipedBehaviours/ArmGrabWirings.h"
 #include "QMBipedBehaviours/ObserveWirings.h"
+#include "QMBipedBehaviours/ShieldWirings.h"
