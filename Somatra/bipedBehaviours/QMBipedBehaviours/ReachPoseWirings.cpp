@@ -38,9 +38,9 @@ void orthonormalisePose(PoseData& pose)
 //
 // Junctions in build order; those marked (later) join when their source
 // modules lay out their blocks:
-//   inputs.target          direct    (later) bodyFrame.reachForBody outputs target [2 + armIndex]
-//   inputs.reachEnabled    direct    (later) bodyFrame.reachForBody outputs flag [armIndex]
-//   inputs.parameters      direct    (later) bodyFrame.reachForBody outputs parameters [armIndex]
+//   inputs.target          direct    bodyFrame.reachForBody outputs target [2 + armIndex]
+//   inputs.reachEnabled    direct    bodyFrame.reachForBody outputs flag [armIndex]
+//   inputs.parameters      direct    bodyFrame.reachForBody outputs parameters [armIndex]
 //   inputs.supportAmount   direct    (later) bodyFrame.feedbackOutputs.supportAmount
 //   inputs.supportTM       direct    (later) bodyFrame.bodyBalance.outputs.supportTM
 //   inputs.pelvisTM        direct    (later) bodyFrame.feedbackInputs.pelvisTM
@@ -52,6 +52,11 @@ void orthonormalisePose(PoseData& pose)
 void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     MyNetwork* root = rootOf(owner);
+    const int32_t arm = owner->getChildIndex();
+    const ReachForBodyOutputs* reach = root->bodyFrame()->reachForBody()->block<kBlockOutputs>();
+    m_target = edgeFrom(m_store, &reach->targets[2 + arm], &reach->targetsImportance[2 + arm]);
+    m_reachEnabled = edgeFrom(m_store, &reach->reachEnabled[arm], &reach->reachEnabledImportance[arm]);
+    m_parameters = edgeFrom(m_store, &reach->parameters[arm], &reach->parametersImportance[arm]);
     for (int32_t i = 0; i < 2; ++i)
     {
         const ArmFeedbackOutputs* out = root->arms(i)->block<kBlockFeedbackOutputs>();
@@ -76,6 +81,11 @@ void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
 void ArmReachForBodyPartWiring::combineInputs(SR::Module* module)
 {
     ArmReachForBodyPartInputs& in = *static_cast<ArmReachForBodyPart*>(module)->block<kBlockInputs>();
+    directRecordInto(*m_target, in.target, in.targetImportance);
+    // A flag fed by one edge is copied with its importance every time.
+    in.reachEnabled = *static_cast<const bool*>(m_reachEnabled->edge(0).data);
+    in.reachEnabledImportance = *m_reachEnabled->edge(0).importance;
+    directRecordInto(*m_parameters, in.parameters, in.parametersImportance);
     for (int32_t i = 0; i < 2; ++i)
         directRecordInto(*m_basePositions[i], in.basePositions[i], in.basePositionsImportance[i]);
     for (int32_t i = 0; i < 2; ++i)
@@ -118,14 +128,7 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
 
 // --- the leg's and the spine's reactions ---------------------------------------
 //
-// Every source is still to be laid out, so neither has a wiring yet:
-//   inputs.target          the reaching arm's target record of the body frame's
-//                          reachForBody outputs (its per-arm records [2] and [3],
-//                          winner takes all, arms[1] on a tie); the leading
-//                          record [1] is never written, and a reaction fed from
-//                          it would never act
-//   inputs.supportAmount   bodyFrame.feedbackOutputs.supportAmount
-//   inputs.reachPoint      bodyFrame.reachForBody outputs vector
+// Their wirings are in ReachForBodyWirings.cpp.
 //
 // The arm's reach for the world: inputs.limbControl and inputs.reachParameters
 // (winner takes all: the arm's grab, then the reach-for-world interface's
