@@ -1,6 +1,8 @@
 #include "QMBipedBehaviours/ReachForBodyLogic.h"
 #include "QMBipedBehaviours/InterfaceModule.h"
 #include "QMBipedBehaviours/SpineLogic.h"
+#include "SR/Body.h"
+#include "SR/Limb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +227,36 @@ void updateReachForBody(ReachForBodyData& data, const ReachForBodyInputs& inputs
     {
         outputs.reachPoint = data.averageContactPosition;
         outputs.reachPointImportance = data.averageGrip;
+    }
+}
+
+void carryReachForBodyTargets(MyNetwork& network, const SR::Body& body)
+{
+    const ReachForBodyBehaviourInterfaceOutputs* requests =
+        network.reachForBodyBehaviourInterface()->block<kBlockOutputs>();
+    ReachForBodyFeedbackInputs* fb = network.bodyFrame()->reachForBody()->block<kBlockFeedbackInputs>();
+    if (!requests || !fb)
+        return;
+    for (int32_t arm = 0; arm < 2; ++arm)
+    {
+        const float importance = requests->targetsImportance[arm];
+        const ReachForBodyRequest& request = requests->targets[arm];
+        if (importance == 0.0f || request.limbIndex < 0 || uint32_t(request.limbIndex) >= body.getNumLimbs())
+            continue;
+        const SR::Limb* limb = body.getLimb(request.limbIndex);
+        if (!limb || request.partIndex < 0 || uint32_t(request.partIndex) >= limb->getNumPartsInChain())
+            continue;
+        const KR::PhysicsRig::Part* part = limb->getPart(uint32_t(request.partIndex));
+        if (!part)
+            continue;
+        const QMP::Matrix34 tm = part->getTransform();
+        ReachForBodyRequest world = request;
+        tm.transformVector(world.position);
+        world.position.w = 0.0f;
+        tm.rotateVector(world.normal);
+        world.normal = direction(unitOr(direction(world.normal), QMP::Vector3(1.0f, 0.0f, 0.0f, 0.0f)));
+        fb->armTargets[arm] = world;
+        fb->armTargetsImportance[arm] = importance;
     }
 }
 

@@ -15,7 +15,13 @@
 
 #include <cstdint>
 
+namespace SR {
+class Body;
+}
+
 namespace QMBipedBehaviours {
+
+class MyNetwork;
 
 // Where on the body a target lies; the reach for a body part reads it as its
 // reach mode (0 waits for the carrying arm to move aside, 1 turns chest and
@@ -47,6 +53,12 @@ void feedbackReachForBody(ReachForBodyData& data, const ReachForBodyFeedbackInpu
 // arm's target to the legs' and the spine's reactions.
 void updateReachForBody(ReachForBodyData& data, const ReachForBodyInputs& inputs, const MyNetworkData& network,
                         ReachForBodyOutputs& outputs);
+
+// The root's feedback step: each arm's request from the reach-for-body
+// interface, carried from its body part's frame into the world, becomes the
+// coordinator's view of that arm's target (with the arm's request importance).
+// A request whose limb or part the body does not have is skipped.
+void carryReachForBodyTargets(MyNetwork& network, const SR::Body& body);
 
 // --- the spine's reaction --------------------------------------------------
 

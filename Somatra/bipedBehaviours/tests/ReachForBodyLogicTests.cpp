@@ -327,7 +327,9 @@ TEST(SpineReachReaction, ActsOnlyWhileUnsupportedForATrunkOrLegTarget)
         f.inputs.reachPointImportance = k.pointImportance;
         EXPECT_EQ(f.run(), k.acts) << k.name;
         if (k.acts)
+        {
             EXPECT_FLOAT_EQ(f.out.limbControlImportance, 0.8f) << k.name;
+        }
     }
 }
 
