@@ -107,4 +107,52 @@ TEST_F(ReachForBodyStepTest, ARequestForALimbOrPartTheBodyLacksIsSkipped)
     }
 }
 
+// Both arms are sent a point on the second arm's forearm: through the
+// coordinator's real entry points the first arm's reach gets it, classified
+// as an arm target, and the second arm is told not to reach.
+TEST_F(ReachForBodyStepTest, ARequestOnTheSecondArmReachesTheFirstArmOnly)
+{
+    const int32_t armLimb = network->data()->armLimbIndices[1];
+    ASSERT_GE(body->getLimb(armLimb)->getNumPartsInChain(), 2u);
+    for (int32_t arm = 0; arm < 2; ++arm)
+    {
+        ReachForBodyRequest& r = requests().targets[arm];
+        r.limbIndex = armLimb;
+        r.partIndex = 1;
+        r.position = QMP::Vector3(0.05f, 0.0f, 0.0f);
+        r.normal = QMP::Vector3(0.0f, 1.0f, 0.0f);
+        r.timeSinceTarget = 0.0f;
+        requests().targetsImportance[arm] = 1.0f;
+        requests().armReachFlags[arm] = true;
+        requests().armReachFlagsImportance[arm] = 1.0f;
+        requests().armReachSettings[arm].reachTolerance = 0.02f;
+        requests().armReachSettingsImportance[arm] = 1.0f;
+    }
+
+    ReachForBody* reach = network->bodyFrame()->reachForBody();
+    reach->setStartValues();
+    carryReachForBodyTargets(*network, *body);
+    reach->moduleWiring()->combineFeedbackInputs(reach);
+    reach->feedback(1.0f / 60.0f, nullptr);
+    reach->moduleWiring()->combineInputs(reach);
+    reach->update(1.0f / 60.0f, nullptr);
+
+    const ReachForBodyOutputs& out = *reach->block<kBlockOutputs>();
+    EXPECT_TRUE(out.reachEnabled[0]);
+    EXPECT_FALSE(out.reachEnabled[1]);
+    EXPECT_EQ(out.targets[1].reachMode, 0) << "an arm target";
+
+    for (int32_t arm = 0; arm < 2; ++arm)
+    {
+        ArmReachForBodyPart* part = network->arms(arm)->reachForBodyPart();
+        part->moduleWiring()->combineInputs(part);
+        const ArmReachForBodyPartInputs& in = *part->block<kBlockInputs>();
+        EXPECT_EQ(in.reachEnabled, arm == 0) << "arm " << arm;
+        EXPECT_EQ(in.target.limbIndex, armLimb);
+        EXPECT_EQ(in.target.onLimb, 1);
+        EXPECT_EQ(in.targetImportance, 1.0f);
+        EXPECT_FLOAT_EQ(in.parameters.reachTolerance, 0.02f);
+    }
+}
+
 } // namespace
