@@ -873,15 +873,6 @@ void SupportPolygon::feedback(float, KR::InstanceDebugInterface*)
                            rootData(frame).upDirection, *block<kBlockData>(), *block<kBlockFeedbackOutputs>());
 }
 
-void ReachForBody::setStartValues()
-{
-    ReachForBodyData& data = *block<kBlockData>();
-    data.frames[0] = QMP::Matrix34::identity();
-    data.frames[1] = QMP::Matrix34::identity();
-    data.byteFlag = false;
-    data.lastByte = 0;
-}
-
 void BodyFrame::feedback(float dt, KR::InstanceDebugInterface*)
 {
     bodyFrameFeedback(*block<kBlockData>(), *block<kBlockFeedbackInputs>(),

@@ -10,6 +10,7 @@
 #include "QMBipedBehaviours/LimbBlocks.h"
 #include "QMBipedBehaviours/LimbSupportBlocks.h"
 #include "QMBipedBehaviours/ReachBlocks.h"
+#include "QMBipedBehaviours/ReachForBodyBlocks.h"
 #include "QMBipedBehaviours/SupportPolygon.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
@@ -405,28 +406,38 @@ struct alignas(16) BalanceAssistantFeedbackInputs
 
 // --- ReachForBody --------------------------------------------------------------
 
-// The reach coordination's own state; the reach logic gives the values
-// their use.
+// The reach coordination's state: what each arm is reaching for, whether it
+// may, and where the touching hands are.
 struct alignas(16) ReachForBodyData
 {
-    QMP::Matrix34 frames[4]; // the first two start as the identity
-    QMP::Vector3 point;
+    QMP::Matrix34 handTMs[2]; // each arm's hand while it touches; the identity until then
+    ReachBodyTarget targets[2]; // each arm's current target (world)
+    QMP::Vector3 handPositions[2];
+    QMP::Vector3 averageContactPosition; // grip- and weight-weighted mean of the touching hands
     ReachBodyParameters armParameters[2];
-    float valuePairs[4][2] = {};
-    float values[2] = {};
-    bool flags[3] = {};
-    bool byteFlag = false;
-    uint8_t lastByte = 0;
+    float reachImportances[2] = {};
+    float handWeights[2] = {};
+    float handLoosenesses[2] = {}; // 0..1; the grip is 1 minus it
+    float reachValues[2] = {};     // 0..1: how far the arm's reach has faded
+    uint32_t contactCount = 0;     // touching hands
+    float averageGrip = 0.0f;      // mean grip of the touching hands
+    bool anyReaching = false;
+    bool armActive[2] = {}; // decided only in the step an arm's target is new
+    bool handTouching[2] = {};
 
     template <class F>
     static void forEachFlag(size_t base, F&& f)
     {
-        forEachFlagOf<bool[3]>(base + offsetof(ReachForBodyData, flags), f);
-        f(base + offsetof(ReachForBodyData, byteFlag));
+        f(base + offsetof(ReachForBodyData, anyReaching));
+        forEachFlagOf<bool[2]>(base + offsetof(ReachForBodyData, armActive), f);
+        forEachFlagOf<bool[2]>(base + offsetof(ReachForBodyData, handTouching), f);
     }
     static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<ReachForBodyData>(bytes); }
 };
+static_assert(sizeof(ReachForBodyData) == 416, "stored layout");
 
+// The brace hazard is the new target the coordination weighs against the
+// reaching hands: the arm nearer to it stops reaching when both reach.
 struct alignas(16) ReachForBodyInputs
 {
     BraceHazard braceHazard;
@@ -448,14 +459,17 @@ struct alignas(16) ReachForBodyInputs
 struct alignas(16) ReachForBodyFeedbackInputs
 {
     LimbControl armBraceControls[2];
-    float unfedRecords[2][20] = {}; // nothing feeds them
+    // Each arm's request carried into the world by the root's feedback step
+    // (no junction feeds it); its `timeSinceTarget` is 0 in the step the
+    // request is new, and its importance is the arm's reach importance.
+    ReachForBodyRequest armTargets[2];
     QMP::Matrix34 armEndTMs[2];
     QMP::Vector3 armBasePositions[2];
     float armDistancesToTarget[2] = {}; // metres
     float armReleaseAmounts[2] = {};    // 0..1
     int32_t armReachStates[2] = {};
     float armBraceControlsImportance[2] = {};
-    float unfedRecordsImportance[2] = {};
+    float armTargetsImportance[2] = {};
     float armEndTMsImportance[2] = {};
     float armBasePositionsImportance[2] = {};
     float armDistancesToTargetImportance[2] = {};
@@ -471,7 +485,7 @@ struct alignas(16) ReachForBodyFeedbackInputs
 
 struct alignas(16) ReachForBodyFeedbackOutputs
 {
-    float reachForBodyFeedback = 0.0f;
+    float reachForBodyFeedback = 0.0f; // 1 when every reaching arm has finished
     float reachForBodyFeedbackImportance = 0.0f;
 
     template <class F>
@@ -483,8 +497,10 @@ struct alignas(16) ReachForBodyFeedbackOutputs
 
 struct alignas(16) ReachForBodyOutputs
 {
-    ReachBodyTarget targets[4]; // 0 also the eyes' look, 1 the legs' and spine's reactions, 2 and 3 the arms'
-    QMP::Vector3 reachPoint;
+    // 0 also the eyes' look; 1 the reaching arm's target, for the legs' and
+    // the spine's reactions; 2 and 3 the arms'.
+    ReachBodyTarget targets[4];
+    QMP::Vector3 reachPoint; // the touching hands' average contact point; importance the average grip
     ReachBodyParameters parameters[2];
     bool reachEnabled[2] = {};
     float targetsImportance[4] = {};

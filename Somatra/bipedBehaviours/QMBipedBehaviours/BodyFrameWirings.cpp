@@ -421,6 +421,13 @@ void SupportPolygonWiring::combineFeedbackInputs(SR::Module* module)
 void ReachForBodyWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const MyNetwork& root = *as<MyNetwork>(as<BodyFrame>(owner)->getOwner());
+    const ReachForBodyBehaviourInterfaceOutputs* reach = root.reachForBodyBehaviourInterface()->block<kBlockOutputs>();
+    for (int32_t j = 0; j < 2; ++j)
+        m_armReachFlags[j] = one(m_store, &reach->armReachFlags[j], &reach->armReachFlagsImportance[j]);
+    for (int32_t j = 0; j < 2; ++j)
+        m_armReachSettings[j] = one(m_store, &reach->armReachSettings[j], &reach->armReachSettingsImportance[j]);
+    const HazardResponseOutputs* hazard = root.hazardManagement()->hazardResponse()->block<kBlockOutputs>();
+    m_braceHazard = one(m_store, &hazard->braceHazard, &hazard->braceHazardImportance);
     for (int32_t j = 0; j < 2; ++j)
     {
         const Arm& arm = *root.arms(j);
@@ -430,7 +437,22 @@ void ReachForBodyWiring::buildJunctions(SR::Module*, SR::Module* owner)
         m_armBraceControls[j] = one(m_store, &brace->limbControl, &brace->limbControlImportance);
         m_armBasePositions[j] = one(m_store, &out->basePosition, &out->basePositionImportance);
         m_armEndTMs[j] = one(m_store, &state->endTM, &state->endTMImportance);
+        const ArmReachForBodyPartFeedbackOutputs* part = arm.reachForBodyPart()->block<kBlockFeedbackOutputs>();
+        m_armReachStates[j] = one(m_store, &part->state, &part->stateImportance);
+        m_armDistancesToTarget[j] = one(m_store, &part->distanceToTarget, &part->distanceToTargetImportance);
+        m_armReleaseAmounts[j] = one(m_store, &part->releaseAmount, &part->releaseAmountImportance);
     }
+}
+
+void ReachForBodyWiring::combineInputs(SR::Module* module)
+{
+    ReachForBodyInputs& in = *as<ReachForBody>(module)->block<kBlockInputs>();
+    for (uint32_t j = 0; j < 2; ++j)
+    {
+        direct(m_armReachFlags[j], in.armReachFlags[j], in.armReachFlagsImportance[j]);
+        direct(m_armReachSettings[j], in.armReachSettings[j], in.armReachSettingsImportance[j]);
+    }
+    direct(m_braceHazard, in.braceHazard, in.braceHazardImportance);
 }
 
 void ReachForBodyWiring::combineFeedbackInputs(SR::Module* module)
@@ -441,6 +463,9 @@ void ReachForBodyWiring::combineFeedbackInputs(SR::Module* module)
         direct(m_armBraceControls[j], fb.armBraceControls[j], fb.armBraceControlsImportance[j]);
         direct(m_armBasePositions[j], fb.armBasePositions[j], fb.armBasePositionsImportance[j]);
         direct(m_armEndTMs[j], fb.armEndTMs[j], fb.armEndTMsImportance[j]);
+        direct(m_armReachStates[j], fb.armReachStates[j], fb.armReachStatesImportance[j]);
+        direct(m_armDistancesToTarget[j], fb.armDistancesToTarget[j], fb.armDistancesToTargetImportance[j]);
+        direct(m_armReleaseAmounts[j], fb.armReleaseAmounts[j], fb.armReleaseAmountsImportance[j]);
     }
 }
 

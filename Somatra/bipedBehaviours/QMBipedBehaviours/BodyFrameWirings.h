@@ -105,21 +105,27 @@ private:
     SR::Junction* m_supportPoints[4] = {};
 };
 
-// The arms' brace controls, ends and bases. The module's inputs (the
-// reach-for-body interface's settings and flags, the hazard response's brace
-// hazard) and the arms' reach-for-body-part distances, release amounts and
-// states are fed together with its coordination logic, which reads them.
+// The reach-for-body interface's flags and settings and the hazard
+// response's brace hazard; the arms' brace controls, ends and bases, and
+// their reach-for-body-part states, distances and release amounts.
 class ReachForBodyWiring final : public ModuleWiring
 {
 public:
     void buildJunctions(SR::Module* module, SR::Module* owner) override;
+    void combineInputs(SR::Module* module) override;
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<6, 6> m_store;
+    JunctionStore<17, 17> m_store;
+    SR::Junction* m_armReachFlags[2] = {};
+    SR::Junction* m_armReachSettings[2] = {};
+    SR::Junction* m_braceHazard = nullptr;
     SR::Junction* m_armBraceControls[2] = {};
     SR::Junction* m_armBasePositions[2] = {};
     SR::Junction* m_armEndTMs[2] = {};
+    SR::Junction* m_armReachStates[2] = {};
+    SR::Junction* m_armDistancesToTarget[2] = {};
+    SR::Junction* m_armReleaseAmounts[2] = {};
 };
 
 // The balance assistant's view of the body: the spine's pelvis transform,

@@ -8,6 +8,8 @@
 
 #include "QMBipedBehaviours/BlockFlags.h"
 #include "QMBipedBehaviours/HeadBlocks.h"
+#include "QMBipedBehaviours/ReachBlocks.h"
+#include "QMBipedBehaviours/ReachForBodyBlocks.h"
 #include "QMBipedBehaviours/ValueTypes.h"
 
 #include <cstddef>
@@ -422,15 +424,15 @@ struct alignas(16) ReachForBodyBehaviourInterfaceFeedbackInputs
     QMBB_NO_FLAGS(ReachForBodyBehaviourInterfaceFeedbackInputs)
 };
 
-// The leading records belong to the reach logic and no module reads them;
-// the settings are eleven 32-bit values per arm.
+// The per-arm requests go to the root's feedback step (no module reads
+// them); the settings are eleven 32-bit values per arm.
 struct alignas(16) ReachForBodyBehaviourInterfaceOutputs
 {
-    float leadingRecords[2][19] = {};
-    QMP::Matrix34 armReactionPoses[2]; // each arm's reach-reaction pose
-    float armReachSettings[2][11] = {};
+    ReachForBodyRequest targets[2];
+    QMP::Matrix34 armReactionPoses[2]; // each arm's reach-reaction pose (the behaviour's target frame)
+    ReachBodyParameters armReachSettings[2];
     bool armReachFlags[2] = {};
-    float leadingRecordsImportance[2] = {};
+    float targetsImportance[2] = {};
     float armReactionPosesImportance[2] = {};
     float armReachSettingsImportance[2] = {};
     float armReachFlagsImportance[2] = {};

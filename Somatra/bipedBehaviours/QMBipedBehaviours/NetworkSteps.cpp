@@ -6,6 +6,7 @@
 #include "QMBipedBehaviours/Modules.h"
 
 #include "QMBipedBehaviours/NetworkBodyState.h"
+#include "QMBipedBehaviours/ReachForBodyLogic.h"
 
 #include "SR/Body.h"
 #include "SR/BodyDef.h"
@@ -501,6 +502,7 @@ void MyNetwork::runFeedbackStep(float dt)
     {
         refreshBodyState(*body);
         measureLimbs(*body, dt);
+        carryReachForBodyTargets(*this, *body);
     }
     runFeedbackPass(dt);
 }

@@ -36,11 +36,10 @@ void orthonormalisePose(PoseData& pose)
 
 // --- reach for a body part ---------------------------------------------------
 //
-// Junctions in build order; those marked (later) join when their source
-// modules lay out their blocks:
-//   inputs.target          direct    (later) bodyFrame.reachForBody outputs target [2 + armIndex]
-//   inputs.reachEnabled    direct    (later) bodyFrame.reachForBody outputs flag [armIndex]
-//   inputs.parameters      direct    (later) bodyFrame.reachForBody outputs parameters [armIndex]
+// Junctions in build order:
+//   inputs.target          direct    bodyFrame.reachForBody outputs target [2 + armIndex]
+//   inputs.reachEnabled    direct    bodyFrame.reachForBody outputs flag [armIndex]
+//   inputs.parameters      direct    bodyFrame.reachForBody outputs parameters [armIndex]
 //   inputs.supportAmount   direct    bodyFrame.feedbackOutputs.supportAmount
 //   inputs.supportTM       direct    bodyFrame.bodyBalance.outputs.supportTM
 //   inputs.pelvisTM        direct    bodyFrame.feedbackInputs.pelvisTM
@@ -52,6 +51,11 @@ void orthonormalisePose(PoseData& pose)
 void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     MyNetwork* root = rootOf(owner);
+    const int32_t arm = owner->getChildIndex();
+    const ReachForBodyOutputs* reach = root->bodyFrame()->reachForBody()->block<kBlockOutputs>();
+    m_target = edgeFrom(m_store, &reach->targets[2 + arm], &reach->targetsImportance[2 + arm]);
+    m_reachEnabled = edgeFrom(m_store, &reach->reachEnabled[arm], &reach->reachEnabledImportance[arm]);
+    m_parameters = edgeFrom(m_store, &reach->parameters[arm], &reach->parametersImportance[arm]);
     const BodyFrame& frame = *root->bodyFrame();
     const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
     const BodyFrameFeedbackInputs* frameFb = frame.block<kBlockFeedbackInputs>();
@@ -83,6 +87,11 @@ void ArmReachForBodyPartWiring::buildJunctions(SR::Module*, SR::Module* owner)
 void ArmReachForBodyPartWiring::combineInputs(SR::Module* module)
 {
     ArmReachForBodyPartInputs& in = *static_cast<ArmReachForBodyPart*>(module)->block<kBlockInputs>();
+    directRecordInto(*m_target, in.target, in.targetImportance);
+    // A flag fed by one edge is copied with its importance every time.
+    in.reachEnabled = *static_cast<const bool*>(m_reachEnabled->edge(0).data);
+    in.reachEnabledImportance = *m_reachEnabled->edge(0).importance;
+    directRecordInto(*m_parameters, in.parameters, in.parametersImportance);
     combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
     directRecordInto(*m_supportTM, in.supportTM, in.supportTMImportance);
     directRecordInto(*m_pelvisTM, in.pelvisTM, in.pelvisTMImportance);
@@ -136,14 +145,9 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
 // --- the leg's and the spine's reactions ---------------------------------------
 //
 // The leg's reaction takes its support amount and reach point in
-// ReachSupportWirings.cpp (the arm's reach for the world has its wiring
-// there too). Still to join, with the reach-for-body outputs' users:
-//   inputs.target          the reaching arm's target record of the body frame's
-//                          reachForBody outputs (its per-arm records [2] and [3],
-//                          winner takes all, arms[1] on a tie); the leading
-//                          record [1] is never written, and a reaction fed from
-//                          it would never act
-// and the spine's reaction's three inputs (target, supportAmount, reachPoint).
+// ReachSupportWirings.cpp, its target in ReachForBodyWirings.cpp; the spine's
+// reaction has its wiring there too, and so has the arm's reach for the world
+// in ReachSupportWirings.cpp.
 
 // --- poses -------------------------------------------------------------------
 //

@@ -10,7 +10,8 @@
 
 namespace QMBipedBehaviours {
 
-// Both arms' shoulder, hand and elbow positions, and the reacting arm's
+// The reach-for-body coordinator's target, flag and settings for this arm;
+// both arms' shoulder, hand and elbow positions, and the reacting arm's
 // distance from its reaction target (winner takes all, arms[1] on a tie).
 class ArmReachForBodyPartWiring final : public ModuleWiring
 {
@@ -20,7 +21,10 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<10, 11> m_store;
+    JunctionStore<13, 14> m_store;
+    SR::Junction* m_target = nullptr;
+    SR::Junction* m_reachEnabled = nullptr;
+    SR::Junction* m_parameters = nullptr;
     SR::Junction* m_basePositions[2] = {};
     SR::Junction* m_endPositions[2] = {};
     SR::Junction* m_midPositions[2] = {};

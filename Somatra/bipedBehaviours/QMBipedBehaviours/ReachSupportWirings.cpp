@@ -57,26 +57,4 @@ void ArmReachForWorldWiring::combineInputs(SR::Module* module)
     directRecordInto(*m_supportTM, in.supportTM, in.supportTMImportance);
 }
 
-// --- the leg's reaction ----------------------------------------------------------
-//
-//   inputs.target          (joins with the reach-for-body outputs' users) reach target
-//   inputs.supportAmount   direct  bodyFrame.feedbackOutputs.supportAmount
-//   inputs.reachPoint      direct  bodyFrame.reachForBody.outputs.reachPoint
-
-void LegReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
-{
-    const BodyFrame& frame = *rootOfLimb(owner).bodyFrame();
-    const BodyFrameFeedbackOutputs* frameOut = frame.block<kBlockFeedbackOutputs>();
-    const ReachForBodyOutputs* reach = frame.reachForBody()->block<kBlockOutputs>();
-    m_supportAmount = edgeFrom(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
-    m_reachPoint = edgeFrom(m_store, &reach->reachPoint, &reach->reachPointImportance);
-}
-
-void LegReachReactionWiring::combineInputs(SR::Module* module)
-{
-    LegReachReactionInputs& in = *as<LegReachReaction>(module)->block<kBlockInputs>();
-    combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
-    directRecordInto(*m_reachPoint, in.reachPoint, in.reachPointImportance);
-}
-
 } // namespace QMBipedBehaviours

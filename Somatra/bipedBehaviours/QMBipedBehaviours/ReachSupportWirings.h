@@ -28,20 +28,6 @@ private:
     SR::Junction* m_supportTM = nullptr;
 };
 
-// The body's support amount and the reach point.
-class LegReachReactionWiring final : public ModuleWiring
-{
-public:
-    void buildJunctions(SR::Module* module, SR::Module* owner) override;
-    void combineInputs(SR::Module* module) override;
-
-private:
-    JunctionStore<2, 2> m_store;
-    SR::Junction* m_supportAmount = nullptr;
-    SR::Junction* m_reachPoint = nullptr;
-};
-
 template <> struct WiringFor<Arm, 8> { using type = ArmReachForWorldWiring; };
-template <> struct WiringFor<Leg, 6> { using type = LegReachReactionWiring; };
 
 } // namespace QMBipedBehaviours

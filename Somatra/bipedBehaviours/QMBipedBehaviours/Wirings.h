@@ -121,6 +121,7 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/StepWirings.h"
 #include "QMBipedBehaviours/HeadWirings.h"
 #include "QMBipedBehaviours/ReachPoseWirings.h"
+#include "QMBipedBehaviours/ReachForBodyWirings.h"
 #include "QMBipedBehaviours/BalanceWirings.h"
 #include "QMBipedBehaviours/SpineWirings.h"
 #include "QMBipedBehaviours/LookWirings.h"
