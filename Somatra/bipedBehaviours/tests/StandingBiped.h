@@ -199,10 +199,10 @@ public:
             return false;
         }
         // The behaviour node drives every mapped part (all channels but the
-        // trajectory's).
-        std::vector<uint8_t> channels(map->getNumChannels(), 1);
-        channels[0] = 0;
-        behaviourCharacter->updateBodyOutputFlags(channels.data(), *rigDef, *map);
+        // trajectory's); it says so again each frame, as the body forgets
+        // after each step.
+        outputChannels.assign(map->getNumChannels(), 1);
+        outputChannels[0] = 0;
         return true;
     }
 
@@ -268,6 +268,7 @@ public:
     // One engine frame.
     void step(float dt = kStep)
     {
+        behaviourCharacter->updateBodyOutputFlags(outputChannels.data(), *rigDef, *map);
         behaviourCharacter->prePhysicsStep(dt);
         stepPhysicsOnly(dt);
         behaviourCharacter->postPhysicsStep(dt);
@@ -318,6 +319,7 @@ public:
     std::vector<uint8_t> rigMemory;
     Rig* rig = nullptr;
     std::vector<QMP::Matrix34> standingPose;
+    std::vector<uint8_t> outputChannels;
     QMBipedBehaviours::QMBehaviourLibrary library;
     QMBipedBehaviours::MyNetwork* network = nullptr;
     SR::CharacterDef characterDef;
