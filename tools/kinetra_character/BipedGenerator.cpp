@@ -280,12 +280,45 @@ struct BodyLimb
     bool isRoot = false;
 };
 
-// The end of a limb in its root's frame for the given joint world transforms.
-Frame limbEnd(const BipedLimb& limb, const std::vector<Vec3>& positions,
-              const std::vector<Quat>& rotations)
+// The end of a limb in its root's frame for the given joint world transforms;
+// `endFrame` turns the end joint's frame into the limb's end frame.
+Frame limbEnd(const BipedLimb& limb, const std::vector<Vec3>& positions, const std::vector<Quat>& rotations,
+              Quat endFrame)
 {
     return relative(positions[size_t(limb.root)], rotations[size_t(limb.root)], positions[size_t(limb.end)],
-                    rotations[size_t(limb.end)]);
+                    normalised(rotations[size_t(limb.end)] * endFrame));
+}
+
+// A foot's end frame in its end joint's frame. The balance reads a foot's
+// frame as x along the sole's normal (up when standing) and y forward along
+// the foot (its facing is the sum of the feet's y axes): forward is the
+// level direction from the end joint to its farthest descendant (the toe),
+// or +z when the end joint has none. Other limbs' end frames are their end
+// joints' own.
+Quat footEndFrame(const BipedDescription& d, const BipedLimb& limb, const std::vector<Vec3>& positions,
+                  const std::vector<Quat>& rotations)
+{
+    const Vec3 up{0, 1, 0};
+    const size_t end = size_t(limb.end);
+    Vec3 forward{0, 0, 1};
+    double farthest = 1e-6;
+    for (size_t j = 0; j < d.joints.size(); ++j)
+    {
+        bool below = false;
+        for (int32_t a = d.joints[j].parent; a >= 0 && !below; a = d.joints[size_t(a)].parent)
+            below = size_t(a) == end;
+        if (!below)
+            continue;
+        Vec3 level = positions[j] - positions[end];
+        level = level - up * dot(level, up);
+        if (length(level) > farthest)
+            farthest = length(level), forward = normalised(level);
+    }
+    // x onto up, then about up until y lies along forward.
+    const Quat sole = between({1, 0, 0}, up);
+    const Vec3 y = rotate(sole, {0, 1, 0});
+    const Quat turn = axisAngle(up, std::atan2(dot(cross(y, forward), up), dot(y, forward)));
+    return normalised(conjugate(rotations[end]) * (turn * sole));
 }
 
 void writeJointQuats(JsonText& out, const char* key, const BipedDescription& d, const BodyLimb& b,
@@ -411,8 +444,9 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
             out.key("pushesPartBeforeEnd").value(true);
         const size_t basePart = size_t(d.parts[size_t(base)].joint);
         const size_t endPart = size_t(d.parts[size_t(b.endPart)].joint);
+        const Quat endFrame = limb.type == BipedLimbType::Leg ? footEndFrame(d, limb, positions, rotations) : Quat{};
         const Frame endOffset = relative(positions[endPart], rotations[endPart], positions[size_t(limb.end)],
-                                         rotations[size_t(limb.end)]);
+                                         normalised(rotations[size_t(limb.end)] * endFrame));
         const Frame rootOffset = relative(positions[basePart], rotations[basePart], positions[size_t(limb.root)],
                                           rotations[size_t(limb.root)]);
         out.key("endOffset");
@@ -443,9 +477,9 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
             out.endArray().key("stiffness").value(stiffness).key("limit").value(swing);
             out.key("enabled").value(true).endObject();
         }
-        const Frame reference = limbEnd(limb, positions, rotations);
+        const Frame reference = limbEnd(limb, positions, rotations, endFrame);
         poseWorld(d, limb.defaultPose, defaultPositions, defaultRotations);
-        const Frame standing = limbEnd(limb, defaultPositions, defaultRotations);
+        const Frame standing = limbEnd(limb, defaultPositions, defaultRotations, endFrame);
         out.key("referenceEndTransform");
         writeFrame(out, reference.position, reference.attitude);
         out.key("defaultEndTransform");

@@ -137,6 +137,14 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
             EXPECT_LT(defaultLength, limb->getReferenceLength() - 1e-4f);
         else
             EXPECT_NEAR(defaultLength, limb->getReferenceLength(), 1e-4f);
+        // A foot's end frame: x along the sole's normal (up), y forward
+        // along the foot (+z on this character, the way its toes point).
+        if (expected[i].type == SR::LimbDef::kTypeLeg)
+        {
+            EXPECT_NEAR(reference.xAxis.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(reference.yAxis.z, 1.0f, 1e-4f);
+            EXPECT_NEAR(reference.zAxis.x, 1.0f, 1e-4f);
+        }
     }
     // Leg, arm, spine-end-to-top and hip-height lengths, all positive and
     // the legs longer than the arms on this character.
