@@ -145,4 +145,27 @@ TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
     }
 }
 
+// A small sideways push on the pelvis after half a second: the body moves
+// and the biped is still standing, feet down, a second and a half later.
+TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
+{
+    const float standing = pelvisHeight();
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    const QMP::Vector3 before = biped.part(biped.pelvisPart()).getVel();
+    ASSERT_TRUE(biped.push(biped.pelvisPart(), QMP::Vector3(2.0f, 0.0f, 0.0f)));
+    biped.step();
+    EXPECT_GT(biped.part(biped.pelvisPart()).getVel().x - before.x, 0.05f) << "the push moved nothing";
+    for (int s = 0; s < 90; ++s)
+    {
+        biped.step();
+        ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+    }
+    EXPECT_GT(pelvisHeight(), standing - 0.03f);
+    EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
+    EXPECT_TRUE(footOnGround(0));
+    EXPECT_TRUE(footOnGround(1));
+    EXPECT_GT(balanceData().balanceAmount, 0.9f);
+}
+
 } // namespace

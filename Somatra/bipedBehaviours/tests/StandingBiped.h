@@ -7,7 +7,8 @@
 // behaviour plug-in's access and contact feedback installed, every part
 // driven by the behaviour node. `step` runs one frame as the engine does:
 // the character's pre-step (module update and body step), the physics step,
-// the character's post-step (body post-step and feedback).
+// the character's post-step (body post-step and feedback). `push` and
+// `lift` are for the tests that push the standing body or drop it.
 //
 // Free of the test framework, so that benchmarks build on it too: `create`
 // answers false with a reason.
@@ -33,11 +34,13 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 #include "SR/ContactFeedback.h"
+#include "SR/RigPhysicsAccess.h"
 #include "SR/RigPhysicsAccessPhysX3.h"
 
 #include "platform/physics/Geometry.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 
@@ -280,6 +283,30 @@ public:
         scene->simulate(dt);
         scene->fetchResults(true);
         rig->updatePostPhysics(dt);
+    }
+
+    // An impulse (N s) on a part's body at the next physics step, through
+    // the physics kit as anything in the world would push it.
+    bool push(uint32_t partIndex, const QMP::Vector3& impulse)
+    {
+        pp::RigidActor* actor = SR::getPartActor(rig->getPart(int32_t(partIndex)));
+        if (!actor || !actor->isRigidBody())
+            return false;
+        static_cast<pp::RigidBody*>(actor)->addForce(pp::Vec3{impulse.x, impulse.y, impulse.z},
+                                                     pp::ForceMode::Impulse, true);
+        return true;
+    }
+    // Moves the whole standing body up by `height` before the first step
+    // (a drop from that height).
+    void lift(float height)
+    {
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+        {
+            QMP::Matrix34 t = rig->getArticulationPart(p)->getTransform();
+            t.translation.y += height;
+            rig->getArticulationPart(p)->setTransform(t);
+            standingPose[p].translation.y += height;
+        }
     }
 
     const QMBipedBehaviours::MyNetworkData& data() const { return *network->data(); }
