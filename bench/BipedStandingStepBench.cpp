@@ -5,10 +5,11 @@
 // is what the behaviour network and body add to the character's physics.
 //
 // Each run restarts the biped standing and times a short window of frames
-// (the biped has not learnt to stand yet; a long window would time a lying
-// body). Heap allocations per step are counted after warm-up for both: the
-// physics kit's world allocates as contacts come and go, so what the network
-// and body add is the difference.
+// (the biped stands a few seconds; a long window would time a lying body).
+// Heap allocations are counted over whole frames after warm-up; the physics
+// kit's world allocates as its contacts come and go (as many per frame when
+// the physics steps alone), the network's own step allocates nothing (see
+// BipedNetworkStepBench).
 
 #include "CountingNew.h"
 #include "StandingBiped.h"
