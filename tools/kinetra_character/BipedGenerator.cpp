@@ -280,12 +280,82 @@ struct BodyLimb
     bool isRoot = false;
 };
 
+// The balance and the limbs read the body's frames in one convention: the
+// pelvis and chest frames (the spine's root and end, a leg's root) and the
+// head's frames have x forward, y up and z = x × y; a foot's frame has x
+// along the sole's normal (up when standing) and y forward along the foot.
+// The rig's joints keep their own frames, so a limb's root and end frames
+// are turned from their joints' frames into these. Forward is the level
+// direction from the feet's end joints to their farthest descendants (the
+// toes), +z without legs or toes.
+Vec3 characterForward(const BipedDescription& d, const std::vector<Vec3>& positions)
+{
+    const Vec3 up{0, 1, 0};
+    Vec3 sum{};
+    for (const BipedLimb& limb : d.limbs)
+    {
+        if (limb.type != BipedLimbType::Leg)
+            continue;
+        const size_t end = size_t(limb.end);
+        Vec3 toe{};
+        double farthest = 1e-6;
+        for (size_t j = 0; j < d.joints.size(); ++j)
+        {
+            bool below = false;
+            for (int32_t a = d.joints[j].parent; a >= 0 && !below; a = d.joints[size_t(a)].parent)
+                below = size_t(a) == end;
+            Vec3 level = positions[j] - positions[end];
+            level = level - up * dot(level, up);
+            if (below && length(level) > farthest)
+                farthest = length(level), toe = normalised(level);
+        }
+        sum = sum + toe;
+    }
+    return length(sum) > 1e-6 ? normalised(sum) : Vec3{0, 0, 1};
+}
+
+// World attitude whose x axis lies along `x` and y axis along `y` (at right
+// angles, both unit).
+Quat attitudeOf(Vec3 x, Vec3 y)
+{
+    const Quat first = between({1, 0, 0}, x);
+    const Vec3 turnedY = rotate(first, {0, 1, 0});
+    return normalised(axisAngle(x, std::atan2(dot(cross(turnedY, y), x), dot(turnedY, y))) * first);
+}
+
+// A limb's root and end frames: where the root sits (its joint) and each
+// frame's turn from its joint's own frame.
+struct LimbFrames
+{
+    int32_t rootJoint = 0;
+    Quat rootTurn, endTurn;
+};
+LimbFrames limbFrames(const BipedDescription& d, const BipedLimb& limb, int32_t baseJoint,
+                      const std::vector<Vec3>& positions, const std::vector<Quat>& rotations)
+{
+    const Vec3 up{0, 1, 0};
+    const Vec3 forward = characterForward(d, positions);
+    const Quat body = attitudeOf(forward, up);
+    const Quat foot = attitudeOf(up, forward);
+    LimbFrames f;
+    // A leg's root is the pelvis, where the balance places it.
+    f.rootJoint = limb.type == BipedLimbType::Leg ? baseJoint : limb.root;
+    const bool bodyRoot = limb.type != BipedLimbType::Arm;
+    const bool bodyEnd = limb.type == BipedLimbType::Spine || limb.type == BipedLimbType::Head;
+    f.rootTurn = bodyRoot ? normalised(conjugate(rotations[size_t(f.rootJoint)]) * body) : Quat{};
+    f.endTurn = limb.type == BipedLimbType::Leg ? normalised(conjugate(rotations[size_t(limb.end)]) * foot)
+                : bodyEnd                      ? normalised(conjugate(rotations[size_t(limb.end)]) * body)
+                                               : Quat{};
+    return f;
+}
+
 // The end of a limb in its root's frame for the given joint world transforms.
-Frame limbEnd(const BipedLimb& limb, const std::vector<Vec3>& positions,
+Frame limbEnd(const BipedLimb& limb, const LimbFrames& frames, const std::vector<Vec3>& positions,
               const std::vector<Quat>& rotations)
 {
-    return relative(positions[size_t(limb.root)], rotations[size_t(limb.root)], positions[size_t(limb.end)],
-                    rotations[size_t(limb.end)]);
+    const size_t root = size_t(frames.rootJoint);
+    return relative(positions[root], normalised(rotations[root] * frames.rootTurn), positions[size_t(limb.end)],
+                    normalised(rotations[size_t(limb.end)] * frames.endTurn));
 }
 
 void writeJointQuats(JsonText& out, const char* key, const BipedDescription& d, const BodyLimb& b,
@@ -411,10 +481,12 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
             out.key("pushesPartBeforeEnd").value(true);
         const size_t basePart = size_t(d.parts[size_t(base)].joint);
         const size_t endPart = size_t(d.parts[size_t(b.endPart)].joint);
+        const LimbFrames frames = limbFrames(d, limb, int32_t(basePart), positions, rotations);
+        const size_t rootJoint = size_t(frames.rootJoint);
         const Frame endOffset = relative(positions[endPart], rotations[endPart], positions[size_t(limb.end)],
-                                         rotations[size_t(limb.end)]);
-        const Frame rootOffset = relative(positions[basePart], rotations[basePart], positions[size_t(limb.root)],
-                                          rotations[size_t(limb.root)]);
+                                         normalised(rotations[size_t(limb.end)] * frames.endTurn));
+        const Frame rootOffset = relative(positions[basePart], rotations[basePart], positions[rootJoint],
+                                          normalised(rotations[rootJoint] * frames.rootTurn));
         out.key("endOffset");
         writeFrame(out, endOffset.position, endOffset.attitude);
         out.key("rootOffset");
@@ -443,9 +515,9 @@ std::string bodyAsset(const BipedDescription& d, const BipedAssetIds& ids)
             out.endArray().key("stiffness").value(stiffness).key("limit").value(swing);
             out.key("enabled").value(true).endObject();
         }
-        const Frame reference = limbEnd(limb, positions, rotations);
+        const Frame reference = limbEnd(limb, frames, positions, rotations);
         poseWorld(d, limb.defaultPose, defaultPositions, defaultRotations);
-        const Frame standing = limbEnd(limb, defaultPositions, defaultRotations);
+        const Frame standing = limbEnd(limb, frames, defaultPositions, defaultRotations);
         out.key("referenceEndTransform");
         writeFrame(out, reference.position, reference.attitude);
         out.key("defaultEndTransform");

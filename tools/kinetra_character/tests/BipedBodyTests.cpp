@@ -137,6 +137,20 @@ TEST(BipedBody, TheBodyDefinitionLocatesWithItsLimbsKindByKind)
             EXPECT_LT(defaultLength, limb->getReferenceLength() - 1e-4f);
         else
             EXPECT_NEAR(defaultLength, limb->getReferenceLength(), 1e-4f);
+        // The body's frames: a leg's root is the pelvis's frame (x forward,
+        // y up), in which a foot's end frame has x along the sole's normal
+        // (up) and y forward; the spine's and the head's ends share their
+        // roots' axes in the bind pose.
+        if (expected[i].type == SR::LimbDef::kTypeLeg)
+        {
+            EXPECT_NEAR(reference.xAxis.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(reference.yAxis.x, 1.0f, 1e-4f);
+        }
+        if (expected[i].type == SR::LimbDef::kTypeSpine || expected[i].type == SR::LimbDef::kTypeHead)
+        {
+            EXPECT_NEAR(reference.xAxis.x, 1.0f, 1e-4f);
+            EXPECT_NEAR(reference.yAxis.y, 1.0f, 1e-4f);
+        }
     }
     // Leg, arm, spine-end-to-top and hip-height lengths, all positive and
     // the legs longer than the arms on this character.
@@ -234,6 +248,28 @@ TEST_F(LoadedCharacter, TheBodyDefinitionBuildsABodyOverTheGeneratedRagdoll)
             ASSERT_NE(limb, nullptr);
             EXPECT_STREQ(limb->getName(), names[i]);
             EXPECT_GT(limb->getMass(), 0.0f);
+        }
+        // In the world, on this character facing +z with its left at +x:
+        // the pelvis and chest frames face forward with y up, the feet's
+        // frames have x up and y forward.
+        struct Axes
+        {
+            int32_t limb;
+            bool root;
+            QMP::Vector3 x, y;
+        };
+        const Axes axes[] = {{5, true, {0, 0, 1}, {0, 1, 0}},  {5, false, {0, 0, 1}, {0, 1, 0}},
+                             {3, true, {0, 0, 1}, {0, 1, 0}},  {3, false, {0, 1, 0}, {0, 0, 1}},
+                             {4, false, {0, 1, 0}, {0, 0, 1}}, {2, false, {0, 0, 1}, {0, 1, 0}}};
+        for (const Axes& a : axes)
+        {
+            if (uint32_t(a.limb) >= body->getNumLimbs())
+                continue;
+            const SR::Limb* limb = body->getLimb(a.limb);
+            const QMP::Matrix34& m = a.root ? limb->m_rootTransform : limb->m_endTransform;
+            SCOPED_TRACE(std::string(limb->getName()) + (a.root ? " root" : " end"));
+            EXPECT_GT(m.xAxis.dot(a.x), 0.999f);
+            EXPECT_GT(m.yAxis.dot(a.y), 0.999f);
         }
         SR::Body::destroy(body);
     }

@@ -1,0 +1,171 @@
+// The game's biped stands on the Bullet-backed physics under the Balance
+// behaviour: its legs hold the pelvis over the feet, the body balance keeps
+// the balance amount at 1 and faces the way the feet point, and nothing
+// leaves the ground or goes NaN.
+
+#include "StandingBiped.h"
+
+#include "QMBipedBehaviours/Behaviours.h"
+#include "QMBipedBehaviours/Modules.h"
+
+#include "SR/Body.h"
+#include "SR/ContactFeedback.h"
+#include "SR/Limb.h"
+#include "SR/RigPhysicsAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+// The rig alone, every joint driven stiffly to its bind pose: a statue that
+// must stand on its feet (its hands hang clear of its thighs, so nothing
+// pushes it over from inside).
+TEST(StandingBipedRig, ItsBindPoseHeldStiffStandsOnTheGround)
+{
+    standingbiped::StandingBiped biped;
+    std::string error;
+    ASSERT_TRUE(biped.create(error)) << error;
+    const SR::RigPhysicsAccess* access = SR::getRigPhysicsAccess();
+    ASSERT_NE(access, nullptr);
+    const float standing = biped.part(biped.pelvisPart()).getPosition().y;
+    for (int s = 0; s < 60 * 3; ++s)
+    {
+        for (uint32_t j = 0; j < biped.rig->getNumJoints(); ++j)
+        {
+            KR::PhysicsRig::Joint& joint = *biped.rig->getJoint(int32_t(j));
+            access->setJointStiffness(joint, 1000.0f);
+            access->setJointDamping(joint, 50.0f);
+            access->setJointDriveTarget(joint, QMP::Quat(0.0f, 0.0f, 0.0f, 1.0f));
+            access->setJointInternalCompliance(joint, 1.0f);
+        }
+        biped.stepPhysicsOnly();
+    }
+    const QMP::Matrix34 pelvis = biped.part(biped.pelvisPart()).getTransform();
+    EXPECT_NEAR(pelvis.translation.y, standing, 0.01f);
+    EXPECT_GT(pelvis.yAxis.y, 0.99f) << "the statue tipped";
+    EXPECT_TRUE(biped.allPartsFinite());
+}
+
+class StandingBalance : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(biped.create(error)) << error;
+        auto* balance = static_cast<BalanceBehaviour*>(biped.startWithStandingPose(BalanceBehaviour::kID));
+        ASSERT_NE(balance, nullptr);
+        // The node's control parameters: the legs (and arms, were they
+        // allowed) support and step at full strength; the message
+        // parameters keep their creation values.
+        BalanceBehaviourData& d = balance->getData();
+        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
+        d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
+        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
+    }
+
+    float pelvisHeight() const { return biped.part(biped.pelvisPart()).getPosition().y; }
+    bool footOnGround(uint32_t leg) const
+    {
+        return biped.body().getPartContactInfo(biped.footPart(leg))->inContact != 0;
+    }
+    const BodyBalanceData& balanceData() const
+    {
+        return *biped.network->bodyFrame()->bodyBalance()->block<kBlockData>();
+    }
+
+    standingbiped::StandingBiped biped;
+};
+
+// A quarter of a second in: both feet down, the balance amount 1, the
+// balance facing the way the feet point (+z on this character), both legs
+// taking the balance's pelvis target and driving their limbs.
+TEST_F(StandingBalance, TheBalanceFacesTheFeetAndBothLegsSupport)
+{
+    for (int s = 0; s < 15; ++s)
+        biped.step();
+    ASSERT_TRUE(biped.allPartsFinite());
+    EXPECT_TRUE(footOnGround(0));
+    EXPECT_TRUE(footOnGround(1));
+    const BodyBalanceData& b = balanceData();
+    EXPECT_FALSE(b.firstFeedback);
+    EXPECT_EQ(b.balanceAmount, 1.0f);
+    EXPECT_GT(b.balanceFrame.xAxis.z, 0.99f) << b.balanceFrame.xAxis.x;
+    for (uint32_t leg = 0; leg < 2; ++leg)
+    {
+        SCOPED_TRACE(leg);
+        const LimbSupportInputs& in = *biped.network->legs(leg)->support()->block<kBlockInputs>();
+        EXPECT_EQ(in.desiredRootTMImportance, 1.0f);
+        EXPECT_EQ(in.strengthScale, 1.0f);
+        // The pelvis target sits over the feet, at the pelvis's height.
+        EXPECT_NEAR(in.desiredRootTM.translation.x, 0.0f, 0.03f);
+        EXPECT_NEAR(in.desiredRootTM.translation.z, 0.0f, 0.03f);
+        EXPECT_NEAR(in.desiredRootTM.translation.y, pelvisHeight(), 0.05f);
+        EXPECT_GT(in.desiredRootTM.xAxis.z, 0.99f) << "the pelvis target faces forward";
+        const int32_t limb = biped.data().legLimbIndices[leg];
+        EXPECT_GT(biped.body().getLimb(limb)->m_effectorA.words[45], 0.0f) << "the leg is driven";
+    }
+}
+
+// Three seconds of standing: the pelvis stays up, the feet stay down and
+// in place, the balance amount stays 1.
+TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
+{
+    const float standing = pelvisHeight();
+    ASSERT_GT(standing, 0.3f);
+    const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
+                                  biped.part(biped.footPart(1)).getPosition()};
+    constexpr int kSteps = 60 * 3;
+    float lowest = standing;
+    float smallestBalance = 1.0f;
+    int framesBothFeetDown = 0;
+    for (int s = 0; s < kSteps; ++s)
+    {
+        biped.step();
+        ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+        lowest = std::min(lowest, pelvisHeight());
+        if (s >= 10)
+            smallestBalance = std::min(smallestBalance, balanceData().balanceAmount);
+        if (footOnGround(0) && footOnGround(1))
+            ++framesBothFeetDown;
+    }
+    EXPECT_GT(lowest, standing - 0.02f) << "the pelvis sank from " << standing;
+    EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
+    EXPECT_GT(framesBothFeetDown, kSteps * 9 / 10);
+    EXPECT_GT(smallestBalance, 0.99f);
+    for (uint32_t leg = 0; leg < 2; ++leg)
+    {
+        const QMP::Vector3 moved = biped.part(biped.footPart(leg)).getPosition() - feet[leg];
+        EXPECT_LT(moved.magnitude(), 0.02f) << "foot " << leg << " slid";
+    }
+}
+
+// A small sideways push on the pelvis after half a second: the body moves
+// and the biped is still standing, feet down, a second and a half later.
+TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
+{
+    const float standing = pelvisHeight();
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    const QMP::Vector3 before = biped.part(biped.pelvisPart()).getVel();
+    ASSERT_TRUE(biped.push(biped.pelvisPart(), QMP::Vector3(2.0f, 0.0f, 0.0f)));
+    biped.step();
+    EXPECT_GT(biped.part(biped.pelvisPart()).getVel().x - before.x, 0.05f) << "the push moved nothing";
+    for (int s = 0; s < 90; ++s)
+    {
+        biped.step();
+        ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+    }
+    EXPECT_GT(pelvisHeight(), standing - 0.03f);
+    EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
+    EXPECT_TRUE(footOnGround(0));
+    EXPECT_TRUE(footOnGround(1));
+    EXPECT_GT(balanceData().balanceAmount, 0.9f);
+}
+
+} // namespace
