@@ -126,3 +126,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/LookWirings.h"
 #include "QMBipedBehaviours/BodyFrameWirings.h"
 #include "QMBipedBehaviours/HazardWirings.h"
+#include "QMBipedBehaviours/GrabWirings.h"
