@@ -174,3 +174,28 @@ TEST(GrabWirings, TheHoldInterfacesAndTheEyesHearTheGrab)
     eyes->moduleWiring()->combineInputs(eyes);
     EXPECT_FLOAT_EQ(eyes->block<kBlockInputs>()->lookRequest.target.x, 2.0f);
 }
+
+TEST(GrabWirings, TheBodySectionsTakeTheGrabsRequestsAndUpDirection)
+{
+    auto network = makeNetwork();
+    GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
+    grab.bodyRotation.request = {0.0f, 0.3f, 0.0f};
+    grab.bodyRotationImportance = 1.0f;
+    grab.bodyTranslation.request = {0.2f, 0.0f, 0.0f};
+    grab.bodyTranslationImportance = 1.0f;
+    grab.upDirection = {0.0f, 1.0f, 0.0f};
+    grab.upDirectionImportance = 1.0f;
+
+    BodySection* upper = network->upperBody();
+    upper->moduleWiring()->combineInputs(upper);
+    EXPECT_FLOAT_EQ(upper->block<kBlockInputs>()->rotationRequest.request.y, 0.3f);
+    EXPECT_FLOAT_EQ(upper->block<kBlockInputs>()->translationRequest.request.x, 0.2f);
+    EXPECT_EQ(upper->block<kBlockInputs>()->translationRequestImportance, 1.0f);
+
+    BodySection* lower = network->lowerBody();
+    lower->moduleWiring()->combineInputs(lower);
+    EXPECT_EQ(lower->block<kBlockInputs>()->rotationRequestImportance, 0.0f);
+    lower->moduleWiring()->combineOutputs(lower);
+    EXPECT_FLOAT_EQ(lower->block<kBlockOutputs>()->upDirection.y, 1.0f);
+    EXPECT_EQ(lower->block<kBlockOutputs>()->upDirectionImportance, 1.0f);
+}
