@@ -199,3 +199,21 @@ TEST(GrabWirings, TheBodySectionsTakeTheGrabsRequestsAndUpDirection)
     EXPECT_FLOAT_EQ(lower->block<kBlockOutputs>()->upDirection.y, 1.0f);
     EXPECT_EQ(lower->block<kBlockOutputs>()->upDirectionImportance, 1.0f);
 }
+
+TEST(GrabWirings, TheSpinsKnowWhenTheBodyHangs)
+{
+    auto network = makeNetwork();
+    GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
+    grab.isHanging = true;
+    grab.isHangingImportance = 1.0f;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ArmSpin* arm = network->arms(i)->spin();
+        arm->moduleWiring()->combineInputs(arm);
+        EXPECT_TRUE(arm->block<kBlockInputs>()->isHanging) << i;
+        LegSpin* leg = network->legs(i)->spin();
+        leg->moduleWiring()->combineInputs(leg);
+        EXPECT_TRUE(leg->block<kBlockInputs>()->isHanging) << i;
+        EXPECT_EQ(leg->block<kBlockInputs>()->isHangingImportance, 1.0f) << i;
+    }
+}
