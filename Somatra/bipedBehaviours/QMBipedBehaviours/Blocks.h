@@ -15,6 +15,7 @@
 #include "QMBipedBehaviours/BodySectionBlocks.h"
 #include "QMBipedBehaviours/CoreBlocks.h"
 #include "QMBipedBehaviours/EnvironmentAwarenessBlocks.h"
+#include "QMBipedBehaviours/GrabBlocks.h"
 #include "QMBipedBehaviours/HazardBlocks.h"
 #include "QMBipedBehaviours/HazardInterfaceBlocks.h"
 #include "QMBipedBehaviours/HeadBlocks.h"
@@ -301,154 +302,22 @@ static_assert(std::is_trivially_copyable_v<BalanceBehaviourInterfaceOutputs> && 
 
 
 
-struct alignas(16) GrabDetectionInputs
-{
-    Edge m0[10] = {};
-    float m1[11] = {};
-    float m2[10] = {};
-    float m3[2] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(GrabDetectionInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(GrabDetectionInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(GrabDetectionInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(GrabDetectionInputs, m3), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<GrabDetectionInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<GrabDetectionInputs> && std::is_standard_layout_v<GrabDetectionInputs>);
-static_assert(sizeof(GrabDetectionInputs) == 1056, "stored layout");
 
 
 
 
 
 
-struct alignas(16) GrabFeedbackInputs
-{
-    float m0[8] = {};
-    Environment::Patch m1 = {};
-    float m2[15] = {};
-    float m3[4] = {};
-    bool m4 = {};
-    float m5[16] = {};
-    bool m6 = {};
-    float m7[36] = {};
-    int16_t m8 = {};
-    bool m9[2] = {};
-    float m10[9] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(GrabFeedbackInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(GrabFeedbackInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(GrabFeedbackInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(GrabFeedbackInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(GrabFeedbackInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(GrabFeedbackInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(GrabFeedbackInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(GrabFeedbackInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(GrabFeedbackInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(GrabFeedbackInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(GrabFeedbackInputs, m10), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<GrabFeedbackInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<GrabFeedbackInputs> && std::is_standard_layout_v<GrabFeedbackInputs>);
-static_assert(sizeof(GrabFeedbackInputs) == 608, "stored layout");
-
-
-
-
-struct alignas(16) GrabInputs
-{
-    float m0[22] = {};
-    int16_t m1[2] = {};
-    bool m2[4] = {};
-    float m3[10] = {};
-    float m4[22] = {};
-    int16_t m5[2] = {};
-    bool m6[4] = {};
-    float m7[10] = {};
-    Edge m8[10] = {};
-    float m9[23] = {};
-    int16_t m10 = {};
-    bool m11 = {};
-    float m12[9] = {};
-    bool m13[2] = {};
-    float m14[2] = {};
-    float m15[10] = {};
-    float m16[7] = {};
-
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(GrabInputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(GrabInputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(GrabInputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(GrabInputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(GrabInputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(GrabInputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(GrabInputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(GrabInputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(GrabInputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(GrabInputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(GrabInputs, m10), f);
-        forEachFlagOf<decltype(m11)>(base + offsetof(GrabInputs, m11), f);
-        forEachFlagOf<decltype(m12)>(base + offsetof(GrabInputs, m12), f);
-        forEachFlagOf<decltype(m13)>(base + offsetof(GrabInputs, m13), f);
-        forEachFlagOf<decltype(m14)>(base + offsetof(GrabInputs, m14), f);
-        forEachFlagOf<decltype(m15)>(base + offsetof(GrabInputs, m15), f);
-        forEachFlagOf<decltype(m16)>(base + offsetof(GrabInputs, m16), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<GrabInputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<GrabInputs> && std::is_standard_layout_v<GrabInputs>);
-static_assert(sizeof(GrabInputs) == 1456, "stored layout");
 
 
 
 
 
 
-struct alignas(16) GrabOutputs
-{
-    float m0[23] = {};
-    int16_t m1 = {};
-    bool m2 = {};
-    float m3[22] = {};
-    int16_t m4[2] = {};
-    bool m5[4] = {};
-    float m6[11] = {};
-    float m7[11] = {};
-    float m8[21] = {};
-    int16_t m9 = {};
-    bool m10[3] = {};
-    float m11[13] = {};
 
-    template <class F>
-    static void forEachFlag(size_t base, F&& f)
-    {
-        forEachFlagOf<decltype(m0)>(base + offsetof(GrabOutputs, m0), f);
-        forEachFlagOf<decltype(m1)>(base + offsetof(GrabOutputs, m1), f);
-        forEachFlagOf<decltype(m2)>(base + offsetof(GrabOutputs, m2), f);
-        forEachFlagOf<decltype(m3)>(base + offsetof(GrabOutputs, m3), f);
-        forEachFlagOf<decltype(m4)>(base + offsetof(GrabOutputs, m4), f);
-        forEachFlagOf<decltype(m5)>(base + offsetof(GrabOutputs, m5), f);
-        forEachFlagOf<decltype(m6)>(base + offsetof(GrabOutputs, m6), f);
-        forEachFlagOf<decltype(m7)>(base + offsetof(GrabOutputs, m7), f);
-        forEachFlagOf<decltype(m8)>(base + offsetof(GrabOutputs, m8), f);
-        forEachFlagOf<decltype(m9)>(base + offsetof(GrabOutputs, m9), f);
-        forEachFlagOf<decltype(m10)>(base + offsetof(GrabOutputs, m10), f);
-        forEachFlagOf<decltype(m11)>(base + offsetof(GrabOutputs, m11), f);
-    }
-    static bool validStateBytes(const uint8_t* bytes) { return flagBytesOk<GrabOutputs>(bytes); }
-};
-static_assert(std::is_trivially_copyable_v<GrabOutputs> && std::is_standard_layout_v<GrabOutputs>);
-static_assert(sizeof(GrabOutputs) == 432, "stored layout");
+
+
+
 
 
 

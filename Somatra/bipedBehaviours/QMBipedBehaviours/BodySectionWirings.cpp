@@ -64,8 +64,14 @@ void UpperBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     const Head& head = *root->heads(0);
     const SpineFeedbackOutputs* spine = root->spines(0)->block<kBlockFeedbackOutputs>();
 
-    // The grab's body requests (the section's inputs) and the arms' spin
+    // The grab's body requests are the section's inputs. The arms' spin
     // directions join once their outputs are laid out.
+    const GrabOutputs* grab = root->hazardManagement()->grab()->block<kBlockOutputs>();
+    Edges grabRotation, grabTranslation;
+    grabRotation.add(&grab->bodyRotation, &grab->bodyRotationImportance);
+    grabTranslation.add(&grab->bodyTranslation, &grab->bodyTranslationImportance);
+    build(inRotationRequest, grabRotation);
+    build(inTranslationRequest, grabTranslation);
     Edges rotations, translations;
     const HeadPointFeedbackOutputs* point = head.point()->block<kBlockFeedbackOutputs>();
     const HeadChestRequests* avoid = head.avoid()->block<kBlockFeedbackOutputs>();
@@ -136,8 +142,7 @@ void LowerBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     buildOwnSources(module);
     const SpineFeedbackOutputs* spine = root->spines(0)->block<kBlockFeedbackOutputs>();
 
-    // The grab's up direction and the legs' spin directions join once their
-    // outputs are laid out.
+    // The legs' spin directions join once their outputs are laid out.
     Edges rotations, support, braceEnds;
     Edges braceStates[2];
     for (int32_t i = 0; i < 2; ++i)
@@ -183,6 +188,12 @@ void LowerBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     spineOut.add(&rotate->rotationRequestForSpine, &rotate->rotationRequestForSpineImportance);
     spineOut.add(&frame->balanceRotationRequest, &frame->balanceRotationRequestImportance);
     build(outSpineRotationRequest, spineOut);
+
+    // The grab's up direction, passed on.
+    const GrabOutputs* grab = root->hazardManagement()->grab()->block<kBlockOutputs>();
+    Edges up;
+    up.add(&grab->upDirection, &grab->upDirectionImportance);
+    build(outUpDirection, up);
 }
 
 void BodySectionWiring::combineInputs(SR::Module* module)

@@ -83,9 +83,8 @@ void HeadWiring::combineOutputs(SR::Module* module)
 void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     // Later edges win ties, so the order is the order of precedence among
-    // equal requests. The reach-for-body target and the grab requests stay
-    // out: the first is a body-point record, not a look request, and the grab
-    // modules have no outputs yet.
+    // equal requests. The reach-for-body target stays out: it is a
+    // body-point record, not a look request.
     auto* root = static_cast<MyNetwork*>(owner->getOwner());
     const LookBehaviourInterfaceOutputs* look = root->lookBehaviourInterface()->block<kBlockOutputs>();
     const RandomLookOutputs* random = root->randomLook()->block<kBlockOutputs>();
@@ -98,7 +97,7 @@ void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
         root->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
     const ReachForWorldBehaviourInterfaceOutputs* reach =
         root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
-    m_lookRequest = m_store.make(7);
+    m_lookRequest = m_store.make(9);
     m_lookRequest->setEdge(0, &look->lookTarget, &look->lookTargetImportance);
     m_lookRequest->setEdge(1, &random->lookTarget, &random->lookTargetImportance);
     m_lookRequest->setEdge(2, &stepping->lookRequest, &stepping->lookRequestImportance);
@@ -106,6 +105,10 @@ void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_lookRequest->setEdge(4, &impact->hazardLookTarget, &impact->hazardLookTargetImportance);
     m_lookRequest->setEdge(5, &landing->landingLookTarget, &landing->landingLookTargetImportance);
     m_lookRequest->setEdge(6, &reach->lookRequest, &reach->lookRequestImportance);
+    const GrabDetectionOutputs* detection = root->hazardManagement()->grabDetection()->block<kBlockOutputs>();
+    const GrabOutputs* grab = root->hazardManagement()->grab()->block<kBlockOutputs>();
+    m_lookRequest->setEdge(7, &detection->lookRequest, &detection->lookRequestImportance);
+    m_lookRequest->setEdge(8, &grab->lookRequest, &grab->lookRequestImportance);
 }
 
 void HeadEyesWiring::combineInputs(SR::Module* module)
@@ -241,20 +244,29 @@ void EyesBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
 void HoldBehaviourInterfaceWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     auto* root = static_cast<MyNetwork*>(owner);
+    const GrabFeedbackOutputs* grab = root->hazardManagement()->grab()->block<kBlockFeedbackOutputs>();
+    m_numHoldingArms = edgeFrom(m_store.make(1), 0, &grab->numHoldingArms, &grab->numHoldingArmsImportance);
+    m_grabProgress = edgeFrom(m_store.make(1), 0, &grab->grabProgress, &grab->grabProgressImportance);
+    m_holdTime = edgeFrom(m_store.make(1), 0, &grab->holdTime, &grab->holdTimeImportance);
     for (int32_t i = 0; i < 2; ++i)
     {
         const ArmFeedbackInputs* arm = root->arms(i)->block<kBlockFeedbackInputs>();
         m_armConstrained[i] = edgeFrom(m_store.make(1), 0, &arm->isConstrained, &arm->isConstrainedImportance);
     }
+    m_edgeOutNormal = edgeFrom(m_store.make(1), 0, &grab->edgeOutNormal, &grab->edgeOutNormalImportance);
 }
 
 void HoldBehaviourInterfaceWiring::combineFeedbackInputs(SR::Module* module)
 {
     // Hold and hold action share the record.
     auto* in = static_cast<HoldBehaviourInterfaceFeedbackInputs*>(blocksOf(module)->getBlock(kBlockFeedbackInputs));
+    in->numHoldingArmsImportance = m_numHoldingArms->combineDirectInput(&in->numHoldingArms);
+    combineJunction(*m_grabProgress, CombineMode::directInput, in->grabProgress, in->grabProgressImportance);
+    combineJunction(*m_holdTime, CombineMode::directInput, in->holdTime, in->holdTimeImportance);
     for (int32_t i = 0; i < 2; ++i)
         combineJunction(*m_armConstrained[i], CombineMode::directInput, in->armConstrained[i],
                         in->armConstrainedImportance[i]);
+    in->edgeOutNormalImportance = m_edgeOutNormal->combineDirectInput(&in->edgeOutNormal);
 }
 
 void HazardAwarenessBehaviourInterfaceWiring::buildJunctions(SR::Module* module, SR::Module* owner)

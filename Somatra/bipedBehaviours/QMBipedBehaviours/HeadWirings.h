@@ -37,7 +37,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 7> m_store;
+    JunctionStore<1, 9> m_store;
     SR::Junction* m_lookRequest = nullptr;
 };
 
@@ -119,8 +119,8 @@ private:
     SR::Junction* m_junctions[3] = {}; // gaze direction, focus point, focus distance
 };
 
-// The arms' constraint flags into the hold and hold-action interfaces (the
-// grab's feedback has no layout yet).
+// The grab's progress and the arms' constraint flags into the hold and
+// hold-action interfaces.
 class HoldBehaviourInterfaceWiring final : public ModuleWiring
 {
 public:
@@ -128,8 +128,12 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<2, 2> m_store;
+    JunctionStore<6, 6> m_store;
+    SR::Junction* m_numHoldingArms = nullptr;
+    SR::Junction* m_grabProgress = nullptr;
+    SR::Junction* m_holdTime = nullptr;
     SR::Junction* m_armConstrained[2] = {};
+    SR::Junction* m_edgeOutNormal = nullptr;
 };
 
 // The predicted hazard copied from the hazard-awareness interface's feedback

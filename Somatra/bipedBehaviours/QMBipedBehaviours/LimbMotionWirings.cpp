@@ -36,6 +36,8 @@ void ArmSpinWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_spinInPhase->setEdge(1, &w->spinFlag, &w->spinFlagImportance);
     m_spinInPhase->setEdge(2, &balance->armSpinRequested, &balance->armSpinRequestedImportance);
     m_spinParameters = edgeFrom(m_store, &w->spinParams, &w->spinParamsImportance);
+    const GrabOutputs* grab = root.hazardManagement()->grab()->block<kBlockOutputs>();
+    m_isHanging = edgeFrom(m_store, &grab->isHanging, &grab->isHangingImportance);
 }
 
 void ArmSpinWiring::combineInputs(SR::Module* module)
@@ -47,6 +49,7 @@ void ArmSpinWiring::combineInputs(SR::Module* module)
     combineJunction(*m_spinAmount, CombineMode::priority, in.spinAmount, in.spinAmountImportance);
     combineJunction(*m_spinInPhase, CombineMode::winnerTakesAll, in.spinInPhase, in.spinInPhaseImportance);
     directRecordInto(*m_spinParameters, in.spinParameters, in.spinParametersImportance);
+    combineJunction(*m_isHanging, CombineMode::directInput, in.isHanging, in.isHangingImportance);
 }
 
 void LegSpinWiring::buildJunctions(SR::Module*, SR::Module* owner)
@@ -68,6 +71,8 @@ void LegSpinWiring::buildJunctions(SR::Module*, SR::Module* owner)
     m_spinAmount->setEdge(0, &fall->legSpinAmount[leg], &fall->legSpinAmountImportance[leg]);
     m_spinAmount->setEdge(1, &p->spinAmount[leg], &p->spinAmountImportance[leg]);
     m_spinParameters = edgeFrom(m_store, &p->spinParams, &p->spinParamsImportance);
+    const GrabOutputs* grab = root.hazardManagement()->grab()->block<kBlockOutputs>();
+    m_isHanging = edgeFrom(m_store, &grab->isHanging, &grab->isHangingImportance);
 }
 
 void LegSpinWiring::combineInputs(SR::Module* module)
@@ -78,6 +83,7 @@ void LegSpinWiring::combineInputs(SR::Module* module)
     combineJunction(*m_spinRequest, CombineMode::priority, in.spinRequest, in.spinRequestImportance);
     combineJunction(*m_spinAmount, CombineMode::priority, in.spinAmount, in.spinAmountImportance);
     directRecordInto(*m_spinParameters, in.spinParameters, in.spinParametersImportance);
+    combineJunction(*m_isHanging, CombineMode::directInput, in.isHanging, in.isHangingImportance);
 }
 
 // The protect interface's swing amounts lead the swing amounts' priority

@@ -2,8 +2,8 @@
 
 // The wirings of the limb spin, swing and writhe modules: one class per
 // module class, shared by the class's two instances (the arm or leg index is
-// the owner's child index). Edges from the grab (hanging flag, swing amount,
-// holding-arm count) join when the grab is built.
+// the owner's child index). The spins take the grab's hanging flag; the
+// grab's swing amount and holding-arm count join the swing junctions later.
 
 #include "QMBipedBehaviours/Combine.h"
 
@@ -19,13 +19,14 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<6, 10> m_store;
+    JunctionStore<7, 11> m_store;
     SR::Junction* m_sharedSpinDirection = nullptr;
     SR::Junction* m_spineDynamicState = nullptr;
     SR::Junction* m_spinRequest = nullptr;
     SR::Junction* m_spinAmount = nullptr;
     SR::Junction* m_spinInPhase = nullptr;
     SR::Junction* m_spinParameters = nullptr;
+    SR::Junction* m_isHanging = nullptr;
 };
 
 // The leg's spin inputs: the lower body's shared direction and rotation
@@ -38,12 +39,13 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 7> m_store;
+    JunctionStore<6, 8> m_store;
     SR::Junction* m_sharedSpinDirection = nullptr;
     SR::Junction* m_spineDynamicState = nullptr;
     SR::Junction* m_spinRequest = nullptr;
     SR::Junction* m_spinAmount = nullptr;
     SR::Junction* m_spinParameters = nullptr;
+    SR::Junction* m_isHanging = nullptr;
 };
 
 // The arm's swing inputs: the protect's and the windmill's swing amounts

@@ -131,3 +131,4 @@ template <> struct WiringFor<MyNetwork, 36> { using type = LegWiring; };
 #include "QMBipedBehaviours/ArmGrabWirings.h"
 #include "QMBipedBehaviours/ObserveWirings.h"
 #include "QMBipedBehaviours/ShieldWirings.h"
+#include "QMBipedBehaviours/GrabWirings.h"

@@ -31,6 +31,12 @@ std::unique_ptr<T> patterned(uint32_t seed)
         block->oldest = uint8_t((seed + 1) % 4);
         block->count = uint8_t(seed % 5);
     }
+    if constexpr (std::is_same_v<T, GrabDetectionData>)
+    {
+        block->edgeBuffer.next = uint8_t(seed % 4);
+        block->edgeBuffer.oldest = uint8_t((seed + 1) % 4);
+        block->edgeBuffer.count = uint8_t(seed % 5);
+    }
     return block;
 }
 
