@@ -143,15 +143,15 @@ private:
 // Animate, fed the character's "reach" clip up to the frame at which its left
 // hand meets the clip's target and then held there, drives the arms (arm
 // poses on their own layer) while Balance keeps the legs under the body:
-// after settling each hand is where the clip's pose puts it relative to its
-// shoulder, the left one well away from where it hung, and the biped is still
-// standing.
+// after settling each hand is where the clip's pose puts it relative to the
+// arm's root on the chest, the left one well away from where it hung, and the
+// biped is still standing.
 //
 // The clip keeps the reaching hand's world attitude while the forearm rises,
 // a wrist bend of about 2.5 rad that the ragdoll's wrist (0.6 rad) cannot
 // take; the limb's IK then trades some of the hand's position for its
-// attitude, and the hand stays a few centimetres low. With the wrist held
-// straight the same pose is met to within a centimetre or two.
+// attitude, and the hand stays about 7 cm low. With the wrist held straight
+// (the hand turned with the forearm) the same pose is met to within 2 cm.
 struct AnimateCase
 {
     const char* name;
