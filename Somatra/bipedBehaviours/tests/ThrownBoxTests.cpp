@@ -178,4 +178,20 @@ TEST_F(BoxThrownAtTheChest, ALightBoxAtTheChestIsBracedAgainstBeforeItArrives)
     EXPECT_EQ(run.shieldFrames, 0) << "nothing asked for a shield";
 }
 
+// A 30 kg box at 10 m/s with the Shield behaviour running: too fast and
+// heavy to brace against, so the body shields.
+TEST_F(BoxThrownAtTheChest, AHeavyFastBoxIsShieldedAgainstBeforeItArrives)
+{
+    auto* shield = static_cast<ShieldBehaviour*>(biped.startWithStandingPose(ShieldBehaviour::kID));
+    ASSERT_NE(shield, nullptr);
+    shield->getData().controlFloat0 = 1.0f; // shield in full
+    const Run run = throwAndWatch(0.2f, 30.0f, 0.4f);
+    ASSERT_GE(run.impact, 0) << "the box never reached the body";
+    EXPECT_TRUE(run.finite);
+    ASSERT_GE(run.firstSensed, 0) << "the scene probes never listed the box";
+    ASSERT_GE(run.firstHazard, 0) << "no hazard was predicted";
+    ASSERT_GE(run.firstShield, 0) << "the spine was never asked to shield";
+    EXPECT_LT(run.firstShield, run.impact - 3) << "the shield came less than 0.05 s before the impact";
+}
+
 } // namespace
