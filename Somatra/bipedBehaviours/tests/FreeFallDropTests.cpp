@@ -31,6 +31,7 @@ TEST(DroppedBiped, ManagesItsFallFromTwoMetresAndLands)
     d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
     auto* freeFall = static_cast<FreeFallBehaviour*>(biped.startWithStandingPose(FreeFallBehaviour::kID));
     ASSERT_NE(freeFall, nullptr);
+    ASSERT_GT(freeFall->getActiveCount(), 0);
     // The game asks for the fall to be oriented in full (the control
     // parameter's default, 0, leaves the body unturned).
     freeFall->getData().orientationWeight = 1.0f;

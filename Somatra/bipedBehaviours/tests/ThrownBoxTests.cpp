@@ -31,6 +31,7 @@ protected:
         d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
         d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
         ASSERT_NE(biped.startWithStandingPose(ProtectBehaviour::kID), nullptr);
+        ASSERT_GT(biped.behaviourCharacter->getBehaviour(ProtectBehaviour::kID)->getActiveCount(), 0);
     }
 
     QMP::Vector3 chest() const { return biped.part(standingbiped::chestPart(biped)).getPosition(); }
@@ -185,6 +186,7 @@ TEST_F(BoxThrownAtTheChest, AHeavyFastBoxIsShieldedAgainstBeforeItArrives)
     auto* shield = static_cast<ShieldBehaviour*>(biped.startWithStandingPose(ShieldBehaviour::kID));
     ASSERT_NE(shield, nullptr);
     shield->getData().controlFloat0 = 1.0f; // shield in full
+    ASSERT_GT(shield->getActiveCount(), 0);
     const Run run = throwAndWatch(0.2f, 30.0f, 0.4f);
     ASSERT_GE(run.impact, 0) << "the box never reached the body";
     EXPECT_TRUE(run.finite);
