@@ -33,8 +33,12 @@ bool sweep(const Patch& patch, const ProbeTrajectory& traj, const MyNetworkData&
     sphere.acceleration = traj.acceleration;
     sphere.sphereRadius = traj.radius;
     sphere.horizon = traj.timeHorizon;
-    // The search starts far along the way the chest closes on the patch.
-    const QMP::Vector3 direction = unitOrXAxis(traj.velocity - patch.velocity);
+    // The search starts at the chest itself: the first point found is the
+    // patch point nearest the chest, on the chest's side of the patch. A
+    // start far along the closing direction lands beyond the patch, and the
+    // far-side point it finds gives a negative gap and no hit, so a box
+    // thrown straight at the chest went unseen.
+    const QMP::Vector3 direction(0.0f, 0.0f, 0.0f);
     Environment::SweepResult result;
     if (!Environment::sweepSphere(patch, sphere, direction, result, network.timeScale, network.lengthScale, true))
         return false;

@@ -397,6 +397,55 @@ TEST(ImpactPredictor, AGrazingPathRunsTheWidePassAndIsGlancing)
     EXPECT_EQ(rig.fo.hazard.trajectory.radius, 0.4f);
 }
 
+// A 0.3 m box thrown at a still chest, 2.5 m away at 5 m/s and falling
+// under gravity onto the chest's height: the corner or the face it leads
+// with is hit in about half a second, on the chest's side of the box.
+TEST(ImpactPredictor, ABoxThrownAtAStillChestIsAHazard)
+{
+    struct Case
+    {
+        const char* name;
+        Environment::PatchType type;
+    };
+    for (const Case c : {Case{"corner", Environment::kPatchCorner}, Case{"face", Environment::kPatchFace}})
+    {
+        SCOPED_TRACE(c.name);
+        PredictorRig rig;
+        Environment::Patch& box = rig.fb.patches.patches[0];
+        box.reset();
+        box.boundsMin = {-0.15f, 2.9f, 2.5f};
+        box.boundsMax = {0.15f, 3.2f, 2.8f};
+        box.centre = {0.0f, 3.05f, 2.65f};
+        box.velocity = {0.0f, 0.0f, -5.0f};
+        box.acceleration = {0.0f, -10.0f, 0.0f};
+        box.mass = 2.0f;
+        box.objectIdA = 9;
+        box.type = c.type;
+        if (c.type == Environment::kPatchCorner)
+        {
+            box.corner = {0.15f, 3.2f, 2.5f};
+            box.knots[0] = {1, 0, 0};
+            box.knots[1] = {0, 1, 0};
+            box.knots[2] = {0, 0, -1};
+            box.edgeCount = 3;
+        }
+        else
+        {
+            box.corner = {0.0f, 3.05f, 2.5f};
+            box.knots[0] = {0, 0, -1};
+        }
+        box.nearestPoint = box.corner;
+        rig.hmfb.chestMotion.position = {0.0f, 2.0f, 0.0f};
+        rig.hmfb.chestMotion.velocity = {0.0f, 0.0f, 0.0f};
+        rig.feedback();
+        ASSERT_GT(rig.fo.hazardImportance, 0.0f);
+        // The narrow sphere (radius 0.2) is reached after 2.3 m.
+        EXPECT_NEAR(rig.fo.hazard.timeToImpact, 0.46f, 0.02f);
+        EXPECT_LT(rig.fo.hazard.normal.z, -0.99f) << "the hit is on the chest's side of the box";
+        EXPECT_EQ(rig.fo.hazard.patch.objectIdA, 9);
+    }
+}
+
 TEST(ImpactPredictor, NoPatchesNoHazardAndOnlyTheTrajectoryWithoutSensitivity)
 {
     PredictorRig rig;
