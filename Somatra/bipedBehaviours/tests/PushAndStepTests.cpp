@@ -5,14 +5,24 @@
 // leg reports stepping) and stands again, pelvis up and balance recovered,
 // all within four seconds.
 //
-// Disabled: the stepping leg does not lift. The first step starts in the
-// frame after the push with the leg still fully loaded; its control wins
-// over the support (stiffness 51.5 against 25.7) and aims the foot 0.21 m
-// up, yet the foot rises 3 mm in 19 frames, its support amount stays 1, so
-// the step never counts as lifted off and the body tips forward before the
-// other leg takes over. The steps that follow lift 0.05 to 0.14 m but come
-// down after 0.08 to 0.2 m, short of the targets, and the biped falls
-// (pelvis 0.09 m, balance 0) within two seconds.
+// Disabled: the biped steps but falls (pelvis 0.09 m, balance 0 at 4 s).
+// Measured with a 6 N s push:
+// - In the frame after the push the body balance's pelvis target swings to
+//   y 0.12, z -0.37 (from 0.415, 0): the lean against the centre of mass's
+//   forward offset hits its 60 degree limit, because that offset is divided
+//   by the support polygon's forward extent, which is 0 for two ankle
+//   points (normalised forward offset 1.9). The pelvis pitches (up axis
+//   1.00 to 0.89 in 20 frames). With the lean limited to 5 degrees the
+//   biped does step forward and stand again for about 0.7 s.
+// - The first stepping foot is still fully loaded: its control wins over
+//   the support (stiffness 51.5 against 25.7) and aims it 0.21 m up, but it
+//   rises 3 mm in 19 frames and slides 4 cm inward instead; its support
+//   amount stays 1, so the step never counts as lifted off. Nothing moves
+//   the pelvis over the other foot before the step.
+// - The step targets lie 0.41 of the pose's foot offset beside the centre
+//   of mass, so the feet land 6 to 9 cm apart instead of 14; the body then
+//   drifts sideways over one foot, the foot re-placement picks that loaded
+//   foot, and the biped falls at about 2.5 s.
 
 #include "StandingBiped.h"
 
