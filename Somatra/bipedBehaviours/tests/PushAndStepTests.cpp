@@ -16,13 +16,15 @@
 //   biped does step forward and stand again for about 0.7 s.
 // - The first stepping foot is still fully loaded: its control wins over
 //   the support (stiffness 51.5 against 25.7) and aims it 0.21 m up, but it
-//   rises 3 mm in 19 frames and slides 4 cm inward instead; its support
+//   rises 3 mm in 19 frames and slides 2 cm along the ground; its support
 //   amount stays 1, so the step never counts as lifted off. Nothing moves
 //   the pelvis over the other foot before the step.
 // - The step targets lie 0.41 of the pose's foot offset beside the centre
-//   of mass, so the feet land 6 to 9 cm apart instead of 14; the body then
-//   drifts sideways over one foot, the foot re-placement picks that loaded
-//   foot, and the biped falls at about 2.5 s.
+//   of mass, so the feet land 6 to 9 cm apart instead of 14. With the lean
+//   limited, the centre of mass then stands over one foot (x 0.075, that
+//   foot 0.088, the other -0.006); the next step wish (at 1.7 s) picks that
+//   loaded foot, which drags outward instead of lifting, and the biped
+//   falls at about 2.5 s, with or without the foot re-placement.
 
 #include "StandingBiped.h"
 
