@@ -87,6 +87,24 @@ QMP::Quat endOrientationTarget(const LimbStepInputs& in, const LimbStepData& dat
     return frame.toQuat();
 }
 
+// The stiffness a step drives the limb with: its strength scaled by the
+// step's stiffness, less the limb's reduction.
+float stepStiffnessOf(const StepLimb& limb, const StepParameters& p, StepType type)
+{
+    const int32_t slot = slotOf(limb);
+    const float reduction =
+        type == StepType::arm ? p.armStiffnessReductions[slot] : p.legStiffnessReductions[slot];
+    return limb.limbStrength * p.stepStiffness * (1.0f - reduction);
+}
+
+// A limb whose step would have no stiffness (its step strength 0) does not
+// step: its step control would win over its support and leave the limb
+// limp under the body's weight.
+bool canStep(const StepLimb& limb, const StepParameters& p, StepType type)
+{
+    return stepStiffnessOf(limb, p, type) > 0.0f;
+}
+
 } // namespace
 
 StepLimb stepLimbOf(const ArmData& data)
@@ -131,6 +149,11 @@ void updateStep(const StepLimb& limb, const LimbFeedbackInputs& state, const MyN
 {
     if (!in.stepEnabled || limbCount(network, type) < 2)
         return;
+    if (!canStep(limb, in.stepParameters, type))
+    {
+        data.isStepping = false;
+        return;
+    }
     const bool wanted = in.stepNow || in.requestedTargetImportance > 0.0f
                         || (data.stepToTarget && in.supportTMImportance > 0.0f);
     if (!wanted)
@@ -184,13 +207,11 @@ void updateStep(const StepLimb& limb, const LimbFeedbackInputs& state, const MyN
     }
 
     const int32_t slot = slotOf(limb);
-    const float reduction =
-        type == StepType::arm ? p.armStiffnessReductions[slot] : p.legStiffnessReductions[slot];
     // Compensation only while the end is being lifted off a support it no
     // longer fully rests on.
     const float compensation = (limb.endSupportAmount < 1.0f && amount > 0.0f) ? 1.0f : 0.0f;
     LimbControl& ctl = out.limbControl;
-    ctl.reinit(limb.limbStrength * p.stepStiffness * (1.0f - reduction), limb.limbDampingRatio * p.stepDampingRatio,
+    ctl.reinit(stepStiffnessOf(limb, p, type), limb.limbDampingRatio * p.stepDampingRatio,
                limb.limbCompensation * compensation);
     const QMP::Vector3 zero(0.0f, 0.0f, 0.0f);
     ctl.setEndTargetPosition(target, 1.0f, zero);
@@ -218,6 +239,12 @@ void feedbackStep(const StepLimb& limb, const LimbFeedbackInputs& state, const M
     const uint32_t n = limbCount(network, type);
     if (!in.stepEnabled || n < 2)
         return;
+    // Nothing to offer the balance's choice of stepping limb.
+    if (!canStep(limb, in.stepParameters, type))
+    {
+        data.isStepping = false;
+        return;
+    }
     const StepParameters& p = in.stepParameters;
     const float ls = limb.lengthScale;
     QMP::Vector3 endPos = state.endTM.translation;

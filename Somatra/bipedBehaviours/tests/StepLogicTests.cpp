@@ -219,6 +219,39 @@ TEST(StepUpdate, StepsOnlyWhenEnabledWantedAndWithTwoLimbs)
     }
 }
 
+// A leg whose step strength is 0 would step with no stiffness, its control
+// winning over its support, and go limp under the body: it neither steps
+// nor offers the balance a step; any other strength steps.
+TEST(StepUpdate, ALegWithoutStepStrengthNeitherStepsNorOffersAStep)
+{
+    struct Case
+    {
+        float reduction;
+        bool steps;
+    };
+    for (const Case c : {Case{1.0f, false}, Case{1.5f, false}, Case{0.5f, true}, Case{0.0f, true}})
+    {
+        SCOPED_TRACE(c.reduction);
+        StepFixture f;
+        f.placeEnd(0.0f);
+        f.in->stepParameters.legStiffnessReductions[0] = c.reduction;
+        f.in->stepRecommended = true;
+        f.data.isStepping = true; // a step under way
+        f.data.stepToTarget = true;
+        f.data.requestedTarget = QMP::Vector3(0.0f, 0.0f, 0.4f);
+        f.state->endCentre = QMP::Vector3(0.1f, 0.0f, 0.0f);
+        f.update();
+        EXPECT_EQ(f.out->limbControlImportance, c.steps ? 1.0f : 0.0f);
+        EXPECT_EQ(f.data.isStepping, c.steps);
+        if (c.steps)
+            EXPECT_GT(f.out->limbControl.getStiffness(), 0.0f);
+        f.data.isStepping = false;
+        f.feedback();
+        EXPECT_EQ(f.fbOut->stepLengthImportance, c.steps ? 1.0f : 0.0f);
+        EXPECT_EQ(f.fbOut->isSteppingImportance, c.steps ? 1.0f : 0.0f);
+    }
+}
+
 // Step lengths and limits of 0 give finite, bounded lifts.
 TEST(StepUpdate, ZeroLengthsAndLimitsGiveAFiniteBoundedLift)
 {
@@ -539,6 +572,7 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     MyNetworkData& d = *network->data();
     d = unitNetwork();
     d.totalMass = 60.0f;
+    d.defaultStrength = 10.0f; // the legs' update takes their strength from it
 
     BalanceBehaviourInterfaceOutputs& balance = *network->balanceBehaviourInterface()->block<kBlockOutputs>();
     balance.stepWithLegs = true;
