@@ -37,7 +37,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 7> m_store;
+    JunctionStore<1, 8> m_store;
     SR::Junction* m_lookRequest = nullptr;
 };
 

@@ -56,3 +56,46 @@ TEST(LateEdgesWirings, ArmReactionTakesItsOwnArmsReactionPoseFromTheReachForBody
     EXPECT_EQ(in.reactionPose.translation.z, 3.0f);
     EXPECT_EQ(in.reactionPoseImportance, 0.0f);
 }
+
+// The reach coordinator's first target is read as a look request, after the
+// landing look and before the reach-for-world request, a later edge winning
+// a tie.
+TEST(LateEdgesWirings, EyesReadTheFirstBodyReachTargetBetweenLandingAndReachForWorld)
+{
+    auto network = makeNetwork();
+    HeadEyes* eyes = network->heads(0)->eyes();
+    ReachForBodyOutputs& body = *network->bodyFrame()->reachForBody()->block<kBlockOutputs>();
+    FreeFallManagementOutputs& landing = *network->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
+    ReachForWorldBehaviourInterfaceOutputs& world = *network->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    body.targets[0].position = Vector3(7.0f, 0.5f, 0.25f);
+    body.targets[0].normal = Vector3(0.0f, 1.0f, 0.0f);
+    landing.landingLookTarget.target = Vector3(6.0f, 0.0f, 0.0f);
+    world.lookRequest.target = Vector3(8.0f, 0.0f, 0.0f);
+
+    struct Case
+    {
+        float landing, body, world, expectedX, expectedImportance;
+    } cases[] = {
+        {0.0f, 0.6f, 0.0f, 7.0f, 0.6f}, // alone
+        {0.6f, 0.6f, 0.0f, 7.0f, 0.6f}, // tie with the earlier landing look
+        {0.0f, 0.6f, 0.6f, 8.0f, 0.6f}, // tie with the later reach for the world
+        {0.9f, 0.6f, 0.0f, 6.0f, 0.9f}, // outweighed
+    };
+    const HeadEyesInputs& in = *eyes->block<kBlockInputs>();
+    for (const Case& c : cases)
+    {
+        landing.landingLookTargetImportance = c.landing;
+        body.targetsImportance[0] = c.body;
+        world.lookRequestImportance = c.world;
+        eyes->moduleWiring()->combineInputs(eyes);
+        EXPECT_EQ(in.lookRequest.target.x, c.expectedX) << c.landing << " " << c.body << " " << c.world;
+        EXPECT_EQ(in.lookRequestImportance, c.expectedImportance);
+    }
+    // The point's normal arrives as the request's axis.
+    body.targetsImportance[0] = 1.0f;
+    landing.landingLookTargetImportance = 0.0f;
+    world.lookRequestImportance = 0.0f;
+    eyes->moduleWiring()->combineInputs(eyes);
+    EXPECT_EQ(in.lookRequest.target.y, 0.5f);
+    EXPECT_EQ(in.lookRequest.requestAxis.y, 1.0f);
+}
