@@ -99,3 +99,39 @@ TEST(LateEdgesWirings, EyesReadTheFirstBodyReachTargetBetweenLandingAndReachForW
     EXPECT_EQ(in.lookRequest.target.y, 0.5f);
     EXPECT_EQ(in.lookRequest.requestAxis.y, 1.0f);
 }
+
+// The free-fall management's rotation for each section takes over the
+// section's combined request by priority; without importance it leaves it.
+TEST(LateEdgesWirings, EachSectionTakesItsFreeFallRotationOverItsCombinedRequest)
+{
+    auto network = makeNetwork();
+    FreeFallManagementOutputs& fall = *network->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
+    fall.upperBodyRotation = RotationRequest(Vector3(0.0f, 0.0f, 0.7f), 1.0f);
+    fall.lowerBodyRotation = RotationRequest(Vector3(0.0f, 0.0f, -0.4f), 1.0f);
+    struct Section
+    {
+        BodySection* section;
+        float* fallImportance;
+        float fallZ;
+    } sections[] = {{network->upperBody(), &fall.upperBodyRotationImportance, 0.7f},
+                    {network->lowerBody(), &fall.lowerBodyRotationImportance, -0.4f}};
+    for (const Section& s : sections)
+    {
+        RotateCoreOutputs& core = *s.section->rotate()->block<kBlockOutputs>();
+        core.rotationRequest = RotationRequest(Vector3(0.0f, 0.2f, 0.0f), 1.0f);
+        core.rotationRequestImportance = 0.5f;
+        const BodySectionOutputs& out = *s.section->block<kBlockOutputs>();
+
+        *s.fallImportance = 0.0f;
+        s.section->moduleWiring()->combineOutputs(s.section);
+        EXPECT_FLOAT_EQ(out.rotationRequest.request.y, 0.2f);
+        EXPECT_FLOAT_EQ(out.rotationRequest.request.z, 0.0f);
+        EXPECT_FLOAT_EQ(out.rotationRequestImportance, 0.5f);
+
+        *s.fallImportance = 1.0f;
+        s.section->moduleWiring()->combineOutputs(s.section);
+        EXPECT_FLOAT_EQ(out.rotationRequest.request.y, 0.0f);
+        EXPECT_FLOAT_EQ(out.rotationRequest.request.z, s.fallZ);
+        EXPECT_FLOAT_EQ(out.rotationRequestImportance, 1.0f);
+    }
+}
