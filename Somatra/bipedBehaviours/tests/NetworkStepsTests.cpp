@@ -241,12 +241,12 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     // and its end part's state, none written over another.
     const SR::Limb& spine = limbInSlot(5);
     const SpineFeedbackInputs& sb = *network->spines(0)->block<kBlockFeedbackInputs>();
-    EXPECT_EQ(sb.m2[12], spine.getMass());
-    EXPECT_EQ(sb.m3[12], spine.m_endTransform.translation.x);
-    EXPECT_EQ(sb.m3[13], spine.m_endTransform.translation.y);
-    EXPECT_EQ(sb.m3[28], spine.m_rootTransform.translation.x);
-    EXPECT_EQ(sb.m3[29], spine.m_rootTransform.translation.y);
-    EXPECT_EQ(sb.m10[3], 1.0f);
+    EXPECT_EQ(sb.dynamicState().mass, spine.getMass());
+    EXPECT_EQ(sb.endTM().translation.x, spine.m_endTransform.translation.x);
+    EXPECT_EQ(sb.endTM().translation.y, spine.m_endTransform.translation.y);
+    EXPECT_EQ(sb.rootTM().translation.x, spine.m_rootTransform.translation.x);
+    EXPECT_EQ(sb.rootTM().translation.y, spine.m_rootTransform.translation.y);
+    EXPECT_EQ(sb.importanceOf(SpineStateValue::dynamicState), 1.0f);
     (void)right;
 }
 
@@ -614,8 +614,8 @@ TEST_F(NetworkStepsTest, SpineSupportAmountFromContactsOrCompensation)
         limbInSlot(5).m_rootFlag = c.spineFlag;
         spineRecord.supporting = c.spineSupporting;
         network->measureLimbs(*body, kDt);
-        EXPECT_EQ(spine.m8[1], c.expected) << c.legFlag << c.spineFlag << int(c.spineSupporting);
-        EXPECT_EQ(spine.m10[9], 1.0f);
+        EXPECT_EQ(spine.supportAmount(), c.expected) << c.legFlag << c.spineFlag << int(c.spineSupporting);
+        EXPECT_EQ(spine.importanceOf(SpineStateValue::supportAmount), 1.0f);
     }
 }
 
