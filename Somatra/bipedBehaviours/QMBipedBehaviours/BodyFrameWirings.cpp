@@ -400,6 +400,12 @@ void SupportPolygonWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const LimbBlocks limbs = limbBlocksOf(*as<MyNetwork>(as<BodyFrame>(owner)->getOwner()));
     for (uint32_t i = 0; i < 4; ++i)
         m_supportPoints[i] = one(m_store, &limbs.support[i]->supportPoint, &limbs.support[i]->supportPointImportance);
+    // The spine's own support amount: at exactly 1 the polygon counts as
+    // fully supported.
+    const MyNetwork& root = *as<MyNetwork>(as<BodyFrame>(owner)->getOwner());
+    const SpineFeedbackInputs& spine = *root.spines(0)->block<kBlockFeedbackInputs>();
+    m_spineSupportAmount =
+        one(m_store, &spine.supportAmount(), &spine.importanceOf(SpineStateValue::supportAmount));
 }
 
 void SupportPolygonWiring::combineFeedbackInputs(SR::Module* module)
@@ -410,6 +416,7 @@ void SupportPolygonWiring::combineFeedbackInputs(SR::Module* module)
         const SR::Junction::Edge& edge = m_supportPoints[i]->edge(0);
         combineSupportPoint(fb, i, *static_cast<const QMP::Vector3*>(edge.data), *edge.importance);
     }
+    direct(m_spineSupportAmount, fb.fullySupportedInput, fb.fullySupportedInputImportance);
 }
 
 // ---------------------------------------------------------------------------

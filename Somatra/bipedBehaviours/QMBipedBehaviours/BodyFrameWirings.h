@@ -92,8 +92,8 @@ private:
     SR::Junction* m_someLimbStepping = nullptr;
 };
 
-// The legs' and arms' support points. The spine's support amount has no
-// field in the polygon's feedback inputs, so the spine adds no point.
+// The legs' and arms' support points, then the spine's support amount as
+// the polygon's fully-supported input (the spine adds no point).
 class SupportPolygonWiring final : public ModuleWiring
 {
 public:
@@ -101,8 +101,9 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 4> m_store;
+    JunctionStore<5, 5> m_store;
     SR::Junction* m_supportPoints[4] = {};
+    SR::Junction* m_spineSupportAmount = nullptr;
 };
 
 // The reach-for-body interface's flags and settings and the hazard

@@ -135,3 +135,22 @@ TEST(LateEdgesWirings, EachSectionTakesItsFreeFallRotationOverItsCombinedRequest
         EXPECT_FLOAT_EQ(out.rotationRequestImportance, 1.0f);
     }
 }
+
+// The spine's support amount arrives as the polygon's fully-supported input,
+// with its importance, whatever that is.
+TEST(LateEdgesWirings, SupportPolygonTakesTheSpinesSupportAmount)
+{
+    auto network = makeNetwork();
+    SpineFeedbackInputs& spine = *network->spines(0)->block<kBlockFeedbackInputs>();
+    SupportPolygon* polygon = network->bodyFrame()->supportPolygon();
+    const SupportPolygonFeedbackInputs& fb = *polygon->block<kBlockFeedbackInputs>();
+    const float cases[][2] = {{1.0f, 1.0f}, {0.25f, 0.5f}, {0.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        spine.supportAmount() = c[0];
+        spine.importanceOf(SpineStateValue::supportAmount) = c[1];
+        polygon->moduleWiring()->combineFeedbackInputs(polygon);
+        EXPECT_EQ(fb.fullySupportedInput, c[0]);
+        EXPECT_EQ(fb.fullySupportedInputImportance, c[1]);
+    }
+}
