@@ -496,6 +496,8 @@ void BalanceAssistantWiring::buildJunctions(SR::Module*, SR::Module* owner)
     }
     m_spineState = root.spines(0)->block<kBlockFeedbackInputs>();
     m_pelvisTM = one(m_store, &m_pelvisTMCopy, &m_spineState->importanceOf(SpineStateValue::rootTM));
+    m_pelvisPartState =
+        one(m_store, &m_pelvisPartStateCopy, &m_spineState->importanceOf(SpineStateValue::rootPartState));
 }
 
 void BalanceAssistantWiring::combineInputs(SR::Module* module)
@@ -512,6 +514,8 @@ void BalanceAssistantWiring::combineFeedbackInputs(SR::Module* module)
     BalanceAssistantFeedbackInputs& fb = *as<BalanceAssistant>(module)->block<kBlockFeedbackInputs>();
     m_pelvisTMCopy = spineLimbStateOf(*m_spineState).rootTM;
     direct(m_pelvisTM, fb.pelvisTM, fb.pelvisTMImportance);
+    m_pelvisPartStateCopy = m_spineState->rootPartState();
+    direct(m_pelvisPartState, fb.pelvisPartState, fb.pelvisPartStateImportance);
     for (uint32_t i = 0; i < 2; ++i)
     {
         direct(m_legIsStepping[i], fb.legIsStepping[i], fb.legIsSteppingImportance[i]);

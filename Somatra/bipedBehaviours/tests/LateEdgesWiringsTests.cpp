@@ -154,3 +154,29 @@ TEST(LateEdgesWirings, SupportPolygonTakesTheSpinesSupportAmount)
         EXPECT_EQ(fb.fullySupportedInputImportance, c[1]);
     }
 }
+
+// The balance assistant's pelvis part state is the spine's root part state,
+// not its end part's.
+TEST(LateEdgesWirings, BalanceAssistantTakesTheSpinesPelvisPartState)
+{
+    auto network = makeNetwork();
+    SpineFeedbackInputs& spine = *network->spines(0)->block<kBlockFeedbackInputs>();
+    spine.setRootPartState(LimbPartState(Vector3(1.0f, 2.0f, 3.0f), Vector3(0.0f, 0.0f, 4.0f), true, 7, 0));
+    spine.setEndPartState(LimbPartState(Vector3(9.0f, 9.0f, 9.0f), Vector3(9.0f, 9.0f, 9.0f), false, 8, 0));
+    spine.importanceOf(SpineStateValue::rootPartState) = 0.75f;
+    BalanceAssistant* assistant = network->bodyFrame()->balanceAssistant();
+    assistant->moduleWiring()->combineFeedbackInputs(assistant);
+    const BalanceAssistantFeedbackInputs& fb = *assistant->block<kBlockFeedbackInputs>();
+    EXPECT_EQ(fb.pelvisPartState.pointVelocity.y, 2.0f);
+    EXPECT_EQ(fb.pelvisPartState.angularVelocity.z, 4.0f);
+    EXPECT_TRUE(fb.pelvisPartState.inContact);
+    EXPECT_EQ(fb.pelvisPartState.contactObject, 7);
+    EXPECT_EQ(fb.pelvisPartStateImportance, 0.75f);
+
+    // Without importance the last state stays.
+    spine.setRootPartState(LimbPartState());
+    spine.importanceOf(SpineStateValue::rootPartState) = 0.0f;
+    assistant->moduleWiring()->combineFeedbackInputs(assistant);
+    EXPECT_EQ(fb.pelvisPartState.angularVelocity.z, 4.0f);
+    EXPECT_EQ(fb.pelvisPartStateImportance, 0.0f);
+}
