@@ -180,3 +180,30 @@ TEST(LateEdgesWirings, BalanceAssistantTakesTheSpinesPelvisPartState)
     EXPECT_EQ(fb.pelvisPartState.angularVelocity.z, 4.0f);
     EXPECT_EQ(fb.pelvisPartStateImportance, 0.0f);
 }
+
+// Each arm's grab reads the spine's chest transform, refreshed every merge.
+TEST(LateEdgesWirings, ArmGrabTakesTheSpinesChestTransform)
+{
+    auto network = makeNetwork();
+    SpineFeedbackInputs& spine = *network->spines(0)->block<kBlockFeedbackInputs>();
+    QMP::Matrix34 chest = QMP::Matrix34::identity();
+    chest.translation = Vector3(0.5f, 1.4f, -0.2f);
+    spine.setEndTM(chest);
+    spine.setRootTM(at(Vector3(9.0f, 9.0f, 9.0f)));
+    spine.importanceOf(SpineStateValue::endTM) = 1.0f;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ArmGrab* grab = network->arms(i)->grab();
+        grab->moduleWiring()->combineInputs(grab);
+        const ArmGrabInputs& in = *grab->block<kBlockInputs>();
+        EXPECT_EQ(in.chestTM.translation.y, 1.4f) << i;
+        EXPECT_EQ(in.chestTM.translation.z, -0.2f) << i;
+        EXPECT_EQ(in.chestTM.yAxis.y, 1.0f) << i;
+        EXPECT_EQ(in.chestTMImportance, 1.0f) << i;
+    }
+    chest.translation.y = 1.1f;
+    spine.setEndTM(chest);
+    ArmGrab* grab = network->arms(0)->grab();
+    grab->moduleWiring()->combineInputs(grab);
+    EXPECT_EQ(grab->block<kBlockInputs>()->chestTM.translation.y, 1.1f) << "a fresh copy each merge";
+}
