@@ -449,6 +449,12 @@ void MyNetwork::runFeedbackStep(float dt)
     if (body && data() && dt != 0.0f)
     {
         refreshBodyState(*body);
+        // The lower body asks for its limbs' contact nearest its up
+        // direction; the upper body's outputs carry no such request, so its
+        // query stays unasked.
+        const BodySectionOutputs& lower = *lowerBody()->block<kBlockOutputs>();
+        m_sectionContacts[1].request = lower.upDirection;
+        m_sectionContacts[1].requestWeight = lower.upDirectionImportance;
         measureLimbs(*body, dt);
         carryReachForBodyTargets(*this, *body);
     }

@@ -667,6 +667,33 @@ TEST_F(NetworkStepsTest, SectionsTakeTheirLimbsContactNearestTheirDirection)
         info->clearContact();
 }
 
+// The feedback step asks the lower body's query with the section's up
+// direction and its importance.
+TEST_F(NetworkStepsTest, TheLowerBodysUpDirectionIsItsNearestContactRequest)
+{
+    SR::PartContactInfo* foot =
+        body->getPartContactInfo(limbInSlot(3).getPhysicsRigPartIndex(limbInSlot(3).getNumPartsInChain() - 1));
+    ASSERT_NE(foot, nullptr);
+    BodySectionOutputs& lowerOut = *network->lowerBody()->block<kBlockOutputs>();
+    MyNetwork::SectionContact& lower = network->sectionContact(1);
+
+    lowerOut.upDirection = QMP::Vector3(0.0f, 1.0f, 0.0f);
+    lowerOut.upDirectionImportance = 0.0f;
+    foot->addContact(nullptr, nullptr, QMP::Vector3(0.0f, 0.0f, 3.0f), QMP::Vector3(0.0f, 1.0f, 0.0f), 1.0f);
+    network->runFeedbackStep(kDt);
+    EXPECT_EQ(lower.requestWeight, 0.0f);
+    EXPECT_EQ(lower.contactWeight, 0.0f) << "no request, no answer";
+
+    lowerOut.upDirectionImportance = 0.8f;
+    network->runFeedbackStep(kDt);
+    EXPECT_EQ(lower.request.y, 1.0f);
+    EXPECT_EQ(lower.requestWeight, 0.8f);
+    ASSERT_EQ(lower.contactWeight, 1.0f);
+    EXPECT_NEAR(lower.contact.point.z, 3.0f, 1e-5f);
+    EXPECT_EQ(network->sectionContact(0).requestWeight, 0.0f);
+    foot->clearContact();
+}
+
 // The body's maximum stiffness is written with the network's other limits.
 TEST_F(NetworkStepsTest, EntryWritesTheBodysMaximumStiffness)
 {
