@@ -20,7 +20,7 @@ SR::Junction* twoEdges(Store& store, const void* first, const float* firstImport
 // --- the arm's grab ------------------------------------------------------------
 //
 // Junctions in build order; those marked (later) join when the grab's
-// outputs and the spine's feedback inputs are laid out:
+// outputs are laid out:
 //   inputs.edge, edgeBlocked, numHoldingArms, turnedAway, endConstraint,
 //   isHanging        direct (later) hazardManagement.grab outputs, same names
 //   inputs.chestTM   direct: spines[0] feedback inputs, the chest's transform
