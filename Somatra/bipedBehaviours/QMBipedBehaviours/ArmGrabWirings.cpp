@@ -20,10 +20,10 @@ SR::Junction* twoEdges(Store& store, const void* first, const float* firstImport
 // --- the arm's grab ------------------------------------------------------------
 //
 // Junctions in build order; those marked (later) join when the grab's
-// outputs and the spine's feedback inputs are laid out:
+// outputs are laid out:
 //   inputs.edge, edgeBlocked, numHoldingArms, turnedAway, endConstraint,
 //   isHanging        direct (later) hazardManagement.grab outputs, same names
-//   inputs.chestTM   direct (later) spines[0] feedback inputs, the chest's transform
+//   inputs.chestTM   direct: spines[0] feedback inputs, the chest's transform
 //   inputs.failureConditions  priority: hold, then hold-action grabFailureConditions
 //   inputs.aliveParams        priority: hold, then hold-action grabAliveParams
 //   inputs.armEnableAmount    largest weighted: hold, then hold-action armEnableAmount[arm]
@@ -34,6 +34,8 @@ void ArmGrabWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const Arm& arm = *as<Arm>(owner);
     const MyNetwork& root = *as<MyNetwork>(arm.getOwner());
     const int32_t i = owner == root.arms(0) ? 0 : 1;
+    m_spineState = root.spines(0)->block<kBlockFeedbackInputs>();
+    m_chestTM = edgeFrom(m_store, &m_chestTMCopy, &m_spineState->importanceOf(SpineStateValue::endTM));
     const HoldBehaviourInterfaceOutputs* hold = root.holdBehaviourInterface()->block<kBlockOutputs>();
     const HoldActionBehaviourInterfaceOutputs* action = root.holdActionBehaviourInterface()->block<kBlockOutputs>();
     m_failureConditions = twoEdges(m_store, &hold->grabFailureConditions, &hold->grabFailureConditionsImportance,
@@ -49,11 +51,22 @@ void ArmGrabWiring::buildJunctions(SR::Module*, SR::Module* owner)
 void ArmGrabWiring::combineInputs(SR::Module* module)
 {
     ArmGrabInputs& in = *as<ArmGrab>(module)->block<kBlockInputs>();
+    refreshChestTM();
+    directRecordInto(*m_chestTM, in.chestTM, in.chestTMImportance);
     combineJunction(*m_failureConditions, CombineMode::priority, in.failureConditions,
                     in.failureConditionsImportance);
     combineJunction(*m_aliveParams, CombineMode::priority, in.aliveParams, in.aliveParamsImportance);
     combineJunction(*m_armEnableAmount, CombineMode::largestWeighted, in.armEnableAmount,
                     in.armEnableAmountImportance);
+}
+
+void ArmGrabWiring::refreshChestTM()
+{
+    const QMP::Matrix34 chest = m_spineState->endTM();
+    m_chestTMCopy.xAxis = chest.xAxis;
+    m_chestTMCopy.yAxis = chest.yAxis;
+    m_chestTMCopy.zAxis = chest.zAxis;
+    m_chestTMCopy.translation = chest.translation;
 }
 
 void ArmGrabWiring::combineFeedbackInputs(SR::Module* module)

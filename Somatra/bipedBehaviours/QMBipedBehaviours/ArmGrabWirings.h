@@ -20,7 +20,15 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 7> m_store;
+    // Refreshes the chest transform copy from the spine's limb state.
+    void refreshChestTM();
+
+    JunctionStore<5, 8> m_store;
+    // The spine keeps its chest transform at a 4-byte offset, so the edge
+    // reads an aligned copy taken before each merge.
+    const SpineFeedbackInputs* m_spineState = nullptr;
+    SR::HandFootTransform m_chestTMCopy;
+    SR::Junction* m_chestTM = nullptr;
     SR::Junction* m_failureConditions = nullptr;
     SR::Junction* m_aliveParams = nullptr;
     SR::Junction* m_armEnableAmount = nullptr;

@@ -110,7 +110,7 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     // the importances are the spine's own.
     const Spine& spine = *root.spines(0);
     m_spineState = spine.block<kBlockFeedbackInputs>();
-    const float* spineImportance = m_spineState->m10;
+    const SpineFeedbackInputs& spineState = *m_spineState;
     const SpineFeedbackOutputs* spineOut = spine.block<kBlockFeedbackOutputs>();
     m_spineOut = spineOut;
     const Head& head = *root.heads(0);
@@ -119,9 +119,10 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     refreshSpineCopies();
 
     m_spineFeedback = one(m_store, &m_spineFeedbackCopy, &spineOut->endStateImportance);
-    m_spineDynamicState = one(m_store, &m_spineDynamicStateCopy, &spineImportance[3]);
-    m_chestTM = one(m_store, &m_spineChestTMCopy, &spineImportance[1]);
-    m_pelvisTM = one(m_store, &m_spinePelvisTMCopy, &spineImportance[2]);
+    m_spineDynamicState =
+        one(m_store, &m_spineDynamicStateCopy, &spineState.importanceOf(SpineStateValue::dynamicState));
+    m_chestTM = one(m_store, &m_spineChestTMCopy, &spineState.importanceOf(SpineStateValue::endTM));
+    m_pelvisTM = one(m_store, &m_spinePelvisTMCopy, &spineState.importanceOf(SpineStateValue::rootTM));
     m_spineInContact = one(m_store, &spineOut->inContact, &spineOut->inContactImportance);
 
     // The head, the arms, the spine, then the legs.
@@ -129,7 +130,7 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     body.add(&headState->centreOfMassState, &headState->centreOfMassStateImportance);
     for (uint32_t slot : {2u, 3u})
         body.add(&limbs.state[slot]->centreOfMassState, &limbs.state[slot]->centreOfMassStateImportance);
-    body.add(&m_spineDynamicStateCopy, &spineImportance[3]);
+    body.add(&m_spineDynamicStateCopy, &spineState.importanceOf(SpineStateValue::dynamicState));
     for (uint32_t slot : {0u, 1u})
         body.add(&limbs.state[slot]->centreOfMassState, &limbs.state[slot]->centreOfMassStateImportance);
     m_bodyDynamicState = make(m_store, body);
@@ -193,7 +194,8 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     const BodyBalanceFeedbackOutputs* balance = frame.bodyBalance()->block<kBlockFeedbackOutputs>();
     m_supportAmount = make(m_store, EdgeList()
                                         .add(&balance->balanceAmount, &balance->balanceAmountImportance)
-                                        .add(&m_spineSupportAmountCopy, &spineImportance[9]));
+                                        .add(&m_spineSupportAmountCopy,
+                                             &spineState.importanceOf(SpineStateValue::supportAmount)));
     const BodyBalanceOutputs* balanceOut = frame.bodyBalance()->block<kBlockOutputs>();
     m_balanceRotationRequest = one(m_store, &balanceOut->assistanceRotationRequest,
                                    &balanceOut->assistanceRotationRequestImportance);
@@ -202,12 +204,7 @@ void BodyFrameWiring::buildJunctions(SR::Module* module, SR::Module* owner)
 void BodyFrameWiring::refreshSpineCopies()
 {
     const SpineFeedbackInputs& words = *m_spineState;
-    // The dynamic state: three vectors of four words, then the mass.
-    const auto vectorAt = [](const float* w) { return QMP::Vector3{w[0], w[1], w[2], w[3]}; };
-    m_spineDynamicStateCopy.weightedPosition = vectorAt(words.m2 + 0);
-    m_spineDynamicStateCopy.weightedVelocity = vectorAt(words.m2 + 4);
-    m_spineDynamicStateCopy.weightedAngularVelocity = vectorAt(words.m2 + 8);
-    m_spineDynamicStateCopy.mass = words.m2[12];
+    m_spineDynamicStateCopy = words.dynamicState();
     const SpineLimbState state = spineLimbStateOf(words);
     m_spineChestTMCopy = state.endTM;
     m_spinePelvisTMCopy = state.rootTM;
@@ -403,6 +400,12 @@ void SupportPolygonWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const LimbBlocks limbs = limbBlocksOf(*as<MyNetwork>(as<BodyFrame>(owner)->getOwner()));
     for (uint32_t i = 0; i < 4; ++i)
         m_supportPoints[i] = one(m_store, &limbs.support[i]->supportPoint, &limbs.support[i]->supportPointImportance);
+    // The spine's own support amount: at exactly 1 the polygon counts as
+    // fully supported.
+    const MyNetwork& root = *as<MyNetwork>(as<BodyFrame>(owner)->getOwner());
+    const SpineFeedbackInputs& spine = *root.spines(0)->block<kBlockFeedbackInputs>();
+    m_spineSupportAmount =
+        one(m_store, &spine.supportAmount(), &spine.importanceOf(SpineStateValue::supportAmount));
 }
 
 void SupportPolygonWiring::combineFeedbackInputs(SR::Module* module)
@@ -413,6 +416,7 @@ void SupportPolygonWiring::combineFeedbackInputs(SR::Module* module)
         const SR::Junction::Edge& edge = m_supportPoints[i]->edge(0);
         combineSupportPoint(fb, i, *static_cast<const QMP::Vector3*>(edge.data), *edge.importance);
     }
+    direct(m_spineSupportAmount, fb.fullySupportedInput, fb.fullySupportedInputImportance);
 }
 
 // ---------------------------------------------------------------------------
@@ -491,7 +495,9 @@ void BalanceAssistantWiring::buildJunctions(SR::Module*, SR::Module* owner)
         m_legIsStepping[i] = one(m_store, &step->isStepping, &step->isSteppingImportance);
     }
     m_spineState = root.spines(0)->block<kBlockFeedbackInputs>();
-    m_pelvisTM = one(m_store, &m_pelvisTMCopy, &m_spineState->m10[2]);
+    m_pelvisTM = one(m_store, &m_pelvisTMCopy, &m_spineState->importanceOf(SpineStateValue::rootTM));
+    m_pelvisPartState =
+        one(m_store, &m_pelvisPartStateCopy, &m_spineState->importanceOf(SpineStateValue::rootPartState));
 }
 
 void BalanceAssistantWiring::combineInputs(SR::Module* module)
@@ -508,6 +514,8 @@ void BalanceAssistantWiring::combineFeedbackInputs(SR::Module* module)
     BalanceAssistantFeedbackInputs& fb = *as<BalanceAssistant>(module)->block<kBlockFeedbackInputs>();
     m_pelvisTMCopy = spineLimbStateOf(*m_spineState).rootTM;
     direct(m_pelvisTM, fb.pelvisTM, fb.pelvisTMImportance);
+    m_pelvisPartStateCopy = m_spineState->rootPartState();
+    direct(m_pelvisPartState, fb.pelvisPartState, fb.pelvisPartStateImportance);
     for (uint32_t i = 0; i < 2; ++i)
     {
         direct(m_legIsStepping[i], fb.legIsStepping[i], fb.legIsSteppingImportance[i]);
@@ -693,7 +701,8 @@ void SpineFrameInterfaceWiring::buildJunctions(SR::Module* module, SR::Module* o
 {
     m_spineState = as<MyNetwork>(owner)->spines(0)->block<kBlockFeedbackInputs>();
     const bool chest = dynamic_cast<ArmsWindmillBehaviourInterface*>(module) != nullptr;
-    m_frame = one(m_store, &m_frameCopy, &m_spineState->m10[chest ? 1 : 2]);
+    m_frame = one(m_store, &m_frameCopy,
+                  &m_spineState->importanceOf(chest ? SpineStateValue::endTM : SpineStateValue::rootTM));
 }
 
 void SpineFrameInterfaceWiring::combineFeedbackInputs(SR::Module* module)

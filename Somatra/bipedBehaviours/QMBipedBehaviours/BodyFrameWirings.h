@@ -92,8 +92,8 @@ private:
     SR::Junction* m_someLimbStepping = nullptr;
 };
 
-// The legs' and arms' support points. The spine's support amount has no
-// field in the polygon's feedback inputs, so the spine adds no point.
+// The legs' and arms' support points, then the spine's support amount as
+// the polygon's fully-supported input (the spine adds no point).
 class SupportPolygonWiring final : public ModuleWiring
 {
 public:
@@ -101,8 +101,9 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 4> m_store;
+    JunctionStore<5, 5> m_store;
     SR::Junction* m_supportPoints[4] = {};
+    SR::Junction* m_spineSupportAmount = nullptr;
 };
 
 // The reach-for-body interface's flags and settings and the hazard
@@ -128,10 +129,9 @@ private:
     SR::Junction* m_armReleaseAmounts[2] = {};
 };
 
-// The balance assistant's view of the body: the spine's pelvis transform,
-// the legs' stepping flags, end transforms and end-part states, the body
-// balance's target and amount. The spine's pelvis part state is not fed: the
-// spine's limb state holds its end part's state only.
+// The balance assistant's view of the body: the spine's pelvis transform and
+// pelvis part state, the legs' stepping flags, end transforms and end-part
+// states, the body balance's target and amount.
 class BalanceAssistantWiring final : public ModuleWiring
 {
 public:
@@ -140,11 +140,14 @@ public:
     void combineFeedbackInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<10, 10> m_store;
-    // The spine's pelvis transform, copied from its words before each merge.
+    JunctionStore<11, 11> m_store;
+    // The spine's pelvis transform and pelvis part state, copied from its
+    // words before each merge.
     const SpineFeedbackInputs* m_spineState = nullptr;
     QMP::Matrix34 m_pelvisTMCopy;
+    LimbPartState m_pelvisPartStateCopy;
     SR::Junction* m_pelvisTM = nullptr;
+    SR::Junction* m_pelvisPartState = nullptr;
     SR::Junction* m_legIsStepping[2] = {};
     SR::Junction* m_spineTargetTM = nullptr;
     SR::Junction* m_balanceAmount = nullptr;

@@ -32,7 +32,6 @@ void BodySectionWiring::buildOwnSources(SR::Module* module)
 {
     BodySection* section = static_cast<BodySection*>(module);
     const BodySectionFeedbackInputs* fb = section->block<kBlockFeedbackInputs>();
-    const BodySectionOutputs* out = section->block<kBlockOutputs>();
     Edges support;
     support.add(&fb->limbSupportAmount, &fb->limbSupportAmountImportance);
     support.add(&fb->spineSupportAmount, &fb->spineSupportAmountImportance);
@@ -49,11 +48,15 @@ void BodySectionWiring::buildOwnSources(SR::Module* module)
     combined.add(&rotate->rotationRequestForLimbs, &rotate->rotationRequestForLimbsImportance);
     combined.add(&rotate->rotationRequest, &rotate->rotationRequestImportance);
     build(outCombinedRotationRequest, combined);
+}
 
+void BodySectionWiring::buildRotationRequest(SR::Module* module, const RotationRequest* fallRotation,
+                                             const float* fallImportance)
+{
+    const BodySectionOutputs* out = static_cast<BodySection*>(module)->block<kBlockOutputs>();
     Edges rotation;
     rotation.add(&out->combinedRotationRequest, &out->combinedRotationRequestImportance);
-    // The free-fall management's section rotation joins as the second, higher
-    // priority edge once its outputs are laid out.
+    rotation.add(fallRotation, fallImportance);
     build(outRotationRequest, rotation);
 }
 
@@ -133,6 +136,9 @@ void UpperBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     Edges spineOut;
     spineOut.add(&rotate->rotationRequestForSpine, &rotate->rotationRequestForSpineImportance);
     build(outSpineRotationRequest, spineOut);
+
+    const FreeFallManagementOutputs* fall = root->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
+    buildRotationRequest(module, &fall->upperBodyRotation, &fall->upperBodyRotationImportance);
 }
 
 void LowerBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
@@ -194,6 +200,9 @@ void LowerBodyWiring::buildJunctions(SR::Module* module, SR::Module* owner)
     Edges up;
     up.add(&grab->upDirection, &grab->upDirectionImportance);
     build(outUpDirection, up);
+
+    const FreeFallManagementOutputs* fall = root->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
+    buildRotationRequest(module, &fall->lowerBodyRotation, &fall->lowerBodyRotationImportance);
 }
 
 void BodySectionWiring::combineInputs(SR::Module* module)

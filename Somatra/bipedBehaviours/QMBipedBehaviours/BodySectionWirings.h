@@ -84,6 +84,10 @@ protected:
     // The sources both sections take from themselves: their support amounts
     // and the combined rotation request.
     void buildOwnSources(SR::Module* module);
+    // The rotation for the section's limbs, built last: the combined request,
+    // then the free-fall management's rotation for this section, which takes
+    // over while the body orients itself in the air.
+    void buildRotationRequest(SR::Module* module, const RotationRequest* fallRotation, const float* fallImportance);
 
     // The lower body takes the body frame's balance rotation over its core's
     // by priority; the upper body's spine request is its core's alone.

@@ -83,8 +83,9 @@ void HeadWiring::combineOutputs(SR::Module* module)
 void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     // Later edges win ties, so the order is the order of precedence among
-    // equal requests. The reach-for-body target stays out: it is a
-    // body-point record, not a look request.
+    // equal requests. The reach-for-body coordinator's first target is a body
+    // point of the same size as a look request and is read as one; the
+    // coordinator leaves it cleared, so today it never wins.
     auto* root = static_cast<MyNetwork*>(owner->getOwner());
     const LookBehaviourInterfaceOutputs* look = root->lookBehaviourInterface()->block<kBlockOutputs>();
     const RandomLookOutputs* random = root->randomLook()->block<kBlockOutputs>();
@@ -97,18 +98,21 @@ void HeadEyesWiring::buildJunctions(SR::Module*, SR::Module* owner)
         root->hazardManagement()->freeFallManagement()->block<kBlockOutputs>();
     const ReachForWorldBehaviourInterfaceOutputs* reach =
         root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
-    m_lookRequest = m_store.make(9);
+    const ReachForBodyOutputs* bodyReach = root->bodyFrame()->reachForBody()->block<kBlockOutputs>();
+    static_assert(sizeof(ReachBodyTarget) == sizeof(LookRequest));
+    m_lookRequest = m_store.make(10);
     m_lookRequest->setEdge(0, &look->lookTarget, &look->lookTargetImportance);
     m_lookRequest->setEdge(1, &random->lookTarget, &random->lookTargetImportance);
     m_lookRequest->setEdge(2, &stepping->lookRequest, &stepping->lookRequestImportance);
     m_lookRequest->setEdge(3, &observe->lookRequest, &observe->lookRequestImportance);
     m_lookRequest->setEdge(4, &impact->hazardLookTarget, &impact->hazardLookTargetImportance);
     m_lookRequest->setEdge(5, &landing->landingLookTarget, &landing->landingLookTargetImportance);
-    m_lookRequest->setEdge(6, &reach->lookRequest, &reach->lookRequestImportance);
+    m_lookRequest->setEdge(6, &bodyReach->targets[0], &bodyReach->targetsImportance[0]);
+    m_lookRequest->setEdge(7, &reach->lookRequest, &reach->lookRequestImportance);
     const GrabDetectionOutputs* detection = root->hazardManagement()->grabDetection()->block<kBlockOutputs>();
     const GrabOutputs* grab = root->hazardManagement()->grab()->block<kBlockOutputs>();
-    m_lookRequest->setEdge(7, &detection->lookRequest, &detection->lookRequestImportance);
-    m_lookRequest->setEdge(8, &grab->lookRequest, &grab->lookRequestImportance);
+    m_lookRequest->setEdge(8, &detection->lookRequest, &detection->lookRequestImportance);
+    m_lookRequest->setEdge(9, &grab->lookRequest, &grab->lookRequestImportance);
 }
 
 void HeadEyesWiring::combineInputs(SR::Module* module)

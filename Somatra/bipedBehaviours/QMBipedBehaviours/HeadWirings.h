@@ -37,7 +37,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 9> m_store;
+    JunctionStore<1, 10> m_store;
     SR::Junction* m_lookRequest = nullptr;
 };
 

@@ -216,96 +216,44 @@ void measureLimb(SR::Body& body, const SR::Limb& limb, LimbFeedbackInputs& s, fl
     s.isConstrainedImportance = 1.0f;
 }
 
-// --- the head's and spine's limb states, still laid out in words -----------
+// --- the spine's limb state ----------------------------------------------------
 
-void put(float* words, const QMP::Vector3& v)
+// The spine's block holds fewer values than an arm's or a leg's (no end and
+// mid positions, end centre or end constraint); the reach frame with its
+// angle and distance is the limb frame the writhe reads. Its stored layout
+// packs the records at 4-byte offsets, so they go in through its accessors.
+void storeSingle(const LimbFeedbackInputs& m, SpineFeedbackInputs& b)
 {
-    words[0] = v.x;
-    words[1] = v.y;
-    words[2] = v.z;
-    words[3] = v.w;
-}
-
-void put(float* words, const QMP::Matrix34& m) { std::memcpy(words, static_cast<const void*>(&m), sizeof(m)); }
-
-void putInt(float* word, int32_t value) { std::memcpy(word, &value, sizeof(value)); }
-
-void put(float* words, bool& inContact, const LimbContact& c)
-{
-    put(words + 0, c.touchedVelocity);
-    put(words + 4, c.point);
-    put(words + 8, c.normal);
-    put(words + 12, c.force);
-    inContact = c.inContact;
-}
-
-void put(float* words, bool& inContact, const LimbPartState& p)
-{
-    put(words + 0, p.pointVelocity);
-    put(words + 4, p.angularVelocity);
-    putInt(words + 8, p.contactObject);
-    putInt(words + 9, p.contactTag);
-    inContact = p.inContact;
-}
-
-// The head's and spine's blocks hold fewer values than an arm's or a leg's
-// (no end and mid positions, end centre or end constraint); for the spine the
-// reach frame with its angle and distance is the limb frame the writhe reads.
-// The head keeps its transforms before its centre of mass; the spine keeps
-// its dynamic state first, then its end (chest) and root (pelvis) transforms
-// and the end part's state, which the balance assistant reads. The
-// importances follow the values in the order they are measured.
-struct SingleSlots
-{
-    float* endTM;
-    float* rootTM;
-    float* centreOfMass;
-    float* endPartState;
-    bool* endPartInContact;
-};
-
-SingleSlots slotsOf(SpineFeedbackInputs& b) { return {b.m3, b.m3 + 16, b.m2, b.m3 + 32, &b.m4}; }
-
-template <class B>
-void storeSingle(const LimbFeedbackInputs& m, B& b)
-{
-    const SingleSlots slots = slotsOf(b);
-    float* imp = b.m10;
-    b.m9[0] = m.inContact;
-    imp[13] = m.inContactImportance;
-    b.m9[1] = m.chainInContact;
-    imp[14] = m.chainInContactImportance;
-    put(b.m0, b.m1, m.endContact);
-    imp[0] = m.endContactImportance;
-    put(b.m5, b.m6, m.rootPartState);
-    imp[5] = m.rootPartStateImportance;
-    put(slots.endPartState, *slots.endPartInContact, m.endPartState);
-    imp[4] = m.endPartStateImportance;
-    put(slots.rootTM, m.rootTM);
-    imp[2] = m.rootTMImportance;
-    put(slots.endTM, m.endTM);
-    imp[1] = m.endTMImportance;
-    put(b.m7, m.basePosition);
-    imp[6] = m.basePositionImportance;
-    float* centreOfMass = slots.centreOfMass;
-    put(centreOfMass + 0, m.centreOfMassState.weightedPosition);
-    put(centreOfMass + 4, m.centreOfMassState.weightedVelocity);
-    put(centreOfMass + 8, m.centreOfMassState.weightedAngularVelocity);
-    centreOfMass[12] = m.centreOfMassState.mass;
-    imp[3] = m.centreOfMassStateImportance;
+    using V = SpineStateValue;
+    b.inContact() = m.inContact;
+    b.importanceOf(V::inContact) = m.inContactImportance;
+    b.chainInContact() = m.chainInContact;
+    b.importanceOf(V::chainInContact) = m.chainInContactImportance;
+    b.setEndContact(m.endContact);
+    b.importanceOf(V::endContact) = m.endContactImportance;
+    b.setRootPartState(m.rootPartState);
+    b.importanceOf(V::rootPartState) = m.rootPartStateImportance;
+    b.setEndPartState(m.endPartState);
+    b.importanceOf(V::endPartState) = m.endPartStateImportance;
+    b.setRootTM(m.rootTM);
+    b.importanceOf(V::rootTM) = m.rootTMImportance;
+    b.setEndTM(m.endTM);
+    b.importanceOf(V::endTM) = m.endTMImportance;
+    b.setBasePosition(m.basePosition);
+    b.importanceOf(V::basePosition) = m.basePositionImportance;
+    b.setDynamicState(m.centreOfMassState);
+    b.importanceOf(V::dynamicState) = m.centreOfMassStateImportance;
     if (m.reachLimitImportance != 0.0f)
     {
-        put(b.m7 + 4, m.reachLimit.frame);
-        b.m7[20] = m.reachLimit.angle;
-        b.m7[21] = m.reachLimit.distance;
-        imp[7] = m.reachLimitImportance;
+        b.setLimbFrame(m.reachLimit);
+        b.importanceOf(V::limbFrame) = m.reachLimitImportance;
     }
-    b.m8[0] = m.partFlag;
-    imp[8] = m.partFlagImportance;
-    for (int i = 0; i < 3; ++i)
+    b.partFlag() = m.partFlag;
+    b.importanceOf(V::partFlag) = m.partFlagImportance;
+    for (uint32_t i = 0; i < 3; ++i)
     {
-        b.m8[2 + i] = m.solveValues[i];
-        imp[10 + i] = m.solveValuesImportance[i];
+        b.solveValue(i) = m.solveValues[i];
+        b.importanceOf(SpineStateValue(uint32_t(V::solveValue0) + i)) = m.solveValuesImportance[i];
     }
 }
 
@@ -501,6 +449,12 @@ void MyNetwork::runFeedbackStep(float dt)
     if (body && data() && dt != 0.0f)
     {
         refreshBodyState(*body);
+        // The lower body asks for its limbs' contact nearest its up
+        // direction; the upper body's outputs carry no such request, so its
+        // query stays unasked.
+        const BodySectionOutputs& lower = *lowerBody()->block<kBlockOutputs>();
+        m_sectionContacts[1].request = lower.upDirection;
+        m_sectionContacts[1].requestWeight = lower.upDirectionImportance;
         measureLimbs(*body, dt);
         carryReachForBodyTargets(*this, *body);
     }
@@ -558,9 +512,8 @@ void MyNetwork::measureLimbs(SR::Body& body, float dt)
             if (SpineFeedbackInputs* fb = spines(0)->block<kBlockFeedbackInputs>())
             {
                 measureSingleLimb(body, *limb, *fb, dt);
-                // The spine's support amount (its second limb value, the
-                // tenth importance): full while a leg or the spine itself
-                // touches or is held, else the spine's gravity-compensation
+                // The spine's support amount: full while a leg or the spine
+                // itself touches or is held, else the spine's gravity-compensation
                 // value of this step's hand-over.
                 float support = limb->m_rootFlag || limb->m_endFlag ? 1.0f : 0.0f;
                 for (uint32_t i = 0; i < std::min(d->numLegs, 2u); ++i)
@@ -571,8 +524,8 @@ void MyNetwork::measureLimbs(SR::Body& body, float dt)
                 const int32_t index = d->spineLimbIndices[0];
                 if (support == 0.0f && compensation->limbData && uint32_t(index) < compensation->numLimbs)
                     support = compensation->limbData[index].supporting ? 1.0f : 0.0f;
-                fb->m8[1] = support;
-                fb->m10[9] = 1.0f;
+                fb->supportAmount() = support;
+                fb->importanceOf(SpineStateValue::supportAmount) = 1.0f;
             }
     if (d->numHeads > 0)
         if (const SR::Limb* limb = body.getLimb(d->headLimbIndices[0]))

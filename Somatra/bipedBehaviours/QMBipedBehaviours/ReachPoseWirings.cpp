@@ -115,7 +115,7 @@ void ArmReachForBodyPartWiring::combineFeedbackInputs(SR::Module* module)
 //   inputs.armTargets[0], [1]  direct  arms[i].reachForBodyPart.feedbackOutputs.target
 //   inputs.supportAmount       direct  bodyFrame.feedbackOutputs.supportAmount
 //   inputs.reachPoint          direct  bodyFrame.reachForBody.outputs.reachPoint
-//   inputs.reactionPose        direct  (later) reachForBodyBehaviourInterface outputs pose [armIndex]
+//   inputs.reactionPose        direct  reachForBodyBehaviourInterface.outputs.armReactionPoses[armIndex]
 
 void ArmReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
@@ -131,6 +131,11 @@ void ArmReachReactionWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const ReachForBodyOutputs* reach = frame.reachForBody()->block<kBlockOutputs>();
     m_supportAmount = edgeFrom(m_store, &frameOut->supportAmount, &frameOut->supportAmountImportance);
     m_reachPoint = edgeFrom(m_store, &reach->reachPoint, &reach->reachPointImportance);
+    const int32_t arm = owner->getChildIndex();
+    const ReachForBodyBehaviourInterfaceOutputs* behaviour =
+        root->reachForBodyBehaviourInterface()->block<kBlockOutputs>();
+    m_reactionPose =
+        edgeFrom(m_store, &behaviour->armReactionPoses[arm], &behaviour->armReactionPosesImportance[arm]);
 }
 
 void ArmReachReactionWiring::combineInputs(SR::Module* module)
@@ -140,6 +145,7 @@ void ArmReachReactionWiring::combineInputs(SR::Module* module)
         directRecordInto(*m_armTargets[i], in.armTargets[i], in.armTargetsImportance[i]);
     combineJunction(*m_supportAmount, CombineMode::directInput, in.supportAmount, in.supportAmountImportance);
     directRecordInto(*m_reachPoint, in.reachPoint, in.reachPointImportance);
+    directRecordInto(*m_reactionPose, in.reactionPose, in.reactionPoseImportance);
 }
 
 // --- the leg's and the spine's reactions ---------------------------------------

@@ -42,10 +42,11 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<4, 4> m_store;
+    JunctionStore<5, 5> m_store;
     SR::Junction* m_armTargets[2] = {};
     SR::Junction* m_supportAmount = nullptr;
     SR::Junction* m_reachPoint = nullptr;
+    SR::Junction* m_reactionPose = nullptr;
 };
 
 // The ordinary pose (priority of the animation, balance and idle poses,

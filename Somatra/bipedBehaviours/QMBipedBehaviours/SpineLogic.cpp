@@ -24,15 +24,6 @@ QMP::Vector3 directionOf(const QMP::Vector3& v)
     return v * (1.0f / length);
 }
 
-QMP::Vector3 vectorAt(const float* words) { return {words[0], words[1], words[2], words[3]}; }
-
-QMP::Matrix34 matrixAt(const float* words)
-{
-    QMP::Matrix34 m;
-    std::memcpy(static_cast<void*>(&m), words, sizeof(m));
-    return m;
-}
-
 QMP::Vector3 rotated(const QMP::Matrix34& m, const QMP::Vector3& v)
 {
     QMP::Vector3 r = v;
@@ -73,22 +64,21 @@ QMP::Vector3 rotationVectorOf(const QMP::Quat& q)
 
 SpineLimbState spineLimbStateOf(const SpineFeedbackInputs& b)
 {
-    // The limb-state words: the end and root transforms open m3, the root
-    // part's velocity and angular velocity open m5, and m7 holds the base
-    // position, then the limb frame with its angle.
     SpineLimbState s;
-    s.endTM = matrixAt(b.m3);
-    s.rootTM = matrixAt(b.m3 + 16);
-    s.endVelocity = vectorAt(b.m3 + 32);
-    s.endAngularVelocity = vectorAt(b.m3 + 36);
-    s.rootVelocity = vectorAt(b.m5);
-    s.rootAngularVelocity = vectorAt(b.m5 + 4);
-    s.frameAxis = vectorAt(b.m7 + 4 + 8);
-    s.frameAngle = b.m7[20];
-    // The word after the part flag is kept for the spine's own support
-    // amount; the block's last flag is its contact.
-    s.supportAmount = b.m8[1];
-    s.inContact = b.m9[1];
+    s.endTM = b.endTM();
+    s.rootTM = b.rootTM();
+    const LimbPartState end = b.endPartState();
+    s.endVelocity = end.pointVelocity;
+    s.endAngularVelocity = end.angularVelocity;
+    const LimbPartState root = b.rootPartState();
+    s.rootVelocity = root.pointVelocity;
+    s.rootAngularVelocity = root.angularVelocity;
+    const ReachLimit frame = b.limbFrame();
+    s.frameAxis = frame.frame.zAxis;
+    s.frameAngle = frame.angle;
+    s.supportAmount = b.supportAmount();
+    // The block's last flag is its contact.
+    s.inContact = b.chainInContact();
     return s;
 }
 

@@ -20,26 +20,23 @@ std::unique_ptr<MyNetwork> makeNetwork()
     return network;
 }
 
-// The spine's limb state words as the root's feedback step writes them: the
-// dynamic state in m2, the chest then the pelvis transform opening m3.
-void putSpineState(SpineFeedbackInputs& words, float mass, const Vector3& weightedPosition, float chestY,
+// The spine's limb state as the root's feedback step writes it: its dynamic
+// state, then the chest and the pelvis transforms.
+void putSpineState(SpineFeedbackInputs& spine, float mass, const Vector3& weightedPosition, float chestY,
                    float pelvisY)
 {
-    words.m2[0] = weightedPosition.x;
-    words.m2[1] = weightedPosition.y;
-    words.m2[2] = weightedPosition.z;
-    words.m2[12] = mass;
-    for (float* tm : {words.m3, words.m3 + 16})
-    {
-        for (int32_t i = 0; i < 16; ++i)
-            tm[i] = 0.0f;
-        tm[0] = tm[5] = tm[10] = 1.0f;
-    }
-    words.m3[13] = chestY;
-    words.m3[16 + 13] = pelvisY;
-    words.m10[1] = 1.0f; // chest
-    words.m10[2] = 1.0f; // pelvis
-    words.m10[3] = 1.0f; // dynamic state
+    DynamicState state(mass);
+    state.weightedPosition = weightedPosition;
+    spine.setDynamicState(state);
+    QMP::Matrix34 chest = QMP::Matrix34::identity();
+    chest.translation = Vector3(0.0f, chestY, 0.0f);
+    spine.setEndTM(chest);
+    QMP::Matrix34 pelvis = QMP::Matrix34::identity();
+    pelvis.translation = Vector3(0.0f, pelvisY, 0.0f);
+    spine.setRootTM(pelvis);
+    spine.importanceOf(SpineStateValue::endTM) = 1.0f;
+    spine.importanceOf(SpineStateValue::rootTM) = 1.0f;
+    spine.importanceOf(SpineStateValue::dynamicState) = 1.0f;
 }
 
 } // namespace
@@ -102,10 +99,10 @@ TEST(JoinedWirings, BodyFrameSupportAmountIsTheLargerOfBalanceAndSpine)
     balance.balanceAmount = 0.3f;
     balance.balanceAmountImportance = 1.0f;
     SpineFeedbackInputs& spine = *network->spines(0)->block<kBlockFeedbackInputs>();
-    spine.m8[1] = 0.6f;
+    spine.supportAmount() = 0.6f;
     frame->moduleWiring()->combineFeedbackOutputs(frame);
     EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmount, 0.6f);
-    spine.m8[1] = 0.1f;
+    spine.supportAmount() = 0.1f;
     frame->moduleWiring()->combineFeedbackOutputs(frame);
     EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmount, 0.3f);
     EXPECT_FLOAT_EQ(frame->block<kBlockFeedbackOutputs>()->supportAmountImportance, 1.0f);

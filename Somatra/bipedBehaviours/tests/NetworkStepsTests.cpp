@@ -241,12 +241,12 @@ TEST_F(NetworkStepsTest, UpdateAndFeedbackStepsWriteTheLimbControlsTheRecordsHol
     // and its end part's state, none written over another.
     const SR::Limb& spine = limbInSlot(5);
     const SpineFeedbackInputs& sb = *network->spines(0)->block<kBlockFeedbackInputs>();
-    EXPECT_EQ(sb.m2[12], spine.getMass());
-    EXPECT_EQ(sb.m3[12], spine.m_endTransform.translation.x);
-    EXPECT_EQ(sb.m3[13], spine.m_endTransform.translation.y);
-    EXPECT_EQ(sb.m3[28], spine.m_rootTransform.translation.x);
-    EXPECT_EQ(sb.m3[29], spine.m_rootTransform.translation.y);
-    EXPECT_EQ(sb.m10[3], 1.0f);
+    EXPECT_EQ(sb.dynamicState().mass, spine.getMass());
+    EXPECT_EQ(sb.endTM().translation.x, spine.m_endTransform.translation.x);
+    EXPECT_EQ(sb.endTM().translation.y, spine.m_endTransform.translation.y);
+    EXPECT_EQ(sb.rootTM().translation.x, spine.m_rootTransform.translation.x);
+    EXPECT_EQ(sb.rootTM().translation.y, spine.m_rootTransform.translation.y);
+    EXPECT_EQ(sb.importanceOf(SpineStateValue::dynamicState), 1.0f);
     (void)right;
 }
 
@@ -614,8 +614,8 @@ TEST_F(NetworkStepsTest, SpineSupportAmountFromContactsOrCompensation)
         limbInSlot(5).m_rootFlag = c.spineFlag;
         spineRecord.supporting = c.spineSupporting;
         network->measureLimbs(*body, kDt);
-        EXPECT_EQ(spine.m8[1], c.expected) << c.legFlag << c.spineFlag << int(c.spineSupporting);
-        EXPECT_EQ(spine.m10[9], 1.0f);
+        EXPECT_EQ(spine.supportAmount(), c.expected) << c.legFlag << c.spineFlag << int(c.spineSupporting);
+        EXPECT_EQ(spine.importanceOf(SpineStateValue::supportAmount), 1.0f);
     }
 }
 
@@ -665,6 +665,33 @@ TEST_F(NetworkStepsTest, SectionsTakeTheirLimbsContactNearestTheirDirection)
     EXPECT_EQ(upper.contactWeight, 1.0f);
     for (SR::PartContactInfo* info : {forearm, head, foot})
         info->clearContact();
+}
+
+// The feedback step asks the lower body's query with the section's up
+// direction and its importance.
+TEST_F(NetworkStepsTest, TheLowerBodysUpDirectionIsItsNearestContactRequest)
+{
+    SR::PartContactInfo* foot =
+        body->getPartContactInfo(limbInSlot(3).getPhysicsRigPartIndex(limbInSlot(3).getNumPartsInChain() - 1));
+    ASSERT_NE(foot, nullptr);
+    BodySectionOutputs& lowerOut = *network->lowerBody()->block<kBlockOutputs>();
+    MyNetwork::SectionContact& lower = network->sectionContact(1);
+
+    lowerOut.upDirection = QMP::Vector3(0.0f, 1.0f, 0.0f);
+    lowerOut.upDirectionImportance = 0.0f;
+    foot->addContact(nullptr, nullptr, QMP::Vector3(0.0f, 0.0f, 3.0f), QMP::Vector3(0.0f, 1.0f, 0.0f), 1.0f);
+    network->runFeedbackStep(kDt);
+    EXPECT_EQ(lower.requestWeight, 0.0f);
+    EXPECT_EQ(lower.contactWeight, 0.0f) << "no request, no answer";
+
+    lowerOut.upDirectionImportance = 0.8f;
+    network->runFeedbackStep(kDt);
+    EXPECT_EQ(lower.request.y, 1.0f);
+    EXPECT_EQ(lower.requestWeight, 0.8f);
+    ASSERT_EQ(lower.contactWeight, 1.0f);
+    EXPECT_NEAR(lower.contact.point.z, 3.0f, 1e-5f);
+    EXPECT_EQ(network->sectionContact(0).requestWeight, 0.0f);
+    foot->clearContact();
 }
 
 // The body's maximum stiffness is written with the network's other limits.

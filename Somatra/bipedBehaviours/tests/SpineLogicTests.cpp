@@ -88,11 +88,15 @@ TEST(Spine, LimbStateComesFromTheFeedbackStepsWords)
     auto fb = std::make_unique<SpineFeedbackInputs>();
     const Matrix34 end = at(Vector3(1.0f, 2.0f, 3.0f));
     const Matrix34 root = at(Vector3(4.0f, 5.0f, 6.0f));
-    std::memcpy(fb->m3, &end, sizeof(end));
-    std::memcpy(fb->m3 + 16, &root, sizeof(root));
-    fb->m5[4] = 7.0f;    // the root part's angular velocity x
-    fb->m7[4 + 9] = 1.0f; // the limb frame's z axis, y
-    fb->m7[20] = 0.25f;   // its angle
+    fb->setEndTM(end);
+    fb->setRootTM(root);
+    LimbPartState rootPart;
+    rootPart.angularVelocity = Vector3(7.0f, 0.0f, 0.0f);
+    fb->setRootPartState(rootPart);
+    ReachLimit frame;
+    frame.frame.zAxis = Vector3(0.0f, 1.0f, 0.0f);
+    frame.angle = 0.25f;
+    fb->setLimbFrame(frame);
     const SpineLimbState s = spineLimbStateOf(*fb);
     expectNear(s.endTM, end);
     expectNear(s.rootTM, root);
