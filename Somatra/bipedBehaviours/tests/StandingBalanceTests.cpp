@@ -61,12 +61,19 @@ protected:
         auto* balance = static_cast<BalanceBehaviour*>(biped.startWithStandingPose(BalanceBehaviour::kID));
         ASSERT_NE(balance, nullptr);
         // The node's control parameters: the legs (and arms, were they
-        // allowed) support and step at full strength; the message
-        // parameters keep their creation values.
+        // allowed) support and step at full strength, and the balance
+        // assistant holds the pelvis upright and the centre of mass over the
+        // feet at the network's default strength; the message parameters
+        // keep their creation values. The assistant's strengths default to
+        // 0, and without it the centre of mass creeps back over the ankles,
+        // which sit 2.5 cm from the heel, until the body tips backward after
+        // about 9 s.
         BalanceBehaviourData& d = balance->getData();
         d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
         d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
         d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
+        d.assistOrientationStrength = 1.0f;
+        d.assistPositionStrength = 1.0f;
     }
 
     float pelvisHeight() const { return biped.part(biped.pelvisPart()).getPosition().y; }
@@ -112,7 +119,7 @@ TEST_F(StandingBalance, TheBalanceFacesTheFeetAndBothLegsSupport)
     }
 }
 
-// Three seconds of standing: the pelvis stays up, the feet stay down and
+// Ten seconds of standing: the pelvis stays up, the feet stay down and
 // in place, the balance amount stays 1.
 TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
 {
@@ -120,7 +127,7 @@ TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
     ASSERT_GT(standing, 0.3f);
     const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
                                   biped.part(biped.footPart(1)).getPosition()};
-    constexpr int kSteps = 60 * 3;
+    constexpr int kSteps = 60 * 10;
     float lowest = standing;
     float smallestBalance = 1.0f;
     int framesBothFeetDown = 0;
@@ -138,6 +145,7 @@ TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
     EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
     EXPECT_GT(framesBothFeetDown, kSteps * 9 / 10);
     EXPECT_GT(smallestBalance, 0.99f);
+    EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
     for (uint32_t leg = 0; leg < 2; ++leg)
     {
         const QMP::Vector3 moved = biped.part(biped.footPart(leg)).getPosition() - feet[leg];
@@ -166,6 +174,7 @@ TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
     EXPECT_TRUE(footOnGround(0));
     EXPECT_TRUE(footOnGround(1));
     EXPECT_GT(balanceData().balanceAmount, 0.9f);
+    EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
 }
 
 } // namespace
