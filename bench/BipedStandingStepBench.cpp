@@ -5,7 +5,7 @@
 // is what the behaviour network and body add to the character's physics.
 //
 // Each run restarts the biped standing and times a short window of frames
-// (the biped stands a few seconds; a long window would time a lying body).
+// (each window times the first half second of standing).
 // Heap allocations are counted over whole frames after warm-up; the physics
 // kit's world allocates as its contacts come and go (as many per frame when
 // the physics steps alone), the network's own step allocates nothing (see
@@ -42,6 +42,9 @@ bool start(standingbiped::StandingBiped& biped)
     d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
     d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
     d.stepWithLegs = false;
+    // The balance assistant pushes as in the standing tests.
+    d.assistOrientationStrength = 1.0f;
+    d.assistPositionStrength = 1.0f;
     for (int i = 0; i < kWarmUp; ++i)
         biped.step();
     return true;
