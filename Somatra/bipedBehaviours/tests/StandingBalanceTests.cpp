@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -175,6 +176,50 @@ TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
     EXPECT_TRUE(footOnGround(1));
     EXPECT_GT(balanceData().balanceAmount, 0.9f);
     EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
+}
+
+// Two bipeds built and stepped the same way, one after the other, end in
+// the same pose to the bit: the stand is deterministic headless.
+TEST(StandingBalanceRuns, RepeatTheSameToTheBit)
+{
+    struct End
+    {
+        QMP::Matrix34 pelvis;
+        QMP::Vector3 feet[2];
+        float balanceAmount = 0.0f;
+    };
+    auto run = []() {
+        End end;
+        standingbiped::StandingBiped biped;
+        std::string error;
+        if (!biped.create(error))
+            return end;
+        auto* balance = static_cast<BalanceBehaviour*>(biped.startWithStandingPose(BalanceBehaviour::kID));
+        if (!balance)
+            return end;
+        BalanceBehaviourData& d = balance->getData();
+        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
+        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
+        d.assistOrientationStrength = 1.0f;
+        d.assistPositionStrength = 1.0f;
+        for (int s = 0; s < 60 * 2; ++s)
+        {
+            if (s == 30)
+                biped.push(biped.pelvisPart(), QMP::Vector3(1.0f, 0.0f, 0.5f));
+            biped.step();
+        }
+        end.pelvis = biped.part(biped.pelvisPart()).getTransform();
+        end.feet[0] = biped.part(biped.footPart(0)).getPosition();
+        end.feet[1] = biped.part(biped.footPart(1)).getPosition();
+        end.balanceAmount = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->balanceAmount;
+        return end;
+    };
+    const End a = run();
+    const End b = run();
+    ASSERT_GT(a.pelvis.translation.y, 0.3f) << "the first run did not stand";
+    EXPECT_EQ(std::memcmp(&a.pelvis, &b.pelvis, sizeof a.pelvis), 0);
+    EXPECT_EQ(std::memcmp(a.feet, b.feet, sizeof a.feet), 0);
+    EXPECT_EQ(a.balanceAmount, b.balanceAmount);
 }
 
 } // namespace
