@@ -34,17 +34,10 @@ bool start(standingbiped::StandingBiped& biped)
     std::string error;
     if (!biped.create(error))
         return false;
-    auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
-        biped.startWithStandingPose(QMBipedBehaviours::BalanceBehaviour::kID));
+    QMBipedBehaviours::BalanceBehaviour* balance = biped.startStandingBalance();
     if (!balance)
         return false;
-    QMBipedBehaviours::BalanceBehaviourData& d = balance->getData();
-    d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
-    d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
-    d.stepWithLegs = false;
-    // The balance assistant pushes as in the standing tests.
-    d.assistOrientationStrength = 1.0f;
-    d.assistPositionStrength = 1.0f;
+    balance->getData().stepWithLegs = false;
     for (int i = 0; i < kWarmUp; ++i)
         biped.step();
     return true;

@@ -59,22 +59,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(biped.create(error)) << error;
-        auto* balance = static_cast<BalanceBehaviour*>(biped.startWithStandingPose(BalanceBehaviour::kID));
-        ASSERT_NE(balance, nullptr);
-        // The node's control parameters: the legs (and arms, were they
-        // allowed) support and step at full strength, and the balance
-        // assistant holds the pelvis upright and the centre of mass over the
-        // feet at the network's default strength; the message parameters
-        // keep their creation values. The assistant's strengths default to
-        // 0, and without it the centre of mass creeps back over the ankles,
-        // which sit 2.5 cm from the heel, until the body tips backward after
-        // about 9 s.
-        BalanceBehaviourData& d = balance->getData();
-        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
-        d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
-        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
-        d.assistOrientationStrength = 1.0f;
-        d.assistPositionStrength = 1.0f;
+        // Balance with the control parameters of a biped that stands (see
+        // the fixture).
+        ASSERT_NE(biped.startStandingBalance(), nullptr);
     }
 
     float pelvisHeight() const { return biped.part(biped.pelvisPart()).getPosition().y; }
@@ -194,14 +181,8 @@ TEST(StandingBalanceRuns, RepeatTheSameToTheBit)
         std::string error;
         if (!biped.create(error))
             return end;
-        auto* balance = static_cast<BalanceBehaviour*>(biped.startWithStandingPose(BalanceBehaviour::kID));
-        if (!balance)
+        if (!biped.startStandingBalance())
             return end;
-        BalanceBehaviourData& d = balance->getData();
-        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
-        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
-        d.assistOrientationStrength = 1.0f;
-        d.assistPositionStrength = 1.0f;
         for (int s = 0; s < 60 * 2; ++s)
         {
             if (s == 30)
