@@ -5,7 +5,7 @@
 // is what the behaviour network and body add to the character's physics.
 //
 // Each run restarts the biped standing and times a short window of frames
-// (the biped stands a few seconds; a long window would time a lying body).
+// (each window times the first half second of standing).
 // Heap allocations are counted over whole frames after warm-up; the physics
 // kit's world allocates as its contacts come and go (as many per frame when
 // the physics steps alone), the network's own step allocates nothing (see
@@ -34,14 +34,10 @@ bool start(standingbiped::StandingBiped& biped)
     std::string error;
     if (!biped.create(error))
         return false;
-    auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
-        biped.startWithStandingPose(QMBipedBehaviours::BalanceBehaviour::kID));
+    QMBipedBehaviours::BalanceBehaviour* balance = biped.startStandingBalance();
     if (!balance)
         return false;
-    QMBipedBehaviours::BalanceBehaviourData& d = balance->getData();
-    d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
-    d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
-    d.stepWithLegs = false;
+    balance->getData().stepWithLegs = false;
     for (int i = 0; i < kWarmUp; ++i)
         biped.step();
     return true;

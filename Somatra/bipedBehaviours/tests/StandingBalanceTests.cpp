@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -58,15 +59,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(biped.create(error)) << error;
-        auto* balance = static_cast<BalanceBehaviour*>(biped.startWithStandingPose(BalanceBehaviour::kID));
-        ASSERT_NE(balance, nullptr);
-        // The node's control parameters: the legs (and arms, were they
-        // allowed) support and step at full strength; the message
-        // parameters keep their creation values.
-        BalanceBehaviourData& d = balance->getData();
-        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
-        d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
-        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
+        // Balance with the control parameters of a biped that stands (see
+        // the fixture).
+        ASSERT_NE(biped.startStandingBalance(), nullptr);
     }
 
     float pelvisHeight() const { return biped.part(biped.pelvisPart()).getPosition().y; }
@@ -112,7 +107,7 @@ TEST_F(StandingBalance, TheBalanceFacesTheFeetAndBothLegsSupport)
     }
 }
 
-// Three seconds of standing: the pelvis stays up, the feet stay down and
+// Ten seconds of standing: the pelvis stays up, the feet stay down and
 // in place, the balance amount stays 1.
 TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
 {
@@ -120,7 +115,7 @@ TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
     ASSERT_GT(standing, 0.3f);
     const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
                                   biped.part(biped.footPart(1)).getPosition()};
-    constexpr int kSteps = 60 * 3;
+    constexpr int kSteps = 60 * 10;
     float lowest = standing;
     float smallestBalance = 1.0f;
     int framesBothFeetDown = 0;
@@ -138,6 +133,7 @@ TEST_F(StandingBalance, TheBipedStandsOnItsFeet)
     EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
     EXPECT_GT(framesBothFeetDown, kSteps * 9 / 10);
     EXPECT_GT(smallestBalance, 0.99f);
+    EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
     for (uint32_t leg = 0; leg < 2; ++leg)
     {
         const QMP::Vector3 moved = biped.part(biped.footPart(leg)).getPosition() - feet[leg];
@@ -166,6 +162,45 @@ TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
     EXPECT_TRUE(footOnGround(0));
     EXPECT_TRUE(footOnGround(1));
     EXPECT_GT(balanceData().balanceAmount, 0.9f);
+    EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
+}
+
+// Two bipeds built and stepped the same way, one after the other, end in
+// the same pose to the bit: the stand is deterministic headless.
+TEST(StandingBalanceRuns, RepeatTheSameToTheBit)
+{
+    struct End
+    {
+        QMP::Matrix34 pelvis;
+        QMP::Vector3 feet[2];
+        float balanceAmount = 0.0f;
+    };
+    auto run = []() {
+        End end;
+        standingbiped::StandingBiped biped;
+        std::string error;
+        if (!biped.create(error))
+            return end;
+        if (!biped.startStandingBalance())
+            return end;
+        for (int s = 0; s < 60 * 2; ++s)
+        {
+            if (s == 30)
+                biped.push(biped.pelvisPart(), QMP::Vector3(1.0f, 0.0f, 0.5f));
+            biped.step();
+        }
+        end.pelvis = biped.part(biped.pelvisPart()).getTransform();
+        end.feet[0] = biped.part(biped.footPart(0)).getPosition();
+        end.feet[1] = biped.part(biped.footPart(1)).getPosition();
+        end.balanceAmount = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->balanceAmount;
+        return end;
+    };
+    const End a = run();
+    const End b = run();
+    ASSERT_GT(a.pelvis.translation.y, 0.3f) << "the first run did not stand";
+    EXPECT_EQ(std::memcmp(&a.pelvis, &b.pelvis, sizeof a.pelvis), 0);
+    EXPECT_EQ(std::memcmp(a.feet, b.feet, sizeof a.feet), 0);
+    EXPECT_EQ(a.balanceAmount, b.balanceAmount);
 }
 
 } // namespace

@@ -258,6 +258,28 @@ public:
             applyStandingPose(*behaviour);
         return behaviour;
     }
+    // Starts Balance on the standing pose with the node's control parameters
+    // of a biped that stands: the legs (and arms, were they allowed) support
+    // and step at full strength, and the balance assistant holds the pelvis
+    // upright and the centre of mass over the feet at the network's default
+    // strength (its strengths default to 0; without it the centre of mass
+    // creeps back over the ankles, 2.5 cm from the heels, and the body tips
+    // backward after about 9 s). The message parameters keep their
+    // creation values.
+    QMBipedBehaviours::BalanceBehaviour* startStandingBalance()
+    {
+        auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
+            startWithStandingPose(QMBipedBehaviours::BalanceBehaviour::kID));
+        if (!balance)
+            return nullptr;
+        QMBipedBehaviours::BalanceBehaviourData& d = balance->getData();
+        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
+        d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
+        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
+        d.assistOrientationStrength = 1.0f;
+        d.assistPositionStrength = 1.0f;
+        return balance;
+    }
     void applyStandingPose(QMBipedBehaviours::ParamBehaviour& behaviour)
     {
         SR::AnimationInputRecord input;
