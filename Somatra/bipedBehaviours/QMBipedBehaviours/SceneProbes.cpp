@@ -258,6 +258,24 @@ SR::EnvironmentProbe probeAlong(const ProbePath& path)
 
 } // namespace
 
+void takeBodyIntoContext(SceneProbeContext& context, const SR::Body& body,
+                         const SR::PartContactInfo* (&endContacts)[kMaxSceneProbeLimbs])
+{
+    context.excludedActor = body.getProbeExcludedActor();
+    uint32_t limbs = 0;
+    for (; limbs < body.getNumLimbs() && limbs < kMaxSceneProbeLimbs; ++limbs)
+    {
+        endContacts[limbs] = nullptr;
+        if (const SR::Limb* limb = body.getLimb(int32_t(limbs)))
+        {
+            const uint32_t n = limb->getNumPartsInChain();
+            const KR::PhysicsRig::Part* end = n > 0 ? limb->getPart(n - 1) : nullptr;
+            endContacts[limbs] = end ? body.getPartContactInfo(end) : nullptr;
+        }
+    }
+    context.limbEndContacts = std::span<const SR::PartContactInfo* const>(endContacts, limbs);
+}
+
 void runDirectedProbes(const SceneProbeTarget& target, const SceneProbeContext& context)
 {
     if (!target.requests || !target.results || !context.directedProbe)
@@ -402,19 +420,9 @@ void SceneProbes::feedback(float, KR::InstanceDebugInterface*)
             context.preFilter = &preFilter;
             context.filter.flags = platform::physics::QueryFlag::Dynamic | platform::physics::QueryFlag::PreFilter;
         }
-    // The limbs' end contacts, in body limb order.
-    constexpr uint32_t kMaxLimbs = 16;
-    const SR::PartContactInfo* endContacts[kMaxLimbs] = {};
-    uint32_t limbs = 0;
+    const SR::PartContactInfo* endContacts[kMaxSceneProbeLimbs] = {};
     if (body)
-        for (; limbs < body->getNumLimbs() && limbs < kMaxLimbs; ++limbs)
-            if (const SR::Limb* limb = body->getLimb(int32_t(limbs)))
-            {
-                const uint32_t n = limb->getNumPartsInChain();
-                const KR::PhysicsRig::Part* end = n > 0 ? limb->getPart(n - 1) : nullptr;
-                endContacts[limbs] = end ? body->getPartContactInfo(end) : nullptr;
-            }
-    context.limbEndContacts = std::span<const SR::PartContactInfo* const>(endContacts, limbs);
+        takeBodyIntoContext(context, *body, endContacts);
     SceneProbeTarget target{environment->objects, &environment->numObjects};
     target.requests = root->environmentAwareness()->block<kBlockOutputs>();
     target.results = root->environmentAwareness()->block<kBlockFeedbackInputs>();

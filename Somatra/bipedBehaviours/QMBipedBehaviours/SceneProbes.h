@@ -27,6 +27,7 @@ class Shape;
 } // namespace platform::physics
 
 namespace SR {
+class Body;
 struct EnvironmentProbe;
 struct EnvironmentProbeHit;
 } // namespace SR
@@ -136,6 +137,14 @@ struct SceneProbeContext
     DirectedProbe directedProbe = nullptr;
     void* directedProbeUser = nullptr;
 };
+
+// What the probing takes from the character's body: the actor the body
+// excludes from probing, and the contact records of its limbs' ends in body
+// limb order (at most kMaxSceneProbeLimbs, kept in `endContacts`, which the
+// context then points at).
+inline constexpr uint32_t kMaxSceneProbeLimbs = 16;
+void takeBodyIntoContext(SceneProbeContext& context, const SR::Body& body,
+                         const SR::PartContactInfo* (&endContacts)[kMaxSceneProbeLimbs]);
 
 // Where the probes write: the environment awareness's object list.
 struct SceneProbeTarget

@@ -4,6 +4,11 @@
 #include "QMBipedBehaviours/Modules.h"
 #include "QMBipedBehaviours/SceneProbes.h"
 
+#include "BodyDefFixtures.h"
+#include "FakeRig.h"
+
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/ContactFeedback.h"
 #include "SR/EnvironmentProbe.h"
 
@@ -281,6 +286,45 @@ TEST_F(SceneProbesTest, NothingNearListsTheBodyALimbTouches)
     hand.release();
 }
 
+// The actor the character's body excludes (here one of a row of boxes, as
+// an object it carries would be) is passed over by the probing the module
+// sets up from the body; the other boxes are still listed, and with the
+// exclusion cleared the box is listed again.
+TEST_F(SceneProbesTest, TheBodysExcludedActorIsNotListed)
+{
+    SomatraTesting::AlignedBytes bytes(SomatraTesting::writeBodyDef(SomatraTesting::bipedLayout().body));
+    SomatraTesting::FakeScene rigScene;
+    SomatraTesting::FakeRig rig(SomatraTesting::bipedRigDesc(), &rigScene);
+    auto* def = reinterpret_cast<SR::BodyDef*>(bytes.data);
+    ASSERT_TRUE(def->locate(bytes.size));
+    std::unique_ptr<SR::Body, void (*)(SR::Body*)> body(SR::Body::create(*def, rig, 0), &SR::Body::destroy);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getProbeExcludedActor(), nullptr);
+
+    const std::vector<pp::Shape*> shapes = row(5);
+    const pp::Shape* carried = shapes[2];
+    const SR::PartContactInfo* endContacts[kMaxSceneProbeLimbs] = {};
+    for (bool excluding : {true, false})
+    {
+        body->setProbeExcludedActor(excluding ? carried->actor() : nullptr);
+        takeBodyIntoContext(context, *body, endContacts);
+        data.phaseReset = true;
+        turns.startStep();
+        probe();
+        turns.startStep();
+        ASSERT_EQ(probe(), 0) << excluding;
+        std::vector<const pp::Shape*> listed;
+        for (int32_t i = 0; i < count; ++i)
+            listed.push_back(shapeOf(records[size_t(i)]));
+        for (const pp::Shape* shape : shapes)
+        {
+            const bool expected = !(excluding && shape == carried);
+            EXPECT_EQ(std::find(listed.begin(), listed.end(), shape) != listed.end(), expected)
+                << "excluding " << excluding << ", box at x " << shape->worldBounds().minimum.x;
+        }
+        EXPECT_EQ(count, excluding ? 4 : 5);
+    }
+}
 
 // --- directed probes and the limb contact ------------------------------------
 

@@ -139,6 +139,14 @@ public:
     GravityCompensation* getGravityCompensation() { return &m_gravityCompensation; }
     QMP::Vector3 getSceneGravity() const;
 
+    // The one actor the scene probes never list for this character (say,
+    // an object it carries as part of itself); null, the default, for none.
+    // Only ever compared with the actors the probes find, never used, so it
+    // may outlive its actor; whoever sets it clears it when the actor goes,
+    // lest a new actor at the same address be passed over.
+    void setProbeExcludedActor(const platform::physics::RigidActor* actor) { m_probeExcludedActor = actor; }
+    const platform::physics::RigidActor* getProbeExcludedActor() const { return m_probeExcludedActor; }
+
     uint8_t m_jointOutputFlags[kMaxJoints];
     QMP::Vector3 m_extraAcceleration;
     QMP::Vector3 m_centreOfMass;
@@ -168,6 +176,8 @@ public:
     uint32_t m_numParts = 0;
 
 private:
+    const platform::physics::RigidActor* m_probeExcludedActor = nullptr;
+
     Body() = default;
     ~Body() = default;
     void release();
