@@ -244,7 +244,9 @@ TEST(StepUpdate, ALegWithoutStepStrengthNeitherStepsNorOffersAStep)
         EXPECT_EQ(f.out->limbControlImportance, c.steps ? 1.0f : 0.0f);
         EXPECT_EQ(f.data.isStepping, c.steps);
         if (c.steps)
+        {
             EXPECT_GT(f.out->limbControl.getStiffness(), 0.0f);
+        }
         f.data.isStepping = false;
         f.feedback();
         EXPECT_EQ(f.fbOut->stepLengthImportance, c.steps ? 1.0f : 0.0f);
