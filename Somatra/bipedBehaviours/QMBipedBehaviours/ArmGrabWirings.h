@@ -8,7 +8,8 @@
 
 namespace QMBipedBehaviours {
 
-// The hold behaviours' failure conditions and alive settings (the hold
+// The grab's edge, end constraint and hanging state, the chest transform,
+// the hold behaviours' failure conditions and alive settings (the hold
 // behaviour's first, the hold-action behaviour's the higher priority), their
 // enable amounts for this arm (the larger weighted one), and the hold
 // child's timing fed back.
@@ -23,7 +24,13 @@ private:
     // Refreshes the chest transform copy from the spine's limb state.
     void refreshChestTM();
 
-    JunctionStore<5, 8> m_store;
+    JunctionStore<11, 14> m_store;
+    SR::Junction* m_edge = nullptr;
+    SR::Junction* m_edgeBlocked = nullptr;
+    SR::Junction* m_numHoldingArms = nullptr;
+    SR::Junction* m_turnedAway = nullptr;
+    SR::Junction* m_endConstraint = nullptr;
+    SR::Junction* m_isHanging = nullptr;
     // The spine keeps its chest transform at a 4-byte offset, so the edge
     // reads an aligned copy taken before each merge.
     const SpineFeedbackInputs* m_spineState = nullptr;
@@ -35,7 +42,7 @@ private:
     SR::Junction* m_holdTiming = nullptr;
 };
 
-// The grab child's end constraint.
+// The grab's hold timer and the grab child's end constraint.
 class ArmHoldWiring final : public ModuleWiring
 {
 public:
@@ -43,7 +50,8 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<1, 1> m_store;
+    JunctionStore<2, 2> m_store;
+    SR::Junction* m_holdTimer = nullptr;
     SR::Junction* m_endConstraint = nullptr;
 };
 

@@ -87,9 +87,8 @@ void LegSpinWiring::combineInputs(SR::Module* module)
 }
 
 // The protect interface's swing amounts lead the swing amounts' priority
-// junctions, ahead of the windmill's and the pedal's. The grab's swing amount
-// (between the protect's and the windmill's for the arms) is not laid out in
-// the grab's outputs yet.
+// junctions, ahead of the windmill's and the pedal's; for the arms the grab's
+// swing amount sits between the protect's and the windmill's.
 
 void ArmSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
@@ -99,12 +98,15 @@ void ArmSwingWiring::buildJunctions(SR::Module*, SR::Module* owner)
     const BodySectionOutputs* section = root.upperBody()->block<kBlockOutputs>();
     const BodyBalanceOutputs* balance = root.bodyFrame()->bodyBalance()->block<kBlockOutputs>();
     const ProtectBehaviourInterfaceOutputs* protect = root.protectBehaviourInterface()->block<kBlockOutputs>();
-    m_swingAmount = m_store.make(2);
+    const GrabOutputs* grab = root.hazardManagement()->grab()->block<kBlockOutputs>();
+    m_swingAmount = m_store.make(3);
     m_swingAmount->setEdge(0, &protect->armSwingAmount, &protect->singleValuesImportance[8]);
-    m_swingAmount->setEdge(1, &w->swingAmount[arm], &w->swingAmountImportance[arm]);
+    m_swingAmount->setEdge(1, &grab->swingAmount, &grab->swingAmountImportance);
+    m_swingAmount->setEdge(2, &w->swingAmount[arm], &w->swingAmountImportance[arm]);
     m_swingRequest = m_store.make(2);
     m_swingRequest->setEdge(0, &section->rotationRequest, &section->rotationRequestImportance);
     m_swingRequest->setEdge(1, &w->spinRequest[arm], &w->spinRequestImportance[arm]);
+    m_numHoldingArms = edgeFrom(m_store, &grab->numHoldingArms, &grab->numHoldingArmsImportance);
     m_limitToBasePlane = m_store.make(2);
     m_limitToBasePlane->setEdge(0, &w->swingFlag, &w->swingFlagImportance);
     m_limitToBasePlane->setEdge(1, &balance->armSwingRequested, &balance->armSwingRequestedImportance);
@@ -115,6 +117,8 @@ void ArmSwingWiring::combineInputs(SR::Module* module)
     ArmSwingInputs& in = *static_cast<ArmSwing*>(module)->block<kBlockInputs>();
     combineJunction(*m_swingAmount, CombineMode::priority, in.swingAmount, in.swingAmountImportance);
     combineJunction(*m_swingRequest, CombineMode::priority, in.swingRequest, in.swingRequestImportance);
+    // An int16 count: kept, like a record, while its source has no importance.
+    directRecordInto(*m_numHoldingArms, in.numHoldingArms, in.numHoldingArmsImportance);
     combineJunction(*m_limitToBasePlane, CombineMode::winnerTakesAll, in.limitToBasePlane,
                     in.limitToBasePlaneImportance);
 }

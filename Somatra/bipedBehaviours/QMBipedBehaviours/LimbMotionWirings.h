@@ -2,8 +2,8 @@
 
 // The wirings of the limb spin, swing and writhe modules: one class per
 // module class, shared by the class's two instances (the arm or leg index is
-// the owner's child index). The spins take the grab's hanging flag; the
-// grab's swing amount and holding-arm count join the swing junctions later.
+// the owner's child index). The spins take the grab's hanging flag and the
+// arms' swings its swing amount and holding-arm count.
 
 #include "QMBipedBehaviours/Combine.h"
 
@@ -48,10 +48,10 @@ private:
     SR::Junction* m_isHanging = nullptr;
 };
 
-// The arm's swing inputs: the protect's and the windmill's swing amounts
-// (priority), the upper body's and the windmill's rotation requests
-// (priority), the windmill's and the body balance's base-plane flags (winner
-// takes all).
+// The arm's swing inputs: the protect's, the grab's and the windmill's swing
+// amounts (priority), the upper body's and the windmill's rotation requests
+// (priority), the grab's holding-arm count, the windmill's and the body
+// balance's base-plane flags (winner takes all).
 class ArmSwingWiring final : public ModuleWiring
 {
 public:
@@ -59,9 +59,10 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<3, 6> m_store;
+    JunctionStore<4, 8> m_store;
     SR::Junction* m_swingAmount = nullptr;
     SR::Junction* m_swingRequest = nullptr;
+    SR::Junction* m_numHoldingArms = nullptr;
     SR::Junction* m_limitToBasePlane = nullptr;
 };
 

@@ -126,15 +126,16 @@ void SpineControlWiring::buildJunctions(SR::Module*, SR::Module* owner)
         for (uint32_t e = 0; e < 2; ++e)
             m_requests[i]->setEdge(e, values[i][e], importances[i][e]);
     }
-    // Rising priority: the reach into the world, then the body balance (the
-    // grab's, between the two, joins once its outputs are laid out).
+    // Rising priority: the reach into the world, the grab, the body balance.
     MyNetwork* root = rootOf(owner);
     const ReachForWorldBehaviourInterfaceOutputs& world =
         *root->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
     const BodyBalanceOutputs& balance = *root->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
-    m_spineStrengthScale = m_store.make(2);
+    const GrabOutputs& grab = *root->hazardManagement()->grab()->block<kBlockOutputs>();
+    m_spineStrengthScale = m_store.make(3);
     m_spineStrengthScale->setEdge(0, &world.spineStrengthScale, &world.spineStrengthScaleImportance);
-    m_spineStrengthScale->setEdge(1, &balance.spineStrengthScale, &balance.spineStrengthScaleImportance);
+    m_spineStrengthScale->setEdge(1, &grab.spineStrengthScale, &grab.spineStrengthScaleImportance);
+    m_spineStrengthScale->setEdge(2, &balance.spineStrengthScale, &balance.spineStrengthScaleImportance);
 }
 
 void SpineControlWiring::combineInputs(SR::Module* module)

@@ -1,7 +1,6 @@
 #pragma once
 
-// The wiring classes of the spine and its children. Edges whose source
-// blocks have no layout yet (the grab's spine strength) are not built.
+// The wiring classes of the spine and its children.
 
 // Included through Modules.h (at the end of Wirings.h), after the module
 // classes it names.
@@ -40,7 +39,7 @@ public:
     void combineInputs(SR::Module* module) override;
 
 private:
-    JunctionStore<5, 10> m_store;
+    JunctionStore<5, 11> m_store;
     SR::Junction* m_requests[4] = {}; // chest and pelvis rotation, chest and pelvis translation
     SR::Junction* m_spineStrengthScale = nullptr;
 };

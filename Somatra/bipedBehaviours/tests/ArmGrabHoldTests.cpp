@@ -517,4 +517,92 @@ TEST(ArmGrabWirings, SupportTakesTheGrabsStrengthAndTheHoldsFrame)
     EXPECT_EQ(in.holdTMImportance, 1.0f);
 }
 
+TEST(ArmGrabWirings, BothArmsTakeTheGrabsEdgeConstraintAndState)
+{
+    auto network = makeNetwork();
+    GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
+    grab.edge.corner = Vector3(1.0f, 2.0f, 3.0f);
+    grab.edge.shapeId = 0xabcdef0123456789ull;
+    grab.edge.quality = 0.6f;
+    grab.edgeImportance = 0.8f;
+    grab.endConstraint.initialise(1.0f);
+    setEndConstraintShapeId(grab.endConstraint, 0xabcdef0123456789ull);
+    grab.endConstraintImportance = 0.9f;
+    grab.numHoldingArms = 2;
+    grab.numHoldingArmsImportance = 1.0f;
+    grab.edgeBlocked = true;
+    grab.edgeBlockedImportance = 0.5f;
+    grab.turnedAway = true;
+    grab.turnedAwayImportance = 0.25f;
+    grab.isHanging = true;
+    grab.isHangingImportance = 0.75f;
+
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ArmGrab* armGrab = network->arms(i)->grab();
+        armGrab->moduleWiring()->combineInputs(armGrab);
+        const ArmGrabInputs& in = *armGrab->block<kBlockInputs>();
+        EXPECT_EQ(in.edge.shapeId, 0xabcdef0123456789ull) << i;
+        EXPECT_FLOAT_EQ(in.edge.corner.y, 2.0f) << i;
+        EXPECT_EQ(in.edgeImportance, 0.8f) << i;
+        EXPECT_EQ(endConstraintShapeId(in.endConstraint), 0xabcdef0123456789ull) << i;
+        EXPECT_EQ(in.endConstraintImportance, 0.9f) << i;
+        EXPECT_EQ(in.numHoldingArms, 2) << i;
+        EXPECT_EQ(in.numHoldingArmsImportance, 1.0f) << i;
+        EXPECT_TRUE(in.edgeBlocked) << i;
+        EXPECT_EQ(in.edgeBlockedImportance, 0.5f) << i;
+        EXPECT_TRUE(in.turnedAway) << i;
+        EXPECT_EQ(in.turnedAwayImportance, 0.25f) << i;
+        EXPECT_TRUE(in.isHanging) << i;
+        EXPECT_EQ(in.isHangingImportance, 0.75f) << i;
+    }
+
+    // Without importance the records and the holding-arm count keep what
+    // they had, while the flags take the source value whatever it is.
+    grab.edge.shapeId = 7u;
+    grab.edgeImportance = 0.0f;
+    setEndConstraintShapeId(grab.endConstraint, 7u);
+    grab.endConstraintImportance = 0.0f;
+    grab.numHoldingArms = 1;
+    grab.numHoldingArmsImportance = 0.0f;
+    grab.isHanging = false;
+    grab.isHangingImportance = 0.0f;
+    ArmGrab* armGrab = network->arms(0)->grab();
+    armGrab->moduleWiring()->combineInputs(armGrab);
+    const ArmGrabInputs& in = *armGrab->block<kBlockInputs>();
+    EXPECT_EQ(in.edge.shapeId, 0xabcdef0123456789ull);
+    EXPECT_EQ(in.edgeImportance, 0.0f);
+    EXPECT_EQ(endConstraintShapeId(in.endConstraint), 0xabcdef0123456789ull);
+    EXPECT_EQ(in.endConstraintImportance, 0.0f);
+    EXPECT_EQ(in.numHoldingArms, 2);
+    EXPECT_EQ(in.numHoldingArmsImportance, 0.0f);
+    EXPECT_FALSE(in.isHanging);
+    EXPECT_EQ(in.isHangingImportance, 0.0f);
+}
+
+TEST(ArmGrabWirings, BothHoldsTakeTheGrabsHoldTimer)
+{
+    auto network = makeNetwork();
+    GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
+    grab.holdTimer = HoldTimer{0.5f, 3.0f, 0.25f};
+    grab.holdTimerImportance = 1.0f;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ArmHold* hold = network->arms(i)->hold();
+        hold->moduleWiring()->combineInputs(hold);
+        const ArmHoldInputs& in = *hold->block<kBlockInputs>();
+        EXPECT_FLOAT_EQ(in.holdTimer.minHoldTime, 0.5f) << i;
+        EXPECT_FLOAT_EQ(in.holdTimer.maxHoldTime, 3.0f) << i;
+        EXPECT_FLOAT_EQ(in.holdTimer.releasePause, 0.25f) << i;
+        EXPECT_EQ(in.holdTimerImportance, 1.0f) << i;
+    }
+    // A timer without importance is not taken.
+    grab.holdTimer = HoldTimer{9.0f, 9.0f, 9.0f};
+    grab.holdTimerImportance = 0.0f;
+    ArmHold* hold = network->arms(0)->hold();
+    hold->moduleWiring()->combineInputs(hold);
+    EXPECT_FLOAT_EQ(hold->block<kBlockInputs>()->holdTimer.maxHoldTime, 3.0f);
+    EXPECT_EQ(hold->block<kBlockInputs>()->holdTimerImportance, 0.0f);
+}
+
 } // namespace

@@ -217,3 +217,88 @@ TEST(GrabWirings, TheSpinsKnowWhenTheBodyHangs)
         EXPECT_EQ(leg->block<kBlockInputs>()->isHangingImportance, 1.0f) << i;
     }
 }
+
+// The arms' swing amounts: the protect's, then the grab's, then the
+// windmill's, a later edge blending over an earlier by its importance.
+TEST(GrabWirings, ArmSwingsTakeTheGrabsSwingAmountBetweenProtectAndWindmillAndItsHoldingCount)
+{
+    auto network = makeNetwork();
+    GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
+    ProtectBehaviourInterfaceOutputs& protect = *network->protectBehaviourInterface()->block<kBlockOutputs>();
+    ArmsWindmillBehaviourInterfaceOutputs& windmill =
+        *network->armsWindmillBehaviourInterface()->block<kBlockOutputs>();
+    protect.armSwingAmount = 0.3f;
+    grab.swingAmount = 0.0f;
+    windmill.swingAmount[0] = windmill.swingAmount[1] = 0.8f;
+    grab.numHoldingArms = 2;
+    grab.numHoldingArmsImportance = 1.0f;
+
+    struct Case
+    {
+        float protect, grab, windmill, expected;
+    } cases[] = {
+        {1.0f, 0.0f, 0.0f, 0.3f}, // protect alone
+        {1.0f, 1.0f, 0.0f, 0.0f}, // the grab hides the protect
+        {0.0f, 1.0f, 1.0f, 0.8f}, // the windmill hides the grab
+        {0.0f, 1.0f, 0.0f, 0.0f}, // the grab alone
+    };
+    for (const Case& c : cases)
+    {
+        protect.singleValuesImportance[8] = c.protect;
+        grab.swingAmountImportance = c.grab;
+        windmill.swingAmountImportance[0] = windmill.swingAmountImportance[1] = c.windmill;
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            ArmSwing* swing = network->arms(i)->swing();
+            swing->moduleWiring()->combineInputs(swing);
+            const ArmSwingInputs& in = *swing->block<kBlockInputs>();
+            EXPECT_FLOAT_EQ(in.swingAmount, c.expected) << c.protect << c.grab << c.windmill << " arm " << i;
+            EXPECT_EQ(in.swingAmountImportance, 1.0f) << i;
+            EXPECT_EQ(in.numHoldingArms, 2) << i;
+            EXPECT_EQ(in.numHoldingArmsImportance, 1.0f) << i;
+        }
+    }
+
+    // The count without importance keeps the last value.
+    grab.numHoldingArms = 1;
+    grab.numHoldingArmsImportance = 0.0f;
+    ArmSwing* swing = network->arms(0)->swing();
+    swing->moduleWiring()->combineInputs(swing);
+    EXPECT_EQ(swing->block<kBlockInputs>()->numHoldingArms, 2);
+    EXPECT_EQ(swing->block<kBlockInputs>()->numHoldingArmsImportance, 0.0f);
+}
+
+// The spine control's strength scale: the reach into the world, then the
+// grab, then the body balance.
+TEST(GrabWirings, SpineControlTakesTheGrabsStrengthScaleBetweenReachAndBalance)
+{
+    auto network = makeNetwork();
+    GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
+    ReachForWorldBehaviourInterfaceOutputs& world =
+        *network->reachForWorldBehaviourInterface()->block<kBlockOutputs>();
+    BodyBalanceOutputs& balance = *network->bodyFrame()->bodyBalance()->block<kBlockOutputs>();
+    world.spineStrengthScale = 3.0f;
+    grab.spineStrengthScale = 4.0f;
+    balance.spineStrengthScale = 1.0f;
+
+    struct Case
+    {
+        float world, grab, balance, expected;
+    } cases[] = {
+        {1.0f, 1.0f, 0.0f, 4.0f}, // the grab over the reach
+        {0.0f, 1.0f, 0.0f, 4.0f}, // the grab alone
+        {0.0f, 1.0f, 1.0f, 1.0f}, // the balance over the grab
+        {1.0f, 0.0f, 0.0f, 3.0f}, // the reach alone
+    };
+    SpineControl* control = network->spines(0)->control();
+    for (const Case& c : cases)
+    {
+        world.spineStrengthScaleImportance = c.world;
+        grab.spineStrengthScaleImportance = c.grab;
+        balance.spineStrengthScaleImportance = c.balance;
+        control->moduleWiring()->combineInputs(control);
+        EXPECT_FLOAT_EQ(control->block<kBlockInputs>()->spineStrengthScale, c.expected)
+            << c.world << c.grab << c.balance;
+        EXPECT_EQ(control->block<kBlockInputs>()->spineStrengthScaleImportance, 1.0f);
+    }
+}
