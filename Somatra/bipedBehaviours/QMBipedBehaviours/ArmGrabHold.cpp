@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/ArmGrabHold.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMBipedBehaviours/LimbLogic.h"
 #include "QMBipedBehaviours/Modules.h"
@@ -12,17 +13,9 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 const QMP::Vector3 kYAxis(0.0f, 1.0f, 0.0f);
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback = kXAxis)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 // v without its component along `axis`; v whole for a zero axis.
 QMP::Vector3 acrossAxis(const QMP::Vector3& v, const QMP::Vector3& axis)

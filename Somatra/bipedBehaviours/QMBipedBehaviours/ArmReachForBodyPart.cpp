@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/LimbLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/Modules.h"
 #include "QMBipedBehaviours/ReachPoseLogic.h"
 
@@ -11,19 +12,11 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr float kHalfPi = 1.57079633f;
 const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 const QMP::Vector3 kReachColour(0.0f, 0.5f, 0.5f);
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback = kXAxis)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 // `v` in the axes of `tm` (rotation only).
 QMP::Vector3 inAxesOf(const QMP::Matrix34& tm, const QMP::Vector3& v)

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/LimbLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/Modules.h"
 #include "QMBipedBehaviours/ReachPoseLogic.h"
 
@@ -11,17 +12,9 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 const QMP::Vector3 kReachColour(0.0f, 0.5f, 0.5f);
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback = kXAxis)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 QMP::Vector3 withoutComponent(const QMP::Vector3& v, const QMP::Vector3& axis)
 {

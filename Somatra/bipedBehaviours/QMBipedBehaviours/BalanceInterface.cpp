@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/InterfaceLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/InterfaceModule.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace QMBipedBehaviours {
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kMinLimit = 1e-5f;
 
 // The importance of a pose transform: its weight, but never quite nothing,

@@ -12,18 +12,10 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kRotationEpsilon = 1.1920929e-7f;
 constexpr float kDegreesToRadians = 0.01745329f;
 const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 QMP::Vector3 withoutComponent(const QMP::Vector3& v, const QMP::Vector3& unitAxis)
 {

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/EnvironmentAwarenessLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/HazardLogic.h"
 #include "QMBipedBehaviours/Modules.h"
 
@@ -218,7 +219,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
 bool sameShape(const int32_t (&words)[2], uint64_t shape)
 {

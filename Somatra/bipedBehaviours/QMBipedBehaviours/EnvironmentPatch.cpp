@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/EnvironmentPatch.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "SR/EnvironmentProbe.h"
 
@@ -12,7 +13,6 @@ namespace QMBipedBehaviours::Environment {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kRotationEpsilon = 1.1920929e-7f;
 constexpr float kLargestFloat = 3.4028235e38f;
 
@@ -27,13 +27,6 @@ int32_t lookUp(const int32_t (&table)[7], int32_t type)
 }
 
 // Unit length, or `fallback` for a vector too short to carry a direction.
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 // The rotation by the rotation vector v (the identity for a tiny one),
 // normalised again.

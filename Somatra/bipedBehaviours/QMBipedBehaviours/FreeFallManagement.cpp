@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/HazardLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/Modules.h"
 
 #include <algorithm>
@@ -46,13 +47,6 @@ QMP::Vector3 rotationVectorOf(const QMP::Quat& q)
 
 } // namespace
 
-QMP::Vector3 unitOrXAxis(const QMP::Vector3& v)
-{
-    const float length = v.magnitude();
-    if (!(length >= 1.1754944e-38f))
-        return {1.0f, 0.0f, 0.0f};
-    return v * (1.0f / length);
-}
 
 void startFreeFallManagement(FreeFallManagementData& data)
 {
@@ -126,13 +120,13 @@ void updateFreeFallManagement(FreeFallManagementData& data, const FreeFallManage
     QMP::Vector3 D[4];
     D[1] = network.upDirection;
     if (tA == 0 || tB == 0)
-        D[0] = unitOrXAxis(v);
+        D[0] = unitOr(v);
     if (tA == 2 || tB == 2)
     {
         const float T = std::min(tti, ts);
         const QMP::Vector3 vi = v + g * T;
         const QMP::Vector3 vv = network.gravityDirection * network.gravityDirection.dot(vi);
-        D[2] = -unitOrXAxis(vv + (vi - vv) * p.impactHorizontalVelocityScale);
+        D[2] = -unitOr(vv + (vi - vv) * p.impactHorizontalVelocityScale);
     }
 
     const bool single = axisA != kNoBodyAxis && tA != kNoTarget;
@@ -158,7 +152,7 @@ void updateFreeFallManagement(FreeFallManagementData& data, const FreeFallManage
         QMP::Matrix34 frame;
         row(frame, a) = axisA > 2 ? -da : da;
         const float daa = da.magnitudeSquared();
-        const QMP::Vector3 ortho = unitOrXAxis(daa > 0.0f ? db - da * (da.dot(db) / daa) : db);
+        const QMP::Vector3 ortho = unitOr(daa > 0.0f ? db - da * (da.dot(db) / daa) : db);
         row(frame, b) = axisB > 2 ? -ortho : ortho;
         const int32_t k = 3 - a - b;
         row(frame, k) = row(frame, (k + 1) % 3).cross(row(frame, (k + 2) % 3));
@@ -204,7 +198,7 @@ void updateFreeFallManagement(FreeFallManagementData& data, const FreeFallManage
         const float k = p.rotationStiffness * w / (ts * ts);
         if (k > 0.0f)
         {
-            const QMP::Vector3 n = unitOrXAxis(r);
+            const QMP::Vector3 n = unitOr(r);
             alpha = r * k - n * (omega.dot(n) * 2.0f * std::sqrt(k));
         }
     }

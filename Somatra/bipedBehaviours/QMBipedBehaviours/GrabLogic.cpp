@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/GrabLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMP/Quat.h"
 
@@ -10,11 +11,11 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTinyRotation = 1.1920929e-7f;
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
+// A unit direction (w 0), or `fallback` when v has no usable length.
+QMP::Vector3 directionOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
 {
     const float length = v.magnitude();
     if (!(length >= kSmallestNormal))
@@ -25,7 +26,7 @@ QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
 
 QMP::Vector3 normalise(const QMP::Vector3& v)
 {
-    return unitOr(v, QMP::Vector3(1.0f, 0.0f, 0.0f));
+    return directionOr(v, QMP::Vector3(1.0f, 0.0f, 0.0f));
 }
 
 QMP::Vector3 noW(const QMP::Vector3& v)
@@ -214,7 +215,7 @@ void scoreEdge(Edge& e, const GrabDetectionData& d, const GrabDetectionParams& p
     e.quality = q;
     if (e.upNormal.dot(up) < e.outNormal.dot(up))
         std::swap(e.upNormal, e.outNormal);
-    const QMP::Vector3 n = unitOr(e.upNormal + e.outNormal, up);
+    const QMP::Vector3 n = directionOr(e.upNormal + e.outNormal, up);
     const float c = n.dot(up);
     const float cmax = std::cos(P[kMaxTiltAngle]);
     if (c < cmax)

@@ -19,9 +19,6 @@ class RigPhysicsAccess;
 
 namespace QMBipedBehaviours {
 
-// normalise(v), or (1, 0, 0) below the smallest normal float.
-QMP::Vector3 unitOrXAxis(const QMP::Vector3& v);
-
 // --- chest impact predictor ------------------------------------------------
 
 void startImpactPredictor(ImpactPredictorData& data);

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/HazardLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/Modules.h"
 
 namespace QMBipedBehaviours {
@@ -37,7 +38,7 @@ float chooseShield(HazardResponseData& data, const HazardResponseInputs& inputs,
         const QMP::Vector3& pv = H.patch.velocity;
         const QMP::Vector3 boxCentre = (H.patch.boundsMin + H.patch.boundsMax) * 0.5f;
         const QMP::Vector3 d = pv.magnitudeSquared() < halfSpeed * halfSpeed ? H.position - chest : boxCentre - chest;
-        dir = unitOrXAxis(d);
+        dir = unitOr(d);
         shield = 1.0f;
         const QMP::Vector3 vPatch = H.patch.getAveragePointVelocity(H.position, t);
         const float massSum = network.totalMass + mp;
@@ -63,7 +64,7 @@ float chooseShield(HazardResponseData& data, const HazardResponseInputs& inputs,
         && sp.shieldDirectionThreshold < hmfb.bodyDynamicState.getVelocity().dot(H.normal))
     {
         shield = 1.0f;
-        dir = unitOrXAxis(H.position - chest);
+        dir = unitOr(H.position - chest);
     }
     data.braceDecisionTimeToImpact = t;
     return shield;
@@ -104,7 +105,7 @@ void updateHazardResponse(HazardResponseData& data, const HazardResponseInputs& 
                 outputs.braceHazard.patch = H.patch;
                 outputs.braceHazardImportance = inputs.braceWeight;
             }
-            const QMP::Vector3 n = unitOrXAxis(H.position - H.trajectory.position);
+            const QMP::Vector3 n = unitOr(H.position - H.trajectory.position);
             const float closing = (H.trajectory.velocity - H.patch.getPointVelocity(H.position)).dot(n);
             outputs.impactSpeed = closing > 0.0f ? closing : 0.0f;
             outputs.impactSpeedImportance = 0.4f * ts / (0.4f * ts + t);

@@ -11,7 +11,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kEpsilon = 1.1920929e-07f;
 
 float clamp01(float v)
@@ -73,13 +72,6 @@ void buildPoseControl(const HeadData& head, const QMP::Matrix34& rootTM, const P
 
 } // namespace
 
-QMP::Vector3 unitOrX(const QMP::Vector3& v)
-{
-    const float length = v.magnitude();
-    if (length < kSmallestNormal)
-        return {1.0f, 0.0f, 0.0f};
-    return v * (1.0f / length);
-}
 
 // --- head ------------------------------------------------------------------
 
@@ -148,7 +140,7 @@ void updateHeadPose(const HeadData& head, const HeadFeedbackInputs& state, const
 
 bool isTargetInView(const HeadFeedbackInputs& state, const QMP::Vector3& target, float narrowing, bool& ioInView)
 {
-    const QMP::Vector3 d = unitOrX(target - state.endTM.translation);
+    const QMP::Vector3 d = unitOr(target - state.endTM.translation);
     const QMP::Vector3& axis = state.reachLimit.frame.zAxis;
     float limit = state.reachLimit.angle * (1.0f - narrowing);
     if (!ioInView)
@@ -178,7 +170,7 @@ void updateHeadEyes(const HeadData& head, const HeadFeedbackInputs& state, const
         data.lookOffset = data.lookOffset + ((r.target - p) - data.lookOffset) * f;
 
         // Keep the look point inside the view cone, at the same distance.
-        const QMP::Vector3 d = unitOrX(data.lookOffset);
+        const QMP::Vector3 d = unitOr(data.lookOffset);
         const QMP::Vector3& axis = state.reachLimit.frame.zAxis;
         const float angle = state.reachLimit.angle;
         if (d.dot(axis) < std::cos(angle))
@@ -261,9 +253,9 @@ void updateHeadPoint(const MyNetworkData& network, const HeadData& head, const H
         data.pointTM.xAxis = q.rotateVector(data.pointTM.xAxis);
         data.pointTM.yAxis = q.rotateVector(data.pointTM.yAxis);
         data.pointTM.zAxis = q.rotateVector(data.pointTM.zAxis);
-        const QMP::Vector3 n = unitOrX(y * s + up * (1.0f - s) + x * 0.2f);
+        const QMP::Vector3 n = unitOr(y * s + up * (1.0f - s) + x * 0.2f);
         const float b = std::min(1.0f, 2.0f * (1.0f - std::fabs(n.dot(u))));
-        const QMP::Vector3 hint = unitOrX(data.pointTM.yAxis * (1.0f - b) + n * b);
+        const QMP::Vector3 hint = unitOr(data.pointTM.yAxis * (1.0f - b) + n * b);
         QMRU::GeomUtils::setTMFromXAxis(data.pointTM, u, hint, state.endTM.translation);
     }
 
@@ -429,7 +421,7 @@ void updateHeadDodge(const MyNetworkData& network, const HeadData& head, const H
     // The point of the hazard's straight path nearest the middle of the neck,
     // no lower than that middle along the neck, a little behind the face.
     const QMP::Vector3 middle = (p + neck) * 0.5f;
-    const QMP::Vector3 along = unitOrX(hazard.velocity);
+    const QMP::Vector3 along = unitOr(hazard.velocity);
     const QMP::Vector3& y = state.rootTM.yAxis;
     QMP::Vector3 nearest = hazard.position + along * (middle - hazard.position).dot(along);
     const float gap = (p - nearest).magnitude();
@@ -439,7 +431,7 @@ void updateHeadDodge(const MyNetworkData& network, const HeadData& head, const H
     nearest = nearest - state.endTM.xAxis * (0.05f * head.lengthScale);
 
     const float clearance = hazard.radius - gap;
-    data.dodgeOffset = withW(unitOrX(middle - nearest) * clearance, 0.0f);
+    data.dodgeOffset = withW(unitOr(middle - nearest) * clearance, 0.0f);
     if (clearance <= 0.0f)
     {
         data.dodgeAmount = faded(a, dt, hazard.fadeTime);

@@ -13,10 +13,6 @@
 
 namespace QMBipedBehaviours {
 
-// v over its length; (1, 0, 0) for a vector shorter than the smallest
-// normal float.
-QMP::Vector3 unitOrX(const QMP::Vector3& v);
-
 // The network's scales and the head's indices (head `headIndex`), and a
 // dodge response weight of 1.
 void startHead(const MyNetworkData& network, int32_t headIndex, HeadData& data);

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/HoldInterfaceLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMBipedBehaviours/EdgeObjectRegistry.h"
 #include "QMBipedBehaviours/InterfaceModule.h"
@@ -92,13 +93,6 @@ void setGrabConditions(const Behaviour& b, const MyNetworkData& network, Outputs
     out.holdPhaseFractionImportance = 1.0f;
 }
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (length < 1.1754944e-38f)
-        return fallback;
-    return v * (1.0f / length);
-}
 
 QMP::Vector3 toQmp(const platform::physics::Vec3& v)
 {

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/HazardLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/Modules.h"
 #include "QMBipedBehaviours/ShapeCollisionFilter.h"
 
@@ -85,7 +86,7 @@ void evaluate(Evaluation& e, ImpactPredictorData& data, const NearestPatches& pa
     const float ts = network.timeScale;
     const float eps = 1e-10f * ts;
     const float bodyMass = hmfb.bodyDynamicState.mass;
-    const QMP::Vector3 supportUnit = unitOrXAxis(fb.supportDirection);
+    const QMP::Vector3 supportUnit = unitOr(fb.supportDirection);
     const float fastSpeed = 0.5f * network.lengthScale / ts;
     for (int32_t i = 0; i < numPatches; ++i)
     {
@@ -195,7 +196,7 @@ void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInp
     Evaluation e;
     data.hazardousness = 0.0f;
     evaluate(e, data, patches, numPatches, inputs, hmfb, fb, network, numPatches >= 2, candidate);
-    const float d = unitOrXAxis(e.winner.velocity).dot(e.winner.normal);
+    const float d = unitOr(e.winner.velocity).dot(e.winner.normal);
     bool secondPass = false;
     if (!(data.hazardousness != 0.0f && d < -0.2f))
     {
@@ -209,8 +210,8 @@ void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInp
     {
         if (e.counted > 1)
         {
-            const QMP::Vector3 a = unitOrXAxis(e.early[0].velocity);
-            const QMP::Vector3 b = unitOrXAxis(e.early[1].velocity);
+            const QMP::Vector3 a = unitOr(e.early[0].velocity);
+            const QMP::Vector3 b = unitOr(e.early[1].velocity);
             const float angle = std::atan2(a.cross(b).magnitude(), a.dot(b));
             if (angle > 0.7853982f && e.early[0].time < 0.5f * ts && e.early[1].time - e.early[0].time < 0.15f * ts
                 && (e.early[0].contact - e.early[1].contact).magnitudeSquared() > ls * ls)
@@ -264,7 +265,7 @@ void feedbackImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInp
     if (supportPatch >= 0)
     {
         const Patch& patch = patches.patches[supportPatch];
-        SpatialTarget target(supportPoint, unitOrXAxis(traj.position - supportPoint));
+        SpatialTarget target(supportPoint, unitOr(traj.position - supportPoint));
         target.velocity = patch.getPointVelocity(supportPoint);
         feedbackOutputs.supportTarget = target;
         const float reachTime = ts * P.supportTargetTime;
@@ -307,7 +308,7 @@ void updateImpactPredictor(ImpactPredictorData& data, const ImpactPredictorInput
     if (!(urgency > 1.0f))
         return;
 
-    QMP::Vector3 look = Hz.position + unitOrXAxis(fb.supportDirection) * (0.15f * network.lengthScale);
+    QMP::Vector3 look = Hz.position + unitOr(fb.supportDirection) * (0.15f * network.lengthScale);
     TargetRequest request(look, ts);
     request.urgency = urgency;
     request.requestFactorA = 2.0f;                                   // strength

@@ -14,16 +14,8 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 // The limb values a brace reads, from an arm's or a leg's data.
 struct BraceLimb

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/LimbLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMBipedBehaviours/Modules.h"
 
@@ -9,15 +10,7 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 const QMP::Vector3 kXAxis(1.0f, 0.0f, 0.0f);
 
 // The end rests on a surface no steeper than 60 degrees from up.

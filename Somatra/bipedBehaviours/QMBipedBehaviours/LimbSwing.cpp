@@ -9,15 +9,7 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 // The swing's amount and starting importance; false when the amount
 // switches the swing off.

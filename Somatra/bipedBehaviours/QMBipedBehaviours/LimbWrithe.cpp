@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/LimbMotionLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/Modules.h"
 
 #include <cmath>
@@ -7,15 +8,7 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 // `transform` in the frame of `root`: carrying the answer by `root` gives
 // `transform` back (for an orthonormal root).

@@ -11,6 +11,19 @@
 
 namespace QMBipedBehaviours {
 
+// The smallest normal float: a length below it counts as no length.
+inline constexpr float kSmallestNormal = 1.1754944e-38f;
+
+// v scaled to unit length, or `fallback` when v has no usable length (zero,
+// denormal or not a number).
+inline QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback = QMP::Vector3(1.0f, 0.0f, 0.0f))
+{
+    const float length = v.magnitude();
+    if (!(length >= kSmallestNormal))
+        return fallback;
+    return v * (1.0f / length);
+}
+
 // Folds an acceleration back below the limit A = 20 · lengthScale /
 // timeScale²: above it, v becomes v · max(0, (2A - |v|) / |v|), so a vector
 // just above the limit shrinks and one of 2A or more becomes zero; answers

@@ -1,6 +1,7 @@
 // The nearest-point and sweep tests of an environment patch.
 
 #include "QMBipedBehaviours/EnvironmentPatch.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMP/Quat.h"
 
@@ -11,7 +12,6 @@ namespace QMBipedBehaviours::Environment {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kRotationEpsilon = 1.1920929e-7f;
 // Enough for the axis walk of a box entry: each round must find a later time.
 constexpr int32_t kMaxAxisRounds = 16;
@@ -40,13 +40,6 @@ bool clampToBounds(const Patch& patch, QMP::Vector3& p)
     return p.x != before.x || p.y != before.y || p.z != before.z;
 }
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 QMP::Quat rotationOf(const QMP::Vector3& v)
 {

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/ReachForBodyLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/InterfaceModule.h"
 #include "QMBipedBehaviours/SpineLogic.h"
 #include "SR/Body.h"
@@ -11,7 +12,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 // The coordinator compares squared distances against this; a hand farther
 // away counts as out of the race for the new target.
 constexpr float kFarSquared = 1e7f;
@@ -21,13 +21,6 @@ constexpr float kFadedReach = 0.7f;
 // The spine's reaction acts only while the body is unsupported.
 constexpr float kUnsupported = 1e-5f;
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 QMP::Vector3 direction(const QMP::Vector3& v)
 {

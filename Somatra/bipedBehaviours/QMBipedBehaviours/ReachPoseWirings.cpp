@@ -1,11 +1,11 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/WiringSupport.h"
 
 namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
 MyNetwork* rootOf(SR::Module* limb)
 {

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 #include "QMBipedBehaviours/ReachPoseLogic.h"
 
 #include <algorithm>
@@ -8,15 +9,7 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float length = v.magnitude();
-    if (!(length >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / length);
-}
 
 bool touchesLimb(const ReachBodyTarget& target, float importance, int32_t limbIndex)
 {

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/SceneProbes.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMBipedBehaviours/EnvironmentAwarenessLogic.h"
 #include "QMBipedBehaviours/Modules.h"
@@ -25,7 +26,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
 namespace pp = platform::physics;
 

@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/ShieldLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMBipedBehaviours/InterfaceLogic.h"
 #include "QMBipedBehaviours/InterfaceModule.h"
@@ -13,7 +14,6 @@ namespace QMBipedBehaviours {
 namespace {
 
 constexpr float kQuatEpsilon = 1.1920929e-07f;
-constexpr float kSmallestNormal = 1.1754944e-38f;
 constexpr float kMinTurnAngle = 0.34906587f;  // 20 degrees
 constexpr float kFlipTwistAngle = 2.9670599f; // 170 degrees
 constexpr float kHalfPi = 1.5707964f;
@@ -64,13 +64,6 @@ QMP::Vector3 rotateByVector(const QMP::Vector3& v, const QMP::Vector3& r)
     return q.rotateVector(v);
 }
 
-QMP::Vector3 unitOr(const QMP::Vector3& v, const QMP::Vector3& fallback)
-{
-    const float lengthSquared = v.magnitudeSquared();
-    if (!(lengthSquared >= kSmallestNormal))
-        return fallback;
-    return v * (1.0f / std::sqrt(lengthSquared));
-}
 
 float fadeWeight(float time, float limit)
 {

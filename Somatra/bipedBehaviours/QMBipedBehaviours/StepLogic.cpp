@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/StepLogic.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMBipedBehaviours/Modules.h"
 #include "QMRU/GeomUtils.h"
@@ -10,7 +11,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
 QMP::Vector3 normalised(const QMP::Vector3& v)
 {

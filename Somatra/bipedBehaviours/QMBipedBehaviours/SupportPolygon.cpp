@@ -1,4 +1,5 @@
 #include "QMBipedBehaviours/SupportPolygon.h"
+#include "QMBipedBehaviours/NumericHelpers.h"
 
 #include "QMP/Assert.h"
 
@@ -9,15 +10,7 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-constexpr float kSmallestNormal = 1.1754944e-38f;
 
-QMP::Vector3 unitOrXAxis(const QMP::Vector3& v)
-{
-    const float length = v.magnitude();
-    if (length < kSmallestNormal)
-        return {1.0f, 0.0f, 0.0f};
-    return v * (1.0f / length);
-}
 
 // The point moved along up to the height of `reference`.
 QMP::Vector3 raisedTo(const QMP::Vector3& p, const QMP::Vector3& reference, const QMP::Vector3& up)
@@ -62,7 +55,7 @@ void buildSupportPolygon(SupportPolygonShape& outPolygon, const QMP::Vector3* po
     // near x.
     QMP::Vector3 reference = up.x > 0.5f ? QMP::Vector3{0.0f, 0.0f, 1.0f} : QMP::Vector3{1.0f, 0.0f, 0.0f};
     reference = reference * up.magnitudeSquared() - up * up.dot(reference);
-    reference = unitOrXAxis(reference);
+    reference = unitOr(reference);
     const QMP::Vector3 across = reference.cross(up);
 
     // Start from the point furthest back along the reference: every other
@@ -134,7 +127,7 @@ float getDistanceToPolygon(const SupportPolygonShape& polygon, const QMP::Vector
     {
         const QMP::Vector3& pi = polygon.points[i];
         const QMP::Vector3& pj = polygon.points[(i + 1) % n];
-        const QMP::Vector3 normal = unitOrXAxis((pj - pi).cross(up));
+        const QMP::Vector3 normal = unitOr((pj - pi).cross(up));
         const float s = (point - pi).dot(normal);
         float value;
         QMP::Vector3 direction;
