@@ -1,7 +1,7 @@
 #include "QMBipedBehaviours/HazardLogic.h"
 #include "QMBipedBehaviours/Modules.h"
 
-#include "RuntimeFixture.h"
+#include "BipedNetworkFixture.h"
 
 #include "QMBipedBehaviours/Library.h"
 #include "SR/Character.h"
@@ -203,33 +203,8 @@ TEST_F(ApplyImpulseTest, PelvisChestAndBodyLoads)
 
 // The modules in a network on a character: a falling, turning body asks for
 // a whole-body turn, which apply-impulse puts on the rig.
-class FreeFallOnTheRigTest : public somatratest::BipedFixture
+class FreeFallOnTheRigTest : public somatratest::BipedNetworkFixture
 {
-protected:
-    void SetUp() override
-    {
-        BipedFixture::SetUp();
-        body = createBody();
-        ASSERT_NE(body, nullptr);
-        ASSERT_TRUE(library.init());
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        character.attachBody(0, body, nullptr);
-    }
-    void TearDown() override
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
-        SR::Body::destroy(body);
-        BipedFixture::TearDown();
-    }
-
-    SR::Body* body = nullptr;
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
 };
 
 TEST_F(FreeFallOnTheRigTest, TheFreeFallsTurnReachesTheRigThroughApplyImpulse)

@@ -2,7 +2,7 @@
 // generated six-limb body on the recording physics: their junctions, entry
 // points and the limb state the root measures for them.
 
-#include "RuntimeFixture.h"
+#include "BipedNetworkFixture.h"
 
 #include "QMBipedBehaviours/Library.h"
 #include "QMBipedBehaviours/Modules.h"
@@ -17,33 +17,9 @@ namespace {
 
 using namespace QMBipedBehaviours;
 
-class LimbMotionNetworkTest : public somatratest::BipedFixture
+class LimbMotionNetworkTest : public somatratest::BipedNetworkFixture
 {
 protected:
-    void SetUp() override
-    {
-        BipedFixture::SetUp();
-        body = createBody();
-        ASSERT_NE(body, nullptr);
-        ASSERT_TRUE(library.init());
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        character.attachBody(0, body, nullptr);
-    }
-    void TearDown() override
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
-        SR::Body::destroy(body);
-        BipedFixture::TearDown();
-    }
-
-    SR::Body* body = nullptr;
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
     static constexpr float kDt = 1.0f / 60.0f;
 };
 

@@ -2,7 +2,7 @@
 // the entry's body state and limb set-up, the update step's hand-over to the
 // body's limbs and the feedback step's limb states.
 
-#include "RuntimeFixture.h"
+#include "BipedNetworkFixture.h"
 
 #include "QMBipedBehaviours/Library.h"
 #include "QMBipedBehaviours/Modules.h"
@@ -19,28 +19,9 @@ namespace {
 
 using namespace QMBipedBehaviours;
 
-class NetworkStepsTest : public somatratest::BipedFixture
+class NetworkStepsTest : public somatratest::BipedNetworkFixture
 {
 protected:
-    void SetUp() override
-    {
-        BipedFixture::SetUp();
-        body = createBody();
-        ASSERT_NE(body, nullptr);
-        ASSERT_TRUE(library.init());
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        // Attaching enables the root: its entry reads the body.
-        character.attachBody(0, body, nullptr);
-    }
-    void TearDown() override
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
-        SR::Body::destroy(body);
-        BipedFixture::TearDown();
-    }
     const MyNetworkData& d() const { return *network->data(); }
     SR::Limb& limbInSlot(uint32_t slot) const
     {
@@ -49,11 +30,6 @@ protected:
         return *body->getLimb(indices[slot]);
     }
 
-    SR::Body* body = nullptr;
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
     static constexpr float kDt = 1.0f / 60.0f;
 };
 

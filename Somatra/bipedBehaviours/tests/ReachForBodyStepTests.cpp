@@ -2,7 +2,7 @@
 // from their body parts into the world for the coordinator, over a generated
 // six-limb body.
 
-#include "RuntimeFixture.h"
+#include "BipedNetworkFixture.h"
 
 #include "QMBipedBehaviours/Library.h"
 #include "QMBipedBehaviours/Modules.h"
@@ -17,27 +17,9 @@ namespace {
 
 using namespace QMBipedBehaviours;
 
-class ReachForBodyStepTest : public somatratest::BipedFixture
+class ReachForBodyStepTest : public somatratest::BipedNetworkFixture
 {
 protected:
-    void SetUp() override
-    {
-        BipedFixture::SetUp();
-        body = createBody();
-        ASSERT_NE(body, nullptr);
-        ASSERT_TRUE(library.init());
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        character.attachBody(0, body, nullptr);
-    }
-    void TearDown() override
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
-        SR::Body::destroy(body);
-        BipedFixture::TearDown();
-    }
     ReachForBodyBehaviourInterfaceOutputs& requests() const
     {
         return *network->reachForBodyBehaviourInterface()->block<kBlockOutputs>();
@@ -47,11 +29,6 @@ protected:
         return *network->bodyFrame()->reachForBody()->block<kBlockFeedbackInputs>();
     }
 
-    SR::Body* body = nullptr;
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
 };
 
 TEST_F(ReachForBodyStepTest, ARequestFollowsItsBodyPartIntoTheWorld)
