@@ -512,7 +512,7 @@ protected:
     void construct(MyNetworkDataAllocator& allocator)
     {
         for (uint32_t k : kBlockOrder)
-            if (Kinds & (1u << k))
+            if (k < kNumBlockKinds && (Kinds & (1u << k)))
             {
                 m_blocks[k] = allocator.alloc(k, blockSize(k), 32);
                 QMP_ASSERT(m_blocks[k], "data allocator area %u too small for %s", k, Info.className);
