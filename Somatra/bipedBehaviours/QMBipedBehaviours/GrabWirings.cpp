@@ -7,10 +7,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-const MyNetwork* rootOf(SR::Module* hazardManagement)
-{
-    return static_cast<const MyNetwork*>(hazardManagement->getOwner());
-}
 
 // A two-edge priority junction: the hold interface's value, then the
 // hold-action interface's (the later edge wins).

@@ -3,15 +3,6 @@
 
 namespace QMBipedBehaviours {
 
-namespace {
-
-MyNetwork* rootOf(SR::Module* limb)
-{
-    return static_cast<MyNetwork*>(limb->getOwner());
-}
-
-} // namespace
-
 void ArmSpinWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const int32_t arm = owner->getChildIndex();

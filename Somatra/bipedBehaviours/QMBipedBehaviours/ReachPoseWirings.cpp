@@ -7,10 +7,6 @@ namespace QMBipedBehaviours {
 namespace {
 
 
-MyNetwork* rootOf(SR::Module* limb)
-{
-    return static_cast<MyNetwork*>(limb->getOwner());
-}
 
 struct Source
 {

@@ -3,15 +3,6 @@
 
 namespace QMBipedBehaviours {
 
-namespace {
-
-const MyNetwork& rootOfLimb(SR::Module* limb)
-{
-    return *as<MyNetwork>(limb->getOwner());
-}
-
-} // namespace
-
 // --- the arm's reach for the world ---------------------------------------------
 //
 // Junctions in build order:
@@ -26,7 +17,7 @@ const MyNetwork& rootOfLimb(SR::Module* limb)
 void ArmReachForWorldWiring::buildJunctions(SR::Module*, SR::Module* owner)
 {
     const int32_t arm = owner->getChildIndex();
-    const MyNetwork& root = rootOfLimb(owner);
+    const MyNetwork& root = *rootOf(owner);
     const ReachForWorldBehaviourInterfaceOutputs* world =
         root.reachForWorldBehaviourInterface()->block<kBlockOutputs>();
     // The arm's own grab ranks first: an edge in reach beats the behaviour's request.

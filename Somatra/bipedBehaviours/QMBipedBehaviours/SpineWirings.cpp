@@ -5,7 +5,6 @@ namespace QMBipedBehaviours {
 
 namespace {
 
-MyNetwork* rootOf(SR::Module* module) { return static_cast<MyNetwork*>(module->getRootModule()); }
 
 template <class T>
 SR::Junction* single(SR::Junction* junction, const T& value, const float& importance)

@@ -14,6 +14,12 @@ M* as(SR::Module* module)
     return static_cast<M*>(module);
 }
 
+// The network's root, the top of every module's owner chain.
+inline MyNetwork* rootOf(SR::Module* module)
+{
+    return static_cast<MyNetwork*>(module->getRootModule());
+}
+
 // A junction of one edge from the store.
 template <class Store>
 SR::Junction* edgeFrom(Store& store, const void* value, const float* importance)

@@ -1,3 +1,5 @@
+#include "BodilessCharacter.h"
+
 #include "QMBipedBehaviours/Combine.h"
 #include "QMBipedBehaviours/Library.h"
 #include "QMBipedBehaviours/Modules.h"
@@ -397,28 +399,8 @@ TEST(NetworkTest, LibraryGivesBackEverythingItTook)
     EXPECT_EQ(QMP::Memory::allocatedBytes(), start);
 }
 
-// A character with the library's behaviours driving a network, without a
-// body.
-struct CharacterFixture
+struct CharacterFixture : somatratest::BodilessCharacter
 {
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
-
-    CharacterFixture()
-    {
-        library.init();
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        character.attachBody(0, nullptr, nullptr);
-    }
-    ~CharacterFixture()
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
-    }
     int32_t count(int32_t id) const { return network->getEnableRecord(id)->count; }
 };
 

@@ -3,6 +3,8 @@
 // and the edges that carry their requests to the pose modules, the balance
 // poser and the spine.
 
+#include "BodilessCharacter.h"
+
 #include "QMBipedBehaviours/ShieldLogic.h"
 #include "QMBipedBehaviours/Behaviours.h"
 #include "QMBipedBehaviours/Library.h"
@@ -80,35 +82,9 @@ std::unique_ptr<MyNetwork> makeNetwork()
     return network;
 }
 
-// A character with the library's behaviours driving a network, without a
-// body; the limb counts and scales are set by hand.
-struct ShieldCharacter
+struct ShieldCharacter : somatratest::BodilessCharacter
 {
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
-
-    ShieldCharacter()
-    {
-        library.init();
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        character.attachBody(0, nullptr, nullptr);
-        MyNetworkData& d = *network->data();
-        d.numArms = 2;
-        d.numHeads = 1;
-        d.numLegs = 2;
-        d.numSpines = 1;
-        d.timeScale = 1.0f;
-        d.lengthScale = 1.0f;
-    }
-    ~ShieldCharacter()
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
-    }
+    ShieldCharacter() { setBipedLimbs(); }
 };
 
 PoseData poseAt(float x)

@@ -1,3 +1,5 @@
+#include "BodilessCharacter.h"
+
 #include "QMBipedBehaviours/Behaviours.h"
 #include "QMBipedBehaviours/InterfaceLogic.h"
 #include "QMBipedBehaviours/Library.h"
@@ -76,35 +78,12 @@ TEST(Wirings, BalanceAveragesItsArmAndLegPoseTransforms)
 
 namespace {
 
-// A character with the library's behaviours driving a network, without a
-// body; the limb counts are set by hand.
-struct InterfaceCharacter
+struct InterfaceCharacter : somatratest::BodilessCharacter
 {
-    QMBehaviourLibrary library;
-    MyNetwork* network = nullptr;
-    SR::CharacterDef definition;
-    SR::Character character;
-
     InterfaceCharacter()
     {
-        library.init();
-        network = library.createNetwork(3u);
-        definition.init(nullptr, library.getBehaviourDefs());
-        character.init(&definition, network);
-        character.attachBody(0, nullptr, nullptr);
-        MyNetworkData& d = *network->data();
-        d.numArms = 2;
-        d.numHeads = 1;
-        d.numLegs = 2;
-        d.numSpines = 1;
-        d.timeScale = 1.0f;
-        d.lengthScale = 1.0f;
-        d.gravityMagnitude = 9.81f;
-    }
-    ~InterfaceCharacter()
-    {
-        character.releaseBehaviours();
-        library.destroyNetwork(&network);
+        setBipedLimbs();
+        network->data()->gravityMagnitude = 9.81f;
     }
 };
 
