@@ -1,11 +1,15 @@
 // The kit's default bridges, the in-memory file and UTF conversions.
 #include "platform/flashui/Bridge.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 namespace platform::flashui {
@@ -33,30 +37,64 @@ public:
     }
 };
 
+// Reads a whole file from the host's file system, only when it is a plain
+// file no larger than the kit reads: a device, a pipe or a folder (which
+// could block, never end or grow without bound) is refused before any byte
+// is read, the same way as a missing file.
 class HostFileOpener final : public FileOpener {
 public:
     std::unique_ptr<File> OpenFile(const std::string& path) override
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        if (path.empty() || path.find('\0') != std::string::npos)
             return nullptr;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad())
+        // Non-blocking, so opening a pipe cannot wait for a writer.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
             return nullptr;
-        return std::make_unique<MemoryFile>(path, std::move(bytes));
+        std::unique_ptr<File> file;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            static_cast<uint64_t>(st.st_size) <= kMaxKitFileBytes) {
+            std::string bytes(static_cast<size_t>(st.st_size), '\0');
+            size_t got = 0;
+            while (got < bytes.size()) {
+                const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            if (got == bytes.size())
+                file = std::make_unique<MemoryFile>(path, std::move(bytes));
+        }
+        ::close(fd);
+        return file;
     }
 };
 
+// Names relative to the asking movie's folder only: no absolute path, no
+// drive or scheme (':'), no ".." step, no backslash and no control
+// characters, so a movie reaches nothing outside its folder.
 class PlainUrlBuilder final : public UrlBuilder {
 public:
     bool BuildURL(const UrlLocation& location, std::string* outPath) override
     {
-        if (location.fileName.empty())
+        const std::string& name = location.fileName;
+        if (name.empty() || name.size() > 1023 || name[0] == '/' || name.find(':') != std::string::npos ||
+            name.find('\\') != std::string::npos)
             return false;
-        if (location.fileName[0] == '/' || location.parentPath.empty())
-            *outPath = location.fileName;
-        else
-            *outPath = location.parentPath + location.fileName;
+        for (const char c : name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return false;
+        size_t start = 0;
+        while (start <= name.size()) {
+            const size_t slash = std::min(name.find('/', start), name.size());
+            if (name.compare(start, slash - start, "..") == 0)
+                return false;
+            start = slash + 1;
+        }
+        *outPath = location.parentPath + name;
         return true;
     }
 };

@@ -78,6 +78,10 @@ constexpr BuiltinInfo kBuiltins[] = {
 };
 static_assert(std::size(kBuiltins) == static_cast<size_t>(Builtin::Count));
 
+// What a new clip costs at least; attach and createEmptyMovieClip need room
+// for it under the movie's memory limit.
+constexpr size_t kClipBytes = sizeof(DisplayObject) + 256;
+
 class BuiltinHandler final : public FunctionHandler {
 public:
     Builtin id = Builtin::Attach;
@@ -93,6 +97,10 @@ public:
         case Builtin::Attach: {
             if (!clip || !a0.IsString() || !a1.IsString())
                 return;
+            if (!movie->HasMemoryFor(kClipBytes)) {
+                movie->Trace(LogLevel::Error, "attach: not enough memory for the movie's objects");
+                return;
+            }
             const MovieDesc& desc = movie->DefFor(*clip).Desc();
             const auto it = desc.library.find(a0.GetString());
             if (it == desc.library.end() || a1.GetString().empty() || a1.GetString().find('.') != std::string::npos) {
@@ -109,6 +117,10 @@ public:
             return;
         }
         case Builtin::CreateEmptyClip:
+            if (!movie->HasMemoryFor(kClipBytes)) {
+                movie->Trace(LogLevel::Error, "createEmptyMovieClip: not enough memory for the movie's objects");
+                return;
+            }
             if (clip && a0.IsString() && !a0.GetString().empty() && a0.GetString().find('.') == std::string::npos)
                 *ret = movie->CreateClip(*clip, a0.GetString());
             return;
@@ -127,8 +139,13 @@ public:
                 clip->playing = id == Builtin::Play;
             return;
         case Builtin::Push:
-            for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!movie->HasMemoryFor(sizeof(Value) + ValueTextBytes(args[i]))) {
+                    movie->Trace(LogLevel::Error, "push: not enough memory for the movie's objects");
+                    break;
+                }
                 self.PushBack(args[i]);
+            }
             *ret = Value(static_cast<int64_t>(self.GetArraySize()));
             return;
         case Builtin::AddListener:
@@ -139,7 +156,7 @@ public:
             auto& e = list.GetArray()->Elements();
             auto it = std::find_if(e.begin(), e.end(), [&](const Value& v) { return v.StrictEquals(a0); });
             if (id == Builtin::AddListener && it == e.end())
-                e.push_back(a0);
+                list.PushBack(a0);
             else if (id == Builtin::RemoveListener && it != e.end())
                 e.erase(it);
             *ret = true;
@@ -355,7 +372,9 @@ bool DisplayObject::SetMember(std::string_view n, const Value& v)
     }
     if (n == "text" && type_ == NodeType::Text) {
         const std::string s = v.IsString() ? v.GetString() : v.ToString();
+        const size_t before = text.capacity();
         text = Owner() ? Owner()->TranslateText(s) : s;
+        Charge(static_cast<std::ptrdiff_t>(text.capacity()) - static_cast<std::ptrdiff_t>(before));
         return true;
     }
     return Object::SetMember(n, v);
@@ -502,6 +521,13 @@ Ref<MovieDef> Loader::CreateMovieDefFromBytes(std::string_view bytes, const std:
 
 // ---------------------------------------------------------------- movie instances
 
+namespace {
+// The objects grow by at least this much between two cycle collections.
+constexpr size_t kCollectStep = 1u << 20;
+// Clip loads a movie may have waiting for the next frame.
+constexpr size_t kMaxPendingLoads = 64;
+}  // namespace
+
 bool Movie::Initialise(const MovieDef& def, const MemoryParams& params)
 {
     def_ = Ref<MovieDef>(const_cast<MovieDef*>(&def));
@@ -519,9 +545,11 @@ bool Movie::Initialise(const MovieDef& def, const MemoryParams& params)
         root_->pendingScript += (root_->pendingScript.empty() ? "" : "\n") + def.Desc().script;
     viewport_.bufferWidth = viewport_.width = static_cast<int32_t>(def.Desc().stageWidth);
     viewport_.bufferHeight = viewport_.height = static_cast<int32_t>(def.Desc().stageHeight);
+    memoryLimit_ = params.scriptMemoryLimit;
+    collectAt_ = objectBytes_ + kCollectStep;
     script_ = Ref<ScriptHost>(new ScriptHost());
     Allocator& allocator = states_->allocator ? *states_->allocator : DefaultAllocator();
-    if (!script_->Open(*this, allocator, params.scriptMemoryLimit, states_->scriptLimits.instructionBudget)) {
+    if (!script_->Open(*this, allocator, params.scriptMemoryLimit, states_->scriptLimits)) {
         GetLog().LogMessage(LogLevel::Error, def.GetFileURL() + ": not enough memory for the movie's scripts");
         return false;
     }
@@ -569,6 +597,74 @@ void Movie::Bury(std::vector<Value>&& values)
         // v goes here; what it held lands in the graveyard, not on the stack.
     }
     draining_ = false;
+}
+
+size_t Movie::MemoryInUse() const { return objectBytes_ + (script_ ? script_->MemoryInUse() : 0); }
+
+bool Movie::HasMemoryFor(size_t more) const
+{
+    return memoryLimit_ == 0 || (MemoryInUse() <= memoryLimit_ && more <= memoryLimit_ - MemoryInUse());
+}
+
+bool Movie::ScriptsStopped() const { return script_ && script_->Stopped(); }
+
+void Movie::CollectCycles()
+{
+    // Dead script proxies drop their references first.
+    if (script_)
+        script_->CollectGarbage();
+    // Trial deletion: take away the references the movie's objects hold to
+    // one another; what still has references left is held from outside and
+    // lives, with everything it reaches. The rest only keep each other.
+    gcObjects_.assign(live_.begin(), live_.end());
+    for (Object* o : gcObjects_) {
+        o->gcRefs_ = o->RefCount();
+        o->gcReached_ = false;
+    }
+    for (Object* o : gcObjects_)
+        o->VisitReferences(
+            [](Object* target, void* self) {
+                if (target->owner_ == self)
+                    --target->gcRefs_;
+            },
+            this);
+    gcWork_.clear();
+    for (Object* o : gcObjects_)
+        if (o->gcRefs_ > 0) {
+            o->gcReached_ = true;
+            gcWork_.push_back(o);
+        }
+    struct Walk {
+        Movie* movie;
+        std::vector<Object*>* work;
+    } walk{this, &gcWork_};
+    while (!gcWork_.empty()) {
+        Object* o = gcWork_.back();
+        gcWork_.pop_back();
+        o->VisitReferences(
+            [](Object* target, void* context) {
+                auto* w = static_cast<Walk*>(context);
+                if (target->owner_ == w->movie && !target->gcReached_) {
+                    target->gcReached_ = true;
+                    w->work->push_back(target);
+                }
+            },
+            &walk);
+    }
+    size_t garbage = 0;
+    for (Object* o : gcObjects_)
+        if (!o->gcReached_)
+            gcObjects_[garbage++] = o;
+    gcObjects_.resize(garbage);
+    // Hold each one while the cycles are cut, so none goes mid-way.
+    for (Object* o : gcObjects_)
+        o->AddRef();
+    for (Object* o : gcObjects_)
+        o->ClearReferences();
+    for (Object* o : gcObjects_)
+        o->Release();
+    gcObjects_.clear();
+    collectAt_ = objectBytes_ + std::max(objectBytes_, kCollectStep);
 }
 
 Log& Movie::GetLog() const { return states_ && states_->log ? *states_->log : DefaultLog(); }
@@ -799,6 +895,10 @@ float Movie::Advance(float dt, uint32_t catchUp, bool capture)
     const double frameTime = 1.0 / def_->Desc().frameRate;
     if (!std::isfinite(dt) || dt < 0)
         dt = 0;
+    // Every script entry of this advance shares one budget; a handler that
+    // advances the movie again stays inside it.
+    if (advancing_++ == 0)
+        script_->BeginFrame();
     if (!started_) {
         started_ = true;
         RunFrame();
@@ -810,6 +910,13 @@ float Movie::Advance(float dt, uint32_t catchUp, bool capture)
         accumulator_ -= due * frameTime;  // frames past the catch-up count are dropped
         for (int i = 0; i < static_cast<int>(run); ++i)
             RunFrame();
+    }
+    if (--advancing_ == 0) {
+        script_->EndFrame();
+        // A safe point: no script or handler runs, so only references held
+        // from outside the objects keep them alive.
+        if (objectBytes_ >= collectAt_ || (memoryLimit_ && MemoryInUse() > memoryLimit_ / 4 * 3))
+            CollectCycles();
     }
     if (capture)
         Capture();
@@ -896,8 +1003,12 @@ int32_t Movie::AddInterval(const Value& function, double seconds, std::vector<Va
 {
     if (!function.IsFunction() || !(seconds > 0) || intervals_.size() >= 1024)
         return 0;
+    size_t bytes = sizeof(Interval) + args.size() * sizeof(Value);
+    for (const Value& a : args)
+        bytes += ValueTextBytes(a);
     const int32_t id = nextInterval_++;
-    intervals_.push_back({id, function, std::move(args), seconds, time_ + seconds});
+    intervals_.push_back({id, function, std::move(args), seconds, time_ + seconds, bytes});
+    AddObjectBytes(static_cast<std::ptrdiff_t>(bytes));
     return id;
 }
 
@@ -905,6 +1016,7 @@ bool Movie::ClearInterval(int32_t id)
 {
     for (auto it = intervals_.begin(); it != intervals_.end(); ++it)
         if (it->id == id) {
+            AddObjectBytes(-static_cast<std::ptrdiff_t>(it->bytes));
             intervals_.erase(it);
             return true;
         }
@@ -941,6 +1053,10 @@ bool Movie::LoadClip(const Value& loader, std::string_view url, const Value& tar
         Trace(LogLevel::Warning, "loadClip: no target clip for \"" + std::string(url.substr(0, 200)) + "\"");
         return false;
     }
+    if (pendingLoads_.size() >= kMaxPendingLoads) {
+        Trace(LogLevel::Warning, "loadClip: too many loads wait for the next frame");
+        return false;
+    }
     pendingLoads_.push_back({loader, std::string(url), Ref<DisplayObject>(t.GetDisplayObject())});
     return true;
 }
@@ -969,6 +1085,12 @@ void Movie::ProcessLoads()
         std::unique_ptr<File> file;
         if (builder.BuildURL(where, &path))
             file = (states_->fileOpener ? *states_->fileOpener : DefaultFileOpener()).OpenFile(path);
+        // A name the resolver refuses, a file that is missing, not a plain
+        // file or too large all look the same to the movie, so a script
+        // cannot probe what lies outside its folder.
+        const bool image = IsImagePath(path);
+        if (file && file->IsValid() && !image && file->GetLength() > static_cast<int64_t>(kMaxMovieFileBytes))
+            file.reset();
         if (!file || !file->IsValid()) {
             Trace(LogLevel::Error, "loadClip: cannot open \"" + load.url + "\"");
             notify("onLoadError", {Value("URLNotFound")});
@@ -978,7 +1100,7 @@ void Movie::ProcessLoads()
         Ref<MovieDef> def;
         ImageInfo imageInfo;
         std::string error;
-        if (IsImagePath(path)) {
+        if (image) {
             // Images go to the first handler that knows their bytes.
             uint8_t head[16] = {};
             const int32_t headSize = length > 0 ? file->Read(head, static_cast<int32_t>(sizeof head)) : 0;
@@ -1008,13 +1130,16 @@ void Movie::ProcessLoads()
                 error = path + ": could not be read whole";
             } else {
                 def = Ref<MovieDef>(new MovieDef());
-                if (ReadMovieDesc(bytes, path, &def->desc_, &error)) {
+                // The reader's reason may quote the file; the log names the
+                // file only.
+                if (ReadMovieDesc(bytes, path, &def->desc_, nullptr)) {
                     def->path_ = path;
                     const size_t slash = path.rfind('/');
                     def->folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
                     def->states_ = states_;
                 } else {
                     def = Ref<MovieDef>();
+                    error = path + ": not a movie file";
                 }
             }
         } else {

@@ -102,9 +102,7 @@ bool Value::SetElement(uint32_t index, const Value& v) const
     Array* a = GetArray();
     if (!a || index > (1u << 24))
         return false;
-    if (index >= a->Elements().size())
-        a->Elements().resize(index + 1);
-    a->Elements()[index] = v;
+    a->Set(index, v);
     return true;
 }
 
@@ -113,7 +111,7 @@ bool Value::PushBack(const Value& v) const
     Array* a = GetArray();
     if (!a)
         return false;
-    a->Elements().push_back(v);
+    a->Push(v);
     return true;
 }
 
@@ -159,15 +157,52 @@ bool Value::StrictEquals(const Value& o) const
     }
 }
 
+size_t ValueTextBytes(const Value& v)
+{
+    // Short texts live inside the string record (no heap block of their own).
+    const size_t capacity = v.IsString() ? v.GetString().capacity() : 0;
+    return capacity > std::string().capacity() ? capacity + 1 : 0;
+}
+
+namespace {
+// A member slot: its name's heap bytes and its value's text.
+size_t MemberBytes(const std::pair<std::string, Value>& m)
+{
+    const size_t name = m.first.capacity() > std::string().capacity() ? m.first.capacity() + 1 : 0;
+    return name + ValueTextBytes(m.second);
+}
+}  // namespace
+
+size_t Object::RecordBytes(Kind kind)
+{
+    switch (kind) {
+    case Kind::Array: return sizeof(Array);
+    case Kind::DisplayObject: return sizeof(DisplayObject);
+    case Kind::Function: return sizeof(Object) + 32;
+    case Kind::Plain: break;
+    }
+    return sizeof(Object);
+}
+
+void Object::Charge(std::ptrdiff_t delta)
+{
+    bytes_ = static_cast<size_t>(static_cast<std::ptrdiff_t>(bytes_) + delta);
+    if (owner_)
+        owner_->AddObjectBytes(delta);
+}
+
 Object::Object(Movie* owner, Kind kind) : kind_(kind), owner_(owner)
 {
-    if (owner_)
+    if (owner_) {
         owner_->RegisterObject(this);
+        Charge(static_cast<std::ptrdiff_t>(RecordBytes(kind)));
+    }
 }
 
 Object::~Object()
 {
     if (owner_) {
+        owner_->AddObjectBytes(-static_cast<std::ptrdiff_t>(bytes_));
         std::vector<Value> held;
         held.reserve(members_.size());
         for (auto& m : members_)
@@ -198,12 +233,17 @@ bool Object::SetMember(std::string_view name, const Value& v)
 {
     if (name.empty())
         return false;
-    for (auto& [k, old] : members_)
-        if (k == name) {
-            old = v;
+    for (auto& m : members_)
+        if (m.first == name) {
+            const size_t before = ValueTextBytes(m.second);
+            m.second = v;
+            Charge(static_cast<std::ptrdiff_t>(ValueTextBytes(m.second)) - static_cast<std::ptrdiff_t>(before));
             return true;
         }
+    const size_t capacity = members_.capacity();
     members_.emplace_back(std::string(name), v);
+    Charge(static_cast<std::ptrdiff_t>((members_.capacity() - capacity) * sizeof(members_[0]) +
+                                       MemberBytes(members_.back())));
     return true;
 }
 
@@ -219,7 +259,9 @@ bool Object::DeleteMember(std::string_view name)
 {
     for (auto it = members_.begin(); it != members_.end(); ++it)
         if (it->first == name) {
+            const size_t bytes = MemberBytes(*it);
             members_.erase(it);
+            Charge(-static_cast<std::ptrdiff_t>(bytes));
             return true;
         }
     return false;
@@ -230,6 +272,14 @@ void Object::ClearReferences()
     // Move out first: releasing a member may run a destructor that looks here.
     auto members = std::move(members_);
     members_.clear();
+    Charge(static_cast<std::ptrdiff_t>(RecordBytes(kind_)) - static_cast<std::ptrdiff_t>(bytes_));
+}
+
+void Object::VisitReferences(void (*visit)(Object*, void*), void* context) const
+{
+    for (const auto& m : members_)
+        if (Object* o = m.second.GetObject())
+            visit(o, context);
 }
 
 bool Array::GetMember(std::string_view name, Value* out) const
@@ -252,6 +302,34 @@ void Array::ClearReferences()
     auto elements = std::move(elements_);
     elements_.clear();
     Object::ClearReferences();
+}
+
+void Array::VisitReferences(void (*visit)(Object*, void*), void* context) const
+{
+    Object::VisitReferences(visit, context);
+    for (const Value& e : elements_)
+        if (Object* o = e.GetObject())
+            visit(o, context);
+}
+
+void Array::Set(uint32_t index, const Value& v)
+{
+    const size_t capacity = elements_.capacity();
+    if (index >= elements_.size())
+        elements_.resize(static_cast<size_t>(index) + 1);
+    const size_t before = ValueTextBytes(elements_[index]);
+    elements_[index] = v;
+    Charge(static_cast<std::ptrdiff_t>((elements_.capacity() - capacity) * sizeof(Value) +
+                                       ValueTextBytes(elements_[index])) -
+           static_cast<std::ptrdiff_t>(before));
+}
+
+void Array::Push(const Value& v)
+{
+    const size_t capacity = elements_.capacity();
+    elements_.push_back(v);
+    Charge(static_cast<std::ptrdiff_t>((elements_.capacity() - capacity) * sizeof(Value) +
+                                       ValueTextBytes(elements_.back())));
 }
 
 bool NativeFunction::Call(const Value& self, std::span<const Value> args, Value* outResult)

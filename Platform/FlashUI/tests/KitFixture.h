@@ -21,6 +21,10 @@ struct Kit {
         s.log = &log;
         s.fileOpener = &files;
         s.scriptLimits.instructionBudget = budget;
+        // Sanitized builds on a busy machine run scripts many times slower
+        // than a release build: the instruction budget bounds these tests,
+        // the wall-clock bound has its own tests.
+        s.scriptLimits.wallClockSeconds = 30;
         return s;
     }
     // A movie with the given root children and script; stage 200x100 at 10 fps.

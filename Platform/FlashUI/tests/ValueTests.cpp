@@ -146,7 +146,7 @@ TEST(Value, LongChainsFreeWithoutRecursionAndDeepTreesAreRefused)
                                           "end\n"
                                           "self.depth = depth"));
     m->Advance(0);
-    EXPECT_FALSE(kit.LoggedError());
+    EXPECT_FALSE(kit.LoggedError()) << kit.log.lines.back().second;
     EXPECT_EQ(Get(*m, "depth").GetInt(), kMaxDisplayDepth - 1);
     // Dropping the only kit-side reference to the head frees the whole list.
     EXPECT_TRUE(m->SetVariable("h", Value()));

@@ -82,8 +82,11 @@ public:
     // null when the file cannot be opened.
     virtual std::unique_ptr<File> OpenFile(const std::string& path) = 0;
 };
-// Opens files from the host's file system.
+// Opens plain files (no devices, pipes or folders) of up to
+// kMaxKitFileBytes from the host's file system, checked before any byte is
+// read; anything else answers null, as a missing file does.
 FileOpener& DefaultFileOpener();
+inline constexpr size_t kMaxKitFileBytes = 16u << 20;
 
 // A name the kit is asked to load, and the folder of the movie asking.
 struct UrlLocation {
@@ -96,7 +99,9 @@ public:
     // The path to open; false refuses the request.
     virtual bool BuildURL(const UrlLocation& location, std::string* outPath) = 0;
 };
-// parent + name unless the name is absolute ('/' first) or the parent empty.
+// parent + name for a name relative to the parent's folder; refuses an
+// absolute name ('/' first), a ':', a backslash, a ".." step and control
+// characters, so a movie reaches only files inside its own folder.
 UrlBuilder& DefaultUrlBuilder();
 
 // Only keys starting "TXT_" reach the translator, as 32-bit characters.

@@ -101,13 +101,23 @@ private:
 struct MemoryParams {
     int32_t heapGranularity = 8192;
     float heapLimitMultiplier = 0.25f;
-    size_t scriptMemoryLimit = 32u << 20;  // bytes of script memory; 0 = no limit
+    // Bytes the movie may hold: its script memory and its kit objects
+    // together (0 = no limit). Scripts are refused memory and objects past it.
+    size_t scriptMemoryLimit = 32u << 20;
 };
 
 struct ScriptLimits {
-    // Lua instructions one entry into script (a frame's script, a handler,
-    // an invoke) may run before it is stopped with a logged error.
+    // Lua instructions (and pattern-matching steps) that all the script
+    // entries of one Advance share: a frame's scripts, handlers and timers.
+    // An entry that runs past it is stopped with a logged error; the frame's
+    // remaining entries are skipped and the movie goes on next frame. An
+    // entry from outside a frame (an invoke, an input event) gets its own.
     int64_t instructionBudget = 20'000'000;
+    // Wall-clock seconds the same entries may take, measured by the kit
+    // outside the script: past it the movie's scripts are stopped for good
+    // with a logged error. It catches what the instruction count does not
+    // see, such as many large library calls.
+    double wallClockSeconds = 0.5;
 };
 
 // Everything a loader hands its definitions and instances. Null members use
@@ -258,8 +268,24 @@ public:
     // Converts viewport pixels to stage coordinates.
     void ViewportToStage(float x, float y, double* outX, double* outY) const;
 
+    // Memory: script bytes plus the bytes the movie's objects count.
+    size_t MemoryInUse() const;
+    size_t ObjectBytes() const { return objectBytes_; }
+    size_t MemoryLimit() const { return memoryLimit_; }
+    // True when `more` bytes still fit under the limit. What scripts make is
+    // refused past it; what the host makes is counted but never refused.
+    bool HasMemoryFor(size_t more) const;
+    // Frees objects that only cycles among themselves keep alive (objects
+    // held from outside the movie's objects, by the host, scripts or the
+    // movie, stay with all they reach). Advance calls it when the objects
+    // have grown; never call it from inside a script or handler.
+    void CollectCycles();
+    // True once the scripts ran past the wall-clock bound and were stopped.
+    bool ScriptsStopped() const;
+
     // Used by the script layer and the kit's built-in functions.
     ScriptHost* Script() const { return script_.Get(); }
+    void AddObjectBytes(std::ptrdiff_t delta) { objectBytes_ = static_cast<size_t>(static_cast<std::ptrdiff_t>(objectBytes_) + delta); }
     void Trace(LogLevel level, std::string_view text) const;
     int32_t AddInterval(const Value& function, double seconds, std::vector<Value> args);
     bool ClearInterval(int32_t id);
@@ -299,6 +325,9 @@ private:
     Ref<DisplayObject> root_;
     Ref<Object> global_;
     std::unordered_set<Object*> live_;
+    size_t objectBytes_ = 0, memoryLimit_ = 0, collectAt_ = 0;
+    int32_t advancing_ = 0;
+    std::vector<Object*> gcObjects_, gcWork_;
     std::vector<Value> graveyard_;
     bool draining_ = false;
     std::map<std::string, Value, std::less<>> builtins_;
@@ -309,6 +338,7 @@ private:
         Value function;
         std::vector<Value> args;
         double period, next;
+        size_t bytes;  // counted against the movie's memory
     };
     std::vector<Interval> intervals_;
     int32_t nextInterval_ = 1;

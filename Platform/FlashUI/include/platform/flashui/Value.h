@@ -11,6 +11,7 @@
 // main thread only.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -189,17 +190,36 @@ public:
     // Drops every reference this object holds (members, elements, children),
     // so that cycles made by scripts come apart when the movie goes.
     virtual void ClearReferences();
+    // Calls visit(object, context) for every object this one holds a
+    // reference to (members, elements, children), one call per reference.
+    virtual void VisitReferences(void (*visit)(Object*, void*), void* context) const;
+
+    // Bytes this object counts against its movie's memory: its own record,
+    // member names and slots, element slots and the text of string values.
+    size_t ChargedBytes() const { return bytes_; }
 
 protected:
     ~Object() override;
+    // Adds delta to this object's bytes and to its movie's total.
+    void Charge(std::ptrdiff_t delta);
+    // The record's own size, charged once when it is made.
+    static size_t RecordBytes(Kind kind);
 
 private:
     friend class Movie;
+    friend class ScriptHost;
     Kind kind_;
     Movie* owner_;
     std::string className_ = "Object";
     std::vector<std::pair<std::string, Value>> members_;
+    size_t bytes_ = 0;
+    // Cycle collection scratch, meaningful only while the movie collects.
+    int32_t gcRefs_ = 0;
+    bool gcReached_ = false;
 };
+
+// Heap bytes a value's text holds beyond the Value record itself.
+size_t ValueTextBytes(const Value& v);
 
 class Array : public Object {
 public:
@@ -208,6 +228,11 @@ public:
     const std::vector<Value>& Elements() const { return elements_; }
     bool GetMember(std::string_view name, Value* out) const override;  // "length" too
     void ClearReferences() override;
+    void VisitReferences(void (*visit)(Object*, void*), void* context) const override;
+    // Element changes that count their bytes against the movie's memory.
+    // Set grows the array with undefined up to index.
+    void Set(uint32_t index, const Value& v);
+    void Push(const Value& v);
 
 protected:
     ~Array() override;
