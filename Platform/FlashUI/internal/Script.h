@@ -62,6 +62,7 @@ public:
     // were stopped): a caught error must not let the script run on.
     bool MayRun() const { return remaining_ > 0 && !timedOut_ && !stopped_; }
     bool TimedOut() const { return timedOut_ || stopped_; }
+    uint64_t StepsRun() const { return stepsRun_; }
     size_t MemoryLimit() const { return limit_; }
 
     static void* LuaAlloc(void* ud, void* ptr, size_t osize, size_t nsize);
@@ -96,6 +97,7 @@ private:
     Allocator* allocator_ = nullptr;
     size_t used_ = 0, limit_ = 0;
     int64_t budget_ = 0, remaining_ = 0;
+    uint64_t stepsRun_ = 0;
     std::chrono::steady_clock::duration wallClock_{};
     std::chrono::steady_clock::time_point deadline_{};
     int depth_ = 0;

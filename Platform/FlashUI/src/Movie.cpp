@@ -608,6 +608,8 @@ bool Movie::HasMemoryFor(size_t more) const
 
 bool Movie::ScriptsStopped() const { return script_ && script_->Stopped(); }
 
+uint64_t Movie::ScriptStepsRun() const { return script_ ? script_->StepsRun() : 0; }
+
 void Movie::CollectCycles()
 {
     // Dead script proxies drop their references first.

@@ -422,6 +422,7 @@ void ScriptHost::Hook(lua_State* L, lua_Debug*) { HostOf(L)->Charge(L, kHookEver
 
 void ScriptHost::Charge(lua_State* L, int64_t steps)
 {
+    stepsRun_ += static_cast<uint64_t>(std::clamp<int64_t>(steps, 0, std::max<int64_t>(remaining_, 0)));
     remaining_ -= steps;
     if (remaining_ < 0) {
         remaining_ = 0;

@@ -175,13 +175,15 @@ size_t MemberBytes(const std::pair<std::string, Value>& m)
 
 size_t Object::RecordBytes(Kind kind)
 {
+    // The record, plus its entry in the movie's set of live objects.
+    constexpr size_t kLiveEntry = 48;
     switch (kind) {
-    case Kind::Array: return sizeof(Array);
-    case Kind::DisplayObject: return sizeof(DisplayObject);
-    case Kind::Function: return sizeof(Object) + 32;
+    case Kind::Array: return sizeof(Array) + kLiveEntry;
+    case Kind::DisplayObject: return sizeof(DisplayObject) + kLiveEntry;
+    case Kind::Function: return sizeof(Object) + 32 + kLiveEntry;
     case Kind::Plain: break;
     }
-    return sizeof(Object);
+    return sizeof(Object) + kLiveEntry;
 }
 
 void Object::Charge(std::ptrdiff_t delta)

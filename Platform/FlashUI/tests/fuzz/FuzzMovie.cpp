@@ -1,8 +1,28 @@
 // Movie files from outside: read, and when accepted, instanced and run for
-// a frame (scripts, loads and input on whatever tree the file describes).
+// a few frames (scripts, loads and input on whatever tree the file
+// describes) with the kit's default bridges and limits. A frame that takes
+// longer than a second or a movie past its memory limit is a finding.
 #include "platform/flashui/Movie.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FUZZ_HEAP_VIEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FUZZ_HEAP_VIEW 1
+#endif
+#endif
+#if defined(FUZZ_HEAP_VIEW)
+// From the address sanitizer's runtime (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace platform::flashui;
 
@@ -11,49 +31,79 @@ class QuietLog final : public Log {
 public:
     void LogMessage(LogLevel, std::string_view) override {}
 };
-// Scripts may ask to load clips; only the one file below exists, so a run
-// never reads the host's files.
-class OneFileOpener final : public FileOpener {
-public:
-    std::unique_ptr<File> OpenFile(const std::string& path) override
-    {
-        if (path != "child.gfx")
-            return nullptr;
-        return std::make_unique<MemoryFile>(path, R"({"uiMovie":1,"stage":{"width":10,"height":10},)"
-                                                  R"("root":{"type":"clip","members":{"codeobj":{}}},"script":"self.x = 1"})");
+
+// The movie lives in a folder of its own holding one child movie, so loads
+// that stay inside it succeed and every other name is refused by the
+// default resolver and opener.
+std::string MovieFolder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "flashui-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        std::ofstream(pattern + "/child.gfx", std::ios::binary)
+            << R"({"uiMovie":1,"stage":{"width":10,"height":10},)"
+               R"("root":{"type":"clip","members":{"codeobj":{}}},"script":"self.x = 1"})";
+        return pattern + "/";
+    }();
+    return folder;
+}
+
+size_t HeapInUse()
+{
+#if defined(FUZZ_HEAP_VIEW)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
+}
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_flashui_movie: %s\n", what);
+        __builtin_trap();
     }
-};
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QuietLog log;
-    static OneFileOpener files;
     static Loader loader([] {
-        LoaderStates s;
+        LoaderStates s;  // default bridges and script limits
         s.log = &log;
-        s.fileOpener = &files;
-        s.scriptLimits.instructionBudget = 200000;
         return s;
     }());
+    static const std::string path = MovieFolder() + "fuzz.gfx";
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     MovieDesc desc;
     std::string error;
-    if (!ReadMovieDesc(bytes, "fuzz.gfx", &desc, &error))
+    if (!ReadMovieDesc(bytes, path, &desc, &error))
         return 0;
     // What was read writes back to text that reads the same.
     MovieDesc again;
-    if (!ReadMovieDesc(WriteMovieDesc(desc), "fuzz.gfx", &again, &error))
+    if (!ReadMovieDesc(WriteMovieDesc(desc), path, &again, &error))
         __builtin_trap();
-    Ref<MovieDef> def = loader.CreateMovieDefFromBytes(bytes, "fuzz.gfx");
-    MemoryParams params;
-    params.scriptMemoryLimit = 8u << 20;
-    Ref<Movie> movie = def->CreateInstance(params, true);
+    Ref<MovieDef> def = loader.CreateMovieDefFromBytes(bytes, path);
+    const MemoryParams params;
+    const size_t heapBefore = HeapInUse();
+    Ref<Movie> movie = def->CreateInstance(params, false);
     if (!movie)
         return 0;
-    movie->HandleEvent({InputEvent::Kind::MouseDown, 10, 10, 0});
-    movie->HandleEvent({InputEvent::Kind::MouseUp, 12, 12, 0});
-    movie->Advance(0.1f, 2, true);
-    movie->Advance(0.1f, 2, true);
+    auto frame = [&](auto&& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        Check(std::chrono::steady_clock::now() - start < std::chrono::seconds(1), "a frame took longer than a second");
+        Check(!movie || movie->MemoryInUse() <= params.scriptMemoryLimit, "the movie went past its memory limit");
+        // An outside view: what the process holds for the movie stays near it.
+        Check(HeapInUse() < heapBefore + params.scriptMemoryLimit * 2, "the process grew past twice the limit");
+    };
+    frame([&] { movie->Advance(0.0f, 2, true); });
+    frame([&] { movie->HandleEvent({InputEvent::Kind::MouseDown, 10, 10, 0}); });
+    frame([&] { movie->HandleEvent({InputEvent::Kind::MouseUp, 12, 12, 0}); });
+    frame([&] { movie->Advance(0.1f, 2, true); });
+    frame([&] { movie->Advance(0.1f, 2, true); });
+    frame([&] { movie = Ref<Movie>(); });  // releasing it is bounded too
     return 0;
 }

@@ -282,6 +282,9 @@ public:
     void CollectCycles();
     // True once the scripts ran past the wall-clock bound and were stopped.
     bool ScriptsStopped() const;
+    // Instructions and library steps the scripts ran so far, as counted
+    // against their budgets.
+    uint64_t ScriptStepsRun() const;
 
     // Used by the script layer and the kit's built-in functions.
     ScriptHost* Script() const { return script_.Get(); }
