@@ -11,6 +11,7 @@
 #include <lua5.4/lua.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::flashui {
@@ -667,10 +668,16 @@ int Rep(lua_State* L)
 
 // table.insert, table.remove and table.move shift elements in C, over a
 // length that __len may make up: the shifts are counted.
+void ChargeCount(lua_State* L, lua_Unsigned count)
+{
+    HostOf(L).Charge(L, count > static_cast<lua_Unsigned>(INT64_MAX / 2) ? INT64_MAX / 2 : static_cast<int64_t>(count));
+}
+
 int TableInsert(lua_State* L)
 {
     const lua_Integer size = luaL_len(L, 1);
-    const lua_Integer e = size + 1;  // first empty element
+    // First empty element; wraps as Lua's own arithmetic does.
+    const auto e = static_cast<lua_Integer>(static_cast<lua_Unsigned>(size) + 1u);
     lua_Integer pos = e;
     switch (lua_gettop(L)) {
     case 2: break;
@@ -678,7 +685,7 @@ int TableInsert(lua_State* L)
         pos = luaL_checkinteger(L, 2);
         luaL_argcheck(L, static_cast<lua_Unsigned>(pos) - 1u < static_cast<lua_Unsigned>(e), 2,
                       "position out of bounds");
-        HostOf(L).Charge(L, e - pos);
+        ChargeCount(L, static_cast<lua_Unsigned>(e) - static_cast<lua_Unsigned>(pos));
         for (lua_Integer i = e; i > pos; --i) {
             lua_geti(L, 1, i - 1);
             lua_seti(L, 1, i);
@@ -699,7 +706,7 @@ int TableRemove(lua_State* L)
         luaL_argcheck(L, static_cast<lua_Unsigned>(pos) - 1u <= static_cast<lua_Unsigned>(size), 2,
                       "position out of bounds");
     if (size > pos)
-        HostOf(L).Charge(L, size - pos);
+        ChargeCount(L, static_cast<lua_Unsigned>(size) - static_cast<lua_Unsigned>(pos));
     lua_geti(L, 1, pos);
     for (; pos < size; ++pos) {
         lua_geti(L, 1, pos + 1);
@@ -715,15 +722,52 @@ int TableMove(lua_State* L)
     const lua_Integer f = luaL_checkinteger(L, 2);
     const lua_Integer e = luaL_checkinteger(L, 3);
     if (e >= f) {
-        const lua_Unsigned count = static_cast<lua_Unsigned>(e) - static_cast<lua_Unsigned>(f) + 1u;
-        if (count > static_cast<lua_Unsigned>(INT64_MAX))
-            return luaL_error(L, "table.move: too many elements to move");
-        HostOf(L).Charge(L, static_cast<int64_t>(count));
+        ChargeCount(L, static_cast<lua_Unsigned>(e) - static_cast<lua_Unsigned>(f) + 1u);
     }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, 1);
     return 1;
+}
+
+// table.sort compares in C: n log n comparisons, each possibly a C function
+// the hook never sees, over a length __len may make up. The work is charged
+// up front; a table with a metatable is sorted through a plain copy, so the
+// length the sort sees is the one charged.
+int TableSort(lua_State* L)
+{
+    const bool plain = lua_type(L, 1) == LUA_TTABLE && !lua_getmetatable(L, 1);
+    if (!plain && lua_type(L, 1) == LUA_TTABLE)
+        lua_pop(L, 1);
+    const lua_Integer n = plain ? static_cast<lua_Integer>(lua_rawlen(L, 1)) : luaL_len(L, 1);
+    if (n > 1) {
+        luaL_argcheck(L, n < INT32_MAX, 1, "array too big");
+        int64_t cost = 0;
+        for (lua_Integer k = n; k > 0; k >>= 1)
+            cost += n;
+        HostOf(L).Charge(L, cost);
+    }
+    if (plain || n <= 1) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_insert(L, 1);
+        lua_call(L, lua_gettop(L) - 1, 0);
+        return 0;
+    }
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));      // 3: sort
+    lua_createtable(L, static_cast<int>(n), 0);  // 4: the copy
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_geti(L, 1, i);
+        lua_rawseti(L, 4, i);
+    }
+    lua_pushvalue(L, 4);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 0);
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_rawgeti(L, 4, i);
+        lua_seti(L, 1, i);
+    }
+    return 0;
 }
 
 // Replaces t[name] with fn, handing it the old function as its upvalue
@@ -754,6 +798,7 @@ void OpenBoundedLibraries(lua_State* L, ScriptHost&)
     Replace(L, "insert", TableInsert, false);
     Replace(L, "remove", TableRemove, false);
     Replace(L, "move", TableMove, true);
+    Replace(L, "sort", TableSort, true);
     lua_pop(L, 1);
 }
 

@@ -124,6 +124,8 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
          "instruction budget"},
         {"table.remove", "table.remove(setmetatable({}, {__len = function() return math.maxinteger end}), 1)",
          "instruction budget"},
+        {"table.sort", "table.sort(setmetatable({}, {__len = function() return (1 << 31) - 2 end}), rawequal)",
+         "instruction budget"},
         {"wall clock", "self.onEnterFrame = function() for i = 1, 1e8 do end end", "wall-clock bound", "", 1e-6,
          true},
         // Aborts: memory full while a global keeps `this`.
