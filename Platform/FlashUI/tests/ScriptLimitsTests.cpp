@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <lua5.4/lauxlib.h>
+#include <lua5.4/lua.h>
+#include <lua5.4/lualib.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the address sanitizer's runtime (its header is not always installed).
@@ -212,6 +216,84 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
         m->Advance(frame == 0 ? 0.0f : 0.1f);
     EXPECT_EQ(Get(*m, "frames").GetInt(), 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// The counted pattern functions answer as Lua's own do: the same chunk runs
+// in a plain Lua state and in a movie, and every result (or the fact of an
+// error) must agree.
+TEST(ScriptLimits, PatternFunctionsAnswerAsLuasOwn)
+{
+    const std::string chunk = R"LUA(
+local function ser(...)
+  local t = {}
+  for i = 1, select('#', ...) do t[#t + 1] = tostring((select(i, ...))) end
+  return '(' .. table.concat(t, ',') .. ')'
+end
+local function try(f, ...)
+  local r = table.pack(pcall(f, ...))
+  if not r[1] then return 'ERR' end
+  return ser(table.unpack(r, 2, r.n))
+end
+local cases = {
+  {'hello world', 'o'}, {'hello world', 'l+'}, {'hello world', '(h)(e)'}, {'hello', '()ll()'},
+  {'hello world', '^(%w+)'}, {'hello world', '%w+$'}, {'  x = 10 ', '(%w+)%s*=%s*(%w+)'},
+  {'THE (quick) fox', '%((%a+)%)'}, {'f(a(b)c)d', '%b()'}, {'THE (quick) fox', '%f[%a]%a+'},
+  {'abc', '[a-b]+'}, {'abc', '[^a]+'}, {'a.b', '%.'}, {'a+b', 'a+b', 1, true}, {'aaa', 'a-b'},
+  {'aaab', 'a-b'}, {'abab', '(ab)%1'}, {'x', '[%]'}, {'x', '%'}, {'x', '(()'}, {'x', '%1'},
+  {'hello', '', 10}, {'hello', 'l', -2}, {'', ''}, {'abc', '.-'}, {'key=val;k2=v2', '(%w+)=(%w+)'},
+  {'a,b,,c', '([^,]*)'}, {'abc', 'a?b?c?d?'}, {'[x]', '[]]'}, {'a-b', '[a-]+'}, {'%d', '%%d'},
+  {'hello', '(l)(l)', 1}, {'hello', 'x*'}, {'one two  three', '%s*(%S+)'}, {'A1b2C3', '%u%d'},
+  {'A1b2C3', '[%l%d]+'}, {'tab\there', '%c'}, {'x=1, y=2', '(%w)=(%d)', 3}, {'aaa', '^a', 2},
+  {'abc', 'b', 100}, {'abc', 'b', -100}, {'end$', '$'}, {'end$', 'd$'}, {'a$b', 'a$b'},
+  {'f(x)', '%b', 1}, {'THE', '%f[%l]'}, {'x', '[a'}, {'xyz', '.', 0}, {'aaa', 'a*?'},
+  {'hello', '%w+', 2, true}, {'a.b.c', '.', 1, true}, {'0x1F', '%x+'}, {'p.q', '%p'},
+}
+local out = {}
+for i, c in ipairs(cases) do
+  local s, p, init, plain = c[1], c[2], c[3], c[4]
+  out[#out + 1] = i .. ' find' .. try(string.find, s, p, init, plain)
+  out[#out + 1] = i .. ' match' .. try(string.match, s, p, init)
+  out[#out + 1] = i .. ' gmatch' .. try(function()
+    local all = {}
+    for a, b in string.gmatch(s, p, init) do all[#all + 1] = ser(a, b) end
+    return table.concat(all)
+  end)
+  out[#out + 1] = i .. ' gsub' .. try(string.gsub, s, p, '<%0>')
+  out[#out + 1] = i .. ' gsub1' .. try(string.gsub, s, p, '[%1]', 2)
+  out[#out + 1] = i .. ' gsubf' .. try(string.gsub, s, p, function(...) return ser(...) end)
+  out[#out + 1] = i .. ' gsubt' .. try(string.gsub, s, p, {hello = 'HI', l = false, o = 7})
+  out[#out + 1] = i .. ' method' .. try(function() return s:find(p, init, plain) end)
+end
+out[#out + 1] = 'rep' .. try(string.rep, 'ab', 3, ',') .. try(string.rep, 'x', 0) .. try(string.rep, 'x', -1)
+local t = {5, 3, 9, 1}
+table.sort(t); out[#out + 1] = 'sort' .. ser(table.unpack(t))
+table.sort(t, function(a, b) return a > b end); out[#out + 1] = 'sortf' .. ser(table.unpack(t))
+table.insert(t, 4); table.insert(t, 1, 0); out[#out + 1] = 'insert' .. ser(table.unpack(t))
+out[#out + 1] = 'remove' .. ser(table.remove(t), table.remove(t, 1), table.unpack(t))
+out[#out + 1] = 'move' .. ser(table.unpack(table.move({1, 2, 3}, 1, 3, 2)))
+out[#out + 1] = 'errors' .. try(table.insert, {}, 5, 1) .. try(table.insert, {}) .. try(table.remove, {1}, 5)
+return table.concat(out, '\n')
+)LUA";
+    lua_State* L = luaL_newstate();
+    ASSERT_TRUE(L);
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_dostring(L, chunk.c_str()), LUA_OK) << lua_tostring(L, -1);
+    const std::string expected = lua_tostring(L, -1);
+    lua_close(L);
+
+    Kit kit;
+    Ref<Movie> m = kit.Make(Kit::Json("", "self.out = (function() " + chunk + " end)()"));
+    m->Advance(0);
+    EXPECT_FALSE(kit.LoggedError());
+    const std::string got = Get(*m, "out").GetString();
+    // Line by line, so that a difference names its case.
+    std::istringstream a(expected), b(got);
+    std::string la, lb;
+    while (std::getline(a, la)) {
+        std::getline(b, lb);
+        EXPECT_EQ(lb, la);
+    }
+    EXPECT_FALSE(std::getline(b, lb)) << lb;
 }
 
 TEST(ScriptLimits, ABudgetSpentSkipsTheFramesRemainingHandlersWithOneLineAndTheNextFrameRuns)
