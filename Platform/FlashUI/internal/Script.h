@@ -38,6 +38,8 @@ public:
     void EndFrame();
     // True once the scripts ran past the wall-clock bound: nothing runs again.
     bool Stopped() const { return stopped_; }
+    // True while a script runs (inside an entry).
+    bool Running() const { return depth_ > 0; }
 
     // Runs a chunk with `self` bound; errors are logged. False on an error.
     bool RunChunk(const std::string& source, const std::string& chunkName, const Value& self);

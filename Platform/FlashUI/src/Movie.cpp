@@ -140,7 +140,9 @@ public:
             return;
         case Builtin::Push:
             for (uint32_t i = 0; i < count; ++i) {
-                if (!movie->HasMemoryFor(sizeof(Value) + ValueTextBytes(args[i]))) {
+                const Array* array = self.GetArray();
+                if (array && !movie->HasMemoryFor(array->ElementGrowthBytes(array->Elements().size() + 1) +
+                                                  ValueTextBytes(args[i]))) {
                     movie->Trace(LogLevel::Error, "push: not enough memory for the movie's objects");
                     break;
                 }
@@ -612,6 +614,8 @@ uint64_t Movie::ScriptStepsRun() const { return script_ ? script_->StepsRun() : 
 
 void Movie::CollectCycles()
 {
+    if (script_ && script_->Running())
+        return;
     // Dead script proxies drop their references first.
     if (script_)
         script_->CollectGarbage();
@@ -899,7 +903,8 @@ float Movie::Advance(float dt, uint32_t catchUp, bool capture)
         dt = 0;
     // Every script entry of this advance shares one budget; a handler that
     // advances the movie again stays inside it.
-    if (advancing_++ == 0)
+    const bool outermost = advancing_++ == 0 && !script_->Running();
+    if (outermost)
         script_->BeginFrame();
     if (!started_) {
         started_ = true;
@@ -913,7 +918,8 @@ float Movie::Advance(float dt, uint32_t catchUp, bool capture)
         for (int i = 0; i < static_cast<int>(run); ++i)
             RunFrame();
     }
-    if (--advancing_ == 0) {
+    --advancing_;
+    if (outermost) {
         script_->EndFrame();
         // A safe point: no script or handler runs, so only references held
         // from outside the objects keep them alive.

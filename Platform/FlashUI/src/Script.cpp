@@ -118,15 +118,15 @@ int ProxyNewIndex(lua_State* L)
     if (lua_isinteger(L, 2) && p->obj->GetKind() == Object::Kind::Array) {
         const lua_Integer i = lua_tointeger(L, 2);
         if (i >= 0 && i < (1 << 24)) {
-            const size_t size = static_cast<Array*>(p->obj)->Elements().size();
-            const size_t growth = static_cast<size_t>(i) >= size ? (static_cast<size_t>(i) + 1 - size) : 0;
-            RequireMemory(L, growth * sizeof(Value) + ValueTextBytes(host->scratchResult));
+            const auto* array = static_cast<Array*>(p->obj);
+            const size_t size = std::max(array->Elements().size(), static_cast<size_t>(i) + 1);
+            RequireMemory(L, array->ElementGrowthBytes(size) + ValueTextBytes(host->scratchResult));
             Value(p->obj).SetElement(static_cast<uint32_t>(i), host->scratchResult);
         }
     } else if (lua_type(L, 2) == LUA_TSTRING) {
         size_t n = 0;
         const char* k = lua_tolstring(L, 2, &n);
-        RequireMemory(L, n + sizeof(std::pair<std::string, Value>) + ValueTextBytes(host->scratchResult));
+        RequireMemory(L, n + p->obj->MemberGrowthBytes(1) + ValueTextBytes(host->scratchResult));
         p->obj->SetMember(std::string_view(k, n), host->scratchResult);
     }
     host->scratchResult = Value();
@@ -254,6 +254,7 @@ int NewArray(lua_State* L)
     ScriptHost* host = HostOf(L);
     RequireMemory(L, kObjectCost + static_cast<size_t>(lua_gettop(L)) * sizeof(Value));
     host->scratchResult = host->GetMovie()->CreateArray();
+    host->scratchResult.GetArray()->Elements().reserve(static_cast<size_t>(lua_gettop(L)));
     for (int i = 1; i <= lua_gettop(L); ++i) {
         const Value v = host->ToValue(i);  // nothing below raises while it lives
         host->scratchResult.PushBack(v);
@@ -798,6 +799,7 @@ void ScriptHost::Convert(int index, int depth)
     Value& inner = convertSlots_[static_cast<size_t>(depth) + 1];
     if (isArray) {
         Array* a = out.GetArray();
+        a->Elements().reserve(count);
         for (lua_Integer i = 1; i <= maxInt; ++i) {
             lua_rawgeti(L_, index, i);
             Convert(-1, depth + 1);
@@ -808,6 +810,7 @@ void ScriptHost::Convert(int index, int depth)
         return;
     }
     Object* o = out.GetObject();
+    o->members_.reserve(count);
     std::string& name = convertKeys_[static_cast<size_t>(depth)];
     lua_pushnil(L_);
     while (lua_next(L_, index) != 0) {

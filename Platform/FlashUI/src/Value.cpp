@@ -4,6 +4,7 @@
 #include "platform/flashui/Movie.h"
 
 #include <cinttypes>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -275,6 +276,27 @@ void Object::ClearReferences()
     auto members = std::move(members_);
     members_.clear();
     Charge(static_cast<std::ptrdiff_t>(RecordBytes(kind_)) - static_cast<std::ptrdiff_t>(bytes_));
+}
+
+size_t Object::MemberGrowthBytes(size_t extra) const
+{
+    const size_t need = members_.size() + extra;
+    size_t capacity = members_.capacity();
+    if (need <= capacity)
+        return 0;
+    // Slots double as members are added one at a time.
+    size_t grown = std::max<size_t>(capacity, 1);
+    while (grown < need)
+        grown *= 2;
+    return (grown - capacity) * sizeof(members_[0]);
+}
+
+size_t Array::ElementGrowthBytes(size_t size) const
+{
+    const size_t capacity = elements_.capacity();
+    if (size <= capacity)
+        return 0;
+    return (std::max(size, 2 * elements_.size()) - capacity) * sizeof(Value);
 }
 
 void Object::VisitReferences(void (*visit)(Object*, void*), void* context) const

@@ -75,6 +75,27 @@ MovieDesc Sample(int variant)
 
 }  // namespace
 
+// Scripts that once froze, aborted or outgrew a movie, so the fuzzer starts
+// from the kit's limits and mutates around them.
+const char* const kHostileScripts[] = {
+    "setmetatable({}, {__gc = function() while true do end end})",
+    "string.rep('', math.maxinteger)",
+    "string.find(string.rep('a', 3000), string.rep('a*', 20) .. 'b')",
+    "for w in string.gmatch(string.rep('ab', 500), '(a*)(b-)%1') do end",
+    "string.gsub(string.rep('x(y)', 300), '%b()', function(s) return s:upper() end)",
+    "table.move({}, 1, math.maxinteger - 1, 2)",
+    "table.sort(setmetatable({}, {__len = function() return (1 << 31) - 2 end}), rawequal)",
+    "self.onEnterFrame = function() keep = this; hog = hog or {} while true do hog[#hog + 1] = "
+    "string.rep('x', 4000) .. #hog end end",
+    "for i = 1, 2000 do setInterval(function() while true do end end, 1) end",
+    "for i = 1, 200 do local c = self.createEmptyMovieClip('c' .. i); c.onEnterFrame = function() while true do end end end",
+    "local t = {1}; for i = 1, 20 do t = {t, t} end; self.codeobj.big = t",
+    "self.onEnterFrame = function() for i = 1, 300000 do local o = Object(); o.me = o end end",
+    "local l = MovieClipLoader(); l.loadClip('/dev/zero', self); l.loadClip('../secret', self); "
+    "l.loadClip('child.gfx', self)",
+    "local a = Array(); a[100000] = string.rep('z', 1000); self.codeobj.a = a",
+};
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -84,6 +105,13 @@ int main(int argc, char** argv)
     for (int v = 0; v < 3; ++v) {
         std::ofstream out(std::string(argv[1]) + "/movie" + std::to_string(v) + ".gfx", std::ios::binary);
         out << WriteMovieDesc(Sample(v));
+    }
+    int n = 0;
+    for (const char* script : kHostileScripts) {
+        MovieDesc d = Sample(0);
+        d.script = script;
+        std::ofstream out(std::string(argv[1]) + "/hostile" + std::to_string(n++) + ".gfx", std::ios::binary);
+        out << WriteMovieDesc(d);
     }
     return 0;
 }

@@ -197,6 +197,8 @@ public:
     // Bytes this object counts against its movie's memory: its own record,
     // member names and slots, element slots and the text of string values.
     size_t ChargedBytes() const { return bytes_; }
+    // Bytes the member slots would grow by to take `extra` new members.
+    size_t MemberGrowthBytes(size_t extra) const;
 
 protected:
     ~Object() override;
@@ -233,6 +235,8 @@ public:
     // Set grows the array with undefined up to index.
     void Set(uint32_t index, const Value& v);
     void Push(const Value& v);
+    // Bytes the element slots would grow by to hold `size` elements.
+    size_t ElementGrowthBytes(size_t size) const;
 
 protected:
     ~Array() override;
