@@ -393,6 +393,13 @@ void DisplayObject::ClearReferences()
     Object::ClearReferences();
 }
 
+void DisplayObject::VisitReferences(void (*visit)(Object*, void*), void* context) const
+{
+    Object::VisitReferences(visit, context);
+    for (const auto& c : children_)
+        visit(c.Get(), context);
+}
+
 bool DisplayObject::GotoFrame(const Value& f, bool play)
 {
     int64_t target = 0;

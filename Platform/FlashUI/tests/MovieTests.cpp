@@ -213,6 +213,7 @@ TEST(Movie, ScriptMemoryComesFromTheKitAllocatorAndARefusalIsLogged)
     LoaderStates states;
     states.allocator = &allocator;
     states.log = &log;
+    states.scriptLimits.wallClockSeconds = 30;  // as in Kit: sanitized builds run slowly
     Loader loader(states);
     Ref<MovieDef> def = loader.CreateMovieDefFromBytes(
         Kit::Json("", "self.frames = 0\nself.onEnterFrame = function() self.frames = self.frames + 1 end\n"
@@ -378,6 +379,7 @@ TEST(Movie, FsCommandsReachTheHandler)
     FsRecorder fs;
     testing::RecordingLog log;
     LoaderStates states;
+    states.scriptLimits.wallClockSeconds = 30;
     states.fsCommandHandler = &fs;
     states.log = &log;
     Loader loader(states);
@@ -414,6 +416,7 @@ TEST(Movie, ImagesLoadThroughTheImageHandlers)
     files.files["icons/coin.png"] = std::string("\x89PNG\x20\x10", 6);
     files.files["icons/odd.png"] = "GIF89a";
     LoaderStates states;
+    states.scriptLimits.wallClockSeconds = 30;
     states.log = &log;
     states.fileOpener = &files;
     states.imageHandlers = {&handler};
@@ -453,6 +456,7 @@ TEST(Movie, CaptureAndDisplayThroughTheBackendWithTranslatedText)
     KeyTranslator translator;
     testing::RecordingLog log;
     LoaderStates states;
+    states.scriptLimits.wallClockSeconds = 30;
     states.translator = &translator;
     states.log = &log;
     Loader loader(states);

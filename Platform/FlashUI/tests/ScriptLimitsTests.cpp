@@ -207,6 +207,7 @@ TEST(ScriptLimits, HostileMoviesAreRefusedAndTheProcessTheMovieAndTheMemoryLimit
     testing::RecordingLog log;
     LoaderStates states;
     states.log = &log;
+    states.scriptLimits.wallClockSeconds = 30;
     Loader loader(states);
     Ref<Movie> m = loader.CreateMovieDefFromBytes(
                              Kit::Json("", "self.frames = 0\nself.onEnterFrame = function() self.frames = self.frames + 1 end"),
@@ -348,6 +349,9 @@ TEST(ScriptLimits, UnreachableCyclesAreCollectedAndWhatIsHeldStays)
     Kit kit;
     Ref<Movie> m = kit.Make(Kit::Json("", "self.codeobj.makeCycles = function(n)\n"
                                           "  for i = 1, n do local a, b = Object(), Array(); a.b = b; b[0] = a end end\n"
+                                          "self.codeobj.makeClipCycle = function()\n"
+                                          "  local c = self.createEmptyMovieClip('gone'); local d = c.createEmptyMovieClip('d')\n"
+                                          "  d.up = c; c.remove() end\n"
                                           "local kept = Object(); kept.me = kept; self.kept = kept\n"
                                           "self.codeobj.held = function() local h = Object(); h.me = h; h.tag = 'held'; return h end"));
     m->Advance(0);
@@ -357,6 +361,7 @@ TEST(ScriptLimits, UnreachableCyclesAreCollectedAndWhatIsHeldStays)
     const size_t base = m->ObjectBytes();
     const Value n[] = {Value(20000)};
     ASSERT_TRUE(m->Invoke("codeobj.makeCycles", n));
+    ASSERT_TRUE(m->Invoke("codeobj.makeClipCycle"));  // a removed clip and its child hold each other
     EXPECT_GT(m->ObjectBytes(), base + 20000 * 2 * sizeof(Object));
     m->CollectCycles();
     EXPECT_EQ(m->ObjectBytes(), base);

@@ -59,6 +59,7 @@ public:
     bool GetMember(std::string_view name, Value* out) const override;
     bool SetMember(std::string_view name, const Value& v) override;
     void ClearReferences() override;
+    void VisitReferences(void (*visit)(Object*, void*), void* context) const override;  // members and children
 
     // Frames are 1-based; a label or a number in range. False (no change)
     // for an unknown label or a frame out of range.
