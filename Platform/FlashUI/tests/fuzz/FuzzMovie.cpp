@@ -5,6 +5,7 @@
 #include "platform/flashui/Movie.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,13 @@ size_t HeapInUse()
 #endif
 }
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Check(bool ok, const char* what)
 {
     if (!ok) {
@@ -91,10 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Ref<Movie> movie = def->CreateInstance(params, false);
     if (!movie)
         return 0;
+    // A frame is timed by the processor time it takes, so that a busy
+    // machine does not fail it; a generous wall-clock bound beside it
+    // catches a frame that blocks (on a pipe, say) without running.
+    int stepIndex = 0;
     auto frame = [&](auto&& step) {
-        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
         step();
-        Check(std::chrono::steady_clock::now() - start < std::chrono::seconds(1), "a frame took longer than a second");
+        const double cpu = ThreadSeconds() - cpuStart;
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        if (cpu >= 1.0 || wall.count() >= 5.0 || std::getenv("FUZZ_FRAME_TIMES"))
+            std::fprintf(stderr, "step %d: %.3f s of processor time, %.3f s in all\n", stepIndex, cpu, wall.count());
+        ++stepIndex;
+        Check(cpu < 1.0, "a frame took longer than a second");
+        Check(wall.count() < 5.0, "a frame blocked for five seconds");
         Check(!movie || movie->MemoryInUse() <= params.scriptMemoryLimit, "the movie went past its memory limit");
         // An outside view: what the process holds for the movie stays near it.
         Check(HeapInUse() < heapBefore + params.scriptMemoryLimit * 2, "the process grew past twice the limit");
