@@ -1,17 +1,58 @@
 #include "GameManager.h"
 
-#include "EngineStandIns.h"
+#include "AudioManager.h"
+#include "AudioTriggers.h"
+#include "CameraManager.h"
+#include "Collectable.h"
+#include "Customisation.h"
+#include "DeflectData.h"
+#include "DroppablesData.h"
+#include "Dummy.h"
+#include "DynamicObject.h"
+#include "GameMetadata.h"
+#include "GameTime.h"
+#include "GameWorld.h"
+#include "GameWorldSpec.h"
+#include "HeldItemManager.h"
+#include "HotspotManager.h"
+#include "IconForFlash.h"
+#include "InteractionList.h"
+#include "InteractionState.h"
+#include "KumbaraManager.h"
+#include "MarketingManager.h"
+#include "MinigameManager.h"
+#include "Notifications.h"
+#include "ObjectPlacementManager.h"
+#include "OnlineFeatures.h"
+#include "ProfileSync.h"
+#include "PunchBag.h"
+#include "RateTheApp.h"
+#include "RenderSonar.h"
+#include "Routine_Fighting.h"
+#include "Routine_ScrubFloor.h"
+#include "Routine_Sleep.h"
+#include "SleepRewards.h"
+#include "SocialData.h"
+#include "SocialNetworkingManager.h"
+#include "StartScenarios.h"
+#include "SubScreenXP.h"
+#include "TargetVolumeManager.h"
+#include "TouchManager.h"
+#include "Trampoline.h"
+#include "TutorialManager.h"
+#include "UICanvas.h"
+#include "UserProfile.h"
+#include "UserStats.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "FrameworkStandIns.h"
+#include "GameFlags.h"
 #include "GameEvents.h"
 #include "GameInputHooks.h"
 #include "GameStates.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
 
 #include "TavAppCallback.h"
 #include "TavDictionary.h"
+#include "TavSoundMusic.h"
 
 #include <atomic>
 #include <cmath>
@@ -30,8 +71,6 @@ std::atomic<int32_t> g_sessionGap{0};
 std::atomic<int64_t> g_lastSessionStart{kUnset};
 std::atomic<bool> g_restartRequested{false};
 std::atomic<bool> g_restarting{false};
-std::atomic<bool> g_worldPaused{false};
-std::atomic<bool> g_touchBlocked{false};
 std::atomic<bool> g_singleStep{false};
 std::mutex g_threadMutex;
 std::thread::id g_mainThread;
@@ -212,7 +251,7 @@ int32_t GetSessionGap()
 
 void StepWorld(float physicsStep)
 {
-    if (!g_worldPaused || g_singleStep) {
+    if (!GameFlags::IsWorldPaused() || g_singleStep) {
         g_singleStep = false;
         if (physicsStep > 0.0f)
             GameWorld::Update(physicsStep);
@@ -268,26 +307,6 @@ void ShowResetPopup(const char* body, PopupResultCallback result)
                                                          false, nullptr, 0, nullptr, nullptr, false));
 }
 
-bool IsWorldPaused()
-{
-    return g_worldPaused;
-}
-
-void SetWorldPaused(bool on)
-{
-    g_worldPaused = on;
-}
-
-bool IsTouchBlocked()
-{
-    return g_touchBlocked;
-}
-
-void SetTouchBlocked(bool on)
-{
-    g_touchBlocked = on;
-}
-
 bool IsRestartRequested()
 {
     return g_restartRequested;
@@ -341,8 +360,7 @@ void Reset()
     g_lastSessionStart = kUnset;
     g_restartRequested = false;
     g_restarting = false;
-    g_worldPaused = false;
-    g_touchBlocked = false;
+    GameFlags::Reset();
     g_singleStep = false;
     SetMainThread(std::thread::id());
 }

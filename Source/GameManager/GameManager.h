@@ -1,8 +1,8 @@
 #pragma once
 
-// The life cycle of the game world and the flags the whole game consults once
-// per frame: world paused, touches blocked, restart requested or under way,
-// and the game's main thread. It creates and releases the world and its
+// The life cycle of the game world and the flags of its restart: restart
+// requested or under way, a pending single world step, and the game's main
+// thread (the world-paused and touch-blocked flags are in GameFlags.h). It creates and releases the world and its
 // game-wide data, counts a new play session after a long absence, handles the
 // application going to the background, changes the level (a restart) and
 // shows the two reset pop-ups.
@@ -73,10 +73,6 @@ void ShowGameCenterResetPopup();
 void ShowResetPopup(const char* body, PopupResultCallback result);
 
 // Flags.
-bool IsWorldPaused();
-void SetWorldPaused(bool on);
-bool IsTouchBlocked();
-void SetTouchBlocked(bool on);
 bool IsRestartRequested();
 void RequestRestart();
 bool IsRestarting();

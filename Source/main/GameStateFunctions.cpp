@@ -1,15 +1,70 @@
 #include "GameStateFunctions.h"
 
-#include "EngineStandIns.h"
+#include "GameEngine.h"
+
+#include "GameFlags.h"
+#include "AnimalManager.h"
+#include "AudioCategories.h"
+#include "AudioManager.h"
+#include "AudioTriggers.h"
+#include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "CraftingManager.h"
+#include "CurrencyManager.h"
+#include "Customisation.h"
+#include "DroppablesData.h"
+#include "DynamicObject.h"
+#include "DynamicObjectSpecification.h"
+#include "Entity.h"
+#include "EntitySystem.h"
+#include "GameAudio.h"
+#include "GameFonts.h"
+#include "GameMetadata.h"
+#include "GameRender.h"
+#include "GameRenderable.h"
+#include "GameTime.h"
+#include "GameWorldSpec.h"
+#include "Kardavo.h"
+#include "LoadingScreen.h"
+#include "MarketingManager.h"
+#include "MentorSceneManager.h"
+#include "Metrics.h"
+#include "Notifications.h"
+#include "ObjectAudio.h"
+#include "Onboarding.h"
+#include "OnlineServices.h"
+#include "ProfileManager.h"
+#include "ProfileSync.h"
+#include "Progression.h"
+#include "QuestManager.h"
+#include "QuestProgress.h"
+#include "RenderShadow.h"
+#include "RenderSonar.h"
+#include "ResourceData.h"
+#include "ResourceGenerator.h"
+#include "Routine_Sleep.h"
+#include "ShopCatalogue.h"
+#include "SleepRewards.h"
+#include "SnowMachine.h"
+#include "SocialNetworkingManager.h"
+#include "StartScenarios.h"
+#include "SubScreenInventory.h"
+#include "SubScreenXP.h"
+#include "TimerManager.h"
+#include "TrainingData.h"
+#include "Translations.h"
+#include "TutorialManager.h"
+#include "UICanvas.h"
+#include "UnlockManager.h"
+#include "UserProfile.h"
+#include "UserStats.h"
+#include "VariationTracker.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "FrameworkStandIns.h"
 #include "GameBoot.h"
 #include "GameEvents.h"
 #include "GameManager.h"
 #include "GameStates.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
 
 #include "TavCrashLogger.h"
 #include "TavFile.h"
@@ -74,8 +129,8 @@ int32_t LoadingStyle()
 
 void PauseWorld(bool on)
 {
-    GameManager::SetWorldPaused(on);
-    GameManager::SetTouchBlocked(on);
+    GameFlags::SetWorldPaused(on);
+    GameFlags::SetTouchBlocked(on);
 }
 
 } // namespace
@@ -99,17 +154,17 @@ void RegisterStates()
 void StartSmokeTransition()
 {
     if (!g_smokeMovie) {
-        g_smokeMovie = TavFlashManager::LoadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
-        TavFlashManager::RegisterCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
+        g_smokeMovie = GameEngine::Get().loadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
+        GameEngine::Get().registerMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
     }
-    TavFlashManager::InvokeMovieMethod(g_smokeMovie, "SmokeStart", "");
+    GameEngine::Get().invokeMovieMethod(g_smokeMovie, "SmokeStart", "");
 }
 
 void OnSmokeCleared()
 {
     if (!g_smokeMovie)
         return;
-    TavFlashManager::UnloadMovie(g_smokeMovie);
+    GameEngine::Get().unloadMovie(g_smokeMovie);
     g_smokeMovie = 0;
 }
 
@@ -159,7 +214,7 @@ void Worker(void*)
     GameRender::InitialiseAssets();
     DynamicObject::InitialiseSystem();
     EntitySystem::Initialise();
-    TavKinetra::CreatePhysicsScene();
+    GameEngine::Get().createPhysicsScene();
     TutorialManager::Initialise();
     VariationTracker::Initialise();
     ProfileManager::Initialise();
@@ -201,8 +256,8 @@ void Worker(void*)
     LoadingScreen::SetProgress(50);
     GameManager::Initialise();
 
-    TavKinetra::LoadNetworkDefinitions();
-    SomatraPool::Initialise(1);
+    GameEngine::Get().loadNetworkDefinitions();
+    GameEngine::Get().behaviourPoolInitialise(1);
 
     LoadingScreen::SetProgress(70);
     GameRender::Initialise();
@@ -395,8 +450,8 @@ void Worker(void*)
     GameManager::Deinitialise();
     DynamicObjectSpecification::Deinitialise();
 
-    SomatraPool::Shutdown();
-    TavKinetra::UnloadNetworkDefinitions();
+    GameEngine::Get().behaviourPoolShutdown();
+    GameEngine::Get().unloadNetworkDefinitions();
 
     UnlockManager::Deinitialise();
     ProfileManager::Deinitialise();

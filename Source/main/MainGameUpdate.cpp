@@ -1,15 +1,38 @@
 // One frame of the main game and of the two scene states.
 
 #include "FrameTiming.h"
+#include "GameEngine.h"
 #include "GameParticles.h"
 #include "GameStateFunctions.h"
 
-#include "EngineStandIns.h"
+#include "AudioManager.h"
+#include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "EntitiesData.h"
+#include "GameAudio.h"
+#include "GameRender.h"
+#include "IdleHints.h"
+#include "InteractionList.h"
+#include "Kardavo.h"
+#include "KumbaraManager.h"
+#include "MentorSceneManager.h"
+#include "MinigameManager.h"
+#include "ObjectCap.h"
+#include "OnlineServices.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "QuestManager.h"
+#include "ResourceGenerator.h"
+#include "TimerManager.h"
+#include "TouchManager.h"
+#include "TutorialManager.h"
+#include "UICanvas.h"
+#include "UserProfile.h"
+#include "UserStats.h"
+#include "VariationTracker.h"
 #include "FlowManager.h"
-#include "FrameworkStandIns.h"
+#include "GameFlags.h"
 #include "GameManager.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
 
 #include "TavGraphicsDevice.h"
 #include "TavInput.h"
@@ -19,7 +42,7 @@ namespace {
 
 bool Paused()
 {
-    return GameManager::IsWorldPaused();
+    return GameFlags::IsWorldPaused();
 }
 
 // The shared tail of every frame: the 20 ms floor (inside the critical
@@ -27,14 +50,14 @@ bool Paused()
 void EndFrame(uint64_t start)
 {
     FrameTiming::ApplyFrameFloor(start);
-    TavScreen::EndRender();
+    GameEngine::Get().endRender();
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
 void SceneUpdate(void (*scene)(float))
 {
     TavGraphicsDevice::EnterCriticalSection();
-    TavScreen::BeginRender();
+    GameEngine::Get().beginRender();
     const uint64_t start = FrameTiming::FloorNow();
     const float dt = FrameTiming::GetFrameStep();
     const float measured = TavTimer::GetFrameTime();
@@ -59,7 +82,7 @@ void MainGameState::Update()
     const float dt = FrameTiming::GetFrameStep();
 
     TavGraphicsDevice::EnterCriticalSection();                       // 1
-    TavScreen::BeginRender();
+    GameEngine::Get().beginRender();
     const uint64_t start = FrameTiming::FloorNow();                   // 2
     QuestManager::Update(dt);                                         // 3
     VariationTracker::Update(dt);                                     // 4

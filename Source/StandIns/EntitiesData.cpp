@@ -1,0 +1,8 @@
+#include "EntitiesData.h"
+
+#include "StandInLog.h"
+
+void EntitiesData::UpdateFromWorld()
+{
+    standins::Record("EntitiesData::UpdateFromWorld");
+}

@@ -1,0 +1,8 @@
+#include "GameRenderable.h"
+
+#include "StandInLog.h"
+
+void GameRenderable::DestroyAll()
+{
+    standins::Record("GameRenderable::DestroyAll");
+}

@@ -1,0 +1,8 @@
+#include "RenderShadow.h"
+
+#include "StandInLog.h"
+
+void RenderShadow::Deinitialise()
+{
+    standins::Record("RenderShadow::Deinitialise");
+}
