@@ -1,44 +1,24 @@
 #include "GameManager.h"
 
 #include "AudioManager.h"
-#include "AudioTriggers.h"
-#include "CameraManager.h"
 #include "Collectable.h"
-#include "Customisation.h"
-#include "DeflectData.h"
-#include "DroppablesData.h"
-#include "Dummy.h"
 #include "DynamicObject.h"
 #include "GameMetadata.h"
 #include "GameTime.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
-#include "HeldItemManager.h"
-#include "HotspotManager.h"
-#include "IconForFlash.h"
-#include "InteractionList.h"
 #include "InteractionState.h"
-#include "KumbaraManager.h"
 #include "MarketingManager.h"
-#include "MinigameManager.h"
-#include "Notifications.h"
 #include "ObjectPlacementManager.h"
 #include "OnlineFeatures.h"
 #include "ProfileSync.h"
-#include "PunchBag.h"
-#include "RateTheApp.h"
 #include "RenderSonar.h"
-#include "Routine_Fighting.h"
-#include "Routine_ScrubFloor.h"
-#include "Routine_Sleep.h"
 #include "SleepRewards.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "SubScreenXP.h"
-#include "TargetVolumeManager.h"
 #include "TouchManager.h"
-#include "Trampoline.h"
 #include "TutorialManager.h"
 #include "UICanvas.h"
 #include "UserProfile.h"
@@ -83,24 +63,6 @@ void Initialise()
         g_currentLevel = 0;
     GameWorld::Create(g_currentLevel);
     g_hasWorld = true;
-    MinigameManager::Initialise();
-    InteractionList::Initialise();
-    Trampoline::LoadTrampolineData();
-    PunchBag::LoadGlobalData();
-    Dummy::LoadGlobalData();
-    Routine_Sleep::LoadData();
-    Routine_Fighting::LoadFightingData();
-    Routine_ScrubFloor::LoadData();
-    DeflectData::Load();
-    HeldItemManager::LoadHeldItemIds();
-    StartScenarios::Load();
-    DroppablesData::LoadData();
-    Notifications::Initialise();
-    IconForFlash::Initialise();
-    KumbaraManager::Initialise();
-    HotspotManager::Initialise();
-    FlowManager::Initialise();
-    RateTheApp::Initialise();
 }
 
 void LoadMetadata()
@@ -129,27 +91,10 @@ void CreateWorld()
 
 void Deinitialise()
 {
-    RateTheApp::Deinitialise();
-    FlowManager::Deinitialise();
-    KumbaraManager::Deinitialise();
-    IconForFlash::Deinitialise();
-    MinigameManager::Deinitialise();
-    Notifications::Deinitialise();
-    AudioTriggers::Clear();
     if (g_hasWorld) {
         GameWorld::Destroy();
         g_hasWorld = false;
     }
-    TargetVolumeManager::Clear();
-    CameraManager::Deinitialise();
-    Customisation::Deinitialise();
-    Trampoline::UnloadTrampolineData();
-    PunchBag::UnloadGlobalData();
-    Dummy::UnloadGlobalData();
-    Routine_Sleep::ClearData();
-    HeldItemManager::UnloadHeldItemIds();
-    StartScenarios::Clear();
-    DroppablesData::Deinitialise();
 }
 
 void OnEnterMainGame()
