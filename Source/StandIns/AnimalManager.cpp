@@ -1,6 +1,6 @@
 #include "AnimalManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void AnimalManager::Initialise()
 {

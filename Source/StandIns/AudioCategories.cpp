@@ -1,6 +1,6 @@
 #include "AudioCategories.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void AudioCategories::SetVolume([[maybe_unused]] const char* category, [[maybe_unused]] float volume)
 {

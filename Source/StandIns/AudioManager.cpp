@@ -1,6 +1,6 @@
 #include "AudioManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void AudioManager::Initialise([[maybe_unused]] const char* folder, [[maybe_unused]] const char* listFile)
 {

@@ -1,6 +1,6 @@
 #include "AudioTriggers.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void AudioTriggers::Initialise()
 {

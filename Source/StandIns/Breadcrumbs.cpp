@@ -1,6 +1,6 @@
 #include "Breadcrumbs.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Breadcrumbs::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "CameraManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void CameraManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "Collectable.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Collectable::CollectAll()
 {

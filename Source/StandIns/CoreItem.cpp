@@ -1,6 +1,6 @@
 #include "CoreItem.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void CoreItem::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] GameEventValue* const* values, [[maybe_unused]] int32_t count)
 {

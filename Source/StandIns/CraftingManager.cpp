@@ -1,6 +1,6 @@
 #include "CraftingManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void CraftingManager::Initialise()
 {

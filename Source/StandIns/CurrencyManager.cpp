@@ -1,6 +1,6 @@
 #include "CurrencyManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void CurrencyManager::RegisterMetadata()
 {

@@ -1,6 +1,6 @@
 #include "Customisation.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Customisation::Initialise()
 {

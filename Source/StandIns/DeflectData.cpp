@@ -1,6 +1,6 @@
 #include "DeflectData.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void DeflectData::Load()
 {

@@ -1,6 +1,6 @@
 #include "DroppablesData.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void DroppablesData::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "Dummy.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Dummy::LoadGlobalData()
 {

@@ -1,6 +1,6 @@
 #include "DynamicObject.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void DynamicObject::InitialiseSystem()
 {

@@ -1,6 +1,6 @@
 #include "DynamicObjectSpecification.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void DynamicObjectSpecification::Deinitialise()
 {

@@ -1,6 +1,6 @@
 #include "EntitiesData.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void EntitiesData::UpdateFromWorld()
 {

@@ -1,6 +1,6 @@
 #include "Entity.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Entity::PlayAudioEvent([[maybe_unused]] int32_t object, [[maybe_unused]] const char* event)
 {

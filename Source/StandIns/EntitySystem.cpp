@@ -1,6 +1,6 @@
 #include "EntitySystem.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void EntitySystem::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "FtueMetrics.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void FtueMetrics::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] GameEventValue* const* values, [[maybe_unused]] int32_t count)
 {

@@ -1,6 +1,6 @@
 #include "GameAudio.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void GameAudio::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "GameFonts.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void GameFonts::Initialise()
 {

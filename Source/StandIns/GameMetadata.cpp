@@ -1,7 +1,7 @@
 #include "GameMetadata.h"
 
 #include "internal/StandInHelpers.h"
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 const TavDictionaryEntry* GameMetadata::GetSection([[maybe_unused]] int32_t section)
 {

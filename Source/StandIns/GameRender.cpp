@@ -1,6 +1,6 @@
 #include "GameRender.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void GameRender::InitialiseAssets()
 {

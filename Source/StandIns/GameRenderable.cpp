@@ -1,6 +1,6 @@
 #include "GameRenderable.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void GameRenderable::DestroyAll()
 {

@@ -1,7 +1,7 @@
 #include "GameTime.h"
 
 #include "internal/StandInHelpers.h"
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 int64_t GameTime::GetCurrentTime()
 {

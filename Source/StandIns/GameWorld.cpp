@@ -1,6 +1,6 @@
 #include "GameWorld.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void GameWorld::Create([[maybe_unused]] int32_t level)
 {

@@ -1,6 +1,6 @@
 #include "GameWorldSpec.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
 #include "HeldItemManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void HeldItemManager::LoadHeldItemIds()
 {

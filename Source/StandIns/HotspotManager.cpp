@@ -1,6 +1,6 @@
 #include "HotspotManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void HotspotManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "IconForFlash.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void IconForFlash::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "IdleHints.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void IdleHints::Update([[maybe_unused]] float dt)
 {

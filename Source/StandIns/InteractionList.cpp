@@ -1,6 +1,6 @@
 #include "InteractionList.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void InteractionList::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "InteractionState.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void InteractionState::Clear()
 {

@@ -1,6 +1,6 @@
 #include "Kardavo.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Kardavo::Enter()
 {

@@ -1,6 +1,6 @@
 #include "KumbaraManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void KumbaraManager::Initialise()
 {

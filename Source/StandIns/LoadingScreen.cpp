@@ -1,6 +1,6 @@
 #include "LoadingScreen.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void LoadingScreen::Begin([[maybe_unused]] int32_t style, [[maybe_unused]] int32_t mode, [[maybe_unused]] bool flag)
 {

@@ -1,6 +1,6 @@
 #include "MarketingManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void MarketingManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "MentorSceneManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void MentorSceneManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "Metrics.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Metrics::RegisterMetadata()
 {

@@ -1,6 +1,6 @@
 #include "MinigameManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void MinigameManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "Notifications.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Notifications::CheckPermissionOnBoot()
 {

@@ -1,6 +1,6 @@
 #include "ObjectAudio.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ObjectAudio::PlayEvent([[maybe_unused]] const char* event)
 {

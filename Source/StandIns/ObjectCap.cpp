@@ -1,6 +1,6 @@
 #include "ObjectCap.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ObjectCap::EnforceCap()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-in for ObjectCap until the system is built: each call records itself
-// (StandInLog.h) and answers a settable value. The change that builds the
+// (StandInRecord.h) and answers a settable value. The change that builds the
 // system deletes this file.
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ObjectPlacementManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ObjectPlacementManager::Update([[maybe_unused]] float dt)
 {

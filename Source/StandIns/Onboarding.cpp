@@ -1,6 +1,6 @@
 #include "Onboarding.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Onboarding::LoadMetadata()
 {

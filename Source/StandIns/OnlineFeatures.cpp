@@ -1,6 +1,6 @@
 #include "OnlineFeatures.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void OnlineFeatures::OnResetConfirmed([[maybe_unused]] const char* buttonData, [[maybe_unused]] int32_t value)
 {

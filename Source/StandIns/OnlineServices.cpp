@@ -1,6 +1,6 @@
 #include "OnlineServices.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void OnlineServices::Initialise()
 {

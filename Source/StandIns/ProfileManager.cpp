@@ -1,6 +1,6 @@
 #include "ProfileManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ProfileManager::Initialise()
 {

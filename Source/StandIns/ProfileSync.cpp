@@ -1,6 +1,6 @@
 #include "ProfileSync.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ProfileSync::Load()
 {

@@ -1,6 +1,6 @@
 #include "Progression.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Progression::Initialise()
 {

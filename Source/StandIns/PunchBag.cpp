@@ -1,6 +1,6 @@
 #include "PunchBag.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void PunchBag::LoadGlobalData()
 {

@@ -1,6 +1,6 @@
 #include "QuestManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void QuestManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "QuestProgress.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void QuestProgress::RestorePauseTime()
 {

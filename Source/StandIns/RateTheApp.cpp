@@ -1,6 +1,6 @@
 #include "RateTheApp.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void RateTheApp::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "RenderShadow.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void RenderShadow::Deinitialise()
 {

@@ -1,6 +1,6 @@
 #include "RenderSonar.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void RenderSonar::Initialise()
 {

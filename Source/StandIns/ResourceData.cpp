@@ -1,6 +1,6 @@
 #include "ResourceData.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ResourceData::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "ResourceGenerator.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void ResourceGenerator::Initialise()
 {

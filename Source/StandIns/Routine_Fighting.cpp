@@ -1,6 +1,6 @@
 #include "Routine_Fighting.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Routine_Fighting::LoadFightingData()
 {

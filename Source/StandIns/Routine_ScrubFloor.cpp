@@ -1,6 +1,6 @@
 #include "Routine_ScrubFloor.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Routine_ScrubFloor::LoadData()
 {

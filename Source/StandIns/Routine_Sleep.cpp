@@ -1,6 +1,6 @@
 #include "Routine_Sleep.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Routine_Sleep::RegisterMetadataListener()
 {

@@ -1,7 +1,7 @@
 #include "ScreenPopup.h"
 
 #include "internal/StandInHelpers.h"
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 TavDictionary* ScreenPopup::CreatePopupData([[maybe_unused]] const char* title, [[maybe_unused]] const char* body, [[maybe_unused]] const char* const* buttons, [[maybe_unused]] int32_t buttonCount, [[maybe_unused]] bool closeButton, [[maybe_unused]] const char* iconPath, [[maybe_unused]] int32_t incentiveValue, [[maybe_unused]] const char* incentiveCurrency, [[maybe_unused]] const char* instruction, [[maybe_unused]] bool darkBackground)
 {

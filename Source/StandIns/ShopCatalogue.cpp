@@ -1,6 +1,6 @@
 #include "ShopCatalogue.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 bool ShopCatalogue::WasUpdated()
 {

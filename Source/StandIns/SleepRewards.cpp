@@ -1,6 +1,6 @@
 #include "SleepRewards.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void SleepRewards::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "SnowMachine.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void SnowMachine::DestroyEffects()
 {

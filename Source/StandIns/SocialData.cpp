@@ -1,6 +1,6 @@
 #include "SocialData.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void SocialData::SetFbLoginLocation([[maybe_unused]] int32_t location)
 {

@@ -1,6 +1,6 @@
 #include "SocialNetworkingManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void SocialNetworkingManager::RegisterMetadata()
 {

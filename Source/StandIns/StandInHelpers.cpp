@@ -1,6 +1,6 @@
 #include "internal/StandInHelpers.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavDictionary.h"
 #include "TavString.h"

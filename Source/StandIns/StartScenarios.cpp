@@ -1,6 +1,6 @@
 #include "StartScenarios.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void StartScenarios::Load()
 {

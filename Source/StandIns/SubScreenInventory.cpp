@@ -1,6 +1,6 @@
 #include "SubScreenInventory.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void SubScreenInventory::ClearModeFlag()
 {

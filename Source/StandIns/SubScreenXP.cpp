@@ -1,6 +1,6 @@
 #include "SubScreenXP.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void SubScreenXP::ShowActiveBoosts()
 {

@@ -1,6 +1,6 @@
 #include "TargetVolumeManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void TargetVolumeManager::Clear()
 {

@@ -1,6 +1,6 @@
 #include "TimerManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void TimerManager::RegisterWaitsListener()
 {

@@ -1,6 +1,6 @@
 #include "TouchManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void TouchManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "TrainingData.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void TrainingData::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "Trampoline.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Trampoline::LoadTrampolineData()
 {

@@ -1,6 +1,6 @@
 #include "Translations.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void Translations::Initialise()
 {

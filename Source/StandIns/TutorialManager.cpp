@@ -1,6 +1,6 @@
 #include "TutorialManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void TutorialManager::Initialise()
 {

@@ -1,6 +1,6 @@
 #include "UICanvas.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void UICanvas::CreateScreens()
 {

@@ -1,6 +1,6 @@
 #include "UnlockManager.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void UnlockManager::Initialise()
 {

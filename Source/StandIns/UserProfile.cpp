@@ -1,6 +1,6 @@
 #include "UserProfile.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void UserProfile::Initialise()
 {

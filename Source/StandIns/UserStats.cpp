@@ -1,6 +1,6 @@
 #include "UserStats.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void UserStats::ResetSessionCounter()
 {

@@ -1,6 +1,6 @@
 #include "VariationTracker.h"
 
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 void VariationTracker::Initialise()
 {

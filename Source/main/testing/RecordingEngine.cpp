@@ -1,7 +1,7 @@
 #include "RecordingEngine.h"
 
 #include "GameEngine.h"
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavSoundEvent.h"
 #include "TavString.h"

@@ -1,24 +1,17 @@
 #include "StandInLog.h"
 
-#include "TavDictionary.h"
-
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 namespace standins {
 
 namespace {
 
-std::atomic<bool> g_recording{false};
 std::mutex g_mutex;
 std::vector<std::string> g_calls;
-Answers g_answers;
-std::unique_ptr<TavDictionary> g_baseMetadata;
 std::atomic<RecordHook> g_hook{nullptr};
+std::atomic<bool> g_recording{false};
 
 void Append(std::string entry)
 {
@@ -35,34 +28,12 @@ void Append(std::string entry)
 void SetRecording(bool on)
 {
     g_recording = on;
+    SetRecorder(on ? Append : nullptr);
 }
 
 bool IsRecording()
 {
     return g_recording;
-}
-
-void Record(const char* call)
-{
-    if (!g_recording)
-        return;
-    Append(call);
-}
-
-void RecordF(const char* call, const char* format, ...)
-{
-    if (!g_recording)
-        return;
-    char arguments[256];
-    va_list list;
-    va_start(list, format);
-    std::vsnprintf(arguments, sizeof(arguments), format, list);
-    va_end(list);
-    std::string entry = call;
-    entry += '(';
-    entry += arguments;
-    entry += ')';
-    Append(std::move(entry));
 }
 
 std::vector<std::string> Calls()
@@ -103,25 +74,12 @@ void SetRecordHook(RecordHook hook)
     g_hook = hook;
 }
 
-Answers& GetAnswers()
-{
-    return g_answers;
-}
-
-TavDictionary& GetBaseMetadata()
-{
-    if (!g_baseMetadata)
-        g_baseMetadata = std::make_unique<TavDictionary>();
-    return *g_baseMetadata;
-}
-
 void Reset()
 {
     SetRecording(false);
     SetRecordHook(nullptr);
     Clear();
-    g_answers = Answers{};
-    g_baseMetadata.reset();
+    ResetAnswers();
 }
 
 } // namespace standins

@@ -1,37 +1,27 @@
 #pragma once
 
-// The call log and the settable answers of the stand-in systems.
+// How a stand-in reports its calls, and the answers it gives.
 //
-// Recording is off unless turned on (the program never records); while on,
-// every stand-in appends "Name" or "Name(arguments)" to one log under a
-// mutex, so stand-ins may be called from the state worker threads. Answers
+// Every stand-in call hands "Name" or "Name(arguments)" to the installed
+// recorder; none is installed in the program, so there a call costs one
+// atomic load. Tests install the call log (testing/StandInLog.h). The answers
 // are set by tests before the code under test runs and only read afterwards.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 class TavDictionary;
 
 namespace standins {
 
-void SetRecording(bool on);
-bool IsRecording();
+// Receives each call's entry; may be called from the state worker threads.
+using Recorder = void (*)(std::string entry);
+// Null: calls go nowhere.
+void SetRecorder(Recorder recorder);
+
 void Record(const char* call);
-// Appends "call(formatted arguments)".
+// Hands over "call(formatted arguments)".
 void RecordF(const char* call, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// A copy of the log.
-std::vector<std::string> Calls();
-// The log's entries that start with prefix, in order.
-std::vector<std::string> CallsStartingWith(const char* prefix);
-// How many entries equal call exactly.
-size_t Count(const char* call);
-void Clear();
-// Called after each recorded entry, outside the log's lock (a test uses it to
-// make a stand-in act, for example broadcast from inside a listener). Null
-// removes it.
-using RecordHook = void (*)(const std::string& entry);
-void SetRecordHook(RecordHook hook);
 
 // What the stand-ins answer.
 struct Answers {
@@ -57,9 +47,7 @@ Answers& GetAnswers();
 // The base metadata section (section 0) GameMetadata::GetSection answers;
 // created empty on first use.
 TavDictionary& GetBaseMetadata();
-
-// Back to the defaults: log cleared, recording off, answers reset, the base
-// metadata emptied, the world and level state of the stand-ins forgotten.
-void Reset();
+// The answers back to their defaults, the base metadata emptied.
+void ResetAnswers();
 
 } // namespace standins
