@@ -2,11 +2,11 @@
 
 // The life cycle of the game world and the flags of its restart: restart
 // requested or under way, a pending single world step, and the game's main
-// thread (the world-paused and touch-blocked flags are in GameFlags.h). It creates and releases the world and its
-// game-wide data, counts a new play session after a long absence, handles the
-// application going to the background, changes the level (a restart) and
+// thread (world paused and touches blocked are GameFlags.h). It creates and
+// releases the world, counts a new play session after a long absence, handles
+// the application going to the background, changes the level (a restart) and
 // shows the two reset pop-ups. The order the other systems start and stop in
-// is GameMain's (GameSystemOrder.h).
+// around it is GameMain's (GameSystemOrder.h).
 //
 // Initialise, CreateWorld and Deinitialise run on the state workers while the
 // main thread only draws the loading screen; everything else runs on the main

@@ -7,13 +7,13 @@
 #include "GameStateFunctions.h"
 #include "GameStoreConfig.h"
 
+#include "FlowManager.h"
 #include "GameFonts.h"
+#include "GameManager.h"
+#include "GameStates.h"
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
 #include "OnlineServices.h"
-#include "FlowManager.h"
-#include "GameManager.h"
-#include "GameStates.h"
 
 #include "QMP/Memory.h"
 #include "Tav3d.h"

@@ -1,7 +1,7 @@
 #include "FlowManager.h"
 
-#include "GameFlags.h"
 #include "FlowEvents.h"
+#include "GameFlags.h"
 #include "GameManager.h"
 #include "StandInLog.h"
 

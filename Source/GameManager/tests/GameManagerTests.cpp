@@ -1,7 +1,7 @@
 #include "GameManager.h"
 
-#include "GameFlags.h"
 #include "FlowManager.h"
+#include "GameFlags.h"
 #include "GameListeners.h"
 #include "GameStates.h"
 #include "StandInLog.h"

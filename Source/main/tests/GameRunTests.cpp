@@ -2,14 +2,14 @@
 // frame floor on an injected clock (no real sleeping) and every system not
 // built yet recording its calls.
 
-#include "GameFlags.h"
 #include "FrameTiming.h"
 #include "GameBoot.h"
+#include "GameFlags.h"
 #include "GameStateFunctions.h"
 
 #include "FlowManager.h"
-#include "GameManager.h"
 #include "GameEngine.h"
+#include "GameManager.h"
 #include "GameStates.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
