@@ -1,7 +1,7 @@
 #include "FlowEvent.h"
 
 #include "FlowManager.h"
-#include "ServicesStandIns.h"
+#include "ScreenPopup.h"
 
 #include "TavDictionary.h"
 

@@ -1,6 +1,6 @@
 #include "FlowEvents.h"
 
-#include "ServicesStandIns.h"
+#include "ScreenPopup.h"
 #include "StandInFlowScreens.h"
 
 #include "TavDictionary.h"

@@ -1,8 +1,9 @@
 #include "FlowManager.h"
 
 #include "FlowEvents.h"
+#include "GameFlags.h"
 #include "GameManager.h"
-#include "ServicesStandIns.h"
+#include "UICanvas.h"
 
 #include "TavArray.h"
 #include "TavAssert.h"
@@ -30,8 +31,8 @@ bool IsPresent(const char* name)
 
 void ClearPause()
 {
-    GameManager::SetWorldPaused(false);
-    GameManager::SetTouchBlocked(false);
+    GameFlags::SetWorldPaused(false);
+    GameFlags::SetTouchBlocked(false);
 }
 
 int32_t Add(FlowEvent* event, bool push)
@@ -93,7 +94,7 @@ void Remove(const char* name)
         g_current = nullptr;
         FinishIfStarted(current);
         delete current;
-        if (GameManager::IsWorldPaused() && g_queue.IsEmpty())
+        if (GameFlags::IsWorldPaused() && g_queue.IsEmpty())
             ClearPause();
     }
 }
@@ -123,8 +124,8 @@ void Update(float dt)
                     event->Resume();
                 // A callback may have replaced the current event.
                 if (g_current == event && event->HasFlag(FlowEvent::kFlagPausesWorld)) {
-                    GameManager::SetWorldPaused(true);
-                    GameManager::SetTouchBlocked(true);
+                    GameFlags::SetWorldPaused(true);
+                    GameFlags::SetTouchBlocked(true);
                 }
             }
             return;
@@ -139,11 +140,11 @@ void Update(float dt)
         g_current = nullptr;
         // Hand the pause over without a single unpaused frame when the next
         // event pauses as well.
-        if (!g_queue.IsEmpty() && GameManager::IsWorldPaused() &&
+        if (!g_queue.IsEmpty() && GameFlags::IsWorldPaused() &&
             !g_queue[0]->HasFlag(FlowEvent::kFlagPausesWorld))
             ClearPause();
         delete event;
-        if (GameManager::IsWorldPaused() && g_queue.IsEmpty())
+        if (GameFlags::IsWorldPaused() && g_queue.IsEmpty())
             ClearPause();
     }
     if (!g_current && !g_queue.IsEmpty()) {

@@ -1,17 +1,38 @@
 #include "GameManager.h"
 
-#include "EngineStandIns.h"
+#include "AudioManager.h"
+#include "Collectable.h"
+#include "DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "FrameworkStandIns.h"
 #include "GameEvents.h"
+#include "GameFlags.h"
 #include "GameInputHooks.h"
+#include "GameMetadata.h"
 #include "GameStates.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
+#include "GameTime.h"
+#include "GameWorld.h"
+#include "GameWorldSpec.h"
+#include "InteractionState.h"
+#include "MarketingManager.h"
+#include "ObjectPlacementManager.h"
+#include "OnlineFeatures.h"
+#include "ProfileSync.h"
+#include "RenderSonar.h"
+#include "SleepRewards.h"
+#include "SocialData.h"
+#include "SocialNetworkingManager.h"
+#include "StartScenarios.h"
+#include "SubScreenXP.h"
+#include "TouchManager.h"
+#include "TutorialManager.h"
+#include "UICanvas.h"
+#include "UserProfile.h"
+#include "UserStats.h"
 
 #include "TavAppCallback.h"
 #include "TavDictionary.h"
+#include "TavSoundMusic.h"
 
 #include <atomic>
 #include <cmath>
@@ -30,8 +51,6 @@ std::atomic<int32_t> g_sessionGap{0};
 std::atomic<int64_t> g_lastSessionStart{kUnset};
 std::atomic<bool> g_restartRequested{false};
 std::atomic<bool> g_restarting{false};
-std::atomic<bool> g_worldPaused{false};
-std::atomic<bool> g_touchBlocked{false};
 std::atomic<bool> g_singleStep{false};
 std::mutex g_threadMutex;
 std::thread::id g_mainThread;
@@ -44,24 +63,6 @@ void Initialise()
         g_currentLevel = 0;
     GameWorld::Create(g_currentLevel);
     g_hasWorld = true;
-    MinigameManager::Initialise();
-    InteractionList::Initialise();
-    Trampoline::LoadTrampolineData();
-    PunchBag::LoadGlobalData();
-    Dummy::LoadGlobalData();
-    Routine_Sleep::LoadData();
-    Routine_Fighting::LoadFightingData();
-    Routine_ScrubFloor::LoadData();
-    DeflectData::Load();
-    HeldItemManager::LoadHeldItemIds();
-    StartScenarios::Load();
-    DroppablesData::LoadData();
-    Notifications::Initialise();
-    IconForFlash::Initialise();
-    KumbaraManager::Initialise();
-    HotspotManager::Initialise();
-    FlowManager::Initialise();
-    RateTheApp::Initialise();
 }
 
 void LoadMetadata()
@@ -90,27 +91,10 @@ void CreateWorld()
 
 void Deinitialise()
 {
-    RateTheApp::Deinitialise();
-    FlowManager::Deinitialise();
-    KumbaraManager::Deinitialise();
-    IconForFlash::Deinitialise();
-    MinigameManager::Deinitialise();
-    Notifications::Deinitialise();
-    AudioTriggers::Clear();
     if (g_hasWorld) {
         GameWorld::Destroy();
         g_hasWorld = false;
     }
-    TargetVolumeManager::Clear();
-    CameraManager::Deinitialise();
-    Customisation::Deinitialise();
-    Trampoline::UnloadTrampolineData();
-    PunchBag::UnloadGlobalData();
-    Dummy::UnloadGlobalData();
-    Routine_Sleep::ClearData();
-    HeldItemManager::UnloadHeldItemIds();
-    StartScenarios::Clear();
-    DroppablesData::Deinitialise();
 }
 
 void OnEnterMainGame()
@@ -212,7 +196,7 @@ int32_t GetSessionGap()
 
 void StepWorld(float physicsStep)
 {
-    if (!g_worldPaused || g_singleStep) {
+    if (!GameFlags::IsWorldPaused() || g_singleStep) {
         g_singleStep = false;
         if (physicsStep > 0.0f)
             GameWorld::Update(physicsStep);
@@ -268,26 +252,6 @@ void ShowResetPopup(const char* body, PopupResultCallback result)
                                                          false, nullptr, 0, nullptr, nullptr, false));
 }
 
-bool IsWorldPaused()
-{
-    return g_worldPaused;
-}
-
-void SetWorldPaused(bool on)
-{
-    g_worldPaused = on;
-}
-
-bool IsTouchBlocked()
-{
-    return g_touchBlocked;
-}
-
-void SetTouchBlocked(bool on)
-{
-    g_touchBlocked = on;
-}
-
 bool IsRestartRequested()
 {
     return g_restartRequested;
@@ -341,8 +305,7 @@ void Reset()
     g_lastSessionStart = kUnset;
     g_restartRequested = false;
     g_restarting = false;
-    g_worldPaused = false;
-    g_touchBlocked = false;
+    GameFlags::Reset();
     g_singleStep = false;
     SetMainThread(std::thread::id());
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-// The life cycle of the game world and the flags the whole game consults once
-// per frame: world paused, touches blocked, restart requested or under way,
-// and the game's main thread. It creates and releases the world and its
-// game-wide data, counts a new play session after a long absence, handles the
-// application going to the background, changes the level (a restart) and
-// shows the two reset pop-ups.
+// The life cycle of the game world and the flags of its restart: restart
+// requested or under way, a pending single world step, and the game's main
+// thread (world paused and touches blocked are GameFlags.h). It creates and
+// releases the world, counts a new play session after a long absence, handles
+// the application going to the background, changes the level (a restart) and
+// shows the two reset pop-ups. The order the other systems start and stop in
+// around it is GameMain's (GameSystemOrder.h).
 //
 // Initialise, CreateWorld and Deinitialise run on the state workers while the
 // main thread only draws the loading screen; everything else runs on the main
@@ -24,14 +25,14 @@ struct TavAppCallbackData;
 namespace GameManager {
 
 // On the Initialise Game worker: level 0 when none is chosen, the world of
-// the current level and the world's game-wide data.
+// the current level (the world's game-wide data follows in GameSystemOrder).
 void Initialise();
 // Reads "Seconds between sessions" of the base metadata section: an integer
 // as it is, a float truncated; anything else leaves the gap unchanged.
 void LoadMetadata();
 // Populates the world.
 void CreateWorld();
-// On the Deinitialise Game worker: releases what Initialise made.
+// On the Deinitialise Game worker: releases the world Initialise made.
 void Deinitialise();
 
 // Initialise Game's exit (main thread): the calling thread becomes the main
@@ -73,10 +74,6 @@ void ShowGameCenterResetPopup();
 void ShowResetPopup(const char* body, PopupResultCallback result);
 
 // Flags.
-bool IsWorldPaused();
-void SetWorldPaused(bool on);
-bool IsTouchBlocked();
-void SetTouchBlocked(bool on);
 bool IsRestartRequested();
 void RequestRestart();
 bool IsRestarting();

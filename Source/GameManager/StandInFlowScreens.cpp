@@ -1,7 +1,7 @@
 #include "StandInFlowScreens.h"
 
 #include "FlowEvent.h"
-#include "StandInLog.h"
+#include "StandInRecord.h"
 
 namespace FlowScreenStandIn {
 

@@ -1,16 +1,19 @@
 #include "GameBoot.h"
 
 #include "FrameTiming.h"
+#include "GameEngine.h"
+#include "GameListeners.h"
 #include "GameParticles.h"
 #include "GameStateFunctions.h"
 #include "GameStoreConfig.h"
 
-#include "EngineStandIns.h"
 #include "FlowManager.h"
+#include "GameFonts.h"
 #include "GameManager.h"
 #include "GameStates.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
+#include "GameWorldSpec.h"
+#include "MarketingManager.h"
+#include "OnlineServices.h"
 
 #include "QMP/Memory.h"
 #include "Tav3d.h"
@@ -25,6 +28,7 @@
 #include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
 #include "TavMemory.h"
+#include "TavSoundEvent.h"
 #include "TavString.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
@@ -180,6 +184,7 @@ int32_t InitCallback()
     hooks.memcpy = std::memcpy;
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
+    GameListeners::Install();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
         TavAppCallback::Remove(event, GameManager::OnAppEvent);
@@ -209,16 +214,16 @@ int32_t InitCallback()
     sound.sessionFlags = 1;
     sound.eventChannels = 64;
     sound.softwareChannels = 32;
-    if (TavSoundEvent::Initialise(sound) != 1)
+    if (GameEngine::Get().soundInitialise(sound) != 1)
         return 0;
-    TavSoundEvent::SetMediaPath("Media\\Audio\\");
-    if (TavScaleform::Initialise(0) != 1)
+    GameEngine::Get().soundSetMediaPath("Media\\Audio\\");
+    if (GameEngine::Get().uiInitialise(0) != 1)
         return 0;
-    TavScaleform::InitialiseGlyphCache(64, 1.5f);
+    GameEngine::Get().uiInitialiseGlyphCache(64, 1.5f);
 
     FrameTiming::Initialise();
     GameFonts::Initialise();
-    TavKinetra::Initialise(nullptr);
+    GameEngine::Get().animationInitialise(nullptr);
     OnlineServices::Initialise();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();
@@ -228,7 +233,7 @@ int32_t InitCallback()
 
     TavStringT bundleIdentifier(kGameBundleIdentifier);
     TavStringT storeKey(kGameStoreKey);
-    TavIAP::InitialiseStoreManager(bundleIdentifier, storeKey);
+    GameEngine::Get().initialiseStoreManager(bundleIdentifier, storeKey);
     g_initialised = true;
     g_shutDown = false;
     return 1;
@@ -259,11 +264,11 @@ void ShutdownCallback()
     } while (GameStates::GetCurrentState() == GameStates::kDeinitialiseGame);
 
     GameWorldSpec::Deinitialise();
-    TavKinetra::Shutdown();
+    GameEngine::Get().animationShutdown();
     GameFonts::Deinitialise();
     MarketingManager::Deinitialise();
-    TavScaleform::Shutdown();
-    TavSoundEvent::Shutdown();
+    GameEngine::Get().uiShutdown();
+    GameEngine::Get().soundShutdown();
     // The 3D system's resources belong to the device's context.
     if (Tav3d::GetShaderBackend())
         TavGraphicsDevice::RunReleaseStep(Shutdown3d);

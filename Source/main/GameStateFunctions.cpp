@@ -1,15 +1,38 @@
 #include "GameStateFunctions.h"
 
-#include "EngineStandIns.h"
+#include "GameEngine.h"
+#include "GameSystemOrder.h"
+
+#include "AudioCategories.h"
+#include "AudioManager.h"
+#include "DynamicObject.h"
+#include "Entity.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "FrameworkStandIns.h"
+#include "GameAudio.h"
 #include "GameBoot.h"
 #include "GameEvents.h"
+#include "GameFlags.h"
 #include "GameManager.h"
+#include "GameMetadata.h"
+#include "GameRender.h"
 #include "GameStates.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
+#include "GameWorldSpec.h"
+#include "Kardavo.h"
+#include "LoadingScreen.h"
+#include "MarketingManager.h"
+#include "MentorSceneManager.h"
+#include "Notifications.h"
+#include "ObjectAudio.h"
+#include "ProfileSync.h"
+#include "QuestProgress.h"
+#include "ShopCatalogue.h"
+#include "SleepRewards.h"
+#include "SocialNetworkingManager.h"
+#include "StartScenarios.h"
+#include "SubScreenInventory.h"
+#include "SubScreenXP.h"
+#include "UserProfile.h"
 
 #include "TavCrashLogger.h"
 #include "TavFile.h"
@@ -74,8 +97,8 @@ int32_t LoadingStyle()
 
 void PauseWorld(bool on)
 {
-    GameManager::SetWorldPaused(on);
-    GameManager::SetTouchBlocked(on);
+    GameFlags::SetWorldPaused(on);
+    GameFlags::SetTouchBlocked(on);
 }
 
 } // namespace
@@ -99,17 +122,17 @@ void RegisterStates()
 void StartSmokeTransition()
 {
     if (!g_smokeMovie) {
-        g_smokeMovie = TavFlashManager::LoadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
-        TavFlashManager::RegisterCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
+        g_smokeMovie = GameEngine::Get().loadMovie("Media/UI/Canvas/!effects/full_smoke.swf");
+        GameEngine::Get().registerMovieCallback(g_smokeMovie, "SmokeCleared", "_root.codeobj");
     }
-    TavFlashManager::InvokeMovieMethod(g_smokeMovie, "SmokeStart", "");
+    GameEngine::Get().invokeMovieMethod(g_smokeMovie, "SmokeStart", "");
 }
 
 void OnSmokeCleared()
 {
     if (!g_smokeMovie)
         return;
-    TavFlashManager::UnloadMovie(g_smokeMovie);
+    GameEngine::Get().unloadMovie(g_smokeMovie);
     g_smokeMovie = 0;
 }
 
@@ -141,100 +164,7 @@ void Enter()
 
 void Worker(void*)
 {
-    const int64_t start = GameTime::GetCurrentTime();
-    const bool restarting = GameManager::IsRestarting();
-
-    // Systems.
-    LoadingScreen::SetProgress(10);
-    GameEvents::Broadcast(119, nullptr, 0);
-    TavGraphicsDevice::MakeContextCurrent();
-    GameFonts::LoadFont(1, "Media\\Fonts\\BlueHighway_24");
-    if (GameBoot::IsLargeScreen())
-        GameFonts::LoadFont(3, "Media\\Fonts\\Cancun_32");
-    else
-        GameFonts::LoadFont(2, "Media\\Fonts\\Cancun_16");
-    Translations::Initialise();
-    AudioManager::Initialise("Media/Audio/", "FilesList.json");
-    AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
-    GameRender::InitialiseAssets();
-    DynamicObject::InitialiseSystem();
-    EntitySystem::Initialise();
-    TavKinetra::CreatePhysicsScene();
-    TutorialManager::Initialise();
-    VariationTracker::Initialise();
-    ProfileManager::Initialise();
-    QuestManager::Initialise();
-    UnlockManager::Initialise();
-    ResourceData::Initialise();
-
-    // Online services; a first run or a run after a crash waits for the portal.
-    LoadingScreen::SetProgress(20);
-    OnlineServices::Start();
-    if ((g_crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run"))
-        OnlineServices::WaitForPortal(10.0f);
-
-    // Managers, in their fixed order.
-    LoadingScreen::SetProgress(30);
-    SocialNetworkingManager::RegisterMetadata();
-    Notifications::CheckPermissionOnBoot();
-    Routine_Sleep::RegisterMetadataListener();
-    SleepRewards::Initialise();
-    Progression::Initialise();
-    QuestManager::LoadGlobalData();
-    UnlockManager::RegisterMetadata();
-    CraftingManager::Initialise();
-    UserProfile::Initialise();
-    TimerManager::RegisterWaitsListener();
-    GameManager::LoadMetadata();
-    CurrencyManager::RegisterMetadata();
-    ResourceData::LoadMetadata();
-    TrainingData::Initialise();
-    DroppablesData::Initialise();
-    Metrics::RegisterMetadata();
-    MarketingManager::SetMetadata();
-    Breadcrumbs::Initialise();
-    Onboarding::LoadMetadata();
-    ResourceGenerator::Initialise();
-    LoadingScreen::SetProgress(40);
-    ProfileSync::Load();
-
-    LoadingScreen::SetProgress(50);
-    GameManager::Initialise();
-
-    TavKinetra::LoadNetworkDefinitions();
-    SomatraPool::Initialise(1);
-
-    LoadingScreen::SetProgress(70);
-    GameRender::Initialise();
-    AudioTriggers::Initialise();
-    UICanvas::CreateScreens();
-    AnimalManager::Initialise();
-    RenderSonar::Initialise();
-    GameAudio::Initialise();
-
-    // World.
-    LoadingScreen::SetProgress(80);
-    Customisation::Initialise();
-    GameManager::CreateWorld();
-    CameraManager::Initialise();
-    if (!restarting) {
-        UserStats::ResetSessionCounter();
-        UserProfile::AddSessionCount(1);
-        GameEvents::Broadcast(116, nullptr, 0);
-    }
-    Progression::GrantAllPendingRewards();
-    Breadcrumbs::OnWorldCreated();
-    LoadingScreen::SetProgress(100);
-
-    const int64_t end = GameTime::GetCurrentTime();
-    if (!TavFile::Exists("DOCUMENTS:first.run")) {
-        TavFile marker;
-        if (marker.Open("DOCUMENTS:first.run", TavFile::kModeWrite))
-            marker.Close();
-    }
-    GameEventBool notRestarting(!restarting);
-    GameEventInt seconds(static_cast<int32_t>(end - start));
-    GameEvents::Broadcast2(120, &notRestarting, &seconds);
+    GameSystemOrder::InitialiseGame(g_crashedLastRun);
 }
 
 void Update()
@@ -370,50 +300,7 @@ void Enter()
 
 void Worker(void*)
 {
-    if (!GameManager::IsRestarting())
-        GameEvents::Broadcast(118, nullptr, 0);
-
-    SnowMachine::DestroyEffects();
-    ResourceGenerator::Deinitialise();
-    TrainingData::Deinitialise();
-    ResourceData::Deinitialise();
-    RenderSonar::Deinitialise();
-    AnimalManager::Deinitialise();
-
-    TavGraphicsDevice::MakeContextCurrent();
-    UICanvas::DestroyScreens();
-    GameAudio::Deinitialise();
-    AudioManager::Deinitialise();
-    ProfileSync::Shutdown();
-    OnlineServices::Stop();
-
-    EntitySystem::Deinitialise();
-    DynamicObject::DestroyAll();
-    GameRender::Deinitialise();
-    GameRenderable::DestroyAll();
-    RenderShadow::Deinitialise();
-    GameManager::Deinitialise();
-    DynamicObjectSpecification::Deinitialise();
-
-    SomatraPool::Shutdown();
-    TavKinetra::UnloadNetworkDefinitions();
-
-    UnlockManager::Deinitialise();
-    ProfileManager::Deinitialise();
-    VariationTracker::Deinitialise();
-    QuestManager::Deinitialise();
-    TutorialManager::Deinitialise();
-    Translations::Deinitialise();
-    GameFonts::UnloadFont(1);
-    GameFonts::UnloadFont(2);
-    GameFonts::UnloadFont(3);
-    GameTime::Deinitialise();
-
-    if (GameStates::GetServicesStopFlag())
-        OnlineServices::StopAll();
-
-    Breadcrumbs::Reset();
-    FlowManager::Clear();
+    GameSystemOrder::DeinitialiseGame();
 }
 
 void Update()

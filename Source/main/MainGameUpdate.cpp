@@ -1,15 +1,38 @@
 // One frame of the main game and of the two scene states.
 
 #include "FrameTiming.h"
+#include "GameEngine.h"
 #include "GameParticles.h"
 #include "GameStateFunctions.h"
 
-#include "EngineStandIns.h"
+#include "AudioManager.h"
+#include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "EntitiesData.h"
 #include "FlowManager.h"
-#include "FrameworkStandIns.h"
+#include "GameAudio.h"
+#include "GameFlags.h"
 #include "GameManager.h"
-#include "ServicesStandIns.h"
-#include "WorldStandIns.h"
+#include "GameRender.h"
+#include "IdleHints.h"
+#include "InteractionList.h"
+#include "Kardavo.h"
+#include "KumbaraManager.h"
+#include "MentorSceneManager.h"
+#include "MinigameManager.h"
+#include "ObjectCap.h"
+#include "OnlineServices.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "QuestManager.h"
+#include "ResourceGenerator.h"
+#include "TimerManager.h"
+#include "TouchManager.h"
+#include "TutorialManager.h"
+#include "UICanvas.h"
+#include "UserProfile.h"
+#include "UserStats.h"
+#include "VariationTracker.h"
 
 #include "TavGraphicsDevice.h"
 #include "TavInput.h"
@@ -19,7 +42,7 @@ namespace {
 
 bool Paused()
 {
-    return GameManager::IsWorldPaused();
+    return GameFlags::IsWorldPaused();
 }
 
 // The shared tail of every frame: the 20 ms floor (inside the critical
@@ -27,14 +50,14 @@ bool Paused()
 void EndFrame(uint64_t start)
 {
     FrameTiming::ApplyFrameFloor(start);
-    TavScreen::EndRender();
+    GameEngine::Get().endRender();
     TavGraphicsDevice::LeaveCriticalSection();
 }
 
 void SceneUpdate(void (*scene)(float))
 {
     TavGraphicsDevice::EnterCriticalSection();
-    TavScreen::BeginRender();
+    GameEngine::Get().beginRender();
     const uint64_t start = FrameTiming::FloorNow();
     const float dt = FrameTiming::GetFrameStep();
     const float measured = TavTimer::GetFrameTime();
@@ -58,46 +81,46 @@ void MainGameState::Update()
 {
     const float dt = FrameTiming::GetFrameStep();
 
-    TavGraphicsDevice::EnterCriticalSection();                       // 1
-    TavScreen::BeginRender();
-    const uint64_t start = FrameTiming::FloorNow();                   // 2
-    QuestManager::Update(dt);                                         // 3
-    VariationTracker::Update(dt);                                     // 4
-    TavInput::Update();                                               // 5
-    ResourceGenerator::Update();                                      // 6
-    TutorialManager::Update(dt);                                      // 7
-    KumbaraManager::Update(Paused() ? 0.0f : dt);                     // 8
-    UserStats::Update(dt);                                            // 9
-    if (!Paused()) {                                                  // 10
+    TavGraphicsDevice::EnterCriticalSection();
+    GameEngine::Get().beginRender();
+    const uint64_t start = FrameTiming::FloorNow();
+    QuestManager::Update(dt);
+    VariationTracker::Update(dt);
+    TavInput::Update();
+    ResourceGenerator::Update();
+    TutorialManager::Update(dt);
+    KumbaraManager::Update(Paused() ? 0.0f : dt);
+    UserStats::Update(dt);
+    if (!Paused()) {
         MinigameManager::Update(dt);
         Progression::UpdatePendingItemRewards(dt);
     }
-    IdleHints::Update(dt);                                            // 11
-    OnlineServices::Update(dt);                                       // 12
-    ProfileManager::Update();                                         // 13
-    InteractionList::Update(dt);                                      // 14
+    IdleHints::Update(dt);
+    OnlineServices::Update(dt);
+    ProfileManager::Update();
+    InteractionList::Update(dt);
     TouchManager::Update(dt);
-    const float renderStep = Paused() ? 0.0f : dt;                    // 15
-    if (UserProfile::HasSessionRecord())                              // 16
+    const float renderStep = Paused() ? 0.0f : dt;
+    if (UserProfile::HasSessionRecord())
         TimerManager::Update();
-    GameManager::UpdatePlacement(dt);                                 // 17
-    const float physicsStep = FrameTiming::GetPhysicsStep();          // 18
+    GameManager::UpdatePlacement(dt);
+    const float physicsStep = FrameTiming::GetPhysicsStep();
     for (int32_t i = 0; i < FrameTiming::GetSubStepCount(); ++i)
         GameManager::StepWorld(physicsStep);
-    CameraManager::Update(dt);                                        // 19
-    EntitiesData::UpdateFromWorld();                                  // 20
-    FlowManager::Update(dt);                                          // 21
-    if (!Paused())                                                    // 22
+    CameraManager::Update(dt);
+    EntitiesData::UpdateFromWorld();
+    FlowManager::Update(dt);
+    if (!Paused())
         Breadcrumbs::Update(dt);
-    ObjectCap::EnforceCap();                                          // 23
-    GameAudio::UpdateAmbience(dt);                                    // 24
+    ObjectCap::EnforceCap();
+    GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
     GameRender::Update(renderStep);
     GameParticles::Update(renderStep);
-    UICanvas::Update(dt);                                             // 25
-    GameRender::Render();                                             // 26
+    UICanvas::Update(dt);
+    GameRender::Render();
     GameParticles::Render();
-    EndFrame(start);                                                  // 27, 28
+    EndFrame(start);
 }
 
 void ComparisonSceneState::Update()

@@ -9,6 +9,7 @@
 #include "TavGraphicsDevice.h"
 #include "TavPostProcess.h"
 #include "TavPostProcessDef.h"
+#include "TavScreen.h"
 #include "TavShaderManager.h"
 #include "TavShadowMap.h"
 
@@ -24,8 +25,7 @@ void TavGraphics::Initialise(TavBackBufferDesc* block)
     if (!block)
         TAV_FATAL("the graphics device needs the screen's graphics block");
     TavGraphicsDevice::Initialise(*block);
-    // The screen (TavScreen::Initialise) starts here once the game uses it in
-    // place of its stand-in.
+    TavScreen::Initialise();
     TavShaderManager::Initialise();
     g_started = 1;
 }

@@ -6,6 +6,7 @@
 #include "TavDebug.h"
 #include "TavGL.h"
 #include "TavRenderTarget.h"
+#include "TavScreen.h"
 #include "TavShaderManager.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
@@ -365,8 +366,7 @@ void TavGraphicsDevice::SetBackBuffer(const TavBackBufferDesc& desc)
 
     DestroyScreenPair();
     CreateScreenPair();
-    // The screen module picks the new pair up here once the game uses it in
-    // place of its stand-in (TavScreen::Initialise).
+    TavScreen::Initialise();
 
     EnterCriticalSection();
     SetRenderTarget(d.screenDepth, d.screenTarget);

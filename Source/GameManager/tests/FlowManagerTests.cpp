@@ -1,6 +1,7 @@
 #include "FlowManager.h"
 
 #include "FlowEvents.h"
+#include "GameFlags.h"
 #include "GameManager.h"
 #include "StandInLog.h"
 
@@ -166,25 +167,25 @@ TEST_F(FlowManagerTest, PauseIsHandedOverToANextPausingEventWithoutAnUnpausedFra
     FlowManager::QueueEvent(Event("second", 2, FlowEvent::kFlagPausesWorld));
     FlowManager::QueueEvent(Event("third", 1));
     StartFront();
-    EXPECT_TRUE(GameManager::IsWorldPaused());
-    EXPECT_TRUE(GameManager::IsTouchBlocked());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsTouchBlocked());
     g_finished = true;
     FlowManager::Update(0.0f); // first finishes; second pauses next
-    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
     FlowManager::Update(0.0f); // second starts
-    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
     FlowManager::Update(0.0f); // second finishes; third does not pause
-    EXPECT_FALSE(GameManager::IsWorldPaused());
-    EXPECT_FALSE(GameManager::IsTouchBlocked());
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsTouchBlocked());
 }
 
 TEST_F(FlowManagerTest, TheLastPausingEventUnpausesWhenItFinishes)
 {
     FlowManager::QueueEvent(Event("only", 2, FlowEvent::kFlagPausesWorld));
     StartFront();
-    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
     FlowManager::Update(0.0f);
-    EXPECT_FALSE(GameManager::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_EQ(FlowManager::GetCurrentEvent(), nullptr);
 }
 
@@ -217,15 +218,15 @@ TEST_F(FlowManagerTest, RemovingByNameFinishesOnlyStartedEvents)
     FlowManager::QueueEvent(FlowEvents::CreateHi5Event());
     standins::GetAnswers().flowEventsFinish = false;
     StartFront();
-    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
     FlowManager::RemoveEventsNamed("mastered");
     EXPECT_EQ(FlowManager::CountEventsNamed("mastered"), 0);
     EXPECT_EQ(standins::Count("FlowScreen::Finish(mastered)"), 1u); // the started one only
     EXPECT_EQ(FlowManager::GetQueueCount(), 1);
-    EXPECT_TRUE(GameManager::IsWorldPaused()); // the queue is not empty
+    EXPECT_TRUE(GameFlags::IsWorldPaused()); // the queue is not empty
     FlowManager::Update(0.0f);                 // hi5 becomes current
     FlowManager::Clear();
-    EXPECT_FALSE(GameManager::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_STREQ(FlowManager::GetCurrentEventName(), "");
 }
 

@@ -1,6 +1,8 @@
 #include "GameManager.h"
 
 #include "FlowManager.h"
+#include "GameFlags.h"
+#include "GameListeners.h"
 #include "GameStates.h"
 #include "StandInLog.h"
 
@@ -19,6 +21,7 @@ protected:
         GameManager::Reset();
         GameStates::Reset();
         standins::SetRecording(true);
+        GameListeners::Install();
     }
     void TearDown() override
     {
@@ -147,14 +150,14 @@ TEST_F(GameManagerTest, WorldStepsOnlyWhenNotPausedOrASingleStepIsPending)
 {
     GameManager::StepWorld(1.0f / 60.0f);
     EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 1u);
-    GameManager::SetWorldPaused(true);
+    GameFlags::SetWorldPaused(true);
     GameManager::StepWorld(1.0f / 60.0f);
     EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 1u);
     GameManager::SetSingleStep(true);
     GameManager::StepWorld(1.0f / 60.0f); // the pending single step runs
     GameManager::StepWorld(1.0f / 60.0f); // and only one
     EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 2u);
-    GameManager::SetWorldPaused(false);
+    GameFlags::SetWorldPaused(false);
     GameManager::StepWorld(0.0f); // no step of zero length
     EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 2u);
 }

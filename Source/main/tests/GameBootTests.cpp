@@ -1,7 +1,9 @@
 #include "GameBoot.h"
 #include "GameParticles.h"
 
+#include "GameEngine.h"
 #include "GameStates.h"
+#include "RecordingEngine.h"
 #include "StandInLog.h"
 #include "Tav3d.h"
 #include "Tav3dDatabase.h"
@@ -30,12 +32,14 @@ protected:
         GameBoot::Reset();
         standins::Reset();
         standins::SetRecording(true);
+        RecordingEngine::Install();
         *TavGetStartUpFlags() = 0;
     }
     void TearDown() override
     {
         GameBoot::Reset();
         standins::Reset();
+        GameEngine::Install(nullptr);
         TavGetAppConfig() = TavAppStartUp{};
         *TavGetStartUpFlags() = 0;
         TavFile::ShutdownFileSystem();

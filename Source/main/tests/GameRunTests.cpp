@@ -4,11 +4,14 @@
 
 #include "FrameTiming.h"
 #include "GameBoot.h"
+#include "GameFlags.h"
 #include "GameStateFunctions.h"
 
 #include "FlowManager.h"
+#include "GameEngine.h"
 #include "GameManager.h"
 #include "GameStates.h"
+#include "RecordingEngine.h"
 #include "StandInLog.h"
 
 #include "TavAppStartUp.h"
@@ -58,6 +61,7 @@ protected:
         InitialiseGameState::SetCrashedLastRunQuery([] { return false; });
         FrameTiming::SetFloorClock(FakeClock, FakeSleep);
         standins::SetRecording(true);
+        RecordingEngine::Install();
     }
 
     void TearDown() override
@@ -65,6 +69,7 @@ protected:
         GameBoot::ShutdownCallback();
         GameBoot::Reset();
         standins::Reset();
+        GameEngine::Install(nullptr);
         TavGetAppConfig() = TavAppStartUp{};
         TavFile::ShutdownFileSystem();
         TavFile::ClearFileExtensionSearch();
@@ -182,11 +187,11 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         else
             paused.push_back(call);
     }
-    GameManager::SetWorldPaused(true);
+    GameFlags::SetWorldPaused(true);
     standins::Clear();
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), paused);
-    GameManager::SetWorldPaused(false);
+    GameFlags::SetWorldPaused(false);
 }
 
 TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEvents)
@@ -296,13 +301,13 @@ TEST_F(GameRunTest, ScenesPauseTheWorldAndTheLevelUpSceneEndsWithOneSmokeMovie)
     Boot();
     GameStates::RequestState(GameStates::kLevelUpScene);
     GameBoot::FrameCallback();
-    EXPECT_TRUE(GameManager::IsWorldPaused());
-    EXPECT_TRUE(GameManager::IsTouchBlocked());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsTouchBlocked());
     EXPECT_EQ(standins::Count("MentorSceneManager::Update(0.0333333)"), 1u);
     standins::Clear();
     GameStates::RequestState(GameStates::kMainGame);
     GameBoot::FrameCallback();
-    EXPECT_FALSE(GameManager::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameStates::IsSmokeMovieLoaded());
     GameStates::StartSmokeTransition();
     EXPECT_EQ(standins::CallsStartingWith("TavFlashManager::LoadMovie").size(), 1u);
@@ -314,18 +319,18 @@ TEST_F(GameRunTest, ScenesPauseTheWorldAndTheLevelUpSceneEndsWithOneSmokeMovie)
 
     GameStates::RequestState(GameStates::kComparisonScene);
     GameBoot::FrameCallback();
-    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_EQ(standins::Count("Kardavo::Update(0.0333333)"), 1u);
     GameStates::RequestState(GameStates::kMainGame);
     GameBoot::FrameCallback();
-    EXPECT_FALSE(GameManager::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
 }
 
 TEST_F(GameRunTest, AFailedDataCheckStopsTheGameBehindASecurityPopup)
 {
     MainGameState::SetDataCheckFailed(true);
     Boot();
-    EXPECT_TRUE(GameManager::IsWorldPaused());
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(FlowManager::HasEventNamed("popup_security"));
     EXPECT_FALSE(FlowManager::HasEventNamed("postinitialisationchecklevelup") &&
                  FlowManager::GetCurrentEvent() == nullptr);

@@ -1,0 +1,12 @@
+#pragma once
+
+// Stand-in for AudioCategories until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+namespace AudioCategories {
+void SetVolume(const char* category, float volume);
+void FadeIn(const char* category, float seconds);
+} // namespace AudioCategories

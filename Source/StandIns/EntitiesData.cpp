@@ -1,0 +1,8 @@
+#include "EntitiesData.h"
+
+#include "StandInRecord.h"
+
+void EntitiesData::UpdateFromWorld()
+{
+    standins::Record("EntitiesData::UpdateFromWorld");
+}

@@ -1,0 +1,8 @@
+#include "GameRenderable.h"
+
+#include "StandInRecord.h"
+
+void GameRenderable::DestroyAll()
+{
+    standins::Record("GameRenderable::DestroyAll");
+}

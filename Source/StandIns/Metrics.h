@@ -1,0 +1,14 @@
+#pragma once
+
+// Stand-in for Metrics until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+class GameEventValue;
+
+namespace Metrics {
+void RegisterMetadata();
+void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+} // namespace Metrics

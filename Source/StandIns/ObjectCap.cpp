@@ -1,0 +1,8 @@
+#include "ObjectCap.h"
+
+#include "StandInRecord.h"
+
+void ObjectCap::EnforceCap()
+{
+    standins::Record("ObjectCap::EnforceCap");
+}

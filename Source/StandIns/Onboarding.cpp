@@ -1,0 +1,8 @@
+#include "Onboarding.h"
+
+#include "StandInRecord.h"
+
+void Onboarding::LoadMetadata()
+{
+    standins::Record("Onboarding::LoadMetadata");
+}

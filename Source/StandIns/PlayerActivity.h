@@ -1,0 +1,13 @@
+#pragma once
+
+// Stand-in for PlayerActivity until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+class GameEventValue;
+
+namespace PlayerActivity {
+void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+} // namespace PlayerActivity

@@ -1,0 +1,18 @@
+#include "Progression.h"
+
+#include "StandInRecord.h"
+
+void Progression::Initialise()
+{
+    standins::Record("Progression::Initialise");
+}
+
+void Progression::GrantAllPendingRewards()
+{
+    standins::Record("Progression::GrantAllPendingRewards");
+}
+
+void Progression::UpdatePendingItemRewards([[maybe_unused]] float dt)
+{
+    standins::RecordF("Progression::UpdatePendingItemRewards", "%g", static_cast<double>(dt));
+}

@@ -1,0 +1,8 @@
+#include "QuestProgress.h"
+
+#include "StandInRecord.h"
+
+void QuestProgress::RestorePauseTime()
+{
+    standins::Record("QuestProgress::RestorePauseTime");
+}

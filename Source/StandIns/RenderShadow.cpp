@@ -1,0 +1,8 @@
+#include "RenderShadow.h"
+
+#include "StandInRecord.h"
+
+void RenderShadow::Deinitialise()
+{
+    standins::Record("RenderShadow::Deinitialise");
+}

@@ -1,0 +1,8 @@
+#include "ShopCatalogue.h"
+
+#include "StandInRecord.h"
+
+bool ShopCatalogue::WasUpdated()
+{
+    return standins::GetAnswers().shopUpdated;
+}

@@ -1,0 +1,8 @@
+#include "SocialData.h"
+
+#include "StandInRecord.h"
+
+void SocialData::SetFbLoginLocation([[maybe_unused]] int32_t location)
+{
+    standins::RecordF("SocialData::SetFbLoginLocation", "%d", location);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// Stand-in for SocialNetworkingManager until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+class GameEventValue;
+
+namespace SocialNetworkingManager {
+void RegisterMetadata();
+void Initialise();
+void Deinitialise();
+void OnReturnToApp();
+void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+} // namespace SocialNetworkingManager

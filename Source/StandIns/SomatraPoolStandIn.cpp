@@ -1,0 +1,9 @@
+#include "SomatraPoolStandIn.h"
+
+void SomatraPoolStandIn::Initialise(int32_t)
+{
+}
+
+void SomatraPoolStandIn::Shutdown()
+{
+}

@@ -1,0 +1,66 @@
+#include "StandInRecord.h"
+
+#include "TavDictionary.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+namespace standins {
+
+namespace {
+
+std::atomic<Recorder> g_recorder{nullptr};
+Answers g_answers;
+std::unique_ptr<TavDictionary> g_baseMetadata;
+
+} // namespace
+
+void SetRecorder(Recorder recorder)
+{
+    g_recorder = recorder;
+}
+
+void Record(const char* call)
+{
+    if (Recorder recorder = g_recorder)
+        recorder(call);
+}
+
+void RecordF(const char* call, const char* format, ...)
+{
+    Recorder recorder = g_recorder;
+    if (!recorder)
+        return;
+    char arguments[256];
+    va_list list;
+    va_start(list, format);
+    std::vsnprintf(arguments, sizeof(arguments), format, list);
+    va_end(list);
+    std::string entry = call;
+    entry += '(';
+    entry += arguments;
+    entry += ')';
+    recorder(std::move(entry));
+}
+
+Answers& GetAnswers()
+{
+    return g_answers;
+}
+
+TavDictionary& GetBaseMetadata()
+{
+    if (!g_baseMetadata)
+        g_baseMetadata = std::make_unique<TavDictionary>();
+    return *g_baseMetadata;
+}
+
+void ResetAnswers()
+{
+    g_answers = Answers{};
+    g_baseMetadata.reset();
+}
+
+} // namespace standins

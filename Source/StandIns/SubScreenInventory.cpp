@@ -1,0 +1,8 @@
+#include "SubScreenInventory.h"
+
+#include "StandInRecord.h"
+
+void SubScreenInventory::ClearModeFlag()
+{
+    standins::Record("SubScreenInventory::ClearModeFlag");
+}

@@ -1,0 +1,8 @@
+#include "SubScreenXP.h"
+
+#include "StandInRecord.h"
+
+void SubScreenXP::ShowActiveBoosts()
+{
+    standins::Record("SubScreenXP::ShowActiveBoosts");
+}

@@ -1,0 +1,5 @@
+#include "TavIAPStandIn.h"
+
+void TavIAPStandIn::InitialiseStoreManager(const TavStringT&, const TavStringT&)
+{
+}

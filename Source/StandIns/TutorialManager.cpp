@@ -1,0 +1,33 @@
+#include "TutorialManager.h"
+
+#include "StandInRecord.h"
+
+void TutorialManager::Initialise()
+{
+    standins::Record("TutorialManager::Initialise");
+}
+
+void TutorialManager::Deinitialise()
+{
+    standins::Record("TutorialManager::Deinitialise");
+}
+
+void TutorialManager::Update([[maybe_unused]] float dt)
+{
+    standins::RecordF("TutorialManager::Update", "%g", static_cast<double>(dt));
+}
+
+bool TutorialManager::Exists()
+{
+    return standins::GetAnswers().tutorialExists;
+}
+
+bool TutorialManager::IsRunning()
+{
+    return standins::GetAnswers().tutorialRunning;
+}
+
+void TutorialManager::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] GameEventValue* const* values, [[maybe_unused]] int32_t count)
+{
+    standins::RecordF("TutorialManager::OnGameEvent", "%d,%d", id, count);
+}

@@ -1,0 +1,33 @@
+#include "UserProfile.h"
+
+#include "StandInRecord.h"
+
+void UserProfile::Initialise()
+{
+    standins::Record("UserProfile::Initialise");
+}
+
+bool UserProfile::Exists()
+{
+    return standins::GetAnswers().profileExists;
+}
+
+bool UserProfile::HasSessionRecord()
+{
+    return standins::GetAnswers().profileExists;
+}
+
+void UserProfile::SetLastSessionTime([[maybe_unused]] int64_t seconds)
+{
+    standins::RecordF("UserProfile::SetLastSessionTime", "%lld", static_cast<long long>(seconds));
+}
+
+void UserProfile::AddSessionCount([[maybe_unused]] int32_t count)
+{
+    standins::RecordF("UserProfile::AddSessionCount", "%d", count);
+}
+
+void UserProfile::RefreshInventory()
+{
+    standins::Record("UserProfile::RefreshInventory");
+}

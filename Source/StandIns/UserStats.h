@@ -1,0 +1,15 @@
+#pragma once
+
+// Stand-in for UserStats until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+class GameEventValue;
+
+namespace UserStats {
+void ResetSessionCounter();
+void Update(float dt);
+void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+} // namespace UserStats

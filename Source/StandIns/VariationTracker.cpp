@@ -1,0 +1,18 @@
+#include "VariationTracker.h"
+
+#include "StandInRecord.h"
+
+void VariationTracker::Initialise()
+{
+    standins::Record("VariationTracker::Initialise");
+}
+
+void VariationTracker::Deinitialise()
+{
+    standins::Record("VariationTracker::Deinitialise");
+}
+
+void VariationTracker::Update([[maybe_unused]] float dt)
+{
+    standins::RecordF("VariationTracker::Update", "%g", static_cast<double>(dt));
+}

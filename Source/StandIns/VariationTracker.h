@@ -1,0 +1,13 @@
+#pragma once
+
+// Stand-in for VariationTracker until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+namespace VariationTracker {
+void Initialise();
+void Deinitialise();
+void Update(float dt);
+} // namespace VariationTracker

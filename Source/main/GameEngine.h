@@ -1,0 +1,58 @@
+#pragma once
+
+// The engine calls the game's boot, states and frame make, as one table. The
+// program's table calls the engine (the screen's frame, the sound event
+// system) and, for the engine systems not built yet (the UI kit and its flash
+// manager, the animation glue, the behaviour pool, the store manager), their
+// stand-ins in Source/StandIns. Tests install a table that records each call
+// (GameMainTesting), so the game's order of engine calls is checked without a
+// device; the program always runs the real engine.
+//
+// Main thread only (the state workers call the animation glue's slots too,
+// while the main thread only draws the loading screen).
+
+#include <cstdint>
+
+class TavStringT;
+struct TavSoundEventInit;
+
+struct GameEngineCalls {
+    // The screen's frame (TavScreen).
+    void (*beginRender)();
+    void (*endRender)();
+    // The sound event system (TavSoundEvent): 1 when started.
+    int32_t (*soundInitialise)(const TavSoundEventInit& init);
+    void (*soundSetMediaPath)(const char* path);
+    void (*soundShutdown)();
+    // The UI kit: 1 when started.
+    int32_t (*uiInitialise)(uint32_t flags);
+    void (*uiInitialiseGlyphCache)(int32_t maxSlotHeight, float maxRasterScale);
+    void (*uiShutdown)();
+    // The UI kit's flash manager.
+    int32_t (*loadMovie)(const char* path);
+    void (*unloadMovie)(int32_t movie);
+    void (*registerMovieCallback)(int32_t movie, const char* name, const char* path);
+    void (*invokeMovieMethod)(int32_t movie, const char* method, const char* format);
+    // The animation glue.
+    void (*animationInitialise)(void* debugOutput);
+    void (*animationShutdown)();
+    void (*createPhysicsScene)();
+    void (*loadNetworkDefinitions)();
+    void (*unloadNetworkDefinitions)();
+    // The behaviour pool.
+    void (*behaviourPoolInitialise)(int32_t count);
+    void (*behaviourPoolShutdown)();
+    // The in-app purchase store manager.
+    void (*initialiseStoreManager)(const TavStringT& bundleIdentifier, const TavStringT& storeKey);
+};
+
+namespace GameEngine {
+
+// The installed table (the program's unless a test installed its own).
+const GameEngineCalls& Get();
+// The program's table.
+const GameEngineCalls& ProgramCalls();
+// Installs a table (kept by reference: static storage); null: the program's.
+void Install(const GameEngineCalls* calls);
+
+} // namespace GameEngine

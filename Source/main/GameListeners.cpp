@@ -1,0 +1,62 @@
+#include "GameListeners.h"
+
+#include "Breadcrumbs.h"
+#include "CharacterEntity.h"
+#include "CoreItem.h"
+#include "FtueMetrics.h"
+#include "GameAudio.h"
+#include "KumbaraManager.h"
+#include "MarketingManager.h"
+#include "Metrics.h"
+#include "MinigameManager.h"
+#include "PlayerActivity.h"
+#include "QuestManager.h"
+#include "RateTheApp.h"
+#include "SocialNetworkingManager.h"
+#include "TutorialManager.h"
+#include "UserProfile.h"
+#include "UserStats.h"
+
+namespace GameListeners {
+
+namespace {
+
+void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t)
+{
+    GameAudio::OnGameEvent(id, values);
+}
+
+// The tutorial hears events only while it exists; the player's statistics
+// and first-session metrics only while there is a profile. Only the three
+// that react to contacts hear the physics-contact event.
+constexpr GameEvents::Listener kTable[] = {
+    {TutorialManager::OnGameEvent, TutorialManager::Exists, false},
+    {QuestManager::OnGameEvent, nullptr, false},
+    {KumbaraManager::OnGameEvent, nullptr, true},
+    {CharacterEntity::OnGameEvent, nullptr, false},
+    {MinigameManager::OnGameEvent, nullptr, true},
+    {GameAudioListener, nullptr, true},
+    {PlayerActivity::OnGameEvent, nullptr, false},
+    {Metrics::OnGameEvent, nullptr, false},
+    {UserStats::OnGameEvent, UserProfile::Exists, false},
+    {FtueMetrics::OnGameEvent, UserProfile::Exists, false},
+    {MarketingManager::OnGameEvent, nullptr, false},
+    {SocialNetworkingManager::OnGameEvent, nullptr, false},
+    {Breadcrumbs::OnGameEvent, nullptr, false},
+    {CoreItem::OnGameEvent, nullptr, false},
+    {RateTheApp::OnGameEvent, nullptr, false},
+};
+
+} // namespace
+
+std::span<const GameEvents::Listener> Table()
+{
+    return kTable;
+}
+
+void Install()
+{
+    GameEvents::SetListeners(kTable);
+}
+
+} // namespace GameListeners

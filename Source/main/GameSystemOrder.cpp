@@ -1,0 +1,272 @@
+#include "GameSystemOrder.h"
+
+#include "GameBoot.h"
+#include "GameEngine.h"
+
+#include "AnimalManager.h"
+#include "AudioManager.h"
+#include "AudioTriggers.h"
+#include "Breadcrumbs.h"
+#include "CameraManager.h"
+#include "CraftingManager.h"
+#include "CurrencyManager.h"
+#include "Customisation.h"
+#include "DeflectData.h"
+#include "DroppablesData.h"
+#include "Dummy.h"
+#include "DynamicObject.h"
+#include "DynamicObjectSpecification.h"
+#include "EntitySystem.h"
+#include "FlowManager.h"
+#include "GameAudio.h"
+#include "GameEvents.h"
+#include "GameFonts.h"
+#include "GameManager.h"
+#include "GameRender.h"
+#include "GameRenderable.h"
+#include "GameStates.h"
+#include "GameTime.h"
+#include "HeldItemManager.h"
+#include "HotspotManager.h"
+#include "IconForFlash.h"
+#include "InteractionList.h"
+#include "KumbaraManager.h"
+#include "LoadingScreen.h"
+#include "MarketingManager.h"
+#include "Metrics.h"
+#include "MinigameManager.h"
+#include "Notifications.h"
+#include "Onboarding.h"
+#include "OnlineServices.h"
+#include "ProfileManager.h"
+#include "ProfileSync.h"
+#include "Progression.h"
+#include "PunchBag.h"
+#include "QuestManager.h"
+#include "RateTheApp.h"
+#include "RenderShadow.h"
+#include "RenderSonar.h"
+#include "ResourceData.h"
+#include "ResourceGenerator.h"
+#include "Routine_Fighting.h"
+#include "Routine_ScrubFloor.h"
+#include "Routine_Sleep.h"
+#include "SleepRewards.h"
+#include "SnowMachine.h"
+#include "SocialNetworkingManager.h"
+#include "StartScenarios.h"
+#include "TargetVolumeManager.h"
+#include "TimerManager.h"
+#include "TrainingData.h"
+#include "Trampoline.h"
+#include "Translations.h"
+#include "TutorialManager.h"
+#include "UICanvas.h"
+#include "UnlockManager.h"
+#include "UserProfile.h"
+#include "UserStats.h"
+#include "VariationTracker.h"
+
+#include "TavFile.h"
+#include "TavGraphicsDevice.h"
+
+namespace GameSystemOrder {
+
+namespace {
+
+// The world's game-wide data, once the game manager made the world.
+void InitialiseWorldData()
+{
+    MinigameManager::Initialise();
+    InteractionList::Initialise();
+    Trampoline::LoadTrampolineData();
+    PunchBag::LoadGlobalData();
+    Dummy::LoadGlobalData();
+    Routine_Sleep::LoadData();
+    Routine_Fighting::LoadFightingData();
+    Routine_ScrubFloor::LoadData();
+    DeflectData::Load();
+    HeldItemManager::LoadHeldItemIds();
+    StartScenarios::Load();
+    DroppablesData::LoadData();
+    Notifications::Initialise();
+    IconForFlash::Initialise();
+    KumbaraManager::Initialise();
+    HotspotManager::Initialise();
+    FlowManager::Initialise();
+    RateTheApp::Initialise();
+}
+
+// Releases what InitialiseWorldData made, around the world's own release.
+void ReleaseWorldData()
+{
+    RateTheApp::Deinitialise();
+    FlowManager::Deinitialise();
+    KumbaraManager::Deinitialise();
+    IconForFlash::Deinitialise();
+    MinigameManager::Deinitialise();
+    Notifications::Deinitialise();
+    AudioTriggers::Clear();
+    GameManager::Deinitialise();
+    TargetVolumeManager::Clear();
+    CameraManager::Deinitialise();
+    Customisation::Deinitialise();
+    Trampoline::UnloadTrampolineData();
+    PunchBag::UnloadGlobalData();
+    Dummy::UnloadGlobalData();
+    Routine_Sleep::ClearData();
+    HeldItemManager::UnloadHeldItemIds();
+    StartScenarios::Clear();
+    DroppablesData::Deinitialise();
+}
+
+} // namespace
+
+void InitialiseGame(bool (*crashedLastRun)())
+{
+    const int64_t start = GameTime::GetCurrentTime();
+    const bool restarting = GameManager::IsRestarting();
+
+    // Systems.
+    LoadingScreen::SetProgress(10);
+    GameEvents::Broadcast(119, nullptr, 0);
+    TavGraphicsDevice::MakeContextCurrent();
+    GameFonts::LoadFont(1, "Media\\Fonts\\BlueHighway_24");
+    if (GameBoot::IsLargeScreen())
+        GameFonts::LoadFont(3, "Media\\Fonts\\Cancun_32");
+    else
+        GameFonts::LoadFont(2, "Media\\Fonts\\Cancun_16");
+    Translations::Initialise();
+    AudioManager::Initialise("Media/Audio/", "FilesList.json");
+    AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
+    GameRender::InitialiseAssets();
+    DynamicObject::InitialiseSystem();
+    EntitySystem::Initialise();
+    GameEngine::Get().createPhysicsScene();
+    TutorialManager::Initialise();
+    VariationTracker::Initialise();
+    ProfileManager::Initialise();
+    QuestManager::Initialise();
+    UnlockManager::Initialise();
+    ResourceData::Initialise();
+
+    // Online services; a first run or a run after a crash waits for the portal.
+    LoadingScreen::SetProgress(20);
+    OnlineServices::Start();
+    if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run"))
+        OnlineServices::WaitForPortal(10.0f);
+
+    // Managers, in their fixed order.
+    LoadingScreen::SetProgress(30);
+    SocialNetworkingManager::RegisterMetadata();
+    Notifications::CheckPermissionOnBoot();
+    Routine_Sleep::RegisterMetadataListener();
+    SleepRewards::Initialise();
+    Progression::Initialise();
+    QuestManager::LoadGlobalData();
+    UnlockManager::RegisterMetadata();
+    CraftingManager::Initialise();
+    UserProfile::Initialise();
+    TimerManager::RegisterWaitsListener();
+    GameManager::LoadMetadata();
+    CurrencyManager::RegisterMetadata();
+    ResourceData::LoadMetadata();
+    TrainingData::Initialise();
+    DroppablesData::Initialise();
+    Metrics::RegisterMetadata();
+    MarketingManager::SetMetadata();
+    Breadcrumbs::Initialise();
+    Onboarding::LoadMetadata();
+    ResourceGenerator::Initialise();
+    LoadingScreen::SetProgress(40);
+    ProfileSync::Load();
+
+    LoadingScreen::SetProgress(50);
+    GameManager::Initialise();
+    InitialiseWorldData();
+
+    GameEngine::Get().loadNetworkDefinitions();
+    GameEngine::Get().behaviourPoolInitialise(1);
+
+    LoadingScreen::SetProgress(70);
+    GameRender::Initialise();
+    AudioTriggers::Initialise();
+    UICanvas::CreateScreens();
+    AnimalManager::Initialise();
+    RenderSonar::Initialise();
+    GameAudio::Initialise();
+
+    // World.
+    LoadingScreen::SetProgress(80);
+    Customisation::Initialise();
+    GameManager::CreateWorld();
+    CameraManager::Initialise();
+    if (!restarting) {
+        UserStats::ResetSessionCounter();
+        UserProfile::AddSessionCount(1);
+        GameEvents::Broadcast(116, nullptr, 0);
+    }
+    Progression::GrantAllPendingRewards();
+    Breadcrumbs::OnWorldCreated();
+    LoadingScreen::SetProgress(100);
+
+    const int64_t end = GameTime::GetCurrentTime();
+    if (!TavFile::Exists("DOCUMENTS:first.run")) {
+        TavFile marker;
+        if (marker.Open("DOCUMENTS:first.run", TavFile::kModeWrite))
+            marker.Close();
+    }
+    GameEventBool notRestarting(!restarting);
+    GameEventInt seconds(static_cast<int32_t>(end - start));
+    GameEvents::Broadcast2(120, &notRestarting, &seconds);
+}
+
+void DeinitialiseGame()
+{
+    if (!GameManager::IsRestarting())
+        GameEvents::Broadcast(118, nullptr, 0);
+
+    SnowMachine::DestroyEffects();
+    ResourceGenerator::Deinitialise();
+    TrainingData::Deinitialise();
+    ResourceData::Deinitialise();
+    RenderSonar::Deinitialise();
+    AnimalManager::Deinitialise();
+
+    TavGraphicsDevice::MakeContextCurrent();
+    UICanvas::DestroyScreens();
+    GameAudio::Deinitialise();
+    AudioManager::Deinitialise();
+    ProfileSync::Shutdown();
+    OnlineServices::Stop();
+
+    EntitySystem::Deinitialise();
+    DynamicObject::DestroyAll();
+    GameRender::Deinitialise();
+    GameRenderable::DestroyAll();
+    RenderShadow::Deinitialise();
+    ReleaseWorldData();
+    DynamicObjectSpecification::Deinitialise();
+
+    GameEngine::Get().behaviourPoolShutdown();
+    GameEngine::Get().unloadNetworkDefinitions();
+
+    UnlockManager::Deinitialise();
+    ProfileManager::Deinitialise();
+    VariationTracker::Deinitialise();
+    QuestManager::Deinitialise();
+    TutorialManager::Deinitialise();
+    Translations::Deinitialise();
+    GameFonts::UnloadFont(1);
+    GameFonts::UnloadFont(2);
+    GameFonts::UnloadFont(3);
+    GameTime::Deinitialise();
+
+    if (GameStates::GetServicesStopFlag())
+        OnlineServices::StopAll();
+
+    Breadcrumbs::Reset();
+    FlowManager::Clear();
+}
+
+} // namespace GameSystemOrder

@@ -1,0 +1,15 @@
+#pragma once
+
+// An engine-call table (GameEngine.h) for tests: every call records itself in
+// the stand-ins' log as "TavScreen::BeginRender",
+// "TavSoundEvent::Initialise(pool,flags,channels,software)" and so on, and the
+// two start-ups answer standins::GetAnswers().soundInitialise and
+// .scaleformInitialise. Nothing reaches the engine.
+
+namespace RecordingEngine {
+
+// Installs the recording table; GameEngine::Install(nullptr) goes back to the
+// program's.
+void Install();
+
+} // namespace RecordingEngine

@@ -1,0 +1,119 @@
+#include "GameListeners.h"
+
+#include "StandInLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class GameEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        standins::SetRecording(true);
+        GameListeners::Install();
+    }
+    void TearDown() override { standins::Reset(); }
+
+    static std::vector<std::string> Listeners() { return standins::CallsStartingWith(""); }
+};
+
+std::vector<std::string> FullOrder(int id, int count)
+{
+    const std::string a = "(" + std::to_string(id) + "," + std::to_string(count) + ")";
+    return {
+        "TutorialManager::OnGameEvent" + a,
+        "QuestManager::OnGameEvent" + a,
+        "KumbaraManager::OnGameEvent" + a,
+        "CharacterEntity::OnGameEvent" + a,
+        "MinigameManager::OnGameEvent" + a,
+        "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
+        "PlayerActivity::OnGameEvent" + a,
+        "Metrics::OnGameEvent" + a,
+        "UserStats::OnGameEvent" + a,
+        "FtueMetrics::OnGameEvent" + a,
+        "MarketingManager::OnGameEvent" + a,
+        "SocialNetworkingManager::OnGameEvent" + a,
+        "Breadcrumbs::OnGameEvent" + a,
+        "CoreItem::OnGameEvent" + a,
+        "RateTheApp::OnGameEvent" + a,
+    };
+}
+
+void Remove(std::vector<std::string>& list, const std::string& prefix)
+{
+    std::erase_if(list, [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+}
+
+} // namespace
+
+TEST_F(GameEventsTest, EveryListenerInOrderAndStepNineCallsTwiceWithAProfile)
+{
+    GameEventString text("quest_a");
+    GameEvents::Broadcast1(86, &text);
+    EXPECT_EQ(Listeners(), FullOrder(86, 1));
+}
+
+TEST_F(GameEventsTest, ProfileAndTutorialListenersAreSkippedWhenTheyDoNotExist)
+{
+    standins::GetAnswers().profileExists = false;
+    standins::GetAnswers().tutorialExists = false;
+    GameEvents::Broadcast(116, nullptr, 0);
+    std::vector<std::string> expected = FullOrder(116, 0);
+    Remove(expected, "TutorialManager");
+    Remove(expected, "UserStats");
+    Remove(expected, "FtueMetrics");
+    EXPECT_EQ(Listeners(), expected);
+}
+
+TEST_F(GameEventsTest, PhysicsContactReachesOnlyItsThreeListeners)
+{
+    int contact = 0;
+    GameEventPointer record(&contact);
+    GameEvents::Broadcast1(111, &record);
+    const std::vector<std::string> expected = {
+        "KumbaraManager::OnGameEvent(111,1)",
+        "MinigameManager::OnGameEvent(111,1)",
+        "GameAudio::OnGameEvent(111)",
+    };
+    EXPECT_EQ(Listeners(), expected);
+}
+
+TEST_F(GameEventsTest, ANestedBroadcastReachesEveryListenerBeforeTheOuterGoesOn)
+{
+    standins::SetRecordHook([](const std::string& entry) {
+        if (entry == "QuestManager::OnGameEvent(7,0)")
+            GameEvents::Broadcast(2, nullptr, 0);
+    });
+    GameEvents::Broadcast(7, nullptr, 0);
+    standins::SetRecordHook(nullptr);
+
+    std::vector<std::string> expected = FullOrder(7, 0);
+    const std::vector<std::string> nested = FullOrder(2, 0);
+    expected.insert(expected.begin() + 2, nested.begin(), nested.end());
+    EXPECT_EQ(Listeners(), expected);
+}
+
+TEST_F(GameEventsTest, WrappersPassTheirValuesInOrder)
+{
+    struct Seen {
+        int count = 0;
+    };
+    GameEventInt a(1);
+    GameEventFloat b(2.0f);
+    GameEventBool c(true);
+    GameEventString d("x");
+    GameEvents::Broadcast4(152, &b, &a, &a, &a);
+    GameEvents::Broadcast3(151, &c, &b, &a);
+    GameEvents::Broadcast2(120, &c, &a);
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(152,4)"), 1u);
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(151,3)"), 1u);
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(120,2)"), 1u);
+    // A negative count is no values.
+    GameEvents::Broadcast(3, nullptr, -1);
+    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(3,0)"), 1u);
+}

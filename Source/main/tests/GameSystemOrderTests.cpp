@@ -1,0 +1,201 @@
+// The one order the game's systems start and stop in, pinned call by call.
+
+#include "GameSystemOrder.h"
+
+#include "GameBoot.h"
+#include "GameEngine.h"
+#include "GameEvents.h"
+#include "GameManager.h"
+#include "RecordingEngine.h"
+#include "StandInLog.h"
+
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class GameSystemOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::SetDocumentsDirectory(m_temp.Str().c_str());
+        TavFile::SetCacheDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        GameBoot::Reset();
+        standins::Reset();
+        // Only the systems' own calls: no listener hears the events.
+        GameEvents::SetListeners({});
+        GameBoot::DeviceFacts facts;
+        facts.deviceClass = 3;
+        facts.screenWidth = 1136;
+        GameBoot::SetDeviceFactsOverride(&facts);
+        standins::GetAnswers().gameTime = 100;
+        standins::SetRecording(true);
+        RecordingEngine::Install();
+    }
+    void TearDown() override
+    {
+        GameBoot::Reset();
+        standins::Reset();
+        GameEngine::Install(nullptr);
+        TavFile::ShutdownFileSystem();
+    }
+
+    tavtest::TempDir m_temp;
+};
+
+bool NoCrash()
+{
+    return false;
+}
+
+} // namespace
+
+TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
+{
+    // A first run (no DOCUMENTS:first.run) on a large screen, not restarting.
+    const std::vector<std::string> initialise = {
+        "LoadingScreen::SetProgress(10)",
+        "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
+        "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
+        "Translations::Initialise",
+        "AudioManager::Initialise(Media/Audio/,FilesList.json)",
+        "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
+        "GameRender::InitialiseAssets",
+        "DynamicObject::InitialiseSystem",
+        "EntitySystem::Initialise",
+        "TavKinetra::CreatePhysicsScene",
+        "TutorialManager::Initialise",
+        "VariationTracker::Initialise",
+        "ProfileManager::Initialise",
+        "QuestManager::Initialise",
+        "UnlockManager::Initialise",
+        "ResourceData::Initialise",
+        "LoadingScreen::SetProgress(20)",
+        "OnlineServices::Start",
+        "OnlineServices::WaitForPortal(10)",
+        "LoadingScreen::SetProgress(30)",
+        "SocialNetworkingManager::RegisterMetadata",
+        "Notifications::CheckPermissionOnBoot",
+        "Routine_Sleep::RegisterMetadataListener",
+        "SleepRewards::Initialise",
+        "Progression::Initialise",
+        "QuestManager::LoadGlobalData",
+        "UnlockManager::RegisterMetadata",
+        "CraftingManager::Initialise",
+        "UserProfile::Initialise",
+        "TimerManager::RegisterWaitsListener",
+        "GameMetadata::GetSection(0)",
+        "CurrencyManager::RegisterMetadata",
+        "ResourceData::LoadMetadata",
+        "TrainingData::Initialise",
+        "DroppablesData::Initialise",
+        "Metrics::RegisterMetadata",
+        "MarketingManager::SetMetadata",
+        "Breadcrumbs::Initialise",
+        "Onboarding::LoadMetadata",
+        "ResourceGenerator::Initialise",
+        "LoadingScreen::SetProgress(40)",
+        "ProfileSync::Load",
+        "LoadingScreen::SetProgress(50)",
+        "GameWorld::Create(0)",
+        "MinigameManager::Initialise",
+        "InteractionList::Initialise",
+        "Trampoline::LoadTrampolineData",
+        "PunchBag::LoadGlobalData",
+        "Dummy::LoadGlobalData",
+        "Routine_Sleep::LoadData",
+        "Routine_Fighting::LoadFightingData",
+        "Routine_ScrubFloor::LoadData",
+        "DeflectData::Load",
+        "HeldItemManager::LoadHeldItemIds",
+        "StartScenarios::Load",
+        "DroppablesData::LoadData",
+        "Notifications::Initialise",
+        "IconForFlash::Initialise",
+        "KumbaraManager::Initialise",
+        "HotspotManager::Initialise",
+        "RateTheApp::Initialise",
+        "TavKinetra::LoadNetworkDefinitions",
+        "SomatraPool::Initialise(1)",
+        "LoadingScreen::SetProgress(70)",
+        "GameRender::Initialise",
+        "AudioTriggers::Initialise",
+        "UICanvas::CreateScreens",
+        "AnimalManager::Initialise",
+        "RenderSonar::Initialise",
+        "GameAudio::Initialise",
+        "LoadingScreen::SetProgress(80)",
+        "Customisation::Initialise",
+        "GameWorld::Populate",
+        "CameraManager::Initialise",
+        "UserStats::ResetSessionCounter",
+        "UserProfile::AddSessionCount(1)",
+        "Progression::GrantAllPendingRewards",
+        "Breadcrumbs::OnWorldCreated",
+        "LoadingScreen::SetProgress(100)",
+    };
+    GameSystemOrder::InitialiseGame(NoCrash);
+    EXPECT_EQ(standins::Calls(), initialise);
+
+    // Not restarting; the online services keep running.
+    const std::vector<std::string> deinitialise = {
+        "SnowMachine::DestroyEffects",
+        "ResourceGenerator::Deinitialise",
+        "TrainingData::Deinitialise",
+        "ResourceData::Deinitialise",
+        "RenderSonar::Deinitialise",
+        "AnimalManager::Deinitialise",
+        "UICanvas::DestroyScreens",
+        "GameAudio::Deinitialise",
+        "AudioManager::Deinitialise",
+        "ProfileSync::Shutdown",
+        "OnlineServices::Stop",
+        "EntitySystem::Deinitialise",
+        "DynamicObject::DestroyAll",
+        "GameRender::Deinitialise",
+        "GameRenderable::DestroyAll",
+        "RenderShadow::Deinitialise",
+        "RateTheApp::Deinitialise",
+        "KumbaraManager::Deinitialise",
+        "IconForFlash::Deinitialise",
+        "MinigameManager::Deinitialise",
+        "Notifications::Deinitialise",
+        "AudioTriggers::Clear",
+        "GameWorld::Destroy",
+        "TargetVolumeManager::Clear",
+        "CameraManager::Deinitialise",
+        "Customisation::Deinitialise",
+        "Trampoline::UnloadTrampolineData",
+        "PunchBag::UnloadGlobalData",
+        "Dummy::UnloadGlobalData",
+        "Routine_Sleep::ClearData",
+        "HeldItemManager::UnloadHeldItemIds",
+        "StartScenarios::Clear",
+        "DroppablesData::Deinitialise",
+        "DynamicObjectSpecification::Deinitialise",
+        "SomatraPool::Shutdown",
+        "TavKinetra::UnloadNetworkDefinitions",
+        "UnlockManager::Deinitialise",
+        "ProfileManager::Deinitialise",
+        "VariationTracker::Deinitialise",
+        "QuestManager::Deinitialise",
+        "TutorialManager::Deinitialise",
+        "Translations::Deinitialise",
+        "GameFonts::UnloadFont(1)",
+        "GameFonts::UnloadFont(2)",
+        "GameFonts::UnloadFont(3)",
+        "GameTime::Deinitialise",
+        "Breadcrumbs::Reset",
+    };
+    standins::Clear();
+    GameSystemOrder::DeinitialiseGame();
+    EXPECT_EQ(standins::Calls(), deinitialise);
+    EXPECT_FALSE(GameManager::HasWorld());
+}

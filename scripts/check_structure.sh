@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Checks every #include of the repository's sources against the library
+# levels of cmake/TavLevels.cmake. It fails on an include that goes
+#   - upward: into a library of an equal or higher level,
+#   - into another library's internal/ folder,
+#   - into another library's tests/ folder.
+# Each folder has the level of the deepest table entry above it. Code in
+# tests/, bench/, fuzz/ and testing/ folders, and the top-level bench/, only
+# consumes: it may include any library's public headers, but not another
+# library's internal/ or tests/ files. An include is resolved like the
+# compiler does: beside the including file first, then anywhere in the tree by
+# its path's tail; an include that matches files of several libraries is taken
+# from the lowest of them. Includes that match no file (system and generated
+# headers) are not checked.
+#
+# scripts/structure-allow.txt lists known offenders ("file -> included file",
+# both from the repository root) that are being moved; each entry excuses
+# exactly that include.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+exec python3 - "$root" <<'PY'
+import os
+import re
+import sys
+
+root = sys.argv[1]
+
+# The table: target, level, folder.
+table = []
+text = open(os.path.join(root, "cmake/TavLevels.cmake")).read()
+body = re.search(r"set\(TAV_LEVEL_TABLE(.*?)\n\)", text, re.S).group(1)
+for row in re.findall(r'"([^"]+)"', body):
+    fields = row.split()
+    if len(fields) == 3:
+        table.append((fields[0], float(fields[1]), fields[2].rstrip("/")))
+folders = sorted(table, key=lambda entry: -len(entry[2]))
+
+CONSUMER_DIRS = {"tests", "bench", "fuzz", "testing"}
+SOURCE_EXT = (".h", ".hpp", ".c", ".cpp", ".cc", ".inl")
+SKIP_TOP = {"build", ".git", ".ci", "content", "scripts", "cmake"}
+
+
+def owner(path):
+    """(target, level, folder) of a repository path, or None."""
+    for target, level, folder in folders:
+        if path == folder or path.startswith(folder + "/"):
+            return target, level, folder
+    return None
+
+
+def role(path, own):
+    """'consumer', 'internal', 'tests' or 'public' for a file of a library."""
+    rest = path[len(own[2]) + 1:] if own else path
+    parts = rest.split("/")[:-1]
+    if own is None and path.split("/")[0] == "bench":
+        return "consumer"
+    if "tests" in parts:
+        return "tests"
+    if any(p in CONSUMER_DIRS for p in parts):
+        return "consumer"
+    if "internal" in parts:
+        return "internal"
+    return "public"
+
+
+files = []
+for top in sorted(os.listdir(root)):
+    if top in SKIP_TOP or top.startswith("."):
+        continue
+    base = os.path.join(root, top)
+    if os.path.isfile(base):
+        continue
+    for dirpath, dirnames, filenames in os.walk(base):
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and d != "build"]
+        for name in filenames:
+            if name.endswith(SOURCE_EXT):
+                files.append(os.path.relpath(os.path.join(dirpath, name), root))
+
+# Tail index: every path suffix (by whole components) to the files ending so.
+by_tail = {}
+for path in files:
+    parts = path.split("/")
+    for i in range(len(parts)):
+        by_tail.setdefault("/".join(parts[i:]), []).append(path)
+
+allowed = set()
+allow_file = os.path.join(root, "scripts/structure-allow.txt")
+if os.path.exists(allow_file):
+    for line in open(allow_file):
+        line = line.split("#", 1)[0].strip()
+        if line:
+            a, _, b = line.partition("->")
+            allowed.add((a.strip(), b.strip()))
+
+include_re = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.M)
+problems = []
+used_allowances = set()
+for path in files:
+    own = owner(path)
+    if own is None and path.split("/")[0] != "bench":
+        continue
+    my_role = role(path, own)
+    try:
+        source = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
+    except OSError:
+        continue
+    for included in include_re.findall(source):
+        beside = os.path.normpath(os.path.join(os.path.dirname(path), included))
+        if beside in by_tail.get(os.path.basename(beside), []) and os.path.isfile(os.path.join(root, beside)):
+            candidates = [beside]
+        else:
+            candidates = by_tail.get(os.path.normpath(included), [])
+        if not candidates:
+            continue
+        # Several libraries' files: the lowest (the least strict reading).
+        candidates = sorted(candidates, key=lambda c: (owner(c) or ("", 1e9, ""))[1])
+        target = candidates[0]
+        their = owner(target)
+        if their is None or (own is not None and their[0] == own[0]):
+            continue
+        their_role = role(target, their)
+        what = None
+        if their_role == "internal":
+            what = "reaches into %s's internal/ folder" % their[0]
+        elif their_role == "tests":
+            what = "reaches into %s's tests/ folder" % their[0]
+        elif my_role == "consumer" or my_role == "tests":
+            continue
+        elif their_role == "consumer":
+            what = "includes %s test code" % their[0]
+        elif their[1] >= own[1]:
+            what = "goes upward: %s (level %g) includes from %s (level %g)" % (own[0], own[1], their[0], their[1])
+        if what is None:
+            continue
+        if (path, target) in allowed:
+            used_allowances.add((path, target))
+            continue
+        problems.append("%s -> %s: %s" % (path, target, what))
+
+for a, b in sorted(allowed - used_allowances):
+    print("scripts/structure-allow.txt: %s -> %s is no longer needed; remove it" % (a, b), file=sys.stderr)
+
+if problems:
+    print("Include structure (cmake/TavLevels.cmake):", file=sys.stderr)
+    for p in problems:
+        print("  " + p, file=sys.stderr)
+    sys.exit(1)
+print("Include structure: %d files checked" % len(files))
+PY
