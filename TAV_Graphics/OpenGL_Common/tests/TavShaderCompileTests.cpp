@@ -226,6 +226,9 @@ TEST_F(ShaderCompileTest, DamagedCacheFilesAreRebuilt)
 {
     Run(17.0);
     ASSERT_NE(Product({}), nullptr);
+    // Written now, so that the run's end has nothing left to write over the
+    // damage made below.
+    TavShaderParser::SaveCaches();
     struct Case {
         const char* file;
         const char* text;
