@@ -141,6 +141,7 @@ void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 
 void RegisterGestures()
 {
+    StartTapSound();
     if (!g_gesturesRegistered) {
         g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
         g_gestureRegistrations[1] =
@@ -164,10 +165,6 @@ void Frame()
     RegisterGestures();
     g_elapsed += TavTimer::GetFrameTime();
     ++g_frames;
-    // Opening the audio device is left to the second frame: the first one
-    // is shown without waiting for it.
-    if (g_frames > 1)
-        StartTapSound();
 
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);

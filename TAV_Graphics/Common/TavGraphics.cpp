@@ -78,17 +78,10 @@ void TavGraphics::Update(float seconds)
 {
     // The font module has no per-frame work.
     TavPostProcessDef::UpdateAll(seconds);
-    // The first frame is drawn before the programs it does not need are
-    // built and before anything is written: from the second frame on, the
-    // later programs are made (once) and whatever the shader caches learned
-    // is saved.
-    if (g_started && ++g_updates > 1) {
-        if (g_resources) {
-            TavPostProcess::CreateTechniques();
-            TavDraw2D::CreateLaterTechniques();
-        }
+    // The programs built for the first frame are written once it is drawn:
+    // from the second frame on, whatever the caches learned is saved.
+    if (g_started && ++g_updates > 1)
         TavShaderManager::SaveCaches();
-    }
 }
 
 uint8_t TavGraphics::IsStarted()

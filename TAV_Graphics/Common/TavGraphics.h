@@ -19,18 +19,15 @@ public:
     // context current). A second call is a programming error: fatal.
     static void Initialise(TavBackBufferDesc* block);
     // Creates the resources that need a live device; once, on the first
-    // activation. The programs no first frame draws with are left to Update
-    // (or to their first use).
+    // activation.
     static void CreateResources();
     // Releases them in the reverse order.
     static void ReleaseResources();
 
     // Once a frame with the frame's duration: advances the blends of the
-    // post-process definitions; from the second frame on, builds the
-    // programs the first frame does not need (post-processing, the 2D cube
-    // and blend programs: see CreateResources) and writes what the shader
-    // caches learned, so the first frame waits for neither. Initialise also
-    // registers that write for the application's end.
+    // post-process definitions; from the second frame on, writes what the
+    // shader caches learned (so the first frame never waits for the disk).
+    // Initialise also registers that write for the application's end.
     static void Update(float seconds);
 
     // The started flag: set by Initialise.

@@ -37,7 +37,6 @@ struct State {
     TavShaderTechnique* texture = nullptr;
     TavShaderTechnique* cube = nullptr;
     TavShaderTechnique* blend[15] = {};
-    uint8_t laterTechniques = 0;
     TavShaderSamplerInternal* samplers[3] = {};
     TavShaderParameterInternal* parameters[7] = {};
 };
@@ -65,21 +64,13 @@ void TavDraw2D::Initialise()
         s.samplers[i] = TavShaderManager::GetSampler(kSamplerNames[i], nullptr, &s.file);
     s.colour = TavShaderManager::GetTechnique(&s.file, "DrawColour", nullptr, 1);
     s.texture = TavShaderManager::GetTechnique(&s.file, "DrawColourTexture", nullptr, 1);
+    s.cube = TavShaderManager::GetTechnique(&s.file, "DrawColourCubeTexture", nullptr, 1);
+    for (int i = 0; i < 15; ++i)
+        s.blend[i] = TavShaderManager::GetTechnique(&s.file, kBlendTechniques[i], nullptr, 1);
     for (int i = 0; i < 7; ++i)
         s.parameters[i] = TavShaderManager::GetParameter(kParameterNames[i], nullptr, &s.file);
     TavDrawSystem::SetUpCubeMatrices();
     s.initialised = 1;
-}
-
-void TavDraw2D::CreateLaterTechniques()
-{
-    State& s = S();
-    if (!s.initialised || s.laterTechniques)
-        return;
-    s.laterTechniques = 1;
-    s.cube = TavShaderManager::GetTechnique(&s.file, "DrawColourCubeTexture", nullptr, 1);
-    for (int i = 0; i < 15; ++i)
-        s.blend[i] = TavShaderManager::GetTechnique(&s.file, kBlendTechniques[i], nullptr, 1);
 }
 
 void TavDraw2D::Shutdown()
@@ -101,7 +92,6 @@ void TavDraw2D::Shutdown()
         parameter = nullptr;
     TavShaderManager::UnloadShader(&s.file);
     s.initialised = 0;
-    s.laterTechniques = 0;
 }
 
 uint8_t TavDraw2D::IsInitialised()
@@ -111,10 +101,7 @@ uint8_t TavDraw2D::IsInitialised()
 
 TavShaderTechnique* TavDraw2D::GetTechniqueForBlendType(int32_t type)
 {
-    if (type < 1 || type > 15)
-        return nullptr;
-    CreateLaterTechniques();
-    return S().blend[type - 1];
+    return type >= 1 && type <= 15 ? S().blend[type - 1] : nullptr;
 }
 
 TavShaderTechnique* TavDraw2D::GetColourTechnique()
@@ -129,7 +116,6 @@ TavShaderTechnique* TavDraw2D::GetTextureTechnique()
 
 TavShaderTechnique* TavDraw2D::GetCubeTechnique()
 {
-    CreateLaterTechniques();
     return S().cube;
 }
 

@@ -70,7 +70,6 @@ constexpr uint32_t kDefaultWrap = GL_CLAMP_TO_EDGE;
 
 TavShaderTechnique* Technique(int index)
 {
-    TavPostProcess::CreateTechniques();
     return S().techniques[index];
 }
 
@@ -129,13 +128,6 @@ void TavPostProcess::Initialise()
     for (int i = 0; i < kSamplerCount; ++i)
         s.samplers[i] = TavShaderManager::GetSampler(kSamplerNames[i], nullptr, s.file);
     s.stage = 1;
-}
-
-void TavPostProcess::CreateTechniques()
-{
-    State& s = S();
-    if (!s.file || s.stage != 1)
-        return;
     int group = 0;
     for (int i = 0; i < kTechniqueCount; ++i) {
         // Techniques the set does not carry stay none without a message.
@@ -341,13 +333,11 @@ void TavPostProcess::DrawQuad(TavTexture* texture, const TavPostProcessRect* des
 
 uint32_t TavPostProcess::GetStage()
 {
-    CreateTechniques();
     return S().stage;
 }
 
 TavShaderTechnique* TavPostProcess::GetTechnique(const char* name)
 {
-    CreateTechniques();
     for (int i = 0; i < kTechniqueCount; ++i)
         if (name && std::strcmp(kTechniqueNames[i], name) == 0)
             return S().techniques[i];
