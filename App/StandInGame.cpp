@@ -65,14 +65,14 @@ void DrawFrameTime()
     // Screen pixels, y downwards: the text's bottom sits the margin above the
     // screen's bottom edge.
     const float bottom = static_cast<float>(TavGraphicsDevice::GetScreenHeight()) - kFrameTimeMargin;
+    // Text blends its colour but would write the glyphs' own alpha (the
+    // font's alpha factors are one and zero), leaving holes in the screen's
+    // alpha that a window shown through an alpha-aware visual would show: the
+    // text is drawn with alpha writes off, so the screen stays opaque without
+    // a second clear. The graphics device's cached mask stays all channels;
+    // the text batch is drawn before DrawTextAt returns.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     TavFont::DrawTextAt(g_font, text, kFrameTimeMargin, bottom, kWhite, TavFont::kBottom, 0.0f, nullptr, nullptr);
-    // Text blends its colour but writes the glyphs' own alpha (the font's
-    // alpha factors are one and zero), which leaves holes in the screen's
-    // alpha; a window shown through an alpha-aware visual would show them.
-    // The screen stays opaque.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 

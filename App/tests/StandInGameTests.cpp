@@ -168,8 +168,12 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         TavParticleEffect::Destroy(sample);
         // The game runs at 30 frames per second: one frame every two refreshes.
         const uint64_t frames = standin::FrameCount();
+        const uint64_t sleeps = driver.Clock().SleepCount();
         driver.Step(4);
         EXPECT_EQ(standin::FrameCount(), frames + 2);
+        // Each game frame's floor waited on the fixed clock, which returns
+        // at once, not on the machine's.
+        EXPECT_EQ(driver.Clock().SleepCount(), sleeps + 2);
 
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));

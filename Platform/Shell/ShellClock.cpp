@@ -1,6 +1,7 @@
 #include "ShellClock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <sys/time.h>
 
@@ -25,6 +26,16 @@ double SystemClock::UptimeSeconds()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void SystemClock::Sleep(uint64_t microseconds)
+{
+    timespec delay{};
+    delay.tv_sec = static_cast<time_t>(microseconds / 1'000'000u);
+    delay.tv_nsec = static_cast<long>(microseconds % 1'000'000u) * 1000;
+    // A signal cuts a sleep short; the rest is slept.
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
 }
 
 Clock& CurrentClock()

@@ -19,6 +19,8 @@ public:
     // Time since the machine booted, in seconds: the clock of touch time
     // stamps and of the display link.
     virtual double UptimeSeconds() = 0;
+    // Waits until this much time has passed on the clock.
+    virtual void Sleep(uint64_t microseconds) = 0;
 };
 
 // The real clocks of the machine.
@@ -27,6 +29,8 @@ class SystemClock final : public Clock
 public:
     uint64_t WallMicroseconds() override;
     double UptimeSeconds() override;
+    // A real sleep.
+    void Sleep(uint64_t microseconds) override;
 };
 
 // A clock that only moves when told to. Wall clock and uptime advance
@@ -41,6 +45,14 @@ public:
     }
     uint64_t WallMicroseconds() override { return m_wall; }
     double UptimeSeconds() override { return static_cast<double>(m_uptime) * 1e-6; }
+    // Returns at once and leaves the time alone: only the clock's driver
+    // moves it (a headless run's refreshes follow one another without real
+    // waits). The waits asked for are counted.
+    void Sleep(uint64_t microseconds) override
+    {
+        m_sleptMicroseconds += microseconds;
+        ++m_sleeps;
+    }
 
     void Advance(uint64_t microseconds)
     {
@@ -49,10 +61,15 @@ public:
     }
     void SetWallMicroseconds(uint64_t wall) { m_wall = wall; }
     uint64_t UptimeMicroseconds() const { return m_uptime; }
+    // The waits asked of the clock so far, and their total.
+    uint64_t SleepCount() const { return m_sleeps; }
+    uint64_t SleptMicroseconds() const { return m_sleptMicroseconds; }
 
 private:
     uint64_t m_wall;
     uint64_t m_uptime;
+    uint64_t m_sleeps = 0;
+    uint64_t m_sleptMicroseconds = 0;
 };
 
 // The clock the shell reads. Defaults to the system clock; pass null to go

@@ -4,9 +4,7 @@
 #include "TavAssert.h"
 #include "TavTimer.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace FrameTiming {
 
@@ -18,20 +16,18 @@ float g_physicsStep = 1.0f / 60.0f;
 int32_t g_subSteps = 2;
 bool g_reconfigure = false;
 
-uint64_t SteadyMicroseconds()
+uint64_t TimerMicroseconds()
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return TavTimer::GetTimeMicroseconds();
 }
 
-void RealSleep(uint64_t microseconds)
+void TimerSleep(uint64_t microseconds)
 {
-    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    TavTimer::Sleep(microseconds);
 }
 
-FloorClock g_clock = SteadyMicroseconds;
-FloorSleep g_sleep = RealSleep;
+FloorClock g_clock = TimerMicroseconds;
+FloorSleep g_sleep = TimerSleep;
 
 } // namespace
 
@@ -97,8 +93,8 @@ void SetMode(int32_t mode)
 
 void SetFloorClock(FloorClock clock, FloorSleep sleep)
 {
-    g_clock = clock ? clock : SteadyMicroseconds;
-    g_sleep = sleep ? sleep : RealSleep;
+    g_clock = clock ? clock : TimerMicroseconds;
+    g_sleep = sleep ? sleep : TimerSleep;
 }
 
 uint64_t FloorNow()

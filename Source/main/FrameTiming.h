@@ -9,9 +9,12 @@
 // second. Mode 0: the engine's measured frame time, one step, 60 per second.
 //
 // The frame floor: a frame that finished in under 20 ms sleeps for the rest
-// (whole milliseconds, rounded up, at most 20). It is measured on a monotonic
-// microsecond clock; the clock and the sleep are injectable so that tests run
-// frames without sleeping. Main thread only.
+// (whole milliseconds, rounded up, at most 20). It is measured and slept on
+// the engine timer's clock (TavTimer), which is the application's clock: in a
+// window the machine's, so frames keep real-time pacing; headless the fixed
+// clock that the driver moves one refresh at a time, whose sleep returns at
+// once. The clock and the sleep are injectable so that tests run frames
+// without sleeping. Main thread only.
 
 #include <cstdint>
 
@@ -37,7 +40,7 @@ void SetMode(int32_t mode);
 // The frame floor's clock (monotonic microseconds) and sleep (microseconds).
 using FloorClock = uint64_t (*)();
 using FloorSleep = void (*)(uint64_t microseconds);
-// Null restores the default (a steady clock; a real sleep).
+// Null restores the default (the engine timer's clock and sleep).
 void SetFloorClock(FloorClock clock, FloorSleep sleep);
 uint64_t FloorNow();
 // The sleep for a frame that ran from start to end (microseconds): 0 when it

@@ -1,5 +1,6 @@
 #include "TavGraphics.h"
 
+#include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavAssert.h"
 #include "TavColour.h"
@@ -16,6 +17,14 @@
 namespace {
 uint8_t g_started = 0;
 uint8_t g_resources = 0;
+uint32_t g_updates = 0;
+
+// What the shader caches learned in the last frames is kept when the
+// application ends.
+void SaveShaderCachesOnTerminating(int32_t, const TavAppCallbackData*)
+{
+    TavShaderManager::SaveCaches();
+}
 } // namespace
 
 void TavGraphics::Initialise(TavBackBufferDesc* block)
@@ -27,6 +36,9 @@ void TavGraphics::Initialise(TavBackBufferDesc* block)
     TavGraphicsDevice::Initialise(*block);
     TavScreen::Initialise();
     TavShaderManager::Initialise();
+    g_updates = 0;
+    TavAppCallback::Remove(kTavAppEventTerminating, SaveShaderCachesOnTerminating);
+    TavAppCallback::Add(kTavAppEventTerminating, SaveShaderCachesOnTerminating, 3);
     g_started = 1;
 }
 
@@ -66,6 +78,10 @@ void TavGraphics::Update(float seconds)
 {
     // The font module has no per-frame work.
     TavPostProcessDef::UpdateAll(seconds);
+    // The programs built for the first frame are written once it is drawn:
+    // from the second frame on, whatever the caches learned is saved.
+    if (g_started && ++g_updates > 1)
+        TavShaderManager::SaveCaches();
 }
 
 uint8_t TavGraphics::IsStarted()
@@ -83,7 +99,9 @@ void TavGraphics::Reset()
     TavGraphicsDevice::RunReleaseStep(ReleaseResources);
     if (g_started)
         TavShaderManager::Shutdown();
+    TavAppCallback::Remove(kTavAppEventTerminating, SaveShaderCachesOnTerminating);
     g_started = 0;
+    g_updates = 0;
     g_resources = 0;
     TavGraphicsDevice::Shutdown();
 }

@@ -25,7 +25,9 @@ public:
     static void ReleaseResources();
 
     // Once a frame with the frame's duration: advances the blends of the
-    // post-process definitions.
+    // post-process definitions; from the second frame on, writes what the
+    // shader caches learned (so the first frame never waits for the disk).
+    // Initialise also registers that write for the application's end.
     static void Update(float seconds);
 
     // The started flag: set by Initialise.

@@ -38,6 +38,10 @@ struct CacheState {
     AttributeMap attributes;
     int32_t programCount = 0;
     bool optimise = false;
+    // What this run learned and has not written yet (see SaveCaches).
+    bool versionUnsaved = false;
+    bool digestsUnsaved = false;
+    bool attributesUnsaved = false;
 };
 
 CacheState& Cache()
@@ -67,7 +71,6 @@ bool LoadFile(const std::string& path, std::vector<char>& out)
 
 void SaveText(const char* file, const std::string& text)
 {
-    TavFile::CreateDirectory(kCacheFolder);
     TavFile::Save(CachePath(file).c_str(), text.data(), static_cast<int32_t>(text.size()));
 }
 
@@ -86,8 +89,8 @@ void CheckCacheVersion()
     if (!valid) {
         TavFile::DeleteDirectory(kCacheFolder);
         TavFile::CreateDirectory(kCacheFolder);
-        const std::vector<uint8_t> file = WriteVersion(cache.version);
-        TavFile::Save(CachePath("version").c_str(), file.data(), static_cast<int32_t>(file.size()));
+        // Written with the caches, first (SaveCaches).
+        cache.versionUnsaved = true;
         // Anything read before the check belongs to the old caches.
         cache.digests.clear();
         cache.attributes.clear();
@@ -237,7 +240,7 @@ bool PreprocessedDigest(const TavShaderStage& stage, const TavShaderKeyValueArra
     if (!ok)
         return false;
     digests[key] = ToHex(outDigest, 16);
-    SaveText(kDigestFile, WriteDigests(digests));
+    Cache().digestsUnsaved = true;
     return true;
 }
 
@@ -285,6 +288,7 @@ void TavShaderParser::Initialise(double buildVersion, double osVersion)
                   TavGraphicsDevice::GetCapability(kTavCapDepthTextures), TavGraphicsDevice::GetVertexAttributeCount(),
                   TavGraphicsDevice::GetMaxVaryingVectors(),
                   TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment), 1);
+    SaveCaches();
     CacheState& cache = Cache();
     cache = CacheState();
     cache.version.format = 1;
@@ -294,7 +298,33 @@ void TavShaderParser::Initialise(double buildVersion, double osVersion)
 
 void TavShaderParser::Shutdown()
 {
+    SaveCaches();
     Cache() = CacheState();
+}
+
+void TavShaderParser::SaveCaches()
+{
+    CacheState& cache = Cache();
+    if (!cache.versionUnsaved && !cache.digestsUnsaved && !cache.attributesUnsaved)
+        return;
+    // Nothing to write to (a run or test without files): kept for later.
+    if (!TavFile::IsFileSystemStarted())
+        return;
+    TavFile::CreateDirectory(kCacheFolder);
+    // The version first: caches without it are thrown away at the next start.
+    if (cache.versionUnsaved) {
+        const std::vector<uint8_t> file = WriteVersion(cache.version);
+        TavFile::Save(CachePath("version").c_str(), file.data(), static_cast<int32_t>(file.size()));
+        cache.versionUnsaved = false;
+    }
+    if (cache.digestsUnsaved) {
+        SaveText(kDigestFile, WriteDigests(cache.digests));
+        cache.digestsUnsaved = false;
+    }
+    if (cache.attributesUnsaved) {
+        SaveText(kAttributeFile, WriteAttributes(cache.attributes));
+        cache.attributesUnsaved = false;
+    }
 }
 
 int32_t TavShaderParser::GetLinkedProgramCount()
@@ -426,7 +456,7 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
         linked = Link(program);
         if (linked) {
             entry = attributes.emplace(key, ActiveAttributes(program)).first;
-            SaveText(kAttributeFile, WriteAttributes(attributes));
+            Cache().attributesUnsaved = true;
         }
     }
     if (linked) {
@@ -442,7 +472,7 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
                            std::find(entry->second.begin(), entry->second.end(), name) != entry->second.end();
             if (!complete) {
                 entry->second = active;
-                SaveText(kAttributeFile, WriteAttributes(attributes));
+                Cache().attributesUnsaved = true;
                 product.mapping = BindAttributes(shaderName, program, entry->second);
                 linked = Link(program);
             }

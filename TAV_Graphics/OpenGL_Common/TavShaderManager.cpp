@@ -656,6 +656,11 @@ void TavShaderManager::Shutdown()
     TavShaderParser::Shutdown();
 }
 
+void TavShaderManager::SaveCaches()
+{
+    TavShaderParser::SaveCaches();
+}
+
 int32_t TavShaderManager::LoadShader(TavShaderFile* file, const char* name, TavShaderParameterBlock* block)
 {
     if (!file || !name)

@@ -237,6 +237,10 @@ public:
     // Start and stop the shader parser and its caches (after the device).
     static void Initialise(double buildVersion = 0.0, double osVersion = 0.0);
     static void Shutdown();
+    // Writes the program caches' new entries (see TavShaderParser). The
+    // graphics' frame update calls it from the second frame on, so the first
+    // frame never waits for the disk.
+    static void SaveCaches();
 
     // Loads and parses "<name>.glshad" into the file, links the file into the
     // block (once) and offers it every block sampler and parameter. Returns

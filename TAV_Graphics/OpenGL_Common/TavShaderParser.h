@@ -87,6 +87,12 @@ public:
     // after the device is initialised.
     static void Initialise(double buildVersion = 0.0, double osVersion = 0.0);
     static void Shutdown();
+    // Writes what the caches learned since their last save (the version
+    // file, then each changed cache file, each in one crash-consistent
+    // write). Compiles only note what they learn, so a start that compiles
+    // many programs writes each file once, when the caller says. Shutdown
+    // saves too. Nothing is written while the file system is not started.
+    static void SaveCaches();
     // Programs linked since Initialise.
     static int32_t GetLinkedProgramCount();
     // The device preludes (empty before Initialise).

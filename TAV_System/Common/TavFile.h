@@ -128,6 +128,8 @@ public:
     // completes at most one finished request.
     static void Update();
     static int32_t IsFileSystemThread();
+    // 1 between InitialiseFileSystem and ShutdownFileSystem.
+    static int32_t IsFileSystemStarted();
 
     // Synchronous path-only requests.
     static int32_t Exists(const char* path);

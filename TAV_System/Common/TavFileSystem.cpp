@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,6 +55,11 @@ struct FileSystemState {
     // Shared by every synchronous caller; only the holder of the request
     // mutex waits on it.
     TavEvent sharedCompletion;
+    // Raised by the thread each time it finishes a request, so that a caller
+    // waiting for its requests sleeps until there is something to complete.
+    std::mutex finishMutex;
+    std::condition_variable finishSignal;
+    uint64_t finishCount = 0;
     TavThread* thread = nullptr;
     std::atomic<bool> quit{false};
     // Temporary files of saves still open (file-system thread only): the
@@ -651,24 +658,44 @@ void FileSystemThreadMain(void*)
             g_state->finished.Append(&record->queueNode);
             if (record->completion)
                 record->completion->Signal();
+            {
+                std::lock_guard<std::mutex> finish(g_state->finishMutex);
+                ++g_state->finishCount;
+            }
+            g_state->finishSignal.notify_all();
         }
         if (g_state->quit.load())
             return;
     }
 }
 
+// Completes finished requests in order until `done`; while nothing is
+// finished it waits for the thread to finish the next request (no polling).
 template <typename Condition>
 void DrainUntil(Condition done)
 {
-    g_state->queueMutex.Lock();
-    CompleteFirstFinished();
-    while (!done()) {
-        g_state->queueMutex.Unlock();
-        SleepOneMillisecond();
-        g_state->queueMutex.Lock();
-        CompleteFirstFinished();
+    for (;;) {
+        // Read before looking, so that a request finished after the look
+        // still wakes the wait below.
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> finish(g_state->finishMutex);
+            seen = g_state->finishCount;
+        }
+        bool completed;
+        bool isDone;
+        {
+            TavScopedLock lock(g_state->queueMutex);
+            completed = CompleteFirstFinished();
+            isDone = done();
+        }
+        if (isDone)
+            return;
+        if (completed)
+            continue;
+        std::unique_lock<std::mutex> finish(g_state->finishMutex);
+        g_state->finishSignal.wait(finish, [seen] { return g_state->finishCount != seen; });
     }
-    g_state->queueMutex.Unlock();
 }
 
 // Posts one request, waits for its execution and drains until `done`.
@@ -795,6 +822,11 @@ void TavFile::Update()
     }
     TavScopedLock lock(g_state->queueMutex);
     CompleteFirstFinished();
+}
+
+int32_t TavFile::IsFileSystemStarted()
+{
+    return g_initialised.load() == 1 ? 1 : 0;
 }
 
 int32_t TavFile::IsFileSystemThread() { return t_isFileSystemThread ? 1 : 0; }

@@ -1,5 +1,6 @@
 #include "TavTimer.h"
 
+#include <cerrno>
 #include <time.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@ namespace {
 
 std::atomic<TavTimerClock> g_clock{&TavTimer::MonotonicMicroseconds};
 std::atomic<TavUptimeSource> g_uptime{&TavTimer::BootUptimeSeconds};
+std::atomic<TavTimerSleep> g_sleep{&TavTimer::RealSleep};
 std::atomic<uint64_t> g_previousTime{0};
 std::atomic<float> g_frameTime{TavTimer::kNominalFrameTime};
 std::atomic<bool> g_started{false};
@@ -67,6 +69,16 @@ void TavTimer::SetUptimeSource(TavUptimeSource source)
     g_uptime.store(source ? source : &TavTimer::BootUptimeSeconds);
 }
 
+void TavTimer::Sleep(uint64_t microseconds)
+{
+    g_sleep.load()(microseconds);
+}
+
+void TavTimer::SetSleep(TavTimerSleep sleep)
+{
+    g_sleep.store(sleep ? sleep : &TavTimer::RealSleep);
+}
+
 uint64_t TavTimer::MonotonicMicroseconds()
 {
     timespec now{};
@@ -79,4 +91,14 @@ double TavTimer::BootUptimeSeconds()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void TavTimer::RealSleep(uint64_t microseconds)
+{
+    timespec delay{};
+    delay.tv_sec = static_cast<time_t>(microseconds / 1000000u);
+    delay.tv_nsec = static_cast<long>(microseconds % 1000000u) * 1000;
+    // A signal cuts a sleep short; the rest is slept.
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
 }

@@ -8,6 +8,9 @@
 // The clock is a microsecond counter read through a settable source: by
 // default a monotonic clock, so a change of the system time never enters the
 // frame time; tests install their own source to make frames deterministic.
+// Waits that pace frames go through a settable sleep of the same clock: by
+// default a real sleep; a clock that only moves when its driver moves it (a
+// headless run) installs a sleep that returns at once.
 //
 // Frame time rules:
 //   - 1/60 s (0.016666668) after Initialise and after the first Update; the
@@ -29,6 +32,8 @@
 using TavTimerClock = uint64_t (*)();
 // Seconds since the device booted.
 using TavUptimeSource = double (*)();
+// Waits the given microseconds on the clock.
+using TavTimerSleep = void (*)(uint64_t microseconds);
 
 class TavTimer {
 public:
@@ -53,7 +58,13 @@ public:
     // Replaces the uptime source; null restores the system's.
     static void SetUptimeSource(TavUptimeSource source);
 
+    // Waits through the sleep source (any thread).
+    static void Sleep(uint64_t microseconds);
+    // Replaces the sleep source; null restores the real sleep.
+    static void SetSleep(TavTimerSleep sleep);
+
     // The default sources.
     static uint64_t MonotonicMicroseconds();
     static double BootUptimeSeconds();
+    static void RealSleep(uint64_t microseconds);
 };

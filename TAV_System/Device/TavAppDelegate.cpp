@@ -73,6 +73,12 @@ double ShellUptimeSeconds()
     return platform::shell::CurrentClock().UptimeSeconds();
 }
 
+// Waits on the same clock: a headless run's fixed clock does not sleep.
+void ShellSleep(uint64_t microseconds)
+{
+    platform::shell::CurrentClock().Sleep(microseconds);
+}
+
 // The HTTP client's user agent and download pacing come from the device.
 void HttpInitialise()
 {
@@ -135,6 +141,7 @@ void TavInstallSystemServices()
 {
     TavTimer::SetClock(ShellUptimeMicroseconds);
     TavTimer::SetUptimeSource(ShellUptimeSeconds);
+    TavTimer::SetSleep(ShellSleep);
 
     TavSystemServices services;
     services.deviceInitialiseSystem = TavDevice::InitialiseSystem;

@@ -46,7 +46,7 @@ int32_t TavApplicationMain(int argc, const char* const* argv);
 
 // Installs the device layer's, notifications', crash logger's, input's and
 // graphics' entry points as the foundation's system services, and the
-// shell's clock as the engine timer's clock and uptime source.
+// shell's clock as the engine timer's clock, uptime source and sleep.
 void TavInstallSystemServices();
 
 // The performance benchmark's start at launch: the test scene installed, the

@@ -123,6 +123,23 @@ TEST(ApplicationTest, TheFixedClockMovesSixtiethsOfASecondExactly)
     EXPECT_EQ(driver.Clock().UptimeMicroseconds() - start, 1'000'000u);
 }
 
+TEST(ApplicationTest, TheFixedClockCountsSleepsWithoutMovingOrWaiting)
+{
+    // Waits on a headless run's clock return at once: only the driver moves
+    // the clock, one refresh at a time.
+    shell::HeadlessDriver driver;
+    shell::Clock& clock = shell::CurrentClock();
+    ASSERT_EQ(&clock, &driver.Clock());
+    const uint64_t uptime = driver.Clock().UptimeMicroseconds();
+    const uint64_t wall = clock.WallMicroseconds();
+    clock.Sleep(20000);
+    clock.Sleep(3000);
+    EXPECT_EQ(driver.Clock().SleepCount(), 2u);
+    EXPECT_EQ(driver.Clock().SleptMicroseconds(), 23000u);
+    EXPECT_EQ(driver.Clock().UptimeMicroseconds(), uptime);
+    EXPECT_EQ(clock.WallMicroseconds(), wall);
+}
+
 TEST(ApplicationTest, TouchEventsCarryEveryFingerWithRestingOnesStationary)
 {
     shell::HeadlessDriver driver;

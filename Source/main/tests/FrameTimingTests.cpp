@@ -107,3 +107,28 @@ TEST_F(FrameTimingTest, FloorSleepsOnTheInjectedClock)
     FrameTiming::ApplyFrameFloor(start);
     EXPECT_EQ(s_slept, 8000u);
 }
+
+TEST_F(FrameTimingTest, ByDefaultTheFloorMeasuresAndSleepsOnTheEngineTimer)
+{
+    // The engine timer is the application's clock: a headless run's fixed
+    // clock, whose sleep returns at once, or the machine's.
+    static uint64_t s_now = 0;
+    static uint64_t s_slept = 0;
+    static int s_sleeps = 0;
+    s_now = 5000000;
+    s_slept = 0;
+    s_sleeps = 0;
+    TavTimer::SetClock([] { return s_now; });
+    TavTimer::SetSleep([](uint64_t us) {
+        s_slept += us;
+        ++s_sleeps;
+    });
+    const uint64_t start = FrameTiming::FloorNow();
+    EXPECT_EQ(start, 5000000u);
+    s_now += 3000;
+    FrameTiming::ApplyFrameFloor(start);
+    EXPECT_EQ(s_sleeps, 1);
+    EXPECT_EQ(s_slept, 17000u);
+    TavTimer::SetClock(nullptr);
+    TavTimer::SetSleep(nullptr);
+}

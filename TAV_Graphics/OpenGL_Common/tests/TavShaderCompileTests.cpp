@@ -8,6 +8,7 @@
 #include "TavShaderProduct.h"
 #include "TempDir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,9 +150,48 @@ TEST_F(ShaderCompileTest, AStaleAttributeEntryIsReplacedAndRelinked)
     Run(17.0);
     ASSERT_NE(Product({}), nullptr);
     EXPECT_EQ(gl.Count("glLinkProgram"), 2u);
+    TavShaderParser::SaveCaches();
     std::ifstream in(CacheFile("ShaderAttributesCache.dict"));
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NE(text.find("\"VSColour\": 1"), std::string::npos);
+}
+
+TEST_F(ShaderCompileTest, CompilesWriteNothingUntilTheSaveWhichTheNextStartReads)
+{
+    namespace fs = std::filesystem;
+    Run(17.0);
+    ASSERT_NE(Product({}), nullptr);
+    ASSERT_NE(Product({{"WIDE", "1"}}), nullptr);
+    // Compiles only note what they learn: nothing is written yet, not even
+    // the version of the emptied folder.
+    const char* const kFiles[] = {"version", "ShaderPreprocessedCache.dict", "ShaderAttributesCache.dict"};
+    for (const char* file : kFiles)
+        EXPECT_FALSE(fs::exists(CacheFile(file))) << file;
+
+    TavShaderParser::SaveCaches();
+    // Each file whole, and nothing else beside them (no temporary left).
+    size_t entries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(CacheFile("")))
+        entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 3u);
+    for (const char* file : kFiles)
+        EXPECT_GT(fs::file_size(CacheFile(file)), 0u) << file;
+    std::ifstream in(CacheFile("ShaderPreprocessedCache.dict"));
+    const std::string digests{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(std::count(digests.begin(), digests.end(), ':'), 4) << digests; // two stages, two define sets
+
+    // The next start reads both caches: the programs link once (attribute
+    // hits) and it learns nothing, so its save writes nothing.
+    Run(17.0);
+    gl.ClearCalls();
+    ASSERT_NE(Product({}), nullptr);
+    ASSERT_NE(Product({{"WIDE", "1"}}), nullptr);
+    EXPECT_EQ(gl.Count("glLinkProgram"), 2u);
+    fs::remove(CacheFile("ShaderPreprocessedCache.dict"));
+    fs::remove(CacheFile("ShaderAttributesCache.dict"));
+    TavShaderParser::SaveCaches();
+    EXPECT_FALSE(fs::exists(CacheFile("ShaderPreprocessedCache.dict")));
+    EXPECT_FALSE(fs::exists(CacheFile("ShaderAttributesCache.dict")));
 }
 
 TEST_F(ShaderCompileTest, AnotherSystemVersionEmptiesTheCache)
@@ -165,6 +205,7 @@ TEST_F(ShaderCompileTest, AnotherSystemVersionEmptiesTheCache)
     Run(18.0);
     ASSERT_NE(Product({}), nullptr);
     EXPECT_FALSE(std::filesystem::exists(CacheFile("stale.shadopt")));
+    TavShaderParser::SaveCaches();
     std::ifstream in(CacheFile("version"), std::ios::binary);
     const std::vector<char> version{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(version.size(), 20u);
@@ -185,6 +226,9 @@ TEST_F(ShaderCompileTest, DamagedCacheFilesAreRebuilt)
 {
     Run(17.0);
     ASSERT_NE(Product({}), nullptr);
+    // Written now, so that the run's end has nothing left to write over the
+    // damage made below.
+    TavShaderParser::SaveCaches();
     struct Case {
         const char* file;
         const char* text;
@@ -201,6 +245,7 @@ TEST_F(ShaderCompileTest, DamagedCacheFilesAreRebuilt)
         ASSERT_NE(Product({}), nullptr) << c.text;
         ASSERT_FALSE(g_compileMessages.empty()) << c.text;
         EXPECT_NE(g_compileMessages[0].find("is damaged"), std::string::npos) << g_compileMessages[0];
+        TavShaderParser::SaveCaches();
         std::ifstream in(CacheFile(c.file));
         const std::string text{std::istreambuf_iterator<char>(in), {}};
         EXPECT_EQ(text.find("00112233445566778899aabbccddeeff"), std::string::npos) << c.text;

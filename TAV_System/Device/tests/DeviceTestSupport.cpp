@@ -66,6 +66,7 @@ void ResetEngineGlobals()
     TavAppCallback::ResetHooks();
     TavTimer::SetClock(nullptr);
     TavTimer::SetUptimeSource(nullptr);
+    TavTimer::SetSleep(nullptr);
     g_initCalls = 0;
     g_frameCalls = 0;
 }

@@ -2,12 +2,14 @@
 
 #include "EAGLView.h"
 #include "GLContext.h"
+#include "ShellClock.h"
 #include "TavAppCallback.h"
 #include "TavAppDelegate.h"
 #include "TavDevice.h"
 #include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
 #include "TavNotifications.h"
+#include "TavTimer.h"
 #include "TavViewController.h"
 #include "UserDefaults.h"
 
@@ -272,6 +274,22 @@ TEST_F(TavAppDelegateTest, NotificationCallbacksStayWhenALaterRecordHasNone)
     // The configuration itself holds the later record.
     EXPECT_EQ(TavGetAppConfig().localNotificationCallback, nullptr);
     EXPECT_EQ(TavGetAppConfig().maximumUpdateRate, 30u);
+    devicetest::ResetEngineGlobals();
+}
+
+TEST_F(TavAppDelegateTest, TheEngineTimerReadsAndWaitsOnTheShellsClock)
+{
+    devicetest::ResetEngineGlobals();
+    platform::shell::FixedClock clock(1'400'000'000'000'000ull, 7'000'000ull);
+    platform::shell::SetCurrentClock(&clock);
+    TavInstallSystemServices();
+    EXPECT_EQ(TavTimer::GetTimeMicroseconds(), 7'000'000u);
+    // A frame's wait goes to the fixed clock, which neither blocks nor moves.
+    TavTimer::Sleep(20000);
+    EXPECT_EQ(clock.SleepCount(), 1u);
+    EXPECT_EQ(clock.SleptMicroseconds(), 20000u);
+    EXPECT_EQ(TavTimer::GetTimeMicroseconds(), 7'000'000u);
+    platform::shell::SetCurrentClock(nullptr);
     devicetest::ResetEngineGlobals();
 }
 
