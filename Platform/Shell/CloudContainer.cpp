@@ -33,6 +33,14 @@ std::filesystem::path Root()
     return s.root.empty() ? AppDataFolder() / "iCloud" : s.root;
 }
 
+// Versions are named by six decimal digits, from 000000; any other name in
+// the folder came from elsewhere.
+bool IsVersionName(const std::string& name)
+{
+    return name.size() == 6 &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The hidden folder keeping an item's other versions.
 std::filesystem::path VersionsFolder(const std::filesystem::path& item)
 {
@@ -138,8 +146,8 @@ std::vector<FileVersion> FileVersions::OtherVersionsOfItem(const std::filesystem
     const std::filesystem::path folder = VersionsFolder(item);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == kUnresolvedMark)
-            continue;
+        if (!IsVersionName(it->path().filename().string()))
+            continue; // a mark, or a name this folder never wrote
         FileVersion version;
         version.item = item;
         version.url = it->path();
@@ -178,6 +186,10 @@ bool FileVersions::AddConflictingVersion(const std::filesystem::path& item, cons
     unsigned next = 0;
     if (!existing.empty())
         next = static_cast<unsigned>(std::stoul(existing.back().url.filename().string())) + 1;
+    if (next > 999999) {
+        outError = "the item has no version number left";
+        return false;
+    }
     char name[16];
     std::snprintf(name, sizeof(name), "%06u", next);
     const std::filesystem::path url = folder / name;

@@ -83,6 +83,10 @@ public:
     // The widest and tallest texture the device makes; a file whose kept
     // first level is larger is refused.
     static constexpr int32_t kMaxSide = 16384;
+    // The most pixels the first kept level may hold (the game's largest
+    // texture, 4096 x 4096): its RGBA form, and all the kept levels below it
+    // together, stay within 64 MiB and a third of that again.
+    static constexpr int64_t kMaxDecodedPixels = 4096 * 4096;
 
     // Default number of top levels skipped (0 until set).
     static void SetDefaultMipSkip(int32_t count);

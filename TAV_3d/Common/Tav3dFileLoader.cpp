@@ -371,6 +371,11 @@ bool Tav3dFileLoader::LoadTexture(Tav3dTexture& texture, Cursor item)
             if (texture.width > Tav3dTexture::kMaxSide || texture.height > Tav3dTexture::kMaxSide)
                 return Fail("the kept texture is %d x %d, above the largest the device makes (%d)", texture.width,
                             texture.height, Tav3dTexture::kMaxSide);
+            // Run-length and block levels decode to RGBA at upload: a few
+            // header bytes must not be able to ask for a gigabyte there.
+            if (static_cast<int64_t>(texture.width) * texture.height > Tav3dTexture::kMaxDecodedPixels)
+                return Fail("the kept texture is %d x %d, above the %lld pixels a texture may decode to",
+                            texture.width, texture.height, static_cast<long long>(Tav3dTexture::kMaxDecodedPixels));
         } else if (Is(h.name, "TEXTURE-IMAGE")) {
             if (!seenHeader)
                 return Fail("TEXTURE-IMAGE comes before TEXTURE-HEADER");

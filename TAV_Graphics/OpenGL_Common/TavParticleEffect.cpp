@@ -119,7 +119,11 @@ int ReadKind(const TavJSONValue* p, TavParticleKindDef* d, std::string* error)
 {
     static const char* const kAddress[] = {"Clamp", "Wrap", "Mirror"};
     String(p, "Name", &d->name);
-    String(p, "TextureFilePath", &d->textureFilePath);
+    if (String(p, "TextureFilePath", &d->textureFilePath) && !d->textureFilePath.empty() &&
+        !TavFile::IsPlainRelativePath(d->textureFilePath.c_str())) {
+        *error = "a particle's \"TextureFilePath\" is not a plain name inside the resource folder";
+        return 0;
+    }
     std::string blend;
     if (String(p, "BlendMode", &blend)) {
         // Exact names; any other text is additive.

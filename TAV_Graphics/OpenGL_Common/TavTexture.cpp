@@ -426,11 +426,11 @@ TavTexture* TavTexture::CreateFromFile(TavMemoryId* memoryId, const char* path, 
     if (ExtensionIs(extension, "tga"))
         decoded = TavTGA::LoadTGAImage(bytes, dataSize, image, nullptr, &reason);
     else if (ExtensionIs(extension, "tif"))
-        decoded = TavTIFF::Decode(bytes, dataSize, image, &reason);
+        decoded = TavTIFF::Decode(bytes, dataSize, image, &reason, kTavImagePixelBudget);
     else if (ExtensionIs(extension, "jpg") || ExtensionIs(extension, "jpeg"))
-        decoded = TavJPEG::Decode(bytes, dataSize, image, &reason);
+        decoded = TavJPEG::Decode(bytes, dataSize, image, &reason, kTavImagePixelBudget);
     else if (ExtensionIs(extension, "png"))
-        decoded = TavPNG::Decode(bytes, dataSize, image, &reason);
+        decoded = TavPNG::Decode(bytes, dataSize, image, &reason, kTavImagePixelBudget);
     else
         return Refuse(path, "unknown image file extension");
     if (!decoded)

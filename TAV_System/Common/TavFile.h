@@ -23,7 +23,10 @@
 //
 // Paths with the "CACHE:", "DOCUMENTS:" and "UPDATE:" prefixes cannot leave
 // the folder they select: a rest that is absolute, holds ':' or a ".."
-// component is refused (it resolves to nothing and the request fails).
+// component is refused (it resolves to nothing and the request fails). A
+// relative path cannot climb out of the resource folder either. Links count:
+// a path below one of these folders whose link (of a folder or of the file)
+// leads outside it, dangles or loops is refused the same way.
 
 #include "TavLinkedList.h"
 #include "TavPackedFileSystem.h"
@@ -86,7 +89,7 @@ public:
     // ---- Paths.
     // The normalised platform path of an engine path, written into
     // destination; returns destination, or null (destination empty) when a
-    // prefixed path tries to leave its folder.
+    // prefixed or relative path tries to leave its folder, by name or link.
     static char* ResolvePath(char* destination, int32_t capacity, const char* path);
     // 1 with the override candidate "<override dir>\<path>" (to be passed
     // through ResolvePath), 0 for CACHE:/DOCUMENTS: paths or no override dir.
@@ -138,6 +141,12 @@ public:
     // Writes a whole file crash-consistently. 1 when every byte was written
     // and the new file replaced the old one.
     static int32_t Save(const char* path, const void* data, int32_t size);
+    // The same on the caller's thread, for a platform path (no engine prefix,
+    // no file-system thread needed): the bytes go to a temporary file beside
+    // the target, created with the permissions (e.g. 0600 for what only the
+    // user may read), synced, renamed over the target, and the folder synced.
+    // 1 on success; on any failure the old file is kept and nothing is left.
+    static int32_t SaveNow(const char* platformPath, const void* data, size_t size, uint32_t permissions);
 
     // Run on the caller's thread.
     static int32_t CreateDirectory(const char* path);

@@ -6,10 +6,14 @@
 #include "internal/TavFileSystemInternal.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -83,6 +87,59 @@ bool StaysInsideFolder(const char* rest)
     }
 }
 
+// A relative name whose ".." components climb above where it starts.
+bool ClimbsOut(const char* rest)
+{
+    int32_t depth = 0;
+    const char* component = rest;
+    for (;;) {
+        const char* end = component;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        const size_t length = static_cast<size_t>(end - component);
+        if (length == 2 && component[0] == '.' && component[1] == '.') {
+            if (--depth < 0)
+                return true;
+        } else if (length > 0 && !(length == 1 && component[0] == '.')) {
+            ++depth;
+        }
+        if (!*end)
+            return false;
+        component = end + 1;
+    }
+}
+
+// Whether what `resolved` (a normalised path below `root`) names on the disk
+// lies inside the root's real folder: links are followed, and a link that
+// leads out of the root, dangles or loops refuses the whole path. The longest
+// part of the path that exists is checked, so a file about to be made is
+// checked by the folder it goes into. A root that does not exist holds no
+// links and leaves the path as it is.
+bool StaysInsideOnDisk(const char* resolved, const char* root)
+{
+    char realRoot[PATH_MAX];
+    if (!::realpath(root, realRoot))
+        return true;
+    const size_t rootLength = std::strlen(realRoot);
+    std::string part = resolved;
+    const size_t lexicalRoot = std::strlen(root);
+    while (part.size() > lexicalRoot) {
+        struct stat info {};
+        if (::lstat(part.c_str(), &info) == 0) {
+            char real[PATH_MAX];
+            if (!::realpath(part.c_str(), real))
+                return false; // a dangling or looping link
+            return std::strncmp(real, realRoot, rootLength) == 0 &&
+                   (real[rootLength] == '/' || real[rootLength] == '\0' || realRoot[rootLength - 1] == '/');
+        }
+        const size_t slash = part.find_last_of('/');
+        if (slash == std::string::npos)
+            break;
+        part.resize(slash);
+    }
+    return true;
+}
+
 void AppendText(char* destination, int32_t capacity, const char* text)
 {
     const size_t used = std::strlen(destination);
@@ -150,11 +207,24 @@ char* TavFile::ResolvePath(char* destination, int32_t capacity, const char* path
         directory = g_documentsDirectory;
     } else {
         const bool absolute = rest[0] == '/' || rest[0] == '\\' || std::strchr(rest, ':');
+        if (!absolute && ClimbsOut(rest))
+            return nullptr;
         directory = absolute ? "" : g_resourceDirectory;
     }
     TavStringUtils::CopyBounded(destination, capacity, directory, -1);
     AppendText(destination, capacity, tail);
-    return NormalisePath(destination);
+    NormalisePath(destination);
+    // Names inside a folder stay inside it on the disk too, links included.
+    if (*directory) {
+        char root[TavFile::kPathCapacity];
+        TavStringUtils::CopyBounded(root, sizeof(root), directory, -1);
+        NormalisePath(root);
+        if (!StaysInsideOnDisk(destination, root)) {
+            destination[0] = '\0';
+            return nullptr;
+        }
+    }
+    return destination;
 }
 
 int32_t TavFile::ResolveOverridePath(char* destination, int32_t capacity, const char* path)
@@ -162,7 +232,8 @@ int32_t TavFile::ResolveOverridePath(char* destination, int32_t capacity, const 
     if (!destination || capacity <= 0 || !path)
         return 0;
     destination[0] = '\0';
-    if (StartsWithNoCase(path, "CACHE:") || StartsWithNoCase(path, "DOCUMENTS:") || g_overrideDirectory[0] == '\0')
+    if (StartsWithNoCase(path, "CACHE:") || StartsWithNoCase(path, "DOCUMENTS:") || g_overrideDirectory[0] == '\0' ||
+        ClimbsOut(path))
         return 0;
     std::snprintf(destination, capacity, "%s\\%s", g_overrideDirectory, path);
     return 1;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -876,6 +877,33 @@ int32_t TavFile::Save(const char* path, const void* data, int32_t size)
     g_state->requestMutex.UnlockRecursive();
     DrainUntil([&] { return result.status != 3 && file.m_requests.IsEmpty(); });
     return result.status == 1 ? 1 : 0;
+}
+
+int32_t TavFile::SaveNow(const char* platformPath, const void* data, size_t size, uint32_t permissions)
+{
+    if (!platformPath || !*platformPath || (!data && size))
+        return 0;
+    std::string temporary = std::string(platformPath) + kSavingSuffix + "XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return 0;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(permissions)) == 0;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t written = ::write(fd, bytes + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        ok = written > 0;
+        done += ok ? static_cast<size_t>(written) : 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), platformPath) != 0) {
+        ::unlink(temporary.c_str());
+        return 0;
+    }
+    SyncParentDirectory(platformPath);
+    return 1;
 }
 
 // ---- File objects.

@@ -150,6 +150,7 @@ struct Builder {
     const char* pendingKey = nullptr;
     bool failed = false;
     bool tooDeep = false;
+    bool heldNul = false;
 };
 
 int Add(Builder* b, TavJSONValue* value)
@@ -217,9 +218,22 @@ int OnNumber(void* ctx, const char* text, size_t length)
     return Add(b, value);
 }
 
+// Texts are kept NUL-terminated, so one holding U+0000 would be cut short
+// without a word: the document is refused instead.
+bool HoldsNul(Builder* b, const unsigned char* text, size_t length)
+{
+    if (length == 0 || !std::memchr(text, 0, length))
+        return false;
+    b->heldNul = true;
+    b->failed = true;
+    return true;
+}
+
 int OnString(void* ctx, const unsigned char* text, size_t length)
 {
     auto* b = static_cast<Builder*>(ctx);
+    if (HoldsNul(b, text, length))
+        return 0;
     TavJSONValue* value = b->document->Value(kTavJSONString);
     if (value) {
         value->string = b->document->Text(text, length);
@@ -254,6 +268,8 @@ int OnStartArray(void* ctx) { return OnStartContainer(static_cast<Builder*>(ctx)
 int OnMapKey(void* ctx, const unsigned char* key, size_t length)
 {
     auto* b = static_cast<Builder*>(ctx);
+    if (HoldsNul(b, key, length))
+        return 0;
     b->pendingKey = b->document->Text(key, length);
     return b->pendingKey ? 1 : 0;
 }
@@ -351,12 +367,15 @@ int32_t TavJSON::Parse(const char* text, size_t length, uint32_t options)
             status = yajl_parse(handle, reinterpret_cast<const unsigned char*>(text), length);
             if (status == yajl_status_ok)
                 status = yajl_complete_parse(handle);
-            if (status != yajl_status_ok && builder.tooDeep) {
+            if (status != yajl_status_ok && (builder.tooDeep || builder.heldNul)) {
                 static const char kTooDeep[] = "nested deeper than 512 levels";
                 static_assert(TavJSON::kMaxNesting == 512, "the message names the limit");
-                m_error = static_cast<char*>(JsonAllocate(sizeof(kTooDeep)));
+                static const char kHeldNul[] = "a string or key holds U+0000, which this reader cannot keep";
+                const char* reason = builder.tooDeep ? kTooDeep : kHeldNul;
+                const size_t size = std::strlen(reason) + 1;
+                m_error = static_cast<char*>(JsonAllocate(size));
                 if (m_error)
-                    std::memcpy(m_error, kTooDeep, sizeof(kTooDeep));
+                    std::memcpy(m_error, reason, size);
             } else if (status != yajl_status_ok) {
                 unsigned char* message =
                     yajl_get_error(handle, 0, reinterpret_cast<const unsigned char*>(text), length);

@@ -235,17 +235,9 @@ void TavCrashLogger::SaveSettings()
     dictionary.WriteToString(&text, nullptr, 0);
     std::string bytes(text.CStr(), text.GetLength());
     bytes.push_back('\0');
-    // Written beside and renamed over, so a failed save keeps the old file.
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file) {
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        const bool closed = std::fclose(file) == 0;
-        if (ok && closed)
-            std::rename(temporary.c_str(), path.c_str());
-        else
-            std::remove(temporary.c_str());
-    }
+    // The client id identifies the install: the user's only. Written beside
+    // and renamed over, so a failed save keeps the old file.
+    TavFile::SaveNow(path.c_str(), bytes.data(), bytes.size(), 0600);
     TavFile::SetDoNotBackUp(path.c_str());
 }
 

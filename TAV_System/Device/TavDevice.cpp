@@ -291,11 +291,10 @@ void TavDevice::InitialiseSessionTracker()
         info.fileSessionCount = count;
         std::fclose(in);
     }
-    if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+    // Replaced whole, so a crash while counting keeps the last count.
+    const std::string count = std::to_string(info.fileSessionCount + 1);
+    if (TavFile::SaveNow(path.c_str(), count.data(), count.size(), 0600))
         ++info.fileSessionCount;
-        std::fprintf(out, "%d", info.fileSessionCount);
-        std::fclose(out);
-    }
     TavFile::SetDoNotBackUp(path.c_str());
 
     const std::string installName = "qmappinstalled" + info.bundleName;

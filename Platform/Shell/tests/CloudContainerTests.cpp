@@ -69,6 +69,25 @@ TEST_F(CloudContainerTest, AConflictingWriteKeepsAnUnresolvedVersionOutOfTheList
     EXPECT_TRUE(shell::FileVersions::OtherVersionsOfItem(item).empty());
 }
 
+// Names in the versions folder that are not six digits (a synced stray, an
+// editor's backup) are neither versions nor a number to count on from.
+TEST_F(CloudContainerTest, StrayNamesInTheVersionsFolderAreIgnored)
+{
+    const std::filesystem::path item = m_documents / "save.dat";
+    Write(item, "mine");
+    std::string error;
+    ASSERT_TRUE(shell::FileVersions::AddConflictingVersion(item, "theirs", error)) << error;
+    const std::filesystem::path folder = shell::FileVersions::OtherVersionsOfItem(item).at(0).url.parent_path();
+    for (const char* stray : {"zzz", "notes.txt", "12345", "00000x", "1234567", "99999999999999999999", "-00001"})
+        Write(folder / stray, "stray");
+    ASSERT_TRUE(shell::FileVersions::AddConflictingVersion(item, "later", error)) << error;
+    const std::vector<shell::FileVersion> others = shell::FileVersions::OtherVersionsOfItem(item);
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0].url.filename(), "000000");
+    EXPECT_EQ(others[1].url.filename(), "000001");
+    EXPECT_EQ(Read(others[1].url), "later");
+}
+
 TEST_F(CloudContainerTest, VersionsMoveWithTheItem)
 {
     const std::filesystem::path local = m_dir.Path() / "local.dat";

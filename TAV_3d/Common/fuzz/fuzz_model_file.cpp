@@ -28,13 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (Tav3dPlacementAnimation& animation : database->placementAnimations)
             animation.SampleAtPosition({1, 0.75});
-        // The software forms a device without the format uploads; levels of
-        // at most a million pixels keep a run within the fuzzer's memory.
+        // The software forms a device without the format uploads, every
+        // kept level: the loader bounds what a texture may decode to.
         std::vector<uint8_t> rgba;
         for (const Tav3dTexture& texture : database->textures)
             for (int32_t l = 0; l < texture.levelCount; ++l)
-                if (static_cast<int64_t>(texture.width >> l) * (texture.height >> l) <= (1 << 20))
-                    texture.DecodeLevel(l, rgba);
+                texture.DecodeLevel(l, rgba);
     }
     Tav3dDatabase::Destroy(database);
     return 0;

@@ -202,6 +202,23 @@ TEST(Tav3dTextureDecode, BadRunLengthAndOversizedTexturesAreRefused)
              x.levels = {std::vector<uint8_t>(32768, 0)};
          },
          "above the largest"},
+        // 16384 x 1028 grey pixels in runs of 128: 263 KB of packets that
+        // would decode to 67 MB of RGBA at upload, past the 4096 x 4096 a
+        // texture may decode to.
+        {"run-length level past the decoded budget",
+         [](tavmodel::Texture& x) {
+             x.width = 16384;
+             x.height = 1028;
+             std::vector<uint8_t> packet(4);
+             for (int32_t run = 0; run < 4 * 16384 / 128; ++run)
+                 packet.insert(packet.end(), {0xFF, 0x40});
+             const int32_t packetBytes = static_cast<int32_t>(packet.size() - 4);
+             std::memcpy(packet.data(), &packetBytes, 4);
+             x.levels = {{}};
+             for (int32_t p = 0; p < 1028 / 4; ++p)
+                 x.levels[0].insert(x.levels[0].end(), packet.begin(), packet.end());
+         },
+         "pixels a texture may decode to"},
     };
     for (const Case& c : cases) {
         tavmodel::Texture bad = t;

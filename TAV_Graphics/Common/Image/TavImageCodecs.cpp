@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -62,7 +63,8 @@ struct PngState {
     ~PngState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-bool PngDecodeInto(PngState& state, PngSource& source, PngError& error, TavRGBAImage& image, const char*& reason)
+bool PngDecodeInto(PngState& state, PngSource& source, PngError& error, TavRGBAImage& image, const char*& reason,
+                   uint64_t maxPixels)
 {
     if (setjmp(error.jump)) {
         image.Reset();
@@ -75,6 +77,10 @@ bool PngDecodeInto(PngState& state, PngSource& source, PngError& error, TavRGBAI
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(state.png, state.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    if (static_cast<uint64_t>(width) * height > maxPixels) {
+        reason = "PNG image holds more pixels than the caller's budget";
+        return false;
+    }
     if (depth == 16)
         png_set_strip_16(state.png);
     if (colourType == PNG_COLOR_TYPE_PALETTE)
@@ -118,6 +124,16 @@ void JpegFail(j_common_ptr info)
 
 void JpegMessage(j_common_ptr) {}
 
+// Level -1 is a warning: the data ends early (libjpeg would pad the rest
+// with grey) or is corrupt (it would skip bytes or resynchronise). Either
+// way the image is not the file's, so it is refused. Other levels are
+// trace messages.
+void JpegEmit(j_common_ptr info, int level)
+{
+    if (level < 0)
+        JpegFail(info);
+}
+
 // A progressive file can hold thousands of tiny scans that each cost a pass
 // over the whole image; no real texture has more than a few dozen.
 void JpegProgress(j_common_ptr info)
@@ -139,14 +155,16 @@ struct JpegState {
     }
 };
 
-bool JpegDecodeInto(JpegState& state, const uint8_t* data, size_t size, TavRGBAImage& image, const char*& reason)
+bool JpegDecodeInto(JpegState& state, const uint8_t* data, size_t size, TavRGBAImage& image, const char*& reason,
+                    uint64_t maxPixels)
 {
     state.info.err = jpeg_std_error(&state.error.manager);
     state.error.manager.error_exit = JpegFail;
+    state.error.manager.emit_message = JpegEmit;
     state.error.manager.output_message = JpegMessage;
     if (setjmp(state.error.jump)) {
         image.Reset();
-        reason = "JPEG data is damaged";
+        reason = state.error.manager.msg_code == JWRN_JPEG_EOF ? "JPEG data ends early" : "JPEG data is damaged";
         return false;
     }
     jpeg_create_decompress(&state.info);
@@ -169,6 +187,12 @@ bool JpegDecodeInto(JpegState& state, const uint8_t* data, size_t size, TavRGBAI
         state.info.image_width > static_cast<JDIMENSION>(kTavMaxImageSide) ||
         state.info.image_height > static_cast<JDIMENSION>(kTavMaxImageSide)) {
         reason = "JPEG size out of range";
+        return false;
+    }
+    // Checked before the decoder starts: a progressive file buffers every
+    // coefficient of the image at the start.
+    if (static_cast<uint64_t>(state.info.image_width) * state.info.image_height > maxPixels) {
+        reason = "JPEG image holds more pixels than the caller's budget";
         return false;
     }
     // Grey images are expanded by the decoder, so every row has three bytes
@@ -402,7 +426,8 @@ bool TavJPEG::EncodeBGRA(std::vector<uint8_t>& outFile, int32_t width, int32_t h
     return true;
 }
 
-bool TavPNG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason)
+bool TavPNG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,
+                    uint64_t maxPixels)
 {
     const char* ignored = nullptr;
     const char*& reason = outReason ? *outReason : ignored;
@@ -424,10 +449,11 @@ bool TavPNG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, co
         return false;
     }
     PngSource source{data, size, 0};
-    return PngDecodeInto(state, source, error, outImage, reason);
+    return PngDecodeInto(state, source, error, outImage, reason, maxPixels);
 }
 
-bool TavJPEG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason)
+bool TavJPEG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,
+                     uint64_t maxPixels)
 {
     const char* ignored = nullptr;
     const char*& reason = outReason ? *outReason : ignored;
@@ -437,7 +463,7 @@ bool TavJPEG::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, c
         return false;
     }
     JpegState state;
-    return JpegDecodeInto(state, data, size, outImage, reason);
+    return JpegDecodeInto(state, data, size, outImage, reason, maxPixels);
 }
 
 int64_t TavTIFF::ClientRead(TavMemoryStream* stream, void* buffer, int64_t count)
@@ -481,7 +507,8 @@ tiff* TavTIFF::OpenFromStream(TavMemoryStream* stream, const char* name)
     return result;
 }
 
-bool TavTIFF::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason)
+bool TavTIFF::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,
+                     uint64_t maxPixels)
 {
     const char* ignored = nullptr;
     const char*& reason = outReason ? *outReason : ignored;
@@ -504,6 +531,10 @@ bool TavTIFF::Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, c
     if (width < 1 || height < 1 || width > static_cast<uint32_t>(kTavMaxImageSide) ||
         height > static_cast<uint32_t>(kTavMaxImageSide)) {
         reason = "TIFF size out of range";
+        return false;
+    }
+    if (static_cast<uint64_t>(width) * height > maxPixels) {
+        reason = "TIFF image holds more pixels than the caller's budget";
         return false;
     }
     char message[1024];

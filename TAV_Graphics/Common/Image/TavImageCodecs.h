@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <vector>
 
+// The most pixels one decoded image may hold unless the caller gives its own
+// budget: the game's textures are at most 4096 x 4096. A file's header is
+// checked against the budget before anything is decoded, so a few bytes
+// cannot ask for a gigabyte of pixels.
+constexpr uint64_t kTavImagePixelBudget = 4096ull * 4096ull;
+
 class TavMemoryStream;
 class TavRGBAImage;
 struct tiff;
@@ -17,8 +23,10 @@ class TavPNG {
 public:
     // Every colour type and bit depth: grey and palette images are expanded,
     // 16-bit channels cut to 8 bits, a transparency table gives alpha,
-    // interlaced images are assembled.
-    static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason);
+    // interlaced images are assembled. An image of more than maxPixels is
+    // refused before decoding.
+    static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,
+                       uint64_t maxPixels = kTavImagePixelBudget);
 
     // Encodes width x height BGRA pixels (rows of sourcePitch bytes, top
     // first) as an 8-bit PNG: colour type 6 (RGBA) with alpha, else 2 (RGB),
@@ -29,8 +37,12 @@ public:
 
 class TavJPEG {
 public:
-    // Grey and colour (YCbCr, RGB) images; CMYK is refused.
-    static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason);
+    // Grey and colour (YCbCr, RGB) images; CMYK is refused. So is a file
+    // that ends early or that libjpeg finds corrupt (any warning: libjpeg
+    // would otherwise pad or resynchronise and answer a made-up image), and
+    // an image of more than maxPixels, before decoding.
+    static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,
+                       uint64_t maxPixels = kTavImagePixelBudget);
 
     // libjpeg's quality for a quality from 0 to 1: x 100, clamped to 1..100.
     static int32_t QualityFromFraction(float quality);
@@ -47,7 +59,9 @@ public:
     // (read-only); the stream must outlive the TIFF. Null when libtiff
     // refuses the header.
     static tiff* OpenFromStream(TavMemoryStream* stream, const char* name);
-    static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason);
+    // An image of more than maxPixels is refused before decoding.
+    static bool Decode(const uint8_t* data, size_t size, TavRGBAImage& outImage, const char** outReason,
+                       uint64_t maxPixels = kTavImagePixelBudget);
 
     // The client procedures. Read answers the bytes actually read (0 at the
     // end). Seek: whence 1 from the current position, 2 from the end, else

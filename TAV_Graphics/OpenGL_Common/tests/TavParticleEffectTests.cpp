@@ -77,6 +77,11 @@ TEST(TavParticleEffectTest, BrokenFilesAreRefusedWithAReason)
             "ColourGradientBlue": [1, 0]}]})",
         R"({"Emitters": [], "Particles": [3]})",
         R"({"Emitters": [7], "Particles": []})",
+        // A texture name is a plain name inside the resource folder.
+        R"({"Emitters": [], "Particles": [{"TextureFilePath": "../../../../etc/passwd"}]})",
+        R"({"Emitters": [], "Particles": [{"TextureFilePath": "/etc/passwd"}]})",
+        R"({"Emitters": [], "Particles": [{"TextureFilePath": "DOCUMENTS:profile.json"}]})",
+        R"({"Emitters": [], "Particles": [{"TextureFilePath": "textures/./spark.tga"}]})",
     };
     for (const char* text : cases) {
         TavParticleEffectDef def;

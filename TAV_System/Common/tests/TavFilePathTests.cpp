@@ -58,6 +58,11 @@ TEST_F(TavFilePathTest, ResolvesPrefixesSeparatorsAndAbsoluteForms)
         {"DOCUMENTS:C:/x", "<refused>"},
         {"UPDATE:../x", "<refused>"},
         {"file:///DOCUMENTS:../x", "<refused>"},
+        // So do content names relative to the resource folder.
+        {"../../../../etc/passwd", "<refused>"},
+        {"Media/../../x", "<refused>"},
+        {"file:///../x", "<refused>"},
+        {"Media/../x", "/bundle/res/x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Resolve(c.path), c.expected) << c.path;

@@ -48,6 +48,43 @@ TEST_F(TavFileSystemTest, PathOnlyRequests)
     EXPECT_EQ(ReadDisk("outside.txt"), "x");
 }
 
+// A link inside the documents, cache or resource folder cannot take a
+// request outside it; a link that stays inside is followed.
+TEST_F(TavFileSystemTest, LinksCannotLeaveTheirFolder)
+{
+    WriteDisk("outside/secret.txt", "secret");
+    WriteDisk("docs/inner/real.txt", "inner");
+    std::filesystem::create_directories(Disk("res/Media"));
+    std::filesystem::create_directory_symlink(Disk("outside"), Disk("docs/out"));
+    std::filesystem::create_symlink(Disk("outside/secret.txt"), Disk("docs/link.txt"));
+    std::filesystem::create_symlink(Disk("outside/absent.txt"), Disk("docs/dangling.txt"));
+    std::filesystem::create_symlink(Disk("outside/secret.txt"), Disk("cache/link.txt"));
+    std::filesystem::create_symlink(Disk("outside/secret.txt"), Disk("res/Media/link.txt"));
+    std::filesystem::create_symlink(Disk("docs/inner/real.txt"), Disk("docs/alias.txt"));
+
+    for (const char* path : {"DOCUMENTS:link.txt", "DOCUMENTS:out/secret.txt", "CACHE:link.txt", "Media/link.txt",
+                             "../outside/secret.txt", "Media/../../outside/secret.txt"}) {
+        EXPECT_EQ(LoadText(path), "<failed>") << path;
+        EXPECT_EQ(TavFile::Exists(path), 0) << path;
+        EXPECT_EQ(TavFile::GetFileSize(path), 0) << path;
+        EXPECT_EQ(TavFile::Delete(path), 0) << path;
+        TavFile append;
+        EXPECT_EQ(append.Open(path, TavFile::kModeWrite | TavFile::kModeAppend), 0) << path;
+        append.Discard();
+    }
+    EXPECT_EQ(TavFile::Save("DOCUMENTS:out/new.txt", "x", 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(Disk("outside/new.txt")));
+    TavFile dangling;
+    EXPECT_EQ(dangling.Open("DOCUMENTS:dangling.txt", TavFile::kModeWrite | TavFile::kModeAppend), 0);
+    dangling.Discard();
+    EXPECT_FALSE(std::filesystem::exists(Disk("outside/absent.txt")));
+    EXPECT_EQ(ReadDisk("outside/secret.txt"), "secret");
+
+    EXPECT_EQ(LoadText("DOCUMENTS:alias.txt"), "inner");
+    EXPECT_EQ(TavFile::Save("DOCUMENTS:inner/more.txt", "more", 4), 1);
+    EXPECT_EQ(ReadDisk("docs/inner/more.txt"), "more");
+}
+
 TEST_F(TavFileSystemTest, SaveAndLoad)
 {
     EXPECT_EQ(TavFile::Save("DOCUMENTS:empty.sav", "", 0), 1);

@@ -129,6 +129,23 @@ TEST(TavJSONTest, HostileStringsAndNumbersRoundTrip)
     }
 }
 
+// Texts are NUL-terminated: a string or key holding U+0000 would be cut
+// short without a word, so the document is refused and says why.
+TEST(TavJSONTest, EscapedNulInAStringOrKeyIsRefused)
+{
+    for (const char* text : {R"(["a\u0000b"])", R"({"a\u0000b": 1})", R"(["\u0000"])", R"({"k": ["x", "y\u0000"]})"}) {
+        TavJSON json;
+        EXPECT_EQ(json.Parse(text, std::strlen(text)), 0) << text;
+        EXPECT_EQ(json.GetRoot(), nullptr) << text;
+        EXPECT_NE(std::strstr(json.GetError(), "U+0000"), nullptr) << text << ": " << json.GetError();
+    }
+    // Other control characters are kept whole.
+    const char* kept = R"(["a\u0001b"])";
+    TavJSON json;
+    ASSERT_EQ(json.Parse(kept, std::strlen(kept)), 1);
+    EXPECT_EQ(std::string(json.GetRoot()->values[0]->string), std::string("a\x01" "b"));
+}
+
 TEST(TavJSONTest, NumberReadings)
 {
     const char* text = "[5, 5.5, 1e400, -9223372036854775808, 9223372036854775808]";

@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -311,6 +313,27 @@ TEST_F(TavCrashLoggerTest, SettingsRoundTrip)
     EXPECT_EQ(TavCrashLogger::GetURL(), "https://logs.example/vok/log.php");
     TavCrashLogger::SaveSettings();
     EXPECT_EQ(SettingsFile(), file);
+}
+
+// The settings hold the install's client id: only the user may read them,
+// and a save replaces the file whole (a new file renamed over the old one,
+// never the old one rewritten), so a crash mid-save keeps the last settings.
+TEST_F(TavCrashLoggerTest, SettingsAreTheUsersOnlyAndReplacedWhole)
+{
+    const std::filesystem::path path = m_temp.Path() / "docs" / "TavCrashLogger.sav";
+    std::ofstream(path) << "an earlier version's settings";
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    TavCrashLogger::SetClientId("ABC-1");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_NE(SettingsFile().find("ABC-1"), std::string::npos);
+    // Nothing is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(m_temp.Path() / "docs"))
+        EXPECT_EQ(entry.path().filename().string().find("TavCrashLogger.sav."), std::string::npos) << entry.path();
 }
 
 TEST(TavCrashLoggerOffset, QuarterHours)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -279,6 +282,28 @@ TEST_F(TavDeviceStoreTest, SessionCountsAcrossLaunches)
     EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 42);
     EXPECT_EQ(TavDevice::GetInfo().keychainSessionCount, 42);
     EXPECT_EQ(ReadDocs("sessionTracker.dat"), "42");
+}
+
+// The count is replaced whole, never rewritten in place: a new file readable
+// by the user only, renamed over the old one.
+TEST_F(TavDeviceStoreTest, SessionTrackerIsReplacedWholeAndPrivate)
+{
+    const std::filesystem::path path = m_temp.Path() / "docs" / "sessionTracker.dat";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "41";
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    TavDevice::InitDeviceProperties();
+    TavDevice::InitialiseSessionTracker();
+    EXPECT_EQ(TavDevice::GetInfo().fileSessionCount, 42);
+    EXPECT_EQ(ReadDocs("sessionTracker.dat"), "42");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("sessionTracker.dat."), std::string::npos) << entry.path();
 }
 
 TEST_F(TavDeviceStoreTest, AdvertisingIdentifierOnlyWithTracking)

@@ -1,7 +1,12 @@
 #include "internal/JsonIn.h"
 
+#include <yajl/yajl_parse.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace KinetraTools {
@@ -40,6 +45,214 @@ uint32_t nestingDepth(const std::string& text, uint32_t limit)
     return deepest;
 }
 
+// The tree yajl_tree_free releases, built from yajl's events. yajl's own
+// tree parser grows every array and object by one element per value (a
+// reallocation and a copy each: a 100,000-element array churned through
+// gigabytes) and measures the text with strlen; this builder grows them
+// geometrically and reads the text's own length. Texts are NUL-terminated
+// in the tree, so a string or key holding U+0000 is refused rather than
+// cut short.
+class TreeBuilder
+{
+public:
+    ~TreeBuilder()
+    {
+        for (Open& open : m_stack)
+            std::free(open.pendingKey);
+        yajl_tree_free(m_root);
+    }
+
+    // The finished tree, now the caller's.
+    yajl_val take()
+    {
+        yajl_val root = m_root;
+        m_root = nullptr;
+        return root;
+    }
+    bool heldNul() const { return m_heldNul; }
+
+    static const yajl_callbacks callbacks;
+
+private:
+    struct Open
+    {
+        yajl_val value;
+        size_t capacity;
+        char* pendingKey;
+    };
+
+    static TreeBuilder* self(void* ctx) { return static_cast<TreeBuilder*>(ctx); }
+
+    static yajl_val make(yajl_type type)
+    {
+        auto* v = static_cast<yajl_val>(std::calloc(1, sizeof(yajl_val_s)));
+        if (v)
+            v->type = type;
+        return v;
+    }
+
+    static char* copyText(const unsigned char* text, size_t length)
+    {
+        auto* copy = static_cast<char*>(std::malloc(length + 1));
+        if (copy)
+        {
+            if (length)
+                std::memcpy(copy, text, length);
+            copy[length] = '\0';
+        }
+        return copy;
+    }
+
+    bool holdsNul(const unsigned char* text, size_t length)
+    {
+        if (length == 0 || !std::memchr(text, 0, length))
+            return false;
+        m_heldNul = true;
+        return true;
+    }
+
+    // Hands `v` to the open container (or makes it the root); on failure
+    // `v` is released.
+    int add(yajl_val v)
+    {
+        if (!v)
+            return 0;
+        if (m_stack.empty())
+        {
+            yajl_tree_free(m_root);
+            m_root = v;
+            return 1;
+        }
+        Open& top = m_stack.back();
+        const bool object = YAJL_IS_OBJECT(top.value);
+        size_t& len = object ? top.value->u.object.len : top.value->u.array.len;
+        yajl_val*& values = object ? top.value->u.object.values : top.value->u.array.values;
+        if (len == top.capacity)
+        {
+            const size_t capacity = std::max<size_t>(8, top.capacity * 2);
+            auto* grown = static_cast<yajl_val*>(std::realloc(values, capacity * sizeof(yajl_val)));
+            if (grown)
+                values = grown;
+            if (grown && object)
+            {
+                auto* keys = static_cast<const char**>(
+                    std::realloc(const_cast<char**>(top.value->u.object.keys), capacity * sizeof(const char*)));
+                if (keys)
+                    top.value->u.object.keys = keys;
+                grown = keys ? grown : nullptr;
+            }
+            if (!grown)
+            {
+                yajl_tree_free(v);
+                return 0;
+            }
+            top.capacity = capacity;
+        }
+        if (object)
+        {
+            top.value->u.object.keys[len] = top.pendingKey ? top.pendingKey : copyText(nullptr, 0);
+            top.pendingKey = nullptr;
+            if (!top.value->u.object.keys[len])
+            {
+                yajl_tree_free(v);
+                return 0;
+            }
+        }
+        values[len++] = v;
+        return 1;
+    }
+
+    int open(yajl_type type)
+    {
+        yajl_val v = make(type);
+        if (!add(v))
+            return 0;
+        m_stack.push_back({v, 0, nullptr});
+        return 1;
+    }
+
+    static int onNull(void* ctx) { return self(ctx)->add(make(yajl_t_null)); }
+    static int onBoolean(void* ctx, int value) { return self(ctx)->add(make(value ? yajl_t_true : yajl_t_false)); }
+    static int onNumber(void* ctx, const char* text, size_t length)
+    {
+        yajl_val v = make(yajl_t_number);
+        if (!v)
+            return 0;
+        v->u.number.r = copyText(reinterpret_cast<const unsigned char*>(text), length);
+        if (!v->u.number.r)
+        {
+            yajl_tree_free(v);
+            return 0;
+        }
+        // The readings yajl's tree gives: an integer only for digits (with a
+        // sign) that fit in 64 bits, a double when strtod reads it all.
+        const char* t = v->u.number.r;
+        const bool negative = *t == '-';
+        const char* digits = negative || *t == '+' ? t + 1 : t;
+        long long integer = 0;
+        bool integral = *digits != '\0';
+        for (const char* c = digits; integral && *c; ++c)
+        {
+            const int digit = *c - '0';
+            integral = digit >= 0 && digit <= 9 && integer <= (LLONG_MAX - digit) / 10;
+            integer = integral ? integer * 10 + digit : integer;
+        }
+        if (integral)
+        {
+            v->u.number.i = negative ? -integer : integer;
+            v->u.number.flags |= YAJL_NUMBER_INT_VALID;
+        }
+        errno = 0;
+        char* end = nullptr;
+        v->u.number.d = std::strtod(t, &end);
+        if (errno == 0 && end && *end == '\0')
+            v->u.number.flags |= YAJL_NUMBER_DOUBLE_VALID;
+        return self(ctx)->add(v);
+    }
+    static int onString(void* ctx, const unsigned char* text, size_t length)
+    {
+        if (self(ctx)->holdsNul(text, length))
+            return 0;
+        yajl_val v = make(yajl_t_string);
+        if (v && !(v->u.string = copyText(text, length)))
+        {
+            yajl_tree_free(v);
+            v = nullptr;
+        }
+        return self(ctx)->add(v);
+    }
+    static int onMapKey(void* ctx, const unsigned char* key, size_t length)
+    {
+        TreeBuilder* b = self(ctx);
+        if (b->holdsNul(key, length))
+            return 0;
+        Open& top = b->m_stack.back();
+        std::free(top.pendingKey);
+        top.pendingKey = copyText(key, length);
+        return top.pendingKey ? 1 : 0;
+    }
+    static int onStartMap(void* ctx) { return self(ctx)->open(yajl_t_object); }
+    static int onStartArray(void* ctx) { return self(ctx)->open(yajl_t_array); }
+    static int onEnd(void* ctx)
+    {
+        TreeBuilder* b = self(ctx);
+        std::free(b->m_stack.back().pendingKey);
+        b->m_stack.pop_back();
+        return 1;
+    }
+
+    std::vector<Open> m_stack;
+    yajl_val m_root = nullptr;
+    bool m_heldNul = false;
+};
+
+const yajl_callbacks TreeBuilder::callbacks = {
+    TreeBuilder::onNull,     TreeBuilder::onBoolean, nullptr,
+    nullptr,                 TreeBuilder::onNumber,  TreeBuilder::onString,
+    TreeBuilder::onStartMap, TreeBuilder::onMapKey,  TreeBuilder::onEnd,
+    TreeBuilder::onStartArray, TreeBuilder::onEnd,
+};
+
 const char* typeName(yajl_val v)
 {
     if (!v)
@@ -65,15 +278,36 @@ bool JsonIn::parse(const std::string& text)
     m_error.clear();
     if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth)
         return fail("$", "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    char parseError[512] = {};
-    m_root.reset(yajl_tree_parse(text.c_str(), parseError, sizeof(parseError)));
-    if (!m_root)
+    TreeBuilder builder;
+    yajl_handle handle = yajl_alloc(&TreeBuilder::callbacks, nullptr, &builder);
+    if (!handle)
+        return fail("$", "out of memory");
+    yajl_config(handle, yajl_allow_comments, 1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    yajl_status status = yajl_parse(handle, bytes, text.size());
+    if (status == yajl_status_ok)
+        status = yajl_complete_parse(handle);
+    std::string reason;
+    if (status != yajl_status_ok && !builder.heldNul())
     {
-        std::string reason = parseError;
+        unsigned char* message = yajl_get_error(handle, 1, bytes, text.size());
+        if (message)
+        {
+            reason = reinterpret_cast<const char*>(message);
+            yajl_free_error(handle, message);
+        }
+        reason.resize(std::min<size_t>(reason.size(), 511));
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
             reason.pop_back();
-        return fail("$", "not JSON: " + reason);
     }
+    yajl_free(handle);
+    if (builder.heldNul())
+        return fail("$", "a string or key holds U+0000, which a description cannot keep");
+    if (status != yajl_status_ok)
+        return fail("$", "not JSON: " + reason);
+    m_root.reset(builder.take());
+    if (!m_root)
+        return fail("$", "not JSON: no value");
     return true;
 }
 

@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime: bytes it has mapped for the heap.
+extern "C" size_t __sanitizer_get_heap_size();
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -578,6 +583,12 @@ TEST(JsonDescription, BadDescriptionsAreRefusedWithTheirPath)
         {"clip name twice", R"({"assets": [], "clips": [{"file": "a", "format": "asa", "frames": 2, "channels": [{}]},
              {"file": "a", "format": "mba", "frames": 2, "channels": [{}]}]})",
          "$.clips[1]: file \"a\" is written twice"},
+        // Names are NUL-terminated: one holding U+0000 would be read cut
+        // short ("a\u0000b" as "a"), so the text is refused.
+        {"nul in a key", R"({"assets\u0000x": []})", "U+0000"},
+        {"nul in a name", R"({"assets": [], "clips": [{"file": "a\u0000b", "format": "asa", "frames": 2,
+             "channels": [{}]}]})",
+         "U+0000"},
     };
     for (const auto& c : cases)
     {
@@ -589,6 +600,29 @@ TEST(JsonDescription, BadDescriptionsAreRefusedWithTheirPath)
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(d.assets.empty() && d.clips.empty());
     }
+}
+
+// A long array is read with its storage grown geometrically: 100,000 bytes
+// of one asset once took a reallocation (and a copy) per element.
+TEST(JsonDescription, LongArraysAreReadWithoutAGrowthPerElement)
+{
+    std::string json = R"({"assets": [{"id": 1, "type": 7, "bytes": [)";
+    for (int i = 0; i < 100000; ++i)
+        json += i ? ",7" : "7";
+    json += "]}]}";
+#if defined(__SANITIZE_ADDRESS__)
+    const size_t heapBefore = __sanitizer_get_heap_size();
+#endif
+    KinetraTools::BundleDescription d;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBundleDescription(json, d, error)) << error;
+    ASSERT_EQ(d.assets.size(), 1u);
+    EXPECT_EQ(d.assets[0].data.size(), 100000u);
+#if defined(__SANITIZE_ADDRESS__)
+    // A copy per element churns through gigabytes, which the sanitizer's
+    // quarantine of freed blocks turns into hundreds of megabytes of heap.
+    EXPECT_LT(__sanitizer_get_heap_size() - heapBefore, size_t(128) << 20);
+#endif
 }
 
 // The command: a refused description writes nothing; a good one writes the

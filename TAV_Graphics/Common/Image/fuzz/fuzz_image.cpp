@@ -7,9 +7,12 @@
 #include "TavRGBAImage.h"
 #include "TavTGA.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -54,6 +57,31 @@ namespace {
     }
 }
 
+// Nearly every mutant of a PNG file breaks a chunk's checksum, which libpng
+// refuses before it looks at the chunk. The fuzzer's copy gets every chunk's
+// checksum rewritten to match, so the mutated contents reach the decoder
+// (the same as building libpng's reader with checksum errors ignored). The
+// reader the game ships still refuses a bad checksum.
+[[maybe_unused]] std::vector<uint8_t> WithPngChecksumsMended(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> file(data, data + size);
+    size_t at = 8; // after the signature
+    while (file.size() - std::min(at, file.size()) >= 12) {
+        const uint64_t length = static_cast<uint64_t>(file[at]) << 24 | static_cast<uint64_t>(file[at + 1]) << 16 |
+                                static_cast<uint64_t>(file[at + 2]) << 8 | file[at + 3];
+        if (length > file.size() - at - 12)
+            break;
+        const uLong crc = crc32(0L, file.data() + at + 4, static_cast<uInt>(length + 4));
+        uint8_t* out = file.data() + at + 8 + length;
+        out[0] = static_cast<uint8_t>(crc >> 24);
+        out[1] = static_cast<uint8_t>(crc >> 16);
+        out[2] = static_cast<uint8_t>(crc >> 8);
+        out[3] = static_cast<uint8_t>(crc);
+        at += 12 + static_cast<size_t>(length);
+    }
+    return file;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -66,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #elif defined(TAV_FUZZ_IMAGE_TGA)
     TavTGA::LoadTGAImage(data, size, image, nullptr, nullptr);
 #elif defined(TAV_FUZZ_IMAGE_PNG)
-    TavPNG::Decode(data, size, image, nullptr);
+    const std::vector<uint8_t> mended = WithPngChecksumsMended(data, size);
+    TavPNG::Decode(mended.data(), mended.size(), image, nullptr);
 #elif defined(TAV_FUZZ_IMAGE_JPEG)
     TavJPEG::Decode(data, size, image, nullptr);
 #elif defined(TAV_FUZZ_IMAGE_TIFF)

@@ -125,7 +125,8 @@ TEST(TavPNG, DamagedFilesAreRefused)
 
 // ---- JPEG writer -------------------------------------------------------------
 
-std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels)
+std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
+                                bool progressive = false)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -140,6 +141,8 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, int components, const std
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + info.next_scanline * width * components);
@@ -189,6 +192,76 @@ TEST(TavJPEG, ColourAndGreyImages)
             EXPECT_FALSE(TavJPEG::Decode(file.data(), cut, cutImage, &reason)) << cut;
         else
             TavJPEG::Decode(file.data(), cut, cutImage, &reason);
+    }
+}
+
+// Writes a new frame size into the file's start-of-frame segment, as a
+// hostile file would claim it.
+void PatchJpegSize(Bytes& file, uint16_t width, uint16_t height)
+{
+    size_t at = 2;
+    while (at + 9 < file.size() && file[at] == 0xFF) {
+        const uint8_t marker = file[at + 1];
+        if (marker == 0xC0 || marker == 0xC2) {
+            file[at + 5] = static_cast<uint8_t>(height >> 8);
+            file[at + 6] = static_cast<uint8_t>(height);
+            file[at + 7] = static_cast<uint8_t>(width >> 8);
+            file[at + 8] = static_cast<uint8_t>(width);
+            return;
+        }
+        at += 2 + (static_cast<size_t>(file[at + 2]) << 8 | file[at + 3]);
+    }
+    ADD_FAILURE() << "no start-of-frame segment";
+}
+
+// A file that ends inside its scan or that libjpeg finds corrupt is refused,
+// not padded or resynchronised into a made-up image; a size past the
+// caller's pixel budget is refused before anything is decoded.
+TEST(TavJPEG, DamagedAndOversizedFilesAreRefused)
+{
+    const int w = 64, h = 64;
+    std::vector<uint8_t> rgb(w * h * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i * 7 + i / 192);
+    const Bytes baseline = EncodeJpeg(w, h, 3, rgb);
+    const Bytes progressive = EncodeJpeg(w, h, 3, rgb, true);
+    TavRGBAImage image;
+    ASSERT_TRUE(TavJPEG::Decode(baseline.data(), baseline.size(), image, nullptr));
+    ASSERT_TRUE(TavJPEG::Decode(progressive.data(), progressive.size(), image, nullptr));
+    // The caller's budget: exactly the image's pixels pass, one fewer does not.
+    ASSERT_TRUE(TavJPEG::Decode(baseline.data(), baseline.size(), image, nullptr, w * h));
+    const char* reason = nullptr;
+    EXPECT_FALSE(TavJPEG::Decode(baseline.data(), baseline.size(), image, &reason, w * h - 1));
+    EXPECT_TRUE(image.Empty());
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"ends inside the scan", Bytes(baseline.begin(), baseline.begin() + baseline.size() * 3 / 4),
+                     "ends early"});
+    cases.push_back({"progressive ends inside a scan",
+                     Bytes(progressive.begin(), progressive.begin() + progressive.size() * 3 / 4), "ends early"});
+    Bytes extraneous = baseline;
+    extraneous.insert(extraneous.begin() + 2, {0x12, 0x34, 0x56}); // stray bytes before the next marker
+    cases.push_back({"extraneous bytes before a marker", extraneous, "damaged"});
+    Bytes huge = baseline;
+    PatchJpegSize(huge, 16384, 16384);
+    cases.push_back({"16384 x 16384 baseline", huge, "budget"});
+    Bytes hugeProgressive = progressive;
+    PatchJpegSize(hugeProgressive, 16384, 16384);
+    cases.push_back({"16384 x 16384 progressive", hugeProgressive, "budget"});
+    Bytes justOver = baseline;
+    PatchJpegSize(justOver, 4097, 4096);
+    cases.push_back({"4097 x 4096", justOver, "budget"});
+    for (const Case& c : cases) {
+        reason = nullptr;
+        EXPECT_FALSE(TavJPEG::Decode(c.file.data(), c.file.size(), image, &reason)) << c.what;
+        EXPECT_TRUE(image.Empty()) << c.what;
+        ASSERT_NE(reason, nullptr) << c.what;
+        EXPECT_NE(std::strstr(reason, c.reason), nullptr) << c.what << ": " << reason;
     }
 }
 

@@ -18,6 +18,18 @@ namespace {
 
 constexpr const char* kSourceFile = "kinetra/utils/comms2/src/connection";
 
+// A reply to a size or file request: a header of `command` and 12 bytes, the
+// size big-endian after it. Anything else is refused and the link dropped.
+bool isSizeReply(CommsSocket& socket, const CommsPacketHeader& reply, uint16_t command)
+{
+    if (reply.m_command == command && reply.m_length == sizeof(CommsPacketHeader) + 4)
+        return true;
+    QMP::printSourceMessage(kSourceFile, 420, "KinetraComms: a reply of command %u and length %u where %u was due; closing.",
+                            unsigned(reply.m_command), unsigned(reply.m_length), unsigned(command));
+    socket.close();
+    return false;
+}
+
 uint32_t readBigEndian32(const uint8_t* bytes)
 {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
@@ -101,15 +113,22 @@ bool CommsSocket::receivePacket(CommsPacketHeader* buffer, uint32_t bufferSize)
 {
     if (!isConnected() || bufferSize < sizeof(CommsPacketHeader))
         return false;
+    // Any refusal drops the link: the rest of a malformed reply is still on
+    // the stream, and nothing after it can be read as a packet.
     const size_t header = receiveAll(buffer, sizeof(CommsPacketHeader));
     if (header < sizeof(CommsPacketHeader))
     {
         QMP::printSourceMessage(kSourceFile, 62, "KinetraComms: read %d bytes only while expecting %d.",
                                 static_cast<int>(header), 8);
+        close();
         return false;
     }
-    if (buffer->m_magic[0] != kCommsHeaderByte0)
+    if (buffer->m_magic[0] != kCommsHeaderByte0 || buffer->m_magic[1] != kCommsHeaderByte1)
+    {
+        QMP::printSourceMessage(kSourceFile, 70, "KinetraComms: a reply without the packet mark; closing.");
+        close();
         return false;
+    }
     buffer->m_command = ntohs(buffer->m_command);
     buffer->m_length = ntohl(buffer->m_length);
     // A length below the header's size would wrap: it is as wrong as one
@@ -119,6 +138,7 @@ bool CommsSocket::receivePacket(CommsPacketHeader* buffer, uint32_t bufferSize)
     {
         QMP::printSourceMessage(kSourceFile, 76, "KinetraComms: trying to receive %d bytes on a buffer of %d length.",
                                 static_cast<int>(buffer->m_length), static_cast<int>(bufferSize));
+        close();
         return false;
     }
     const size_t payload = buffer->m_length - sizeof(CommsPacketHeader);
@@ -127,6 +147,7 @@ bool CommsSocket::receivePacket(CommsPacketHeader* buffer, uint32_t bufferSize)
     {
         QMP::printSourceMessage(kSourceFile, 87, "KinetraComms: read %d bytes only while expecting %d.",
                                 static_cast<int>(received), static_cast<int>(payload));
+        close();
         return false;
     }
     return true;
@@ -200,13 +221,14 @@ uint32_t Connection::getFileSize(const char* path)
         alignas(4) uint8_t reply[12];
         if (m_socket.receivePacket(reinterpret_cast<CommsPacketHeader*>(reply), sizeof(reply)))
         {
-            if (reinterpret_cast<CommsPacketHeader*>(reply)->m_length == sizeof(reply))
+            if (isSizeReply(m_socket, *reinterpret_cast<CommsPacketHeader*>(reply), kCommsReplyFileSize))
                 size = readBigEndian32(reply + 8);
             if (size > m_maxFileSize)
             {
                 QMP::printSourceMessage(kSourceFile, 438, "KinetraComms: the size %u of the file %s is above the limit %u.",
                                         size, path, m_maxFileSize);
                 size = 0;
+                m_socket.close();
             }
         }
         else
@@ -223,10 +245,22 @@ bool Connection::getFile(void* destination, uint32_t destinationSize, const char
     bool ok = false;
     if (sendRequest(kCommsRequestFile, path))
     {
-        uint8_t reply[12];
-        if (m_socket.receiveAll(reply, sizeof(reply)) == sizeof(reply))
+        // The header and size are a packet of their own; the file's bytes
+        // follow it on the stream.
+        alignas(4) uint8_t reply[12];
+        auto* head = reinterpret_cast<CommsPacketHeader*>(reply);
+        const uint32_t size = m_socket.receivePacket(head, sizeof(reply)) &&
+                                      isSizeReply(m_socket, *head, kCommsReplyFile)
+                                  ? readBigEndian32(reply + 8)
+                                  : 0;
+        if (size > m_maxFileSize)
         {
-            const uint32_t size = readBigEndian32(reply + 8);
+            QMP::printSourceMessage(kSourceFile, 470, "KinetraComms: the size %u of the file %s is above the limit %u.",
+                                    size, path, m_maxFileSize);
+            m_socket.close();
+        }
+        if (m_socket.isConnected())
+        {
             const uint32_t kept = std::min(size, destinationSize);
             ok = m_socket.receiveAll(destination, kept) == kept;
             uint32_t left = size - kept;
@@ -237,6 +271,8 @@ bool Connection::getFile(void* destination, uint32_t destinationSize, const char
                 ok = m_socket.receiveAll(scratch, piece) == piece;
                 left -= piece;
             }
+            if (!ok)
+                m_socket.close(); // the rest of the file is still on the stream
         }
     }
     m_messageBuffer.clear();

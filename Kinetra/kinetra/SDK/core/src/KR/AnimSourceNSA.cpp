@@ -152,7 +152,9 @@ bool locateAnimSourceNSA(AnimSourceBase* base, uint32_t size)
 
         for (uint32_t i = 0; i < n; ++i)
         {
-            const uint32_t framesNeeded = frames[i + 1] - frames[i] + 1u;
+            // In 64 bits: a section spanning the whole 32-bit frame range
+            // needs 2^32 frames, which must not wrap to none.
+            const uint64_t framesNeeded = uint64_t(frames[i + 1]) - frames[i] + 1u;
             for (uint32_t j = 0; j < g; ++j)
             {
                 QMP::OffsetPtr<SectionNSA>& slot = source->m_sections[g * i + j];

@@ -294,7 +294,8 @@ bool NetworkDef::locate(uint32_t size)
     if (!checkStateMachineNodeIDs(this))
         return fail("a state machine names a node it cannot play");
     if (!checkNodeGraph())
-        return fail("the node graph has a cycle or a node outside the network");
+        return fail("the node graph has a cycle, a node outside the network or a child whose parent link "
+                    "names another node");
     locator.accept();
     return true;
 }
@@ -326,6 +327,13 @@ bool NetworkDef::checkNodeGraph() const
             const uint16_t child = node->m_childNodeIDs[slot++];
             if (child == kInvalidNodeID || !getNodeDef(child))
                 continue;
+            // Updates reach a child through the node listing it and then
+            // use the child's own parent link: it must name that node, or
+            // that node's parent (a transition lists the two states it
+            // joins, which belong to its state machine), and never nothing.
+            const uint16_t parent = getNodeDef(child)->m_parentNodeID;
+            if (parent == kInvalidNodeID || (parent != id && parent != node->m_parentNodeID))
+                return false;
             if (state[child] == kOnPath)
                 return false;
             if (state[child] == kUnseen)

@@ -58,8 +58,10 @@ public:
     bool locate(uint32_t size);
 
     uint32_t getNumNodeDefs() const { return m_numNodes; }
-    // True when no node is its own descendant or its own ancestor and every
-    // parent is a node of the network (checked at locate).
+    // True when no node is its own descendant or its own ancestor, every
+    // parent is a node of the network and every listed child's parent link
+    // names the node that lists it or that node's parent (checked at
+    // locate).
     bool checkNodeGraph() const;
     // The definition of a node, or null for an identifier out of range or a
     // node without a definition.

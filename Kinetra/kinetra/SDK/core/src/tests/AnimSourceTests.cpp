@@ -507,6 +507,39 @@ TEST(ClipFormats, BadClipsAreRefusedUnchanged)
     }
 }
 
+// A frame table whose end lies far past the frames its one section stores
+// (3 frames at 2 keys/s, end patched to 0xFFFFFFFF) is refused: sampling it
+// late in the clip would read keys the section does not hold.
+TEST(ClipFormats, NsaFrameTableEndPastStoredFramesIsRefused)
+{
+    KinetraTools::ClipDesc desc = makeClipDesc();
+    desc.sampleFrequency = 2.0f;
+    desc.numFrames = 3;
+    for (KinetraTools::ClipChannelDesc& channel : desc.channels)
+    {
+        if (!channel.attitudes.empty())
+            channel.attitudes.resize(3);
+        if (!channel.positions.empty())
+            channel.positions.resize(3);
+    }
+    desc.trajectory->attitudes.resize(3);
+    desc.trajectory->positions.resize(3);
+    std::vector<uint8_t> bytes = writeClip(KR::ANIM_FORMAT_NSA, desc);
+    const uint32_t frameTable = peek32(bytes, 112);
+    ASSERT_EQ(peek32(bytes, frameTable + 4), 2u);
+    for (uint32_t end : {3u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        std::vector<uint8_t> spoilt = bytes;
+        poke<uint32_t>(spoilt, frameTable + 4, end);
+        Block clip(spoilt);
+        auto* source = reinterpret_cast<KR::AnimSourceBase*>(clip.data);
+        ASSERT_FALSE(KR::locateAnimSourceNSA(source, clip.size)) << end;
+        EXPECT_EQ(std::vector<uint8_t>(clip.data, clip.data + clip.size), spoilt) << end;
+    }
+    Block clip(bytes);
+    ASSERT_TRUE(KR::locateAnimSourceNSA(reinterpret_cast<KR::AnimSourceBase*>(clip.data), clip.size));
+}
+
 TEST(RigToAnimMap, LocateAndKeyLookup)
 {
     Block map(KinetraTools::writeRigToAnimMapEntries(40, {{5, 0}, {6, 1}, {9, 2}, {33, 3}}));

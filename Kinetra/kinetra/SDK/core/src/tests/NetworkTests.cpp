@@ -460,6 +460,8 @@ TEST_F(NetworkTest, BadDefinitionsAreRefusedUnchanged)
         {"child cycle", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].children = {1}; }},
         {"node its own child", [](KinetraTools::NetworkDefDesc& d) { d.nodes[2].children = {2}; }},
         {"parent cycle", [](KinetraTools::NetworkDefDesc& d) { d.nodes[1].parent = 2; }},
+        // A listed child's parent link names the node that lists it.
+        {"output node without a parent link", [](KinetraTools::NetworkDefDesc& d) { d.nodes[1].parent = 0xFFFF; }},
         // Initialise-instance functions that write output pins the node lacks.
         {"init writes pin 0 of a node without pins", [](KinetraTools::NetworkDefDesc& d) {
              d.nodes[2].initInstanceFnID = initFnID("nodeControlParamFloatInitInstance");

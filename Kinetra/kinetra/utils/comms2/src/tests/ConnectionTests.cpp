@@ -183,6 +183,56 @@ TEST(ConnectionTest, BadRepliesAreRefused)
     }
 }
 
+// A reply that breaks the packet form leaves the stream at an unknown place:
+// it is refused and the link dropped, for both requests.
+TEST(ConnectionTest, MalformedRepliesDropTheConnection)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> reply;
+    };
+    auto reply = [](uint16_t command, uint32_t length, std::vector<uint32_t> words, size_t mark = 2,
+                    uint8_t markByte = 0) {
+        std::vector<uint8_t> bytes = header(command, length);
+        if (mark < 2)
+            bytes[mark] = markByte;
+        for (uint32_t w : words)
+            appendU32(bytes, w);
+        return bytes;
+    };
+    for (const uint16_t command : {uint16_t(104), uint16_t(105)})
+    {
+        const uint16_t other = command == 104 ? 105 : 104;
+        const Case cases[] = {
+            {"first mark byte wrong", reply(command, 12, {5}, 0, 0x00)},
+            {"second mark byte wrong", reply(command, 12, {5}, 1, 0x00)},
+            {"length longer than the reply", reply(command, 16, {5, 5})},
+            {"length shorter than a header", reply(command, 4, {5})},
+            {"length of a bare header", reply(command, 8, {5})},
+            {"the other reply's command", reply(other, 12, {5})},
+            {"file size above the limit", reply(command, 12, {KR::Connection::kDefaultMaxFileSize + 1})},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (command == 104 ? " (size)" : " (file)"));
+            LoopbackPeer peer([&](uint16_t, const std::string&) { return c.reply; });
+            KR::Connection connection;
+            connection.getSocket().attach(peer.connect());
+            testing::internal::CaptureStdout();
+            std::vector<uint8_t> destination(16, 0xAA);
+            if (command == 104)
+                EXPECT_EQ(connection.getFileSize("a.asa"), 0u);
+            else
+                EXPECT_FALSE(connection.getFile(destination.data(), 16, "a.asa"));
+            const std::string out = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(connection.getSocket().isConnected()) << out;
+            EXPECT_EQ(connection.getSocket().getDescriptor(), -1);
+            peer.finish();
+        }
+    }
+}
+
 TEST(ConnectionTest, PeerClosingMidFileFailsAndDisconnectedSocketRefuses)
 {
     LoopbackPeer peer([](uint16_t, const std::string&) {
