@@ -6,7 +6,7 @@
 // simulation out (the rig's own cost), arg 1 steps the Bullet scene in
 // between (the whole physics step).
 
-#include "../Kinetra/kinetra/SDK/physics/PhysX3/tests/ArticulationRigFixture.h"
+#include "ArticulationRigFixture.h"
 #include "PhysX3/KinetraPhysX3Filtering.h"
 #include "PhysX3/PhysicsRigPhysX3Articulation.h"
 #include "PhysX3/PhysicsScenePhysX3.h"

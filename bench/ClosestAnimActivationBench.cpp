@@ -5,7 +5,7 @@
 // already active, so the reported ratio is the cost of one activation in
 // steady frames.
 
-#include "../Kinetra/kinetra/SDK/core/src/tests/NetworkFixture.h"
+#include "NetworkFixture.h"
 
 #include "AnimNodeWriter.h"
 #include "ClipWriter.h"

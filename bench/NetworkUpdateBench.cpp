@@ -5,7 +5,7 @@
 // and 800 nodes; the "ns_per_node" counter should stay flat as the network
 // grows.
 
-#include "../Kinetra/kinetra/SDK/core/src/tests/NetworkFixture.h"
+#include "NetworkFixture.h"
 
 #include <benchmark/benchmark.h>
 

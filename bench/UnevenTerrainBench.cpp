@@ -5,7 +5,7 @@
 // (the plain baseline: clip sampling and the network update alone). The clip
 // carries a sync track and a foot-plant track per leg in every variant.
 
-#include "../Kinetra/kinetra/SDK/physics/tests/IKNetworkFixture.h"
+#include "IKNetworkFixture.h"
 #include "IKNodes/NodeUnevenTerrain.h"
 
 #include "platform/physics/Material.h"

@@ -1,13 +1,24 @@
-# tav_library(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+# tav_library(NAME <target> [PUBLIC_DEPS <targets...>] [DEPS <targets...>]
+#             [TEST_DEPS <targets...>])
 #
 # One folder is one static library. Its sources are every .cpp/.c below the
 # folder, except those in tests/, bench/ or a subfolder that is a library of
-# its own (has its own CMakeLists.txt). The folder itself is the public include
-# directory; headers meant only for the library go in an internal/ subfolder.
+# its own (has its own CMakeLists.txt, as testing/ and fuzz/ do). The folder
+# itself is the public include directory.
+#
+# A library exports its interface only:
+# - DEPS are private to it: what its sources need. PUBLIC_DEPS are the
+#   targets its public headers include, so its users get them too. (Linking a
+#   static library still pulls in its private dependencies.)
+# - Headers meant only for the library go in an internal/ subfolder. Each
+#   begins with a guard on TAV_INTERNALS_<target>, which only the library, its
+#   tests and the targets named to tav_library_internals() define: an include
+#   from anywhere else stops the compile with the guard's message.
 # tests/*.cpp become one GoogleTest executable <target>Tests, registered with
-# CTest.
+# CTest. Being the library's own, the tests see what its sources see: its
+# private dependencies and its internal headers.
 function(tav_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "PUBLIC_DEPS;DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
@@ -33,12 +44,15 @@ function(tav_library)
   if(kept)
     add_library(${ARG_NAME} STATIC ${kept})
     target_include_directories(${ARG_NAME} PUBLIC ${dir})
-    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    target_compile_definitions(${ARG_NAME} PRIVATE TAV_INTERNALS_${ARG_NAME})
   else()
+    # Headers only: everything it depends on is for its users.
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE ${dir})
-    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
   endif()
+  set_property(TARGET ${ARG_NAME} PROPERTY TAV_LIBRARY_DIR ${dir})
 
   if(TAV_BUILD_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
@@ -49,6 +63,31 @@ function(tav_library)
         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
     endif()
   endif()
+
+  # The library's own tests see what its sources see.
+  if(TARGET ${ARG_NAME}Tests)
+    target_link_libraries(${ARG_NAME}Tests PRIVATE ${ARG_DEPS})
+    tav_library_internals(${ARG_NAME}Tests ${ARG_NAME})
+  endif()
+endfunction()
+
+# tav_library_internals(<target> <library>)
+# Lets <target> include <library>'s internal/ headers. Only a target defined
+# inside the library's folder may (its testing target, its fuzz targets):
+# anything else is refused at configure time.
+function(tav_library_internals target library)
+  get_target_property(libdir ${library} TAV_LIBRARY_DIR)
+  if(NOT libdir)
+    message(FATAL_ERROR "tav_library_internals: ${library} is not a tav_library")
+  endif()
+  get_target_property(targetdir ${target} SOURCE_DIR)
+  string(FIND "${targetdir}/" "${libdir}/" pos)
+  if(NOT pos EQUAL 0)
+    message(FATAL_ERROR "${target} (${targetdir}) may not use the internal headers of ${library}: "
+                        "only targets inside ${libdir} may")
+  endif()
+  target_compile_definitions(${target} PRIVATE TAV_INTERNALS_${library})
+  target_include_directories(${target} PRIVATE ${libdir})
 endfunction()
 
 # tav_benchmark(NAME <target> SOURCES <files...> DEPS <targets...>)

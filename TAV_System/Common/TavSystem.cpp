@@ -40,7 +40,7 @@ void TavSystem::Initialise()
     TavDateTime::InitialiseMutex();
     // 5. Seed the C library's generator.
     TavRandom::SeedStandardLibrary();
-    // 6. File system and its request pool (step 1 set its folders).
+    // 6. File system and its request pool (the device layer set its folders).
     TavFile::InitialiseFileSystem();
     // 7. Packed file system, no packs mounted.
     TavPackedFileSystem::Initialise();

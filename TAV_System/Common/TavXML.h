@@ -7,6 +7,7 @@
 // rapidxml is built without exceptions: its error hook records the failure
 // and the parse reports 0. Only one document is parsed at a time.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rapidxml {

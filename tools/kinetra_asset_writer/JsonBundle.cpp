@@ -16,7 +16,7 @@
 #include "QsaWriter.h"
 #include "RetargetWriter.h"
 #include "StateMachineWriter.h"
-#include "internal/JsonIn.h"
+#include "JsonIn.h"
 
 #include "KR/AnimSource.h"
 #include "KR/CoreRegistration.h"

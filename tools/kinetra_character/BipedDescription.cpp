@@ -1,6 +1,6 @@
 #include "BipedDescription.h"
 
-#include "internal/JsonIn.h"
+#include "JsonIn.h"
 
 #include <algorithm>
 #include <set>

@@ -7,7 +7,7 @@
 // beside this file lists every key. Reading is strict: a fault refuses the
 // whole description with the file, the JSON path and the reason.
 
-#include "internal/CharacterMath.h"
+#include "CharacterMath.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 #include "BipedGenerator.h"
 #include "JsonText.h"
 #include "TwoBoneIK.h"
-#include "internal/JsonIn.h"
+#include "JsonIn.h"
 
 #include <algorithm>
 #include <cmath>

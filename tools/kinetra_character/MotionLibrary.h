@@ -10,7 +10,7 @@
 // duration tracks.
 
 #include "BipedDescription.h"
-#include "internal/CharacterMath.h"
+#include "CharacterMath.h"
 
 #include <cstdint>
 #include <string>

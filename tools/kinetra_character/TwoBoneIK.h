@@ -5,7 +5,7 @@
 // target's distance from the root, then turns the root so the end lies on
 // the target. A target out of reach is met as nearly as the chain allows.
 
-#include "internal/CharacterMath.h"
+#include "CharacterMath.h"
 
 namespace KinetraTools {
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to PlatformAudio: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_PlatformAudio
+#error "an internal header of PlatformAudio: include its public headers instead"
+#endif
+
 // First-fit allocator over one caller-given block, coalescing freed
 // neighbours. Blocks are 16-byte aligned with a 16-byte header. Used only at
 // load and start-up (a walk over the blocks per call), never per block of

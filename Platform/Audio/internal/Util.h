@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to PlatformAudio: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_PlatformAudio
+#error "an internal header of PlatformAudio: include its public headers instead"
+#endif
+
 #include "platform/audio/Audio.h"
 
 #include <cstdarg>

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to PlatformFlashUI: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_PlatformFlashUI
+#error "an internal header of PlatformFlashUI: include its public headers instead"
+#endif
+
 // The Lua side of a movie instance: one state per instance, proxies for kit
 // objects, script functions kept in the registry, the memory limit, the
 // instruction budget and the wall-clock bound.

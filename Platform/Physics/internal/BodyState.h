@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to PlatformPhysics: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_PlatformPhysics
+#error "an internal header of PlatformPhysics: include its public headers instead"
+#endif
+
 // What every rigid body keeps whatever moves it: its mass frame, mass and
 // inertia, damping, angular speed cap and the pushes gathered for the next
 // step. Dynamic bodies and articulation links of the Bullet layer and the

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to PlatformPhysics: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_PlatformPhysics
+#error "an internal header of PlatformPhysics: include its public headers instead"
+#endif
+
 // The mass of a body from its shapes, shared by every rigid body kind (and
 // the recording fake) so they agree.
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to PlatformShell: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_PlatformShell
+#error "an internal header of PlatformShell: include its public headers instead"
+#endif
+
 // The shell's small record files (user defaults, scheduled notifications):
 // one record a line, tab-separated fields, replaced whole on every save.
 

@@ -67,32 +67,32 @@ struct HookAllocated
 class Behaviour : public HookAllocated
 {
 public:
-    virtual ~Behaviour() = default;                                        // 0, 1
-    virtual void setDefinition(const BehaviourDef* def) { m_definition = def; } // 2
-    virtual void initialise(Character* character)                          // 3
+    virtual ~Behaviour() = default;
+    virtual void setDefinition(const BehaviourDef* def) { m_definition = def; }
+    virtual void initialise(Character* character)
     {
         m_character = character;
         m_activeCount = 0;
     }
-    virtual void release() {}                                              // 4
-    virtual bool isAnimationInputWanted(uint32_t index) const = 0;           // 5
-    virtual void applyControlParams(const KR::AttribData* attrib) = 0;    // 6
-    virtual void applyMessageParams(const KR::AttribData* attrib) = 0;    // 7
-    virtual void applyAnimationInput(const AnimationInputRecord& input, Body* body) = 0; // 8
+    virtual void release() {}
+    virtual bool isAnimationInputWanted(uint32_t index) const = 0;
+    virtual void applyControlParams(const KR::AttribData* attrib) = 0;
+    virtual void applyMessageParams(const KR::AttribData* attrib) = 0;
+    virtual void applyAnimationInput(const AnimationInputRecord& input, Body* body) = 0;
     // Writes the first `count` outputs (never more than the behaviour has).
-    virtual void writeOutputControlParams(OutputControlParamSlot* slots, uint32_t count) = 0; // 9
+    virtual void writeOutputControlParams(OutputControlParamSlot* slots, uint32_t count) = 0;
     // Hands out the messages raised since the last call and forgets them.
-    virtual void collectEmittedMessages(uint32_t& outMessages) = 0;        // 10
+    virtual void collectEmittedMessages(uint32_t& outMessages) = 0;
     // Counts up, then switches on the definition's modules (with their owners).
-    virtual void activate();                                               // 11
+    virtual void activate();
     // Counts down and switches them off again; nothing when not active.
-    virtual void deactivate();                                             // 12
-    virtual const char* getBehaviourName() const = 0;                      // 13
-    virtual int32_t getBehaviourID() const = 0;                            // 14
-    virtual bool saveState(KR::PhysicsSerialisationBuffer& buffer) = 0;   // 15
-    virtual bool loadState(KR::PhysicsSerialisationBuffer& buffer) = 0; // 16
-    virtual int32_t getUpdateOrder() const { return m_updateOrder; }         // 17
-    virtual void setUpdateOrder(int32_t index) { m_updateOrder = index; }    // 18
+    virtual void deactivate();
+    virtual const char* getBehaviourName() const = 0;
+    virtual int32_t getBehaviourID() const = 0;
+    virtual bool saveState(KR::PhysicsSerialisationBuffer& buffer) = 0;
+    virtual bool loadState(KR::PhysicsSerialisationBuffer& buffer) = 0;
+    virtual int32_t getUpdateOrder() const { return m_updateOrder; }
+    virtual void setUpdateOrder(int32_t index) { m_updateOrder = index; }
 
     Character* getCharacter() const { return m_character; }
     const BehaviourDef* getDefinition() const { return m_definition; }
@@ -115,16 +115,16 @@ public:
     };
 
     virtual ~BehaviourDef() = default;
-    virtual Behaviour* newInstance() const = 0;                         // 2
-    virtual const ModuleEntry* getModuleList(uint32_t& outCount) const = 0; // 3
+    virtual Behaviour* newInstance() const = 0;
+    virtual const ModuleEntry* getModuleList(uint32_t& outCount) const = 0;
 };
 
 class BehaviourDefs
 {
 public:
     virtual ~BehaviourDefs() = default;
-    virtual uint32_t getNumBehaviourDefs() const = 0;                   // 2
-    virtual const BehaviourDef* getBehaviourDef(uint32_t i) const = 0;  // 3
+    virtual uint32_t getNumBehaviourDefs() const = 0;
+    virtual const BehaviourDef* getBehaviourDef(uint32_t i) const = 0;
 };
 
 class Character : public HookAllocated
@@ -133,19 +133,19 @@ public:
     using BehaviourMap = QMP::hash_map<int32_t, Behaviour*>;
 
     Character();
-    virtual ~Character();                                                  // 0, 1
+    virtual ~Character();
     // Creates one behaviour per definition (a repeated ID keeps the first
     // and frees the later instance), then creates the root module and
     // stores it.
-    virtual void init(CharacterDef* def, RootModule* rootModule);         // 2
-    virtual void attachBody(int32_t userValue, Body* body, KR::InstanceDebugInterface* debugInterface); // 3
+    virtual void init(CharacterDef* def, RootModule* rootModule);
+    virtual void attachBody(int32_t userValue, Body* body, KR::InstanceDebugInterface* debugInterface);
     // Terminates and frees every behaviour.
-    virtual void releaseBehaviours();                                      // 4
-    virtual void prePhysicsStep(float dt);                                 // 5
-    virtual void skipPhysicsStep();                                        // 6
-    virtual void postPhysicsStep(float dt);                                // 7
-    virtual void updateModules(float dt);                                  // 8
-    virtual void feedbackModules(float dt, bool final);                    // 9
+    virtual void releaseBehaviours();
+    virtual void prePhysicsStep(float dt);
+    virtual void skipPhysicsStep();
+    virtual void postPhysicsStep(float dt);
+    virtual void updateModules(float dt);
+    virtual void feedbackModules(float dt, bool final);
 
     // Prints "Unable to find behaviour ID <id>" and answers null for an ID
     // the map lacks.
@@ -198,17 +198,17 @@ public:
     static void setBodyDefLookup(BodyDefLookup lookup);
     static void setAnimSetLookup(AnimSetLookup lookup);
 
-    virtual ~CharacterDef() = default;                                     // 0, 1
-    virtual void init(const KR::NetworkDef* networkDef, const BehaviourDefs* behaviourDefs); // 2
-    virtual void prepare() {}                                              // 3
+    virtual ~CharacterDef() = default;
+    virtual void init(const KR::NetworkDef* networkDef, const BehaviourDefs* behaviourDefs);
+    virtual void prepare() {}
     // Null (nothing kept, every byte returned) when the body cannot be built
     // over the rig: no body definition, or one the rig refuses.
     virtual Character* createInstance(const KR::AnimRigDef* animRig, KR::PhysicsRig* physicsRig,
                                       RootModule* rootModule, int32_t userValue,
-                                      KR::InstanceDebugInterface* debugInterface); // 4
+                                      KR::InstanceDebugInterface* debugInterface);
     // Destroys the body and the behaviours and frees the character; the root
     // module stays with its owner. Accepts null.
-    virtual void destroyInstance(Character* character);                    // 5
+    virtual void destroyInstance(Character* character);
 
     const BehaviourDefs* getBehaviourDefs() const { return m_behaviourDefs; }
     const KR::NetworkDef* getNetworkDef() const { return m_networkDef; }

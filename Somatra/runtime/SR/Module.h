@@ -29,21 +29,21 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    virtual ~Module() = default;                                           // 0, 1
-    virtual void clearBlocks() = 0;                                       // 2
+    virtual ~Module() = default;
+    virtual void clearBlocks() = 0;
     // The base stores `index` as the child index.
-    virtual void create(Module* owner, int32_t index);                     // 3
-    virtual void setStartValues() = 0;                                     // 4
-    virtual int32_t getNumChildren() const = 0;                            // 5
-    virtual Module* getChild(int32_t i) const = 0;                         // 6
-    virtual const char* getChildLabel(int32_t i) const = 0;                 // 7
+    virtual void create(Module* owner, int32_t index);
+    virtual void setStartValues() = 0;
+    virtual int32_t getNumChildren() const = 0;
+    virtual Module* getChild(int32_t i) const = 0;
+    virtual const char* getChildLabel(int32_t i) const = 0;
     // Appends the module's data (then its children's) to the buffer; false
     // on the first block that does not fit.
-    virtual bool saveState(KR::PhysicsSerialisationBuffer& buffer) = 0;   // 8
+    virtual bool saveState(KR::PhysicsSerialisationBuffer& buffer) = 0;
     // Reads the same back; false on the first block that cannot be read.
-    virtual bool loadState(KR::PhysicsSerialisationBuffer& buffer) = 0; // 9
-    virtual Module* getOwner() const { return nullptr; }                   // 10
-    virtual const char* getClassName() const { return nullptr; }           // 11
+    virtual bool loadState(KR::PhysicsSerialisationBuffer& buffer) = 0;
+    virtual Module* getOwner() const { return nullptr; }
+    virtual const char* getClassName() const { return nullptr; }
 
     // This module, then its children in order, depth first.
     void clearBlocksRecursive();
@@ -87,9 +87,9 @@ public:
     RootModule();
     ~RootModule() override;
 
-    virtual void runUpdateStep(float dt) = 0;        // 12
-    virtual void runFeedbackStep(float dt) = 0;      // 13
-    virtual void bindLimbs() = 0;               // 14
+    virtual void runUpdateStep(float dt) = 0;
+    virtual void runFeedbackStep(float dt) = 0;
+    virtual void bindLimbs() = 0;
     // The allocator of the network's module data blocks. Its region clear
     // (kinds 0 to 5) is what the character uses between passes.
     class DataAllocator
@@ -98,9 +98,9 @@ public:
         virtual ~DataAllocator() = default;
         virtual void clear(uint32_t kind) = 0;
     };
-    virtual DataAllocator* getDataAllocator() = 0;   // 15
-    virtual void runUpdatePass(float dt) = 0;    // 16
-    virtual void runFeedbackPass(float dt) = 0;  // 17
+    virtual DataAllocator* getDataAllocator() = 0;
+    virtual void runUpdatePass(float dt) = 0;
+    virtual void runFeedbackPass(float dt) = 0;
 
     // Stores the character, then calls bindLimbs.
     void setCharacter(Character* character);

@@ -32,7 +32,7 @@
 #include "QMP/Memory.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include <gtest/gtest.h>
 

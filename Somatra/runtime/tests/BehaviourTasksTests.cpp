@@ -18,7 +18,7 @@
 #include "Nodes/WorldTransforms.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include <gtest/gtest.h>
 

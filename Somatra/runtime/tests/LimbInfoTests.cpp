@@ -13,7 +13,7 @@
 #include "PhysicsLayer/PhysicsNodeShared.h"
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include <gtest/gtest.h>
 

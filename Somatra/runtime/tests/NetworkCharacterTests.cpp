@@ -9,7 +9,7 @@
 #include "KR/Task.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 #include "KR/CharacterController.h"
 #include "KR/CoreRegistration.h"
 #include "KR/Dispatcher.h"

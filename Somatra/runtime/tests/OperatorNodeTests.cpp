@@ -17,7 +17,7 @@
 
 #include "SR/Body.h"
 #include "PhysicsLayer/PhysicsLayer.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to Tav3d: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_Tav3d
+#error "an internal header of Tav3d: include its public headers instead"
+#endif
+
 // Reads a model file's bytes into a database, checking every size, count and
 // index against its chunk, its parent and the file before use. On the first
 // failure it stops and keeps a message naming the chunk and the reason; the

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to Tav3d: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_Tav3d
+#error "an internal header of Tav3d: include its public headers instead"
+#endif
+
 // The manager's process-wide state, shared by the renderer-file reader and
 // the instance code.
 

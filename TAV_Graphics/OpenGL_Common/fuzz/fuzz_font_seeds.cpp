@@ -1,7 +1,7 @@
 // Seeds: metrics files from the test fixture writer (with and without the
 // kerning section, with the trademark alias, with many glyphs).
 
-#include "../tests/FontFixtures.h"
+#include "FontFixtures.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 // dictionary and the attribute dictionary. The first byte picks the reader;
 // whatever is accepted must survive writing and reading again unchanged.
 
-#include "../internal/TavShaderCacheFiles.h"
+#include "internal/TavShaderCacheFiles.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Seeds: shader technique files like the ones the content uses, or cache
 // files from our own writers (prefixed with the reader's selector byte).
 
-#include "../internal/TavShaderCacheFiles.h"
+#include "internal/TavShaderCacheFiles.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to TavGraphicsGL: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_TavGraphicsGL
+#error "an internal header of TavGraphicsGL: include its public headers instead"
+#endif
+
 // The font module's shared shader objects, for the draw system's text batch.
 
 struct TavShaderParameterInternal;

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to TavGraphicsGL: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_TavGraphicsGL
+#error "an internal header of TavGraphicsGL: include its public headers instead"
+#endif
+
 // The shader caches' files under "CACHE:/ShaderCache", read strictly: a
 // file that is not exactly the shape these writers produce is refused as a
 // whole (the caller then starts that cache empty and rebuilds it).

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to TavGraphicsGL: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_TavGraphicsGL
+#error "an internal header of TavGraphicsGL: include its public headers instead"
+#endif
+
 // Helpers shared by the texture code: binding on unit 0 through the device's
 // unit cache, and uploads whose rows are not 4-byte aligned.
 

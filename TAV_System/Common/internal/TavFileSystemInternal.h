@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to TavSystem: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_TavSystem
+#error "an internal header of TavSystem: include its public headers instead"
+#endif
+
 // Internals of the file layer shared by the request machinery, the
 // compressed stream, the path search and the data-file check. Not for use
 // outside the file layer.

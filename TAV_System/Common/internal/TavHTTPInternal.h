@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to TavSystem: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_TavSystem
+#error "an internal header of TavSystem: include its public headers instead"
+#endif
+
 // Shared by the HTTP client and its worker thread: the "TavHTTP" blocks, the
 // libcurl set-up of a transfer, the body writers and the redirect step.
 

@@ -9,7 +9,7 @@
 #include "TavString.h"
 #include "TavTimer.h"
 
-#include "../../Common/tests/TavLoopbackServer.h"
+#include "TavLoopbackServer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

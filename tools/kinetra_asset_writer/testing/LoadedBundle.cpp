@@ -1,4 +1,4 @@
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include "KR/Manager.h"
 #include "KR/SimpleBundleReader.h"

@@ -3,7 +3,7 @@
 // while the library stays up, and it never takes away an identifier that
 // someone else holds.
 
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include "KR/Manager.h"
 

@@ -17,8 +17,8 @@
 #include "CharacterTestSupport.h"
 #include "MotionLibrary.h"
 
-#include "testing/LoadedBundle.h"
-#include "testing/QueueAfterRoot.h"
+#include "LoadedBundle.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AttribSemantics.h"

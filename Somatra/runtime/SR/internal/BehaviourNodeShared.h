@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to SomatraRuntime: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_SomatraRuntime
+#error "an internal header of SomatraRuntime: include its public headers instead"
+#endif
+
 // What the behaviour node and the performance behaviour node share: filling
 // their task parameters from bins and definitions, the physics node state's
 // fields, and the physics initialisation record a node hands to the rig.

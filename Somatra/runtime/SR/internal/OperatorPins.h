@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to SomatraRuntime: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_SomatraRuntime
+#error "an internal header of SomatraRuntime: include its public headers instead"
+#endif
+
 // Reading an operator node's input control parameters and keeping its output
 // pins: the shared steps of the behaviour runtime's operator nodes.
 

@@ -9,7 +9,7 @@
 #include "KR/TaskQueue.h"
 #include "Nodes/NodeShare.h"
 #include "Nodes/TaskParameterAccess.h"
-#include "Nodes/internal/TaskInputs.h"
+#include "Nodes/WeightClamp.h"
 #include "QMP/Assert.h"
 #include "QMP/MemoryAllocator.h"
 #include "QMRU/PointIK.h"

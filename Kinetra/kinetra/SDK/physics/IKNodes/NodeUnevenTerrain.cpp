@@ -528,7 +528,7 @@ void solveUnevenTerrainLegs(Solvers& s, const SolveInputs& in, UnevenTerrainStat
     const uint32_t legCount = legCountOf(chain);
     const float invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
 
-    // Step 1, foot targets.
+    // Foot targets.
     float hipOffset = 0.0f;
     if (valid && (chain.m_hipsAdjust & 1))
         hipOffset = (terrainTransformPoint(root, state.m_hipsPosition) - ik.m_hips.translation).dot(up);
@@ -545,7 +545,7 @@ void solveUnevenTerrainLegs(Solvers& s, const SolveInputs& in, UnevenTerrainStat
         s.feet[i].chain.updateContactPoint();
     }
 
-    // Step 2, ankle placement.
+    // Ankle placement.
     bool pushed[kUnevenTerrainMaxLegs] = {};
     const float liftLimit = std::max(lift * ik.m_avgHipHeight, 0.0f);
     auto limitLift = [&](QMP::Vector3& a) {
@@ -631,7 +631,7 @@ void solveUnevenTerrainLegs(Solvers& s, const SolveInputs& in, UnevenTerrainStat
         s.legs[i].m_ankle = a;
     }
 
-    // Step 3, hips.
+    // Hips.
     if (chain.m_hipsAdjust & 1)
     {
         float drop = 0.0f;
@@ -684,7 +684,7 @@ void solveUnevenTerrainLegs(Solvers& s, const SolveInputs& in, UnevenTerrainStat
             s.legs[i].computeParentTransform(s.hips.m_transform, int32_t(chain.m_hipsIndex));
     }
 
-    // Step 4, legs.
+    // Legs.
     for (uint32_t i = 0; i < legCount; ++i)
     {
         TerrainLegChain& leg = s.legs[i];
@@ -1133,7 +1133,7 @@ void resetPredictionLegs(PredictiveTerrainState& state)
     }
 }
 
-// Step 5 of the setup: root motion, predicted root and landing points.
+// The setup's landing prediction: root motion, predicted root and landing points.
 void predictLandings(PredictiveTerrainState& state, const AttribDataUnevenTerrainSetup& setup,
                      const AttribDataCharacterController& cc, const UnevenTerrainIKSetup& ik, uint32_t legCount,
                      float dt)

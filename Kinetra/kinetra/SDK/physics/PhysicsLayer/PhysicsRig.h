@@ -101,9 +101,9 @@ public:
     PhysicsRig(const PhysicsRig&) = delete;
     PhysicsRig& operator=(const PhysicsRig&) = delete;
 
-    // Virtual operations, in slot order (slot 1 is the deleting destructor).
-    virtual ~PhysicsRig();                                                  // 0
-    virtual void term() = 0;                                                // 2
+    // Virtual operations.
+    virtual ~PhysicsRig();
+    virtual void term() = 0;
     // The character root the rig implies (levelled to the world up, placed on
     // the floor below the trajectory parts). With a reference root, first
     // re-anchors: the offset from the physical root to the reference is
@@ -111,47 +111,47 @@ public:
     // (1 - weight): weight 0 reproduces the reference. The character
     // controller definition may be null.
     virtual void calculateWorldRootTM(QMP::Matrix34& out, const QMP::Matrix34* referenceRoot, float weight,
-                                      const void* characterControllerDef); // 3
-    virtual void updatePrePhysics(float dt) = 0;                            // 4
-    virtual void updatePostPhysics(float dt) = 0;                           // 5
-    virtual void disableSleeping() = 0;                                     // 6
-    virtual void reenableSleeping() = 0;                                    // 7
+                                      const void* characterControllerDef);
+    virtual void updatePrePhysics(float dt) = 0;
+    virtual void updatePostPhysics(float dt) = 0;
+    virtual void disableSleeping() = 0;
+    virtual void reenableSleeping() = 0;
     // Velocity drive towards the targets (previous targets and root may be null).
     virtual void driveToTargetsByVelocity(const QMP::DataBuffer* targets, const QMP::DataBuffer* previousTargets,
                                           const QMP::Matrix34& worldRoot, const QMP::Matrix34* previousWorldRoot,
                                           bool enableCollision, bool enableJointLimits, bool preserveMomentum,
                                           float externalJointCompliance, float gravityCompensation, float dt,
                                           float strength, float maxLinearAcceleration, float maxAngularAcceleration,
-                                          const PartChooser& chooser) = 0; // 8
+                                          const PartChooser& chooser) = 0;
     // Kinematic keyframing to the targets (teleports without previous data or dt).
     virtual void moveToTargetsKinematically(const QMP::DataBuffer* targets, const QMP::DataBuffer* previousTargets,
                                             const QMP::Matrix34& worldRoot, const QMP::Matrix34* previousWorldRoot,
                                             bool enableCollision, float massMultiplier, bool enableConstraint,
-                                            float dt, const PartChooser& chooser) = 0; // 9
-    virtual void setJointTargetOrientation(uint32_t joint, const QMP::Quat& q, bool makeChildDynamic) = 0; // 10
+                                            float dt, const PartChooser& chooser) = 0;
+    virtual void setJointTargetOrientation(uint32_t joint, const QMP::Quat& q, bool makeChildDynamic) = 0;
     virtual void driveJointsToTargets(const QMP::DataBuffer* targets, float strengthMultiplier,
                                       float dampingMultiplier, float internalCompliance, float externalCompliance,
                                       bool enableLimits, const PartChooser& chooser,
-                                      float limitClampParameter) = 0; // 11
+                                      float limitClampParameter) = 0;
     // The base ignores the request.
-    virtual void requestJointSeparationParameters(int32_t iterations, float tolerance); // 12
+    virtual void requestJointSeparationParameters(int32_t iterations, float tolerance);
     virtual void receiveImpulse(int32_t part, const QMP::Vector3& position, const QMP::Vector3& direction,
                                 float localMagnitude, float localAngularMultiplier, float localMassExponent,
                                 float fullBodyMagnitude, float fullBodyAngularMultiplier,
                                 float fullBodyLinearMultiplier, float fullBodyMassExponent, bool positionInWorldSpace,
-                                bool directionInWorldSpace, bool velocityChange) = 0; // 13
-    virtual void resetJointDrives() = 0;                                    // 14
-    virtual float getMaxLinearDriveError() const = 0;                       // 15
-    virtual void setKinematicPos(const QMP::Vector3& position) = 0;        // 16
-    virtual void makeKinematic(bool moveToKinematicPos) = 0;                // 17
+                                bool directionInWorldSpace, bool velocityChange) = 0;
+    virtual void resetJointDrives() = 0;
+    virtual float getMaxLinearDriveError() const = 0;
+    virtual void setKinematicPos(const QMP::Vector3& position) = 0;
+    virtual void makeKinematic(bool moveToKinematicPos) = 0;
     // Brings the rig's physics state up to date after it enters the scene.
-    virtual void makeDynamic() = 0;                                         // 18
-    virtual QMP::Quat getJointOrientation(uint32_t joint) const = 0;        // 19
+    virtual void makeDynamic() = 0;
+    virtual QMP::Quat getJointOrientation(uint32_t joint) const = 0;
     // Widens joint i's limits to contain q for the coming physics step; true.
-    virtual bool expandJointLimits(uint32_t joint, const QMP::Quat& q);    // 20
+    virtual bool expandJointLimits(uint32_t joint, const QMP::Quat& q);
     virtual int32_t getRigID() const;                                       // 21: -1 here
-    virtual void removeFromScene() = 0;                                     // 22
-    virtual void addToScene() = 0;                                          // 23
+    virtual void removeFromScene() = 0;
+    virtual void addToScene() = 0;
 
     // Binding and reference counting.
     void setAnimRigAndMap(const AnimRigDef* animRig, const AnimToPhysicsMap* map);

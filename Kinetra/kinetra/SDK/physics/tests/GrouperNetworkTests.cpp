@@ -22,7 +22,7 @@
 #include "KR/TaskQueue.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/FreelistMemoryAllocator.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "PhysicsRigFixture.h"
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 #include "KR/AttribSemantics.h"
 #include "KR/CharacterController.h"
 #include "KR/CoreRegistration.h"

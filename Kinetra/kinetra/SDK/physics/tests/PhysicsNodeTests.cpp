@@ -233,8 +233,9 @@ protected:
     KR::AttribData* state = nullptr;
 };
 
-// Which of the rig's drives each method uses: joint drives (slot 11), the
-// velocity drive (slot 8) and kinematic pulling (slot 9).
+// Which of the rig's drives each method uses: joint drives
+// (driveJointsToTargets), the velocity drive (driveToTargetsByVelocity) and
+// kinematic pulling (moveToTargetsKinematically).
 TEST_F(PhysicsNodeTasks, EachMethodCallsItsDrives)
 {
     struct Case

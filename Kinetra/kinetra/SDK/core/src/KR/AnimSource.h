@@ -52,7 +52,7 @@ enum AnimFormatID : uint8_t
 };
 inline constexpr uint8_t kNumAnimFormatIDs = 4;
 
-// Slot 0: fills `outBuffer` with every channel's transform at `time` (seconds,
+// sampleTransforms: fills `outBuffer` with every channel's transform at `time` (seconds,
 // clip-local), or only the `outputCount` listed rig channels (0 = all). The
 // buffer's length is the map's rig channel count; its padding channels and
 // channel 0 come back as identities, and its used flags say which channels
@@ -60,7 +60,7 @@ inline constexpr uint8_t kNumAnimFormatIDs = 4;
 using SampleTransformsFn = void (*)(const AnimSourceBase* source, float time, const AnimRigDef* rig,
                                     const RigToAnimMap* map, uint32_t outputCount, const uint16_t* outputList,
                                     QMP::DataBuffer* outBuffer, QMP::MemoryAllocator* allocator);
-// Slot 1: one rig channel's transform (no used flags).
+// sampleSingleTransform: one rig channel's transform (no used flags).
 using SampleSingleTransformFn = void (*)(const AnimSourceBase* source, float time, uint16_t rigChannel,
                                          const AnimRigDef* rig, const RigToAnimMap* map, QMP::Vector3* outPosition,
                                          QMP::Quat* outAttitude, QMP::MemoryAllocator* allocator);
@@ -96,11 +96,11 @@ struct AnimSourceBase
     bool isLocated() const { return m_isLocated != 0; }
     // The operation table of a located clip; null when it is not located.
     const AnimFunctionTable* getFunctionTable() const;
-    // Dispatch through slot 0.
+    // Dispatch through the table's sampleTransforms.
     void sampleTransforms(float time, const AnimRigDef* rig, const RigToAnimMap* map, uint32_t outputCount,
                           const uint16_t* outputList, QMP::DataBuffer* outBuffer,
                           QMP::MemoryAllocator* allocator) const;
-    // Slot 4: the located trajectory source, or null.
+    // Through the table's getTrajectorySource: the located trajectory source, or null.
     const TrajectorySourceBase* getTrajectorySource() const;
 
     // Used by each format's locate and dislocate.

@@ -95,7 +95,7 @@ float weightOf(Dispatcher::TaskParameters* p, uint32_t index)
 }
 
 // The cached pose moved on and blended into the destination (tasks 171 and
-// 172, steps 1 to 3). Answers the output buffer.
+// 172). Answers the output buffer.
 QMP::DataBuffer* integrateAndBlend(Dispatcher::TaskParameters* p)
 {
     const auto* destination = inputAttrib<AttribDataTransformBuffer>(p, 0);

@@ -9,8 +9,8 @@
 // through the blend, exactly where the Opt node passes the child through.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
-#include "testing/QueueAfterRoot.h"
+#include "LoadedBundle.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"

@@ -17,7 +17,7 @@
 #include "ClipFixture.h"
 #include "ClosestAnimWriter.h"
 #include "NetworkFixture.h"
-#include "testing/QueueAfterRoot.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"

@@ -10,8 +10,8 @@
 // with the same kernels; at a corner it is that clip's pose.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
-#include "testing/QueueAfterRoot.h"
+#include "LoadedBundle.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"

@@ -7,8 +7,8 @@
 // A leaf's instance deletion is recorded.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
-#include "testing/QueueAfterRoot.h"
+#include "LoadedBundle.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"

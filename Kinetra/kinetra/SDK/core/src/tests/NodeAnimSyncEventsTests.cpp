@@ -10,7 +10,7 @@
 #include "AnimNodeWriter.h"
 #include "ClipFixture.h"
 #include "NetworkFixture.h"
-#include "testing/QueueAfterRoot.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AnimSourceASA.h"
 #include "KR/AnimSourceMBA.h"

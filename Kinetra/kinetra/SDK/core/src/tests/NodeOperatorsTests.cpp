@@ -6,7 +6,7 @@
 // requested, then the operator's pins are read.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"

@@ -4,7 +4,7 @@
 //   5 "FootL" (3); trajectory bone 2; bind pose position (0, i, 0) per bone.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
+#include "LoadedBundle.h"
 
 #include "KR/AnimRigDef.h"
 #include "KR/AttribDataTypes.h"

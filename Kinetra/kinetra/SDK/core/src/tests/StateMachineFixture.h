@@ -13,8 +13,8 @@
 // much. Requests "M1" and "M2" (identifiers 0 and 1) go to the machine.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
-#include "testing/QueueAfterRoot.h"
+#include "LoadedBundle.h"
+#include "QueueAfterRoot.h"
 
 #include "KR/AttribDataTypes.h"
 #include "KR/AttribSemantics.h"

@@ -1,4 +1,4 @@
-#include "../../tests/PhysicsRigFixture.h"
+#include "PhysicsRigFixture.h"
 #include "ArticulationRigFixture.h"
 #include "PhysX3/KinetraPhysX3Filtering.h"
 #include "PhysX3/PhysicsRigPhysX3Articulation.h"

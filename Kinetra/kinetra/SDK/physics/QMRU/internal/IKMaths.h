@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraPhysics: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraPhysics
+#error "an internal header of KinetraPhysics: include its public headers instead"
+#endif
+
 // Small quaternion and vector helpers shared by the IK solvers.
 
 #include "QMP/Quat.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // Steps that the clip formats' locate and dislocate share.
 
 #include "KR/AnimSource.h"

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // The sampling steps the keyframe formats ("asa", "mba") share between their
 // uncached sampler and their playback cache: a step is what one key pair
 // needs to write its channels at any fraction, so the uncached sampler fills

@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // Four channels a step for the clip decoders: four floats in a register of
 // the compiler's vector type, lane-wise IEEE operations, so that every lane
 // gives the bits its one-channel form gives. Header-only so the decoders'

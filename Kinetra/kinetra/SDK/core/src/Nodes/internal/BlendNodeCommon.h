@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // What the multi-source blend nodes share: the parameter kinds their queuing
 // functions fill, their weights kept in the node's own bin, and the active
 // child bookkeeping of their connection updates.

@@ -1,10 +1,16 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // Input readings that several tasks share.
 
 #include "KR/AttribData.h"
 #include "KR/Task.h"
 #include "Nodes/TaskParameterAccess.h"
+#include "Nodes/WeightClamp.h"
 #include "QMP/Assert.h"
 
 #include <algorithm>
@@ -50,16 +56,6 @@ inline float readTime(const AttribData* attrib)
 inline bool loopedOf(const AttribData* attrib)
 {
     return (attrib->bytes()[16] & 1) != 0;
-}
-
-inline float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-inline float clamp01(float value)
-{
-    return std::clamp(finiteOr(value, 0.0f), 0.0f, 1.0f);
 }
 
 // A float weight input; a non-finite one reads as 0. `task` names the task in

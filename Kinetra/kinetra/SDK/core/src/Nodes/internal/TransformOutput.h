@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // The outputs of the clip sampling tasks: the transform buffer, the root
 // motion written into its channel 0, and the trajectory delta.
 

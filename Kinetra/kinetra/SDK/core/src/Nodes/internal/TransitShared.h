@@ -1,5 +1,10 @@
 #pragma once
 
+// Private to KinetraCore: its own sources, tests and testing target only.
+#ifndef TAV_INTERNALS_KinetraCore
+#error "an internal header of KinetraCore: include its public headers instead"
+#endif
+
 // What the time transit and the sync-event transit share: their common
 // settings read from either definition, the update-connections template
 // (children, dead-blend switch, finishing) and a few bin helpers.

@@ -77,7 +77,7 @@ public:
     static int32_t GetCurrentState();
     static int32_t GetNextState();
 
-    // Puts the boot flow's callbacks into the record (launch step 8).
+    // Puts the boot flow's callbacks into the record (at launch).
     static void InstallCallbacks(TavAppStartUp* record);
 
     // The graphics entry points (copied); defaults: TavGraphics::Update, the

@@ -11,8 +11,8 @@
 // along x. The clip turns the shoulder about y.
 
 #include "AssetWriter.h"
-#include "testing/LoadedBundle.h"
-#include "testing/QueueAfterRoot.h"
+#include "LoadedBundle.h"
+#include "QueueAfterRoot.h"
 #include "IKNodes/IKNodeLibrary.h"
 
 #include "KR/AnimRigDef.h"

@@ -1,4 +1,4 @@
-#include "internal/JsonIn.h"
+#include "JsonIn.h"
 
 #include <yajl/yajl_parse.h>
 
