@@ -5,7 +5,7 @@
 # its own (has its own CMakeLists.txt). The folder itself is the public include
 # directory; headers meant only for the library go in an internal/ subfolder.
 # tests/*.cpp become one GoogleTest executable <target>Tests, registered with
-# CTest.
+# CTest one entry per suite (cmake/TavTests.cmake).
 function(tav_library)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -45,8 +45,8 @@ function(tav_library)
     if(tests)
       add_executable(${ARG_NAME}Tests ${tests})
       target_link_libraries(${ARG_NAME}Tests PRIVATE ${ARG_NAME} ${ARG_TEST_DEPS} TavTestSupport)
-      gtest_discover_tests(${ARG_NAME}Tests DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+      tav_test_code(${ARG_NAME}Tests)
+      tav_add_gtest(${ARG_NAME}Tests)
     endif()
   endif()
 endfunction()
@@ -57,4 +57,11 @@ function(tav_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  tav_test_code(${ARG_NAME})
+endfunction()
+
+# tav_test_code(<target>): marks a target as code that only tests (built
+# with TAV_TEST_CODE_OPTIONS, see the top CMakeLists.txt).
+function(tav_test_code target)
+  target_compile_options(${target} PRIVATE ${TAV_TEST_CODE_OPTIONS})
 endfunction()
