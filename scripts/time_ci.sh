@@ -4,7 +4,7 @@
 # cores, with the compiler cache off. Prints the build and test minutes.
 #   scripts/time_ci.sh [--cores LIST] [--keep]
 # --cores: the processors to pin to (taskset list, default 0,1);
-# --keep: keep the clone and its log (printed) instead of removing them.
+# --keep: keep the clone and its log (kept anyway when the run fails).
 # Takes most of an hour on two cores; run it on an otherwise idle machine, as
 # other work on the same cores lengthens every figure.
 set -euo pipefail
@@ -21,7 +21,6 @@ done
 command -v taskset >/dev/null || { echo "time_ci.sh: taskset (util-linux) is needed" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tav-time-ci.XXXXXX")
-((keep)) || trap 'rm -rf "$work"' EXIT
 commit=$(git -C "$root" rev-parse HEAD)
 git clone -q --no-hardlinks "$root" "$work/repo"
 git -C "$work/repo" checkout -q --detach "$commit"
@@ -43,5 +42,9 @@ else
   tail -n 40 "$work/test.log" >&2
 fi
 awk -v s=$((end - start)) 'BEGIN { printf "total %.1f min\n", s / 60 }'
-((keep)) && echo "kept: $work"
+if ((keep || status)); then
+  echo "kept: $work"
+else
+  rm -rf "$work"
+fi
 exit $status
