@@ -45,7 +45,7 @@ function(tav_library)
     if(tests)
       add_executable(${ARG_NAME}Tests ${tests})
       target_link_libraries(${ARG_NAME}Tests PRIVATE ${ARG_NAME} ${ARG_TEST_DEPS} TavTestSupport)
-      tav_test_code(${ARG_NAME}Tests)
+      tav_test_program(${ARG_NAME}Tests)
       tav_add_gtest(${ARG_NAME}Tests)
     endif()
   endif()
@@ -64,4 +64,12 @@ endfunction()
 # with TAV_TEST_CODE_OPTIONS, see the top CMakeLists.txt).
 function(tav_test_code target)
   target_compile_options(${target} PRIVATE ${TAV_TEST_CODE_OPTIONS})
+endfunction()
+
+# tav_test_program(<target>): a GoogleTest program. Its units share one
+# precompiled GoogleTest header: read once per program instead of once per
+# test file, where it is most of what a small test file costs to compile.
+function(tav_test_program target)
+  tav_test_code(${target})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
 endfunction()
