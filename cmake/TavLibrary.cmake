@@ -15,8 +15,9 @@
 #   tests and the targets named to tav_library_internals() define: an include
 #   from anywhere else stops the compile with the guard's message.
 # tests/*.cpp become one GoogleTest executable <target>Tests, registered with
-# CTest. Being the library's own, the tests see what its sources see: its
-# private dependencies and its internal headers.
+# CTest one entry per suite (cmake/TavTests.cmake). Being the library's own,
+# the tests see what its sources see: its private dependencies and its
+# internal headers.
 function(tav_library)
   cmake_parse_arguments(ARG "" "NAME" "PUBLIC_DEPS;DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -59,8 +60,8 @@ function(tav_library)
     if(tests)
       add_executable(${ARG_NAME}Tests ${tests})
       target_link_libraries(${ARG_NAME}Tests PRIVATE ${ARG_NAME} ${ARG_TEST_DEPS} TavTestSupport)
-      gtest_discover_tests(${ARG_NAME}Tests DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+      tav_test_program(${ARG_NAME}Tests)
+      tav_add_gtest(${ARG_NAME}Tests)
     endif()
   endif()
 
@@ -96,4 +97,19 @@ function(tav_benchmark)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  tav_test_code(${ARG_NAME})
+endfunction()
+
+# tav_test_code(<target>): marks a target as code that only tests (built
+# with TAV_TEST_CODE_OPTIONS, see the top CMakeLists.txt).
+function(tav_test_code target)
+  target_compile_options(${target} PRIVATE ${TAV_TEST_CODE_OPTIONS})
+endfunction()
+
+# tav_test_program(<target>): a GoogleTest program. Its units share one
+# precompiled GoogleTest header: read once per program instead of once per
+# test file, where it is most of what a small test file costs to compile.
+function(tav_test_program target)
+  tav_test_code(${target})
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
 endfunction()

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs the whole test suite. Benchmarks are built (so they keep compiling) but
-# not run.
+# not run. Ends with how long the build and the tests took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 # Includes follow the library levels (fast; before the build).
 bash "$root/scripts/check_structure.sh"
 build="$root/build/test"
+
+# Sets cpu to the processor time of the finished children so far, in
+# seconds. `times` is read in this shell (in a pipe or $(...) it would report
+# a subshell's): its second line is the children's user and system time.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+children_cpu() {
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { split($0, f, /[ ms]+/); print f[1] * 60 + f[2] + f[3] * 60 + f[4] }' "$times_file")
+}
+
+start=$(date +%s)
+children_cpu; cpu_start=$cpu
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAV_SANITIZE=ON -DTAV_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
+built=$(date +%s)
+children_cpu; cpu_built=$cpu
 # No symbol is defined by two of the libraries the program links.
 bash "$root/scripts/check_symbols.sh" "$build"
 jobs=$(nproc)
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
+done_at=$(date +%s)
+awk -v b=$((built - start)) -v c0="$cpu_start" -v c1="$cpu_built" -v t=$((done_at - built)) -v j="$jobs" \
+  'BEGIN { printf "test.sh: build %.1f min (%.1f CPU-min), tests %.1f min, %d cores\n", b / 60, (c1 - c0) / 60, t / 60, j }'
+exit $status

@@ -65,10 +65,18 @@ bool Allowed(const std::string& group)
     return g_groups.empty() || std::find(g_groups.begin(), g_groups.end(), group) != g_groups.end();
 }
 
+// The folder of one access group. Hex names keep any text a valid, flat file
+// name.
+std::filesystem::path GroupFolder(const std::string& group)
+{
+    std::string name(1, 'g');
+    name += Hex(group);
+    return Folder() / name;
+}
+
 std::filesystem::path ItemPath(const std::string& group, const std::string& service)
 {
-    // Hex names keep any text a valid, flat file name.
-    return Folder() / ("g" + Hex(group)) / (Hex(service) + ".item");
+    return GroupFolder(group) / (Hex(service) + ".item");
 }
 
 const char* const kFields[] = {"generic", "account", "service", "label", "description", "data"};
@@ -213,7 +221,7 @@ std::vector<KeychainItem> KeychainList(const std::string& accessGroup)
     std::vector<KeychainItem> items;
     if (!Allowed(accessGroup))
         return items;
-    const std::filesystem::path folder = Folder() / ("g" + Hex(accessGroup));
+    const std::filesystem::path folder = GroupFolder(accessGroup);
     std::error_code error;
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {

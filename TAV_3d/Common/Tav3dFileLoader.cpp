@@ -629,7 +629,7 @@ bool Tav3dFileLoader::LoadMaterialsHeader(Tav3dMesh& mesh, Cursor c)
             layer.layerNameIndex = static_cast<int16_t>(name);
             layer.textureIndex = static_cast<int16_t>(texture);
             if (texture != -1) {
-                int32_t v[5];
+                int32_t v[5] = {};
                 for (int32_t& x : v)
                     if (!I32(c, x, "layer texture settings"))
                         return false;
@@ -799,8 +799,9 @@ bool Tav3dFileLoader::LoadMaterialsGeometry(Tav3dMesh& mesh, Cursor c)
                 float* uv = &uvs[(static_cast<size_t>(n) * layers.size() + l) * 2];
                 Floats(c, uv, 2, "texture coordinates");
                 if (layers[l].kind == 2) {
-                    float tb[6];
-                    Floats(c, tb, 6, "tangent");
+                    float tb[6] = {};
+                    if (!Floats(c, tb, 6, "tangent"))
+                        return false;
                     if (layers[l].textureIndex != -1) {
                         const float* t = tb;
                         const float* b = tb + 3;
@@ -1204,8 +1205,9 @@ bool Tav3dFileLoader::LoadPlacementAnimation(Tav3dPlacementAnimation& animation,
             if (!SizeKeys(c, animation.keys, animation.keyCount, 40))
                 return false;
             for (Tav3dPlacementKey& key : animation.keys) {
-                float f[10];
-                Floats(c, f, 10, "key");
+                float f[10] = {};
+                if (!Floats(c, f, 10, "key"))
+                    return false;
                 key.offsetU = f[0] + f[2];
                 key.offsetV = f[1] + f[3];
                 key.scaleU = f[6] * f[4];

@@ -163,18 +163,20 @@ bool TavHTMLViewer::Open(const TavStringT& address, float x, float y, float widt
         }
     }
 
+    // The titles are assigned as strings: GCC 12 takes a one-letter literal
+    // assigned to a string for an overlapping copy (-Wrestrict).
     if (flags & kFlagCloseButton) {
         s.closeButton = std::make_unique<CloseButton>();
         s.closeButton->frame = {{width - 30.0f, 0.0f}, {30.0f, 30.0f}};
         s.closeButton->background = {0.0f, 0.0f, 0.0f, 1.0f};
-        s.closeButton->title = "X";
+        s.closeButton->title = std::string("X");
         s.closeButton->action = Close;
     }
     if (flags & kFlagBackButton) {
         s.backButton = std::make_unique<BackButton>();
         s.backButton->frame = {{0.0f, 0.0f}, {30.0f, 30.0f}};
         s.backButton->background = {0.0f, 0.0f, 0.0f, 1.0f};
-        s.backButton->title = "<";
+        s.backButton->title = std::string("<");
         s.backButton->action = GoBack;
         s.backButton->hidden = true;
     }

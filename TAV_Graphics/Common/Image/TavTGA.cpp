@@ -195,8 +195,7 @@ bool TavTGA::LoadTGAImage(const char* path, TavRGBAImage& outImage, int32_t* out
 void TavTGA::EncodeTGAImage(std::vector<uint8_t>& out, int32_t width, int32_t height, int32_t sourcePitch,
                             const uint8_t* pixels, bool runLength, bool alpha)
 {
-    out.clear();
-    out.resize(18, 0);
+    out.assign(18, 0);
     out[2] = runLength ? 10 : 2;
     out[12] = static_cast<uint8_t>(width);
     out[13] = static_cast<uint8_t>(width >> 8);

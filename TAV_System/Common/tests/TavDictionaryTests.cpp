@@ -356,8 +356,9 @@ TEST(TavDictionaryTest, EmptyKeysKeepTheirQuotes)
     for (int compact = 0; compact < 2; ++compact) {
         TavStringT written;
         dictionary.WriteToString(&written, nullptr, compact);
-        if (compact)
+        if (compact) {
             EXPECT_STREQ(written.CStr(), text);
+        }
         TavDictionary back;
         ASSERT_EQ(back.LoadFromString(written, nullptr), 1) << written.CStr();
         TavStringT again;

@@ -49,13 +49,14 @@ struct ExtensionAttribType
     AttribRelocateFn relocate;
 };
 
+// Every table may be left out (empty).
 struct NodeLibraryExtension
 {
-    std::span<const ExtensionQueuingFn> queuingFns;
-    std::span<const ExtensionUpdateConnectionsFn> updateConnectionsFns;
-    std::span<const ExtensionTask> tasks;
-    std::span<const ExtensionAttribType> attribTypes;
-    std::span<const ExtensionMessageHandler> messageHandlers;
+    std::span<const ExtensionQueuingFn> queuingFns{};
+    std::span<const ExtensionUpdateConnectionsFn> updateConnectionsFns{};
+    std::span<const ExtensionTask> tasks{};
+    std::span<const ExtensionAttribType> attribTypes{};
+    std::span<const ExtensionMessageHandler> messageHandlers{};
 };
 
 // Borrowed: the table must outlive every later registration. Null removes it.

@@ -53,11 +53,14 @@ AttribDataRigRetargetMapping* AttribDataRigRetargetMapping::create(AttribDataHan
     relocate(mapping);
     RetargetMappingData* data = mapping->m_data.get();
     data->m_rigScale = 1.0f;
+    // The records are reached through the layout: the offset pointer reads
+    // as absent (null) for an empty mapping, and its bytes are ours here.
+    uint8_t* const records = mapping->bytes() + layoutFor(numEntries).records;
     for (uint32_t i = 0; i < numEntries; ++i)
     {
         data->m_mapIndices[i] = -1;
         data->m_chainLimits[i] = int32_t(i);
-        uint8_t* record = data->m_jointRecords.get() + i * kRetargetJointRecordSize;
+        uint8_t* record = records + i * kRetargetJointRecordSize;
         std::memset(record, 0, kRetargetJointRecordSize);
         const QMP::Quat identity = QMP::Quat::identity();
         std::memcpy(record + kRetargetJointOffsetRotation, &identity, sizeof(identity));

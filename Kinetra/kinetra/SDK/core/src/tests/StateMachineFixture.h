@@ -63,7 +63,7 @@ struct TransitSpec
     int flags = 8;
     int type = 402;
     int reverseControl = -1; // a bool control parameter node, or none
-    std::string extra;       // more "transit" fields, each with a leading comma
+    std::string extra{};     // more "transit" fields, each with a leading comma
     bool syncEvents = false; // measured in sync events (duration in events)
 };
 
@@ -73,7 +73,7 @@ struct Spec
     std::vector<TransitSpec> transits;
     int machineFlags = 0;
     bool withReverseControl = false; // node 7 + transits.size(): a bool control parameter
-    std::string node2; // when given, node 2's whole JSON instead of the state machine
+    std::string node2{}; // when given, node 2's whole JSON instead of the state machine
 };
 
 inline std::string description(const Spec& spec)

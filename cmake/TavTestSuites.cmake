@@ -1,0 +1,40 @@
+# Read by CTest (see TavTests.cmake): adds one test per GoogleTest suite of
+# TAV_GTEST_EXE, listing the suites first when the program is newer than the
+# saved list.
+if(NOT EXISTS "${TAV_GTEST_EXE}")
+  # Not built: an entry that fails and says so, rather than silently none.
+  add_test("${TAV_GTEST_NAME}_NOT_BUILT" "${TAV_GTEST_NAME}_NOT_BUILT")
+  return()
+endif()
+
+if(NOT EXISTS "${TAV_GTEST_LIST}" OR "${TAV_GTEST_EXE}" IS_NEWER_THAN "${TAV_GTEST_LIST}")
+  execute_process(COMMAND "${TAV_GTEST_EXE}" --gtest_list_tests
+    OUTPUT_VARIABLE listing ERROR_VARIABLE listing_err RESULT_VARIABLE rc TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    file(REMOVE "${TAV_GTEST_LIST}")
+    add_test("${TAV_GTEST_NAME}_LIST_FAILED" "${TAV_GTEST_EXE}" --gtest_list_tests)
+    return()
+  endif()
+  # Suite lines start in the first column ("Suite." or "Inst/Suite/0.  # TypeParam = ..."),
+  # case lines are indented.
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suites "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ #]+)\\.")
+      list(APPEND suites "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  string(REPLACE ";" "\n" text "${suites}")
+  file(WRITE "${TAV_GTEST_LIST}" "${text}\n")
+endif()
+
+file(STRINGS "${TAV_GTEST_LIST}" suites)
+foreach(suite IN LISTS suites)
+  set(name "${TAV_GTEST_NAME}.${suite}")
+  add_test("${name}" "${TAV_GTEST_EXE}" "--gtest_filter=${suite}.*")
+  set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${TAV_GTEST_ENVIRONMENT}")
+  if(TAV_GTEST_TIMEOUT)
+    set_tests_properties("${name}" PROPERTIES TIMEOUT "${TAV_GTEST_TIMEOUT}")
+  endif()
+endforeach()
