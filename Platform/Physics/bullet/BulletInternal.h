@@ -181,6 +181,9 @@ public:
     float reportThreshold = 3.402823466e38f;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    // Where the body's mass frame last was with every number finite: a body
+    // a step leaves non-finite goes back there (see BulletScene::simulate).
+    btTransform lastFinite = btTransform::getIdentity();
 
     // Links of articulations.
     BulletArticulation* ownerArticulation = nullptr;
@@ -445,6 +448,10 @@ public:
     void beforeSolve();
     void beforeIntegrate(float dt);
     void updateContactDistance(float dt);
+    // After the step: bodies and articulations the step left with a
+    // non-finite number go back to their last finite state, asleep, with a
+    // report, before anything touching them reads it.
+    void restoreNonFinite();
     // The solver iterations for an island of `count` bodies; `floor` is the
     // world's count.
     int islandIterations(btCollisionObject* const* bodies, int count, int floor) const;

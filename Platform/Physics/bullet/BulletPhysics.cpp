@@ -146,8 +146,8 @@ Material* BulletPhysics::createMaterial(float staticFriction, float dynamicFrict
 
 Scene* BulletPhysics::createScene(const SceneDesc& desc)
 {
-    if (!desc.filterShader || !std::isfinite(desc.gravity.x) || !std::isfinite(desc.gravity.y) ||
-        !std::isfinite(desc.gravity.z) || (desc.filterShaderDataSize > 0 && !desc.filterShaderData))
+    if (!desc.filterShader || !detail::withinLength(desc.gravity, detail::kMaxGravity) ||
+        (desc.filterShaderDataSize > 0 && !desc.filterShaderData))
     {
         reportError("invalid scene description");
         return nullptr;
