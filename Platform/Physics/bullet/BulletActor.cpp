@@ -706,8 +706,11 @@ void BulletDynamic::wakeUp(float seconds)
     if (kinematic)
         return;
     body->activate(true);
-    // Bullet counts time spent slow up to the deactivation time.
+    // Bullet counts time spent slow up to the deactivation time, and starts
+    // again at 0 whenever the body moves: the step holds the count back
+    // until the asked-for time has passed (see BulletScene::simulate).
     body->setDeactivationTime(gDeactivationTime - seconds);
+    wakeHold = std::max(0.0f, seconds);
 }
 
 float BulletDynamic::wakeCounter() const
@@ -716,7 +719,7 @@ float BulletDynamic::wakeCounter() const
         return gDeactivationTime;
     if (isSleeping())
         return 0.0f;
-    return std::max(0.0f, gDeactivationTime - body->getDeactivationTime());
+    return std::max({0.0f, wakeHold, gDeactivationTime - body->getDeactivationTime()});
 }
 
 void BulletDynamic::putToSleep()
@@ -726,6 +729,7 @@ void BulletDynamic::putToSleep()
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
     clearForces();
+    wakeHold = 0.0f;
     body->forceActivationState(ISLAND_SLEEPING);
 }
 

@@ -177,6 +177,10 @@ public:
     bool targetMoves = false;  // this step's target differs from where it was
     Transform target;
     float sleepEnergy = 0.005f;
+    // Seconds the body stays awake for, whatever it does, as wakeUp asked;
+    // counted down by each step (Bullet's own counter starts afresh
+    // whenever the body moves).
+    float wakeHold = 0.0f;
     uint32_t positionIterations = 4, velocityIterations = 1;
     float reportThreshold = 3.402823466e38f;
     std::unique_ptr<btCompoundShape> compound;

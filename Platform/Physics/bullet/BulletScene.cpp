@@ -453,6 +453,13 @@ void BulletScene::simulate(float dt)
             }
             continue;
         }
+        if (a->wakeHold > 0.0f)
+        {
+            // Never further into Bullet's count than the asked-for time allows.
+            if (b.getDeactivationTime() > gDeactivationTime - a->wakeHold)
+                b.setDeactivationTime(gDeactivationTime - a->wakeHold);
+            a->wakeHold = std::max(0.0f, a->wakeHold - dt);
+        }
         detail::BodyState& s = a->bodyState;
         if (!s.pushed())
             continue;
@@ -534,6 +541,7 @@ void BulletScene::restoreNonFinite()
         b.clearForces();
         b.updateInertiaTensor();
         a->bodyState.clearForces();
+        a->wakeHold = 0.0f;
         // Contacts found against the non-finite pose must not act again.
         if (b.getBroadphaseHandle())
             m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.getBroadphaseHandle(),
