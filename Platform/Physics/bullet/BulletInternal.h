@@ -181,6 +181,10 @@ public:
     // counted down by each step (Bullet's own counter starts afresh
     // whenever the body moves).
     float wakeHold = 0.0f;
+    // Joints between this body and what holds it (the world, a static, a
+    // kinematic body or a link) at the last projection; large when nothing
+    // holds it (see BulletPhysics::projectJoints).
+    int jointDepth = 0;
     uint32_t positionIterations = 4, velocityIterations = 1;
     float reportThreshold = 3.402823466e38f;
     std::unique_ptr<btCompoundShape> compound;
