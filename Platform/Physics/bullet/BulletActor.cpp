@@ -157,6 +157,7 @@ void BulletActor::setGlobalPose(const Transform& newPose, bool wakeUp)
     }
     const btTransform x = toBt(newPose * bodyState.cMass);
     body->setWorldTransform(x);
+    lastFinite = x;
     // A teleport: no velocity is derived from the jump.
     body->setInterpolationWorldTransform(x);
     body->updateInertiaTensor();
@@ -171,7 +172,10 @@ Shape* BulletActor::createShape(const Geometry& geometry, Material& material, co
                                 uint8_t flags)
 {
     if (!isValid(geometry) || (!isStatic() && geometryKind(geometry) == GeometryKind::TriangleMesh))
+    {
+        physics.reportError("RigidActor::createShape: invalid geometry refused");
         return nullptr;
+    }
     std::unique_ptr<btCollisionShape> made = makeCollisionShape(geometry);
     if (!made)
         return nullptr;
@@ -424,10 +428,12 @@ void BulletBody<I>::setMass(float m)
     if (refused(this->physics, "RigidBody::setMass", m))
         return;
     // A dynamic body of mass 0 does not move; a link must have mass.
-    if (this->isLink())
-        PHYSICS_CHECK(m > 0.0f, "a link's mass must be positive and finite");
-    else
-        PHYSICS_CHECK(m >= 0.0f, "mass must be finite and not negative");
+    if (m < 0.0f || (m == 0.0f && this->isLink()))
+    {
+        this->physics.reportError(this->isLink() ? "RigidBody::setMass: a link's mass must be positive, refused"
+                                                 : "RigidBody::setMass: a negative mass refused");
+        return;
+    }
     this->bodyState.mass = m;
     massChanged();
 }
@@ -437,10 +443,14 @@ void BulletBody<I>::setMassSpaceInertia(const Vec3& v)
 {
     if (refused(this->physics, "RigidBody::setMassSpaceInertia", v))
         return;
-    if (this->isLink())
-        PHYSICS_CHECK(v.x > 0 && v.y > 0 && v.z > 0, "a link's inertia must be positive");
-    else
-        PHYSICS_CHECK(v.x >= 0 && v.y >= 0 && v.z >= 0, "inertia must be finite and not negative");
+    const bool positive = v.x > 0 && v.y > 0 && v.z > 0;
+    if (v.x < 0 || v.y < 0 || v.z < 0 || (!positive && this->isLink()))
+    {
+        this->physics.reportError(this->isLink()
+                                      ? "RigidBody::setMassSpaceInertia: a link's inertia must be positive, refused"
+                                      : "RigidBody::setMassSpaceInertia: a negative inertia refused");
+        return;
+    }
     this->bodyState.inertia = v;
     massChanged();
 }
@@ -477,6 +487,11 @@ void BulletBody<I>::setLinearVelocity(const Vec3& v, bool wakeUp)
 {
     if (refused(this->physics, "RigidBody::setLinearVelocity", v))
         return;
+    if (!detail::withinLength(v, detail::kMaxSpeed))
+    {
+        this->physics.reportError("RigidBody::setLinearVelocity: a speed past the layer's limit refused");
+        return;
+    }
     writeVelocity(&v, nullptr);
     if (wakeUp)
         this->wake();
@@ -495,6 +510,11 @@ void BulletBody<I>::setAngularVelocity(const Vec3& v, bool wakeUp)
 {
     if (refused(this->physics, "RigidBody::setAngularVelocity", v))
         return;
+    if (!detail::withinLength(v, detail::kMaxAngularSpeed))
+    {
+        this->physics.reportError("RigidBody::setAngularVelocity: a speed past the layer's limit refused");
+        return;
+    }
     writeVelocity(nullptr, &v);
     if (wakeUp)
         this->wake();
@@ -522,7 +542,14 @@ void BulletBody<I>::addForce(const Vec3& f, ForceMode mode, bool wakeUp)
 {
     if (refused(this->physics, "RigidBody::addForce", f) || this->kinematic)
         return;
-    this->bodyState.gatherForce(f, mode);
+    detail::BodyState gathered = this->bodyState;
+    gathered.gatherForce(f, mode);
+    if (!gathered.pushesWithinLimits(massFrame().q))
+    {
+        this->physics.reportError("RigidBody::addForce: a velocity change past the layer's limit refused");
+        return;
+    }
+    this->bodyState = gathered;
     if (wakeUp)
         this->wake();
 }
@@ -532,7 +559,15 @@ void BulletBody<I>::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
 {
     if (refused(this->physics, "RigidBody::addTorque", t) || this->kinematic)
         return;
-    this->bodyState.gatherTorque(t, mode, massFrame().q);
+    const Quat frame = massFrame().q;
+    detail::BodyState gathered = this->bodyState;
+    gathered.gatherTorque(t, mode, frame);
+    if (!gathered.pushesWithinLimits(frame))
+    {
+        this->physics.reportError("RigidBody::addTorque: a velocity change past the layer's limit refused");
+        return;
+    }
+    this->bodyState = gathered;
     if (wakeUp)
         this->wake();
 }
@@ -540,11 +575,22 @@ void BulletBody<I>::addTorque(const Vec3& t, ForceMode mode, bool wakeUp)
 template <class I>
 void BulletBody<I>::addForceAtPos(const Vec3& f, const Vec3& p, ForceMode mode, bool wakeUp)
 {
-    if (refused(this->physics, "RigidBody::addForceAtPos", f, p))
+    if (refused(this->physics, "RigidBody::addForceAtPos", f, p) || this->kinematic)
         return;
-    const Vec3 centre = massFrame().p;
-    addForce(f, mode, wakeUp);
-    addTorque((p - centre).cross(f), mode, wakeUp);
+    // The force and its turn about the mass centre are taken or refused
+    // together.
+    const Transform frame = massFrame();
+    detail::BodyState gathered = this->bodyState;
+    gathered.gatherForce(f, mode);
+    gathered.gatherTorque((p - frame.p).cross(f), mode, frame.q);
+    if (!gathered.pushesWithinLimits(frame.q))
+    {
+        this->physics.reportError("RigidBody::addForceAtPos: a velocity change past the layer's limit refused");
+        return;
+    }
+    this->bodyState = gathered;
+    if (wakeUp)
+        this->wake();
 }
 
 template class BulletBody<RigidDynamic>;
@@ -560,6 +606,7 @@ BulletDynamic::BulletDynamic(BulletPhysics& p, const Transform& t) : BulletBody(
     info.m_friction = 1.0f;
     body = std::make_unique<btRigidBody>(info);
     body->setUserPointer(static_cast<BulletActor*>(this));
+    lastFinite = info.m_startWorldTransform;
     applyMassToBody();
 }
 
@@ -570,6 +617,7 @@ void BulletDynamic::moveMassFrame(const Transform& newCMass)
     const btTransform x = toBt(actorPose * bodyState.cMass);
     body->setWorldTransform(x);
     body->setInterpolationWorldTransform(x);
+    lastFinite = x;
     shapesChanged();
     applyMassToBody();
 }
@@ -658,8 +706,11 @@ void BulletDynamic::wakeUp(float seconds)
     if (kinematic)
         return;
     body->activate(true);
-    // Bullet counts time spent slow up to the deactivation time.
+    // Bullet counts time spent slow up to the deactivation time, and starts
+    // again at 0 whenever the body moves: the step holds the count back
+    // until the asked-for time has passed (see BulletScene::simulate).
     body->setDeactivationTime(gDeactivationTime - seconds);
+    wakeHold = std::max(0.0f, seconds);
 }
 
 float BulletDynamic::wakeCounter() const
@@ -668,7 +719,7 @@ float BulletDynamic::wakeCounter() const
         return gDeactivationTime;
     if (isSleeping())
         return 0.0f;
-    return std::max(0.0f, gDeactivationTime - body->getDeactivationTime());
+    return std::max({0.0f, wakeHold, gDeactivationTime - body->getDeactivationTime()});
 }
 
 void BulletDynamic::putToSleep()
@@ -678,6 +729,7 @@ void BulletDynamic::putToSleep()
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
     clearForces();
+    wakeHold = 0.0f;
     body->forceActivationState(ISLAND_SLEEPING);
 }
 

@@ -687,6 +687,77 @@ void BulletArticulation::build()
         scene.world().addMultiBodyConstraint(m_rows.back().get());
     }
     m_dirty = false;
+    size_t count = 7;
+    for (int i = 0; i < n; ++i)
+        count += static_cast<size_t>(m_body->getLink(i).m_posVarCount);
+    m_lastFinite.resize(count);
+    keepPositions(m_lastFinite);
+}
+
+void BulletArticulation::keepPositions(std::vector<btScalar>& out) const
+{
+    const btVector3& p = m_body->getBasePos();
+    const btQuaternion& q = m_body->getWorldToBaseRot();
+    size_t k = 0;
+    for (btScalar v : {p.x(), p.y(), p.z(), q.x(), q.y(), q.z(), q.w()})
+        out[k++] = v;
+    for (int i = 0; i < m_body->getNumLinks(); ++i)
+    {
+        const btScalar* position = static_cast<const btMultiBody&>(*m_body).getJointPosMultiDof(i);
+        for (int j = 0; j < m_body->getLink(i).m_posVarCount; ++j)
+            out[k++] = position[j];
+    }
+}
+
+bool BulletArticulation::restoreNonFinite()
+{
+    if (!m_body)
+        return false;
+    auto finiteVector = [](const btVector3& v) {
+        return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+    };
+    const btQuaternion& rotation = m_body->getWorldToBaseRot();
+    bool finite = finiteVector(m_body->getBasePos()) && finiteVector(m_body->getBaseVel()) &&
+                  finiteVector(m_body->getBaseOmega()) && std::isfinite(rotation.x()) &&
+                  std::isfinite(rotation.y()) && std::isfinite(rotation.z()) && std::isfinite(rotation.w());
+    for (int i = 0; finite && i < m_body->getNumLinks(); ++i)
+    {
+        const btScalar* q = m_body->getJointPosMultiDof(i);
+        const btScalar* rate = m_body->getJointVelMultiDof(i);
+        for (int j = 0; j < m_body->getLink(i).m_posVarCount; ++j)
+            finite = finite && std::isfinite(q[j]);
+        for (int j = 0; j < m_body->getLink(i).m_dofCount; ++j)
+            finite = finite && std::isfinite(rate[j]);
+    }
+    if (finite)
+    {
+        keepPositions(m_lastFinite);
+        return false;
+    }
+    const std::vector<btScalar>& v = m_lastFinite;
+    m_body->setBasePos(btVector3(v[0], v[1], v[2]));
+    m_body->setWorldToBaseRot(btQuaternion(v[3], v[4], v[5], v[6]));
+    size_t k = 7;
+    for (int i = 0; i < m_body->getNumLinks(); ++i)
+    {
+        m_body->setJointPosMultiDof(i, &v[k]);
+        k += static_cast<size_t>(m_body->getLink(i).m_posVarCount);
+    }
+    m_body->clearForcesAndTorques();
+    for (auto& l : links)
+    {
+        l->bodyState.clearForces();
+        l->linearWritten = l->angularWritten = false;
+    }
+    m_velocityWritten = false;
+    refreshKinematics();
+    // Contacts found against the non-finite poses must not act again.
+    btOverlappingPairCache& pairs = *ownerScene->world().getBroadphase()->getOverlappingPairCache();
+    for (auto& c : m_colliders)
+        if (c->getBroadphaseHandle())
+            pairs.cleanProxyFromPairs(c->getBroadphaseHandle(), &ownerScene->dispatcher());
+    putToSleep();
+    return true;
 }
 
 void BulletArticulation::teardown()

@@ -214,6 +214,10 @@ public:
     // degrees).
     void projectLimits();
     void markDirty() { m_dirty = true; }
+    // After the step: keeps the solver state when every number of it is
+    // finite; otherwise puts the last finite one back, at rest and asleep,
+    // and returns true.
+    bool restoreNonFinite();
 
     // Link state through the solver.
     Transform linkPose(const BulletLink& link) const;
@@ -249,6 +253,11 @@ private:
     // not allocate.
     btAlignedObjectArray<btVector3> m_omega, m_vel;
     std::vector<btVector3> m_spin;
+    // The solver body's last finite positions: base origin and rotation,
+    // then every joint's position variables. Sized when the body is built,
+    // so checking each step does not allocate.
+    std::vector<btScalar> m_lastFinite;
+    void keepPositions(std::vector<btScalar>& out) const;
 
     BulletPhysics& m_physics;
     std::string m_name;

@@ -177,10 +177,21 @@ public:
     bool targetMoves = false;  // this step's target differs from where it was
     Transform target;
     float sleepEnergy = 0.005f;
+    // Seconds the body stays awake for, whatever it does, as wakeUp asked;
+    // counted down by each step (Bullet's own counter starts afresh
+    // whenever the body moves).
+    float wakeHold = 0.0f;
+    // Joints between this body and what holds it (the world, a static, a
+    // kinematic body or a link) at the last projection; large when nothing
+    // holds it (see BulletPhysics::projectJoints).
+    int jointDepth = 0;
     uint32_t positionIterations = 4, velocityIterations = 1;
     float reportThreshold = 3.402823466e38f;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    // Where the body's mass frame last was with every number finite: a body
+    // a step leaves non-finite goes back there (see BulletScene::simulate).
+    btTransform lastFinite = btTransform::getIdentity();
 
     // Links of articulations.
     BulletArticulation* ownerArticulation = nullptr;
@@ -445,6 +456,10 @@ public:
     void beforeSolve();
     void beforeIntegrate(float dt);
     void updateContactDistance(float dt);
+    // After the step: bodies and articulations the step left with a
+    // non-finite number go back to their last finite state, asleep, with a
+    // report, before anything touching them reads it.
+    void restoreNonFinite();
     // The solver iterations for an island of `count` bodies; `floor` is the
     // world's count.
     int islandIterations(btCollisionObject* const* bodies, int count, int floor) const;

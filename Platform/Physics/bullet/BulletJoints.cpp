@@ -452,6 +452,15 @@ namespace {
 // A rigid body the solver moves (not a link, static or kinematic).
 bool projectable(const BulletActor* a) { return a && a->body && !a->kinematic && a->ownerScene; }
 
+// Joints between the side and what holds the chain: 0 for the world,
+// statics, kinematic bodies and links.
+int depthOf(const BulletActor* a) { return projectable(a) ? a->jointDepth : 0; }
+
+// Most a projection moves a body in one step, in lengths of the scale: an
+// error larger than this is a body thrown far off, which a single jump
+// would only throw its neighbours after.
+constexpr float kMaxProjectionStep = 2.0f;
+
 // The relative rotation turned back towards identity until its angle is at
 // most `tolerance`.
 Quat truncateRotation(const Quat& q, float tolerance, bool& changed)
@@ -472,12 +481,20 @@ int BulletJoint::projectedSide() const
 {
     if (broken || !scene)
         return -1;
-    // toActor0 moves actor 1 onto actor 0's side and the other way round;
-    // with both asked, the lighter body gives way.
-    const bool move1 = projection[0] && projectable(sides[1]);
-    const bool move0 = projection[1] && projectable(sides[0]);
+    // toActor0 moves actor 1 onto actor 0's side and the other way round.
+    // A side held by a joint nearer the chain's anchor never moves for this
+    // one: moving it would open that joint, whose projection then moves it
+    // back, each step throwing the chain further. With both asked, the side
+    // farther out gives way, or the lighter one at the same depth.
+    const int depth0 = depthOf(sides[0]), depth1 = depthOf(sides[1]);
+    const bool move1 = projection[0] && projectable(sides[1]) && depth1 >= depth0;
+    const bool move0 = projection[1] && projectable(sides[0]) && depth0 >= depth1;
     if (move0 && move1)
+    {
+        if (depth0 != depth1)
+            return depth0 > depth1 ? 0 : 1;
         return sides[0]->bodyState.mass < sides[1]->bodyState.mass ? 0 : 1;
+    }
     return move1 ? 1 : move0 ? 0 : -1;
 }
 
@@ -491,8 +508,14 @@ bool BulletJoint::project()
     const Transform frame0 = pose0 * frames[0], frame1 = pose1 * frames[1];
     Transform relative = frame0.inverse() * frame1;
     const Vec3 before = frame1.p - frame0.p;
+    const Transform held = relative;
     if (!projectRelative(relative))
         return false;
+    // The correction is capped per step; what is left is for later steps.
+    const Vec3 shift = relative.p - held.p;
+    const float limit = kMaxProjectionStep * physics.tolerances().length;
+    if (shift.dot(shift) > limit * limit)
+        relative.p = held.p + shift * (limit / shift.length());
     BulletActor& a = *sides[moved];
     Vec3 away;  // the direction the moved side had drifted off in
     if (moved == 1)
@@ -507,9 +530,10 @@ bool BulletJoint::project()
         a.setGlobalPose(wanted * frames[0].inverse(), false);
         away = (frame1.p - wanted.p) - before;
     }
-    // Whatever still carries the moved side away from its partner along
-    // the error is taken out, so the next step does not open the joint
-    // again at once.
+    // The moved side's whole velocity relative to its partner along the
+    // error is taken out: what carries it away would open the joint again
+    // at once, and what carries it back would drive it through its partner
+    // into the error on the other side.
     const float length = away.length();
     if (length > 1e-9f)
     {
@@ -523,9 +547,8 @@ bool BulletJoint::project()
             theirs = other->body->getVelocityInLocalPoint(point - other->body->getCenterOfMassPosition());
         else if (other && other->isLink())
             theirs = toBt(static_cast<const BulletLink&>(*other).velocityAtPos(fromBt(point)));
-        const float opening = (own - theirs).dot(n);
-        if (opening > 0.0f)
-            body.setLinearVelocity(body.getLinearVelocity() - n * opening);
+        const float along = (own - theirs).dot(n);
+        body.setLinearVelocity(body.getLinearVelocity() - n * along);
     }
     return true;
 }

@@ -124,8 +124,11 @@ public:
     void detach();
     void refresh();  // re-adds the constraint after a change of collision flag
     JointSides currentSides() const;
-    // The side projection moves (0 or 1), or −1 when none is asked for or
-    // neither side is a free rigid body.
+    // The side projection moves (0 or 1), or −1 when none is asked for, or
+    // the side asked for is not a free rigid body or is held by a joint
+    // nearer what holds the chain (its jointDepth is below the other
+    // side's). Asked both ways, the side farther out moves, or the lighter
+    // at the same depth.
     int projectedSide() const;
     // Moves the projected side back within the tolerances and stops it
     // moving further away; true when it moved.

@@ -146,8 +146,8 @@ Material* BulletPhysics::createMaterial(float staticFriction, float dynamicFrict
 
 Scene* BulletPhysics::createScene(const SceneDesc& desc)
 {
-    if (!desc.filterShader || !std::isfinite(desc.gravity.x) || !std::isfinite(desc.gravity.y) ||
-        !std::isfinite(desc.gravity.z) || (desc.filterShaderDataSize > 0 && !desc.filterShaderData))
+    if (!desc.filterShader || !detail::withinLength(desc.gravity, detail::kMaxGravity) ||
+        (desc.filterShaderDataSize > 0 && !desc.filterShaderData))
     {
         reportError("invalid scene description");
         return nullptr;
@@ -311,6 +311,42 @@ void BulletPhysics::syncJoints(BulletScene& scene)
 void BulletPhysics::projectJoints(BulletScene& scene)
 {
     m_projecting.clear();
+    bool asked = false;
+    for (auto& j : m_joints)
+        asked = asked || (j->scene == &scene && !j->broken && (j->projection[0] || j->projection[1]));
+    if (!asked)
+        return;
+    // How many joints each free body is from what holds its chain (the
+    // world, a static, a kinematic body or a link): relaxed over the
+    // scene's joints until no depth shrinks.
+    constexpr int kUnheld = 1 << 20;
+    for (auto& j : m_joints)
+        if (j->scene == &scene)
+            for (BulletActor* a : j->sides)
+                if (a)
+                    a->jointDepth = kUnheld;
+    auto depth = [](const BulletActor* a) {
+        return a && a->body && !a->kinematic && a->ownerScene ? a->jointDepth : 0;
+    };
+    for (bool shrunk = true; shrunk;)
+    {
+        shrunk = false;
+        for (auto& j : m_joints)
+        {
+            if (j->scene != &scene || j->broken)
+                continue;
+            for (int i = 0; i < 2; ++i)
+            {
+                BulletActor* a = j->sides[i];
+                const int through = std::min(kUnheld, depth(j->sides[1 - i]) + 1);
+                if (a && depth(a) > through)
+                {
+                    a->jointDepth = through;
+                    shrunk = true;
+                }
+            }
+        }
+    }
     for (auto& j : m_joints)
         if (j->scene == &scene && j->projectedSide() >= 0)
             m_projecting.push_back(j.get());

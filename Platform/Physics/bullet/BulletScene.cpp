@@ -369,6 +369,11 @@ void BulletScene::setGravity(const Vec3& g)
 {
     if (refused(m_physics, "Scene::setGravity", g))
         return;
+    if (!detail::withinLength(g, detail::kMaxGravity))
+    {
+        m_physics.reportError("Scene::setGravity: gravity past the layer's limit refused");
+        return;
+    }
     m_gravity = g;
     m_world->setGravity(toBt(g));
 }
@@ -420,6 +425,11 @@ PairDecision BulletScene::decide(const BulletShape& s0, const BulletShape& s1)
 void BulletScene::simulate(float dt)
 {
     PHYSICS_CHECK(std::isfinite(dt) && dt > 0.0f, "the step must be positive and finite");
+    if (dt > detail::kMaxStep)
+    {
+        m_physics.reportError("Scene::simulate: a step longer than the layer's limit is cut to 1 s");
+        dt = detail::kMaxStep;
+    }
     m_decisions.clear();
     m_pending.clear();
     m_pendingPoints.clear();
@@ -442,6 +452,13 @@ void BulletScene::simulate(float dt)
                 b.setWorldTransform(to);
             }
             continue;
+        }
+        if (a->wakeHold > 0.0f)
+        {
+            // Never further into Bullet's count than the asked-for time allows.
+            if (b.getDeactivationTime() > gDeactivationTime - a->wakeHold)
+                b.setDeactivationTime(gDeactivationTime - a->wakeHold);
+            a->wakeHold = std::max(0.0f, a->wakeHold - dt);
         }
         detail::BodyState& s = a->bodyState;
         if (!s.pushed())
@@ -476,6 +493,7 @@ void BulletScene::simulate(float dt)
     for (BulletArticulation* a : m_articulations)
         a->projectLimits();
     m_physics.projectJoints(*this);
+    restoreNonFinite();
     for (BulletActor* a : m_actors)
         if (a->kinematic && a->hasTarget)
         {
@@ -486,6 +504,57 @@ void BulletScene::simulate(float dt)
     collectReports();
     std::swap(m_touching, m_touchingBefore);
     m_stepDone = true;
+}
+
+namespace {
+
+bool finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+bool finite(const btRigidBody& b)
+{
+    const btTransform& x = b.getWorldTransform();
+    const btMatrix3x3& r = x.getBasis();
+    return finite(x.getOrigin()) && finite(r[0]) && finite(r[1]) && finite(r[2]) && finite(b.getLinearVelocity()) &&
+           finite(b.getAngularVelocity());
+}
+
+} // namespace
+
+void BulletScene::restoreNonFinite()
+{
+    for (BulletActor* a : m_actors)
+    {
+        if (!a->body)
+            continue;
+        btRigidBody& b = *a->body;
+        if (a->kinematic || finite(b))
+        {
+            a->lastFinite = b.getWorldTransform();
+            continue;
+        }
+        b.setWorldTransform(a->lastFinite);
+        b.setInterpolationWorldTransform(a->lastFinite);
+        b.setLinearVelocity(btVector3(0, 0, 0));
+        b.setAngularVelocity(btVector3(0, 0, 0));
+        b.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        b.clearForces();
+        b.updateInertiaTensor();
+        a->bodyState.clearForces();
+        a->wakeHold = 0.0f;
+        // Contacts found against the non-finite pose must not act again.
+        if (b.getBroadphaseHandle())
+            m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.getBroadphaseHandle(),
+                                                                                      m_dispatcher.get());
+        b.forceActivationState(ISLAND_SLEEPING);
+        m_world->updateSingleAabb(&b);
+        m_physics.reportError("Scene::simulate: a body left non-finite by the step was put back where it last was "
+                              "finite, asleep");
+    }
+    for (BulletArticulation* a : m_articulations)
+        if (a->restoreNonFinite())
+            m_physics.reportError("Scene::simulate: an articulation left non-finite by the step was put back where "
+                                  "it last was finite, asleep");
 }
 
 // The kit counts iterations per island: the largest any body of it asks

@@ -22,6 +22,8 @@ namespace {
 // sweep inside what it touches.
 constexpr float kGap = 1e-3f;
 constexpr int kSlidePasses = 4;
+// Shapes a controller can be pushed out of before a move.
+constexpr int kPushPasses = 4;
 
 // The rotation taking the capsule's own axis (x) onto up.
 Quat capsuleRotation(const Vec3& up)
@@ -157,16 +159,78 @@ private:
         std::vector<ControllerShapeHit> hits;
     };
 
-    bool sweep(const Vec3& from, const Vec3& dir, float distance, const ControllerFilters& filters, QueryHit& out) const
+    static QueryFilter queryFilter(const ControllerFilters& filters)
     {
-        const CapsuleGeometry inflated{m_desc.radius + m_desc.contactOffset, 0.5f * m_desc.height};
         QueryFilter filter;
         filter.data = filters.filterData ? *filters.filterData : FilterData{};
         filter.flags = static_cast<uint16_t>((filters.filterFlags & (QueryFlag::Static | QueryFlag::Dynamic)) |
                                              QueryFlag::PreFilter);
+        return filter;
+    }
+
+    bool sweep(const Vec3& from, const Vec3& dir, float distance, const ControllerFilters& filters, QueryHit& out) const
+    {
+        const CapsuleGeometry inflated{m_desc.radius + m_desc.contactOffset, 0.5f * m_desc.height};
         SelfFilter callback(m_actor, (filters.filterFlags & QueryFlag::PreFilter) ? filters.filterCallback : nullptr);
-        return m_scene.sweepSingle(inflated, {from, m_rotation}, dir, distance, HitFlag::Default, out, filter,
-                                   &callback);
+        return m_scene.sweepSingle(inflated, {from, m_rotation}, dir, distance, HitFlag::Default, out,
+                                   queryFilter(filters), &callback);
+    }
+
+    // Sweeps skip what they start inside, so a capsule placed overlapping a
+    // shape (or with a shape moved into it) would walk through it: it is
+    // first moved out of each shape it overlaps, the shortest of a few ways
+    // (up, down, eight ways across, straight away from the shape), to the
+    // contact offset and the gap beyond.
+    void pushOut(const ControllerFilters& filters)
+    {
+        const CapsuleGeometry core{m_desc.radius, 0.5f * m_desc.height};
+        const CapsuleGeometry inflated{m_desc.radius + m_desc.contactOffset, 0.5f * m_desc.height};
+        SelfFilter callback(m_actor, (filters.filterFlags & QueryFlag::PreFilter) ? filters.filterCallback : nullptr);
+        const QueryFilter filter = queryFilter(filters);
+        const Vec3 side = std::fabs(m_up.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+        const Vec3 e1 = m_up.cross(side).normalized(), e2 = m_up.cross(e1);
+        const float d = 0.70710678f;
+        const Vec3 ways[] = {m_up, -m_up, e1, -e1, e2, -e2, (e1 + e2) * d, (e1 - e2) * d, (e2 - e1) * d,
+                             (e1 + e2) * -d, {}};
+        for (int pass = 0; pass < kPushPasses; ++pass)
+        {
+            QueryHit hits[1];
+            if (m_scene.overlapMultiple(core, {m_position, m_rotation}, hits, filter, &callback) == 0 ||
+                !hits[0].shape || !hits[0].actor)
+                return;
+            const Shape& shape = *hits[0].shape;
+            const Transform pose = hits[0].actor->globalPose() * shape.localPose();
+            const Bounds bounds = shape.worldBounds();
+            // From this far along a way, the capsule starts clear of the shape.
+            const float reach = (bounds.maximum - bounds.minimum).length() + (m_position - bounds.minimum).length() +
+                                2.0f * (inflated.radius + inflated.halfHeight) + 1.0f;
+            float shortest = INFINITY;
+            Vec3 best;
+            for (Vec3 way : ways)
+            {
+                if (way == Vec3{})
+                {
+                    way = m_position - (bounds.minimum + bounds.maximum) * 0.5f;
+                    if (way.dot(way) < 1e-12f)
+                        continue;
+                    way = way.normalized();
+                }
+                QueryHit back;
+                if (!geometry::sweep(-way, reach, inflated, {m_position + way * reach, m_rotation}, shape.geometry(),
+                                     pose, back) ||
+                    back.distance <= 0.0f)
+                    continue;
+                const float push = reach - back.distance;
+                if (push < shortest)
+                {
+                    shortest = push;
+                    best = way;
+                }
+            }
+            if (!std::isfinite(shortest))
+                return;
+            m_position += best * (std::max(0.0f, shortest) + kGap);
+        }
     }
 
     bool walkable(const QueryHit& hit) const
@@ -403,6 +467,7 @@ uint8_t SweepController::move(const Vec3& displacement, float minDistance, float
 {
     if (!detail::allFinite(displacement, minDistance))
         return 0;
+    pushOut(filters);
     const Vec3 d = displacement + ridingMotion();
     const float vertical = d.dot(m_up);
     const Vec3 side = d - m_up * vertical;

@@ -1,5 +1,6 @@
 #include "platform/physics/Geometry.h"
 
+#include "internal/Limits.h"
 #include "internal/MeshData.h"
 #include "platform/physics/Filtering.h"
 #include "platform/physics/Material.h"
@@ -13,9 +14,24 @@ namespace {
 
 bool finitePositive(float v) { return std::isfinite(v) && v > 0.0f; }
 
-bool validScale(const MeshScale& s)
+// A size the solver can work with: positive, finite and within the layer's
+// largest extent.
+bool validSize(float v) { return finitePositive(v) && v <= detail::kMaxExtent; }
+
+float farthest(const Bounds& b)
 {
-    return finitePositive(s.scale.x) && finitePositive(s.scale.y) && finitePositive(s.scale.z);
+    return std::max({std::fabs(b.minimum.x), std::fabs(b.minimum.y), std::fabs(b.minimum.z),
+                     std::fabs(b.maximum.x), std::fabs(b.maximum.y), std::fabs(b.maximum.z)});
+}
+
+// The mesh's farthest point from its origin, scaled, stays within the
+// largest extent.
+bool validScale(const MeshScale& s, const Bounds& meshBounds)
+{
+    if (!finitePositive(s.scale.x) || !finitePositive(s.scale.y) || !finitePositive(s.scale.z))
+        return false;
+    const float reach = farthest(meshBounds) * std::max({s.scale.x, s.scale.y, s.scale.z});
+    return std::isfinite(reach) && reach <= detail::kMaxExtent;
 }
 
 Bounds pointsBounds(std::span<const Vec3> points, const MeshScale& scale, const Transform& pose)
@@ -64,15 +80,16 @@ GeometryKind geometryKind(const Geometry& geometry)
 bool isValid(const Geometry& geometry)
 {
     if (const auto* s = std::get_if<SphereGeometry>(&geometry))
-        return finitePositive(s->radius);
+        return validSize(s->radius);
     if (const auto* c = std::get_if<CapsuleGeometry>(&geometry))
-        return finitePositive(c->radius) && std::isfinite(c->halfHeight) && c->halfHeight >= 0.0f;
+        return validSize(c->radius) && std::isfinite(c->halfHeight) && c->halfHeight >= 0.0f &&
+               c->halfHeight <= detail::kMaxExtent;
     if (const auto* b = std::get_if<BoxGeometry>(&geometry))
-        return finitePositive(b->halfExtents.x) && finitePositive(b->halfExtents.y) && finitePositive(b->halfExtents.z);
+        return validSize(b->halfExtents.x) && validSize(b->halfExtents.y) && validSize(b->halfExtents.z);
     if (const auto* m = std::get_if<ConvexMeshGeometry>(&geometry))
-        return m->mesh != nullptr && validScale(m->scale);
+        return m->mesh != nullptr && validScale(m->scale, m->mesh->localBounds());
     const auto& t = std::get<TriangleMeshGeometry>(geometry);
-    return t.mesh != nullptr && validScale(t.scale);
+    return t.mesh != nullptr && validScale(t.scale, t.mesh->localBounds());
 }
 
 Bounds geometryBounds(const Geometry& geometry, const Transform& pose)

@@ -11,6 +11,7 @@
 // recording fake all hold one, so they start alike and take mass and
 // forces by the same rules.
 
+#include "internal/Limits.h"
 #include "internal/ShapeMass.h"
 #include "platform/physics/Actor.h"
 #include "platform/physics/MassProperties.h"
@@ -68,6 +69,17 @@ struct BodyState
         }
         case ForceMode::VelocityChange: angularDv += t; break;
         }
+    }
+    // The gathered pushes change the velocities by no more than the layer's
+    // limits in any step it takes (at most kMaxStep long).
+    bool pushesWithinLimits(const Quat& massFrame) const
+    {
+        const float inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+        const Vec3 local = massFrame.rotateInv(torque);
+        const Vec3 turning{inertia.x > 0 ? local.x / inertia.x : 0.0f, inertia.y > 0 ? local.y / inertia.y : 0.0f,
+                           inertia.z > 0 ? local.z / inertia.z : 0.0f};
+        return withinLength(linearDv + force * (inverseMass * kMaxStep), kMaxSpeed) &&
+               withinLength(angularDv + massFrame.rotate(turning) * kMaxStep, kMaxAngularSpeed);
     }
     bool pushed() const { return force != Vec3{} || torque != Vec3{} || linearDv != Vec3{} || angularDv != Vec3{}; }
     void clearForces() { force = torque = linearDv = angularDv = Vec3{}; }

@@ -76,6 +76,21 @@ TEST(CapsuleControllerTest, FallsOntoGroundKeepsItsSkinAndWalks)
     EXPECT_NEAR(cw.controller->actor()->globalPose().p.x, 1.0f, 1e-3f);
 }
 
+// A controller placed overlapping a wall is first pushed out the shortest
+// way, then walks into the wall and is stopped by it.
+TEST(CapsuleControllerTest, StartingInsideAWallIsPushedOutThenStoppedByIt)
+{
+    ControllerWorld cw({0.9f, kStandY, 0});
+    cw.w.ground();
+    cw.w.staticBox({1, 2, 0}, {0.5f, 2, 2});
+    const uint8_t flags = cw.moves(40, {0.05f, -0.01f, 0});
+    EXPECT_TRUE(flags & ControllerCollision::Sides);
+    EXPECT_TRUE(flags & ControllerCollision::Down);
+    EXPECT_LE(cw.controller->position().x, 0.5f - kRadius);
+    EXPECT_GT(cw.controller->position().x, 0.5f - kRadius - 2.0f * kSkin);
+    EXPECT_NEAR(cw.controller->position().y, kStandY, 2e-3f);
+}
+
 TEST(CapsuleControllerTest, ClimbsStepsBelowTheStepOffsetOnly)
 {
     struct Case

@@ -115,6 +115,68 @@ TEST(ProjectionTest, LightToHeavyChainOnAWhirledHookHolds)
     EXPECT_LT(fastest, 15.0f);
 }
 
+// A welded chain of three bodies, light to heavy, hanging from a kinematic
+// hook whirled round a circle, projected each way. Whichever way a joint
+// asks, a body that a joint nearer the hook holds is never moved for a
+// joint further out, so the chain stays on the hook, nothing far from it.
+// Towards actor 0 (or both ways) each joint is held within 5 cm; towards
+// actor 1 alone no joint may move the body it would (each is held nearer
+// the hook), and the solver keeps the joints within its own reach.
+struct ChainCase
+{
+    const char* name;
+    bool toActor0, toActor1;
+    float widest;  // m, the most any joint opens
+};
+
+class ProjectedChain : public ::testing::TestWithParam<ChainCase>
+{
+};
+
+TEST_P(ProjectedChain, StaysOnItsHook)
+{
+    const ChainCase& c = GetParam();
+    TestWorld w;
+    RigidDynamic* hook = w.dynamicBox({1, 3, 0}, {0.05f, 0.05f, 0.05f});
+    hook->setKinematic(true);
+    const float masses[] = {1.0f, 5.0f, 20.0f};
+    RigidDynamic* links[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        links[i] = w.dynamicBox({1, 2.7f - 0.6f * i, 0}, {0.05f, 0.2f, 0.05f});
+        ASSERT_TRUE(links[i]->setMassAndUpdateInertia(masses[i]));
+    }
+    const Transform top{Vec3{0, 0.3f, 0}}, bottom{Vec3{0, -0.3f, 0}};
+    D6Joint* joints[3] = {w.physics->createD6Joint(hook, Transform{}, links[0], top),
+                          w.physics->createD6Joint(links[0], bottom, links[1], top),
+                          w.physics->createD6Joint(links[1], bottom, links[2], top)};
+    for (D6Joint* j : joints)
+    {
+        j->setProjection(c.toActor0, c.toActor1);
+        j->setProjectionTolerances(0.01f, 0.05f);
+    }
+    float widest = 0.0f, farthest = 0.0f;
+    for (int step = 1; step <= 300; ++step)
+    {
+        const float angle = 3.0f * step / 60.0f;
+        hook->setKinematicTarget(Transform{Vec3{std::cos(angle), 3, std::sin(angle)}});
+        w.step();
+        ASSERT_TRUE(finite(links[2]->globalPose().p)) << step;
+        widest = std::max({widest, gap(hook, Transform{}, links[0], top), gap(links[0], bottom, links[1], top),
+                           gap(links[1], bottom, links[2], top)});
+        for (RigidDynamic* l : links)
+            farthest = std::max(farthest, (l->globalPose().p - hook->globalPose().p).length());
+    }
+    EXPECT_LE(widest, c.widest) << widest;
+    EXPECT_LE(farthest, 2.0f) << farthest;
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectionTest, ProjectedChain,
+                         ::testing::Values(ChainCase{"towardsActor0", true, false, 0.05f},
+                                           ChainCase{"towardsActor1", false, true, 0.5f},
+                                           ChainCase{"bothWays", true, true, 0.05f}),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
 // Asked both ways, the lighter body gives way: two free bodies welded
 // together in weightless space, the heavy one pulled away from the light.
 TEST(ProjectionTest, BothWaysMovesTheLighterBody)

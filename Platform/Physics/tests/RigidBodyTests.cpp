@@ -159,6 +159,35 @@ TEST(RigidBodyTest, RestingBodySleepsUnlessThresholdIsZero)
     }
 }
 
+// The counter wakeUp asks for holds however the body moves meanwhile: a
+// box dropped onto the ground, woken for 5 s as it falls, is still awake 4 s
+// later and asleep soon after the 5 s; woken again at rest, the same.
+TEST(RigidBodyTest, WakeUpKeepsTheBodyAwakeForTheCounterAskedFor)
+{
+    TestWorld w;
+    w.ground();
+    RigidDynamic* box = w.dynamicBox({0, 0.5f, 0}, {0.25f, 0.25f, 0.25f});
+    box->wakeUp(5.0f);
+    EXPECT_NEAR(box->wakeCounter(), 5.0f, 1e-5f);
+    w.step(240);
+    EXPECT_FALSE(box->isSleeping());
+    EXPECT_NEAR(box->wakeCounter(), 1.0f, 0.02f);
+    w.step(90);
+    ASSERT_TRUE(box->isSleeping());
+    box->wakeUp(5.0f);
+    EXPECT_NEAR(box->wakeCounter(), 5.0f, 1e-5f);
+    w.step(240);
+    EXPECT_FALSE(box->isSleeping());
+    EXPECT_NEAR(box->wakeCounter(), 1.0f, 0.02f);
+    w.step(90);
+    EXPECT_TRUE(box->isSleeping());
+    // Put to sleep, the asked-for time is gone.
+    box->wakeUp(5.0f);
+    box->putToSleep();
+    w.step(1);
+    EXPECT_TRUE(box->isSleeping());
+}
+
 TEST(RigidBodyTest, DisableGravityFlag)
 {
     TestWorld w;

@@ -121,9 +121,16 @@ platform::physics::Vec3 toVec(const QMP::Vector3& v)
     return {v.x, v.y, v.z};
 }
 
+bool finite(const QMP::Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A non-finite push (from a body state gone bad) is skipped here rather
+// than handed to the physics layer, which would refuse it every step.
 void push(platform::physics::RigidBody* rigid, const QMP::Vector3& force)
 {
-    if (rigid)
+    if (rigid && finite(force))
         rigid->addForce(toVec(force), platform::physics::ForceMode::Force, true);
 }
 
@@ -161,7 +168,7 @@ void BalanceAssistant::update(float, KR::InstanceDebugInterface*)
     const BalanceAssistance out =
         computeBalanceAssistance(*block<kBlockInputs>(), *block<kBlockFeedbackInputs>(),
                                  frame->block<kBlockFeedbackInputs>()->bodyDynamicState, network, values);
-    if (out.torque)
+    if (out.torque && finite(out.pelvisTorque))
         pelvisBody->addTorque(toVec(out.pelvisTorque), platform::physics::ForceMode::Force, true);
     if (out.force)
     {

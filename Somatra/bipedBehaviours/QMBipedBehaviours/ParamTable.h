@@ -7,14 +7,42 @@
 // in their fourth; a bool takes an integer element and is stored as 1 when
 // the element is not 0; an array member of n elements takes n consecutive
 // elements.
+//
+// Floats come from outside (the network's control parameters, messages,
+// saved states): one that is not finite, or beyond any size a character
+// meets in any unit (kMaxParamMagnitude), would make the behaviours compute
+// non-finite forces, so it is refused where it is read: its member keeps
+// its last good value, and the first refusal is logged.
 
 #include "QMBipedBehaviours/BehaviourRecord.h"
 
+#include "QMP/Log.h"
+
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace QMBipedBehaviours {
+
+inline constexpr float kMaxParamMagnitude = 1e6f;
+
+inline bool acceptableParam(float v)
+{
+    return std::isfinite(v) && std::fabs(v) <= kMaxParamMagnitude;
+}
+
+// Logs the first refused float only: a network feeding a bad value feeds
+// it every frame.
+inline void reportRefusedParam(bool control, uint32_t index, float value)
+{
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        QMP::getLog().outputError("Behaviour %s float %u refused (%g): the last good value is kept; later refusals "
+                                  "are not logged.\n",
+                                  control ? "control" : "message", index, double(value));
+}
 
 enum class ParamSource : uint8_t
 {
@@ -71,8 +99,9 @@ constexpr BehaviourParamNeeds paramNeedsOfTable(const ParamField (&fields)[N])
 }
 
 // Copies the rows of one side (control or message) from the arrays into the
-// record. An element past the end of its array leaves its member as it was;
-// the answer is false when any was.
+// record. An element past the end of its array, or a float refused (a
+// vector with any component refused), leaves its member as it was; the
+// answer is false when any was.
 template <size_t N>
 bool readParamFields(void* record, const ParamField (&fields)[N], bool control, const BehaviourParamArrays& params)
 {
@@ -90,10 +119,14 @@ bool readParamFields(void* record, const ParamField (&fields)[N], bool control, 
             case ParamSource::messageFloat:
             {
                 const uint32_t i = f.index + e;
-                if (params.floats && i < params.numFloats)
+                if (params.floats && i < params.numFloats && acceptableParam(params.floats[i]))
                     std::memcpy(bytes + f.offset + e * sizeof(float), &params.floats[i], sizeof(float));
                 else
+                {
+                    if (params.floats && i < params.numFloats)
+                        reportRefusedParam(control, i, params.floats[i]);
                     complete = false;
+                }
                 break;
             }
             case ParamSource::controlVector:
@@ -103,7 +136,14 @@ bool readParamFields(void* record, const ParamField (&fields)[N], bool control, 
                 if (params.floats && i + 2 < params.numFloats)
                 {
                     const float v[4] = {params.floats[i], params.floats[i + 1], params.floats[i + 2], 0.0f};
-                    std::memcpy(bytes + f.offset + e * sizeof(v), v, sizeof(v));
+                    if (acceptableParam(v[0]) && acceptableParam(v[1]) && acceptableParam(v[2]))
+                        std::memcpy(bytes + f.offset + e * sizeof(v), v, sizeof(v));
+                    else
+                    {
+                        const uint32_t bad = acceptableParam(v[0]) ? (acceptableParam(v[1]) ? 2u : 1u) : 0u;
+                        reportRefusedParam(control, i + bad, v[bad]);
+                        complete = false;
+                    }
                 }
                 else
                     complete = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,35 @@ TEST(BehavioursTest, MessageParamsFillBothCopiesAndSpareTheRest)
     }
     EXPECT_FLOAT_EQ(data.lookHeight, 114.0f);
     EXPECT_FLOAT_EQ(data.unsetFloats0[0], 0.25f);
+}
+
+// A float that is not finite or lies past any physical size (3e38 as a
+// strength, a velocity component of 1e7) is refused where it is read: its
+// member keeps the last good value (a vector keeps all three components),
+// the call answers false, and the other members still take theirs.
+TEST(BehavioursTest, ControlFloatsThatAreNotFiniteOrOutOfRangeKeepTheLastGoodValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {nan, inf, -inf, 3e38f, -1e7f})
+    {
+        SCOPED_TRACE(bad);
+        BalanceBehaviour balance;
+        BalanceBehaviourData& data = balance.getData();
+        std::vector<float> floats(21, 0.5f);
+        floats[19] = 19.0f;
+        const std::vector<int32_t> ints = {1, 1, 1};
+        const BehaviourParamArrays good{ints.data(), uint32_t(ints.size()), floats.data(), uint32_t(floats.size())};
+        ASSERT_TRUE(balance.applyControlArrays(good));
+        floats[19] = bad;
+        floats[1] = bad;
+        floats[20] = 0.25f;
+        EXPECT_FALSE(balance.applyControlArrays(good));
+        EXPECT_EQ(data.assistOrientationStrength, 19.0f);
+        EXPECT_EQ(data.desiredVelocity.x, 0.5f);
+        EXPECT_EQ(data.desiredVelocity.y, 0.5f);
+        EXPECT_EQ(data.desiredVelocity.z, 0.5f);
+        EXPECT_EQ(data.assistPositionStrength, 0.25f);
+    }
 }
 
 // Arrays one element short of what a record reads are answered false (the

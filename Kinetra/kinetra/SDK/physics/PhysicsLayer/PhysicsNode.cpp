@@ -21,6 +21,8 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/MemoryAllocator.h"
 
+#include <cmath>
+
 namespace KR {
 
 namespace {
@@ -222,9 +224,15 @@ void TaskPhysicsUpdateTransformsPrePhysics(Dispatcher::TaskParameters* p)
                                       readField<float>(setDef, kSetMaxLinearAcceleration),
                                       readField<float>(setDef, kSetMaxAngularAcceleration), chooser);
     if (method == 4)
+    {
+        // The pull strength multiplies the parts' masses; one that is not
+        // positive and finite (the asset writer's default is 0) would make
+        // them massless, so it pulls as 1.
+        const float pull = readField<float>(setDef, kSetPullStrength);
         rig->moveToTargetsKinematically(input, previous, worldRoot, &previousRoot, readFlag(def, kDefCollisionFlag),
-                                        readField<float>(setDef, kSetPullStrength),
+                                        std::isfinite(pull) && pull > 0.0f ? pull : 1.0f,
                                         readFlag(setDef, kSetConstraintFlag), h, chooser);
+    }
 
     copyPoseChannels(previous, input);
 }

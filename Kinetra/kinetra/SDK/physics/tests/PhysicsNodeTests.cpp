@@ -18,6 +18,7 @@
 #include "QMP/FastHeapAllocator.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,29 @@ TEST_F(PhysicsNodeTasks, NoVelocityDriveAtASceneStepOfZeroButPullingStays)
     put<uint32_t>(nodeDef, 28, 4);
     runPrePhysics(1.0f, 1.0f, false, 0.0f);
     EXPECT_EQ(recording->kinematic.size(), 1u);
+}
+
+// The pull strength multiplies the parts' masses: one that is not positive
+// and finite (the asset writer's default is 0) pulls as 1, never as a
+// massless part.
+TEST_F(PhysicsNodeTasks, KinematicPullStrengthThatIsNotPositiveAndFinitePullsAsOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float pull, multiplier;
+    } cases[] = {{10.0f, 10.0f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-2.0f, 1.0f}, {nan, 1.0f}, {inf, 1.0f}, {-inf, 1.0f}};
+    put<uint32_t>(nodeDef, 28, 4);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pull);
+        recording->kinematic.clear();
+        state = nullptr;
+        put<float>(setDef, 52, c.pull);
+        runPrePhysics(1.0f, 1.0f, false, 0.0f);
+        ASSERT_EQ(recording->kinematic.size(), 1u);
+        EXPECT_EQ(recording->kinematic[0].massMultiplier, c.multiplier);
+    }
 }
 
 TEST_F(PhysicsNodeTasks, FirstFrameStartsAtRestThenTheStoredPoseIsThePreviousOne)

@@ -62,7 +62,8 @@ struct TriangleMeshGeometry
 using Geometry = std::variant<SphereGeometry, CapsuleGeometry, BoxGeometry, ConvexMeshGeometry, TriangleMeshGeometry>;
 
 GeometryKind geometryKind(const Geometry& geometry);
-// Finite, positive sizes and a mesh present.
+// Finite, positive sizes no larger than 1e6 m (half extents, radii, half
+// heights, a scaled mesh's reach from its origin) and a mesh present.
 bool isValid(const Geometry& geometry);
 // Exact world bounds of the geometry at pose (no margins).
 Bounds geometryBounds(const Geometry& geometry, const Transform& pose);

@@ -38,7 +38,9 @@ struct TolerancesScale
 
 // Told of refused input: every setter and creator given a non-finite number
 // (pose, velocity, force, target, mass, damping, gravity, limit, drive, ...)
+// or a finite one past the layer's limits (see RigidBody, Scene, Geometry)
 // reports it here and leaves its object as it was (creators return null).
+// A step that leaves a body non-finite reports it here too.
 class ErrorCallback
 {
 public:

@@ -23,9 +23,12 @@ class RigidBody : public RigidActor
 public:
     virtual void setCMassLocalPose(const Transform& pose) = 0;
     virtual Transform cMassLocalPose() const = 0;
+    // kg; 0 holds a free body still. A negative mass, or 0 for an
+    // articulation link, is reported and refused.
     virtual void setMass(float mass) = 0;
     virtual float mass() const = 0;
-    // Principal moments in the mass frame.
+    // Principal moments in the mass frame; negative moments, or zero ones
+    // for an articulation link, are reported and refused.
     virtual void setMassSpaceInertia(const Vec3& inertia) = 0;
     virtual Vec3 massSpaceInertia() const = 0;
 
@@ -37,7 +40,8 @@ public:
     // As above with densities scaled so that the total mass is `mass`.
     virtual bool setMassAndUpdateInertia(float mass, const Vec3* massLocalPosition = nullptr) = 0;
 
-    // World space velocities of the centre of mass.
+    // World space velocities of the centre of mass; speeds past 1e5 m/s
+    // (1e7 rad/s) are reported and refused.
     virtual void setLinearVelocity(const Vec3& velocity, bool wake = true) = 0;
     virtual Vec3 linearVelocity() const = 0;
     virtual void setAngularVelocity(const Vec3& velocity, bool wake = true) = 0;
@@ -45,7 +49,9 @@ public:
     virtual Vec3 velocityAtPos(const Vec3& worldPoint) const = 0;
 
     // Every mode accumulates until the next simulate; kinematic bodies
-    // ignore them.
+    // ignore them. A push after which the gathered pushes would change the
+    // velocity by more than 1e5 m/s (1e7 rad/s) in a step of up to 1 s is
+    // reported and refused.
     virtual void addForce(const Vec3& force, ForceMode mode = ForceMode::Force, bool wake = true) = 0;
     virtual void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force, bool wake = true) = 0;
     virtual void addForceAtPos(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force,

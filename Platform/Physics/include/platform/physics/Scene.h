@@ -61,11 +61,15 @@ public:
     virtual uint32_t getActors(uint16_t typeFlags, std::span<Actor*> out, uint32_t start = 0) const = 0;
 
     // One step of dt seconds, entirely inside this call: the shader and the
-    // modify callback run in it. Reports wait for fetchResults.
+    // modify callback run in it. Reports wait for fetchResults. A step
+    // longer than 1 s is reported and cut to 1 s. A body (or articulation)
+    // the step leaves with a non-finite number is reported and put back
+    // where it was after the last step, at rest and asleep.
     virtual void simulate(float dt) = 0;
     // Delivers the step's contact reports; true when a step had finished.
     virtual bool fetchResults(bool block = true) = 0;
 
+    // m/s²; more than 1e4 is reported and refused.
     virtual void setGravity(const Vec3& gravity) = 0;
     virtual Vec3 gravity() const = 0;
     virtual FilterShader filterShader() const = 0;
