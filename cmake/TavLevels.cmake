@@ -39,13 +39,13 @@ set(TAV_LEVEL_TABLE
   "SomatraBipedBehaviours   190    Somatra/bipedBehaviours"
   # The engine.
   "TavSystem                200    TAV_System/Common"
+  "TavSystemDevice          205    TAV_System/Device"
   "TavImage                 210    TAV_Graphics/Common/Image"
   "TavInput                 210    TAV_Input/Common"
   "TavSound                 210    TAV_Sound/Common"
   "TavGraphicsGL            220    TAV_Graphics/OpenGL_Common"
   "TavGraphics              230    TAV_Graphics/Common"
   "Tav3d                    240    TAV_3d/Common"
-  "TavSystemDevice          250    TAV_System/Device"
   "TavScaleform             260    TAV_Scaleform/Common"
   "TavKinetra               260    TAV_Kinetra/Common"
   "TavServices              260    TAV_Services/Common"
@@ -53,6 +53,8 @@ set(TAV_LEVEL_TABLE
   "TavIAP                   270    TAV_IAP"
   "TavGameCenter            270    TAV_GameCenter"
   "TavFacebook              270    TAV_Facebook/Common"
+  # The app layer: delegate, view controller, GL view, boot flow.
+  "TavApp                   280    TAV_System/App"
   # The game: 300 + 10 * its design level.
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/GameManager/Core"
