@@ -1,5 +1,6 @@
-#include "QMBipedBehaviours/ArmGrabHold.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Grab/ArmGrabHold.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "QMBipedBehaviours/BodySectionLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/BodySectionLogic.h"
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "QMBipedBehaviours/HeadLogic.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/HeadSpine/HeadLogic.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

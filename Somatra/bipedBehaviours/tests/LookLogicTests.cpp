@@ -1,6 +1,7 @@
-#include "QMBipedBehaviours/BehaviourData.h"
-#include "QMBipedBehaviours/LookBlocks.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/BehaviourData.h"
+#include "QMBipedBehaviours/HeadSpine/LookBlocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 
