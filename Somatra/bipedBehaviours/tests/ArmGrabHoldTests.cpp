@@ -1,3 +1,4 @@
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Grab/ArmGrabHold.h"
 #include "QMBipedBehaviours/Network/Modules.h"

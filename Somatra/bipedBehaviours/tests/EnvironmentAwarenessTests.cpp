@@ -2,6 +2,7 @@
 // the interest and the patch set kept from the probe results; and the impact
 // predictor's collision filter.
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Environment/EnvironmentAwarenessLogic.h"
 #include "QMBipedBehaviours/Hazard/HazardLogic.h"

@@ -1,3 +1,4 @@
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/HeadSpine/HeadLogic.h"
 #include "QMBipedBehaviours/Network/Modules.h"

@@ -1,6 +1,7 @@
 // Edges that join modules laid out at different times: each test sets the
 // source block and checks that the destination's combine delivers it.
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 

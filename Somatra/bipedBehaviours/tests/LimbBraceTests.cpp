@@ -1,3 +1,4 @@
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Limbs/BraceDynamic.h"
 #include "QMBipedBehaviours/Limbs/LimbBraceLogic.h"

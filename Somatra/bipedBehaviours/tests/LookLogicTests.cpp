@@ -1,3 +1,4 @@
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Behaviours/BehaviourData.h"
 #include "QMBipedBehaviours/HeadSpine/LookBlocks.h"

@@ -1,5 +1,6 @@
 #include "BodilessCharacter.h"
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Combine.h"
 #include "QMBipedBehaviours/Network/Library.h"

@@ -2,6 +2,7 @@
 // amounts: each test sets the sources, runs the destination's combine and
 // reads the merged fields.
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"
 #include "QMBipedBehaviours/HeadSpine/LookBlocks.h"

@@ -4,6 +4,7 @@
 
 #include "BipedNetworkFixture.h"
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Library.h"
 #include "QMBipedBehaviours/Network/Modules.h"

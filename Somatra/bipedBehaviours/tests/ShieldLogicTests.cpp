@@ -5,6 +5,7 @@
 
 #include "BodilessCharacter.h"
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Hazard/ShieldLogic.h"
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"

@@ -1,5 +1,6 @@
 #include "BodilessCharacter.h"
 
+#include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"
 #include "QMBipedBehaviours/Behaviours/InterfaceLogic.h"
