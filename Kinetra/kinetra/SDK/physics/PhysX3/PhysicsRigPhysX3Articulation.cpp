@@ -84,13 +84,13 @@ QMP::Matrix34 readMatrix(const void* base, uint32_t offset)
 
 const PhysicsRigBodyParameters* bodyParameters(const PhysicsRigPartRecord& part)
 {
-    return reinterpret_cast<const PhysicsRigBodyParameters*>(part.m_data92.get());
+    return reinterpret_cast<const PhysicsRigBodyParameters*>(part.m_bodyParameters.get());
 }
 
 PhysicsRigDriveParameters driveParameters(const PhysicsRigJointRecord& joint)
 {
     PhysicsRigDriveParameters drive{};
-    if (const uint8_t* p = joint.m_data188.get())
+    if (const uint8_t* p = joint.m_driveParameters.get())
         std::memcpy(static_cast<void*>(&drive), p, sizeof(drive));
     return drive;
 }
@@ -282,8 +282,8 @@ const char* kitRecordsFault(const PhysicsRigDef& def, uint32_t size)
     for (uint32_t p = 0; p < def.getNumParts(); ++p)
     {
         const PhysicsRigPartRecord& part = *def.getPart(p);
-        if (!recordInside(part.m_data72.get(), sizeof(float), def, size) ||
-            !recordInside(part.m_data92.get(), sizeof(PhysicsRigBodyParameters), def, size))
+        if (!recordInside(part.m_contactOffsetGrowthLimit.get(), sizeof(float), def, size) ||
+            !recordInside(part.m_bodyParameters.get(), sizeof(PhysicsRigBodyParameters), def, size))
             return "a part's growth limit or body parameters run past the asset";
     }
     for (uint32_t j = 0; j < def.getNumJoints(); ++j)
@@ -291,8 +291,8 @@ const char* kitRecordsFault(const PhysicsRigDef& def, uint32_t size)
         const PhysicsRigJointRecord* joint = def.getJoint(j);
         if (!joint || joint->m_kind != PhysicsRigJointRecord::kKindLimited)
             return "a joint is not of the limited kind";
-        if (!recordInside(joint->m_data188.get(), sizeof(PhysicsRigDriveParameters), def, size) ||
-            !recordInside(joint->m_data192.get(), sizeof(QMP::Matrix34), def, size))
+        if (!recordInside(joint->m_driveParameters.get(), sizeof(PhysicsRigDriveParameters), def, size) ||
+            !recordInside(joint->m_defaultTarget.get(), sizeof(QMP::Matrix34), def, size))
             return "a joint's drive parameters or default target run past the asset";
     }
     if (static_cast<int32_t>(def.m_numTableRecords) < 0)
@@ -603,7 +603,7 @@ PhysicsRigPhysX3Articulation::JointPhysX3Articulation::JointPhysX3Articulation(c
     m_damping = drive.m_damping;
     m_stiffness = 0.0f;
     m_defaultTarget = QMP::Quat::identity();
-    if (const uint8_t* target = def->m_data192.get())
+    if (const uint8_t* target = def->m_defaultTarget.get())
         m_defaultTarget = readMatrix(target, 0).toQuat();
     m_cachedOrientation = QMP::Quat::identity();
     m_softLimitFrameRotation = QMP::Quat::identity();
@@ -1047,7 +1047,7 @@ void PhysicsRigPhysX3Articulation::updatePrePhysics(float dt)
                 }
             }
         }
-        if (const float* limit = reinterpret_cast<const float*>(part->m_record->m_data72.get()))
+        if (const float* limit = reinterpret_cast<const float*>(part->m_record->m_contactOffsetGrowthLimit.get()))
         {
             const float d = std::min(part->getVel().magnitude() * dt, *limit);
             if (d > 0.0f)
