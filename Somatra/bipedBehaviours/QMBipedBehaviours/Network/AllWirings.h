@@ -1,10 +1,11 @@
 #pragma once
 
 // Every wiring class and the whole WiringFor table, for the one place that
-// builds the module tree (MyNetwork's constructor). Nothing else includes
-// this header: a wiring's own source includes its wiring header and the
+// builds the module tree (MyNetwork's constructor) and for tests that reach
+// wirings directly. A wiring's own source includes its wiring header and the
 // block headers of the modules it joins.
 
+#include "QMBipedBehaviours/Network/Wirings.h"
 #include "QMBipedBehaviours/Balance/BalanceWirings.h"
 #include "QMBipedBehaviours/Balance/BodyFrameWirings.h"
 #include "QMBipedBehaviours/Balance/BodySectionWirings.h"
