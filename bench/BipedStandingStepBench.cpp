@@ -14,7 +14,8 @@
 #include "CountingNew.h"
 #include "StandingBiped.h"
 
-#include "QMBipedBehaviours/Behaviours.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
 
 #include "QMP/Memory.h"
 

@@ -2,7 +2,8 @@
 // limb's requests every step, against the same blend written out by hand
 // over the raw floats in the same run.
 
-#include "QMBipedBehaviours/LimbControl.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/LimbControl.h"
 #include "SR/Junction.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,9 @@
 // each of the four steps, on a Bullet scene of 200 registered boxes within
 // the probe. Heap allocations of the probes are counted per step.
 
-#include "QMBipedBehaviours/Modules.h"
-#include "QMBipedBehaviours/SceneProbes.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Environment/SceneProbes.h"
 
 #include "SR/ContactFeedback.h"
 

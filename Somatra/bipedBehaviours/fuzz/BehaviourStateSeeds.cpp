@@ -1,8 +1,8 @@
 // Writes the stored state of all 25 fresh biped behaviours, and of a set
 // given parameters, as seeds.
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
 
 #include <cstdio>
 #include <fstream>

@@ -4,8 +4,8 @@
 // the state it had; a taken one must store back to exactly the bytes it came
 // from.
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
 
 #include <cstdlib>
 #include <cstring>

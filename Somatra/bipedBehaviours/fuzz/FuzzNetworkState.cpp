@@ -4,7 +4,7 @@
 // back exactly the bytes it read, or is refused; a refused load never reads
 // past the buffer.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Writes the saved state of a fresh biped network, and of one whose blocks
 // hold a pattern of 0 and 1 bytes, as seeds.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,9 +1,10 @@
-#include "QMBipedBehaviours/HazardLogic.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Hazard/HazardLogic.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include "BipedNetworkFixture.h"
 
-#include "QMBipedBehaviours/Library.h"
+#include "QMBipedBehaviours/Network/Library.h"
 #include "SR/Character.h"
 
 #include "SR/Body.h"

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/BalanceAssistant.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/BalanceAssistant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/BalanceLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/BalanceLogic.h"
 
 #include <gtest/gtest.h>
 

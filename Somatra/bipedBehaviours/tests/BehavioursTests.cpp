@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/Behaviours.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
 #include "SR/AttribDataBehaviour.h"
 
 #include "KR/AttribDataTypes.h"

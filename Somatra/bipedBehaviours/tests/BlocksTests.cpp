@@ -1,4 +1,4 @@
-#include "QMBipedBehaviours/Blocks.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
 
 #include "SR/PhysicsSerialisationBuffer.h"
 

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/BodyBalanceLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/BodyBalanceLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
-#include "QMBipedBehaviours/BodySectionLogic.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/BodySectionLogic.h"
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

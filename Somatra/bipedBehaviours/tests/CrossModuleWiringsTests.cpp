@@ -2,7 +2,9 @@
 // other subtrees: each test sets a source field, runs the destination's
 // combine and reads the merged field and importance.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,11 @@
 // the interest and the patch set kept from the probe results; and the impact
 // predictor's collision filter.
 
-#include "QMBipedBehaviours/EnvironmentAwarenessLogic.h"
-#include "QMBipedBehaviours/HazardLogic.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Environment/EnvironmentAwarenessLogic.h"
+#include "QMBipedBehaviours/Hazard/HazardLogic.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include "SR/ContactFeedback.h"
 

@@ -1,6 +1,7 @@
-#include "QMBipedBehaviours/BraceDynamic.h"
-#include "QMBipedBehaviours/EnvironmentPatch.h"
-#include "QMBipedBehaviours/GrabEdges.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/BraceDynamic.h"
+#include "QMBipedBehaviours/Environment/EnvironmentPatch.h"
+#include "QMBipedBehaviours/Grab/GrabEdges.h"
 
 #include "SR/EnvironmentProbe.h"
 

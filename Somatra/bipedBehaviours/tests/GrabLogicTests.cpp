@@ -1,5 +1,6 @@
-#include "QMBipedBehaviours/GrabLogic.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Grab/GrabLogic.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

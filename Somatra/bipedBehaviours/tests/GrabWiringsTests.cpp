@@ -1,7 +1,9 @@
 // The grab modules' edges: each test sets source fields in a built network,
 // runs the destination's combine and reads the merged fields.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

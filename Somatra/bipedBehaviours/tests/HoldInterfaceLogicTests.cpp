@@ -1,5 +1,6 @@
-#include "QMBipedBehaviours/EdgeObjectRegistry.h"
-#include "QMBipedBehaviours/HoldInterfaceLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Grab/EdgeObjectRegistry.h"
+#include "QMBipedBehaviours/Behaviours/HoldInterfaceLogic.h"
 
 #include "platform/physics/Material.h"
 #include "platform/physics/RecordingPhysics.h"

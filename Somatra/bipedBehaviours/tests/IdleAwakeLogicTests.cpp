@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/IdleAwakeLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/IdleAwakeLogic.h"
 
 #include <gtest/gtest.h>
 

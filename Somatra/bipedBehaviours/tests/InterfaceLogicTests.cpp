@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/InterfaceLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/InterfaceLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,9 @@
 // body sections and limbs to each other: each test sets a source block, runs
 // the destination's merge and checks the field and its importance.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

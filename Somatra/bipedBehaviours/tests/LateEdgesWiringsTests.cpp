@@ -1,7 +1,9 @@
 // Edges that join modules laid out at different times: each test sets the
 // source block and checks that the destination's combine delivers it.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

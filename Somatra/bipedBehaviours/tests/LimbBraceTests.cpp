@@ -1,7 +1,9 @@
-#include "QMBipedBehaviours/BraceDynamic.h"
-#include "QMBipedBehaviours/LimbBraceLogic.h"
-#include "QMBipedBehaviours/LimbLogic.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/BraceDynamic.h"
+#include "QMBipedBehaviours/Limbs/LimbBraceLogic.h"
+#include "QMBipedBehaviours/Limbs/LimbLogic.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

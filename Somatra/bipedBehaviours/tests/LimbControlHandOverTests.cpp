@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/LimbControlHandOver.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/LimbControlHandOver.h"
 
 #include <gtest/gtest.h>
 

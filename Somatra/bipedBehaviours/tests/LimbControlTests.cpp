@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/LimbControl.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/LimbControl.h"
 
 #include "SR/Junction.h"
 

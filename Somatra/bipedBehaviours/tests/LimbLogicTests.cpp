@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/LimbLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/LimbLogic.h"
 
 #include <gtest/gtest.h>
 

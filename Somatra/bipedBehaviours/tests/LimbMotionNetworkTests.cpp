@@ -4,8 +4,9 @@
 
 #include "BipedNetworkFixture.h"
 
-#include "QMBipedBehaviours/Library.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Library.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include "SR/Character.h"
 

@@ -1,5 +1,6 @@
-#include "QMBipedBehaviours/BodyBalanceLogic.h"
-#include "QMBipedBehaviours/LimbSupportLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/BodyBalanceLogic.h"
+#include "QMBipedBehaviours/Limbs/LimbSupportLogic.h"
 
 #include "QMRU/GeomUtils.h"
 

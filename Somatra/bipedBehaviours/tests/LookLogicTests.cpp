@@ -1,6 +1,8 @@
-#include "QMBipedBehaviours/BehaviourData.h"
-#include "QMBipedBehaviours/LookBlocks.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/BehaviourData.h"
+#include "QMBipedBehaviours/HeadSpine/LookBlocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,10 @@
 
 #include "BipedNetworkFixture.h"
 
-#include "QMBipedBehaviours/Library.h"
-#include "QMBipedBehaviours/Modules.h"
-#include "QMBipedBehaviours/NetworkBodyState.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Library.h"
+#include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Network/NetworkBodyState.h"
 
 #include "SR/Character.h"
 #include "SR/Limb.h"

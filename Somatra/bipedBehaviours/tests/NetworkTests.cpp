@@ -1,8 +1,10 @@
 #include "BodilessCharacter.h"
 
-#include "QMBipedBehaviours/Combine.h"
-#include "QMBipedBehaviours/Library.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Combine.h"
+#include "QMBipedBehaviours/Network/Library.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 #include "SR/Character.h"
 #include "SR/PhysicsSerialisationBuffer.h"
 

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/NumericHelpers.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/NumericHelpers.h"
 
 #include <gtest/gtest.h>
 

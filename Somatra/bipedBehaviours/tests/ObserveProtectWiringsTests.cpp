@@ -2,9 +2,11 @@
 // amounts: each test sets the sources, runs the destination's combine and
 // reads the merged fields.
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/LookBlocks.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
+#include "QMBipedBehaviours/HeadSpine/LookBlocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/ReachForBodyLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Reach/ReachForBodyLogic.h"
 
 #include <gtest/gtest.h>
 

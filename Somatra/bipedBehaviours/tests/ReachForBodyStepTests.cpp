@@ -4,9 +4,11 @@
 
 #include "BipedNetworkFixture.h"
 
-#include "QMBipedBehaviours/Library.h"
-#include "QMBipedBehaviours/Modules.h"
-#include "QMBipedBehaviours/ReachForBodyLogic.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Library.h"
+#include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Reach/ReachForBodyLogic.h"
 
 #include "SR/Character.h"
 #include "SR/Limb.h"

@@ -3,7 +3,9 @@
 // arms' blocks into it. Each test sets the source blocks, runs the
 // destination's combine and reads the merged fields.
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

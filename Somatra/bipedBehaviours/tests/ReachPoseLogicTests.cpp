@@ -1,5 +1,7 @@
-#include "QMBipedBehaviours/Modules.h"
-#include "QMBipedBehaviours/ReachPoseLogic.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Reach/ReachPoseLogic.h"
 
 #include <gtest/gtest.h>
 

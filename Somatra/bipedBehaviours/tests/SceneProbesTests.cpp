@@ -1,8 +1,9 @@
 // The scene probes on a Bullet scene of boxes.
 
-#include "QMBipedBehaviours/EnvironmentAwarenessLogic.h"
-#include "QMBipedBehaviours/Modules.h"
-#include "QMBipedBehaviours/SceneProbes.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Environment/EnvironmentAwarenessLogic.h"
+#include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Environment/SceneProbes.h"
 
 #include "BodyDefFixtures.h"
 #include "FakeRig.h"

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/SmallInterfaceLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/SmallInterfaceLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/SpineLogic.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/HeadSpine/SpineLogic.h"
 
 #include <gtest/gtest.h>
 

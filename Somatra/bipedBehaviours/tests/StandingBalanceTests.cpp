@@ -5,8 +5,9 @@
 
 #include "StandingBiped.h"
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include "SR/Body.h"
 #include "SR/ContactFeedback.h"

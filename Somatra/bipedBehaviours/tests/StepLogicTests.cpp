@@ -1,8 +1,10 @@
-#include "QMBipedBehaviours/StepLogic.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/StepLogic.h"
 
-#include "QMBipedBehaviours/InterfaceLogic.h"
+#include "QMBipedBehaviours/Behaviours/InterfaceLogic.h"
 
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

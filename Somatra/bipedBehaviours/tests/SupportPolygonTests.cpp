@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/SupportPolygon.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Balance/SupportPolygon.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,9 @@
 
 #include "HazardScene.h"
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 
 #include <gtest/gtest.h>
 

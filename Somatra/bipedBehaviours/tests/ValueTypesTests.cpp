@@ -1,4 +1,5 @@
-#include "QMBipedBehaviours/ValueTypes.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/ValueTypes.h"
 
 #include "SR/Junction.h"
 

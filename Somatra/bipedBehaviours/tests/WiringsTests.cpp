@@ -1,9 +1,11 @@
 #include "BodilessCharacter.h"
 
-#include "QMBipedBehaviours/Behaviours.h"
-#include "QMBipedBehaviours/InterfaceLogic.h"
-#include "QMBipedBehaviours/Library.h"
-#include "QMBipedBehaviours/Modules.h"
+#include "QMBipedBehaviours/Network/AllWirings.h"
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Behaviours/Behaviours.h"
+#include "QMBipedBehaviours/Behaviours/InterfaceLogic.h"
+#include "QMBipedBehaviours/Network/Library.h"
+#include "QMBipedBehaviours/Network/Modules.h"
 #include "SR/Character.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "SR/ContactFeedback.h"
+#include "PhysX3/KitConversions.h"
 
 #include "SR/Body.h"
 #include "SR/RigPhysicsAccess.h"
@@ -22,11 +23,6 @@ uint8_t g_registeredClient = 0;
 GrabbableActorMap* g_grabbable = nullptr;
 
 constexpr double kUnitNormalTolerance = 0.03;
-
-QMP::Vector3 toVector(const platform::physics::Vec3& v)
-{
-    return {v.x, v.y, v.z};
-}
 
 // The contact record of a part of a behaviour body's rig; null for a rig no
 // body owns.
@@ -85,7 +81,7 @@ void PartContactInfo::addContact(const platform::physics::Actor* otherActor, con
     if (otherActor && otherActor->isRigidBody())
     {
         const auto* body = static_cast<const platform::physics::RigidBody*>(otherActor);
-        otherVelocitySum = otherVelocitySum + toVector(body->linearVelocity()) * impulse;
+        otherVelocitySum = otherVelocitySum + KR::fromKit(body->linearVelocity()) * impulse;
     }
     lastOtherObject = otherActor ? toPhysicsObjectID(otherActor) : kNoPhysicsObject;
 
@@ -141,8 +137,8 @@ void ContactFeedback::onContact(const platform::physics::ContactPairHeader& head
             const float impulse = point.impulse.length();
             if (impulse == 0.0f)
                 continue;
-            const QMP::Vector3 position = toVector(point.position);
-            const QMP::Vector3 normal = toVector(point.normal);
+            const QMP::Vector3 position = KR::fromKit(point.position);
+            const QMP::Vector3 normal = KR::fromKit(point.normal);
             if (anyRigActor)
             {
                 const double n2 = double(point.normal.x) * point.normal.x + double(point.normal.y) * point.normal.y +

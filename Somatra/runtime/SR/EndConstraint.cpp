@@ -1,4 +1,5 @@
 #include "SR/EndConstraint.h"
+#include "PhysX3/KitConversions.h"
 
 #include "SR/Limb.h"
 #include "SR/RigPhysicsAccess.h"
@@ -77,22 +78,11 @@ using platform::physics::D6Axis;
 using platform::physics::D6Motion;
 using platform::physics::ForceMode;
 
-QMP::Matrix34 fromTransform(const platform::physics::Transform& t)
-{
-    return QMP::Matrix34::createFromQuat(QMP::Quat{t.q.x, t.q.y, t.q.z, t.q.w}, QMP::Vector3{t.p.x, t.p.y, t.p.z});
-}
-
 platform::physics::Transform toTransform(const QMP::Matrix34& m)
 {
     QMP::Quat q = m.toQuat();
     q.normalise();
-    return platform::physics::Transform{platform::physics::Vec3{m.translation.x, m.translation.y, m.translation.z},
-                                        platform::physics::Quat{q.x, q.y, q.z, q.w}};
-}
-
-QMP::Vector3 toVector(const platform::physics::Vec3& v)
-{
-    return QMP::Vector3{v.x, v.y, v.z, 0.0f};
+    return KR::toKit(q, m.translation);
 }
 
 QMP::Matrix34 inverse(const QMP::Matrix34& m)
@@ -185,7 +175,7 @@ void EndConstraint::toActorFrame(QMP::Matrix34& out, const QMP::Matrix34& world,
         out = world;
         return;
     }
-    out = then(world, inverse(fromTransform(actor->globalPose())));
+    out = then(world, inverse(KR::fromKit(actor->globalPose())));
 }
 
 void EndConstraint::setTarget(const QMP::Matrix34& frame, PhysicsObjectID object)
@@ -213,7 +203,7 @@ QMP::Matrix34 EndConstraint::worldTarget(const platform::physics::RigidActor* dy
 {
     if (!dynamicTarget)
         return target;
-    return then(target, fromTransform(dynamicTarget->globalPose()));
+    return then(target, KR::fromKit(dynamicTarget->globalPose()));
 }
 
 void EndConstraint::measureError(float dt, platform::physics::RigidActor* dynamicTarget, float& outDistance,
@@ -227,8 +217,8 @@ void EndConstraint::measureError(float dt, platform::physics::RigidActor* dynami
     {
         const auto* body = static_cast<const platform::physics::RigidBody*>(dynamicTarget);
         const platform::physics::Transform pose = body->globalPose();
-        const QMP::Vector3 com = toVector(pose.transform(body->cMassLocalPose().p));
-        w = toVector(body->linearVelocity()) + toVector(body->angularVelocity()).cross(world.translation - com);
+        const QMP::Vector3 com = KR::fromKit(pose.transform(body->cMassLocalPose().p));
+        w = KR::fromKit(body->linearVelocity()) + KR::fromKit(body->angularVelocity()).cross(world.translation - com);
     }
     const QMP::Vector3 u = (v - w) * dt;
     const QMP::Vector3 e = limb->m_endTransform.translation - world.translation;

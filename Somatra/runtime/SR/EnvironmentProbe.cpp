@@ -1,4 +1,5 @@
 #include "SR/EnvironmentProbe.h"
+#include "PhysX3/KitConversions.h"
 
 #include "SR/ContactFeedback.h"
 
@@ -21,16 +22,6 @@ namespace {
 namespace pp = platform::physics;
 
 constexpr float kTiny = 1.1754944e-38f;
-
-pp::Vec3 toVec(const QMP::Vector3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-QMP::Vector3 toQMP(const pp::Vec3& v)
-{
-    return {v.x, v.y, v.z, 0.0f};
-}
 
 pp::Vec3 normalisedOrX(const pp::Vec3& v)
 {
@@ -136,19 +127,19 @@ bool describeTriangle(EnvironmentProbeHit& result, const pp::TriangleMeshGeometr
     }
     result.m_type = EnvironmentProbeHit::kTriangle;
     const pp::Vec3 n = triangleNormal(v);
-    result.m_a = toQMP(n);
-    result.m_b = toQMP(v[0]);
-    result.m_c = toQMP(v[1]);
-    result.m_d = toQMP(v[2]);
+    result.m_a = KR::fromKit(n);
+    result.m_b = KR::fromKit(v[0]);
+    result.m_c = KR::fromKit(v[1]);
+    result.m_d = KR::fromKit(v[2]);
     QMP::Vector3* edges[3] = {&result.m_e, &result.m_f, &result.m_g};
     for (int i = 0; i < 3; ++i)
     {
         pp::Vec3 neighbour[3];
         int32_t unused[3];
         if (adjacent[i] >= 0 && pp::geometry::getTriangle(mesh, pose, uint32_t(adjacent[i]), neighbour, unused))
-            *edges[i] = toQMP(triangleNormal(neighbour));
+            *edges[i] = KR::fromKit(triangleNormal(neighbour));
         else
-            *edges[i] = toQMP(normalisedOrX((v[(i + 1) % 3] - v[i]).cross(n)));
+            *edges[i] = KR::fromKit(normalisedOrX((v[(i + 1) % 3] - v[i]).cross(n)));
     }
     return true;
 }
@@ -238,10 +229,10 @@ bool describeConvexCorner(EnvironmentProbeHit& result, const pp::ConvexMeshGeome
     if (faces[0].normal.dot(faces[1].normal.cross(faces[2].normal)) < 0.0f)
         std::swap(faces[1], faces[2]);
 
-    result.m_a = toQMP(pose.p + linear * cornerLocal);
-    result.m_b = toQMP(normalisedOrX(normalToWorld * faces[0].normal));
-    result.m_c = toQMP(normalisedOrX(normalToWorld * faces[1].normal));
-    result.m_d = toQMP(normalisedOrX(normalToWorld * faces[2].normal));
+    result.m_a = KR::fromKit(pose.p + linear * cornerLocal);
+    result.m_b = KR::fromKit(normalisedOrX(normalToWorld * faces[0].normal));
+    result.m_c = KR::fromKit(normalisedOrX(normalToWorld * faces[1].normal));
+    result.m_d = KR::fromKit(normalisedOrX(normalToWorld * faces[2].normal));
     result.m_e = QMP::Vector3(faces[0].edgeLength, faces[1].edgeLength, faces[2].edgeLength, 0.0f);
     return true;
 }
@@ -280,14 +271,14 @@ bool probeEnvironment(EnvironmentProbeHit& result, const EnvironmentProbe& probe
     result.m_tag = probe.m_tag;
 
     Pass passes[2];
-    passes[0].origin = toVec(probe.m_start);
-    passes[1].origin = toVec(probe.m_start + probe.m_segment0);
+    passes[0].origin = KR::toKit(probe.m_start);
+    passes[1].origin = KR::toKit(probe.m_start + probe.m_segment0);
     const QMP::Vector3* segments[2] = {&probe.m_segment0, &probe.m_segment1};
     for (int i = 0; i < 2; ++i)
     {
         passes[i].length = segments[i]->magnitude();
         if (passes[i].length > 0.0f)
-            passes[i].direction = toVec(*segments[i]) * (1.0f / passes[i].length);
+            passes[i].direction = KR::toKit(*segments[i]) * (1.0f / passes[i].length);
     }
 
     constexpr uint16_t kHitFlags = pp::HitFlag::Position | pp::HitFlag::Normal | pp::HitFlag::Distance |
@@ -396,7 +387,7 @@ bool probeEnvironment(EnvironmentProbeHit& result, const EnvironmentProbe& probe
         return false;
     }
 
-    result.m_contactPoint = toQMP(hit.position);
+    result.m_contactPoint = KR::fromKit(hit.position);
     result.m_shape = hitShape;
     result.m_value = 0;
     const Mat3 rotation = Mat3::fromQuat(pose.q);
@@ -404,17 +395,17 @@ bool probeEnvironment(EnvironmentProbeHit& result, const EnvironmentProbe& probe
     if (const auto* box = std::get_if<pp::BoxGeometry>(&geometry))
     {
         result.m_type = EnvironmentProbeHit::kBox;
-        result.m_a = toQMP(xAxis);
-        result.m_b = toQMP({rotation.m[0][1], rotation.m[1][1], rotation.m[2][1]});
-        result.m_c = toQMP({rotation.m[0][2], rotation.m[1][2], rotation.m[2][2]});
-        result.m_d = toQMP(pose.p);
-        result.m_e = toQMP(box->halfExtents);
+        result.m_a = KR::fromKit(xAxis);
+        result.m_b = KR::fromKit({rotation.m[0][1], rotation.m[1][1], rotation.m[2][1]});
+        result.m_c = KR::fromKit({rotation.m[0][2], rotation.m[1][2], rotation.m[2][2]});
+        result.m_d = KR::fromKit(pose.p);
+        result.m_e = KR::fromKit(box->halfExtents);
     }
     else if (const auto* capsule = std::get_if<pp::CapsuleGeometry>(&geometry))
     {
         result.m_type = EnvironmentProbeHit::kCapsule;
-        result.m_a = toQMP(pose.p - xAxis * capsule->halfHeight);
-        result.m_b = toQMP(pose.p + xAxis * capsule->halfHeight);
+        result.m_a = KR::fromKit(pose.p - xAxis * capsule->halfHeight);
+        result.m_b = KR::fromKit(pose.p + xAxis * capsule->halfHeight);
         result.m_c.x = 2.0f * capsule->halfHeight;
         result.m_radius = capsule->radius;
     }
@@ -423,7 +414,7 @@ bool probeEnvironment(EnvironmentProbeHit& result, const EnvironmentProbe& probe
     else if (const auto* ball = std::get_if<pp::SphereGeometry>(&geometry))
     {
         result.m_type = EnvironmentProbeHit::kSphere;
-        result.m_a = toQMP(pose.p);
+        result.m_a = KR::fromKit(pose.p);
         result.m_radius = ball->radius;
     }
     else if (const auto* convex = std::get_if<pp::ConvexMeshGeometry>(&geometry))

@@ -1,4 +1,5 @@
 #include "SR/OperatorPhysicalConstraint.h"
+#include "PhysX3/KitConversions.h"
 
 #include "SR/Body.h"
 #include "SR/Limb.h"
@@ -22,11 +23,6 @@ namespace SR {
 namespace {
 
 namespace pp = platform::physics;
-
-pp::Transform toTransform(const QMP::Quat& q, const QMP::Vector3& p)
-{
-    return pp::Transform{{p.x, p.y, p.z}, {q.x, q.y, q.z, q.w}};
-}
 
 AttribDataOperatorPhysicalConstraintState* findOrCreateState(const KR::NodeDef* nodeDef, KR::Network* net)
 {
@@ -139,8 +135,8 @@ void updatePhysicalConstraint(AttribDataOperatorPhysicalConstraintState& state,
     if (valid && access)
     {
         KR::PhysicsRig::Part* part = rig.getPart(in.partIndex);
-        const pp::Transform frame0 = toTransform(rotationVectorToQuat(in.objectRotation), in.objectPosition);
-        const pp::Transform frame1 = toTransform(rotationVectorToQuat(in.partRotation), in.partPosition);
+        const pp::Transform frame0 = KR::toKit(rotationVectorToQuat(in.objectRotation), in.objectPosition);
+        const pp::Transform frame1 = KR::toKit(rotationVectorToQuat(in.partRotation), in.partPosition);
         if (part)
         {
             access->setPartInertia(*part, access->getPartBaseInertia(*part) * def.m_inertiaScale);

@@ -1,4 +1,5 @@
 #include "SR/RigPhysicsAccessPhysX3.h"
+#include "PhysX3/KitConversions.h"
 
 #include "SR/ContactFeedback.h"
 
@@ -58,11 +59,6 @@ pp::RigidBody* rigidBody(const KR::PhysicsRig::Part& part)
     const KR::PhysicsRigPhysX3::PartPhysX3* p = kitPart(part);
     return p ? dynamic_cast<pp::RigidBody*>(p->m_actor) : nullptr;
 }
-pp::Vec3 toVec(const QMP::Vector3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
 std::unique_ptr<RigPhysicsAccessPhysX3> g_pluginAccess;
 
 } // namespace
@@ -262,14 +258,14 @@ void RigPhysicsAccessPhysX3::addPartForce(KR::PhysicsRig::Part& part, const QMP:
                                           pp::ForceMode mode) const
 {
     if (pp::RigidBody* body = rigidBody(part))
-        body->addForce(toVec(force), mode, true);
+        body->addForce(KR::toKit(force), mode, true);
 }
 
 void RigPhysicsAccessPhysX3::addPartTorque(KR::PhysicsRig::Part& part, const QMP::Vector3& torque,
                                            pp::ForceMode mode) const
 {
     if (pp::RigidBody* body = rigidBody(part))
-        body->addTorque(toVec(torque), mode, true);
+        body->addTorque(KR::toKit(torque), mode, true);
 }
 
 void RigPhysicsAccessPhysX3::makePartDynamic(KR::PhysicsRig::Part& part) const

@@ -1,4 +1,5 @@
 #include "PhysX3/PhysX3ActorFunctions.h"
+#include "PhysX3/KitConversions.h"
 
 #include "QMP/Quat.h"
 
@@ -11,16 +12,6 @@ namespace KR {
 namespace pp = platform::physics;
 
 namespace {
-
-pp::Vec3 toVec(const QMP::Vector3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-QMP::Vector3 fromVec(const pp::Vec3& v)
-{
-    return {v.x, v.y, v.z, 0.0f};
-}
 
 // Every kit actor is a rigid actor (static, dynamic or link).
 const pp::RigidActor* rigidActor(const pp::Actor* actor)
@@ -40,7 +31,7 @@ void getActorGlobalPoseTM(const pp::Actor* actor, QMP::Matrix34& tm)
     if (!actor)
         return;
     const pp::Transform pose = rigidActor(actor)->globalPose();
-    tm = QMP::Matrix34::createFromQuat(QMP::Quat(pose.q.x, pose.q.y, pose.q.z, pose.q.w), fromVec(pose.p));
+    tm = fromKit(pose);
 }
 
 QMP::Vector3 getActorCOMPos(const pp::Actor* actor)
@@ -49,8 +40,8 @@ QMP::Vector3 getActorCOMPos(const pp::Actor* actor)
         return {};
     const pp::Transform pose = rigidActor(actor)->globalPose();
     if (!actor->isRigidBody())
-        return fromVec(pose.p);
-    return fromVec(pose.transform(static_cast<const pp::RigidBody*>(actor)->cMassLocalPose().p));
+        return fromKit(pose.p);
+    return fromKit(pose.transform(static_cast<const pp::RigidBody*>(actor)->cMassLocalPose().p));
 }
 
 QMP::Vector3 transformPointByActorPose(const pp::Actor* actor, const QMP::Vector3& p)
@@ -79,8 +70,8 @@ void applyImpulseAtPosition(pp::Actor* actor, const QMP::Vector3& impulse, const
         return;
     const QMP::Vector3 com = getActorCOMPos(actor);
     const QMP::Vector3 torque = (position - com).cross(impulse) * angularFactor;
-    body->addForce(toVec(impulse), pp::ForceMode::Impulse, true);
-    body->addTorque(toVec(torque), pp::ForceMode::Impulse, true);
+    body->addForce(toKit(impulse), pp::ForceMode::Impulse, true);
+    body->addTorque(toKit(torque), pp::ForceMode::Impulse, true);
 }
 
 void applyVelocityChangeAtPosition(pp::Actor* actor, const QMP::Vector3& v, const QMP::Vector3& position,
@@ -103,10 +94,10 @@ void applyVelocityChangeAtPosition(pp::Actor* actor, const QMP::Vector3& v, cons
     const pp::Quat frame = body->globalPose().q * body->cMassLocalPose().q;
     const pp::Vec3 inertia = body->massSpaceInertia();
     const bool singular = inertia.x * inertia.y * inertia.z == 0.0f;
-    const pp::Vec3 local = frame.rotateInv(toVec(r.cross(n)));
+    const pp::Vec3 local = frame.rotateInv(toKit(r.cross(n)));
     const pp::Vec3 scaled = singular ? local.multiply(inertia)
                                      : pp::Vec3{local.x / inertia.x, local.y / inertia.y, local.z / inertia.z};
-    const QMP::Vector3 angular = fromVec(frame.rotate(scaled));
+    const QMP::Vector3 angular = fromKit(frame.rotate(scaled));
     const float denominator = 1.0f / mass + n.dot(angular.cross(r));
     if (!(denominator > 0.0f) || !std::isfinite(denominator))
         return;

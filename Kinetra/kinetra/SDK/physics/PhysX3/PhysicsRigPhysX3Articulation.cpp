@@ -1,4 +1,5 @@
 #include "PhysX3/PhysicsRigPhysX3Articulation.h"
+#include "PhysX3/KitConversions.h"
 
 #include "PhysX3/PhysX3ActorFunctions.h"
 #include "PhysX3/PhysX3Descriptors.h"
@@ -32,39 +33,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTinyVector = 1.1920929e-7f;
 constexpr uint32_t kMaxCreationIndex = 32;
-
-pp::Vec3 toVec(const QMP::Vector3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-QMP::Vector3 fromVec(const pp::Vec3& v)
-{
-    return {v.x, v.y, v.z, 0.0f};
-}
-
-pp::Quat toQuat(const QMP::Quat& q)
-{
-    return {q.x, q.y, q.z, q.w};
-}
-
-QMP::Quat fromQuat(const pp::Quat& q)
-{
-    return {q.x, q.y, q.z, q.w};
-}
-
-pp::Transform toTransform(const QMP::Matrix34& tm)
-{
-    pp::Transform t;
-    t.q = toQuat(tm.toQuat());
-    t.p = toVec(tm.translation);
-    return t;
-}
-
-QMP::Matrix34 fromTransform(const pp::Transform& t)
-{
-    return QMP::Matrix34::createFromQuat(fromQuat(t.q), fromVec(t.p));
-}
 
 QMP::Vector3 transformPoint(const QMP::Matrix34& tm, const QMP::Vector3& p)
 {
@@ -116,13 +84,13 @@ QMP::Matrix34 readMatrix(const void* base, uint32_t offset)
 
 const PhysicsRigBodyParameters* bodyParameters(const PhysicsRigPartRecord& part)
 {
-    return reinterpret_cast<const PhysicsRigBodyParameters*>(part.m_data92.get());
+    return reinterpret_cast<const PhysicsRigBodyParameters*>(part.m_bodyParameters.get());
 }
 
 PhysicsRigDriveParameters driveParameters(const PhysicsRigJointRecord& joint)
 {
     PhysicsRigDriveParameters drive{};
-    if (const uint8_t* p = joint.m_data188.get())
+    if (const uint8_t* p = joint.m_driveParameters.get())
         std::memcpy(static_cast<void*>(&drive), p, sizeof(drive));
     return drive;
 }
@@ -314,8 +282,8 @@ const char* kitRecordsFault(const PhysicsRigDef& def, uint32_t size)
     for (uint32_t p = 0; p < def.getNumParts(); ++p)
     {
         const PhysicsRigPartRecord& part = *def.getPart(p);
-        if (!recordInside(part.m_data72.get(), sizeof(float), def, size) ||
-            !recordInside(part.m_data92.get(), sizeof(PhysicsRigBodyParameters), def, size))
+        if (!recordInside(part.m_contactOffsetGrowthLimit.get(), sizeof(float), def, size) ||
+            !recordInside(part.m_bodyParameters.get(), sizeof(PhysicsRigBodyParameters), def, size))
             return "a part's growth limit or body parameters run past the asset";
     }
     for (uint32_t j = 0; j < def.getNumJoints(); ++j)
@@ -323,8 +291,8 @@ const char* kitRecordsFault(const PhysicsRigDef& def, uint32_t size)
         const PhysicsRigJointRecord* joint = def.getJoint(j);
         if (!joint || joint->m_kind != PhysicsRigJointRecord::kKindLimited)
             return "a joint is not of the limited kind";
-        if (!recordInside(joint->m_data188.get(), sizeof(PhysicsRigDriveParameters), def, size) ||
-            !recordInside(joint->m_data192.get(), sizeof(QMP::Matrix34), def, size))
+        if (!recordInside(joint->m_driveParameters.get(), sizeof(PhysicsRigDriveParameters), def, size) ||
+            !recordInside(joint->m_defaultTarget.get(), sizeof(QMP::Matrix34), def, size))
             return "a joint's drive parameters or default target run past the asset";
     }
     if (static_cast<int32_t>(def.m_numTableRecords) < 0)
@@ -378,41 +346,41 @@ PhysicsRigPhysX3Articulation* PhysicsRigPhysX3Articulation::PartPhysX3Articulati
 
 QMP::Quat PhysicsRigPhysX3Articulation::PartPhysX3Articulation::getQuaternion() const
 {
-    return fromQuat(link()->globalPose().q);
+    return fromKit(link()->globalPose().q);
 }
 
 void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::setTransform(const QMP::Matrix34& tm)
 {
-    const pp::Transform pose = toTransform(tm);
+    const pp::Transform pose = toKit(tm);
     link()->setGlobalPose(pose, true);
     if (m_kinematic && m_kinematicBody)
         m_kinematicBody->setGlobalPose(pose, true);
     m_transform = tm;
-    m_com = transformPoint(tm, fromVec(link()->cMassLocalPose().p));
+    m_com = transformPoint(tm, fromKit(link()->cMassLocalPose().p));
 }
 
 void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::moveToWithTarget(const QMP::Matrix34& tm, bool updateCache)
 {
-    const pp::Transform pose = toTransform(tm);
+    const pp::Transform pose = toKit(tm);
     link()->setGlobalPose(pose, true);
     if (m_kinematic && m_kinematicBody)
         m_kinematicBody->setKinematicTarget(pose);
     if (updateCache)
     {
         m_transform = tm;
-        m_com = transformPoint(tm, fromVec(link()->cMassLocalPose().p));
+        m_com = transformPoint(tm, fromKit(link()->cMassLocalPose().p));
     }
 }
 
 void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::setVel(const QMP::Vector3& v)
 {
-    link()->setLinearVelocity(toVec(v), true);
+    link()->setLinearVelocity(toKit(v), true);
     m_velocity = QMP::Vector3(v.x, v.y, v.z, 0.0f);
 }
 
 void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::setAngVel(const QMP::Vector3& w)
 {
-    link()->setAngularVelocity(toVec(w), true);
+    link()->setAngularVelocity(toKit(w), true);
     m_angularVelocity = QMP::Vector3(w.x, w.y, w.z, 0.0f);
 }
 
@@ -423,7 +391,7 @@ QMP::Vector3 PhysicsRigPhysX3Articulation::PartPhysX3Articulation::getVelocityAt
 
 QMP::Matrix34 PhysicsRigPhysX3Articulation::PartPhysX3Articulation::getCOMOffsetTransform() const
 {
-    return fromTransform(link()->cMassLocalPose());
+    return fromKit(link()->cMassLocalPose());
 }
 
 QMP::Matrix34 PhysicsRigPhysX3Articulation::PartPhysX3Articulation::getWorldInertiaTensor() const
@@ -474,13 +442,13 @@ void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::makeKinematic(bool ki
             m_kinematicBody->setGlobalPose(pose, true);
         }
         else
-            m_kinematicBody->setGlobalPose(toTransform(rig()->getRigTransform()), true);
+            m_kinematicBody->setGlobalPose(toKit(rig()->getRigTransform()), true);
     }
     m_kinematic = kinematic ? 1 : 0;
     if (massMultiplier != m_massMultiplier)
     {
         link()->setMass(massMultiplier * m_mass);
-        link()->setMassSpaceInertia(toVec(m_inertia * massMultiplier));
+        link()->setMassSpaceInertia(toKit(m_inertia * massMultiplier));
         m_massMultiplier = massMultiplier;
     }
     if (enableConstraint && !m_constraint && m_kinematicBody)
@@ -555,13 +523,13 @@ QMP::Vector3 PhysicsRigPhysX3Articulation::PartPhysX3Articulation::getAugmentedC
 
 void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::setMassSpaceInertia(const QMP::Vector3& inertia)
 {
-    link()->setMassSpaceInertia(toVec(inertia));
+    link()->setMassSpaceInertia(toKit(inertia));
     m_frameFlags |= 2;
 }
 
 QMP::Vector3 PhysicsRigPhysX3Articulation::PartPhysX3Articulation::getMassSpaceInertia() const
 {
-    return fromVec(link()->massSpaceInertia());
+    return fromKit(link()->massSpaceInertia());
 }
 
 void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::updateFromPhysics(float dt)
@@ -581,8 +549,8 @@ void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::updateFromPhysics(flo
         std::printf("PhysX link pose is invalid - setting to zero\n");
     else
     {
-        now = fromTransform(pose);
-        com = transformPoint(now, fromVec(link()->cMassLocalPose().p));
+        now = fromKit(pose);
+        com = transformPoint(now, fromKit(link()->cMassLocalPose().p));
     }
 
     QMP::Vector3 velocity, angularVelocity;
@@ -595,8 +563,8 @@ void PhysicsRigPhysX3Articulation::PartPhysX3Articulation::updateFromPhysics(flo
     }
     else
     {
-        velocity = fromVec(link()->linearVelocity());
-        angularVelocity = fromVec(link()->angularVelocity());
+        velocity = fromKit(link()->linearVelocity());
+        angularVelocity = fromKit(link()->angularVelocity());
     }
     m_transform = now;
     m_velocity = QMP::Vector3(velocity.x, velocity.y, velocity.z, 0.0f);
@@ -635,7 +603,7 @@ PhysicsRigPhysX3Articulation::JointPhysX3Articulation::JointPhysX3Articulation(c
     m_damping = drive.m_damping;
     m_stiffness = 0.0f;
     m_defaultTarget = QMP::Quat::identity();
-    if (const uint8_t* target = def->m_data192.get())
+    if (const uint8_t* target = def->m_defaultTarget.get())
         m_defaultTarget = readMatrix(target, 0).toQuat();
     m_cachedOrientation = QMP::Quat::identity();
     m_softLimitFrameRotation = QMP::Quat::identity();
@@ -688,13 +656,13 @@ void PhysicsRigPhysX3Articulation::JointPhysX3Articulation::enableLimit(bool ena
 
 QMP::Quat PhysicsRigPhysX3Articulation::JointPhysX3Articulation::getDriveTargetOrientation() const
 {
-    return fromQuat(m_joint->targetOrientation());
+    return fromKit(m_joint->targetOrientation());
 }
 
 void PhysicsRigPhysX3Articulation::JointPhysX3Articulation::setDriveTargetOrientation(const QMP::Quat& q)
 {
     if (q.x != m_cachedTarget.x || q.y != m_cachedTarget.y || q.z != m_cachedTarget.z || q.w != m_cachedTarget.w)
-        m_joint->setTargetOrientation(toQuat(q));
+        m_joint->setTargetOrientation(toKit(q));
     m_cachedTarget = q;
 }
 
@@ -816,7 +784,7 @@ PhysicsRigPhysX3Articulation* PhysicsRigPhysX3Articulation::init(
 
         PxRigidDynamicDesc bodyDesc;
         bodyDesc.ownerClient = rig->m_ownerClient;
-        bodyDesc.globalPose = toTransform(initialPose);
+        bodyDesc.globalPose = toKit(initialPose);
         bodyDesc.name = record.getName();
         bodyDesc.mass = 1e10f;
         bodyDesc.massSpaceInertia = {1e10f, 1e10f, 1e10f};
@@ -858,7 +826,7 @@ PhysicsRigPhysX3Articulation* PhysicsRigPhysX3Articulation::init(
                 break;
             }
             desc.geometry = &geometries[i][s];
-            desc.localPose = toTransform(pose);
+            desc.localPose = toKit(pose);
             desc.material = rig->m_materials[v.m_materialIndex];
             desc.contactOffset = getShapeRecordContactOffset(*ordered[s].record);
             desc.restOffset = getShapeRecordRestOffset(*ordered[s].record);
@@ -932,7 +900,7 @@ PhysicsRigPhysX3Articulation* PhysicsRigPhysX3Articulation::init(
                 link->setMassSpaceInertia({in.x + f * (m - in.x), in.y + f * (m - in.y), in.z + f * (m - in.z)});
             }
             part->m_mass = link->mass();
-            part->m_inertia = fromVec(link->massSpaceInertia());
+            part->m_inertia = fromKit(link->massSpaceInertia());
             part->m_linkData = PhysicsRigPhysX3ActorData::create(link, part, rig);
             link->setClientBehaviorBits(rig->m_clientBehaviourBits);
             link->setOwnerClient(rig->m_ownerClient);
@@ -964,8 +932,8 @@ PhysicsRigPhysX3Articulation* PhysicsRigPhysX3Articulation::init(
             kitJoint->setDamping(drive.m_damping);
             const float spread = 2.0f / (y + z);
             kitJoint->setTangentialDamping(0.8f * spread * spread);
-            kitJoint->setParentPose(toTransform(record->getParentFrame()));
-            kitJoint->setChildPose(toTransform(record->getChildFrame()));
+            kitJoint->setParentPose(toKit(record->getParentFrame()));
+            kitJoint->setChildPose(toKit(record->getChildFrame()));
         }
         rig->m_aggregate = physics.createAggregate(numParts, true);
         if (rig->m_aggregate)
@@ -1079,7 +1047,7 @@ void PhysicsRigPhysX3Articulation::updatePrePhysics(float dt)
                 }
             }
         }
-        if (const float* limit = reinterpret_cast<const float*>(part->m_record->m_data72.get()))
+        if (const float* limit = reinterpret_cast<const float*>(part->m_record->m_contactOffsetGrowthLimit.get()))
         {
             const float d = std::min(part->getVel().magnitude() * dt, *limit);
             if (d > 0.0f)
@@ -1091,7 +1059,7 @@ void PhysicsRigPhysX3Articulation::updatePrePhysics(float dt)
         {
             // Rewriting an unchanged inertia would only make the kit redo its
             // mass matrix.
-            const pp::Vec3 inertia = toVec(part->m_inertia * part->m_massMultiplier);
+            const pp::Vec3 inertia = toKit(part->m_inertia * part->m_massMultiplier);
             if (!(part->link()->massSpaceInertia() == inertia))
                 part->link()->setMassSpaceInertia(inertia);
         }
@@ -1242,7 +1210,7 @@ void PhysicsRigPhysX3Articulation::makeKinematic(bool moveToKinematicPos)
     if (!moveToKinematicPos || getNumParts() == 0)
         return;
     const pp::Vec3 root = getArticulationPart(0)->link()->globalPose().p;
-    const pp::Vec3 d = toVec(m_rigTransform.translation) - root;
+    const pp::Vec3 d = toKit(m_rigTransform.translation) - root;
     for (uint32_t i = 0; i < getNumParts(); ++i)
     {
         auto* part = getArticulationPart(i);
@@ -1253,7 +1221,7 @@ void PhysicsRigPhysX3Articulation::makeKinematic(bool moveToKinematicPos)
         part->link()->setAngularVelocity({}, true);
         part->link()->setActorFlag(pp::ActorFlag::DisableGravity, true);
         if (part->m_kinematicBody)
-            part->m_kinematicBody->setGlobalPose(toTransform(m_rigTransform), true);
+            part->m_kinematicBody->setGlobalPose(toKit(m_rigTransform), true);
     }
 }
 
@@ -1390,7 +1358,7 @@ void PhysicsRigPhysX3Articulation::moveToPartTMsKinematically(const QMP::Matrix3
             const QMP::Vector3 w = rotationVector(delta) * (1.0f / dt);
             part->moveToWithTarget(previousTargets[i], false);
             if (part->isKinematic() && part->m_kinematicBody)
-                part->m_kinematicBody->setKinematicTarget(toTransform(targets[i]));
+                part->m_kinematicBody->setKinematicTarget(toKit(targets[i]));
             part->setVel(v);
             part->setAngVel(w);
         }
@@ -1626,7 +1594,7 @@ void PhysicsRigPhysX3Articulation::setJointTargetOrientation(uint32_t index, con
         child->makeKinematic(false, 1.0f, false);
         child->m_driven &= ~1u;
     }
-    joint->m_joint->setTargetOrientation(toQuat(q));
+    joint->m_joint->setTargetOrientation(toKit(q));
 }
 
 // ---------------------------------------------------------------------------
@@ -1711,8 +1679,8 @@ void PhysicsRigPhysX3Articulation::receiveImpulse(int32_t partIndex, const QMP::
             if (!each->link())
                 continue;
             const float w = meanMass > 0.0f ? std::pow(each->getMass() / meanMass, fullBodyMassExponent) : 1.0f;
-            each->link()->addTorque(toVec(omega * w), pp::ForceMode::VelocityChange, true);
-            each->link()->addForce(toVec((v + omega.cross(each->getCOMPosition() - centre)) * w),
+            each->link()->addTorque(toKit(omega * w), pp::ForceMode::VelocityChange, true);
+            each->link()->addForce(toKit((v + omega.cross(each->getCOMPosition() - centre)) * w),
                                    pp::ForceMode::VelocityChange, true);
         }
     }

@@ -1,4 +1,5 @@
 #include "PhysX3/PhysicsScenePhysX3.h"
+#include "PhysX3/KitConversions.h"
 
 #include "PhysX3/KinetraPhysX3QueryFilterCallback.h"
 #include "PhysX3/PhysicsRigPhysX3.h"
@@ -14,16 +15,6 @@ namespace KR {
 namespace pp = platform::physics;
 
 namespace {
-
-pp::Vec3 toVec(const QMP::Vector3& v)
-{
-    return {v.x, v.y, v.z};
-}
-
-QMP::Vector3 fromVec(const pp::Vec3& v)
-{
-    return {v.x, v.y, v.z, 0.0f};
-}
 
 bool isFinite(const QMP::Vector3& v)
 {
@@ -72,12 +63,12 @@ bool PhysicsScenePhysX3::castRayIntoCollisionWorld(const QMP::Vector3& start, co
     pp::QueryHit hit;
     if (!raycast(hit, start, direction, length, mask, ownerClientOf(rig)))
         return false;
-    outHitPosition = fromVec(hit.position);
-    outHitNormal = fromVec(hit.normal);
+    outHitPosition = fromKit(hit.position);
+    outHitNormal = fromKit(hit.normal);
     outHitDistance = hit.distance;
     outHitVelocity = QMP::Vector3{};
     if (hit.actor && hit.actor->isRigidBody())
-        outHitVelocity = fromVec(static_cast<const pp::RigidBody*>(hit.actor)->velocityAtPos(hit.position));
+        outHitVelocity = fromKit(static_cast<const pp::RigidBody*>(hit.actor)->velocityAtPos(hit.position));
     return true;
 }
 
@@ -88,7 +79,7 @@ QMP::Vector3 PhysicsScenePhysX3::getFloorPositionBelow(const QMP::Vector3& start
     pp::QueryHit hit;
     if (isFinite(start) && std::isfinite(distance) &&
         raycast(hit, start, -m_worldUp, distance, mask, ownerClientOf(rigToIgnore)))
-        return fromVec(hit.position);
+        return fromKit(hit.position);
     QMP::Vector3 end = start - m_worldUp * distance;
     end.w = 0.0f;
     return end;
@@ -96,12 +87,12 @@ QMP::Vector3 PhysicsScenePhysX3::getFloorPositionBelow(const QMP::Vector3& start
 
 QMP::Vector3 PhysicsScenePhysX3::getGravity() const
 {
-    return fromVec(m_scene.gravity());
+    return fromKit(m_scene.gravity());
 }
 
 void PhysicsScenePhysX3::setGravity(const QMP::Vector3& gravity)
 {
-    m_scene.setGravity(toVec(gravity));
+    m_scene.setGravity(toKit(gravity));
 }
 
 bool PhysicsScenePhysX3::raycast(pp::QueryHit& outHit, const QMP::Vector3& origin,
@@ -111,7 +102,7 @@ bool PhysicsScenePhysX3::raycast(pp::QueryHit& outHit, const QMP::Vector3& origi
     KinetraPhysX3QueryFilterCallback callback(0, word0BlockMask, -1);
     pp::QueryFilter filter;
     filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
-    return m_scene.raycastSingle(toVec(origin), toVec(unitDirection), distance, pp::HitFlag::Default, outHit, filter,
+    return m_scene.raycastSingle(toKit(origin), toKit(unitDirection), distance, pp::HitFlag::Default, outHit, filter,
                                  &callback, clientID);
 }
 

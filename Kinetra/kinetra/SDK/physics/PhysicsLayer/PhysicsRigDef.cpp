@@ -277,9 +277,9 @@ bool PhysicsRigDef::locate(uint32_t size)
     {
         PhysicsRigPartRecord& part = m_parts[p];
         locateField(part.m_name, this, size);
-        locateField(part.m_data72, this, size);
-        locateField(part.m_data92, this, size);
-        locateField(part.m_data120, this, size);
+        locateField(part.m_contactOffsetGrowthLimit, this, size);
+        locateField(part.m_bodyParameters, this, size);
+        locateField(part.m_partExtra, this, size);
         for (uint32_t list = 0; list < PhysicsRigPartRecord::kNumShapeLists; ++list)
         {
             locateField(part.m_shapes[list], this, size);
@@ -293,11 +293,11 @@ bool PhysicsRigDef::locate(uint32_t size)
         locateField(entry, this, size);
         PhysicsRigJointRecord* joint = entry.get();
         const uint32_t jointSize = size - static_cast<uint32_t>(reinterpret_cast<uint8_t*>(joint) - base);
-        locateField(joint->m_data172, joint, jointSize);
+        locateField(joint->m_jointExtra, joint, jointSize);
         if (joint->m_kind == PhysicsRigJointRecord::kKindLimited)
         {
-            locateField(joint->m_data188, joint, jointSize);
-            locateField(joint->m_data192, joint, jointSize);
+            locateField(joint->m_driveParameters, joint, jointSize);
+            locateField(joint->m_defaultTarget, joint, jointSize);
         }
         else
             locateField(joint->kindOtherData(), joint, jointSize);
@@ -320,11 +320,11 @@ void PhysicsRigDef::dislocate()
     {
         QMP::OffsetPtr<PhysicsRigJointRecord>& entry = m_joints[j];
         PhysicsRigJointRecord* joint = entry.get();
-        joint->m_data172.dislocate(joint);
+        joint->m_jointExtra.dislocate(joint);
         if (joint->m_kind == PhysicsRigJointRecord::kKindLimited)
         {
-            joint->m_data188.dislocate(joint);
-            joint->m_data192.dislocate(joint);
+            joint->m_driveParameters.dislocate(joint);
+            joint->m_defaultTarget.dislocate(joint);
         }
         else
             joint->kindOtherData().dislocate(joint);
@@ -339,9 +339,9 @@ void PhysicsRigDef::dislocate()
                 part.m_shapes[list][s].m_data.dislocate(this);
             part.m_shapes[list].dislocate(this);
         }
-        part.m_data120.dislocate(this);
-        part.m_data92.dislocate(this);
-        part.m_data72.dislocate(this);
+        part.m_partExtra.dislocate(this);
+        part.m_bodyParameters.dislocate(this);
+        part.m_contactOffsetGrowthLimit.dislocate(this);
         part.m_name.dislocate(this);
     }
     m_materials.dislocate(this);

@@ -59,12 +59,12 @@ struct PhysicsRigPartRecord
     static constexpr uint32_t kNumShapeLists = 3;
 
     uint8_t m_kitData[72];
-    QMP::OffsetPtr<uint8_t> m_data72;                           // 72
+    QMP::OffsetPtr<uint8_t> m_contactOffsetGrowthLimit;         // 72, f32: how far a step may grow the contact offsets
     uint8_t m_kitData76[16];                                    // 76
-    QMP::OffsetPtr<uint8_t> m_data92;                           // 92
+    QMP::OffsetPtr<uint8_t> m_bodyParameters;                   // 92, velocity limit, inertia spread, solver iterations
     QMP::OffsetPtr<PhysicsRigShapeRecord> m_shapes[kNumShapeLists]; // 96, 100, 104
     uint32_t m_numShapes[kNumShapeLists];                       // 108, 112, 116
-    QMP::OffsetPtr<uint8_t> m_data120;                          // 120
+    QMP::OffsetPtr<uint8_t> m_partExtra;                        // 120, a record no reader uses; located and kept
     QMP::OffsetPtr<char> m_name;                                // 124
 
     const char* getName() const { return m_name.get(); }
@@ -85,10 +85,10 @@ struct PhysicsRigJointRecord
     uint32_t m_kind;                   // 160
     int32_t m_parentPartIndex;         // 164
     int32_t m_childPartIndex;          // 168
-    QMP::OffsetPtr<uint8_t> m_data172; // 172
+    QMP::OffsetPtr<uint8_t> m_jointExtra;      // 172, a record no reader uses; located and kept
     uint8_t m_kitValues176[12];        // 176
-    QMP::OffsetPtr<uint8_t> m_data188; // 188, kind 0
-    QMP::OffsetPtr<uint8_t> m_data192; // 192, kind 0, may be 0
+    QMP::OffsetPtr<uint8_t> m_driveParameters; // 188, kind 0: the joint drive's stiffness and damping
+    QMP::OffsetPtr<uint8_t> m_defaultTarget;   // 192, kind 0: default drive target, 0: identity
     uint8_t m_tail[16];                // 196: kind 0 limits, kind 1 an offset
 
     QMP::Matrix34 getParentFrame() const { return frameAt(m_parentFrame); }

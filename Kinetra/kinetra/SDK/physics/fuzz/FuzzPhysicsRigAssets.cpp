@@ -30,7 +30,7 @@ void readRigDef(const KR::PhysicsRigDef& def)
             for (uint32_t s = 0; s < part->m_numShapes[list]; ++s)
                 if (const uint8_t* data = part->m_shapes[list][s].m_data.get())
                     sum += *data;
-        if (const uint8_t* data = part->m_data72.get())
+        if (const uint8_t* data = part->m_contactOffsetGrowthLimit.get())
             sum += *data;
     }
     for (uint32_t j = 0; j < def.getNumJoints(); ++j)
@@ -38,7 +38,7 @@ void readRigDef(const KR::PhysicsRigDef& def)
         const KR::PhysicsRigJointRecord* joint = def.getJoint(j);
         sum += uint32_t(joint->m_parentPartIndex + joint->m_childPartIndex);
         g_floatSink = g_floatSink + joint->getLimits().m_twistHigh;
-        if (const uint8_t* data = joint->m_data172.get())
+        if (const uint8_t* data = joint->m_jointExtra.get())
             sum += *data;
     }
     for (uint32_t g = 0; g < def.getNumPartGroups(); ++g)

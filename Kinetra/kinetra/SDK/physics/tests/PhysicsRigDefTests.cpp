@@ -79,7 +79,7 @@ TEST(PhysicsRigDef, LocatesAndDislocatesByteForByte)
     EXPECT_EQ(def.getJoint(1)->getLimits().m_swing1, 0.0f); // kind 1 carries none
     // Shapes lead to their part's name; joint data lies behind its record.
     EXPECT_EQ(def.getPart(1)->m_shapes[0][1].m_data.get(), reinterpret_cast<const uint8_t*>(def.getPart(1)->getName()));
-    EXPECT_GT(def.getJoint(0)->m_data172.get(), reinterpret_cast<const uint8_t*>(def.getJoint(0)));
+    EXPECT_GT(def.getJoint(0)->m_jointExtra.get(), reinterpret_cast<const uint8_t*>(def.getJoint(0)));
 
     def.dislocate();
     EXPECT_EQ(asset.bytes(), original);

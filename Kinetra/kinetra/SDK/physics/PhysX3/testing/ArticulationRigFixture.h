@@ -202,12 +202,12 @@ private:
         std::memcpy(static_cast<void*>(&record), &layout.pose, 64);
         auto* growth = take<float>();
         *growth = layout.growthLimit;
-        record.m_data72.set(reinterpret_cast<uint8_t*>(growth));
+        record.m_contactOffsetGrowthLimit.set(reinterpret_cast<uint8_t*>(growth));
         poke(&record, 84, layout.angularDamping);
         poke(&record, 88, layout.linearDamping);
         auto* body = take<KR::PhysicsRigBodyParameters>();
         *body = {layout.maxAngularVelocity, layout.sphericalisation, layout.positionIterations, layout.velocityIterations};
-        record.m_data92.set(reinterpret_cast<uint8_t*>(body));
+        record.m_bodyParameters.set(reinterpret_cast<uint8_t*>(body));
         for (uint32_t list = 0; list < 3; ++list)
         {
             std::vector<const ShapeLayout*> inList;
@@ -250,12 +250,12 @@ private:
         record.m_childPartIndex = layout.child;
         auto* drive = take<KR::PhysicsRigDriveParameters>();
         *drive = layout.drive;
-        record.m_data188.set(reinterpret_cast<uint8_t*>(drive));
+        record.m_driveParameters.set(reinterpret_cast<uint8_t*>(drive));
         if (layout.hasDefaultTarget)
         {
             auto* target = take<QMP::Matrix34>();
             *target = layout.defaultTarget;
-            record.m_data192.set(reinterpret_cast<uint8_t*>(target));
+            record.m_defaultTarget.set(reinterpret_cast<uint8_t*>(target));
         }
         std::memcpy(record.m_tail, layout.limits, 16);
     }

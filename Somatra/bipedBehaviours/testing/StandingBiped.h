@@ -1,0 +1,383 @@
+#pragma once
+
+// The game's biped (content/characters/biped.json, written by the character
+// tools) as a behaviour character of the biped network on the Bullet-backed
+// physics: its bundle generated, located and registered as a host would,
+// its articulated ragdoll standing on a 40 m ground whose top is y = 0, the
+// behaviour plug-in's access and contact feedback installed, every part
+// driven by the behaviour node. `step` runs one frame as the engine does:
+// the character's pre-step (module update and body step), the physics step,
+// the character's post-step (body post-step and feedback). `push` and
+// `lift` are for the tests that push the standing body or drop it.
+//
+// Free of the test framework, so that benchmarks build on it too: `create`
+// answers false with a reason.
+
+#include "AssetWriter.h"
+#include "BipedDescription.h"
+#include "BipedGenerator.h"
+
+#include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Network/Library.h"
+
+#include "KR/CoreRegistration.h"
+#include "KR/Dispatcher.h"
+#include "KR/Manager.h"
+#include "KR/NetworkDef.h"
+#include "KR/SimpleBundleReader.h"
+#include "PhysX3/KinetraPhysX3Filtering.h"
+#include "PhysX3/PhysicsRigPhysX3Articulation.h"
+#include "PhysX3/PhysicsScenePhysX3.h"
+#include "PhysicsLayer/AnimToPhysicsMap.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
+#include "SR/Character.h"
+#include "SR/ContactFeedback.h"
+#include "SR/RigPhysicsAccess.h"
+#include "SR/RigPhysicsAccessPhysX3.h"
+
+#include "platform/physics/Geometry.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef SOMATRA_CHARACTER_CONTENT_DIR
+#error "SOMATRA_CHARACTER_CONTENT_DIR names the folder of the character descriptions"
+#endif
+
+namespace standingbiped {
+
+namespace pp = platform::physics;
+using Rig = KR::PhysicsRigPhysX3Articulation;
+
+inline bool readCharacter(const char* name, KinetraTools::BipedDescription& out, std::string& error)
+{
+    std::ifstream in(std::string(SOMATRA_CHARACTER_CONTENT_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return KinetraTools::readBipedDescription(text.str(), name, out, error);
+}
+
+inline bool locateArticulationRig(uint32_t, void* asset, uint32_t size)
+{
+    return KR::locatePhysicsRigDefArticulation(static_cast<KR::PhysicsRigDef*>(asset), size);
+}
+
+// The one body definition the character definition's lookup hands out.
+inline const SR::BodyDef*& currentBodyDef()
+{
+    static const SR::BodyDef* def = nullptr;
+    return def;
+}
+inline const SR::BodyDef* lookupBodyDef(const KR::NetworkDef*, uint32_t)
+{
+    return currentBodyDef();
+}
+inline uint32_t firstAnimSet(const KR::NetworkDef*, const KR::AnimRigDef*)
+{
+    return 0;
+}
+
+class StandingBiped
+{
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+
+    StandingBiped() = default;
+    StandingBiped(const StandingBiped&) = delete;
+    StandingBiped& operator=(const StandingBiped&) = delete;
+    ~StandingBiped() { destroy(); }
+
+    bool create(std::string& error, uint32_t randomSeed = 7u)
+    {
+        if (!readCharacter("biped.json", character, error))
+            return false;
+        KR::Manager::initLibrary();
+        managerStarted = true;
+        dispatcher = KR::DispatcherBasic::create();
+        KR::registerPhysicsModule(1, &dispatcher);
+        KR::Manager::allocateSemanticTables();
+        KR::registerCoreTasks(dispatcher);
+        KR::registerCoreAttribSemanticsWithNames();
+        KR::Manager::registerAssetLocator(KR::kAssetTypePhysicsRigDef, locateArticulationRig);
+        KR::Manager::registerAssetLocator(SR::kAssetTypeBodyDef, SR::locateBodyDefAsset);
+
+        // The bundle, each asset located and registered.
+        std::vector<std::string> assets;
+        if (!KinetraTools::generateBipedAssets(character, assets, error))
+            return false;
+        KinetraTools::Bytes bytes;
+        if (!KinetraTools::writeBundleFromJson(KinetraTools::composeDescription(assets, {}), bytes, error))
+            return false;
+        bundleSize = uint32_t(bytes.size());
+        bundle = static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15)));
+        std::memcpy(bundle, bytes.data(), bytes.size());
+        KR::SimpleBundleReader reader;
+        KR::SimpleBundleReader::init(&reader, bundle, bundleSize);
+        uint32_t type, id, size, alignment;
+        uint8_t* guid;
+        void* data;
+        while (KR::SimpleBundleReader::readNextAsset(&reader, &type, &id, &guid, &data, &size, &alignment))
+        {
+            KR::AssetLocateFn locate = KR::Manager::getAssetLocator(type);
+            if (!locate || !locate(type, data, size) || !KR::Manager::registerObject(data, type, id))
+            {
+                error = "asset " + std::to_string(id) + " of type " + std::to_string(type) + " did not load";
+                return false;
+            }
+        }
+        const KinetraTools::BipedAssetIds ids = KinetraTools::bipedAssetIds(character);
+        networkDef = static_cast<const KR::NetworkDef*>(KR::Manager::findObjectByID(ids.network));
+        bodyDef = static_cast<const SR::BodyDef*>(KR::Manager::findObjectByID(ids.body));
+        if (!networkDef || !bodyDef)
+        {
+            error = "no network or body definition";
+            return false;
+        }
+        rigDef = KR::getPhysicsRigDef(networkDef, 0);
+        map = KR::getAnimToPhysicsMap(networkDef, 0);
+        if (!rigDef || !map)
+        {
+            error = "no physics rig or anim-to-physics map";
+            return false;
+        }
+
+        // The world and the behaviour plug-in over it.
+        physics = pp::createBulletPhysics();
+        pp::SceneDesc sceneDesc;
+        sceneDesc.filterShader = KR::kinetraPhysX3FilterShader;
+        scene = physics->createScene(sceneDesc);
+        material = physics->createMaterial(0.8f, 0.7f, 0.0f);
+        pp::RigidStatic* ground = physics->createRigidStatic(pp::Transform{pp::Vec3{0.0f, -0.5f, 0.0f}});
+        pp::Shape* groundShape = ground->createShape(pp::BoxGeometry{{20.0f, 0.5f, 20.0f}}, *material);
+        groundShape->setSimulationFilterData({4, 0, 0, 0});
+        groundShape->setQueryFilterData({4, 0, 0, 0});
+        scene->addActor(*ground);
+        SR::startBehaviourPlugin(physics);
+        pluginStarted = true;
+        wrapper = std::make_unique<KR::PhysicsScenePhysX3>(*scene);
+        SR::registerContactFeedback(wrapper.get(), 0);
+
+        // The ragdoll at the rig's bind pose, standing on the ground.
+        const QMP::Memory::Requirements req = Rig::getMemoryRequirements(rigDef);
+        rigMemory.resize(req.size + req.alignment);
+        QMP::Memory::Resource resource{rigMemory.data(), rigMemory.size()};
+        rig = Rig::init(resource, rigDef, wrapper.get(), 0, 15, networkDef->getRig(0), map, 16, 41);
+        if (!rig)
+        {
+            error = "the ragdoll did not build";
+            return false;
+        }
+        rig->addReference();
+        standingPose.resize(rig->getNumParts());
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+            standingPose[p] = rig->getPart(int32_t(p))->getTransform();
+
+        // The behaviour character over it.
+        if (!library.init())
+        {
+            error = "the behaviour library did not start";
+            return false;
+        }
+        network = library.createNetwork(randomSeed);
+        currentBodyDef() = bodyDef;
+        SR::CharacterDef::setBodyDefLookup(&lookupBodyDef);
+        SR::CharacterDef::setAnimSetLookup(&firstAnimSet);
+        characterDef.init(networkDef, library.getBehaviourDefs());
+        behaviourCharacter = characterDef.createInstance(networkDef->getRig(0), rig, network, 0, nullptr);
+        if (!behaviourCharacter)
+        {
+            error = "the behaviour character did not build";
+            return false;
+        }
+        // The behaviour node drives every mapped part (all channels but the
+        // trajectory's); it says so again each frame, as the body forgets
+        // after each step.
+        outputChannels.assign(map->getNumChannels(), 1);
+        outputChannels[0] = 0;
+        return true;
+    }
+
+    void destroy()
+    {
+        if (behaviourCharacter)
+            characterDef.destroyInstance(behaviourCharacter);
+        behaviourCharacter = nullptr;
+        SR::CharacterDef::setBodyDefLookup(nullptr);
+        SR::CharacterDef::setAnimSetLookup(nullptr);
+        currentBodyDef() = nullptr;
+        if (network)
+            library.destroyNetwork(&network);
+        library.term();
+        if (rig)
+        {
+            rig->removeReference();
+            rig->term();
+            rig->~Rig();
+            rig = nullptr;
+        }
+        if (wrapper)
+        {
+            SR::unregisterContactFeedback(wrapper.get());
+            wrapper.reset();
+        }
+        if (pluginStarted)
+            SR::releaseBehaviourPlugin();
+        pluginStarted = false;
+        if (physics)
+            physics->release();
+        physics = nullptr;
+        if (dispatcher)
+            dispatcher->destroy();
+        dispatcher = nullptr;
+        if (managerStarted)
+            KR::Manager::termLibrary();
+        managerStarted = false;
+        std::free(bundle);
+        bundle = nullptr;
+    }
+
+    // Starts a behaviour and hands it animation input 0: the standing pose
+    // (the rig's parts as built).
+    QMBipedBehaviours::ParamBehaviour* startWithStandingPose(int32_t id)
+    {
+        behaviourCharacter->startBehaviour(id);
+        auto* behaviour = static_cast<QMBipedBehaviours::ParamBehaviour*>(behaviourCharacter->getBehaviour(id));
+        if (behaviour)
+            applyStandingPose(*behaviour);
+        return behaviour;
+    }
+    // Starts Balance on the standing pose with the node's control parameters
+    // of a biped that stands: the legs (and arms, were they allowed) support
+    // and step at full strength, and the balance assistant holds the pelvis
+    // upright and the centre of mass over the feet at the network's default
+    // strength (its strengths default to 0; without it the centre of mass
+    // creeps back over the ankles, 2.5 cm from the heels, and the body tips
+    // backward after about 9 s). The message parameters keep their
+    // creation values.
+    QMBipedBehaviours::BalanceBehaviour* startStandingBalance()
+    {
+        auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
+            startWithStandingPose(QMBipedBehaviours::BalanceBehaviour::kID));
+        if (!balance)
+            return nullptr;
+        QMBipedBehaviours::BalanceBehaviourData& d = balance->getData();
+        d.legSupportStrength[0] = d.legSupportStrength[1] = 1.0f;
+        d.armSupportStrength[0] = d.armSupportStrength[1] = 1.0f;
+        d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
+        d.assistOrientationStrength = 1.0f;
+        d.assistPositionStrength = 1.0f;
+        return balance;
+    }
+    void applyStandingPose(QMBipedBehaviours::ParamBehaviour& behaviour)
+    {
+        SR::AnimationInputRecord input;
+        input.inputIndex = 0;
+        input.isConnected = true;
+        input.numTransforms = int32_t(standingPose.size());
+        input.transforms = standingPose.data();
+        behaviour.applyAnimationInput(input, behaviourCharacter->getBody());
+    }
+
+    // One engine frame.
+    void step(float dt = kStep)
+    {
+        behaviourCharacter->updateBodyOutputFlags(outputChannels.data(), *rigDef, *map);
+        behaviourCharacter->prePhysicsStep(dt);
+        stepPhysicsOnly(dt);
+        behaviourCharacter->postPhysicsStep(dt);
+    }
+    // The physics step alone: the rig's pre-step, the world, its post-step.
+    void stepPhysicsOnly(float dt = kStep)
+    {
+        rig->updatePrePhysics(dt);
+        scene->simulate(dt);
+        scene->fetchResults(true);
+        rig->updatePostPhysics(dt);
+    }
+
+    // An impulse (N s) on a part's body at the next physics step, through
+    // the physics kit as anything in the world would push it.
+    bool push(uint32_t partIndex, const QMP::Vector3& impulse)
+    {
+        pp::RigidActor* actor = SR::getPartActor(rig->getPart(int32_t(partIndex)));
+        if (!actor || !actor->isRigidBody())
+            return false;
+        static_cast<pp::RigidBody*>(actor)->addForce(pp::Vec3{impulse.x, impulse.y, impulse.z},
+                                                     pp::ForceMode::Impulse, true);
+        return true;
+    }
+    // Moves the whole standing body up by `height` before the first step
+    // (a drop from that height).
+    void lift(float height)
+    {
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+        {
+            QMP::Matrix34 t = rig->getArticulationPart(p)->getTransform();
+            t.translation.y += height;
+            rig->getArticulationPart(p)->setTransform(t);
+            standingPose[p].translation.y += height;
+        }
+    }
+
+    const QMBipedBehaviours::MyNetworkData& data() const { return *network->data(); }
+    SR::Body& body() const { return *behaviourCharacter->getBody(); }
+    // The rig part of a limb's root or end, by the body definition's indices.
+    Rig::PartPhysX3Articulation& part(uint32_t index) const { return *rig->getArticulationPart(index); }
+    uint32_t pelvisPart() const
+    {
+        return bodyDef->getLimbDef(uint32_t(bodyDef->getLimbIndexFromName("Spine_0", 0)))->m_rootIndex;
+    }
+    uint32_t footPart(uint32_t leg) const
+    {
+        const char* names[2] = {"Leg_0", "Leg_1"};
+        return bodyDef->getLimbDef(uint32_t(bodyDef->getLimbIndexFromName(names[leg & 1u], 0)))->m_endIndex;
+    }
+    // Whether every part's pose is finite.
+    bool allPartsFinite() const
+    {
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+            if (!rig->getArticulationPart(p)->getPosition().isValid())
+                return false;
+        return !rig->hasInvalidPart();
+    }
+
+    KinetraTools::BipedDescription character;
+    KR::Dispatcher* dispatcher = nullptr;
+    uint8_t* bundle = nullptr;
+    uint32_t bundleSize = 0;
+    const KR::NetworkDef* networkDef = nullptr;
+    const SR::BodyDef* bodyDef = nullptr;
+    KR::PhysicsRigDef* rigDef = nullptr;
+    KR::AnimToPhysicsMap* map = nullptr;
+    pp::Physics* physics = nullptr;
+    pp::Scene* scene = nullptr;
+    pp::Material* material = nullptr;
+    std::unique_ptr<KR::PhysicsScenePhysX3> wrapper;
+    std::vector<uint8_t> rigMemory;
+    Rig* rig = nullptr;
+    std::vector<QMP::Matrix34> standingPose;
+    std::vector<uint8_t> outputChannels;
+    QMBipedBehaviours::QMBehaviourLibrary library;
+    QMBipedBehaviours::MyNetwork* network = nullptr;
+    SR::CharacterDef characterDef;
+    SR::Character* behaviourCharacter = nullptr;
+
+private:
+    bool managerStarted = false;
+    bool pluginStarted = false;
+};
+
+} // namespace standingbiped
