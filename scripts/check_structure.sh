@@ -12,10 +12,6 @@
 # its path's tail; an include that matches files of several libraries is taken
 # from the lowest of them. Includes that match no file (system and generated
 # headers) are not checked.
-#
-# scripts/structure-allow.txt lists known offenders ("file -> included file",
-# both from the repository root) that are being moved; each entry excuses
-# exactly that include.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 exec python3 - "$root" <<'PY'
@@ -83,18 +79,8 @@ for path in files:
     for i in range(len(parts)):
         by_tail.setdefault("/".join(parts[i:]), []).append(path)
 
-allowed = set()
-allow_file = os.path.join(root, "scripts/structure-allow.txt")
-if os.path.exists(allow_file):
-    for line in open(allow_file):
-        line = line.split("#", 1)[0].strip()
-        if line:
-            a, _, b = line.partition("->")
-            allowed.add((a.strip(), b.strip()))
-
 include_re = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.M)
 problems = []
-used_allowances = set()
 for path in files:
     own = owner(path)
     if own is None and path.split("/")[0] != "bench":
@@ -132,13 +118,7 @@ for path in files:
             what = "goes upward: %s (level %g) includes from %s (level %g)" % (own[0], own[1], their[0], their[1])
         if what is None:
             continue
-        if (path, target) in allowed:
-            used_allowances.add((path, target))
-            continue
         problems.append("%s -> %s: %s" % (path, target, what))
-
-for a, b in sorted(allowed - used_allowances):
-    print("scripts/structure-allow.txt: %s -> %s is no longer needed; remove it" % (a, b), file=sys.stderr)
 
 if problems:
     print("Include structure (cmake/TavLevels.cmake):", file=sys.stderr)
