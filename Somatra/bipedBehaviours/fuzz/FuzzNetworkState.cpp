@@ -5,6 +5,7 @@
 // past the buffer.
 
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Network/NetworkBlocks.h"
 
 #include <cstdlib>
 #include <cstring>

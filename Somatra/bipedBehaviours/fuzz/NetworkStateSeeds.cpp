@@ -2,6 +2,7 @@
 // hold a pattern of 0 and 1 bytes, as seeds.
 
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "QMBipedBehaviours/Network/NetworkBlocks.h"
 
 #include <cstdio>
 #include <fstream>
