@@ -23,6 +23,7 @@
 #include "QMBipedBehaviours/Limbs/LimbBlocks.h"
 #include "QMBipedBehaviours/Limbs/LimbControl.h"
 #include "QMBipedBehaviours/Limbs/LimbSupportBlocks.h"
+#include "QMBipedBehaviours/Limbs/PoseBlocks.h"
 #include "QMBipedBehaviours/Network/NetworkBlocks.h"
 #include "QMBipedBehaviours/Reach/ReachBlocks.h"
 
@@ -822,8 +823,17 @@ concept HasEndJointControlledOutput = requires {
     requires std::is_same_v<decltype(B::endJointControlledImportance), float>;
 };
 
+// A child's outputs record, which must be complete here: the field checks
+// above would otherwise find no field in an incomplete record and quietly
+// leave the child out of the limb's merge.
 template <class C>
-using OutputsOf = typename C::template Block<kBlockOutputs>;
+struct CompleteOutputs
+{
+    using type = typename C::template Block<kBlockOutputs>;
+    static_assert(sizeof(type) > 0, "include the child's block header");
+};
+template <class C>
+using OutputsOf = typename CompleteOutputs<C>::type;
 
 template <class C>
 void addLimbControl(EdgeList& edges, const C* child)
