@@ -10,7 +10,7 @@
 #include "GameInputHooks.h"
 #include "GameMetadata.h"
 #include "GameStates.h"
-#include "GameTime.h"
+#include "Timer/GameTime.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
 #include "InteractionState.h"

@@ -9,4 +9,8 @@
 namespace AnimalManager {
 void Initialise();
 void Deinitialise();
+// The animal that produces the named resource, or null (the stand-in has
+// no animals).
+void* FindAnimalByName(const char* resourceName);
+void AnnounceResource(void* animal, bool skipAction);
 } // namespace AnimalManager

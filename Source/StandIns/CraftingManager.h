@@ -6,6 +6,21 @@
 
 #include <cstdint>
 
+// One cart upgrade of a generator at one rating.
+struct CartUpgrade {
+    int32_t rating = 0;
+    int32_t cadence = 0; // seconds of one production cycle
+    int32_t coinvalue = 0; // coins per collection
+};
+
 namespace CraftingManager {
 void Initialise();
+// The upgrade of the name whose rating equals the owned level, or null.
+const CartUpgrade* GetCartUpgrade(const char* name);
+// The same with an owned level below 2 taken as 1.
+const CartUpgrade* GetOwnedCartUpgradeByName(const char* name);
+// Adds an upgrade record (what the crafting data would hold); Clear forgets
+// them all.
+void AddCartUpgrade(const char* name, const CartUpgrade& upgrade);
+void ClearCartUpgrades();
 } // namespace CraftingManager

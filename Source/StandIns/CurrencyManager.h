@@ -8,4 +8,7 @@
 
 namespace CurrencyManager {
 void RegisterMetadata();
+// kind: where the currency came from (2: a reward or a generator).
+void AddCoins(int32_t amount, int32_t kind);
+void AddGems(int32_t amount, int32_t kind);
 } // namespace CurrencyManager

@@ -2,6 +2,52 @@
 
 #include "internal/StandInHelpers.h"
 #include "StandInRecord.h"
+#include "TavDebug.h"
+#include "TavDictionary.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct DefaultSection {
+    int32_t section;
+    const char* path;
+};
+constexpr DefaultSection kDefaultSections[] = {
+    {2, "Media/Metadata/Waits.json"},
+    {16, "Media/Metadata/Resource.json"},
+};
+
+
+std::vector<std::pair<int32_t, GameMetadata::SectionListener>> g_listeners;
+std::vector<std::pair<int32_t, std::unique_ptr<TavDictionary>>> g_defaults;
+
+const TavDictionaryEntry* DefaultSectionRoot(int32_t section)
+{
+    // Read afresh on every call (the root stays valid until the next call
+    // for the section), so a changed bundle folder is seen.
+    for (auto it = g_defaults.begin(); it != g_defaults.end(); ++it)
+        if (it->first == section) {
+            g_defaults.erase(it);
+            break;
+        }
+    for (const DefaultSection& entry : kDefaultSections) {
+        if (entry.section != section)
+            continue;
+        auto file = std::make_unique<TavDictionary>();
+        if (!file->Load(entry.path, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+            TavDebug::Printf("GameMetadata: %s is missing or not JSON", entry.path);
+            return nullptr;
+        }
+        g_defaults.emplace_back(section, std::move(file));
+        return g_defaults.back().second->GetRoot();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 const TavDictionaryEntry* GameMetadata::GetSection([[maybe_unused]] int32_t section)
 {
@@ -22,4 +68,24 @@ bool GameMetadata::WasUpdated()
 void GameMetadata::RequestUpdate()
 {
     standins::Record("GameMetadata::RequestUpdate");
+}
+
+const TavDictionaryEntry* GameMetadata::GetSection(int32_t section, SectionListener listener)
+{
+    standins::RecordF("GameMetadata::GetSection", "%d", section);
+    bool known = false;
+    for (const auto& entry : g_listeners)
+        known = known || (entry.first == section && entry.second == listener);
+    if (listener && !known)
+        g_listeners.emplace_back(section, listener);
+    if (const TavDictionaryEntry* root = BaseSection(section))
+        return root;
+    return DefaultSectionRoot(section);
+}
+
+void GameMetadata::NotifySection(int32_t section, const TavDictionaryEntry* root)
+{
+    for (const auto& listener : g_listeners)
+        if (listener.first == section)
+            listener.second(root);
 }

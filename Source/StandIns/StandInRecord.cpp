@@ -1,5 +1,8 @@
 #include "StandInRecord.h"
 
+#include "CartUpgrades.h"
+#include "CraftingManager.h"
+
 #include "TavDictionary.h"
 
 #include <atomic>
@@ -61,6 +64,8 @@ void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
+    CartUpgrades::Clear();
+    CraftingManager::ClearCartUpgrades();
 }
 
 } // namespace standins

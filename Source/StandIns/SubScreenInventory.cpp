@@ -6,3 +6,21 @@ void SubScreenInventory::ClearModeFlag()
 {
     standins::Record("SubScreenInventory::ClearModeFlag");
 }
+
+void SubScreenInventory::UpdateItemForTimer([[maybe_unused]] int32_t timerId)
+{
+    standins::RecordF("SubScreenInventory::UpdateItemForTimer", "%d", timerId);
+}
+
+int32_t SubScreenInventory::GetShownItems(const ShownItem** outItems)
+{
+    if (outItems)
+        *outItems = nullptr;
+    return 0;
+}
+
+void SubScreenInventory::UpdateSingleItem([[maybe_unused]] int32_t row, [[maybe_unused]] int32_t column,
+                                          [[maybe_unused]] bool timerOnly)
+{
+    standins::RecordF("SubScreenInventory::UpdateSingleItem", "%d,%d,%d", row, column, timerOnly ? 1 : 0);
+}

@@ -8,4 +8,14 @@
 
 namespace SubScreenInventory {
 void ClearModeFlag();
+void UpdateItemForTimer(int32_t timerId);
+// One shown item: its two position numbers and its timer id (-1: none).
+struct ShownItem {
+    int32_t row = 0;
+    int32_t column = 0;
+    int32_t timerId = -1;
+};
+// The shown items; the stand-in shows none.
+int32_t GetShownItems(const ShownItem** outItems);
+void UpdateSingleItem(int32_t row, int32_t column, bool timerOnly);
 } // namespace SubScreenInventory

@@ -25,7 +25,7 @@
 #include "GameRender.h"
 #include "GameRenderable.h"
 #include "GameStates.h"
-#include "GameTime.h"
+#include "Timer/GameTime.h"
 #include "HeldItemManager.h"
 #include "HotspotManager.h"
 #include "IconForFlash.h"
@@ -46,8 +46,8 @@
 #include "RateTheApp.h"
 #include "RenderShadow.h"
 #include "RenderSonar.h"
-#include "ResourceData.h"
-#include "ResourceGenerator.h"
+#include "Resource/ResourceData.h"
+#include "Resource/ResourceGenerator.h"
 #include "Routine_Fighting.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
@@ -56,7 +56,7 @@
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "TargetVolumeManager.h"
-#include "TimerManager.h"
+#include "Timer/TimerManager.h"
 #include "TrainingData.h"
 #include "Trampoline.h"
 #include "Translations.h"
@@ -70,9 +70,13 @@
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 
+#include <memory>
+
 namespace GameSystemOrder {
 
 namespace {
+
+std::unique_ptr<TimerManager> g_timerManager;
 
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
@@ -122,6 +126,11 @@ void ReleaseWorldData()
 
 } // namespace
 
+TimerManager* GetTimerManager()
+{
+    return g_timerManager.get();
+}
+
 void InitialiseGame(bool (*crashedLastRun)())
 {
     const int64_t start = GameTime::GetCurrentTime();
@@ -167,6 +176,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     UnlockManager::RegisterMetadata();
     CraftingManager::Initialise();
     UserProfile::Initialise();
+    g_timerManager = std::make_unique<TimerManager>();
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
     CurrencyManager::RegisterMetadata();
@@ -204,6 +214,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     if (!restarting) {
         UserStats::ResetSessionCounter();
         UserProfile::AddSessionCount(1);
+        g_timerManager->StartPlaySession();
         GameEvents::Broadcast(116, nullptr, 0);
     }
     Progression::GrantAllPendingRewards();
@@ -261,6 +272,7 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(2);
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
+    g_timerManager.reset();
 
     if (GameStates::GetServicesStopFlag())
         OnlineServices::StopAll();

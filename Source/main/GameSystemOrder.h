@@ -6,6 +6,8 @@
 // listeners' order in GameListeners.cpp). A system that lands takes its
 // stand-in's place here.
 
+class TimerManager;
+
 namespace GameSystemOrder {
 
 // The Initialise Game worker's work: the systems, the online services (a
@@ -17,5 +19,9 @@ void InitialiseGame(bool (*crashedLastRun)());
 // The Deinitialise Game worker's work: event 118 (not when restarting), then
 // every system released; the flow queue cleared.
 void DeinitialiseGame();
+
+// The play statistics and timer displays of the player's profile; made with
+// the profile, released with the game. Null outside a game.
+TimerManager* GetTimerManager();
 
 } // namespace GameSystemOrder

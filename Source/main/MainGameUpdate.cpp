@@ -25,8 +25,10 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "QuestManager.h"
-#include "ResourceGenerator.h"
-#include "TimerManager.h"
+#include "Resource/ResourceGenerator.h"
+#include "GameSystemOrder.h"
+#include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
 #include "TouchManager.h"
 #include "TutorialManager.h"
 #include "UICanvas.h"
@@ -101,8 +103,9 @@ void MainGameState::Update()
     InteractionList::Update(dt);
     TouchManager::Update(dt);
     const float renderStep = Paused() ? 0.0f : dt;
-    if (UserProfile::HasSessionRecord())
-        TimerManager::Update();
+    GameTime::Update();
+    if (TimerManager* timers = GameSystemOrder::GetTimerManager(); timers && UserProfile::HasSessionRecord())
+        timers->Update();
     GameManager::UpdatePlacement(dt);
     const float physicsStep = FrameTiming::GetPhysicsStep();
     for (int32_t i = 0; i < FrameTiming::GetSubStepCount(); ++i)

@@ -5,6 +5,7 @@
 #include "GameListeners.h"
 #include "GameStates.h"
 #include "StandInLog.h"
+#include "Timer/GameTime.h"
 
 #include "TavAppCallback.h"
 #include "TavDictionary.h"
@@ -22,10 +23,13 @@ protected:
         GameStates::Reset();
         standins::SetRecording(true);
         GameListeners::Install();
+        // The game clock reads the time the tests set.
+        GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
     }
     void TearDown() override
     {
         FlowManager::Deinitialise();
+        GameTime::SetClock(nullptr);
         GameManager::Reset();
         GameStates::Reset();
         standins::Reset();

@@ -11,8 +11,11 @@
 #include "GameEngine.h"
 #include "GameManager.h"
 #include "GameStates.h"
+#include "GameSystemOrder.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
+#include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
 
 #include "TavAppStartUp.h"
 #include "TavFile.h"
@@ -60,6 +63,8 @@ protected:
         GameBoot::SetDeviceFactsOverride(&facts);
         InitialiseGameState::SetCrashedLastRunQuery([] { return false; });
         FrameTiming::SetFloorClock(FakeClock, FakeSleep);
+        // The game clock stands still too.
+        GameTime::SetClock([]() -> int64_t { return 1000; });
         standins::SetRecording(true);
         RecordingEngine::Install();
     }
@@ -67,6 +72,7 @@ protected:
     void TearDown() override
     {
         GameBoot::ShutdownCallback();
+        GameTime::SetClock(nullptr);
         GameBoot::Reset();
         standins::Reset();
         GameEngine::Install(nullptr);
@@ -142,7 +148,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "TavScreen::BeginRender",
         "QuestManager::Update(0.0333333)",
         "VariationTracker::Update(0.0333333)",
-        "ResourceGenerator::Update",
         "TutorialManager::Update(0.0333333)",
         "KumbaraManager::Update(0.0333333)",
         "UserStats::Update(0.0333333)",
@@ -153,7 +158,10 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "ProfileManager::Update",
         "InteractionList::Update(0.0333333)",
         "TouchManager::Update(0.0333333)",
-        "TimerManager::Update",
+        // The event timers' expiry pass (a sleep timer runs out), then the
+        // timer displays' refresh.
+        "Routine::InitialiseOnce(8)",
+        "ScreenQuestPause::UpdateTime",
         "ObjectPlacementManager::Update(0.0333333)",
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
@@ -169,6 +177,12 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "Floor::Sleep(20000,held=1)",
         "TavScreen::EndRender",
     };
+    // The clock stands still: only a forced refresh refreshes again.
+    const auto timerDue = [] {
+        GameTime::StartEventTimer(kTimerSleep, 0, "sleep", 0);
+        GameSystemOrder::GetTimerManager()->ForceRefresh();
+    };
+    timerDue();
     standins::Clear();
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
@@ -188,6 +202,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
             paused.push_back(call);
     }
     GameFlags::SetWorldPaused(true);
+    timerDue();
     standins::Clear();
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), paused);

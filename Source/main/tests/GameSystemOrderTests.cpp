@@ -9,6 +9,7 @@
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 
+#include "Timer/GameTime.h"
 #include "TavFile.h"
 #include "TempDir.h"
 
@@ -36,11 +37,14 @@ protected:
         facts.screenWidth = 1136;
         GameBoot::SetDeviceFactsOverride(&facts);
         standins::GetAnswers().gameTime = 100;
+        GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
         standins::SetRecording(true);
         RecordingEngine::Install();
     }
     void TearDown() override
     {
+        GameTime::SetClock(nullptr);
+        GameTime::Deinitialise();
         GameBoot::Reset();
         standins::Reset();
         GameEngine::Install(nullptr);
@@ -76,7 +80,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileManager::Initialise",
         "QuestManager::Initialise",
         "UnlockManager::Initialise",
-        "ResourceData::Initialise",
         "LoadingScreen::SetProgress(20)",
         "OnlineServices::Start",
         "OnlineServices::WaitForPortal(10)",
@@ -90,17 +93,18 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UnlockManager::RegisterMetadata",
         "CraftingManager::Initialise",
         "UserProfile::Initialise",
-        "TimerManager::RegisterWaitsListener",
+        // The wait prices: the "Waits" section with its listener.
+        "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
         "CurrencyManager::RegisterMetadata",
-        "ResourceData::LoadMetadata",
+        // The resource names: the "Resource" section with its listener.
+        "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
         "DroppablesData::Initialise",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
         "Breadcrumbs::Initialise",
         "Onboarding::LoadMetadata",
-        "ResourceGenerator::Initialise",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
         "LoadingScreen::SetProgress(50)",
@@ -147,9 +151,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
         "SnowMachine::DestroyEffects",
-        "ResourceGenerator::Deinitialise",
         "TrainingData::Deinitialise",
-        "ResourceData::Deinitialise",
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
@@ -191,11 +193,15 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
-        "GameTime::Deinitialise",
         "Breadcrumbs::Reset",
     };
+    ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
+    GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(standins::Calls(), deinitialise);
+    // The event timers and the timer manager go with the game.
+    EXPECT_EQ(GameTime::GetTimerCount(), 0);
+    EXPECT_EQ(GameSystemOrder::GetTimerManager(), nullptr);
     EXPECT_FALSE(GameManager::HasWorld());
 }

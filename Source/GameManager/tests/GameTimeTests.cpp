@@ -1,0 +1,347 @@
+#include "Timer/GameTime.h"
+
+#include "StandInLog.h"
+
+#include "TavDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t g_now = 0;
+
+class GameTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        standins::SetRecording(true);
+        g_now = 1000;
+        GameTime::SetClock([] { return g_now; });
+        GameTime::Deinitialise();
+    }
+    void TearDown() override
+    {
+        GameTime::Deinitialise();
+        GameTime::SetClock(nullptr);
+        standins::Reset();
+    }
+};
+
+const TavDictionaryEntry* Child(const TavDictionaryEntry* entry, const char* name)
+{
+    return TavDictionaryEntry::GetEntry(entry, name, 1);
+}
+
+std::vector<std::string> ChildNames(const TavDictionaryEntry* entry)
+{
+    std::vector<std::string> names;
+    for (const TavDictionaryEntry* child = TavDictionaryEntry::GetEntryByIndex(entry, 0); child;
+         child = TavDictionaryEntry::GetNext(child))
+        names.emplace_back(child->name.CStr());
+    return names;
+}
+
+} // namespace
+
+TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrBelowZero)
+{
+    const int32_t id = GameTime::StartEventTimer(kTimerRepair, 600, "sword", 0);
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), 600);
+    g_now += 1;
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), 599);
+    g_now += 598;
+    GameTime::Update();
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), 1);
+    EXPECT_TRUE(standins::Calls().empty());
+    g_now += 3; // overdue by 2 at the pass
+    GameTime::Update();
+    EXPECT_EQ(standins::Calls(), (std::vector<std::string>{"InventoryManager::CompleteRepair(sword,-2,0)",
+                                                           "SubScreenInventory::UpdateItemForTimer(" +
+                                                               std::to_string(id) + ")"}));
+    EXPECT_EQ(GameTime::FindEventTimer(kTimerRepair, "sword"), -1);
+    GameTime::Update();
+    EXPECT_EQ(standins::Calls().size(), 2u);
+}
+
+TEST_F(GameTimeTest, TheSameKindAndNameIsOneTimerAndTwoKindsAreTwo)
+{
+    const int32_t first = GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
+    g_now += 50;
+    EXPECT_EQ(GameTime::StartEventTimer(kTimerSleep, 10, "sleep", 3), first);
+    const EventTimer* timer = GameTime::GetEventTimer(first);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->starttime, 1000);
+    EXPECT_EQ(timer->timelength, 600);
+    EXPECT_EQ(timer->flags, 0);
+    const int32_t other = GameTime::StartEventTimer(kTimerAnimalBehaviour, 10, "sleep", 0);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(GameTime::GetTimerCount(), 2);
+    // Byte-wise names.
+    EXPECT_EQ(GameTime::FindEventTimer(kTimerSleep, "Sleep"), -1);
+    EXPECT_FALSE(GameTime::HasEventTimer(kTimerTrading, "sleep"));
+}
+
+TEST_F(GameTimeTest, UnknownIdsChangeNothingAndHaveNoTimeLeft)
+{
+    GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
+    EXPECT_EQ(GameTime::GetTimeRemaining(12345), 0);
+    EXPECT_EQ(GameTime::GetTimeRemaining(-1), 0);
+    GameTime::DestroyEventTimer(12345);
+    GameTime::ExpireEventTimer(12345);
+    EXPECT_EQ(GameTime::GetTimerCount(), 1);
+    EXPECT_TRUE(standins::Calls().empty());
+}
+
+TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
+{
+    struct Case {
+        int32_t kind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kTimerTrading, "Tumbo::ApplyTimedItem(bread)"},
+        {kTimerAnimalBehaviour, nullptr},
+        {kTimerSleep, "Routine::InitialiseOnce(8)"},
+        {kTimerInvestigatoryAchievement, "InvestigatoryAchievement::OnTimerExpired(-5)"},
+    };
+    for (const Case& c : cases) {
+        standins::Clear();
+        GameTime::CreateEventTimer(c.kind, 10, g_now - 15, "bread", 0);
+        GameTime::Update();
+        EXPECT_EQ(GameTime::GetTimerCount(), 0) << c.kind;
+        if (c.expected)
+            EXPECT_EQ(standins::Calls(), std::vector<std::string>{c.expected}) << c.kind;
+        else
+            EXPECT_TRUE(standins::Calls().empty()) << c.kind;
+    }
+}
+
+TEST_F(GameTimeTest, ANotStartedTimerStartsAtTheFirstPass)
+{
+    const int32_t id = GameTime::CreateEventTimer(kTimerSleep, 30, 0, "sleep", 0);
+    g_now += 100;
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
+    GameTime::Update();
+    EXPECT_EQ(GameTime::GetEventTimer(id)->starttime, g_now);
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
+}
+
+TEST_F(GameTimeTest, LengthsOfZeroOrLessRunOutAtTheFirstPass)
+{
+    GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 0, "day", 0);
+    GameTime::StartEventTimer(kTimerInvestigatoryAchievement, -1, "night", 0);
+    g_now += 2;
+    GameTime::Update();
+    EXPECT_EQ(GameTime::GetTimerCount(), 0);
+    EXPECT_EQ(standins::Calls(), (std::vector<std::string>{"InvestigatoryAchievement::OnTimerExpired(-2)",
+                                                           "InvestigatoryAchievement::OnTimerExpired(-3)"}));
+}
+
+// A generator timer that other timers' actions act on.
+namespace {
+int32_t g_victim = -1;
+void DestroyVictim(const std::string& entry)
+{
+    if (entry.rfind("Tumbo::ApplyTimedItem", 0) == 0)
+        GameTime::DestroyEventTimer(g_victim);
+}
+} // namespace
+
+TEST_F(GameTimeTest, AnActionThatDestroysAnotherTimerLeavesThePassValid)
+{
+    GameTime::StartEventTimer(kTimerTrading, 0, "bread", 0);
+    g_victim = GameTime::StartEventTimer(kTimerSleep, 0, "sleep", 0);
+    GameTime::StartEventTimer(kTimerAnimalBehaviour, 0, "hen", 0);
+    const int32_t later = GameTime::StartEventTimer(kTimerRepair, 100, "axe", 0);
+    standins::SetRecordHook(DestroyVictim);
+    GameTime::Update();
+    standins::SetRecordHook(nullptr);
+    // The sleep timer was destroyed before its turn: it never ran.
+    EXPECT_EQ(standins::Calls(), std::vector<std::string>{"Tumbo::ApplyTimedItem(bread)"});
+    EXPECT_EQ(GameTime::GetTimerCount(), 1);
+    EXPECT_EQ(GameTime::GetTimeRemaining(later), 100);
+}
+
+TEST_F(GameTimeTest, ExpiringAtOnceFinishesTheTimerWithZero)
+{
+    const int32_t id = GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 86400, "day", 0);
+    GameTime::ExpireEventTimer(id);
+    EXPECT_EQ(standins::Calls(), std::vector<std::string>{"InvestigatoryAchievement::OnTimerExpired(0)"});
+    EXPECT_EQ(GameTime::GetTimerCount(), 0);
+}
+
+TEST_F(GameTimeTest, SortingPutsTheSoonestFirstAndAnEmptyListAddsNothing)
+{
+    std::vector<EventTimer*> sorted;
+    GameTime::GetSortedEventTimers(sorted);
+    EXPECT_TRUE(sorted.empty());
+    GameTime::StartEventTimer(kTimerSleep, 300, "a", 0);
+    GameTime::StartEventTimer(kTimerSleep, 100, "b", 0);
+    GameTime::CreateEventTimer(kTimerSleep, 50, 0, "c", 0); // not started: 50 left
+    GameTime::StartEventTimer(kTimerSleep, 200, "d", 0);
+    GameTime::GetSortedEventTimers(sorted);
+    std::vector<std::string> names;
+    for (const EventTimer* timer : sorted)
+        names.emplace_back(timer->name.CStr());
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "d", "a"}));
+}
+
+TEST_F(GameTimeTest, SplitDurationGivesDaysHoursMinutesSeconds)
+{
+    struct Case {
+        int64_t seconds;
+        int32_t days, hours, minutes, secs;
+    };
+    const Case cases[] = {
+        {90061, 1, 1, 1, 1}, {-5, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {86399, 0, 23, 59, 59}, {3600 * 24 * 40, 40, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t d = -1, h = -1, m = -1, s = -1;
+        GameTime::SplitDuration(c.seconds, &d, &h, &m, &s);
+        EXPECT_EQ(d, c.days) << c.seconds;
+        EXPECT_EQ(h, c.hours) << c.seconds;
+        EXPECT_EQ(m, c.minutes) << c.seconds;
+        EXPECT_EQ(s, c.secs) << c.seconds;
+    }
+}
+
+TEST_F(GameTimeTest, SavingWritesSixArraysInOrderWithTheirKeys)
+{
+    TavDictionary document;
+    GameTime::SaveTimers(document.GetRoot());
+    const TavDictionaryEntry* timers = Child(document.GetRoot(), "timers");
+    ASSERT_NE(timers, nullptr);
+    const std::vector<std::string> groups = {"timers_trading",         "timers_repair",
+                                             "timers_resourcegenerator", "timers_animalbehaviour",
+                                             "timers_sleep",           "timers_investigatoryachievement"};
+    EXPECT_EQ(ChildNames(timers), groups);
+    for (const std::string& group : groups) {
+        const TavDictionaryEntry* array = Child(timers, group.c_str());
+        ASSERT_NE(array, nullptr);
+        EXPECT_EQ(array->type, kTavDictionaryArray);
+        EXPECT_EQ(TavDictionaryEntry::GetEntryByIndex(array, 0), nullptr);
+    }
+
+    GameTime::CreateEventTimer(kTimerSleep, 30, 7, "sleep", 4);
+    TavDictionary second;
+    GameTime::SaveTimers(second.GetRoot());
+    const TavDictionaryEntry* sleep =
+        TavDictionaryEntry::GetEntryByIndex(Child(Child(second.GetRoot(), "timers"), "timers_sleep"), 0);
+    ASSERT_NE(sleep, nullptr);
+    EXPECT_EQ(ChildNames(sleep), (std::vector<std::string>{"starttime", "timelength", "flags", "name"}));
+    EXPECT_EQ(Child(sleep, "starttime")->type, kTavDictionaryInt);
+    EXPECT_EQ(Child(sleep, "starttime")->intValue, 7);
+}
+
+TEST_F(GameTimeTest, ALoadRestoresEveryTimerAndTheAnimalTimersComeLast)
+{
+    // Past 2^31: the clock and the saved times are 64-bit.
+    g_now = (int64_t{1} << 31) + 100;
+    GameTime::CreateEventTimer(kTimerAnimalBehaviour, 40, g_now, "hen", 0);
+    GameTime::CreateEventTimer(kTimerTrading, 50, g_now - 10, "bread", 2);
+    GameTime::CreateEventTimer(kTimerGeneratedResource, 60, g_now, "honey", 0);
+    GameTime::CreateEventTimer(kTimerInvestigatoryAchievement, 86400, g_now, "day", 0);
+    TavDictionary document;
+    GameTime::SaveTimers(document.GetRoot());
+    TavStringT text;
+    document.ToString(&text, document.GetRoot(), 1);
+
+    TavDictionary reread;
+    ASSERT_EQ(reread.LoadFromString(text, nullptr), 1);
+    GameTime::LoadTimers(reread.GetRoot());
+    std::vector<EventTimer*> all;
+    g_now -= 1000; // sort by creation is not asked; read back by id order
+    GameTime::GetSortedEventTimers(all);
+    ASSERT_EQ(all.size(), 4u);
+    const int32_t bread = GameTime::FindEventTimer(kTimerTrading, "bread");
+    const int32_t honey = GameTime::FindEventTimer(kTimerGeneratedResource, "honey");
+    const int32_t day = GameTime::FindEventTimer(kTimerInvestigatoryAchievement, "day");
+    const int32_t hen = GameTime::FindEventTimer(kTimerAnimalBehaviour, "hen");
+    EXPECT_LT(bread, honey);
+    EXPECT_LT(honey, day);
+    EXPECT_LT(day, hen);
+    const EventTimer* restored = GameTime::GetEventTimer(bread);
+    EXPECT_EQ(restored->starttime, (int64_t{1} << 31) + 90);
+    EXPECT_EQ(restored->timelength, 50);
+    EXPECT_EQ(restored->flags, 2);
+    EXPECT_EQ(GameTime::GetEventTimer(hen)->starttime, (int64_t{1} << 31) + 100);
+}
+
+TEST_F(GameTimeTest, ALoadSkipsMissingGroupsAndMalformedTimersAndReplacesTheList)
+{
+    GameTime::StartEventTimer(kTimerSleep, 600, "old", 0);
+    TavDictionary document;
+    TavDictionaryEntry* timers = document.AddObject(document.GetRoot(), "timers");
+    TavDictionaryEntry* repair = document.AddArray(timers, "timers_repair");
+    TavDictionaryEntry* good = document.AddObject(repair, "");
+    document.AddFloat(good, "starttime", 900.75f);
+    document.AddInt(good, "timelength", 50);
+    document.AddFloat(good, "flags", 1.9f);
+    document.AddStringUtf8(good, "name", "sword");
+    TavDictionaryEntry* duplicate = document.AddObject(repair, "");
+    document.AddInt(duplicate, "starttime", 1);
+    document.AddInt(duplicate, "timelength", 1);
+    document.AddInt(duplicate, "flags", 0);
+    document.AddStringUtf8(duplicate, "name", "sword");
+    TavDictionaryEntry* noName = document.AddObject(repair, "");
+    document.AddInt(noName, "starttime", 1);
+    document.AddInt(noName, "timelength", 1);
+    document.AddInt(noName, "flags", 0);
+    TavDictionaryEntry* textLength = document.AddObject(repair, "");
+    document.AddInt(textLength, "starttime", 1);
+    document.AddStringUtf8(textLength, "timelength", "long");
+    document.AddInt(textLength, "flags", 0);
+    document.AddStringUtf8(textLength, "name", "axe");
+    document.AddInt(repair, "", 5);
+    GameTime::LoadTimers(document.GetRoot());
+
+    ASSERT_EQ(GameTime::GetTimerCount(), 1);
+    const EventTimer* sword = GameTime::GetEventTimer(GameTime::FindEventTimer(kTimerRepair, "sword"));
+    ASSERT_NE(sword, nullptr);
+    EXPECT_EQ(sword->starttime, 900);
+    EXPECT_EQ(sword->timelength, 50);
+    EXPECT_EQ(sword->flags, 1);
+
+    // Overdue at load: runs out at the first pass with a negative remainder.
+    GameTime::Update();
+    EXPECT_EQ(standins::CallsStartingWith("InventoryManager::CompleteRepair"),
+              std::vector<std::string>{"InventoryManager::CompleteRepair(sword,-50,0)"});
+
+    TavDictionary empty;
+    GameTime::StartEventTimer(kTimerSleep, 600, "old", 0);
+    GameTime::LoadTimers(empty.GetRoot());
+    EXPECT_EQ(GameTime::GetTimerCount(), 0);
+}
+
+TEST_F(GameTimeTest, AGeneratorTimerStaysAndRunsOutEveryPassUntilDestroyed)
+{
+    const int32_t id = GameTime::StartEventTimer(kTimerGeneratedResource, 5, "honey", 0);
+    const int32_t other = GameTime::StartEventTimer(kTimerSleep, 100, "sleep", 0);
+    g_now += 5;
+    for (int i = 0; i < 3; ++i) {
+        GameTime::Update();
+        g_now += 1;
+    }
+    // The generator's action looks for the producing animal on every pass.
+    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 3u);
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), -3);
+    EXPECT_EQ(GameTime::GetTimeRemaining(other), 92);
+    GameTime::DestroyEventTimer(id);
+    GameTime::Update();
+    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 3u);
+}
+
+TEST_F(GameTimeTest, ExpiringAGeneratorTimerKeepsItWithLengthZero)
+{
+    const int32_t id = GameTime::StartEventTimer(kTimerGeneratedResource, 500, "honey", 0);
+    GameTime::ExpireEventTimer(id);
+    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 1u);
+    ASSERT_NE(GameTime::GetEventTimer(id), nullptr);
+    EXPECT_EQ(GameTime::GetEventTimer(id)->timelength, 0);
+    GameTime::Update();
+    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 2u);
+}

@@ -1,0 +1,8 @@
+#include "ScreenQuestPause.h"
+
+#include "StandInRecord.h"
+
+void ScreenQuestPause::UpdateTime()
+{
+    standins::Record("ScreenQuestPause::UpdateTime");
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// Stand-in for Tumbo until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+namespace Tumbo {
+// Crafts the player character's recipe of that name.
+void ApplyTimedItem(const char* name);
+} // namespace Tumbo
