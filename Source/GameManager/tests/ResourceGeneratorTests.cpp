@@ -1,0 +1,244 @@
+#include "Resource/ResourceData.h"
+#include "Resource/ResourceGenerator.h"
+
+#include "CartUpgrades.h"
+#include "CraftingManager.h"
+#include "GameEvents.h"
+#include "StandInLog.h"
+#include "Timer/GameTime.h"
+
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t g_now = 0;
+std::vector<std::string> g_events;
+
+void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id != 29 && id != 30)
+        return;
+    std::string text = std::to_string(id);
+    for (int32_t i = 0; i < count; ++i) {
+        if (auto* s = dynamic_cast<GameEventString*>(values[i]))
+            text += std::string(",") + s->value.CStr();
+        else if (auto* n = dynamic_cast<GameEventInt*>(values[i]))
+            text += "," + std::to_string(n->value);
+    }
+    g_events.push_back(text);
+}
+
+const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
+
+class ResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        standins::SetRecording(true);
+        g_now = 10000;
+        g_events.clear();
+        GameTime::SetClock([] { return g_now; });
+        GameEvents::SetListeners(kListeners);
+    }
+    void TearDown() override
+    {
+        ResourceGenerator::Deinitialise();
+        ResourceData::Deinitialise();
+        GameTime::Deinitialise();
+        GameTime::SetClock(nullptr);
+        GameEvents::SetListeners({});
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+
+    void WriteFile(const char* relative, const std::string& text)
+    {
+        const std::filesystem::path path = m_temp.Path() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    static void LoadSection(const char* json)
+    {
+        TavDictionary section;
+        ASSERT_EQ(section.LoadFromString(json, std::strlen(json), nullptr), 1);
+        ResourceData::OnMetadataUpdated(section.GetRoot());
+    }
+
+    static std::vector<std::string> Table(int32_t group)
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < ResourceData::GetTableCount(group); ++i)
+            names.emplace_back(ResourceData::GetTableName(group, i)->CStr());
+        return names;
+    }
+
+    // A coin chest (group 0) and a hen's eggs (group 1) with level-1 and
+    // level-2 upgrades.
+    static void Generators()
+    {
+        LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["coin"]},
+                                          "DELIVERY_WORLD": {"RESOURCES": ["egg"]}}})");
+        for (const char* name : {"coin", "egg"}) {
+            CraftingManager::AddCartUpgrade(name, {1, 600, 25});
+            CraftingManager::AddCartUpgrade(name, {2, 300, 40});
+        }
+        ResourceGenerator::Initialise();
+    }
+
+    static int32_t Timer(const char* name) { return GameTime::FindEventTimer(kTimerGeneratedResource, name); }
+
+    tavtest::TempDir m_temp;
+};
+
+} // namespace
+
+TEST_F(ResourceTest, DeliveryTablesKeepTheStringsInFileOrder)
+{
+    LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["cherries", 5, "honey"]},
+                                      "DELIVERY_WORLD": {"RESOURCES": ["egg", "acorn"]}}})");
+    EXPECT_EQ(Table(0), (std::vector<std::string>{"cherries", "honey"}));
+    EXPECT_EQ(Table(1), (std::vector<std::string>{"egg", "acorn"}));
+    LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_WORLD": {"RESOURCES": ["egg"]}}})");
+    EXPECT_TRUE(Table(0).empty());
+    EXPECT_EQ(Table(1), std::vector<std::string>{"egg"});
+    LoadSection(R"({"OTHER": 1})");
+    EXPECT_TRUE(Table(1).empty());
+}
+
+TEST_F(ResourceTest, TheSoundFileGivesDefaultsAndOwnEventsAndTheFirstOfTwoNamesStays)
+{
+    WriteFile("Media/Objects/ResourceAudio.json", R"({
+        "AUDIO_EVENTS": [{"EVENT": "Produce"}, {"EVENT": "Collected"}],
+        "RESOURCES": [{"NAME": "honey", "AUDIO_EVENTS": [{"EVENT": "Buzz"}, {"EVENT": "Produce"}]},
+                      {"AUDIO_EVENTS": [{"EVENT": "Nameless"}]},
+                      {"NAME": "honey", "AUDIO_EVENTS": [{"EVENT": "Second"}]}]})");
+    ResourceData::Initialise();
+    EXPECT_EQ(ResourceData::GetDefaultAudioEvents().events, (std::vector<std::string>{"Produce", "Collected"}));
+    ASSERT_NE(ResourceData::GetAudioEventList("honey"), nullptr);
+    EXPECT_EQ(ResourceData::GetAudioEventList("honey")->events, (std::vector<std::string>{"Buzz", "Produce"}));
+    EXPECT_EQ(ResourceData::GetAudioEventList("cherries"), nullptr);
+
+    LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["honey", "cherries", "honey"]}}})");
+    ResourceGenerator::Initialise();
+    // Own events first, then the defaults it lacks; a name listed twice is one record.
+    EXPECT_EQ(ResourceGenerator::FindResource(0, "honey")->audio,
+              (std::vector<std::string>{"Buzz", "Produce", "Collected"}));
+    EXPECT_EQ(ResourceGenerator::FindResource(0, "cherries")->audio,
+              (std::vector<std::string>{"Produce", "Collected"}));
+    EXPECT_EQ(ResourceGenerator::FindResource(1, "honey"), nullptr);
+}
+
+TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGroupZeroResource)
+{
+    Generators();
+    CartUpgrades::SetLevel("coin", 1);
+    ResourceGenerator::Update();
+    EXPECT_EQ(Timer("coin"), -1); // the first update only records the level
+    ResourceGenerator::Update();
+    ASSERT_NE(Timer("coin"), -1);
+    EXPECT_EQ(GameTime::GetTimeRemaining(Timer("coin")), 600);
+    EXPECT_EQ(Timer("egg"), -1); // not owned
+
+    g_now += 600;
+    standins::Clear();
+    GameTime::Update();
+    const GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
+    EXPECT_TRUE(coin->ready);
+    EXPECT_TRUE(coin->announced);
+    EXPECT_EQ(coin->amount, 25);
+    EXPECT_TRUE(ResourceGenerator::HasResource("coin"));
+    EXPECT_EQ(g_events, std::vector<std::string>{"30,coin,0"});
+    EXPECT_EQ(standins::Count("ObjectAudio::PlayEvent(Produce)"), 1u);
+    // Later passes change nothing.
+    GameTime::Update();
+    EXPECT_EQ(g_events.size(), 1u);
+}
+
+TEST_F(ResourceTest, ALevelRiseFinishesGroupZeroAtOnceAndLeavesGroupOneRunning)
+{
+    Generators();
+    CartUpgrades::SetLevel("coin", 1);
+    CartUpgrades::SetLevel("egg", 1);
+    ResourceGenerator::Update();
+    ResourceGenerator::Update();
+    const int32_t eggTimer = Timer("egg");
+    ASSERT_NE(eggTimer, -1);
+    g_now += 10;
+    CartUpgrades::SetLevel("coin", 2);
+    CartUpgrades::SetLevel("egg", 2);
+    ResourceGenerator::Update();
+    const GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
+    EXPECT_TRUE(coin->ready);
+    EXPECT_EQ(coin->amount, 40);
+    EXPECT_EQ(Timer("egg"), eggTimer);
+    EXPECT_EQ(GameTime::GetTimeRemaining(eggTimer), 590);
+    EXPECT_FALSE(ResourceGenerator::FindResource(1, "egg")->ready);
+}
+
+TEST_F(ResourceTest, ALevelRiseWhileWaitingRepricesTheResource)
+{
+    Generators();
+    CartUpgrades::SetLevel("coin", 1);
+    ResourceGenerator::Update();
+    ResourceGenerator::Update();
+    g_now += 600;
+    GameTime::Update();
+    ASSERT_EQ(ResourceGenerator::FindResource(0, "coin")->amount, 25);
+    CartUpgrades::SetLevel("coin", 2);
+    ResourceGenerator::Update();
+    EXPECT_EQ(ResourceGenerator::FindResource(0, "coin")->amount, 40);
+}
+
+TEST_F(ResourceTest, CollectingPaysTheCoinsAndANewCycleStartsNextFrame)
+{
+    Generators();
+    CartUpgrades::SetLevel("coin", 1);
+    ResourceGenerator::Update();
+    ResourceGenerator::Update();
+    g_now += 700;
+    GameTime::Update();
+    GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
+    EXPECT_EQ(GeneratedResource::GetTimeRemaining(*coin), -100);
+    g_events.clear();
+    standins::Clear();
+    GeneratedResource::Collect(*coin);
+    EXPECT_EQ(g_events, std::vector<std::string>{"29,coin,0"});
+    EXPECT_EQ(standins::Calls(), (std::vector<std::string>{"CurrencyManager::AddCoins(25,2)",
+                                                           "ObjectAudio::PlayEvent(Collected)"}));
+    EXPECT_FALSE(coin->ready);
+    EXPECT_FALSE(coin->announced);
+    EXPECT_EQ(coin->amount, 0);
+    EXPECT_EQ(Timer("coin"), -1);
+    EXPECT_EQ(GeneratedResource::GetTimeRemaining(*coin), 0);
+    ResourceGenerator::Update();
+    ASSERT_NE(Timer("coin"), -1);
+    EXPECT_EQ(GameTime::GetTimeRemaining(Timer("coin")), 600);
+}
+
+TEST_F(ResourceTest, WithoutAnUpgradeRecordTheTimerLengthIsMinusOneAndTheAmountZero)
+{
+    LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["cherries"]}}})");
+    ResourceGenerator::Initialise();
+    CartUpgrades::SetLevel("cherries", 3);
+    ResourceGenerator::Update();
+    ResourceGenerator::Update();
+    ASSERT_NE(Timer("cherries"), -1);
+    GameTime::Update();
+    EXPECT_TRUE(ResourceGenerator::FindResource(0, "cherries")->ready);
+    EXPECT_EQ(ResourceGenerator::FindResource(0, "cherries")->amount, 0);
+    EXPECT_EQ(ResourceGenerator::PlayResourceAudio(1, "cherries"), 0);
+}
