@@ -1,0 +1,66 @@
+// The game's data files in content/Media, read back by their own loaders.
+
+#include "Resource/ResourceData.h"
+#include "StandInLog.h"
+#include "Timer/TimerManager.h"
+
+#include "TavFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GameContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        TimerManager::ResetWaitPrices();
+    }
+    void TearDown() override
+    {
+        ResourceData::Deinitialise();
+        TimerManager::ResetWaitPrices();
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+};
+
+} // namespace
+
+TEST_F(GameContentTest, TheWaitsTableIsTheBuiltInOne)
+{
+    TimerManager::RegisterWaitsListener();
+    const auto& table = TimerManager::GetWaitPrices();
+    ASSERT_EQ(table.size(), 3u);
+    const double waits[] = {60, 3600, 86400};
+    const int32_t costs[] = {1, 10, 100};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(table[i].waitTime, waits[i]);
+        EXPECT_EQ(table[i].gemCost, costs[i]);
+    }
+}
+
+TEST_F(GameContentTest, TheResourceNamesAndTheirSounds)
+{
+    ResourceData::LoadMetadata();
+    ASSERT_EQ(ResourceData::GetTableCount(0), 1);
+    EXPECT_STREQ(ResourceData::GetTableName(0, 0)->CStr(), "coin");
+    ASSERT_EQ(ResourceData::GetTableCount(1), 1);
+    EXPECT_STREQ(ResourceData::GetTableName(1, 0)->CStr(), "egg");
+
+    ResourceData::Initialise();
+    EXPECT_EQ(ResourceData::GetDefaultAudioEvents().events, (std::vector<std::string>{"Produce", "Collected"}));
+    ASSERT_NE(ResourceData::GetAudioEventList("coin"), nullptr);
+    ASSERT_NE(ResourceData::GetAudioEventList("egg"), nullptr);
+}
+
+TEST_F(GameContentTest, TheDefaultSpawnTimes)
+{
+    TimerManager timers;
+    ASSERT_EQ(timers.GetDefaultSpawnTimes().size(), 3u);
+    EXPECT_STREQ(timers.GetDefaultSpawnTimes()[0].name.CStr(), "coin");
+    EXPECT_EQ(timers.GetDefaultSpawnTimes()[0].seconds, 3600);
+}
