@@ -1,5 +1,6 @@
 #include "FlowEvents.h"
 
+#include "Quests/ResourceSources.h"
 #include "ScreenPopup.h"
 #include "StandInFlowScreens.h"
 
@@ -36,6 +37,20 @@ FlowEvent* Make(const char* name, int32_t priority, uint8_t flags, uint32_t uses
     event->SetCallbacks((uses & kStart) ? S::Start : nullptr, (uses & kFinish) ? S::Finish : nullptr,
                         (uses & kInterrupt) ? S::Interrupt : nullptr, (uses & kResume) ? S::Resume : nullptr,
                         (uses & kIsFinished) ? S::IsFinished : nullptr);
+    return event;
+}
+
+namespace R = ResourceSources;
+
+// A kind whose callbacks belong to a real system.
+FlowEvent* MakeWith(const char* name, int32_t priority, uint8_t flags, FlowEvent::Callback start,
+                    FlowEvent::Callback finish, FlowEvent::Callback interrupt, FlowEvent::Callback resume,
+                    FlowEvent::IsFinishedCallback isFinished, float interruptionDelay = 0.0f, float startDelay = 0.0f)
+{
+    FlowEvent* event = new FlowEvent(name, priority);
+    event->SetFlags(flags);
+    event->SetDelays(interruptionDelay, startDelay);
+    event->SetCallbacks(start, finish, interrupt, resume, isFinished);
     return event;
 }
 
@@ -86,18 +101,21 @@ FlowEvent* CreateXpEvent(const float position[4], const float bounds[4], int32_t
 
 FlowEvent* CreateSessionEndEvent(const TavStringT& name, float delay)
 {
-    return WithString(Make("sessionEnd", 2, kUnique | kNoDelayAfterInterrupt | kPausesWorld, kAll, delay, delay),
+    return WithString(MakeWith("sessionEnd", 2, kUnique | kNoDelayAfterInterrupt | kPausesWorld, R::StartSessionEnd,
+                               R::FinishSessionEnd, R::InterruptSessionEnd, R::ResumeSessionEnd,
+                               R::IsLevelUpScreenFinished, delay, delay),
                       name);
 }
 
 FlowEvent* CreateSmokeEvent()
 {
-    return Make("smoke", 2, kNotPreemptible | kUnique, kStart);
+    return MakeWith("smoke", 2, kNotPreemptible | kUnique, R::StartSmoke, nullptr, nullptr, nullptr, nullptr);
 }
 
 FlowEvent* CreateMentorEvent(float delay)
 {
-    return Make("mentor", 2, kNotPreemptible | kUnique, kStart, delay, delay);
+    return MakeWith("mentor", 2, kNotPreemptible | kUnique, R::StartMentor, nullptr, nullptr, nullptr, nullptr, delay,
+                    delay);
 }
 
 FlowEvent* CreateLevelUpEvent(int32_t level, const TavStringT& type, int32_t quantity)
@@ -106,12 +124,16 @@ FlowEvent* CreateLevelUpEvent(int32_t level, const TavStringT& type, int32_t qua
     payload->AddInt(Root(payload), "level", level);
     payload->AddString(Root(payload), "type", type);
     payload->AddInt(Root(payload), "quantity", quantity);
-    return WithDictionary(Make("levelup", 2, kUnique | kPausesWorld, kAll), payload);
+    return WithDictionary(MakeWith("levelup", 2, kUnique | kPausesWorld, R::StartLevelUp, R::FinishLevelUp,
+                                   R::InterruptLevelUp, R::ResumeLevelUp, R::IsLevelUpScreenFinished),
+                          payload);
 }
 
 FlowEvent* CreateMasteredEvent(const TavStringT& name)
 {
-    return WithString(Make("mastered", 2, kPausesWorld, kAll), name);
+    return WithString(MakeWith("mastered", 2, kPausesWorld, R::StartMastered, R::FinishMastered, R::InterruptMastered,
+                               R::ResumeMastered, R::IsLevelUpScreenFinished),
+                      name);
 }
 
 FlowEvent* CreateTermEvent()
@@ -126,7 +148,9 @@ FlowEvent* CreateQuestPopupEvent()
 
 FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
 {
-    return WithString(Make("env", 2, kUnique | kPausesWorld, kAll), environment);
+    return WithString(MakeWith("env", 2, kUnique | kPausesWorld, R::StartEnvironment, R::FinishEnvironment,
+                               R::InterruptEnvironment, R::ResumeEnvironment, R::IsLevelUpScreenFinished),
+                      environment);
 }
 
 FlowEvent* CreatePhotoEvent()
@@ -170,17 +194,19 @@ FlowEvent* CreateQuestIntroEvent(const TavStringT& title, const TavStringT& body
 
 FlowEvent* CreatePostInitialisationLevelUpCheckEvent()
 {
-    return Make("postinitialisationchecklevelup", 2, kNotPreemptible, kStart);
+    return MakeWith("postinitialisationchecklevelup", 2, kNotPreemptible, R::StartPostInitialisationCheck, nullptr,
+                    nullptr, nullptr, nullptr);
 }
 
 FlowEvent* CreateUltimateSuitEvent()
 {
-    return Make("ultimatesuit", 2, kNotPreemptible, kStart);
+    return MakeWith("ultimatesuit", 2, kNotPreemptible, R::StartUltimateSuit, nullptr, nullptr, nullptr, nullptr);
 }
 
 FlowEvent* CreatePostLevelUpLevelUpCheckEvent()
 {
-    return Make("postlevelupchecklevelup", 2, kNotPreemptible, kStart);
+    return MakeWith("postlevelupchecklevelup", 2, kNotPreemptible, R::StartPostLevelUpCheck, nullptr, nullptr, nullptr,
+                    nullptr);
 }
 
 FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& title, const TavStringT& description,

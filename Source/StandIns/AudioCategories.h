@@ -9,4 +9,5 @@
 namespace AudioCategories {
 void SetVolume(const char* category, float volume);
 void FadeIn(const char* category, float seconds);
+void FadeCategory(const char* category, int32_t mode, float seconds);
 } // namespace AudioCategories

@@ -36,3 +36,13 @@ void AudioManager::UnregisterUiFunctions()
 {
     standins::Record("AudioManager::UnregisterUiFunctions");
 }
+
+void AudioManager::CreateEvent([[maybe_unused]] const char* event)
+{
+    standins::RecordF("AudioManager::CreateEvent", "%s", event);
+}
+
+void AudioManager::RefreshProjects()
+{
+    standins::Record("AudioManager::RefreshProjects");
+}

@@ -16,3 +16,9 @@ void CurrencyManager::AddGems([[maybe_unused]] int32_t amount, [[maybe_unused]] 
 {
     standins::RecordF("CurrencyManager::AddGems", "%d,%d", amount, kind);
 }
+
+std::vector<CurrencyManager::LevelReward>& CurrencyManager::LevelRewards()
+{
+    static std::vector<LevelReward> rewards;
+    return rewards;
+}

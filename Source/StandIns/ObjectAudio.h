@@ -8,4 +8,6 @@
 
 namespace ObjectAudio {
 void PlayEvent(const char* event);
+void StopEvent(const char* event);
+void SetEventProperty(const char* event, int32_t value);
 } // namespace ObjectAudio

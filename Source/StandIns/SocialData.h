@@ -8,4 +8,5 @@
 
 namespace SocialData {
 void SetFbLoginLocation(int32_t location);
+void SetLastSocialAction(int32_t score);
 } // namespace SocialData

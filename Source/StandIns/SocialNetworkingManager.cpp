@@ -26,3 +26,24 @@ void SocialNetworkingManager::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_u
 {
     standins::RecordF("SocialNetworkingManager::OnGameEvent", "%d,%d", id, count);
 }
+
+void SocialNetworkingManager::PublishScore()
+{
+    standins::Record("SocialNetworkingManager::PublishScore");
+}
+
+void SocialNetworkingManager::ClearUnlockCache()
+{
+    standins::Record("SocialNetworkingManager::ClearUnlockCache");
+}
+
+bool SocialNetworkingManager::IsScorePublishingAllowed()
+{
+    // The player has not opted in: nothing asks yet.
+    return false;
+}
+
+void SocialNetworkingManager::AddUnlockCacheItem([[maybe_unused]] int32_t kind, [[maybe_unused]] const char* name, [[maybe_unused]] const char* text)
+{
+    standins::RecordF("SocialNetworkingManager::AddUnlockCacheItem", "%d,%s,%s", kind, name, text);
+}

@@ -14,4 +14,8 @@ void Initialise();
 void Deinitialise();
 void OnReturnToApp();
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void PublishScore();
+void ClearUnlockCache();
+bool IsScorePublishingAllowed();
+void AddUnlockCacheItem(int32_t kind, const char* name, const char* text);
 } // namespace SocialNetworkingManager

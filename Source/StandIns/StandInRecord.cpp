@@ -2,6 +2,10 @@
 
 #include "CartUpgrades.h"
 #include "CraftingManager.h"
+#include "CurrencyManager.h"
+#include "Customisation.h"
+#include "Progression.h"
+#include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
 
@@ -65,6 +69,11 @@ void ResetAnswers()
     g_answers = Answers{};
     g_baseMetadata.reset();
     CartUpgrades::Clear();
+    Progression::Reset();
+    CurrencyManager::LevelRewards().clear();
+    Customisation::BeltLevels().clear();
+    Customisation::UltimateSuitId().clear();
+    ShoppingInventory::Items().clear();
     CraftingManager::ClearCartUpgrades();
 }
 

@@ -24,3 +24,20 @@ void SubScreenInventory::UpdateSingleItem([[maybe_unused]] int32_t row, [[maybe_
 {
     standins::RecordF("SubScreenInventory::UpdateSingleItem", "%d,%d,%d", row, column, timerOnly ? 1 : 0);
 }
+
+void SubScreenInventory::EndInteractiveMode()
+{
+    standins::Record("SubScreenInventory::EndInteractiveMode");
+}
+
+int32_t SubScreenInventory::CountUnlocksForItem([[maybe_unused]] const char* item, [[maybe_unused]] int32_t all)
+{
+    standins::RecordF("SubScreenInventory::CountUnlocksForItem", "%s,%d", item, all);
+    return 0;
+}
+
+int32_t SubScreenInventory::GetUnlockProgress([[maybe_unused]] const char* item, [[maybe_unused]] int32_t count)
+{
+    standins::RecordF("SubScreenInventory::GetUnlockProgress", "%s,%d", item, count);
+    return 0;
+}

@@ -18,4 +18,7 @@ struct ShownItem {
 // The shown items; the stand-in shows none.
 int32_t GetShownItems(const ShownItem** outItems);
 void UpdateSingleItem(int32_t row, int32_t column, bool timerOnly);
+void EndInteractiveMode();
+int32_t CountUnlocksForItem(const char* item, int32_t all);
+int32_t GetUnlockProgress(const char* item, int32_t count);
 } // namespace SubScreenInventory

@@ -6,3 +6,8 @@ void SubScreenXP::ShowActiveBoosts()
 {
     standins::Record("SubScreenXP::ShowActiveBoosts");
 }
+
+void SubScreenXP::FlagAnimateNextRefresh()
+{
+    standins::Record("SubScreenXP::FlagAnimateNextRefresh");
+}

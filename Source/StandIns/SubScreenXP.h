@@ -8,4 +8,5 @@
 
 namespace SubScreenXP {
 void ShowActiveBoosts();
+void FlagAnimateNextRefresh();
 } // namespace SubScreenXP

@@ -9,4 +9,5 @@
 namespace Tumbo {
 // Crafts the player character's recipe of that name.
 void ApplyTimedItem(const char* name);
+void BroadcastRequest(const char* request);
 } // namespace Tumbo

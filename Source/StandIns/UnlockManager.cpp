@@ -16,3 +16,19 @@ void UnlockManager::Deinitialise()
 {
     standins::Record("UnlockManager::Deinitialise");
 }
+
+int32_t UnlockManager::UnlockTrainingSessionItems([[maybe_unused]] const char* item, [[maybe_unused]] int32_t count)
+{
+    standins::RecordF("UnlockManager::UnlockTrainingSessionItems", "%s,%d", item, count);
+    return 0;
+}
+
+void UnlockManager::Unlock([[maybe_unused]] const char* group, [[maybe_unused]] const char* name)
+{
+    standins::RecordF("UnlockManager::Unlock", "%s,%s", group, name);
+}
+
+void UnlockManager::UnlockByName([[maybe_unused]] const char* name)
+{
+    standins::RecordF("UnlockManager::UnlockByName", "%s", name);
+}

@@ -10,4 +10,7 @@ namespace UnlockManager {
 void Initialise();
 void RegisterMetadata();
 void Deinitialise();
+int32_t UnlockTrainingSessionItems(const char* item, int32_t count);
+void Unlock(const char* group, const char* name);
+void UnlockByName(const char* name);
 } // namespace UnlockManager

@@ -31,3 +31,17 @@ void UserProfile::RefreshInventory()
 {
     standins::Record("UserProfile::RefreshInventory");
 }
+
+namespace {
+TimerManager* g_timerManager = nullptr;
+}
+
+TimerManager* UserProfile::GetTimerManager()
+{
+    return g_timerManager;
+}
+
+void UserProfile::SetTimerManager(TimerManager* timers)
+{
+    g_timerManager = timers;
+}

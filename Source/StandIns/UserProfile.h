@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+class TimerManager;
+
 namespace UserProfile {
+// The profile's timer manager (made and released by the game with the
+// profile); null outside a game.
+TimerManager* GetTimerManager();
+void SetTimerManager(TimerManager* timers);
 void Initialise();
 bool Exists();
 bool HasSessionRecord();

@@ -16,3 +16,8 @@ void VariationTracker::Update([[maybe_unused]] float dt)
 {
     standins::RecordF("VariationTracker::Update", "%g", static_cast<double>(dt));
 }
+
+void VariationTracker::QueueHighFiveInRange([[maybe_unused]] int32_t slot, [[maybe_unused]] int32_t level)
+{
+    standins::RecordF("VariationTracker::QueueHighFiveInRange", "%d,%d", slot, level);
+}

@@ -10,4 +10,5 @@ namespace VariationTracker {
 void Initialise();
 void Deinitialise();
 void Update(float dt);
+void QueueHighFiveInRange(int32_t slot, int32_t level);
 } // namespace VariationTracker

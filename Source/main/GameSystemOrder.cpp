@@ -67,6 +67,9 @@
 #include "UserStats.h"
 #include "VariationTracker.h"
 
+#include "GameStateFunctions.h"
+#include "Quests/ResourceSources.h"
+#include "TavDevice.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 
@@ -77,6 +80,23 @@ namespace GameSystemOrder {
 namespace {
 
 std::unique_ptr<TimerManager> g_timerManager;
+
+void ScreenSize(float* outWidth, float* outHeight)
+{
+    *outWidth = static_cast<float>(TavDevice::GetScreenWidth());
+    *outHeight = static_cast<float>(TavDevice::GetScreenHeight());
+}
+
+// What the level-up chain needs from above it: the smoke transition, the
+// screen's size, and the experience counter's level-up check.
+void InstallLevelUpHooks()
+{
+    ResourceSources::Hooks hooks;
+    hooks.startSmokeTransition = GameStates::StartSmokeTransition;
+    hooks.screenSize = ScreenSize;
+    ResourceSources::SetHooks(hooks);
+    Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+}
 
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
@@ -134,6 +154,7 @@ TimerManager* GetTimerManager()
 void InitialiseGame(bool (*crashedLastRun)())
 {
     const int64_t start = GameTime::GetCurrentTime();
+    InstallLevelUpHooks();
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.
@@ -177,6 +198,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     CraftingManager::Initialise();
     UserProfile::Initialise();
     g_timerManager = std::make_unique<TimerManager>();
+    UserProfile::SetTimerManager(g_timerManager.get());
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
     CurrencyManager::RegisterMetadata();
@@ -272,6 +294,7 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(2);
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
+    UserProfile::SetTimerManager(nullptr);
     g_timerManager.reset();
 
     if (GameStates::GetServicesStopFlag())

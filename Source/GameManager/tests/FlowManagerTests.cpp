@@ -3,6 +3,8 @@
 #include "FlowEvents.h"
 #include "GameFlags.h"
 #include "GameManager.h"
+#include "GameStates.h"
+#include "MentorScene/MentorCeremony.h"
 #include "StandInLog.h"
 
 #include "TavDictionary.h"
@@ -221,7 +223,8 @@ TEST_F(FlowManagerTest, RemovingByNameFinishesOnlyStartedEvents)
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     FlowManager::RemoveEventsNamed("mastered");
     EXPECT_EQ(FlowManager::CountEventsNamed("mastered"), 0);
-    EXPECT_EQ(standins::Count("FlowScreen::Finish(mastered)"), 1u); // the started one only
+    // The started one only: its pop-up sound stops.
+    EXPECT_EQ(standins::Count("ObjectAudio::StopEvent(MasteredPopup)"), 1u);
     EXPECT_EQ(FlowManager::GetQueueCount(), 1);
     EXPECT_TRUE(GameFlags::IsWorldPaused()); // the queue is not empty
     FlowManager::Update(0.0f);                 // hi5 becomes current
@@ -291,6 +294,9 @@ struct KindCase {
     float interruptionDelay;
     float startDelay;
     const char* callbacks; // s start, f finish, i interrupt, r resume, d is-finished
+    // Kinds the level-up chain shows: null for a stand-in screen's kind; else
+    // a call its start makes ("" when it makes none here).
+    const char* realStart = nullptr;
 };
 
 class FlowEventKindTest : public ::testing::TestWithParam<KindCase> {
@@ -300,7 +306,14 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
     }
-    void TearDown() override { standins::Reset(); }
+    void TearDown() override
+    {
+        // A session end with every unlock done queues a "mastered" event.
+        FlowManager::Deinitialise();
+        MentorSceneManager::ClearCeremonyMode();
+        GameStates::Reset();
+        standins::Reset();
+    }
 };
 
 const TavStringT& Text()
@@ -317,14 +330,14 @@ const KindCase kKinds[] = {
          return FlowEvents::CreateXpEvent(p, p, 5);
      },
      3, 2, 0, 0, "sd"},
-    {"sessionEnd", [] { return FlowEvents::CreateSessionEndEvent(Text(), 2.5f); }, 2, 14, 2.5f, 2.5f, "sfird"},
-    {"smoke", [] { return FlowEvents::CreateSmokeEvent(); }, 2, 3, 0, 0, "s"},
-    {"mentor", [] { return FlowEvents::CreateMentorEvent(1.5f); }, 2, 3, 1.5f, 1.5f, "s"},
-    {"levelup", [] { return FlowEvents::CreateLevelUpEvent(4, Text(), 2); }, 2, 10, 0, 0, "sfird"},
-    {"mastered", [] { return FlowEvents::CreateMasteredEvent(Text()); }, 2, 8, 0, 0, "sfird"},
+    {"sessionEnd", [] { return FlowEvents::CreateSessionEndEvent(Text(), 2.5f); }, 2, 14, 2.5f, 2.5f, "sfird", "TrainingProgressionData::GetSessionCount(t)"},
+    {"smoke", [] { return FlowEvents::CreateSmokeEvent(); }, 2, 3, 0, 0, "s", "AudioCategories::FadeCategory(ambience,1,0.5)"},
+    {"mentor", [] { return FlowEvents::CreateMentorEvent(1.5f); }, 2, 3, 1.5f, 1.5f, "s", "Tumbo::BroadcastRequest(DustOff)"},
+    {"levelup", [] { return FlowEvents::CreateLevelUpEvent(4, Text(), 2); }, 2, 10, 0, 0, "sfird", "ScreenLevelUp::ShowLevelUp(t,2,1,4,0)"},
+    {"mastered", [] { return FlowEvents::CreateMasteredEvent(Text()); }, 2, 8, 0, 0, "sfird", "ScreenLevelUp::ShowMastered(t,0)"},
     {"term", [] { return FlowEvents::CreateTermEvent(); }, 1, 3, 0, 0, "s"},
     {"questpopup", [] { return FlowEvents::CreateQuestPopupEvent(); }, 1, 3, 0, 0, "s"},
-    {"env", [] { return FlowEvents::CreateEnvironmentEvent(Text()); }, 2, 10, 0, 0, "sfird"},
+    {"env", [] { return FlowEvents::CreateEnvironmentEvent(Text()); }, 2, 10, 0, 0, "sfird", "ScreenLevelUp::ShowEnvironment(t,0)"},
     {"photo", [] { return FlowEvents::CreatePhotoEvent(); }, 3, 10, 0, 0, "srd"},
     {"beltscreen", [] { return FlowEvents::CreateBeltScreenEvent(); }, 2, 10, 0, 0, "sd"},
     {"questpause", [] { return FlowEvents::CreateQuestPauseEvent(); }, 2, 3, 0, 0, "sd"},
@@ -333,9 +346,9 @@ const KindCase kKinds[] = {
     {"picture", [] { return FlowEvents::CreatePictureEvent(Text()); }, 2, 3, 0, 0, "sd"},
     {"questintro", [] { return FlowEvents::CreateQuestIntroEvent(Text(), Text(), Text()); }, 2, 1, 0, 0, "sd"},
     {"postinitialisationchecklevelup", [] { return FlowEvents::CreatePostInitialisationLevelUpCheckEvent(); }, 2,
-     1, 0, 0, "s"},
-    {"ultimatesuit", [] { return FlowEvents::CreateUltimateSuitEvent(); }, 2, 1, 0, 0, "s"},
-    {"postlevelupchecklevelup", [] { return FlowEvents::CreatePostLevelUpLevelUpCheckEvent(); }, 2, 1, 0, 0, "s"},
+     1, 0, 0, "s", ""},
+    {"ultimatesuit", [] { return FlowEvents::CreateUltimateSuitEvent(); }, 2, 1, 0, 0, "s", ""},
+    {"postlevelupchecklevelup", [] { return FlowEvents::CreatePostLevelUpLevelUpCheckEvent(); }, 2, 1, 0, 0, "s", ""},
     {"specialoffer",
      [] { return FlowEvents::CreateSpecialOfferEvent(Text(), Text(), Text(), Text(), Text(), Text(), true, Text()); },
      1, 10, 0, 0, "sfrd"},
@@ -362,6 +375,16 @@ TEST_P(FlowEventKindTest, KindHasItsNamePriorityFlagsDelaysAndCallbacks)
     event->Interrupt();
     event->Resume();
     event->Finish();
+    if (kind.realStart) {
+        // The chain's own handlers: no stand-in screen hears it.
+        EXPECT_TRUE(standins::CallsStartingWith("FlowScreen::").empty());
+        if (*kind.realStart) {
+            EXPECT_GE(standins::Count(kind.realStart), 1u);
+        }
+        EXPECT_EQ(finished, callbacks.find('d') == std::string::npos);
+        delete event;
+        return;
+    }
     EXPECT_EQ(standins::Count(("FlowScreen::Start(" + n + ")").c_str()), callbacks.find('s') != std::string::npos);
     EXPECT_EQ(standins::Count(("FlowScreen::Finish(" + n + ")").c_str()), callbacks.find('f') != std::string::npos);
     EXPECT_EQ(standins::Count(("FlowScreen::Interrupt(" + n + ")").c_str()), callbacks.find('i') != std::string::npos);

@@ -127,7 +127,7 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     EXPECT_EQ(events[1], "116,0)");
     EXPECT_EQ(events[2], "120,2)");
     EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 1u); // a first run
-    EXPECT_EQ(standins::Count("FlowScreen::Start(postinitialisationchecklevelup)"), 0u);
+    EXPECT_EQ(standins::Count("Progression::ComputeLevel"), 0u);
 
     standins::Clear();
     for (int i = 0; i < 300; ++i)
@@ -135,7 +135,8 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     EXPECT_EQ(standins::Count("QuestManager::Update(0.0333333)"), 300u);
     EXPECT_EQ(standins::Count("GameWorld::Update(0.0166667)"), 600u);
     EXPECT_EQ(standins::Count("Floor::Sleep(20000,held=1)"), 300u); // the fake clock stands still
-    EXPECT_EQ(standins::Count("FlowScreen::Start(postinitialisationchecklevelup)"), 1u);
+    // The post-initialisation level-up check ran once (and found no level).
+    EXPECT_EQ(standins::Count("Progression::ComputeLevel"), 1u);
     EXPECT_EQ(FlowManager::GetCurrentEvent(), nullptr);
 }
 

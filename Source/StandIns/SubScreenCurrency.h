@@ -1,0 +1,11 @@
+#pragma once
+
+// Stand-in for SubScreenCurrency until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+namespace SubScreenCurrency {
+void FlagAnimateNextRefresh();
+} // namespace SubScreenCurrency

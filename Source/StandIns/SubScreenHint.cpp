@@ -1,0 +1,8 @@
+#include "SubScreenHint.h"
+
+#include "StandInRecord.h"
+
+void SubScreenHint::HideMe()
+{
+    standins::Record("SubScreenHint::HideMe");
+}
