@@ -1,0 +1,300 @@
+#include "Quests/QuestReward.h"
+#include "Quests/ResourceSources.h"
+
+#include "CurrencyManager.h"
+#include "Customisation.h"
+#include "FlowEvent.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "GameEvents.h"
+#include "GameStates.h"
+#include "MentorScene/MentorCeremony.h"
+#include "Progression.h"
+#include "ShoppingInventory.h"
+#include "StandInLog.h"
+#include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
+#include "UserProfile.h"
+
+#include "TavFile.h"
+#include "TavString.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_events;
+
+void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id != 6 && id != 7 && id != 9)
+        return;
+    std::string text = std::to_string(id);
+    for (int32_t i = 0; i < count; ++i)
+        if (auto* s = dynamic_cast<GameEventString*>(values[i]))
+            text += std::string(",") + s->value.CStr();
+    g_events.push_back(text);
+}
+
+const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
+
+class ResourceSourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        standins::SetRecording(true);
+        FlowManager::Initialise();
+        GameStates::Reset();
+        g_events.clear();
+        GameEvents::SetListeners(kListeners);
+        Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+        // Levels 0-4 need 100 each; level 5 is the last.
+        Progression::LevelTable() = {100, 100, 100, 100, 100, 1000};
+        CurrencyManager::LevelRewards() = {{"soft_cash", 10, 1}, {"gems", 2, 1}, {"soft_cash", 30, 1}};
+    }
+    void TearDown() override
+    {
+        FlowManager::Deinitialise();
+        MentorSceneManager::ClearCeremonyMode();
+        GameStates::Reset();
+        GameEvents::SetListeners({});
+        ResourceSources::SetHooks({});
+        UserProfile::SetTimerManager(nullptr);
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+
+    static std::vector<std::string> Queue()
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < FlowManager::GetQueueCount(); ++i)
+            names.emplace_back(FlowManager::GetQueuedEvent(i)->GetName().CStr());
+        return names;
+    }
+
+    // Runs the queued events to the end (every screen finishes at once).
+    static void RunQueue()
+    {
+        for (int i = 0; i < 200 && (FlowManager::GetQueueCount() > 0 || FlowManager::GetCurrentEvent()); ++i)
+            FlowManager::Update(0.1f);
+    }
+
+    tavtest::TempDir m_temp;
+};
+
+} // namespace
+
+TEST_F(ResourceSourcesTest, ReasonNamesAreSpeltAsReported)
+{
+    const char* names[] = {"Debug",       "Token",       "UseObject",          "LevelUp",  "BallDelfect",
+                           "QualityMove", "MinigameEnd", "QuestReward",        "AppoinmentComplete", "HighFive",
+                           "Investigatory", "PostInitialisation", "PostLevelUp", "DailySleepReward"};
+    for (int32_t reason = 0; reason < kReasonCount; ++reason)
+        EXPECT_STREQ(ResourceSources::GetReasonName(reason).CStr(), names[reason]) << reason;
+}
+
+TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheChain)
+{
+    Progression::SetLevel(1);
+    ResourceSources::AwardXp(250, kReasonMinigameEnd, nullptr, 0, 0);
+    EXPECT_EQ(Progression::GetLevel(), 2);
+    EXPECT_EQ(Progression::GetXp(), 150); // 250 - table[1]
+    EXPECT_EQ(g_events, (std::vector<std::string>{"6,MinigameEnd", "7"}));
+    EXPECT_EQ(standins::Count("Progression::AddPendingReward(gems,2,1)"), 1u);
+    EXPECT_EQ(standins::Count("SocialData::SetLastSocialAction(2)"), 1u);
+    // The player has not agreed to share: the score stays on the device.
+    EXPECT_EQ(standins::Count("SocialNetworkingManager::PublishScore"), 0u);
+
+    RunQueue();
+    EXPECT_EQ(Progression::GetLevel(), 3);
+    EXPECT_EQ(Progression::GetXp(), 50);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"6,MinigameEnd", "7", "6,PostLevelUp", "7"}));
+}
+
+TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
+{
+    Progression::SetLevel(1);
+    Progression::SetXp(100);
+    Customisation::BeltLevels() = {2};
+    Customisation::UltimateSuitId() = "suit_ultimate";
+    ShoppingInventory::Items()["suit_ultimate"] = {2, "Ultimate suit"};
+    standins::GetAnswers().flowEventsFinish = false; // hold the queue
+    ResourceSources::CheckForLevelUp(kReasonDebug);
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"levelup", "smoke", "mentor", "beltscreen", "ultimatesuit", "picture",
+                                                 "postlevelupchecklevelup"}));
+    EXPECT_FLOAT_EQ(FlowManager::GetQueuedEvent(2)->GetRemainingDelay(), 0.05f);
+    EXPECT_EQ(standins::Count("InventoryManager::AddItemToInventory(suit_ultimate,1,1)"), 1u);
+    EXPECT_EQ(standins::Count("VariationTracker::QueueHighFiveInRange(4,2)"), 1u);
+
+    // Without a belt or a suit at the level: the pop-up and the check only.
+    FlowManager::Deinitialise();
+    FlowManager::Initialise();
+    Progression::SetXp(100);
+    ResourceSources::LevelUp(kReasonDebug);
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"levelup", "postlevelupchecklevelup"}));
+    EXPECT_EQ(standins::Count("VariationTracker::QueueHighFiveInRange(3,3)"), 1u);
+}
+
+TEST_F(ResourceSourcesTest, TheLastLevelAndTheEndOfTheRewardTable)
+{
+    // At the last table entry nothing happens, whatever the experience.
+    Progression::SetLevel(6);
+    Progression::SetXp(1000000);
+    ResourceSources::CheckForLevelUp(kReasonDebug);
+    EXPECT_EQ(Progression::GetLevel(), 6);
+    EXPECT_TRUE(g_events.empty());
+
+    // Past the reward table: the level-up runs without a reward.
+    Progression::SetLevel(4);
+    Progression::SetXp(150);
+    ResourceSources::CheckForLevelUp(kReasonDebug);
+    EXPECT_EQ(Progression::GetLevel(), 5);
+    EXPECT_TRUE(standins::CallsStartingWith("Progression::AddPendingReward").empty());
+    EXPECT_EQ(Queue().front(), "levelup");
+}
+
+TEST_F(ResourceSourcesTest, TheLevelUpRestartsTheTrainingTimeAtLevel)
+{
+    GameTime::SetClock([]() -> int64_t { return 0; });
+    TimerManager timers;
+    GameTime::SetClock([]() -> int64_t { return 95; });
+    timers.EndTrainingTime();
+    UserProfile::SetTimerManager(&timers);
+    Progression::SetLevel(1);
+    Progression::SetXp(100);
+    ResourceSources::CheckForLevelUp(kReasonDebug);
+    EXPECT_EQ(timers.GetTrainingTimeAtLevel(), 0);
+    EXPECT_EQ(timers.GetTrainingPlayTime(), 95);
+    GameTime::SetClock(nullptr);
+}
+
+TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
+{
+    ResourceSources::Hooks hooks;
+    hooks.screenSize = [](float* w, float* h) {
+        *w = 1024.0f;
+        *h = 768.0f;
+    };
+    ResourceSources::SetHooks(hooks);
+    const float position[3] = {1.0f, 2.0f, 3.0f};
+    ResourceSources::AwardXp(0, kReasonUseObject, position, ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles,
+                             1);
+    EXPECT_TRUE(standins::CallsStartingWith("Progression::AddXp").empty());
+    EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,0,xp)"), 1u);
+    EXPECT_EQ(standins::Count("GameRenderParticle::Emit(6,1,2,3)"), 1u);
+    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(DUSTINSTANCES)"), 1u);
+    EXPECT_EQ(ResourceSources::ShowCoinsFlyUp(position, 5), 1);
+    EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,5,coins)"), 1u);
+}
+
+// The handlers, as one table: each kind's callbacks and the calls they make.
+TEST_F(ResourceSourcesTest, FlowEventHandlersPlayFadeAndShow)
+{
+    struct Case {
+        const char* name;
+        FlowEvent* (*make)();
+        std::vector<std::string> start, interrupt, resume, finish;
+    };
+    const Case cases[] = {
+        {"levelup",
+         [] { return FlowEvents::CreateLevelUpEvent(3, TavStringT("gems"), 2); },
+         {"ScreenLevelUp::ShowLevelUp(gems,2,1,3,0)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "ObjectAudio::PlayEvent(LevelUpPopup)"},
+         {"ObjectAudio::SetEventProperty(LevelUpPopup,1)", "AudioCategories::FadeCategory(music,0,0.5)"},
+         {"ScreenLevelUp::ShowLevelUp(gems,2,1,3,1)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "ObjectAudio::SetEventProperty(LevelUpPopup,0)"},
+         {"ObjectAudio::StopEvent(LevelUpPopup)", "AudioCategories::FadeCategory(music,0,0.5)"}},
+        {"mastered",
+         [] { return FlowEvents::CreateMasteredEvent(TavStringT("kick")); },
+         {"ScreenLevelUp::ShowMastered(kick,0)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "ObjectAudio::PlayEvent(MasteredPopup)"},
+         {"ObjectAudio::SetEventProperty(MasteredPopup,1)", "AudioCategories::FadeCategory(music,0,0.5)"},
+         {"ScreenLevelUp::ShowMastered(kick,1)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "ObjectAudio::SetEventProperty(MasteredPopup,0)"},
+         {"ObjectAudio::StopEvent(MasteredPopup)", "AudioCategories::FadeCategory(music,0,0.5)"}},
+        {"env",
+         [] { return FlowEvents::CreateEnvironmentEvent(TavStringT("Snowfield")); },
+         {"ScreenLevelUp::ShowEnvironment(Snowfield,0)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "ObjectAudio::PlayEvent(Snowfield)"},
+         {"ObjectAudio::SetEventProperty(Snowfield,1)", "AudioCategories::FadeCategory(music,0,0.5)"},
+         {"ScreenLevelUp::ShowEnvironment(Snowfield,1)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "ObjectAudio::SetEventProperty(Snowfield,0)"},
+         {"ObjectAudio::StopEvent(Snowfield)", "AudioCategories::FadeCategory(music,0,0.5)"}},
+        {"smoke",
+         [] { return FlowEvents::CreateSmokeEvent(); },
+         {"AudioCategories::FadeCategory(ambience,1,0.5)", "AudioCategories::FadeCategory(music,1,0.5)",
+          "AudioCategories::FadeCategory(SFX,1,0.5)", "AudioCategories::FadeCategory(VO_Tumbo,1,0.5)"},
+         {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        FlowEvent* event = c.make();
+        standins::Clear();
+        event->Start();
+        EXPECT_EQ(standins::Calls(), c.start) << c.name << " start";
+        standins::Clear();
+        event->Interrupt();
+        EXPECT_EQ(standins::Calls(), c.interrupt) << c.name << " interrupt";
+        standins::Clear();
+        event->Resume();
+        EXPECT_EQ(standins::Calls(), c.resume) << c.name << " resume";
+        standins::Clear();
+        event->Finish();
+        EXPECT_EQ(standins::Calls(), c.finish) << c.name << " finish";
+        delete event;
+    }
+}
+
+TEST_F(ResourceSourcesTest, TheMentorEventStartsTheCeremonyAndTheModeHoldsUntilTheSceneEnds)
+{
+    FlowEvent* mentor = FlowEvents::CreateMentorEvent(0.05f);
+    mentor->Start();
+    delete mentor;
+    EXPECT_EQ(g_events, std::vector<std::string>{"9"});
+    EXPECT_EQ(MentorSceneManager::GetCeremonyMode(), 1);
+    EXPECT_EQ(standins::Count("Tumbo::BroadcastRequest(DustOff)"), 1u);
+    MentorSceneManager::SetCeremonyMode(0);
+    EXPECT_EQ(MentorSceneManager::GetCeremonyMode(), 1);
+}
+
+TEST_F(ResourceSourcesTest, QuestRewardsByType)
+{
+    struct Case {
+        const char* typeName;
+        int32_t type;
+        int32_t value;
+        const char* item;
+        std::vector<std::string> given;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"xp", 0, 40, "INVALID_NAME", {"SubScreenXP::FlagAnimateNextRefresh", "Progression::AddXp(40,0,7)",
+                                       "Progression::ComputeLevel"}, "XP"},
+        {"energy", 1, 5, "INVALID_NAME", {}, "Debug"},
+        {"soft_cash", 2, 0, "INVALID_NAME", {"SubScreenCurrency::FlagAnimateNextRefresh",
+                                             "CurrencyManager::AddCoins(0,2)"}, "org.tumbo.game.2012_cash_005"},
+        {"gems", 3, 3, "INVALID_NAME", {"SubScreenCurrency::FlagAnimateNextRefresh", "CurrencyManager::AddGems(3,2)"},
+         "org.tumbo.game.2012_gold_005"},
+        {"Environments", 4, 0, "Snowfield", {"UnlockManager::Unlock(Environments,Snowfield)"}, "Environment"},
+        {"unlock", 5, 0, "kick", {"UnlockManager::UnlockByName(kick)"}, "Debug"},
+        {"consumable", 6, 9, "apple", {"InventoryManager::AddItemToInventory(apple,1,0)"}, "apple"},
+        {"Xp", -1, 40, "INVALID_NAME", {}, "Debug"},
+    };
+    for (const Case& c : cases) {
+        QuestReward reward;
+        reward.type = QuestReward::GetTypeFromName(c.typeName);
+        reward.value = c.value;
+        reward.itemName = TavStringT(c.item);
+        EXPECT_EQ(reward.type, c.type) << c.typeName;
+        standins::Clear();
+        QuestReward::Give(reward);
+        EXPECT_EQ(standins::Calls(), c.given) << c.typeName;
+        EXPECT_STREQ(QuestReward::GetIconKey(reward.type, reward).CStr(), c.icon) << c.typeName;
+    }
+}
