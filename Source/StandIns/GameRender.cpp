@@ -2,6 +2,10 @@
 
 #include "StandInRecord.h"
 
+namespace {
+void (*g_sceneRender)() = nullptr;
+}
+
 void GameRender::InitialiseAssets()
 {
     standins::Record("GameRender::InitialiseAssets");
@@ -30,4 +34,16 @@ void GameRender::Update([[maybe_unused]] float dt)
 void GameRender::Render()
 {
     standins::Record("GameRender::Render");
+    if (g_sceneRender)
+        g_sceneRender();
+}
+
+void GameRender::RequestCapture([[maybe_unused]] int32_t a, [[maybe_unused]] int32_t b, [[maybe_unused]] int32_t c)
+{
+    standins::RecordF("GameRender::RequestCapture", "%d,%d,%d", a, b, c);
+}
+
+void GameRender::SetSceneRender(void (*render)())
+{
+    g_sceneRender = render;
 }

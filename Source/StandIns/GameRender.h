@@ -13,4 +13,9 @@ void Deinitialise();
 void UnloadUnusedAssets();
 void Update(float dt);
 void Render();
+// Until the renderer draws the scenes itself: a scene state installs its
+// scene's drawing, which Render calls instead of the world's (null: the
+// world).
+void SetSceneRender(void (*render)());
+void RequestCapture(int32_t a, int32_t b, int32_t c);
 } // namespace GameRender

@@ -45,3 +45,28 @@ void UserProfile::SetTimerManager(TimerManager* timers)
 {
     g_timerManager = timers;
 }
+
+namespace {
+int64_t g_comparisonStart = 0;
+int64_t g_comparisonTotal = 0;
+} // namespace
+
+void UserProfile::SetComparisonStart(int64_t seconds)
+{
+    g_comparisonStart = seconds;
+}
+
+int64_t UserProfile::GetComparisonStart()
+{
+    return g_comparisonStart;
+}
+
+void UserProfile::AddComparisonTime(int64_t seconds)
+{
+    g_comparisonTotal += seconds;
+}
+
+int64_t UserProfile::GetComparisonTotal()
+{
+    return g_comparisonTotal;
+}

@@ -13,6 +13,12 @@ namespace UserProfile {
 // profile); null outside a game.
 TimerManager* GetTimerManager();
 void SetTimerManager(TimerManager* timers);
+// The time spent in the comparison scene: the second it was entered and the
+// total of seconds.
+void SetComparisonStart(int64_t seconds);
+int64_t GetComparisonStart();
+void AddComparisonTime(int64_t seconds);
+int64_t GetComparisonTotal();
 void Initialise();
 bool Exists();
 bool HasSessionRecord();

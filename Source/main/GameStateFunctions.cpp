@@ -18,10 +18,10 @@
 #include "GameRender.h"
 #include "GameStates.h"
 #include "GameWorldSpec.h"
-#include "Kardavo.h"
+#include "ComparisonScene/Kardavo.h"
 #include "LoadingScreen.h"
 #include "MarketingManager.h"
-#include "MentorSceneManager.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "Notifications.h"
 #include "ObjectAudio.h"
 #include "ProfileSync.h"
@@ -248,11 +248,13 @@ namespace ComparisonSceneState {
 void Enter()
 {
     Kardavo::Enter();
+    GameRender::SetSceneRender(Kardavo::Render);
     PauseWorld(true);
 }
 
 void Exit()
 {
+    GameRender::SetSceneRender(nullptr);
     Kardavo::Exit();
     PauseWorld(false);
 }
@@ -265,12 +267,14 @@ void Enter()
 {
     GameRender::UnloadUnusedAssets();
     MentorSceneManager::Initialise();
+    GameRender::SetSceneRender(MentorSceneManager::Render);
     PauseWorld(true);
     ObjectAudio::PlayEvent("LevelUpScene_Enter");
 }
 
 void Exit()
 {
+    GameRender::SetSceneRender(nullptr);
     MentorSceneManager::Exit();
     PauseWorld(false);
     GameStates::StartSmokeTransition();

@@ -68,6 +68,7 @@
 #include "VariationTracker.h"
 
 #include "GameStateFunctions.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "Quests/ResourceSources.h"
 #include "TavDevice.h"
 #include "TavFile.h"
@@ -96,6 +97,10 @@ void InstallLevelUpHooks()
     hooks.screenSize = ScreenSize;
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+    MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
+        *width = TavDevice::GetScreenWidth();
+        *height = TavDevice::GetScreenHeight();
+    });
 }
 
 // The world's game-wide data, once the game manager made the world.

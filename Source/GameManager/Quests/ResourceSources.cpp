@@ -13,7 +13,7 @@
 #include "GameRenderParticle.h"
 #include "GameStates.h"
 #include "InventoryManager.h"
-#include "MentorScene/MentorCeremony.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "ObjectAudio.h"
 #include "Progression.h"
 #include "ScreenGeneratorCollect.h"

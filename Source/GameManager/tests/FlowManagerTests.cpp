@@ -4,7 +4,7 @@
 #include "GameFlags.h"
 #include "GameManager.h"
 #include "GameStates.h"
-#include "MentorScene/MentorCeremony.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "StandInLog.h"
 
 #include "TavDictionary.h"
@@ -310,7 +310,7 @@ protected:
     {
         // A session end with every unlock done queues a "mastered" event.
         FlowManager::Deinitialise();
-        MentorSceneManager::ClearCeremonyMode();
+        MentorSceneManager::Exit(); // clears the ceremony mode
         GameStates::Reset();
         standins::Reset();
     }

@@ -8,7 +8,7 @@
 #include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameStates.h"
-#include "MentorScene/MentorCeremony.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         FlowManager::Deinitialise();
-        MentorSceneManager::ClearCeremonyMode();
+        MentorSceneManager::Exit(); // clears the ceremony mode
         GameStates::Reset();
         GameEvents::SetListeners({});
         ResourceSources::SetHooks({});

@@ -319,7 +319,9 @@ TEST_F(GameRunTest, ScenesPauseTheWorldAndTheLevelUpSceneEndsWithOneSmokeMovie)
     GameBoot::FrameCallback();
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     EXPECT_TRUE(GameFlags::IsTouchBlocked());
-    EXPECT_EQ(standins::Count("MentorSceneManager::Update(0.0333333)"), 1u);
+    // The scene's characters advanced and were drawn through the renderer.
+    EXPECT_EQ(standins::Count("NISCharacter::Update(Tumbo,0.0333333)"), 1u);
+    EXPECT_EQ(standins::Count("NISCharacter::Render(Media/Characters/Mentor/SK_Mentor.bof)"), 1u);
     standins::Clear();
     GameStates::RequestState(GameStates::kMainGame);
     GameBoot::FrameCallback();
@@ -336,7 +338,9 @@ TEST_F(GameRunTest, ScenesPauseTheWorldAndTheLevelUpSceneEndsWithOneSmokeMovie)
     GameStates::RequestState(GameStates::kComparisonScene);
     GameBoot::FrameCallback();
     EXPECT_TRUE(GameFlags::IsWorldPaused());
-    EXPECT_EQ(standins::Count("Kardavo::Update(0.0333333)"), 1u);
+    // Both Tumbos advanced and were drawn.
+    EXPECT_EQ(standins::Count("NISCharacter::Update(Tumbo,0.0333333)"), 2u);
+    EXPECT_EQ(standins::Count("NISCharacter::Render(Tumbo)"), 2u);
     GameStates::RequestState(GameStates::kMainGame);
     GameBoot::FrameCallback();
     EXPECT_FALSE(GameFlags::IsWorldPaused());
@@ -350,4 +354,20 @@ TEST_F(GameRunTest, AFailedDataCheckStopsTheGameBehindASecurityPopup)
     EXPECT_TRUE(FlowManager::HasEventNamed("popup_security"));
     EXPECT_FALSE(FlowManager::HasEventNamed("postinitialisationchecklevelup") &&
                  FlowManager::GetCurrentEvent() == nullptr);
+}
+
+TEST_F(GameRunTest, TheBeltCeremonyTakesItsPhotoAndEndsByItself)
+{
+    Boot();
+    standins::Clear();
+    GameStates::RequestState(GameStates::kLevelUpScene);
+    GameBoot::FrameCallback();
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kLevelUpScene);
+    // The Tumbo's markup events: the photo after 1 s, the end after 3 s.
+    for (int i = 0; i < 95 && GameStates::GetCurrentState() == GameStates::kLevelUpScene; ++i)
+        GameBoot::FrameCallback();
+    EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    EXPECT_EQ(standins::Count("GameRender::RequestCapture(1,0,1)"), 1u);
+    EXPECT_EQ(standins::Count("NISCharacter::Shutdown"), 1u);
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
 }

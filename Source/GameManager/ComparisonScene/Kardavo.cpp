@@ -1,0 +1,174 @@
+#include "ComparisonScene/Kardavo.h"
+
+#include "NISCharacter.h"
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "Timer/GameTime.h"
+#include "UserProfile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kBotsPath = "Media\\PvP\\Bots.json";
+constexpr float kCos90 = -4.371139e-08f;
+constexpr float kFirstPlacement[16] = {kCos90, -0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                       -1.0f,  0.0f,  kCos90, 0.0f, 0.75f, 0.0f, 0.0f, 1.0f};
+constexpr float kSecondPlacement[16] = {kCos90, -0.0f, -1.0f, 0.0f, -0.0f, 1.0f, 0.0f,   0.0f,
+                                        1.0f,   0.0f,  kCos90, 0.0f, -0.75f, 0.0f, 0.0f, 1.0f};
+// 1 / tan(22.5 degrees): a 45 degree horizontal field of view.
+constexpr float kFocal = 2.4142137f;
+
+NISTumbo* g_first = nullptr;
+NISTumbo* g_second = nullptr;
+std::vector<TavStringT> g_names;
+std::vector<Kardavo::BotColour> g_colours;
+
+bool Number(const TavDictionaryEntry* entry, float* out)
+{
+    if (!entry)
+        return false;
+    if (entry->type == kTavDictionaryFloat)
+        *out = entry->floatValue;
+    else if (entry->type == kTavDictionaryInt)
+        *out = static_cast<float>(entry->intValue);
+    else
+        return false;
+    return true;
+}
+
+void Position(const NISTumbo* character, float out[4])
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    if (!character)
+        return;
+    character->GetHipPosition(out);
+    const float* placement = character->GetTransform();
+    for (int i = 0; i < 3; ++i)
+        out[i] += placement[12 + i];
+    out[3] = 1.0f;
+}
+
+} // namespace
+
+namespace Kardavo {
+
+void Enter()
+{
+    g_first = NISTumbo::Create();
+    g_second = NISTumbo::Create();
+    g_first->SetControlParameter("ControlParameters|cutscene", 3.0f);
+    g_second->SetControlParameter("ControlParameters|cutscene", 3.0f);
+    LoadBots();
+    UserProfile::SetComparisonStart(GameTime::GetCurrentTime());
+}
+
+void Exit()
+{
+    NISCharacter::Destroy(g_first);
+    NISCharacter::Destroy(g_second);
+    g_first = nullptr;
+    g_second = nullptr;
+    g_names.clear();
+    g_colours.clear();
+    UserProfile::AddComparisonTime(GameTime::GetCurrentTime() - UserProfile::GetComparisonStart());
+}
+
+void Update(float dt)
+{
+    if (!g_first || !g_second)
+        return;
+    g_first->Update(dt);
+    g_second->Update(dt);
+    g_first->SetTransform(kFirstPlacement);
+    g_second->SetTransform(kSecondPlacement);
+}
+
+void Render()
+{
+    if (g_first)
+        g_first->Render();
+    if (g_second)
+        g_second->Render();
+}
+
+void LoadBots()
+{
+    TavDictionary file;
+    if (!file.Load(kBotsPath, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        TavDebug::Printf("Kardavo: %s is missing or not JSON; no bots", kBotsPath);
+        return;
+    }
+    const TavDictionaryEntry* names = TavDictionaryEntry::GetEntry(file.GetRoot(), "NAMES", 1);
+    if (names && names->type == kTavDictionaryArray) {
+        for (const TavDictionaryEntry* name = TavDictionaryEntry::GetEntryByIndex(names, 0); name;
+             name = TavDictionaryEntry::GetNext(name)) {
+            TavStringT text;
+            if (name->type == kTavDictionaryString)
+                TavDictionaryEntry::GetString(name, &text);
+            g_names.push_back(std::move(text));
+        }
+    }
+    const TavDictionaryEntry* colours = TavDictionaryEntry::GetEntry(file.GetRoot(), "COLOURS", 1);
+    if (colours && colours->type == kTavDictionaryArray) {
+        for (const TavDictionaryEntry* colour = TavDictionaryEntry::GetEntryByIndex(colours, 0); colour;
+             colour = TavDictionaryEntry::GetNext(colour)) {
+            if (colour->type != kTavDictionaryArray)
+                continue;
+            BotColour bot;
+            bool complete = true;
+            for (uint32_t i = 0; i < 3 && complete; ++i)
+                complete = Number(TavDictionaryEntry::GetEntryByIndex(colour, i), &bot.rgba[i]);
+            if (!complete) {
+                TavDebug::Printf("Kardavo: a bot colour needs three numbers; skipped");
+                continue;
+            }
+            g_colours.push_back(bot);
+        }
+    }
+}
+
+void GetLeftCharacterPosition(float out[4])
+{
+    Position(g_first, out);
+}
+
+void GetRightCharacterPosition(float out[4])
+{
+    Position(g_second, out);
+}
+
+const float* GetFirstPlacement()
+{
+    return kFirstPlacement;
+}
+
+const float* GetSecondPlacement()
+{
+    return kSecondPlacement;
+}
+
+void GetCamera(float aspect, float outView[16], float outProjection[16])
+{
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, -3.5f, 1};
+    std::memcpy(outView, view, sizeof(view));
+    std::memset(outProjection, 0, 16 * sizeof(float));
+    outProjection[0] = kFocal;
+    outProjection[5] = kFocal * aspect;
+    outProjection[10] = -1.0101011f;
+    outProjection[11] = -1.0f;
+    outProjection[14] = -0.1010101f;
+}
+
+const std::vector<TavStringT>& GetBotNames()
+{
+    return g_names;
+}
+
+const std::vector<BotColour>& GetBotColours()
+{
+    return g_colours;
+}
+
+} // namespace Kardavo

@@ -1,0 +1,345 @@
+#include "MentorScene/MentorSceneManager.h"
+
+#include "Customisation.h"
+#include "GameRender.h"
+#include "GameStates.h"
+#include "InventoryManager.h"
+#include "NISCharacter.h"
+#include "Progression.h"
+#include "ShoppingInventory.h"
+#include "SocialNetworkingManager.h"
+#include "SubScreenHint.h"
+#include "SubScreens.h"
+#include "TavDictionary.h"
+#include "TavRandom.h"
+#include "Timer/GameTime.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kAnimationsPath = "Media/GlobalData/BeltAnimations.json";
+constexpr const char* kBackgroundHD = "Media/Environment/MentorScene/MentorBG_asset_HD.jpg";
+constexpr const char* kBackgroundSD = "Media/Environment/MentorScene/MentorBG_asset_SD.pvr";
+constexpr const char* kSubScreens[] = {"camera", "inventory", "experience", "quests", "currency"};
+constexpr int32_t kEndEvent = 100;
+constexpr int32_t kPhotoEventBase = 101;
+constexpr int32_t kMainGameState = 1;
+// The camera's tilt about x (2.025 degrees) and its place.
+constexpr float kTiltCos = 0.9993755f;
+constexpr float kTiltSin = 0.035335563f;
+constexpr float kCameraPosition[3] = {-0.36766f, 1.09872f, 7.14791f};
+constexpr float kHalfFieldOfView = 0.21362831f;
+// Depth terms of the scene's projection (near 0.25, far 170).
+constexpr float kDepthScale = -1.00295f;
+constexpr float kDepthOffset = -0.501475f;
+
+struct Scene {
+    int32_t ceremonyMode = 0;
+    NISTumbo* tumbo = nullptr;
+    NISCharacter* mentor = nullptr;
+    NISCharacter* belt = nullptr;
+    const char* background = nullptr;
+    bool beltStarted = false;
+    bool beltShown = false;
+    bool beltFirstFrame = false;
+    bool beltDrawn = false;
+    std::string beltItemName;
+    int32_t start = 0;
+    int32_t end = 0;
+    void (*screenSize)(int32_t*, int32_t*) = nullptr;
+};
+
+Scene g_scene;
+
+void ScreenSize(int32_t* width, int32_t* height)
+{
+    *width = 1024;
+    *height = 768;
+    if (g_scene.screenSize)
+        g_scene.screenSize(width, height);
+}
+
+void OnTumboMarkup(int32_t event, void*)
+{
+    if (event == kEndEvent) {
+        GameStates::RequestState(kMainGameState);
+        return;
+    }
+    GameRender::RequestCapture(1, 0, 1);
+    SocialNetworkingManager::AddUnlockCacheItem(6, g_scene.beltItemName.c_str(), g_scene.beltItemName.c_str());
+}
+
+void OnBeltMarkup(int32_t, void*)
+{
+    g_scene.beltShown = true;
+}
+
+// Multiplies quaternions (x, y, z, w): a then b applied as a b.
+void Hamilton(const float a[4], const float b[4], float out[4])
+{
+    out[0] = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
+    out[1] = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
+    out[2] = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
+    out[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+}
+
+// Rows: the rotated x, y and z axes.
+void RotationRows(const float q[4], float out[16])
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float rows[3][3] = {
+        {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+        {2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+        {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)},
+    };
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            out[r * 4 + c] = rows[r][c];
+        out[r * 4 + 3] = 0.0f;
+    }
+}
+
+} // namespace
+
+namespace MentorSceneManager {
+
+void SetCeremonyMode(int32_t mode)
+{
+    if (g_scene.ceremonyMode == 1)
+        return;
+    g_scene.ceremonyMode = mode;
+    SubScreenHint::HideMe();
+}
+
+int32_t GetCeremonyMode()
+{
+    return g_scene.ceremonyMode;
+}
+
+void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight))
+{
+    g_scene.screenSize = query;
+}
+
+int32_t CountBelts(int32_t level)
+{
+    int32_t count = 0;
+    for (int32_t l = 2; l <= level; ++l)
+        if (Customisation::GetBeltColour(l, false, nullptr))
+            ++count;
+    return count;
+}
+
+void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32_t* outEnd)
+{
+    char key[16];
+    std::snprintf(key, sizeof(key), "%d", beltCount);
+    TavDictionary file;
+    const TavDictionaryEntry* entry = nullptr;
+    if (file.Load(kAnimationsPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+        entry = TavDictionaryEntry::GetEntry(file.GetRoot(), key, 1);
+    if (entry && entry->type == kTavDictionaryObject) {
+        int32_t start = 0;
+        int32_t end = 0;
+        if (const TavDictionaryEntry* s = TavDictionaryEntry::GetEntry(entry, "start", 1); s && s->type == kTavDictionaryInt)
+            start = static_cast<int32_t>(s->intValue);
+        if (const TavDictionaryEntry* e = TavDictionaryEntry::GetEntry(entry, "end", 1); e && e->type == kTavDictionaryInt)
+            end = static_cast<int32_t>(e->intValue);
+        *outStart = start;
+        *outEnd = end;
+        return;
+    }
+    TavRandom random = TavRandom::TavRandomSeeded(seed, 0);
+    *outStart = static_cast<int32_t>(random.GetUInt8() & 3u);
+    *outEnd = static_cast<int32_t>(random.GetUInt8() % 7u);
+}
+
+const char* GetBackgroundPath(int32_t width, int32_t height)
+{
+    return width > 1024 || height > 1024 ? kBackgroundHD : kBackgroundSD;
+}
+
+void GetCamera(float width, float height, float outCamera[16], float outProjection[16])
+{
+    // The tilt's quaternion from its matrix rows (1,0,0), (0,c,-s), (0,s,c).
+    const float half = 0.5f * std::atan2(-kTiltSin, kTiltCos);
+    const float tilt[4] = {std::sin(half), 0.0f, 0.0f, std::cos(half)};
+    // A half turn about the vertical axis (w: the single-precision cos 90).
+    const float turn[4] = {0.0f, 1.0f, 0.0f, -4.371139e-08f};
+    float orientation[4];
+    Hamilton(turn, tilt, orientation);
+    RotationRows(orientation, outCamera);
+    outCamera[12] = kCameraPosition[0];
+    outCamera[13] = kCameraPosition[1];
+    outCamera[14] = kCameraPosition[2];
+    outCamera[15] = 1.0f;
+
+    std::memset(outProjection, 0, 16 * sizeof(float));
+    const float xScale = 1.0f / std::tan(kHalfFieldOfView);
+    outProjection[0] = xScale;
+    outProjection[5] = height > 0.0f ? xScale * width / height : xScale;
+    outProjection[10] = kDepthScale;
+    outProjection[11] = -1.0f;
+    outProjection[14] = kDepthOffset;
+}
+
+void Initialise()
+{
+    g_scene.beltStarted = false;
+    g_scene.beltShown = false;
+    g_scene.beltFirstFrame = false;
+    const int32_t level = Progression::GetLevel();
+    const uint32_t now = static_cast<uint32_t>(GameTime::GetCurrentTime());
+    ChooseAnimations(CountBelts(level), now, &g_scene.start, &g_scene.end);
+
+    g_scene.tumbo = NISTumbo::Create();
+    TavRandom photo = TavRandom::TavRandomSeeded(now, 0);
+    const int32_t photoEvent = kPhotoEventBase + static_cast<int32_t>(photo.GetUInt8() & 7u);
+    g_scene.tumbo->RegisterMarkupCallback(kEndEvent, OnTumboMarkup, nullptr);
+    g_scene.tumbo->RegisterMarkupCallback(photoEvent, OnTumboMarkup, nullptr);
+
+    g_scene.mentor = NISCharacter::Create("MentorNetwork", "Media/Characters/Mentor/SK_Mentor.bof");
+    g_scene.belt = NISCharacter::Create("BeltNetwork", "Media/Characters/Belt/SK_Belt.bof");
+
+    Customisation::BeltColour colour;
+    for (int32_t l = level; l >= 1; --l)
+        if (Customisation::GetBeltColour(l, false, &colour))
+            break;
+    if (g_scene.belt) {
+        const float power[4] = {colour.specularPower, 0.0f, 0.0f, 0.0f};
+        g_scene.belt->SetMaterialParameter("BELT", "BELT_COL", colour.colour);
+        g_scene.belt->SetMaterialParameter("BELT", "SPECULAR_COLOUR", colour.specular);
+        g_scene.belt->SetMaterialParameter("BELT", "SPECULAR_POWER", power);
+    }
+    char item[32];
+    std::snprintf(item, sizeof(item), "beltcolor%d", colour.ordinal);
+    if (InventoryManager::GetItemCount(item) == 0)
+        InventoryManager::AddItemToInventory(item, 1, 1);
+    const ShoppingInventory::Item* shopItem = ShoppingInventory::GetItem(item);
+    g_scene.beltItemName = shopItem ? shopItem->name : item;
+
+    const float start = static_cast<float>(g_scene.start);
+    const float end = static_cast<float>(g_scene.end);
+    g_scene.tumbo->SetControlParameter("ControlParameters|startAnim", start);
+    g_scene.tumbo->SetControlParameter("ControlParameters|endAnim", end);
+    g_scene.mentor->SetControlParameter("ControlParameters|startAnim", start);
+    g_scene.mentor->SetControlParameter("ControlParameters|endAnim", end);
+    g_scene.belt->SetControlParameter("ControlParameters|endAnim", end);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    ScreenSize(&width, &height);
+    g_scene.background = GetBackgroundPath(width, height);
+    for (const char* subScreen : kSubScreens)
+        SubScreens::HideMe(subScreen);
+}
+
+void Update(float dt)
+{
+    if (!g_scene.tumbo)
+        return;
+    g_scene.tumbo->Update(dt);
+    if (g_scene.mentor)
+        g_scene.mentor->Update(dt);
+    if (!g_scene.beltStarted) {
+        g_scene.beltStarted = g_scene.tumbo->IsNodeActive("EndTree|EndSwitch");
+        if (g_scene.beltStarted && g_scene.belt) {
+            g_scene.belt->RegisterMarkupCallback(kEndEvent, OnBeltMarkup, nullptr);
+            g_scene.beltFirstFrame = true;
+        }
+    }
+    if (g_scene.belt && g_scene.beltStarted)
+        g_scene.belt->Update(dt);
+}
+
+void Render()
+{
+    g_scene.beltDrawn = false;
+    if (!g_scene.tumbo)
+        return;
+    g_scene.tumbo->Render();
+    if (g_scene.mentor)
+        g_scene.mentor->Render();
+    if (g_scene.belt && g_scene.beltStarted && (g_scene.beltShown || g_scene.beltFirstFrame)) {
+        g_scene.belt->Render();
+        g_scene.beltDrawn = true;
+    }
+    g_scene.beltFirstFrame = false;
+}
+
+void Exit()
+{
+    g_scene.ceremonyMode = 0;
+    g_scene.background = nullptr;
+    NISCharacter::Destroy(g_scene.tumbo);
+    NISCharacter::Destroy(g_scene.mentor);
+    NISCharacter::Destroy(g_scene.belt);
+    g_scene.tumbo = nullptr;
+    g_scene.mentor = nullptr;
+    g_scene.belt = nullptr;
+    NISCharacter::Shutdown();
+    for (const char* subScreen : kSubScreens)
+        SubScreens::ShowMe(subScreen);
+}
+
+void GetMentorPosition(float out[4])
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    if (!g_scene.mentor)
+        return;
+    g_scene.mentor->GetHipPosition(out);
+    const float* placement = g_scene.mentor->GetTransform();
+    for (int i = 0; i < 3; ++i)
+        out[i] += placement[12 + i];
+    out[3] = 1.0f;
+}
+
+void GetTumboPosition(float out[4])
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    if (!g_scene.tumbo)
+        return;
+    g_scene.tumbo->GetHipPosition(out);
+    const float* placement = g_scene.tumbo->GetTransform();
+    for (int i = 0; i < 3; ++i)
+        out[i] += placement[12 + i];
+    out[3] = 1.0f;
+}
+
+int32_t GetStartAnimation()
+{
+    return g_scene.start;
+}
+
+int32_t GetEndAnimation()
+{
+    return g_scene.end;
+}
+
+bool IsBeltStarted()
+{
+    return g_scene.beltStarted;
+}
+
+bool IsBeltShown()
+{
+    return g_scene.beltShown;
+}
+
+bool IsBeltDrawnThisFrame()
+{
+    return g_scene.beltDrawn;
+}
+
+const char* GetBackground()
+{
+    return g_scene.background;
+}
+
+} // namespace MentorSceneManager

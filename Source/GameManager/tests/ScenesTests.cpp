@@ -1,0 +1,210 @@
+#include "ComparisonScene/Kardavo.h"
+#include "MentorScene/MentorSceneManager.h"
+
+#include "Customisation.h"
+#include "GameStates.h"
+#include "Progression.h"
+#include "StandInLog.h"
+#include "Timer/GameTime.h"
+#include "UserProfile.h"
+
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+int64_t g_now = 0;
+
+class ScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        standins::SetRecording(true);
+        GameStates::Reset();
+        g_now = 1000;
+        GameTime::SetClock([] { return g_now; });
+    }
+    void TearDown() override
+    {
+        MentorSceneManager::Exit();
+        MentorSceneManager::SetScreenSizeQuery(nullptr);
+        Kardavo::Exit();
+        GameTime::SetClock(nullptr);
+        GameStates::Reset();
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+
+    void WriteFile(const char* relative, const std::string& text)
+    {
+        const std::filesystem::path path = m_temp.Path() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    tavtest::TempDir m_temp;
+};
+
+} // namespace
+
+TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
+{
+    WriteFile("Media/GlobalData/BeltAnimations.json",
+              R"({"0": {"start": 2, "end": 5}, "2": {"start": 3, "end": 6}})");
+    Progression::SetLevel(1);
+    MentorSceneManager::Initialise();
+    EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 2);
+    EXPECT_EQ(MentorSceneManager::GetEndAnimation(), 5);
+    EXPECT_EQ(standins::Count("NISCharacter::SetControlParameter(Tumbo,ControlParameters|endAnim,5)"), 1u);
+    MentorSceneManager::Exit();
+
+    Customisation::BeltLevels() = {2, 4, 6};
+    EXPECT_EQ(MentorSceneManager::CountBelts(1), 0);
+    EXPECT_EQ(MentorSceneManager::CountBelts(5), 2);
+    Progression::SetLevel(5);
+    MentorSceneManager::Initialise();
+    EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 3);
+    // The belt of level 4, ordinal 1, is the one earned.
+    EXPECT_EQ(standins::Count("InventoryManager::AddItemToInventory(beltcolor1,1,1)"), 1u);
+}
+
+TEST_F(ScenesTest, WithoutAnEntryTheAnimationsAreRandomWithinTheirRanges)
+{
+    std::set<int32_t> starts;
+    std::set<int32_t> ends;
+    for (uint32_t seed = 1; seed < 400; ++seed) {
+        int32_t start = -1;
+        int32_t end = -1;
+        MentorSceneManager::ChooseAnimations(9, seed * 7919u, &start, &end);
+        EXPECT_GE(start, 0);
+        EXPECT_LE(start, 3);
+        EXPECT_GE(end, 0);
+        EXPECT_LE(end, 6);
+        starts.insert(start);
+        ends.insert(end);
+    }
+    EXPECT_EQ(starts.size(), 4u);
+    EXPECT_EQ(ends.size(), 7u);
+}
+
+TEST_F(ScenesTest, TheBackgroundFollowsTheScreenSize)
+{
+    EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(2048, 1536), "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
+    EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(1024, 768), "Media/Environment/MentorScene/MentorBG_asset_SD.pvr");
+    MentorSceneManager::SetScreenSizeQuery([](int32_t* w, int32_t* h) {
+        *w = 2048;
+        *h = 1536;
+    });
+    MentorSceneManager::Initialise();
+    EXPECT_STREQ(MentorSceneManager::GetBackground(), "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
+}
+
+TEST_F(ScenesTest, TheCeremonyCameraAndProjection)
+{
+    float camera[16];
+    float projection[16];
+    MentorSceneManager::GetCamera(2048.0f, 1536.0f, camera, projection);
+    EXPECT_NEAR(projection[0], 4.6096f, 1e-4f);
+    EXPECT_NEAR(projection[5], 4.6096f * 2048.0f / 1536.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(projection[10], -1.00295f);
+    EXPECT_FLOAT_EQ(projection[14], -0.501475f);
+    EXPECT_FLOAT_EQ(projection[11], -1.0f);
+    // The translation row.
+    EXPECT_FLOAT_EQ(camera[12], -0.36766f);
+    EXPECT_FLOAT_EQ(camera[13], 1.09872f);
+    EXPECT_FLOAT_EQ(camera[14], 7.14791f);
+    // A half turn about y after the tilt: x flips, and the tilt stays a tilt.
+    EXPECT_NEAR(camera[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(camera[5]), 0.9993755f, 1e-5f);
+    EXPECT_NEAR(std::abs(camera[6]), 0.035335563f, 1e-5f);
+    EXPECT_NEAR(std::abs(camera[10]), 0.9993755f, 1e-5f);
+}
+
+TEST_F(ScenesTest, TheBeltShowsOnItsFirstFrameAndFromItsEvent)
+{
+    Progression::SetLevel(1);
+    MentorSceneManager::Initialise();
+    float step = 0.5f;
+    MentorSceneManager::Update(step);
+    MentorSceneManager::Render();
+    EXPECT_FALSE(MentorSceneManager::IsBeltStarted());
+    EXPECT_FALSE(MentorSceneManager::IsBeltDrawnThisFrame());
+    // The photo at 1 s.
+    MentorSceneManager::Update(step);
+    EXPECT_EQ(standins::Count("GameRender::RequestCapture(1,0,1)"), 1u);
+    // The end switch at 2 s starts the belt: drawn once, then hidden.
+    MentorSceneManager::Update(1.0f);
+    ASSERT_TRUE(MentorSceneManager::IsBeltStarted());
+    MentorSceneManager::Render();
+    EXPECT_TRUE(MentorSceneManager::IsBeltDrawnThisFrame());
+    MentorSceneManager::Update(0.1f);
+    MentorSceneManager::Render();
+    EXPECT_FALSE(MentorSceneManager::IsBeltDrawnThisFrame());
+    // The Tumbo's event 100 asks for the main game.
+    MentorSceneManager::Update(1.0f);
+    EXPECT_EQ(GameStates::GetRequestedState(), 1);
+    // The belt's own event 100 shows it.
+    MentorSceneManager::Update(2.0f);
+    MentorSceneManager::Render();
+    EXPECT_TRUE(MentorSceneManager::IsBeltShown());
+    EXPECT_TRUE(MentorSceneManager::IsBeltDrawnThisFrame());
+}
+
+TEST_F(ScenesTest, TheComparisonSceneStandsTheTumbosFaceToFaceAndCountsItsTime)
+{
+    WriteFile("Media/PvP/Bots.json", R"({"NAMES": ["Ember", 4], "COLOURS": [[0, 0.5, 1], [1, 0], "red", [1, 0, 0]]})");
+    Kardavo::Enter();
+    Kardavo::Update(0.1f);
+    float left[4];
+    float right[4];
+    Kardavo::GetLeftCharacterPosition(left);
+    Kardavo::GetRightCharacterPosition(right);
+    // The fake's hip is (0, 1, 0.1).
+    EXPECT_FLOAT_EQ(left[0], 0.75f);
+    EXPECT_FLOAT_EQ(right[0], -0.75f);
+    EXPECT_FLOAT_EQ(left[1], 1.0f);
+    EXPECT_FLOAT_EQ(left[3], 1.0f);
+    // Their z axes point at each other.
+    EXPECT_FLOAT_EQ(Kardavo::GetFirstPlacement()[8], -1.0f);
+    EXPECT_FLOAT_EQ(Kardavo::GetSecondPlacement()[8], 1.0f);
+
+    // Found through the backslash path; a short colour and a non-array skipped.
+    ASSERT_EQ(Kardavo::GetBotNames().size(), 2u);
+    EXPECT_STREQ(Kardavo::GetBotNames()[0].CStr(), "Ember");
+    EXPECT_STREQ(Kardavo::GetBotNames()[1].CStr(), "");
+    ASSERT_EQ(Kardavo::GetBotColours().size(), 2u);
+    const float expected[2][4] = {{0, 0.5f, 1, 1}, {1, 0, 0, 1}};
+    for (int b = 0; b < 2; ++b)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(Kardavo::GetBotColours()[b].rgba[i], expected[b][i]);
+
+    const int64_t before = UserProfile::GetComparisonTotal();
+    g_now += 40;
+    Kardavo::Exit();
+    EXPECT_EQ(UserProfile::GetComparisonTotal() - before, 40);
+    EXPECT_TRUE(Kardavo::GetBotNames().empty());
+}
+
+TEST_F(ScenesTest, TheComparisonProjection)
+{
+    float view[16];
+    float projection[16];
+    Kardavo::GetCamera(1.5f, view, projection);
+    EXPECT_FLOAT_EQ(projection[0], 2.4142137f);
+    EXPECT_FLOAT_EQ(projection[5], 3.6213205f);
+    EXPECT_FLOAT_EQ(projection[10], -1.0101011f);
+    EXPECT_FLOAT_EQ(projection[14], -0.1010101f);
+    EXPECT_FLOAT_EQ(view[13], 1.0f);
+    EXPECT_FLOAT_EQ(view[14], -3.5f);
+}
