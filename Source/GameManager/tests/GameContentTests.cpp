@@ -1,7 +1,10 @@
 // The game's data files in content/Media, read back by their own loaders.
 
+#include "ComparisonScene/Kardavo.h"
+#include "MentorScene/MentorSceneManager.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
+#include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 
 #include "TavFile.h"
@@ -63,4 +66,22 @@ TEST_F(GameContentTest, TheDefaultSpawnTimes)
     ASSERT_EQ(timers.GetDefaultSpawnTimes().size(), 3u);
     EXPECT_STREQ(timers.GetDefaultSpawnTimes()[0].name.CStr(), "coin");
     EXPECT_EQ(timers.GetDefaultSpawnTimes()[0].seconds, 3600);
+}
+
+TEST_F(GameContentTest, TheBeltAnimationsAndTheBots)
+{
+    int32_t start = -1;
+    int32_t end = -1;
+    MentorSceneManager::ChooseAnimations(2, 1, &start, &end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 4);
+
+    Kardavo::LoadBots();
+    ASSERT_EQ(Kardavo::GetBotNames().size(), 3u);
+    EXPECT_STREQ(Kardavo::GetBotNames()[0].CStr(), "Ember");
+    ASSERT_EQ(Kardavo::GetBotColours().size(), 3u);
+    EXPECT_FLOAT_EQ(Kardavo::GetBotColours()[1].rgba[1], 0.5f);
+    GameTime::SetClock([]() -> int64_t { return 0; });
+    Kardavo::Exit();
+    GameTime::SetClock(nullptr);
 }
