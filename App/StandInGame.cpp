@@ -6,6 +6,9 @@
 
 #include "TavAppCallback.h"
 #include "TavFont.h"
+#include "CurrencyManager.h"
+#include "Progression.h"
+#include "Timer/GameTime.h"
 #include "TavGraphicsDevice.h"
 #include "TavTimer.h"
 #include "TavTouch.h"
@@ -45,6 +48,9 @@ void DropFont()
     g_fontTried = false;
 }
 
+// Pixels between the progress line's bottom and the frame time's.
+constexpr float kProgressLineHeight = 26.0f;
+
 void DrawFrameTime()
 {
     if (!TavFont::IsCommonReady())
@@ -73,6 +79,14 @@ void DrawFrameTime()
     // the text batch is drawn before DrawTextAt returns.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     TavFont::DrawTextAt(g_font, text, kFrameTimeMargin, bottom, kWhite, TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // The player's progress and the soonest event timer, a line above.
+    char progress[96];
+    int64_t soonest = 0;
+    const bool hasTimer = GameTime::GetSoonestTimeRemaining(&soonest);
+    FormatProgress(Progression::GetLevel(), Progression::GetXp(), CurrencyManager::GetCoins(),
+                   hasTimer ? &soonest : nullptr, progress, sizeof progress);
+    TavFont::DrawTextAt(g_font, progress, kFrameTimeMargin, bottom - kProgressLineHeight, kWhite, TavFont::kBottom,
+                        0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -211,6 +225,20 @@ void Frame()
 }
 
 } // namespace
+
+void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soonestSeconds, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    if (!soonestSeconds) {
+        std::snprintf(out, size, "Level %d  XP %d  Coins %d  Next -", level, xp, coins);
+        return;
+    }
+    const int64_t seconds = std::max<int64_t>(*soonestSeconds, 0);
+    std::snprintf(out, size, "Level %d  XP %d  Coins %d  Next %lld:%02lld:%02lld", level, xp, coins,
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+}
 
 void FormatFrameTime(float seconds, char* out, size_t size)
 {

@@ -49,6 +49,10 @@ inline constexpr float kFrameTimeMargin = 4.0f;
 // The frame-time text of a frame time in seconds: milliseconds with one
 // decimal ("33.3 ms"), cut to fit size bytes (NUL included).
 void FormatFrameTime(float seconds, char* out, size_t size);
+// The progress line above it: "Level 3  XP 40  Coins 25  Next 1:02:03"
+// (hours, minutes and seconds of the soonest timer, "Next -" without one, an
+// overdue timer as 0:00:00), cut to fit size bytes.
+void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soonestSeconds, char* out, size_t size);
 
 // Hands the overlay to the game (GameBoot::SetDebugOverlay); its clock and
 // frame count start again.

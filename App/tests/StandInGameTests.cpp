@@ -297,6 +297,21 @@ TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)
     }
 }
 
+TEST(StandInGameTest, TheProgressLineShowsLevelExperienceCoinsAndTheSoonestTimer)
+{
+    const int64_t soon = 3723;
+    const int64_t overdue = -5;
+    char text[96];
+    standin::FormatProgress(3, 40, 25, &soon, text, sizeof text);
+    EXPECT_STREQ(text, "Level 3  XP 40  Coins 25  Next 1:02:03");
+    standin::FormatProgress(1, 0, 0, nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "Level 1  XP 0  Coins 0  Next -");
+    standin::FormatProgress(1, 0, 0, &overdue, text, sizeof text);
+    EXPECT_STREQ(text, "Level 1  XP 0  Coins 0  Next 0:00:00");
+    standin::FormatProgress(1, 0, 0, nullptr, text, 6);
+    EXPECT_STREQ(text, "Level");
+}
+
 TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
 {
     tavtest::TempDir folder;

@@ -21,4 +21,8 @@ void RegisterMetadata();
 // kind: where the currency came from (2: a reward or a generator).
 void AddCoins(int32_t amount, int32_t kind);
 void AddGems(int32_t amount, int32_t kind);
+// The balances: what AddCoins and AddGems added (the stand-in refuses
+// nothing).
+int32_t GetCoins();
+int32_t GetGems();
 } // namespace CurrencyManager

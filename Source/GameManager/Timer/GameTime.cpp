@@ -269,6 +269,19 @@ void GetSortedEventTimers(std::vector<EventTimer*>& out)
                      [now](const EventTimer* a, const EventTimer* b) { return Remaining(*a, now) < Remaining(*b, now); });
 }
 
+bool GetSoonestTimeRemaining(int64_t* out)
+{
+    if (g_timers.empty())
+        return false;
+    const int64_t now = GetCurrentTime();
+    int64_t soonest = Remaining(*g_timers.front(), now);
+    for (const std::unique_ptr<EventTimer>& timer : g_timers)
+        soonest = std::min(soonest, Remaining(*timer, now));
+    if (out)
+        *out = soonest;
+    return true;
+}
+
 void SplitDuration(int64_t seconds, int32_t* outDays, int32_t* outHours, int32_t* outMinutes, int32_t* outSeconds)
 {
     const int64_t s = seconds < 0 ? 0 : seconds;

@@ -130,6 +130,9 @@ void DestroyEventTimer(int32_t id);
 void ExpireEventTimer(int32_t id);
 // Appends every timer, soonest end first; an empty list leaves out as it was.
 void GetSortedEventTimers(std::vector<EventTimer*>& out);
+// The soonest remaining time of all timers; false (out untouched) when there
+// are none. Allocates nothing.
+bool GetSoonestTimeRemaining(int64_t* out);
 // A negative length counts as 0.
 void SplitDuration(int64_t seconds, int32_t* outDays, int32_t* outHours, int32_t* outMinutes, int32_t* outSeconds);
 

@@ -345,3 +345,15 @@ TEST_F(GameTimeTest, ExpiringAGeneratorTimerKeepsItWithLengthZero)
     GameTime::Update();
     EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 2u);
 }
+
+TEST_F(GameTimeTest, TheSoonestRemainingTimeOfAllTimers)
+{
+    int64_t soonest = 77;
+    EXPECT_FALSE(GameTime::GetSoonestTimeRemaining(&soonest));
+    EXPECT_EQ(soonest, 77);
+    GameTime::StartEventTimer(kTimerSleep, 300, "a", 0);
+    GameTime::StartEventTimer(kTimerRepair, 120, "b", 0);
+    g_now += 20;
+    ASSERT_TRUE(GameTime::GetSoonestTimeRemaining(&soonest));
+    EXPECT_EQ(soonest, 100);
+}
