@@ -70,8 +70,7 @@ void Exit()
     NISCharacter::Destroy(g_second);
     g_first = nullptr;
     g_second = nullptr;
-    g_names.clear();
-    g_colours.clear();
+    ClearBots();
     UserProfile::AddComparisonTime(GameTime::GetCurrentTime() - UserProfile::GetComparisonStart());
 }
 
@@ -100,7 +99,12 @@ void LoadBots()
         TavDebug::Printf("Kardavo: %s is missing or not JSON; no bots", kBotsPath);
         return;
     }
-    const TavDictionaryEntry* names = TavDictionaryEntry::GetEntry(file.GetRoot(), "NAMES", 1);
+    LoadBotsFrom(file.GetRoot());
+}
+
+void LoadBotsFrom(const TavDictionaryEntry* root)
+{
+    const TavDictionaryEntry* names = TavDictionaryEntry::GetEntry(root, "NAMES", 1);
     if (names && names->type == kTavDictionaryArray) {
         for (const TavDictionaryEntry* name = TavDictionaryEntry::GetEntryByIndex(names, 0); name;
              name = TavDictionaryEntry::GetNext(name)) {
@@ -110,7 +114,7 @@ void LoadBots()
             g_names.push_back(std::move(text));
         }
     }
-    const TavDictionaryEntry* colours = TavDictionaryEntry::GetEntry(file.GetRoot(), "COLOURS", 1);
+    const TavDictionaryEntry* colours = TavDictionaryEntry::GetEntry(root, "COLOURS", 1);
     if (colours && colours->type == kTavDictionaryArray) {
         for (const TavDictionaryEntry* colour = TavDictionaryEntry::GetEntryByIndex(colours, 0); colour;
              colour = TavDictionaryEntry::GetNext(colour)) {
@@ -127,6 +131,12 @@ void LoadBots()
             g_colours.push_back(bot);
         }
     }
+}
+
+void ClearBots()
+{
+    g_names.clear();
+    g_colours.clear();
 }
 
 void GetLeftCharacterPosition(float out[4])

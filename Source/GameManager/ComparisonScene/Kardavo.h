@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TavDictionaryEntry;
+
 namespace Kardavo {
 
 struct BotColour {
@@ -27,6 +29,10 @@ void Render();
 // numbers (others skipped, with a log), alpha 1. A missing file adds
 // nothing, with a log.
 void LoadBots();
+// The same from the file's parsed root.
+void LoadBotsFrom(const TavDictionaryEntry* root);
+// Empties both lists.
+void ClearBots();
 
 // Hip plus placement, w = 1.
 void GetLeftCharacterPosition(float out[4]);

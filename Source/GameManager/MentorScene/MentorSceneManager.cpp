@@ -136,12 +136,17 @@ int32_t CountBelts(int32_t level)
 
 void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32_t* outEnd)
 {
+    TavDictionary file;
+    const bool loaded = file.Load(kAnimationsPath, nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
+    ChooseAnimationsFrom(loaded ? file.GetRoot() : nullptr, beltCount, seed, outStart, outEnd);
+}
+
+void ChooseAnimationsFrom(const TavDictionaryEntry* root, int32_t beltCount, uint32_t seed, int32_t* outStart,
+                          int32_t* outEnd)
+{
     char key[16];
     std::snprintf(key, sizeof(key), "%d", beltCount);
-    TavDictionary file;
-    const TavDictionaryEntry* entry = nullptr;
-    if (file.Load(kAnimationsPath, nullptr, nullptr, nullptr, nullptr, nullptr))
-        entry = TavDictionaryEntry::GetEntry(file.GetRoot(), key, 1);
+    const TavDictionaryEntry* entry = root ? TavDictionaryEntry::GetEntry(root, key, 1) : nullptr;
     if (entry && entry->type == kTavDictionaryObject) {
         int32_t start = 0;
         int32_t end = 0;

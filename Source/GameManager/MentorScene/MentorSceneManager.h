@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace MentorSceneManager {
 
 // Does nothing while the mode is 1; otherwise stores mode and hides the hint
@@ -39,6 +41,9 @@ int32_t CountBelts(int32_t level);
 // random ones from a generator seeded with seed.
 void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32_t* outEnd);
 // The HD picture when either side exceeds 1024 pixels, else the SD one.
+// The same from the file's parsed root (null: no file).
+void ChooseAnimationsFrom(const TavDictionaryEntry* root, int32_t beltCount, uint32_t seed, int32_t* outStart,
+                          int32_t* outEnd);
 const char* GetBackgroundPath(int32_t width, int32_t height);
 // The scene camera: the camera matrix (rows: axes, then the translation) and
 // the projection for a render target of that size.
