@@ -11,6 +11,7 @@
 #include "GameMetadata.h"
 #include "GameStates.h"
 #include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
 #include "InteractionState.h"
@@ -159,6 +160,9 @@ void OnAppEvent(int32_t event, const TavAppCallbackData* data)
         if (UserProfile::Exists()) {
             UserProfile::SetLastSessionTime(now);
             UserProfile::AddSessionCount(1);
+            // A new play session for the play statistics too.
+            if (TimerManager* timers = UserProfile::GetTimerManager())
+                timers->StartPlaySession();
             UserStats::ResetSessionCounter();
         }
     } else if (event == kTavAppEventEnteredBackground) {

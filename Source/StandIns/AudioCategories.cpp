@@ -12,7 +12,8 @@ void AudioCategories::FadeIn([[maybe_unused]] const char* category, [[maybe_unus
     standins::RecordF("AudioCategories::FadeIn", "%s,%g", category, static_cast<double>(seconds));
 }
 
-void AudioCategories::FadeCategory([[maybe_unused]] const char* category, [[maybe_unused]] int32_t mode, [[maybe_unused]] float seconds)
+void AudioCategories::FadeCategory([[maybe_unused]] const char* category, [[maybe_unused]] int32_t mode,
+                                   [[maybe_unused]] float seconds)
 {
     standins::RecordF("AudioCategories::FadeCategory", "%s,%d,%g", category, mode, static_cast<double>(seconds));
 }

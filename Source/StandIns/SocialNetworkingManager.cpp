@@ -43,7 +43,8 @@ bool SocialNetworkingManager::IsScorePublishingAllowed()
     return false;
 }
 
-void SocialNetworkingManager::AddUnlockCacheItem([[maybe_unused]] int32_t kind, [[maybe_unused]] const char* name, [[maybe_unused]] const char* text)
+void SocialNetworkingManager::AddUnlockCacheItem([[maybe_unused]] int32_t kind, [[maybe_unused]] const char* name,
+                                                 [[maybe_unused]] const char* text)
 {
     standins::RecordF("SocialNetworkingManager::AddUnlockCacheItem", "%d,%s,%s", kind, name, text);
 }

@@ -12,9 +12,9 @@ namespace {
 
 constexpr const char* kBotsPath = "Media\\PvP\\Bots.json";
 constexpr float kCos90 = -4.371139e-08f;
-constexpr float kFirstPlacement[16] = {kCos90, -0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+constexpr float kFirstPlacement[16] = {kCos90, -0.0f, 1.0f,   0.0f, 0.0f,  1.0f, 0.0f, 0.0f,
                                        -1.0f,  0.0f,  kCos90, 0.0f, 0.75f, 0.0f, 0.0f, 1.0f};
-constexpr float kSecondPlacement[16] = {kCos90, -0.0f, -1.0f, 0.0f, -0.0f, 1.0f, 0.0f,   0.0f,
+constexpr float kSecondPlacement[16] = {kCos90, -0.0f, -1.0f,  0.0f, -0.0f,  1.0f, 0.0f, 0.0f,
                                         1.0f,   0.0f,  kCos90, 0.0f, -0.75f, 0.0f, 0.0f, 1.0f};
 // 1 / tan(22.5 degrees): a 45 degree horizontal field of view.
 constexpr float kFocal = 2.4142137f;

@@ -150,9 +150,11 @@ void ChooseAnimationsFrom(const TavDictionaryEntry* root, int32_t beltCount, uin
     if (entry && entry->type == kTavDictionaryObject) {
         int32_t start = 0;
         int32_t end = 0;
-        if (const TavDictionaryEntry* s = TavDictionaryEntry::GetEntry(entry, "start", 1); s && s->type == kTavDictionaryInt)
+        if (const TavDictionaryEntry* s = TavDictionaryEntry::GetEntry(entry, "start", 1);
+            s && s->type == kTavDictionaryInt)
             start = static_cast<int32_t>(s->intValue);
-        if (const TavDictionaryEntry* e = TavDictionaryEntry::GetEntry(entry, "end", 1); e && e->type == kTavDictionaryInt)
+        if (const TavDictionaryEntry* e = TavDictionaryEntry::GetEntry(entry, "end", 1);
+            e && e->type == kTavDictionaryInt)
             end = static_cast<int32_t>(e->intValue);
         *outStart = start;
         *outEnd = end;

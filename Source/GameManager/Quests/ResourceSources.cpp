@@ -54,9 +54,20 @@ constexpr int32_t kPopupResumed = 0;
 
 // Spelt as the reports and the analytics that read them expect.
 constexpr const char* kReasonNames[kReasonCount] = {
-    "Debug",       "Token",          "UseObject",  "LevelUp",      "BallDelfect",
-    "QualityMove", "MinigameEnd",    "QuestReward", "AppoinmentComplete", "HighFive",
-    "Investigatory", "PostInitialisation", "PostLevelUp", "DailySleepReward",
+    "Debug",
+    "Token",
+    "UseObject",
+    "LevelUp",
+    "BallDelfect",
+    "QualityMove",
+    "MinigameEnd",
+    "QuestReward",
+    "AppoinmentComplete",
+    "HighFive",
+    "Investigatory",
+    "PostInitialisation",
+    "PostLevelUp",
+    "DailySleepReward",
 };
 
 ResourceSources::Hooks g_hooks;
@@ -237,8 +248,8 @@ void LevelUp(int32_t reason)
     GameEvents::Broadcast1(kEventLevelUpBegins, &name);
 
     const std::vector<int32_t>& table = Progression::LevelTable();
-    const int32_t needed = level >= 0 && static_cast<size_t>(level) < table.size() ? table[static_cast<size_t>(level)]
-                                                                                    : 0;
+    const int32_t needed =
+        level >= 0 && static_cast<size_t>(level) < table.size() ? table[static_cast<size_t>(level)] : 0;
     Progression::SetLevel(next);
     Progression::SetXp(xp - needed);
     GameEvents::Broadcast(kEventLevelUpdated, nullptr, 0);

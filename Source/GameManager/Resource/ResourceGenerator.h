@@ -15,14 +15,14 @@
 #include <vector>
 
 struct GeneratedResource {
-    TavStringT name; // also its timer's name
+    TavStringT name;    // also its timer's name
     int32_t group = -1; // 0 "DELIVERY_UI", 1 "DELIVERY_WORLD"; -1 until initialised
     // The sound events its audio object carries (its own first, then the
     // defaults it does not have).
     std::vector<std::string> audio;
-    bool ready = false; // produced, waiting to be collected
+    bool ready = false;     // produced, waiting to be collected
     bool announced = false; // "Produce" played for the waiting resource
-    int32_t amount = 0; // coins paid on collection
+    int32_t amount = 0;     // coins paid on collection
     int32_t lastLevel = -1; // the upgrade level the previous update saw
 
     // Event 29, pays the coins (source kind 2), clears the record, plays

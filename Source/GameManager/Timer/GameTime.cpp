@@ -18,8 +18,8 @@ namespace {
 
 // The save groups, by kind.
 constexpr const char* kGroupNames[kTimerKindCount] = {
-    "timers_trading",      "timers_repair", "timers_resourcegenerator",
-    "timers_animalbehaviour", "timers_sleep", "timers_investigatoryachievement",
+    "timers_trading",         "timers_repair", "timers_resourcegenerator",
+    "timers_animalbehaviour", "timers_sleep",  "timers_investigatoryachievement",
 };
 // Load order: the animal behaviour timers come last, so their ids follow the
 // others'.
@@ -265,8 +265,9 @@ void GetSortedEventTimers(std::vector<EventTimer*>& out)
     for (const std::unique_ptr<EventTimer>& timer : g_timers)
         out.push_back(timer.get());
     const int64_t now = GetCurrentTime();
-    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                     [now](const EventTimer* a, const EventTimer* b) { return Remaining(*a, now) < Remaining(*b, now); });
+    std::stable_sort(
+        out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+        [now](const EventTimer* a, const EventTimer* b) { return Remaining(*a, now) < Remaining(*b, now); });
 }
 
 bool GetSoonestTimeRemaining(int64_t* out)

@@ -48,7 +48,7 @@ public:
     TavStringT name;
     int64_t starttime = 0; // game-clock second it started; 0: not started yet
     int64_t timelength = 0;
-    int32_t id = -1; // handle for this run; never reused, never saved
+    int32_t id = -1;   // handle for this run; never reused, never saved
     int32_t flags = 0; // stored and saved only
 };
 

@@ -6,6 +6,11 @@
 #include "GameStates.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
+#include "UserProfile.h"
+
+#include "TavFile.h"
+#include "TempDir.h"
 
 #include "TavAppCallback.h"
 #include "TavDictionary.h"
@@ -109,6 +114,32 @@ TEST_F(GameManagerTest, SessionGapBoundaryOnTheGameClock)
     EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 1u);
     // Start and comparison on one clock: no gap right after a new session.
     EXPECT_EQ(GameManager::GetSecondsSinceResume(), 0);
+}
+
+TEST_F(GameManagerTest, ANewSessionStartsAPlaySessionOfThePlayStatistics)
+{
+    tavtest::TempDir bundle;
+    TavFile::SetResourceDirectory(bundle.Str().c_str());
+    TavFile::InitialiseFileSystem();
+    {
+        TavDictionary& base = standins::GetBaseMetadata();
+        base.AddInt(base.GetRoot(), "Seconds between sessions", 600);
+        GameManager::LoadMetadata();
+        TimerManager timers;
+        UserProfile::SetTimerManager(&timers);
+        standins::GetAnswers().gameTime = 1000;
+        Foreground(599);
+        EXPECT_EQ(timers.GetTotalPlaySessions(), 0);
+        Foreground(600);
+        EXPECT_EQ(timers.GetTotalPlaySessions(), 1);
+        // Play time counts from the session's start.
+        standins::GetAnswers().gameTime = 1030;
+        TavDictionary saved;
+        timers.SavePlayStats(saved.GetRoot());
+        EXPECT_EQ(timers.GetTotalPlayTime(), 30);
+        UserProfile::SetTimerManager(nullptr);
+    }
+    TavFile::ShutdownFileSystem();
 }
 
 TEST_F(GameManagerTest, SessionGapReadsIntegersAndFloatsAndIgnoresOtherValues)

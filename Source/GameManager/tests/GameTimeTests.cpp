@@ -59,9 +59,9 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     EXPECT_TRUE(standins::Calls().empty());
     g_now += 3; // overdue by 2 at the pass
     GameTime::Update();
-    EXPECT_EQ(standins::Calls(), (std::vector<std::string>{"InventoryManager::CompleteRepair(sword,-2,0)",
-                                                           "SubScreenInventory::UpdateItemForTimer(" +
-                                                               std::to_string(id) + ")"}));
+    EXPECT_EQ(standins::Calls(),
+              (std::vector<std::string>{"InventoryManager::CompleteRepair(sword,-2,0)",
+                                        "SubScreenInventory::UpdateItemForTimer(" + std::to_string(id) + ")"}));
     EXPECT_EQ(GameTime::FindEventTimer(kTimerRepair, "sword"), -1);
     GameTime::Update();
     EXPECT_EQ(standins::Calls().size(), 2u);
@@ -215,9 +215,9 @@ TEST_F(GameTimeTest, SavingWritesSixArraysInOrderWithTheirKeys)
     GameTime::SaveTimers(document.GetRoot());
     const TavDictionaryEntry* timers = Child(document.GetRoot(), "timers");
     ASSERT_NE(timers, nullptr);
-    const std::vector<std::string> groups = {"timers_trading",         "timers_repair",
-                                             "timers_resourcegenerator", "timers_animalbehaviour",
-                                             "timers_sleep",           "timers_investigatoryachievement"};
+    const std::vector<std::string> groups = {
+        "timers_trading",         "timers_repair", "timers_resourcegenerator",
+        "timers_animalbehaviour", "timers_sleep",  "timers_investigatoryachievement"};
     EXPECT_EQ(ChildNames(timers), groups);
     for (const std::string& group : groups) {
         const TavDictionaryEntry* array = Child(timers, group.c_str());

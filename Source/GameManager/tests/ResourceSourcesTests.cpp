@@ -93,9 +93,10 @@ protected:
 
 TEST_F(ResourceSourcesTest, ReasonNamesAreSpeltAsReported)
 {
-    const char* names[] = {"Debug",       "Token",       "UseObject",          "LevelUp",  "BallDelfect",
-                           "QualityMove", "MinigameEnd", "QuestReward",        "AppoinmentComplete", "HighFive",
-                           "Investigatory", "PostInitialisation", "PostLevelUp", "DailySleepReward"};
+    const char* names[] = {
+        "Debug",       "Token",           "UseObject",          "LevelUp",  "BallDelfect",   "QualityMove",
+        "MinigameEnd", "QuestReward",     "AppoinmentComplete", "HighFive", "Investigatory", "PostInitialisation",
+        "PostLevelUp", "DailySleepReward"};
     for (int32_t reason = 0; reason < kReasonCount; ++reason)
         EXPECT_STREQ(ResourceSources::GetReasonName(reason).CStr(), names[reason]) << reason;
 }
@@ -184,8 +185,8 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
     };
     ResourceSources::SetHooks(hooks);
     const float position[3] = {1.0f, 2.0f, 3.0f};
-    ResourceSources::AwardXp(0, kReasonUseObject, position, ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles,
-                             1);
+    ResourceSources::AwardXp(0, kReasonUseObject, position,
+                             ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles, 1);
     EXPECT_TRUE(standins::CallsStartingWith("Progression::AddXp").empty());
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,0,xp)"), 1u);
     EXPECT_EQ(standins::Count("GameRenderParticle::Emit(6,1,2,3)"), 1u);
@@ -231,7 +232,9 @@ TEST_F(ResourceSourcesTest, FlowEventHandlersPlayFadeAndShow)
          [] { return FlowEvents::CreateSmokeEvent(); },
          {"AudioCategories::FadeCategory(ambience,1,0.5)", "AudioCategories::FadeCategory(music,1,0.5)",
           "AudioCategories::FadeCategory(SFX,1,0.5)", "AudioCategories::FadeCategory(VO_Tumbo,1,0.5)"},
-         {}, {}, {}},
+         {},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         FlowEvent* event = c.make();
@@ -274,12 +277,24 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
         const char* icon;
     };
     const Case cases[] = {
-        {"xp", 0, 40, "INVALID_NAME", {"SubScreenXP::FlagAnimateNextRefresh", "Progression::AddXp(40,0,7)",
-                                       "Progression::ComputeLevel"}, "XP"},
+        {"xp",
+         0,
+         40,
+         "INVALID_NAME",
+         {"SubScreenXP::FlagAnimateNextRefresh", "Progression::AddXp(40,0,7)", "Progression::ComputeLevel"},
+         "XP"},
         {"energy", 1, 5, "INVALID_NAME", {}, "Debug"},
-        {"soft_cash", 2, 0, "INVALID_NAME", {"SubScreenCurrency::FlagAnimateNextRefresh",
-                                             "CurrencyManager::AddCoins(0,2)"}, "org.tumbo.game.2012_cash_005"},
-        {"gems", 3, 3, "INVALID_NAME", {"SubScreenCurrency::FlagAnimateNextRefresh", "CurrencyManager::AddGems(3,2)"},
+        {"soft_cash",
+         2,
+         0,
+         "INVALID_NAME",
+         {"SubScreenCurrency::FlagAnimateNextRefresh", "CurrencyManager::AddCoins(0,2)"},
+         "org.tumbo.game.2012_cash_005"},
+        {"gems",
+         3,
+         3,
+         "INVALID_NAME",
+         {"SubScreenCurrency::FlagAnimateNextRefresh", "CurrencyManager::AddGems(3,2)"},
          "org.tumbo.game.2012_gold_005"},
         {"Environments", 4, 0, "Snowfield", {"UnlockManager::Unlock(Environments,Snowfield)"}, "Environment"},
         {"unlock", 5, 0, "kick", {"UnlockManager::UnlockByName(kick)"}, "Debug"},

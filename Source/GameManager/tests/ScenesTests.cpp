@@ -60,8 +60,7 @@ protected:
 
 TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
 {
-    WriteFile("Media/GlobalData/BeltAnimations.json",
-              R"({"0": {"start": 2, "end": 5}, "2": {"start": 3, "end": 6}})");
+    WriteFile("Media/GlobalData/BeltAnimations.json", R"({"0": {"start": 2, "end": 5}, "2": {"start": 3, "end": 6}})");
     Progression::SetLevel(1);
     MentorSceneManager::Initialise();
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 2);
@@ -100,8 +99,10 @@ TEST_F(ScenesTest, WithoutAnEntryTheAnimationsAreRandomWithinTheirRanges)
 
 TEST_F(ScenesTest, TheBackgroundFollowsTheScreenSize)
 {
-    EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(2048, 1536), "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
-    EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(1024, 768), "Media/Environment/MentorScene/MentorBG_asset_SD.pvr");
+    EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(2048, 1536),
+                 "Media/Environment/MentorScene/MentorBG_asset_HD.jpg");
+    EXPECT_STREQ(MentorSceneManager::GetBackgroundPath(1024, 768),
+                 "Media/Environment/MentorScene/MentorBG_asset_SD.pvr");
     MentorSceneManager::SetScreenSizeQuery([](int32_t* w, int32_t* h) {
         *w = 2048;
         *h = 1536;

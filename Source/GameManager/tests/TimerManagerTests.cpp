@@ -189,9 +189,8 @@ TEST_F(TimerManagerTest, EveryStatisticRoundTripsUnderItsOwnKey)
          e = TavDictionaryEntry::GetNext(e))
         keys.emplace_back(e->name.CStr());
     EXPECT_EQ(keys, (std::vector<std::string>{"play_start_time", "total_play_time", "training_play_time",
-                                              "total_play_sessions", "training_time_at_level",
-                                              "training_ended_tired", "training_ended_bored",
-                                              "quest_last_complete_time", "avg_no_dl_frametime",
+                                              "total_play_sessions", "training_time_at_level", "training_ended_tired",
+                                              "training_ended_bored", "quest_last_complete_time", "avg_no_dl_frametime",
                                               "avg_dl_frametime", "no_dl_frames_avgd", "dl_frames_avgd"}));
 }
 
@@ -208,7 +207,7 @@ TEST_F(TimerManagerTest, MissingOrMistypedStatisticsKeepTheirFieldsExceptTheTwoT
     TavDictionary second;
     second.AddStringUtf8(second.GetRoot(), "total_play_sessions", "many");
     second.AddFloat(second.GetRoot(), "quest_last_complete_time", 5.0f); // integers only
-    second.AddInt(second.GetRoot(), "training_ended_tired", 1); // booleans only
+    second.AddInt(second.GetRoot(), "training_ended_tired", 1);          // booleans only
     timers.LoadPlayStats(second.GetRoot());
     EXPECT_EQ(timers.GetTotalPlaySessions(), 4);
     EXPECT_EQ(timers.GetQuestLastCompleteTime(), 0);
