@@ -58,6 +58,7 @@ set(TAV_LEVEL_TABLE
   # The game: 300 + 10 * its design level.
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/GameManager/Core"
+  "GameAnimation            320    Source/Animation"
   "GameStandIns             320    Source/StandIns"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
@@ -68,6 +69,7 @@ set(TAV_LEVEL_TABLE
   "TavModelWriter           400    tools/model_writer"
   "UiMovieTool              400    tools/ui_movie_tool"
   "KinetraAssetWriter       400    tools/kinetra_asset_writer"
+  "AnimNetworkNameTool      400    tools/anim_network_names"
   "KinetraCharacterTools    410    tools/kinetra_character"
   # The program.
   "TumboStandIn             500    App"
