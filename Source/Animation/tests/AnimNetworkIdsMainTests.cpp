@@ -307,6 +307,26 @@ TEST(AnimNetworkIdsMainBinding, DefinitionsThatLackOrRepeatNames)
              EXPECT_TRUE(r.HasEveryReadEntry());
              othersBound(names, {}, {3299});
          }},
+        {"the longest and a deepest path only cut short",
+         [](NameTableDefinitionSettings& s, const MainNames&) {
+             // Entry 254 (201 characters) without its last character, entry
+             // 250 (12 components) without its last component: a match
+             // must cover the whole path.
+             for (uint32_t index : {254u, 250u})
+             {
+                 const std::string path = MainNodeNames[index].CStr();
+                 for (StringEntry& entry : s.nodeNames)
+                     if (entry.name == path)
+                         entry.name = index == 254 ? path.substr(0, path.size() - 1)
+                                                   : path.substr(0, path.rfind('|'));
+             }
+         },
+         [&](const AnimBindResult& r, const MainNames& names) {
+             EXPECT_EQ(MainNodeIDs[254], 0xFFFF);
+             EXPECT_EQ(MainNodeIDs[250], 0xFFFF);
+             EXPECT_EQ(r.missingNodes, 2u);
+             othersBound(names, {}, {250, 254});
+         }},
         {"an identifier beyond the definition's nodes",
          [](NameTableDefinitionSettings& s, const MainNames&) {
              s.nodeCount = 4000; // ids 4000 and up name no node
