@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -123,7 +124,11 @@ bool CheckTable(const std::vector<NameEntry>& entries, const TableRules& rules, 
             if (!IsNameCharacter(c, rules.kind))
             {
                 const unsigned char u = static_cast<unsigned char>(c);
-                std::string shown = std::isprint(u) ? std::string(1, c) : "\\x" + std::to_string(u);
+                char shown[8];
+                if (std::isprint(u))
+                    std::snprintf(shown, sizeof(shown), "%c", c);
+                else
+                    std::snprintf(shown, sizeof(shown), "\\x%02X", u);
                 refuse(entry.line, std::string("the character '") + shown + "' in a " + what +
                                        " (letters, digits, \"_\"" +
                                        (rules.kind == TableKind::Nodes ? " and \"|\"" : "") + " only)");

@@ -128,7 +128,7 @@ TEST(AnimNameLists, EachFaultIsRefusedWithFileLineAndReason)
         {"a dash inside a name", TableKind::Nodes, Replace(n, "Banking", "Bank-ing"), 4, "the character '-'"},
         {"a bar in a request", TableKind::Requests, Replace(r, "0 - Forwards", "0 - For|wards"), 2,
          "the character '|' in a request"},
-        {"a byte above ASCII", TableKind::Nodes, Replace(n, "Banking", "Bank\xC3\xA9"), 4, "letters, digits"},
+        {"a byte above ASCII", TableKind::Nodes, Replace(n, "Banking", "Bank\xC3\xA9"), 4, "the character '\\xC3'"},
         {"a request twice", TableKind::Requests, Replace(r, "2 - stop", "2 - Stop"), 4, "already on line 3"},
     };
     for (const Row& row : rows)
