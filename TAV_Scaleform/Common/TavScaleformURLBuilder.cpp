@@ -57,7 +57,12 @@ bool IsBelow(const std::string& path, std::string folder)
 {
     if (folder.empty() || folder[0] != '/')
         return false;
-    if (folder.back() != '/')
+    // The file system keeps its folders with a '/' added to what it was
+    // given, so "x//" is common: compare the normalised form.
+    TavStringT normal(folder.c_str());
+    normal.FileURLToPath();
+    folder.assign(normal.CStr(), normal.GetLength());
+    if (folder.empty() || folder.back() != '/')
         folder += '/';
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
 }
