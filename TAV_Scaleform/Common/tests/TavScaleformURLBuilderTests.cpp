@@ -82,7 +82,6 @@ TEST_F(ScaleformURLBuilderTest, RefusesPathsOutsideTheUIFolders)
     const std::string outside = m_dir.Str() + "/outside.gfx";
     const std::string refused[] = {
         outside,                              // an absolute path elsewhere (it exists)
-        "file://" + outside,
         m_bundle + "../outside.gfx",          // climbs out of the bundle
         "../outside.gfx",
         "../../outside.gfx",

@@ -12,8 +12,8 @@
 
 namespace {
 
-uint8_t None(int32_t) { return 0; }
-uint8_t All(int32_t) { return 1; }
+[[maybe_unused]] uint8_t None(int32_t) { return 0; }
+[[maybe_unused]] uint8_t All(int32_t) { return 1; }
 
 void Run(platform::flashui::ImageFileHandler& handler, const uint8_t* data, size_t size)
 {
