@@ -43,9 +43,9 @@ size_t ImageLevelBytes(ImageFormat format, int32_t width, int32_t height)
     case ImageFormat::ATCExplicitAlpha:
     case ImageFormat::ATCInterpolatedAlpha: return blocks(4, 4, 16);
     case ImageFormat::PVRTC4RGB:
-    case ImageFormat::PVRTC4RGBA: return std::max<size_t>(w, 8) * std::max<size_t>(h, 8) / 2;
+    case ImageFormat::PVRTC4RGBA: return blocks(8, 8, 32);
     case ImageFormat::PVRTC2RGB:
-    case ImageFormat::PVRTC2RGBA: return std::max<size_t>(w, 16) * std::max<size_t>(h, 8) / 4;
+    case ImageFormat::PVRTC2RGBA: return blocks(16, 8, 32);
     default: return w * h * static_cast<size_t>(ImageBytesPerPixel(format));
     }
 }

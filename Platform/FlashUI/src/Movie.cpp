@@ -218,6 +218,8 @@ class RGBAImageCreator final : public ImageCreator {
 public:
     uint32_t CreateTexture(const Image& image, RenderBackend& backend) override
     {
+        if (IsCompressedImageFormat(image.Format()))
+            return backend.CreateCompressedTexture(image);
         std::vector<uint8_t> rgba;
         if (!ImageToRGBA8(image, &rgba))
             return 0;

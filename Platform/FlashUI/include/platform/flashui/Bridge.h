@@ -136,8 +136,9 @@ public:
 class RenderBackend;
 
 // Makes the texture for a decoded image on a render backend; 0 when it
-// cannot. The kit's default converts level 0 to RGBA8 (CreateTexture);
-// a host whose device samples compressed formats supplies its own.
+// cannot. The kit's default converts uncompressed images to RGBA8
+// (CreateTexture) and hands compressed ones, which the image handlers only
+// keep when the device samples them, to CreateCompressedTexture.
 class ImageCreator {
 public:
     virtual ~ImageCreator() = default;
@@ -175,6 +176,9 @@ public:
     virtual ~RenderBackend() = default;
     virtual uint32_t CreateTexture(int32_t width, int32_t height, std::span<const uint8_t> rgba) = 0;
     virtual uint32_t WrapTexture(uint32_t glName, int32_t width, int32_t height) = 0;
+    // Every level of a compressed image as the device's texture; 0 (the
+    // default) when the backend takes none.
+    virtual uint32_t CreateCompressedTexture(const Image& image) { (void)image; return 0; }
     virtual void BeginFrame(const RenderFrame& frame) = 0;
     virtual void SetScissor(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
     // Four corners (top-left, top-right, bottom-right, bottom-left); texture 0

@@ -45,9 +45,9 @@ enum class ImageFormat : int32_t {
 int32_t ImageBytesPerPixel(ImageFormat format);
 bool IsCompressedImageFormat(ImageFormat format);
 // Bytes of one level: uncompressed, width x height x bytes per pixel;
-// compressed, whole blocks (4 x 4 for DXT, ETC1 and ATC; PVRTC at least
-// 8 x 8 blocks of 4 bits or 16 x 8 of 2 bits per pixel, as its decoders
-// need). 0 for None or a side below 1.
+// compressed, whole blocks (4 x 4 for DXT, ETC1 and ATC; PVRTC sides
+// rounded up to 8 x 8 at 4 bits or 16 x 8 at 2 bits per pixel, as its
+// decoders need). 0 for None or a side below 1.
 size_t ImageLevelBytes(ImageFormat format, int32_t width, int32_t height);
 
 // Sides and sizes the kit accepts for an image; a handler's header beyond
