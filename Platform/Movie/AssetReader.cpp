@@ -89,8 +89,9 @@ std::unique_ptr<SampleBuffer> TrackOutput::CopyNextSampleBuffer()
         m_reader->m_status = ReaderStatus::Completed;
         return nullptr;
     }
-    auto sample = std::make_unique<SampleBuffer>();
+    std::unique_ptr<SampleBuffer> sample = m_spare ? std::move(m_spare) : std::make_unique<SampleBuffer>();
     PixelBuffer& image = sample->m_image;
+    image.m_locks = 0;
     image.m_width = static_cast<int32_t>(info.width);
     image.m_height = static_cast<int32_t>(info.height);
     image.m_pixels.resize(static_cast<size_t>(info.FrameBytes()));
@@ -101,6 +102,12 @@ std::unique_ptr<SampleBuffer> TrackOutput::CopyNextSampleBuffer()
     sample->m_time = m_next / info.FramesPerSecond();
     ++m_next;
     return sample;
+}
+
+void TrackOutput::ReleaseSampleBuffer(std::unique_ptr<SampleBuffer> sample)
+{
+    if (sample)
+        m_spare = std::move(sample);
 }
 
 AssetReader::~AssetReader()

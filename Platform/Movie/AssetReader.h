@@ -81,6 +81,9 @@ public:
     // then completes), on a read error (the reader fails), or when the reader
     // is not reading.
     std::unique_ptr<SampleBuffer> CopyNextSampleBuffer();
+    // Hands a sample back once its pixels are used: the next copy reuses
+    // its memory, so a steady stream allocates nothing per frame.
+    void ReleaseSampleBuffer(std::unique_ptr<SampleBuffer> sample);
     ~TrackOutput();
     TrackOutput(const TrackOutput&) = delete;
     TrackOutput& operator=(const TrackOutput&) = delete;
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<Asset> m_asset;
     AssetReader* m_reader = nullptr;
     uint32_t m_next = 0;
+    std::unique_ptr<SampleBuffer> m_spare;
 };
 
 enum class ReaderStatus : int32_t { Unknown = 0, Reading = 1, Completed = 2, Failed = 3, Cancelled = 4 };

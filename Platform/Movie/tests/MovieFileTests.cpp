@@ -144,3 +144,32 @@ TEST(MovieFile, NoVideoTrackCancelAndFailure)
 }
 
 }  // namespace
+
+#include "CountingNew.h"
+
+namespace {
+
+TEST(MovieFile, ASteadyStreamAllocatesNothingPerFrame)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(moviewriter::WriteMovieBytes(moviewriter::PatternMovie(8, 8, 6), &bytes, &error)) << error;
+    auto asset = platform::movie::Asset::FromBytes(std::string(bytes.begin(), bytes.end()));
+    auto output = platform::movie::TrackOutput::ForFirstVideoTrack(asset, platform::movie::kPixelFormat32BGRA);
+    platform::movie::AssetReader reader(asset);
+    reader.AddOutput(*output);
+    reader.StartReading();
+    output->ReleaseSampleBuffer(output->CopyNextSampleBuffer());  // warm-up
+    const uint64_t before = TavTest::newCalls();
+    for (int i = 0; i < 4; ++i) {
+        auto sample = output->CopyNextSampleBuffer();
+        ASSERT_TRUE(sample);
+        sample->ImageBuffer().LockBaseAddress();
+        EXPECT_EQ(sample->ImageBuffer().BaseAddress()[0], i + 1);  // blue = frame index
+        sample->ImageBuffer().UnlockBaseAddress();
+        output->ReleaseSampleBuffer(std::move(sample));
+    }
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+}
+
+}  // namespace

@@ -85,6 +85,7 @@ void MovieTextureStreamer::TextureFromAssetReaderTrack()
             m_device.uploadLevel(m_TavMovieRef->texture, pixels.BaseAddress(), 0);
         }
         pixels.UnlockBaseAddress();
+        m_trackOut->ReleaseSampleBuffer(std::move(sample));
         return;
     }
     if (m_TavMovieRef->texture) {
