@@ -8,7 +8,8 @@
 class TavScaleformTranslator final : public platform::flashui::Translator {
 public:
     // The kit strips trailing new lines before it asks.
-    static constexpr uint32_t kCapabilities = 2;
+    static constexpr uint32_t kCapabilities = platform::flashui::kTranslatorStripTrailingNewLines;
+    uint32_t Capabilities() const override { return kCapabilities; }
     // Keys of this many bytes (UTF-8) or more are refused, never cut short.
     static constexpr size_t kKeyCapacity = 1024;
 

@@ -765,8 +765,12 @@ std::string Movie::TranslateText(const std::string& text) const
 {
     if (!states_->translator || text.compare(0, 4, "TXT_") != 0)
         return text;
+    std::u32string key = Utf8ToUtf32(text);
+    if (states_->translator->Capabilities() & kTranslatorStripTrailingNewLines)
+        while (!key.empty() && (key.back() == U'\n' || key.back() == U'\r'))
+            key.pop_back();
     std::u32string out;
-    if (!states_->translator->Translate(Utf8ToUtf32(text), &out))
+    if (!states_->translator->Translate(key, &out))
         return text;
     return Utf32ToUtf8(out);
 }

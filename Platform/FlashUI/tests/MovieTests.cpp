@@ -506,6 +506,8 @@ TEST(Movie, SrcImagesAndExportsDrawTheirDecodedTextures)
 
 class KeyTranslator final : public Translator {
 public:
+    uint32_t capabilities = 0;
+    uint32_t Capabilities() const override { return capabilities; }
     std::vector<std::u32string> keys;
     bool Translate(std::u32string_view key, std::u32string* out) override
     {
@@ -552,6 +554,25 @@ TEST(Movie, CaptureAndDisplayThroughTheBackendWithTranslatedText)
     EXPECT_EQ(backend.calls[5], "end");
     ASSERT_EQ(translator.keys.size(), 1u);  // only TXT_ keys reach the translator
     EXPECT_EQ(translator.keys[0], U"TXT_TITLE");
+}
+
+TEST(Movie, TrailingNewLinesLeaveTheKeyWhenTheTranslatorAsks)
+{
+    for (uint32_t capabilities : {0u, kTranslatorStripTrailingNewLines}) {
+        KeyTranslator translator;
+        translator.capabilities = capabilities;
+        LoaderStates states;
+        states.scriptLimits.wallClockSeconds = 30;
+        states.translator = &translator;
+        Loader loader(states);
+        Ref<MovieDef> def = loader.CreateMovieDefFromBytes(
+            Kit::Json(R"({"type":"text","name":"t","w":50,"h":10,"text":{"value":"TXT_TITLE\n\n"}})"), "m.gfx");
+        ASSERT_TRUE(def);
+        Ref<Movie> m = def->CreateInstance({}, true);
+        ASSERT_EQ(translator.keys.size(), 1u);
+        EXPECT_EQ(translator.keys[0], capabilities ? U"TXT_TITLE" : U"TXT_TITLE\n\n");
+        EXPECT_EQ(Get(*m, "t.text").GetString(), capabilities ? "Title \xC3\xA9" : "TXT_TITLE\n\n");
+    }
 }
 
 }  // namespace

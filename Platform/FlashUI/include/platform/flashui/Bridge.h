@@ -111,9 +111,13 @@ public:
 UrlBuilder& DefaultUrlBuilder();
 
 // Only keys starting "TXT_" reach the translator, as 32-bit characters.
+// Capability bits: kTranslatorStripTrailingNewLines asks the kit to drop
+// trailing new lines from a key before it asks.
+inline constexpr uint32_t kTranslatorStripTrailingNewLines = 2;
 class Translator {
 public:
     virtual ~Translator() = default;
+    virtual uint32_t Capabilities() const { return 0; }
     // true and outText set when the key is known; false leaves the text as is.
     virtual bool Translate(std::u32string_view key, std::u32string* outText) = 0;
 };
