@@ -3,6 +3,7 @@
 
 #include "TavScaleformAllocator.h"
 #include "TavScaleformFile.h"
+#include "platform/flashui/Movie.h"
 
 #include "TavFile.h"
 #include "TavMemory.h"
@@ -139,6 +140,27 @@ TEST(ScaleformAllocator, AllocatesOnTheEngineHeapAndReallocates)
     EXPECT_TRUE(TavMemory::CheckGuards(r));
     allocator.Free(r);
     allocator.Free(nullptr);
+}
+
+TEST(ScaleformAllocator, CarriesAMovieScriptsMemory)
+{
+    // Lua grows its tables and strings through Realloc: a script that builds
+    // a large table and a long string runs on the engine heap.
+    TavScaleformAllocator allocator;
+    platform::flashui::LoaderStates states;
+    states.allocator = &allocator;
+    states.scriptLimits.wallClockSeconds = 30;
+    platform::flashui::Loader loader(states);
+    const std::string movie = R"({"uiMovie":1,"stage":{"width":10,"height":10},"root":{"type":"clip"},
+        "script":"local t = {} for i = 1, 5000 do t[i] = i * 2 end local s = '' for i = 1, 200 do s = s .. 'ab' end self.n = #t + #s"})";
+    std::string error;
+    platform::flashui::Ref<platform::flashui::MovieDef> def = loader.CreateMovieDefFromBytes(movie, "m.gfx", &error);
+    ASSERT_TRUE(def) << error;
+    platform::flashui::Ref<platform::flashui::Movie> m = def->CreateInstance({}, true);
+    ASSERT_TRUE(m);
+    platform::flashui::Value n;
+    ASSERT_TRUE(m->GetVariable("n", &n));
+    EXPECT_EQ(n.GetNumber(), 5400);
 }
 
 }  // namespace
