@@ -30,6 +30,7 @@ set(TAV_LEVEL_TABLE
   "PlatformAds              100    Platform/Ads"
   "PlatformGLContext        110    Platform/GLContext"
   "PlatformDevice           110    Platform/Device"
+  "PlatformMovie            110    Platform/Movie"
   # Animation and behaviour middleware.
   "KinetraCore              150    Kinetra/kinetra/SDK/core/src"
   "KinetraComms             160    Kinetra/kinetra/utils/comms2/src"
@@ -67,6 +68,7 @@ set(TAV_LEVEL_TABLE
   "FontTool                 400    tools/font_tool"
   "ParticleTextures         400    tools/particle_textures"
   "TavModelWriter           400    tools/model_writer"
+  "MovieFileWriter          400    tools/movie_writer"
   "UiMovieTool              400    tools/ui_movie_tool"
   "KinetraAssetWriter       400    tools/kinetra_asset_writer"
   "AnimNetworkNameTool      400    tools/anim_network_names"
