@@ -117,6 +117,27 @@ TEST_F(InventoryTest, ACraftedItemCountsOneLessWithoutTheFullCount)
     EXPECT_EQ(Inventory().GetItemCount(TavStringT("cart"), true), 1);
 }
 
+TEST_F(InventoryTest, ItemsAreFoundThroughTheirSpecifications)
+{
+    static ObjectLives s_lives;
+    s_lives.numLives = 4;
+    auto& specifications = standins::GetAnswers().specifications;
+    specifications["bag_small"] = {"PunchBagSmall", "PunchBag", &s_lives};
+    specifications["bag_big"] = {"PunchBagBig", "PunchBag", nullptr};
+    specifications["tramp"] = {"TrampolineSmall", "Trampoline", nullptr};
+    Inventory().AddItemToInventory(TavStringT("bag_small"), 2, 0);
+    Inventory().AddItemToInventory(TavStringT("tramp"), 1, 0);
+    Inventory().AddItemToInventory(TavStringT("bag_big"), 3, 0);
+    Inventory().GetItem(TavStringT("bag_big"))->craftingHold = true;
+    EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.usageMax, 4.0f); // the specification's lives
+    EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.lives, &s_lives);
+    EXPECT_EQ(Inventory().GetItemForEntity("PunchBagBig"), Inventory().GetItem(TavStringT("bag_big")));
+    EXPECT_EQ(Inventory().FindItemOfType("PunchBag"), Inventory().GetItem(TavStringT("bag_small")));
+    EXPECT_EQ(Inventory().FindItemOfType("Kite"), nullptr);
+    EXPECT_EQ(Inventory().CountItemsOfType("PunchBag", true), 5);
+    EXPECT_EQ(Inventory().CountItemsOfType("PunchBag", false), 4);
+}
+
 using InventoryDeathTest = InventoryTest;
 
 TEST_F(InventoryDeathTest, RemovingMoreThanIsOwnedStopsWithAMessage)

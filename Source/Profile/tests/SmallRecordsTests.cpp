@@ -10,9 +10,11 @@
 #include "StandInLog.h"
 
 #include "TavDictionary.h"
+#include "TavJSON.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,34 @@ TEST(ObjectUsage, UsedFractionAndNoLives)
     EXPECT_EQ(usage.GetUsedPercent(), 100.0f);
     const ObjectUsage noLives(0.0f, 0.0f, 5, nullptr); // a saved "usage_max" 0
     EXPECT_EQ(noLives.GetUsedFraction(), 0.0f);
+}
+
+TEST(ObjectLives, DefaultsAndOptionalKeys)
+{
+    struct Case {
+        const char* usageData; // null: none
+        int32_t numLives;
+        float destroyLifespan;
+    };
+    const Case cases[] = {
+        {nullptr, 10, -1.0f},
+        {R"({})", 10, -1.0f},
+        {R"({"NUM_LIVES":3,"DESTROY_LIFESPAN":2.5})", 3, 2.5f},
+        {R"({"NUM_LIVES":"many","DESTROY_LIFESPAN":4})", 10, 4.0f},
+    };
+    for (const Case& c : cases) {
+        ObjectLives lives;
+        lives.numLives = 99;
+        TavJSON json;
+        const TavJSONValue* value = nullptr;
+        if (c.usageData) {
+            ASSERT_TRUE(json.Parse(c.usageData, std::strlen(c.usageData)));
+            value = json.GetRoot();
+        }
+        ObjectLives::Load(&lives, value);
+        EXPECT_EQ(lives.numLives, c.numLives) << (c.usageData ? c.usageData : "none");
+        EXPECT_EQ(lives.destroyLifespan, c.destroyLifespan) << (c.usageData ? c.usageData : "none");
+    }
 }
 
 TEST(JsonSetters, ReplaceInPlaceOrAppend)
