@@ -333,3 +333,16 @@ TEST_F(GameRunTest, AFailedDataCheckStopsTheGameBehindASecurityPopup)
     EXPECT_FALSE(FlowManager::HasEventNamed("postinitialisationchecklevelup") &&
                  FlowManager::GetCurrentEvent() == nullptr);
 }
+
+// A saved profile the game cannot use is kept aside at start-up and the main
+// game tells the player once; a good one is loaded without a word.
+TEST_F(GameRunTest, ADamagedProfileIsKeptAsideAndAnnouncedWhenTheMainGameStarts)
+{
+    const std::filesystem::path folder = m_temp.Path() / "docs/TavSvcsData/1/Game/Profile";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Tumbo.profile", std::ios::binary) << "\n{\"id\":";
+    Boot();
+    EXPECT_TRUE(FlowManager::HasEventNamed("popup_profile_damaged"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Tumbo.profile.damaged-1"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Tumbo.profile"));
+}
