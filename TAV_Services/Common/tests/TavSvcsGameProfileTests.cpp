@@ -151,6 +151,28 @@ TEST_F(ProfileFileTest, SavedFileLoadsBackIntoTheGame)
     EXPECT_EQ(m_game.imported, R"({"world":"level1","ITEMS":[],"coins":100,"ratio":0.5,"name":"a\/b"})");
 }
 
+// A fresh save starts a new record (no server identity); a regular save
+// keeps the record's identity and replaces only the game's data.
+TEST_F(ProfileFileTest, FreshSavesResetTheRecordRegularSavesKeepIt)
+{
+    TavSvcsProfileRecord record = SampleRecord();
+    record.lastChangeset = 57;
+    TavSvcsGameProfile::SetRecordForTest(record);
+    ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
+    EXPECT_EQ(TavSvcsGameProfile::GetRecord().entry.id, 17);
+    EXPECT_EQ(TavSvcsGameProfile::GetRecord().lastChangeset, 57);
+    ASSERT_EQ(TavSvcsGameProfile::ProfileLoad(), 1); // its digest covers the kept fields
+    ASSERT_EQ(TavSvcsGameProfile::ProfileSave(1), 1);
+    EXPECT_EQ(m_game.lastExportMode, 1);
+    const TavSvcsProfileRecord fresh = TavSvcsGameProfile::GetRecord();
+    EXPECT_EQ(fresh.entry.id, -1);
+    EXPECT_EQ(fresh.entry.revisionVersion, 0);
+    EXPECT_EQ(fresh.lastChangeset, -1);
+    EXPECT_TRUE(fresh.entry.username.IsEmpty());
+    EXPECT_STREQ(fresh.entry.device.CStr(), "desk");
+    EXPECT_EQ(fresh.gamedataVersion, 2);
+}
+
 TEST_F(ProfileFileTest, OlderDigestAndMissingLastChangesetLoad)
 {
     TavSvcsProfileRecord record = SampleRecord();
