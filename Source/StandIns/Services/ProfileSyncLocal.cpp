@@ -8,6 +8,7 @@
 
 #include "TavDebug.h"
 #include "TavDevice.h"
+#include "TavFile.h"
 #include "TavSvcsGameProfile.h"
 
 #include <atomic>
@@ -74,6 +75,16 @@ bool IsActiveHandler()
 void LoadLocal(const ProfileSync::LocalSettings& settings);
 void ShutdownLocal();
 
+// The folder path of an engine path for messages (the engine path when it
+// does not resolve).
+std::string PlatformPath(const char* enginePath)
+{
+    char resolved[TavFile::kPathCapacity];
+    if (TavFile::ResolvePath(resolved, TavFile::kPathCapacity, enginePath) && resolved[0])
+        return resolved;
+    return enginePath;
+}
+
 void StartFromDefaults(UserProfile* profile)
 {
     // Export mode 1 resets the profile to the default profile and writes it.
@@ -128,11 +139,12 @@ void LoadLocal(const ProfileSync::LocalSettings& settings)
     if (TavSvcsGameProfile::ProfileLoad(&status) != 1) {
         if (status != TavSvcsGameProfile::kMissing) {
             TavStringT aside;
-            const std::string path = TavSvcsGameProfile::GetProfilePath().CStr();
+            const std::string path = PlatformPath(TavSvcsGameProfile::GetProfilePath().CStr());
             if (TavSvcsGameProfile::KeepProfileFileAside(&aside) == 1) {
                 TavDebug::Printf("ProfileSync: the profile %s could not be used (%s); it is kept as %s and the game "
                                  "starts from the default profile",
-                                 path.c_str(), TavSvcsGameProfile::DescribeLoadStatus(status), aside.CStr());
+                                 path.c_str(), TavSvcsGameProfile::DescribeLoadStatus(status),
+                                 PlatformPath(aside.CStr()).c_str());
                 state.damagedNotice = true;
                 StartFromDefaults(profile);
             } else {
