@@ -60,7 +60,9 @@ set(TAV_LEVEL_TABLE
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/GameManager/Core"
   "GameAnimation            320    Source/Animation"
-  "GameStandIns             320    Source/StandIns"
+  "GameStandIns             315    Source/StandIns"
+  "GameProfile              320    Source/Profile"
+  "GameServicesStandIns     370    Source/StandIns/Services"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).

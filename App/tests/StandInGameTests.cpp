@@ -31,6 +31,8 @@
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,31 @@ TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
     // The launch frame and the frames of three refreshes: the overlay's colour
     // of a few sixtieths into the run.
     EXPECT_TRUE(NearSomeFrameColour(image.PixelAt(10, 10), 8)) << std::hex << image.PixelAt(10, 10);
+}
+
+// The player's profile survives the program: the first run writes it, the
+// second loads it (a file it could not use would be kept aside and replaced)
+// and writes the same bytes back at its end.
+TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
+{
+    tavtest::TempDir folder;
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3 --size 80x48 --scale 1 --data-dir '" +
+                                folder.Str() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
+    const std::filesystem::path file = profiles / "Tumbo.profile";
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string first = read(file);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], '\n');
+    EXPECT_NE(first.find("\"gamedataVersion\":2,\"gamedata\":{\"world\":\"Courtyard\""), std::string::npos);
+    EXPECT_NE(first.find("{\"id\":\"balloon_red\",\"quantity\":2}"), std::string::npos); // the default profile's
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read(file), first);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
 }
 
 TEST(StandInGameTest, BadOptionsEndTheProgramWithStatusTwo)

@@ -36,3 +36,9 @@ void AudioManager::UnregisterUiFunctions()
 {
     standins::Record("AudioManager::UnregisterUiFunctions");
 }
+
+void AudioManager::CreateEvent(const char* name)
+{
+    standins::RecordF("AudioManager::CreateEvent", "%s", name);
+}
+

@@ -14,4 +14,5 @@ void BeginCue(const char* cue);
 void Update();
 void RegisterUiFunctions(const char* path);
 void UnregisterUiFunctions();
+void CreateEvent(const char* name);
 } // namespace AudioManager

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace Customisation {
 void Initialise();
 void Deinitialise();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
 } // namespace Customisation

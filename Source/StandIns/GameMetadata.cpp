@@ -23,3 +23,23 @@ void GameMetadata::RequestUpdate()
 {
     standins::Record("GameMetadata::RequestUpdate");
 }
+
+const TavDictionaryEntry* GameMetadata::GetSection(int32_t section, SectionListener listener)
+{
+    auto& listeners = standins::GetAnswers().metadataListeners;
+    bool known = false;
+    for (const auto& [listenedSection, existing] : listeners)
+        known = known || (listenedSection == section && existing == listener);
+    if (listener && !known)
+        listeners.emplace_back(section, listener);
+    return GetSection(section);
+}
+
+void GameMetadata::NotifySectionUpdated(int32_t section)
+{
+    const auto listeners = standins::GetAnswers().metadataListeners;
+    for (const auto& [listenedSection, listener] : listeners) {
+        if (listenedSection == section)
+            listener(BaseSection(section));
+    }
+}

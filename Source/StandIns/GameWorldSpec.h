@@ -10,7 +10,12 @@ namespace GameWorldSpec {
 void Initialise();
 void Deinitialise();
 // Makes the named level current (the stand-in keeps its name only).
-void SelectLevel(const char* name);
+// Makes the named level current; false (nothing changes) when the level
+// table has no level of that name.
+bool SelectLevel(const char* name);
+// The current level's index, -1 before a level is selected.
+int32_t GetCurrentLevelIndex();
+void SetCurrentLevelIndex(int32_t index);
 // The current level record's name and its gameplay music cue.
 const char* GetCurrentLevelName();
 const char* GetCurrentMusicCue();

@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace Progression {
 void Initialise();
 void GrantAllPendingRewards();
 void UpdatePendingItemRewards(float dt);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
 } // namespace Progression

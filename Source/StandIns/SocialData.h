@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace SocialData {
 void SetFbLoginLocation(int32_t location);
+void SaveSocialData(TavDictionaryEntry* root);
+void LoadSocialData(const TavDictionaryEntry* root, bool defaults);
 } // namespace SocialData

@@ -57,6 +57,22 @@ TavDictionary& GetBaseMetadata()
     return *g_baseMetadata;
 }
 
+void AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence)
+{
+    Answers& answers = GetAnswers();
+    answers.shopItems.push_back(ShoppingItem{id, category, xpcap, cadence});
+    ShopCategory* found = nullptr;
+    for (ShopCategory& existing : answers.shopCategories) {
+        if (existing.name == category)
+            found = &existing;
+    }
+    if (!found) {
+        answers.shopCategories.push_back(ShopCategory{category, {}});
+        found = &answers.shopCategories.back();
+    }
+    found->items.push_back(&answers.shopItems.back());
+}
+
 void ResetAnswers()
 {
     g_answers = Answers{};

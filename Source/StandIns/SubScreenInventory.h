@@ -8,4 +8,7 @@
 
 namespace SubScreenInventory {
 void ClearModeFlag();
+void ShowRepairNotification(const char* item);
+void RefreshCurrentCategory();
+void CloseLargePopup(const char* item);
 } // namespace SubScreenInventory

@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace TimerManager {
 void RegisterWaitsListener();
 void Update();
+void SetPlayStartTime(int64_t seconds);
+void SavePlayStats(TavDictionaryEntry* root);
+void LoadPlayStats(const TavDictionaryEntry* root, bool defaults);
+void BeginTrainingTime();
 } // namespace TimerManager

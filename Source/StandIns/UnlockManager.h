@@ -6,8 +6,13 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace UnlockManager {
 void Initialise();
 void RegisterMetadata();
 void Deinitialise();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
+void Reset();
 } // namespace UnlockManager

@@ -16,3 +16,15 @@ void VariationTracker::Update([[maybe_unused]] float dt)
 {
     standins::RecordF("VariationTracker::Update", "%g", static_cast<double>(dt));
 }
+
+void VariationTracker::Save()
+{
+    standins::Record("VariationTracker::Save");
+}
+
+bool VariationTracker::Load()
+{
+    standins::Record("VariationTracker::Load");
+    return false;
+}
+

@@ -10,4 +10,6 @@ namespace VariationTracker {
 void Initialise();
 void Deinitialise();
 void Update(float dt);
+void Save();
+bool Load();
 } // namespace VariationTracker

@@ -39,7 +39,7 @@
 #include "Onboarding.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
-#include "ProfileSync.h"
+#include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag.h"
 #include "QuestManager.h"

@@ -1,0 +1,28 @@
+#include "ShoppingInventory.h"
+
+#include "StandInRecord.h"
+
+const ShoppingItem* ShoppingInventory::GetItem(const char* name)
+{
+    for (const ShoppingItem& item : standins::GetAnswers().shopItems) {
+        if (item.id == name)
+            return &item;
+    }
+    return nullptr;
+}
+
+void ShoppingInventory::FindItem(const char* name, const ShoppingItem** outItem, const char** outCategory)
+{
+    const ShoppingItem* item = GetItem(name);
+    *outItem = item;
+    *outCategory = item ? item->category.c_str() : nullptr;
+}
+
+const ShopCategory* ShoppingInventory::GetCategory(const char* name)
+{
+    for (const ShopCategory& category : standins::GetAnswers().shopCategories) {
+        if (category.name == name)
+            return &category;
+    }
+    return nullptr;
+}

@@ -1,0 +1,9 @@
+#include "SubScreenCurrency.h"
+
+#include "StandInRecord.h"
+
+void SubScreenCurrency::SetCurrency(int32_t coins, int32_t gems)
+{
+    standins::RecordF("SubScreenCurrency::SetCurrency", "%d, %d", coins, gems);
+}
+

@@ -1,0 +1,12 @@
+#pragma once
+
+// Stand-in for SubScreenCurrency until the system is built: each call records itself
+// (StandInRecord.h) and answers a settable value. The change that builds the
+// system deletes this file.
+
+#include <cstdint>
+
+namespace SubScreenCurrency {
+void SetCurrency(int32_t coins, int32_t gems);
+} // namespace SubScreenCurrency
+
