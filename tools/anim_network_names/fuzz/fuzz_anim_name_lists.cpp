@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void Exercise(const std::string& text, const AnimNames::NetworkRules& rules)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const AnimNames::NetworkRules rules = AnimNames::MainNetworkRules();
-    for (const AnimNames::TableRules* table : {&rules.requests, &rules.nodes})
+    for (const AnimNames::TableRules* table : {&rules.requests, &rules.nodes, &rules.events})
     {
+        if (table->count == 0)
+            continue;
         std::vector<AnimNames::NameEntry> entries;
         std::vector<AnimNames::ListError> errors;
         AnimNames::ParseNameList(text, "fuzz.txt", entries, errors);
@@ -25,10 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (good && errors.empty())
         {
             const std::vector<AnimNames::NameEntry> none;
-            const bool requests = table == &rules.requests;
-            (void)AnimNames::WriteNetworkUnit(rules.network, requests ? entries : none, requests ? none : entries,
-                                              "fuzz.txt");
+            if (table == &rules.events)
+                (void)AnimNames::WriteEventNamesUnit(entries, "fuzz.txt");
+            else
+            {
+                const bool requests = table == &rules.requests;
+                (void)AnimNames::WriteNetworkUnit(rules, requests ? entries : none, requests ? none : entries,
+                                                  "fuzz.txt");
+            }
         }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The main rules, a small scoped network with an empty node name, and the
+    // event names with their many empty slots.
+    for (const char* network : {"main", "cherrytree", "squirrel", "events"})
+    {
+        AnimNames::NetworkRules rules;
+        if (AnimNames::FindNetworkRules(network, rules))
+            Exercise(text, rules);
     }
     return 0;
 }
