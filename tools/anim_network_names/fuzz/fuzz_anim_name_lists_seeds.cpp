@@ -27,14 +27,12 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     bool good = Write(folder + "/small.txt", "# notes\n0 - mainNetwork\n1 r ControlParameters|AngleIn\n\n2 r\r\n"
                                              "3 - PhysicsStates|Physics|Idle__Pose\n");
-    for (const char* name : {"main_requests.txt", "main_nodes.txt", "cherrytree_nodes.txt", "squirrel_nodes.txt",
-                             "event_names.txt"})
+    for (const char* name : {"main_requests.txt", "main_nodes.txt", "squirrel_nodes.txt", "event_names.txt"})
     {
         std::ifstream in(std::string(ANIM_NETWORK_LISTS_DIR "/") + name, std::ios::binary);
         std::string text;
         std::string line;
-        const int keep = std::string(name).rfind("main_", 0) == 0 ? 48 : 500; // the small lists whole
-        for (int lines = 0; lines < keep && std::getline(in, line); ++lines)
+        for (int lines = 0; lines < 48 && std::getline(in, line); ++lines)
             text += line + "\n";
         good = good && !text.empty() && Write(folder + "/" + name, text);
     }
