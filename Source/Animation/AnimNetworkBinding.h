@@ -12,9 +12,17 @@
 //   - a binder that resolves every name in a loaded definition into the slot
 //     of the same index, and one constant reference per slot game code reads.
 //
+// Most networks name their arrays after themselves (BallGunNodeIDs); the
+// smaller character networks keep theirs in a scope of their own
+// (Squirrel::nodeID). An empty name (a network's nameless top state machine)
+// is a table element like any other and resolves only to a node whose name
+// is empty.
+//
 // Binding order: all requests, then all nodes, each in index order; every
 // slot is written. A request the definition lacks (or every request of a
 // definition without a message table) reads -1; a missing node reads 0xFFFF.
+// A type whose bundle or animations fail to load is unbound the same way
+// (Unbind<Network>), so its ids read as missing rather than as node 0.
 //
 // Threads: the tables are written only at static initialisation and exit.
 // The identifier arrays are written only by binding and unbinding, on the
@@ -43,7 +51,9 @@ struct AnimBindResult
     uint32_t missingRequests = 0; // request names the definition lacks
     uint32_t missingNodes = 0;    // node paths the definition lacks
     // Indices of the entries game code reads that the definition lacks (each
-    // also logged once per binding), so the caller can leave them alone.
+    // also logged once per binding), so the caller can leave them alone: a
+    // network cache skips these when it gives nodes flags, and a character
+    // skips a reset whose state machine or target is missing.
     std::vector<uint32_t> missingReadRequests;
     std::vector<uint32_t> missingReadNodes;
     uint32_t definitionNodeCount = 0;

@@ -64,19 +64,22 @@ bool LoadTable(const std::string& path, const TableRules& rules, const std::stri
 
 } // namespace
 
-bool FindNetworkRules(const std::string& name, NetworkRules& outRules)
-{
-    if (name == "main")
-    {
-        outRules = MainNetworkRules();
-        return true;
-    }
-    return false;
-}
-
 bool GenerateNetworkUnit(const NetworkRules& rules, const GeneratorSettings& settings,
                          std::vector<ListError>& outErrors)
 {
+    std::error_code error;
+    const std::filesystem::path dir(settings.outputDir);
+    if (rules.shape == UnitShape::EventNames)
+    {
+        std::vector<NameEntry> names;
+        if (!LoadTable(settings.namesFile, rules.events, rules.network, names, outErrors))
+            return false;
+        const GeneratedUnit unit =
+            WriteEventNamesUnit(names, std::filesystem::path(settings.namesFile).filename().string());
+        std::filesystem::create_directories(settings.outputDir, error);
+        return WriteFileReplacing((dir / unit.headerName).string(), unit.header, outErrors) &&
+               WriteFileReplacing((dir / unit.sourceName).string(), unit.source, outErrors);
+    }
     std::vector<NameEntry> requests;
     std::vector<NameEntry> nodes;
     const bool requestsGood = LoadTable(settings.requestsFile, rules.requests, rules.network, requests, outErrors);
@@ -86,13 +89,10 @@ bool GenerateNetworkUnit(const NetworkRules& rules, const GeneratorSettings& set
 
     const std::string listNames = std::filesystem::path(settings.requestsFile).filename().string() + " and " +
                                   std::filesystem::path(settings.nodesFile).filename().string();
-    const GeneratedUnit unit = WriteNetworkUnit(rules.network, requests, nodes, listNames);
-    std::error_code error;
+    const GeneratedUnit unit = WriteNetworkUnit(rules, requests, nodes, listNames);
     std::filesystem::create_directories(settings.outputDir, error);
-    const std::filesystem::path dir(settings.outputDir);
-    const std::string sourceName = unit.headerName.substr(0, unit.headerName.size() - 2) + ".cpp";
     return WriteFileReplacing((dir / unit.headerName).string(), unit.header, outErrors) &&
-           WriteFileReplacing((dir / sourceName).string(), unit.source, outErrors);
+           WriteFileReplacing((dir / unit.sourceName).string(), unit.source, outErrors);
 }
 
 } // namespace AnimNames

@@ -58,6 +58,63 @@ NetworkRules MainNetworkRules()
     return rules;
 }
 
+bool FindNetworkRules(const std::string& name, NetworkRules& outRules)
+{
+    if (name == "main")
+    {
+        outRules = MainNetworkRules();
+        return true;
+    }
+    // The other networks: one read count per table. The chests share one
+    // pair of lists and get four independent units.
+    struct Known
+    {
+        const char* name;
+        const char* network;
+        UnitShape shape;
+        uint32_t requests;
+        uint32_t readRequests;
+        uint32_t nodes;
+        uint32_t readNodes;
+    };
+    static constexpr Known kKnown[] = {
+        {"ballgun", "BallGun", UnitShape::Named, 2, 2, 34, 10},
+        {"belt", "Belt", UnitShape::Named, 11, 0, 10, 1},
+        {"cherrytree", "CherryTree", UnitShape::Named, 1, 0, 7, 0},
+        {"chest001", "Chest001", UnitShape::Named, 1, 0, 2, 0},
+        {"chest002", "Chest002", UnitShape::Named, 1, 0, 2, 0},
+        {"chest003", "Chest003", UnitShape::Named, 1, 0, 2, 0},
+        {"chest004", "Chest004", UnitShape::Named, 1, 0, 2, 0},
+        {"chicken", "Chicken", UnitShape::Named, 18, 14, 82, 21},
+        {"bumblotumbonis", "BumbloTumboNIS", UnitShape::Scoped, 7, 0, 18, 3},
+        {"mentor", "Mentor", UnitShape::Scoped, 1, 0, 18, 3},
+        {"sandbag", "Sandbag", UnitShape::Scoped, 1, 0, 20, 4},
+        {"trampoline", "Trampoline", UnitShape::Scoped, 1, 0, 30, 1},
+        {"squirrel", "Squirrel", UnitShape::Scoped, 21, 17, 117, 22},
+    };
+    for (const Known& known : kKnown)
+        if (name == known.name)
+        {
+            outRules = NetworkRules{};
+            outRules.network = known.network;
+            outRules.shape = known.shape;
+            outRules.requests = {TableKind::Requests, known.requests, {{0, known.readRequests}}};
+            outRules.nodes = {TableKind::Nodes, known.nodes, {{0, known.readNodes}}};
+            return true;
+        }
+    if (name == "events")
+    {
+        // User values 0 to 452; nothing reads a name's index through a
+        // reference, so no slot is marked.
+        outRules = NetworkRules{};
+        outRules.network = "AnimEventNames";
+        outRules.shape = UnitShape::EventNames;
+        outRules.events = {TableKind::Events, 453, {{0, 0}}};
+        return true;
+    }
+    return false;
+}
+
 bool ParseNameList(std::string_view text, const std::string& file, std::vector<NameEntry>& outEntries,
                    std::vector<ListError>& outErrors)
 {
@@ -112,7 +169,9 @@ bool CheckTable(const std::vector<NameEntry>& entries, const TableRules& rules, 
 {
     const size_t errorsBefore = outErrors.size();
     auto refuse = [&](uint32_t line, std::string reason) { outErrors.push_back({file, line, std::move(reason)}); };
-    const char* what = rules.kind == TableKind::Requests ? "request" : "node path";
+    const char* what = rules.kind == TableKind::Requests ? "request"
+                       : rules.kind == TableKind::Nodes  ? "node path"
+                                                         : "event name";
 
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -129,7 +188,8 @@ bool CheckTable(const std::vector<NameEntry>& entries, const TableRules& rules, 
                     std::snprintf(shown, sizeof(shown), "%c", c);
                 else
                     std::snprintf(shown, sizeof(shown), "\\x%02X", u);
-                refuse(entry.line, std::string("the character '") + shown + "' in a " + what +
+                refuse(entry.line, std::string("the character '") + shown + "' in " +
+                                       (rules.kind == TableKind::Events ? "an " : "a ") + what +
                                        " (letters, digits, \"_\"" +
                                        (rules.kind == TableKind::Nodes ? " and \"|\"" : "") + " only)");
                 break;
@@ -160,6 +220,9 @@ bool CheckTable(const std::vector<NameEntry>& entries, const TableRules& rules, 
     std::unordered_map<std::string, uint32_t> references;
     for (const NameEntry& entry : entries)
     {
+        // An unnamed event slot is an empty string, as many times as needed.
+        if (rules.kind == TableKind::Events && entry.name.empty())
+            continue;
         if (auto [at, fresh] = exact.emplace(entry.name, entry.line); !fresh)
         {
             refuse(entry.line, std::string("the ") + what + " \"" + entry.name + "\" is already on line " +

@@ -9,9 +9,10 @@
 //
 // index: the entry's position in the table, counting from 0 without gaps;
 // mark: "r" when game code reads the entry's identifier, "-" when none does;
-// name: a request name, or a node's path with its levels joined by "|"
-// (letters, digits, "_" and "|" only). A line without a name is the empty
-// name. Lines that begin with "#" and blank lines are notes.
+// name: a request name, a node's path with its levels joined by "|"
+// (letters, digits, "_" and "|" only) or an event name. A line without a
+// name is the empty name. Lines that begin with "#" and blank lines are
+// notes.
 
 #include <cstdint>
 #include <string>
@@ -52,6 +53,7 @@ enum class TableKind
 {
     Requests, // flat names ("|" refused); names may differ only in case
     Nodes,    // paths; two paths equal but for letter case are refused
+    Events,   // flat names by user value; any number of slots are empty
 };
 
 struct TableRules
@@ -61,16 +63,38 @@ struct TableRules
     std::vector<ReadSlice> readSlices;
 };
 
+// How a unit names its arrays. Named: in the scope AnimNetworkIds, as
+// <Network>RequestNames, <Network>NodeNames, <Network>RequestIDs and
+// <Network>NodeIDs. Scoped: in a scope of the network's own,
+// AnimNetworkIds::<Network>, as requestNames, nodeNames, requestID and
+// nodeID. Either way the binder, unbinder, builders, at-exit handlers and
+// references stay in AnimNetworkIds under the network's name. EventNames:
+// the one table of event user value names (AnimEventNames::Names), read
+// from a single list held in `events`.
+enum class UnitShape
+{
+    Named,
+    Scoped,
+    EventNames,
+};
+
 struct NetworkRules
 {
     std::string network; // the name in the generated identifiers, e.g. "Main"
+    UnitShape shape = UnitShape::Named;
     TableRules requests;
     TableRules nodes;
+    TableRules events; // EventNames only
 };
 
 // The main character network: 194 requests (126 read) and 3684 nodes (451
 // read, counted per group of the network).
 NetworkRules MainNetworkRules();
+
+// Every network the generator knows, by the name its lists go by in the
+// build ("main", "ballgun", "chest003", "squirrel", "events"); false for any
+// other name.
+bool FindNetworkRules(const std::string& name, NetworkRules& outRules);
 
 // Parses a list file's text. Every line fault is reported (file and line);
 // outEntries holds the lines that parsed. True when there was no fault.
@@ -78,7 +102,7 @@ bool ParseNameList(std::string_view text, const std::string& file, std::vector<N
                    std::vector<ListError>& outErrors);
 
 // Checks a parsed table against its rules: length, read counts per slice, a
-// name given twice, node paths equal but for case, two entries that would
+// name given twice (empty event slots aside), node paths equal but for case, two entries that would
 // give one reference name. Appends a refusal for each fault; true when none.
 bool CheckTable(const std::vector<NameEntry>& entries, const TableRules& rules, const std::string& network,
                 const std::string& file, std::vector<ListError>& outErrors);

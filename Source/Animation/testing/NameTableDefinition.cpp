@@ -75,6 +75,14 @@ ShuffledNames ShuffleWithIDs(const std::vector<std::string>& names, uint32_t fir
     return out;
 }
 
+std::vector<std::string> NameListOf(std::span<const TavStringT> table)
+{
+    std::vector<std::string> names;
+    for (const TavStringT& name : table)
+        names.emplace_back(name.CStr(), name.GetLength());
+    return names;
+}
+
 std::vector<std::string> MainRequestNameList()
 {
     std::vector<std::string> names;

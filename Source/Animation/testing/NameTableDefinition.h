@@ -15,8 +15,11 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
+
+class TavStringT;
 
 namespace KR {
 class NetworkDef;
@@ -59,6 +62,9 @@ struct ShuffledNames
 };
 ShuffledNames ShuffleWithIDs(const std::vector<std::string>& names, uint32_t firstID, uint32_t idRange,
                              std::mt19937& random);
+
+// A generated table's names, in index order.
+std::vector<std::string> NameListOf(std::span<const TavStringT> table);
 
 // The main network's own names, from its generated tables.
 std::vector<std::string> MainRequestNameList();

@@ -2,6 +2,7 @@
 // its two list files.
 //
 //   anim_network_names --network main --requests <file> --nodes <file> --out <folder>
+//   anim_network_names --network events --names <file> --out <folder>
 //
 // Exit status 0 when both files were written; 1 with every refusal on
 // standard error ("file:line: reason") otherwise; 2 for a bad command line.
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
             settings.requestsFile = value;
         else if (std::strcmp(option, "--nodes") == 0)
             settings.nodesFile = value;
+        else if (std::strcmp(option, "--names") == 0)
+            settings.namesFile = value;
         else if (std::strcmp(option, "--out") == 0)
             settings.outputDir = value;
         else
@@ -34,15 +37,20 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (argc % 2 == 0 || network.empty() || settings.requestsFile.empty() || settings.nodesFile.empty() ||
-        settings.outputDir.empty())
+    AnimNames::NetworkRules rules;
+    const bool known = AnimNames::FindNetworkRules(network, rules);
+    const bool events = known && rules.shape == AnimNames::UnitShape::EventNames;
+    const bool listsGiven = events ? !settings.namesFile.empty() && settings.requestsFile.empty() &&
+                                         settings.nodesFile.empty()
+                                   : !settings.requestsFile.empty() && !settings.nodesFile.empty() &&
+                                         settings.namesFile.empty();
+    if (argc % 2 == 0 || network.empty() || settings.outputDir.empty() || (known && !listsGiven))
     {
-        std::fprintf(stderr,
-                     "usage: anim_network_names --network <name> --requests <file> --nodes <file> --out <folder>\n");
+        std::fprintf(stderr, "usage: anim_network_names --network <name> --requests <file> --nodes <file> --out <folder>\n"
+                             "       anim_network_names --network events --names <file> --out <folder>\n");
         return 2;
     }
-    AnimNames::NetworkRules rules;
-    if (!AnimNames::FindNetworkRules(network, rules))
+    if (!known)
     {
         std::fprintf(stderr, "anim_network_names: no rules for the network \"%s\"\n", network.c_str());
         return 2;

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     bool good = Write(folder + "/small.txt", "# notes\n0 - mainNetwork\n1 r ControlParameters|AngleIn\n\n2 r\r\n"
                                              "3 - PhysicsStates|Physics|Idle__Pose\n");
-    for (const char* name : {"main_requests.txt", "main_nodes.txt"})
+    for (const char* name : {"main_requests.txt", "main_nodes.txt", "squirrel_nodes.txt", "event_names.txt"})
     {
         std::ifstream in(std::string(ANIM_NETWORK_LISTS_DIR "/") + name, std::ios::binary);
         std::string text;

@@ -67,6 +67,15 @@ TEST(AnimNetworkNamesCommand, WritesTheUnitOrRefusesWithFileAndLine)
         << message;
     EXPECT_FALSE(std::filesystem::exists(otherOut));
 
-    EXPECT_EQ(RunCommand("--network chicken --requests a --nodes b --out c", errors), 2);
+    EXPECT_EQ(RunCommand("--network heron --requests a --nodes b --out c", errors), 2);
+    EXPECT_EQ(RunCommand("--network chicken --requests a --nodes b --out c", errors), 1); // known; no lists
+    // The event names take one list, and only it.
+    ASSERT_EQ(RunCommand("--network events --names '" + lists + "/event_names.txt' --out '" + out.string() + "'",
+                         errors),
+              0)
+        << ReadText(errors);
+    EXPECT_TRUE(std::filesystem::exists(out / "AnimEventNames.h"));
+    EXPECT_EQ(RunCommand("--network events --requests a --nodes b --out c", errors), 2);
+    EXPECT_EQ(RunCommand("--network main --names a --out c", errors), 2);
     EXPECT_EQ(RunCommand("--network main --requests a", errors), 2);
 }

@@ -165,6 +165,118 @@ TEST(AnimNameLists, TheProjectsMainListsPassTheMainRules)
     EXPECT_NE(source.find("    \"HoldBalloon|BalloonHoldLeft_BalloonSwapLR\",\n};"), std::string::npos);
 }
 
+TEST(AnimNameLists, EveryProjectListPassesItsNetworksRulesAndNamesItsArraysByShape)
+{
+    struct Row
+    {
+        const char* network;
+        const char* lists;
+        const char* header;
+        std::vector<std::string> inHeader;
+        std::vector<std::string> notInHeader;
+    };
+    const Row rows[] = {
+        {"ballgun", "ballgun", "AnimNetworkIdsBallGun.h",
+         {"extern uint16_t BallGunNodeIDs[kBallGunNodeCount];",
+          "inline constexpr const uint16_t& BallGunNode_mainNetwork = BallGunNodeIDs[0];",
+          "inline constexpr const int32_t& BallGunRequest_Crank = BallGunRequestIDs[1];",
+          "BallGunNode_Cheeky__70002_BallGun_Cheeky__70002_BallGun_Cheeky = BallGunNodeIDs[33];"},
+         {"BallGunNode_Switch1"}},
+        {"belt", "belt", "AnimNetworkIdsBelt.h",
+         {"BeltNode_ControlParameters_endAnim = BeltNodeIDs[1];"}, {"BeltRequest_"}},
+        {"cherrytree", "cherrytree", "AnimNetworkIdsCherryTree.h", {"AnimBindResult BindCherryTree("},
+         {"CherryTreeNode_"}},
+        {"chest003", "chest", "AnimNetworkIdsChest003.h",
+         {"extern int32_t Chest003RequestIDs[kChest003RequestCount];", "void UnbindChest003();"}, {"Chest001"}},
+        {"chicken", "chicken", "AnimNetworkIdsChicken.h",
+         {"inline constexpr const uint16_t& ChickenNode_5 = ChickenNodeIDs[5];",
+          "ChickenNode_ActiveState11842_Poke1 = ChickenNodeIDs[67];",
+          "ChickenRequest_SquirrelRide = ChickenRequestIDs[17];"},
+         {"ChickenRequest_Hop", "ChickenNode_Flap_Chicken"}},
+        {"bumblotumbonis", "bumblotumbonis", "AnimNetworkIdsBumbloTumboNIS.h",
+         {"namespace BumbloTumboNIS {", "BumbloTumboNISNode_EndTree_EndSwitch = BumbloTumboNIS::nodeID[15];"},
+         {"BumbloTumboNISRequest_"}},
+        {"mentor", "mentor", "AnimNetworkIdsMentor.h",
+         {"MentorNode_mainNetwork = Mentor::nodeID[0];", "MentorNode_ControlParameters_endAnim = Mentor::nodeID[2];"},
+         {"MentorRequest_"}},
+        {"sandbag", "sandbag", "AnimNetworkIdsSandbag.h",
+         {"SandbagNode_4 = Sandbag::nodeID[4];", "SandbagNode_Idle_Blend2_1 = Sandbag::nodeID[11];"},
+         {"SandbagNode_ControlParameters_punchAngle"}},
+        {"trampoline", "trampoline", "AnimNetworkIdsTrampoline.h", {"TrampolineNode_4 = Trampoline::nodeID[4];"},
+         {"TrampolineNode_ControlParameters"}},
+        {"squirrel", "squirrel", "AnimNetworkIdsSquirrel.h",
+         {"extern int32_t requestID[kRequestCount];", "extern uint16_t nodeID[kNodeCount];",
+          "inline constexpr uint32_t kNodeCount = 117;", "SquirrelNode_6 = Squirrel::nodeID[6];",
+          "SquirrelNode_Turn_L__30018_Turn_L = Squirrel::nodeID[18];",
+          "SquirrelRequest_Deflect = Squirrel::requestID[20];"},
+         {"SquirrelNode_Turn_R__30018_Turn_L", "SquirrelRequest_holdTail", "SquirrelRequestIDs"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.network);
+        NetworkRules rules;
+        ASSERT_TRUE(FindNetworkRules(row.network, rules));
+        tavtest::TempDir dir;
+        GeneratorSettings settings;
+        settings.requestsFile = std::string(ANIM_NETWORK_LISTS_DIR "/") + row.lists + "_requests.txt";
+        settings.nodesFile = std::string(ANIM_NETWORK_LISTS_DIR "/") + row.lists + "_nodes.txt";
+        settings.outputDir = dir.Str();
+        std::vector<ListError> errors;
+        ASSERT_TRUE(GenerateNetworkUnit(rules, settings, errors)) << (errors.empty() ? "" : FormatError(errors[0]));
+        const std::string header = ReadText(dir.Path() / row.header);
+        for (const std::string& text : row.inHeader)
+            EXPECT_NE(header.find(text), std::string::npos) << text;
+        for (const std::string& text : row.notInHeader)
+            EXPECT_EQ(header.find(text), std::string::npos) << text;
+    }
+
+    NetworkRules events;
+    ASSERT_TRUE(FindNetworkRules("events", events));
+    tavtest::TempDir dir;
+    GeneratorSettings settings;
+    settings.namesFile = ANIM_NETWORK_LISTS_DIR "/event_names.txt";
+    settings.outputDir = dir.Str();
+    std::vector<ListError> errors;
+    ASSERT_TRUE(GenerateNetworkUnit(events, settings, errors)) << (errors.empty() ? "" : FormatError(errors[0]));
+    const std::string source = ReadText(dir.Path() / "AnimEventNames.cpp");
+    EXPECT_NE(source.find("    \"StartDamageEffect\",\n    \"\",\n};"), std::string::npos);
+    EXPECT_FALSE(FindNetworkRules("heron", events));
+}
+
+TEST(AnimNameLists, EventListsAllowManyEmptySlotsButNoOtherFault)
+{
+    const TableRules rules{TableKind::Events, 5, {{0, 0}}};
+    auto check = [&](const std::string& text) {
+        std::vector<NameEntry> entries;
+        std::vector<ListError> errors;
+        if (ParseNameList(text, "events.txt", entries, errors))
+            CheckTable(entries, rules, "AnimEventNames", "events.txt", errors);
+        return errors;
+    };
+    EXPECT_TRUE(check("0 - Footsteps\n1 -\n2 -\n3 - Sound\n4 -\n").empty());
+    struct Row
+    {
+        const char* fault;
+        const char* text;
+        uint32_t line;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a name twice", "0 - Sound\n1 -\n2 -\n3 - Sound\n4 -\n", 4, "already on line 1"},
+        {"a bar", "0 - Foot|steps\n1 -\n2 -\n3 -\n4 -\n", 1, "the character '|' in an event name"},
+        {"a read mark", "0 r Footsteps\n1 -\n2 -\n3 -\n4 -\n", 1, "mark 1 as read; game code reads 0"},
+        {"a slot short", "0 - Footsteps\n1 -\n2 -\n3 -\n", 4, "has 5 event names; the list has 4"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.fault);
+        const std::vector<ListError> errors = check(row.text);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].line, row.line);
+        EXPECT_NE(errors[0].reason.find(row.reason), std::string::npos) << errors[0].reason;
+    }
+}
+
 TEST(AnimNameLists, AListFaultWritesNothingAndNamesTheFile)
 {
     tavtest::TempDir dir;
@@ -173,7 +285,7 @@ TEST(AnimNameLists, AListFaultWritesNothingAndNamesTheFile)
     WriteText(requests, kGoodRequests);
     WriteText(nodes, Replace(kGoodNodes, "Banking", "Bank ing"));
     const std::filesystem::path out = dir.Path() / "out";
-    GeneratorSettings settings{requests.string(), nodes.string(), out.string()};
+    GeneratorSettings settings{requests.string(), nodes.string(), out.string(), ""};
     std::vector<ListError> errors;
     EXPECT_FALSE(GenerateNetworkUnit(SmallRules(), settings, errors));
     ASSERT_EQ(errors.size(), 1u);
