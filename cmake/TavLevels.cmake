@@ -59,6 +59,7 @@ set(TAV_LEVEL_TABLE
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/GameManager/Core"
   "GameStandIns             320    Source/StandIns"
+  "GameCamera               350    Source/Camera"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).

@@ -7,6 +7,8 @@
 // atomic load. Tests install the call log (testing/StandInLog.h). The answers
 // are set by tests before the code under test runs and only read afterwards.
 
+#include "GameWorldSpec.h"
+
 #include <cstdint>
 #include <string>
 
@@ -41,6 +43,7 @@ struct Answers {
     std::string notificationSituation = "daily";
     bool flowEventsFinish = true;      // is-finished answer of the screens behind flow events
     std::string currentLevelName = "Courtyard";
+    GameWorldCameraSpec levelCamera;  // GameWorldSpec::GetCurrentCameraSpec
 };
 
 Answers& GetAnswers();
