@@ -360,6 +360,34 @@ TEST_F(CameraFsmTest, RequestsWaitForTheEntryPhaseAndAreWorkedThroughInOrder)
     EXPECT_EQ(fsm->GetCurrentState(), S(2));
 }
 
+// Records the labels the diagnostic walk hands to each state.
+class LabelState : public CameraFsmState {
+public:
+    LabelState(const char* name, CameraFsm* fsm, Log* log) : CameraFsmState(name, fsm), m_log(log) {}
+    void DebugDraw(const char* label) override
+    {
+        m_log->push_back(label);
+        CameraFsmState::DebugDraw(label);
+    }
+
+private:
+    Log* m_log;
+};
+
+TEST_F(CameraFsmTest, DebugWalkLabelsEveryStateAndRestartsInAChildMachine)
+{
+    Camera camera("Cam");
+    camera.fsm = CameraFsm::Create("Main", &camera);
+    camera.fsm->AddState(0, new LabelState("Frame", camera.fsm, &log));
+    camera.fsm->AddState(1, new LabelState("Pause", camera.fsm, &log));
+    CameraFsm* child = CameraFsm::Create("Frame", &camera);
+    child->AddState(0, new LabelState("Wide", child, &log));
+    camera.fsm->GetState(0)->childFsm = child;
+    camera.fsm->DebugDraw();
+    EXPECT_EQ(log, (Log{"Cam Main Frame", "Cam Frame Wide", "Cam Main Pause"}));
+    CameraFsm::ReleaseForCamera(&camera);
+}
+
 TEST_F(CameraFsmTest, ReleaseClearsTheCamerasMachine)
 {
     Camera camera("Cam");

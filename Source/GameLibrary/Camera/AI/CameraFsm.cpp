@@ -183,6 +183,8 @@ bool CameraFsm::HasWayOut(CameraFsmState* state) const
 CameraFsmState* CameraFsm::ChangeState(FsmStateTransition* transition)
 {
     CameraFsmState* current = m_currentState;
+    if (!current || !transition)
+        return current;
     CameraFsmState* next = static_cast<CameraFsmState*>(transition->GetOtherEnd(current));
     Leave(current, next);
     ++transition->useCount;

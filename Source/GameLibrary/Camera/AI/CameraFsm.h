@@ -57,7 +57,8 @@ public:
     // One step. 1 when the machine has finished (no current state), else 0.
     int Update(float dt);
     // Leaves the current state for the transition's other end, counts the
-    // use, calls OnTaken and enters the other end; returns it.
+    // use, calls OnTaken and enters the other end; returns it. Nothing (and
+    // the current state, or null) without a current state or transition.
     CameraFsmState* ChangeState(FsmStateTransition* transition);
     // A uniformly chosen eligible transition of the state, or null.
     FsmStateTransition* CollectTransitions(CameraFsmState* state);
