@@ -171,7 +171,7 @@ void CameraControllerFramer::SolvePosition(const Camera& camera, Vector4* positi
     Vector4 forward;
     RotateForwardByQuaternion(camera.orientation, &forward);
     Plane planes[6];
-    Frustum::Build(ScaledLens(camera), TargetPose(*position, camera.orientation), planes);
+    Frustum::Build(ScaledLens(camera), TargetPose(camera.position, camera.orientation), planes);
 
     // Horizontal: the side planes through the left-most and right-most
     // corners meet at X.
