@@ -63,6 +63,7 @@ set(TAV_LEVEL_TABLE
   "GameStandIns             315    Source/StandIns"
   "GameProfile              320    Source/Profile"
   "GameServicesStandIns     370    Source/StandIns/Services"
+  "GameCamera               350    Source/Camera"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).

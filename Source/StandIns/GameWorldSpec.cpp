@@ -63,3 +63,10 @@ const char* GameWorldSpec::GetCurrentMusicCue()
     g_musicCue = "Music_" + standins::GetAnswers().currentLevelName;
     return g_musicCue.c_str();
 }
+
+GameWorldCameraSpec GameWorldSpec::GetCurrentCameraSpec()
+{
+    standins::Record("GameWorldSpec::GetCurrentCameraSpec");
+    std::lock_guard<std::mutex> lock(g_levelMutex);
+    return standins::GetAnswers().levelCamera;
+}

@@ -6,6 +6,18 @@
 
 #include <cstdint>
 
+// The camera values of a level record: the "Camera" object's focal points
+// (x, y, z; the camera uses x and z), bank percentages (fractions of the
+// framing box's width) and largest bank angles (degrees).
+struct GameWorldCameraSpec {
+    float leftFocalPoint[3] = {0.0f, 0.0f, 0.0f};
+    float rightFocalPoint[3] = {0.0f, 0.0f, 0.0f};
+    float leftBankPercentage = 0.0f;
+    float rightBankPercentage = 0.0f;
+    float maxLeftBankAngle = 0.0f;
+    float maxRightBankAngle = 0.0f;
+};
+
 namespace GameWorldSpec {
 void Initialise();
 void Deinitialise();
@@ -19,4 +31,7 @@ void SetCurrentLevelIndex(int32_t index);
 // The current level record's name and its gameplay music cue.
 const char* GetCurrentLevelName();
 const char* GetCurrentMusicCue();
+// The current level record's camera values (the stand-in answers
+// standins::GetAnswers().levelCamera).
+GameWorldCameraSpec GetCurrentCameraSpec();
 } // namespace GameWorldSpec

@@ -8,6 +8,7 @@
 // are set by tests before the code under test runs and only read afterwards.
 
 #include "ShoppingInventory.h"
+#include "GameWorldSpec.h"
 
 #include <cstdint>
 #include <deque>
@@ -79,6 +80,7 @@ struct Answers {
     std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
     // Listeners of the metadata sections (GameMetadata::GetSection).
     std::vector<std::pair<int32_t, void (*)(const TavDictionaryEntry*)>> metadataListeners;
+    GameWorldCameraSpec levelCamera;  // GameWorldSpec::GetCurrentCameraSpec
 };
 
 // Adds an item to the stand-in shop catalogue, in the named category.
