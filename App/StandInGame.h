@@ -50,6 +50,12 @@ inline constexpr float kFrameTimeMargin = 4.0f;
 // decimal ("33.3 ms"), cut to fit size bytes (NUL included).
 void FormatFrameTime(float seconds, char* out, size_t size);
 
+// When on, the overlay's first frame waits for its drawing to finish and
+// prints "First frame: T C" on standard output: T the CLOCK_MONOTONIC time
+// and C the processor time the main thread has used, both in nanoseconds
+// (scripts/first_frame.sh measures start-up with it).
+void PrintFirstFrameTime(bool print);
+
 // Hands the overlay to the game (GameBoot::SetDebugOverlay); its clock and
 // frame count start again.
 void InstallOverlay();

@@ -28,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
@@ -339,6 +342,39 @@ TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read(file), first);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
+}
+
+// The start-up timing line: once, for the first frame only, with a monotonic
+// time between the program's start and its end and the main thread's
+// processor time no longer than that.
+TEST(StandInGameTest, PrintFirstFramePrintsOneLineForTheFirstFrame)
+{
+    tavtest::TempDir folder;
+    const std::string out = (folder.Path() / "out.txt").string();
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3 --size 80x48 --scale 1 --data-dir '" +
+                                folder.Str() + "' --print-first-frame > '" + out + "'";
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const long long start = before.tv_sec * 1000000000LL + before.tv_nsec;
+    const long long end = after.tv_sec * 1000000000LL + after.tv_nsec;
+
+    std::ifstream file(out);
+    std::string line;
+    int lines = 0;
+    long long at = 0, cpu = -1;
+    while (std::getline(file, line)) {
+        if (line.rfind("First frame: ", 0) != 0)
+            continue;
+        ++lines;
+        ASSERT_EQ(std::sscanf(line.c_str(), "First frame: %lld %lld", &at, &cpu), 2) << line;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_GT(at, start);
+    EXPECT_LT(at, end);
+    EXPECT_GT(cpu, 0);
+    EXPECT_LE(cpu, at - start);
 }
 
 TEST(StandInGameTest, BadOptionsEndTheProgramWithStatusTwo)

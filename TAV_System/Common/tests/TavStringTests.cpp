@@ -608,7 +608,8 @@ TEST(TavStringTests, CopyMoveAndCompare)
     EXPECT_EQ(b.GetBuffer(), nullptr);
     TavStringT d;
     d = c;
-    d = d;
+    const TavStringT& self = d; // assigning a string to itself keeps it
+    d = self;
     EXPECT_TRUE(d == "alpha");
     EXPECT_FALSE(d == "alph");
     TavStringT wide;
