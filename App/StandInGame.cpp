@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace standin {
 
@@ -25,6 +26,7 @@ namespace {
 
 double g_elapsed = 0.0;
 uint64_t g_frames = 0;
+bool g_printFirstFrame = false;
 GestureKind g_lastGesture = GestureKind::None;
 double g_lastGestureTime = 0.0;
 bool g_gesturesRegistered = false;
@@ -172,6 +174,18 @@ void RegisterGestures()
     }
 }
 
+// Waits until the frame's drawing is done and prints when it was.
+void PrintFirstFrame()
+{
+    glFinish();
+    timespec now{}, cpu{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::printf("First frame: %lld %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
+    std::fflush(stdout);
+}
+
 // Drawn by the game at the end of each frame; the game's frame has already
 // run the engine's system and input updates.
 void Frame()
@@ -222,6 +236,8 @@ void Frame()
     glDisable(GL_SCISSOR_TEST);
 
     DrawFrameTime();
+    if (g_printFirstFrame && g_frames == 1)
+        PrintFirstFrame();
 }
 
 } // namespace
@@ -333,6 +349,11 @@ void Reset()
     g_gesturesRegistered = false;
     DropFont();
     StopFigure();
+}
+
+void PrintFirstFrameTime(bool print)
+{
+    g_printFirstFrame = print;
 }
 
 void InstallOverlay()

@@ -54,6 +54,12 @@ void FormatFrameTime(float seconds, char* out, size_t size);
 // overdue timer as 0:00:00), cut to fit size bytes.
 void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soonestSeconds, char* out, size_t size);
 
+// When on, the overlay's first frame waits for its drawing to finish and
+// prints "First frame: T C" on standard output: T the CLOCK_MONOTONIC time
+// and C the processor time the main thread has used, both in nanoseconds
+// (scripts/first_frame.sh measures start-up with it).
+void PrintFirstFrameTime(bool print);
+
 // Hands the overlay to the game (GameBoot::SetDebugOverlay); its clock and
 // frame count start again.
 void InstallOverlay();

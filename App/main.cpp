@@ -1,5 +1,7 @@
 // The program. Besides the shell's options (see Platform/Shell/ApplicationMain.h)
-// it takes --screenshot FILE.png: the last frame, written when the run ends.
+// it takes --screenshot FILE.png: the last frame, written when the run ends,
+// and --print-first-frame: prints when the first frame was drawn (see
+// standin::PrintFirstFrameTime).
 
 #include "Application.h"
 #include "GLContext.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             screenshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--print-first-frame") == 0) {
+            standin::PrintFirstFrameTime(true);
         }
     }
     if (!screenshot.empty()) {

@@ -6,10 +6,11 @@
 //
 // Each run restarts the biped standing and times a short window of frames
 // (each window times the first half second of standing).
-// Heap allocations are counted over whole frames after warm-up; the physics
-// kit's world allocates as its contacts come and go (as many per frame when
-// the physics steps alone), the network's own step allocates nothing (see
-// BipedNetworkStepBench).
+// Heap allocations are counted over whole frames after warm-up. A warm
+// frame allocates nothing, the physics kit's contact bookkeeping included
+// (the StandingBipedAllocations test holds it to that); the count here
+// starts four frames after the build, while the feet are still landing and
+// the kit's tables still reach their size.
 
 #include "CountingNew.h"
 #include "StandingBiped.h"

@@ -30,6 +30,7 @@ set(TAV_LEVEL_TABLE
   "PlatformAds              100    Platform/Ads"
   "PlatformGLContext        110    Platform/GLContext"
   "PlatformDevice           110    Platform/Device"
+  "PlatformMovie            110    Platform/Movie"
   # Animation and behaviour middleware.
   "KinetraCore              150    Kinetra/kinetra/SDK/core/src"
   "KinetraComms             160    Kinetra/kinetra/utils/comms2/src"
@@ -58,7 +59,11 @@ set(TAV_LEVEL_TABLE
   # The game: 300 + 10 * its design level.
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/GameManager/Core"
-  "GameStandIns             320    Source/StandIns"
+  "GameAnimation            320    Source/Animation"
+  "GameStandIns             315    Source/StandIns"
+  "GameProfile              320    Source/Profile"
+  "GameServicesStandIns     370    Source/StandIns/Services"
+  "GameCamera               350    Source/Camera"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).
@@ -66,8 +71,10 @@ set(TAV_LEVEL_TABLE
   "FontTool                 400    tools/font_tool"
   "ParticleTextures         400    tools/particle_textures"
   "TavModelWriter           400    tools/model_writer"
+  "MovieFileWriter          400    tools/movie_writer"
   "UiMovieTool              400    tools/ui_movie_tool"
   "KinetraAssetWriter       400    tools/kinetra_asset_writer"
+  "AnimNetworkNameTool      400    tools/anim_network_names"
   "KinetraCharacterTools    410    tools/kinetra_character"
   # The program.
   "TumboStandIn             500    App"

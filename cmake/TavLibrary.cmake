@@ -112,4 +112,9 @@ endfunction()
 function(tav_test_program target)
   tav_test_code(${target})
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without its time stamp clang's header is the same from one build to
+    # the next, so ccache can keep the units that use it.
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
 endfunction()

@@ -28,9 +28,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -327,6 +333,73 @@ TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
     // The launch frame and the frames of three refreshes: the overlay's colour
     // of a few sixtieths into the run.
     EXPECT_TRUE(NearSomeFrameColour(image.PixelAt(10, 10), 8)) << std::hex << image.PixelAt(10, 10);
+}
+
+// The player's profile survives the program: the first run writes it, the
+// second loads it (a file it could not use would be kept aside and replaced)
+// and writes the same bytes back at its end, but for the play statistics that
+// the run itself adds to (a session, the play time) and the checksum.
+TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
+{
+    tavtest::TempDir folder;
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3 --size 80x48 --scale 1 --data-dir '" +
+                                folder.Str() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
+    const std::filesystem::path file = profiles / "Tumbo.profile";
+    auto read = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string first = read(file);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], '\n');
+    EXPECT_NE(first.find("\"gamedataVersion\":2,\"gamedata\":{\"world\":\"Courtyard\""), std::string::npos);
+    EXPECT_NE(first.find("{\"id\":\"balloon_red\",\"quantity\":2}"), std::string::npos); // the default profile's
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string second = read(file);
+    EXPECT_NE(first.find("\"total_play_sessions\":1,"), std::string::npos);
+    EXPECT_NE(second.find("\"total_play_sessions\":2,"), std::string::npos);
+    // The values a run adds to, blanked.
+    auto withoutRunValues = [](std::string text) {
+        static const std::regex kRunValues("\"(total_play_time|total_play_sessions|sec)\":(\"[0-9a-f]*\"|[0-9]+)");
+        return std::regex_replace(text, kRunValues, "\"$1\":_");
+    };
+    EXPECT_EQ(withoutRunValues(second), withoutRunValues(first));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
+}
+
+// The start-up timing line: once, for the first frame only, with a monotonic
+// time between the program's start and its end and the main thread's
+// processor time no longer than that.
+TEST(StandInGameTest, PrintFirstFramePrintsOneLineForTheFirstFrame)
+{
+    tavtest::TempDir folder;
+    const std::string out = (folder.Path() / "out.txt").string();
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 3 --size 80x48 --scale 1 --data-dir '" +
+                                folder.Str() + "' --print-first-frame > '" + out + "'";
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const long long start = before.tv_sec * 1000000000LL + before.tv_nsec;
+    const long long end = after.tv_sec * 1000000000LL + after.tv_nsec;
+
+    std::ifstream file(out);
+    std::string line;
+    int lines = 0;
+    long long at = 0, cpu = -1;
+    while (std::getline(file, line)) {
+        if (line.rfind("First frame: ", 0) != 0)
+            continue;
+        ++lines;
+        ASSERT_EQ(std::sscanf(line.c_str(), "First frame: %lld %lld", &at, &cpu), 2) << line;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_GT(at, start);
+    EXPECT_LT(at, end);
+    EXPECT_GT(cpu, 0);
+    EXPECT_LE(cpu, at - start);
 }
 
 TEST(StandInGameTest, BadOptionsEndTheProgramWithStatusTwo)

@@ -37,12 +37,13 @@ void AudioManager::UnregisterUiFunctions()
     standins::Record("AudioManager::UnregisterUiFunctions");
 }
 
-void AudioManager::CreateEvent([[maybe_unused]] const char* event)
+void AudioManager::CreateEvent(const char* name)
 {
-    standins::RecordF("AudioManager::CreateEvent", "%s", event);
+    standins::RecordF("AudioManager::CreateEvent", "%s", name);
 }
 
 void AudioManager::RefreshProjects()
 {
     standins::Record("AudioManager::RefreshProjects");
 }
+

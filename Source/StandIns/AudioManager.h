@@ -14,6 +14,6 @@ void BeginCue(const char* cue);
 void Update();
 void RegisterUiFunctions(const char* path);
 void UnregisterUiFunctions();
-void CreateEvent(const char* event);
+void CreateEvent(const char* name);
 void RefreshProjects();
 } // namespace AudioManager

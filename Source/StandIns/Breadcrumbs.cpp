@@ -26,3 +26,21 @@ void Breadcrumbs::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] Game
 {
     standins::RecordF("Breadcrumbs::OnGameEvent", "%d,%d", id, count);
 }
+
+void Breadcrumbs::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("Breadcrumbs::Save");
+}
+
+void Breadcrumbs::Load(const TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("Breadcrumbs::Load");
+}
+
+void Breadcrumbs::RemoveGemCrumb(const char* category, const char* item)
+{
+    standins::RecordF("Breadcrumbs::RemoveGemCrumb", "%s, %s", category, item);
+}
+

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 class GameEventValue;
 
 namespace Breadcrumbs {
@@ -14,4 +16,7 @@ void OnWorldCreated();
 void Reset();
 void Update(float dt);
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void RemoveGemCrumb(const char* category, const char* item);
 } // namespace Breadcrumbs

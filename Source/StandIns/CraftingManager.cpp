@@ -1,6 +1,5 @@
 #include "CraftingManager.h"
 
-#include "CartUpgrades.h"
 #include "StandInRecord.h"
 
 #include <map>
@@ -19,15 +18,14 @@ const CartUpgrade* Find(const char* name, int32_t rating)
 }
 } // namespace
 
-const CartUpgrade* CraftingManager::GetCartUpgrade(const char* name)
+const CartUpgrade* CraftingManager::GetCartUpgrade(const char* name, int32_t ownedLevel)
 {
-    return Find(name, CartUpgrades::GetLevel(name));
+    return Find(name, ownedLevel);
 }
 
-const CartUpgrade* CraftingManager::GetOwnedCartUpgradeByName(const char* name)
+const CartUpgrade* CraftingManager::GetOwnedCartUpgradeByName(const char* name, int32_t ownedLevel)
 {
-    const int32_t level = CartUpgrades::GetLevel(name);
-    return Find(name, level < 2 ? 1 : level);
+    return Find(name, ownedLevel < 2 ? 1 : ownedLevel);
 }
 
 void CraftingManager::AddCartUpgrade(const char* name, const CartUpgrade& upgrade)

@@ -15,10 +15,11 @@ struct CartUpgrade {
 
 namespace CraftingManager {
 void Initialise();
-// The upgrade of the name whose rating equals the owned level, or null.
-const CartUpgrade* GetCartUpgrade(const char* name);
+// The upgrade of the name whose rating equals the owned level (the
+// profile's cart upgrade level), or null.
+const CartUpgrade* GetCartUpgrade(const char* name, int32_t ownedLevel);
 // The same with an owned level below 2 taken as 1.
-const CartUpgrade* GetOwnedCartUpgradeByName(const char* name);
+const CartUpgrade* GetOwnedCartUpgradeByName(const char* name, int32_t ownedLevel);
 // Adds an upgrade record (what the crafting data would hold); Clear forgets
 // them all.
 void AddCartUpgrade(const char* name, const CartUpgrade& upgrade);

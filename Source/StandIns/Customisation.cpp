@@ -45,3 +45,17 @@ int32_t Customisation::GetOutfitIndex([[maybe_unused]] const char* itemId)
 {
     return 7;
 }
+
+void Customisation::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("Customisation::Save");
+}
+
+void Customisation::Load(const TavDictionaryEntry* root, bool defaults)
+{
+    (void)root;
+    (void)defaults;
+    standins::Record("Customisation::Load");
+}
+

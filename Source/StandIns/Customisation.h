@@ -5,9 +5,10 @@
 // system deletes this file.
 
 #include <cstdint>
-
 #include <string>
 #include <vector>
+
+struct TavDictionaryEntry;
 
 namespace Customisation {
 // A belt's colours and its ordinal among the defined belts.
@@ -28,4 +29,6 @@ std::string& UltimateSuitId();
 int32_t GetOutfitIndex(const char* itemId);
 void Initialise();
 void Deinitialise();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
 } // namespace Customisation

@@ -16,3 +16,21 @@ void DroppablesData::Deinitialise()
 {
     standins::Record("DroppablesData::Deinitialise");
 }
+
+void DroppablesData::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("DroppablesData::Save");
+}
+
+void DroppablesData::Load(const TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("DroppablesData::Load");
+}
+
+void DroppablesData::Reset()
+{
+    standins::Record("DroppablesData::Reset");
+}
+

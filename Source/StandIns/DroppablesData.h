@@ -6,8 +6,13 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace DroppablesData {
 void Initialise();
 void LoadData();
 void Deinitialise();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void Reset();
 } // namespace DroppablesData

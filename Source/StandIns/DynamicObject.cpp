@@ -22,3 +22,14 @@ void DynamicObject::RemoveAllPlacedObjects()
 {
     standins::Record("DynamicObject::RemoveAllPlacedObjects");
 }
+
+void DynamicObject::DetachInventoryUsage()
+{
+    standins::Record("DynamicObject::DetachInventoryUsage");
+}
+
+void DynamicObject::ReattachInventoryUsage()
+{
+    standins::Record("DynamicObject::ReattachInventoryUsage");
+}
+

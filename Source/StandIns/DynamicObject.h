@@ -11,4 +11,6 @@ void InitialiseSystem();
 void DestroyAll();
 int32_t FindAllWithLabel(const char* label);
 void RemoveAllPlacedObjects();
+void DetachInventoryUsage();
+void ReattachInventoryUsage();
 } // namespace DynamicObject

@@ -6,8 +6,13 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 class GameEventValue;
 
 namespace FtueMetrics {
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void Reset();
 } // namespace FtueMetrics

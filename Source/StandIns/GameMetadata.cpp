@@ -20,8 +20,6 @@ constexpr DefaultSection kDefaultSections[] = {
     {16, "Media/Metadata/Resource.json"},
 };
 
-
-std::vector<std::pair<int32_t, GameMetadata::SectionListener>> g_listeners;
 std::vector<std::pair<int32_t, std::unique_ptr<TavDictionary>>> g_defaults;
 
 const TavDictionaryEntry* DefaultSectionRoot(int32_t section)
@@ -72,20 +70,28 @@ void GameMetadata::RequestUpdate()
 
 const TavDictionaryEntry* GameMetadata::GetSection(int32_t section, SectionListener listener)
 {
-    standins::RecordF("GameMetadata::GetSection", "%d", section);
+    auto& listeners = standins::GetAnswers().metadataListeners;
     bool known = false;
-    for (const auto& entry : g_listeners)
-        known = known || (entry.first == section && entry.second == listener);
+    for (const auto& [listenedSection, existing] : listeners)
+        known = known || (listenedSection == section && existing == listener);
     if (listener && !known)
-        g_listeners.emplace_back(section, listener);
-    if (const TavDictionaryEntry* root = BaseSection(section))
+        listeners.emplace_back(section, listener);
+    if (const TavDictionaryEntry* root = GetSection(section))
         return root;
     return DefaultSectionRoot(section);
 }
 
 void GameMetadata::NotifySection(int32_t section, const TavDictionaryEntry* root)
 {
-    for (const auto& listener : g_listeners)
-        if (listener.first == section)
-            listener.second(root);
+    // A copy: a listener may register another.
+    const auto listeners = standins::GetAnswers().metadataListeners;
+    for (const auto& [listenedSection, listener] : listeners) {
+        if (listenedSection == section)
+            listener(root);
+    }
+}
+
+void GameMetadata::NotifySectionUpdated(int32_t section)
+{
+    NotifySection(section, BaseSection(section));
 }

@@ -2,22 +2,28 @@
 
 #include "StandInRecord.h"
 
-void ProfileSync::Load()
-{
-    standins::Record("ProfileSync::Load");
-}
+#include <atomic>
 
-void ProfileSync::Shutdown()
-{
-    standins::Record("ProfileSync::Shutdown");
-}
+namespace {
+std::atomic<int32_t (*)()> g_requestSave{nullptr};
+std::atomic<bool (*)()> g_isActive{nullptr};
+} // namespace
 
 bool ProfileSync::IsActive()
 {
-    return standins::GetAnswers().profileSyncActive;
+    bool (*isActive)() = g_isActive.load();
+    return isActive ? isActive() : standins::GetAnswers().profileSyncActive;
 }
 
-void ProfileSync::RequestSave()
+int32_t ProfileSync::RequestSave()
 {
     standins::Record("ProfileSync::RequestSave");
+    int32_t (*requestSave)() = g_requestSave.load();
+    return requestSave ? requestSave() : 0;
+}
+
+void ProfileSync::SetHandlers(const Handlers& handlers)
+{
+    g_requestSave.store(handlers.requestSave);
+    g_isActive.store(handlers.isActive);
 }

@@ -86,3 +86,17 @@ void Progression::Reset()
     g_table.clear();
     g_check = nullptr;
 }
+
+void Progression::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("Progression::Save");
+}
+
+void Progression::Load(const TavDictionaryEntry* root, bool defaults)
+{
+    (void)root;
+    (void)defaults;
+    standins::Record("Progression::Load");
+}
+

@@ -5,8 +5,9 @@
 // system deletes this file.
 
 #include <cstdint>
-
 #include <vector>
+
+struct TavDictionaryEntry;
 
 namespace Progression {
 void Initialise();
@@ -30,4 +31,6 @@ void SetLevelUpCheck(void (*check)(int32_t reason));
 void Reset();
 void GrantAllPendingRewards();
 void UpdatePendingItemRewards(float dt);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
 } // namespace Progression

@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace QuestProgress {
 void RestorePauseTime();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
+void Reset();
+void CompleteTermIfResolved();
 } // namespace QuestProgress

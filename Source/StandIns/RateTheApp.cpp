@@ -16,3 +16,21 @@ void RateTheApp::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] GameE
 {
     standins::RecordF("RateTheApp::OnGameEvent", "%d,%d", id, count);
 }
+
+void RateTheApp::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("RateTheApp::Save");
+}
+
+void RateTheApp::Load(const TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("RateTheApp::Load");
+}
+
+void RateTheApp::Reset()
+{
+    standins::Record("RateTheApp::Reset");
+}
+

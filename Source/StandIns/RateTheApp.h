@@ -6,10 +6,15 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 class GameEventValue;
 
 namespace RateTheApp {
 void Initialise();
 void Deinitialise();
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void Reset();
 } // namespace RateTheApp

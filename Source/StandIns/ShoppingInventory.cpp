@@ -2,14 +2,27 @@
 
 #include "StandInRecord.h"
 
-std::map<std::string, ShoppingInventory::Item>& ShoppingInventory::Items()
+const ShoppingItem* ShoppingInventory::GetItem(const char* name)
 {
-    static std::map<std::string, Item> items;
-    return items;
+    for (const ShoppingItem& item : standins::GetAnswers().shopItems) {
+        if (item.id == name)
+            return &item;
+    }
+    return nullptr;
 }
 
-const ShoppingInventory::Item* ShoppingInventory::GetItem(const char* id)
+void ShoppingInventory::FindItem(const char* name, const ShoppingItem** outItem, const char** outCategory)
 {
-    const auto found = Items().find(id ? id : "");
-    return found == Items().end() ? nullptr : &found->second;
+    const ShoppingItem* item = GetItem(name);
+    *outItem = item;
+    *outCategory = item ? item->category.c_str() : nullptr;
+}
+
+const ShopCategory* ShoppingInventory::GetCategory(const char* name)
+{
+    for (const ShopCategory& category : standins::GetAnswers().shopCategories) {
+        if (category.name == name)
+            return &category;
+    }
+    return nullptr;
 }

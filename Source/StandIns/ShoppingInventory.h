@@ -1,21 +1,32 @@
 #pragma once
 
-// Stand-in for ShoppingInventory until the system is built: each call records itself
-// (StandInRecord.h) and answers a settable value. The change that builds the
-// system deletes this file.
+// Stand-in for ShoppingInventory (the shop catalogue) until the system is
+// built: lookups answer the catalogue a test fills (standins::AddShopItem,
+// which answers the item for the fields it does not take).
+// The change that builds the system deletes this file.
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <vector>
+
+// A catalogue item: what the profile and the level-up read of it.
+struct ShoppingItem {
+    std::string id;
+    std::string category;
+    uint32_t xpcap = 0;      // ranks items by value
+    uint32_t cadence = 0;    // default repair duration, seconds
+    int32_t unlockLevel = 0; // the level that first unlocks it
+    std::string name;        // its translated name
+};
+
+struct ShopCategory {
+    std::string name;
+    std::vector<const ShoppingItem*> items; // in category order
+};
 
 namespace ShoppingInventory {
-// One catalogue item: the level that first unlocks it and its translated name.
-struct Item {
-    int32_t unlockLevel = 0;
-    std::string name;
-};
-// The catalogue, by item id.
-std::map<std::string, Item>& Items();
-// The item, or null.
-const Item* GetItem(const char* id);
+const ShoppingItem* GetItem(const char* name);
+// The item and its category name (both null when absent).
+void FindItem(const char* name, const ShoppingItem** outItem, const char** outCategory);
+const ShopCategory* GetCategory(const char* name);
 } // namespace ShoppingInventory

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace SleepRewards {
 void Initialise();
 void CheckPendingReward();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
 } // namespace SleepRewards

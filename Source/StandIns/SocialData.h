@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace SocialData {
 void SetFbLoginLocation(int32_t location);
 void SetLastSocialAction(int32_t score);
+void SaveSocialData(TavDictionaryEntry* root);
+void LoadSocialData(const TavDictionaryEntry* root, bool defaults);
 } // namespace SocialData

@@ -1,6 +1,5 @@
 #include "StandInRecord.h"
 
-#include "CartUpgrades.h"
 #include "CraftingManager.h"
 #include "CurrencyManager.h"
 #include "Customisation.h"
@@ -64,16 +63,35 @@ TavDictionary& GetBaseMetadata()
     return *g_baseMetadata;
 }
 
+ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence)
+{
+    Answers& answers = GetAnswers();
+    ShoppingItem& item = answers.shopItems.emplace_back();
+    item.id = id;
+    item.category = category;
+    item.xpcap = xpcap;
+    item.cadence = cadence;
+    ShopCategory* found = nullptr;
+    for (ShopCategory& existing : answers.shopCategories) {
+        if (existing.name == category)
+            found = &existing;
+    }
+    if (!found) {
+        answers.shopCategories.push_back(ShopCategory{category, {}});
+        found = &answers.shopCategories.back();
+    }
+    found->items.push_back(&item);
+    return item;
+}
+
 void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
-    CartUpgrades::Clear();
     Progression::Reset();
     CurrencyManager::LevelRewards().clear();
     Customisation::BeltLevels().clear();
     Customisation::UltimateSuitId().clear();
-    ShoppingInventory::Items().clear();
     CraftingManager::ClearCartUpgrades();
 }
 

@@ -7,10 +7,19 @@
 // atomic load. Tests install the call log (testing/StandInLog.h). The answers
 // are set by tests before the code under test runs and only read afterwards.
 
+#include "ShoppingInventory.h"
+#include "GameWorldSpec.h"
+
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TavDictionary;
+struct ObjectLives;
+struct TavDictionaryEntry;
 
 namespace standins {
 
@@ -28,7 +37,6 @@ struct Answers {
     int32_t soundInitialise = 1;       // TavSoundEvent::Initialise
     int32_t scaleformInitialise = 1;   // TavScaleform::Initialise
     bool loadingScreenFinished = true; // LoadingScreen::IsFinished
-    bool profileExists = true;         // UserProfile::Exists
     bool tutorialExists = true;        // TutorialManager::Exists
     bool tutorialRunning = false;      // TutorialManager::IsRunning
     int32_t ambienceObjects = 0;       // DynamicObject::FindAllWithLabel("Ambience")
@@ -41,7 +49,43 @@ struct Answers {
     std::string notificationSituation = "daily";
     bool flowEventsFinish = true;      // is-finished answer of the screens behind flow events
     std::string currentLevelName = "Courtyard";
+    // The level table (GameWorldSpec): its names in order, the current index
+    // (-1: no level current yet).
+    std::vector<std::string> levelNames = {"Courtyard", "Snowfield"};
+    int32_t currentLevelIndex = -1;
+    bool hasSessionRecord = true;      // UserStats::HasSessionRecord
+    bool adProviderBusy = false;       // TavMarketingManager::IsAnyProviderBusy
+    std::string bucketId;              // TavSvcs::GetBucket
+    std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
+    std::string metadataVersion;       // TavSvcsGameMetadata::GetVersion
+    std::string dlcVersion;            // TavSvcsDLC::GetVersion
+    // The live world's saved objects (DopFile writes and creates them).
+    struct PlacedObject {
+        std::string name;
+        float position[3] = {};
+    };
+    std::vector<PlacedObject> placedObjects;
+    // Object specifications by shop item id (DynamicObjectSpecification).
+    struct Specification {
+        std::string name;
+        std::string factoryType;
+        const ObjectLives* lives = nullptr; // borrowed from the test
+    };
+    std::map<std::string, Specification> specifications;
+    // The shop catalogue (ShoppingInventory): items with their category, and
+    // the categories in order.
+    std::deque<ShoppingItem> shopItems;
+    std::deque<ShopCategory> shopCategories;
+    // Event timers by (kind, name): remaining seconds (GameTime).
+    std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
+    // Listeners of the metadata sections (GameMetadata::GetSection).
+    std::vector<std::pair<int32_t, void (*)(const TavDictionaryEntry*)>> metadataListeners;
+    GameWorldCameraSpec levelCamera;  // GameWorldSpec::GetCurrentCameraSpec
 };
+
+// Adds an item to the stand-in shop catalogue, in the named category; the
+// answer sets the fields this does not take (it stays until the answers reset).
+ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence);
 
 Answers& GetAnswers();
 // The base metadata section (section 0) GameMetadata::GetSection answers;

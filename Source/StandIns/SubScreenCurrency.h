@@ -8,4 +8,6 @@
 
 namespace SubScreenCurrency {
 void FlagAnimateNextRefresh();
+void SetCurrency(int32_t coins, int32_t gems);
 } // namespace SubScreenCurrency
+

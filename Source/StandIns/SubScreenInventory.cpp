@@ -41,3 +41,19 @@ int32_t SubScreenInventory::GetUnlockProgress([[maybe_unused]] const char* item,
     standins::RecordF("SubScreenInventory::GetUnlockProgress", "%s,%d", item, count);
     return 0;
 }
+
+void SubScreenInventory::ShowRepairNotification(const char* item)
+{
+    standins::RecordF("SubScreenInventory::ShowRepairNotification", "%s", item);
+}
+
+void SubScreenInventory::RefreshCurrentCategory()
+{
+    standins::Record("SubScreenInventory::RefreshCurrentCategory");
+}
+
+void SubScreenInventory::CloseLargePopup(const char* item)
+{
+    standins::RecordF("SubScreenInventory::CloseLargePopup", "%s", item);
+}
+

@@ -21,4 +21,7 @@ void UpdateSingleItem(int32_t row, int32_t column, bool timerOnly);
 void EndInteractiveMode();
 int32_t CountUnlocksForItem(const char* item, int32_t all);
 int32_t GetUnlockProgress(const char* item, int32_t count);
+void ShowRepairNotification(const char* item);
+void RefreshCurrentCategory();
+void CloseLargePopup(const char* item);
 } // namespace SubScreenInventory

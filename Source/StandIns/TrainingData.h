@@ -6,7 +6,12 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace TrainingData {
 void Initialise();
 void Deinitialise();
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void Reset();
 } // namespace TrainingData

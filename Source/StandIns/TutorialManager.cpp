@@ -31,3 +31,21 @@ void TutorialManager::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] 
 {
     standins::RecordF("TutorialManager::OnGameEvent", "%d,%d", id, count);
 }
+
+void TutorialManager::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("TutorialManager::Save");
+}
+
+void TutorialManager::Load(const TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("TutorialManager::Load");
+}
+
+void TutorialManager::Reset()
+{
+    standins::Record("TutorialManager::Reset");
+}
+

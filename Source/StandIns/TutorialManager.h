@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 class GameEventValue;
 
 namespace TutorialManager {
@@ -15,4 +17,7 @@ void Update(float dt);
 bool Exists();
 bool IsRunning();
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void Reset();
 } // namespace TutorialManager

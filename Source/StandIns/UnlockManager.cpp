@@ -32,3 +32,22 @@ void UnlockManager::UnlockByName([[maybe_unused]] const char* name)
 {
     standins::RecordF("UnlockManager::UnlockByName", "%s", name);
 }
+
+void UnlockManager::Save(TavDictionaryEntry* root)
+{
+    (void)root;
+    standins::Record("UnlockManager::Save");
+}
+
+void UnlockManager::Load(const TavDictionaryEntry* root, bool defaults)
+{
+    (void)root;
+    (void)defaults;
+    standins::Record("UnlockManager::Load");
+}
+
+void UnlockManager::Reset()
+{
+    standins::Record("UnlockManager::Reset");
+}
+

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace UnlockManager {
 void Initialise();
 void RegisterMetadata();
@@ -13,4 +15,7 @@ void Deinitialise();
 int32_t UnlockTrainingSessionItems(const char* item, int32_t count);
 void Unlock(const char* group, const char* name);
 void UnlockByName(const char* name);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root, bool defaults);
+void Reset();
 } // namespace UnlockManager

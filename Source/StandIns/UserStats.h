@@ -6,10 +6,19 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 class GameEventValue;
 
 namespace UserStats {
 void ResetSessionCounter();
 void Update(float dt);
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void Save(TavDictionaryEntry* root);
+void Load(const TavDictionaryEntry* root);
+void Reset();
+void SetCurrencyWon(int32_t softWon, int32_t hardWon);
+bool HasSessionRecord();
+void SetLastSessionTime(int64_t seconds);
+void AddSessionCount(int32_t count);
 } // namespace UserStats

@@ -21,3 +21,15 @@ void VariationTracker::QueueHighFiveInRange([[maybe_unused]] int32_t slot, [[may
 {
     standins::RecordF("VariationTracker::QueueHighFiveInRange", "%d,%d", slot, level);
 }
+
+void VariationTracker::Save()
+{
+    standins::Record("VariationTracker::Save");
+}
+
+bool VariationTracker::Load()
+{
+    standins::Record("VariationTracker::Load");
+    return false;
+}
+

@@ -11,4 +11,6 @@ void Initialise();
 void Deinitialise();
 void Update(float dt);
 void QueueHighFiveInRange(int32_t slot, int32_t level);
+void Save();
+bool Load();
 } // namespace VariationTracker

@@ -14,6 +14,7 @@
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
 #include "OnlineServices.h"
+#include "ProfileSyncLocal.h"
 
 #include "QMP/Memory.h"
 #include "Tav3d.h"
@@ -71,6 +72,13 @@ void Shutdown3d()
 void OnDataCheckFailed(int32_t, const TavAppCallbackData*)
 {
     MainGameState::SetDataCheckFailed(true);
+}
+
+// The application may be ended while in the background: the profile is
+// saved as it goes there (after the game manager's own handling).
+void OnEnteredBackground(int32_t, const TavAppCallbackData*)
+{
+    ProfileSync::SaveInBackground();
 }
 
 void OnTerminating(int32_t, const TavAppCallbackData*)
@@ -197,6 +205,8 @@ int32_t InitCallback()
     // when the application terminates.
     TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
     TavAppCallback::Add(kTavAppEventTerminating, OnTerminating, 2);
+    TavAppCallback::Remove(kTavAppEventEnteredBackground, OnEnteredBackground);
+    TavAppCallback::Add(kTavAppEventEnteredBackground, OnEnteredBackground, 2);
     GameManager::NoteProgramStart();
 
     TavFile::RegisterFileExtensionSearch("tga", "pvr", 1);
@@ -293,6 +303,7 @@ void Reset()
         TavAppCallback::Remove(event, GameManager::OnAppEvent);
     TavAppCallback::Remove(kTavAppEventDataCheckFailed, OnDataCheckFailed);
     TavAppCallback::Remove(kTavAppEventTerminating, OnTerminating);
+    TavAppCallback::Remove(kTavAppEventEnteredBackground, OnEnteredBackground);
     g_initialised = false;
     g_shutDown = false;
     g_factsOverride.reset();

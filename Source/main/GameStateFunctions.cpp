@@ -25,6 +25,7 @@
 #include "Notifications.h"
 #include "ObjectAudio.h"
 #include "ProfileSync.h"
+#include "ProfileSyncLocal.h"
 #include "QuestProgress.h"
 #include "ShopCatalogue.h"
 #include "SleepRewards.h"
@@ -204,6 +205,15 @@ void Enter()
 {
     GameRender::UnloadUnusedAssets();
     GameManager::SetRestarting(false);
+
+    // A saved profile that could not be used was kept aside at start-up; say
+    // so once the player can read it.
+    if (ProfileSync::TakeDamagedNotice()) {
+        const char* buttons[] = {"TXT_OK"};
+        FlowManager::QueuePopupUnique(ProfileSync::kDamagedProfileNotice, ProfileSync::kDamagedProfileNotice,
+                                      "popup_profile_damaged_body", buttons, 1, nullptr, nullptr, false, nullptr, 0,
+                                      nullptr, nullptr, true);
+    }
 
     const int32_t ambience = DynamicObject::FindAllWithLabel("Ambience");
     for (int32_t n = 1; n <= ambience; ++n) {

@@ -39,7 +39,7 @@
 #include "Onboarding.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
-#include "ProfileSync.h"
+#include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag.h"
 #include "QuestManager.h"
@@ -67,6 +67,7 @@
 #include "UserStats.h"
 #include "VariationTracker.h"
 
+#include "GameProfileClock.h"
 #include "GameStateFunctions.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Quests/ResourceSources.h"
@@ -81,6 +82,7 @@ namespace GameSystemOrder {
 namespace {
 
 std::unique_ptr<TimerManager> g_timerManager;
+GameProfileClock g_profileClock;
 
 void ScreenSize(float* outWidth, float* outHeight)
 {
@@ -204,6 +206,8 @@ void InitialiseGame(bool (*crashedLastRun)())
     UserProfile::Initialise();
     g_timerManager = std::make_unique<TimerManager>();
     UserProfile::SetTimerManager(g_timerManager.get());
+    g_profileClock.SetTimerManager(g_timerManager.get());
+    ProfileClock::Install(&g_profileClock);
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
     CurrencyManager::RegisterMetadata();
@@ -299,6 +303,8 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(2);
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
+    ProfileClock::Install(nullptr);
+    g_profileClock.SetTimerManager(nullptr);
     UserProfile::SetTimerManager(nullptr);
     g_timerManager.reset();
 

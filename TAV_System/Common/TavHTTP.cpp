@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -32,6 +33,13 @@ TavMemoryId& HTTPMemoryId()
 std::atomic<int32_t> g_initialised{0};
 std::string g_userAgent;
 TavHTTPSettings g_settings;
+
+// libcurl's global set-up (its TLS library's above all) is not part of the
+// start: the HTTP thread does it as it begins, beside the main thread's first
+// frame, and a transfer started before that does it first. libcurl 7.84 and
+// later allow it from any thread; the mutex keeps it to one.
+std::mutex g_curlMutex;
+bool g_curlStarted = false;
 
 int32_t SpeedTime(int32_t timeout)
 {
@@ -335,7 +343,7 @@ int32_t RunDownload(const DownloadRequest& request)
     context.sha1 = &sha1;
     context.headers = headers;
 
-    CURL* handle = curl_easy_init();
+    CURL* handle = TavHTTPInternal::StartCurl() ? curl_easy_init() : nullptr;
     if (!handle)
         return TavHTTP::kDownloadFailed;
     SetCommonOptions(handle, request.url, request.speedTime);
@@ -469,8 +477,18 @@ size_t TavHTTPInternal::ResponseHeaderCallback(char* data, size_t size, size_t c
     return n;
 }
 
+int32_t TavHTTPInternal::StartCurl()
+{
+    std::lock_guard<std::mutex> lock(g_curlMutex);
+    if (!g_curlStarted)
+        g_curlStarted = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    return g_curlStarted ? 1 : 0;
+}
+
 void* TavHTTPInternal::CreateTransfer(const TransferSetup& setup)
 {
+    if (!StartCurl())
+        return nullptr;
     CURL* handle = curl_easy_init();
     if (!handle)
         return nullptr;
@@ -610,8 +628,6 @@ int32_t TavHTTP::Initialise(const TavHTTPSettings& settings)
 {
     if (g_initialised.load())
         return 1;
-    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
-        return 0;
     g_settings = settings;
     char agent[512];
     std::snprintf(agent, sizeof(agent), "%s/%s %s/%s %s/%s", settings.bundleName, settings.bundleVersion, "TavHTTP",
@@ -629,7 +645,10 @@ void TavHTTP::Shutdown()
         return;
     TavHTTPThread::Shutdown();
     g_initialised.store(0);
-    curl_global_cleanup();
+    std::lock_guard<std::mutex> lock(g_curlMutex);
+    if (g_curlStarted)
+        curl_global_cleanup();
+    g_curlStarted = false;
 }
 
 int32_t TavHTTP::IsInitialised()

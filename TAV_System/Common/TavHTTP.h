@@ -122,10 +122,12 @@ public:
     };
     static constexpr int32_t kMaxHeaderText = 8192;
 
-    // libcurl's global start, the user agent
-    // "<bundle name>/<bundle version> TavHTTP/<libcurl version> <system name>/<system version>",
-    // the HTTP thread. 1, or 0 when libcurl could not start (nothing else
-    // happens then). A second call answers 1 and changes nothing.
+    // The user agent
+    // "<bundle name>/<bundle version> TavHTTP/<libcurl version> <system name>/<system version>"
+    // and the HTTP thread, which starts libcurl (its global set-up is kept
+    // off the caller's thread; a transfer begun first starts it itself). 1; a
+    // second call answers 1 and changes nothing. When libcurl cannot start,
+    // every transfer fails.
     static int32_t Initialise(const TavHTTPSettings& settings = TavHTTPSettings());
     // Stops the HTTP thread, frees the pool and ends libcurl (tests and
     // orderly exits; the running game never calls it).

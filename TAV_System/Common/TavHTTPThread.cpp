@@ -163,6 +163,7 @@ void Collect()
 void ThreadFunction(void*)
 {
     TavThread::ApplyWorkerPriority();
+    TavHTTPInternal::StartCurl();
     g_state->multi = curl_multi_init();
     while (!g_state->stop.load()) {
         g_state->wake.Wait();

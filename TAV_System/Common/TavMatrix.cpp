@@ -22,7 +22,7 @@ float Minor(const float m[4][4], int r, int c)
 
 } // namespace
 
-void TavMatrix::Inverse(TavMatrix* out, const TavMatrix& in)
+void TavMatrix::Adjugate(TavMatrix* out, const TavMatrix& in)
 {
     // Work from a copy so that out and in may be the same matrix.
     const TavMatrix source = in;
@@ -32,6 +32,11 @@ void TavMatrix::Inverse(TavMatrix* out, const TavMatrix& in)
             out->rows[j][i] = cofactor;
         }
     }
+}
+
+void TavMatrix::Inverse(TavMatrix* out, const TavMatrix& in)
+{
+    Adjugate(out, in);
 }
 
 float TavMatrix::Determinant(const TavMatrix& in)

@@ -6,6 +6,8 @@
 #include "TavMutex.h"
 #include "TavString.h"
 
+#include <atomic>
+
 namespace {
 
 // The smallest block class, which holds every string of the default room.
@@ -125,16 +127,36 @@ void* TavStringSystem::AllocateBuffer(uint32_t characters, uint32_t width, uint3
     return buffer;
 }
 
+namespace {
+
+std::atomic<TavStringFreeHook> s_freeHook{nullptr};
+
+void CallFreeHook(const void* buffer)
+{
+    if (TavStringFreeHook hook = s_freeHook.load(std::memory_order_acquire))
+        hook(buffer);
+}
+
+} // namespace
+
+TavStringFreeHook TavStringSystem::SetFreeHook(TavStringFreeHook hook)
+{
+    return s_freeHook.exchange(hook, std::memory_order_acq_rel);
+}
+
 void TavStringSystem::FreeBuffer(void* buffer)
 {
-    if (buffer)
-        Pool().data->Free(buffer);
+    if (!buffer)
+        return;
+    CallFreeHook(buffer);
+    Pool().data->Free(buffer);
 }
 
 void TavStringSystem::FreeBuffer(void* buffer, uint32_t capacity, uint32_t width)
 {
     if (!buffer)
         return;
+    CallFreeHook(buffer);
     // Only the smallest class's blocks give exactly this room: larger classes
     // and heap blocks are bigger.
     if ((uint64_t(capacity) + 2) * width == kSmallBlockBytes && PushToCache(buffer))

@@ -20,6 +20,11 @@
 class TavMemoryBlockAllocator;
 class TavMemoryId;
 
+// Called with every buffer that FreeBuffer is given (null excepted), before
+// the pool or the thread's cache takes it back. For tests that watch the
+// order in which strings give their buffers back.
+using TavStringFreeHook = void (*)(const void* buffer);
+
 class TavStringSystem {
 public:
     // A buffer for `characters` units of `width` bytes plus terminator and
@@ -39,6 +44,9 @@ public:
     static void* AllocateObject(uint32_t size);
     // Null is ignored; the record must already be destroyed.
     static void FreeObject(void* record);
+
+    // Installs the free hook (null removes it); returns the one it replaces.
+    static TavStringFreeHook SetFreeHook(TavStringFreeHook hook);
 
     static void Lock();
     static void Unlock();

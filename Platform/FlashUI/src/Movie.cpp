@@ -188,6 +188,45 @@ bool FiniteNumber(const Value& v, double* out)
     return true;
 }
 
+// Resolves, opens and decodes an image file named by a movie; null with a
+// logged reason when any step fails.
+std::shared_ptr<const ImageResource> LoadImageFile(const LoaderStates& states, const std::string& folder,
+                                                   const std::string& name, Log& log)
+{
+    UrlBuilder& builder = states.urlBuilder ? *states.urlBuilder : DefaultUrlBuilder();
+    std::string path;
+    if (!builder.BuildURL(UrlLocation{name, folder}, &path)) {
+        log.LogMessage(LogLevel::Error, "image \"" + name + "\": the name is refused");
+        return nullptr;
+    }
+    std::unique_ptr<File> file = (states.fileOpener ? *states.fileOpener : DefaultFileOpener()).OpenFile(path);
+    if (!file || !file->IsValid()) {
+        log.LogMessage(LogLevel::Error, path + ": cannot open the image");
+        return nullptr;
+    }
+    std::string error;
+    std::unique_ptr<Image> image = LoadImage(*file, states.imageHandlers, &error);
+    file->Close();
+    if (!image) {
+        log.LogMessage(LogLevel::Error, error);
+        return nullptr;
+    }
+    return std::make_shared<ImageResource>(std::shared_ptr<const Image>(std::move(image)));
+}
+
+class RGBAImageCreator final : public ImageCreator {
+public:
+    uint32_t CreateTexture(const Image& image, RenderBackend& backend) override
+    {
+        if (IsCompressedImageFormat(image.Format()))
+            return backend.CreateCompressedTexture(image);
+        std::vector<uint8_t> rgba;
+        if (!ImageToRGBA8(image, &rgba))
+            return 0;
+        return backend.CreateTexture(image.Width(), image.Height(), rgba);
+    }
+};
+
 bool IsImagePath(std::string_view path)
 {
     const size_t dot = path.rfind('.');
@@ -454,6 +493,43 @@ void DisplayObject::ApplyTweens()
 
 // ---------------------------------------------------------------- definitions and loader
 
+ImageResource::ImageResource(std::shared_ptr<const Image> decoded) : image(std::move(decoded))
+{
+    if (image) {
+        width = image->Width();
+        height = image->Height();
+    }
+}
+
+ImageCreator& DefaultImageCreator()
+{
+    static RGBAImageCreator creator;
+    return creator;
+}
+
+void MovieDef::LoadExports()
+{
+    Log& log = states_->log ? *states_->log : DefaultLog();
+    for (const ExportDesc& e : desc_.exports) {
+        auto resource = std::make_shared<ImageResource>();
+        if (!e.file.empty())
+            if (std::shared_ptr<const ImageResource> loaded = LoadImageFile(*states_, folder_, e.file, log))
+                resource->image = loaded->image;
+        // Laid out at the export's base size; the image fills it.
+        resource->width = e.width > 0 ? e.width : resource->image ? resource->image->Width() : 0;
+        resource->height = e.height > 0 ? e.height : resource->image ? resource->image->Height() : 0;
+        images_.emplace_back(e.name, std::move(resource));
+    }
+}
+
+std::shared_ptr<ImageResource> MovieDef::GetImageResource(std::string_view name) const
+{
+    for (const auto& [n, r] : images_)
+        if (n == name)
+            return r;
+    return nullptr;
+}
+
 const ExportDesc* MovieDef::GetExportedImage(std::string_view name) const
 {
     for (const ExportDesc& e : desc_.exports)
@@ -525,6 +601,7 @@ Ref<MovieDef> Loader::CreateMovieDefFromBytes(std::string_view bytes, const std:
     const size_t slash = path.rfind('/');
     def->folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     def->states_ = states_;
+    def->LoadExports();
     return def;
 }
 
@@ -688,8 +765,12 @@ std::string Movie::TranslateText(const std::string& text) const
 {
     if (!states_->translator || text.compare(0, 4, "TXT_") != 0)
         return text;
+    std::u32string key = Utf8ToUtf32(text);
+    if (states_->translator->Capabilities() & kTranslatorStripTrailingNewLines)
+        while (!key.empty() && (key.back() == U'\n' || key.back() == U'\r'))
+            key.pop_back();
     std::u32string out;
-    if (!states_->translator->Translate(Utf8ToUtf32(text), &out))
+    if (!states_->translator->Translate(key, &out))
         return text;
     return Utf32ToUtf8(out);
 }
@@ -1000,6 +1081,8 @@ void Movie::RunFirstFrames(DisplayObject& node)
         node.firstFrameDone = true;
         node.frame_ = 1;
         node.ApplyTweens();
+        if (node.GetType() == NodeType::Image && !node.image)
+            node.image = ImageFor(node);
         if (!node.pendingScript.empty()) {
             const std::string script = std::move(node.pendingScript);
             node.pendingScript.clear();
@@ -1113,24 +1196,13 @@ void Movie::ProcessLoads()
         }
         const int64_t length = file->GetLength();
         Ref<MovieDef> def;
-        ImageInfo imageInfo;
+        std::shared_ptr<const ImageResource> loadedImage;
         std::string error;
         if (image) {
-            // Images go to the first handler that knows their bytes.
-            uint8_t head[16] = {};
-            const int32_t headSize = length > 0 ? file->Read(head, static_cast<int32_t>(sizeof head)) : 0;
-            bool read = false;
-            for (ImageFileHandler* h : states_->imageHandlers) {
-                file->Seek(0, 0);
-                if (h && h->Match(path, std::span<const uint8_t>(head, static_cast<size_t>(std::max(headSize, 0))))) {
-                    file->Seek(0, 0);
-                    read = h->Read(*file, &imageInfo) && imageInfo.width > 0 && imageInfo.height > 0 &&
-                           imageInfo.width <= 16384 && imageInfo.height <= 16384;
-                    break;
-                }
-            }
-            if (!read)
-                error = path + ": no image handler reads this image";
+            // Images go to the first handler that claims their bytes.
+            std::shared_ptr<Image> decoded = LoadImage(*file, states_->imageHandlers, &error);
+            if (decoded)
+                loadedImage = std::make_shared<ImageResource>(std::move(decoded));
         } else if (length >= 0 && length <= static_cast<int64_t>(kMaxMovieFileBytes)) {
             std::string bytes(static_cast<size_t>(length), '\0');
             int64_t got = 0;
@@ -1152,6 +1224,7 @@ void Movie::ProcessLoads()
                     const size_t slash = path.rfind('/');
                     def->folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
                     def->states_ = states_;
+                    def->LoadExports();
                 } else {
                     def = Ref<MovieDef>();
                     error = path + ": not a movie file";
@@ -1200,9 +1273,11 @@ void Movie::ProcessLoads()
             image.type = NodeType::Image;
             image.name = "image";
             image.imageSrc = path;
-            image.w = imageInfo.width;
-            image.h = imageInfo.height;
-            target.AddChild(BuildNode(image, Ref<MovieDef>()));
+            image.w = loadedImage->width;
+            image.h = loadedImage->height;
+            Ref<DisplayObject> node = BuildNode(image, Ref<MovieDef>());
+            node->image = loadedImage;
+            target.AddChild(node);
         }
         target.firstFrameDone = false;
         notify("onLoadComplete", {Value(int32_t{200})});
@@ -1379,10 +1454,39 @@ void Movie::CaptureNode(const DisplayObject& node, const Matrix2D& parent, doubl
         item.fontSize = static_cast<float>(node.fontSize);
         item.align = static_cast<TextAlign>(node.align % 3);
         item.image = node.imageExport.empty() ? node.imageSrc : node.imageExport;
+        item.imageResource = node.image;
         captured_.items.push_back(std::move(item));
     }
     for (const auto& c : node.Children())
         CaptureNode(*c, m, alpha);
+}
+
+std::shared_ptr<const ImageResource> Movie::ImageFor(const DisplayObject& node)
+{
+    const MovieDef& def = DefFor(node);
+    if (!node.imageExport.empty())
+        return def.GetImageResource(node.imageExport);
+    if (node.imageSrc.empty())
+        return nullptr;
+    const std::string key = def.Folder() + "\n" + node.imageSrc;
+    const auto it = images_.find(key);
+    if (it != images_.end())
+        return it->second;
+    std::shared_ptr<const ImageResource> r = LoadImageFile(*states_, def.Folder(), node.imageSrc, GetLog());
+    images_.emplace(key, r);  // a failure is remembered too: one message per name
+    return r;
+}
+
+uint32_t Movie::TextureFor(const ImageResource& r, RenderBackend& backend) const
+{
+    if (r.texture && (!r.textureBackend || r.textureBackend == &backend))
+        return r.texture;
+    if (!r.image)
+        return 0;
+    ImageCreator& creator = states_->imageCreator ? *states_->imageCreator : DefaultImageCreator();
+    r.texture = creator.CreateTexture(*r.image, backend);
+    r.textureBackend = &backend;
+    return r.texture;
 }
 
 void Movie::Display(RenderBackend& backend) const
@@ -1394,8 +1498,18 @@ void Movie::Display(RenderBackend& backend) const
     for (const DrawItem& item : captured_.items) {
         if (item.type == NodeType::Text)
             backend.DrawText(item.font, item.fontSize, item.text, item.corners, item.align, item.argb);
-        else
+        else if (!item.imageResource)
             backend.DrawQuad(0, item.corners, item.argb);
+        else {
+            const ImageResource& r = *item.imageResource;
+            QuadVertex corners[4];
+            for (int i = 0; i < 4; ++i) {
+                double u, v;
+                r.textureMatrix.Apply(item.corners[i].u, item.corners[i].v, &u, &v);
+                corners[i] = {item.corners[i].x, item.corners[i].y, static_cast<float>(u), static_cast<float>(v)};
+            }
+            backend.DrawQuad(TextureFor(r, backend), corners, item.argb);
+        }
     }
     backend.EndFrame();
 }

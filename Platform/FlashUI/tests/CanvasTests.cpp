@@ -34,7 +34,7 @@ struct Game {
     Ref<Movie> movie;
     testing::InvokeRecorder invokes;
     Value data;
-    testing::LambdaHandler record{[this](Value*, Movie*, const Value&, std::span<const Value>) {}};
+    testing::LambdaHandler record{[](Value*, Movie*, const Value&, std::span<const Value>) {}};
     std::vector<std::unique_ptr<testing::LambdaHandler>> handlers;
 
     Value Fn(const std::string& name, std::function<void(Value*, std::span<const Value>)> body = {})

@@ -390,22 +390,39 @@ TEST(Movie, FsCommandsReachTheHandler)
     EXPECT_EQ(fs.calls[1], "x|");
 }
 
+// Claims "\x89PNG" files; bytes 4 and 5 give the size; decodes grey rows.
 class PngSizeHandler final : public ImageFileHandler {
 public:
-    bool Match(const std::string&, std::span<const uint8_t> head) override
+    int32_t FormatId() const override { return 4; }
+    bool Match(File&, std::span<const uint8_t> head) override
     {
         return head.size() >= 4 && head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G';
     }
-    bool Read(File& file, ImageInfo* out) override
+    std::unique_ptr<ImageSource> Read(File& file) override
     {
         uint8_t b[6];
         if (file.Read(b, 6) != 6)
-            return false;
-        out->width = b[4];
-        out->height = b[5];
-        return true;
+            return nullptr;
+        return std::make_unique<Source>(b[4], b[5]);
     }
-    bool Decode(File&, uint8_t*, int32_t) override { return false; }
+
+private:
+    class Source final : public ImageSource {
+    public:
+        Source(int32_t w, int32_t h)
+        {
+            header_.width = w;
+            header_.height = h;
+            header_.format = ImageFormat::A8;
+        }
+        bool Decode(Image& dest, ScanlineConverter convert, void* context) override
+        {
+            std::vector<uint8_t> row(static_cast<size_t>(dest.Width()), 0x80);
+            for (int32_t y = 0; y < dest.Height(); ++y)
+                convert(dest.Scanline(0, y), row.data(), dest.Width(), ImageFormat::A8, context);
+            return true;
+        }
+    };
 };
 
 TEST(Movie, ImagesLoadThroughTheImageHandlers)
@@ -436,10 +453,61 @@ TEST(Movie, ImagesLoadThroughTheImageHandlers)
     EXPECT_EQ(Get(*m, "a.image._width").GetNumber(), 32);
     EXPECT_EQ(Get(*m, "a.image._height").GetNumber(), 16);
     EXPECT_TRUE(log.Contains("icons/odd.png: no image handler"));
+    // The decoded image becomes a texture on first display, once.
+    testing::RecordingBackend backend;
+    m->Display(backend);
+    m->Display(backend);
+    ASSERT_EQ(backend.calls.size(), 7u);
+    EXPECT_EQ(backend.calls[1], "texture 32x16");
+    EXPECT_EQ(backend.calls[2].substr(0, 7), "quad 1 ");
+    EXPECT_EQ(backend.calls[5].substr(0, 7), "quad 1 ");
+}
+
+TEST(Movie, SrcImagesAndExportsDrawTheirDecodedTextures)
+{
+    PngSizeHandler handler;
+    testing::RecordingLog log;
+    testing::MemoryFileOpener files;
+    files.files["ui/pic.png"] = std::string("\x89PNG\x04\x02", 6);
+    files.files["ui/exp.png"] = std::string("\x89PNG\x08\x08", 6);
+    LoaderStates states;
+    states.scriptLimits.wallClockSeconds = 30;
+    states.log = &log;
+    states.fileOpener = &files;
+    states.imageHandlers = {&handler};
+    Loader loader(states);
+    const std::string json = R"({"uiMovie":1,"stage":{"width":100,"height":100},
+        "exports":[{"name":"e","width":16,"height":16,"file":"exp.png"},{"name":"slot","width":4,"height":4}],
+        "root":{"type":"clip","children":[
+          {"type":"image","name":"a","w":4,"h":2,"image":{"src":"pic.png"}},
+          {"type":"image","name":"b","w":16,"h":16,"image":{"export":"e"}},
+          {"type":"image","name":"c","w":4,"h":4,"image":{"export":"slot"}}]}})";
+    std::string error;
+    Ref<MovieDef> def = loader.CreateMovieDefFromBytes(json, "ui/m.gfx", &error);
+    ASSERT_TRUE(def) << error;
+    const std::shared_ptr<ImageResource> e = def->GetImageResource("e");
+    ASSERT_TRUE(e && e->image);
+    EXPECT_EQ(e->image->Width(), 8);
+    EXPECT_EQ(e->width, 16);  // laid out at the export's base size
+    ASSERT_TRUE(def->GetImageResource("slot"));
+    EXPECT_FALSE(def->GetImageResource("slot")->image);
+    EXPECT_FALSE(def->GetImageResource("none"));
+    Ref<Movie> m = def->CreateInstance();
+    m->Advance(0);
+    testing::RecordingBackend backend;
+    m->Display(backend);
+    ASSERT_EQ(backend.calls.size(), 7u) << ::testing::PrintToString(backend.calls);
+    EXPECT_EQ(backend.calls[1], "texture 4x2");
+    EXPECT_EQ(backend.calls[2].substr(0, 7), "quad 1 ");
+    EXPECT_EQ(backend.calls[3], "texture 8x8");
+    EXPECT_EQ(backend.calls[4].substr(0, 7), "quad 2 ");
+    EXPECT_EQ(backend.calls[5].substr(0, 7), "quad 0 ");  // an empty slot fills with its colour
 }
 
 class KeyTranslator final : public Translator {
 public:
+    uint32_t capabilities = 0;
+    uint32_t Capabilities() const override { return capabilities; }
     std::vector<std::u32string> keys;
     bool Translate(std::u32string_view key, std::u32string* out) override
     {
@@ -486,6 +554,25 @@ TEST(Movie, CaptureAndDisplayThroughTheBackendWithTranslatedText)
     EXPECT_EQ(backend.calls[5], "end");
     ASSERT_EQ(translator.keys.size(), 1u);  // only TXT_ keys reach the translator
     EXPECT_EQ(translator.keys[0], U"TXT_TITLE");
+}
+
+TEST(Movie, TrailingNewLinesLeaveTheKeyWhenTheTranslatorAsks)
+{
+    for (uint32_t capabilities : {0u, kTranslatorStripTrailingNewLines}) {
+        KeyTranslator translator;
+        translator.capabilities = capabilities;
+        LoaderStates states;
+        states.scriptLimits.wallClockSeconds = 30;
+        states.translator = &translator;
+        Loader loader(states);
+        Ref<MovieDef> def = loader.CreateMovieDefFromBytes(
+            Kit::Json(R"({"type":"text","name":"t","w":50,"h":10,"text":{"value":"TXT_TITLE\n\n"}})"), "m.gfx");
+        ASSERT_TRUE(def);
+        Ref<Movie> m = def->CreateInstance({}, true);
+        ASSERT_EQ(translator.keys.size(), 1u);
+        EXPECT_EQ(translator.keys[0], capabilities ? U"TXT_TITLE" : U"TXT_TITLE\n\n");
+        EXPECT_EQ(Get(*m, "t.text").GetString(), capabilities ? "Title \xC3\xA9" : "TXT_TITLE\n\n");
+    }
 }
 
 }  // namespace

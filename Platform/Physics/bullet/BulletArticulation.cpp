@@ -890,7 +890,8 @@ void BulletArticulation::clampAngularVelocities()
         return;
     // Base first: a link turns with its parent plus its joint rate (in the
     // link's own frame), so parents are settled before their children.
-    std::vector<btVector3> omega(m_order.size());
+    std::vector<btVector3>& omega = m_clampOmega;
+    omega.resize(m_order.size());
     for (size_t i = 0; i < m_order.size(); ++i)
     {
         const BulletLink& l = *m_order[i];

@@ -253,6 +253,7 @@ private:
     // not allocate.
     btAlignedObjectArray<btVector3> m_omega, m_vel;
     std::vector<btVector3> m_spin;
+    std::vector<btVector3> m_clampOmega; // clampAngularVelocities scratch, kept between steps
     // The solver body's last finite positions: base origin and rotation,
     // then every joint's position variables. Sized when the body is built,
     // so checking each step does not allocate.

@@ -398,6 +398,98 @@ struct PairDecision
     PairFlags flags = 0;
 };
 
+// A table of shape pairs with a value each, emptied every step and filled
+// again: open addressing over slots that keep their memory, so that after
+// the first steps a step inserts and clears without allocating. A slot is
+// live when its stamp equals the table's; clearing moves the stamp on.
+template <class Value>
+class ShapePairTable
+{
+public:
+    const Value* find(const ShapePairKey& key) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = ShapePairHash()(key) & mask;; i = (i + 1) & mask)
+        {
+            const Slot& s = m_slots[i];
+            if (s.stamp != m_stamp)
+                return nullptr;
+            if (s.key == key)
+                return &s.value;
+        }
+    }
+    bool contains(const ShapePairKey& key) const { return find(key) != nullptr; }
+    // Adds the pair unless it is present; a present pair keeps its value.
+    void insert(const ShapePairKey& key, const Value& value)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = ShapePairHash()(key) & mask;; i = (i + 1) & mask)
+        {
+            Slot& s = m_slots[i];
+            if (s.stamp != m_stamp)
+            {
+                s = {key, value, m_stamp};
+                ++m_count;
+                return;
+            }
+            if (s.key == key)
+                return;
+        }
+    }
+    void clear()
+    {
+        m_count = 0;
+        if (++m_stamp == 0)
+        {
+            // The stamp wrapped: no slot may look live.
+            for (Slot& s : m_slots)
+                s.stamp = 0;
+            m_stamp = 1;
+        }
+    }
+    // Drops every pair for which `drop(key)` holds (not a per-step path).
+    template <class Drop>
+    void eraseIf(Drop&& drop)
+    {
+        std::vector<Slot> kept;
+        for (const Slot& s : m_slots)
+            if (s.stamp == m_stamp && !drop(s.key))
+                kept.push_back(s);
+        clear();
+        for (const Slot& s : kept)
+            insert(s.key, s.value);
+    }
+    size_t size() const { return m_count; }
+
+private:
+    struct Slot
+    {
+        ShapePairKey key{};
+        Value value{};
+        uint32_t stamp = 0;
+    };
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        const uint32_t live = m_stamp;
+        m_stamp = 1;
+        m_count = 0;
+        for (const Slot& s : old)
+            if (s.stamp == live)
+                insert(s.key, s.value);
+    }
+
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    size_t m_count = 0;
+    uint32_t m_stamp = 1;
+};
+
 class BulletScene final : public Scene
 {
 public:
@@ -511,10 +603,15 @@ private:
     uint32_t m_threads;
     float m_stepDt = 1.0f / 60.0f;
 
-    std::unordered_map<ShapePairKey, PairDecision, ShapePairHash> m_decisions;  // this step's
-    std::unordered_set<ShapePairKey, ShapePairHash> m_touching, m_touchingBefore;
+    ShapePairTable<PairDecision> m_decisions; // this step's
+    ShapePairTable<bool> m_touching, m_touchingBefore;
     std::vector<PendingPair> m_pending;
     std::vector<ContactPoint> m_pendingPoints;
+    // Report and modification scratch, reused so that a step allocates
+    // nothing once warm.
+    std::vector<uint8_t> m_reportDone;
+    std::vector<ContactPair> m_reportGroup;
+    std::vector<btPersistentManifold*> m_modifiedManifolds;
     bool m_stepDone = false;
     std::vector<ModifiableContact> m_modifyContacts;
     // Query scratch, reused so queries do not allocate; a query made from

@@ -381,9 +381,9 @@ void BulletScene::setGravity(const Vec3& g)
 void BulletScene::forgetShape(const BulletShape& shape)
 {
     auto involves = [&](const ShapePairKey& k) { return k.a == &shape || k.b == &shape; };
-    std::erase_if(m_touching, involves);
-    std::erase_if(m_touchingBefore, involves);
-    std::erase_if(m_decisions, [&](const auto& entry) { return involves(entry.first); });
+    m_touching.eraseIf(involves);
+    m_touchingBefore.eraseIf(involves);
+    m_decisions.eraseIf(involves);
     std::erase_if(m_pending, [&](const PendingPair& p) { return p.shapes[0] == &shape || p.shapes[1] == &shape; });
 }
 
@@ -396,8 +396,8 @@ void BulletScene::forgetActor(const BulletActor& actor)
 PairDecision BulletScene::decide(const BulletShape& s0, const BulletShape& s1)
 {
     const ShapePairKey key = keyOf(&s0, &s1);
-    if (auto it = m_decisions.find(key); it != m_decisions.end())
-        return it->second;
+    if (const PairDecision* known = m_decisions.find(key))
+        return *known;
     PairDecision d;
     const BulletActor& a0 = s0.owner();
     const BulletActor& a1 = s1.owner();
@@ -418,7 +418,7 @@ PairDecision BulletScene::decide(const BulletShape& s0, const BulletShape& s1)
         d.kept = r == FilterResult::Keep;
         d.flags = flags;
     }
-    m_decisions.emplace(key, d);
+    m_decisions.insert(key, d);
     return d;
 }
 
@@ -629,7 +629,8 @@ void BulletScene::beforeIntegrate(float dt)
 
 void BulletScene::beforeSolve()
 {
-    std::vector<btPersistentManifold*> modified;
+    std::vector<btPersistentManifold*>& modified = m_modifiedManifolds;
+    modified.clear();
     const int count = m_dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i)
     {
@@ -731,8 +732,8 @@ void BulletScene::recordReport(const btPersistentManifold& m, BulletShape& s0, B
                                bool useImpulse)
 {
     const ShapePairKey key = keyOf(&s0, &s1);
-    const PairFlags event = m_touchingBefore.count(key) ? PairFlag::TouchPersists : PairFlag::TouchFound;
-    m_touching.insert(key);
+    const PairFlags event = m_touchingBefore.contains(key) ? PairFlag::TouchPersists : PairFlag::TouchFound;
+    m_touching.insert(key, true);
     if (!(flags & event))
         return;
     PendingPair pair{{&s0.owner().self(), &s1.owner().self()}, {&s0, &s1}, event,
@@ -783,8 +784,9 @@ bool BulletScene::fetchResults(bool)
         return false;
     m_stepDone = false;
     // Group by actor pair, in the order the pairs were found.
-    std::vector<bool> done(m_pending.size(), false);
-    std::vector<ContactPair> group;
+    std::vector<uint8_t>& done = m_reportDone;
+    done.assign(m_pending.size(), 0);
+    std::vector<ContactPair>& group = m_reportGroup;
     for (size_t i = 0; i < m_pending.size(); ++i)
     {
         if (done[i])
@@ -796,7 +798,7 @@ bool BulletScene::fetchResults(bool)
             const PendingPair& p = m_pending[j];
             if (done[j] || p.actors[0] != first.actors[0] || p.actors[1] != first.actors[1])
                 continue;
-            done[j] = true;
+            done[j] = 1;
             ContactPair pair;
             pair.shapes[0] = p.shapes[0];
             pair.shapes[1] = p.shapes[1];

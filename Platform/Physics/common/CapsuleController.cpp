@@ -60,9 +60,8 @@ private:
 class SweepController final : public CapsuleController
 {
 public:
-    SweepController(SweepControllerManager& manager, Physics& physics, Scene& scene, const CapsuleControllerDesc& desc,
-                    RigidDynamic& actor)
-        : m_manager(manager), m_physics(physics), m_scene(scene), m_desc(desc), m_position(desc.position),
+    SweepController(SweepControllerManager& manager, Scene& scene, const CapsuleControllerDesc& desc, RigidDynamic& actor)
+        : m_manager(manager), m_scene(scene), m_desc(desc), m_position(desc.position),
           m_up(desc.upDirection.normalized()), m_rotation(capsuleRotation(m_up)), m_actor(&actor)
     {
         userData = desc.userData;
@@ -402,7 +401,6 @@ private:
     }
 
     SweepControllerManager& m_manager;
-    Physics& m_physics;
     Scene& m_scene;
     CapsuleControllerDesc m_desc;
     Vec3 m_position;
@@ -439,7 +437,7 @@ public:
         actor->updateMassAndInertia(density);
         actor->setKinematic(true);
         m_scene.addActor(*actor);
-        m_controllers.push_back(std::make_unique<SweepController>(*this, m_physics, m_scene, desc, *actor));
+        m_controllers.push_back(std::make_unique<SweepController>(*this, m_scene, desc, *actor));
         return m_controllers.back().get();
     }
     uint32_t controllerCount() const override { return static_cast<uint32_t>(m_controllers.size()); }

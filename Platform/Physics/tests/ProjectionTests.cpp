@@ -10,8 +10,6 @@
 namespace physicstest {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // How far frame 1 of a joint is from frame 0.

@@ -242,7 +242,10 @@ TEST(SupportPolygonFeedback, OffsetRunsFromTheEdgeToTheCentreOfMass)
     supportPolygonFeedback(inputs, massAt({2, 1, 0}), 1.0f, kUp, data, outputs);
     EXPECT_EQ(data.polygon.numPoints, 4u);
     EXPECT_EQ(outputs.polygon.numPoints, 4u);
-    EXPECT_EQ(std::memcmp(&outputs.polygon, &data.polygon, sizeof(data.polygon)), 0);
+    // The output is a copy of the polygon, member by member (the record's
+    // padding bytes are not part of it).
+    EXPECT_EQ(std::memcmp(outputs.polygon.points, data.polygon.points, sizeof(data.polygon.points)), 0);
+    EXPECT_EQ(outputs.polygon.fullySupported, data.polygon.fullySupported);
     EXPECT_EQ(outputs.polygonImportance, 1.0f);
     expectNear(outputs.offsetFromPolygon, {1, 0.8f, 0});
     EXPECT_EQ(outputs.offsetFromPolygonImportance, 1.0f);

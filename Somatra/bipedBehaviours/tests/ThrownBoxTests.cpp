@@ -8,6 +8,10 @@
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 
+#include "SR/Body.h"
+#include "SR/BodyDef.h"
+#include "SR/ContactFeedback.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,15 +113,53 @@ protected:
         int shieldFrames = 0;    // frames before the impact with it on
         float hazardTime = 0.0f; // the time to impact first predicted
         bool finite = true;
+        // At the impact frame: each hand's centre, the shoulder it hangs
+        // from, the box's and the chest's centres.
+        QMP::Vector3 hands[2], shoulders[2], boxAtImpact, chestAtImpact;
+        int firstBoxTouch[2] = {-1, -1}; // the first frame each hand touched the box
+        int firstBodyTouch = -1;         // the first frame any other part touched it
+        // At the end of the run (a second after the throw's planned arrival).
+        float pelvisHeightAfter = 0.0f;
+        float pelvisUpAfter = 0.0f;
+        int stepsAfter = 0;
     };
+
+    // The rig parts of an arm's hand and upper arm (the shoulder is the
+    // upper arm's joint), by the body definition's chain of that arm.
+    uint32_t handPart(int arm) const
+    {
+        const char* names[2] = {"Arm_0", "Arm_1"};
+        return biped.bodyDef->getLimbDef(uint32_t(biped.bodyDef->getLimbIndexFromName(names[arm], 0)))->m_endIndex;
+    }
+    uint32_t upperArmPart(int arm) const
+    {
+        const char* names[2] = {"Arm_0", "Arm_1"};
+        const SR::LimbDef* limb =
+            biped.bodyDef->getLimbDef(uint32_t(biped.bodyDef->getLimbIndexFromName(names[arm], 0)));
+        return limb->m_partIndices.get()[limb->m_numPartsInChain - 3];
+    }
+    bool touchesBox(uint32_t part) const
+    {
+        const SR::PartContactInfo* c = biped.body().getPartContactInfo(part);
+        for (uint16_t i = 0; c->inContact && i < c->otherShapeCount; ++i)
+            if (c->otherShapes[i] == box.shape)
+                return true;
+        return false;
+    }
 
     // Throws the box from 4 m in front of the chest (0.5 m above it) to
     // reach the chest in `flightTime` seconds, and runs until a second after
     // that.
     Run throwAndWatch(float halfSize, float mass, float flightTime)
     {
+        // The arm hangs straight in the bind pose: its longest reach.
+        for (int arm = 0; arm < 2; ++arm)
+            straightReach[arm] =
+                (biped.part(handPart(arm)).getCOMPosition() - biped.part(upperArmPart(arm)).getPosition()).magnitude();
         for (int s = 0; s < 30; ++s)
             biped.step();
+        for (int arm = 0; arm < 2; ++arm)
+            handsBeforeThrow[arm] = biped.part(handPart(arm)).getCOMPosition() - chest();
         const QMP::Vector3 c = chest();
         const float speed = 4.0f / flightTime;
         Run run;
@@ -126,15 +168,29 @@ protected:
             return run;
         box.throwAt(c, flightTime);
         const int frames = int((flightTime + 1.0f) * 60.0f);
+        const int stepsBefore = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount;
         for (int s = 0; s < frames; ++s)
         {
             const Sample sample = stepTraced(s);
             run.finite = run.finite && biped.allPartsFinite();
+            for (int arm = 0; arm < 2; ++arm)
+                if (run.firstBoxTouch[arm] < 0 && touchesBox(handPart(arm)))
+                    run.firstBoxTouch[arm] = s;
+            for (uint32_t p = 0; p < biped.rig->getNumParts() && run.firstBodyTouch < 0; ++p)
+                if (p != handPart(0) && p != handPart(1) && touchesBox(p))
+                    run.firstBodyTouch = s;
             if (run.impact >= 0)
                 continue;
             if (-box.velocity().z < 0.7f * speed)
             {
                 run.impact = s;
+                for (int arm = 0; arm < 2; ++arm)
+                {
+                    run.hands[arm] = biped.part(handPart(arm)).getCOMPosition();
+                    run.shoulders[arm] = biped.part(upperArmPart(arm)).getPosition();
+                }
+                run.boxAtImpact = box.position();
+                run.chestAtImpact = chest();
                 continue;
             }
             if (sample.objects > 0 && run.firstSensed < 0)
@@ -157,11 +213,29 @@ protected:
                 ++run.shieldFrames;
             }
         }
+        run.pelvisHeightAfter = biped.part(biped.pelvisPart()).getPosition().y;
+        run.pelvisUpAfter = biped.part(biped.pelvisPart()).getTransform().yAxis.y;
+        run.stepsAfter = biped.network->bodyFrame()->bodyBalance()->block<kBlockData>()->stepCount - stepsBefore;
+        if (std::getenv("TAV_TRACE_HAZARD"))
+        {
+            std::printf("impact %d box (%.3f %.3f %.3f) chest (%.3f %.3f %.3f)\n", run.impact, run.boxAtImpact.x,
+                        run.boxAtImpact.y, run.boxAtImpact.z, run.chestAtImpact.x, run.chestAtImpact.y,
+                        run.chestAtImpact.z);
+            for (int arm = 0; arm < 2; ++arm)
+                std::printf("hand %d (%.3f %.3f %.3f) shoulder (%.3f %.3f %.3f) reach %.3f touch %d\n", arm,
+                            run.hands[arm].x, run.hands[arm].y, run.hands[arm].z, run.shoulders[arm].x,
+                            run.shoulders[arm].y, run.shoulders[arm].z,
+                            (run.hands[arm] - run.shoulders[arm]).magnitude(), run.firstBoxTouch[arm]);
+            std::printf("body touch %d; after: pelvis %.3f up %.3f steps %d\n", run.firstBodyTouch,
+                        run.pelvisHeightAfter, run.pelvisUpAfter, run.stepsAfter);
+        }
         return run;
     }
 
     standingbiped::StandingBiped biped;
     standingbiped::ThrownBox box;
+    float straightReach[2] = {};
+    QMP::Vector3 handsBeforeThrow[2];
 };
 
 // A 2 kg box at 5 m/s: too light to shield against, so the arms brace.
@@ -178,6 +252,36 @@ TEST_F(BoxThrownAtTheChest, ALightBoxAtTheChestIsBracedAgainstBeforeItArrives)
     EXPECT_LT(run.firstBrace, run.impact - 6) << "the brace came less than 0.1 s before the impact";
     EXPECT_GE(run.braceFrames, 6);
     EXPECT_EQ(run.shieldFrames, 0) << "nothing asked for a shield";
+
+    // Where the braced hands are when the box strikes: each has come
+    // forward to meet it (it hung at the thigh before the throw), lies
+    // between the chest and the box along the line joining them, and is no
+    // further from its shoulder than the straight arm reaches.
+    const QMP::Vector3 toBox = run.boxAtImpact - run.chestAtImpact;
+    const float distance = toBox.magnitude();
+    ASSERT_GT(distance, 0.1f);
+    const QMP::Vector3 along = toBox * (1.0f / distance);
+    for (int arm = 0; arm < 2; ++arm)
+    {
+        SCOPED_TRACE(arm);
+        // Forward of the chest (the box comes from +z) by more than before.
+        const float ahead = run.hands[arm].z - run.chestAtImpact.z;
+        if (std::getenv("TAV_TRACE_HAZARD"))
+            std::printf("hand %d ahead of the chest %.3f, before the throw %.3f\n", arm, ahead, handsBeforeThrow[arm].z);
+        EXPECT_GT(ahead - handsBeforeThrow[arm].z, 0.12f) << "the hand did not come forward";
+        const float at = (run.hands[arm] - run.chestAtImpact).dot(along);
+        EXPECT_GT(at, 0.0f) << "the hand is behind the chest";
+        EXPECT_LT(at, distance) << "the hand is beyond the box";
+        EXPECT_LE((run.hands[arm] - run.shoulders[arm]).magnitude(), straightReach[arm] + 0.01f)
+            << "the hand is out of the arm's reach";
+    }
+    // The box struck the body and stayed in front of it.
+    EXPECT_GE(run.firstBodyTouch, 0) << "the box never touched the body";
+    // What the body does after: 10 N s at the chest is more than the
+    // balance alone takes standing, so it steps (and, beyond what stepping
+    // recovers, goes down), every part finite and above the ground.
+    EXPECT_GE(run.stepsAfter, 1) << "the biped did not step after the impact";
+    EXPECT_GT(run.pelvisHeightAfter, 0.0f) << "the pelvis went through the ground";
 }
 
 // A 30 kg box at 10 m/s with the Shield behaviour running: too fast and

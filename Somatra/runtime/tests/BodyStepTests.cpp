@@ -12,6 +12,7 @@
 
 #include "platform/physics/Joints.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <span>
@@ -461,6 +462,63 @@ TEST_F(GravityTests, SupportsLevelWithTheCentreOfMassGiveFiniteTorques)
         any = any || l.torque.magnitude() > 0.0f;
     }
     EXPECT_TRUE(any);
+}
+
+// Standing on both legs with the spine as the root limb and every free limb
+// passing its full weight: the walks visit the free limbs first (the arms
+// and the head bring their parts' loads to the chest), then the spine from
+// the chest down to the pelvis (no support above the pelvis, so everything
+// flows there), then each leg outwards from the pelvis to its foot. Every
+// part weighs 1 kg (15 kg in all); a joint's load multiplier is
+// 1 + (15 - mL) / mL with mL the mass on the far side of the walk.
+TEST_F(GravityTests, SupportAndRootLimbWalksCarryTheLoadsToTheFeet)
+{
+    makeForGravity();
+    for (uint32_t l = 0; l < body->getNumLimbs(); ++l)
+        limb(l).m_effectorA.words[45] = 1e6f;
+    SR::GravityCompensation& gc = *body->getGravityCompensation();
+    gc.rootLimb = 0; // Spine_0
+    for (uint32_t l : {1u, 2u, 3u})
+        data(l).gravityBlend = 1.0f;
+    for (uint32_t leg : {4u, 5u})
+        data(leg).supporting = 1;
+    body->prePhysicsStep(kDt, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        uint32_t limb, chainJoint;
+        float weight;
+    };
+    const Case cases[] = {
+        // Arm, inwards: the hand (1 kg beyond the wrist), forearm and hand,
+        // the whole arm.
+        {"wrist", kArm, 2, 1.0f + 1.0f / 14.0f},
+        {"elbow", kArm, 1, 1.0f + 2.0f / 13.0f},
+        {"shoulder", kArm, 0, 1.0f + 3.0f / 12.0f},
+        // Spine, inwards from the chest: the chest holds itself, the head
+        // (2) and both arms (6): 9 kg; the lower spine 10 kg.
+        {"upper spine", 0, 1, 1.0f + 9.0f / 6.0f},
+        {"lower spine", 0, 0, 1.0f + 10.0f / 5.0f},
+        // Leg, outwards from the pelvis: the leg's own 2 kg, then the foot.
+        {"hip", 4, 0, 1.0f + 13.0f / 2.0f},
+        {"ankle", 4, 1, 1.0f + 14.0f / 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(limb(c.limb).m_jointWeights[c.chainJoint], c.weight, 1e-4f) << c.name;
+    EXPECT_NEAR(gc.totalMass, 15.0f, 1e-5f);
+
+    // Torques come in pairs across each joint: they turn the parts against
+    // each other and leave the body's total untouched.
+    QMP::Vector3 total;
+    float largest = 0.0f;
+    for (const auto& [part, l] : access.loads)
+    {
+        total = total + l.torque;
+        largest = std::max(largest, l.torque.magnitude());
+    }
+    EXPECT_GT(largest, 1.0f) << "no load was carried";
+    EXPECT_NEAR(total.magnitude(), 0.0f, 1e-4f * largest);
 }
 
 TEST_F(BodyStepTests, ZeroStepOnlyClearsTheContactRecords)

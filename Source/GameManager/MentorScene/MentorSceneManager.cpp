@@ -3,6 +3,9 @@
 #include "Customisation.h"
 #include "GameRender.h"
 #include "GameStates.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
+#include "TavString.h"
 #include "InventoryManager.h"
 #include "NISCharacter.h"
 #include "Progression.h"
@@ -224,9 +227,12 @@ void Initialise()
     }
     char item[32];
     std::snprintf(item, sizeof(item), "beltcolor%d", colour.ordinal);
-    if (InventoryManager::GetItemCount(item) == 0)
-        InventoryManager::AddItemToInventory(item, 1, 1);
-    const ShoppingInventory::Item* shopItem = ShoppingInventory::GetItem(item);
+    if (UserProfile* profile = ProfileManager::GetProfile()) {
+        const TavStringT beltItem(item);
+        if (profile->inventory->GetItemCount(beltItem, true) == 0)
+            profile->inventory->AddItemToInventory(beltItem, 1, 1);
+    }
+    const ShoppingItem* shopItem = ShoppingInventory::GetItem(item);
     g_scene.beltItemName = shopItem ? shopItem->name : item;
 
     const float start = static_cast<float>(g_scene.start);

@@ -1,6 +1,8 @@
 #include "Quests/QuestReward.h"
 
 #include "CurrencyManager.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
 #include "InventoryManager.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
@@ -56,7 +58,8 @@ void QuestReward::Give(const QuestReward& reward)
         UnlockManager::UnlockByName(reward.itemName.CStr());
         break;
     case kRewardConsumable:
-        InventoryManager::AddItemToInventory(reward.itemName.CStr(), 1, 0);
+        if (UserProfile* profile = ProfileManager::GetProfile())
+            profile->inventory->AddItemToInventory(reward.itemName, 1, 0);
         break;
     default:
         break;

@@ -12,6 +12,7 @@
 #include "GameEvents.h"
 #include "GameRenderParticle.h"
 #include "GameStates.h"
+#include "ProfileManager.h"
 #include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "ObjectAudio.h"
@@ -228,7 +229,7 @@ bool IsUltimateSuitLevel(int32_t level)
     const std::string& suit = Customisation::UltimateSuitId();
     if (suit.empty())
         return false;
-    const ShoppingInventory::Item* item = ShoppingInventory::GetItem(suit.c_str());
+    const ShoppingItem* item = ShoppingInventory::GetItem(suit.c_str());
     return item && item->unlockLevel == level;
 }
 
@@ -279,7 +280,8 @@ void LevelUp(int32_t reason)
 
     const std::string& suit = Customisation::UltimateSuitId();
     if (IsUltimateSuitLevel(next) && !suit.empty()) {
-        InventoryManager::AddItemToInventory(suit.c_str(), 1, 1);
+        if (UserProfile* profile = ProfileManager::GetProfile())
+            profile->inventory->AddItemToInventory(TavStringT(suit.c_str()), 1, 1);
         FlowManager::QueueEvent(FlowEvents::CreateUltimateSuitEvent());
         FlowManager::QueueEvent(FlowEvents::CreatePictureEvent(TavStringT("picturesuit")));
     }

@@ -6,13 +6,26 @@
 #include "CurrencyManager.h"
 #include "GameEvents.h"
 #include "ObjectAudio.h"
+#include "ProfileManager.h"
 #include "Resource/ResourceData.h"
 #include "TavDebug.h"
+#include "TavString.h"
 #include "Timer/GameTime.h"
+#include "UserProfile.h"
 
 #include <algorithm>
 #include <memory>
 #include <string.h>
+
+
+namespace {
+// The owned cart upgrade level of a generator (0 without a profile).
+int32_t CartLevel(const TavStringT& name)
+{
+    const UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->cartUpgrades->GetLevel(name) : 0;
+}
+} // namespace
 
 namespace {
 
@@ -120,14 +133,14 @@ void UpdateGroup(int32_t group)
     for (const std::unique_ptr<GeneratedResource>& owned : g_records[group]) {
         GeneratedResource& record = *owned;
         const int32_t last = record.lastLevel;
-        const int32_t level = CartUpgrades::GetLevel(record.name.CStr());
-        if (last >= 0 && CartUpgrades::GetLevelForGenerator(record.name.CStr())) {
+        const int32_t level = CartLevel(record.name);
+        if (last >= 0 && level > 0) {
             if (record.ready && last < level)
-                record.amount = CoinValue(CraftingManager::GetCartUpgrade(record.name.CStr()));
+                record.amount = CoinValue(CraftingManager::GetCartUpgrade(record.name.CStr(), level));
             if (!record.ready) {
                 int32_t timer = GameTime::FindEventTimer(kTimerGeneratedResource, record.name.CStr());
                 if (timer == -1) {
-                    const CartUpgrade* upgrade = CraftingManager::GetCartUpgrade(record.name.CStr());
+                    const CartUpgrade* upgrade = CraftingManager::GetCartUpgrade(record.name.CStr(), level);
                     timer = GameTime::StartEventTimer(kTimerGeneratedResource, upgrade ? upgrade->cadence : -1,
                                                       record.name.CStr(), 0);
                 }
@@ -160,17 +173,17 @@ bool HasResource(const char* name)
 
 bool PlayerOwnsItem(const char* name)
 {
-    return CartUpgrades::GetLevelForGenerator(name);
+    return name && CartLevel(TavStringT(name)) > 0;
 }
 
 int32_t GetCoinValue(const char* name)
 {
-    return CoinValue(CraftingManager::GetCartUpgrade(name));
+    return CoinValue(name ? CraftingManager::GetCartUpgrade(name, CartLevel(TavStringT(name))) : nullptr);
 }
 
 int32_t GetCoinValueByItem(const char* name)
 {
-    return CoinValue(CraftingManager::GetOwnedCartUpgradeByName(name));
+    return CoinValue(name ? CraftingManager::GetOwnedCartUpgradeByName(name, CartLevel(TavStringT(name))) : nullptr);
 }
 
 GeneratedResource* MakeReady(int32_t group, const char* name)

@@ -1,5 +1,7 @@
 #include "Timer/GameTime.h"
 
+#include "ProfileManager.h"
+#include "UserProfile.h"
 #include "InventoryManager.h"
 #include "InvestigatoryAchievement.h"
 #include "Routine.h"
@@ -131,7 +133,8 @@ void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining)
 
 void RepairTimer::OnExpired(int64_t remaining)
 {
-    InventoryManager::CompleteRepair(name.CStr(), remaining, 0);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->inventory->CompleteRepair(name, static_cast<int32_t>(remaining), 0);
     SubScreenInventory::UpdateItemForTimer(id);
 }
 

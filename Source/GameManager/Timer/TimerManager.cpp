@@ -82,6 +82,7 @@ void ReadBool(const TavDictionaryEntry* object, const char* key, bool* out)
 } // namespace
 
 TimerManager::TimerManager()
+    : m_accumulationMark(GameTime::GetCurrentTime())
 {
     Initialise();
 }
@@ -236,6 +237,9 @@ void TimerManager::SavePlayStats(TavDictionaryEntry* document)
 
 void TimerManager::LoadPlayStats(const TavDictionaryEntry* document)
 {
+    // Play time counts from the load: the time before it was counted (or not
+    // played) in the saved total.
+    m_accumulationMark = GameTime::GetCurrentTime();
     if (!ReadWhole(document, "play_start_time", &m_playStartTime))
         m_playStartTime = GameTime::GetCurrentTime();
     ReadWhole(document, "total_play_time", &m_totalPlayTime);

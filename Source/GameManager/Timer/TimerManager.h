@@ -61,10 +61,13 @@ public:
     // The quest manager's completed-quest announcement.
     void SetQuestLastCompleteTime(int64_t seconds) { m_questLastCompleteTime = seconds; }
 
+    // A new or reset profile starts its play time now.
+    void SetPlayStartTime(int64_t seconds) { m_playStartTime = seconds; }
     // Adds the play time since the last mark and appends the twelve keys.
     void SavePlayStats(TavDictionaryEntry* document);
     // Reads the twelve keys; a missing or mistyped one leaves its field,
     // except the play start time (now) and the last quest time (0).
+    // The play time counts on from now.
     void LoadPlayStats(const TavDictionaryEntry* document);
 
     // Refreshes the timer displays at most once per clock second.

@@ -1,4 +1,5 @@
 #include "GameManager.h"
+#include "ProfileManager.h"
 
 #include "FlowManager.h"
 #include "GameFlags.h"
@@ -99,21 +100,23 @@ TEST_F(GameManagerTest, SessionGapBoundaryOnTheGameClock)
     GameManager::LoadMetadata();
     ASSERT_EQ(GameManager::GetSessionGap(), 600);
 
+    ProfileManager::Initialise(); // the session facts are kept while a profile exists
     standins::GetAnswers().gameTime = 1000;
     GameManager::NoteProgramStart();
     standins::GetAnswers().gameTime = 5000;
     Foreground(599);
     EXPECT_EQ(GameManager::GetLastSessionStart(), 1000);
-    EXPECT_EQ(standins::Count("UserProfile::AddSessionCount(1)"), 0u);
+    EXPECT_EQ(standins::Count("UserStats::AddSessionCount(1)"), 0u);
     EXPECT_EQ(GameManager::GetSecondsSinceResume(), 4000);
 
     Foreground(600);
     EXPECT_EQ(GameManager::GetLastSessionStart(), 5000);
-    EXPECT_EQ(standins::Count("UserProfile::SetLastSessionTime(5000)"), 1u);
-    EXPECT_EQ(standins::Count("UserProfile::AddSessionCount(1)"), 1u);
+    EXPECT_EQ(standins::Count("UserStats::SetLastSessionTime(5000)"), 1u);
+    EXPECT_EQ(standins::Count("UserStats::AddSessionCount(1)"), 1u);
     EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 1u);
     // Start and comparison on one clock: no gap right after a new session.
     EXPECT_EQ(GameManager::GetSecondsSinceResume(), 0);
+    ProfileManager::Deinitialise();
 }
 
 TEST_F(GameManagerTest, ANewSessionStartsAPlaySessionOfThePlayStatistics)
@@ -125,6 +128,7 @@ TEST_F(GameManagerTest, ANewSessionStartsAPlaySessionOfThePlayStatistics)
         TavDictionary& base = standins::GetBaseMetadata();
         base.AddInt(base.GetRoot(), "Seconds between sessions", 600);
         GameManager::LoadMetadata();
+        ProfileManager::Initialise(); // the session facts are kept while a profile exists
         TimerManager timers;
         UserProfile::SetTimerManager(&timers);
         standins::GetAnswers().gameTime = 1000;
@@ -138,6 +142,7 @@ TEST_F(GameManagerTest, ANewSessionStartsAPlaySessionOfThePlayStatistics)
         timers.SavePlayStats(saved.GetRoot());
         EXPECT_EQ(timers.GetTotalPlayTime(), 30);
         UserProfile::SetTimerManager(nullptr);
+        ProfileManager::Deinitialise();
     }
     TavFile::ShutdownFileSystem();
 }

@@ -1,8 +1,15 @@
 #include "Timer/GameTime.h"
 
+#include "GameProfileClock.h"
+#include "InventoryItem.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
 #include "StandInLog.h"
+#include "StandInRecord.h"
+#include "UserProfile.h"
 
 #include "TavDictionary.h"
+#include "TavString.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +29,39 @@ protected:
         g_now = 1000;
         GameTime::SetClock([] { return g_now; });
         GameTime::Deinitialise();
+        // A repair timer's end completes the repair in the profile's inventory.
+        ProfileManager::Initialise();
+        ProfileClock::Install(&m_clock);
     }
     void TearDown() override
     {
+        ProfileClock::Install(nullptr);
+        ProfileManager::Deinitialise();
         GameTime::Deinitialise();
         GameTime::SetClock(nullptr);
         standins::Reset();
     }
+
+    // The sword in repair and the axe (a 100 s repair) waiting behind it;
+    // nothing recorded.
+    static void QueueRepairs()
+    {
+        InventoryManager& inventory = *ProfileManager::GetProfile()->inventory;
+        standins::AddShopItem("Weapons", "axe", 0, 100);
+        inventory.AddItemToInventory(TavStringT("sword"), 1, 0);
+        inventory.AddItemToInventory(TavStringT("axe"), 1, 0);
+        inventory.AddToRepairQueue(TavStringT("sword"), 0);
+        inventory.AddToRepairQueue(TavStringT("axe"), 0);
+        standins::Clear();
+    }
+    // The axe's repair time left, -1 while it has no timer.
+    static int64_t AxeRemaining()
+    {
+        const int32_t axe = GameTime::FindEventTimer(kTimerRepair, "axe");
+        return axe == -1 ? -1 : GameTime::GetTimeRemaining(axe);
+    }
+
+    GameProfileClock m_clock;
 };
 
 const TavDictionaryEntry* Child(const TavDictionaryEntry* entry, const char* name)
@@ -49,6 +82,7 @@ std::vector<std::string> ChildNames(const TavDictionaryEntry* entry)
 
 TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrBelowZero)
 {
+    QueueRepairs();
     const int32_t id = GameTime::StartEventTimer(kTimerRepair, 600, "sword", 0);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 600);
     g_now += 1;
@@ -59,12 +93,18 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     EXPECT_TRUE(standins::Calls().empty());
     g_now += 3; // overdue by 2 at the pass
     GameTime::Update();
+    // The repair completes with the 2 s overdue taken off the next one.
     EXPECT_EQ(standins::Calls(),
-              (std::vector<std::string>{"InventoryManager::CompleteRepair(sword,-2,0)",
+              (std::vector<std::string>{"SubScreenInventory::RefreshCurrentCategory",
+                                        "AudioManager::CreateEvent(WORKBENCHFINISHREPAIR)",
+                                        "SubScreenInventory::CloseLargePopup(sword)",
                                         "SubScreenInventory::UpdateItemForTimer(" + std::to_string(id) + ")"}));
+    EXPECT_FALSE(ProfileManager::GetProfile()->inventory->GetItem(TavStringT("sword"))->broken);
+    EXPECT_EQ(AxeRemaining(), 98);
     EXPECT_EQ(GameTime::FindEventTimer(kTimerRepair, "sword"), -1);
+    const size_t calls = standins::Calls().size();
     GameTime::Update();
-    EXPECT_EQ(standins::Calls().size(), 2u);
+    EXPECT_EQ(standins::Calls().size(), calls);
 }
 
 TEST_F(GameTimeTest, TheSameKindAndNameIsOneTimerAndTwoKindsAreTwo)
@@ -273,6 +313,7 @@ TEST_F(GameTimeTest, ALoadRestoresEveryTimerAndTheAnimalTimersComeLast)
 
 TEST_F(GameTimeTest, ALoadSkipsMissingGroupsAndMalformedTimersAndReplacesTheList)
 {
+    QueueRepairs();
     GameTime::StartEventTimer(kTimerSleep, 600, "old", 0);
     TavDictionary document;
     TavDictionaryEntry* timers = document.AddObject(document.GetRoot(), "timers");
@@ -308,8 +349,9 @@ TEST_F(GameTimeTest, ALoadSkipsMissingGroupsAndMalformedTimersAndReplacesTheList
 
     // Overdue at load: runs out at the first pass with a negative remainder.
     GameTime::Update();
-    EXPECT_EQ(standins::CallsStartingWith("InventoryManager::CompleteRepair"),
-              std::vector<std::string>{"InventoryManager::CompleteRepair(sword,-50,0)"});
+    EXPECT_EQ(standins::CallsStartingWith("SubScreenInventory::CloseLargePopup"),
+              std::vector<std::string>{"SubScreenInventory::CloseLargePopup(sword)"});
+    EXPECT_EQ(AxeRemaining(), 50);
 
     TavDictionary empty;
     GameTime::StartEventTimer(kTimerSleep, 600, "old", 0);

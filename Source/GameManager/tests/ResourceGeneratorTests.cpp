@@ -4,10 +4,13 @@
 #include "CartUpgrades.h"
 #include "CraftingManager.h"
 #include "GameEvents.h"
+#include "ProfileManager.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
+#include "UserProfile.h"
 
 #include "TavDictionary.h"
+#include "TavString.h"
 #include "TavFile.h"
 #include "TempDir.h"
 
@@ -40,6 +43,15 @@ void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
 
 const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
 
+// Buys cart upgrades of the resource until its owned level is `level`.
+void SetCartLevel(const char* name, int32_t level)
+{
+    CartUpgrades& upgrades = *ProfileManager::GetProfile()->cartUpgrades;
+    const TavStringT resource(name);
+    while (upgrades.GetLevel(resource) < level)
+        upgrades.IncrementLevel(resource);
+}
+
 class ResourceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,6 +60,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
+        ProfileManager::Initialise();
         g_now = 10000;
         g_events.clear();
         GameTime::SetClock([] { return g_now; });
@@ -60,6 +73,7 @@ protected:
         GameTime::Deinitialise();
         GameTime::SetClock(nullptr);
         GameEvents::SetListeners({});
+        ProfileManager::Deinitialise();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -145,7 +159,7 @@ TEST_F(ResourceTest, TheSoundFileGivesDefaultsAndOwnEventsAndTheFirstOfTwoNamesS
 TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGroupZeroResource)
 {
     Generators();
-    CartUpgrades::SetLevel("coin", 1);
+    SetCartLevel("coin", 1);
     ResourceGenerator::Update();
     EXPECT_EQ(Timer("coin"), -1); // the first update only records the level
     ResourceGenerator::Update();
@@ -171,15 +185,15 @@ TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGro
 TEST_F(ResourceTest, ALevelRiseFinishesGroupZeroAtOnceAndLeavesGroupOneRunning)
 {
     Generators();
-    CartUpgrades::SetLevel("coin", 1);
-    CartUpgrades::SetLevel("egg", 1);
+    SetCartLevel("coin", 1);
+    SetCartLevel("egg", 1);
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     const int32_t eggTimer = Timer("egg");
     ASSERT_NE(eggTimer, -1);
     g_now += 10;
-    CartUpgrades::SetLevel("coin", 2);
-    CartUpgrades::SetLevel("egg", 2);
+    SetCartLevel("coin", 2);
+    SetCartLevel("egg", 2);
     ResourceGenerator::Update();
     const GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
     EXPECT_TRUE(coin->ready);
@@ -192,13 +206,13 @@ TEST_F(ResourceTest, ALevelRiseFinishesGroupZeroAtOnceAndLeavesGroupOneRunning)
 TEST_F(ResourceTest, ALevelRiseWhileWaitingRepricesTheResource)
 {
     Generators();
-    CartUpgrades::SetLevel("coin", 1);
+    SetCartLevel("coin", 1);
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     g_now += 600;
     GameTime::Update();
     ASSERT_EQ(ResourceGenerator::FindResource(0, "coin")->amount, 25);
-    CartUpgrades::SetLevel("coin", 2);
+    SetCartLevel("coin", 2);
     ResourceGenerator::Update();
     EXPECT_EQ(ResourceGenerator::FindResource(0, "coin")->amount, 40);
 }
@@ -206,7 +220,7 @@ TEST_F(ResourceTest, ALevelRiseWhileWaitingRepricesTheResource)
 TEST_F(ResourceTest, CollectingPaysTheCoinsAndANewCycleStartsNextFrame)
 {
     Generators();
-    CartUpgrades::SetLevel("coin", 1);
+    SetCartLevel("coin", 1);
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     g_now += 700;
@@ -233,7 +247,7 @@ TEST_F(ResourceTest, WithoutAnUpgradeRecordTheTimerLengthIsMinusOneAndTheAmountZ
 {
     LoadSection(R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["cherries"]}}})");
     ResourceGenerator::Initialise();
-    CartUpgrades::SetLevel("cherries", 3);
+    SetCartLevel("cherries", 3);
     ResourceGenerator::Update();
     ResourceGenerator::Update();
     ASSERT_NE(Timer("cherries"), -1);

@@ -8,7 +8,9 @@
 #include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameStates.h"
+#include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "ProfileManager.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
@@ -50,6 +52,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
+        ProfileManager::Initialise();
         FlowManager::Initialise();
         GameStates::Reset();
         g_events.clear();
@@ -67,6 +70,7 @@ protected:
         GameEvents::SetListeners({});
         ResourceSources::SetHooks({});
         UserProfile::SetTimerManager(nullptr);
+        ProfileManager::Deinitialise();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -125,13 +129,15 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
     Progression::SetXp(100);
     Customisation::BeltLevels() = {2};
     Customisation::UltimateSuitId() = "suit_ultimate";
-    ShoppingInventory::Items()["suit_ultimate"] = {2, "Ultimate suit"};
+    ShoppingItem& suit = standins::AddShopItem("Suits", "suit_ultimate", 0, 0);
+    suit.unlockLevel = 2;
+    suit.name = "Ultimate suit";
     standins::GetAnswers().flowEventsFinish = false; // hold the queue
     ResourceSources::CheckForLevelUp(kReasonDebug);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"levelup", "smoke", "mentor", "beltscreen", "ultimatesuit", "picture",
                                                  "postlevelupchecklevelup"}));
     EXPECT_FLOAT_EQ(FlowManager::GetQueuedEvent(2)->GetRemainingDelay(), 0.05f);
-    EXPECT_EQ(standins::Count("InventoryManager::AddItemToInventory(suit_ultimate,1,1)"), 1u);
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("suit_ultimate"), true), 1);
     EXPECT_EQ(standins::Count("VariationTracker::QueueHighFiveInRange(4,2)"), 1u);
 
     // Without a belt or a suit at the level: the pop-up and the check only.
@@ -298,7 +304,8 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          "org.tumbo.game.2012_gold_005"},
         {"Environments", 4, 0, "Snowfield", {"UnlockManager::Unlock(Environments,Snowfield)"}, "Environment"},
         {"unlock", 5, 0, "kick", {"UnlockManager::UnlockByName(kick)"}, "Debug"},
-        {"consumable", 6, 9, "apple", {"InventoryManager::AddItemToInventory(apple,1,0)"}, "apple"},
+        // The consumable goes into the profile's inventory (checked below).
+        {"consumable", 6, 9, "apple", {}, "apple"},
         {"Xp", -1, 40, "INVALID_NAME", {}, "Debug"},
     };
     for (const Case& c : cases) {
@@ -312,4 +319,5 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
         EXPECT_EQ(standins::Calls(), c.given) << c.typeName;
         EXPECT_STREQ(QuestReward::GetIconKey(reward.type, reward).CStr(), c.icon) << c.typeName;
     }
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("apple"), true), 1);
 }

@@ -3,12 +3,15 @@
 
 #include "Customisation.h"
 #include "GameStates.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
 #include "UserProfile.h"
 
 #include "TavFile.h"
+#include "TavString.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
+        ProfileManager::Initialise();
         GameStates::Reset();
         g_now = 1000;
         GameTime::SetClock([] { return g_now; });
@@ -42,6 +46,7 @@ protected:
         Kardavo::Exit();
         GameTime::SetClock(nullptr);
         GameStates::Reset();
+        ProfileManager::Deinitialise();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -75,7 +80,7 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
     MentorSceneManager::Initialise();
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 3);
     // The belt of level 4, ordinal 1, is the one earned.
-    EXPECT_EQ(standins::Count("InventoryManager::AddItemToInventory(beltcolor1,1,1)"), 1u);
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("beltcolor1"), true), 1);
 }
 
 TEST_F(ScenesTest, WithoutAnEntryTheAnimationsAreRandomWithinTheirRanges)

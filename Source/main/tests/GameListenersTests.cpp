@@ -1,5 +1,8 @@
 #include "GameListeners.h"
 
+#include "PlayerActivity.h"
+#include "ProfileManager.h"
+
 #include "StandInLog.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +19,15 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
         GameListeners::Install();
+        PlayerActivity::Reset();
+        ProfileManager::Initialise();
     }
-    void TearDown() override { standins::Reset(); }
+    void TearDown() override
+    {
+        ProfileManager::Deinitialise();
+        PlayerActivity::Reset();
+        standins::Reset();
+    }
 
     static std::vector<std::string> Listeners() { return standins::CallsStartingWith(""); }
 };
@@ -32,7 +42,6 @@ std::vector<std::string> FullOrder(int id, int count)
         "CharacterEntity::OnGameEvent" + a,
         "MinigameManager::OnGameEvent" + a,
         "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
-        "PlayerActivity::OnGameEvent" + a,
         "Metrics::OnGameEvent" + a,
         "UserStats::OnGameEvent" + a,
         "FtueMetrics::OnGameEvent" + a,
@@ -58,9 +67,18 @@ TEST_F(GameEventsTest, EveryListenerInOrderAndStepNineCallsTwiceWithAProfile)
     EXPECT_EQ(Listeners(), FullOrder(86, 1));
 }
 
+// The player's activity is a listener of its own (not a stand-in).
+TEST_F(GameEventsTest, PlayerActivityHearsTheBroadcast)
+{
+    GameEvents::Broadcast(119, nullptr, 0);
+    EXPECT_STREQ(PlayerActivity::GetCurrentActivityName().CStr(), "loading");
+    GameEvents::Broadcast(116, nullptr, 0);
+    EXPECT_STREQ(PlayerActivity::GetCurrentActivityName().CStr(), "idle");
+}
+
 TEST_F(GameEventsTest, ProfileAndTutorialListenersAreSkippedWhenTheyDoNotExist)
 {
-    standins::GetAnswers().profileExists = false;
+    ProfileManager::Deinitialise();
     standins::GetAnswers().tutorialExists = false;
     GameEvents::Broadcast(116, nullptr, 0);
     std::vector<std::string> expected = FullOrder(116, 0);

@@ -156,7 +156,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "Progression::UpdatePendingItemRewards(0.0333333)",
         "IdleHints::Update(0.0333333)",
         "OnlineServices::Update(0.0333333)",
-        "ProfileManager::Update",
         "InteractionList::Update(0.0333333)",
         "TouchManager::Update(0.0333333)",
         // The event timers' expiry pass (a sleep timer runs out), then the
@@ -167,7 +166,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
         "CameraManager::Update(0.0333333)",
-        "EntitiesData::UpdateFromWorld",
         "Breadcrumbs::Update(0.0333333)",
         "ObjectCap::EnforceCap",
         "GameAudio::UpdateAmbience(0.0333333)",
@@ -370,4 +368,17 @@ TEST_F(GameRunTest, TheBeltCeremonyTakesItsPhotoAndEndsByItself)
     EXPECT_EQ(standins::Count("GameRender::RequestCapture(1,0,1)"), 1u);
     EXPECT_EQ(standins::Count("NISCharacter::Shutdown"), 1u);
     EXPECT_FALSE(GameFlags::IsWorldPaused());
+}
+
+// A saved profile the game cannot use is kept aside at start-up and the main
+// game tells the player once; a good one is loaded without a word.
+TEST_F(GameRunTest, ADamagedProfileIsKeptAsideAndAnnouncedWhenTheMainGameStarts)
+{
+    const std::filesystem::path folder = m_temp.Path() / "docs/TavSvcsData/1/Game/Profile";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Tumbo.profile", std::ios::binary) << "\n{\"id\":";
+    Boot();
+    EXPECT_TRUE(FlowManager::HasEventNamed("popup_profile_damaged"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Tumbo.profile.damaged-1"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Tumbo.profile"));
 }

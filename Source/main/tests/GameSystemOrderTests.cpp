@@ -6,6 +6,7 @@
 #include "GameEngine.h"
 #include "GameEvents.h"
 #include "GameManager.h"
+#include "ProfileManager.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 
@@ -54,6 +55,23 @@ protected:
     tavtest::TempDir m_temp;
 };
 
+// The log without what the profile does inside the profile sync's load and
+// shutdown (its records' reads and writes): only the systems' own order.
+std::vector<std::string> SystemCalls()
+{
+    std::vector<std::string> calls;
+    bool inside = false;
+    for (const std::string& call : standins::Calls()) {
+        if (call == "ProfileSync::Load(end)" || call == "ProfileSync::Shutdown(end)")
+            inside = false;
+        if (!inside)
+            calls.push_back(call);
+        if (call == "ProfileSync::Load" || call == "ProfileSync::Shutdown")
+            inside = true;
+    }
+    return calls;
+}
+
 bool NoCrash()
 {
     return false;
@@ -77,7 +95,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "TavKinetra::CreatePhysicsScene",
         "TutorialManager::Initialise",
         "VariationTracker::Initialise",
-        "ProfileManager::Initialise",
         "QuestManager::Initialise",
         "UnlockManager::Initialise",
         "LoadingScreen::SetProgress(20)",
@@ -92,7 +109,10 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "QuestManager::LoadGlobalData",
         "UnlockManager::RegisterMetadata",
         "CraftingManager::Initialise",
-        "UserProfile::Initialise",
+        // The profile takes the Base section's starting currencies.
+        "GameMetadata::GetSection(0)",
+        "UserStats::SetCurrencyWon(100, 50)",
+        "SubScreenCurrency::SetCurrency(100, 50)",
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
@@ -107,6 +127,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Onboarding::LoadMetadata",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
+        "ProfileSync::Load(end)",
         "LoadingScreen::SetProgress(50)",
         "GameWorld::Create(0)",
         "MinigameManager::Initialise",
@@ -140,13 +161,14 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameWorld::Populate",
         "CameraManager::Initialise",
         "UserStats::ResetSessionCounter",
-        "UserProfile::AddSessionCount(1)",
+        "UserStats::AddSessionCount(1)",
         "Progression::GrantAllPendingRewards",
         "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
     GameSystemOrder::InitialiseGame(NoCrash);
-    EXPECT_EQ(standins::Calls(), initialise);
+    EXPECT_EQ(SystemCalls(), initialise);
+    EXPECT_NE(ProfileManager::GetProfile(), nullptr);
 
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
@@ -158,6 +180,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameAudio::Deinitialise",
         "AudioManager::Deinitialise",
         "ProfileSync::Shutdown",
+        "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
         "EntitySystem::Deinitialise",
         "DynamicObject::DestroyAll",
@@ -185,7 +208,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "UnlockManager::Deinitialise",
-        "ProfileManager::Deinitialise",
         "VariationTracker::Deinitialise",
         "QuestManager::Deinitialise",
         "TutorialManager::Deinitialise",
@@ -199,7 +221,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
-    EXPECT_EQ(standins::Calls(), deinitialise);
+    EXPECT_EQ(SystemCalls(), deinitialise);
+    EXPECT_EQ(ProfileManager::GetProfile(), nullptr);
     // The event timers and the timer manager go with the game.
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     EXPECT_EQ(GameSystemOrder::GetTimerManager(), nullptr);

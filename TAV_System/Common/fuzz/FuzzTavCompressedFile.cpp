@@ -36,14 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TavFile file;
         if (file.Open("fuzz.bin", TavFile::kModeRead | TavFile::kModeZlibStream) == 1) {
             std::vector<uint8_t> buffer(static_cast<size_t>(piece));
-            int64_t total = 0;
             for (int round = 0; round < 4096; ++round) {
                 int32_t got = 0;
                 if (file.Read(buffer.data(), piece, &got) != 1 || got <= 0)
                     break;
                 if (got > piece)
                     std::abort();
-                total += got;
             }
             file.Close();
         }

@@ -39,6 +39,11 @@ struct TransferSetup {
     TavHTTPTransferToken* token = nullptr;
 };
 
+// libcurl's global set-up, done once (again after TavHTTP::Shutdown) by
+// whichever thread needs libcurl first; 1 when libcurl is ready, 0 when its
+// set-up failed (every transfer then fails).
+int32_t StartCurl();
+
 // A libcurl easy handle set up for the transfer (null when libcurl refuses).
 void* CreateTransfer(const TransferSetup& setup);
 

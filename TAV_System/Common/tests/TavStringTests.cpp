@@ -136,6 +136,39 @@ TEST(TavStringTests, DestructionGivesTheBufferBack)
     EXPECT_EQ(s->GetBuffer(), nullptr);
 }
 
+namespace {
+
+std::vector<const void*> g_freed;
+void RecordFree(const void* buffer) { g_freed.push_back(buffer); }
+
+} // namespace
+
+TEST(TavStringTests, TheFreeHookSeesEveryBufferGivenBackWhetherCachedOrPooled)
+{
+    g_freed.clear();
+    ASSERT_EQ(TavStringSystem::SetFreeHook(RecordFree), nullptr);
+    const void* shortBuffer = nullptr;
+    const void* longBuffer = nullptr;
+    {
+        TavStringT small("short");                                    // smallest class: the thread's cache
+        TavStringT large("a text long enough for a larger block class"); // straight to the pool
+        shortBuffer = small.GetBuffer();
+        longBuffer = large.GetBuffer();
+    }
+    uint32_t capacity = 0;
+    void* raw = TavStringSystem::AllocateBuffer(4, 1, &capacity);
+    TavStringSystem::FreeBuffer(raw);
+    TavStringSystem::FreeBuffer(nullptr);
+    EXPECT_EQ(TavStringSystem::SetFreeHook(nullptr), &RecordFree);
+    TavStringT after("not recorded");
+    after.Clear();
+    {
+        TavStringT gone("gone unseen");
+    }
+    // Destruction runs in reverse order of construction; null is not reported.
+    EXPECT_EQ(g_freed, (std::vector<const void*>{longBuffer, shortBuffer, raw}));
+}
+
 TEST(TavStringTests, AThreadsCachedBlocksGoBackWhenItEnds)
 {
     TavMemoryBlockAllocator* data = TavStringSystem::GetDataAllocator();
@@ -575,7 +608,8 @@ TEST(TavStringTests, CopyMoveAndCompare)
     EXPECT_EQ(b.GetBuffer(), nullptr);
     TavStringT d;
     d = c;
-    d = d;
+    const TavStringT& self = d; // assigning a string to itself keeps it
+    d = self;
     EXPECT_TRUE(d == "alpha");
     EXPECT_FALSE(d == "alph");
     TavStringT wide;

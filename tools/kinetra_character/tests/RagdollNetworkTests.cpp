@@ -56,8 +56,6 @@ using Rig = KR::PhysicsRigPhysX3Articulation;
 
 constexpr uint32_t kClipID = 42;
 constexpr uint16_t kMachine = 2;
-constexpr uint16_t kStand = 3;
-constexpr uint16_t kRagdoll = 4;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr uint32_t kRestFrames = 10;
 constexpr float kRestLinear = 0.05f;  // m/s

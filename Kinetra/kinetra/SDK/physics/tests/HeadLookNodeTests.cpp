@@ -193,12 +193,33 @@ TEST_F(HeadLookSolve, AnUnconnectedWeightUsesTheDefaultAndFillsTheChain)
     KR::subTaskHeadLookTransforms(heap, *input, QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity(), nullptr,
                                   QMP::Vector3(1, 1, 1, 0), *reinterpret_cast<KR::AttribDataHeadLookChain*>(block),
                                   setup, *rig(), *output, {QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity()});
+    // Each filled channel holds the rig's own bind pose (read from the rig,
+    // not back through the output), untouched by a solve at weight 0.
+    const QMP::DataBuffer* bindPose = rig()->getBindPose()->m_transformBuffer.get();
+    ASSERT_NE(bindPose, nullptr);
+    bool someJointTurned = false;
     for (uint32_t j = 1; j < 4; ++j)
     {
-        EXPECT_TRUE(output->isChannelUsed(j)) << j;
-        const PosQuat bind = KR::iknodes::readLocal(*rig(), *output, j);
-        EXPECT_NEAR(output->getPosQuatChannelQuat(j)->z, bind.q.z, 1e-6f) << j;
+        SCOPED_TRACE(j);
+        EXPECT_TRUE(output->isChannelUsed(j));
+        const QMP::Quat& q = *output->getPosQuatChannelQuat(j);
+        const QMP::Quat& b = *bindPose->getPosQuatChannelQuat(j);
+        EXPECT_NEAR(q.x, b.x, 1e-6f);
+        EXPECT_NEAR(q.y, b.y, 1e-6f);
+        EXPECT_NEAR(q.z, b.z, 1e-6f);
+        EXPECT_NEAR(q.w, b.w, 1e-6f);
+        const QMP::Vector3& t = *output->getPosQuatChannelPos(j);
+        const QMP::Vector3& bt = *bindPose->getPosQuatChannelPos(j);
+        EXPECT_NEAR(t.x, bt.x, 1e-6f);
+        EXPECT_NEAR(t.y, bt.y, 1e-6f);
+        EXPECT_NEAR(t.z, bt.z, 1e-6f);
+        someJointTurned = someJointTurned || std::fabs(b.w) < 0.9999f;
     }
+    // The fixture's bind pose turns a chain joint, so an identity fill fails.
+    EXPECT_TRUE(someJointTurned);
+    // The connected channel passes through as it came.
+    EXPECT_EQ(output->getPosQuatChannelQuat(0)->w, 1.0f);
+    EXPECT_EQ(output->getPosQuatChannelQuat(0)->x, 0.0f);
     EXPECT_FALSE(output->isChannelUsed(4)); // not part of the chain
     heap.free(input);
     heap.free(output);

@@ -222,6 +222,127 @@ TEST(TwoBoneIK, EffectorMeetsTheTargetWithItsOrientation)
     EXPECT_NEAR(std::fabs(world.q.dot(target.q)), 1.0f, 1e-4f);
 }
 
+// The part of v across the unit line d, normalised.
+Vector3 across(const Vector3& v, const Vector3& d)
+{
+    Vector3 p = v - d * v.dot(d);
+    p.normalise();
+    return p;
+}
+
+// Signed angle about the unit line d from a to b (both across d).
+float angleAbout(const Vector3& a, const Vector3& b, const Vector3& d)
+{
+    return std::atan2(a.cross(b).dot(d), a.dot(b));
+}
+
+TEST(TwoBoneIK, PoleAlignmentSwivelsThePoleAxisTowardsThePoleTarget)
+{
+    // Target along x: the chain may swivel about x. The root's y axis is
+    // the pole axis; the pole target is the chain frame's z.
+    const Vector3 target{1.2f, 0.0f, 0.0f};
+    const Vector3 line{1.0f, 0.0f, 0.0f};
+    Chain plain;
+    TB::Params params;
+    params.poleAxis = {0.0f, 1.0f, 0.0f};
+    params.poleTarget = {0.0f, 0.0f, 1.0f};
+    TB::solve(params, plain.e, at(target), nullptr);
+    const Vector3 plainPole = across(plain.e[0].q.rotateVector(params.poleAxis), line);
+    const float fullTurn = angleAbout(plainPole, params.poleTarget, line);
+    ASSERT_GT(std::fabs(fullTurn), 0.5f) << "the fixture's pole starts well away from its target";
+
+    struct Case
+    {
+        float weight;
+        float fraction; // of the full turn expected
+    } cases[] = {{1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weight);
+        Chain aligned;
+        params.usePoleAlignment = true;
+        params.poleWeight = c.weight;
+        TB::solve(params, aligned.e, at(target), nullptr);
+        const Vector3 pole = across(aligned.e[0].q.rotateVector(params.poleAxis), line);
+        // The quick slerp's blend is within a few thousandths of a radian.
+        EXPECT_NEAR(angleAbout(plainPole, pole, line), c.fraction * fullTurn, 5e-3f);
+        // A swivel about the target line: the end stays on the target, the
+        // bend stays what it was.
+        expectNear(aligned.end(), target, 1e-4f, "end on target");
+        EXPECT_NEAR((aligned.mid() - target).magnitude(), (plain.mid() - target).magnitude(), 1e-4f);
+    }
+}
+
+TEST(TwoBoneIK, EndEffectorAxisFollowsTheTargetAxis)
+{
+    // The end joint's y axis is to follow the target's z axis, the target
+    // itself turned about an oblique axis.
+    const PosQuat target{{0.8f, 0.9f, 0.3f}, axisAngle({0.0f, 0.6f, 0.8f}, 0.9f)};
+    TB::Params params;
+    params.useEndEffectorAxis = true;
+    params.endEffectorAxis = {0.0f, 1.0f, 0.0f};
+    params.targetAxis = {0.0f, 0.0f, 1.0f};
+    params.endEffectorOrientationWeight = 0.0f;
+    const Vector3 wanted = target.q.rotateVector(params.targetAxis);
+    Vector3 line = target.t;
+    line.normalise();
+
+    // The position stage swivels the chain so that the end's axis and the
+    // target's axis look the same way across the root-to-target line.
+    Chain swivelled;
+    TB::solvePosition(params, swivelled.e, target, nullptr);
+    const Quat w2 = swivelled.e[0].q * swivelled.e[1].q * swivelled.e[2].q;
+    const Vector3 endAxis = w2.rotateVector(params.endEffectorAxis);
+    EXPECT_NEAR(angleAbout(across(endAxis, line), across(wanted, line), line), 0.0f, 1e-3f);
+    expectNear(swivelled.end(), target.t, 1e-4f, "end on target after the swivel");
+
+    // The full solve then turns the end joint so the axes coincide.
+    Chain solved;
+    TB::solve(params, solved.e, target, nullptr);
+    const Quat world = solved.e[0].q * solved.e[1].q * solved.e[2].q;
+    expectNear(world.rotateVector(params.endEffectorAxis), wanted, 1e-3f, "end axis along the target axis");
+    expectNear(solved.end(), target.t, 1e-4f, "end on target");
+
+    // Without the option neither step acts: the axes stay apart.
+    Chain plain;
+    params.useEndEffectorAxis = false;
+    TB::solve(params, plain.e, target, nullptr);
+    const Quat plainWorld = plain.e[0].q * plain.e[1].q * plain.e[2].q;
+    EXPECT_LT(plainWorld.rotateVector(params.endEffectorAxis).dot(wanted), 0.99f);
+}
+
+TEST(TwoBoneIK, SwivelOrientationWeightRemovesTheEndTwistAboutTheTargetLine)
+{
+    // The target orientation is the plain solution's end orientation turned
+    // a third of a turn about the root-to-target line: the swivel at weight
+    // 1 takes that twist out, at 0.5 about half of it.
+    const Vector3 target{0.9f, 0.8f, 0.2f};
+    Vector3 line = target;
+    line.normalise();
+    TB::Params params;
+    Chain plain;
+    TB::solvePosition(params, plain.e, at(target), nullptr);
+    const Quat plainEnd = plain.e[0].q * plain.e[1].q * plain.e[2].q;
+    const float turn = 2.0f * kPi / 3.0f;
+    const PosQuat turned{target, axisAngle(line, turn) * plainEnd};
+    auto twistLeft = [&](float weight) {
+        Chain chain;
+        TB::Params p = params;
+        p.swivelOrientationWeight = weight;
+        TB::solvePosition(p, chain.e, turned, nullptr);
+        EXPECT_NEAR((chain.end() - target).magnitude(), 0.0f, 1e-4f) << weight;
+        const Quat end = chain.e[0].q * chain.e[1].q * chain.e[2].q;
+        const Quat e = turned.q * end.conjugate();
+        // The twist angle about the line of the remaining error.
+        return 2.0f * std::atan2(Vector3(e.x, e.y, e.z).dot(line), e.w);
+    };
+    EXPECT_NEAR(twistLeft(0.0f), turn, 1e-3f);
+    EXPECT_NEAR(twistLeft(1.0f), 0.0f, 1e-3f);
+    const float half = twistLeft(0.5f);
+    EXPECT_GT(half, 0.3f * turn);
+    EXPECT_LT(half, 0.7f * turn);
+}
+
 TEST(TwoBoneIK, DebugLines)
 {
     auto draw = std::make_unique<QMRU::GeomUtils::DebugDraw>();

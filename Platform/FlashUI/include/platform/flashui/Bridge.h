@@ -5,6 +5,8 @@
 // drawing; the kit never reaches anything else. Every interface is optional
 // except where a comment says otherwise; the kit has a plain default for each.
 
+#include "platform/flashui/Image.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +39,7 @@ public:
     virtual ~File() = default;
     virtual const std::string& GetFilePath() const = 0;
     virtual bool IsValid() const = 0;
+    virtual bool IsWritable() const { return false; }
     virtual int64_t Tell() const = 0;
     virtual int64_t GetLength() const = 0;
     virtual int32_t GetErrorCode() = 0;
@@ -49,6 +52,9 @@ public:
     // end (position = size - offset). Answers the new position when it lies
     // in 0 <= position < size, else -1; an origin above 2 moves nothing.
     virtual int64_t Seek(int64_t offset, int32_t origin) = 0;
+    // The kit reads only: a write writes nothing and answers 0.
+    virtual int32_t Write(const uint8_t* buffer, int32_t n) { (void)buffer; (void)n; return 0; }
+    virtual bool Flush() { return true; }
     virtual bool Close() = 0;
 };
 
@@ -105,9 +111,13 @@ public:
 UrlBuilder& DefaultUrlBuilder();
 
 // Only keys starting "TXT_" reach the translator, as 32-bit characters.
+// Capability bits: kTranslatorStripTrailingNewLines asks the kit to drop
+// trailing new lines from a key before it asks.
+inline constexpr uint32_t kTranslatorStripTrailingNewLines = 2;
 class Translator {
 public:
     virtual ~Translator() = default;
+    virtual uint32_t Capabilities() const { return 0; }
     // true and outText set when the key is known; false leaves the text as is.
     virtual bool Translate(std::u32string_view key, std::u32string* outText) = 0;
 };
@@ -127,27 +137,18 @@ public:
     virtual void Callback(Movie& movie, std::string_view command, std::string_view args) = 0;
 };
 
-// Image files the kit loads (exports with a file, run-time loads).
-enum class ImageFormat : uint8_t { RGBA8, BGRA8, RGB8, BGR8, A8, RGBA4444, DXT1, DXT3, DXT5, PVRTC2, PVRTC4, ETC1, ATC, Palette8 };
-struct ImageInfo {
-    int32_t width = 0;
-    int32_t height = 0;
-    ImageFormat format = ImageFormat::RGBA8;
-};
-class ImageFileHandler {
-public:
-    virtual ~ImageFileHandler() = default;
-    virtual bool Match(const std::string& path, std::span<const uint8_t> firstBytes) = 0;
-    virtual bool Read(File& file, ImageInfo* outInfo) = 0;
-    // Writes height scan lines of pitch bytes each into dest.
-    virtual bool Decode(File& file, uint8_t* dest, int32_t pitch) = 0;
-};
-// Makes a texture from a decoded image; 0 when it cannot.
+class RenderBackend;
+
+// Makes the texture for a decoded image on a render backend; 0 when it
+// cannot. The kit's default converts uncompressed images to RGBA8
+// (CreateTexture) and hands compressed ones, which the image handlers only
+// keep when the device samples them, to CreateCompressedTexture.
 class ImageCreator {
 public:
     virtual ~ImageCreator() = default;
-    virtual uint32_t CreateImage(const ImageInfo& info, std::span<const uint8_t> pixels) = 0;
+    virtual uint32_t CreateTexture(const Image& image, RenderBackend& backend) = 0;
 };
+ImageCreator& DefaultImageCreator();
 
 class SoundRenderer {
 public:
@@ -179,6 +180,9 @@ public:
     virtual ~RenderBackend() = default;
     virtual uint32_t CreateTexture(int32_t width, int32_t height, std::span<const uint8_t> rgba) = 0;
     virtual uint32_t WrapTexture(uint32_t glName, int32_t width, int32_t height) = 0;
+    // Every level of a compressed image as the device's texture; 0 (the
+    // default) when the backend takes none.
+    virtual uint32_t CreateCompressedTexture(const Image& image) { (void)image; return 0; }
     virtual void BeginFrame(const RenderFrame& frame) = 0;
     virtual void SetScissor(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
     // Four corners (top-left, top-right, bottom-right, bottom-left); texture 0

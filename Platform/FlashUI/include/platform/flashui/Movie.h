@@ -31,6 +31,22 @@ struct Matrix2D {
     void Apply(double x, double y, double* outX, double* outY) const;
 };
 
+// An image a movie draws: a decoded image (loaded through the image
+// handlers) or a texture the host supplies, the size the movie lays it out
+// at, and the texture matrix that maps the quad's unit square (u, v in
+// 0..1) into the texture. The texture is made on first display, by the
+// loader's image creator on the backend that displays it.
+struct ImageResource {
+    ImageResource() = default;
+    explicit ImageResource(std::shared_ptr<const Image> decoded);
+    std::shared_ptr<const Image> image;
+    int32_t width = 0, height = 0;
+    Matrix2D textureMatrix;
+    // Set by the host (a texture it made itself) or by the first display.
+    mutable uint32_t texture = 0;
+    mutable const RenderBackend* textureBackend = nullptr;
+};
+
 // Display trees deeper than this are refused, so that walking one never
 // exhausts the stack.
 inline constexpr int32_t kMaxDisplayDepth = 64;
@@ -76,6 +92,7 @@ public:
     uint8_t align = 0;
     bool wrap = false;
     std::string imageExport, imageSrc;
+    std::shared_ptr<const ImageResource> image;  // what an image node draws
     bool hasHit = false;
     double hit[4] = {0, 0, 0, 0};
     int32_t frameCount = 1;
@@ -142,6 +159,11 @@ public:
     const std::string& GetFileURL() const { return path_; }
     const std::string& Folder() const { return folder_; }  // with trailing '/', or empty
     const ExportDesc* GetExportedImage(std::string_view name) const;  // null when absent
+    // The image resource of an export: its file's image when it names one
+    // (loaded with the definition), else an empty resource the host fills
+    // with a texture; the texture matrix scales the export's base size to
+    // the image. Null when there is no such export.
+    std::shared_ptr<ImageResource> GetImageResource(std::string_view name) const;
     // A new instance (the caller holds the only reference); null when its
     // script state cannot be made. advanceNow runs the first frame at once.
     Ref<Movie> CreateInstance(const MemoryParams& params = {}, bool advanceNow = false) const;
@@ -150,9 +172,11 @@ private:
     friend class Loader;
     friend class Movie;
     MovieDef() = default;
+    void LoadExports();
     MovieDesc desc_;
     std::string path_, folder_;
     std::shared_ptr<const LoaderStates> states_;
+    std::vector<std::pair<std::string, std::shared_ptr<ImageResource>>> images_;
 };
 
 class Loader {
@@ -195,6 +219,7 @@ struct DrawItem {
     QuadVertex corners[4];
     uint32_t argb = 0xFFFFFFFF;
     std::string text, font, image;
+    std::shared_ptr<const ImageResource> imageResource;  // null: a plain fill
     float fontSize = 12;
     TextAlign align = TextAlign::Left;
 };
@@ -321,6 +346,8 @@ private:
     void ApplySticky();
     DisplayObject* HitShape(double sx, double sy, HitTestType type) const;
     void CaptureNode(const DisplayObject& node, const Matrix2D& parent, double alpha);
+    std::shared_ptr<const ImageResource> ImageFor(const DisplayObject& node);
+    uint32_t TextureFor(const ImageResource& r, RenderBackend& backend) const;
     bool CallHandler(DisplayObject* node, const char* name, std::span<const Value> args = {});
 
     Ref<MovieDef> def_;
@@ -364,6 +391,8 @@ private:
     double accumulator_ = 0, time_ = 0;
     uint64_t framesRun_ = 0;
     Ref<DisplayObject> pressed_;
+    // Decoded "src" images by folder and name (null: the load failed).
+    std::map<std::string, std::shared_ptr<const ImageResource>> images_;
 };
 
 }  // namespace platform::flashui

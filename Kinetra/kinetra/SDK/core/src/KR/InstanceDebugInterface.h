@@ -42,8 +42,9 @@ private:
     DebugOutputList* m_debugOutputList = nullptr;
     uint32_t m_instanceID = 0;
     Network* m_network = nullptr;
-    uint32_t m_reserved[2] = {0, 0};
-    void* m_userStorage = nullptr; // the users' debug storage
+    // Kept for the record's layout; nothing here reads them.
+    [[maybe_unused]] uint32_t m_reserved[2] = {0, 0};
+    [[maybe_unused]] void* m_userStorage = nullptr; // the users' debug storage
     uint32_t m_numModules = 0;
     const char** m_moduleNames = nullptr;
     const char** m_moduleOwnerNames = nullptr;

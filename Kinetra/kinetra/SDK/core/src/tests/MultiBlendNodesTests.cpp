@@ -24,6 +24,7 @@
 #include "Nodes/Blend2Tasks.h"
 #include "Nodes/BlendSyncEventTasks.h"
 #include "Nodes/FeatherBlend2Tasks.h"
+#include "Nodes/TrajectoryDeltaBlendTasks.h"
 #include "Nodes/MultiBlendTasks.h"
 #include "Nodes/NodeBlend2x2.h"
 #include "Nodes/NodeBlendN.h"
@@ -250,6 +251,18 @@ std::vector<uint16_t> gDeleted;
 void leafTask(KR::Dispatcher::TaskParameters* p)
 {
     const uint16_t node = p->m_parameters[0].m_attribAddress.m_owningNodeID;
+    if (p->m_parameters[0].m_attribAddress.m_semantic == KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM)
+    {
+        // Leaf k moves its trajectory k + 1 along x and does not turn it.
+        KR::AttribDataHandle handle;
+        auto* delta = static_cast<KR::AttribDataTrajectoryDeltaTransform*>(
+            KR::AttribDataTrajectoryDeltaTransform::create(handle, *p->getOutputAllocator(0)));
+        delta->m_deltaPos = QMP::Vector3{float(node - kFirstLeaf + 1), 0.0f, 0.0f, 0.0f};
+        delta->m_deltaAtt = QMP::Quat::identity();
+        delta->m_filteredOut = 0;
+        p->registerOutput(0, handle);
+        return;
+    }
     KR::AttribData* attrib = p->createOutputAttribTransformBuffer(0, 3);
     QMP::DataBuffer* buffer = static_cast<KR::AttribDataTransformBuffer*>(attrib)->m_transformBuffer.get();
     for (uint32_t c = 0; c < 3; ++c)
@@ -268,6 +281,21 @@ KR::Task* queueLeaf(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR
     // Transforms, or trajectory and transforms (channel 0 holding the delta).
     const uint16_t semantic = depParam->m_attribAddress.m_semantic;
     KR::Task* task = queue->createTask(kLeafTaskID, node, 1, dep, depParam);
+    if (task)
+        task->m_params[0].init(semantic, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(),
+                               KR::kAnySet, net->getPostUpdateAccessLifespan(node, semantic, 0));
+    return task;
+}
+
+// A leaf's trajectory delta: a task of its own (a task answers one
+// semantic for a node).
+constexpr uint32_t kLeafDeltaTaskID = 184;
+KR::Task* queueDeltaLeaf(KR::NodeDef* def, KR::TaskQueue* queue, KR::Network* net, KR::Task* dep,
+                         KR::TaskParameter* depParam)
+{
+    const uint16_t node = def->getNodeID();
+    const uint16_t semantic = KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM;
+    KR::Task* task = queue->createTask(kLeafDeltaTaskID, node, 1, dep, depParam);
     if (task)
         task->m_params[0].init(semantic, node, KR::kAnyTarget, KR::TPARAM_FLAG_OUTPUT, net->getCurrentFrameNo(),
                                KR::kAnySet, net->getPostUpdateAccessLifespan(node, semantic, 0));
@@ -356,6 +384,9 @@ struct BlendNodeSpec
     uint32_t leaves = 4;
     std::vector<float> controls;   // one float control parameter per input connection
     bool trajectory = false;       // `queue` answers trajectory and transforms
+    // When set, the node also answers the trajectory delta through this
+    // queuing function, and the output node asks for it.
+    std::string deltaQueue = "";
     // Sync-events forms: the output node asks the blend node for this semantic
     // (12 or 14) instead of its pose, through `queue`.
     uint16_t probe = 0;
@@ -368,11 +399,34 @@ std::vector<uint32_t> gRan;
 // Channel 0's x in the output of the last feather trajectory task (114).
 float gFeatherChannel0X = -100.0f;
 
+// The last feather trajectory-delta task (108 to 113): its parameters'
+// semantics and owning nodes in order, and its output's x.
+struct DeltaTaskRun
+{
+    std::vector<uint16_t> semantics, owners;
+    std::vector<bool> outputs;
+    float x = -100.0f;
+};
+DeltaTaskRun gDeltaRun;
+
 template <uint32_t ID, KR::Dispatcher::TaskFn Fn>
 void recorded(KR::Dispatcher::TaskParameters* p)
 {
     gRan.push_back(ID);
     Fn(p);
+    if (ID >= 108 && ID <= 113)
+    {
+        gDeltaRun = {};
+        for (uint32_t i = 0; i < p->m_numParameters; ++i)
+        {
+            gDeltaRun.semantics.push_back(p->m_parameters[i].m_attribAddress.m_semantic);
+            gDeltaRun.owners.push_back(p->m_parameters[i].m_attribAddress.m_owningNodeID);
+            gDeltaRun.outputs.push_back((p->m_parameters[i].m_taskParamFlags & KR::TPARAM_FLAG_OUTPUT) != 0);
+        }
+        const auto* out = static_cast<const KR::AttribDataTrajectoryDeltaTransform*>(
+            p->m_parameters[0].m_attribDataHandle.m_attribData);
+        gDeltaRun.x = out ? out->m_deltaPos.x : -100.0f;
+    }
     if (ID == 114)
     {
         const KR::AttribData* output = p->m_parameters[4].m_attribDataHandle.m_attribData;
@@ -395,6 +449,8 @@ std::string description(const BlendNodeSpec& spec)
     // The sync-events forms' duration sets ask for the node's own track too.
     const std::string ownTrack =
         spec.probe != 0 && spec.trackQueue.size() ? R"(, "SYNC_EVENT_TRACK": ")" + spec.trackQueue + "\"" : "";
+    const std::string ownDelta =
+        spec.deltaQueue.size() ? R"(, "TRAJECTORY_DELTA_TRANSFORM": ")" + spec.deltaQueue + "\"" : "";
     std::string children, inputCPs, leaves, cps;
     for (uint32_t k = 0; k < spec.leaves; ++k)
     {
@@ -428,8 +484,9 @@ std::string description(const BlendNodeSpec& spec)
          "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
         {"TRANSFORM_BUFFER": ")" + output + R"(",
          "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
-        {")" + blendSemantic + R"(": ")" + spec.queue + "\"" + ownTrack + R"(},
+        {")" + blendSemantic + R"(": ")" + spec.queue + "\"" + ownTrack + ownDelta + R"(},
         {"TRANSFORM_BUFFER": "testQueueLeaf", "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "testQueueLeaf",
+         "TRAJECTORY_DELTA_TRANSFORM": "testQueueDeltaLeaf",
          "SYNC_EVENT_TRACK": "queueInitUnitLengthSyncEventTrack",
          "DURATION_EVENT_TRACK_SET": "queueInitEmptyEventTrackDurationSet"}],
       "outputCPTables": [[]],
@@ -493,11 +550,13 @@ protected:
         KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_SYNC_EVENT_TRACK>, "testQueueProbe12");
         KR::Manager::registerQueuingFn(queueProbe<KR::ATTRIB_SEMANTIC_DURATION_EVENT_TRACK_SET>, "testQueueProbe14");
         KR::Manager::registerQueuingFn(queueLeaf, "testQueueLeaf");
+        KR::Manager::registerQueuingFn(queueDeltaLeaf, "testQueueDeltaLeaf");
         KR::Manager::registerDeleteNodeInstanceFn(deleteLeaf, "testDeleteLeaf");
         KR::Manager::allocateSemanticTables();
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         dispatcher->registerTask(leafTask, "testLeafTask", kLeafTaskID);
+        dispatcher->registerTask(leafTask, "testLeafDeltaTask", kLeafDeltaTaskID);
         gRan.clear();
         dispatcher->registerTask(recorded<34, KR::TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj>,
                                  "TaskBlend2x2TrajectoryDeltaAndTransformsInterpTraj", 34);
@@ -522,6 +581,18 @@ protected:
                                  "TaskFeatherBlend2TransformBuffsInterpAttInterpPos", 50);
         dispatcher->registerTask(recorded<114, KR::TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj>,
                                  "TaskFeatherBlend2TrajectoryDeltaAndTransformsAddAttAddPosSlerpTraj", 114);
+        dispatcher->registerTask(recorded<108, KR::TaskFeatherBlend2TrajectoryDeltaTransformsAddAttAddPos>,
+                                 "TaskFeatherBlend2TrajectoryDeltaTransformsAddAttAddPos", 108);
+        dispatcher->registerTask(recorded<109, KR::TaskFeatherBlend2TrajectoryDeltaTransformsAddAttInterpPos>,
+                                 "TaskFeatherBlend2TrajectoryDeltaTransformsAddAttInterpPos", 109);
+        dispatcher->registerTask(recorded<110, KR::TaskFeatherBlend2TrajectoryDeltaTransformsAddAttSlerpPos>,
+                                 "TaskFeatherBlend2TrajectoryDeltaTransformsAddAttSlerpPos", 110);
+        dispatcher->registerTask(recorded<111, KR::TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttAddPos>,
+                                 "TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttAddPos", 111);
+        dispatcher->registerTask(recorded<112, KR::TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttInterpPos>,
+                                 "TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttInterpPos", 112);
+        dispatcher->registerTask(recorded<113, KR::TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttSlerpPos>,
+                                 "TaskFeatherBlend2TrajectoryDeltaTransformsInterpAttSlerpPos", 113);
         KR::registerCoreAttribSemanticsWithNames();
 
         std::string error;
@@ -532,6 +603,8 @@ protected:
         persistent = QMP::FreelistMemoryAllocator::create();
         net = KR::Network::create(def, dispatcher, temp, persistent, nullptr);
         net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
+        if (spec.deltaQueue.size())
+            net->addPostUpdateAccess(1, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, 3, true);
         for (size_t c = 0; c < spec.controls.size(); ++c)
             setControl(static_cast<uint32_t>(c), spec.controls[c]);
     }
@@ -815,6 +888,65 @@ TEST_F(BlendNodeNetwork, FeatherTrajectoryUsesTheRootRigsTrajectoryBone)
     EXPECT_NEAR(runFrame(), 0.2f, 1e-6f);
     EXPECT_EQ(gRan, (std::vector<uint32_t>{114}));
     EXPECT_NEAR(gFeatherChannel0X, 0.4f, 1e-6f);
+}
+
+struct DeltaCase
+{
+    const char* queue;
+    uint32_t task;
+    float x; // the blended trajectory's x, where the case fixes it
+};
+
+// The six trajectory-delta forms (and their Opt variants above the low
+// end) queue their own task with its six parameters in order: the node's
+// own delta out, the two children's deltas in, the node's blend weight, its
+// bone weights and the root's rig. With children moving 1 and 2 along x, a
+// blend weight of 0.8 and the trajectory bone's weight 0.5, the adding
+// forms give 1 + 2 x 0.4 and the interpolating ones 1 + (2 - 1) x 0.4.
+TEST_F(BlendNodeNetwork, FeatherTrajectoryDeltaFormsQueueTheirTasks)
+{
+    const float none = -100.0f;
+    const DeltaCase cases[] = {
+        {"nodeFeatherBlend2QueueTrajectoryDeltaTransformAddAttAddPos", 108, 1.8f},
+        {"nodeFeatherBlend2QueueTrajectoryDeltaTransformAddAttInterpPos", 109, 1.4f},
+        {"nodeFeatherBlend2QueueTrajectoryDeltaTransformAddAttSlerpPos", 110, none},
+        {"nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttAddPos", 111, 1.8f},
+        {"nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttInterpPos", 112, 1.4f},
+        {"nodeFeatherBlend2QueueTrajectoryDeltaTransformInterpAttSlerpPos", 113, none},
+        {"nodeFeatherBlend2OptQueueTrajectoryDeltaTransformAddAttAddPos", 108, 1.8f},
+        {"nodeFeatherBlend2OptQueueTrajectoryDeltaTransformInterpAttInterpPos", 112, 1.4f},
+    };
+    for (const DeltaCase& c : cases)
+    {
+        SCOPED_TRACE(c.queue);
+        reset();
+        BlendNodeSpec spec{"nodeFeatherBlend2QueueFeatherBlend2TransformBuffsInterpAttInterpPos",
+                           "nodeBlend2UpdateConnections", kFeatherAttribs, 2, {0.8f}};
+        spec.deltaQueue = c.queue;
+        gDeltaRun = {};
+        build(spec);
+        runFrame();
+        const std::vector<uint32_t> deltaTasks = [] {
+            std::vector<uint32_t> out;
+            for (uint32_t id : gRan)
+                if (id >= 108 && id <= 113)
+                    out.push_back(id);
+            return out;
+        }();
+        ASSERT_EQ(deltaTasks, (std::vector<uint32_t>{c.task}));
+        const uint16_t blend = 2, child0 = kFirstLeaf, child1 = kFirstLeaf + 1;
+        EXPECT_EQ(gDeltaRun.semantics,
+                  (std::vector<uint16_t>{KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM,
+                                         KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM,
+                                         KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, KR::ATTRIB_SEMANTIC_CP_FLOAT,
+                                         KR::ATTRIB_SEMANTIC_BONE_WEIGHTS, KR::ATTRIB_SEMANTIC_RIG}));
+        EXPECT_EQ(gDeltaRun.owners, (std::vector<uint16_t>{blend, child0, child1, blend, blend, 0}));
+        EXPECT_EQ(gDeltaRun.outputs, (std::vector<bool>{true, false, false, false, false, false}));
+        if (c.x != none)
+        {
+            EXPECT_NEAR(gDeltaRun.x, c.x, 1e-5f);
+        }
+    }
 }
 
 // The definition attributes the sync-events forms read: start event 0,

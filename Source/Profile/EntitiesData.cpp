@@ -1,0 +1,137 @@
+#include "EntitiesData.h"
+
+#include "DopFile.h"
+#include "GameWorldSpec.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
+
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
+#include "TavJSON.h"
+#include "TavMemory.h"
+
+#include <mutex>
+
+bool ReloadWorldFromProfile = false;
+
+namespace {
+
+struct WorldState {
+    std::mutex mutex; // held whenever the dictionary is cleared, filled, written or copied
+    TavDictionary dictionary{nullptr, kTavDictionaryObject};
+    TavStringT pendingWorldName;
+    TavStringT pendingWorldItems;
+};
+
+WorldState& World()
+{
+    static WorldState* s_world = new WorldState();
+    return *s_world;
+}
+
+TavMemoryId* MemoryId()
+{
+    static TavMemoryId s_id("EntitiesData");
+    return &s_id;
+}
+
+} // namespace
+
+void EntitiesData::UpdateFromWorld()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    EntitiesData* record = profile ? profile->entities : nullptr;
+    WorldState& world = World();
+    std::lock_guard<std::mutex> lock(world.mutex);
+    TavDictionaryEntry::Clear(world.dictionary.GetRoot());
+    DopFile::SaveEntities(&world.dictionary);
+    if (record) {
+        record->m_text.Clear();
+        world.dictionary.WriteToString(&record->m_text, world.dictionary.GetRoot(), 0);
+    }
+}
+
+void EntitiesData::Save(TavDictionaryEntry* root)
+{
+    WorldState& world = World();
+    TavDictionary* dictionary = root->dictionary;
+    if (!world.pendingWorldName.IsEmpty()) {
+        dictionary->AddString(root, "world", world.pendingWorldName);
+        TavDictionary pending(MemoryId(), kTavDictionaryObject);
+        pending.LoadFromString(world.pendingWorldItems, pending.GetRoot());
+        world.pendingWorldName.Clear();
+        world.pendingWorldItems.Clear();
+        m_text.Clear();
+        pending.WriteToString(&m_text, pending.GetRoot(), 0);
+        const TavDictionaryEntry* items = TavDictionaryEntry::GetEntry(pending.GetRoot(), "ITEMS", 1);
+        if (items && items->type == kTavDictionaryArray)
+            TavDictionaryEntry::AddCopy(root, items);
+        else
+            dictionary->AddArray(root, "ITEMS"); // a server copy without objects: an empty world
+        return;
+    }
+    std::lock_guard<std::mutex> lock(world.mutex);
+    dictionary->AddStringUtf8(root, "world", GameWorldSpec::GetCurrentLevelName());
+    TavDictionaryEntry* worldRoot = world.dictionary.GetRoot();
+    if (!TavDictionaryEntry::GetEntryByIndex(worldRoot, 0))
+        world.dictionary.AddArray(worldRoot, "ITEMS");
+    TavDictionaryEntry::AddCopy(root, TavDictionaryEntry::GetEntryByIndex(worldRoot, 0));
+}
+
+void EntitiesData::Load(const TavDictionaryEntry* root, bool, bool serverCopy)
+{
+    TavStringT worldName;
+    if (!TavDictionaryUtils::GetString(root, "world", &worldName))
+        return;
+    if (GameWorldSpec::GetCurrentLevelIndex() != -1 && !ReloadWorldFromProfile)
+        return;
+    ReloadWorldFromProfile = false;
+    if (!GameWorldSpec::SelectLevel(worldName.CStr())) {
+        TavDebug::Printf("EntitiesData: the profile's level \"%s\" is not in the level table", worldName.CStr());
+        return;
+    }
+    TavStringT items;
+    const TavDictionaryEntry* member = TavDictionaryEntry::GetEntry(root, "ITEMS", 1);
+    if (member) {
+        items.AppendCString("{");
+        TavDictionaryEntry::Write(member, &items, 0, 1);
+        items.AppendCString("}");
+    }
+    if (serverCopy) {
+        WorldState& world = World();
+        world.pendingWorldName = worldName;
+        world.pendingWorldItems = items;
+    }
+    m_text = items;
+}
+
+bool EntitiesData::LoadIntoWorld()
+{
+    if (m_text.IsEmpty())
+        return false;
+    TavJSON document;
+    if (!document.Parse(m_text.CStr(), m_text.GetLength()))
+        return false;
+    const TavJSONValue* items = nullptr;
+    const char* path[] = {"ITEMS", nullptr};
+    if (!TavJSON::GetArray(document.GetRoot(), &items, path))
+        return false;
+    m_loadedObjectCount = DopFile::LoadEntities(document);
+    return true;
+}
+
+bool EntitiesData::HasPendingSave()
+{
+    return !World().pendingWorldName.IsEmpty();
+}
+
+void EntitiesData::ResetWorld()
+{
+    WorldState& world = World();
+    std::lock_guard<std::mutex> lock(world.mutex);
+    TavDictionaryEntry::Clear(world.dictionary.GetRoot());
+    world.pendingWorldName.Clear();
+    world.pendingWorldItems.Clear();
+    ReloadWorldFromProfile = false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The profile record of the objects the player has placed and the level they
+// stand in: "world" (a level name of the level table) and "ITEMS" (the level
+// file's array of placed objects).
+//
+// The record keeps the objects as JSON text ({"ITEMS": [...]}) refreshed from
+// the live world every main-game frame and before each save request, and
+// hands it to the level-file loader when the world is populated. A copy of
+// the profile from the server cannot rebuild a running world at once: its
+// level and objects stay pending and the next save writes them instead of the
+// live world; the saves after that write the live world again.
+
+#include "TavString.h"
+
+#include <cstdint>
+
+struct TavDictionaryEntry;
+
+// While set, the next placed-objects read takes the document's level even
+// when a level is already current; the read clears it.
+extern bool ReloadWorldFromProfile;
+
+class EntitiesData {
+public:
+    // Rebuilds the live world's dictionary, and the profile's record text,
+    // from the world's saved objects. Main thread.
+    static void UpdateFromWorld();
+    // Appends "world" and "ITEMS" to the root (the pending server copy when
+    // there is one, else the live world; an empty world gives "ITEMS": []).
+    void Save(TavDictionaryEntry* root);
+    // Reads "world" and "ITEMS" when no level is current or
+    // ReloadWorldFromProfile is set; a missing "world" or an unknown level
+    // changes nothing. serverCopy: the copy becomes pending for the next
+    // save.
+    void Load(const TavDictionaryEntry* root, bool defaults, bool serverCopy);
+    // Creates the record's objects in the world; false when the text is
+    // empty or not an object holding an "ITEMS" array.
+    bool LoadIntoWorld();
+
+    const TavStringT& GetText() const { return m_text; }
+    int32_t GetLoadedObjectCount() const { return m_loadedObjectCount; }
+    void SetLoadedObjectCount(int32_t count) { m_loadedObjectCount = count; }
+    // Whether a server copy waits for the next save.
+    static bool HasPendingSave();
+    // Forgets the live world and the pending copy (shutdown; tests).
+    static void ResetWorld();
+
+private:
+    TavStringT m_text;
+    int32_t m_loadedObjectCount = 0;
+};

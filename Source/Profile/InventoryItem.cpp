@@ -1,0 +1,24 @@
+#include "InventoryItem.h"
+
+#include "InventoryManager.h"
+#include "SubScreenInventory.h"
+
+InventoryItem::InventoryItem(InventoryManager* itemOwner, const TavStringT& itemName)
+    : owner(itemOwner), name(itemName)
+{
+}
+
+void InventoryItem::SetBroken(bool isBroken, int32_t extraSeconds)
+{
+    broken = isBroken;
+    // Copied: the queue operations below may reach this item's name.
+    const TavStringT itemName = name;
+    if (isBroken) {
+        SubScreenInventory::ShowRepairNotification(itemName.CStr());
+        owner->AddToRepairQueue(itemName, 1);
+    } else {
+        usage.usageValue = usage.usageMax;
+        owner->RemoveFromRepairQueue(itemName, extraSeconds);
+    }
+    repairSeconds = -1;
+}

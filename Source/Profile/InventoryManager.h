@@ -1,0 +1,103 @@
+#pragma once
+
+// What the player owns: the two currency balances and two coin-pool counters,
+// the owned items in the order they were added, the instruction screens
+// already seen, two one-off flags, and the repair queue of broken items.
+//
+// Document members (top-level, in this order): "coins", "pool_coins",
+// "coins_pooled_today", "gems", "madeIAP", "seenObjectCapPopup",
+// "inventory" (item objects), "last_broken", "repairqueue" ([{"id": name}]),
+// "seeninstructions" (strings). Item objects hold "id" and only the members
+// that differ from their defaults: "t_broken" (0), "quantity" (1), "broken"
+// (false), "repairseconds" (-1), "usage_val" (the maximum), "usage_max" (10),
+// "mastered" (false).
+//
+// Repairs: a broken item's name joins the queue and a repair timer (event
+// timer kind 1, named after the item) starts; when it runs out, or the player
+// pays, the item is repaired, leaves the queue and the waiting entries start.
+//
+// Main thread only.
+
+#include "TavDictionary.h"
+#include "TavString.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class InventoryItem;
+struct ShoppingItem;
+
+class InventoryManager {
+public:
+    // The training categories of the shop catalogue, in ranking order.
+    static constexpr const char* kTrainingCategories[4] = {"PunchingBags", "Trampolines", "PunchDummies",
+                                                           "DeflectionBalls"};
+    // Entries the repair estimate considers, per list.
+    static constexpr int32_t kEstimateCapacity = 64;
+
+    InventoryManager();
+    ~InventoryManager();
+    InventoryManager(const InventoryManager&) = delete;
+    InventoryManager& operator=(const InventoryManager&) = delete;
+
+    // ---- Items.
+    InventoryItem* GetItem(const TavStringT& name) const;
+    // The item named by the specification's shop item id.
+    InventoryItem* GetItemForEntity(const char* specificationName) const;
+    // The first item whose specification has that "FactoryType".
+    InventoryItem* FindItemOfType(const char* factoryType) const;
+    // The quantity, 0 when absent; without the full count one less while the
+    // crafting hold is set.
+    int32_t GetItemCount(const TavStringT& name, bool fullCount) const;
+    int32_t CountItemsOfType(const char* factoryType, bool fullCount) const;
+    // Adds to an owned item (and requests a save whatever saveFlag says) or
+    // appends a new one (requesting a save only when saveFlag is 1).
+    void AddItemToInventory(const TavStringT& name, int32_t count, int32_t saveFlag);
+    // The item must be owned with at least `count`: anything else is a
+    // programming error and stops the program. Requests a save; an item at 0
+    // stays in the list.
+    void RemoveItemFromInventory(const TavStringT& name, int32_t count);
+    void ClearItems();
+    size_t GetItemListCount() const { return m_items.size(); }
+    InventoryItem* GetItemAt(size_t index) const { return m_items[index].get(); }
+
+    void AddSeenInstructions(const TavStringT& id);
+    bool HasSeenInstructions(const TavStringT& id) const;
+
+    // ---- Repairs.
+    void AddToRepairQueue(const TavStringT& name, int32_t startFlag);
+    void StartRepairTimer(const TavStringT& name, int32_t extraSeconds);
+    void RemoveFromRepairQueue(const TavStringT& name, int32_t extraSeconds);
+    void StartWaitingRepairs(int32_t refreshFlag, int32_t extraSeconds);
+    // Repairs the named item; a name without an item is logged and leaves the
+    // queue.
+    void CompleteRepair(const TavStringT& name, int32_t extraSeconds, int32_t instantFlag);
+    void ClearRepairQueue();
+    void UpdateRepairQueueSummary();
+    // Seconds until the last queued repair is done: running repairs are
+    // parallel workbench slots that waiting ones take over as they free up;
+    // with none running, the waiting ones run one after another.
+    int32_t GetTimeUntilRepairsDone() const;
+    bool AreBestTrainingItemsInRepair() const;
+
+    // ---- The document.
+    void Save(TavDictionaryEntry* root);
+    void LoadInventoryData(const TavDictionaryEntry* root);
+
+    int32_t coins = 0;
+    int32_t poolCoins = 0;
+    int32_t coinsPooledToday = 0;
+    int32_t gems = 0;
+    bool madePurchase = false;
+    bool seenObjectCapPopup = false;
+    std::vector<TavStringT> repairQueue;
+    std::vector<TavStringT> seenInstructions;
+    TavStringT lastBroken;
+    const ShoppingItem* mostValuableQueuedItem = nullptr;
+    int32_t queuedEntryCount = 0;
+
+private:
+    std::vector<std::unique_ptr<InventoryItem>> m_items;
+    TavDictionary m_record;
+};

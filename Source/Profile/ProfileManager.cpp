@@ -1,0 +1,34 @@
+#include "ProfileManager.h"
+
+#include "EntitiesData.h"
+#include "UserProfile.h"
+
+#include <atomic>
+
+namespace {
+// Set and cleared by the Initialise and Deinitialise Game workers, read by
+// the main thread.
+std::atomic<UserProfile*> g_profile{nullptr};
+} // namespace
+
+void ProfileManager::Initialise()
+{
+    if (g_profile.load())
+        return;
+    auto* profile = new UserProfile();
+    profile->entities->SetLoadedObjectCount(0);
+    g_profile.store(profile);
+}
+
+void ProfileManager::Deinitialise()
+{
+    UserProfile* profile = g_profile.exchange(nullptr);
+    delete profile;
+}
+
+void ProfileManager::Update() {}
+
+UserProfile* ProfileManager::GetProfile()
+{
+    return g_profile.load();
+}

@@ -1,0 +1,348 @@
+#include "UserProfile.h"
+
+#include "CartUpgrades.h"
+#include "EntitiesData.h"
+#include "InventoryManager.h"
+#include "ProfileClock.h"
+#include "ProfileManager.h"
+#include "ProfileOptions.h"
+
+#include "Breadcrumbs.h"
+#include "Customisation.h"
+#include "DroppablesData.h"
+#include "FtueMetrics.h"
+#include "GameMetadata.h"
+#include "GameWorldSpec.h"
+#include "Progression.h"
+#include "QuestProgress.h"
+#include "RateTheApp.h"
+#include "SleepRewards.h"
+#include "SocialData.h"
+#include "SubScreenCurrency.h"
+#include "TavSvcsStandIn.h"
+#include "TrainingData.h"
+#include "TutorialManager.h"
+#include "UnlockManager.h"
+#include "UserStats.h"
+#include "VariationTracker.h"
+
+#include "TavDevice.h"
+#include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
+#include "TavDebug.h"
+#include "TavFile.h"
+#include "TavJSON.h"
+#include "TavMemory.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int32_t UserProfile::StartingCoins = 100;
+int32_t UserProfile::StartingGems = 50;
+
+namespace {
+
+TavMemoryId* MemoryId()
+{
+    static TavMemoryId s_id("UserProfile");
+    return &s_id;
+}
+
+// The default profile file read into an object root; a missing or unreadable
+// file leaves it empty, so every record takes its own defaults.
+void ReadDefaultProfile(TavDictionary* dictionary)
+{
+    TavJSON json;
+    int32_t read = 0;
+    if (TavFile::IsFileSystemStarted()) {
+        read = json.LoadFile(UserProfile::kDefaultProfilePath);
+    } else {
+        // Before the file system runs (tools, tests): the resource folder
+        // directly.
+        char path[TavFile::kPathCapacity];
+        std::ifstream in;
+        if (TavFile::ResolvePath(path, TavFile::kPathCapacity, UserProfile::kDefaultProfilePath) && path[0])
+            in.open(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        read = in.is_open() && json.Parse(bytes.data(), bytes.size());
+    }
+    if (read && json.GetRoot() && json.GetRoot()->type == kTavJSONObject)
+        dictionary->LoadFromJSON(json, dictionary->GetRoot());
+    else
+        TavDebug::Printf("UserProfile: no default profile %s; every record takes its own defaults",
+                         UserProfile::kDefaultProfilePath);
+}
+
+} // namespace
+
+UserProfile::UserProfile()
+    : options(new ProfileOptions()),
+      progression(new ProfileRecordSlot()),
+      inventory(new InventoryManager()),
+      playStats(new ProfileRecordSlot()),
+      entities(new EntitiesData()),
+      cartUpgrades(new CartUpgrades()),
+      unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
+      questProgress(new ProfileRecordSlot()),
+      social(new ProfileRecordSlot()),
+      tutorial(new ProfileRecordSlot()),
+      customisation(new ProfileRecordSlot()),
+      ftueMetrics(new ProfileRecordSlot())
+{
+}
+
+UserProfile::~UserProfile()
+{
+    delete ftueMetrics;
+    delete customisation;
+    delete tutorial;
+    delete social;
+    delete questProgress;
+    delete unlockables;
+    delete cartUpgrades;
+    delete entities;
+    delete playStats;
+    delete inventory;
+    delete progression;
+    delete options;
+}
+
+void UserProfile::ResetToDefaults()
+{
+    GameWorldSpec::SetCurrentLevelIndex(0);
+    Clear();
+    TavDictionary defaults(MemoryId(), kTavDictionaryObject);
+    ReadDefaultProfile(&defaults);
+    LoadFromJSON(defaults.GetRoot(), true, false);
+    if (ProfileClock* clock = ProfileClock::Get())
+        clock->SetPlayStartTime(clock->GetCurrentTime());
+    m_hasContents = true;
+}
+
+bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mode)
+{
+    if (outVersion)
+        *outVersion = kDataVersion;
+    if (!document || !document->GetRoot() || document->GetRoot()->type != kTavDictionaryObject)
+        return false;
+    if (mode == 1)
+        ResetToDefaults();
+    else if (!m_hasContents)
+        return false;
+    TavDictionaryEntry* root = document->GetRoot();
+    TavDictionaryEntry::Clear(root);
+
+    entities->Save(root);
+    document->AddBool(root, "balanceChanged", balanceChanged);
+    document->AddStringUtf8(root, "bucketId", TavSvcs::GetBucket());
+    document->AddStringUtf8(root, "currentShopId", TavSvcsGameShop::GetCurrentShopId());
+    document->AddStringUtf8(root, "metadataVersion", TavSvcsGameMetadata::GetVersion());
+    document->AddStringUtf8(root, "dlcVersion", TavSvcsDLC::GetVersion());
+    document->AddStringUtf8(root, "version", TavDevice::GetInfo().bundleVersion.c_str());
+
+    options->Save(root);
+    Progression::Save(root);
+    inventory->Save(root);
+    SocialData::SaveSocialData(root);
+    if (ProfileClock* clock = ProfileClock::Get()) {
+        clock->SavePlayStats(root);
+        clock->SaveTimers(root);
+    }
+    cartUpgrades->Save(root);
+    QuestProgress::Save(root);
+    UnlockManager::Save(root);
+    Customisation::Save(root);
+    TutorialManager::Save(root);
+    VariationTracker::Save();
+    TrainingData::Save(root);
+    gameCenter.Save(root);
+    DroppablesData::Save(root);
+    RateTheApp::Save(root);
+    UserStats::Save(root);
+    FtueMetrics::Save(root);
+    Breadcrumbs::Save(root);
+    SleepRewards::Save(root);
+    return true;
+}
+
+bool UserProfile::Load(int32_t, TavDictionary* document, int32_t mode)
+{
+    // Checked before anything is cleared: a refused document changes nothing.
+    if (!document || !document->GetRoot() || document->GetRoot()->type != kTavDictionaryObject)
+        return false;
+    Clear();
+    if (mode == 2) {
+        ReloadWorldFromProfile = true;
+        LoadFromJSON(document->GetRoot(), false, true);
+        QuestProgress::CompleteTermIfResolved();
+    } else {
+        LoadFromJSON(document->GetRoot(), false, false);
+    }
+    m_hasContents = true;
+    return true;
+}
+
+void UserProfile::LoadRemote(TavDictionary* document, bool keepLocal)
+{
+    if (!keepLocal)
+        Load(kDataVersion, document, 0);
+}
+
+int32_t UserProfile::LoadDefaults()
+{
+    Clear();
+    TavDictionary defaults(MemoryId(), kTavDictionaryObject);
+    ReadDefaultProfile(&defaults);
+    LoadFromJSON(defaults.GetRoot(), true, false);
+    if (ProfileClock* clock = ProfileClock::Get())
+        clock->SetPlayStartTime(clock->GetCurrentTime());
+    m_hasContents = true;
+    return 1;
+}
+
+void UserProfile::Clear()
+{
+    TutorialManager::Reset();
+    inventory->ClearItems();
+    inventory->ClearRepairQueue();
+    QuestProgress::Reset();
+    UnlockManager::Reset();
+    UserStats::Reset();
+    TrainingData::Reset();
+    gameCenter.Clear();
+    DroppablesData::Reset();
+    RateTheApp::Reset();
+    FtueMetrics::Reset();
+}
+
+int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults, bool serverCopy)
+{
+    balanceChanged = false;
+    TavDictionaryUtils::GetBool(root, "balanceChanged", &balanceChanged);
+    options->Load(root, defaults);
+    Progression::Load(root, defaults);
+    inventory->LoadInventoryData(root);
+    if (!balanceChanged)
+        ApplyStartingCurrencies();
+    SocialData::LoadSocialData(root, defaults);
+    if (ProfileClock* clock = ProfileClock::Get()) {
+        clock->LoadPlayStats(root, defaults);
+        clock->LoadTimers(root);
+    }
+    cartUpgrades->Load(root, defaults);
+    entities->Load(root, defaults, serverCopy);
+    const bool variationsRead = VariationTracker::Load();
+    QuestProgress::Load(root, defaults);
+    UnlockManager::Load(root, defaults);
+    TutorialManager::Load(root);
+    Customisation::Load(root, defaults);
+    TrainingData::Load(root);
+    gameCenter.Load(root);
+    DroppablesData::Load(root);
+    RateTheApp::Load(root);
+    UserStats::Load(root);
+    FtueMetrics::Load(root);
+    Breadcrumbs::Load(root);
+    SleepRewards::Load(root);
+    return defaults || variationsRead ? 1 : 0;
+}
+
+void UserProfile::BeginTrainingSession()
+{
+    if (ProfileClock* clock = ProfileClock::Get())
+        clock->BeginTrainingTime();
+}
+
+void UserProfile::ApplyStartingCurrencies()
+{
+    if (balanceChanged)
+        return;
+    inventory->coins = StartingCoins;
+    inventory->gems = StartingGems;
+    UserStats::SetCurrencyWon(StartingCoins, StartingGems);
+    SubScreenCurrency::SetCurrency(inventory->coins, inventory->gems);
+}
+
+void UserProfile::Initialise()
+{
+    SetMetadata(GameMetadata::GetSection(0, SetMetadata));
+}
+
+void UserProfile::SetMetadata(const TavDictionaryEntry* baseSection)
+{
+    TavDictionaryUtils::GetInt(baseSection, "Initial Soft", &StartingCoins);
+    TavDictionaryUtils::GetInt(baseSection, "Initial Hard", &StartingGems);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->ApplyStartingCurrencies();
+}
+
+GameCenterProgress* UserProfile::GetGameCenterProgress()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? &profile->gameCenter : nullptr;
+}
+
+bool UserProfile::Exists()
+{
+    return ProfileManager::GetProfile() != nullptr;
+}
+
+bool UserProfile::HasSessionRecord()
+{
+    return UserStats::HasSessionRecord();
+}
+
+void UserProfile::SetLastSessionTime(int64_t seconds)
+{
+    UserStats::SetLastSessionTime(seconds);
+}
+
+void UserProfile::AddSessionCount(int32_t count)
+{
+    UserStats::AddSessionCount(count);
+}
+
+void UserProfile::RefreshInventory()
+{
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->inventory->UpdateRepairQueueSummary();
+}
+
+namespace {
+TimerManager* g_timerManager = nullptr;
+int64_t g_comparisonStart = 0;
+int64_t g_comparisonTotal = 0;
+} // namespace
+
+TimerManager* UserProfile::GetTimerManager()
+{
+    return g_timerManager;
+}
+
+void UserProfile::SetTimerManager(TimerManager* timers)
+{
+    g_timerManager = timers;
+}
+
+void UserProfile::SetComparisonStart(int64_t seconds)
+{
+    g_comparisonStart = seconds;
+}
+
+int64_t UserProfile::GetComparisonStart()
+{
+    return g_comparisonStart;
+}
+
+void UserProfile::AddComparisonTime(int64_t seconds)
+{
+    g_comparisonTotal += seconds;
+}
+
+int64_t UserProfile::GetComparisonTotal()
+{
+    return g_comparisonTotal;
+}

@@ -1,0 +1,39 @@
+// Hostile JSON as a profile document: imported into a dictionary, loaded as
+// the local copy and as a server copy, saved back and loaded again.
+
+#include "EntitiesData.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
+
+#include "StandInRecord.h"
+
+#include "TavDictionary.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    standins::ResetAnswers();
+    standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
+    EntitiesData::ResetWorld();
+    ProfileManager::Initialise();
+    UserProfile* profile = ProfileManager::GetProfile();
+    TavDictionary document(nullptr, kTavDictionaryObject);
+    if (size && document.LoadFromString(reinterpret_cast<const char*>(data), size, document.GetRoot())) {
+        for (int32_t mode : {1, 2}) {
+            if (!profile->Load(2, &document, mode))
+                continue;
+            profile->entities->LoadIntoWorld();
+            profile->inventory->GetTimeUntilRepairsDone();
+            profile->inventory->AreBestTrainingItemsInRepair();
+            TavDictionary saved(nullptr, kTavDictionaryObject);
+            int32_t version = 0;
+            if (profile->Save(&version, &saved, 2))
+                profile->Load(version, &saved, 1);
+        }
+    }
+    ProfileManager::Deinitialise();
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "ProfileFixture.h"
+
+#include "EntitiesData.h"
+#include "PlayerActivity.h"
+#include "ProfileClock.h"
+#include "ProfileManager.h"
+#include "RecordingProfileClock.h"
+#include "UserProfile.h"
+
+#include "StandInLog.h"
+
+#include "TavDictionary.h"
+#include "TavFile.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace profiletest {
+
+namespace {
+RecordingProfileClock g_clock;
+}
+
+void ProfileFixture::SetUp()
+{
+    standins::Reset();
+    standins::SetRecording(true);
+    ProfileClock::Install(&g_clock);
+    TavFile::SetResourceDirectory(m_resources.Str().c_str());
+    EntitiesData::ResetWorld();
+    PlayerActivity::Reset();
+    UserProfile::StartingCoins = 100;
+    UserProfile::StartingGems = 50;
+    ProfileManager::Initialise();
+}
+
+void ProfileFixture::TearDown()
+{
+    ProfileManager::Deinitialise();
+    ProfileClock::Install(nullptr);
+    EntitiesData::ResetWorld();
+    standins::Reset();
+}
+
+void ProfileFixture::WriteDefaultProfile(const std::string& json)
+{
+    const std::filesystem::path folder = m_resources.Path() / "Media/Profile/defaultProfile";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "defaultProfile.json", std::ios::binary) << json;
+}
+
+UserProfile& ProfileFixture::Profile()
+{
+    return *ProfileManager::GetProfile();
+}
+
+std::string ProfileFixture::SaveText(int32_t mode)
+{
+    TavDictionary document(nullptr, kTavDictionaryObject);
+    int32_t version = 0;
+    EXPECT_TRUE(Profile().Save(&version, &document, mode));
+    EXPECT_EQ(version, 2);
+    TavStringT text;
+    document.WriteToString(&text, document.GetRoot(), 1);
+    return text.CStr();
+}
+
+bool ProfileFixture::LoadText(const std::string& json, int32_t mode)
+{
+    TavDictionary document(nullptr, kTavDictionaryObject);
+    EXPECT_TRUE(document.LoadFromString(json.c_str(), json.size(), document.GetRoot())) << json;
+    return Profile().Load(2, &document, mode);
+}
+
+std::vector<std::string> ProfileFixture::MemberNames(const TavDictionary& document)
+{
+    std::vector<std::string> names;
+    for (const TavDictionaryEntry* child = TavDictionaryEntry::GetEntryByIndex(document.GetRoot(), 0); child;
+         child = TavDictionaryEntry::GetNext(child))
+        names.emplace_back(child->name.CStr());
+    return names;
+}
+
+} // namespace profiletest

@@ -1,0 +1,90 @@
+#include "ProfileFixture.h"
+
+#include "EntitiesData.h"
+#include "UserProfile.h"
+
+#include "StandInLog.h"
+
+#include "TavDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using profiletest::ProfileFixture;
+
+class EntitiesDataTest : public ProfileFixture {
+protected:
+    // The saved "world" and "ITEMS" alone, compact.
+    std::string SavedWorld()
+    {
+        TavDictionary document(nullptr, kTavDictionaryObject);
+        Profile().entities->Save(document.GetRoot());
+        TavStringT text;
+        document.WriteToString(&text, document.GetRoot(), 1);
+        return text.CStr();
+    }
+    void PlaceInWorld(const char* name, float x)
+    {
+        standins::GetAnswers().placedObjects.push_back({name, {x, 0.0f, 0.0f}});
+    }
+};
+
+constexpr const char* kThreeObjects =
+    R"({"world":"Snowfield","ITEMS":[{"name":"balloon_red","pos":[1,0,0]},{"name":"balloon_red","pos":[2,0,0]},)"
+    R"({"name":"bag_small","pos":[3,0,0]}]})";
+
+TEST_F(EntitiesDataTest, AStartUpLoadSelectsTheLevelAndCreatesTheObjects)
+{
+    ASSERT_TRUE(LoadText(kThreeObjects, 1));
+    EXPECT_EQ(standins::GetAnswers().currentLevelName, "Snowfield");
+    ASSERT_TRUE(Profile().entities->LoadIntoWorld());
+    EXPECT_EQ(Profile().entities->GetLoadedObjectCount(), 3);
+    EXPECT_EQ(standins::GetAnswers().placedObjects.size(), 3u);
+
+    // A second local load while the level is current changes nothing.
+    const std::string text = Profile().entities->GetText().CStr();
+    ASSERT_TRUE(LoadText(R"({"world":"Courtyard","ITEMS":[]})", 1));
+    EXPECT_EQ(standins::GetAnswers().currentLevelName, "Snowfield");
+    EXPECT_EQ(Profile().entities->GetText().CStr(), text);
+}
+
+TEST_F(EntitiesDataTest, UnknownLevelsAndMissingWorldsChangeNothing)
+{
+    ASSERT_TRUE(LoadText(R"({"world":"Moon","ITEMS":[{"name":"x"}]})", 1));
+    EXPECT_EQ(standins::GetAnswers().currentLevelIndex, -1);
+    EXPECT_TRUE(Profile().entities->GetText().IsEmpty());
+    EXPECT_FALSE(Profile().entities->LoadIntoWorld());
+    ASSERT_TRUE(LoadText(R"({"ITEMS":[{"name":"x"}]})", 1));
+    EXPECT_TRUE(Profile().entities->GetText().IsEmpty());
+    // "world" without "ITEMS": nothing to create.
+    ASSERT_TRUE(LoadText(R"({"world":"Courtyard"})", 1));
+    EXPECT_FALSE(Profile().entities->LoadIntoWorld());
+}
+
+TEST_F(EntitiesDataTest, AServerCopyIsSavedOnceThenTheLiveWorld)
+{
+    standins::GetAnswers().currentLevelIndex = 0;
+    PlaceInWorld("kite", 9.0f);
+    EntitiesData::UpdateFromWorld();
+    const std::string live = SavedWorld();
+    EXPECT_EQ(live, R"({"world":"Courtyard","ITEMS":[{"name":"kite","pos":[9.0,0.0,0.0]}]})");
+
+    ASSERT_TRUE(LoadText(kThreeObjects, 2));
+    EXPECT_TRUE(EntitiesData::HasPendingSave());
+    standins::GetAnswers().currentLevelName = "Courtyard"; // the running world is still the old one
+    EXPECT_EQ(SavedWorld(), std::string(kThreeObjects).replace(1, 0, "")); // the server copy's world and items
+    EXPECT_FALSE(EntitiesData::HasPendingSave());
+    EXPECT_EQ(SavedWorld(), live);
+}
+
+TEST_F(EntitiesDataTest, AnEmptyWorldSavesAnEmptyItemsArray)
+{
+    EXPECT_EQ(SavedWorld(), R"({"world":"Courtyard","ITEMS":[]})"); // before any update
+    EntitiesData::UpdateFromWorld();
+    EXPECT_EQ(SavedWorld(), R"({"world":"Courtyard","ITEMS":[]})");
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "ProfileFixture.h"
+
+#include "EntitiesData.h"
+#include "InventoryManager.h"
+#include "UserProfile.h"
+
+#include "GameMetadata.h"
+#include "StandInLog.h"
+
+#include "TavDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using profiletest::ProfileFixture;
+
+constexpr const char* kDefaultProfile =
+    R"({"world":"Courtyard","ITEMS":[],"coins":7,"gems":3,"inventory":[{"id":"suittype1"},{"id":"bag_small","quantity":2}],)"
+    R"("seeninstructions":["mentor_scene_nobeltup"],"music":true,"sfx":true})";
+
+class UserProfileTest : public ProfileFixture {};
+
+TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrencies)
+{
+    WriteDefaultProfile(kDefaultProfile);
+    standins::GetAnswers().currentLevelName = "Snowfield"; // whatever was current, the first level is written
+    TavDictionary document(nullptr, kTavDictionaryObject);
+    document.AddInt(document.GetRoot(), "stale", 1);
+    int32_t version = 0;
+    ASSERT_TRUE(Profile().Save(&version, &document, 1));
+    EXPECT_EQ(version, 2);
+    const std::vector<std::string> expected = {
+        "world", "ITEMS", "balanceChanged", "bucketId", "currentShopId", "metadataVersion", "dlcVersion", "version",
+        "music", "sfx", "downloadwifi", "coins", "pool_coins", "coins_pooled_today", "gems", "madeIAP",
+        "seenObjectCapPopup", "inventory", "last_broken", "repairqueue", "seeninstructions",
+        "cart_upgrade_level_cherries", "cart_upgrade_level_honey", "cart_upgrade_level_apple",
+        "cart_upgrade_level_acorn", "cart_upgrade_level_rock", "cart_upgrade_level_egg",
+        "cart_upgrade_level_bamboo", "cart_upgrade_level_spidersilk", "cart_upgrade_level_coinsack",
+        "GAME_CENTER_DATA"};
+    EXPECT_EQ(MemberNames(document), expected);
+    TavStringT world;
+    TavDictionary::GetStringAtPath(&document, &world, "world", 1);
+    EXPECT_STREQ(world.CStr(), "Courtyard");
+    const TavDictionaryEntry* root = document.GetRoot();
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(root, "balanceChanged", 1)->boolValue, 0);
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(root, "coins", 1)->intValue, 100); // no Base section: 100 and 50
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(root, "gems", 1)->intValue, 50);
+    EXPECT_EQ(Profile().inventory->GetItemCount(TavStringT("bag_small"), true), 2);
+    EXPECT_EQ(standins::CallsStartingWith("TimerManager::SetPlayStartTime").size(), 1u);
+}
+
+TEST_F(UserProfileTest, InitialSoftAppliesUntilTheFirstCurrencyChangeOnly)
+{
+    ASSERT_EQ(Profile().LoadDefaults(), 1); // no default file: every record's own defaults
+    TavDictionary& base = standins::GetBaseMetadata();
+    base.AddInt(base.GetRoot(), "Initial Soft", 500);
+    UserProfile::Initialise();
+    EXPECT_EQ(Profile().inventory->coins, 500);
+    EXPECT_EQ(Profile().inventory->gems, 50); // "Initial Hard" missing keeps 50
+    EXPECT_EQ(standins::Count("UserStats::SetCurrencyWon(500, 50)"), 1u);
+
+    // The player plays: still unchanged balance, a new section applies.
+    TavDictionaryEntry::Clear(base.GetRoot());
+    base.AddInt(base.GetRoot(), "Initial Soft", 700);
+    GameMetadata::NotifySectionUpdated(0);
+    EXPECT_EQ(Profile().inventory->coins, 700);
+
+    // After one currency change never again, also after a save and load.
+    Profile().balanceChanged = true;
+    Profile().inventory->coins = 650;
+    ASSERT_TRUE(LoadText(SaveText(2), 1));
+    TavDictionaryEntry::Clear(base.GetRoot());
+    base.AddInt(base.GetRoot(), "Initial Soft", 900);
+    GameMetadata::NotifySectionUpdated(0);
+    EXPECT_EQ(Profile().inventory->coins, 650);
+}
+
+TEST_F(UserProfileTest, SaveLoadSaveIsByteIdentical)
+{
+    WriteDefaultProfile(kDefaultProfile);
+    SaveText(1);
+    Profile().inventory->AddItemToInventory(TavStringT("balloon_red"), 2, 0);
+    Profile().inventory->AddSeenInstructions(TavStringT("training_intro"));
+    Profile().balanceChanged = true;
+    const std::string first = SaveText(2);
+    ASSERT_TRUE(LoadText(first, 1));
+    EXPECT_EQ(SaveText(2), first);
+}
+
+TEST_F(UserProfileTest, ServerCopyReloadsTheWorldLocalCopiesDoNot)
+{
+    standins::GetAnswers().currentLevelIndex = 0; // a level is current
+    standins::GetAnswers().currentLevelName = "Courtyard";
+    const std::string document = R"({"world":"Snowfield","ITEMS":[]})";
+    for (int32_t mode : {0, 1}) {
+        ASSERT_TRUE(LoadText(document, mode));
+        EXPECT_EQ(standins::GetAnswers().currentLevelName, "Courtyard") << mode;
+        EXPECT_FALSE(ReloadWorldFromProfile);
+    }
+    ASSERT_TRUE(LoadText(document, 2));
+    EXPECT_EQ(standins::GetAnswers().currentLevelName, "Snowfield");
+    EXPECT_EQ(standins::Count("QuestProgress::CompleteTermIfResolved"), 1u);
+}
+
+TEST_F(UserProfileTest, LoadRemoteKeepingLocalChangesNothing)
+{
+    WriteDefaultProfile(kDefaultProfile);
+    SaveText(1);
+    const std::string before = SaveText(2);
+    TavDictionary remote(nullptr, kTavDictionaryObject);
+    remote.AddInt(remote.GetRoot(), "coins", 1);
+    remote.AddBool(remote.GetRoot(), "balanceChanged", true);
+    Profile().LoadRemote(&remote, true);
+    EXPECT_EQ(SaveText(2), before);
+    Profile().LoadRemote(&remote, false);
+    EXPECT_EQ(Profile().inventory->coins, 1);
+}
+
+// A refused document changes nothing, and a profile that holds no loaded
+// contents is never saved over a stored copy.
+TEST_F(UserProfileTest, RefusedLoadsChangeNothingAndAnEmptyProfileIsNotSaved)
+{
+    TavDictionary never(nullptr, kTavDictionaryObject);
+    int32_t version = 0;
+    EXPECT_FALSE(Profile().Save(&version, &never, 2));
+    EXPECT_TRUE(MemberNames(never).empty());
+
+    WriteDefaultProfile(kDefaultProfile);
+    SaveText(1);
+    const std::string before = SaveText(2);
+    TavDictionary arrayRoot(nullptr, kTavDictionaryArray);
+    EXPECT_FALSE(Profile().Load(2, &arrayRoot, 1));
+    EXPECT_FALSE(Profile().Load(2, nullptr, 1));
+    EXPECT_EQ(SaveText(2), before);
+}
+
+TEST_F(UserProfileTest, ClearResetsTheRecordsInOrder)
+{
+    standins::Clear();
+    Profile().Clear();
+    const std::vector<std::string> expected = {
+        "TutorialManager::Reset", "DynamicObject::DetachInventoryUsage", "QuestProgress::Reset",
+        "UnlockManager::Reset",   "UserStats::Reset",  "TrainingData::Reset", "DroppablesData::Reset",
+        "RateTheApp::Reset",      "FtueMetrics::Reset"};
+    EXPECT_EQ(standins::Calls(), expected);
+}
+
+} // namespace

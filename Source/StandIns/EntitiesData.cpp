@@ -1,8 +1,0 @@
-#include "EntitiesData.h"
-
-#include "StandInRecord.h"
-
-void EntitiesData::UpdateFromWorld()
-{
-    standins::Record("EntitiesData::UpdateFromWorld");
-}

@@ -1,0 +1,211 @@
+#include "ProfileSyncLocal.h"
+
+#include "EntitiesData.h"
+#include "ProfileManager.h"
+#include "ProfileSync.h"
+#include "StandInRecord.h"
+#include "UserProfile.h"
+
+#include "TavDebug.h"
+#include "TavDevice.h"
+#include "TavFile.h"
+#include "TavSvcsGameProfile.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct SyncState {
+    std::recursive_mutex mutex;
+    bool active = false;
+    bool committing = false;
+    bool requestedDuringCommit = false;
+    bool damagedNotice = false;
+    int32_t commits = 0;
+    int32_t failedCommits = 0;
+};
+
+SyncState& State()
+{
+    static SyncState s_state;
+    return s_state;
+}
+
+// One commit: the document serialised and written here; requests that come
+// in meanwhile (a record changed by a listener of the save) are committed
+// when it ends.
+void Commit()
+{
+    SyncState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (state.committing) {
+        state.requestedDuringCommit = true;
+        return;
+    }
+    state.committing = true;
+    do {
+        state.requestedDuringCommit = false;
+        EntitiesData::UpdateFromWorld();
+        if (TavSvcsGameProfile::ProfileSave(0) == 1) {
+            ++state.commits;
+        } else {
+            ++state.failedCommits;
+            TavDebug::Printf("ProfileSync: the profile was not saved; the previous file is kept and the next "
+                             "request tries again");
+        }
+    } while (state.requestedDuringCommit);
+    state.committing = false;
+}
+
+int32_t RequestSaveHandler()
+{
+    if (!State().active)
+        return 0;
+    Commit();
+    return 1;
+}
+
+bool IsActiveHandler()
+{
+    return State().active;
+}
+
+void LoadLocal(const ProfileSync::LocalSettings& settings);
+void ShutdownLocal();
+
+// The folder path of an engine path for messages (the engine path when it
+// does not resolve).
+std::string PlatformPath(const char* enginePath)
+{
+    char resolved[TavFile::kPathCapacity];
+    if (TavFile::ResolvePath(resolved, TavFile::kPathCapacity, enginePath) && resolved[0])
+        return resolved;
+    return enginePath;
+}
+
+void StartFromDefaults(UserProfile* profile)
+{
+    // Export mode 1 resets the profile to the default profile and writes it.
+    if (TavSvcsGameProfile::ProfileSave(1) != 1) {
+        TavDebug::Printf("ProfileSync: could not write a new profile file; playing from the default profile");
+        profile->LoadDefaults();
+    }
+}
+
+} // namespace
+
+void ProfileSync::Load()
+{
+    Load(LocalSettings{});
+}
+
+void ProfileSync::Load(const LocalSettings& settings)
+{
+    // The calls the profile makes in between are marked off, so an order log
+    // can tell them from the start-up's own.
+    standins::Record("ProfileSync::Load");
+    LoadLocal(settings);
+    standins::Record("ProfileSync::Load(end)");
+}
+
+void ProfileSync::Shutdown()
+{
+    standins::Record("ProfileSync::Shutdown");
+    ShutdownLocal();
+    standins::Record("ProfileSync::Shutdown(end)");
+}
+
+namespace {
+
+void LoadLocal(const ProfileSync::LocalSettings& settings)
+{
+    SyncState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    UserProfile* profile = ProfileManager::GetProfile();
+    if (!profile)
+        return;
+    const TavDeviceInfo& device = TavDevice::GetInfo();
+    TavSvcsGameProfileSettings service;
+    service.gameServicesFolder = settings.gameServicesFolder;
+    service.productName = settings.productName;
+    service.deviceIdentifier = device.deviceId.c_str();
+    service.deviceName = device.deviceName.c_str();
+    TavSvcsGameProfile::Initialise(service);
+    TavSvcsGameProfile::SetGameProfile(profile);
+
+    TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kMissing;
+    if (TavSvcsGameProfile::ProfileLoad(&status) != 1) {
+        if (status != TavSvcsGameProfile::kMissing) {
+            TavStringT aside;
+            const std::string path = PlatformPath(TavSvcsGameProfile::GetProfilePath().CStr());
+            if (TavSvcsGameProfile::KeepProfileFileAside(&aside) == 1) {
+                TavDebug::Printf("ProfileSync: the profile %s could not be used (%s); it is kept as %s and the game "
+                                 "starts from the default profile",
+                                 path.c_str(), TavSvcsGameProfile::DescribeLoadStatus(status),
+                                 PlatformPath(aside.CStr()).c_str());
+                state.damagedNotice = true;
+                StartFromDefaults(profile);
+            } else {
+                // Never write over a file we could not keep.
+                TavDebug::Printf("ProfileSync: the profile %s could not be used (%s) nor moved aside; it is left "
+                                 "untouched and this session is not saved",
+                                 path.c_str(), TavSvcsGameProfile::DescribeLoadStatus(status));
+                state.damagedNotice = true;
+                profile->LoadDefaults();
+                return;
+            }
+        } else {
+            StartFromDefaults(profile);
+        }
+    }
+    state.active = true;
+    ProfileSync::Handlers handlers;
+    handlers.requestSave = RequestSaveHandler;
+    handlers.isActive = IsActiveHandler;
+    ProfileSync::SetHandlers(handlers);
+}
+
+} // namespace
+
+void ProfileSync::SaveInBackground()
+{
+    if (State().active)
+        Commit();
+}
+
+namespace {
+
+void ShutdownLocal()
+{
+    SyncState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (state.active)
+        Commit();
+    state.active = false;
+    ProfileSync::SetHandlers(ProfileSync::Handlers{});
+    TavSvcsGameProfile::SetGameProfile(nullptr);
+    TavSvcsGameProfile::Deinitialise();
+}
+
+} // namespace
+
+bool ProfileSync::TakeDamagedNotice()
+{
+    SyncState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const bool pending = state.damagedNotice;
+    state.damagedNotice = false;
+    return pending;
+}
+
+int32_t ProfileSync::GetCommitCount()
+{
+    return State().commits;
+}
+
+int32_t ProfileSync::GetFailedCommitCount()
+{
+    return State().failedCommits;
+}

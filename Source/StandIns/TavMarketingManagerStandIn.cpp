@@ -1,0 +1,9 @@
+#include "TavMarketingManagerStandIn.h"
+
+#include "StandInRecord.h"
+
+bool TavMarketingManager::IsAnyProviderBusy()
+{
+    return standins::GetAnswers().adProviderBusy;
+}
+

@@ -1,0 +1,23 @@
+#include "TavSvcsStandIn.h"
+
+#include "StandInRecord.h"
+
+const char* TavSvcs::GetBucket()
+{
+    return standins::GetAnswers().bucketId.c_str();
+}
+
+const char* TavSvcsGameShop::GetCurrentShopId()
+{
+    return standins::GetAnswers().currentShopId.c_str();
+}
+
+const char* TavSvcsGameMetadata::GetVersion()
+{
+    return standins::GetAnswers().metadataVersion.c_str();
+}
+
+const char* TavSvcsDLC::GetVersion()
+{
+    return standins::GetAnswers().dlcVersion.c_str();
+}

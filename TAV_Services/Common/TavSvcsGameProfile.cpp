@@ -1,0 +1,428 @@
+#include "TavSvcsGameProfile.h"
+
+#include "TavSvcsCommon.h"
+
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavJSON.h"
+#include "TavMemory.h"
+#include "TavSHA1.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct ServiceState {
+    std::recursive_mutex mutex;
+    std::string folder;
+    std::string productName;
+    TavStringT storageKey;
+    std::string deviceIdentifier;
+    std::string deviceName;
+    TavStringT profilePath;
+    TavSvcsProfileRecord record;
+    TavSvcsGameProfileInterface* gameProfile = nullptr;
+};
+
+ServiceState& State()
+{
+    static ServiceState s_state;
+    return s_state;
+}
+
+TavMemoryId* MemoryId()
+{
+    static TavMemoryId s_id("TavSvcsGameProfile");
+    return &s_id;
+}
+
+void AppendInt64(TavStringT* out, int64_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%" PRId64, value);
+    out->AppendCString(text);
+}
+
+void AppendEscaped(TavStringT* out, const TavStringT& text)
+{
+    TavStringT escaped;
+    TavSvcsCommon::EscapeJSONString(text, escaped);
+    out->AppendByte('"');
+    out->AppendString(escaped);
+    out->AppendByte('"');
+}
+
+void ComputeDigestOver(const char* deviceIdentifier, const TavSvcsProfileRecord& record, const char* gamedata,
+                       size_t gamedataLength, bool olderForm, char outHex[41])
+{
+    char head[256];
+    int headLength = 0;
+    if (olderForm) {
+        headLength = std::snprintf(head, sizeof head, "%" PRId64 "%" PRId64, record.entry.id,
+                                   record.entry.revisionVersion);
+    } else {
+        headLength = std::snprintf(head, sizeof head, "%" PRId64 "%" PRId64 "%" PRId64 "%d", record.entry.id,
+                                   record.entry.revisionVersion, record.lastChangeset, record.gamedataVersion);
+    }
+    TavSHA1 sha;
+    sha.Update(deviceIdentifier, std::strlen(deviceIdentifier));
+    sha.Update(head, static_cast<size_t>(headLength));
+    sha.Update(gamedata, gamedataLength);
+    sha.Finish();
+    const uint32_t* words = sha.GetDigest();
+    for (uint32_t i = 0; i < TavSHA1::kDigestWords; ++i)
+        std::snprintf(outHex + i * 8, 9, "%08x", words[i]);
+}
+
+// Skips white space; returns the new offset.
+size_t SkipSpace(const char* text, size_t length, size_t at)
+{
+    while (at < length && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+        ++at;
+    return at;
+}
+
+// At a '"': the offset after the closing quote, or 0 when it never closes.
+size_t SkipString(const char* text, size_t length, size_t at)
+{
+    for (++at; at < length; ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            return at + 1;
+    }
+    return 0;
+}
+
+// The offset after the value starting at `at`, or 0 when it does not end.
+size_t SkipValue(const char* text, size_t length, size_t at)
+{
+    if (at >= length)
+        return 0;
+    if (text[at] == '"')
+        return SkipString(text, length, at);
+    if (text[at] == '{' || text[at] == '[') {
+        size_t depth = 0;
+        while (at < length) {
+            const char c = text[at];
+            if (c == '"') {
+                at = SkipString(text, length, at);
+                if (!at)
+                    return 0;
+                continue;
+            }
+            if (c == '{' || c == '[')
+                ++depth;
+            else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    return at + 1;
+            }
+            ++at;
+        }
+        return 0;
+    }
+    const size_t start = at;
+    while (at < length && !std::strchr(",}] \t\r\n", text[at]))
+        ++at;
+    return at > start ? at : 0;
+}
+
+// Required members of a local profile file.
+bool GetInteger(const TavJSONValue* value, int64_t* out)
+{
+    if (!value || value->type != kTavJSONNumber || !(value->numberFlags & TavJSONValue::kIntValid))
+        return false;
+    *out = value->integer;
+    return true;
+}
+
+const TavJSONValue* Member(const TavJSONValue* object, const char* name)
+{
+    const char* path[] = {name, nullptr};
+    return TavJSON::Find(object, path);
+}
+
+TavSvcsGameProfile::LoadStatus ReadRecord(const char* text, size_t length, TavSvcsProfileRecord* record,
+                                          TavStringT* outSec)
+{
+    TavJSON json;
+    if (!json.Parse(text, length) || !json.GetRoot() || json.GetRoot()->type != kTavJSONObject)
+        return TavSvcsGameProfile::kNotJSON;
+    const TavJSONValue* root = json.GetRoot();
+    const TavJSONValue* revision = Member(root, "revision");
+    const TavJSONValue* username = Member(root, "username");
+    const TavJSONValue* device = revision && revision->type == kTavJSONObject ? Member(revision, "device") : nullptr;
+    const TavJSONValue* gamedata = Member(root, "gamedata");
+    const TavJSONValue* sec = Member(root, "sec");
+    int64_t gamedataVersion = 0;
+    if (!GetInteger(Member(root, "id"), &record->entry.id) || !username || username->type != kTavJSONString ||
+        !revision || revision->type != kTavJSONObject ||
+        !GetInteger(Member(revision, "version"), &record->entry.revisionVersion) ||
+        !GetInteger(Member(revision, "timestamp"), &record->entry.revisionTimestamp) || !device ||
+        device->type != kTavJSONString || !GetInteger(Member(root, "gamedataVersion"), &gamedataVersion) ||
+        gamedataVersion < INT32_MIN || gamedataVersion > INT32_MAX || !gamedata ||
+        gamedata->type != kTavJSONObject || !sec || sec->type != kTavJSONString)
+        return TavSvcsGameProfile::kMissingMember;
+    record->entry.username.AssignCString(username->string);
+    record->entry.device.AssignCString(device->string);
+    record->gamedataVersion = static_cast<int32_t>(gamedataVersion);
+    const TavJSONValue* lastChangeset = Member(root, "lastChangeset");
+    if (lastChangeset && !GetInteger(lastChangeset, &record->lastChangeset))
+        return TavSvcsGameProfile::kMissingMember;
+    size_t offset = 0;
+    size_t span = 0;
+    if (!TavSvcsGameProfile::FindMemberText(text, length, "gamedata", &offset, &span))
+        return TavSvcsGameProfile::kMissingMember;
+    record->gamedata.AssignCString(text + offset, static_cast<int32_t>(span));
+    outSec->AssignCString(sec->string);
+    return TavSvcsGameProfile::kLoaded;
+}
+
+} // namespace
+
+const char* TavSvcsGameProfile::DescribeLoadStatus(LoadStatus status)
+{
+    switch (status) {
+    case TavSvcsGameProfile::kLoaded: return "loaded";
+    case TavSvcsGameProfile::kMissing: return "no file";
+    case TavSvcsGameProfile::kUnreadable: return "unreadable";
+    case TavSvcsGameProfile::kNotJSON: return "not JSON";
+    case TavSvcsGameProfile::kMissingMember: return "a member missing or of the wrong type";
+    case TavSvcsGameProfile::kDigestMismatch: return "its check digest does not match";
+    case TavSvcsGameProfile::kImportRefused: return "the game refused its data";
+    }
+    return "?";
+}
+
+namespace {
+
+
+TavSvcsGameProfile::LoadStatus LoadLocked(ServiceState& state)
+{
+    char resolved[TavFile::kPathCapacity];
+    if (!TavFile::ResolvePath(resolved, TavFile::kPathCapacity, state.profilePath.CStr()) || !resolved[0])
+        return TavSvcsGameProfile::kMissing;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(resolved, error)))
+        return TavSvcsGameProfile::kMissing;
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!TavSvcsCommon::StorageDataLoad(state.profilePath.CStr(), &data, &size, state.storageKey))
+        return TavSvcsGameProfile::kUnreadable;
+    state.record = TavSvcsProfileRecord{};
+    TavStringT sec;
+    TavSvcsGameProfile::LoadStatus status = ReadRecord(static_cast<const char*>(data), size, &state.record, &sec);
+    TavSvcsCommon::StorageDataFree(data);
+    if (status != TavSvcsGameProfile::kLoaded)
+        return status;
+    char current[41];
+    char older[41];
+    TavSvcsGameProfile::ComputeDigest(state.record, state.deviceIdentifier.c_str(), false, current);
+    TavSvcsGameProfile::ComputeDigest(state.record, state.deviceIdentifier.c_str(), true, older);
+    if (!(sec == current) && !(sec == older))
+        return TavSvcsGameProfile::kDigestMismatch;
+    if (!state.gameProfile)
+        return TavSvcsGameProfile::kImportRefused;
+    TavDictionary document(MemoryId(), kTavDictionaryObject);
+    if (!document.LoadFromString(state.record.gamedata, document.GetRoot()))
+        return TavSvcsGameProfile::kNotJSON;
+    if (!state.gameProfile->Load(state.record.gamedataVersion, &document, 1))
+        return TavSvcsGameProfile::kImportRefused;
+    return TavSvcsGameProfile::kLoaded;
+}
+
+} // namespace
+
+void TavSvcsGameProfile::Initialise(const TavSvcsGameProfileSettings& settings)
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.folder = std::string(settings.gameServicesFolder ? settings.gameServicesFolder : "") + "/Profile";
+    state.productName = settings.productName ? settings.productName : "";
+    state.storageKey.AssignCString(settings.storageKey ? settings.storageKey : "");
+    state.deviceIdentifier = settings.deviceIdentifier ? settings.deviceIdentifier : "";
+    state.deviceName = settings.deviceName ? settings.deviceName : "";
+    state.profilePath.AssignCString((state.folder + "/" + state.productName + ".profile").c_str());
+    state.record = TavSvcsProfileRecord{};
+    TavFile::CreateDirectory(state.folder.c_str());
+    TavFile::SetDoNotBackUp(state.folder.c_str());
+}
+
+void TavSvcsGameProfile::Deinitialise()
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    state.folder.clear();
+    state.productName.clear();
+    state.storageKey.Clear();
+    state.deviceIdentifier.clear();
+    state.deviceName.clear();
+    state.profilePath.Clear();
+    state.record = TavSvcsProfileRecord{};
+    state.gameProfile = nullptr;
+}
+
+void TavSvcsGameProfile::SetGameProfile(TavSvcsGameProfileInterface* profile)
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    State().gameProfile = profile;
+}
+
+int32_t TavSvcsGameProfile::ProfileLoad(LoadStatus* outStatus)
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    const LoadStatus status = LoadLocked(state);
+    if (outStatus)
+        *outStatus = status;
+    return status == kLoaded ? 1 : 0;
+}
+
+int32_t TavSvcsGameProfile::ProfileSave(int32_t fresh)
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    int32_t mode = 2;
+    if (fresh == 1) {
+        state.record = TavSvcsProfileRecord{};
+        mode = 1;
+    } else {
+        state.record.gamedata.Clear();
+        state.record.gamedataVersion = -1;
+    }
+    if (!state.gameProfile)
+        return 0;
+    TavDictionary document(MemoryId(), kTavDictionaryObject);
+    int32_t version = -1;
+    if (!state.gameProfile->Save(&version, &document, mode))
+        return 0;
+    state.record.gamedataVersion = version;
+    document.WriteToString(&state.record.gamedata, document.GetRoot(), 1);
+    state.record.entry.device.AssignCString(state.deviceName.c_str());
+    TavStringT text;
+    WriteRecordText(state.record, state.deviceIdentifier.c_str(), true, &text);
+    TavFile::CreateDirectory(state.folder.c_str());
+    if (!TavSvcsCommon::StorageDataSave(state.profilePath.CStr(), text.CStr(), text.GetLength(), state.storageKey)) {
+        TavDebug::Printf("TavSvcsGameProfile: could not write %s; the previous file is kept",
+                         state.profilePath.CStr());
+        return 0;
+    }
+    return 1;
+}
+
+int32_t TavSvcsGameProfile::KeepProfileFileAside(TavStringT* outAsidePath)
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    for (int32_t n = 1; n < 10000; ++n) {
+        TavStringT aside;
+        aside.Printf("%s.damaged-%d", state.profilePath.CStr(), n);
+        char resolved[TavFile::kPathCapacity];
+        if (!TavFile::ResolvePath(resolved, TavFile::kPathCapacity, aside.CStr()) || !resolved[0])
+            return 0;
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(resolved, error)))
+            continue;
+        if (TavFile::Move(aside.CStr(), state.profilePath.CStr(), 0) != 1)
+            return 0;
+        if (outAsidePath)
+            *outAsidePath = aside;
+        return 1;
+    }
+    return 0;
+}
+
+const TavStringT& TavSvcsGameProfile::GetProfilePath()
+{
+    return State().profilePath;
+}
+
+TavSvcsProfileRecord TavSvcsGameProfile::GetRecord()
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    return State().record;
+}
+
+void TavSvcsGameProfile::SetRecordForTest(const TavSvcsProfileRecord& record)
+{
+    std::lock_guard<std::recursive_mutex> lock(State().mutex);
+    State().record = record;
+}
+
+void TavSvcsGameProfile::WriteRecordText(const TavSvcsProfileRecord& record, const char* deviceIdentifier,
+                                         bool withDigest, TavStringT* out)
+{
+    TavStringT text;
+    text.AppendCString("{\"id\":");
+    AppendInt64(&text, record.entry.id);
+    text.AppendCString(",\"username\":");
+    AppendEscaped(&text, record.entry.username);
+    text.AppendCString(",\"revision\":{\"version\":");
+    AppendInt64(&text, record.entry.revisionVersion);
+    text.AppendCString(",\"timestamp\":");
+    AppendInt64(&text, record.entry.revisionTimestamp);
+    text.AppendCString(",\"device\":");
+    AppendEscaped(&text, record.entry.device);
+    text.AppendCString("},\"gamedataVersion\":");
+    AppendInt64(&text, record.gamedataVersion);
+    text.AppendCString(",\"gamedata\":");
+    text.AppendString(record.gamedata);
+    if (withDigest) {
+        char hex[41];
+        ComputeDigest(record, deviceIdentifier, false, hex);
+        text.AppendCString(",\"sec\":\"");
+        text.AppendCString(hex);
+        text.AppendCString("\",\"lastChangeset\":");
+        AppendInt64(&text, record.lastChangeset);
+    }
+    text.AppendByte('}');
+    *out = text;
+}
+
+void TavSvcsGameProfile::ComputeDigest(const TavSvcsProfileRecord& record, const char* deviceIdentifier,
+                                       bool olderForm, char outHex[41])
+{
+    ComputeDigestOver(deviceIdentifier ? deviceIdentifier : "", record, record.gamedata.CStr(),
+                      record.gamedata.GetLength(), olderForm, outHex);
+}
+
+int32_t TavSvcsGameProfile::FindMemberText(const char* text, size_t length, const char* name, size_t* outOffset,
+                                           size_t* outLength)
+{
+    const size_t nameLength = std::strlen(name);
+    size_t at = SkipSpace(text, length, 0);
+    if (at >= length || text[at] != '{')
+        return 0;
+    at = SkipSpace(text, length, at + 1);
+    while (at < length && text[at] == '"') {
+        const size_t keyStart = at + 1;
+        const size_t keyEnd = SkipString(text, length, at);
+        if (!keyEnd)
+            return 0;
+        const bool match = keyEnd - 1 - keyStart == nameLength && std::memcmp(text + keyStart, name, nameLength) == 0;
+        at = SkipSpace(text, length, keyEnd);
+        if (at >= length || text[at] != ':')
+            return 0;
+        at = SkipSpace(text, length, at + 1);
+        const size_t valueEnd = SkipValue(text, length, at);
+        if (!valueEnd)
+            return 0;
+        if (match) {
+            *outOffset = at;
+            *outLength = valueEnd - at;
+            return 1;
+        }
+        at = SkipSpace(text, length, valueEnd);
+        if (at < length && text[at] == ',')
+            at = SkipSpace(text, length, at + 1);
+        else
+            return 0;
+    }
+    return 0;
+}
