@@ -278,6 +278,7 @@ void Shutdown()
         s_state.behaviourLibrary = nullptr;
     }
     ReleaseRuntimes();
+    ReleaseAllAnimations();
     s_state.debugOutput = nullptr;
 }
 

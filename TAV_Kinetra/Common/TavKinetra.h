@@ -92,6 +92,9 @@ void* GetDebugOutput();
 KR::AnimSourceBase* RequestAnimation(uint32_t animationID, uint32_t* outSize, void* context);
 void ReleaseAnimation(uint32_t animationID, KR::AnimSourceBase* clip, void* context);
 AnimRegistry& GetAnimRegistry();
+// Frees every clip the loader still keeps and empties the registry. Shutdown
+// calls it: with the runtime gone no network can hold a clip.
+void ReleaseAllAnimations();
 // Clip bytes currently held by the loader.
 int64_t GetLoadedClipBytes();
 

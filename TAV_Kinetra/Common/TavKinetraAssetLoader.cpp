@@ -57,6 +57,14 @@ AnimRegistry& GetAnimRegistry()
     return s_registry;
 }
 
+void ReleaseAllAnimations()
+{
+    while (AnimRegistry::Entry* entry = s_registry.GetEntry(0)) {
+        FreeClip(*entry);
+        s_registry.RemoveEntry(entry);
+    }
+}
+
 int64_t GetLoadedClipBytes()
 {
     return s_loadedBytes;
