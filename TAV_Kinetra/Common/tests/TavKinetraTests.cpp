@@ -4,7 +4,9 @@
 #include "PhysXUtils.h"
 #include "TavKinetra.h"
 
+#include "AnimRegistry.h"
 #include "KR/Manager.h"
+#include "KR/NetworkDef.h"
 #include "QMP/HeapAllocator.h"
 #include "QMP/Memory.h"
 
@@ -269,6 +271,26 @@ TEST_F(KinetraTest, ABundleWrittenByTheCommandResolvesTheGamesIdentifiers)
     types.types = {{"Command/", "Command.qmb"}};
     EXPECT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
     EXPECT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+}
+
+// The content the program ships: the player character's network over the
+// sample biped loads with every clip.
+TEST_F(KinetraTest, TheShippedPlayerBundleLoadsWithItsClips)
+{
+    TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+    kinetratest::FakeTypeManager types;
+    types.types = {{"Media/RuntimeNetwork/BumbloTumbo/", "BumbloTumbo.qmb"}};
+    PhysXUtils::CreateScene();
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
+    AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
+    ASSERT_NE(def, nullptr);
+    ASSERT_NE(def->GetNetworkDef(), nullptr);
+    EXPECT_EQ(def->GetNetworkDef()->getNumNodeDefs(), 3u);
+    EXPECT_STREQ(def->GetCache()->GetNodeName(1), "Balance");
+    AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->refCount, 2);
+    EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(2), 3.0f, 0.05f);
 }
 
 } // namespace
