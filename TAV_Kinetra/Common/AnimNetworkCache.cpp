@@ -1,5 +1,6 @@
 #include "AnimNetworkCache.h"
 
+#include "KR/AnimRigDef.h"
 #include "KR/AnimSource.h"
 #include "KR/AttribDataDefinitions.h"
 #include "KR/AttribDataSourceAnim.h"
@@ -8,8 +9,11 @@
 #include "KR/EventTrack.h"
 #include "KR/Manager.h"
 #include "KR/NetworkDef.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/FastHeapAllocator.h"
 #include "QMP/Memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -160,6 +164,111 @@ float AnimNetworkCache::GetDurationEventTime(uint32_t node, uint32_t trackUserDa
     if (!GetDurationEvent(0, node, trackUserData, eventIndex, start, length))
         return 0.0f;
     return start * GetNodeClipDuration(node);
+}
+
+int32_t AnimNetworkCache::SampleJointPoseAtTime(uint32_t node, const char* joint, float time, int32_t mirror,
+                                                QMP::Vector3& outPosition, QMP::Quat& outOrientation,
+                                                float& outTime) const
+{
+    const KR::AttribDataSourceAnim* anim = SourceAnim(m_networkDef, node, 0);
+    const KR::AnimRigDef* rig = m_networkDef ? m_networkDef->getRig(0) : nullptr;
+    if (!anim || !anim->m_source || !anim->m_rigToAnimMap || !rig || !joint)
+        return 0;
+    const uint32_t bone = rig->getBoneIndexFromName(joint);
+    const uint32_t bones = rig->getNumBones();
+    if (bone >= bones)
+        return 0;
+
+    // Scratch for the two pose buffers: a fast heap over one block, freed
+    // whole afterwards.
+    constexpr uint32_t kScratchBytes = 0x80000;
+    void* scratch = QMP::Memory::allocateCounted(kScratchBytes, 16);
+    if (!scratch)
+        return 0;
+    QMP::FastHeapAllocator allocator(scratch, kScratchBytes);
+    const QMP::Memory::Requirements requirements = QMP::DataBuffer::getPosQuatMemoryRequirements(bones);
+    QMP::DataBuffer* local = QMP::DataBuffer::createPosQuat(allocator, requirements, bones);
+    QMP::DataBuffer* world = QMP::DataBuffer::createPosQuat(allocator, requirements, bones);
+    int32_t sampled = 0;
+    if (local && world) {
+        anim->m_source->sampleTransforms(time, rig, anim->m_rigToAnimMap, 0, nullptr, local, &allocator);
+        const KR::AttribDataTransformBuffer* bindAttrib = rig->getBindPose();
+        const QMP::DataBuffer* bind = bindAttrib ? bindAttrib->m_transformBuffer.get() : nullptr;
+        const uint32_t channels = std::min(bones, local->getLength());
+        for (uint32_t b = 0; b < channels; ++b) {
+            QMP::Vector3 position = *local->getPosQuatChannelPos(b);
+            QMP::Quat orientation = *local->getPosQuatChannelQuat(b);
+            if (!local->isChannelUsed(b) && bind && b < bind->getLength()) {
+                position = *bind->getPosQuatChannelPos(b);
+                orientation = *bind->getPosQuatChannelQuat(b);
+            }
+            const int32_t parent = rig->getParentBoneIndex(b);
+            // Parents come before their children: one forward pass.
+            if (parent >= 0 && static_cast<uint32_t>(parent) < b) {
+                const QMP::Quat& parentOrientation = *world->getPosQuatChannelQuat(static_cast<uint32_t>(parent));
+                position = *world->getPosQuatChannelPos(static_cast<uint32_t>(parent)) +
+                           parentOrientation.rotateVector(position);
+                orientation = parentOrientation * orientation;
+            }
+            *world->getPosQuatChannelPos(b) = position;
+            *world->getPosQuatChannelQuat(b) = orientation;
+        }
+        if (bone < channels) {
+            outPosition = *world->getPosQuatChannelPos(bone);
+            outOrientation = *world->getPosQuatChannelQuat(bone);
+            outTime = time;
+            if (mirror == 1)
+                MirrorSample(outPosition, outOrientation);
+            sampled = 1;
+        }
+    }
+    QMP::Memory::freeCounted(scratch);
+    return sampled;
+}
+
+int32_t AnimNetworkCache::SampleTrajectoryDeltaBetweenTimes(uint32_t node, float t0, float t1, int32_t mirror,
+                                                            QMP::Vector3& outPositionDelta,
+                                                            QMP::Quat& outAttitudeDelta, float& outTimeDelta) const
+{
+    const KR::AttribDataSourceAnim* anim = SourceAnim(m_networkDef, node, 0);
+    if (!anim || !anim->m_trajectory || !anim->m_trajectory->getSampleFn())
+        return 0;
+    QMP::Quat attitude0, attitude1;
+    QMP::Vector3 position0, position1;
+    anim->m_trajectory->sample(t0, &attitude0, &position0);
+    anim->m_trajectory->sample(t1, &attitude1, &position1);
+    const QMP::Quat inverse0 = attitude0.conjugate();
+    outPositionDelta = inverse0.rotateVector(position1 - position0);
+    outAttitudeDelta = inverse0 * attitude1;
+    outTimeDelta = t1 - t0;
+    if (mirror == 1)
+        MirrorSample(outPositionDelta, outAttitudeDelta);
+    return 1;
+}
+
+int32_t AnimNetworkCache::CacheJointPoseAtEvent(uint32_t entry, uint32_t node, const char* joint,
+                                                uint32_t trackUserData, uint32_t eventIndex, int32_t mirror)
+{
+    float start = 0.0f, length = 0.0f;
+    if (entry >= m_numJointSamples || !GetDurationEvent(0, node, trackUserData, eventIndex, start, length))
+        return 0;
+    JointSample& sample = m_jointSamples[entry];
+    return SampleJointPoseAtTime(node, joint, start * GetNodeClipDuration(node), mirror, sample.position,
+                                 sample.orientation, sample.time);
+}
+
+int32_t AnimNetworkCache::CacheTrajectoryDeltaBetweenEvents(uint32_t entry, uint32_t node, uint32_t userData0,
+                                                            uint32_t event0, uint32_t userData1, uint32_t event1,
+                                                            int32_t mirror)
+{
+    float start0 = 0.0f, start1 = 0.0f, length = 0.0f;
+    if (entry >= m_numJointSamples || !GetDurationEvent(0, node, userData0, event0, start0, length) ||
+        !GetDurationEvent(0, node, userData1, event1, start1, length))
+        return 0;
+    const float duration = GetNodeClipDuration(node);
+    JointSample& sample = m_jointSamples[entry];
+    return SampleTrajectoryDeltaBetweenTimes(node, start0 * duration, start1 * duration, mirror, sample.position,
+                                             sample.orientation, sample.time);
 }
 
 AnimNetworkCache::JointSample* AnimNetworkCache::GetJointSample(uint32_t index)

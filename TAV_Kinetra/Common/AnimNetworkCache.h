@@ -58,6 +58,30 @@ public:
     // (first) matching track as GetDurationEvent; 0 when none matches.
     float GetDurationEventTime(uint32_t node, uint32_t trackUserData, uint32_t eventIndex) const;
 
+    // The node's clip (anim set 0) sampled at `time` seconds, the joint's
+    // pose in the character's space (identity root; channels the clip does
+    // not animate take the rig's bind pose). mirror 1 mirrors it
+    // (MirrorSample). 1 when sampled; 0, outputs untouched, without a clip,
+    // an unknown joint or memory for the sample.
+    int32_t SampleJointPoseAtTime(uint32_t node, const char* joint, float time, int32_t mirror,
+                                  QMP::Vector3& outPosition, QMP::Quat& outOrientation, float& outTime) const;
+    // The root motion of the node's clip from time t0 to t1: the position
+    // change in the frame of the attitude at t0, the attitude change, and
+    // t1 - t0. mirror 1 negates the position change's x and the whole
+    // attitude change. 1 when sampled; 0, outputs untouched, without a clip
+    // or a trajectory.
+    int32_t SampleTrajectoryDeltaBetweenTimes(uint32_t node, float t0, float t1, int32_t mirror,
+                                              QMP::Vector3& outPositionDelta, QMP::Quat& outAttitudeDelta,
+                                              float& outTimeDelta) const;
+    // Sample `entry` with the joint's pose at an event's start (start x clip
+    // duration). 1 when written; 0, entry untouched, for an entry out of
+    // range, no matching event or a failed sample.
+    int32_t CacheJointPoseAtEvent(uint32_t entry, uint32_t node, const char* joint, uint32_t trackUserData,
+                                  uint32_t eventIndex, int32_t mirror);
+    // Sample `entry` with the root motion between two events' starts.
+    int32_t CacheTrajectoryDeltaBetweenEvents(uint32_t entry, uint32_t node, uint32_t userData0, uint32_t event0,
+                                              uint32_t userData1, uint32_t event1, int32_t mirror);
+
     // Joint samples, written by the derived class (OnInitialise); an index
     // out of range reads a zero sample.
     JointSample* GetJointSample(uint32_t index);

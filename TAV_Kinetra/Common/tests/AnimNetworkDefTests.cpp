@@ -432,4 +432,88 @@ TEST_F(CacheTest, NamesSamplesAndMirroring)
     EXPECT_EQ(cache->released, 1);
 }
 
+// The walk node's clip with the spine set off to the side, so the head's
+// pose depends on the hips' turn.
+class JointSampleTest : public KinetraTest {
+protected:
+    void SetUp() override
+    {
+        KinetraTest::SetUp();
+        std::string json = kinetratest::WalkerJson(
+            {{"{\"kind\": \"duration\", \"name\": \"Plants\",",
+              "{\"kind\": \"duration\", \"name\": \"Plants\", \"userData\": 5,"}});
+        const std::string from = "{\"defaultPosition\": [0, 0.3, 0]}";
+        for (size_t at = json.find(from); at != std::string::npos; at = json.find(from, at))
+            json.replace(at, from.size(), "{\"defaultPosition\": [0.2, 0.3, 0]}");
+        WriteBundle("Media/RuntimeNetwork/Side/", "Side.qmb", json);
+        types.types = {{"Media/RuntimeNetwork/Side/", "Side.qmb"}};
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
+        ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+        cache = static_cast<TestCache*>(TavKinetra::GetNetworkDefinition(0)->GetCache());
+    }
+
+    kinetratest::FakeTypeManager types;
+    TestCache* cache = nullptr;
+};
+
+TEST_F(JointSampleTest, AJointIsSampledInTheCharactersSpaceAndMirrored)
+{
+    constexpr float kTolerance = 2e-3f;
+    QMP::Vector3 position;
+    QMP::Quat orientation;
+    float time = -1.0f;
+    ASSERT_EQ(cache->SampleJointPoseAtTime(2, "Head", 0.0f, 0, position, orientation, time), 1);
+    EXPECT_NEAR(position.x, 0.2f, kTolerance);
+    EXPECT_NEAR(position.y, 1.8f, kTolerance);
+    EXPECT_NEAR(position.z, 0.0f, kTolerance);
+    EXPECT_NEAR(orientation.w, 1.0f, kTolerance);
+    EXPECT_EQ(time, 0.0f);
+
+    // Half a second in the hips have turned 45 degrees about y and risen 0.1:
+    // the spine's sideways offset turns with them.
+    const float side = 0.2f * 0.70710677f;
+    ASSERT_EQ(cache->SampleJointPoseAtTime(2, "Head", 0.5f, 0, position, orientation, time), 1);
+    EXPECT_NEAR(position.x, side, kTolerance);
+    EXPECT_NEAR(position.y, 1.9f, kTolerance);
+    EXPECT_NEAR(position.z, -side, kTolerance);
+    EXPECT_NEAR(orientation.y, 0.38268343f, kTolerance);
+    EXPECT_NEAR(orientation.w, 0.9238795f, kTolerance);
+
+    QMP::Vector3 mirrored;
+    QMP::Quat mirroredOrientation;
+    ASSERT_EQ(cache->SampleJointPoseAtTime(2, "Head", 0.5f, 1, mirrored, mirroredOrientation, time), 1);
+    EXPECT_EQ(mirrored.x, -position.x);
+    EXPECT_EQ(mirrored.y, position.y);
+    EXPECT_EQ(mirrored.z, position.z);
+    EXPECT_EQ(mirroredOrientation.x, -orientation.x);
+    EXPECT_EQ(mirroredOrientation.y, -orientation.y);
+    EXPECT_EQ(mirroredOrientation.z, -orientation.z);
+    EXPECT_EQ(mirroredOrientation.w, -orientation.w);
+
+    // No such joint, or a node without a clip: nothing written.
+    position = QMP::Vector3(7.0f, 7.0f, 7.0f);
+    EXPECT_EQ(cache->SampleJointPoseAtTime(2, "Tail", 0.5f, 0, position, orientation, time), 0);
+    EXPECT_EQ(cache->SampleJointPoseAtTime(1, "Head", 0.5f, 0, position, orientation, time), 0);
+    EXPECT_EQ(position.x, 7.0f);
+}
+
+TEST_F(JointSampleTest, EventsPlaceCachedPosesAndRootMotion)
+{
+    // Event 0 of the user-5 track starts at 0.1 of the 1 s clip.
+    ASSERT_EQ(cache->CacheJointPoseAtEvent(0, 2, "Head", 5, 0, 0), 1);
+    EXPECT_FLOAT_EQ(cache->GetCachedJointSampleTime(0), 0.1f);
+    EXPECT_NEAR(cache->GetCachedJointPosition(0).y, 1.82f, 2e-3f);
+    EXPECT_EQ(cache->CacheJointPoseAtEvent(2, 2, "Head", 5, 0, 0), 0);
+    EXPECT_EQ(cache->CacheJointPoseAtEvent(0, 2, "Head", 9, 0, 0), 0);
+
+    // From 0.1 s to 0.6 s the trajectory moves 0.5 m forward without turning.
+    ASSERT_EQ(cache->CacheTrajectoryDeltaBetweenEvents(1, 2, 5, 0, 5, 1, 0), 1);
+    EXPECT_NEAR(cache->GetCachedJointPosition(1).z, 0.5f, 2e-3f);
+    EXPECT_NEAR(cache->GetCachedJointOrientation(1).w, 1.0f, 2e-3f);
+    EXPECT_FLOAT_EQ(cache->GetCachedJointSampleTime(1), 0.5f);
+    ASSERT_EQ(cache->CacheTrajectoryDeltaBetweenEvents(1, 2, 5, 0, 5, 1, 1), 1);
+    EXPECT_NEAR(cache->GetCachedJointPosition(1).z, 0.5f, 2e-3f);
+    EXPECT_NEAR(cache->GetCachedJointOrientation(1).w, -1.0f, 2e-3f);
+}
+
 } // namespace
