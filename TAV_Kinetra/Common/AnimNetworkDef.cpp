@@ -127,6 +127,10 @@ bool AnimNetworkDef::RegisterBundleAssets(uint8_t* bundle, uint32_t size)
         if (!locate || m_numIDs >= m_idCapacity)
             return false;
         void* object = KR::Manager::findObjectByID(id);
+        // An identifier already registered for another asset type is not
+        // this asset: sharing it would hand out an object of the wrong kind.
+        if (object && KR::Manager::findObjectByID(id, type) != object)
+            return false;
         if (!object) {
             void* block = CopyAsset(data, assetSize, alignment);
             if (!block)

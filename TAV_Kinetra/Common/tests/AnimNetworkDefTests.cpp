@@ -107,6 +107,20 @@ TEST_F(KinetraTest, AnAssetTypeWithoutALocatorGivesNoDefinitionAndRegistersNothi
     EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
 }
 
+TEST_F(KinetraTest, AnIdentifierRegisteredForAnotherAssetTypeIsNotShared)
+{
+    // The network definition claims the rig's identifier.
+    KinetraTools::BundleDescription description = Describe(kinetratest::WalkerJson());
+    for (KinetraTools::BundleAsset& asset : description.assets)
+        if (asset.type == 10)
+            asset.id = 100;
+    const KinetraTools::Bytes bytes = KinetraTools::writeBundle(description.assets);
+    const int64_t before = QMP::Memory::allocatedBytes();
+    EXPECT_EQ(AnimNetworkDef::create(bytes.data(), static_cast<uint32_t>(bytes.size()), 0), nullptr);
+    EXPECT_EQ(KR::Manager::findObjectByID(100), nullptr);
+    EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
+}
+
 // ---- The clip loader.
 
 class ClipLoaderTest : public KinetraTest {
