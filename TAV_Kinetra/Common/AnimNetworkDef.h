@@ -64,6 +64,11 @@ private:
     void UnregisterBundleAssets();
     void UnloadAnimations();
 
+    // Fields in this order: the type, the network definition and its GUID,
+    // the identifiers this definition registered or shared (each object's
+    // block is freed by whoever unregisters it), the blocks of assets kept
+    // apart from the runtime (types above 12), the string table among them,
+    // the behaviour character definition and the type's cache.
     int32_t m_typeIndex;
     KR::NetworkDef* m_networkDef = nullptr;
     uint8_t m_guid[16] = {};
@@ -76,7 +81,4 @@ private:
     const void* m_stringTable = nullptr;
     SR::CharacterDef* m_characterDef = nullptr;
     AnimNetworkCache* m_cache = nullptr;
-    // Blocks that hold registered objects, by identifier slot (freed when the
-    // object is unregistered by the last holder).
-    friend struct AnimNetworkDefAccess;
 };

@@ -49,7 +49,8 @@ void Shutdown();
 
 // The one registration of the runtimes, shared by Initialise and the content
 // tools, so that every identifier a tool writes into a bundle is the game's:
-// the core library, a dispatcher for task registrations, the physics kit
+// the inverse-kinematics node library (when none is installed), the core
+// library, a dispatcher for task registrations, the physics kit
 // (when `startPhysicsKit`), the physics rig locator (asset type 6), the
 // physics module, the behaviour plug-in, the semantic tables (now that every
 // counting pass is done), the core and behaviour tasks, the names of the
