@@ -18,7 +18,12 @@
 #include "TavPerf.h"
 #include "TempDir.h"
 #include "AppFolders.h"
+#include "AnimRegistry.h"
 #include "GameBoot.h"
+#include "GameManager.h"
+#include "PhysXUtils.h"
+#include "QMP/Memory.h"
+#include "TavKinetra.h"
 #include "GameParticles.h"
 #include "TavParticleEffect.h"
 #include "TavParticleRender.h"
@@ -28,9 +33,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <thread>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
@@ -275,6 +282,67 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
         EXPECT_FALSE(GameParticles::IsStarted());
         EXPECT_FALSE(TavParticleRender::IsInitialised());
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
+{
+    ResetGlobals();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    const int64_t middlewareBefore = QMP::Memory::allocatedBytes();
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 96;
+        config.pixelHeight = 64;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        // The state workers run on their own threads: give them time.
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        // Initialise Game made the scene and loaded the player's network.
+        EXPECT_NE(PhysXUtils::GetScene(), nullptr);
+        ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+        const AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+        ASSERT_NE(idle, nullptr);
+        const void* const clip = idle->data;
+        driver.Step(60);
+
+        // A level change restarts the game: Deinitialise and Initialise Game
+        // again, the clip found in the registry.
+        GameManager::ChangeLevel("Snowfield");
+        bool left = false;
+        for (int i = 0; i < 5000 && !(left && GameStates::GetCurrentState() == GameStates::kMainGame); ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            left = left || GameStates::GetCurrentState() != GameStates::kMainGame;
+        }
+        ASSERT_TRUE(left);
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+        idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+        ASSERT_NE(idle, nullptr);
+        EXPECT_EQ(idle->data, clip);
+        EXPECT_EQ(idle->refCount, 2);
+        driver.Step(60);
+
+        app.Terminate();
+        // Deinitialise Game unloaded the networks and the scene; shutdown
+        // stopped the runtimes and gave back every middleware byte.
+        EXPECT_TRUE(TavKinetra::GetNetworkDefinitions().empty());
+        EXPECT_EQ(PhysXUtils::GetScene(), nullptr);
+        EXPECT_EQ(PhysXUtils::GetPhysics(), nullptr);
+        EXPECT_EQ(QMP::Memory::allocatedBytes(), middlewareBefore);
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});

@@ -1,11 +1,13 @@
 #include "GameEngine.h"
 
+#include "GameNetworks.h"
+
 #include "SomatraPoolStandIn.h"
 #include "TavFlashManagerStandIn.h"
 #include "TavIAPStandIn.h"
-#include "TavKinetraStandIn.h"
 #include "TavScaleformStandIn.h"
 
+#include "TavKinetra.h"
 #include "TavScreen.h"
 #include "TavSoundEvent.h"
 
@@ -26,11 +28,11 @@ const GameEngineCalls kProgram = {
     TavFlashManagerStandIn::UnloadMovie,
     TavFlashManagerStandIn::RegisterCallback,
     TavFlashManagerStandIn::InvokeMovieMethod,
-    TavKinetraStandIn::Initialise,
-    TavKinetraStandIn::Shutdown,
-    TavKinetraStandIn::CreatePhysicsScene,
-    TavKinetraStandIn::LoadNetworkDefinitions,
-    TavKinetraStandIn::UnloadNetworkDefinitions,
+    TavKinetra::Initialise,
+    TavKinetra::Shutdown,
+    GameNetworks::CreatePhysicsScene,
+    GameNetworks::LoadNetworkDefinitions,
+    GameNetworks::UnloadNetworkDefinitions,
     SomatraPoolStandIn::Initialise,
     SomatraPoolStandIn::Shutdown,
     TavIAPStandIn::InitialiseStoreManager,
