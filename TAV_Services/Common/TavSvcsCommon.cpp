@@ -1,11 +1,16 @@
 #include "TavSvcsCommon.h"
 
 #include "TavDebug.h"
+#include "TavDevice.h"
+#include "TavEncryption.h"
 #include "TavFile.h"
+#include "TavMD5.h"
 #include "TavMemory.h"
+#include "TavSHA1.h"
 #include "TavString.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,17 +41,25 @@ namespace TavSvcsCommon {
 
 bool StorageDataSave(const char* path, const void* data, uint32_t size, const TavStringT& storageKey)
 {
-    if (!storageKey.IsEmpty()) {
-        TavDebug::Printf("TavSvcsCommon: no keyed storage transform in this build; %s not written", path ? path : "");
-        return false;
-    }
     char resolved[TavFile::kPathCapacity];
     if (!Resolve(path, resolved) || (!data && size))
         return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-    bytes[0] = kMarkerPlain;
-    if (size)
+    bytes[0] = storageKey.IsEmpty() ? kMarkerPlain : kMarkerKeyed;
+    if (size && storageKey.IsEmpty()) {
         std::memcpy(bytes.data() + 1, data, size);
+    } else if (size) {
+        uint8_t* transformed = nullptr;
+        uint32_t transformedSize = 0;
+        TavEncryption::EncryptSimplePW(data, size, &transformed, &transformedSize, storageKey.CStr(),
+                                       storageKey.GetLength());
+        const bool sameSize = transformed && transformedSize == size;
+        if (sameSize)
+            std::memcpy(bytes.data() + 1, transformed, size);
+        TavEncryption::FreeBuffer(transformed);
+        if (!sameSize)
+            return false;
+    }
     // Only the user may read the player's saved data.
     return TavFile::SaveNow(resolved, bytes.data(), bytes.size(), 0600) == 1;
 }
@@ -66,9 +79,10 @@ bool StorageDataLoad(const char* path, void** outData, uint32_t* outSize, const 
     ok = ok && fileSize >= 1 && fileSize <= kMaxStorageFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
     uint8_t marker = 0;
     ok = ok && std::fread(&marker, 1, 1, file) == 1;
-    if (ok && marker == kMarkerKeyed && !storageKey.IsEmpty())
-        TavDebug::Printf("TavSvcsCommon: %s needs the keyed storage transform, not in this build", path);
-    ok = ok && marker == kMarkerPlain;
+    const bool keyed = marker == kMarkerKeyed;
+    if (ok && keyed && storageKey.IsEmpty())
+        TavDebug::Printf("TavSvcsCommon: %s was written with a storage key and none is set", path);
+    ok = ok && (marker == kMarkerPlain || (keyed && !storageKey.IsEmpty()));
     void* buffer = nullptr;
     const size_t contentSize = ok ? static_cast<size_t>(fileSize) - 1 : 0;
     if (ok) {
@@ -76,6 +90,17 @@ bool StorageDataLoad(const char* path, void** outData, uint32_t* outSize, const 
         ok = buffer != nullptr && std::fread(buffer, 1, contentSize, file) == contentSize;
     }
     std::fclose(file);
+    if (ok && keyed && contentSize) {
+        // The transform is its own inverse and keeps the length.
+        uint8_t* plain = nullptr;
+        uint32_t plainSize = 0;
+        TavEncryption::DecryptSimplePW(buffer, static_cast<uint32_t>(contentSize), &plain, &plainSize,
+                                       storageKey.CStr(), storageKey.GetLength());
+        ok = plain && plainSize == contentSize;
+        if (ok)
+            std::memcpy(buffer, plain, contentSize);
+        TavEncryption::FreeBuffer(plain);
+    }
     if (!ok) {
         TavMemory::Free(nullptr, MemoryId(), buffer);
         return false;
@@ -89,6 +114,75 @@ bool StorageDataLoad(const char* path, void** outData, uint32_t* outSize, const 
 void StorageDataFree(void* data)
 {
     TavMemory::Free(nullptr, MemoryId(), data);
+}
+
+void ComputeReplyHash(const char* data, uint32_t length, const TavStringT& servicesKey, TavStringT& out)
+{
+    TavStringT joined;
+    joined.AppendString(servicesKey);
+    TavMD5::ComputeHexString(joined, data ? data : "", data ? length : 0);
+    TavSHA1::ComputeHexString(out, joined.CStr(), joined.GetLength());
+}
+
+void ComputeSecurityHash(const TavStringT& coreId, const TavStringT& productName, const TavStringT& servicesKey,
+                         TavStringT& out)
+{
+    TavStringT joined;
+    joined.AppendString(coreId);
+    joined.AppendString(productName);
+    joined.AppendString(servicesKey);
+    TavSHA1::ComputeHexString(out, joined.CStr(), joined.GetLength());
+}
+
+float UtcOffsetHours(int32_t offsetSeconds)
+{
+    const double quarters = std::floor(static_cast<double>(offsetSeconds) / 900.0 + 0.5);
+    return static_cast<float>(quarters * 0.25);
+}
+
+float GetUtcOffsetHours()
+{
+    return UtcOffsetHours(TavDevice::GetInfo().localTimeOffset);
+}
+
+void FormatUtcOffset(float hours, TavStringT& out)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.2f", static_cast<double>(hours));
+    out.AssignCString(text);
+}
+
+const char* LanguageCodeFor(const char* deviceLanguage)
+{
+    struct Code {
+        const char* language;
+        const char* code;
+    };
+    static constexpr Code kCodes[] = {
+        {"en", "en-us"}, {"en-us", "en-us"}, {"en-gb", "en-gb"}, {"fr", "fr"},  {"de", "de"},         {"it", "it"},
+        {"es", "es"},    {"ja", "ja"},       {"ko", "ko"},       {"zh-hans", "zh"}, {"zh-hant", "zh"},
+    };
+    if (!deviceLanguage)
+        return "en-us";
+    for (const Code& entry : kCodes) {
+        const char* a = deviceLanguage;
+        const char* b = entry.language;
+        while (*a && *b) {
+            const char lower = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+            if (lower != *b)
+                break;
+            ++a;
+            ++b;
+        }
+        if (!*a && !*b)
+            return entry.code;
+    }
+    return "en-us";
+}
+
+const char* GetLanguageCode()
+{
+    return LanguageCodeFor(TavDevice::GetInfo().language.c_str());
 }
 
 void EscapeJSONString(const TavStringT& input, TavStringT& out)
