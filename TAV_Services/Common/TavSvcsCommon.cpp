@@ -1,16 +1,23 @@
 #include "TavSvcsCommon.h"
 
+#include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDevice.h"
 #include "TavEncryption.h"
 #include "TavFile.h"
+#include "TavHTTP.h"
 #include "TavMD5.h"
 #include "TavMemory.h"
+#include "TavMutex.h"
 #include "TavSHA1.h"
 #include "TavString.h"
+#include "TavTrustedTime.h"
+
+#include <zlib.h>
 
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -26,6 +33,32 @@ TavMemoryId* MemoryId()
 {
     static TavMemoryId s_id("TavSvcsCommon");
     return &s_id;
+}
+
+struct State {
+    TavMutex mutex;
+    bool initialised = false;
+    TavStringT servicesKey;
+    TavStringT productName;
+    TavStringT loggingURL;
+    TavStringT coreId;
+    TavStringT dlcBundleName; // under the mutex
+};
+
+State& GetState()
+{
+    static State s_state;
+    return s_state;
+}
+
+const char* const kSeverityNames[] = {"Error", "Warning", "Fatal", "Info", "Debug"};
+
+void AppendEncoded(TavStringT& out, const char* text)
+{
+    TavStringT source(text ? text : "");
+    TavStringT encoded;
+    TavStringT::URLEncode(source, encoded);
+    out.AppendString(encoded);
 }
 
 bool Resolve(const char* path, char (&out)[TavFile::kPathCapacity])
@@ -114,6 +147,168 @@ bool StorageDataLoad(const char* path, void** outData, uint32_t* outSize, const 
 void StorageDataFree(void* data)
 {
     TavMemory::Free(nullptr, MemoryId(), data);
+}
+
+bool Initialise(const TavStringT& servicesKey, const TavStringT& productName)
+{
+    State& state = GetState();
+    if (!state.initialised)
+        state.mutex.Initialise();
+    state.servicesKey = servicesKey;
+    state.productName = productName;
+    state.initialised = true;
+    return true;
+}
+
+void Deinitialise()
+{
+    State& state = GetState();
+    if (state.initialised)
+        state.mutex.Destroy();
+    state.initialised = false;
+    state.servicesKey.Clear();
+    state.productName.Clear();
+    state.loggingURL.Clear();
+    state.coreId.Clear();
+    state.dlcBundleName.Clear();
+}
+
+void SetSessionIds(const char* loggingURL, const char* coreId)
+{
+    State& state = GetState();
+    state.loggingURL.AssignCString(loggingURL ? loggingURL : "");
+    state.coreId.AssignCString(coreId ? coreId : "");
+}
+
+int64_t GetTime(int32_t kind)
+{
+    switch (kind) {
+    case kTimeDevice:
+        return TavDevice::GetCurrentTime();
+    case kTimeServer:
+    case kTimeServerOrDevice: {
+        int64_t time = 0;
+        if (TavTrustedTime::GetServerTime(&time) == 1)
+            return time;
+        return kind == kTimeServer ? -1 : TavDevice::GetCurrentTime();
+    }
+    default:
+        TAV_FATAL("TavSvcsCommon::GetTime: unknown clock kind %d", kind);
+    }
+    return -1;
+}
+
+void GetProductVersion(TavStringT& out)
+{
+    out.AssignCString(TavDevice::GetInfo().bundleVersion.c_str());
+}
+
+void GetDLCBundleName(TavStringT& out)
+{
+    State& state = GetState();
+    TAV_ASSERT(state.initialised, "TavSvcsCommon::GetDLCBundleName before Initialise");
+    TavScopedLock lock(state.mutex);
+    out.AssignCString(state.dlcBundleName.CStr());
+}
+
+void SetDLCBundleName(const char* name)
+{
+    State& state = GetState();
+    TAV_ASSERT(state.initialised, "TavSvcsCommon::SetDLCBundleName before Initialise");
+    TavScopedLock lock(state.mutex);
+    state.dlcBundleName.AssignCString(name ? name : "");
+}
+
+uint32_t GzipCompress(void* output, uint32_t capacity, const void* input, uint32_t inputSize, bool* outFailed)
+{
+    if (outFailed)
+        *outFailed = false;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (outFailed)
+            *outFailed = true;
+        return 0;
+    }
+    stream.next_in = static_cast<Bytef*>(const_cast<void*>(input));
+    stream.avail_in = inputSize;
+    stream.next_out = static_cast<Bytef*>(output);
+    stream.avail_out = capacity;
+    int result = deflate(&stream, Z_FINISH);
+    // A full buffer leaves the stream unfinished: one more call with no room
+    // tells the two apart (Z_BUF_ERROR), never a partial stream taken as whole.
+    while (result == Z_OK)
+        result = deflate(&stream, Z_FINISH);
+    const uint32_t written = static_cast<uint32_t>(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END && outFailed)
+        *outFailed = true;
+    return written;
+}
+
+bool BuildCommonQuery(TavStringT& out)
+{
+    const State& state = GetState();
+    if (state.loggingURL.IsEmpty() || state.coreId.IsEmpty())
+        return false;
+    const TavDeviceInfo& device = TavDevice::GetInfo();
+    TavStringT query;
+    TavStringT text;
+    query.AppendCString("qmCoreId=");
+    AppendEncoded(query, state.coreId.CStr());
+    query.AppendCString("&productName=");
+    AppendEncoded(query, state.productName.CStr());
+    query.AppendCString("&productVersion=");
+    AppendEncoded(query, device.bundleVersion.c_str());
+    text.Printf("&clientUtc=%lld", static_cast<long long>(GetTime(kTimeDevice)));
+    query.AppendString(text);
+    query.AppendCString("&utcOffset=");
+    FormatUtcOffset(GetUtcOffsetHours(), text);
+    query.AppendString(text);
+    query.AppendCString("&securityHash=");
+    ComputeSecurityHash(state.coreId, state.productName, state.servicesKey, text);
+    query.AppendString(text);
+    query.AppendCString("&deviceType=");
+    AppendEncoded(query, device.model.c_str());
+    query.AppendCString("&deviceOS=");
+    AppendEncoded(query, device.systemName.c_str());
+    query.AppendCString("&deviceOSVersion=");
+    AppendEncoded(query, device.systemVersion.c_str());
+    text.Printf("&deviceResolution=%ux%u", static_cast<unsigned>(TavDevice::GetNativeWidth()),
+                static_cast<unsigned>(TavDevice::GetNativeHeight()));
+    query.AppendString(text);
+    out = query;
+    return true;
+}
+
+bool BuildErrorReport(int32_t severity, const char* service, int32_t code, const char* message, const char* debug,
+                      TavStringT& out)
+{
+    TavStringT body;
+    if (!BuildCommonQuery(body))
+        return false;
+    const bool known = severity >= 0 && severity < static_cast<int32_t>(std::size(kSeverityNames));
+    body.AppendCString("&errorSeverity=");
+    AppendEncoded(body, known ? kSeverityNames[severity] : "Error");
+    body.AppendCString("&errorService=");
+    AppendEncoded(body, service);
+    TavStringT text;
+    text.Printf("&errorCode=%d", code);
+    body.AppendString(text);
+    body.AppendCString("&errorMessage=");
+    AppendEncoded(body, message);
+    body.AppendCString("&errorDebug=");
+    AppendEncoded(body, debug);
+    out = body;
+    return true;
+}
+
+bool ReportError(int32_t severity, const char* service, int32_t code, const char* message, const char* debug)
+{
+    TavStringT body;
+    if (!BuildErrorReport(severity, service, code, message, debug, body))
+        return false;
+    return TavHTTP::PostAsync(GetState().loggingURL.CStr(), body.CStr(), static_cast<int32_t>(body.GetLength()),
+                              nullptr, 1) >= 0;
 }
 
 void ComputeReplyHash(const char* data, uint32_t length, const TavStringT& servicesKey, TavStringT& out)

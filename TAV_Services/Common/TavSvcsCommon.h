@@ -16,6 +16,65 @@ class TavStringT;
 
 namespace TavSvcsCommon {
 
+// Clock kinds of GetTime.
+enum TimeKind : int32_t {
+    kTimeDevice = 1,         // the device clock
+    kTimeServer = 2,         // the trusted server time, -1 when none accepted
+    kTimeServerOrDevice = 3, // the trusted server time, else the device clock
+};
+
+// Error severities of the error report, by number: "Error", "Warning",
+// "Fatal", "Info", "Debug".
+enum Severity : int32_t {
+    kSeverityError = 0,
+    kSeverityWarning = 1,
+    kSeverityFatal = 2,
+    kSeverityInfo = 3,
+    kSeverityDebug = 4,
+};
+
+// Keeps copies of the services key and the product name (both from the
+// caller's settings; none is built in) and starts the common mutex. Answers
+// true.
+bool Initialise(const TavStringT& servicesKey, const TavStringT& productName);
+// Ends the mutex and empties every kept value.
+void Deinitialise();
+// The logging URL and the core id the error report uses (null: empty). An
+// empty core id silences the report until the next portal reply.
+void SetSessionIds(const char* loggingURL, const char* coreId);
+// Seconds of the clock of that kind; any other kind is a programming error
+// (fatal).
+int64_t GetTime(int32_t kind);
+// The application's version text.
+void GetProductVersion(TavStringT& out);
+// The active downloadable-content bundle's name (empty when none), copied in
+// and out under the common mutex: the content worker writes it while request
+// builders on the main thread read it.
+void GetDLCBundleName(TavStringT& out);
+void SetDLCBundleName(const char* name);
+
+// Gzip-compresses the whole input into the caller's buffer (default level,
+// window bits 31, memory level 8) and answers the bytes written. A buffer too
+// small for the whole stream, or a zlib failure, sets *outFailed (may be
+// null) and the answer is then not a complete stream.
+uint32_t GzipCompress(void* output, uint32_t capacity, const void* input, uint32_t inputSize, bool* outFailed);
+
+// The error report's query head: "qmCoreId=", "&productName=",
+// "&productVersion=", "&clientUtc=" (device clock), "&utcOffset=",
+// "&securityHash=", "&deviceType=", "&deviceOS=", "&deviceOSVersion=",
+// "&deviceResolution=" ("%ux%u"), text values URL-encoded. False, with `out`
+// untouched, while the logging URL or the core id is empty.
+bool BuildCommonQuery(TavStringT& out);
+// The whole error report body: the query head, then "&errorSeverity=",
+// "&errorService=", "&errorCode=", "&errorMessage=", "&errorDebug=". False
+// as for BuildCommonQuery.
+bool BuildErrorReport(int32_t severity, const char* service, int32_t code, const char* message, const char* debug,
+                      TavStringT& out);
+// Posts the error report to the logging URL without waiting for or reading
+// the reply. Best effort: false when nothing was sent (no logging URL or no
+// core id, or the post was refused).
+bool ReportError(int32_t severity, const char* service, int32_t code, const char* message, const char* debug);
+
 // Writes the marker and the data to the engine path ("DOCUMENTS:..." or a
 // platform path): marker 10 and the data unchanged with an empty storage key,
 // otherwise marker 20 and the data transformed with the key. True when every

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <zlib.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
 
 #include <cstdio>
 #include <cstring>
@@ -211,6 +216,104 @@ TEST_F(TavSvcsCommonStorage, EmptyDataWithAKeyIsTheMarkerAlone)
     const std::string path = Path("empty.dat");
     ASSERT_TRUE(TavSvcsCommon::StorageDataSave(path.c_str(), "", 0, TavStringT("k")));
     EXPECT_EQ(ReadAll(path), std::string(1, '\x14'));
+}
+
+std::string Inflate(const std::vector<uint8_t>& gz)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, 31), Z_OK);
+    std::string out(1 << 20, '\0');
+    stream.next_in = const_cast<Bytef*>(gz.data());
+    stream.avail_in = static_cast<uInt>(gz.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : "(not a complete stream)";
+}
+
+TEST(TavSvcsCommonGzip, CompressesWholeBodiesAndRefusesASmallBuffer)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i)
+        body += "{\"event\":" + std::to_string(i * 7919 % 1000) + "},";
+    for (const std::string& input : {body, std::string()}) {
+        std::vector<uint8_t> out(body.size() + 64);
+        bool failed = true;
+        const uint32_t written = TavSvcsCommon::GzipCompress(out.data(), static_cast<uint32_t>(out.size()), input.data(),
+                                                             static_cast<uint32_t>(input.size()), &failed);
+        EXPECT_FALSE(failed);
+        ASSERT_GT(written, 2u);
+        out.resize(written);
+        EXPECT_EQ(out[0], 0x1f) << "a gzip wrapper";
+        EXPECT_EQ(out[1], 0x8b);
+        EXPECT_EQ(Inflate(out), input);
+    }
+    std::vector<uint8_t> small(64);
+    bool failed = false;
+    TavSvcsCommon::GzipCompress(small.data(), static_cast<uint32_t>(small.size()), body.data(),
+                                static_cast<uint32_t>(body.size()), &failed);
+    EXPECT_TRUE(failed) << "a stream that does not fit is a failure";
+    TavSvcsCommon::GzipCompress(small.data(), static_cast<uint32_t>(small.size()), body.data(),
+                                static_cast<uint32_t>(body.size()), nullptr);
+}
+
+class TavSvcsCommonReport : public ::testing::Test {
+protected:
+    void SetUp() override { TavSvcsCommon::Initialise(TavStringT("services-key"), TavStringT("Tum bo")); }
+    void TearDown() override { TavSvcsCommon::Deinitialise(); }
+};
+
+TEST_F(TavSvcsCommonReport, NothingIsBuiltOrSentWithoutACoreIdOrLoggingURL)
+{
+    TavStringT out("kept");
+    EXPECT_FALSE(TavSvcsCommon::BuildCommonQuery(out));
+    EXPECT_STREQ(out.CStr(), "kept");
+    TavSvcsCommon::SetSessionIds("http://127.0.0.1:9/log", nullptr);
+    EXPECT_FALSE(TavSvcsCommon::ReportError(TavSvcsCommon::kSeverityError, "Portal", 1, "m", "d"));
+    TavSvcsCommon::SetSessionIds(nullptr, "core");
+    EXPECT_FALSE(TavSvcsCommon::BuildErrorReport(0, "Portal", 1, "m", "d", out));
+    EXPECT_STREQ(out.CStr(), "kept");
+}
+
+TEST_F(TavSvcsCommonReport, TheErrorReportBodyHasItsFieldsInOrderEncoded)
+{
+    TavSvcsCommon::SetSessionIds("https://logs.example/log", "core+1/\xc3\xa9");
+    TavStringT body;
+    ASSERT_TRUE(TavSvcsCommon::BuildErrorReport(TavSvcsCommon::kSeverityWarning, "Game Shop", -3, "Invalid JSON",
+                                                "a&b=c\n", body));
+    const std::string text = body.CStr();
+    const std::string hash = OpenSslSha1Hex("core+1/\xc3\xa9Tum boservices-key");
+    const std::regex form("qmCoreId=core%2B1%2F%C3%A9&productName=Tum%20bo&productVersion=[^&]*"
+                          "&clientUtc=-?[0-9]+&utcOffset=[+-][0-9]+\\.[0-9]{2}&securityHash=" + hash +
+                          "&deviceType=[^&]*&deviceOS=[^&]*&deviceOSVersion=[^&]*&deviceResolution=[0-9]+x[0-9]+"
+                          "&errorSeverity=Warning&errorService=Game%20Shop&errorCode=-3"
+                          "&errorMessage=Invalid%20JSON&errorDebug=a%26b%3Dc%0A");
+    EXPECT_TRUE(std::regex_match(text, form)) << text;
+}
+
+TEST_F(TavSvcsCommonReport, ClocksAndTheBundleName)
+{
+    EXPECT_EQ(TavSvcsCommon::GetTime(TavSvcsCommon::kTimeServer), -1) << "no server time accepted";
+    const int64_t device = TavSvcsCommon::GetTime(TavSvcsCommon::kTimeDevice);
+    const int64_t fallback = TavSvcsCommon::GetTime(TavSvcsCommon::kTimeServerOrDevice);
+    EXPECT_LE(fallback - device, 1) << "the device clock stands in";
+    EXPECT_GE(fallback, device);
+
+    TavStringT name("x");
+    TavSvcsCommon::GetDLCBundleName(name);
+    EXPECT_STREQ(name.CStr(), "");
+    std::thread writer([] { TavSvcsCommon::SetDLCBundleName("bundle-7"); });
+    writer.join();
+    TavSvcsCommon::GetDLCBundleName(name);
+    EXPECT_STREQ(name.CStr(), "bundle-7");
+}
+
+TEST(TavSvcsCommonDeathTest, AnUnknownClockKindStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(TavSvcsCommon::GetTime(4), "unknown clock kind 4");
 }
 
 } // namespace
