@@ -17,7 +17,6 @@ std::thread::id g_deviceThread;
 bool g_deviceThreadSet = false;
 int32_t g_screenWidth = 0;
 int32_t g_screenHeight = 0;
-TavScaleformForgetTouchesHook g_forgetTouches = nullptr;
 
 TavLinkedList<TavScaleform>& Definitions()
 {
@@ -177,11 +176,6 @@ private:
     TavScaleformCallback m_callback;
 };
 
-void TavScaleformSetForgetTouchesHook(TavScaleformForgetTouchesHook hook)
-{
-    g_forgetTouches = hook;
-}
-
 const TavLinkedList<TavScaleformMovie>& TavScaleformMovie::GetList()
 {
     return Instances();
@@ -249,8 +243,7 @@ void TavScaleformMovie::Destroy(TavScaleformMovie* movie)
     if (!movie)
         return;
     TavGraphicsLock lock;
-    if (g_forgetTouches)
-        g_forgetTouches(movie);
+    TavScaleform::ForgetMovieTouches(movie);
     delete movie;
 }
 

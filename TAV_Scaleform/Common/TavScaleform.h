@@ -23,6 +23,9 @@
 class TavStringT;
 class TavTexture;
 class TavScaleformMovie;
+class TavScaleformRenderBackend;
+struct TavTouchRecord;
+struct TavGestureData;
 
 // Calls into the engine from a movie's script. The callback writes any result
 // into outResult itself; args holds argCount values.
@@ -60,6 +63,39 @@ public:
 
     // Definitions in creation order.
     static const TavLinkedList<TavScaleform>& GetList();
+
+    // ---- the kit's start, stop and per-frame work -------------------------------
+
+    // Starts the kit: loader with the engine's bridges (files, images, URLs,
+    // translation, memory), the sound renderer and the render back end, and
+    // registers the touch, tap and rotation callbacks. 1 on success; 0 (no
+    // callbacks registered, nothing left started) when the 2D renderer cannot
+    // be made (no graphics device). Flag bit 1: no binary shader cache path.
+    static int32_t Initialise(int32_t flags);
+    static uint8_t IsInitialised();
+    // The glyph cache's tallest slot (pixels) and largest raster scale.
+    static void InitialiseGlyphCache(uint32_t maxSlotHeight, float maxRasterScale);
+    // Advances every instance whose advance mask shares a bit with the mask,
+    // hidden ones too, under the graphics lock; catch-up bit 0 lets a movie
+    // run its missed frames.
+    static void AdvanceMovies(float dt, int32_t catchUp, uint32_t mask);
+    // Draws every instance whose render mask shares a bit with the mask into
+    // the bound target, over what is there.
+    static void RenderMovies(uint32_t mask);
+    // Accepts a kit that never started.
+    static void Shutdown();
+    // 0 when the UI took the touch, 1 when it goes on to the game.
+    static int32_t OnTouch(TavTouchRecord* touch, void* userData);
+    static int32_t OnTapGesture(int32_t state, TavGestureData* gesture, void* userData);
+    static void OnDeviceRotate(int32_t orientation, float duration);
+    // Frees every touch slot routed to the movie.
+    static void ForgetMovieTouches(TavScaleformMovie* movie);
+    // Touches routed to the UI now (tests and diagnostics).
+    static int32_t GetTrackedTouchCount();
+    // Times the kit's render target was made for a framebuffer.
+    static uint32_t GetRenderTargetCreations();
+    static TavScaleformRenderBackend* GetKitRenderBackend();
+    static constexpr int32_t kTouchSlots = 10;
 
     platform::flashui::MovieDef* GetDefinition() const { return m_definition.Get(); }
     // The file name the kit loaded (after the URL builder).
@@ -131,8 +167,3 @@ private:
     platform::flashui::Ref<platform::flashui::Movie> m_movie;
     uint8_t m_visible = 1;
 };
-
-// Forgets every touch routed to the movie (the kit's per-frame work owns the
-// touch table; it is told here before an instance goes).
-using TavScaleformForgetTouchesHook = void (*)(TavScaleformMovie* movie);
-void TavScaleformSetForgetTouchesHook(TavScaleformForgetTouchesHook hook);
