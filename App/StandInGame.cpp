@@ -30,6 +30,7 @@ TavGestureRegistration* g_gestureRegistrations[5] = {};
 // does not load is not asked for again every frame.
 TavFont* g_font = nullptr;
 bool g_fontTried = false;
+bool g_showUI = false;
 
 void ReleaseFont()
 {
@@ -182,6 +183,15 @@ void Frame()
     // The walking figure on its ground, under the markers.
     DrawFigure(TavTimer::GetFrameTime(), width, height);
 
+    // The UI over the 3D view, under the markers. It blends its colours but
+    // leaves the screen's alpha opaque, as the frame-time text does.
+    if (g_showUI) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        GameBoot::RenderUI();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, width, height);
+    }
+
     // Fingers: positions are fractions of the screen, y downwards; GL's
     // window origin is the bottom left.
     const int32_t size = MarkerSize(height);
@@ -269,6 +279,11 @@ const char* LifeCycleEventName(int32_t event)
     default: break;
     }
     return "other";
+}
+
+void ShowUI(bool show)
+{
+    g_showUI = show;
 }
 
 GestureKind LastGesture()

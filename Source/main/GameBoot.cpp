@@ -30,6 +30,7 @@
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
 #include "TavString.h"
+#include "UICanvas.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 
@@ -172,6 +173,11 @@ void SetDeviceFactsOverride(const DeviceFacts* facts)
 void SetDebugOverlay(void (*draw)())
 {
     g_overlay = draw;
+}
+
+void RenderUI()
+{
+    UICanvas::Render();
 }
 
 int32_t InitCallback()

@@ -95,7 +95,17 @@ TavScaleform* TavScaleform::Create(const char* fileName)
         TavGraphicsDevice::EnterCriticalSection();
         ResetDeviceCaches();
     }
-    definition->m_definition = g_loader->CreateMovieDef(name);
+    // Top-level files go through the URL builder as the kit's own loads do
+    // (".swf" names find their ".gfx" file).
+    std::string path = name;
+    if (UrlBuilder* urls = g_loader->States().urlBuilder) {
+        UrlLocation location;
+        location.fileName = name;
+        if (!urls->BuildURL(location, &path))
+            path.clear();
+    }
+    if (!path.empty())
+        definition->m_definition = g_loader->CreateMovieDef(path);
     if (offThread) {
         ResetDeviceCaches();
         TavGraphicsDevice::LeaveCriticalSection();
