@@ -308,6 +308,7 @@ int32_t MarkerSize(int32_t screenHeight)
 
 void Reset()
 {
+    g_showUI = false;
     g_elapsed = 0.0;
     g_frames = 0;
     g_lastGesture = GestureKind::None;
