@@ -12,6 +12,8 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "TavTranslator.h"
+#include "Translations.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,7 +66,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "Translations::Initialise",
         "AudioManager::Initialise(Media/Audio/,FilesList.json)",
         "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
         "GameRender::InitialiseAssets",
@@ -141,8 +142,13 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
+    EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(standins::Calls(), initialise);
+    // The text databases (no manifest in this bundle) are started after the
+    // fonts: the translator's markup is the game's.
+    EXPECT_TRUE(Translations::IsLoaded());
+    EXPECT_STREQ(TavTranslator::GetOpenToken().CStr(), "%(");
 
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
@@ -187,7 +193,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "VariationTracker::Deinitialise",
         "QuestManager::Deinitialise",
         "TutorialManager::Deinitialise",
-        "Translations::Deinitialise",
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
@@ -197,5 +202,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(standins::Calls(), deinitialise);
+    EXPECT_FALSE(Translations::IsLoaded());
     EXPECT_FALSE(GameManager::HasWorld());
 }
