@@ -6,11 +6,13 @@
 #include "TavGraphicsDevice.h"
 #include "TavScaleform.h"
 #include "TavString.h"
+#include "TextureFromFilename.h"
 
 namespace {
 
 constexpr const char* kCanvasMovie = "Media/UI/Canvas/canvas.swf";
 TavFlashManagerMovie* g_canvas = nullptr;
+TextureFromFilename* g_badge = nullptr;
 
 // The canvas is loaded once the kit runs, and again after the kit restarted.
 void EnsureCanvas()
@@ -20,9 +22,19 @@ void EnsureCanvas()
             return;
     TavFlashManager::SetScreenClassCreatedEnabled(false);
     g_canvas = TavFlashManager::LoadMovie(TavStringT(kCanvasMovie), 0);
+    if (!g_badge)
+        g_badge = new TextureFromFilename();
+    if (TavTexture* badge = g_badge->SetFilename(TavStringT("Media/UI/Canvas/images/badge.tga")))
+        TavScaleform::ReplaceImageWithTexture(g_canvas->GetDefinition(), "badge", badge);
 }
 
 } // namespace
+
+void UICanvas::ReleaseImages()
+{
+    delete g_badge;
+    g_badge = nullptr;
+}
 
 TavFlashManagerMovie* UICanvas::GetCanvasMovie()
 {

@@ -4,6 +4,7 @@
 #include "SomatraPoolStandIn.h"
 #include "TavIAPStandIn.h"
 #include "TavKinetraStandIn.h"
+#include "UICanvas.h"
 
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
@@ -50,6 +51,7 @@ void UiShutdown()
 {
     TavFlashManager::Deinitialise();
     Movies().clear();
+    UICanvas::ReleaseImages();
     TavScaleform::Shutdown();
 }
 
