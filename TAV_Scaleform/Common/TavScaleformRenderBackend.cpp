@@ -87,6 +87,10 @@ void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
     TavGraphicsDevice::SetDepthTest(0);
     TavGraphicsDevice::SetDepthWrite(0);
     TavGraphicsDevice::SetBlend(1);
+    // Over the screen the UI blends its colours but keeps the screen's alpha
+    // opaque (a window shown through an alpha-aware visual would show holes
+    // where text edges wrote their own alpha); a render texture keeps it.
+    TavGraphicsDevice::SetColourMask(frame.renderTexture ? 15 : 7);
 }
 
 void TavScaleformRenderBackend::SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
@@ -148,8 +152,9 @@ void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std:
     const float scale = f->lineHeight > 0.0f ? size / f->lineHeight : 1.0f;
     const float oldX = f->xScale, oldY = f->yScale;
     f->SetScale(scale, scale);
-    const std::string text(utf8);
-    TavFont::DrawTextInRect(f, text.c_str(), box[0].x, box[0].y, box[2].x, box[2].y, c, flags, 0.0f, nullptr,
+    // The font takes NUL-terminated text: a buffer kept across frames.
+    m_text.assign(utf8);
+    TavFont::DrawTextInRect(f, m_text.c_str(), box[0].x, box[0].y, box[2].x, box[2].y, c, flags, 0.0f, nullptr,
                             nullptr);
     f->SetScale(oldX, oldY);
 }
@@ -157,4 +162,5 @@ void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std:
 void TavScaleformRenderBackend::EndFrame()
 {
     TavGraphicsDevice::DisableScissor();
+    TavGraphicsDevice::SetColourMask(15);
 }

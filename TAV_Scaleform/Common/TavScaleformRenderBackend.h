@@ -49,6 +49,7 @@ private:
     std::vector<Slot> m_textures;
     std::map<std::string, TavFont*, std::less<>> m_fonts;
     std::string m_defaultFontName = "fonts/default";
+    std::string m_text;
     bool m_renderTexture = false;
     int32_t m_frameHeight = 0;
 };
