@@ -188,6 +188,12 @@ void Frame()
     if (g_showUI) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         GameBoot::RenderUI();
+        // The UI hands GL back with the device's state cache forgotten: send
+        // the device's states now, so the frame-time text's own colour mask
+        // is not overridden by a full resend inside its draw.
+        TavGraphicsDevice::BeginRenderBlock();
+        TavGraphicsDevice::ApplyRenderStates();
+        TavGraphicsDevice::EndRenderBlock();
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glViewport(0, 0, width, height);
     }
