@@ -13,6 +13,8 @@
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
 #include "TavGraphics.h"
 #include "TavInput.h"
 #include "TavPerf.h"
@@ -282,6 +284,79 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
         EXPECT_FALSE(GameParticles::IsStarted());
         EXPECT_FALSE(TavParticleRender::IsInitialised());
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+// The canvas movie's root, once the game loaded it.
+platform::flashui::Movie* CanvasKitMovie()
+{
+    for (auto* n = TavFlashManager::GetActiveMovies().GetHead(); n; n = n->next)
+        if (std::string(n->item->GetFileName().CStr()) == "Media/UI/Canvas/canvas.swf" && n->item->GetInstance())
+            return n->item->GetInstance()->GetKitMovie();
+    return nullptr;
+}
+
+TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
+{
+    ResetGlobals();
+    standin::InstallOverlay();
+    standin::ShowUI(true);
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    {
+        // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, its
+        // bar the top 25 rows, its button at x 322 to 395.
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 400;
+        config.pixelHeight = 300;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+            driver.Step(1);
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        driver.Step(4);
+        platform::flashui::Movie* canvas = CanvasKitMovie();
+        ASSERT_NE(canvas, nullptr);
+
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        // The bar's colour (0x402818) left of the title, below the badge.
+        EXPECT_EQ(image.PixelAt(300, 23) & 0xFFFFFFu, 0x182840u) << std::hex << image.PixelAt(300, 23);
+        // Below the bar, the view.
+        EXPECT_NE(image.PixelAt(300, 40) & 0xFFFFFFu, 0x182840u);
+
+        // A tap on the button: the popup loads into the canvas, the game sees
+        // no gesture.
+        platform::flashui::Value popup;
+        EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        driver.TouchBegan(1, {358.0f, 12.0f});
+        driver.Step(2);
+        driver.TouchEnded(1);
+        driver.Step(8);
+        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
+        EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
+
+        // A tap on the view (beside the popup) goes to the game.
+        driver.TouchBegan(2, {50.0f, 260.0f});
+        driver.Step(2);
+        driver.TouchEnded(2);
+        driver.Step(2);
+        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
+
+        // The popup's button (x 161 to 239, y 180 to 199) closes it.
+        driver.TouchBegan(3, {200.0f, 190.0f});
+        driver.Step(2);
+        driver.TouchEnded(3);
+        driver.Step(4);
+        EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
