@@ -35,6 +35,7 @@ TavGestureRegistration* g_gestureRegistrations[5] = {};
 // does not load is not asked for again every frame.
 TavFont* g_font = nullptr;
 bool g_fontTried = false;
+bool g_showUI = false;
 
 void ReleaseFont()
 {
@@ -210,6 +211,21 @@ void Frame()
     // The walking figure on its ground, under the markers.
     DrawFigure(TavTimer::GetFrameTime(), width, height);
 
+    // The UI over the 3D view, under the markers. It blends its colours but
+    // leaves the screen's alpha opaque, as the frame-time text does.
+    if (g_showUI) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        GameBoot::RenderUI();
+        // The UI hands GL back with the device's state cache forgotten: send
+        // the device's states now, so the frame-time text's own colour mask
+        // is not overridden by a full resend inside its draw.
+        TavGraphicsDevice::BeginRenderBlock();
+        TavGraphicsDevice::ApplyRenderStates();
+        TavGraphicsDevice::EndRenderBlock();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, width, height);
+    }
+
     // Fingers: positions are fractions of the screen, y downwards; GL's
     // window origin is the bottom left.
     const int32_t size = MarkerSize(height);
@@ -315,6 +331,11 @@ const char* LifeCycleEventName(int32_t event)
     return "other";
 }
 
+void ShowUI(bool show)
+{
+    g_showUI = show;
+}
+
 GestureKind LastGesture()
 {
     return g_lastGesture;
@@ -337,6 +358,7 @@ int32_t MarkerSize(int32_t screenHeight)
 
 void Reset()
 {
+    g_showUI = false;
     g_elapsed = 0.0;
     g_frames = 0;
     g_lastGesture = GestureKind::None;

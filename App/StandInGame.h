@@ -33,6 +33,9 @@ const char* GestureName(GestureKind kind);
 // The name a life-cycle event (kTavAppEvent...) is logged under.
 const char* LifeCycleEventName(int32_t event);
 // The last gesture recognised since the init callback (None before any).
+// Draws the game's UI movies over the 3D view, under the markers (the
+// program shows them; the overlay's own tests look at the view alone).
+void ShowUI(bool show);
 GestureKind LastGesture();
 
 // Seconds of game time so far: the sum of the engine's frame times.

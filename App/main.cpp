@@ -61,6 +61,7 @@ int main(int argc, char** argv)
         });
     }
     standin::InstallOverlay();
+    standin::ShowUI(true);
     int status = TavApplicationMain(argc, argv);
     return (status == 0 && g_screenshotFailed) ? 1 : status;
 }

@@ -21,4 +21,6 @@ pkg_check_modules(TAV_LUA REQUIRED IMPORTED_TARGET lua5.4)
 if(TAV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
+  # OpenSSL's digests: the reference the services' hashes are checked against.
+  pkg_check_modules(TAV_LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 endif()

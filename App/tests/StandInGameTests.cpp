@@ -13,12 +13,19 @@
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
 #include "TavGraphics.h"
 #include "TavInput.h"
 #include "TavPerf.h"
 #include "TempDir.h"
 #include "AppFolders.h"
+#include "AnimRegistry.h"
 #include "GameBoot.h"
+#include "GameManager.h"
+#include "PhysXUtils.h"
+#include "QMP/Memory.h"
+#include "TavKinetra.h"
 #include "GameParticles.h"
 #include "TavParticleEffect.h"
 #include "TavParticleRender.h"
@@ -28,9 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <thread>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
@@ -276,6 +285,140 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
         EXPECT_FALSE(GameParticles::IsStarted());
         EXPECT_FALSE(TavParticleRender::IsInitialised());
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+// The canvas movie's root, once the game loaded it.
+platform::flashui::Movie* CanvasKitMovie()
+{
+    for (auto* n = TavFlashManager::GetActiveMovies().GetHead(); n; n = n->next)
+        if (std::string(n->item->GetFileName().CStr()) == "Media/UI/Canvas/canvas.swf" && n->item->GetInstance())
+            return n->item->GetInstance()->GetKitMovie();
+    return nullptr;
+}
+
+TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
+{
+    ResetGlobals();
+    standin::InstallOverlay();
+    standin::ShowUI(true);
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    {
+        // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, its
+        // bar the top 25 rows, its button at x 322 to 395.
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 400;
+        config.pixelHeight = 300;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+            driver.Step(1);
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        driver.Step(4);
+        platform::flashui::Movie* canvas = CanvasKitMovie();
+        ASSERT_NE(canvas, nullptr);
+
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        // The bar's colour (0x402818) left of the title, below the badge.
+        EXPECT_EQ(image.PixelAt(300, 23) & 0xFFFFFFu, 0x182840u) << std::hex << image.PixelAt(300, 23);
+        // Below the bar, the view.
+        EXPECT_NE(image.PixelAt(300, 40) & 0xFFFFFFu, 0x182840u);
+
+        // A tap on the button: the popup loads into the canvas, the game sees
+        // no gesture.
+        platform::flashui::Value popup;
+        EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        driver.TouchBegan(1, {358.0f, 12.0f});
+        driver.Step(2);
+        driver.TouchEnded(1);
+        driver.Step(8);
+        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
+        EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
+
+        // A tap on the view (beside the popup) goes to the game.
+        driver.TouchBegan(2, {50.0f, 260.0f});
+        driver.Step(2);
+        driver.TouchEnded(2);
+        driver.Step(2);
+        EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
+
+        // The popup's button (x 161 to 239, y 180 to 199) closes it.
+        driver.TouchBegan(3, {200.0f, 190.0f});
+        driver.Step(2);
+        driver.TouchEnded(3);
+        driver.Step(4);
+        EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        app.Terminate();
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
+{
+    ResetGlobals();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    const int64_t middlewareBefore = QMP::Memory::allocatedBytes();
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 96;
+        config.pixelHeight = 64;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        // The state workers run on their own threads: give them time.
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        // Initialise Game made the scene and loaded the player's network.
+        EXPECT_NE(PhysXUtils::GetScene(), nullptr);
+        ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+        const AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+        ASSERT_NE(idle, nullptr);
+        const void* const clip = idle->data;
+        driver.Step(60);
+
+        // A level change restarts the game: Deinitialise and Initialise Game
+        // again, the clip found in the registry.
+        GameManager::ChangeLevel("Snowfield");
+        bool left = false;
+        for (int i = 0; i < 5000 && !(left && GameStates::GetCurrentState() == GameStates::kMainGame); ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            left = left || GameStates::GetCurrentState() != GameStates::kMainGame;
+        }
+        ASSERT_TRUE(left);
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+        idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+        ASSERT_NE(idle, nullptr);
+        EXPECT_EQ(idle->data, clip);
+        EXPECT_EQ(idle->refCount, 2);
+        driver.Step(60);
+
+        app.Terminate();
+        // Deinitialise Game unloaded the networks and the scene; shutdown
+        // stopped the runtimes and gave back every middleware byte.
+        EXPECT_TRUE(TavKinetra::GetNetworkDefinitions().empty());
+        EXPECT_EQ(PhysXUtils::GetScene(), nullptr);
+        EXPECT_EQ(PhysXUtils::GetPhysics(), nullptr);
+        EXPECT_EQ(QMP::Memory::allocatedBytes(), middlewareBefore);
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});

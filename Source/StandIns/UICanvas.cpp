@@ -2,6 +2,55 @@
 
 #include "StandInRecord.h"
 
+#include "TavFlashManager.h"
+#include "TavGraphicsDevice.h"
+#include "TavScaleform.h"
+#include "TavString.h"
+#include "TextureFromFilename.h"
+
+namespace {
+
+constexpr const char* kCanvasMovie = "Media/UI/Canvas/canvas.swf";
+TavFlashManagerMovie* g_canvas = nullptr;
+TextureFromFilename* g_badge = nullptr;
+
+// The canvas is loaded once the kit runs, and again after the kit restarted.
+void EnsureCanvas()
+{
+    for (auto* n = TavFlashManager::GetActiveMovies().GetHead(); n; n = n->next)
+        if (n->item == g_canvas)
+            return;
+    TavFlashManager::SetScreenClassCreatedEnabled(false);
+    g_canvas = TavFlashManager::LoadMovie(TavStringT(kCanvasMovie), 0);
+    if (!g_badge)
+        g_badge = new TextureFromFilename();
+    if (TavTexture* badge = g_badge->SetFilename(TavStringT("Media/UI/Canvas/images/badge.tga")))
+        TavScaleform::ReplaceImageWithTexture(g_canvas->GetDefinition(), "badge", badge);
+}
+
+} // namespace
+
+void UICanvas::ReleaseImages()
+{
+    delete g_badge;
+    g_badge = nullptr;
+}
+
+TavFlashManagerMovie* UICanvas::GetCanvasMovie()
+{
+    return g_canvas;
+}
+
+void UICanvas::Render()
+{
+    if (!TavScaleform::IsInitialised() || !g_canvas)
+        return;
+    TavGraphicsDevice::BeginRenderBlock();
+    TavScaleform::RenderMovies(1);
+    TavGraphicsDevice::EndRenderBlock();
+    TavFlashManager::Render();
+}
+
 void UICanvas::CreateScreens()
 {
     standins::Record("UICanvas::CreateScreens");
@@ -10,6 +59,7 @@ void UICanvas::CreateScreens()
 void UICanvas::DestroyScreens()
 {
     standins::Record("UICanvas::DestroyScreens");
+    g_canvas = nullptr;
 }
 
 void UICanvas::Initialise()
@@ -22,9 +72,14 @@ void UICanvas::Shutdown()
     standins::Record("UICanvas::Shutdown");
 }
 
-void UICanvas::Update([[maybe_unused]] float dt)
+void UICanvas::Update(float dt)
 {
     standins::RecordF("UICanvas::Update", "%g", static_cast<double>(dt));
+    if (!TavScaleform::IsInitialised())
+        return;
+    EnsureCanvas();
+    TavFlashManager::Update(dt);
+    TavScaleform::AdvanceMovies(dt, 0, 1);
 }
 
 void UICanvas::DisableInputFor([[maybe_unused]] int32_t milliseconds)

@@ -31,6 +31,7 @@
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
 #include "TavString.h"
+#include "UICanvas.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 
@@ -180,6 +181,11 @@ void SetDeviceFactsOverride(const DeviceFacts* facts)
 void SetDebugOverlay(void (*draw)())
 {
     g_overlay = draw;
+}
+
+void RenderUI()
+{
+    UICanvas::Render();
 }
 
 int32_t InitCallback()

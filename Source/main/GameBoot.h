@@ -61,6 +61,10 @@ void SetDeviceFactsOverride(const DeviceFacts* facts);
 // program's touch markers and gesture band). Null removes it.
 void SetDebugOverlay(void (*draw)());
 
+// Draws the UI movies into the bound target; the overlay calls it after the
+// 3D view and before its markers.
+void RenderUI();
+
 // The middleware's allocation hooks ("QMP Memory").
 void* tav_qmp_malloc(size_t size);
 void* tav_qmp_mallocAligned(size_t size, size_t alignment);

@@ -14,6 +14,8 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "TavTranslator.h"
+#include "Translations.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,7 +88,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "Translations::Initialise",
         "AudioManager::Initialise(Media/Audio/,FilesList.json)",
         "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
         "GameRender::InitialiseAssets",
@@ -166,9 +167,14 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
+    EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
     EXPECT_NE(ProfileManager::GetProfile(), nullptr);
+    // The text databases (no manifest in this bundle) are started after the
+    // fonts: the translator's markup is the game's.
+    EXPECT_TRUE(Translations::IsLoaded());
+    EXPECT_STREQ(TavTranslator::GetOpenToken().CStr(), "%(");
 
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
@@ -211,7 +217,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "VariationTracker::Deinitialise",
         "QuestManager::Deinitialise",
         "TutorialManager::Deinitialise",
-        "Translations::Deinitialise",
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
@@ -223,6 +228,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(SystemCalls(), deinitialise);
     EXPECT_EQ(ProfileManager::GetProfile(), nullptr);
+    EXPECT_FALSE(Translations::IsLoaded());
     // The event timers and the timer manager go with the game.
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     EXPECT_EQ(GameSystemOrder::GetTimerManager(), nullptr);

@@ -354,11 +354,18 @@ TEST(StorageData, MarkersAndKeys)
     EXPECT_EQ(size, 3u);
     EXPECT_STREQ(static_cast<const char*>(data), "abc");
     TavSvcsCommon::StorageDataFree(data);
-    // No keyed transform here: a keyed save writes nothing.
-    EXPECT_FALSE(TavSvcsCommon::StorageDataSave(path.c_str(), "xyz", 3, key));
-    EXPECT_EQ(ReadAll(path), std::string("\nabc"));
-    WriteAll(path, std::string(1, char(20)) + "abc");
-    EXPECT_FALSE(TavSvcsCommon::StorageDataLoad(path.c_str(), &data, &size, key));
+    // A keyed save replaces the file with marker 20 and transformed bytes,
+    // which read back only with the key.
+    ASSERT_TRUE(TavSvcsCommon::StorageDataSave(path.c_str(), "xyz", 3, key));
+    const std::string keyed = ReadAll(path);
+    ASSERT_EQ(keyed.size(), 4u);
+    EXPECT_EQ(keyed[0], char(20));
+    EXPECT_NE(keyed.substr(1), "xyz");
+    ASSERT_TRUE(TavSvcsCommon::StorageDataLoad(path.c_str(), &data, &size, key));
+    EXPECT_EQ(size, 3u);
+    EXPECT_STREQ(static_cast<const char*>(data), "xyz");
+    TavSvcsCommon::StorageDataFree(data);
+    EXPECT_FALSE(TavSvcsCommon::StorageDataLoad(path.c_str(), &data, &size, noKey));
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0u);
 }

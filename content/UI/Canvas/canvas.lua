@@ -16,6 +16,12 @@ listener.onLoadInit = function(clip)
   local id = clip._name
   if loading[id] then
     loading[id] = nil
+    -- Until a game screen answers its buttons, a button closes its screen.
+    if clip.codeobj and not clip.codeobj.ButtonClicked then
+      clip.codeobj.ButtonClicked = function()
+        _root.UnloadScreen(id)
+      end
+    end
     _root.flashMan.LoadConfirmation(clip, id)
     _root.flashMan.ScreenLoaded(id)
   end
@@ -44,5 +50,12 @@ _root.UnloadScreen = function(id)
     loading[id] = nil
     _root.flashMan.ScreenClosed(id)
     _root.flashMan.SWFRemoved(urlOf(id))
+  end
+end
+
+-- The sample bar's button opens the sample popup.
+_root.bar.btn_popup.onRelease = function()
+  if not _root.scr_popup then
+    _root.LoadScreen("scr_popup")
   end
 end

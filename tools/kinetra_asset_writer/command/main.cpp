@@ -8,6 +8,8 @@
 #include "AssetWriter.h"
 #include "BundleDump.h"
 
+#include "TavKinetra.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -78,7 +80,7 @@ int dump(const char* path)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "dump")
         return dump(argv[2]);
@@ -113,4 +115,19 @@ int main(int argc, char** argv)
         }
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    // The game's registration of the runtimes, so every function, semantic
+    // and attribute identifier written into a bundle is the one the game
+    // resolves. The physics kit is not needed to write assets.
+    if (!TavKinetra::RegisterRuntimes(false))
+    {
+        std::fprintf(stderr, "the animation runtime did not start\n");
+        return 1;
+    }
+    const int result = run(argc, argv);
+    TavKinetra::ReleaseRuntimes();
+    return result;
 }

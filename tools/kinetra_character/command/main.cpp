@@ -9,6 +9,8 @@
 #include "BipedGenerator.h"
 #include "MotionLibrary.h"
 
+#include "TavKinetra.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +55,7 @@ bool writeFileWhole(const std::filesystem::path& path, const std::string& text)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     if (argc != 3 && argc != 4)
     {
@@ -101,4 +103,19 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    // The game's registration of the runtimes, so every function, semantic
+    // and attribute identifier written into a bundle is the one the game
+    // resolves. The physics kit is not needed to write assets.
+    if (!TavKinetra::RegisterRuntimes(false))
+    {
+        std::fprintf(stderr, "the animation runtime did not start\n");
+        return 1;
+    }
+    const int result = run(argc, argv);
+    TavKinetra::ReleaseRuntimes();
+    return result;
 }

@@ -1,0 +1,51 @@
+#include "GameNetworks.h"
+
+#include "AnimNetworkTypeManagerStandIn.h"
+#include "AnimRegistry.h"
+#include "TavDebug.h"
+#include "TavKinetra.h"
+
+#include "KR/NetworkDef.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace GameNetworks {
+
+void CreatePhysicsScene()
+{
+    TavKinetra::CreatePhysicsScene(PhysXSceneDescription{});
+}
+
+void LoadNetworkDefinitions()
+{
+    LoadNetworkDefinitions(AnimNetworkTypeManagerStandIn::Get());
+}
+
+void LoadNetworkDefinitions(AnimNetworkTypeManager& types)
+{
+    // Failures of other types are reported by the loader; the game goes on
+    // without them.
+    TavKinetra::LoadNetworkDefinitions(types);
+    if (types.GetNumTypes() < 1 || !TavKinetra::GetNetworkDefinition(0)) {
+        std::fprintf(stderr,
+                     "error: The player character's network bundle <%s%s> is missing or failed to load; the game "
+                     "cannot start.\n",
+                     types.GetNumTypes() > 0 ? types.GetFolder(0) : "", types.GetNumTypes() > 0 ? types.GetBundleFileName(0) : "");
+        std::fflush(stderr);
+        std::abort();
+    }
+    for (const TavKinetra::NetworkDefinitionEntry& entry : TavKinetra::GetNetworkDefinitions())
+        if (entry.definition)
+            TavDebug::Printf("Network type %d (%s): %u nodes\n", entry.typeIndex,
+                             types.GetBundleFileName(entry.typeIndex),
+                             entry.definition->GetNetworkDef()->getNumNodeDefs());
+    TavDebug::Printf("Animation clips loaded: %u\n", TavKinetra::GetAnimRegistry().GetCount());
+}
+
+void UnloadNetworkDefinitions()
+{
+    TavKinetra::UnloadNetworkDefinitions();
+}
+
+} // namespace GameNetworks

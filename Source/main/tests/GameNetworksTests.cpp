@@ -1,0 +1,97 @@
+#include "GameNetworks.h"
+
+#include "AnimNetworkCache.h"
+#include "AnimNetworkTypeManager.h"
+#include "AnimNetworkTypeManagerStandIn.h"
+#include "AnimRegistry.h"
+#include "PhysXUtils.h"
+#include "TavFile.h"
+#include "TavKinetra.h"
+
+#include "QMP/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class GameNetworksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+    }
+    void TearDown() override { TavFile::ShutdownFileSystem(); }
+};
+
+// The player character's type pointing at a bundle that is not there.
+class MissingPlayerTypes final : public AnimNetworkTypeManager {
+public:
+    int32_t GetNumTypes() const override { return 2; }
+    const char* GetFolder(int32_t type) const override
+    {
+        return type == 0 ? "Media/RuntimeNetwork/Nobody/" : "Media/RuntimeNetwork/BumbloTumbo/";
+    }
+    const char* GetBundleFileName(int32_t type) const override
+    {
+        return type == 0 ? "Nobody.qmb" : "BumbloTumbo.qmb";
+    }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
+    {
+        return AnimNetworkTypeManagerStandIn::Get().CreateAnimNetworkCache(type);
+    }
+};
+
+TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClipsAgain)
+{
+    const int64_t before = QMP::Memory::allocatedBytes();
+    TavKinetra::Initialise(nullptr);
+    GameNetworks::CreatePhysicsScene();
+    ASSERT_NE(PhysXUtils::GetScene(), nullptr);
+    GameNetworks::LoadNetworkDefinitions();
+    ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
+    AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+    ASSERT_NE(idle, nullptr);
+    void* const data = idle->data;
+    // The stand-in's cache: a flag set per node, none set.
+    const AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->GetNumNodeFlagSets(), 3u);
+    EXPECT_EQ(cache->GetNumJointSamples(), 0u);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(cache->GetNodeFlags(1)[i], 0);
+
+    // Deinitialise and Initialise Game again: the clip is found in the
+    // registry, not read again.
+    GameNetworks::UnloadNetworkDefinitions();
+    EXPECT_EQ(PhysXUtils::GetScene(), nullptr);
+    EXPECT_TRUE(TavKinetra::GetNetworkDefinitions().empty());
+    GameNetworks::CreatePhysicsScene();
+    GameNetworks::LoadNetworkDefinitions();
+    idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->data, data);
+    EXPECT_EQ(idle->refCount, 2);
+    GameNetworks::UnloadNetworkDefinitions();
+
+    TavKinetra::Shutdown();
+    EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
+}
+
+TEST_F(GameNetworksTest, AMissingPlayerBundleStopsTheStartUpNamingItsPath)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            TavKinetra::Initialise(nullptr);
+            MissingPlayerTypes types;
+            GameNetworks::LoadNetworkDefinitions(types);
+        },
+        "error: Failed to load bundle <Media/RuntimeNetwork/Nobody/Nobody.qmb>!(.|\n)*"
+        "error: The player character's network bundle <Media/RuntimeNetwork/Nobody/Nobody.qmb> is missing or "
+        "failed to load; the game cannot start.");
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "TavScaleformRenderBackend.h"
+
+#include "TavScaleformAllocator.h"
+
+#include "TavDrawSystem.h"
+#include "TavFont.h"
+#include "TavGraphicsDevice.h"
+#include "TavTexture.h"
+
+#include <cstring>
+#include <string>
+
+using namespace platform::flashui;
+
+namespace {
+
+constexpr int32_t kFormatRGBA8 = 3;
+
+void Colour(uint32_t argb, float out[4])
+{
+    out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+    out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+    out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+    out[3] = static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
+}
+
+} // namespace
+
+TavScaleformRenderBackend::~TavScaleformRenderBackend()
+{
+    Release();
+}
+
+void TavScaleformRenderBackend::Release()
+{
+    for (Slot& s : m_textures) {
+        if (s.owned)
+            TavTexture::Destroy(s.texture);
+        else
+            delete s.texture;
+    }
+    m_textures.clear();
+    for (auto& [name, font] : m_fonts)
+        TavFont::Destroy(font);
+    m_fonts.clear();
+}
+
+TavTexture* TavScaleformRenderBackend::GetTexture(uint32_t texture) const
+{
+    return texture >= 1 && texture <= m_textures.size() ? m_textures[texture - 1].texture : nullptr;
+}
+
+uint32_t TavScaleformRenderBackend::CreateTexture(int32_t width, int32_t height, std::span<const uint8_t> rgba)
+{
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return 0;
+    TavTexture* texture =
+        TavTexture::Create(&TavScaleformAllocator::GetMemoryId(), "UI", width, height, 1, kFormatRGBA8, 0, 0);
+    if (!texture)
+        return 0;
+    texture->LockFromBuffer(rgba.data(), 0);
+    m_textures.push_back({texture, true});
+    return static_cast<uint32_t>(m_textures.size());
+}
+
+uint32_t TavScaleformRenderBackend::WrapTexture(uint32_t glName, int32_t width, int32_t height)
+{
+    // A record naming the host's GL texture, so the strip drawer can bind it;
+    // the GL object stays the host's.
+    auto* texture = new TavTexture();
+    texture->format = kFormatRGBA8;
+    texture->width = width;
+    texture->height = height;
+    texture->levelCount = 1;
+    texture->name = glName;
+    texture->created = 1;
+    m_textures.push_back({texture, false});
+    return static_cast<uint32_t>(m_textures.size());
+}
+
+void TavScaleformRenderBackend::BeginFrame(const RenderFrame& frame)
+{
+    m_renderTexture = frame.renderTexture;
+    m_frameHeight = frame.height;
+    TavGraphicsDevice::SetViewport(0, 0, frame.width, frame.height);
+    TavGraphicsDevice::DisableScissor();
+    TavGraphicsDevice::SetDepthTest(0);
+    TavGraphicsDevice::SetDepthWrite(0);
+    TavGraphicsDevice::SetBlend(1);
+    // Over the screen the UI blends its colours but keeps the screen's alpha
+    // opaque (a window shown through an alpha-aware visual would show holes
+    // where text edges wrote their own alpha); a render texture keeps it.
+    TavGraphicsDevice::SetColourMask(frame.renderTexture ? 15 : 7);
+}
+
+void TavScaleformRenderBackend::SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    TavGraphicsDevice::SetScissorRect(x, y, x + w, y + h);
+}
+
+void TavScaleformRenderBackend::DrawQuad(uint32_t texture, const QuadVertex (&corners)[4], uint32_t argb)
+{
+    // Strip order: top-left, top-right, bottom-left, bottom-right.
+    static constexpr int kOrder[4] = {0, 1, 3, 2};
+    float x[4], y[4], u[4], v[4], colours[16];
+    float c[4];
+    Colour(argb, c);
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& q = corners[kOrder[i]];
+        x[i] = q.x;
+        y[i] = m_renderTexture ? static_cast<float>(m_frameHeight) - q.y : q.y;
+        u[i] = q.u;
+        v[i] = q.v;
+        std::memcpy(colours + i * 4, c, sizeof c);
+    }
+    TavTexture* t = GetTexture(texture);
+    if (!t)
+        t = TavGraphicsDevice::GetWhiteTexture();
+    TavDrawSystem::DrawStrip2D(4, x, y, 0.0f, 1, colours, u, v, t, 1, nullptr, nullptr, nullptr, nullptr, 0, 1);
+}
+
+TavFont* TavScaleformRenderBackend::FontFor(std::string_view name)
+{
+    if (!TavFont::IsCommonReady())
+        return nullptr;
+    for (std::string_view n : {name, std::string_view(m_defaultFontName)}) {
+        if (n.empty())
+            continue;
+        auto it = m_fonts.find(n);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(std::string(n), TavFont::Create(std::string(n).c_str())).first;
+        if (it->second)
+            return it->second;
+    }
+    return nullptr;
+}
+
+void TavScaleformRenderBackend::DrawText(std::string_view font, float size, std::string_view utf8,
+                                         const QuadVertex (&box)[4], TextAlign align, uint32_t argb)
+{
+    TavFont* f = FontFor(font);
+    if (!f || utf8.empty())
+        return;
+    float c[4];
+    Colour(argb, c);
+    uint32_t flags = TavFont::kCentreY;
+    if (align == TextAlign::Centre)
+        flags |= TavFont::kCentreX;
+    else if (align == TextAlign::Right)
+        flags |= TavFont::kRight;
+    // The font draws at its own line height: scale it to the movie's size.
+    const float scale = f->lineHeight > 0.0f ? size / f->lineHeight : 1.0f;
+    const float oldX = f->xScale, oldY = f->yScale;
+    f->SetScale(scale, scale);
+    // The font takes NUL-terminated text: a buffer kept across frames.
+    m_text.assign(utf8);
+    TavFont::DrawTextInRect(f, m_text.c_str(), box[0].x, box[0].y, box[2].x, box[2].y, c, flags, 0.0f, nullptr,
+                            nullptr);
+    f->SetScale(oldX, oldY);
+}
+
+void TavScaleformRenderBackend::EndFrame()
+{
+    TavGraphicsDevice::DisableScissor();
+    TavGraphicsDevice::SetColourMask(15);
+}

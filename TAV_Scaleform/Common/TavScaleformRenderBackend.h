@@ -1,0 +1,55 @@
+#pragma once
+
+// The kit's drawing on the engine's 2D drawing: quads through
+// TavDrawSystem::DrawStrip2D in screen pixels and text through TavFont. Kit
+// textures are engine textures, numbered from 1; a wrapped host texture is
+// borrowed (never deleted here). Main thread, inside the graphics lock.
+
+#include "platform/flashui/Bridge.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TavFont;
+class TavTexture;
+
+class TavScaleformRenderBackend final : public platform::flashui::RenderBackend {
+public:
+    TavScaleformRenderBackend() = default;
+    ~TavScaleformRenderBackend() override;
+    TavScaleformRenderBackend(const TavScaleformRenderBackend&) = delete;
+    TavScaleformRenderBackend& operator=(const TavScaleformRenderBackend&) = delete;
+
+    uint32_t CreateTexture(int32_t width, int32_t height, std::span<const uint8_t> rgba) override;
+    uint32_t WrapTexture(uint32_t glName, int32_t width, int32_t height) override;
+    void BeginFrame(const platform::flashui::RenderFrame& frame) override;
+    void SetScissor(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void DrawQuad(uint32_t texture, const platform::flashui::QuadVertex (&corners)[4], uint32_t argb) override;
+    void DrawText(std::string_view font, float size, std::string_view utf8,
+                  const platform::flashui::QuadVertex (&box)[4], platform::flashui::TextAlign align,
+                  uint32_t argb) override;
+    void EndFrame() override;
+
+    // The engine texture behind a kit texture number; null when unknown.
+    TavTexture* GetTexture(uint32_t texture) const;
+    // Fonts by kit name; a name with no font of its own uses the default
+    // (the first font that loads). Null: no text is drawn.
+    void SetDefaultFontName(std::string name) { m_defaultFontName = std::move(name); }
+    // Frees every texture this back end made and every font (graphics lock).
+    void Release();
+
+private:
+    TavFont* FontFor(std::string_view name);
+
+    struct Slot {
+        TavTexture* texture = nullptr;
+        bool owned = false;
+    };
+    std::vector<Slot> m_textures;
+    std::map<std::string, TavFont*, std::less<>> m_fonts;
+    std::string m_defaultFontName = "fonts/default";
+    std::string m_text;
+    bool m_renderTexture = false;
+    int32_t m_frameHeight = 0;
+};

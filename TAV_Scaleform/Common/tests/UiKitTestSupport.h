@@ -1,0 +1,76 @@
+#pragma once
+
+// A kit loader over movies written as JSON in the test, installed as the one
+// every TavScaleform loads through; both global lists and the flash manager
+// are empty again when the fixture goes.
+
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+
+#include "platform/flashui/Movie.h"
+#include "platform/flashui/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace uikittest {
+
+using namespace platform::flashui;
+
+// A movie (stage 200x100 at 10 fps) with root children, a script and extra
+// top-level members ("exports":[...],).
+inline std::string MovieJson(const std::string& children, const std::string& script = "",
+                             const std::string& extra = "")
+{
+    std::string escaped;
+    for (char c : script) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
+        escaped += c;
+    }
+    return R"({"uiMovie":1,"stage":{"width":200,"height":100,"frameRate":10},)" + extra +
+           R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
+           escaped + "\"}";
+}
+
+class UiKitFixture : public ::testing::Test {
+protected:
+    UiKitFixture() : m_loader(States()) {}
+    void SetUp() override
+    {
+        TavScaleform::SetLoader(&m_loader);
+        TavScaleformMovie::SetScreenSize(320, 480);
+    }
+    void TearDown() override
+    {
+        TavFlashManager::Deinitialise();
+        TavFlashManager::SetScreenClassCreatedEnabled(false);
+        TavFlashManager::SetDoInterstitialCallback(nullptr);
+        while (auto* n = TavScaleformMovie::GetList().GetHead())
+            TavScaleformMovie::Destroy(n->item);
+        while (auto* n = TavScaleform::GetList().GetHead())
+            TavScaleform::Destroy(n->item);
+        TavScaleform::SetLoader(nullptr);
+        TavScaleformMovie::SetScreenSize(0, 0);
+    }
+    LoaderStates States()
+    {
+        LoaderStates s;
+        s.log = &m_log;
+        s.fileOpener = &m_files;
+        s.scriptLimits.wallClockSeconds = 30;  // sanitized builds run scripts slowly
+        return s;
+    }
+    void AddMovie(const std::string& path, const std::string& json) { m_files.files[path] = json; }
+
+    platform::flashui::testing::RecordingLog m_log;
+    platform::flashui::testing::MemoryFileOpener m_files;
+    Loader m_loader;
+};
+
+} // namespace uikittest

@@ -1,0 +1,44 @@
+// ui_image_tool <image.json> <out.png|out.tga>
+// Draws a UI image from its description; problems go to standard error and
+// the exit code is 1, with no file half written.
+#include "UiImageTool.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ui_image_tool <image.json> <out.png|out.tga>\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "ui_image_tool: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uiimage::Picture picture;
+    std::vector<std::string> problems;
+    if (!uiimage::Draw(json, &picture, &problems)) {
+        for (const std::string& p : problems)
+            std::fprintf(stderr, "ui_image_tool: %s: %s\n", argv[1], p.c_str());
+        return 1;
+    }
+    const std::string path = argv[2];
+    const bool tga = path.size() >= 4 && path.compare(path.size() - 4, 4, ".tga") == 0;
+    const std::string bytes = tga ? uiimage::WriteTga(picture) : uiimage::WritePng(picture);
+    const std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (bytes.empty() || !out.flush()) {
+            std::remove(temp.c_str());
+            std::fprintf(stderr, "ui_image_tool: cannot write %s\n", argv[2]);
+            return 1;
+        }
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0 ? 0 : 1;
+}
