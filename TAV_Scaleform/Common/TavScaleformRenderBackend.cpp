@@ -2,6 +2,9 @@
 
 #include "TavScaleformAllocator.h"
 
+#include "ImageHandlers/TavImageHandlerSupport.h"
+#include "platform/flashui/Image.h"
+
 #include "TavDrawSystem.h"
 #include "TavFont.h"
 #include "TavGraphicsDevice.h"
@@ -59,6 +62,31 @@ uint32_t TavScaleformRenderBackend::CreateTexture(int32_t width, int32_t height,
     if (!texture)
         return 0;
     texture->LockFromBuffer(rgba.data(), 0);
+    m_textures.push_back({texture, true});
+    return static_cast<uint32_t>(m_textures.size());
+}
+
+uint32_t TavScaleformRenderBackend::CreateCompressedTexture(const Image& image)
+{
+    // The handlers chose the kit format from this same engine format, and
+    // only kept it compressed when the device said it samples it; asking
+    // again keeps a device change (or a hand-made image) from reaching
+    // TavTexture::Create, which stops on a format the GL cannot take.
+    const int32_t format = tavimagehandlers::DeviceFormatFor(image.Format());
+    if (format == 0 || !TavGraphicsDevice::IsTextureFormatSupported(format) || image.LevelCount() < 1)
+        return 0;
+    for (int32_t level = 0; level < image.LevelCount(); ++level) {
+        const uint64_t needed =
+            TavGraphicsDevice::GetTextureLevelBytes(format, image.LevelWidth(level), image.LevelHeight(level));
+        if (needed == 0 || image.LevelBytes(level) < needed)
+            return 0;
+    }
+    TavTexture* texture = TavTexture::Create(&TavScaleformAllocator::GetMemoryId(), "UI", image.Width(),
+                                             image.Height(), image.LevelCount(), format, 0, 0);
+    if (!texture)
+        return 0;
+    for (int32_t level = 0; level < image.LevelCount(); ++level)
+        texture->LockFromBuffer(image.LevelData(level), level);
     m_textures.push_back({texture, true});
     return static_cast<uint32_t>(m_textures.size());
 }

@@ -23,6 +23,10 @@ public:
 
     uint32_t CreateTexture(int32_t width, int32_t height, std::span<const uint8_t> rgba) override;
     uint32_t WrapTexture(uint32_t glName, int32_t width, int32_t height) override;
+    // An engine texture in the image's compressed format with every level
+    // it holds; 0 when the device does not sample that format or a level
+    // holds fewer bytes than the device's upload takes.
+    uint32_t CreateCompressedTexture(const platform::flashui::Image& image) override;
     void BeginFrame(const platform::flashui::RenderFrame& frame) override;
     void SetScissor(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void DrawQuad(uint32_t texture, const platform::flashui::QuadVertex (&corners)[4], uint32_t argb) override;

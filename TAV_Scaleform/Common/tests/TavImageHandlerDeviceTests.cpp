@@ -1,17 +1,30 @@
 // The registered handlers ask the graphics device itself: on the GL call
-// recorder, DXT blocks pass through only when the GL has the extension.
+// recorder, DXT blocks pass through only when the GL has the extension, and
+// the kit's back end then uploads them as they are and draws with them.
 
 #include "ImageHandlers/TavDDS_ImageFile.h"
 #include "ImageHandlers/TavPVR_ImageFile.h"
 
 #include "ImageHandlerTestSupport.h"
 #include "TavAppStartUp.h"
+#include "TavDraw2D.h"
+#include "TavDrawSystem.h"
+#include "TavFile.h"
 #include "TavGLRecorder.h"
 #include "TavGraphicsDevice.h"
 #include "TavScaleformImageFixtures.h"
+#include "TavScaleformRenderBackend.h"
+#include "TavShaderManager.h"
+#include "TavTexture.h"
+#include "TempDir.h"
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -32,8 +45,37 @@ protected:
         desc.depthFormat = 66;
         TavGraphicsDevice::Initialise(desc);
     }
-    void TearDown() override { TavGraphicsDevice::Shutdown(); }
+    // The 2D drawing the kit's back end draws through, on the started device.
+    void StartDrawing()
+    {
+        gl.activeAttributes = {"VSPosition", "VSColour0", "VSTexCoord0", "VSTexCoord1"};
+        gl.activeUniforms = {{"g_viewProjection", GL_FLOAT_MAT4, 1, 1},
+                             {"g_viewportDimensions", GL_FLOAT_VEC4, 1, 2},
+                             {"texTexture", GL_SAMPLER_2D, 1, 3}};
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
+        TavFile::SetCacheDirectory(m_dir.Str().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        m_drawing = true;
+        TavShaderManager::Initialise(1.0, 1.0);
+        TavDrawSystem::CreateResources();
+        TavDraw2D::Initialise();
+        TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
+                                           TavGraphicsDevice::GetScreenTarget());
+    }
+    void TearDown() override
+    {
+        if (m_drawing) {
+            TavDraw2D::Shutdown();
+            TavDrawSystem::ReleaseResources();
+            TavShaderManager::Shutdown();
+            TavFile::ShutdownFileSystem();
+        }
+        TavGraphicsDevice::Shutdown();
+    }
     TavGLRecorder gl;
+    tavtest::TempDir m_dir;
+    bool m_drawing = false;
 };
 
 TEST_F(HandlerDeviceTest, DXTPassesThroughOnlyWithTheExtension)
@@ -60,6 +102,80 @@ TEST_F(HandlerDeviceTest, DXTPassesThroughOnlyWithTheExtension)
     a = handlertest::Load(TavDDS_ImageFile::Get(), WriteDDS(dds));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Format(), ImageFormat::ETC1);
+}
+
+TEST_F(HandlerDeviceTest, ASampledDXTImageIsUploadedWithEveryLevelAndDrawn)
+{
+    // 8 x 8 DXT1 with its whole chain: 32, 8, 8 and 8 bytes of blocks.
+    DdsSpec dds;
+    dds.width = dds.height = 8;
+    dds.mipCount = 4;
+    dds.data = Pattern(32 + 8 + 8 + 8);
+    gl.m_nextName = 100;
+    Start("GL_EXT_texture_compression_s3tc");
+    ASSERT_NO_FATAL_FAILURE(StartDrawing());
+    auto image = handlertest::Load(TavDDS_ImageFile::Get(), WriteDDS(dds));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->Format(), ImageFormat::DXT1);
+    ASSERT_EQ(image->LevelCount(), 4);
+
+    TavScaleformRenderBackend backend;
+    gl.ClearCalls();
+    gl.textureUploads.clear();
+    const uint32_t handle = backend.CreateCompressedTexture(*image);
+    ASSERT_NE(handle, 0u);
+    TavTexture* texture = backend.GetTexture(handle);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->levelCount, 4);
+    EXPECT_EQ(gl.Count("glTexImage2D"), 0u) << "no uncompressed storage";
+    const std::vector<std::string> expected = {
+        TavGLRecorder::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 8, 8, 0, 32),
+        TavGLRecorder::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4, 4, 0, 8),
+        TavGLRecorder::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 2, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 2, 2, 0, 8),
+        TavGLRecorder::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 3, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 1, 1, 0, 8),
+    };
+    EXPECT_EQ(gl.Only({"glCompressedTexImage2D"}), expected);
+    ASSERT_EQ(gl.textureUploads.size(), 4u);
+    size_t offset = 0;
+    for (int32_t level = 0; level < 4; ++level) {
+        const auto& uploaded = gl.textureUploads[static_cast<size_t>(level)];
+        EXPECT_TRUE(std::equal(uploaded.begin(), uploaded.end(), dds.data.begin() + static_cast<ptrdiff_t>(offset),
+                               dds.data.begin() + static_cast<ptrdiff_t>(offset + uploaded.size())))
+            << "level " << level << " blocks as stored";
+        offset += uploaded.size();
+    }
+    EXPECT_EQ(offset, dds.data.size());
+
+    // A quad with the texture binds it before its draw.
+    gl.ClearCalls();
+    platform::flashui::RenderFrame frame;
+    frame.width = 320;
+    frame.height = 480;
+    backend.BeginFrame(frame);
+    const platform::flashui::QuadVertex corners[4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}};
+    backend.DrawQuad(handle, corners, 0xFFFFFFFF);
+    backend.EndFrame();
+    EXPECT_EQ(TavDraw2D::GetSampler(0)->texture, texture);
+    const std::vector<std::string> calls = gl.Only({"glBindTexture", "glDrawArrays", "glDrawElements"});
+    const std::string bind = TavGLRecorder::Call("glBindTexture", GL_TEXTURE_2D, texture->name);
+    const auto bound = std::find(calls.begin(), calls.end(), bind);
+    ASSERT_NE(bound, calls.end()) << "the texture is never bound";
+    EXPECT_TRUE(std::any_of(bound, calls.end(), [](const std::string& c) { return c.rfind("glDraw", 0) == 0; }))
+        << "no draw after the texture is bound";
+    backend.Release();
+}
+
+TEST_F(HandlerDeviceTest, ACompressedFormatTheDeviceDoesNotSampleMakesNoTexture)
+{
+    // A DXT image reaching a device without the extension (made by hand:
+    // the handlers would have decoded it) is refused, not a fatal stop.
+    Start("GL_OES_compressed_ETC1_RGB8_texture");
+    auto image = platform::flashui::Image::Create(ImageFormat::DXT1, 4, 4);
+    ASSERT_TRUE(image);
+    TavScaleformRenderBackend backend;
+    gl.ClearCalls();
+    EXPECT_EQ(backend.CreateCompressedTexture(*image), 0u);
+    EXPECT_EQ(gl.Count("glGenTextures"), 0u);
 }
 
 }  // namespace
