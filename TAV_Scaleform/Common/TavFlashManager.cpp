@@ -42,32 +42,37 @@ const TavStringT& RootPath()
 
 // ---- notification passes -------------------------------------------------------
 
+// Calls `call` on every listener `interested` picks. Listeners may add or
+// remove listeners from a notification: walk a copy.
+template <typename Interested, typename Call>
+void NotifyWhere(Interested interested, Call call)
+{
+    const std::vector<TavFlashManagerListener*> listeners = S().listeners;
+    for (TavFlashManagerListener* l : listeners)
+        if (interested(*l))
+            call(*l);
+}
+
 template <typename Call>
 void NotifyMovie(const TavStringT& name, Call call)
 {
-    // Listeners may add or remove listeners from a notification: walk a copy.
-    const std::vector<TavFlashManagerListener*> listeners = S().listeners;
-    for (TavFlashManagerListener* l : listeners)
-        if (l->IsMovieOfInterest(name) == 1)
-            call(*l);
+    NotifyWhere([&](TavFlashManagerListener& l) { return l.IsMovieOfInterest(name) == 1; }, call);
 }
 
 template <typename Call>
 void NotifyScreen(const TavStringT& screen, Call call)
 {
-    const std::vector<TavFlashManagerListener*> listeners = S().listeners;
-    for (TavFlashManagerListener* l : listeners)
-        if (l->IsScreenOfInterest(screen) == 1)
-            call(*l);
+    NotifyWhere([&](TavFlashManagerListener& l) { return l.IsScreenOfInterest(screen) == 1; }, call);
 }
 
 template <typename Call>
 void NotifyMovieOrScreen(const TavStringT& name, const TavStringT* screen, Call call)
 {
-    const std::vector<TavFlashManagerListener*> listeners = S().listeners;
-    for (TavFlashManagerListener* l : listeners)
-        if (l->IsMovieOfInterest(name) == 1 || (screen && l->IsScreenOfInterest(*screen) == 1))
-            call(*l);
+    NotifyWhere(
+        [&](TavFlashManagerListener& l) {
+            return l.IsMovieOfInterest(name) == 1 || (screen && l.IsScreenOfInterest(*screen) == 1);
+        },
+        call);
 }
 
 TavFlashManagerEvent RootEvent(TavFlashManagerMovie* movie)
