@@ -27,7 +27,7 @@ struct AnimSourceBase;
 } // namespace KR
 
 namespace SR {
-struct BehaviourDefs;
+class BehaviourDefs;
 }
 
 namespace TavKinetra {
