@@ -11,8 +11,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* seeds[] = {
-        R"({"portal":"https://portal.example:8443/quillo/portal.php","servicesKey":"sk","storageKey":"st",)"
-        R"("allowedHosts":["cdn.example","logs.example"],"caFile":"/ca.pem","crashLogger":"https://logs.example/c"})",
+        // One seed over two lines (the parentheses keep them one string).
+        (R"({"portal":"https://portal.example:8443/quillo/portal.php","servicesKey":"sk","storageKey":"st",)"
+         R"("allowedHosts":["cdn.example","logs.example"],"caFile":"/ca.pem","crashLogger":"https://logs.example/c"})"),
         R"({"portal":"http://127.0.0.1:5000/quillo/portal.php","servicesKey":"k"})",
         "https://[::1]:80/x?y#z",
     };
