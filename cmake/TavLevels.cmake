@@ -76,7 +76,7 @@ set(TAV_LEVEL_TABLE
   "KinetraAssetWriter       400    tools/kinetra_asset_writer"
   "AnimNetworkNameTool      400    tools/anim_network_names"
   "TranslationWriter        400    tools/translation_writer"
-  "UiImageTool              400    tools/ui_image_tool"
+  "UiImageTool              410    tools/ui_image_tool"
   "KinetraCharacterTools    410    tools/kinetra_character"
   # The program.
   "TumboStandIn             500    App"

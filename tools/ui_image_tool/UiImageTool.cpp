@@ -1,5 +1,6 @@
 #include "UiImageTool.h"
 
+#include "FontTool.h"
 #include "TavJSON.h"
 
 #include <png.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 namespace uiimage {
 
@@ -109,6 +111,108 @@ double Edge(double ax, double ay, double bx, double by, double px, double py)
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
+// Code points of UTF-8 text; false on a malformed, overlong or surrogate
+// sequence.
+bool DecodeUtf8(const char* text, std::vector<uint32_t>* out)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        const unsigned char lead = *s++;
+        uint32_t code;
+        int more;
+        if (lead < 0x80) {
+            code = lead;
+            more = 0;
+        } else if ((lead & 0xE0) == 0xC0) {
+            code = lead & 0x1Fu;
+            more = 1;
+        } else if ((lead & 0xF0) == 0xE0) {
+            code = lead & 0x0Fu;
+            more = 2;
+        } else if ((lead & 0xF8) == 0xF0) {
+            code = lead & 0x07u;
+            more = 3;
+        } else {
+            return false;
+        }
+        for (int k = 0; k < more; ++k, ++s) {
+            if ((*s & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (*s & 0x3Fu);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        out->push_back(code);
+    }
+    return true;
+}
+
+// The font's glyph for a code point; the font's default '?' for one it lacks.
+const fonttool::Glyph* FindGlyph(const fonttool::BitmapFont& font, uint32_t code)
+{
+    auto at = [&](uint32_t c) -> const fonttool::Glyph* {
+        auto it = std::lower_bound(font.glyphs.begin(), font.glyphs.end(), c,
+                                   [](const fonttool::Glyph& g, uint32_t v) { return g.codePoint < v; });
+        return it != font.glyphs.end() && it->codePoint == c ? &*it : nullptr;
+    };
+    const fonttool::Glyph* g = at(code);
+    return g ? g : at('?');
+}
+
+int32_t Kern(const fonttool::BitmapFont& font, uint32_t first, uint32_t second)
+{
+    for (const fonttool::Kerning& k : font.kerning)
+        if (k.first == first && k.second == second)
+            return k.amount;
+    return 0;
+}
+
+// One line of text, its cell's top at y; x is its left edge, centre or right
+// edge by the alignment (-1, 0, 1). The glyph coverage tints the colour.
+void DrawText(Picture& p, const fonttool::BitmapFont& font, const std::vector<uint32_t>& codes, double x, double y,
+              int align, Colour c)
+{
+    // Wide enough for any text and position the JSON can hold.
+    int64_t width = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const fonttool::Glyph* g = FindGlyph(font, codes[i]);
+        width += g->xOffset + g->advance;
+        if (i + 1 < codes.size())
+            width += Kern(font, codes[i], codes[i + 1]);
+    }
+    const double far = 4.0 * kMaxSide;
+    x = std::clamp(x, -far, far);
+    y = std::clamp(y, -far, far);
+    const double span = static_cast<double>(width);
+    const double left = align < 0 ? x : align == 0 ? x - span / 2.0 : x - span;
+    int64_t pen = std::llround(left);
+    const int64_t top = std::llround(y);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const fonttool::Glyph* g = FindGlyph(font, codes[i]);
+        const int64_t gx = pen + g->xOffset;
+        if (gx >= p.width)
+            break;
+        for (int32_t row = 0; row < g->height; ++row) {
+            const int64_t py = top + row;
+            if (py < 0 || py >= p.height)
+                continue;
+            for (int32_t column = 0; column < g->width; ++column) {
+                const int64_t px = gx + column;
+                if (px < 0 || px >= p.width)
+                    continue;
+                const size_t source = (static_cast<size_t>(g->y + row) * static_cast<size_t>(font.pageWidth) +
+                                       static_cast<size_t>(g->x + column)) * 4 + 3;
+                if (const uint8_t coverage = font.pageRGBA[source])
+                    Blend(p, static_cast<int32_t>(px), static_cast<int32_t>(py), c, coverage / 255.0f);
+            }
+        }
+        pen = gx + g->advance;
+        if (i + 1 < codes.size())
+            pen += Kern(font, codes[i], codes[i + 1]);
+    }
+}
+
 } // namespace
 
 bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* outProblems)
@@ -138,6 +242,8 @@ bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* 
             return fail("background: bad colour");
         Fill(p, 0, 0, w, h, [](double, double) { return true; }, [&](double, double) { return c; });
     }
+    // One rasterised font a text size, shared by the texts of this image.
+    std::map<int32_t, fonttool::BitmapFont> fonts;
     const TavJSONValue* shapes = nullptr;
     if (TavJSON::GetArrayByName(root, &shapes, "shapes") != 1)
         shapes = nullptr;
@@ -213,6 +319,44 @@ bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* 
                      return e0 >= 0 && e1 >= 0 && e2 >= 0;
                  },
                  [&](double, double) { return c; });
+        } else if (std::strcmp(type, "text") == 0) {
+            const std::string text = where + " (text)";
+            const char* words = Text(s, "text");
+            std::vector<uint32_t> codes;
+            if (!words)
+                return fail(text + ": \"text\" must be a string");
+            if (!DecodeUtf8(words, &codes))
+                return fail(text + ": \"text\" is not valid UTF-8");
+            double x, y, size;
+            if (!Number(s, "x", &x))
+                return fail(text + ": \"x\" must be a number");
+            if (!Number(s, "y", &y))
+                return fail(text + ": \"y\" must be a number");
+            if (!Number(s, "size", &size) || size != std::floor(size) || size < kMinTextSize || size > kMaxTextSize)
+                return fail(text + ": \"size\" must be a whole number of pixels from 4 to 256");
+            if (!hasColour)
+                return fail(text + ": \"colour\" must be \"#AARRGGBB\" or \"#RRGGBB\"");
+            const char* alignment = Text(s, "align");
+            int align = -1;
+            if (alignment && std::strcmp(alignment, "centre") == 0)
+                align = 0;
+            else if (alignment && std::strcmp(alignment, "right") == 0)
+                align = 1;
+            else if (alignment && std::strcmp(alignment, "left") != 0)
+                return fail(text + ": \"align\" must be left, centre or right");
+            const int32_t pixels = static_cast<int32_t>(size);
+            auto font = fonts.find(pixels);
+            if (font == fonts.end()) {
+                fonttool::Settings settings;
+                settings.fontPath = UIIMAGE_FONT_PATH;
+                settings.pixelSize = pixels;
+                fonttool::BitmapFont rasterised;
+                std::string reason;
+                if (!fonttool::Rasterise(settings, rasterised, reason))
+                    return fail(text + ": " + reason);
+                font = fonts.emplace(pixels, std::move(rasterised)).first;
+            }
+            DrawText(p, font->second, codes, x, y, align, c);
         } else {
             return fail(where + ": unknown type \"" + type + "\"");
         }

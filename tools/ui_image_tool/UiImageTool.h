@@ -1,7 +1,7 @@
 #pragma once
 
-// UI images from readable JSON: solid fills, gradients, rounded panels and
-// icons from simple shapes, drawn in order with alpha blending (anti-aliased
+// UI images from readable JSON: solid fills, gradients, rounded panels,
+// icons from simple shapes and lines of text, drawn in order with alpha blending (anti-aliased
 // edges by 4x4 coverage) into RGBA pixels, written as PNG or TGA.
 //
 //   {"width": 64, "height": 64, "background": "#00000000",
@@ -10,9 +10,15 @@
 //      {"type": "gradient", "x": 0, "y": 0, "w": 64, "h": 32, "from": "#FFFFFFFF", "to": "#00FFFFFF",
 //       "direction": "vertical"},
 //      {"type": "circle", "cx": 32, "cy": 32, "r": 12, "colour": "#FFF0B030"},
-//      {"type": "triangle", "points": [20, 44, 44, 44, 32, 20], "colour": "#FFFFFFFF"}]}
+//      {"type": "triangle", "points": [20, 44, 44, 44, 32, 20], "colour": "#FFFFFFFF"},
+//      {"type": "text", "text": "Play", "x": 32, "y": 24, "size": 16, "colour": "#FFFFFFFF",
+//       "align": "centre"}]}
 //
-// Colours are "#AARRGGBB" or "#RRGGBB" (opaque).
+// Colours are "#AARRGGBB" or "#RRGGBB" (opaque). Text is one line of UTF-8 in
+// the bundled font (DejaVu Sans, rasterised by the font tool) at "size"
+// pixels an em; "y" is the top of its line and "x" its left edge, centre or
+// right edge as "align" (left, centre or right; left when absent) says.
+// Characters the font lacks are drawn as its '?'.
 
 #include <cstdint>
 #include <string>
@@ -28,11 +34,15 @@ struct Picture {
 };
 
 inline constexpr int32_t kMaxSide = 4096;
+// Text sizes in pixels an em.
+inline constexpr int32_t kMinTextSize = 4;
+inline constexpr int32_t kMaxTextSize = 256;
 
 // False (with reasons, outPicture untouched) for text that is not JSON, a
 // size outside 1 to kMaxSide, an unknown shape type, a missing or non-number
-// field, a bad colour, or a gradient direction other than "vertical" or
-// "horizontal".
+// field, a bad colour, a gradient direction other than "vertical" or
+// "horizontal", or text that is not UTF-8, a text size outside kMinTextSize
+// to kMaxTextSize or an alignment other than left, centre or right.
 bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* outProblems);
 // Uncompressed 32-bit TGA, rows top to bottom.
 std::string WriteTga(const Picture& picture);

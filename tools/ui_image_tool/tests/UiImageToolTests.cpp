@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using uiimage::Draw;
@@ -65,6 +67,8 @@ TEST(UiImageTool, BadDescriptionsAreRefusedWithAReason)
         R"({"width":10,"height":10,"shapes":[{"type":"rect","x":0,"y":0,"w":1,"colour":"#FFFFFF"}]})",
         R"({"width":10,"height":10,"shapes":[{"type":"triangle","points":[0,0,1],"colour":"#FFFFFF"}]})",
         R"({"width":10,"height":10,"shapes":[{"type":"gradient","x":0,"y":0,"w":1,"h":1,"from":"#FFF","to":"#FFFFFF"}]})",
+        // Text that is not UTF-8.
+        "{\"width\":10,\"height\":10,\"shapes\":[{\"type\":\"text\",\"text\":\"a\xC3\",\"x\":1,\"y\":1,\"size\":12,\"colour\":\"#FFFFFF\"}]}",
     };
     for (const char* json : cases) {
         Picture p;
@@ -72,6 +76,139 @@ TEST(UiImageTool, BadDescriptionsAreRefusedWithAReason)
         std::vector<std::string> problems;
         EXPECT_FALSE(Draw(json, &p, &problems)) << json;
         EXPECT_FALSE(problems.empty()) << json;
+        EXPECT_EQ(p.width, 77) << json;
+    }
+}
+
+// The extent of the pixels text left (alpha above zero); left > right when none.
+struct Ink {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    int exact = 0;  // pixels of exactly the text's colour
+};
+
+Ink InkOf(const Picture& p, uint32_t colour)
+{
+    Ink ink;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t v = At(p, x, y);
+            if ((v >> 24) == 0)
+                continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+            ink.exact += v == colour ? 1 : 0;
+        }
+    return ink;
+}
+
+TEST(UiImageTool, TextDrawsItsColourInsideItsLine)
+{
+    Picture p;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(Draw(R"({"width":120,"height":60,"shapes":[
+        {"type":"text","text":"Hello","x":20,"y":15,"size":16,"colour":"#FF20C040"}]})",
+                     &p, &problems))
+        << (problems.empty() ? "" : problems[0]);
+    const Ink ink = InkOf(p, 0xFF20C040u);
+    EXPECT_GT(ink.exact, 20);  // the stems are fully covered
+    EXPECT_GE(ink.left, 20);
+    EXPECT_LE(ink.right, 20 + 5 * 16);
+    EXPECT_GE(ink.top, 15);
+    EXPECT_LE(ink.bottom, 15 + 16 * 3 / 2);
+    EXPECT_GT(ink.right - ink.left, 5 * 16 / 3);  // all five letters, not one
+
+    // Over an opaque panel the text blends: no pixel turns transparent, and
+    // half-alpha text mixes its colour with the panel's.
+    ASSERT_TRUE(Draw(R"({"width":60,"height":30,"background":"#FF000000","shapes":[
+        {"type":"text","text":"ll","x":5,"y":5,"size":20,"colour":"#80FFFFFF"}]})",
+                     &p, nullptr));
+    int mixed = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            ASSERT_EQ(At(p, x, y) >> 24, 0xFFu);
+            mixed += At(p, x, y) == 0xFF808080u ? 1 : 0;
+        }
+    EXPECT_GT(mixed, 10);
+}
+
+TEST(UiImageTool, TextAlignsOnItsX)
+{
+    struct Case {
+        const char* align;
+        int x;
+    };
+    const Case cases[] = {{"left", 10}, {"centre", 100}, {"right", 190}};
+    Ink inks[3];
+    for (int i = 0; i < 3; ++i) {
+        Picture p;
+        const std::string json = std::string(R"({"width":200,"height":40,"shapes":[{"type":"text","text":"MOMOM",)") +
+                                 R"("size":20,"y":5,"colour":"#FFFFFFFF","align":")" + cases[i].align +
+                                 R"(","x":)" + std::to_string(cases[i].x) + "}]}";
+        ASSERT_TRUE(Draw(json, &p, nullptr)) << json;
+        inks[i] = InkOf(p, 0xFFFFFFFFu);
+        ASSERT_LE(inks[i].left, inks[i].right) << cases[i].align;
+    }
+    EXPECT_GE(inks[0].left, 10);
+    EXPECT_LE(inks[0].left, 13);
+    // Centred: as far left of x as right of it, within the font's bearings.
+    EXPECT_NEAR(100 - inks[1].left, inks[1].right + 1 - 100, 2);
+    EXPECT_LE(inks[2].right, 189);
+    EXPECT_GE(inks[2].right, 186);
+    EXPECT_EQ(inks[0].right - inks[0].left, inks[2].right - inks[2].left);
+}
+
+TEST(UiImageTool, TextIsUtf8AndMissingCharactersShowTheDefault)
+{
+    Picture accented, plain, missing, question;
+    ASSERT_TRUE(Draw(R"({"width":40,"height":30,"shapes":[
+        {"type":"text","text":"\u00e9","x":5,"y":2,"size":20,"colour":"#FFFFFF"}]})",
+                     &accented, nullptr));
+    ASSERT_TRUE(Draw(R"({"width":40,"height":30,"shapes":[
+        {"type":"text","text":"e","x":5,"y":2,"size":20,"colour":"#FFFFFF"}]})",
+                     &plain, nullptr));
+    EXPECT_NE(accented.rgba, plain.rgba);  // one character, with its accent
+    EXPECT_LT(InkOf(accented, 0xFFFFFFFFu).top, InkOf(plain, 0xFFFFFFFFu).top);
+    ASSERT_TRUE(Draw("{\"width\":40,\"height\":30,\"shapes\":[{\"type\":\"text\",\"text\":\"\xE4\xB8\xAD\","
+                     "\"x\":5,\"y\":2,\"size\":20,\"colour\":\"#FFFFFF\"}]}",
+                     &missing, nullptr));
+    ASSERT_TRUE(Draw(R"({"width":40,"height":30,"shapes":[
+        {"type":"text","text":"?","x":5,"y":2,"size":20,"colour":"#FFFFFF"}]})",
+                     &question, nullptr));
+    EXPECT_EQ(missing.rgba, question.rgba);
+}
+
+TEST(UiImageTool, BadTextFieldsAreRefusedNamingTheField)
+{
+    struct Case {
+        const char* shape;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({"type":"text","x":1,"y":1,"size":12,"colour":"#FFFFFF"})", "\"text\""},
+        {R"({"type":"text","text":5,"x":1,"y":1,"size":12,"colour":"#FFFFFF"})", "\"text\""},
+        {R"({"type":"text","text":"a","y":1,"size":12,"colour":"#FFFFFF"})", "\"x\""},
+        {R"({"type":"text","text":"a","x":1,"y":"top","size":12,"colour":"#FFFFFF"})", "\"y\""},
+        {R"({"type":"text","text":"a","x":1,"y":1,"size":2,"colour":"#FFFFFF"})", "\"size\""},
+        {R"({"type":"text","text":"a","x":1,"y":1,"size":12.5,"colour":"#FFFFFF"})", "\"size\""},
+        {R"({"type":"text","text":"a","x":1,"y":1,"size":300,"colour":"#FFFFFF"})", "\"size\""},
+        {R"({"type":"text","text":"a","x":1,"y":1,"size":12,"colour":"white"})", "\"colour\""},
+        {R"({"type":"text","text":"a","x":1,"y":1,"size":12})", "\"colour\""},
+        {R"({"type":"text","text":"a","x":1,"y":1,"size":12,"colour":"#FFFFFF","align":"middle"})", "\"align\""},
+    };
+    for (const Case& c : cases) {
+        // A shape before the text, so the refusal must name the right one.
+        const std::string json =
+            std::string(R"({"width":10,"height":10,"shapes":[{"type":"rect","x":0,"y":0,"w":1,"h":1,"colour":"#FFFFFF"},)") +
+            c.shape + "]}";
+        Picture p;
+        p.width = 77;
+        std::vector<std::string> problems;
+        EXPECT_FALSE(Draw(json, &p, &problems)) << json;
+        ASSERT_EQ(problems.size(), 1u) << json;
+        EXPECT_NE(problems[0].find("shape 1 (text)"), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find(c.field), std::string::npos) << problems[0];
         EXPECT_EQ(p.width, 77) << json;
     }
 }
