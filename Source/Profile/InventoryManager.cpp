@@ -48,10 +48,10 @@ InventoryItem* InventoryManager::GetItem(const TavStringT& name) const
     return nullptr;
 }
 
-InventoryItem* InventoryManager::GetItemForEntity(const char* specificationName) const
+InventoryItem* InventoryManager::GetItemForEntity(const char* specName) const
 {
-    const char* itemId = DynamicObjectSpecification::GetItemIdForName(specificationName);
-    TAV_ASSERT(itemId, "no object specification named %s", specificationName);
+    const char* itemId = DynamicObjectSpecification::GetItemIdForName(specName);
+    TAV_ASSERT(itemId, "no object spec named %s", specName);
     return itemId ? GetItem(TavStringT(itemId)) : nullptr;
 }
 

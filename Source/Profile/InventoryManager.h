@@ -43,9 +43,9 @@ public:
 
     // ---- Items.
     InventoryItem* GetItem(const TavStringT& name) const;
-    // The item named by the specification's shop item id.
-    InventoryItem* GetItemForEntity(const char* specificationName) const;
-    // The first item whose specification has that "FactoryType".
+    // The item of the shop item id of the object spec of that name.
+    InventoryItem* GetItemForEntity(const char* specName) const;
+    // The first item whose object spec has that "FactoryType".
     InventoryItem* FindItemOfType(const char* factoryType) const;
     // The quantity, 0 when absent; without the full count one less while the
     // crafting hold is set.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The lives settings of an object specification, and the usage record that
+// The lives settings of an object spec, and the usage record that
 // counts an object's remaining lives and spreads its experience reward over
 // them.
 
@@ -8,7 +8,7 @@
 
 struct TavJSONValue;
 
-// One per object specification.
+// One per object spec.
 struct ObjectLives {
     int32_t numLives = 10;         // "NUM_LIVES"
     float destroyLifespan = -1.0f; // "DESTROY_LIFESPAN", seconds; -1 none

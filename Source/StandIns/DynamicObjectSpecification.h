@@ -10,11 +10,11 @@ struct ObjectLives;
 
 namespace DynamicObjectSpecification {
 void Deinitialise();
-// The lives settings of the specification whose shop item id this is, or
+// The lives settings of the object spec whose shop item id this is, or
 // none.
 const ObjectLives* FindLivesByItemId(const char* itemId);
-// The "FactoryType" of the specification of that shop item id, or null.
+// The "FactoryType" of the object spec of that shop item id, or null.
 const char* GetFactoryTypeForItemId(const char* itemId);
-// The shop item id of the specification of that name, or null.
+// The shop item id of the object spec of that name, or null.
 const char* GetItemIdForName(const char* name);
 } // namespace DynamicObjectSpecification

@@ -65,13 +65,13 @@ struct Answers {
         float position[3] = {};
     };
     std::vector<PlacedObject> placedObjects;
-    // Object specifications by shop item id (DynamicObjectSpecification).
-    struct Specification {
+    // Object objectSpecs by shop item id (DynamicObjectSpecification).
+    struct ObjectSpec {
         std::string name;
         std::string factoryType;
         const ObjectLives* lives = nullptr; // borrowed from the test
     };
-    std::map<std::string, Specification> specifications;
+    std::map<std::string, ObjectSpec> objectSpecs;
     // The shop catalogue (ShoppingInventory): items with their category, and
     // the categories in order.
     std::deque<ShoppingItem> shopItems;

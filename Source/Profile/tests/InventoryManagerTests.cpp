@@ -117,19 +117,19 @@ TEST_F(InventoryTest, ACraftedItemCountsOneLessWithoutTheFullCount)
     EXPECT_EQ(Inventory().GetItemCount(TavStringT("cart"), true), 1);
 }
 
-TEST_F(InventoryTest, ItemsAreFoundThroughTheirSpecifications)
+TEST_F(InventoryTest, ItemsAreFoundThroughTheirObjectSpecs)
 {
     static ObjectLives s_lives;
     s_lives.numLives = 4;
-    auto& specifications = standins::GetAnswers().specifications;
-    specifications["bag_small"] = {"PunchBagSmall", "PunchBag", &s_lives};
-    specifications["bag_big"] = {"PunchBagBig", "PunchBag", nullptr};
-    specifications["tramp"] = {"TrampolineSmall", "Trampoline", nullptr};
+    auto& objectSpecs = standins::GetAnswers().objectSpecs;
+    objectSpecs["bag_small"] = {"PunchBagSmall", "PunchBag", &s_lives};
+    objectSpecs["bag_big"] = {"PunchBagBig", "PunchBag", nullptr};
+    objectSpecs["tramp"] = {"TrampolineSmall", "Trampoline", nullptr};
     Inventory().AddItemToInventory(TavStringT("bag_small"), 2, 0);
     Inventory().AddItemToInventory(TavStringT("tramp"), 1, 0);
     Inventory().AddItemToInventory(TavStringT("bag_big"), 3, 0);
     Inventory().GetItem(TavStringT("bag_big"))->craftingHold = true;
-    EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.usageMax, 4.0f); // the specification's lives
+    EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.usageMax, 4.0f); // its object spec's lives
     EXPECT_EQ(Inventory().GetItem(TavStringT("bag_small"))->usage.lives, &s_lives);
     EXPECT_EQ(Inventory().GetItemForEntity("PunchBagBig"), Inventory().GetItem(TavStringT("bag_big")));
     EXPECT_EQ(Inventory().FindItemOfType("PunchBag"), Inventory().GetItem(TavStringT("bag_small")));
