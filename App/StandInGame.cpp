@@ -2,7 +2,11 @@
 
 #include "GameBoot.h"
 #include "StandInFigure.h"
-#include "TapSound.h"
+
+#include "Audio/AudioEventIds.h"
+#include "Audio/AudioManager.h"
+#include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
 
 #include "TavAppCallback.h"
 #include "TavFont.h"
@@ -96,8 +100,9 @@ void DrawFrameTime()
 int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
 {
     const auto kind = static_cast<GestureKind>(reinterpret_cast<uintptr_t>(userData));
+    // A tap on the world sounds through the UI's own audio component.
     if (kind == GestureKind::Tap && state == kTavGestureBegan)
-        PlayTapSound();
+        ObjectAudio::PlayEvent(AudioManager::GetScaleformAudio(), AudioEventIds::SCREENTAP, 0);
     // Continuous gestures report every change; show them while they last.
     if (state == kTavGestureBegan || state == kTavGestureChanged) {
         if (kind != g_lastGesture || state == kTavGestureBegan) {
@@ -142,7 +147,6 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGesturePinchNotifyFunction(g_gestureRegistrations[3]);
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
-    StopTapSound();
     DropFont();
     StopFigure();
     // This callback stays registered: a callback must not remove itself while
@@ -158,7 +162,6 @@ void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 
 void RegisterGestures()
 {
-    StartTapSound();
     if (!g_gesturesRegistered) {
         g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
         g_gestureRegistrations[1] =

@@ -31,6 +31,12 @@
 #include "TavParticleRender.h"
 #include "GameStates.h"
 #include "UserDefaults.h"
+#include "Audio/AudioCategories.h"
+#include "Audio/AudioEvent.h"
+#include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
+#include "TavSoundEvent.h"
+#include "platform/audio/Testing.h"
 
 #include <gtest/gtest.h>
 
@@ -322,9 +328,26 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
             driver.Step(1);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        // The level's ambience fades in with the main game, beside the
+        // music cue that began when Initialise Game ended.
+        EXPECT_LT(AudioCategories::GetVolume("ambience"), 1.0f);
         driver.Step(4);
         platform::flashui::Movie* canvas = CanvasKitMovie();
         ASSERT_NE(canvas, nullptr);
+        platform::audio::EventSystem* kit = TavSoundEvent::GetKit();
+        ASSERT_NE(kit, nullptr);
+        EXPECT_GE(platform::audio::testing::LastPlayingVoices(*kit), 2) << "the ambience loop and the cue";
+        ObjectAudio* ui = AudioManager::GetScaleformAudio();
+        ASSERT_NE(ui, nullptr);
+        const AudioEvent* buttonSound = ObjectAudio::FindEvent(ui, TavHashId("DRAWSOPEN"));
+        const AudioEvent* tapSound = ObjectAudio::FindEvent(ui, TavHashId("SCREENTAP"));
+        ASSERT_NE(buttonSound, nullptr);
+        ASSERT_NE(tapSound, nullptr);
+        const auto playing = [kit](const AudioEvent* event) {
+            platform::audio::testing::InstanceView view;
+            return event->GetInstance() &&
+                   platform::audio::testing::ViewInstance(*kit, event->GetInstance()->instance, &view) && view.playing;
+        };
 
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
@@ -340,7 +363,14 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchBegan(1, {358.0f, 12.0f});
         driver.Step(2);
         driver.TouchEnded(1);
-        driver.Step(8);
+        // The button's sound, played by the canvas through _root.audio (the
+        // release reaches the movie within a few frames).
+        int32_t steps = 0;
+        for (; steps < 4 && !buttonSound->GetInstance(); ++steps)
+            driver.Step(1);
+        EXPECT_TRUE(playing(buttonSound));
+        EXPECT_FALSE(playing(tapSound));
+        driver.Step(8 - steps);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
         EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
 
@@ -348,7 +378,10 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchBegan(2, {50.0f, 260.0f});
         driver.Step(2);
         driver.TouchEnded(2);
-        driver.Step(2);
+        for (steps = 0; steps < 2 && !tapSound->GetInstance(); ++steps)
+            driver.Step(1);
+        EXPECT_TRUE(playing(tapSound)) << "a tap on the world sounds through the UI's component";
+        driver.Step(2 - steps);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
 
         // The popup's button (x 161 to 239, y 180 to 199) closes it.
@@ -357,6 +390,8 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchEnded(3);
         driver.Step(4);
         EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        driver.Step(16);
+        EXPECT_GE(AudioCategories::GetVolume("ambience"), 1.0f) << "faded in over 0.5 s";
         app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});

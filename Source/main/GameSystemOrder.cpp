@@ -4,7 +4,6 @@
 #include "GameEngine.h"
 
 #include "AnimalManager.h"
-#include "AudioManager.h"
 #include "AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
@@ -18,7 +17,6 @@
 #include "DynamicObjectSpecification.h"
 #include "EntitySystem.h"
 #include "FlowManager.h"
-#include "GameAudio.h"
 #include "GameEvents.h"
 #include "GameFonts.h"
 #include "GameManager.h"
@@ -67,7 +65,13 @@
 #include "UserStats.h"
 #include "VariationTracker.h"
 
+#include "Audio/AudioManager.h"
+#include "Audio/GameAudio.h"
+#include "GameFlags.h"
 #include "GameProfileClock.h"
+#include "GameWorldSpec.h"
+#include "ProfileOptions.h"
+#include "TavMarketingManagerStandIn.h"
 #include "GameStateFunctions.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Quests/ResourceSources.h"
@@ -103,6 +107,26 @@ void InstallLevelUpHooks()
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();
     });
+}
+
+// What the game's audio switches read each frame: advertising, the player's
+// options, the world pause and the level's music cue. No camera is wired to
+// the audio yet, so listener 0 stays where it is.
+void InstallAudioInputs()
+{
+    GameAudio::Inputs inputs;
+    inputs.isAdvertisingBusy = TavMarketingManager::IsAnyProviderBusy;
+    inputs.getOptions = [](bool* outSoundEffects, bool* outMusic) {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        if (!profile || !profile->options)
+            return false;
+        *outSoundEffects = profile->options->sfx;
+        *outMusic = profile->options->music;
+        return true;
+    };
+    inputs.isWorldPaused = GameFlags::IsWorldPaused;
+    inputs.getMusicCueName = GameWorldSpec::GetCurrentMusicCue;
+    GameAudio::SetInputs(inputs);
 }
 
 // The world's game-wide data, once the game manager made the world.
@@ -162,6 +186,7 @@ void InitialiseGame(bool (*crashedLastRun)())
 {
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
+    InstallAudioInputs();
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.

@@ -5,6 +5,7 @@
 #include "Audio/AudioListeners.h"
 #include "Audio/AudioPlayFlags.h"
 #include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
 #include "JsonHelpers.h"
 #include "TavHashId.h"
 
@@ -265,6 +266,9 @@ int32_t RegisterUiFunctions(TavScaleformMovie* movie, const char* path)
 {
     if (!movie || !movie->GetKitMovie() || !path)
         return 0;
+    State& s = state();
+    if (s.uiMovie == movie)
+        return 1;  // already there
     platform::flashui::Movie* kit = movie->GetKitMovie();
     platform::flashui::Value object;
     if (!kit->GetVariable(path, &object) || !object.IsObject()) {
@@ -272,7 +276,6 @@ int32_t RegisterUiFunctions(TavScaleformMovie* movie, const char* path)
         if (!object.IsObject() || !kit->SetVariable(path, object))
             return 0;
     }
-    State& s = state();
     s.uiMovie = movie;
     s.uiObject = object;
     TavScaleformMovie::RegisterFunction(movie, object, "PlayEvent", uiPlayEvent);

@@ -18,7 +18,6 @@
 
 #include <cstdint>
 
-class ObjectAudio;
 class TavHashId;
 class TavScaleformMovie;
 struct TavSoundEventHandle;
@@ -34,9 +33,9 @@ int32_t Initialise(const char* folder, const char* listFile);
 // listeners, the sound table and the projects.
 void Deinitialise();
 // The UI's component from the "AUDIO_EVENTS" of the file (the game:
-// "Media/UI/UiAudio.json"). 1 when the file and the list were read.
+// "Media/UI/UiAudio.json"). 1 when the file and the list were read. The
+// component: AudioManager::GetScaleformAudio ("Audio/ScaleformAudio.h").
 int32_t InitialiseScaleformAudio(const char* path);
-ObjectAudio* GetScaleformAudio();
 
 // The sound of the id (a TAG) from its project. With flag bit 0 the instance
 // is returned unstarted; otherwise it is started and returned only when it

@@ -6,6 +6,7 @@
 #include "Audio/AudioListeners.h"
 #include "Audio/AudioPlayFlags.h"
 #include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
 
 #include "TavJSON.h"
 #include "TavMatrix.h"

@@ -5,6 +5,7 @@
 #include "Audio/AudioEventList.h"
 #include "Audio/AudioManager.h"
 #include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
 
 #include "AudioBankWriter.h"
 #include "TavFile.h"

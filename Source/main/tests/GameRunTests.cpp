@@ -167,9 +167,9 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "GameWorld::Update(0.0166667)",
         "CameraManager::Update(0.0333333)",
         "Breadcrumbs::Update(0.0333333)",
+        // (The game's audio switches and the audio manager run here; being
+        // real they record nothing.)
         "ObjectCap::EnforceCap",
-        "GameAudio::UpdateAmbience(0.0333333)",
-        "AudioManager::Update",
         "GameRender::Update(0.0333333)",
         "UICanvas::Update(0.0333333)",
         "GameRender::Render",

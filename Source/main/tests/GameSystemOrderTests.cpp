@@ -14,6 +14,8 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "Audio/AudioListeners.h"
+#include "Audio/ScaleformAudio.h"
 #include "TavTranslator.h"
 #include "Translations.h"
 #include <gtest/gtest.h>
@@ -88,8 +90,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "AudioManager::Initialise(Media/Audio/,FilesList.json)",
-        "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
         "GameRender::InitialiseAssets",
         "DynamicObject::InitialiseSystem",
         "EntitySystem::Initialise",
@@ -156,7 +156,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
         "RenderSonar::Initialise",
-        "GameAudio::Initialise",
         "LoadingScreen::SetProgress(80)",
         "Customisation::Initialise",
         "GameWorld::Populate",
@@ -183,8 +182,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
-        "GameAudio::Deinitialise",
-        "AudioManager::Deinitialise",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
