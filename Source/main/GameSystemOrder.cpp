@@ -53,7 +53,7 @@
 #include "SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
-#include "TargetVolumeManager.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "Timer/TimerManager.h"
 #include "TrainingData.h"
 #include "Trampoline.h"

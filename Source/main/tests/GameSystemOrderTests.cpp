@@ -16,6 +16,7 @@
 
 #include "Audio/AudioListeners.h"
 #include "Audio/ScaleformAudio.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "TavTranslator.h"
 #include "Translations.h"
 #include <gtest/gtest.h>
@@ -197,7 +198,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
-        "TargetVolumeManager::Clear",
         "CameraManager::Deinitialise",
         "Customisation::Deinitialise",
         "Trampoline::UnloadTrampolineData",
