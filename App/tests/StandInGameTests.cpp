@@ -382,6 +382,19 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
             driver.Step(1);
         EXPECT_TRUE(playing(tapSound)) << "a tap on the world sounds through the UI's component";
         driver.Step(2 - steps);
+
+        // A movie asking for a sound the UI's list lacks plays nothing; one it
+        // lists plays, and stops when asked.
+        const int32_t living = platform::audio::testing::LivingInstances(*kit);
+        const platform::flashui::Value unknown[] = {"NOPE"}, known[] = {"QMPURCHASE"};
+        EXPECT_TRUE(canvas->Invoke("_root.audio.PlayEvent", unknown));
+        EXPECT_EQ(platform::audio::testing::LivingInstances(*kit), living);
+        EXPECT_TRUE(canvas->Invoke("_root.audio.PlayEvent", known));
+        const AudioEvent* purchase = ObjectAudio::FindEvent(ui, TavHashId("QMPURCHASE"));
+        ASSERT_NE(purchase, nullptr);
+        EXPECT_TRUE(playing(purchase));
+        EXPECT_TRUE(canvas->Invoke("_root.audio.StopEvent", known));
+        EXPECT_FALSE(purchase->GetInstance() && purchase->GetInstance()->playing);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
 
         // The popup's button (x 161 to 239, y 180 to 199) closes it.
