@@ -64,13 +64,13 @@ TEST_F(AudioManagerTest, TheFirstListAddedWinsAndAMissingContainerIsNone)
 {
     ObjectAudio audio;
     Audio3dContainer* container = audio.CreateAudio3dContainer(TavHashId("Default"), false);
-    AudioEventList specification, defaults;
+    AudioEventList objectList, defaults;
     LoadList(R"({"AUDIO_EVENTS": [{"EVENT": "Bounce", "TAG": "Hit", "CONTAINER": "Default",
                                     "ELIGIBILITY_ELAPSE_TIME": 2}, {"EVENT": "Plain", "TAG": "Hit"}]})",
-             &specification);
+             &objectList);
     LoadList(R"({"AUDIO_EVENTS": [{"EVENT": "Bounce", "TAG": "Loop"}, {"EVENT": "Extra", "TAG": "Loop"}]})",
              &defaults);
-    audio.AddAudioEvents(specification);
+    audio.AddAudioEvents(objectList);
     audio.AddAudioEvents(defaults);
     AudioEvent* bounce = ObjectAudio::FindEvent(&audio, TavHashId("Bounce"));
     ASSERT_NE(bounce, nullptr);

@@ -1,10 +1,14 @@
 #include "AudioTestBundle.h"
 
 #include "Audio/AudioCategories.h"
+#include "Audio/AudioEventList.h"
 #include "Audio/AudioListeners.h"
 #include "Audio/GameAudio.h"
 
 #include "TavAppCallback.h"
+#include "TavJSON.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,31 @@ TEST_F(GameAudioTest, WithoutAProfileTheMutesStay)
     World::profile = false;
     GameAudio::UpdateAmbience(0.0f);
     EXPECT_TRUE(AllMuted());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameAudioTest, TheLevelsListPlaysAndTheMainStatesExitStopsAllButTheMusic)
+{
+    AudioEventList list;
+    const char* json = R"({"AUDIO_EVENTS": [{"EVENT": "Ambience", "TAG": "Wind"}, {"EVENT": "Hum", "TAG": "Loop"}]})";
+    TavJSON document;
+    ASSERT_EQ(document.Parse(json, std::strlen(json)), 1);
+    ASSERT_EQ(AudioEventList::Load(document.GetRoot(), &list), 1);
+    const int32_t before = Living();
+    GameAudio::PlayEventList(&list, 1);  // created, not started
+    EXPECT_EQ(Living(), before + 2);
+    EXPECT_EQ(platform::audio::testing::LastPlayingVoices(*TavSound::GetSystem()), 0);
+    GameAudio::PlayEventList(&list, 0);
+    Render(1024);
+    EXPECT_EQ(platform::audio::testing::LastPlayingVoices(*TavSound::GetSystem()), 2);
+    GameAudio::StopCategoryEvents();
+    Render(4096);
+    TavSound::Update();
+    Render(1024);
+    EXPECT_EQ(platform::audio::testing::LastPlayingVoices(*TavSound::GetSystem()), 0);
 }
 
 } // namespace
