@@ -24,9 +24,13 @@ TavSoundEventHandle* Audio3dContainer::CreateEvent(const TavHashId* soundId, uin
     if (!instance)
         return nullptr;
     if (m_exclusive) {
-        for (auto* node = m_members.GetHead(); node; node = node->next)
+        // A member waiting for a restart leaves the list when stopped.
+        for (auto* node = m_members.GetHead(); node;) {
+            auto* next = node->next;
             if (node->item != instance)
                 TavSoundEvent::Stop(node->item, true);
+            node = next;
+        }
     }
     TavSoundEvent::Set3DAttributes(instance, m_position, m_velocity, m_orientation);
     if (instance->containerLink.list)

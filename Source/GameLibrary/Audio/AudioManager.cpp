@@ -223,7 +223,6 @@ TavSoundEventHandle* CreateEvent(const TavHashId* soundId, uint32_t flags)
         return instance;
     // Nobody will own it: a loop whose start did not take must not be
     // restarted by the sound system later, where nothing could stop it.
-    instance->pendingStart = 0;
     TavSoundEvent::Stop(instance, true);
     return nullptr;
 }
