@@ -66,7 +66,9 @@
 #include "VariationTracker.h"
 
 #include "Audio/AudioManager.h"
+#include "Audio/EntityAudio.h"
 #include "Audio/GameAudio.h"
+#include "GameAudioWorld.h"
 #include "GameFlags.h"
 #include "GameProfileClock.h"
 #include "GameWorldSpec.h"
@@ -127,6 +129,7 @@ void InstallAudioInputs()
     inputs.isWorldPaused = GameFlags::IsWorldPaused;
     inputs.getMusicCueName = GameWorldSpec::GetCurrentMusicCue;
     GameAudio::SetInputs(inputs);
+    EntityAudio::SetWorld(&GameAudioWorld::Get());
 }
 
 // The world's game-wide data, once the game manager made the world.

@@ -15,6 +15,7 @@
 #include "TempDir.h"
 
 #include "Audio/AudioListeners.h"
+#include "Audio/EntityAudio.h"
 #include "Audio/ScaleformAudio.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
 #include "TavTranslator.h"
