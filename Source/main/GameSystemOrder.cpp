@@ -9,7 +9,7 @@
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "DeflectData.h"
 #include "DroppablesData.h"

@@ -117,7 +117,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
-        "CurrencyManager::RegisterMetadata",
+        // The per-level rewards: the "Level" section with its listener.
+        "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
