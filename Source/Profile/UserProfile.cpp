@@ -2,6 +2,7 @@
 
 #include "CartUpgrades.h"
 #include "EntitiesData.h"
+#include "GameRecordHooks.h"
 #include "InventoryManager.h"
 #include "ProfileClock.h"
 #include "ProfileManager.h"
@@ -16,7 +17,6 @@
 #include "Progression.h"
 #include "QuestProgress.h"
 #include "RateTheApp.h"
-#include "SleepRewards.h"
 #include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcsStandIn.h"
@@ -164,7 +164,8 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     UserStats::Save(root);
     FtueMetrics::Save(root);
     Breadcrumbs::Save(root);
-    SleepRewards::Save(root);
+    if (GameRecordHooks::Get().saveSleepRewards)
+        GameRecordHooks::Get().saveSleepRewards(root);
     return true;
 }
 
@@ -246,7 +247,8 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     UserStats::Load(root);
     FtueMetrics::Load(root);
     Breadcrumbs::Load(root);
-    SleepRewards::Load(root);
+    if (GameRecordHooks::Get().loadSleepRewards)
+        GameRecordHooks::Get().loadSleepRewards(root);
     return defaults || variationsRead ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "GameBoot.h"
 #include "GameEngine.h"
+#include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
 #include "AudioManager.h"
@@ -51,7 +52,7 @@
 #include "Routine_Fighting.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
@@ -103,6 +104,15 @@ void InstallLevelUpHooks()
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();
     });
+}
+
+// The profile's records that game systems above it keep.
+void InstallProfileRecordHooks()
+{
+    GameRecordHooks hooks;
+    hooks.saveSleepRewards = SleepRewards::Save;
+    hooks.loadSleepRewards = SleepRewards::Load;
+    GameRecordHooks::Install(hooks);
 }
 
 // The world's game-wide data, once the game manager made the world.
@@ -162,6 +172,7 @@ void InitialiseGame(bool (*crashedLastRun)())
 {
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
+    InstallProfileRecordHooks();
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.
@@ -313,6 +324,7 @@ void DeinitialiseGame()
 
     Breadcrumbs::Reset();
     FlowManager::Clear();
+    GameRecordHooks::Install({});
 }
 
 } // namespace GameSystemOrder

@@ -105,7 +105,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SocialNetworkingManager::RegisterMetadata",
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
-        "SleepRewards::Initialise",
+        // The sleep rewards read the "Sleep" section.
+        "GameMetadata::GetSection(12)",
         "Progression::Initialise",
         "QuestManager::LoadGlobalData",
         "UnlockManager::RegisterMetadata",
