@@ -1,6 +1,7 @@
 #include "GameSystemOrder.h"
 
 #include "GameBoot.h"
+#include "FrameTiming.h"
 #include "GameEngine.h"
 #include "GameRecordHooks.h"
 
@@ -115,6 +116,16 @@ void InstallProfileRecordHooks()
     GameRecordHooks::Install(hooks);
 }
 
+// The start scenarios fast-forward the world with the frame timing's steps.
+void InstallStartScenarioTiming()
+{
+    StartScenarios::FrameTiming timing;
+    timing.subStepsPerFrame = ::FrameTiming::GetSubStepCount;
+    timing.frameStep = ::FrameTiming::GetFrameStep;
+    timing.physicsStep = ::FrameTiming::GetPhysicsStep;
+    StartScenarios::SetFrameTiming(timing);
+}
+
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
@@ -173,6 +184,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallProfileRecordHooks();
+    InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.

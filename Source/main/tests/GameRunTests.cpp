@@ -295,7 +295,10 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
     standins::Clear();
     GameStates::RequestState(GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(1)"), 1u);
+    // The worker looked for a scenario (none in this bundle) and filled the
+    // loading bar itself.
+    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 1u);
+    EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
     EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
 
     standins::GetAnswers().metadataUpdated = true;
@@ -304,7 +307,7 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
     GameBoot::FrameCallback(); // enters 6, which asks for a restart
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
     EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
-    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(1)"), 0u);
+    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 0u);
     standins::GetAnswers().metadataUpdated = false;
     ASSERT_TRUE(RunUntil(GameStates::kInitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
