@@ -388,6 +388,7 @@ int32_t StartScenarios::PlayStartScenario(int32_t showProgress)
     const int32_t selected = g_selected;
     if (selected >= 0 && static_cast<size_t>(selected) < g_scenarios.size()) {
         const StartScenario scenario = g_scenarios[static_cast<size_t>(selected)];
+        TavDebug::Printf("StartScenarios: staging \"%s\"", scenario.name.CStr());
         MinigameManager::StopActiveMinigame();
         FastForward(kSettleSeconds, false);
 
