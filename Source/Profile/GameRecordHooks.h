@@ -1,7 +1,7 @@
 #pragma once
 
-// Records of the profile that game systems above it keep (the sleep rewards,
-// and the crumbs' removal when an item arrives): the game installs their
+// Records of the profile that game systems above it keep (the breadcrumbs
+// and the sleep rewards, and a gem crumb's removal when its item arrives): the game installs their
 // operations at start-up (GameMain) and the profile calls them in its load
 // and save order. A hook left null is skipped, so a profile read by a tool or
 // a fuzz target neither reads nor writes those records.
@@ -9,6 +9,9 @@
 struct TavDictionaryEntry;
 
 struct GameRecordHooks {
+    void (*saveBreadcrumbs)(TavDictionaryEntry* root) = nullptr;
+    void (*loadBreadcrumbs)(const TavDictionaryEntry* root) = nullptr;
+    void (*removeGemCrumb)(const char* category, const char* item) = nullptr;
     void (*saveSleepRewards)(TavDictionaryEntry* root) = nullptr;
     void (*loadSleepRewards)(const TavDictionaryEntry* root) = nullptr;
 

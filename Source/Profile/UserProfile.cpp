@@ -8,7 +8,6 @@
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
 
-#include "Breadcrumbs.h"
 #include "Customisation.h"
 #include "DroppablesData.h"
 #include "FtueMetrics.h"
@@ -163,7 +162,8 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     RateTheApp::Save(root);
     UserStats::Save(root);
     FtueMetrics::Save(root);
-    Breadcrumbs::Save(root);
+    if (GameRecordHooks::Get().saveBreadcrumbs)
+        GameRecordHooks::Get().saveBreadcrumbs(root);
     if (GameRecordHooks::Get().saveSleepRewards)
         GameRecordHooks::Get().saveSleepRewards(root);
     return true;
@@ -246,7 +246,8 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     RateTheApp::Load(root);
     UserStats::Load(root);
     FtueMetrics::Load(root);
-    Breadcrumbs::Load(root);
+    if (GameRecordHooks::Get().loadBreadcrumbs)
+        GameRecordHooks::Get().loadBreadcrumbs(root);
     if (GameRecordHooks::Get().loadSleepRewards)
         GameRecordHooks::Get().loadSleepRewards(root);
     return defaults || variationsRead ? 1 : 0;

@@ -111,6 +111,9 @@ void InstallLevelUpHooks()
 void InstallProfileRecordHooks()
 {
     GameRecordHooks hooks;
+    hooks.saveBreadcrumbs = Breadcrumbs::Save;
+    hooks.loadBreadcrumbs = Breadcrumbs::Load;
+    hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
     hooks.saveSleepRewards = SleepRewards::Save;
     hooks.loadSleepRewards = SleepRewards::Load;
     GameRecordHooks::Install(hooks);

@@ -166,7 +166,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
         "CameraManager::Update(0.0333333)",
-        "Breadcrumbs::Update(0.0333333)",
         "ObjectCap::EnforceCap",
         "GameAudio::UpdateAmbience(0.0333333)",
         "AudioManager::Update",

@@ -126,7 +126,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "DroppablesData::Initialise",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
-        "Breadcrumbs::Initialise",
+        // The crumbs read the "BreadCrumbs" section.
+        "GameMetadata::GetSection(18)",
         "Onboarding::LoadMetadata",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
@@ -165,7 +166,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UserStats::ResetSessionCounter",
         "UserStats::AddSessionCount(1)",
         "Progression::GrantAllPendingRewards",
-        "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -220,7 +220,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
-        "Breadcrumbs::Reset",
     };
     ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
