@@ -154,7 +154,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "UserStats::Update(0.0333333)",
         "MinigameManager::Update(0.0333333)",
         "Progression::UpdatePendingItemRewards(0.0333333)",
-        "IdleHints::Update(0.0333333)",
         "OnlineServices::Update(0.0333333)",
         "InteractionList::Update(0.0333333)",
         "TouchManager::Update(0.0333333)",
