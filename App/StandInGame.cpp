@@ -10,7 +10,7 @@
 
 #include "TavAppCallback.h"
 #include "TavFont.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Progression.h"
 #include "Timer/GameTime.h"
 #include "TavGraphicsDevice.h"

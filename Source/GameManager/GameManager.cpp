@@ -20,7 +20,7 @@
 #include "OnlineFeatures.h"
 #include "ProfileSync.h"
 #include "RenderSonar.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"

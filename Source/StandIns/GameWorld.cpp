@@ -21,3 +21,14 @@ void GameWorld::Destroy()
 {
     standins::Record("GameWorld::Destroy");
 }
+
+void GameWorld::GetSleepingBagTransform(float outPosition[3], float outOrientation[4])
+{
+    // Beside the courtyard's back wall, facing the middle.
+    const float position[3] = {-2.0f, 0.0f, -1.5f};
+    const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+        outPosition[i] = position[i];
+    for (int i = 0; i < 4; ++i)
+        outOrientation[i] = orientation[i];
+}

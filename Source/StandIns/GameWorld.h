@@ -11,4 +11,6 @@ void Create(int32_t level);
 void Populate();
 void Update(float step);
 void Destroy();
+// The sleeping bag's position and orientation quaternion (x, y, z, w).
+void GetSleepingBagTransform(float outPosition[3], float outOrientation[4]);
 } // namespace GameWorld

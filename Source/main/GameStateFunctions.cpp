@@ -28,7 +28,7 @@
 #include "ProfileSyncLocal.h"
 #include "QuestProgress.h"
 #include "ShopCatalogue.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "SubScreenInventory.h"

@@ -1,14 +1,16 @@
 #include "GameSystemOrder.h"
 
 #include "GameBoot.h"
+#include "FrameTiming.h"
 #include "GameEngine.h"
+#include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
 #include "AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "DeflectData.h"
 #include "DroppablesData.h"
@@ -49,7 +51,7 @@
 #include "Routine_Fighting.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
@@ -132,6 +134,28 @@ void InstallAudioInputs()
     EntityAudio::SetWorld(&GameAudioWorld::Get());
 }
 
+// The profile's records that game systems above it keep.
+void InstallProfileRecordHooks()
+{
+    GameRecordHooks hooks;
+    hooks.saveBreadcrumbs = Breadcrumbs::Save;
+    hooks.loadBreadcrumbs = Breadcrumbs::Load;
+    hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
+    hooks.saveSleepRewards = SleepRewards::Save;
+    hooks.loadSleepRewards = SleepRewards::Load;
+    GameRecordHooks::Install(hooks);
+}
+
+// The start scenarios fast-forward the world with the frame timing's steps.
+void InstallStartScenarioTiming()
+{
+    StartScenarios::FrameTiming timing;
+    timing.subStepsPerFrame = ::FrameTiming::GetSubStepCount;
+    timing.frameStep = ::FrameTiming::GetFrameStep;
+    timing.physicsStep = ::FrameTiming::GetPhysicsStep;
+    StartScenarios::SetFrameTiming(timing);
+}
+
 // The world's game-wide data, once the game manager made the world.
 void InitialiseWorldData()
 {
@@ -190,6 +214,8 @@ void InitialiseGame(bool (*crashedLastRun)())
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
     InstallAudioInputs();
+    InstallProfileRecordHooks();
+    InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.
@@ -341,6 +367,7 @@ void DeinitialiseGame()
 
     Breadcrumbs::Reset();
     FlowManager::Clear();
+    GameRecordHooks::Install({});
 }
 
 } // namespace GameSystemOrder

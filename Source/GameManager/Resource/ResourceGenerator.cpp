@@ -3,7 +3,7 @@
 #include "AnimalManager.h"
 #include "CartUpgrades.h"
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "GameEvents.h"
 #include "ObjectAudio.h"
 #include "ProfileManager.h"

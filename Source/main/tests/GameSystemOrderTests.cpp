@@ -107,7 +107,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SocialNetworkingManager::RegisterMetadata",
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
-        "SleepRewards::Initialise",
+        // The sleep rewards read the "Sleep" section.
+        "GameMetadata::GetSection(12)",
         "Progression::Initialise",
         "QuestManager::LoadGlobalData",
         "UnlockManager::RegisterMetadata",
@@ -119,14 +120,16 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
-        "CurrencyManager::RegisterMetadata",
+        // The per-level rewards: the "Level" section with its listener.
+        "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
         "DroppablesData::Initialise",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
-        "Breadcrumbs::Initialise",
+        // The crumbs read the "BreadCrumbs" section.
+        "GameMetadata::GetSection(18)",
         "Onboarding::LoadMetadata",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
@@ -143,7 +146,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
-        "StartScenarios::Load",
         "DroppablesData::LoadData",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
@@ -165,7 +167,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UserStats::ResetSessionCounter",
         "UserStats::AddSessionCount(1)",
         "Progression::GrantAllPendingRewards",
-        "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -206,7 +207,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "StartScenarios::Clear",
         "DroppablesData::Deinitialise",
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
@@ -218,7 +218,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
-        "Breadcrumbs::Reset",
     };
     ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
