@@ -237,6 +237,9 @@ AnimNetworkInstance* AnimNetworkInstance::create(AnimNetworkDef* definition, uin
     network->setActiveAnimSet(animSet);
 
     instance->m_rig = network->getActiveRig();
+    // The network's root: the node whose output is the character's (node 0's
+    // first child); node 0 itself only routes to it.
+    instance->m_rootNode = network->getOutputNodeID();
     const uint16_t root = instance->m_rootNode;
     network->addPostUpdateAccess(root, KR::ATTRIB_SEMANTIC_TRANSFORM_BUFFER, 3, true);
     network->addPostUpdateAccess(root, KR::ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM, 3, true);
@@ -371,9 +374,7 @@ void AnimNetworkInstance::AccumulateNodeFlags(uint16_t node, uint32_t set)
 
 void AnimNetworkInstance::UpdateSampledEvents()
 {
-    // The root's output lives on its output node (its first child).
-    const KR::AttribData* attrib =
-        FindAttrib(m_network, m_network->getOutputNodeID(), KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER);
+    const KR::AttribData* attrib = FindAttrib(m_network, m_rootNode, KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER);
     m_sampledEvents.Copy(attrib && attrib->m_typeID == KR::ATTRIB_TYPE_SAMPLED_EVENTS_BUFFER
                              ? static_cast<const KR::AttribDataSampledEvents*>(attrib)
                              : nullptr);

@@ -4,6 +4,7 @@
 #include "KR/NetworkDef.h"
 #include "KR/NodeDef.h"
 #include "Nodes/WorldTransforms.h"
+#include "PhysX3/KinetraPhysX3Filtering.h"
 #include "PhysX3/KinetraPhysX3QueryFilterCallback.h"
 #include "PhysX3/PhysicsScenePhysX3.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -284,7 +285,7 @@ void PhysicsCharacterController::OnTeleport(const QMP::Vector3& position)
 int32_t PhysicsCharacterController::Update(float dt)
 {
     ComputeDesiredDisplacement(dt);
-    Move(dt);
+    MoveBy(m_worldDisplacement, dt);
     return 1;
 }
 
@@ -331,12 +332,16 @@ void PhysicsCharacterController::ComputeDesiredDisplacement(float dt)
     m_worldDisplacement = displacement;
 }
 
-void PhysicsCharacterController::Move(float dt)
+void PhysicsCharacterController::MoveBy(const QMP::Vector3& requested, float dt)
 {
+    m_worldDisplacement = requested;
     if (!m_capsule)
         return;
     const pp::FilterData moveData{kShapeWord0, m_collideWithGroup1 ? kMoveWord1 : kMoveWord1WithoutGroup1, 0, 0};
-    KR::KinetraPhysX3QueryFilterCallback preFilter(0, 0, -1);
+    // The runtime's pre-filter, no rig ignored by identifier; the parts of
+    // every physics rig are passed over (the character's own body stands
+    // inside its capsule).
+    KR::KinetraPhysX3QueryFilterCallback preFilter(0, KR::kPhysicsRigPartCollisionType, -1);
     pp::ControllerFilters filters;
     filters.filterData = &moveData;
     filters.filterCallback = &preFilter;

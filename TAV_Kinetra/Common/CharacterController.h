@@ -147,7 +147,13 @@ public:
     int32_t Initialise(KR::Network* network, KR::PhysicsScenePhysX3* scene,
                        platform::physics::ControllerManager* manager, platform::physics::Material* material,
                        float scale);
+    // The desired displacement from the network's trajectory and gravity,
+    // then MoveBy with it.
     int32_t Update(float dt) override;
+    // The move of a step: sweeps the capsule by a world displacement (with
+    // the slope stick on the ground), then reads back the position, ground
+    // contact, ground-contact time and achieved movement.
+    void MoveBy(const QMP::Vector3& displacement, float dt);
     KR::CharacterControllerInterface* GetControllerInterface() override { return &m_kinetraController; }
     void OnTeleport(const QMP::Vector3& position) override;
     void PostPhysicsUpdate(float dt) override;
@@ -189,7 +195,6 @@ private:
     QMP::Vector3 Gravity() const;
     QMP::Vector3 NormalisedGravity() const;
     void ComputeDesiredDisplacement(float dt);
-    void Move(float dt);
     bool Overridden() const;
 
     KR::PhysicsRig* m_physicsRig = nullptr;

@@ -80,7 +80,7 @@ void MoveRig(Rig& rig, const QMP::Vector3& offset)
         Rig::PartPhysX3Articulation* part = rig.getArticulationPart(p);
         QMP::Matrix34 tm = part->getTransform();
         tm.translation = tm.translation + offset;
-        part->moveTo(tm);
+        part->setTransform(tm);
     }
 }
 
