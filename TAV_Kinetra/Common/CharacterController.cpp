@@ -370,10 +370,15 @@ void PhysicsCharacterController::MoveBy(const QMP::Vector3& requested, float dt)
         m_hitReport.SetTimeStep(dt);
         m_hitReport.Decay(dt);
         const QMP::Vector3 before = FromKit(m_capsule->position());
+        // What it stood on: a body that rose since carries it up in this move.
+        const pp::RigidActor* standingOn = m_state.touchedActor;
         const uint8_t collisions = m_capsule->move(ToKit(displacement), 1e-8f, dt, filters);
         m_capsule->state(m_state);
         m_lifted = 0;
-        if (m_state.touchedActor && m_state.touchedActor->kind() == pp::ActorKind::Dynamic) {
+        const auto isDynamic = [](const pp::RigidActor* actor) {
+            return actor && actor->kind() == pp::ActorKind::Dynamic;
+        };
+        if (isDynamic(m_state.touchedActor) || isDynamic(standingOn)) {
             const float rose = m_up.dot(FromKit(m_capsule->position()) - before) - m_up.dot(displacement);
             if (rose > 0.1f) {
                 m_capsule->setPosition(ToKit(FromKit(m_capsule->position()) - m_up * rose));
