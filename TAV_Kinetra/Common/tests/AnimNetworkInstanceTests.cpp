@@ -4,6 +4,8 @@
 
 #include "CountingNew.h"
 
+#include "KR/AttribDataTypes.h"
+#include "KR/AttribSemantics.h"
 #include "KR/Network.h"
 #include "KR/SampledEventsBuffers.h"
 #include "QMP/FastHeapAllocator.h"
@@ -255,6 +257,89 @@ TEST_F(InstanceTest, ActiveNodesFlagsGoToTheMainSetAndTheUnion)
     EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kSourceFlags, 3));
     EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, 3));
     EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kMainFlags, 4));
+    AnimNetworkInstance::Destroy(instance);
+}
+
+// A transition (node 1) whose source (2) and destination (3) both lead to
+// node 4: the active connections are set by hand, as a running transition
+// would have them.
+std::string TransitionJson()
+{
+    std::string json = kinetratest::WalkerJson();
+    const size_t from = json.find(R"("nodes": [)");
+    const size_t to = json.find(R"("messageNames")");
+    const std::string filter = R"("queuingTable": 1, "deleteInstance": "nodeShareDeleteInstanceWithChildren",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "filterNodeFindGeneratingNodeForSemantic")";
+    const std::string nodes = R"("nodes": [
+        {"type": 9, "children": [1], "queuingTable": 0, "deleteInstance": "nodeNetworkDeleteInstance",
+         "updateConnections": "nodeShareUpdateConnectionsChildren",
+         "findGeneratingNode": "nodeNetworkFindGeneratingNodeForSemantic",
+         "attribs": [{"objectRef": {"type": 21, "id": 100}}]},
+        {"type": 400, "parent": 0, "children": [2, 3], )" + filter + R"(},
+        {"type": 1, "parent": 1, "children": [4], )" + filter + R"(},
+        {"type": 1, "parent": 1, "children": [5], )" + filter + R"(},
+        {"type": 1, "parent": 2, )" + filter + R"(},
+        {"type": 1, "parent": 3, )" + filter + R"(}],
+      "nodeNames": [{"id": 0, "name": "Network"}],
+      )";
+    json.replace(from, to - from, nodes);
+    const size_t tables = json.find(R"({"nodeType": 1, "entries": {}})");
+    json.insert(tables, R"({"nodeType": 400, "entries": {}}, )");
+    return json;
+}
+
+TEST_F(KinetraTest, ANodeOnBothSidesOfATransitionLandsInTheSourceSetOnly)
+{
+    WriteBundle("Media/RuntimeNetwork/Transit/", "Transit.qmb", TransitionJson(), false);
+    kinetratest::FakeTypeManager types;
+    types.types = {{"Media/RuntimeNetwork/Transit/", "Transit.qmb"}};
+    types.cacheNodes = 6;
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
+    AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
+    ASSERT_NE(def, nullptr);
+    AnimNetworkCache* cache = def->GetCache();
+    for (uint32_t node = 1; node <= 4; ++node)
+        ASSERT_TRUE(cache->SetNodeFlag(10 + node, node));
+    AnimNetworkInstance* instance = AnimNetworkInstance::create(def, 0, nullptr);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->GetRootNode(), 1);
+    KR::Network* net = instance->GetNetwork();
+    const std::pair<uint16_t, std::vector<uint16_t>> active[] = {{1, {2, 3}}, {2, {4}}, {3, {4}}};
+    for (const auto& [node, children] : active) {
+        KR::NodeConnections* connections = net->getActiveNodesConnections(node);
+        ASSERT_GE(connections->m_maxNumActiveChildNodes, children.size());
+        connections->m_numActiveChildNodes = static_cast<uint16_t>(children.size());
+        for (size_t c = 0; c < children.size(); ++c)
+            connections->m_activeChildNodeIDs[c] = children[c];
+    }
+    // Without its state the transition has no live source: everything below
+    // goes to the destination set.
+    instance->UpdateActiveNodeFlags();
+    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kMainFlags, 11));
+    EXPECT_FALSE(instance->HasFlag(AnimNetworkInstance::kSourceFlags, 12));
+    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, 13));
+    EXPECT_TRUE(instance->HasFlag(AnimNetworkInstance::kDestinationFlags, 14));
+
+    KR::AttribDataHandle handle;
+    KR::AttribDataInt::create(handle, *net->getPersistentMemoryAllocator(), 0);
+    net->addAttribData({1, KR::kAnyTarget, KR::ATTRIB_SEMANTIC_NODE_SPECIFIC_STATE, KR::kAnySet, KR::kValidAllFrames},
+                       handle, 1);
+    instance->UpdateActiveNodeFlags();
+    struct Case {
+        AnimNetworkInstance::FlagSet set;
+        uint32_t flag;
+        bool on;
+    };
+    const Case cases[] = {
+        {AnimNetworkInstance::kMainFlags, 11, true},         {AnimNetworkInstance::kSourceFlags, 12, true},
+        {AnimNetworkInstance::kSourceFlags, 14, true},       {AnimNetworkInstance::kDestinationFlags, 13, true},
+        {AnimNetworkInstance::kDestinationFlags, 14, false}, {AnimNetworkInstance::kMainFlags, 14, false},
+        {AnimNetworkInstance::kAllFlags, 11, true},          {AnimNetworkInstance::kAllFlags, 12, true},
+        {AnimNetworkInstance::kAllFlags, 13, true},          {AnimNetworkInstance::kAllFlags, 14, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(instance->HasFlag(c.set, c.flag), c.on) << c.set << " " << c.flag;
     AnimNetworkInstance::Destroy(instance);
 }
 
