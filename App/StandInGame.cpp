@@ -1,6 +1,7 @@
 #include "StandInGame.h"
 
 #include "GameBoot.h"
+#include "StandInBones.h"
 #include "StandInFigure.h"
 
 #include "Audio/AudioEventIds.h"
@@ -149,6 +150,7 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     g_gesturesRegistered = false;
     DropFont();
     StopFigure();
+    StopBones();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
 }
@@ -158,6 +160,7 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 {
     StopFigure();
+    StopBones();
 }
 
 void RegisterGestures()
@@ -213,6 +216,11 @@ void Frame()
 
     // The walking figure on its ground, under the markers.
     DrawFigure(TavTimer::GetFrameTime(), width, height);
+    // The player character's bones over it.
+    DrawBones(width, height);
+    TavGraphicsDevice::BeginRenderBlock();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::EndRenderBlock();
 
     // The UI over the 3D view, under the markers. It blends its colours but
     // leaves the screen's alpha opaque, as the frame-time text does.
@@ -374,6 +382,7 @@ void Reset()
     g_gesturesRegistered = false;
     DropFont();
     StopFigure();
+    StopBones();
 }
 
 void PrintFirstFrameTime(bool print)

@@ -7,6 +7,7 @@
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "PngWriter.h"
+#include "StandInBones.h"
 #include "StandInFigure.h"
 #include "StandInGame.h"
 #include "Tav3d.h"
@@ -23,7 +24,16 @@
 #include "AnimRegistry.h"
 #include "GameBoot.h"
 #include "GameManager.h"
+#include "AnimNetworkInstance.h"
+#include "GameWorld.h"
+#include "FlowManager.h"
+#include "Core/GameFlags.h"
 #include "PhysXUtils.h"
+#include "PlayerCharacter.h"
+#include "KR/Network.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "QMP/DataBuffer.h"
 #include "QMP/Memory.h"
 #include "TavKinetra.h"
 #include "GameParticles.h"
@@ -467,6 +477,65 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         EXPECT_EQ(PhysXUtils::GetScene(), nullptr);
         EXPECT_EQ(PhysXUtils::GetPhysics(), nullptr);
         EXPECT_EQ(QMP::Memory::allocatedBytes(), middlewareBefore);
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+// The world steps the player character's network and borrowed body in the
+// scene twice per game frame; the sample biped stands on the ground and the
+// overlay draws its bones.
+TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
+{
+    ResetGlobals();
+    standin::InstallOverlay();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 96;
+        config.pixelHeight = 64;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(GameWorld::GetGroundActor(), nullptr);
+        ASSERT_NE(player->GetSomatraCharacter(), nullptr);
+        // A pausing popup (one left by the runs before) would hold the world.
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        driver.Step(2);
+        ASSERT_FALSE(GameFlags::IsWorldPaused());
+        const uint64_t frames = standin::FrameCount();
+        const uint64_t pre = player->GetPrePhysicsSteps();
+        const uint64_t post = player->GetPostPhysicsSteps();
+        // 300 game frames: one every two refreshes.
+        driver.Step(600);
+        EXPECT_EQ(standin::FrameCount(), frames + 300);
+        EXPECT_EQ(player->GetPrePhysicsSteps(), pre + 600);
+        EXPECT_EQ(player->GetPostPhysicsSteps(), post + 600);
+        KR::PhysicsRig* rig = KR::getPhysicsRig(player->GetNetworkInstance()->GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        EXPECT_GT(rig->getRefCount(), 0);
+        EXPECT_GT(rig->getPart(0)->getPosition().y, -10.0f); // in the scene, not parked
+        const QMP::DataBuffer* world = player->GetNetworkInstance()->GetWorldOutput();
+        for (uint32_t b = 0; b < world->getLength(); ++b)
+            ASSERT_TRUE(world->getPosQuatChannelPos(b)->isValid()) << b;
+        // Bone 1, the hip, stands 0.42 m up.
+        EXPECT_GT(world->getPosQuatChannelPos(1)->y, 0.21f);
+        EXPECT_GT(standin::LastBoneLineCount(), 20u);
+        app.Terminate();
+        EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
