@@ -13,6 +13,7 @@
 #include "TavString.h"
 #include "TavTrustedTime.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -409,6 +410,17 @@ void EscapeJSONString(const TavStringT& input, TavStringT& out)
         }
     }
     out = result;
+}
+
+bool CreatePrivateFolder(const char* path)
+{
+    if (!path || !TavFile::CreateDirectory(path))
+        return false;
+    char resolved[TavFile::kPathCapacity];
+    if (TavFile::ResolvePath(resolved, TavFile::kPathCapacity, path) && resolved[0])
+        ::chmod(resolved, 0700);
+    TavFile::SetDoNotBackUp(path);
+    return true;
 }
 
 } // namespace TavSvcsCommon
