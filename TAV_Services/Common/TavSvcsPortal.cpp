@@ -215,7 +215,11 @@ void PollRequest()
     if (result == TavHTTP::kResponsePending)
         return;
     g_portal->httpId = -1;
-    if (result != TavHTTP::kResponseDone) {
+    // A transfer that did not complete (refused, dropped, too slow, too big,
+    // an untrusted certificate) may still be reported done, with its
+    // transfer result.
+    if (result != TavHTTP::kResponseDone || g_portal->response.GetTransferResult() != 0 ||
+        g_portal->response.GetStatusCode() <= 0) {
         TavDebug::Printf("TavSvcsPortal: request failed (%s)", g_portal->response.GetCurlErrorText());
         FinishCaller(TavSvcsPortal::kWordTransportFailed);
         g_portal->state = TavSvcsPortal::kStateIdle;
