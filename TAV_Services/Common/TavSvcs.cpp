@@ -12,6 +12,8 @@
 #include "TavTimer.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -244,6 +246,16 @@ void SchedulePortal(float frameSeconds)
     }
 }
 
+// Whether an engine path names an existing file (on the calling thread).
+bool FileExists(const TavStringT& path)
+{
+    char resolved[TavFile::kPathCapacity];
+    if (!TavFile::ResolvePath(resolved, TavFile::kPathCapacity, path.CStr()) || !resolved[0])
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(resolved, error);
+}
+
 // Moves the stored profile out of the game folder so that dropping the folder
 // cannot lose it; false (and the folder must stay) when it exists but could
 // not be moved.
@@ -252,9 +264,9 @@ bool KeepProfile(const char* userFolder, TavStringT& profilePath, TavStringT& ke
     profilePath.Printf("%s/Game/Profile/%s.profile", userFolder, g_core->productName.CStr());
     keptPath.Printf("%s/%s.profile.keep", userFolder, g_core->productName.CStr());
     kept = false;
-    if (!TavFile::Exists(profilePath.CStr()))
+    if (!FileExists(profilePath))
         return true;
-    if (TavFile::Move(keptPath.CStr(), profilePath.CStr(), 1) != 1 || !TavFile::Exists(keptPath.CStr()))
+    if (TavFile::Move(keptPath.CStr(), profilePath.CStr(), 1) != 1 || !FileExists(keptPath))
         return false;
     kept = true;
     return true;

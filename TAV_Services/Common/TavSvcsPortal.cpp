@@ -442,11 +442,12 @@ void Invalidate(bool abort)
             g_portal->state = kStateDraining;
         } else if (g_portal->state == kStateReplyTask) {
             TavSvcsThread::CancelTask(g_portal->taskId.load());
-        } else if (g_portal->state == kStateReady) {
-            // A reply not yet applied was asked with the old inputs.
-            g_portal->state = kStateIdle;
         }
     }
+    // A reply not yet applied was asked with the old inputs: applying it
+    // would make it valid and the new inputs would never be sent.
+    if (g_portal->state == kStateReady)
+        g_portal->state = kStateIdle;
     SetValid(false);
 }
 

@@ -111,8 +111,9 @@ int32_t GetStatus();
 // 1; otherwise answers 0 and leaves the word alone.
 int32_t RequestRefresh(int32_t* statusWord);
 // Makes the configuration invalid (empties "urls", "switches", "objects";
-// the core id, bucket and last update stay readable). With `abort`, a refresh
-// in flight is cancelled (the caller's word ends at 5).
+// the core id, bucket and last update stay readable) and drops a reply not
+// yet applied, so the next refresh sends the current inputs. With `abort`,
+// a refresh in flight is cancelled (the caller's word ends at 5).
 void Invalidate(bool abort);
 // Stops a refresh and waits for it (steps of 33 ms).
 void Abort();
