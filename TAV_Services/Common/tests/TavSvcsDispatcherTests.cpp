@@ -119,8 +119,11 @@ TEST_F(DispatcherTest, AResetLeavesNoCustomFolderBehind)
     EXPECT_TRUE(TavSvcs::ResetGameServices("DOCUMENTS:TavSvcsData/2"));
     EXPECT_TRUE(std::filesystem::is_directory(data / "2/Game/Custom"));
     EXPECT_FALSE(std::filesystem::exists(data / "1/Game/Custom"));
-    const auto mode = std::filesystem::status(data / "2/Game/Custom").permissions();
-    EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    // Every folder made on the way is the user's only.
+    for (const char* made : {"2", "2/Game", "2/Game/Custom"}) {
+        const auto mode = std::filesystem::status(data / made).permissions();
+        EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_all) << made;
+    }
 }
 
 } // namespace
