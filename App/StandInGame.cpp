@@ -12,6 +12,7 @@
 #include "TavAppCallback.h"
 #include "TavFont.h"
 #include "Currency/CurrencyManager.h"
+#include "OnlineServices.h"
 #include "Progression.h"
 #include "Timer/GameTime.h"
 #include "TavGraphicsDevice.h"
@@ -95,6 +96,11 @@ void DrawFrameTime()
                    hasTimer ? &soonest : nullptr, progress, sizeof progress);
     TavFont::DrawTextAt(g_font, progress, kFrameTimeMargin, bottom - kProgressLineHeight, kWhite, TavFont::kBottom,
                         0.0f, nullptr, nullptr);
+    // The online services' state and core id, a line above that.
+    char online[96];
+    OnlineServices::FormatStatus(online, sizeof online);
+    TavFont::DrawTextAt(g_font, online, kFrameTimeMargin, bottom - 2.0f * kProgressLineHeight, kWhite,
+                        TavFont::kBottom, 0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 

@@ -1,13 +1,17 @@
 // The program. Besides the shell's options (see Platform/Shell/ApplicationMain.h)
 // it takes --screenshot FILE.png: the last frame, written when the run ends,
 // and --print-first-frame: prints when the first frame was drawn (see
-// standin::PrintFirstFrameTime).
+// standin::PrintFirstFrameTime), and --online FILE: the online settings file
+// (else "online.json" in the documents folder; without one the program stays
+// offline and sends nothing).
 
 #include "Application.h"
 #include "GLContext.h"
 #include "PngWriter.h"
+#include "OnlineServices.h"
 #include "StandInGame.h"
 #include "TavAppDelegate.h"
+#include "TavCrashLogger.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,8 +49,19 @@ int main(int argc, char** argv)
             screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--print-first-frame") == 0) {
             standin::PrintFirstFrameTime(true);
+        } else if (std::strcmp(argv[i], "--online") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == 0) {
+                std::fprintf(stderr, "--online needs a settings file\n");
+                return 2;
+            }
+            OnlineServices::SetSettingsFile(argv[++i]);
         }
     }
+    // No address is built in: crash reports go only where the online
+    // settings say.
+    TavCrashLoggerSettings crashLogger;
+    crashLogger.defaultURL = "";
+    TavCrashLogger::SetSettings(crashLogger);
     if (!screenshot.empty()) {
         platform::shell::Application::AddRunEndObserver([screenshot] {
             platform::gl::Context* context = platform::gl::Context::Current();

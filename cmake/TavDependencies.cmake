@@ -18,6 +18,12 @@ pkg_check_modules(TAV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # Movie behaviour scripts (the UI kit).
 pkg_check_modules(TAV_LUA REQUIRED IMPORTED_TARGET lua5.4)
 
+# The services stand-in server (tools/services_server): HTTP and HTTPS on
+# cpp-httplib, TLS and digests from OpenSSL, JSON from nlohmann.
+pkg_check_modules(TAV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(TAV_OPENSSL REQUIRED IMPORTED_TARGET libssl libcrypto)
+find_package(nlohmann_json 3 REQUIRED)
+
 if(TAV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)

@@ -78,6 +78,8 @@ set(TAV_LEVEL_TABLE
   "TranslationWriter        400    tools/translation_writer"
   "UiImageTool              410    tools/ui_image_tool"
   "KinetraCharacterTools    410    tools/kinetra_character"
+  # The services stand-in server (tests and a README command run it).
+  "TavServicesServer        400    tools/services_server"
   # The program.
   "TumboStandIn             500    App"
   # Test machinery: above everything, so that no library can use it.

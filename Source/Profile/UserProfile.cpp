@@ -18,6 +18,7 @@
 #include "RateTheApp.h"
 #include "SocialData.h"
 #include "SubScreenCurrency.h"
+#include "TavSvcs.h"
 #include "TavSvcsStandIn.h"
 #include "TrainingData.h"
 #include "TutorialManager.h"
@@ -136,7 +137,9 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
 
     entities->Save(root);
     document->AddBool(root, "balanceChanged", balanceChanged);
-    document->AddStringUtf8(root, "bucketId", TavSvcs::GetBucket());
+    // The portal's bucket; empty while the services have none.
+    const char* bucket = TavSvcs::GetBucket();
+    document->AddStringUtf8(root, "bucketId", bucket ? bucket : "");
     document->AddStringUtf8(root, "currentShopId", TavSvcsGameShop::GetCurrentShopId());
     document->AddStringUtf8(root, "metadataVersion", TavSvcsGameMetadata::GetVersion());
     document->AddStringUtf8(root, "dlcVersion", TavSvcsDLC::GetVersion());

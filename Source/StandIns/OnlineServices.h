@@ -3,10 +3,23 @@
 // Stand-in for OnlineServices until the system is built: each call records itself
 // (StandInRecord.h) and answers a settable value. The change that builds the
 // system deletes this file.
+//
+// Until the online hub is built it also runs the real services client: with
+// an online settings file (SetSettingsFile, else "online.json" in the
+// documents folder) Initialise starts TavSvcs and Update drives it once a
+// frame; without one the program stays offline, sends nothing and says so in
+// one line.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace OnlineServices {
+// The online settings file to use instead of "<documents>/online.json"
+// (the program's --online option); null or empty: the default.
+void SetSettingsFile(const char* path);
+// One line for the overlay: the services state and the core id, or
+// "offline".
+void FormatStatus(char* out, size_t capacity);
 void Initialise();
 void Shutdown();
 void Start();

@@ -55,7 +55,6 @@ struct Answers {
     int32_t currentLevelIndex = -1;
     bool hasSessionRecord = true;      // UserStats::HasSessionRecord
     bool adProviderBusy = false;       // TavMarketingManager::IsAnyProviderBusy
-    std::string bucketId;              // TavSvcs::GetBucket
     std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
     std::string metadataVersion;       // TavSvcsGameMetadata::GetVersion
     std::string dlcVersion;            // TavSvcsDLC::GetVersion

@@ -2,11 +2,6 @@
 
 #include "StandInRecord.h"
 
-const char* TavSvcs::GetBucket()
-{
-    return standins::GetAnswers().bucketId.c_str();
-}
-
 const char* TavSvcsGameShop::GetCurrentShopId()
 {
     return standins::GetAnswers().currentShopId.c_str();

@@ -1,12 +1,9 @@
 #pragma once
 
-// Stand-in for the online services' bucket and versions until those services
-// are built: each answers a settable text (empty by default). The change that
-// builds them deletes this file.
-
-namespace TavSvcs {
-const char* GetBucket();
-} // namespace TavSvcs
+// Stand-in for the online services' shop id and versions until those
+// services are built: each answers a settable text (empty by default). The
+// change that builds them deletes this file. (The bucket comes from the
+// services core, TavSvcs::GetBucket.)
 
 namespace TavSvcsGameShop {
 const char* GetCurrentShopId();

@@ -13,6 +13,7 @@
 #include "TavString.h"
 #include "TavTrustedTime.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -20,6 +21,8 @@
 #include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -409,6 +412,32 @@ void EscapeJSONString(const TavStringT& input, TavStringT& out)
         }
     }
     out = result;
+}
+
+bool CreatePrivateFolder(const char* path)
+{
+    if (!path)
+        return false;
+    char resolved[TavFile::kPathCapacity];
+    if (!TavFile::ResolvePath(resolved, TavFile::kPathCapacity, path) || !resolved[0])
+        return false;
+    // The folders this call makes (the leaf and any missing parents) are the
+    // user's only; folders that existed keep their modes.
+    std::vector<std::filesystem::path> made;
+    std::error_code error;
+    for (std::filesystem::path folder(resolved); !folder.empty() && !std::filesystem::exists(folder, error);
+         folder = folder.parent_path()) {
+        made.push_back(folder);
+        if (folder == folder.parent_path())
+            break;
+    }
+    if (!TavFile::CreateDirectory(path))
+        return false;
+    for (const std::filesystem::path& folder : made)
+        ::chmod(folder.c_str(), 0700);
+    ::chmod(resolved, 0700);
+    TavFile::SetDoNotBackUp(path);
+    return true;
 }
 
 } // namespace TavSvcsCommon

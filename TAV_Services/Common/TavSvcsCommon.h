@@ -92,6 +92,10 @@ bool StorageDataLoad(const char* path, void** outData, uint32_t* outSize, const 
 // Null is ignored.
 void StorageDataFree(void* data);
 
+// Makes an engine-path folder with its parents, readable by the user only
+// (0700), and marks it as not to be backed up. True when it exists.
+bool CreatePrivateFolder(const char* path);
+
 // The reply hash: the SHA-1, as 40 lower-case hex digits, of the services key
 // followed by the 32 lower-case hex digits of the MD5 of the data. Replaces
 // `out`.

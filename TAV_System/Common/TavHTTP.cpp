@@ -451,6 +451,8 @@ size_t TavHTTPInternal::GrowingWriter(char* data, size_t size, size_t count, voi
     const size_t needed = static_cast<size_t>(response->bodySize) + n;
     if (needed > static_cast<size_t>(g_settings.maxBodySize))
         return 0;
+    if (response->bodyLimit > 0 && needed > static_cast<size_t>(response->bodyLimit))
+        return 0;
     if (needed > static_cast<size_t>(response->bodyCapacity) || !response->body) {
         char* grown = static_cast<char*>(AllocateBlock(2 * needed + 1));
         if (!grown)
@@ -503,7 +505,12 @@ void* TavHTTPInternal::CreateTransfer(const TransferSetup& setup)
             curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         }
     }
+    if (setup.totalTimeout > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(setup.totalTimeout));
+    if (setup.caFile && setup.caFile[0])
+        curl_easy_setopt(handle, CURLOPT_CAINFO, setup.caFile);
     TavHTTPResponse* response = setup.response;
+    response->bodyLimit = setup.maxBodySize;
     if (response->body && !response->bodyOwned)
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &UserBufferWriter);
     else
@@ -704,6 +711,9 @@ int32_t Queue(const char* url, int32_t method, const void* body, int32_t bodySiz
     request->url.AssignCString(url);
     if (options) {
         request->timeout = options->timeout;
+        request->maxBodySize = options->maxBodySize;
+        request->totalTimeout = options->totalTimeout;
+        request->caFile.AssignCString(options->caFile ? options->caFile : "");
         request->followRedirects = options->followRedirects;
         for (int32_t i = 0; i < options->headerCount; ++i) {
             curl_slist* list = curl_slist_append(request->headerList, options->headers[i].CStr());
@@ -797,6 +807,9 @@ int32_t TavHTTP::SendRequest(const char* url, const void* body, int32_t bodySize
     setup.body = body;
     setup.bodySize = bodySize;
     setup.timeout = used.timeout;
+    setup.maxBodySize = used.maxBodySize;
+    setup.totalTimeout = used.totalTimeout;
+    setup.caFile = used.caFile;
     setup.response = &response;
     setup.token = token;
     CURL* handle = static_cast<CURL*>(TavHTTPInternal::CreateTransfer(setup));

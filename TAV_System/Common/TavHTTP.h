@@ -51,6 +51,17 @@ struct TavHTTPRequestOptions {
     void* userBuffer = nullptr;
     int32_t userBufferSize = 0;
     uint8_t followRedirects = 0;
+    // Largest body this request accepts, in bytes; a bigger answer stops the
+    // transfer (as TavHTTPSettings::maxBodySize does, which caps it). 0: the
+    // settings' limit.
+    int32_t maxBodySize = 0;
+    // Seconds the whole transfer may take, connecting included, however fast
+    // the bytes come; 0: no total limit (the speed limit still applies).
+    int32_t totalTimeout = 0;
+    // A PEM file of the certificate authorities an HTTPS peer must chain to,
+    // instead of the system's; null or empty: the system's. Copied when the
+    // request is queued.
+    const char* caFile = nullptr;
 };
 
 // Progress and cancel handle of a synchronous transfer. Read and cancelled

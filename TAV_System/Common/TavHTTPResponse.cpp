@@ -40,6 +40,7 @@ void TavHTTPResponse::Reset()
     transferResult = 0;
     bodyFitted = 1;
     bodyOwned = 1;
+    bodyLimit = 0;
 }
 
 void TavHTTPResponse::TakeFrom(TavHTTPResponse& other)

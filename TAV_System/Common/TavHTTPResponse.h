@@ -67,6 +67,9 @@ public:
     uint8_t bodyOwned = 1;
     int32_t statusCode = -1;
     int32_t transferResult = 0;
+    // The request's own body limit (0: the settings' limit); set by the HTTP
+    // layer when the transfer starts.
+    int32_t bodyLimit = 0;
 
 private:
     void FreeBody();

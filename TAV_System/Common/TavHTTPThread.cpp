@@ -77,6 +77,9 @@ void StartQueued()
         setup.body = request->body;
         setup.bodySize = request->bodySize;
         setup.timeout = request->timeout;
+        setup.maxBodySize = request->maxBodySize;
+        setup.totalTimeout = request->totalTimeout;
+        setup.caFile = request->caFile.CStr();
         setup.response = request->response;
         request->transferHandle = TavHTTPInternal::CreateTransfer(setup);
         if (!request->transferHandle ||
@@ -195,6 +198,9 @@ void TavHTTPRequest::Reset()
     url.Clear();
     method = kMethodNone;
     timeout = 30;
+    maxBodySize = 0;
+    totalTimeout = 0;
+    caFile.Clear();
     followRedirects = 0;
     releaseWhenFinished = 0;
     releaseRequested = 0;

@@ -35,6 +35,9 @@ struct TavHTTPRequest {
     int32_t method = kMethodNone;
     int32_t id = 0;
     int32_t timeout = 30;
+    int32_t maxBodySize = 0;  // 0: the settings' limit
+    int32_t totalTimeout = 0; // seconds; 0: none
+    TavStringT caFile;        // empty: the system's authorities
     void* transferHandle = nullptr;   // libcurl easy handle while running
     curl_slist* headerList = nullptr;
     void* body = nullptr;             // owned (memory id "TavHTTP")

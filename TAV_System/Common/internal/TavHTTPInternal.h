@@ -35,6 +35,9 @@ struct TransferSetup {
     const void* body = nullptr;
     int32_t bodySize = 0;
     int32_t timeout = 30;
+    int32_t maxBodySize = 0;  // 0: the settings' limit
+    int32_t totalTimeout = 0; // seconds; 0: none
+    const char* caFile = nullptr;
     TavHTTPResponse* response = nullptr;
     TavHTTPTransferToken* token = nullptr;
 };

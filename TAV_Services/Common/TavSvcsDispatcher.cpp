@@ -1,0 +1,257 @@
+// The game services dispatcher: drives profile, friends, leaderboards,
+// metadata, shop, custom data and group messaging as one group, in that
+// order unless said otherwise, and follows the reachability of the game
+// host.
+
+#include "TavFile.h"
+#include "TavReachability.h"
+#include "TavSvcs.h"
+#include "TavSvcsGameCustom.h"
+#include "TavSvcsStandIns.h"
+
+namespace {
+
+enum StartedBits : uint32_t {
+    kStartedProfile = 1,
+    kStartedLeaderboards = 2,
+    kStartedFriends = 4,
+    kStartedShop = 8,
+    kStartedMetadata = 16,
+    kStartedCustom = 32,
+    kStartedGroupMessaging = 64,
+};
+
+struct DispatcherState {
+    TavStringT gameURL;
+    TavStringT coreId;
+    bool hostChanged = false;
+    int32_t monitor = TavReachability::kNoMonitor;
+    int32_t reachability = TavReachability::kNotReachable;
+    bool initialised = false;
+    uint32_t started = 0;
+};
+
+DispatcherState& Dispatcher()
+{
+    static DispatcherState state;
+    return state;
+}
+
+void GameFolder(const char* userFolder, TavStringT& out)
+{
+    out.Printf("%s/Game", userFolder ? userFolder : "");
+}
+
+// The services with the plain lifecycle, in the group's order around custom
+// data (which sits between shop and group messaging).
+TavSvcsStandInService* const* BeforeCustom()
+{
+    static TavSvcsStandInService* const services[] = {
+        &TavSvcsStandIns::Profile(),  &TavSvcsStandIns::Friends(), &TavSvcsStandIns::Leaderboards(),
+        &TavSvcsStandIns::Metadata(), &TavSvcsStandIns::Shop(),
+    };
+    return services;
+}
+constexpr int32_t kBeforeCustomCount = 5;
+
+template <typename Call>
+void ForEachService(Call call, void (*custom)())
+{
+    TavSvcsStandInService* const* services = BeforeCustom();
+    for (int32_t i = 0; i < kBeforeCustomCount; ++i)
+        call(*services[i]);
+    if (custom)
+        custom();
+    call(TavSvcsStandIns::GroupMessaging());
+}
+
+void DropMonitor()
+{
+    DispatcherState& state = Dispatcher();
+    if (state.monitor != TavReachability::kNoMonitor)
+        TavReachability::RemoveHost(state.monitor);
+    state.monitor = TavReachability::kNoMonitor;
+}
+
+} // namespace
+
+namespace TavSvcs {
+
+bool InitialiseGameServices(const char* userFolder)
+{
+    DispatcherState& state = Dispatcher();
+    state.hostChanged = false;
+    state.reachability = TavReachability::kNotReachable;
+    DropMonitor();
+    TavStringT folder;
+    GameFolder(userFolder, folder);
+    bool result = true;
+    ForEachService([&](TavSvcsStandInService& service) { result = service.Initialise(folder.CStr()) && result; },
+                   nullptr);
+    result = TavSvcsGameCustom::Initialise(folder.CStr()) && result;
+    state.initialised = result;
+    return result;
+}
+
+void DeinitialiseGameServices()
+{
+    DisconnectGameServices();
+    ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameCustom::Deinitialise);
+    Dispatcher().initialised = false;
+    Dispatcher().started = 0;
+}
+
+bool ResetGameServices(const char* userFolder)
+{
+    DisconnectGameServices();
+    TavStringT folder;
+    GameFolder(userFolder, folder);
+    bool result = true;
+    ForEachService([&](TavSvcsStandInService& service) { result = service.Reset(folder.CStr()) && result; },
+                   nullptr);
+    result = TavSvcsGameCustom::Reset(folder.CStr()) && result;
+    return result;
+}
+
+void ConnectGameServices(const char* url, const char* coreId, const char* bucket, const TavSvcsUser& user)
+{
+    DispatcherState& state = Dispatcher();
+    const char* safeURL = url ? url : "";
+    if (!(state.gameURL == safeURL))
+        state.hostChanged = true;
+    state.gameURL.AssignCString(safeURL);
+    state.coreId.AssignCString(coreId ? coreId : "");
+    TavSvcsStandIns::Profile().SetServerInfo(url, coreId, user.id.CStr());
+    TavSvcsStandIns::Friends().SetServerInfo(url, coreId, "");
+    TavSvcsStandIns::Leaderboards().SetServerInfo(url, coreId, "");
+    TavSvcsStandIns::Metadata().SetServerInfo(url, coreId, bucket);
+    TavSvcsStandIns::Shop().SetServerInfo(url, coreId, bucket);
+    TavSvcsGameCustom::SetServerInfo(url, coreId, bucket);
+    TavSvcsStandIns::GroupMessaging().SetServerInfo(url, coreId, "");
+}
+
+void DisconnectGameServices()
+{
+    DispatcherState& state = Dispatcher();
+    ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); },
+                   &TavSvcsGameCustom::ClearServerInfo);
+    state.gameURL.Clear();
+    state.coreId.Clear();
+    state.hostChanged = false;
+    DropMonitor();
+    state.reachability = TavReachability::kNotReachable;
+}
+
+int32_t UpdateGameServices()
+{
+    DispatcherState& state = Dispatcher();
+    if (state.hostChanged) {
+        DropMonitor();
+        state.monitor = TavReachability::AddHost(state.gameURL.CStr());
+        state.hostChanged = false;
+    }
+    if (state.monitor != TavReachability::kNoMonitor)
+        state.reachability = TavReachability::GetStatus(state.monitor);
+    int32_t result = 3;
+    if (state.gameURL.IsEmpty() || state.coreId.IsEmpty())
+        result = 2;
+    else if (state.reachability == TavReachability::kNotReachable)
+        result = 1;
+    ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameCustom::Update);
+    return result;
+}
+
+bool StartServices(const TavSvcsStartConfig& config)
+{
+    DispatcherState& state = Dispatcher();
+    bool result = true;
+    if (config.profile) {
+        result = false;
+        if (TavSvcsStandIns::Profile().Start()) {
+            state.started |= kStartedProfile;
+            if (config.leaderboards && TavSvcsStandIns::Leaderboards().Start())
+                state.started |= kStartedLeaderboards;
+            if (config.friends && TavSvcsStandIns::Friends().Start())
+                state.started |= kStartedFriends;
+            if (config.groupMessaging && TavSvcsStandIns::GroupMessaging().Start())
+                state.started |= kStartedGroupMessaging;
+            result = true;
+        }
+    }
+    if (config.shop) {
+        if (TavSvcsStandIns::Shop().Start())
+            state.started |= kStartedShop;
+        else
+            result = false;
+    }
+    if (config.metadata) {
+        TavSvcsStandIns::Metadata().Start();
+        state.started |= kStartedMetadata;
+    }
+    if (config.customData) {
+        TavSvcsGameCustom::Start(config.customHandlers, config.customHandlerCount);
+        state.started |= kStartedCustom;
+    }
+    return result;
+}
+
+void StopServices()
+{
+    DispatcherState& state = Dispatcher();
+    if (state.started & kStartedCustom)
+        TavSvcsGameCustom::Stop();
+    if (state.started & kStartedMetadata)
+        TavSvcsStandIns::Metadata().Stop();
+    if (state.started & kStartedShop)
+        TavSvcsStandIns::Shop().Stop();
+    if (state.started & kStartedProfile) {
+        if (state.started & kStartedLeaderboards)
+            TavSvcsStandIns::Leaderboards().Stop();
+        if (state.started & kStartedFriends)
+            TavSvcsStandIns::Friends().Stop();
+        if (state.started & kStartedGroupMessaging)
+            TavSvcsStandIns::GroupMessaging().Stop();
+        TavSvcsStandIns::Profile().Stop();
+    }
+    state.started = 0;
+}
+
+uint32_t GetStartedServices()
+{
+    return Dispatcher().started;
+}
+
+void GameServicesEnteredBackground()
+{
+    TavSvcsStandIns::Profile().OnEnteredBackground();
+    TavSvcsStandIns::Metadata().OnEnteredBackground();
+    TavSvcsStandIns::Shop().OnEnteredBackground();
+    TavSvcsGameCustom::OnEnteredBackground();
+    TavSvcsStandIns::GroupMessaging().OnEnteredBackground();
+}
+
+void GameServicesEnteringForeground()
+{
+    TavSvcsStandIns::Profile().OnEnteringForeground();
+    TavSvcsStandIns::Metadata().OnEnteringForeground();
+    TavSvcsStandIns::Shop().OnEnteringForeground();
+    TavSvcsGameCustom::OnEnteringForeground();
+    TavSvcsStandIns::GroupMessaging().OnEnteringForeground();
+}
+
+void GameServicesMemoryWarning()
+{
+    TavSvcsStandIns::Profile().OnMemoryWarning();
+    TavSvcsStandIns::Shop().OnMemoryWarning();
+    TavSvcsGameCustom::OnMemoryWarning();
+    TavSvcsStandIns::GroupMessaging().OnMemoryWarning();
+}
+
+void DeleteGameServicesData(const char* userFolder)
+{
+    TavStringT folder;
+    GameFolder(userFolder, folder);
+    TavFile::DeleteDirectory(folder.CStr());
+}
+
+} // namespace TavSvcs

@@ -1,0 +1,129 @@
+#include "TavFile.h"
+#include "TavSvcs.h"
+#include "TavSvcsGameCustom.h"
+#include "TavSvcsStandIns.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the order in which the service calls its handlers.
+class RecordingHandler : public TavSvcsGameCustomHandler {
+public:
+    RecordingHandler(const char* name, std::vector<std::string>& calls) : m_name(name), m_calls(calls) {}
+    void Start() override { m_calls.push_back(m_name + ".Start"); }
+    void Stop() override { m_calls.push_back(m_name + ".Stop"); }
+    void Update() override { m_calls.push_back(m_name + ".Update"); }
+
+private:
+    std::string m_name;
+    std::vector<std::string>& m_calls;
+};
+
+std::vector<std::string> StartsAndStops()
+{
+    std::vector<std::string> calls;
+    for (const std::string& call : TavSvcsStandIns::GetLog())
+        if (call.find(".Start(") != std::string::npos || call.find(".Stop(") != std::string::npos)
+            calls.push_back(call);
+    return calls;
+}
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetDocumentsDirectory(m_folder.Str().c_str());
+        TavSvcsStandIns::Reset();
+        ASSERT_TRUE(TavSvcs::InitialiseGameServices("DOCUMENTS:TavSvcsData/1"));
+    }
+    void TearDown() override
+    {
+        TavSvcs::StopServices();
+        TavSvcs::DeinitialiseGameServices();
+        TavSvcsStandIns::Reset();
+    }
+
+    tavtest::TempDir m_folder;
+};
+
+TEST_F(DispatcherTest, AProfileThatDoesNotStartKeepsItsCompanionsStopped)
+{
+    TavSvcsStandIns::Profile().startResult = false;
+    TavSvcsStartConfig config;
+    config.profile = config.leaderboards = config.friends = config.groupMessaging = true;
+    EXPECT_FALSE(TavSvcs::StartServices(config));
+    EXPECT_EQ(TavSvcs::GetStartedServices(), 0u);
+    EXPECT_EQ(StartsAndStops(), std::vector<std::string>{"Profile.Start()"});
+}
+
+TEST_F(DispatcherTest, AShopThatDoesNotStartFailsTheStartButOthersStayStarted)
+{
+    TavSvcsStandIns::Shop().startResult = false;
+    TavSvcsStartConfig config;
+    config.profile = config.shop = config.metadata = true;
+    EXPECT_FALSE(TavSvcs::StartServices(config));
+    EXPECT_EQ(TavSvcs::GetStartedServices(), 1u | 16u);
+
+    // Stopping reaches only what started, in the stopping order.
+    TavSvcsStandIns::Reset();
+    TavSvcs::StopServices();
+    EXPECT_EQ(StartsAndStops(), (std::vector<std::string>{"Metadata.Stop()", "Profile.Stop()"}));
+    EXPECT_EQ(TavSvcs::GetStartedServices(), 0u);
+}
+
+TEST_F(DispatcherTest, WithoutAnAddressOrCoreIdTheGroupIsNotConnected)
+{
+    EXPECT_EQ(TavSvcs::UpdateGameServices(), 2);
+    TavSvcs::ConnectGameServices("http://127.0.0.1:1/game", "core-1", "a", TavSvcsUser());
+    EXPECT_NE(TavSvcs::UpdateGameServices(), 2);
+    TavSvcs::DisconnectGameServices();
+    EXPECT_EQ(TavSvcs::UpdateGameServices(), 2);
+    TavSvcs::ConnectGameServices("http://127.0.0.1:1/game", "", "a", TavSvcsUser());
+    EXPECT_EQ(TavSvcs::UpdateGameServices(), 2);
+}
+
+TEST_F(DispatcherTest, CustomHandlersRunInArrayOrderAndGetServerInfoOnlyWhileListed)
+{
+    std::vector<std::string> calls;
+    RecordingHandler first("first", calls);
+    RecordingHandler second("second", calls);
+    TavSvcsGameCustomHandler* handlers[] = {&first, &second};
+    // Server information given before the start does not reach them.
+    TavSvcs::ConnectGameServices("http://127.0.0.1:1/game", "core-1", "a", TavSvcsUser());
+    TavSvcsStartConfig config;
+    config.customData = true;
+    config.customHandlers = handlers;
+    config.customHandlerCount = 2;
+    EXPECT_TRUE(TavSvcs::StartServices(config));
+    EXPECT_TRUE(first.baseURL.IsEmpty());
+    TavSvcs::ConnectGameServices("http://127.0.0.1:1/game", "core-2", "b", TavSvcsUser());
+    EXPECT_STREQ(second.coreId.CStr(), "core-2");
+    EXPECT_STREQ(second.bucket.CStr(), "b");
+    TavSvcs::UpdateGameServices();
+    TavSvcs::StopServices();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first.Start", "second.Start", "first.Update", "second.Update",
+                                                "first.Stop", "second.Stop"}));
+    EXPECT_EQ(TavSvcsGameCustom::GetHandlerCount(), 0);
+}
+
+TEST_F(DispatcherTest, AResetLeavesNoCustomFolderBehind)
+{
+    const auto data = m_folder.Path() / "TavSvcsData";
+    ASSERT_TRUE(std::filesystem::is_directory(data / "1/Game/Custom"));
+    EXPECT_TRUE(TavSvcs::ResetGameServices("DOCUMENTS:TavSvcsData/2"));
+    EXPECT_TRUE(std::filesystem::is_directory(data / "2/Game/Custom"));
+    EXPECT_FALSE(std::filesystem::exists(data / "1/Game/Custom"));
+    // Every folder made on the way is the user's only.
+    for (const char* made : {"2", "2/Game", "2/Game/Custom"}) {
+        const auto mode = std::filesystem::status(data / made).permissions();
+        EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_all) << made;
+    }
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#pragma once
+
+// The services stand-in: a small server on 127.0.0.1 that speaks the online
+// services' protocol (the portal, the error log and the trusted time), so
+// the client can be run and tested without the real services. HTTP, or
+// HTTPS with a given certificate and key.
+//
+// State (the core ids handed out, by client and player) is JSON in a data
+// folder; every request is logged, in memory and in "requests.log" there.
+// A test scripts each endpoint: a status, a reply code, a raw body, a
+// truncated body, a slow drip, a huge body, a connection dropped after the
+// headers, or a stall that lasts until the server stops.
+//
+// Request bodies are read by the handlers themselves (at most 1 MB) and
+// parsed as forms here: the library's own form parser refuses bodies over
+// 8 KB.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace tav_services_server {
+
+// Endpoint names for Script: "portal" (POST /quillo/portal.php), "log"
+// (POST /log), "time" (GET /time).
+struct EndpointScript {
+    int status = 200;
+    // "responseCode" of the generated reply.
+    int responseCode = 0;
+    // Sent instead of the generated reply.
+    std::optional<std::string> body;
+    // Sends only the first bytes of the body (the length header says the
+    // whole), then closes.
+    std::optional<size_t> truncateAt;
+    // Sends the body this many bytes a second (0: at once).
+    int dripBytesPerSecond = 0;
+    // Sends a body of this many bytes ('x') instead.
+    size_t hugeSize = 0;
+    bool dropAfterHeaders = false;
+    // Sends nothing until the server stops.
+    bool stall = false;
+    // Extra top-level members merged into the generated portal reply
+    // (a JSON object text), e.g. {"urls":[]}.
+    std::string replyPatch;
+};
+
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    std::string body;
+    std::map<std::string, std::string> form;
+};
+
+struct ServerSettings {
+    // Holds "state.json" and "requests.log"; empty: memory only.
+    std::string dataFolder;
+    // HTTPS when both are given (PEM files).
+    std::string certFile;
+    std::string keyFile;
+    // Checks the portal request's securityHash when not empty (a wrong one
+    // answers responseCode 7).
+    std::string servicesKey;
+    // Hosts the generated "urls" point at; empty: this server.
+    std::string urlBase;
+    // Seconds an idle kept-alive connection stays open.
+    int keepAliveSeconds = 1;
+};
+
+class ServicesServer {
+public:
+    ServicesServer();
+    ~ServicesServer();
+    ServicesServer(const ServicesServer&) = delete;
+    ServicesServer& operator=(const ServicesServer&) = delete;
+
+    // Binds a free port on 127.0.0.1 (or `port` when not 0), serves on a
+    // thread and waits (at most 5 s) until it runs. False, with nothing
+    // left running, when it cannot bind or start.
+    bool Start(const ServerSettings& settings, int port = 0);
+    // Ends stalls and drips, stops the server and joins its thread.
+    void Stop();
+    bool IsRunning() const;
+    int GetPort() const { return m_port; }
+    // "http://127.0.0.1:<port>" or "https://...".
+    std::string GetBaseURL() const;
+    std::string GetPortalURL() const { return GetBaseURL() + "/quillo/portal.php"; }
+
+    void Script(const std::string& endpoint, const EndpointScript& script);
+    void ClearScripts();
+    std::vector<LoggedRequest> GetRequests() const;
+    size_t CountRequests(const std::string& path) const;
+
+    // The online settings file for a client of this server (mode 0600).
+    bool WriteSettings(const std::string& path, const std::string& servicesKey, const std::string& storageKey,
+                       const std::string& caFile) const;
+
+    // Decodes an application/x-www-form-urlencoded body.
+    static std::map<std::string, std::string> ParseForm(const std::string& body);
+    // The portal request's expected securityHash (SHA-1 hex of core id,
+    // client id, player id, MAC, product name and key).
+    static std::string PortalHash(const std::map<std::string, std::string>& form, const std::string& key);
+
+private:
+    EndpointScript GetScript(const std::string& endpoint) const;
+    void Log(const LoggedRequest& request);
+    std::string CoreIdFor(const std::map<std::string, std::string>& form);
+    std::string PortalReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
+    void Install();
+    bool Sleep(int milliseconds) const; // false once stopping
+
+    ServerSettings m_settings;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    int m_port = 0;
+    bool m_https = false;
+    mutable std::mutex m_mutex;
+    std::map<std::string, EndpointScript> m_scripts;
+    std::vector<LoggedRequest> m_requests;
+    std::map<std::string, std::string> m_coreIds;
+    int m_nextCoreId = 1;
+};
+
+} // namespace tav_services_server
