@@ -73,7 +73,7 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-void ResetGlobals()
+void StandInGameResetGlobals()
 {
     TavGraphics::Reset();
     TavPerf::Reset();
@@ -151,7 +151,7 @@ TEST(StandInGameTest, TheProgramStartsTheGame)
 
 TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     standin::InstallOverlay();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
@@ -288,7 +288,7 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 // The canvas movie's root, once the game loaded it.
@@ -302,7 +302,7 @@ platform::flashui::Movie* CanvasKitMovie()
 
 TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     standin::InstallOverlay();
     standin::ShowUI(true);
     tavtest::TempDir folder;
@@ -361,12 +361,12 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
     platform::shell::SetAppFolderRoot(folder.Path());
@@ -422,7 +422,7 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)

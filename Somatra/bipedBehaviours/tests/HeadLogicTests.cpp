@@ -3,6 +3,7 @@
 #include "QMBipedBehaviours/HeadSpine/HeadLogic.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "BipedTestHelpers.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,9 @@
 
 using namespace QMBipedBehaviours;
 using somatratest::angleBetween;
+using tavtest::kPi;
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 MyNetworkData headNetwork()
 {
