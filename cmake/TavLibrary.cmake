@@ -109,8 +109,26 @@ endfunction()
 # tav_test_program(<target>): a GoogleTest program. Its units share one
 # precompiled GoogleTest header: read once per program instead of once per
 # test file, where it is most of what a small test file costs to compile.
+# Its test files are compiled in batches of TAV_TEST_BATCH_SIZE (a unity
+# build: one unit includes several .cpp files), which pays for the headers
+# they share once per batch instead of once per file. Test files of one
+# program therefore share a namespace scope: a helper or constant that two of
+# them define (even in an unnamed namespace) stops the build with "redefinition
+# of 'name'", the error naming the later file and its note the earlier one.
+# A file-local helper also hides a helper of the same name that another file
+# of the batch reaches through "using namespace" (its calls then fail with "no
+# matching function" naming the file that lost it).
+# Give a helper both files use one home in the library's testing/ target, or
+# rename it where the two differ. To build a program file by file, set its
+# UNITY_BUILD property OFF after defining it; to keep one file out of the
+# batches, set its SKIP_UNITY_BUILD_INCLUSION source property; -DTAV_UNITY_TESTS=OFF
+# turns batches off everywhere.
 function(tav_test_program target)
   tav_test_code(${target})
+  if(TAV_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                               UNITY_BUILD_BATCH_SIZE ${TAV_TEST_BATCH_SIZE})
+  endif()
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Without its time stamp clang's header is the same from one build to

@@ -89,7 +89,7 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-void ResetGlobals()
+void StandInGameResetGlobals()
 {
     TavGraphics::Reset();
     TavPerf::Reset();
@@ -167,7 +167,7 @@ TEST(StandInGameTest, TheProgramStartsTheGame)
 
 TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     standin::InstallOverlay();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
@@ -304,7 +304,7 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 // The canvas movie's root, once the game loaded it.
@@ -318,7 +318,7 @@ platform::flashui::Movie* CanvasKitMovie()
 
 TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     standin::InstallOverlay();
     standin::ShowUI(true);
     tavtest::TempDir folder;
@@ -419,12 +419,12 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
     platform::shell::SetAppFolderRoot(folder.Path());
@@ -480,7 +480,7 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 // The world steps the player character's network and borrowed body in the

@@ -2,14 +2,16 @@
 
 #include "platform/physics/Articulation.h"
 #include "platform/physics/Joints.h"
+#include "TestMaths.h"
 
 #include <cmath>
 #include <string>
 
+using tavtest::kPi;
+
 namespace physicstest {
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kDegree = kPi / 180.0f;
 
 SceneDesc weightless()

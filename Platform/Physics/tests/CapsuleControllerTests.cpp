@@ -1,8 +1,11 @@
 #include "PhysicsTestWorld.h"
 
 #include "platform/physics/CharacterController.h"
+#include "TestMaths.h"
 
 #include <cmath>
+
+using tavtest::kPi;
 
 namespace physicstest {
 namespace {
@@ -10,8 +13,6 @@ namespace {
 constexpr float kRadius = 0.3f, kHeight = 1.0f, kSkin = 0.05f;
 // The centre of a controller standing on a surface at y = 0.
 constexpr float kStandY = kSkin + kRadius + 0.5f * kHeight;
-constexpr float kPi = 3.14159265f;
-
 struct ControllerWorld
 {
     TestWorld w;

@@ -1,14 +1,15 @@
 #include "PhysicsTestWorld.h"
 
 #include "platform/physics/Joints.h"
+#include "TestMaths.h"
 
 #include <algorithm>
 #include <cmath>
 
+using tavtest::kPi;
+
 namespace physicstest {
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 float angleBetween(const Quat& a, const Quat& b)
 {

@@ -2,22 +2,23 @@
 
 #include "platform/physics/Articulation.h"
 #include "platform/physics/Joints.h"
+#include "TestMaths.h"
 
 #include <cmath>
 #include <vector>
 
+using tavtest::kPi;
+
 namespace physicstest {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-float angleBetween(const Quat& a, const Quat& b)
+float angleBetweenLinkJoint(const Quat& a, const Quat& b)
 {
     const Quat d = a.conjugate() * b;
     return 2.0f * std::atan2(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), std::fabs(d.w));
 }
 
-void setAll(D6Joint& j, D6Motion linear, D6Motion angular)
+void setAllLinkJoint(D6Joint& j, D6Motion linear, D6Motion angular)
 {
     for (D6Axis a : {D6Axis::X, D6Axis::Y, D6Axis::Z})
         j.setMotion(a, linear);
@@ -55,7 +56,7 @@ TEST(LinkJointTest, AccelerationDriveIsBlindToMass)
         ArticulationLink* link = cubeLink(w, {0, 1, 0.5f}, mass);
         D6Joint* j = w.physics->createD6Joint(target, Transform{}, link, Transform{});
         ASSERT_NE(j, nullptr);
-        setAll(*j, D6Motion::Free, D6Motion::Free);
+        setAllLinkJoint(*j, D6Motion::Free, D6Motion::Free);
         const D6JointDrive drive{2500.0f, 1.0f, 3.402823466e38f, true};
         for (D6Drive d : {D6Drive::X, D6Drive::Y, D6Drive::Z})
             j->setDrive(d, drive);
@@ -99,13 +100,13 @@ TEST(LinkJointTest, SlerpDriveHoldsAnArticulationAtItsTarget)
     bob->updateMassAndInertia(density);
     ASSERT_TRUE(w.scene->addArticulation(*a));
     D6Joint* j = w.physics->createD6Joint(nullptr, Transform{Vec3{0, 2, 0}}, root, Transform{});
-    setAll(*j, D6Motion::Locked, D6Motion::Free);
+    setAllLinkJoint(*j, D6Motion::Locked, D6Motion::Free);
     j->setDrive(D6Drive::Slerp, {200.0f, 30.0f, 3.402823466e38f, true});
     const Quat target =
         (Quat::fromAxisAngle({0, 0, 1}, kPi / 4) * Quat::fromAxisAngle({1, 0, 0}, kPi / 6)).normalized();
     j->setDrivePosition({Vec3{}, target});
     w.step(180);
-    EXPECT_LT(angleBetween(root->globalPose().q, target), 2.0f * kPi / 180.0f);
+    EXPECT_LT(angleBetweenLinkJoint(root->globalPose().q, target), 2.0f * kPi / 180.0f);
     EXPECT_NEAR(root->globalPose().p.y, 2.0f, 0.01f);
     EXPECT_NEAR(root->globalPose().p.x, 0.0f, 0.01f);
     // The bob still hangs below the anchor.

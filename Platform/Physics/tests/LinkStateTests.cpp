@@ -9,7 +9,7 @@
 namespace physicstest {
 namespace {
 
-SceneDesc weightless()
+SceneDesc weightlessLinkState()
 {
     SceneDesc d;
     d.gravity = {0, 0, 0};
@@ -81,7 +81,7 @@ class LinkVelocityWrites : public ::testing::TestWithParam<WriteCase>
 
 TEST_P(LinkVelocityWrites, SameSpinOnEveryLinkReadsBackInAnyOrder)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessLinkState());
     Chain chain(w, 0.0f);
     for (int i : GetParam().order)
         chain.links[static_cast<size_t>(i)]->setAngularVelocity({0, 0, 2});
@@ -98,7 +98,7 @@ TEST_P(LinkVelocityWrites, SameSpinOnEveryLinkReadsBackInAnyOrder)
 
 TEST_P(LinkVelocityWrites, SameLinearVelocityOnEveryLinkMovesTheWholeBody)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessLinkState());
     Chain chain(w, 0.0f);
     for (int i : GetParam().order)
         chain.links[static_cast<size_t>(i)]->setLinearVelocity({0, 1.5f, -1});
@@ -116,7 +116,7 @@ TEST_P(LinkVelocityWrites, SpinAndMatchingLinearVelocitiesTurnAboutAPoint)
 {
     // Every link written as a rigid body turning at 1 rad/s about z around
     // the point (1, −1, 0), linear velocities included.
-    TestWorld w(weightless());
+    TestWorld w(weightlessLinkState());
     Chain chain(w, 0.0f);
     const Vec3 centre{1, -1, 0}, spin{0, 0, 1};
     for (int i : GetParam().order)
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(LinkStateTest, LinkVelocityWrites,
 
 TEST(LinkStateTest, LinearVelocityOnAChildIsKept)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessLinkState());
     Chain chain(w, 0.0f);
     chain.links[2]->setLinearVelocity({0, 0, 3});
     EXPECT_NEAR(chain.links[2]->linearVelocity().z, 3.0f, 1e-5f);
@@ -161,7 +161,7 @@ TEST(LinkStateTest, ChildSpinIsRelativeToItsParentOnceWritten)
 {
     // The child written first, the root after: the child still turns at
     // what was written for it, not at the sum.
-    TestWorld w(weightless());
+    TestWorld w(weightlessLinkState());
     Chain chain(w, 0.0f);
     chain.links[1]->setAngularVelocity({0, 0, 1});
     chain.links[0]->setAngularVelocity({0, 0, -1});

@@ -1,14 +1,15 @@
 #include "PhysicsTestWorld.h"
 
 #include "platform/physics/MassProperties.h"
+#include "TestMaths.h"
 
 #include <cmath>
 #include <numbers>
 
+using tavtest::kPi;
+
 namespace physicstest {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 struct MassCase
 {

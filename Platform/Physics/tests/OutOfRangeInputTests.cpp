@@ -11,13 +11,13 @@
 namespace physicstest {
 namespace {
 
-struct ErrorLog final : ErrorCallback
+struct OutOfRangeInputErrorLog final : ErrorCallback
 {
     std::vector<std::string> messages;
     void reportError(const char* message) override { messages.emplace_back(message); }
 };
 
-bool finite(const Transform& t)
+bool finiteOutOfRangeInput(const Transform& t)
 {
     return std::isfinite(t.p.x) && std::isfinite(t.p.y) && std::isfinite(t.p.z) && std::isfinite(t.q.x) &&
            std::isfinite(t.q.y) && std::isfinite(t.q.z) && std::isfinite(t.q.w);
@@ -25,10 +25,10 @@ bool finite(const Transform& t)
 
 // Two boxes stacked on the ground, a free body hanging from the world on a
 // D6 joint, and a two-link articulation lying on the ground: everything a
-// finite but absurd value can reach.
+// finiteOutOfRangeInput but absurd value can reach.
 struct Stack
 {
-    ErrorLog errors;
+    OutOfRangeInputErrorLog errors;
     TestWorld w{SceneDesc{}, &errors};
     RigidDynamic* lower = nullptr;
     RigidDynamic* upper = nullptr;
@@ -69,14 +69,14 @@ struct Stack
 
 // A mass that is not positive would stop the solver dividing by it: the
 // layer reports it and keeps the mass it had.
-struct MassCase
+struct OutOfRangeInputMassCase
 {
     const char* name;
     void (*call)(Stack&);
     float (*read)(const Stack&);
 };
 
-const MassCase kMassCases[] = {
+const OutOfRangeInputMassCase kMassCases[] = {
     {"dynamicNegativeMass", [](Stack& s) { s.lower->setMass(-1.0f); }, [](const Stack& s) { return s.lower->mass(); }},
     {"dynamicNegativeInertia", [](Stack& s) { s.lower->setMassSpaceInertia({1, -1, 1}); },
      [](const Stack& s) { return s.lower->massSpaceInertia().y; }},
@@ -86,13 +86,13 @@ const MassCase kMassCases[] = {
      [](const Stack& s) { return s.child->massSpaceInertia().x; }},
 };
 
-class MassOutOfRange : public ::testing::TestWithParam<MassCase>
+class MassOutOfRange : public ::testing::TestWithParam<OutOfRangeInputMassCase>
 {
 };
 
 TEST_P(MassOutOfRange, IsReportedAndKeepsTheMass)
 {
-    const MassCase& c = GetParam();
+    const OutOfRangeInputMassCase& c = GetParam();
     Stack s;
     s.w.step(2);
     const float before = c.read(s);
@@ -102,15 +102,15 @@ TEST_P(MassOutOfRange, IsReportedAndKeepsTheMass)
     EXPECT_EQ(c.read(s), before);
     s.w.step(10);
     for (const Transform& t : s.poses())
-        EXPECT_TRUE(finite(t));
+        EXPECT_TRUE(finiteOutOfRangeInput(t));
 }
 
 INSTANTIATE_TEST_SUITE_P(OutOfRangeInputTest, MassOutOfRange, ::testing::ValuesIn(kMassCases),
-                         [](const ::testing::TestParamInfo<MassCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OutOfRangeInputMassCase>& info) { return std::string(info.param.name); });
 
 // Finite values far past anything physical: a velocity change, a velocity,
 // gravity, a step or a size that float arithmetic inside the solver cannot
-// survive. Each is reported; every body stays finite and the stack stands.
+// survive. Each is reported; every body stays finiteOutOfRangeInput and the stack stands.
 struct HugeCase
 {
     const char* name;
@@ -172,7 +172,7 @@ TEST_P(HugeInput, IsRefusedAndChangesNothing)
     const std::vector<Transform> got = s.poses();
     for (size_t i = 0; i < got.size(); ++i)
     {
-        ASSERT_TRUE(finite(got[i])) << "body " << i;
+        ASSERT_TRUE(finiteOutOfRangeInput(got[i])) << "body " << i;
         EXPECT_EQ(got[i], expected[i]) << "body " << i;
     }
 }
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(OutOfRangeInputTest, HugeInput, ::testing::ValuesIn(kHu
 
 TEST(OutOfRangeInputTest, HugeGravityInTheDescriptionIsRefused)
 {
-    ErrorLog errors;
+    OutOfRangeInputErrorLog errors;
     TestWorld w(SceneDesc{}, &errors);
     SceneDesc d;
     d.gravity = {0, -kHuge, 0};
@@ -201,14 +201,14 @@ TEST(OutOfRangeInputTest, LongStepIsCutToOneSecond)
     ASSERT_EQ(s.errors.messages.size(), 1u);
     s.w.step(30);
     for (const Transform& t : s.poses())
-        ASSERT_TRUE(finite(t));
+        ASSERT_TRUE(finiteOutOfRangeInput(t));
     EXPECT_LT((s.upper->globalPose().p - before).length(), 0.05f);
 }
 
-// Whatever still turns bodies non-finite inside a step (here a bounce so
+// Whatever still turns bodies non-finiteOutOfRangeInput inside a step (here a bounce so
 // strong that the contact impulse overflows) is caught after the step:
-// each such body goes back to where it last was finite, asleep, with a
-// report, and the scene runs on finite.
+// each such body goes back to where it last was finiteOutOfRangeInput, asleep, with a
+// report, and the scene runs on finiteOutOfRangeInput.
 TEST(OutOfRangeInputTest, BodiesTurnedNonFiniteByTheStepGoBackAsleep)
 {
     Stack s;
@@ -237,7 +237,7 @@ TEST(OutOfRangeInputTest, BodiesTurnedNonFiniteByTheStepGoBackAsleep)
         EXPECT_NE(m.find("non-finite"), std::string::npos) << m;
     const std::vector<Transform> after = all();
     for (size_t i = 0; i < after.size(); ++i)
-        ASSERT_TRUE(finite(after[i])) << "body " << i;
+        ASSERT_TRUE(finiteOutOfRangeInput(after[i])) << "body " << i;
     // The ball is where the step found it, at rest and asleep.
     EXPECT_EQ(after.back(), before.back());
     EXPECT_TRUE(ball->isSleeping());
@@ -246,7 +246,7 @@ TEST(OutOfRangeInputTest, BodiesTurnedNonFiniteByTheStepGoBackAsleep)
     s.w.step(30);
     const std::vector<Transform> later = all();
     for (size_t i = 0; i < later.size(); ++i)
-        ASSERT_TRUE(finite(later[i])) << "body " << i;
+        ASSERT_TRUE(finiteOutOfRangeInput(later[i])) << "body " << i;
     // The stack under it still stands.
     EXPECT_LT((later[1].p - before[1].p).length(), 0.05f);
 }

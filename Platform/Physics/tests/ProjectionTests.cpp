@@ -10,7 +10,7 @@
 namespace physicstest {
 namespace {
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finiteProjection(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // How far frame 1 of a joint is from frame 0.
 float gap(const RigidActor* a0, const Transform& f0, const RigidActor* a1, const Transform& f1)
@@ -61,7 +61,7 @@ TEST_P(ProjectedWeld, StaysWithinItsTolerances)
             direction = -direction;
         hook->setKinematicTarget(Transform{Vec3{x, 2, 0}});
         w.step();
-        ASSERT_TRUE(finite(body->globalPose().p)) << step;
+        ASSERT_TRUE(finiteProjection(body->globalPose().p)) << step;
         widest = std::max(widest, gap(hook, f0, body, f1));
         mostTurned = std::max(mostTurned, turnBetween((hook->globalPose() * f0).q, (body->globalPose() * f1).q));
     }
@@ -103,7 +103,7 @@ TEST(ProjectionTest, LightToHeavyChainOnAWhirledHookHolds)
         const float angle = speed / radius * step / 60.0f;
         hook->setKinematicTarget(Transform{Vec3{radius * std::cos(angle), 3, radius * std::sin(angle)}});
         w.step();
-        ASSERT_TRUE(finite(heavy->globalPose().p)) << step;
+        ASSERT_TRUE(finiteProjection(heavy->globalPose().p)) << step;
         widest = std::max({widest, gap(hook, Transform{}, light, top), gap(light, bottom, heavy, top)});
         fastest = std::max(fastest, heavy->linearVelocity().length());
     }
@@ -159,7 +159,7 @@ TEST_P(ProjectedChain, StaysOnItsHook)
         const float angle = 3.0f * step / 60.0f;
         hook->setKinematicTarget(Transform{Vec3{std::cos(angle), 3, std::sin(angle)}});
         w.step();
-        ASSERT_TRUE(finite(links[2]->globalPose().p)) << step;
+        ASSERT_TRUE(finiteProjection(links[2]->globalPose().p)) << step;
         widest = std::max({widest, gap(hook, Transform{}, links[0], top), gap(links[0], bottom, links[1], top),
                            gap(links[1], bottom, links[2], top)});
         for (RigidDynamic* l : links)

@@ -5,7 +5,7 @@
 namespace physicstest {
 namespace {
 
-SceneDesc weightless()
+SceneDesc weightlessRigidBody()
 {
     SceneDesc d;
     d.gravity = {0, 0, 0};
@@ -30,7 +30,7 @@ TEST(RigidBodyTest, EachForceModeChangesVelocityAsItShould)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        TestWorld w(weightless());
+        TestWorld w(weightlessRigidBody());
         RigidDynamic* body = w.dynamicBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 2.0f);
         body->setAngularDamping(0.0f);
         ASSERT_NEAR(body->mass(), 2.0f, 1e-5f);
@@ -50,7 +50,7 @@ TEST(RigidBodyTest, EachForceModeChangesVelocityAsItShould)
 
 TEST(RigidBodyTest, ForceAtAPointAlsoTurns)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessRigidBody());
     RigidDynamic* body = w.dynamicBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}, 2.0f);
     body->setAngularDamping(0.0f);
     // An impulse of 1 along x applied 0.5 above the centre: Δω_z = −0.5/(1/3).
@@ -63,7 +63,7 @@ TEST(RigidBodyTest, ForceAtAPointAlsoTurns)
 
 TEST(RigidBodyTest, KinematicTargetMovesWithVelocityTeleportDoesNot)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessRigidBody());
     RigidDynamic* k = w.dynamicBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
     EXPECT_FALSE(k->setKinematicTarget(Transform{Vec3{1, 0, 0}}));
     k->setKinematic(true);
@@ -87,7 +87,7 @@ TEST(RigidBodyTest, KinematicTargetMovesWithVelocityTeleportDoesNot)
 
 TEST(RigidBodyTest, KinematicTargetPushesADynamicBody)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessRigidBody());
     RigidDynamic* k = w.dynamicBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
     k->setKinematic(true);
     RigidDynamic* d = w.dynamicBox({1.05f, 0, 0}, {0.5f, 0.5f, 0.5f});
@@ -102,7 +102,7 @@ TEST(RigidBodyTest, KinematicTargetPushesADynamicBody)
 
 TEST(RigidBodyTest, DampingAndAngularCap)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessRigidBody());
     RigidDynamic* body = w.dynamicBox({0, 0, 0}, {0.5f, 0.5f, 0.5f});
     body->setLinearDamping(2.0f);
     body->setAngularDamping(0.0f);
@@ -120,7 +120,7 @@ TEST(RigidBodyTest, DampingAndAngularCap)
 
 TEST(RigidBodyTest, MassFrameIsApartFromActorFrame)
 {
-    TestWorld w(weightless());
+    TestWorld w(weightlessRigidBody());
     RigidDynamic* body = w.physics->createRigidDynamic(Transform{Vec3{1, 2, 3}});
     Shape* s = body->createShape(SphereGeometry{0.5f}, *w.material, Transform{Vec3{1, 0, 0}});
     const float density[] = {1.0f};

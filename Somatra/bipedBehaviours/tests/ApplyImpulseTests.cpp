@@ -9,6 +9,7 @@
 
 #include "SR/Body.h"
 #include "SR/Limb.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,9 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::expectNear;
 
 namespace {
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 class ApplyImpulseTest : public somatratest::BipedFixture
 {

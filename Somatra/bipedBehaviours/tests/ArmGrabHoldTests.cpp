@@ -2,6 +2,7 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Grab/ArmGrabHold.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::expectNear;
+using somatratest::makeNetwork;
 
 namespace {
 
@@ -67,13 +70,6 @@ struct GrabFixture
     ArmGrabOutputs out;
     ArmGrabFeedbackOutputs fo;
 };
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 // --- the arm's grab ---------------------------------------------------------------
 
@@ -430,13 +426,6 @@ TEST(ArmHold, HoldEndsAfterItsMaximumTime)
 // --- junctions -------------------------------------------------------------------
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 TEST(ArmGrabWirings, HoldTakesTheGrabsConstraintAndTheArmPassesItOn)
 {

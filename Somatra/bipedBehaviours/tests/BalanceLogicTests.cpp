@@ -1,5 +1,6 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Balance/BalanceLogic.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,13 @@
 using namespace QMBipedBehaviours;
 using QMP::Matrix34;
 using QMP::Vector3;
+using somatratest::expectNear;
+using somatratest::at;
+using somatratest::filled;
 
 namespace {
 
-MyNetworkData fullBody()
+MyNetworkData balanceBody()
 {
     MyNetworkData network;
     network.numArms = 2;
@@ -26,37 +30,7 @@ MyNetworkData fullBody()
     return network;
 }
 
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-void expectNear(const Matrix34& a, const Matrix34& b, float tolerance = 1e-5f)
-{
-    expectNear(a.xAxis, b.xAxis, tolerance);
-    expectNear(a.yAxis, b.yAxis, tolerance);
-    expectNear(a.zAxis, b.zAxis, tolerance);
-    expectNear(a.translation, b.translation, tolerance);
-}
-
-Matrix34 at(const Vector3& t)
-{
-    Matrix34 m;
-    m.translation = t;
-    return m;
-}
-
 // Every byte set, so that a field the logic leaves alone shows.
-template <class T>
-std::unique_ptr<T> filled()
-{
-    auto block = std::make_unique<T>();
-    std::memset(static_cast<void*>(block.get()), 0x5a, sizeof(T));
-    return block;
-}
-
 // Feet whose y axes point along world x (the toes down the pose's own x
 // axis), so that the pose's support frame has the world's axes and sits at
 // the mean of the feet: P is a pure translation by -(0, -1, 0.1).
@@ -85,7 +59,7 @@ struct StaticBalanceFixture
     void run() { updateStaticBalance(network, *management, *in, *fb, *out); }
 
     const Vector3 poseRoot{0.0f, 1.0f, -0.1f}; // P's translation
-    MyNetworkData network = fullBody();
+    MyNetworkData network = balanceBody();
     std::unique_ptr<BalanceManagementFeedbackInputs> management = std::make_unique<BalanceManagementFeedbackInputs>();
     std::unique_ptr<StaticBalanceInputs> in = std::make_unique<StaticBalanceInputs>();
     std::unique_ptr<StaticBalanceFeedbackInputs> fb = std::make_unique<StaticBalanceFeedbackInputs>();
@@ -225,7 +199,7 @@ struct SteppingFixture
         *out = SteppingBalanceOutputs{};
         updateSteppingBalance(network, *management, *in, *fb, *data, *out, dt);
     }
-    MyNetworkData network = fullBody();
+    MyNetworkData network = balanceBody();
     std::unique_ptr<BalanceManagementFeedbackInputs> management = std::make_unique<BalanceManagementFeedbackInputs>();
     std::unique_ptr<SteppingBalanceInputs> in = std::make_unique<SteppingBalanceInputs>();
     std::unique_ptr<SteppingBalanceFeedbackInputs> fb = std::make_unique<SteppingBalanceFeedbackInputs>();
@@ -399,7 +373,7 @@ struct PoserFixture
     }
     float* parameters() { return in->poseParameters.values; } // yaw, pitch, roll, weights, crouch
     void run() { updateBalancePoser(network, *management, *in, *out); }
-    MyNetworkData network = fullBody();
+    MyNetworkData network = balanceBody();
     std::unique_ptr<BalanceManagementFeedbackInputs> management = std::make_unique<BalanceManagementFeedbackInputs>();
     std::unique_ptr<BalancePoserInputs> in = std::make_unique<BalancePoserInputs>();
     std::unique_ptr<BalancePoserOutputs> out = filled<BalancePoserOutputs>();

@@ -1,20 +1,15 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork(uint32_t seed)
-{
-    auto network = std::make_unique<MyNetwork>(seed);
-    network->create(nullptr, -1);
-    return network;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Balance/BodyBalanceLogic.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,11 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::angleBetween;
 
 namespace {
 
-MyNetworkData standingBody(float timeScale = 1.0f)
+MyNetworkData standingBalanceBody(float timeScale = 1.0f)
 {
     MyNetworkData network;
     network.numArms = 2;
@@ -30,9 +32,9 @@ MyNetworkData standingBody(float timeScale = 1.0f)
 
 // Two feet at x = +-0.2, z = +-0.2 carrying the body: a 0.4 m square
 // around the origin, the balance frame on it.
-struct BalanceFixture
+struct BodyBalanceFixture
 {
-    explicit BalanceFixture(float timeScale = 1.0f) : network(standingBody(timeScale))
+    explicit BodyBalanceFixture(float timeScale = 1.0f) : network(standingBalanceBody(timeScale))
     {
         startBodyBalance(*data, network);
         inputs->balanceParametersImportance = 1.0f;
@@ -82,11 +84,6 @@ struct BalanceFixture
     std::unique_ptr<BodyBalanceFeedbackOutputs> feedbackOutputs = std::make_unique<BodyBalanceFeedbackOutputs>();
 };
 
-float angleBetween(const Vector3& a, const Vector3& b)
-{
-    return std::acos(std::clamp(a.dot(b) / (a.magnitude() * b.magnitude()), -1.0f, 1.0f));
-}
-
 } // namespace
 
 TEST(BodyBalance, BalanceAmountOverThePolygonAndHeight)
@@ -109,7 +106,7 @@ TEST(BodyBalance, BalanceAmountOverThePolygonAndHeight)
     };
     for (const Case& c : cases)
     {
-        BalanceFixture f;
+        BodyBalanceFixture f;
         f.data->supportWeights[0] = f.data->supportWeights[1] = 1.0f;
         f.data->supportPointWeights[0] = f.data->supportPointWeights[1] = 1.0f;
         f.setCom(Vector3(c.x, c.height, 0.0f));
@@ -131,7 +128,7 @@ TEST(BodyBalance, BalanceAmountOverThePolygonAndHeight)
 
 TEST(BodyBalance, BalanceAmountIsZeroTwoMarginsOutsideTheGrownEdge)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     const Vector3 up(0.0f, 1.0f, 0.0f);
     EXPECT_NEAR(calcBalanceAmountAt(Vector3(0.7f, 1.0f, 0.0f), f.fb->supportPolygon, f.network, *f.data,
                                     f.inputs->balanceParameters, up),
@@ -149,7 +146,7 @@ TEST(BodyBalance, ZeroSupportMarginStaysFinite)
 {
     for (float x : {0.0f, 0.1f, 0.25f})
     {
-        BalanceFixture f;
+        BodyBalanceFixture f;
         f.inputs->balanceParameters.supportMargin = 0.0f;
         f.setCom(Vector3(x, 1.0f, 0.0f));
         f.update();
@@ -165,7 +162,7 @@ TEST(BodyBalance, ZeroSupportMarginStaysFinite)
 
 TEST(BodyBalance, NothingWrittenWithoutBalanceParameters)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.inputs->balanceParametersImportance = 0.0f;
     f.update();
     EXPECT_EQ(f.data->balanceAmount, 1.0f);
@@ -176,7 +173,7 @@ TEST(BodyBalance, NothingWrittenWithoutBalanceParameters)
 
 TEST(BodyBalance, PoseTrackingStartsAtThePelvisAndLimitsItsAcceleration)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.inputs->balancePoseTMImportance = 1.0f;
     f.inputs->balancePoseTM.translation = Vector3(5.0f, 1.0f, 0.0f);
     BalancePoseLimits& L = f.inputs->poseLimits;
@@ -220,7 +217,7 @@ TEST(BodyBalance, PoseTrackingStartsAtThePelvisAndLimitsItsAcceleration)
 
 TEST(BodyBalance, PoseLimitsPullBackEveryTermTogether)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.inputs->balancePoseTMImportance = 1.0f;
     BalancePoseLimits& L = f.inputs->poseLimits;
     L.enabled = true;
@@ -265,7 +262,7 @@ TEST(BodyBalance, LeanIsTheGainAtOneNormalisedOffsetAndCapped)
     };
     for (const Case& c : {Case{30.0f, 0.2f}, Case{5.0f, 5.0f * 0.01745329f}})
     {
-        BalanceFixture f;
+        BodyBalanceFixture f;
         f.inputs->balanceParameters.maxLeanAngle = c.maxLeanDegrees;
         f.setCom(Vector3(0.5f, 1.0f, 0.0f));
         f.update();
@@ -277,7 +274,7 @@ TEST(BodyBalance, LeanIsTheGainAtOneNormalisedOffsetAndCapped)
     }
 
     // With arm support the pelvis keeps its orientation.
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.inputs->supportWithArms = true;
     f.setCom(Vector3(0.5f, 1.0f, 0.0f));
     f.update();
@@ -286,7 +283,7 @@ TEST(BodyBalance, LeanIsTheGainAtOneNormalisedOffsetAndCapped)
 
 TEST(BodyBalance, CentredBodyPutsThePelvisAtTheDefaultHipHeightLessTheDrop)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.fb->pelvisDrop = 0.1f;
     f.update();
     ASSERT_EQ(f.outputs->pelvisTMImportance, 1.0f);
@@ -301,7 +298,7 @@ TEST(BodyBalance, AssistancePushFadesOverThreeTenthsOfATimeUnit)
 {
     for (float timeScale : {1.0f, 2.0f})
     {
-        BalanceFixture f(timeScale);
+        BodyBalanceFixture f(timeScale);
         BalanceParameters& P = f.inputs->balanceParameters;
         P.assistanceStrength = 1.0f;
         P.assistanceThreshold = 0.5f;
@@ -342,7 +339,7 @@ TEST(BodyBalance, AssistancePushFadesOverThreeTenthsOfATimeUnit)
 
 TEST(BodyBalance, DesiredVelocityRecommendsAStepAndTheLongestLoadedStepWins)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.inputs->balanceParameters.desiredVelocity = Vector3(1.0f, 0.0f, 0.0f);
     f.fb->stepLengths[0] = 0.3f;
     f.fb->stepLengths[1] = 0.5f;
@@ -353,7 +350,7 @@ TEST(BodyBalance, DesiredVelocityRecommendsAStepAndTheLongestLoadedStepWins)
     EXPECT_EQ(f.data->stepCount, 1);
 
     // A step shorter than a tenth of a body length is no step.
-    BalanceFixture g;
+    BodyBalanceFixture g;
     g.inputs->balanceParameters.desiredVelocity = Vector3(1.0f, 0.0f, 0.0f);
     g.fb->stepLengths[0] = g.fb->stepLengths[1] = 0.05f;
     g.update();
@@ -363,7 +360,7 @@ TEST(BodyBalance, DesiredVelocityRecommendsAStepAndTheLongestLoadedStepWins)
 
 TEST(BodyBalance, FirstFeedbackTakesTheLegsAndLaterOnesTheWeightedEnds)
 {
-    BalanceFixture f;
+    BodyBalanceFixture f;
     f.body->legSupportCentre = Vector3(1.0f, 0.0f, 2.0f);
     f.body->legSupportCentreImportance = 1.0f;
     f.fb->endTMs[0].yAxis = f.fb->endTMs[1].yAxis = Vector3(0.0f, 0.0f, -1.0f);
@@ -413,7 +410,7 @@ TEST(BodyFrame, ChestAccelerationSoftLimit)
     const float levelShare = 1.0f - 1.0f / (1.0f + x + 0.5f * x * x);
     for (const Case& c : {Case{20.0f, 20.0f}, Case{30.0f, 10.0f}, Case{40.0f, 0.0f}, Case{55.0f, 0.0f}})
     {
-        const MyNetworkData network = standingBody();
+        const MyNetworkData network = standingBalanceBody();
         BodyFrameData data;
         BodyFrameFeedbackInputs fb;
         BodyFrameFeedbackOutputs outputs;
@@ -428,7 +425,7 @@ TEST(BodyFrame, ChestMassIsTheBodyAboveTheLegs)
 {
     for (uint32_t legs : {2u, 0u})
     {
-        MyNetworkData network = standingBody();
+        MyNetworkData network = standingBalanceBody();
         network.numLegs = legs;
         BodyFrameData data;
         BodyFrameFeedbackInputs fb;

@@ -1,6 +1,7 @@
 #include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,9 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 // A control recognisable by its stiffness.
 LimbControl controlOfStiffness(float stiffness)

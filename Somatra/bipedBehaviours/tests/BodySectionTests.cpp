@@ -3,12 +3,14 @@
 #include "QMBipedBehaviours/Balance/BodySectionLogic.h"
 
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::makeNetwork;
 
 namespace {
 
@@ -42,13 +44,6 @@ BraceChooserFeedbackInputs braceStates(std::initializer_list<QMP::Vector3> offse
         ++j;
     }
     return in;
-}
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
 }
 
 } // namespace

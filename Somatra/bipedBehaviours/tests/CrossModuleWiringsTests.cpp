@@ -5,6 +5,7 @@
 #include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,10 @@
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::combineInputs;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
-
-template <class M>
-void combineInputs(M* module)
-{
-    module->moduleWiring()->combineInputs(module);
-}
 
 template <class M>
 void combineFeedbackInputs(M* module)

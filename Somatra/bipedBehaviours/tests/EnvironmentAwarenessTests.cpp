@@ -15,6 +15,7 @@
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,11 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::kDt;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f)
+void expectNearCoarse(const Vector3& a, const Vector3& b, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -36,7 +36,7 @@ void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f)
 }
 
 // Unit scales, gravity 10 down y.
-std::unique_ptr<MyNetworkData> unitNetwork()
+std::unique_ptr<MyNetworkData> awarenessNetwork()
 {
     auto n = std::make_unique<MyNetworkData>();
     n->timeScale = 1.0f;
@@ -58,7 +58,7 @@ struct Awareness
     EnvironmentAwarenessOutputs out;
     EnvironmentAwarenessFeedbackOutputs fo;
     ProbeChoiceState choice;
-    std::unique_ptr<MyNetworkData> network = unitNetwork();
+    std::unique_ptr<MyNetworkData> network = awarenessNetwork();
 
     Awareness()
     {
@@ -146,8 +146,8 @@ TEST(EnvironmentAwarenessUpdate, ATrajectoryProbeGoesForTheObjectThePathReachesF
     EXPECT_EQ(p.radius, 0.2f);
     // From three steps before the sphere enters the box to one after it
     // leaves: entry at 0.4 m (0.2 s), exit at 1.2 m (0.6 s).
-    expectNear(p.start, {2.0f * (0.2f - 3.0f * kDt), 1.0f, 0.0f}, 1e-3f);
-    expectNear(p.start + p.segmentA + p.segmentB, {2.0f * (0.6f + kDt), 1.0f, 0.0f}, 1e-3f);
+    expectNearCoarse(p.start, {2.0f * (0.2f - 3.0f * kDt), 1.0f, 0.0f}, 1e-3f);
+    expectNearCoarse(p.start + p.segmentA + p.segmentB, {2.0f * (0.6f + kDt), 1.0f, 0.0f}, 1e-3f);
     EXPECT_TRUE(a.data->trajectoryProbePending);
 
     // Asked again while the chest moves: a random probe this time, which
@@ -159,7 +159,7 @@ TEST(EnvironmentAwarenessUpdate, ATrajectoryProbeGoesForTheObjectThePathReachesF
     // The random sweep follows the chest's path for its horizon, pushed
     // sideways: never up or down.
     const ProbePath& r = a.out.randomProbe;
-    expectNear(r.start, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(r.start, {0.0f, 1.0f, 0.0f});
     const Vector3 end = r.start + r.segmentA + r.segmentB;
     EXPECT_NEAR(end.y, 1.0f, 1e-4f);
     EXPECT_GT((end - Vector3{2.0f, 1.0f, 0.0f}).magnitude(), 0.1f);
@@ -197,7 +197,7 @@ TEST(EnvironmentAwarenessFeedback, ANewObjectHasZeroAccelerationAndItsTrackFollo
     Awareness a;
     a.object(0, {3.0f, 1.0f, 0.0f}, 0x2000).linearVelocity = {1.0f, 0.0f, 0.0f};
     a.feedback();
-    expectNear(a.data->objects[0].spare, {});
+    expectNearCoarse(a.data->objects[0].spare, {});
     EXPECT_EQ(a.data->objectTracks[0].trackedSteps, 0);
 
     // Next step it is listed second, its old place named; it sped up by
@@ -210,11 +210,11 @@ TEST(EnvironmentAwarenessFeedback, ANewObjectHasZeroAccelerationAndItsTrackFollo
     a.feedback();
     EXPECT_EQ(a.data->objectTracks[1].trackedSteps, 1);
     EXPECT_EQ(a.data->objectTracks[0].trackedSteps, 0);
-    expectNear(a.data->objects[1].spare, {3.0f, 0.0f, 0.0f}, 1e-2f); // first continuing step: taken as it is
+    expectNearCoarse(a.data->objects[1].spare, {3.0f, 0.0f, 0.0f}, 1e-2f); // first continuing step: taken as it is
     a.data->objects[1].previousProbeIndex = 1;
     a.data->objects[1].linearVelocity = {1.05f, 0.0f, 0.0f};
     a.feedback();
-    expectNear(a.data->objects[1].spare, {}); // no change now: the smaller of 3 and 0
+    expectNearCoarse(a.data->objects[1].spare, {}); // no change now: the smaller of 3 and 0
 }
 
 TEST(EnvironmentAwarenessFeedback, TheObservedObjectKeepsItsInterestForAWhile)
@@ -275,14 +275,14 @@ TEST(EnvironmentAwarenessFeedback, AFourthResultGoesToTheCyclicSlot)
         a.feedback();
         ASSERT_EQ(a.fo.nearestPatchesImportance, 1.0f);
         EXPECT_TRUE(a.data->avoidSphereBEnabled);
-        expectNear(a.data->avoidSphereB, {0.0f, float(i), 0.0f});
+        expectNearCoarse(a.data->avoidSphereB, {0.0f, float(i), 0.0f});
     }
     EXPECT_EQ(a.data->numPatches, 3);
     EXPECT_EQ(a.fo.nearestPatches.numPatches, 3);
-    expectNear(a.data->patches[0].corner, {0.0f, 3.0f, 0.0f});
-    expectNear(a.data->patches[1].corner, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(a.data->patches[0].corner, {0.0f, 3.0f, 0.0f});
+    expectNearCoarse(a.data->patches[1].corner, {0.0f, 1.0f, 0.0f});
     EXPECT_EQ(a.data->patchStore.writeIndex, 1);
-    expectNear(a.data->patchStore.local[0].corner, {0.0f, 3.0f, 0.0f});
+    expectNearCoarse(a.data->patchStore.local[0].corner, {0.0f, 3.0f, 0.0f});
     EXPECT_EQ(a.data->patches[0].type, Environment::kPatchFace);
     EXPECT_TRUE(a.data->patches[0].requireGeometryMatch); // static geometry
 
@@ -301,7 +301,7 @@ TEST(EnvironmentAwarenessFeedback, AStrayPatchIsDroppedWhenTheEyesFocusNearIt)
     ASSERT_EQ(a.data->numPatches, 1);
     EXPECT_TRUE(a.data->avoidSphereAEnabled);
     EXPECT_FALSE(a.data->patches[0].extraFlag);
-    expectNear(a.data->patches[0].velocity, {1.0f, 0.0f, 0.0f});
+    expectNearCoarse(a.data->patches[0].velocity, {1.0f, 0.0f, 0.0f});
 
     // The object is no longer sensed: its patch carries on and is excluded
     // while the eyes look elsewhere...
@@ -313,7 +313,7 @@ TEST(EnvironmentAwarenessFeedback, AStrayPatchIsDroppedWhenTheEyesFocusNearIt)
     ASSERT_EQ(a.data->numPatches, 1);
     EXPECT_TRUE(a.data->patches[0].extraFlag);
     EXPECT_TRUE(a.fo.nearestPatches.patches[0].extraFlag);
-    expectNear(a.data->patches[0].centre, {1.0f + kDt, 1.0f, 0.0f});
+    expectNearCoarse(a.data->patches[0].centre, {1.0f + kDt, 1.0f, 0.0f});
     EXPECT_FALSE(a.data->avoidSphereAEnabled);
 
     // ...and forgotten once they focus near it.
@@ -337,8 +337,8 @@ TEST(EnvironmentAwarenessFeedback, AMovingObjectsPatchFollowsItAndNothingIsKeptW
     SensedObject& o = a.object(0, {1.0f, 1.0f, 0.5f}, 0x2000, 0);
     o.linearVelocity = {0.0f, 0.0f, 0.5f};
     a.feedback();
-    expectNear(a.data->patches[0].corner, {1.0f, 1.2f, 0.5f});
-    expectNear(a.data->patches[0].centre, {1.0f, 1.0f, 0.5f});
+    expectNearCoarse(a.data->patches[0].corner, {1.0f, 1.2f, 0.5f});
+    expectNearCoarse(a.data->patches[0].centre, {1.0f, 1.0f, 0.5f});
 
     // No chest trajectory: no upkeep and nothing published, the tracks
     // still run.
@@ -370,11 +370,11 @@ TEST(EnvironmentAwarenessFeedback, AContactChangesAMatchedPatchOnlyWhenItIsOfTyp
     a.feedback();
     ASSERT_EQ(a.data->numPatches, 1);
     EXPECT_EQ(a.data->patches[0].type, Environment::kPatchFace);
-    expectNear(a.data->patches[0].corner, {1.0f, 1.2f, 0.0f});
+    expectNearCoarse(a.data->patches[0].corner, {1.0f, 1.2f, 0.0f});
 
     a.data->patches[0].type = Environment::kPatchFixedFace;
     a.feedback();
-    expectNear(a.data->patches[0].corner, {1.1f, 1.2f, 0.0f});
+    expectNearCoarse(a.data->patches[0].corner, {1.1f, 1.2f, 0.0f});
 }
 
 TEST(EnvironmentAwarenessModule, StartsUnpendingWithItsOwnSeedAndTakesTheEyesAndTheProbes)
@@ -399,7 +399,7 @@ TEST(EnvironmentAwarenessModule, StartsUnpendingWithItsOwnSeedAndTakesTheEyesAnd
     probes.probesUpdatedImportance = 1.0f;
     awareness->moduleWiring()->combineFeedbackInputs(awareness);
     const EnvironmentAwarenessFeedbackInputs& fb = *awareness->block<kBlockFeedbackInputs>();
-    expectNear(fb.eyesFocus, {1.0f, 2.0f, 3.0f});
+    expectNearCoarse(fb.eyesFocus, {1.0f, 2.0f, 3.0f});
     EXPECT_EQ(fb.eyesFocusImportance, 1.0f);
     EXPECT_EQ(fb.eyesFocusRange, 0.75f);
     EXPECT_TRUE(fb.probesReady);
@@ -416,9 +416,9 @@ TEST(ProbeResult, AProbeHitRoundTripsWithoutItsShapePointer)
     EXPECT_EQ(r.requestIndex, -1);
     EXPECT_EQ(joinShapeId(r.shapeId[0], r.shapeId[1]), 0x12345678abcdull);
     const SR::EnvironmentProbeHit back = probeHitOf(r);
-    expectNear(back.m_a, {1.0f, 2.0f, 3.0f});
-    expectNear(back.m_b, {0.0f, 0.0f, 1.0f});
-    expectNear(back.m_contactPoint, {1.0f, 2.0f, 3.0f});
+    expectNearCoarse(back.m_a, {1.0f, 2.0f, 3.0f});
+    expectNearCoarse(back.m_b, {0.0f, 0.0f, 1.0f});
+    expectNearCoarse(back.m_contactPoint, {1.0f, 2.0f, 3.0f});
     EXPECT_EQ(back.m_shape, nullptr);
     EXPECT_EQ(back.m_type, SR::EnvironmentProbeHit::kContactPoint);
 }
@@ -530,7 +530,7 @@ TEST_F(CollisionFilterTest, ARefusedObjectIsNoHazard)
     hmfb.chestMotion.position = {0.0f, 2.0f, 0.0f};
     hmfb.chestMotion.velocity = {0.0f, -4.0f, 0.0f};
     hmfb.chestMotion.mass = 40.0f;
-    const auto network = unitNetwork();
+    const auto network = awarenessNetwork();
 
     for (const uint32_t group : {2u, 1u})
     {

@@ -4,6 +4,7 @@
 #include "QMBipedBehaviours/Grab/GrabEdges.h"
 
 #include "SR/EnvironmentProbe.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,10 @@ namespace {
 using namespace QMBipedBehaviours;
 using namespace QMBipedBehaviours::Environment;
 using QMP::Vector3;
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using somatratest::expectNear;
 
 // The top face (y = 1) of a 2 m box centred on the origin.
-Patch topFace()
+Patch unitTopFace()
 {
     Patch p;
     p.reset();
@@ -37,9 +32,9 @@ Patch topFace()
 }
 
 // The (+x, +y, +z) corner of the same box, faces x, y, z.
-Patch boxCorner()
+Patch unitBoxCorner()
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     p.corner = {1, 1, 1};
     p.knots[0] = {1, 0, 0};
     p.knots[1] = {0, 1, 0};
@@ -51,7 +46,7 @@ Patch boxCorner()
 
 TEST(EnvironmentPatch, SpinningPatchReturnsToItsPoseAfterOneTurn)
 {
-    Patch p = boxCorner();
+    Patch p = unitBoxCorner();
     p.centre = {0, 0, 0};
     p.angularVelocity = {0, 6.2831853f, 0};
     p.nearestPoint = {1, 0.5f, 1};
@@ -70,7 +65,7 @@ TEST(EnvironmentPatch, SpinningPatchReturnsToItsPoseAfterOneTurn)
 
 TEST(EnvironmentPatch, UpdateWithoutSpinOnlyTranslates)
 {
-    Patch p = boxCorner();
+    Patch p = unitBoxCorner();
     p.velocity = {1, 0, 0};
     p.acceleration = {0, -10, 0};
     p.update(0.5f);
@@ -84,7 +79,7 @@ TEST(EnvironmentPatch, UpdateWithoutSpinOnlyTranslates)
 
 TEST(EnvironmentPatch, InitialiseAndReset)
 {
-    Patch p = boxCorner();
+    Patch p = unitBoxCorner();
     p.initialise();
     EXPECT_EQ(p.boundsMin.x, 3.4028235e38f);
     EXPECT_EQ(p.boundsMax.z, -3.4028235e38f);
@@ -98,7 +93,7 @@ TEST(EnvironmentPatch, InitialiseAndReset)
 
 TEST(EnvironmentPatch, FaceAndEdgeTables)
 {
-    Patch corner = boxCorner();
+    Patch corner = unitBoxCorner();
     EXPECT_EQ(corner.getPreviousFaceIndex(0), 2);
     EXPECT_EQ(corner.getFaceIndex(1), 1);
     Patch ball;
@@ -108,8 +103,8 @@ TEST(EnvironmentPatch, FaceAndEdgeTables)
     expectNear(ball.boundsMin, {0.5f, 1.5f, 2.5f});
     EXPECT_EQ(ball.type, kPatchBall);
     Vector3 directions[3];
-    EXPECT_EQ(topFace().getEdgeDirections(directions), 0);
-    Patch bar = topFace();
+    EXPECT_EQ(unitTopFace().getEdgeDirections(directions), 0);
+    Patch bar = unitTopFace();
     bar.type = kPatchBar;
     bar.knots[0] = {0, 0, 2};
     ASSERT_EQ(bar.getEdgeDirections(directions), 1);
@@ -127,7 +122,7 @@ TEST(EnvironmentPatch, FaceAndEdgeTables)
 
 TEST(EnvironmentPatch, PointVelocities)
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     p.velocity = {1, 0, 0};
     p.angularVelocity = {0, 0, 1};
     expectNear(p.getPointVelocity({0, 1, 0}), {0, 0, 0});
@@ -142,7 +137,7 @@ TEST(EnvironmentPatch, PointVelocities)
 
 TEST(EnvironmentPatch, LocalFormRoundTrip)
 {
-    Patch p = boxCorner();
+    Patch p = unitBoxCorner();
     p.nearestPoint = {1, 0.2f, 0.3f};
     QMP::Quat q;
     q.setYRotation(0.7f);
@@ -161,7 +156,7 @@ TEST(EnvironmentPatch, LocalFormRoundTrip)
 
 TEST(EnvironmentPatch, SamePieceAndMatching)
 {
-    Patch a = topFace();
+    Patch a = unitTopFace();
     a.objectIdA = 1;
     a.objectIdB = 2;
     Patch b = a;
@@ -198,7 +193,7 @@ TEST(EnvironmentPatch, Scoring)
     criteria.trackedIdB = 5;
     criteria.trackedBonus = 10.0f;
     criteria.decayRate = 1.0f;
-    Patch p = topFace();
+    Patch p = unitTopFace();
     p.centre = {2, 0, 0};
     p.velocity = {0, 3, 0};
     float previous = 100.0f;
@@ -291,7 +286,7 @@ TEST(EnvironmentPatch, BuildFromProbedTriangleCorner)
 
 TEST(PatchSweep, NearestPointOnAFace)
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     Vector3 edges[3];
     getRawEdgeDirections(p, edges);
     Vector3 out;
@@ -324,7 +319,7 @@ TEST(PatchSweep, SolveGapTime)
 
 TEST(PatchSweep, BoundsTimesOfImpact)
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     SweptSphere s;
     s.sphereRadius = 0.5f;
     s.horizon = 10.0f;
@@ -347,7 +342,7 @@ TEST(PatchSweep, BoundsTimesOfImpact)
 
 TEST(PatchSweep, RotatingFrame)
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     SweptSphere s;
     s.position = {3, 0, 0};
     s.velocity = {-1, 0, 0};
@@ -370,7 +365,7 @@ TEST(PatchSweep, RotatingFrame)
 
 TEST(PatchSweep, SphereFallingOntoAFace)
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     SweptSphere s;
     s.position = {0, 4, 0};
     s.velocity = {0, -1, 0};
@@ -390,7 +385,7 @@ TEST(PatchSweep, SphereFallingOntoAFace)
 
 TEST(PatchSweep, ProximityRatio)
 {
-    Patch p = topFace();
+    Patch p = unitTopFace();
     p.nearestPoint = {0, 1, 0};
     EXPECT_EQ(proximityRatio(p, {0, 1, 0}, {0, 5, 0}, false), 1.0f);
     EXPECT_FLOAT_EQ(proximityRatio(p, {0, 2, 0}, {0, 4, 0}, false), 1.25f);

@@ -1,6 +1,7 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Grab/GrabLogic.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,13 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::finite;
+using somatratest::kDt;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
 constexpr uint64_t kBox = 0x10001000;
 constexpr uint64_t kOtherBox = 0x20002000;
-
-bool finite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // Registered shapes by id; a scripted floor probe.
 class FakeWorld final : public GrabWorld
@@ -53,7 +50,7 @@ public:
 };
 
 // Unit scales, gravity down y, two arms of 0.6 and 0.65 m.
-std::unique_ptr<MyNetworkData> unitNetwork()
+std::unique_ptr<MyNetworkData> grabNetwork()
 {
     auto n = std::make_unique<MyNetworkData>();
     n->timeScale = 1.0f;
@@ -69,7 +66,7 @@ std::unique_ptr<MyNetworkData> unitNetwork()
 }
 
 // The chest 1.4 m up, the pelvis 0.4 m under it, unturned and still.
-HazardManagementFeedbackInputs standingBody()
+HazardManagementFeedbackInputs standingHazardInputs()
 {
     HazardManagementFeedbackInputs h;
     h.chestTM.translation = {0.0f, 1.4f, 0.0f};
@@ -92,7 +89,7 @@ GrabDetectionParams detectionParams(float minQuality)
 }
 
 // The corner of a box whose faces look up, along +x and along +z.
-Environment::Patch boxCorner(uint64_t id, const Vector3& corner, bool isStatic, float mass)
+Environment::Patch grabbableCorner(uint64_t id, const Vector3& corner, bool isStatic, float mass)
 {
     Environment::Patch p;
     p.reset();
@@ -127,8 +124,8 @@ Edge levelEdge(const Vector3& point)
 
 struct Detection
 {
-    std::unique_ptr<MyNetworkData> network = unitNetwork();
-    HazardManagementFeedbackInputs hmfb = standingBody();
+    std::unique_ptr<MyNetworkData> network = grabNetwork();
+    HazardManagementFeedbackInputs hmfb = standingHazardInputs();
     std::unique_ptr<GrabDetectionData> data = std::make_unique<GrabDetectionData>();
     std::unique_ptr<GrabDetectionInputs> in = std::make_unique<GrabDetectionInputs>();
     std::unique_ptr<GrabDetectionFeedbackInputs> fi = std::make_unique<GrabDetectionFeedbackInputs>();
@@ -233,7 +230,7 @@ TEST(GrabDetection, HalfTheMassHalvesAMovingObjectsEdge)
     {
         Detection d;
         d.world.registered = {kBox};
-        d.offer(boxCorner(kBox, {0.3f, 1.5f, 0.0f}, false, masses[i]));
+        d.offer(grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, false, masses[i]));
         d.run();
         ASSERT_EQ(d.out->edgeImportance, 1.0f);
         quality[i] = d.out->edge.quality;
@@ -248,8 +245,8 @@ TEST(GrabDetection, OfEqualEdgesTheFirstFoundStaysBest)
     // The corner's first two edges (along +x, then +z) score alike.
     Detection d;
     d.world.registered = {kBox, kOtherBox};
-    d.offer(boxCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
-    d.offer(boxCorner(kOtherBox, {0.3f, 1.5f, 0.2f}, true, 1e8f));
+    d.offer(grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
+    d.offer(grabbableCorner(kOtherBox, {0.3f, 1.5f, 0.2f}, true, 1e8f));
     d.run();
     ASSERT_EQ(d.out->edgeImportance, 1.0f);
     EXPECT_EQ(d.out->edge.shapeId, kBox);
@@ -260,7 +257,7 @@ TEST(GrabDetection, OfEqualEdgesTheFirstFoundStaysBest)
 
 TEST(GrabDetection, AStaticEdgeExactlyAtMinQualityIsNeitherRememberedNorOutput)
 {
-    const Environment::Patch corner = boxCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f);
+    const Environment::Patch corner = grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f);
     float quality = 0.0f;
     {
         Detection d(0.0f);
@@ -282,13 +279,13 @@ TEST(GrabDetection, AStaticEdgeExactlyAtMinQualityIsNeitherRememberedNorOutput)
 TEST(GrabDetection, PatchesOfUnregisteredOrExcludedObjectsGiveNothing)
 {
     Detection d;
-    d.offer(boxCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
+    d.offer(grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
     d.run();
     EXPECT_EQ(d.out->edgeImportance, 0.0f) << "not registered";
 
     Detection e;
     e.world.registered = {kBox};
-    Environment::Patch p = boxCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f);
+    Environment::Patch p = grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f);
     p.extraFlag = true;
     e.offer(p);
     e.run();
@@ -300,7 +297,7 @@ TEST(GrabDetection, AShapeIdAboveThirtyTwoBitsIsKeptWhole)
     const uint64_t high = 0x00007f1234567890ull;
     Detection d;
     d.world.registered = {high};
-    d.offer(boxCorner(high, {0.3f, 1.5f, 0.0f}, true, 1e8f));
+    d.offer(grabbableCorner(high, {0.3f, 1.5f, 0.0f}, true, 1e8f));
     d.run();
     ASSERT_EQ(d.out->edgeImportance, 1.0f);
     EXPECT_EQ(d.out->edge.shapeId, high);
@@ -309,7 +306,7 @@ TEST(GrabDetection, AShapeIdAboveThirtyTwoBitsIsKeptWhole)
     // A registered shape that shares only the low word is another shape.
     Detection e;
     e.world.registered = {high & 0xffffffffull};
-    e.offer(boxCorner(high, {0.3f, 1.5f, 0.0f}, true, 1e8f));
+    e.offer(grabbableCorner(high, {0.3f, 1.5f, 0.0f}, true, 1e8f));
     e.run();
     EXPECT_EQ(e.out->edgeImportance, 0.0f);
 }
@@ -339,7 +336,7 @@ TEST(GrabDetection, WithoutRequestOrGameEdgeNothingChanges)
 {
     Detection d;
     d.world.registered = {kBox};
-    d.offer(boxCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
+    d.offer(grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
     d.fi->edgeRequested = false;
     d.hmfb.chestMotion.velocity = {1.0f, 0.0f, 0.0f};
     d.run();
@@ -352,7 +349,7 @@ TEST(GrabDetection, AHeldObjectThatStopsCollidingIsReportedAndForgotten)
     Detection d;
     d.world.registered = {kBox};
     d.world.collides = {kBox};
-    d.offer(boxCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
+    d.offer(grabbableCorner(kBox, {0.3f, 1.5f, 0.0f}, true, 1e8f));
     d.in->filterDataImportance = 1.0f;
     d.run();
     ASSERT_EQ(d.data->edgeBuffer.size(), 1u);
@@ -387,8 +384,8 @@ GrabControl holdControl(float maxHoldTime, float tolerance)
 
 struct Grabbing
 {
-    std::unique_ptr<MyNetworkData> network = unitNetwork();
-    HazardManagementFeedbackInputs hmfb = standingBody();
+    std::unique_ptr<MyNetworkData> network = grabNetwork();
+    HazardManagementFeedbackInputs hmfb = standingHazardInputs();
     std::unique_ptr<GrabData> data = std::make_unique<GrabData>();
     std::unique_ptr<GrabInputs> in = std::make_unique<GrabInputs>();
     std::unique_ptr<GrabFeedbackInputs> fi = std::make_unique<GrabFeedbackInputs>();

@@ -4,27 +4,22 @@
 #include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(5u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 } // namespace
 
 TEST(GrabWirings, DetectionTakesTheGamesEdgesTheParametersAndTheFilterWords)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     HoldActionBehaviourInterfaceUserInputs& edges =
         *network->holdActionBehaviourInterface()->block<kBlockUserInputs>();
     edges.edges[4].quality = 0.7f;
@@ -59,7 +54,7 @@ TEST(GrabWirings, DetectionTakesTheGamesEdgesTheParametersAndTheFilterWords)
 
 TEST(GrabWirings, DetectionHearsTheGrabsRequestAndHanging)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     Grab* grab = network->hazardManagement()->grab();
     grab->block<kBlockFeedbackOutputs>()->edgeRequested = true;
     grab->block<kBlockFeedbackOutputs>()->edgeRequestedImportance = 1.0f;
@@ -81,7 +76,7 @@ TEST(GrabWirings, DetectionHearsTheGrabsRequestAndHanging)
 
 TEST(GrabWirings, GrabTakesTheDetectedEdgeAndBothBehavioursControls)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     GrabDetectionOutputs& found = *network->hazardManagement()->grabDetection()->block<kBlockOutputs>();
     found.edge.quality = 0.6f;
     found.edgeImportance = 1.0f;
@@ -111,7 +106,7 @@ TEST(GrabWirings, GrabTakesTheDetectedEdgeAndBothBehavioursControls)
 
 TEST(GrabWirings, GrabFeelsTheArmsTheBodyFrameAndTheHazard)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     ArmFeedbackInputs& arm1 = *network->arms(1)->block<kBlockFeedbackInputs>();
     arm1.isConstrained = true;
     arm1.isConstrainedImportance = 1.0f;
@@ -141,7 +136,7 @@ TEST(GrabWirings, GrabFeelsTheArmsTheBodyFrameAndTheHazard)
 
 TEST(GrabWirings, TheHoldInterfacesAndTheEyesHearTheGrab)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     GrabFeedbackOutputs& progress = *network->hazardManagement()->grab()->block<kBlockFeedbackOutputs>();
     progress.numHoldingArms = 2;
     progress.numHoldingArmsImportance = 1.0f;
@@ -179,7 +174,7 @@ TEST(GrabWirings, TheHoldInterfacesAndTheEyesHearTheGrab)
 
 TEST(GrabWirings, TheBodySectionsTakeTheGrabsRequestsAndUpDirection)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
     grab.bodyRotation.request = {0.0f, 0.3f, 0.0f};
     grab.bodyRotationImportance = 1.0f;
@@ -204,7 +199,7 @@ TEST(GrabWirings, TheBodySectionsTakeTheGrabsRequestsAndUpDirection)
 
 TEST(GrabWirings, TheSpinsKnowWhenTheBodyHangs)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
     grab.isHanging = true;
     grab.isHangingImportance = 1.0f;
@@ -224,7 +219,7 @@ TEST(GrabWirings, TheSpinsKnowWhenTheBodyHangs)
 // windmill's, a later edge blending over an earlier by its importance.
 TEST(GrabWirings, ArmSwingsTakeTheGrabsSwingAmountBetweenProtectAndWindmillAndItsHoldingCount)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
     ProtectBehaviourInterfaceOutputs& protect = *network->protectBehaviourInterface()->block<kBlockOutputs>();
     ArmsWindmillBehaviourInterfaceOutputs& windmill =
@@ -274,7 +269,7 @@ TEST(GrabWirings, ArmSwingsTakeTheGrabsSwingAmountBetweenProtectAndWindmillAndIt
 // grab, then the body balance.
 TEST(GrabWirings, SpineControlTakesTheGrabsStrengthScaleBetweenReachAndBalance)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(5u);
     GrabOutputs& grab = *network->hazardManagement()->grab()->block<kBlockOutputs>();
     ReachForWorldBehaviourInterfaceOutputs& world =
         *network->reachForWorldBehaviourInterface()->block<kBlockOutputs>();

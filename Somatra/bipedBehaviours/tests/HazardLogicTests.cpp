@@ -2,6 +2,7 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Hazard/HazardLogic.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,20 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::finite;
+using somatratest::kDt;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-4f)
+void expectNearCoarse(const Vector3& a, const Vector3& b, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-bool finite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Unit scales, gravity 10 down y, a 60 kg body.
-std::unique_ptr<MyNetworkData> unitNetwork()
+std::unique_ptr<MyNetworkData> hazardNetwork()
 {
     auto n = std::make_unique<MyNetworkData>();
     n->timeScale = 1.0f;
@@ -53,7 +49,7 @@ HazardManagementFeedbackInputs fallingBody()
 }
 
 // The top face (y = 1) of a 2 m box on the origin.
-Environment::Patch topFace(float mass)
+Environment::Patch hazardTopFace(float mass)
 {
     Environment::Patch p;
     p.reset();
@@ -77,7 +73,7 @@ struct FreeFallRig
     FreeFallManagementInputs inputs;
     FreeFallManagementFeedbackInputs fb;
     HazardManagementFeedbackInputs hmfb = fallingBody();
-    std::unique_ptr<MyNetworkData> network = unitNetwork();
+    std::unique_ptr<MyNetworkData> network = hazardNetwork();
     FreeFallManagementOutputs out;
 
     FreeFallRig()
@@ -156,8 +152,8 @@ TEST(FreeFallManagement, TurnsThePelvisAxisOntoItsTargetDirection)
     rig.step();
     ASSERT_TRUE(rig.data.isFalling);
     // +x onto up: a quarter turn about +z.
-    expectNear(rig.out.upperBodyRotation.request, {0.0f, 0.0f, 1.5707964f});
-    expectNear(rig.out.lowerBodyRotation.request, {0.0f, 0.0f, 1.5707964f});
+    expectNearCoarse(rig.out.upperBodyRotation.request, {0.0f, 0.0f, 1.5707964f});
+    expectNearCoarse(rig.out.lowerBodyRotation.request, {0.0f, 0.0f, 1.5707964f});
     EXPECT_NEAR(rig.out.upperBodyRotation.urgency, 2.0f, 1e-6f); // 1 / orientationTime
     EXPECT_NEAR(rig.out.orientationErrorDegrees, 90.0f, 1e-3f);
     EXPECT_EQ(rig.out.upperBodyRotationImportance, 1.0f);
@@ -186,7 +182,7 @@ TEST(FreeFallManagement, ANegativeOrientationWeightPutsNoNaNOnTheBody)
         if (damping > 0.0f)
             EXPECT_LT(rig.out.bodyForce.angular.y, 0.0f); // damping alone still acts
         else
-            expectNear(rig.out.bodyForce.angular, {});
+            expectNearCoarse(rig.out.bodyForce.angular, {});
     }
 }
 
@@ -200,7 +196,7 @@ TEST(FreeFallManagement, OneBodyAxisNamedTwiceTurnsOnlyThatAxis)
     twice.inputs.freeFallParameters.alignmentLimit = 1.0f;
     twice.step();
     ASSERT_TRUE(twice.data.isFalling);
-    expectNear(twice.out.upperBodyRotation.request, single.out.upperBodyRotation.request);
+    expectNearCoarse(twice.out.upperBodyRotation.request, single.out.upperBodyRotation.request);
     EXPECT_TRUE(finite(twice.out.bodyForce.angular));
 }
 
@@ -211,7 +207,7 @@ TEST(FreeFallManagement, NumbersOutsideTheAxisTablesNameNoAxis)
     rig.inputs.freeFallParameters.targetDirectionA = -4;
     rig.step();
     ASSERT_TRUE(rig.data.isFalling);
-    expectNear(rig.out.upperBodyRotation.request, {});
+    expectNearCoarse(rig.out.upperBodyRotation.request, {});
     EXPECT_EQ(rig.out.orientationErrorDegrees, 0.0f);
 }
 
@@ -239,7 +235,7 @@ struct ResponseRig
     HazardResponseInputs inputs;
     HazardResponseFeedbackInputs fb;
     HazardManagementFeedbackInputs hmfb = fallingBody();
-    std::unique_ptr<MyNetworkData> network = unitNetwork();
+    std::unique_ptr<MyNetworkData> network = hazardNetwork();
     HazardResponseOutputs out;
 
     ResponseRig()
@@ -250,7 +246,7 @@ struct ResponseRig
         inputs.dodgeWeight = 1.0f;
         inputs.supportTargetWeight = 0.5f;
         inputs.placementWeight = 0.25f;
-        fb.hazard.patch = topFace(10.0f);
+        fb.hazard.patch = hazardTopFace(10.0f);
         fb.hazard.position = {0.0f, 1.0f, 0.0f};
         fb.hazard.normal = {0.0f, 1.0f, 0.0f};
         fb.hazard.trajectory.position = {0.0f, 1.5f, 0.0f};
@@ -275,7 +271,7 @@ TEST(HazardResponse, ASpinningBodyShieldsAlongTheChestsSecondAxis)
     rig.hmfb.bodyDynamicState.setAngularVelocity({6.0f, 0.0f, 0.0f}); // above 5 rad/s
     rig.fb.hazard.timeToImpact = 3.0f;                                 // however far off
     rig.step();
-    expectNear(rig.out.shieldDirection, {0.0f, 0.0f, 1.0f});
+    expectNearCoarse(rig.out.shieldDirection, {0.0f, 0.0f, 1.0f});
     EXPECT_EQ(rig.out.shieldDirectionImportance, 1.0f);
     // Shielding: no brace, dodge, impact speed or targets this step.
     EXPECT_EQ(rig.out.braceHazardImportance, 0.0f);
@@ -290,14 +286,14 @@ TEST(HazardResponse, ASlowHazardIsBracedAgainstAndDodged)
     rig.step();
     EXPECT_EQ(rig.out.shieldDirectionImportance, 0.0f);
     EXPECT_EQ(rig.out.braceHazardImportance, 0.8f);
-    expectNear(rig.out.braceHazard.hazardPosition, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(rig.out.braceHazard.hazardPosition, {0.0f, 1.0f, 0.0f});
     EXPECT_EQ(rig.out.braceHazard.patch.objectIdA, 7);
     // Closing at 2 m/s along the normal, 0.4 s away.
     EXPECT_NEAR(rig.out.impactSpeed, 2.0f, 1e-5f);
     EXPECT_NEAR(rig.out.impactSpeedImportance, 0.5f, 1e-6f);
     EXPECT_EQ(rig.out.dodgeHazardImportance, 1.0f);
     EXPECT_NEAR(rig.out.dodgeHazard.radius, 0.125f, 1e-6f); // half the probe radius
-    expectNear(rig.out.dodgeHazard.velocity, {0.0f, 2.0f, 0.0f}); // patch relative to the body
+    expectNearCoarse(rig.out.dodgeHazard.velocity, {0.0f, 2.0f, 0.0f}); // patch relative to the body
     EXPECT_NEAR(rig.out.supportTargetImportance, 0.3f, 1e-6f);
     EXPECT_NEAR(rig.out.placementTargetImportance, 0.15f, 1e-6f);
     EXPECT_EQ(rig.data.lastHazardObjectID[0], 7);
@@ -315,7 +311,7 @@ TEST(HazardResponse, AFarHazardShieldsOnlyWhenHeavierThanTheBody)
         rig.step();
         EXPECT_EQ(rig.out.shieldDirectionImportance, mass > 60.0f ? 1.0f : 0.0f) << mass;
         if (mass > 60.0f)
-            expectNear(rig.out.shieldDirection, {0.0f, -1.0f, 0.0f}); // towards the hazard point
+            expectNearCoarse(rig.out.shieldDirection, {0.0f, -1.0f, 0.0f}); // towards the hazard point
     }
 }
 
@@ -328,7 +324,7 @@ TEST(HazardResponse, WithoutAHazardOnlyTheTargetsPassOn)
     EXPECT_EQ(rig.out.shieldDirectionImportance, 0.0f);
     EXPECT_EQ(rig.out.impactSpeedImportance, 0.0f);
     EXPECT_NEAR(rig.out.supportTargetImportance, 0.3f, 1e-6f);
-    expectNear(rig.out.placementTarget.position, {0.3f, 1.0f, 0.0f});
+    expectNearCoarse(rig.out.placementTarget.position, {0.3f, 1.0f, 0.0f});
     EXPECT_EQ(rig.data.lastHazardObjectID[0], 7);
     EXPECT_EQ(rig.data.lastHazardImportance, 0.0f);
 }
@@ -341,7 +337,7 @@ struct PredictorRig
     ImpactPredictorInputs inputs;
     ImpactPredictorFeedbackInputs fb;
     HazardManagementFeedbackInputs hmfb = fallingBody();
-    std::unique_ptr<MyNetworkData> network = unitNetwork();
+    std::unique_ptr<MyNetworkData> network = hazardNetwork();
     ImpactPredictorFeedbackOutputs fo;
     ImpactPredictorOutputs out;
 
@@ -351,7 +347,7 @@ struct PredictorRig
         inputs.protectParameters = {1.0f, 0.5f, 0.6f, 1.0f};
         inputs.probeSize = 0.4f;
         inputs.probeSizeImportance = 1.0f;
-        fb.patches.patches[0] = topFace(100.0f);
+        fb.patches.patches[0] = hazardTopFace(100.0f);
         fb.patches.numPatches = 1;
         fb.patchesImportance = 1.0f;
         hmfb.chestMotion.position = {0.0f, 2.0f, 0.0f};
@@ -373,7 +369,7 @@ TEST(ImpactPredictor, AHeadOnHitEndsAtTheNarrowRadiusAndIsNotGlancing)
     // The narrow sphere (radius 0.2) meets the face 0.8 m down: 0.2 s.
     EXPECT_NEAR(rig.fo.hazard.timeToImpact, 0.2f, 1e-3f);
     EXPECT_FALSE(rig.fo.hazard.glancing);
-    expectNear(rig.fo.hazard.normal, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(rig.fo.hazard.normal, {0.0f, 1.0f, 0.0f});
     EXPECT_EQ(rig.fo.hazard.mass, 40.0f);
     // Whatever pass won, the published trajectory has the wide radius.
     EXPECT_EQ(rig.data.probeTrajectory.radius, 0.4f);
@@ -475,8 +471,8 @@ TEST(ImpactPredictor, FindsASupportTargetWithinReach)
     rig.fb.patches.patches[0].auxiliaryScalar = 4.0f; // support value
     rig.feedback();
     EXPECT_GT(rig.fo.supportTargetImportance, 0.0f);
-    expectNear(rig.fo.supportTarget.position, {0.0f, 1.0f, 0.0f});
-    expectNear(rig.fo.supportTarget.normal, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(rig.fo.supportTarget.position, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(rig.fo.supportTarget.normal, {0.0f, 1.0f, 0.0f});
     // Out of reach: none.
     rig.inputs.protectParameters.reachDistance = 0.3f;
     rig.feedback();
@@ -494,7 +490,7 @@ TEST(HazardWirings, TheHazardModulesPassTheirRecordsOn)
 
     // Environment awareness's nearest patches reach the predictor.
     EnvironmentAwarenessFeedbackOutputs& ea = *network->environmentAwareness()->block<kBlockFeedbackOutputs>();
-    ea.nearestPatches.patches[1] = topFace(5.0f);
+    ea.nearestPatches.patches[1] = hazardTopFace(5.0f);
     ea.nearestPatches.numPatches = 2;
     ea.nearestPatchesImportance = 1.0f;
     predictor->moduleWiring()->combineFeedbackInputs(predictor);
@@ -536,7 +532,7 @@ TEST(HazardWirings, TheHazardModulesPassTheirRecordsOn)
     fo.bodyForceImportance = 0.6f;
     ApplyImpulse* impulse = network->applyImpulse();
     impulse->moduleWiring()->combineInputs(impulse);
-    expectNear(impulse->block<kBlockInputs>()->bodyForce.angular, {0.0f, 3.0f, 0.0f});
+    expectNearCoarse(impulse->block<kBlockInputs>()->bodyForce.angular, {0.0f, 3.0f, 0.0f});
     EXPECT_EQ(impulse->block<kBlockInputs>()->bodyForceImportance, 0.6f);
     EXPECT_EQ(impulse->block<kBlockInputs>()->pelvisForceImportance, 0.0f);
 
@@ -554,12 +550,12 @@ TEST(HazardWirings, TheHazardModulesPassTheirRecordsOn)
 
 TEST(ObjectTrack, ANewTrackStartsAtRestAndAJoltIsCut)
 {
-    const auto network = unitNetwork();
+    const auto network = hazardNetwork();
     const int32_t id[2] = {5, 0};
     const int32_t other[2] = {6, 0};
     ObjectTrack track;
     trackObject(track, nullptr, {1.0f, 0.0f, 0.0f}, {}, id, *network, kDt);
-    expectNear(track.acceleration, {});
+    expectNearCoarse(track.acceleration, {});
     EXPECT_EQ(track.trackedSteps, 0);
 
     // Steady motion counts up.
@@ -570,7 +566,7 @@ TEST(ObjectTrack, ANewTrackStartsAtRestAndAJoltIsCut)
     // 60 m/s in one step is far past twice the 20 m/s^2 limit: cut to zero,
     // and the count starts again.
     trackObject(track, &track, {61.0f, 0.0f, 0.0f}, {}, id, *network, kDt);
-    expectNear(track.acceleration, {});
+    expectNearCoarse(track.acceleration, {});
     EXPECT_EQ(track.trackedSteps, 1);
 
     // Another object in the slot starts a new track.
@@ -581,14 +577,14 @@ TEST(ObjectTrack, ANewTrackStartsAtRestAndAJoltIsCut)
 
 TEST(ObjectTrack, TheSmallerOfTwoRawAccelerationsIsUsedButAFallIsTakenAtOnce)
 {
-    const auto network = unitNetwork();
+    const auto network = hazardNetwork();
     const int32_t id[2] = {5, 0};
     ObjectTrack track;
     trackObject(track, nullptr, {}, {}, id, *network, kDt);
     trackObject(track, &track, {}, {}, id, *network, kDt);
     // A sideways kick of 6 m/s^2 after a step of none: the none is kept.
     trackObject(track, &track, {0.1f, 0.0f, 0.0f}, {}, id, *network, kDt);
-    expectNear(track.acceleration, {});
+    expectNearCoarse(track.acceleration, {});
     EXPECT_NEAR(track.accelerationSquared, 36.0f, 1e-2f);
 
     // Falling at G from rest: the vertical part is taken whole at once.
@@ -601,7 +597,7 @@ TEST(ObjectTrack, TheSmallerOfTwoRawAccelerationsIsUsedButAFallIsTakenAtOnce)
 
 TEST(ObjectTrack, TracksFollowTheirObjectsToNewPlacesInTheList)
 {
-    const auto network = unitNetwork();
+    const auto network = hazardNetwork();
     ObjectTrack tracks[16];
     SensedMotion objects[3];
     for (int32_t k = 0; k < 2; ++k)
@@ -636,9 +632,9 @@ TEST(ProbePath, AStraightPathIsOneSegmentAndACurvedOneTwo)
     t.velocity = {2.0f, 0.0f, 0.0f};
     t.radius = 0.1f;
     ProbePath straight = makeProbePath(t, {}, {}, id, 0, 0.0f, 1.0f);
-    expectNear(straight.start, {0.0f, 1.0f, 0.0f});
-    expectNear(straight.segmentA, {2.0f, 0.0f, 0.0f});
-    expectNear(straight.segmentB, {});
+    expectNearCoarse(straight.start, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(straight.segmentA, {2.0f, 0.0f, 0.0f});
+    expectNearCoarse(straight.segmentB, {});
     EXPECT_EQ(straight.objectID[0], 3);
 
     // Thrown up and falling back: the path bends through its top.
@@ -646,7 +642,7 @@ TEST(ProbePath, AStraightPathIsOneSegmentAndACurvedOneTwo)
     t.acceleration = {0.0f, -10.0f, 0.0f};
     ProbePath curved = makeProbePath(t, {}, {}, id, 0, 0.0f, 0.8f);
     EXPECT_GT(curved.segmentB.magnitudeSquared(), 0.0f);
-    expectNear(curved.start + curved.segmentA + curved.segmentB, {0.8f, 1.0f + 3.2f - 3.2f, 0.0f}, 1e-4f);
+    expectNearCoarse(curved.start + curved.segmentA + curved.segmentB, {0.8f, 1.0f + 3.2f - 3.2f, 0.0f}, 1e-4f);
     EXPECT_NEAR(curved.segmentA.y, 0.8f, 1e-3f); // the top: 4^2 / 20
 }
 
@@ -663,7 +659,7 @@ struct PatchSet
 
 Environment::Patch patchOf(int32_t object)
 {
-    Environment::Patch p = topFace(1.0f);
+    Environment::Patch p = hazardTopFace(1.0f);
     p.objectIdA = object;
     return p;
 }
@@ -690,12 +686,12 @@ TEST(PatchSet, AFourthPieceGoesToTheCyclicSlot)
     moved.corner = {0.0f, 5.0f, 0.0f};
     mergePatch(set.view(), moved, local, false);
     EXPECT_EQ(set.numPatches, 3);
-    expectNear(set.patches[2].corner, {0.0f, 1.0f, 0.0f});
+    expectNearCoarse(set.patches[2].corner, {0.0f, 1.0f, 0.0f});
     set.patches[2].type = Environment::kPatchFixedFace;
     set.patches[2].velocity = {1.0f, 0.0f, 0.0f};
     mergePatch(set.view(), moved, local, false);
-    expectNear(set.patches[2].corner, {0.0f, 5.0f, 0.0f});
-    expectNear(set.patches[2].velocity, {1.0f, 0.0f, 0.0f}); // its own motion stays
+    expectNearCoarse(set.patches[2].corner, {0.0f, 5.0f, 0.0f});
+    expectNearCoarse(set.patches[2].velocity, {1.0f, 0.0f, 0.0f}); // its own motion stays
 
     // Counts read back from outside stay within the slots.
     set.numPatches = 40;
@@ -716,7 +712,7 @@ TEST(PatchSet, AStrayPatchIsDroppedOnlyWhenTheEyesFocusNearIt)
     // Looking elsewhere: kept, carried on and excluded.
     carryStrayPatch(set.view(), 0, {10.0f, 0.0f, 0.0f}, 1.0f, 0.5f);
     EXPECT_EQ(set.numPatches, 3);
-    expectNear(set.patches[0].centre, {0.5f, 0.0f, 0.0f});
+    expectNearCoarse(set.patches[0].centre, {0.5f, 0.0f, 0.0f});
     EXPECT_TRUE(set.patches[0].extraFlag);
 
     // Looking at it: forgotten, the last patch takes its slot.

@@ -2,6 +2,8 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/HeadSpine/HeadLogic.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +12,10 @@
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::angleBetween;
+using tavtest::kPi;
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 MyNetworkData headNetwork()
 {
@@ -54,11 +56,6 @@ struct HeadFixture
     std::unique_ptr<HeadInputs> inputs = std::make_unique<HeadInputs>();
     std::unique_ptr<HeadFeedbackInputs> state = std::make_unique<HeadFeedbackInputs>();
 };
-
-float angleBetween(const QMP::Quat& a, const QMP::Quat& b)
-{
-    return 2.0f * std::acos(std::min(1.0f, std::fabs(a.dot(b))));
-}
 
 } // namespace
 

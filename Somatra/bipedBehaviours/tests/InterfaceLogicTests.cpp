@@ -9,7 +9,7 @@ using namespace QMBipedBehaviours;
 
 namespace {
 
-MyNetworkData fullBody()
+MyNetworkData interfaceBody()
 {
     MyNetworkData network;
     network.numArms = 2;
@@ -40,7 +40,7 @@ struct AnimateFixture
     }
     AnimateBehaviourData behaviour;
     bool wanted = false;
-    MyNetworkData network = fullBody();
+    MyNetworkData network = interfaceBody();
     std::unique_ptr<AnimateBehaviourInterfaceData> data = std::make_unique<AnimateBehaviourInterfaceData>();
     std::unique_ptr<AnimateBehaviourInterfaceOutputs> outputs = std::make_unique<AnimateBehaviourInterfaceOutputs>();
 };
@@ -121,9 +121,9 @@ TEST(AnimateInterface, LeavingCachedModeOnlyRequestsTheInputFirst)
 
 namespace {
 
-struct BalanceFixture
+struct BalanceInterfaceFixture
 {
-    BalanceFixture() { startBalanceInterface(wanted, *data); }
+    BalanceInterfaceFixture() { startBalanceInterface(wanted, *data); }
     void update(float dt = 1.0f / 60.0f)
     {
         *outputs = BalanceBehaviourInterfaceOutputs{};
@@ -136,7 +136,7 @@ struct BalanceFixture
     }
     BalanceBehaviourData behaviour;
     bool wanted[2] = {};
-    MyNetworkData network = fullBody();
+    MyNetworkData network = interfaceBody();
     std::unique_ptr<BalanceBehaviourInterfaceData> data = std::make_unique<BalanceBehaviourInterfaceData>();
     std::unique_ptr<BalanceBehaviourInterfaceInputs> inputs = std::make_unique<BalanceBehaviourInterfaceInputs>();
     std::unique_ptr<BalanceBehaviourInterfaceFeedbackInputs> feedbackInputs =
@@ -150,7 +150,7 @@ struct BalanceFixture
 
 TEST(BalanceInterface, BelowTheGravityGateNothingIsWrittenAndNoTimeCounts)
 {
-    BalanceFixture f;
+    BalanceInterfaceFixture f;
     f.network.gravityMagnitude = 0.05f; // gate at 0.1 with unit scales
     f.update();
     EXPECT_EQ(f.outputs->balanceParametersImportance, 0.0f);
@@ -179,7 +179,7 @@ TEST(BalanceInterface, PoseLimitsKeepTheirSidesAndAPositiveHeightRange)
     };
     for (const Case& c : cases)
     {
-        BalanceFixture f;
+        BalanceInterfaceFixture f;
         f.network.lengthScale = 2.0f;
         f.network.gravityMagnitude = 20.0f;
         f.behaviour.minRotationZ = c.minRotationZ;
@@ -200,7 +200,7 @@ TEST(BalanceInterface, PoseLimitsKeepTheirSidesAndAPositiveHeightRange)
 
 TEST(BalanceInterface, SteppingWaitsForTheStepDelay)
 {
-    BalanceFixture f;
+    BalanceInterfaceFixture f;
     f.behaviour.stepDelay = 0.5f;
     f.behaviour.stepWithLegs = true;
     for (int i = 0; i < 5; ++i)
@@ -215,7 +215,7 @@ TEST(BalanceInterface, SteppingWaitsForTheStepDelay)
 
 TEST(BalanceInterface, SupportWithArmsNeedsSupportWithLegs)
 {
-    BalanceFixture f;
+    BalanceInterfaceFixture f;
     f.behaviour.supportWithArms = true;
     f.behaviour.supportWithLegs = false;
     f.update();
@@ -225,7 +225,7 @@ TEST(BalanceInterface, SupportWithArmsNeedsSupportWithLegs)
 
 TEST(BalanceInterface, LiveArmPoseImportances)
 {
-    BalanceFixture f;
+    BalanceInterfaceFixture f;
     f.behaviour.balancePose.limbWeights[0] = 0.0f;
     f.behaviour.balancePose.limbWeights[1] = 0.5f;
     f.feedbackInputs->balanceAmount = 0.5f;
@@ -238,7 +238,7 @@ TEST(BalanceInterface, LiveArmPoseImportances)
 
 TEST(BalanceInterface, DesiredVelocityInAnUnknownSupportFrameIsZero)
 {
-    BalanceFixture f;
+    BalanceInterfaceFixture f;
     f.behaviour.desiredVelocity = QMP::Vector3(1.0f, 2.0f, 3.0f);
     f.behaviour.velocityInSupportFrame = true;
     f.update();
@@ -254,7 +254,7 @@ TEST(BalanceInterface, DesiredVelocityInAnUnknownSupportFrameIsZero)
 
 TEST(BalanceInterface, LostBalanceEveryStepPastTheLimitRegainedOnce)
 {
-    BalanceFixture f;
+    BalanceInterfaceFixture f;
     f.behaviour.lostBalanceMessageTime = 0.25f;
     f.feedbackInputs->balanceAmount = 0.0f;
     for (int i = 1; i <= 5; ++i)

@@ -5,6 +5,7 @@
 #include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,9 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 // The spine's limb state as the root's feedback step writes it: its dynamic
 // state, then the chest and the pelvis transforms.

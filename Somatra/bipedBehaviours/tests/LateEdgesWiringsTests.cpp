@@ -4,6 +4,7 @@
 #include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,10 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::at;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
-
-QMP::Matrix34 at(const Vector3& translation)
-{
-    QMP::Matrix34 m;
-    m.translation = translation;
-    return m;
-}
 
 } // namespace
 

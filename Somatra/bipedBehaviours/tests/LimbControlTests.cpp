@@ -2,6 +2,7 @@
 #include "QMBipedBehaviours/Limbs/LimbControl.h"
 
 #include "SR/Junction.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ namespace {
 using QMBipedBehaviours::LimbControl;
 using QMP::Quat;
 using QMP::Vector3;
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using somatratest::expectNear;
 
 void expectSameRotation(const Quat& a, const Quat& b, float tolerance = 1e-5f)
 {

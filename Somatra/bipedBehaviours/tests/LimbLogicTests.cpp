@@ -10,7 +10,7 @@ using namespace QMBipedBehaviours;
 
 namespace {
 
-MyNetworkData unitNetwork()
+MyNetworkData limbNetwork()
 {
     MyNetworkData network;
     network.timeScale = 1.0f;
@@ -46,7 +46,7 @@ TEST(LimbLogic, SignedTimerRestartsAtEachChange)
 
 TEST(LimbLogic, ArmEndSupportFadesOverHalfATimeScaleAndWallsNeverCount)
 {
-    const MyNetworkData network = unitNetwork();
+    const MyNetworkData network = limbNetwork();
     auto state = std::make_unique<LimbFeedbackInputs>();
     ArmData data;
     startArm(data, network, 1);
@@ -78,7 +78,7 @@ TEST(LimbLogic, ArmEndSupportFadesOverHalfATimeScaleAndWallsNeverCount)
 
 TEST(LimbLogic, LegSupportFollowsThePartFlagOneStepLateAndLiftOffCutsSupport)
 {
-    const MyNetworkData network = unitNetwork();
+    const MyNetworkData network = limbNetwork();
     auto state = std::make_unique<LimbFeedbackInputs>();
     LegData data;
     startLeg(data, network, 0);
@@ -112,7 +112,7 @@ TEST(LimbLogic, LegSupportFollowsThePartFlagOneStepLateAndLiftOffCutsSupport)
 
 TEST(LimbLogic, UpdateScalesTheDefaultsAndTheLegAsksForNoEndConstraint)
 {
-    const MyNetworkData network = unitNetwork();
+    const MyNetworkData network = limbNetwork();
     LegData data;
     startLeg(data, network, 1);
     LegInputs inputs;

@@ -2,6 +2,7 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Limbs/LimbMotionLogic.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,8 @@ using namespace QMBipedBehaviours;
 namespace {
 
 using QMP::Vector3;
-
-bool finite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using somatratest::finite;
+using somatratest::makeNetwork;
 
 // A limb of unit scales whose root sits at the origin with the identity
 // frame; the arm's reach apex (the shoulder) lies `side` along z.
@@ -709,13 +707,6 @@ TEST(LimbWrithe, WithoutParametersNothingIsWrittenAndTheTimerWaits)
 // --- the modules in the network ------------------------------------------------
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork(uint32_t seed)
-{
-    auto network = std::make_unique<MyNetwork>(seed);
-    network->create(nullptr, -1);
-    return network;
-}
 
 } // namespace
 

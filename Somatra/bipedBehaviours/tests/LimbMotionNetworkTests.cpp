@@ -9,6 +9,7 @@
 #include "QMBipedBehaviours/Network/Modules.h"
 
 #include "SR/Character.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,13 @@
 namespace {
 
 using namespace QMBipedBehaviours;
+using somatratest::finite;
 
 class LimbMotionNetworkTest : public somatratest::BipedNetworkFixture
 {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;
 };
-
-bool finite(const QMP::Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 TEST_F(LimbMotionNetworkTest, WindmillAndWritheDriveOnlyTheArmTheyAddress)
 {

@@ -3,6 +3,7 @@
 #include "QMBipedBehaviours/Limbs/LimbSupportLogic.h"
 
 #include "QMRU/GeomUtils.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::angleBetween;
 
 namespace {
 
@@ -62,11 +64,6 @@ QMP::Matrix34 turnedAbout(const QMP::Matrix34& frame, const Vector3& axis, float
     turned.multiply(frame, QMP::Matrix34::createFromQuat(quatOfRotationVector(axis * angle)));
     turned.translation = frame.translation;
     return turned;
-}
-
-float angleBetween(const QMP::Quat& a, const QMP::Quat& b)
-{
-    return 2.0f * std::acos(std::min(1.0f, std::fabs(a.dot(b))));
 }
 
 } // namespace

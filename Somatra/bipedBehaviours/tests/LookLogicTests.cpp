@@ -3,6 +3,7 @@
 #include "QMBipedBehaviours/Behaviours/BehaviourData.h"
 #include "QMBipedBehaviours/HeadSpine/LookBlocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace {
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using somatratest::expectNear;
 
 // Body facing +z, head at (0, 1.6, 0), up +y.
 struct RandomLookFixture : testing::Test

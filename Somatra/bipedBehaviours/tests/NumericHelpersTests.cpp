@@ -1,5 +1,6 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/NumericHelpers.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,7 @@ namespace {
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using somatratest::expectNear;
 
 // Limit 20 (length scale 1, time scale 1), along (0.6, 0, 0.8).
 TEST(NumericHelpers, FoldExcessAcceleration)

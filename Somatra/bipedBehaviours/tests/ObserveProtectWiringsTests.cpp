@@ -7,6 +7,7 @@
 #include "QMBipedBehaviours/Behaviours/Behaviours.h"
 #include "QMBipedBehaviours/HeadSpine/LookBlocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,9 @@
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 // The observer's own motion comes from the body frame, the interesting object
 // and its value from the environment awareness; the observe logic then looks

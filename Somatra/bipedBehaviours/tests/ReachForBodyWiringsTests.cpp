@@ -6,21 +6,16 @@
 #include "QMBipedBehaviours/Network/AllWirings.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 ReachBodyTarget targetOn(int32_t limb, int32_t part, int32_t region)
 {

@@ -2,6 +2,7 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "QMBipedBehaviours/Reach/ReachPoseLogic.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,11 @@ using namespace QMBipedBehaviours;
 namespace {
 
 using QMP::Vector3;
+using somatratest::finite;
+using somatratest::angleBetween;
+using somatratest::makeNetwork;
 
 constexpr float kLargest = std::numeric_limits<float>::max();
-
-bool finite(const Vector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-float angleBetween(const Vector3& a, const Vector3& b)
-{
-    return std::acos(std::clamp(a.dot(b) / (a.magnitude() * b.magnitude()), -1.0f, 1.0f));
-}
 
 // An arm of unit scales: its root at the origin with the identity frame, the
 // shoulder (reach apex) there too, the hand 0.3 ahead and 0.4 down; drive
@@ -845,18 +839,11 @@ TEST(ArmPlacement, ConstraintsUnimportantTargetsAndReachScale)
 
 namespace {
 
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(1u);
-    network->create(nullptr, -1);
-    return network;
-}
-
 } // namespace
 
 TEST(ReachPoseWirings, PosesBlendByPriorityOrthonormalisedAndTheOverridingPoseWins)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(1u);
     AnimateBehaviourInterfaceOutputs& animate = *network->animateBehaviourInterface()->block<kBlockOutputs>();
     BalanceBehaviourInterfaceOutputs& balance = *network->balanceBehaviourInterface()->block<kBlockOutputs>();
     IdleAwakeBehaviourInterfaceOutputs& idle = *network->idleAwakeBehaviourInterface()->block<kBlockOutputs>();
@@ -905,7 +892,7 @@ TEST(ReachPoseWirings, PosesBlendByPriorityOrthonormalisedAndTheOverridingPoseWi
 
 TEST(ReachPoseWirings, PlacementTakesTheBehavioursTargetWithAUnitNormal)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(1u);
     ArmsPlacementBehaviourInterfaceOutputs& p = *network->armsPlacementBehaviourInterface()->block<kBlockOutputs>();
     p.target.position = Vector3(1.0f, 2.0f, 3.0f);
     p.targetImportance = 1.0f;
@@ -936,7 +923,7 @@ TEST(ReachPoseWirings, PlacementTakesTheBehavioursTargetWithAUnitNormal)
 
 TEST(ReachPoseWirings, ReachForBodyReadsBothArmsAndTheLaterReactionWinsATie)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(1u);
     for (int i = 0; i < 2; ++i)
     {
         ArmFeedbackOutputs& fb = *network->arms(i)->block<kBlockFeedbackOutputs>();
@@ -976,7 +963,7 @@ TEST(ReachPoseWirings, ReachForBodyReadsBothArmsAndTheLaterReactionWinsATie)
 
 TEST(ReachPoseModules, StartValuesAndEntryPointsRunOnTheirBlocks)
 {
-    auto network = makeNetwork();
+    auto network = makeNetwork(1u);
     ArmReachForBodyPart* reach = network->arms(0)->reachForBodyPart();
     ArmReachForBodyPartData& data = *reach->block<kBlockData>();
     data.totalTime = 3.0f;

@@ -12,6 +12,7 @@
 #include "QMBipedBehaviours/Network/Library.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "SR/Character.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,13 @@
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::makeNetwork;
 
 namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-MyNetworkData fullBody()
+MyNetworkData shieldBody()
 {
     MyNetworkData network;
     network.timeScale = 0.5f;
@@ -77,13 +79,6 @@ Vector3 turnedFromX(float angle)
     return Vector3(std::cos(angle), 0.0f, -std::sin(angle));
 }
 
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
-
 struct ShieldCharacter : somatratest::BodilessCharacter
 {
     ShieldCharacter() { setBipedLimbs(); }
@@ -102,7 +97,7 @@ PoseData poseAt(float x)
 
 TEST(ShieldManagement, ShieldsOnlyAboveTheThresholdAndTakesTheFastUrgencyOnlyAtExactlyOne)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     struct Case
     {
         float amount;
@@ -132,7 +127,7 @@ TEST(ShieldManagement, TurnsTheFrontAwayFromTheHazard)
 {
     // A hazard straight ahead (+x): the body turns half round, capped at a
     // quarter turn per request, about the up axis.
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldManagementData data;
     ShieldManagementOutputs out;
     updateShieldManagement(data, request(turnedFromX(100.0f * kDegrees), 1.0f), uprightFrame(), uprightOwner(),
@@ -147,7 +142,7 @@ TEST(ShieldManagement, TurnsTheFrontAwayFromTheHazard)
 
 TEST(ShieldManagement, KeepsTurningTheSameWayPastOneHundredSeventyDegrees)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     struct Case
     {
         float previousTwist;
@@ -172,7 +167,7 @@ TEST(ShieldManagement, KeepsTurningTheSameWayPastOneHundredSeventyDegrees)
 
 TEST(ShieldManagement, AHazardAlongTheUpAxisTurnsNothing)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     for (const Vector3 hazard : {Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, -1.0f, 0.0f),
                                  Vector3(std::sin(15.0f * kDegrees), std::cos(15.0f * kDegrees), 0.0f)})
     {
@@ -188,7 +183,7 @@ TEST(ShieldManagement, AHazardAlongTheUpAxisTurnsNothing)
 
 TEST(ShieldManagement, HoldsAFadingRequestAfterShieldingEnds)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldManagementData data;
     ShieldManagementOutputs out;
     updateShieldManagement(data, request(Vector3(1.0f, 0.0f, 0.0f), 1.0f, 0.5f, 1.0f), uprightFrame(), uprightOwner(),
@@ -214,7 +209,7 @@ TEST(ShieldManagement, HoldsAFadingRequestAfterShieldingEnds)
 
 TEST(ShieldManagement, AZeroHoldEndsAtOnce)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldManagementData data;
     ShieldManagementOutputs out;
     updateShieldManagement(data, request(Vector3(1.0f, 0.0f, 0.0f), 1.0f, 0.5f, 0.0f), uprightFrame(), uprightOwner(),
@@ -288,7 +283,7 @@ TEST(ShieldManagement, ModuleRunsOnItsOwnersBlocks)
 
 TEST(ShieldInterfaces, CacheLimbTargetsFillsTheNetworksLimbsOnly)
 {
-    MyNetworkData network = fullBody();
+    MyNetworkData network = shieldBody();
     network.numSpines = 0;
     BodyPoseData body;
     for (int32_t i = 0; i < 6; ++i)
@@ -311,7 +306,7 @@ TEST(ShieldInterfaces, CacheLimbTargetsFillsTheNetworksLimbsOnly)
 
 TEST(ShieldInterfaces, ShieldPosesFollowTheShieldManagementAndItsWeights)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldBehaviourData behaviour;
     behaviour.controlFloat0 = 0.6f;
     for (int32_t i = 0; i < 6; ++i)
@@ -361,7 +356,7 @@ TEST(ShieldInterfaces, ShieldPosesFollowTheShieldManagementAndItsWeights)
 
 TEST(ShieldInterfaces, ShieldCachesTheAnimationPoseOncePerActivation)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldBehaviourData behaviour;
     behaviour.messageBool0 = true; // use the animation pose
     behaviour.pose.limbEndTransforms[0].translation = Vector3(1.0f, 0.0f, 0.0f);
@@ -397,7 +392,7 @@ TEST(ShieldInterfaces, ShieldFeedbackReportsShieldingAndTheBearingInDegrees)
 
 TEST(ShieldInterfaces, ShieldActionMeasuresTheHazardFromTheBody)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldActionBehaviourData behaviour;
     behaviour.controlFloat0 = 1.0f;
     behaviour.controlFloat1 = 1.0f;
@@ -430,7 +425,7 @@ TEST(ShieldInterfaces, ShieldActionMeasuresTheHazardFromTheBody)
 
 TEST(ShieldInterfaces, ShieldActionImportanceIsClampedAndAFullOneDoesNotReachTheThreshold)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     struct Case
     {
         float parameter;
@@ -470,7 +465,7 @@ TEST(ShieldInterfaces, ShieldActionImportanceIsClampedAndAFullOneDoesNotReachThe
 
 TEST(ShieldInterfaces, ShieldActionPosesLiveOrRecachedEveryUpdate)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = shieldBody();
     ShieldActionBehaviourData behaviour;
     behaviour.controlFloat0 = 0.5f;
     behaviour.pose.limbEndTransforms[3].translation = Vector3(4.0f, 0.0f, 0.0f);

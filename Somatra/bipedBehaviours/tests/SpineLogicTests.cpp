@@ -1,5 +1,6 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/HeadSpine/SpineLogic.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,13 @@ using namespace QMBipedBehaviours;
 using QMP::Matrix34;
 using QMP::Quat;
 using QMP::Vector3;
+using somatratest::expectNear;
+using somatratest::at;
+using somatratest::filled;
 
 namespace {
 
-MyNetworkData fullBody()
+MyNetworkData spineBody()
 {
     MyNetworkData network;
     network.numArms = 2;
@@ -29,36 +33,6 @@ MyNetworkData fullBody()
     network.defaultCompensation = 0.5f;
     network.chainLengths[5] = 0.4f;
     return network;
-}
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-void expectNear(const Matrix34& a, const Matrix34& b, float tolerance = 1e-5f)
-{
-    expectNear(a.xAxis, b.xAxis, tolerance);
-    expectNear(a.yAxis, b.yAxis, tolerance);
-    expectNear(a.zAxis, b.zAxis, tolerance);
-    expectNear(a.translation, b.translation, tolerance);
-}
-
-Matrix34 at(const Vector3& t)
-{
-    Matrix34 m;
-    m.translation = t;
-    return m;
-}
-
-template <class T>
-std::unique_ptr<T> filled()
-{
-    auto block = std::make_unique<T>();
-    std::memset(static_cast<void*>(block.get()), 0x5a, sizeof(T));
-    return block;
 }
 
 // Pelvis at (0, 1, 0), chest 0.5 above it.
@@ -116,7 +90,7 @@ TEST(Spine, EndAndRootTogetherGiveTheXDirection)
 // over one time-scale unit.
 TEST(Spine, DriveCompensationReturnsAfterStepping)
 {
-    const MyNetworkData network = fullBody();
+    const MyNetworkData network = spineBody();
     SpineData data;
     startSpine(network, 0, data);
     EXPECT_EQ(data.limbNetworkIndex, 5);
@@ -333,7 +307,7 @@ TEST(SpineWrithe, PicksEveryPeriodAndRepeatsWithTheSeed)
 
 TEST(WritheInterface, ArmSlotGivesPeriodStrengthAndImportance)
 {
-    MyNetworkData network = fullBody();
+    MyNetworkData network = spineBody();
     WritheSlot slots[6];
     slots[0] = {0.5f, 1.7f, Matrix34(), false, 0.8f, 0.2f, 2.0f};
     auto out = std::make_unique<WritheBehaviourInterfaceOutputs>();
@@ -350,7 +324,7 @@ TEST(WritheInterface, ArmSlotGivesPeriodStrengthAndImportance)
 
 TEST(WritheInterface, HeadWithoutBasisSetsOnlyTheRandomLook)
 {
-    MyNetworkData network = fullBody();
+    MyNetworkData network = spineBody();
     network.timeScale = 2.0f;
     network.lengthScale = 1.5f;
     WritheSlot slots[6];
@@ -374,7 +348,7 @@ TEST(WritheInterface, HeadWithoutBasisSetsOnlyTheRandomLook)
 
 TEST(WritheInterface, NoWeightWritesNothing)
 {
-    MyNetworkData network = fullBody();
+    MyNetworkData network = spineBody();
     WritheSlot slots[6];
     for (WritheSlot& s : slots)
         s = {0.0f, 1.0f, Matrix34(), true, 1.0f, 1.0f, 1.0f};
@@ -405,7 +379,7 @@ TEST(WritheInterface, SlotsFromTheBehavioursDefaults)
 // a chest shift is carried further along the spine.
 TEST(Spine, FeedbackAnswersTheRequests)
 {
-    MyNetworkData network = fullBody();
+    MyNetworkData network = spineBody();
     network.defaultPoseEndsRelativeToRoot[5].translation = Vector3(0.0f, 0.45f, 0.0f);
     SpineData data;
     startSpine(network, 0, data);

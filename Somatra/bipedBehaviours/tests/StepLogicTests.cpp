@@ -5,6 +5,7 @@
 #include "QMBipedBehaviours/Behaviours/InterfaceLogic.h"
 
 #include "QMBipedBehaviours/Network/Modules.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,12 @@
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::expectNear;
 
 namespace {
 
 // Two legs and two arms, y up, unit scales.
-MyNetworkData unitNetwork()
+MyNetworkData stepNetwork()
 {
     MyNetworkData network;
     network.timeScale = 1.0f;
@@ -42,7 +44,7 @@ StepLimb unitLeg()
 // A step from the origin 0.5 m along +z; the other foot at the origin.
 struct StepFixture
 {
-    MyNetworkData network = unitNetwork();
+    MyNetworkData network = stepNetwork();
     StepLimb limb = unitLeg();
     std::unique_ptr<LimbFeedbackInputs> state = std::make_unique<LimbFeedbackInputs>();
     std::unique_ptr<LimbStepInputs> in = std::make_unique<LimbStepInputs>();
@@ -82,13 +84,6 @@ struct StepFixture
     }
     QMP::Vector3 target() const { return out->limbControl.getEndTargetPosition(); }
 };
-
-void expectNear(const QMP::Vector3& a, const QMP::Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 } // namespace
 
@@ -503,7 +498,7 @@ TEST(StepModules, TheLegStepModuleStepsItsLegThroughItsEntryPoints)
     auto network = std::make_unique<MyNetwork>(3u);
     network->create(nullptr, -1);
     MyNetworkData& d = *network->data();
-    d = unitNetwork();
+    d = stepNetwork();
     Leg* leg = network->legs(1);
     LegData& ld = *leg->block<kBlockData>();
     ld.timeScale = 1.0f;
@@ -574,7 +569,7 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
     for (int32_t id : {52, 66, 80, 87, 96, 105}) // the limbs, absent from a network without a body
         network->enableEntry(id).allowed = 1;
     MyNetworkData& d = *network->data();
-    d = unitNetwork();
+    d = stepNetwork();
     d.totalMass = 60.0f;
     d.defaultStrength = 10.0f; // the legs' update takes their strength from it
 
@@ -643,7 +638,7 @@ TEST(StepModules, TheRootsPassesRunTheStepsAndTheChoosers)
 // scale, speeds both, the rest unchanged.
 TEST(StepModules, TheBalanceInterfaceFillsTheStepParametersByName)
 {
-    MyNetworkData network = unitNetwork();
+    MyNetworkData network = stepNetwork();
     network.numHeads = 1;
     network.numSpines = 1;
     network.lengthScale = 2.0f;

@@ -1,5 +1,6 @@
 #include "QMBipedBehaviours/Network/Blocks.h"
 #include "QMBipedBehaviours/Balance/SupportPolygon.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,9 @@ namespace {
 
 using namespace QMBipedBehaviours;
 using QMP::Vector3;
+using somatratest::expectNear;
 
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
-
-void expectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 SupportPolygonShape build(const std::vector<Vector3>& points, const Vector3& up = kUp, bool fully = false)
 {

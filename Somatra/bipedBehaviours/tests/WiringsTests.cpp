@@ -7,21 +7,16 @@
 #include "QMBipedBehaviours/Network/Library.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "SR/Character.h"
+#include "BipedTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace QMBipedBehaviours;
+using somatratest::makeNetwork;
 
 namespace {
-
-std::unique_ptr<MyNetwork> makeNetwork()
-{
-    auto network = std::make_unique<MyNetwork>(3u);
-    network->create(nullptr, -1);
-    return network;
-}
 
 } // namespace
 

@@ -25,7 +25,7 @@
 namespace somatratest {
 namespace {
 
-constexpr const char* kRigBundle = R"({"assets": [{"id": 100, "rig": {
+constexpr const char* kLimbInfoRigBundle = R"({"assets": [{"id": 100, "rig": {
     "parents": [-1, 0, 1, 2, 3, 3], "trajectoryBone": 0, "rootBone": 1,
     "boneNames": ["Trajectory", "Hips", "Spine", "Chest", "Head", "LeftArm"],
     "bindPose": [{"position": [0.1, 0.2, 0.3], "attitude": [0, 0, 0, 1]},
@@ -49,7 +49,7 @@ protected:
         basic->setTempMemoryAllocator(temp);
         basic->setPersistentMemoryAllocator(temp);
         std::string error;
-        ASSERT_TRUE(bundle.load(kRigBundle, error)) << error;
+        ASSERT_TRUE(bundle.load(kLimbInfoRigBundle, error)) << error;
         const uint32_t id = 100;
         std::memcpy(rigRef + 16, &id, 4);
     }

@@ -26,7 +26,7 @@
 namespace somatratest {
 namespace {
 
-class NullController : public KR::CharacterControllerInterface
+class NetworkCharacterNullController : public KR::CharacterControllerInterface
 {
 public:
     void resetRequestedProperties() override {}
@@ -85,7 +85,7 @@ protected:
     }
 
     KR::Dispatcher* dispatcher = nullptr;
-    NullController controller;
+    NetworkCharacterNullController controller;
     KinetraTools::LoadedBundle bundle;
     QMP::FastHeapAllocator* temp = nullptr;
     QMP::FreelistMemoryAllocator* persistent = nullptr;

@@ -39,7 +39,7 @@
 namespace somatratest {
 namespace {
 
-class NullController : public KR::CharacterControllerInterface
+class OperatorNodeNullController : public KR::CharacterControllerInterface
 {
 public:
     void resetRequestedProperties() override {}
@@ -102,7 +102,7 @@ protected:
     }
 
     KR::Dispatcher* dispatcher = nullptr;
-    NullController controller;
+    OperatorNodeNullController controller;
     KinetraTools::LoadedBundle bundle;
     QMP::FastHeapAllocator* temp = nullptr;
     QMP::FreelistMemoryAllocator* persistent = nullptr;

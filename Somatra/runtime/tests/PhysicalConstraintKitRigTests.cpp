@@ -25,7 +25,7 @@ namespace somatratest {
 namespace {
 
 namespace pp = platform::physics;
-using Rig = KR::PhysicsRigPhysX3Articulation;
+using PhysicalConstraintKitRigRig = KR::PhysicsRigPhysX3Articulation;
 
 class ConstraintOnKitRig : public testing::Test
 {
@@ -37,10 +37,10 @@ protected:
         scene = physics.createScene(desc);
         block = std::make_unique<physx3test::RigDefBlock>(physx3test::boxChain(3));
         wrapper = std::make_unique<KR::PhysicsScenePhysX3>(*scene);
-        const QMP::Memory::Requirements req = Rig::getMemoryRequirements(block->def);
+        const QMP::Memory::Requirements req = PhysicalConstraintKitRigRig::getMemoryRequirements(block->def);
         memory.resize(req.size + req.alignment);
         QMP::Memory::Resource resource{memory.data(), memory.size()};
-        rig = Rig::init(resource, block->def, wrapper.get(), 3, 15, nullptr, nullptr, 16, 41);
+        rig = PhysicalConstraintKitRigRig::init(resource, block->def, wrapper.get(), 3, 15, nullptr, nullptr, 16, 41);
         ASSERT_NE(rig, nullptr);
         SR::setRigPhysicsAccess(&access);
         def.m_inertiaScale = 1.0f;
@@ -56,7 +56,7 @@ protected:
         if (rig)
         {
             rig->term();
-            rig->~Rig();
+            rig->~PhysicalConstraintKitRigRig();
         }
         wrapper.reset();
         scene->release();
@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<physx3test::RigDefBlock> block;
     std::unique_ptr<KR::PhysicsScenePhysX3> wrapper;
     std::vector<uint8_t> memory;
-    Rig* rig = nullptr;
+    PhysicalConstraintKitRigRig* rig = nullptr;
     SR::RigPhysicsAccessPhysX3 access{&physics};
     SR::AttribDataOperatorPhysicalConstraintDef def{};
     SR::AttribDataOperatorPhysicalConstraintState state{};

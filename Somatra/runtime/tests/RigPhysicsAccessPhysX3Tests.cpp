@@ -32,7 +32,7 @@ namespace somatratest {
 namespace {
 
 namespace pp = platform::physics;
-using Rig = KR::PhysicsRigPhysX3Articulation;
+using RigPhysicsAccessPhysX3Rig = KR::PhysicsRigPhysX3Articulation;
 
 // A three-part box chain built as the kit's articulation rig over a
 // recording physics, owned by client 3.
@@ -43,7 +43,7 @@ struct RecordedRig
     std::unique_ptr<physx3test::RigDefBlock> block;
     std::unique_ptr<KR::PhysicsScenePhysX3> wrapper;
     std::vector<uint8_t> memory;
-    Rig* rig = nullptr;
+    RigPhysicsAccessPhysX3Rig* rig = nullptr;
 
     RecordedRig()
     {
@@ -52,23 +52,23 @@ struct RecordedRig
         scene = physics.createScene(desc);
         block = std::make_unique<physx3test::RigDefBlock>(physx3test::boxChain(3));
         wrapper = std::make_unique<KR::PhysicsScenePhysX3>(*scene);
-        const QMP::Memory::Requirements req = Rig::getMemoryRequirements(block->def);
+        const QMP::Memory::Requirements req = RigPhysicsAccessPhysX3Rig::getMemoryRequirements(block->def);
         memory.resize(req.size + req.alignment);
         QMP::Memory::Resource resource{memory.data(), memory.size()};
-        rig = Rig::init(resource, block->def, wrapper.get(), 3, 15, nullptr, nullptr, 16, 41);
+        rig = RigPhysicsAccessPhysX3Rig::init(resource, block->def, wrapper.get(), 3, 15, nullptr, nullptr, 16, 41);
     }
     ~RecordedRig()
     {
         if (rig)
         {
             rig->term();
-            rig->~Rig();
+            rig->~RigPhysicsAccessPhysX3Rig();
         }
         wrapper.reset();
         scene->release();
     }
-    Rig::PartPhysX3Articulation& part(uint32_t i) const { return *rig->getArticulationPart(i); }
-    Rig::JointPhysX3Articulation& joint(uint32_t j) const { return *rig->getArticulationJoint(j); }
+    RigPhysicsAccessPhysX3Rig::PartPhysX3Articulation& part(uint32_t i) const { return *rig->getArticulationPart(i); }
+    RigPhysicsAccessPhysX3Rig::JointPhysX3Articulation& joint(uint32_t j) const { return *rig->getArticulationJoint(j); }
     std::string name(const void* object) const { return physics.nameOf(object); }
     static pp::Shape* firstShape(pp::RigidActor* actor)
     {
@@ -136,7 +136,7 @@ TEST(RigPhysicsAccessPhysX3, PartsActorsAndScenesComeFromTheKitRig)
     RecordedRig r;
     ASSERT_NE(r.rig, nullptr);
     SR::RigPhysicsAccessPhysX3 access(&r.physics);
-    Rig::PartPhysX3Articulation& part = r.part(1);
+    RigPhysicsAccessPhysX3Rig::PartPhysX3Articulation& part = r.part(1);
 
     KR::PhysicsRig::Part* outPart = nullptr;
     KR::PhysicsRig* outRig = nullptr;

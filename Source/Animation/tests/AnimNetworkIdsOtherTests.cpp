@@ -97,7 +97,7 @@ const Network& Find(const char* name)
     std::abort();
 }
 
-constexpr uint32_t kNodeSlots = 400;
+constexpr uint32_t kAnimNetworkIdsOtherNodeSlots = 400;
 
 // A network's own names, shuffled, each under an identifier unrelated to its
 // index; the seed picks the identifiers.
@@ -107,12 +107,12 @@ struct AllNames
     {
         std::mt19937 random(seed);
         requests = AnimTesting::ShuffleWithIDs(AnimTesting::NameListOf(network.requestNames), 20, 2000, random);
-        nodes = AnimTesting::ShuffleWithIDs(AnimTesting::NameListOf(network.nodeNames), 3, kNodeSlots - 3, random);
+        nodes = AnimTesting::ShuffleWithIDs(AnimTesting::NameListOf(network.nodeNames), 3, kAnimNetworkIdsOtherNodeSlots - 3, random);
     }
     NameTableDefinitionSettings Settings() const
     {
         NameTableDefinitionSettings settings;
-        settings.nodeCount = kNodeSlots;
+        settings.nodeCount = kAnimNetworkIdsOtherNodeSlots;
         settings.nodeNames = nodes.entries;
         settings.messageNames = requests.entries;
         return settings;
@@ -121,7 +121,7 @@ struct AllNames
     AnimTesting::ShuffledNames nodes;
 };
 
-void RemoveName(std::vector<StringEntry>& entries, const std::string& name)
+void AnimNetworkIdsOtherRemoveName(std::vector<StringEntry>& entries, const std::string& name)
 {
     const auto at = std::find_if(entries.begin(), entries.end(), [&](const StringEntry& e) { return e.name == name; });
     ASSERT_NE(at, entries.end()) << name;
@@ -324,7 +324,7 @@ TEST(AnimNetworkIdsOthersBinding, DefinitionsThatLackSomeNames)
              EXPECT_TRUE(r.HasEveryReadEntry()); // nothing reads the belt's requests
          }},
         {"a cherry tree without an empty name", "CherryTree",
-         [](NameTableDefinitionSettings& s) { RemoveName(s.nodeNames, ""); },
+         [](NameTableDefinitionSettings& s) { AnimNetworkIdsOtherRemoveName(s.nodeNames, ""); },
          [](const AnimBindResult& r, const AllNames& names) {
              EXPECT_EQ(CherryTreeNodeIDs[2], 0xFFFF);
              EXPECT_EQ(CherryTreeNodeIDs[1], names.nodes.idOfIndex[1]);
@@ -341,7 +341,7 @@ TEST(AnimNetworkIdsOthersBinding, DefinitionsThatLackSomeNames)
              EXPECT_EQ(r.missingNodes, 1u);
          }},
         {"a sandbag without punchAngle", "Sandbag",
-         [](NameTableDefinitionSettings& s) { RemoveName(s.nodeNames, "ControlParameters|punchAngle"); },
+         [](NameTableDefinitionSettings& s) { AnimNetworkIdsOtherRemoveName(s.nodeNames, "ControlParameters|punchAngle"); },
          [](const AnimBindResult& r, const AllNames& names) {
              for (uint32_t i = 0; i < Sandbag::kNodeCount; ++i)
                  EXPECT_EQ(Sandbag::nodeID[i], i == 1 ? 0xFFFF : names.nodes.idOfIndex[i]) << i;
@@ -350,8 +350,8 @@ TEST(AnimNetworkIdsOthersBinding, DefinitionsThatLackSomeNames)
          }},
         {"a squirrel without its idle clip or Deflect", "Squirrel",
          [](NameTableDefinitionSettings& s) {
-             RemoveName(s.nodeNames, "Idle|_30001_Idle");
-             RemoveName(*s.messageNames, "Deflect");
+             AnimNetworkIdsOtherRemoveName(s.nodeNames, "Idle|_30001_Idle");
+             AnimNetworkIdsOtherRemoveName(*s.messageNames, "Deflect");
          },
          [](const AnimBindResult& r, const AllNames& names) {
              // The cache is handed what to skip: its flag writes and the
@@ -361,10 +361,10 @@ TEST(AnimNetworkIdsOthersBinding, DefinitionsThatLackSomeNames)
              EXPECT_EQ(SquirrelNode_Idle__30001_Idle, 0xFFFF);
              EXPECT_EQ(SquirrelRequest_Deflect, -1);
              EXPECT_EQ(SquirrelNode_6, names.nodes.idOfIndex[6]);
-             EXPECT_LT(r.largestNodeID, static_cast<int32_t>(kNodeSlots));
+             EXPECT_LT(r.largestNodeID, static_cast<int32_t>(kAnimNetworkIdsOtherNodeSlots));
          }},
         {"a chicken whose top state machine has no empty name", "Chicken",
-         [](NameTableDefinitionSettings& s) { RemoveName(s.nodeNames, ""); },
+         [](NameTableDefinitionSettings& s) { AnimNetworkIdsOtherRemoveName(s.nodeNames, ""); },
          [](const AnimBindResult& r, const AllNames&) {
              EXPECT_EQ(ChickenNode_5, 0xFFFF);
              EXPECT_EQ(r.missingReadNodes, std::vector<uint32_t>{5});

@@ -17,12 +17,12 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using CameraLog = std::vector<std::string>;
 
 // A controller that records every call with its name.
 class RecordingController : public CameraController {
 public:
-    RecordingController(const char* name, Log* log) : CameraController(name), m_log(log) {}
+    RecordingController(const char* name, CameraLog* log) : CameraController(name), m_log(log) {}
     ~RecordingController() override { Note("delete"); }
 
     void Initialise() override { Note("Initialise"); }
@@ -38,13 +38,13 @@ public:
 
 private:
     void Note(const char* call) { m_log->push_back(std::string(name) + " " + call); }
-    Log* m_log;
+    CameraLog* m_log;
 };
 
 // A state that records Update and enables a controller on its first one.
 class EnablingState : public CameraFsmState {
 public:
-    EnablingState(CameraFsm* fsm, Log* log, CameraController* toEnable)
+    EnablingState(CameraFsm* fsm, CameraLog* log, CameraController* toEnable)
         : CameraFsmState("Enabling", fsm), m_log(log), m_toEnable(toEnable)
     {
     }
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    Log* m_log;
+    CameraLog* m_log;
     CameraController* m_toEnable;
 };
 
@@ -96,7 +96,7 @@ void ExpectNear(const Vector4& v, float x, float y, float z, float tolerance = 1
 
 TEST(CameraTest, PassesRunInListOrderAndOnlyActiveControllersPastTheFirst)
 {
-    Log log;
+    CameraLog log;
     Camera* camera = Camera::Create("Main Camera");
     auto* a = new RecordingController("A", &log);
     auto* b = new RecordingController("B", &log);
@@ -113,12 +113,12 @@ TEST(CameraTest, PassesRunInListOrderAndOnlyActiveControllersPastTheFirst)
     camera->Update(0.1f);
     // B is enabled by the state during the first pass and takes part in the
     // rest of the same frame.
-    EXPECT_EQ(log, (Log{"A PreUpdate", "B PreUpdate", "Idle PreUpdate", "fsm Update", "B OnEnable", "A Update",
+    EXPECT_EQ(log, (CameraLog{"A PreUpdate", "B PreUpdate", "Idle PreUpdate", "fsm Update", "B OnEnable", "A Update",
                         "B Update", "A Apply", "B Apply", "A LateUpdate", "B LateUpdate"}));
 
     log.clear();
     camera->Stop();
-    EXPECT_EQ(log, (Log{"A Shutdown", "B Shutdown", "Idle Shutdown", "fsm Exit"}));
+    EXPECT_EQ(log, (CameraLog{"A Shutdown", "B Shutdown", "Idle Shutdown", "fsm Exit"}));
     EXPECT_EQ(camera->active, 0);
 
     // Destroy: the machine first, then each controller disabled when active,
@@ -127,13 +127,13 @@ TEST(CameraTest, PassesRunInListOrderAndOnlyActiveControllersPastTheFirst)
     camera->Update(0.1f);
     log.clear();
     camera->Destroy();
-    EXPECT_EQ(log, (Log{"fsm Exit", "A OnDisable", "A OnDetach", "A delete", "B OnDisable", "B OnDetach",
+    EXPECT_EQ(log, (CameraLog{"fsm Exit", "A OnDisable", "A OnDetach", "A delete", "B OnDisable", "B OnDetach",
                         "B delete", "Idle OnDetach", "Idle delete"}));
 }
 
 TEST(CameraTest, NeverEnabledControllerOnlyGetsPreUpdateInitialiseAndShutdown)
 {
-    Log log;
+    CameraLog log;
     Camera camera("Cam");
     auto* idle = new RecordingController("Idle", &log);
     camera.AddController(idle);
@@ -141,7 +141,7 @@ TEST(CameraTest, NeverEnabledControllerOnlyGetsPreUpdateInitialiseAndShutdown)
     camera.Update(0.1f);
     camera.Update(0.1f);
     camera.Stop();
-    EXPECT_EQ(log, (Log{"Idle OnAttach", "Idle Initialise", "Idle PreUpdate", "Idle PreUpdate", "Idle Shutdown"}));
+    EXPECT_EQ(log, (CameraLog{"Idle OnAttach", "Idle Initialise", "Idle PreUpdate", "Idle PreUpdate", "Idle Shutdown"}));
     camera.RemoveController(idle);
     EXPECT_EQ(idle->GetCamera(), nullptr);
     EXPECT_TRUE(camera.controllers.IsEmpty());
@@ -151,20 +151,20 @@ TEST(CameraTest, NeverEnabledControllerOnlyGetsPreUpdateInitialiseAndShutdown)
 
 TEST(CameraTest, EnableAndDisableAreIdempotent)
 {
-    Log log;
+    CameraLog log;
     RecordingController controller("C", &log);
     controller.Enable();
     controller.Enable();
     controller.Disable();
     controller.Disable();
-    EXPECT_EQ(log, (Log{"C OnEnable", "C OnDisable"}));
+    EXPECT_EQ(log, (CameraLog{"C OnEnable", "C OnDisable"}));
     EXPECT_FALSE(controller.IsActive());
     log.clear();
 }
 
 TEST(CameraTest, DebugNameNamesTheCameraWhenAttached)
 {
-    Log log;
+    CameraLog log;
     RecordingController framer("Framer", &log);
     TavStringT name;
     framer.GetDebugName(&name);

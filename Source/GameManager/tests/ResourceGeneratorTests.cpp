@@ -24,7 +24,7 @@
 
 namespace {
 
-int64_t g_now = 0;
+int64_t g_resourceGeneratorNow = 0;
 std::vector<std::string> g_events;
 
 void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
@@ -61,9 +61,9 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
         ProfileManager::Initialise();
-        g_now = 10000;
+        g_resourceGeneratorNow = 10000;
         g_events.clear();
-        GameTime::SetClock([] { return g_now; });
+        GameTime::SetClock([] { return g_resourceGeneratorNow; });
         GameEvents::SetListeners(kListeners);
     }
     void TearDown() override
@@ -167,7 +167,7 @@ TEST_F(ResourceTest, AnOwnedGeneratorProducesFromTheSecondUpdateAndAnnouncesAGro
     EXPECT_EQ(GameTime::GetTimeRemaining(Timer("coin")), 600);
     EXPECT_EQ(Timer("egg"), -1); // not owned
 
-    g_now += 600;
+    g_resourceGeneratorNow += 600;
     standins::Clear();
     GameTime::Update();
     const GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
@@ -191,7 +191,7 @@ TEST_F(ResourceTest, ALevelRiseFinishesGroupZeroAtOnceAndLeavesGroupOneRunning)
     ResourceGenerator::Update();
     const int32_t eggTimer = Timer("egg");
     ASSERT_NE(eggTimer, -1);
-    g_now += 10;
+    g_resourceGeneratorNow += 10;
     SetCartLevel("coin", 2);
     SetCartLevel("egg", 2);
     ResourceGenerator::Update();
@@ -209,7 +209,7 @@ TEST_F(ResourceTest, ALevelRiseWhileWaitingRepricesTheResource)
     SetCartLevel("coin", 1);
     ResourceGenerator::Update();
     ResourceGenerator::Update();
-    g_now += 600;
+    g_resourceGeneratorNow += 600;
     GameTime::Update();
     ASSERT_EQ(ResourceGenerator::FindResource(0, "coin")->amount, 25);
     SetCartLevel("coin", 2);
@@ -223,7 +223,7 @@ TEST_F(ResourceTest, CollectingPaysTheCoinsAndANewCycleStartsNextFrame)
     SetCartLevel("coin", 1);
     ResourceGenerator::Update();
     ResourceGenerator::Update();
-    g_now += 700;
+    g_resourceGeneratorNow += 700;
     GameTime::Update();
     GeneratedResource* coin = ResourceGenerator::FindResource(0, "coin");
     EXPECT_EQ(GeneratedResource::GetTimeRemaining(*coin), -100);

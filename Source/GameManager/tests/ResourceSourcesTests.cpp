@@ -29,9 +29,9 @@
 
 namespace {
 
-std::vector<std::string> g_events;
+std::vector<std::string> g_resourceSourcesEvents;
 
-void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
+void ResourceSourcesHearEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
     if (id != 6 && id != 7 && id != 9)
         return;
@@ -39,10 +39,10 @@ void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
     for (int32_t i = 0; i < count; ++i)
         if (auto* s = dynamic_cast<GameEventString*>(values[i]))
             text += std::string(",") + s->value.CStr();
-    g_events.push_back(text);
+    g_resourceSourcesEvents.push_back(text);
 }
 
-const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
+const GameEvents::Listener kResourceSourcesListeners[] = {{ResourceSourcesHearEvent, nullptr, false}};
 
 class ResourceSourcesTest : public ::testing::Test {
 protected:
@@ -55,8 +55,8 @@ protected:
         ProfileManager::Initialise();
         FlowManager::Initialise();
         GameStates::Reset();
-        g_events.clear();
-        GameEvents::SetListeners(kListeners);
+        g_resourceSourcesEvents.clear();
+        GameEvents::SetListeners(kResourceSourcesListeners);
         Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
         // Levels 0-4 need 100 each; level 5 is the last.
         Progression::LevelTable() = {100, 100, 100, 100, 100, 1000};
@@ -112,7 +112,7 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     ResourceSources::AwardXp(250, kReasonMinigameEnd, nullptr, 0, 0);
     EXPECT_EQ(Progression::GetLevel(), 2);
     EXPECT_EQ(Progression::GetXp(), 150); // 250 - table[1]
-    EXPECT_EQ(g_events, (std::vector<std::string>{"6,MinigameEnd", "7"}));
+    EXPECT_EQ(g_resourceSourcesEvents, (std::vector<std::string>{"6,MinigameEnd", "7"}));
     EXPECT_EQ(standins::Count("Progression::AddPendingReward(gems,2,1)"), 1u);
     EXPECT_EQ(standins::Count("SocialData::SetLastSocialAction(2)"), 1u);
     // The player has not agreed to share: the score stays on the device.
@@ -121,7 +121,7 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     RunQueue();
     EXPECT_EQ(Progression::GetLevel(), 3);
     EXPECT_EQ(Progression::GetXp(), 50);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"6,MinigameEnd", "7", "6,PostLevelUp", "7"}));
+    EXPECT_EQ(g_resourceSourcesEvents, (std::vector<std::string>{"6,MinigameEnd", "7", "6,PostLevelUp", "7"}));
 }
 
 TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
@@ -157,7 +157,7 @@ TEST_F(ResourceSourcesTest, TheLastLevelAndTheEndOfTheRewardTable)
     Progression::SetXp(1000000);
     ResourceSources::CheckForLevelUp(kReasonDebug);
     EXPECT_EQ(Progression::GetLevel(), 6);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_resourceSourcesEvents.empty());
 
     // Past the reward table: the level-up runs without a reward.
     Progression::SetLevel(4);
@@ -266,7 +266,7 @@ TEST_F(ResourceSourcesTest, TheMentorEventStartsTheCeremonyAndTheModeHoldsUntilT
     FlowEvent* mentor = FlowEvents::CreateMentorEvent(0.05f);
     mentor->Start();
     delete mentor;
-    EXPECT_EQ(g_events, std::vector<std::string>{"9"});
+    EXPECT_EQ(g_resourceSourcesEvents, std::vector<std::string>{"9"});
     EXPECT_EQ(MentorSceneManager::GetCeremonyMode(), 1);
     EXPECT_EQ(standins::Count("Tumbo::BroadcastRequest(DustOff)"), 1u);
     MentorSceneManager::SetCeremonyMode(0);

@@ -24,7 +24,7 @@
 
 namespace {
 
-int64_t g_now = 0;
+int64_t g_scenesNow = 0;
 
 class ScenesTest : public ::testing::Test {
 protected:
@@ -36,8 +36,8 @@ protected:
         standins::SetRecording(true);
         ProfileManager::Initialise();
         GameStates::Reset();
-        g_now = 1000;
-        GameTime::SetClock([] { return g_now; });
+        g_scenesNow = 1000;
+        GameTime::SetClock([] { return g_scenesNow; });
     }
     void TearDown() override
     {
@@ -196,7 +196,7 @@ TEST_F(ScenesTest, TheComparisonSceneStandsTheTumbosFaceToFaceAndCountsItsTime)
             EXPECT_FLOAT_EQ(Kardavo::GetBotColours()[b].rgba[i], expected[b][i]);
 
     const int64_t before = UserProfile::GetComparisonTotal();
-    g_now += 40;
+    g_scenesNow += 40;
     Kardavo::Exit();
     EXPECT_EQ(UserProfile::GetComparisonTotal() - before, 40);
     EXPECT_TRUE(Kardavo::GetBotNames().empty());

@@ -16,7 +16,7 @@
 
 namespace {
 
-int64_t g_now = 0;
+int64_t g_timerManagerNow = 0;
 
 class TimerManagerTest : public ::testing::Test {
 protected:
@@ -26,8 +26,8 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
-        g_now = 5000;
-        GameTime::SetClock([] { return g_now; });
+        g_timerManagerNow = 5000;
+        GameTime::SetClock([] { return g_timerManagerNow; });
         TimerManager::ResetWaitPrices();
     }
     void TearDown() override
@@ -119,14 +119,14 @@ TEST_F(TimerManagerTest, TrainingTimeAddsEachMinigameAndTheLevelUpRestartsTheLev
 {
     TimerManager timers;
     timers.BeginTrainingTime();
-    g_now += 95;
+    g_timerManagerNow += 95;
     timers.EndTrainingTime();
     EXPECT_EQ(timers.GetLastTrainingDuration(), 95);
     EXPECT_EQ(timers.GetTrainingPlayTime(), 95);
     EXPECT_EQ(timers.GetTrainingTimeAtLevel(), 95);
     timers.ResetTrainingTimeAtLevel();
     timers.BeginTrainingTime();
-    g_now += 5;
+    g_timerManagerNow += 5;
     timers.EndTrainingTime();
     EXPECT_EQ(timers.GetTrainingPlayTime(), 100);
     EXPECT_EQ(timers.GetTrainingTimeAtLevel(), 5);
@@ -136,11 +136,11 @@ TEST_F(TimerManagerTest, TwoSavesCountThePlaySessionOnce)
 {
     TimerManager timers;
     timers.StartPlaySession();
-    g_now += 30;
+    g_timerManagerNow += 30;
     TavDictionary first;
     timers.SavePlayStats(first.GetRoot());
     EXPECT_EQ(timers.GetTotalPlayTime(), 30);
-    g_now += 10;
+    g_timerManagerNow += 10;
     TavDictionary second;
     timers.SavePlayStats(second.GetRoot());
     EXPECT_EQ(timers.GetTotalPlayTime(), 40);
@@ -201,7 +201,7 @@ TEST_F(TimerManagerTest, MissingOrMistypedStatisticsKeepTheirFieldsExceptTheTwoT
     first.AddInt(first.GetRoot(), "total_play_sessions", 4);
     first.AddInt(first.GetRoot(), "quest_last_complete_time", 99);
     timers.LoadPlayStats(first.GetRoot());
-    EXPECT_EQ(timers.GetPlayStartTime(), g_now);
+    EXPECT_EQ(timers.GetPlayStartTime(), g_timerManagerNow);
     EXPECT_EQ(timers.GetQuestLastCompleteTime(), 99);
 
     TavDictionary second;
@@ -223,7 +223,7 @@ TEST_F(TimerManagerTest, TheDisplaysRefreshOncePerClockSecondOrWhenForced)
     timers.ForceRefresh();
     timers.Update();
     EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 2u);
-    g_now += 1;
+    g_timerManagerNow += 1;
     timers.Update();
     timers.Update();
     EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 3u);

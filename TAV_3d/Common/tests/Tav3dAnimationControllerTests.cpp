@@ -8,6 +8,7 @@
 #include "Tav3dInstance.h"
 #include "Tav3dSkeleton.h"
 #include "TavModelWriter.h"
+#include "Tav3dTestPointers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,8 @@
 
 namespace {
 
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
-struct InstanceDeleter {
-    void operator()(Tav3dInstance* i) const { Tav3dInstance::Destroy(i); }
-};
-using InstancePtr = std::unique_ptr<Tav3dInstance, InstanceDeleter>;
+using tav3dtest::DatabasePtr;
+using tav3dtest::InstancePtr;
 
 // A track of `keys` keys at one key a second; key k moves x to base + k.
 tavmodel::Animation Track(const char* name, int32_t clip, int32_t keys, float base, int32_t hiddenKey = -1)

@@ -3,6 +3,7 @@
 #include "TavFile.h"
 #include "TavModelWriter.h"
 #include "TempDir.h"
+#include "Tav3dTestPointers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+using tav3dtest::DatabasePtr;
 
 namespace {
 
@@ -63,11 +66,6 @@ Tav3dDatabase* Load(const std::vector<uint8_t>& bytes, int32_t flags = Tav3dData
 {
     return Tav3dDatabase::CreateFromMemory(nullptr, "test.bof", bytes, flags, error);
 }
-
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
 
 // A mesh of one material whose record has the given layers.
 tavmodel::Model OneMeshModel(std::vector<tavmodel::Layer> layers, bool skinned, int32_t blendTargets)

@@ -13,6 +13,7 @@
 #include "TavGraphicsDevice.h"
 #include "TavQuaternion.h"
 #include "TavModelWriter.h"
+#include "Tav3dTestPointers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,10 @@
 
 namespace {
 
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
-struct InstanceDeleter {
-    void operator()(Tav3dInstance* i) const { Tav3dInstance::Destroy(i); }
-};
-using InstancePtr = std::unique_ptr<Tav3dInstance, InstanceDeleter>;
+using tav3dtest::DatabasePtr;
+using tav3dtest::InstancePtr;
 
-TavMatrix Perspective(float nearZ, float farZ)
+TavMatrix InstancePerspective(float nearZ, float farZ)
 {
     TavMatrix p;
     p.rows[2][2] = (nearZ + farZ) / (nearZ - farZ);
@@ -87,7 +82,7 @@ protected:
         Tav3dInstance::Initialise();
         TavMatrix eye;
         eye.rows[2][2] = -1.0f; // looking down -z from the origin
-        camera.SetFromMatrices(eye, Perspective(0.5f, 100.0f));
+        camera.SetFromMatrices(eye, InstancePerspective(0.5f, 100.0f));
         Tav3dInstance::SetCamera(&camera);
     }
     void TearDown() override

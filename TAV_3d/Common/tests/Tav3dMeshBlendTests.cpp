@@ -1,5 +1,6 @@
 #include "Tav3dDatabase.h"
 #include "TavModelWriter.h"
+#include "Tav3dTestPointers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using tav3dtest::DatabasePtr;
 
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
+namespace {
 
 // One mesh of `count` vertices (vertex n at x = n) and one blend target
 // whose delta for vertex n is `delta(n)` (position x and normal y).

@@ -6,6 +6,7 @@
 #include "TavModelWriter.h"
 #include "TavTexture.h"
 #include "TavVertexBuffer.h"
+#include "Tav3dTestPointers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,11 @@
 #include <string>
 #include <vector>
 
+using tav3dtest::DatabasePtr;
+
 namespace {
 
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
-
-std::vector<uint8_t> Write(const tavmodel::Model& model)
+std::vector<uint8_t> MeshDeviceWrite(const tavmodel::Model& model)
 {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -30,9 +28,9 @@ std::vector<uint8_t> Write(const tavmodel::Model& model)
     return bytes;
 }
 
-Tav3dDatabase* Load(const tavmodel::Model& model, Tav3dLoadError* error = nullptr)
+Tav3dDatabase* MeshDeviceLoad(const tavmodel::Model& model, Tav3dLoadError* error = nullptr)
 {
-    return Tav3dDatabase::CreateFromMemory(nullptr, "test.bof", Write(model), Tav3dDatabase::kFlagPlainFile, error);
+    return Tav3dDatabase::CreateFromMemory(nullptr, "test.bof", MeshDeviceWrite(model), Tav3dDatabase::kFlagPlainFile, error);
 }
 
 void AddChecker(tavmodel::Model& model)
@@ -102,7 +100,7 @@ TEST_F(Tav3dMeshDevice, CubeGetsBuffersRendererAndItsVerticesOnTheDevice)
     scene.name = "CUBE";
     scene.mesh = 0;
     model.scenes.push_back(scene);
-    DatabasePtr db(Load(model));
+    DatabasePtr db(MeshDeviceLoad(model));
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->HasDeviceResources());
     ASSERT_EQ(db->textures.size(), 1u);
@@ -140,7 +138,7 @@ TEST_F(Tav3dMeshDevice, CubeGetsBuffersRendererAndItsVerticesOnTheDevice)
 TEST_F(Tav3dMeshDevice, MaterialsOfOneRendererLieTogetherInFileOrderAndTranslucencyComesFromTheRenderer)
 {
     Renderer("glass.json", R"({ "Name" : "Glass", "Materials" : [ { "Name" : "glass", "Translucent" : true } ] })");
-    DatabasePtr db(Load(Materials({{"first", false}, {"glass", false}, {"second", false}})));
+    DatabasePtr db(MeshDeviceLoad(Materials({{"first", false}, {"glass", false}, {"second", false}})));
     ASSERT_TRUE(db);
     const Tav3dMesh& mesh = db->meshes[0];
     ASSERT_EQ(mesh.materials.size(), 3u);
@@ -172,7 +170,7 @@ TEST_F(Tav3dMeshDevice, DeformableSkinnedMeshFillsTheDeformationInputs)
     scene.mesh = 0;
     scene.skeleton = skeleton;
     model.scenes.push_back(scene);
-    DatabasePtr db(Tav3dDatabase::CreateFromMemory(nullptr, "figure.bof", Write(model),
+    DatabasePtr db(Tav3dDatabase::CreateFromMemory(nullptr, "figure.bof", MeshDeviceWrite(model),
                                                    Tav3dDatabase::kFlagPlainFile | Tav3dDatabase::kFlagDeformable));
     ASSERT_TRUE(db);
     const Tav3dMesh& mesh = db->meshes[0];
@@ -214,7 +212,7 @@ TEST_F(Tav3dMeshDevice, TextureCoordinatesGoToTheRendererLayersUVIndex)
             ++k;
         }
     }
-    DatabasePtr db(Load(model));
+    DatabasePtr db(MeshDeviceLoad(model));
     ASSERT_TRUE(db);
     const Tav3dMesh& mesh = db->meshes[0];
     EXPECT_EQ(mesh.GetUVSlotCount(), 2); // 1 + the highest UV index used
@@ -250,7 +248,7 @@ TEST_F(Tav3dMeshDevice, BlockTexturesTheDeviceLacksGoUpDecoded)
     t.levels = {red};
     model.textures.push_back(t);
     const size_t before = gl.textureUploads.size();
-    DatabasePtr db(Load(model));
+    DatabasePtr db(MeshDeviceLoad(model));
     ASSERT_TRUE(db);
     ASSERT_NE(db->textures[0].texture, nullptr);
     EXPECT_EQ(db->textures[0].texture->format, 3);
@@ -279,7 +277,7 @@ TEST(Tav3dMeshUV, WithoutRenderersALayerWritesTheSlotOfItsPosition)
     m.indices = {0, 1, 2};
     mesh.materials.push_back(m);
     model.meshes.push_back(mesh);
-    DatabasePtr db(Load(model));
+    DatabasePtr db(MeshDeviceLoad(model));
     ASSERT_TRUE(db);
     const Tav3dMesh& loaded = db->meshes[0];
     EXPECT_EQ(loaded.GetUVSlotCount(), 5);
@@ -373,7 +371,7 @@ TEST_F(Tav3dMeshLayers, LayersMoveToTheirRendererPositionsAndTheirCoordinatesFol
     model.placementAnimations = {scroll};
     model.meshes[0].materials[0].layers[0].placementAnimations = {0};
     g_reports.clear(); // the renderer's own (it names no shader)
-    DatabasePtr db(Load(model));
+    DatabasePtr db(MeshDeviceLoad(model));
     ASSERT_TRUE(db);
     EXPECT_TRUE(g_reports.empty()) << g_reports.front();
 
@@ -405,7 +403,7 @@ TEST_F(Tav3dMeshLayers, TwoLayersOnOnePositionAreReportedAndTheLaterDropped)
                      { "Name" : "DETAIL", "Index" : 0, "UVIndex" : 1 },
                      { "Name" : "LIGHTMAP", "Index" : 1, "UVIndex" : 2 } ] })");
     g_reports.clear(); // the renderer's own (it names no shader)
-    DatabasePtr db(Load(LayeredMaterials({"clashing"}, {"DIFFUSE", "DETAIL", "LIGHTMAP"})));
+    DatabasePtr db(MeshDeviceLoad(LayeredMaterials({"clashing"}, {"DIFFUSE", "DETAIL", "LIGHTMAP"})));
     ASSERT_TRUE(db);
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0], "Illegal combination of layers for renderer 'Clash', material 'clashing':"
@@ -448,7 +446,7 @@ TEST_F(Tav3dMeshLayers, PositionsOutsideTheLayersDropTheLayer)
         ASSERT_NE(r, nullptr);
         g_reports.clear(); // the renderer's own (it names no shader)
         {
-            DatabasePtr db(Load(LayeredMaterials({"ranged"}, {"DIFFUSE", "DETAIL"})));
+            DatabasePtr db(MeshDeviceLoad(LayeredMaterials({"ranged"}, {"DIFFUSE", "DETAIL"})));
             ASSERT_TRUE(db);
             const Tav3dMeshMaterial& m = MaterialNamed(*db, "ranged");
             std::vector<std::string> want = c.layers;
@@ -472,7 +470,7 @@ TEST_F(Tav3dMeshLayers, PositionsOutsideTheLayersDropTheLayer)
 // layers and their coordinates stay by file position.
 TEST(Tav3dMeshLayersWithoutRenderer, AMaterialWithoutARendererKeepsItsLayers)
 {
-    DatabasePtr db(Load(LayeredMaterials({"alone"}, {"DIFFUSE", "DETAIL"})));
+    DatabasePtr db(MeshDeviceLoad(LayeredMaterials({"alone"}, {"DIFFUSE", "DETAIL"})));
     ASSERT_TRUE(db);
     Tav3dMesh& mesh = db->meshes[0];
     Tav3dMeshMaterial& m = mesh.materials[0];
@@ -501,7 +499,7 @@ TEST(Tav3dMeshPalette, MeshesWithMoreBonesThanOnePaletteAreRefused)
         scene.skeleton = skeleton;
         model.scenes.push_back(scene);
         Tav3dLoadError error;
-        DatabasePtr db(Load(model, &error));
+        DatabasePtr db(MeshDeviceLoad(model, &error));
         EXPECT_EQ(db != nullptr, bones <= 32) << bones << ": " << error.text;
         if (!db) {
             EXPECT_NE(std::string(error.text).find("33 bones"), std::string::npos) << error.text;

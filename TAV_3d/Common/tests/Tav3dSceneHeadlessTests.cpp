@@ -22,6 +22,7 @@
 #include "TavShadowMap.h"
 #include "TavVertexBuffer.h"
 #include "TempDir.h"
+#include "Tav3dTestPointers.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -47,16 +48,10 @@ std::string SceneMessages()
     return all;
 }
 
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
-struct InstanceDeleter {
-    void operator()(Tav3dInstance* i) const { Tav3dInstance::Destroy(i); }
-};
-using InstancePtr = std::unique_ptr<Tav3dInstance, InstanceDeleter>;
+using tav3dtest::DatabasePtr;
+using tav3dtest::InstancePtr;
 
-Tav3dDatabase* Load(const tavmodel::Model& model, int32_t flags = 0)
+Tav3dDatabase* SceneHeadlessLoad(const tavmodel::Model& model, int32_t flags = 0)
 {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -170,7 +165,7 @@ protected:
 
 TEST_F(Tav3dSceneHeadlessTest, CubeDrawnByDefaultCoversItsSquareLitFromTheFront)
 {
-    DatabasePtr db(Load(OneMesh(tavmodel::MakeCube("cube", 2.0f, -1), "CUBE")));
+    DatabasePtr db(SceneHeadlessLoad(OneMesh(tavmodel::MakeCube("cube", 2.0f, -1), "CUBE")));
     ASSERT_TRUE(db);
     ASSERT_EQ(db->meshes[0].materials[0].rendererInstance->renderer, Tav3dMaterialsRenderManager::GetBuiltInDefault());
     InstancePtr cube(db->CreateInstance(nullptr, "CUBE", 0));
@@ -274,7 +269,7 @@ TEST_F(Tav3dSceneHeadlessTest, SkinnedFigureFollowsItsBoneTurnedAQuarter)
                                                                                             text.size());
     ASSERT_NE(renderer, nullptr);
     {
-        DatabasePtr db(Load(TwoBoneFigure()));
+        DatabasePtr db(SceneHeadlessLoad(TwoBoneFigure()));
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->meshes[0].skinned);
         InstancePtr figure(db->CreateInstance(nullptr, "FIGURE", 0));
@@ -338,7 +333,7 @@ TEST_F(Tav3dSceneHeadlessTest, CubeCastsItsShadowOnThePlaneAwayFromTheLight)
         scene.mesh = i;
         model.scenes.push_back(scene);
     }
-    DatabasePtr db(Load(model));
+    DatabasePtr db(SceneHeadlessLoad(model));
     ASSERT_TRUE(db);
     InstancePtr ground(db->CreateInstance(nullptr, "GROUND", 0));
     InstancePtr cube(db->CreateInstance(nullptr, "CUBE", 0));
@@ -442,7 +437,7 @@ TEST_F(Tav3dSceneHeadlessTest, LineShaftAndPrimitiveTechniquesBuildAndAPrimitive
 // drawn rigid by "DEFAULT".
 TEST_F(Tav3dSceneHeadlessTest, FigureSkinnedOnTheProcessorFollowsItsBoneTurnedAQuarter)
 {
-    DatabasePtr db(Load(TwoBoneFigure(), Tav3dDatabase::kFlagDeformable));
+    DatabasePtr db(SceneHeadlessLoad(TwoBoneFigure(), Tav3dDatabase::kFlagDeformable));
     ASSERT_TRUE(db);
     InstancePtr figure(
         db->CreateInstance(nullptr, "FIGURE", Tav3dInstance::kCreateDeformed | Tav3dInstance::kCreateDouble));
@@ -518,7 +513,7 @@ TEST_F(Tav3dSceneHeadlessTest, BlendTargetWeightMovesTheQuadOnTheGpu)
         }
         material.indices = {0, 1, 2, 0, 2, 3};
         mesh.materials.push_back(material);
-        DatabasePtr db(Load(OneMesh(mesh, "QUAD")));
+        DatabasePtr db(SceneHeadlessLoad(OneMesh(mesh, "QUAD")));
         ASSERT_TRUE(db);
         InstancePtr quad(db->CreateInstance(nullptr, "QUAD", 0));
         ASSERT_TRUE(quad);

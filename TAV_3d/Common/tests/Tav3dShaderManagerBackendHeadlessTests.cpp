@@ -36,7 +36,7 @@ using platform::gl::Context;
 TavMemoryId g_backendHeadlessId("3D Shader Backend Headless Tests");
 std::vector<std::string> g_backendMessages;
 
-void Collect(const char* text) { g_backendMessages.emplace_back(text); }
+void ShaderManagerBackendHeadlessCollect(const char* text) { g_backendMessages.emplace_back(text); }
 
 std::string Messages()
 {
@@ -57,7 +57,7 @@ protected:
         TavFile::SetCacheDirectory(m_dir.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         g_backendMessages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
+        TavShaderManager::SetMessageCallback(ShaderManagerBackendHeadlessCollect);
         TavShaderManager::Initialise(1.0, 1.0);
         m_started = true;
     }

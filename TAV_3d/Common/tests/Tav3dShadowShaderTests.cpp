@@ -24,9 +24,9 @@ using platform::gl::Context;
 
 std::vector<std::string> g_shadowMessages;
 
-void Collect(const char* text) { g_shadowMessages.emplace_back(text); }
+void ShadowShaderCollect(const char* text) { g_shadowMessages.emplace_back(text); }
 
-std::string Messages()
+std::string ShadowShaderMessages()
 {
     std::string all;
     for (const std::string& m : g_shadowMessages)
@@ -57,7 +57,7 @@ TEST(Tav3dShadowShaderTest, EveryShadowTechniqueCompilesAndLinks)
     TavFile::SetDocumentsDirectory(dir.Str().c_str());
     TavFile::SetCacheDirectory(dir.Str().c_str());
     ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-    TavShaderManager::SetMessageCallback(Collect);
+    TavShaderManager::SetMessageCallback(ShadowShaderCollect);
     TavShaderParser::Initialise(1.0, 1.0);
     {
         TavShaderParser shadow;
@@ -69,19 +69,19 @@ TEST(Tav3dShadowShaderTest, EveryShadowTechniqueCompilesAndLinks)
         sets[3].AddKeyValuePair("TAV_BLEND_VERTICES", "1");
         for (const TavShaderKeyValueArray& set : sets) {
             TavShaderTechniqueProduct* product = shadow.FindOrCreateTechniqueProduct("ShadowDepthOnly", &set, 1);
-            ASSERT_NE(product, nullptr) << Messages();
-            EXPECT_NE(product->program, 0u) << Messages();
+            ASSERT_NE(product, nullptr) << ShadowShaderMessages();
+            EXPECT_NE(product->program, 0u) << ShadowShaderMessages();
         }
         for (const char* name :
              {"UnSkinnedScaledDepthOnly", "RenderShadowMapQuadToShadowBuffer", "RenderShadowGeometryToShadowBuffer"}) {
             TavShaderTechniqueProduct* product = shadow.FindOrCreateTechniqueProduct(name, nullptr, 1);
-            ASSERT_NE(product, nullptr) << name << "\n" << Messages();
-            EXPECT_NE(product->program, 0u) << name << "\n" << Messages();
+            ASSERT_NE(product, nullptr) << name << "\n" << ShadowShaderMessages();
+            EXPECT_NE(product->program, 0u) << name << "\n" << ShadowShaderMessages();
         }
         TavShaderTechniqueProduct* geometry =
             shadow.FindOrCreateTechniqueProduct("RenderShadowGeometryToShadowBuffer", nullptr, 1);
         EXPECT_GE(glGetUniformLocation(geometry->program, "g_shadowFadeDistanceMaxHeight"), 0);
-        EXPECT_TRUE(g_shadowMessages.empty()) << Messages();
+        EXPECT_TRUE(g_shadowMessages.empty()) << ShadowShaderMessages();
         shadow.Destroy();
     }
     TavShaderParser::Shutdown();

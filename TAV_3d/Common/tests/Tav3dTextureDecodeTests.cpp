@@ -4,6 +4,7 @@
 #include "TavETC1.h"
 #include "TavModelWriter.h"
 #include "TavPVR.h"
+#include "Tav3dTestPointers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,9 @@
 #include <random>
 #include <string>
 
-namespace {
+using tav3dtest::DatabasePtr;
 
-struct DatabaseDeleter {
-    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
-};
-using DatabasePtr = std::unique_ptr<Tav3dDatabase, DatabaseDeleter>;
+namespace {
 
 DatabasePtr LoadTexture(const tavmodel::Texture& texture, Tav3dLoadError* error = nullptr)
 {

@@ -68,11 +68,11 @@ TEST(TavPerfTest, ResultsFileRoundTripsAndRefusesAnythingElse)
 
 // A clock that moves 1000 microseconds on every reading: each timed frame
 // lasts exactly 1 ms.
-uint64_t g_now = 0;
+uint64_t g_perfNow = 0;
 uint64_t SteppingClock()
 {
-    g_now += 1000;
-    return g_now;
+    g_perfNow += 1000;
+    return g_perfNow;
 }
 
 std::vector<int32_t> g_settings;
@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         TavPerf::Reset();
-        g_now = 0;
+        g_perfNow = 0;
         g_settings.clear();
         g_readBacks = 0;
         TavPerf::SetClock(SteppingClock);

@@ -33,11 +33,11 @@ namespace {
 
 using platform::gl::Context;
 
-constexpr int kSize = 64;
+constexpr int kParticleRenderHeadlessSize = 64;
 
 std::string g_messages;
 
-void Collect(const char* text)
+void ParticleRenderHeadlessCollect(const char* text)
 {
     g_messages += text;
     g_messages += "\n";
@@ -65,10 +65,10 @@ class ParticleRenderHeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_screen.Start(kSize, kSize))
+        if (!m_screen.Start(kParticleRenderHeadlessSize, kParticleRenderHeadlessSize))
             GTEST_SKIP() << "no headless GL context";
         g_messages.clear();
-        ASSERT_NO_FATAL_FAILURE(StartDrawSystem(m_dir.Str(), Collect));
+        ASSERT_NO_FATAL_FAILURE(StartDrawSystem(m_dir.Str(), ParticleRenderHeadlessCollect));
         TavParticleEffect::Initialise(nullptr, 256);
     }
     void TearDown() override
@@ -102,7 +102,7 @@ protected:
     {
         TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
                                            TavGraphicsDevice::GetScreenTarget());
-        TavGraphicsDevice::SetViewport(0, 0, kSize, kSize);
+        TavGraphicsDevice::SetViewport(0, 0, kParticleRenderHeadlessSize, kParticleRenderHeadlessSize);
         glClearColor(r, g, b, 1);
         glDepthMask(GL_TRUE);
         glClearDepthf(1.0f);
@@ -110,7 +110,7 @@ protected:
         TavGraphicsDevice::InvalidateStateCache();
         TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(),
                                            TavGraphicsDevice::GetScreenTarget());
-        TavGraphicsDevice::SetViewport(0, 0, kSize, kSize);
+        TavGraphicsDevice::SetViewport(0, 0, kParticleRenderHeadlessSize, kParticleRenderHeadlessSize);
     }
     static std::vector<uint8_t> Pixel(int x, int y)
     {
@@ -217,8 +217,8 @@ TEST_F(ParticleRenderHeadlessTest, SampleEffectDrawsItsSprites)
     Clear(0, 0, 0);
     TavParticleEffect::RenderAll(kView, kProjection, kRightAngle);
     EXPECT_EQ(TavParticleRender::GetDrawnEmitterCount(), 2);
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> pixels(kParticleRenderHeadlessSize * kParticleRenderHeadlessSize * 4);
+    glReadPixels(0, 0, kParticleRenderHeadlessSize, kParticleRenderHeadlessSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     int lit = 0;
     for (size_t i = 0; i < pixels.size(); i += 4)
         lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0 ? 1 : 0;

@@ -33,13 +33,13 @@ using platform::gl::Context;
 
 std::vector<std::string> g_postMessages;
 
-void Collect(const char* text)
+void PostProcessHeadlessCollect(const char* text)
 {
     g_postMessages.emplace_back(text);
 }
 
-constexpr int kWidth = 64;
-constexpr int kHeight = 64;
+constexpr int kPostProcessHeadlessWidth = 64;
+constexpr int kPostProcessHeadlessHeight = 64;
 
 TavMemoryId& TestId()
 {
@@ -51,10 +51,10 @@ class PostProcessHeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_screen.Start(kWidth, kHeight))
+        if (!m_screen.Start(kPostProcessHeadlessWidth, kPostProcessHeadlessHeight))
             GTEST_SKIP() << "no headless GL context";
         g_postMessages.clear();
-        ASSERT_NO_FATAL_FAILURE(StartDrawSystem(m_dir.Str(), Collect));
+        ASSERT_NO_FATAL_FAILURE(StartDrawSystem(m_dir.Str(), PostProcessHeadlessCollect));
         TavPostProcess::CreateDeviceResources();
         TavPostProcess::Initialise();
     }

@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::string> g_compileMessages;
 
-void Collect(const char* text)
+void ShaderCompileCollect(const char* text)
 {
     g_compileMessages.emplace_back(text);
 }
@@ -50,7 +50,7 @@ protected:
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         std::ofstream(m_dir.Path() / "flat.glshad", std::ios::binary) << kShader;
         g_compileMessages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
+        TavShaderManager::SetMessageCallback(ShaderCompileCollect);
         gl.activeAttributes = {"VSPosition"};
         Start();
     }

@@ -35,7 +35,7 @@ using platform::gl::Context;
 TavMemoryId g_shaderHeadlessId("Shader Headless Tests");
 std::vector<std::string> g_headlessMessages;
 
-void Collect(const char* text)
+void ShaderHeadlessCollect(const char* text)
 {
     g_headlessMessages.emplace_back(text);
 }
@@ -51,7 +51,7 @@ protected:
         TavFile::SetCacheDirectory(m_dir.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
         g_headlessMessages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
+        TavShaderManager::SetMessageCallback(ShaderHeadlessCollect);
         TavShaderParser::Initialise(1.0, 1.0);
     }
     void TearDown() override

@@ -19,12 +19,12 @@ namespace {
 TavMemoryId g_managerTestId("Shader Manager Tests");
 std::vector<std::string> g_managerMessages;
 
-void Collect(const char* text)
+void ShaderManagerCollect(const char* text)
 {
     g_managerMessages.emplace_back(text);
 }
 
-const char kShader[] = "TavShaders {\n"
+const char kShaderManagerShader[] = "TavShaders {\n"
                        "TavVertexShader(VS) {\nattribute vec4 VSPosition;\nvoid main() {\n"
                        "#ifdef WIDE\n  gl_Position = VSPosition * 2.0;\n#else\n  gl_Position = VSPosition;\n#endif\n"
                        "}\n}\n"
@@ -44,10 +44,10 @@ protected:
         std::filesystem::create_directories(m_dir.Path() / "cache");
         TavFile::SetCacheDirectory((m_dir.Path() / "cache").string().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        std::ofstream(m_dir.Path() / "flat.glshad", std::ios::binary) << kShader;
-        std::ofstream(m_dir.Path() / "flat2.glshad", std::ios::binary) << kShader;
+        std::ofstream(m_dir.Path() / "flat.glshad", std::ios::binary) << kShaderManagerShader;
+        std::ofstream(m_dir.Path() / "flat2.glshad", std::ios::binary) << kShaderManagerShader;
         g_managerMessages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
+        TavShaderManager::SetMessageCallback(ShaderManagerCollect);
         gl.activeAttributes = {"VSPosition"};
         Start();
         TavShaderManager::Initialise(1.0, 1.0);

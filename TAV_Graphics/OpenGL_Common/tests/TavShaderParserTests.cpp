@@ -14,11 +14,11 @@
 
 namespace {
 
-std::vector<std::string> g_messages;
+std::vector<std::string> g_shaderParserMessages;
 
-void Collect(const char* text)
+void ShaderParserCollect(const char* text)
 {
-    g_messages.emplace_back(text);
+    g_shaderParserMessages.emplace_back(text);
 }
 
 class ShaderParserTest : public ::testing::Test {
@@ -28,8 +28,8 @@ protected:
         TavFile::SetResourceDirectory(m_dir.Str().c_str());
         TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
         ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        g_messages.clear();
-        TavShaderManager::SetMessageCallback(Collect);
+        g_shaderParserMessages.clear();
+        TavShaderManager::SetMessageCallback(ShaderParserCollect);
     }
     void TearDown() override
     {
@@ -124,9 +124,9 @@ TEST_F(ShaderParserTest, TechniquesAndTheirMessages)
          {"File: test, technique: Lit - vertex shader block LitVS not found before the technique"}},
     };
     for (const Case& c : cases) {
-        g_messages.clear();
+        g_shaderParserMessages.clear();
         EXPECT_EQ(Techniques(c.text), c.techniques) << c.name;
-        EXPECT_EQ(g_messages, c.messages) << c.name;
+        EXPECT_EQ(g_shaderParserMessages, c.messages) << c.name;
     }
 }
 
@@ -200,11 +200,11 @@ TEST_F(ShaderParserTest, IncludesExpandInPlaceAndFailuresKeepTheLine)
           "not allowed"}},
     };
     for (const Case& c : cases) {
-        g_messages.clear();
+        g_shaderParserMessages.clear();
         int32_t result = -1;
         EXPECT_EQ(Expand("shaders/lit", c.text, result), c.expanded) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
-        EXPECT_EQ(g_messages, c.messages) << c.name;
+        EXPECT_EQ(g_shaderParserMessages, c.messages) << c.name;
     }
 }
 
@@ -221,12 +221,12 @@ TEST_F(ShaderParserTest, EightNestedIncludesExpandAndNineFail)
     const std::string eight = Expand("inc/top", "#include \"level1.inc\"\n", result);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(eight, "L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8\n\n");
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(g_shaderParserMessages.empty());
     Write("inc/level8.inc", "L8\n#include \"level9.inc\"\n");
-    g_messages.clear();
+    g_shaderParserMessages.clear();
     Expand("inc/top", "#include \"level1.inc\"\n", result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(g_messages, (std::vector<std::string>{
+    EXPECT_EQ(g_shaderParserMessages, (std::vector<std::string>{
                               "inc/top: trying to load #include file level9.inc - maximum recursion depth reached (8)"}));
 }
 
@@ -235,8 +235,8 @@ TEST_F(ShaderParserTest, SelfIncludeStopsAndTheFileIsNotParsed)
     Write("loop.glshad", std::string("#include \"loop.glshad\"\n") + kBlocks + "TavTechnique(Lit, LitVS, I, LitPS)");
     EXPECT_EQ(m_parser.LoadShaderFile("loop"), 0);
     EXPECT_EQ(m_parser.GetTechniqueCount(), 0u);
-    ASSERT_FALSE(g_messages.empty());
-    EXPECT_EQ(g_messages.back(), "loop: trying to load #include file loop.glshad - maximum recursion depth reached (8)");
+    ASSERT_FALSE(g_shaderParserMessages.empty());
+    EXPECT_EQ(g_shaderParserMessages.back(), "loop: trying to load #include file loop.glshad - maximum recursion depth reached (8)");
 }
 
 TEST_F(ShaderParserTest, AFileIncludingItselfOnEveryLineStopsAtTheIncludeBudget)
@@ -249,7 +249,7 @@ TEST_F(ShaderParserTest, AFileIncludingItselfOnEveryLineStopsAtTheIncludeBudget)
     Expand("top", "#include \"many.inc\"\n", result);
     EXPECT_EQ(result, 0);
     size_t budgetMessages = 0;
-    for (const std::string& message : g_messages)
+    for (const std::string& message : g_shaderParserMessages)
         budgetMessages += message.find("more than 256 #include files") != std::string::npos ? 1 : 0;
     EXPECT_GT(budgetMessages, 0u);
 }
@@ -260,21 +260,21 @@ TEST_F(ShaderParserTest, LoadReadsTheFileAndReportsAMissingOne)
     Write("fx/parts.inc", kBlocks);
     EXPECT_EQ(m_parser.LoadShaderFile("fx/lit"), 1);
     EXPECT_EQ(m_parser.HasTechnique("lit"), 1);
-    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(g_shaderParserMessages.empty());
     TavShaderParser missing;
     EXPECT_EQ(missing.LoadShaderFile("fx/none"), 0);
-    EXPECT_EQ(g_messages, (std::vector<std::string>{"Unable to load shader: fx/none.glshad - file does not exist"}));
+    EXPECT_EQ(g_shaderParserMessages, (std::vector<std::string>{"Unable to load shader: fx/none.glshad - file does not exist"}));
 }
 
 TEST_F(ShaderParserTest, MessagesAreCutAndDroppedWithoutACallback)
 {
     const std::string longName(2000, 'x');
     TavShaderManager::PrintMessage("%s", longName.c_str());
-    ASSERT_EQ(g_messages.size(), 1u);
-    EXPECT_EQ(g_messages[0].size(), 1022u);
+    ASSERT_EQ(g_shaderParserMessages.size(), 1u);
+    EXPECT_EQ(g_shaderParserMessages[0].size(), 1022u);
     TavShaderManager::SetMessageCallback(nullptr);
     TavShaderManager::PrintMessage("dropped");
-    EXPECT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_shaderParserMessages.size(), 1u);
 }
 
 TEST(TavShaderDefines, SetsCompareWithoutOrderAndSharePairsWithoutCase)

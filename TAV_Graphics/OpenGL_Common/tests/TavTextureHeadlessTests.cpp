@@ -21,13 +21,13 @@ using namespace imagefixtures;
 
 TavMemoryId g_headlessTextureId("Headless Texture Tests");
 
-constexpr int kSize = 64;
+constexpr int kTextureHeadlessSize = 64;
 
 class HeadlessTextureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!m_screen.Start(kSize, kSize))
+        if (!m_screen.Start(kTextureHeadlessSize, kTextureHeadlessSize))
             GTEST_SKIP() << "no headless GL context";
         m_program = MakeProgram();
     }

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace imagefixtures;
-using Rec = TavGLRecorder;
+using TextureRec = TavGLRecorder;
 
 TavMemoryId g_textureTestId("Texture Tests");
 
@@ -57,11 +57,11 @@ TEST_F(RecordedDeviceTest, MipChainLevelsAndAccounting)
     TavTexture* texture = TavTexture::Create(&g_textureTestId, "chain", 64, 32, 3, 3, 0, 0);
     EXPECT_EQ(TavGraphicsDevice::GetRegisteredGPUBytes() - before, 10752);
     EXPECT_EQ(gl.Only({"glTexImage2D"}),
-              (std::vector<std::string>{Rec::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA,
+              (std::vector<std::string>{TextureRec::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA,
                                                   GL_UNSIGNED_BYTE, 0),
-                                        Rec::Call("glTexImage2D", GL_TEXTURE_2D, 1, GL_RGBA, 32, 16, 0, GL_RGBA,
+                                        TextureRec::Call("glTexImage2D", GL_TEXTURE_2D, 1, GL_RGBA, 32, 16, 0, GL_RGBA,
                                                   GL_UNSIGNED_BYTE, 0),
-                                        Rec::Call("glTexImage2D", GL_TEXTURE_2D, 2, GL_RGBA, 16, 8, 0, GL_RGBA,
+                                        TextureRec::Call("glTexImage2D", GL_TEXTURE_2D, 2, GL_RGBA, 16, 8, 0, GL_RGBA,
                                                   GL_UNSIGNED_BYTE, 0)}));
     EXPECT_EQ(texture->minFilter, static_cast<uint32_t>(GL_LINEAR_MIPMAP_NEAREST));
     TavTexture::Destroy(texture);
@@ -79,7 +79,7 @@ TEST_F(RecordedDeviceTest, LockingASmallCompressedLevel)
     EXPECT_EQ(bytes[511], 0xFF);
     texture->Unlock();
     EXPECT_EQ(gl.Last("glCompressedTexImage2D"),
-              Rec::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 2, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4, 4, 0, 8));
+              TextureRec::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 2, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4, 4, 0, 8));
     EXPECT_EQ(texture->lockedLevel, -1);
     TavTexture::Destroy(texture);
 }
@@ -93,7 +93,7 @@ TEST_F(RecordedDeviceTest, FiltersAreSentOnlyWhenTheyChange)
     EXPECT_EQ(gl.Count("glTexParameteri"), 0u);
     texture->SetFilter(GL_NEAREST, GL_LINEAR);
     EXPECT_EQ(gl.Only({"glTexParameteri"}),
-              (std::vector<std::string>{Rec::Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)}));
+              (std::vector<std::string>{TextureRec::Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST)}));
     TavTexture::Destroy(texture);
 }
 
@@ -106,7 +106,7 @@ TEST_F(RecordedDeviceTest, ImageFilesWrapByTheirSize)
         ASSERT_NE(texture, nullptr);
         const GLenum wrap = width == 100 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         EXPECT_EQ(texture->wrapS, wrap);
-        EXPECT_THAT(gl.calls, testing::Contains(Rec::Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap)));
+        EXPECT_THAT(gl.calls, testing::Contains(TextureRec::Call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap)));
         gl.ClearCalls();
         EXPECT_EQ(texture->notPowerOfTwo, width == 100);
         EXPECT_EQ(texture->format, 3);
@@ -121,7 +121,7 @@ TEST_F(RecordedDeviceTest, RequestedFormatsAreConverted)
     TavTexture* texture = TavTexture::CreateFromFile(&g_textureTestId, "b.TGA", 0, 15, file.data(), file.size(), 1);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(gl.Last("glTexImage2D"),
-              Rec::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 1));
+              TextureRec::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 1));
     ASSERT_EQ(gl.textureUploads.back().size(), 4u);
     uint16_t words[2];
     std::memcpy(words, gl.textureUploads.back().data(), 4);
@@ -139,7 +139,7 @@ TEST_F(RecordedDeviceTest, DdsRgbWithoutAlphaUploadsAsRgb)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->format, 7);
     EXPECT_EQ(gl.Last("glTexImage2D"),
-              Rec::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 2, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, 1));
+              TextureRec::Call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 2, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, 1));
     EXPECT_EQ(gl.textureUploads.back(), (Bytes{10, 20, 30, 40, 50, 60}));
     // The caller's bytes are left as they were.
     EXPECT_EQ(file[128], 10);
@@ -172,12 +172,12 @@ TEST_F(RecordedDeviceTest, DdsDxtIsDecodedWithoutTheExtensionAndUploadedWithIt)
             EXPECT_EQ(texture->format, 29);
             EXPECT_EQ(gl.Only({"glCompressedTexImage2D"}).size(), 4u);
             EXPECT_EQ(gl.Last("glCompressedTexImage2D"),
-                      Rec::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 3, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 1, 1, 0, 8));
+                      TextureRec::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 3, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 1, 1, 0, 8));
         } else {
             EXPECT_EQ(texture->format, 3);
             EXPECT_EQ(gl.Count("glCompressedTexImage2D"), 0u);
             EXPECT_EQ(gl.Last("glTexImage2D"),
-                      Rec::Call("glTexImage2D", GL_TEXTURE_2D, 3, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, 1));
+                      TextureRec::Call("glTexImage2D", GL_TEXTURE_2D, 3, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, 1));
             EXPECT_EQ(gl.textureUploads.back(), (Bytes{255, 0, 0, 255}));
         }
         TavTexture::Destroy(texture);
@@ -235,7 +235,7 @@ TEST_F(RecordedDeviceTest, PvrtcIsDecodedWithoutDeviceSupport)
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->format, 68);
     EXPECT_EQ(gl.Last("glCompressedTexImage2D"),
-              Rec::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 8, 8, 0, 32));
+              TextureRec::Call("glCompressedTexImage2D", GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG, 8, 8, 0, 32));
     TavTexture::Destroy(texture);
 }
 
@@ -253,7 +253,7 @@ TEST_F(RecordedDeviceTest, LegacyPvrCubeMap)
     TavTexture* texture = TavTexture::CreateFromFile(&g_textureTestId, "h.pvr", 0, 80, file.data(), file.size(), 1);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(gl.Count("glTexImage2D"), 6u);
-    EXPECT_EQ(gl.Last("glTexImage2D"), Rec::Call("glTexImage2D", GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, 0, GL_RGBA, 2, 2,
+    EXPECT_EQ(gl.Last("glTexImage2D"), TextureRec::Call("glTexImage2D", GL_TEXTURE_CUBE_MAP_POSITIVE_X + 5, 0, GL_RGBA, 2, 2,
                                                  0, GL_RGBA, GL_UNSIGNED_BYTE, 1));
     TavTexture::Destroy(texture);
 }

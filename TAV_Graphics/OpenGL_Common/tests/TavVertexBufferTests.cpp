@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Rec = TavGLRecorder;
+using VertexBufferRec = TavGLRecorder;
 
 TavMemoryId g_testId("Test Meshes");
 
@@ -59,7 +59,7 @@ TEST_F(RecordedDeviceTest, MemoryCopyUploadsOnUnlock)
     for (int i = 0; i < 32; ++i)
         data[i] = static_cast<uint8_t>(i);
     EXPECT_EQ(buffer->Unlock(), 1);
-    EXPECT_EQ(gl.Last("glBufferData"), Rec::Call("glBufferData", GL_ARRAY_BUFFER, 32, 1, GL_STATIC_DRAW));
+    EXPECT_EQ(gl.Last("glBufferData"), VertexBufferRec::Call("glBufferData", GL_ARRAY_BUFFER, 32, 1, GL_STATIC_DRAW));
     EXPECT_EQ(gl.BufferContents(buffer->GetGLName())[31], 31);
     TavVertexBuffer::Destroy(buffer);
 }
@@ -142,9 +142,9 @@ TEST_F(RecordedDeviceTest, AttributeNamesBindLocationsInSemanticOrder)
         TavGraphicsDevice::SetVertexAttributeMappingForProgram("test", 7, nullptr);
     ASSERT_NE(mapping, nullptr);
     EXPECT_THAT(gl.Only({"glBindAttribLocation"}),
-                ElementsAre(Rec::Call("glBindAttribLocation", 7, 0, "vsposition"),
-                            Rec::Call("glBindAttribLocation", 7, 1, "VSColour0"),
-                            Rec::Call("glBindAttribLocation", 7, 2, "VSTEXCOORD1")));
+                ElementsAre(VertexBufferRec::Call("glBindAttribLocation", 7, 0, "vsposition"),
+                            VertexBufferRec::Call("glBindAttribLocation", 7, 1, "VSColour0"),
+                            VertexBufferRec::Call("glBindAttribLocation", 7, 2, "VSTEXCOORD1")));
     ASSERT_EQ(mapping->count, 3);
     EXPECT_EQ(mapping->locations[0].semantic, 0);
     EXPECT_EQ(mapping->locations[0].usage, 0);
@@ -200,7 +200,7 @@ TEST_F(StreamTest, VertexArrayObjectsAreCachedPerBufferSetAndDestroyedWithTheirB
     TavGraphicsDevice::ApplyVertexStreams();
     EXPECT_EQ(gl.Count("glGenVertexArraysOES"), 1u);
     EXPECT_EQ(gl.Count("glVertexAttribPointer"), 2u);
-    EXPECT_EQ(gl.Last("glVertexAttribPointer"), Rec::Call("glVertexAttribPointer", 1, 2, GL_FLOAT, 0, 12, 4));
+    EXPECT_EQ(gl.Last("glVertexAttribPointer"), VertexBufferRec::Call("glVertexAttribPointer", 1, 2, GL_FLOAT, 0, 12, 4));
 
     TavGraphicsDevice::SetStreamSource(0, b);
     TavGraphicsDevice::ApplyVertexStreams();
@@ -210,7 +210,7 @@ TEST_F(StreamTest, VertexArrayObjectsAreCachedPerBufferSetAndDestroyedWithTheirB
     TavGraphicsDevice::SetStreamSource(0, a);
     gl.ClearCalls();
     TavGraphicsDevice::ApplyVertexStreams();
-    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glBindVertexArrayOES", declaration->arrays->name)));
+    EXPECT_THAT(gl.calls, ElementsAre(VertexBufferRec::Call("glBindVertexArrayOES", declaration->arrays->name)));
     gl.ClearCalls();
     TavGraphicsDevice::ApplyVertexStreams(); // nothing changed
     EXPECT_TRUE(gl.calls.empty());
@@ -237,19 +237,19 @@ TEST_F(StreamTest, DirectPathWithoutVertexArrayObjects)
     gl.ClearCalls();
     TavGraphicsDevice::ApplyVertexStreams();
     EXPECT_THAT(gl.calls,
-                ElementsAre(Rec::Call("glBindBuffer", GL_ARRAY_BUFFER, position->GetGLName()),
-                            Rec::Call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12, 0),
-                            Rec::Call("glEnableVertexAttribArray", 0),
-                            Rec::Call("glBindBuffer", GL_ARRAY_BUFFER, uv->GetGLName()),
-                            Rec::Call("glVertexAttribPointer", 1, 2, GL_FLOAT, 0, 8, 4),
-                            Rec::Call("glEnableVertexAttribArray", 1),
-                            Rec::Call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, indices->GetGLName())));
+                ElementsAre(VertexBufferRec::Call("glBindBuffer", GL_ARRAY_BUFFER, position->GetGLName()),
+                            VertexBufferRec::Call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12, 0),
+                            VertexBufferRec::Call("glEnableVertexAttribArray", 0),
+                            VertexBufferRec::Call("glBindBuffer", GL_ARRAY_BUFFER, uv->GetGLName()),
+                            VertexBufferRec::Call("glVertexAttribPointer", 1, 2, GL_FLOAT, 0, 8, 4),
+                            VertexBufferRec::Call("glEnableVertexAttribArray", 1),
+                            VertexBufferRec::Call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, indices->GetGLName())));
 
     // The uv stream goes away: its location is disabled, nothing else sent.
     TavGraphicsDevice::SetStreamSource(1, nullptr);
     gl.ClearCalls();
     TavGraphicsDevice::ApplyVertexStreams();
-    EXPECT_THAT(gl.calls, ElementsAre(Rec::Call("glDisableVertexAttribArray", 1)));
+    EXPECT_THAT(gl.calls, ElementsAre(VertexBufferRec::Call("glDisableVertexAttribArray", 1)));
 
     TavVertexBuffer::Destroy(position);
     TavVertexBuffer::Destroy(uv);
@@ -266,7 +266,7 @@ TEST_F(StreamTest, MemoryOnlyBufferDrawsFromClientMemoryEvenWithVertexArrayObjec
     TavGraphicsDevice::ApplyVertexStreams();
     EXPECT_EQ(gl.Count("glGenVertexArraysOES"), 0u);
     EXPECT_EQ(gl.Last("glVertexAttribPointer"),
-              Rec::Call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12,
+              VertexBufferRec::Call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 12,
                         static_cast<const void*>(position->GetMemoryData())));
     TavVertexBuffer::Destroy(position);
 }

@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kDevice = "device-42";
 
-std::string ReadAll(const std::filesystem::path& path)
+std::string GameProfileReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -34,7 +34,7 @@ std::string ReadAll(const std::filesystem::path& path)
     return text.str();
 }
 
-void WriteAll(const std::filesystem::path& path, const std::string& bytes)
+void GameProfileWriteAll(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -126,7 +126,7 @@ TEST_F(ProfileFileTest, SaveWritesTheMarkerAndTheRecordAndNothingElse)
 {
     ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
     EXPECT_EQ(m_game.lastExportMode, 2);
-    const std::string bytes = ReadAll(FilePath());
+    const std::string bytes = GameProfileReadAll(FilePath());
     TavSvcsProfileRecord expected;
     expected.entry.device.AssignCString("desk");
     expected.gamedataVersion = 2;
@@ -183,7 +183,7 @@ TEST_F(ProfileFileTest, OlderDigestAndMissingLastChangesetLoad)
     std::string older(text.CStr());
     older.insert(older.size() - 1, std::string(",\"sec\":\"") + hex + "\"");
     std::filesystem::create_directories(FolderPath());
-    WriteAll(FilePath(), "\n" + older);
+    GameProfileWriteAll(FilePath(), "\n" + older);
     ASSERT_EQ(TavSvcsGameProfile::ProfileLoad(), 1);
     EXPECT_EQ(TavSvcsGameProfile::GetRecord().lastChangeset, -1);
     EXPECT_EQ(TavSvcsGameProfile::GetRecord().entry.id, 17);
@@ -197,7 +197,7 @@ TEST_F(ProfileFileTest, DigestCoversTheStoredGamedataBytes)
     TavSvcsProfileRecord record = SampleRecord();
     record.gamedata.AssignCString(R"({"coins":1.50,"b":[ 1 ]})");
     std::filesystem::create_directories(FolderPath());
-    WriteAll(FilePath(), StoredFile(record));
+    GameProfileWriteAll(FilePath(), StoredFile(record));
     ASSERT_EQ(TavSvcsGameProfile::ProfileLoad(), 1);
 }
 
@@ -224,11 +224,11 @@ TEST_F(ProfileFileTest, AChangeToAnyHashedFieldFailsTheCheck)
         const size_t at = bad.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.what;
         bad.replace(at, std::strlen(c.from), c.to);
-        WriteAll(FilePath(), bad);
+        GameProfileWriteAll(FilePath(), bad);
         TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kLoaded;
         EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 0) << c.what;
         EXPECT_EQ(status, TavSvcsGameProfile::kDigestMismatch) << c.what;
-        EXPECT_EQ(ReadAll(FilePath()), bad) << c.what; // never changed
+        EXPECT_EQ(GameProfileReadAll(FilePath()), bad) << c.what; // never changed
     }
     EXPECT_EQ(m_game.importCount, 0);
 }
@@ -238,7 +238,7 @@ TEST_F(ProfileFileTest, AFileFromAnotherDeviceIsRefused)
     TavStringT text;
     TavSvcsGameProfile::WriteRecordText(SampleRecord(), "another-device", true, &text);
     std::filesystem::create_directories(FolderPath());
-    WriteAll(FilePath(), std::string("\n") + text.CStr());
+    GameProfileWriteAll(FilePath(), std::string("\n") + text.CStr());
     TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kLoaded;
     EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 0);
     EXPECT_EQ(status, TavSvcsGameProfile::kDigestMismatch);
@@ -270,18 +270,18 @@ TEST_F(ProfileFileTest, DamagedFilesAreReportedByKind)
     };
     std::filesystem::create_directories(FolderPath());
     for (const Case& c : cases) {
-        WriteAll(FilePath(), c.bytes);
+        GameProfileWriteAll(FilePath(), c.bytes);
         TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kLoaded;
         EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 0) << c.what;
         EXPECT_EQ(status, c.status) << c.what;
-        EXPECT_EQ(ReadAll(FilePath()), c.bytes) << c.what;
+        EXPECT_EQ(GameProfileReadAll(FilePath()), c.bytes) << c.what;
     }
     std::filesystem::remove(FilePath());
     TavSvcsGameProfile::LoadStatus status = TavSvcsGameProfile::kLoaded;
     EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 0);
     EXPECT_EQ(status, TavSvcsGameProfile::kMissing);
 
-    WriteAll(FilePath(), good);
+    GameProfileWriteAll(FilePath(), good);
     m_game.refuseImport = true;
     EXPECT_EQ(TavSvcsGameProfile::ProfileLoad(&status), 0);
     EXPECT_EQ(status, TavSvcsGameProfile::kImportRefused);
@@ -291,13 +291,13 @@ TEST_F(ProfileFileTest, KeepAsideFindsAFreeName)
 {
     std::filesystem::create_directories(FolderPath());
     for (const char* bytes : {"first", "second"}) {
-        WriteAll(FilePath(), bytes);
+        GameProfileWriteAll(FilePath(), bytes);
         TavStringT aside;
         ASSERT_EQ(TavSvcsGameProfile::KeepProfileFileAside(&aside), 1);
         EXPECT_FALSE(std::filesystem::exists(FilePath()));
     }
-    EXPECT_EQ(ReadAll(FolderPath() / "Tumbo.profile.damaged-1"), "first");
-    EXPECT_EQ(ReadAll(FolderPath() / "Tumbo.profile.damaged-2"), "second");
+    EXPECT_EQ(GameProfileReadAll(FolderPath() / "Tumbo.profile.damaged-1"), "first");
+    EXPECT_EQ(GameProfileReadAll(FolderPath() / "Tumbo.profile.damaged-2"), "second");
 }
 
 TEST_F(ProfileFileTest, AFailedWriteKeepsThePreviousFileByteForByte)
@@ -305,16 +305,16 @@ TEST_F(ProfileFileTest, AFailedWriteKeepsThePreviousFileByteForByte)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
-    const std::string before = ReadAll(FilePath());
+    const std::string before = GameProfileReadAll(FilePath());
     ::chmod(FolderPath().c_str(), 0500);
     m_game.exportText = R"({"coins":5})";
     EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 0);
     ::chmod(FolderPath().c_str(), 0700);
-    EXPECT_EQ(ReadAll(FilePath()), before);
+    EXPECT_EQ(GameProfileReadAll(FilePath()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 1);
     // The next request writes.
     EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
-    EXPECT_NE(ReadAll(FilePath()).find(R"({"coins":5})"), std::string::npos);
+    EXPECT_NE(GameProfileReadAll(FilePath()).find(R"({"coins":5})"), std::string::npos);
 }
 
 // A full disk: writes beyond a few bytes fail (a file size limit, which holds
@@ -322,7 +322,7 @@ TEST_F(ProfileFileTest, AFailedWriteKeepsThePreviousFileByteForByte)
 TEST_F(ProfileFileTest, AFullDiskKeepsThePreviousFileAndTheNextRequestWrites)
 {
     ASSERT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
-    const std::string before = ReadAll(FilePath());
+    const std::string before = GameProfileReadAll(FilePath());
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
@@ -334,10 +334,10 @@ TEST_F(ProfileFileTest, AFullDiskKeepsThePreviousFileAndTheNextRequestWrites)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadAll(FilePath()), before);
+    EXPECT_EQ(GameProfileReadAll(FilePath()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FolderPath()), {}), 1);
     EXPECT_EQ(TavSvcsGameProfile::ProfileSave(0), 1);
-    EXPECT_NE(ReadAll(FilePath()).find(R"({"coins":5})"), std::string::npos);
+    EXPECT_NE(GameProfileReadAll(FilePath()).find(R"({"coins":5})"), std::string::npos);
 }
 
 TEST(StorageData, MarkersAndKeys)
@@ -347,7 +347,7 @@ TEST(StorageData, MarkersAndKeys)
     TavStringT noKey;
     TavStringT key("secret");
     ASSERT_TRUE(TavSvcsCommon::StorageDataSave(path.c_str(), "abc", 3, noKey));
-    EXPECT_EQ(ReadAll(path), std::string("\nabc"));
+    EXPECT_EQ(GameProfileReadAll(path), std::string("\nabc"));
     void* data = reinterpret_cast<void*>(1);
     uint32_t size = 99;
     ASSERT_TRUE(TavSvcsCommon::StorageDataLoad(path.c_str(), &data, &size, noKey));
@@ -357,7 +357,7 @@ TEST(StorageData, MarkersAndKeys)
     // A keyed save replaces the file with marker 20 and transformed bytes,
     // which read back only with the key.
     ASSERT_TRUE(TavSvcsCommon::StorageDataSave(path.c_str(), "xyz", 3, key));
-    const std::string keyed = ReadAll(path);
+    const std::string keyed = GameProfileReadAll(path);
     ASSERT_EQ(keyed.size(), 4u);
     EXPECT_EQ(keyed[0], char(20));
     EXPECT_NE(keyed.substr(1), "xyz");

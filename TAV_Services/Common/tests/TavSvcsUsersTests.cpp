@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr const char* kDevice = "device-42";
+constexpr const char* kUsersDevice = "device-42";
 const std::string kFreshUsers = R"("users":{"1":{"id":"","name":"","src":"unknown"}})";
 
-std::string Sha1Hex(const std::string& text)
+std::string UsersSha1Hex(const std::string& text)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -36,12 +36,12 @@ std::string Sha1Hex(const std::string& text)
 
 // "sec" of a list: version, users and active members, then the device.
 std::string Sec(const std::string& version, const std::string& users, const std::string& active,
-                const char* device = kDevice)
+                const char* device = kUsersDevice)
 {
-    return Sha1Hex(version + users + active + device);
+    return UsersSha1Hex(version + users + active + device);
 }
 
-std::string ReadAll(const std::filesystem::path& path)
+std::string UsersReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -49,7 +49,7 @@ std::string ReadAll(const std::filesystem::path& path)
     return text.str();
 }
 
-void WriteAll(const std::filesystem::path& path, const std::string& bytes)
+void UsersWriteAll(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -69,7 +69,7 @@ class UserListTest : public ::testing::Test {
 protected:
     void SetUp() override { TavFile::SetDocumentsDirectory(m_folder.Str().c_str()); }
 
-    TavSvcsUserListSettings Settings(const char* key = "", const char* device = kDevice) const
+    TavSvcsUserListSettings Settings(const char* key = "", const char* device = kUsersDevice) const
     {
         TavSvcsUserListSettings settings;
         settings.storageKey = key;
@@ -91,7 +91,7 @@ TEST_F(UserListTest, AFreshStartWritesTheDefaultListWithItsSec)
     EXPECT_FALSE(list.Load());
     ASSERT_TRUE(list.Save(true));
     const std::string sec = Sec("\"version\":2", kFreshUsers, "\"active\":\"1\"");
-    EXPECT_EQ(ReadAll(ListFile()), "\n{" + kFreshUsers + ",\"active\":\"1\",\"sec\":\"" + sec + "\",\"version\":2}");
+    EXPECT_EQ(UsersReadAll(ListFile()), "\n{" + kFreshUsers + ",\"active\":\"1\",\"sec\":\"" + sec + "\",\"version\":2}");
     EXPECT_EQ(list.GetState(), TavSvcsUserList::kStateNoUser);
     EXPECT_STREQ(list.GetUserFolder().CStr(), "DOCUMENTS:TavSvcsData/1");
     EXPECT_EQ(list.GetActiveUser().source, TavSvcsUser::kSourceUnknown);
@@ -154,7 +154,7 @@ TEST_F(UserListTest, VersionOneMigratesKeepingKeysAndActive)
     EXPECT_STREQ(list.GetActiveKey().CStr(), "2");
     EXPECT_STREQ(list.GetActiveUser().id.CStr(), "u-two");
     EXPECT_EQ(list.GetState(), TavSvcsUserList::kStateConnected);
-    EXPECT_EQ(ReadAll(ListFile()), "\n" + text) << "a migrated list is written by the next save only";
+    EXPECT_EQ(UsersReadAll(ListFile()), "\n" + text) << "a migrated list is written by the next save only";
 
     ASSERT_TRUE(list.Save(false));
     TavSvcsUserList reread(Settings());
@@ -171,13 +171,13 @@ TEST_F(UserListTest, VersionOneMigratesKeepingKeysAndActive)
 void MakeUserFolders(const std::filesystem::path& data, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys)
-        WriteAll(data / key / "Game/Profile/Tumbo.profile", std::string("\nprofile of ") + key);
+        UsersWriteAll(data / key / "Game/Profile/Tumbo.profile", std::string("\nprofile of ") + key);
 }
 
 void ExpectUserFoldersIntact(const std::filesystem::path& data, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys)
-        EXPECT_EQ(ReadAll(data / key / "Game/Profile/Tumbo.profile"), std::string("\nprofile of ") + key) << key;
+        EXPECT_EQ(UsersReadAll(data / key / "Game/Profile/Tumbo.profile"), std::string("\nprofile of ") + key) << key;
 }
 
 TEST_F(UserListTest, AnUnreadableListIsMovedAsideAndRebuiltFromTheUserFolders)
@@ -189,7 +189,7 @@ TEST_F(UserListTest, AnUnreadableListIsMovedAsideAndRebuiltFromTheUserFolders)
     writer.Activate(User("carol", "Carol", 1));
     ASSERT_TRUE(writer.Save(false));
     MakeUserFolders(Data(), {"1", "2", "3"});
-    const std::string good = ReadAll(ListFile());
+    const std::string good = UsersReadAll(ListFile());
 
     const struct {
         const char* what;
@@ -201,21 +201,21 @@ TEST_F(UserListTest, AnUnreadableListIsMovedAsideAndRebuiltFromTheUserFolders)
              std::string bytes = good;
              bytes[bytes.find("bob")] = 'B';
              return bytes;
-         }(), "", kDevice},
+         }(), "", kUsersDevice},
         {"another device", good, "", "device-43"},
-        {"not JSON", good.substr(0, good.size() / 2), "", kDevice},
-        {"a keyed list read without the key", std::string(1, '\x14') + good.substr(1), "", kDevice},
-        {"unknown marker", "\x0b" + good.substr(1), "", kDevice},
-        {"no sec", "\n{\"users\":{},\"active\":\"1\",\"version\":2}", "", kDevice},
-        {"empty", "", "", kDevice},
+        {"not JSON", good.substr(0, good.size() / 2), "", kUsersDevice},
+        {"a keyed list read without the key", std::string(1, '\x14') + good.substr(1), "", kUsersDevice},
+        {"unknown marker", "\x0b" + good.substr(1), "", kUsersDevice},
+        {"no sec", "\n{\"users\":{},\"active\":\"1\",\"version\":2}", "", kUsersDevice},
+        {"empty", "", "", kUsersDevice},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(Data() / "users.dir.bad");
-        WriteAll(ListFile(), c.bytes);
+        UsersWriteAll(ListFile(), c.bytes);
         TavSvcsUserList list(Settings(c.key, c.device));
         EXPECT_FALSE(list.Load()) << c.what;
         ASSERT_TRUE(list.Save(true)) << c.what;
-        EXPECT_EQ(ReadAll(Data() / "users.dir.bad"), c.bytes) << c.what << ": the old list is kept";
+        EXPECT_EQ(UsersReadAll(Data() / "users.dir.bad"), c.bytes) << c.what << ": the old list is kept";
         ExpectUserFoldersIntact(Data(), {"1", "2", "3"});
         EXPECT_EQ(list.GetState(), TavSvcsUserList::kStateNoUser) << c.what;
         EXPECT_STREQ(list.GetActiveKey().CStr(), "1");
@@ -235,14 +235,14 @@ TEST_F(UserListTest, AnUnreadableListIsMovedAsideAndRebuiltFromTheUserFolders)
 TEST_F(UserListTest, ListsMovedAsideAreNeverOverwritten)
 {
     for (int round = 0; round < 3; ++round) {
-        WriteAll(ListFile(), "bad " + std::to_string(round));
+        UsersWriteAll(ListFile(), "bad " + std::to_string(round));
         TavSvcsUserList list(Settings());
         ASSERT_FALSE(list.Load());
         ASSERT_TRUE(list.Save(true));
     }
-    EXPECT_EQ(ReadAll(Data() / "users.dir.bad"), "bad 0");
-    EXPECT_EQ(ReadAll(Data() / "users.dir.bad.1"), "bad 1");
-    EXPECT_EQ(ReadAll(Data() / "users.dir.bad.2"), "bad 2");
+    EXPECT_EQ(UsersReadAll(Data() / "users.dir.bad"), "bad 0");
+    EXPECT_EQ(UsersReadAll(Data() / "users.dir.bad.1"), "bad 1");
+    EXPECT_EQ(UsersReadAll(Data() / "users.dir.bad.2"), "bad 2");
 }
 
 TEST_F(UserListTest, GapsBetweenUserFoldersGetEntriesSoNoKeyIsShared)
@@ -280,7 +280,7 @@ TEST_F(UserListTest, AKeyedListNeedsItsKey)
     ASSERT_TRUE(Start(list));
     list.Activate(User("alice", "Alice", 1));
     ASSERT_TRUE(list.Save(false));
-    const std::string bytes = ReadAll(ListFile());
+    const std::string bytes = UsersReadAll(ListFile());
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes[0], '\x14');
     EXPECT_EQ(bytes.find("alice"), std::string::npos);

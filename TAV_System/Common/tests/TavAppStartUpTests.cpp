@@ -77,21 +77,21 @@ TEST(TavAppStartUpTest, DefaultsAndTheNameField)
 }
 
 // Order in which the start of the engine services reached each service.
-std::vector<std::string> g_calls;
+std::vector<std::string> g_appStartUpCalls;
 uint32_t g_benchmarkMask = 0;
 int32_t g_levelSeenByGraphics = -1;
 
 TavSystemServices RecordingServices()
 {
     TavSystemServices s;
-    s.deviceInitialiseSystem = [] { g_calls.push_back("device"); };
-    s.notificationsInitialise = [] { g_calls.push_back("notifications"); };
-    s.deviceInitialiseSessionTracker = [] { g_calls.push_back("session"); };
-    s.inputInitialise = [] { g_calls.push_back("input"); };
-    s.perfInitialise = [] { g_calls.push_back("perf"); };
+    s.deviceInitialiseSystem = [] { g_appStartUpCalls.push_back("device"); };
+    s.notificationsInitialise = [] { g_appStartUpCalls.push_back("notifications"); };
+    s.deviceInitialiseSessionTracker = [] { g_appStartUpCalls.push_back("session"); };
+    s.inputInitialise = [] { g_appStartUpCalls.push_back("input"); };
+    s.perfInitialise = [] { g_appStartUpCalls.push_back("perf"); };
     s.perfDeviceClassMask = [] { return g_benchmarkMask; };
     s.graphicsInitialise = [](TavBackBufferDesc* block) {
-        g_calls.push_back("graphics");
+        g_appStartUpCalls.push_back("graphics");
         g_levelSeenByGraphics = block->multisampleLevel;
     };
     return s;
@@ -101,7 +101,7 @@ class TavStartEngineSubsystemsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_calls.clear();
+        g_appStartUpCalls.clear();
         g_benchmarkMask = 0;
         g_levelSeenByGraphics = -1;
         TavSetSystemServices(RecordingServices());
@@ -137,10 +137,10 @@ TEST_F(TavStartEngineSubsystemsTest, FlagsChooseTheServicesInTheirOrder)
         {7, {"device", "notifications", "session", "input", "perf", "graphics"}},
     };
     for (const Case& c : cases) {
-        g_calls.clear();
+        g_appStartUpCalls.clear();
         *TavGetStartUpFlags() = c.flags;
         TavStartEngineSubsystems();
-        EXPECT_EQ(g_calls, c.calls) << "flags " << c.flags;
+        EXPECT_EQ(g_appStartUpCalls, c.calls) << "flags " << c.flags;
     }
 }
 

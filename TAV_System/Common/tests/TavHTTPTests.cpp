@@ -175,7 +175,7 @@ TEST(TavHTTPDownloadResult, Mapping)
 // ---------------------------------------------------------------------------
 // Against a loopback server
 
-std::string Pattern(size_t size)
+std::string HTTPPattern(size_t size)
 {
     std::string text(size, '\0');
     uint32_t x = 12345;
@@ -193,7 +193,7 @@ std::string Md5Hex(const std::string& bytes)
     return text.CStr();
 }
 
-std::string Sha1Hex(const std::string& bytes)
+std::string HTTPSha1Hex(const std::string& bytes)
 {
     char hex[41];
     TavSHA1::ComputeHex(hex, bytes.data(), bytes.size());
@@ -283,7 +283,7 @@ TEST_F(TavHTTPServerTest, SynchronousPostSendsTheBody)
 
 TEST_F(TavHTTPServerTest, AsynchronousGetOfAMegabyte)
 {
-    const std::string big = Pattern(1 << 20);
+    const std::string big = HTTPPattern(1 << 20);
     Serve([&big](const tavtest::HttpRequest&) {
         tavtest::HttpReply reply;
         reply.body = big;
@@ -320,7 +320,7 @@ TEST_F(TavHTTPServerTest, AsynchronousPostAndEmptyPostAsGet)
 
 TEST_F(TavHTTPServerTest, GzipBodiesAreInflated)
 {
-    const std::string text = Pattern(5000) + "end";
+    const std::string text = HTTPPattern(5000) + "end";
     Serve([&text](const tavtest::HttpRequest& request) {
         tavtest::HttpReply reply;
         if (request.path == "/bad") {
@@ -380,7 +380,7 @@ TEST_F(TavHTTPServerTest, DownloadStatusMapping)
         EXPECT_EQ(result, c.result) << c.status;
         if (result == 1) {
             EXPECT_EQ(std::string(md5), Md5Hex("body"));
-            EXPECT_EQ(std::string(sha1.CStr()), Sha1Hex("body"));
+            EXPECT_EQ(std::string(sha1.CStr()), HTTPSha1Hex("body"));
         } else {
             EXPECT_EQ(md5[0], 0) << c.status;
             EXPECT_TRUE(sha1.IsEmpty()) << c.status;
@@ -419,7 +419,7 @@ TEST_F(TavHTTPServerTest, ConditionalDownload)
 
 TEST_F(TavHTTPServerTest, ResumedDownloadDigestsTheWholeFile)
 {
-    const std::string whole = Pattern(300000);
+    const std::string whole = HTTPPattern(300000);
     Serve([&whole](const tavtest::HttpRequest& request) {
         tavtest::HttpReply reply;
         const std::string range = request.Header("range");
@@ -444,7 +444,7 @@ TEST_F(TavHTTPServerTest, ResumedDownloadDigestsTheWholeFile)
     EXPECT_EQ(m_server->Requests().at(0).Header("range"), "bytes=100000-");
     EXPECT_EQ(ReadDisk("docs/dlc.pak"), whole);
     EXPECT_EQ(std::string(md5), Md5Hex(whole));
-    EXPECT_EQ(std::string(sha1.CStr()), "prefix:" + Sha1Hex("salt" + whole));
+    EXPECT_EQ(std::string(sha1.CStr()), "prefix:" + HTTPSha1Hex("salt" + whole));
 
     // Without the resume flag the file starts again from nothing.
     char md5Again[33] = {};
@@ -605,7 +605,7 @@ TEST_F(TavHTTPServerTest, RedirectsFollowedOnlyWhereAllowed)
 
 TEST_F(TavHTTPServerTest, UnfinishedDownloadKeepsThePreviousFile)
 {
-    const std::string whole = Pattern(200000);
+    const std::string whole = HTTPPattern(200000);
     Serve([&whole](const tavtest::HttpRequest& request) {
         tavtest::HttpReply reply;
         reply.body = whole;
@@ -643,7 +643,7 @@ TEST_F(TavHTTPServerTest, UnfinishedDownloadKeepsThePreviousFile)
 
 TEST_F(TavHTTPServerTest, DownloadWhoseWritesFailIsAFailure)
 {
-    const std::string whole = Pattern(400000);
+    const std::string whole = HTTPPattern(400000);
     Serve([&whole](const tavtest::HttpRequest&) {
         tavtest::HttpReply reply;
         reply.body = whole;

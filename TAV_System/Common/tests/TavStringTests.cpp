@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Bytes(const TavStringT& s) { return std::string(s.CStr(), s.GetLength()); }
+std::string StringBytes(const TavStringT& s) { return std::string(s.CStr(), s.GetLength()); }
 
 } // namespace
 
@@ -274,7 +274,7 @@ TEST(TavStringTests, AppendingRawBytesCountsCodePoints)
     TavStringT t("-");
     t.AppendString(s);
     t.AppendString(t);
-    EXPECT_EQ(Bytes(t), "-x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80-x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(StringBytes(t), "-x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80-x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(t.GetCharCount(), 10u);
 }
 
@@ -306,10 +306,10 @@ TEST(TavStringTests, SubstringAndLeft)
     TavStringT broken;
     broken.AssignCString("a\xE2\x82");
     left.AssignLeftUtf8(broken, 5);
-    EXPECT_EQ(Bytes(left), "a\xE2\x82");
+    EXPECT_EQ(StringBytes(left), "a\xE2\x82");
     // Assigning from itself.
     left.AssignSubstring(left, 1, -1);
-    EXPECT_EQ(Bytes(left), "\xE2\x82");
+    EXPECT_EQ(StringBytes(left), "\xE2\x82");
 }
 
 // ---- UTF-16 and UTF-32 ----
@@ -334,16 +334,16 @@ TEST(TavStringTests, Utf16SurrogatePairsBecomeOneCodePoint)
     for (const Case& c : cases) {
         TavStringT s;
         s.AssignUtf16(c.units.data(), int32_t(c.units.size()));
-        EXPECT_EQ(Bytes(s), c.expected);
+        EXPECT_EQ(StringBytes(s), c.expected);
         EXPECT_EQ(s.GetCharCount(), c.characters);
     }
     // A count that splits a pair leaves a lone surrogate.
     const uint16_t pair[] = {0xD83D, 0xDE00, 0};
     TavStringT s;
     s.AssignUtf16(pair, 1);
-    EXPECT_EQ(Bytes(s), "\xEF\xBF\xBD");
+    EXPECT_EQ(StringBytes(s), "\xEF\xBF\xBD");
     s.AssignUtf16(pair, -1);
-    EXPECT_EQ(Bytes(s), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(StringBytes(s), "\xF0\x9F\x98\x80");
 }
 
 TEST(TavStringTests, Utf16AndUtf32RoundTrips)
@@ -360,7 +360,7 @@ TEST(TavStringTests, Utf16AndUtf32RoundTrips)
         EXPECT_EQ(wide32.GetLength(), utf8.GetCharCount());
         TavStringT back32;
         back32.AssignUtf32(wide32.Data32(), int32_t(wide32.GetLength()));
-        EXPECT_EQ(Bytes(back32), text);
+        EXPECT_EQ(StringBytes(back32), text);
         EXPECT_EQ(back32.GetCharCount(), utf8.GetCharCount());
 
         TavStringT wide16;
@@ -369,14 +369,14 @@ TEST(TavStringTests, Utf16AndUtf32RoundTrips)
         EXPECT_EQ(wide16.GetCharCount(), utf8.GetCharCount());
         TavStringT back16;
         back16.AssignUtf16(wide16.Data16(), int32_t(wide16.GetLength()));
-        EXPECT_EQ(Bytes(back16), text);
+        EXPECT_EQ(StringBytes(back16), text);
         EXPECT_EQ(back16.GetCharCount(), utf8.GetCharCount());
 
         // Appending wide text to a narrow string converts it.
         TavStringT joined;
         joined.AppendString(wide16);
         joined.AppendString(wide32);
-        EXPECT_EQ(Bytes(joined), std::string(text) + text);
+        EXPECT_EQ(StringBytes(joined), std::string(text) + text);
     }
     TavStringT emoji("\xF0\x9F\x98\x80");
     TavStringT wide16;
@@ -400,7 +400,7 @@ TEST(TavStringTests, Utf32OutsideTheCodeSpaceBecomesReplacement)
     const uint32_t values[] = {0x41, 0xD800, 0x110000, 0x10FFFF, 0};
     TavStringT s;
     s.AssignUtf32(values, -1);
-    EXPECT_EQ(Bytes(s), "A\xEF\xBF\xBD\xEF\xBF\xBD\xF4\x8F\xBF\xBF");
+    EXPECT_EQ(StringBytes(s), "A\xEF\xBF\xBD\xEF\xBF\xBD\xF4\x8F\xBF\xBF");
     EXPECT_EQ(s.GetCharCount(), 4u);
 }
 
@@ -460,7 +460,7 @@ TEST(TavStringTests, ToLowerMapsAsciiAndLatin1Capitals)
     for (const Case& c : cases) {
         TavStringT s(c.text);
         s.ToLower();
-        EXPECT_EQ(Bytes(s), c.expected);
+        EXPECT_EQ(StringBytes(s), c.expected);
     }
     TavStringT wide;
     TavStringT source("\xC3\x80Q");
@@ -499,7 +499,7 @@ TEST(TavStringTests, UrlEncodeAndDecode)
         TavStringT in(c.text);
         TavStringT out;
         TavStringT::URLDecode(in, out);
-        EXPECT_EQ(Bytes(out), c.expected) << c.text;
+        EXPECT_EQ(StringBytes(out), c.expected) << c.text;
         EXPECT_EQ(out.GetCharCount(), c.characters) << c.text;
     }
     // In place.
@@ -578,14 +578,14 @@ TEST(TavStringTests, LatinOneConversionLeavesUtf8Alone)
     EXPECT_EQ(latin.GetCharCount(), latin.GetLength());
     TavStringT converted;
     converted.AssignConvertLatin1(latin, -1);
-    EXPECT_EQ(Bytes(converted), "caf\xC3\xA9");
+    EXPECT_EQ(StringBytes(converted), "caf\xC3\xA9");
     EXPECT_EQ(converted.GetCharCount(), 4u);
 
     // UTF-8 appended byte by byte stays as it is.
     TavStringT utf8;
     utf8.AppendCString("caf\xC3\xA9");
     converted.AssignConvertLatin1(utf8, -1);
-    EXPECT_EQ(Bytes(converted), "caf\xC3\xA9");
+    EXPECT_EQ(StringBytes(converted), "caf\xC3\xA9");
 
     // Even a record whose count was set equal to its length by its owner.
     char fixed[8];
@@ -594,7 +594,7 @@ TEST(TavStringTests, LatinOneConversionLeavesUtf8Alone)
     record.AssignCString("\xC3\xA9");
     std::memcpy(fixed, "\xC3\xA9", 3);
     converted.AssignConvertLatin1(record, -1);
-    EXPECT_EQ(Bytes(converted), "\xC3\xA9");
+    EXPECT_EQ(StringBytes(converted), "\xC3\xA9");
 }
 
 TEST(TavStringTests, CopyMoveAndCompare)

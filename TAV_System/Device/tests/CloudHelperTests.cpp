@@ -199,12 +199,12 @@ TEST(CloudDocumentTest, PreviewShowsAtMostTwentyBytes)
     EXPECT_EQ(document.StringContentPreview(), "hi");
 }
 
-int32_t g_count = -1;
-int32_t g_failed = -1;
+int32_t g_cloudHelperCount = -1;
+int32_t g_cloudHelperFailed = -1;
 void Callback(const TavCloudVersionData*, int32_t count, int32_t failed)
 {
-    g_count = count;
-    g_failed = failed;
+    g_cloudHelperCount = count;
+    g_cloudHelperFailed = failed;
 }
 
 TEST_F(CloudHelperTest, EstablishingCreatesTheDefaultDocumentInTheContainer)
@@ -224,8 +224,8 @@ TEST_F(CloudHelperTest, EstablishingCreatesTheDefaultDocumentInTheContainer)
     // Without other versions a conflict collects the current one alone.
     delegate.SetCloudCallback(Callback);
     delegate.DocumentStateChanged(CloudDocument::kStateInConflict);
-    EXPECT_EQ(g_count, 1);
-    EXPECT_EQ(g_failed, 0);
+    EXPECT_EQ(g_cloudHelperCount, 1);
+    EXPECT_EQ(g_cloudHelperFailed, 0);
 }
 
 } // namespace

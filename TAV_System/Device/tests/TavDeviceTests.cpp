@@ -51,39 +51,39 @@ TEST(TavDeviceOrientation, EngineIndexes)
         EXPECT_EQ(TavDevice::ToEngineOrientation(c.value, c.current), c.index) << c.value << "/" << c.current;
 }
 
-int g_calls[4];
+int g_deviceCalls[4];
 int32_t g_lastIndex = -1;
 float g_lastDuration = 0.0f;
 void RotateA(int32_t index, float duration)
 {
-    ++g_calls[0];
+    ++g_deviceCalls[0];
     g_lastIndex = index;
     g_lastDuration = duration;
 }
-void RotateB(int32_t, float) { ++g_calls[1]; }
+void RotateB(int32_t, float) { ++g_deviceCalls[1]; }
 void RotatedA(int32_t index)
 {
-    ++g_calls[2];
+    ++g_deviceCalls[2];
     g_lastIndex = index;
 }
 
 TEST(TavDeviceOrientation, CallbacksAndPendingOrientation)
 {
     TavDevice::Reset();
-    std::fill(std::begin(g_calls), std::end(g_calls), 0);
+    std::fill(std::begin(g_deviceCalls), std::end(g_deviceCalls), 0);
     EXPECT_EQ(TavDevice::AddDeviceRotateToCallback(&RotateA), 1);
     EXPECT_EQ(TavDevice::AddDeviceRotateToCallback(&RotateB), 2);
     EXPECT_EQ(TavDevice::AddDeviceRotateToCallback(&RotateA), 3);
     TavDevice::AddDeviceRotatedFromCallback(&RotatedA);
     TavDevice::SetInterfaceOrientation(3, 0.25f);
-    EXPECT_EQ(g_calls[0], 2);
-    EXPECT_EQ(g_calls[1], 1);
+    EXPECT_EQ(g_deviceCalls[0], 2);
+    EXPECT_EQ(g_deviceCalls[1], 1);
     EXPECT_EQ(g_lastIndex, 3);
     EXPECT_FLOAT_EQ(g_lastDuration, 0.25f);
     TavDevice::OnOrientationChanged();
     EXPECT_EQ(TavDevice::GetCurrentOrientation(), 3);
     EXPECT_EQ(TavDevice::GetPendingOrientation(), -1);
-    EXPECT_EQ(g_calls[2], 1);
+    EXPECT_EQ(g_deviceCalls[2], 1);
     // Nothing pending: the orientation stays.
     TavDevice::OnOrientationChanged();
     EXPECT_EQ(TavDevice::GetCurrentOrientation(), 3);
@@ -91,8 +91,8 @@ TEST(TavDeviceOrientation, CallbacksAndPendingOrientation)
     // A function registered twice goes with both nodes.
     TavDevice::RemoveDeviceRotateToCallback(&RotateA);
     TavDevice::SetInterfaceOrientation(1, 0.0f);
-    EXPECT_EQ(g_calls[0], 2);
-    EXPECT_EQ(g_calls[1], 2);
+    EXPECT_EQ(g_deviceCalls[0], 2);
+    EXPECT_EQ(g_deviceCalls[1], 2);
     TavDevice::RemoveDeviceRotatedFromCallback(&RotatedA);
     TavDevice::Reset();
 }

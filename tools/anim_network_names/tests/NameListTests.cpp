@@ -63,7 +63,7 @@ void WriteText(const std::filesystem::path& path, const std::string& text)
     out << text;
 }
 
-std::string ReadText(const std::filesystem::path& path)
+std::string NameListReadText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -155,8 +155,8 @@ TEST(AnimNameLists, TheProjectsMainListsPassTheMainRules)
     std::vector<ListError> errors;
     ASSERT_TRUE(GenerateNetworkUnit(MainNetworkRules(), settings, errors))
         << (errors.empty() ? "" : FormatError(errors[0]));
-    const std::string header = ReadText(dir.Path() / "AnimNetworkIdsMain.h");
-    const std::string source = ReadText(dir.Path() / "AnimNetworkIdsMain.cpp");
+    const std::string header = NameListReadText(dir.Path() / "AnimNetworkIdsMain.h");
+    const std::string source = NameListReadText(dir.Path() / "AnimNetworkIdsMain.cpp");
     EXPECT_NE(header.find("inline constexpr const int32_t& MainRequest_Stop = MainRequestIDs[1];"),
               std::string::npos);
     EXPECT_NE(header.find("inline constexpr const uint16_t& MainNode_ControlParameters_AngleIn = MainNodeIDs[2];"),
@@ -223,7 +223,7 @@ TEST(AnimNameLists, EveryProjectListPassesItsNetworksRulesAndNamesItsArraysBySha
         settings.outputDir = dir.Str();
         std::vector<ListError> errors;
         ASSERT_TRUE(GenerateNetworkUnit(rules, settings, errors)) << (errors.empty() ? "" : FormatError(errors[0]));
-        const std::string header = ReadText(dir.Path() / row.header);
+        const std::string header = NameListReadText(dir.Path() / row.header);
         for (const std::string& text : row.inHeader)
             EXPECT_NE(header.find(text), std::string::npos) << text;
         for (const std::string& text : row.notInHeader)
@@ -238,7 +238,7 @@ TEST(AnimNameLists, EveryProjectListPassesItsNetworksRulesAndNamesItsArraysBySha
     settings.outputDir = dir.Str();
     std::vector<ListError> errors;
     ASSERT_TRUE(GenerateNetworkUnit(events, settings, errors)) << (errors.empty() ? "" : FormatError(errors[0]));
-    const std::string source = ReadText(dir.Path() / "AnimEventNames.cpp");
+    const std::string source = NameListReadText(dir.Path() / "AnimEventNames.cpp");
     EXPECT_NE(source.find("    \"StartDamageEffect\",\n    \"\",\n};"), std::string::npos);
     EXPECT_FALSE(FindNetworkRules("heron", events));
 }

@@ -13,7 +13,7 @@ namespace {
 
 using KinetraTools::Bytes;
 
-uint32_t u32(const Bytes& b, uint32_t at)
+uint32_t u32BehaviourNodeWriter(const Bytes& b, uint32_t at)
 {
     uint32_t v = 0;
     std::memcpy(&v, b.data() + at, 4);
@@ -30,36 +30,36 @@ float f32(const Bytes& b, uint32_t at)
 TEST(BehaviourNodeWriter, SetupAndParametersLayout)
 {
     const Bytes setup = KinetraTools::writeBehaviourSetupAttrib(5, {0, 0xFFFF});
-    EXPECT_EQ(u32(setup, 0) & 0xFFFF, 94u);
-    EXPECT_EQ(u32(setup, 16), 5u);
-    EXPECT_EQ(u32(setup, 20), 32u);            // the input table follows the record
-    EXPECT_EQ(u32(setup, 32) & 0xFFFF, 8u);    // an unsigned-int array
-    EXPECT_EQ(u32(setup, 48), 2u);             // its count
-    EXPECT_EQ(u32(setup, 64 + 4), 0xFFFFu);    // entry 1: no connection
+    EXPECT_EQ(u32BehaviourNodeWriter(setup, 0) & 0xFFFF, 94u);
+    EXPECT_EQ(u32BehaviourNodeWriter(setup, 16), 5u);
+    EXPECT_EQ(u32BehaviourNodeWriter(setup, 20), 32u);            // the input table follows the record
+    EXPECT_EQ(u32BehaviourNodeWriter(setup, 32) & 0xFFFF, 8u);    // an unsigned-int array
+    EXPECT_EQ(u32BehaviourNodeWriter(setup, 48), 2u);             // its count
+    EXPECT_EQ(u32BehaviourNodeWriter(setup, 64 + 4), 0xFFFFu);    // entry 1: no connection
 
     const Bytes params = KinetraTools::writeBehaviourParametersAttrib({{7}, {1.5f, 2.5f}, {25, 26}, {21}});
-    EXPECT_EQ(u32(params, 0) & 0xFFFF, 95u);
+    EXPECT_EQ(u32BehaviourNodeWriter(params, 0) & 0xFFFF, 95u);
     // The four tables one after another from 48, each 48 bytes for up to four entries.
     const uint32_t at[4] = {48, 96, 144, 192};
     const uint32_t types[4] = {8, 9, 8, 8};
     for (uint32_t t = 0; t < 4; ++t)
     {
-        EXPECT_EQ(u32(params, 16 + 4 * t), at[t]) << t;
-        EXPECT_EQ(u32(params, at[t]) & 0xFFFF, types[t]) << t;
+        EXPECT_EQ(u32BehaviourNodeWriter(params, 16 + 4 * t), at[t]) << t;
+        EXPECT_EQ(u32BehaviourNodeWriter(params, at[t]) & 0xFFFF, types[t]) << t;
     }
     EXPECT_EQ(f32(params, 96 + 32 + 4), 2.5f);
-    EXPECT_EQ(u32(params, 144 + 32 + 4), 26u);
+    EXPECT_EQ(u32BehaviourNodeWriter(params, 144 + 32 + 4), 26u);
     EXPECT_EQ(params.size(), 240u);
 
     // Empty tables are 32-byte array records with no elements.
     const Bytes empty = KinetraTools::writeBehaviourParametersAttrib({});
     EXPECT_EQ(empty.size(), 48u + 4 * 32u);
-    EXPECT_EQ(u32(empty, 28), 48u + 3 * 32u);
+    EXPECT_EQ(u32BehaviourNodeWriter(empty, 28), 48u + 3 * 32u);
 
     const Bytes body = KinetraTools::writeBodyDefAttrib(9);
-    EXPECT_EQ(u32(body, 0) & 0xFFFF, 91u);
-    EXPECT_EQ(u32(body, 16), 9u);
-    EXPECT_EQ(u32(KinetraTools::writeInteractionProxyDefAttrib(3), 0) & 0xFFFF, 92u);
+    EXPECT_EQ(u32BehaviourNodeWriter(body, 0) & 0xFFFF, 91u);
+    EXPECT_EQ(u32BehaviourNodeWriter(body, 16), 9u);
+    EXPECT_EQ(u32BehaviourNodeWriter(KinetraTools::writeInteractionProxyDefAttrib(3), 0) & 0xFFFF, 92u);
 }
 
 TEST(BehaviourNodeWriter, KindsInNetworkDescriptions)

@@ -17,17 +17,17 @@ namespace {
 using namespace KinetraTools;
 
 // A 16-aligned copy that stays where it is while the runtime uses it.
-struct Aligned
+struct EventTrackWriterAligned
 {
-    explicit Aligned(const Bytes& bytes)
+    explicit EventTrackWriterAligned(const Bytes& bytes)
         : size(static_cast<uint32_t>(bytes.size())),
           data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
     {
         std::memcpy(data, bytes.data(), bytes.size());
     }
-    ~Aligned() { std::free(data); }
-    Aligned(const Aligned&) = delete;
-    Aligned& operator=(const Aligned&) = delete;
+    ~EventTrackWriterAligned() { std::free(data); }
+    EventTrackWriterAligned(const EventTrackWriterAligned&) = delete;
+    EventTrackWriterAligned& operator=(const EventTrackWriterAligned&) = delete;
     uint32_t size;
     uint8_t* data;
 };
@@ -77,7 +77,7 @@ TEST_F(EventTrackWriterTest, BundleRoundTripThroughTheRuntime)
     std::vector<BundleAsset> assets;
     for (size_t i = 0; i < cases().size(); ++i)
         assets.push_back({cases()[i].type, static_cast<uint32_t>(300 + i), {}, 4, writeFor(cases()[i])});
-    Aligned bundle(writeBundle(assets));
+    EventTrackWriterAligned bundle(writeBundle(assets));
 
     KR::SimpleBundleReader reader;
     KR::SimpleBundleReader::init(&reader, bundle.data, bundle.size);
@@ -160,7 +160,7 @@ TEST_F(EventTrackWriterTest, RuntimeRefusesANonFiniteStartAndKeepsTheBytes)
 {
     const Bytes written =
         writeDurationEventTrack({"bad", 0, 0, {{std::numeric_limits<float>::quiet_NaN(), 0.1f, 1}}});
-    Aligned asset(written);
+    EventTrackWriterAligned asset(written);
     EXPECT_FALSE(KR::locateEventTrackAsset(kEventTrackDurationType, asset.data, asset.size));
     EXPECT_EQ(std::memcmp(asset.data, written.data(), written.size()), 0);
 }

@@ -54,7 +54,7 @@ std::string examplePath(const char* name)
     return std::string(KINETRA_EXAMPLES_DIR) + "/" + name;
 }
 
-uint32_t u32(const Bytes& b, size_t at)
+uint32_t u32JsonDescription(const Bytes& b, size_t at)
 {
     uint32_t v = 0;
     std::memcpy(&v, b.data() + at, 4);
@@ -62,9 +62,9 @@ uint32_t u32(const Bytes& b, size_t at)
 }
 int32_t i32(const Bytes& b, size_t at)
 {
-    return static_cast<int32_t>(u32(b, at));
+    return static_cast<int32_t>(u32JsonDescription(b, at));
 }
-float f32(const Bytes& b, size_t at)
+float f32JsonDescription(const Bytes& b, size_t at)
 {
     float v = 0;
     std::memcpy(&v, b.data() + at, 4);
@@ -268,22 +268,22 @@ TEST(JsonDescriptionLayout, Rig)
         "rootBone": 1, "boneNames": ["a", "bc"], "bindPose": [{"position": [1, 2, 3], "attitude": [0, 0, 0, 1]},
         {"position": [4, 5, 6], "attitude": [0, 1, 0, 0]}]}}]})");
     ASSERT_GE(rig.size(), 20u);
-    const uint32_t hierarchy = u32(rig, 0);
-    EXPECT_EQ(u32(rig, hierarchy), 2u);     // bone count
-    EXPECT_EQ(u32(rig, hierarchy + 4), 8u); // parents, from the hierarchy
+    const uint32_t hierarchy = u32JsonDescription(rig, 0);
+    EXPECT_EQ(u32JsonDescription(rig, hierarchy), 2u);     // bone count
+    EXPECT_EQ(u32JsonDescription(rig, hierarchy + 4), 8u); // parents, from the hierarchy
     EXPECT_EQ(i32(rig, hierarchy + 8), -1);
     EXPECT_EQ(i32(rig, hierarchy + 12), 0);
-    EXPECT_EQ(u32(rig, 4), 0u);
-    EXPECT_EQ(u32(rig, 8), 1u);
-    const uint32_t names = u32(rig, 12);
-    EXPECT_EQ(u32(rig, names), 2u);
-    const uint32_t ids = names + u32(rig, names + 8);
-    EXPECT_EQ(u32(rig, ids), 0u);
-    EXPECT_EQ(u32(rig, ids + 4), 1u);
-    const uint32_t strings = names + u32(rig, names + 16);
-    const uint32_t second = names + u32(rig, names + 12);
-    EXPECT_STREQ(reinterpret_cast<const char*>(rig.data() + strings + u32(rig, second + 4)), "bc");
-    const uint32_t bindPose = u32(rig, 16);
+    EXPECT_EQ(u32JsonDescription(rig, 4), 0u);
+    EXPECT_EQ(u32JsonDescription(rig, 8), 1u);
+    const uint32_t names = u32JsonDescription(rig, 12);
+    EXPECT_EQ(u32JsonDescription(rig, names), 2u);
+    const uint32_t ids = names + u32JsonDescription(rig, names + 8);
+    EXPECT_EQ(u32JsonDescription(rig, ids), 0u);
+    EXPECT_EQ(u32JsonDescription(rig, ids + 4), 1u);
+    const uint32_t strings = names + u32JsonDescription(rig, names + 16);
+    const uint32_t second = names + u32JsonDescription(rig, names + 12);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rig.data() + strings + u32JsonDescription(rig, second + 4)), "bc");
+    const uint32_t bindPose = u32JsonDescription(rig, 16);
     EXPECT_EQ(u16(rig, bindPose), 13u); // a transform-buffer attribute
 }
 
@@ -293,75 +293,75 @@ TEST(JsonDescriptionLayout, BodyDef)
 {
     const Bytes body = onlyAsset(readText(examplePath("body.json")));
     ASSERT_GE(body.size(), 68u);
-    EXPECT_EQ(u32(body, 4), 7u);   // physics rig
-    EXPECT_EQ(u32(body, 8), 2u);   // limbs
-    EXPECT_EQ(u32(body, 12), 1u);  // root limb
-    EXPECT_EQ(u32(body, 16), 0u);  // no default pose
-    EXPECT_EQ(u32(body, 24), 1u);  // arms
-    EXPECT_EQ(u32(body, 28), 0u);  // heads
-    EXPECT_EQ(u32(body, 32), 0u);  // legs
-    EXPECT_EQ(u32(body, 36), 1u);  // spines
-    EXPECT_FLOAT_EQ(f32(body, 44), 0.5f);
-    EXPECT_FLOAT_EQ(f32(body, 52), 0.4f);
-    EXPECT_FLOAT_EQ(f32(body, 64), 0.5f);
-    const uint32_t table = u32(body, 20);
+    EXPECT_EQ(u32JsonDescription(body, 4), 7u);   // physics rig
+    EXPECT_EQ(u32JsonDescription(body, 8), 2u);   // limbs
+    EXPECT_EQ(u32JsonDescription(body, 12), 1u);  // root limb
+    EXPECT_EQ(u32JsonDescription(body, 16), 0u);  // no default pose
+    EXPECT_EQ(u32JsonDescription(body, 24), 1u);  // arms
+    EXPECT_EQ(u32JsonDescription(body, 28), 0u);  // heads
+    EXPECT_EQ(u32JsonDescription(body, 32), 0u);  // legs
+    EXPECT_EQ(u32JsonDescription(body, 36), 1u);  // spines
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, 44), 0.5f);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, 52), 0.4f);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, 64), 0.5f);
+    const uint32_t table = u32JsonDescription(body, 20);
     ASSERT_EQ(table % 16, 0u);
-    const uint32_t arm = u32(body, table);
-    const uint32_t spine = u32(body, table + 4);
+    const uint32_t arm = u32JsonDescription(body, table);
+    const uint32_t spine = u32JsonDescription(body, table + 4);
     ASSERT_EQ(arm % 16, 0u);
     ASSERT_LE(spine + 464, body.size());
-    EXPECT_FLOAT_EQ(f32(body, arm + 0 + 52), -0.3f);  // reference end translation y
-    EXPECT_FLOAT_EQ(f32(body, arm + 64), 0.3f);       // reference length
-    EXPECT_FLOAT_EQ(f32(body, arm + 68), 1.5f);       // reach angle
-    EXPECT_FLOAT_EQ(f32(body, arm + 72), 0.35f);      // reach distance
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 0 + 52), -0.3f);  // reference end translation y
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 64), 0.3f);       // reference length
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 68), 1.5f);       // reach angle
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 72), 0.35f);      // reach distance
     EXPECT_EQ(i32(body, arm + 80), 0);                // arm
     EXPECT_EQ(i32(body, arm + 96), 2);                // mid part
     EXPECT_EQ(body[arm + 104], 0u);                   // not the root limb
     EXPECT_EQ(body[spine + 104], 1u);
-    EXPECT_FLOAT_EQ(f32(body, arm + 112 + 52), 0.1f); // end offset translation y
-    EXPECT_FLOAT_EQ(f32(body, arm + 240 + 56), 0.05f); // default end translation z
-    EXPECT_FLOAT_EQ(f32(body, arm + 304), 1.0f);      // reach frame rotation x
-    EXPECT_FLOAT_EQ(f32(body, arm + 360), -1.0f);     // side
-    EXPECT_EQ(u32(body, arm + 388), 3u);
-    EXPECT_EQ(u32(body, arm + 392), 3u);
-    EXPECT_EQ(u32(body, arm + 400), 2u);
-    EXPECT_EQ(u32(body, arm + u32(body, arm + 404) + 4), 2u); // second joint index
-    EXPECT_EQ(body[arm + u32(body, arm + 416)], 1u);          // first IK flag
-    EXPECT_FLOAT_EQ(f32(body, arm + u32(body, arm + 424) + 4), 0.5f);
-    EXPECT_FLOAT_EQ(f32(body, arm + u32(body, arm + 428) + 16), 0.0998f);
-    EXPECT_FLOAT_EQ(f32(body, arm + 444), 40.0f);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 112 + 52), 0.1f); // end offset translation y
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 240 + 56), 0.05f); // default end translation z
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 304), 1.0f);      // reach frame rotation x
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 360), -1.0f);     // side
+    EXPECT_EQ(u32JsonDescription(body, arm + 388), 3u);
+    EXPECT_EQ(u32JsonDescription(body, arm + 392), 3u);
+    EXPECT_EQ(u32JsonDescription(body, arm + 400), 2u);
+    EXPECT_EQ(u32JsonDescription(body, arm + u32JsonDescription(body, arm + 404) + 4), 2u); // second joint index
+    EXPECT_EQ(body[arm + u32JsonDescription(body, arm + 416)], 1u);          // first IK flag
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + u32JsonDescription(body, arm + 424) + 4), 0.5f);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + u32JsonDescription(body, arm + 428) + 16), 0.0998f);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, arm + 444), 40.0f);
     EXPECT_EQ(body[arm + 452], 1u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(body.data() + arm + u32(body, arm + 456)), "Arm_0");
-    EXPECT_EQ(u32(body, arm + 460), 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(body.data() + arm + u32JsonDescription(body, arm + 456)), "Arm_0");
+    EXPECT_EQ(u32JsonDescription(body, arm + 460), 0u);
     // Per-joint tables the description leaves out are written as defaults:
     // identity poses and unit IK values.
-    EXPECT_EQ(u32(body, spine + 400), 1u);
-    EXPECT_FLOAT_EQ(f32(body, spine + u32(body, spine + 428) + 12), 1.0f);
-    EXPECT_FLOAT_EQ(f32(body, spine + u32(body, spine + 420)), 1.0f);
+    EXPECT_EQ(u32JsonDescription(body, spine + 400), 1u);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, spine + u32JsonDescription(body, spine + 428) + 12), 1.0f);
+    EXPECT_FLOAT_EQ(f32JsonDescription(body, spine + u32JsonDescription(body, spine + 420)), 1.0f);
 }
 
 TEST(JsonDescriptionLayout, RigToAnimMaps)
 {
     const Bytes list = onlyAsset(R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 40,
         "entries": [[1, 0], [33, 1]]}}]})");
-    EXPECT_EQ(u32(list, 0), 0u); // entry list
-    const uint32_t bits = u32(list, 4);
-    EXPECT_EQ(u32(list, bits), 40u);
-    EXPECT_EQ(u32(list, bits + 4), 2u);
+    EXPECT_EQ(u32JsonDescription(list, 0), 0u); // entry list
+    const uint32_t bits = u32JsonDescription(list, 4);
+    EXPECT_EQ(u32JsonDescription(list, bits), 40u);
+    EXPECT_EQ(u32JsonDescription(list, bits + 4), 2u);
     // Channel c is bit 31 - (c mod 32) of word c / 32.
-    EXPECT_EQ(u32(list, bits + 8), 1u << 30);
-    EXPECT_EQ(u32(list, bits + 12), 1u << 30);
-    const uint32_t data = u32(list, 16);
-    EXPECT_EQ(u32(list, data), 2u);
-    const uint32_t entries = data + u32(list, data + 4);
+    EXPECT_EQ(u32JsonDescription(list, bits + 8), 1u << 30);
+    EXPECT_EQ(u32JsonDescription(list, bits + 12), 1u << 30);
+    const uint32_t data = u32JsonDescription(list, 16);
+    EXPECT_EQ(u32JsonDescription(list, data), 2u);
+    const uint32_t entries = data + u32JsonDescription(list, data + 4);
     EXPECT_EQ(u16(list, entries + 4), 33u);
     EXPECT_EQ(u16(list, entries + 6), 1u);
 
     const Bytes table = onlyAsset(R"({"assets": [{"id": 1, "rigToAnimMap": {"rigChannels": 4, "table": [3, 1]}}]})");
-    EXPECT_EQ(u32(table, 0), 1u);
-    const uint32_t tableData = u32(table, 16);
+    EXPECT_EQ(u32JsonDescription(table, 0), 1u);
+    const uint32_t tableData = u32JsonDescription(table, 16);
     EXPECT_EQ(u16(table, tableData), 2u);
-    const uint32_t rigChannels = tableData + u32(table, tableData + 8);
+    const uint32_t rigChannels = tableData + u32JsonDescription(table, tableData + 8);
     EXPECT_EQ(u16(table, rigChannels), 3u);
     EXPECT_EQ(u16(table, rigChannels + 2), 1u);
 }
@@ -391,14 +391,14 @@ TEST(JsonDescriptionLayout, EventTracks)
             << error;
         EXPECT_EQ(d.assets[0].type, c.type);
         const Bytes& t = d.assets[0].data;
-        EXPECT_EQ(u32(t, 0), 1u);
-        EXPECT_EQ(u32(t, 12), 9u);
-        EXPECT_EQ(u32(t, 16), 4u);
-        const uint32_t events = u32(t, 20);
-        EXPECT_FLOAT_EQ(f32(t, events), 0.25f);
-        EXPECT_FLOAT_EQ(f32(t, events + 4), c.b);
-        EXPECT_EQ(u32(t, events + 8), 3u);
-        EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + u32(t, 8)), "t");
+        EXPECT_EQ(u32JsonDescription(t, 0), 1u);
+        EXPECT_EQ(u32JsonDescription(t, 12), 9u);
+        EXPECT_EQ(u32JsonDescription(t, 16), 4u);
+        const uint32_t events = u32JsonDescription(t, 20);
+        EXPECT_FLOAT_EQ(f32JsonDescription(t, events), 0.25f);
+        EXPECT_FLOAT_EQ(f32JsonDescription(t, events + 4), c.b);
+        EXPECT_EQ(u32JsonDescription(t, events + 8), 3u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(t.data() + u32JsonDescription(t, 8)), "t");
     }
 }
 
@@ -410,23 +410,23 @@ TEST(JsonDescriptionLayout, NetworkHeaderAndNodeRecords)
                   {"type": 7, "parent": 0, "flags": 256, "queuingTable": 0, "deleteInstance": 3}],
         "nodeNames": [{"id": 2, "name": "Leaf"}]}}]})");
     // Node 0's 72-byte record, then the network's own fields.
-    EXPECT_EQ(u32(net, 0), 9u);
+    EXPECT_EQ(u32JsonDescription(net, 0), 9u);
     EXPECT_EQ(u16(net, 6), 0u);       // node identifier
     EXPECT_EQ(u16(net, 8), 0xFFFFu);  // the root's parent
     EXPECT_EQ(u16(net, 10), 1u);      // one child
-    EXPECT_EQ(u32(net, 72), 3u);
-    const uint32_t nodeTable = u32(net, 76);
-    EXPECT_EQ(u32(net, nodeTable), 0u);
-    EXPECT_EQ(u32(net, nodeTable + 4), 0u); // node 1 absent
-    const uint32_t leaf = u32(net, nodeTable + 8);
-    EXPECT_EQ(u32(net, leaf), 7u);
+    EXPECT_EQ(u32JsonDescription(net, 72), 3u);
+    const uint32_t nodeTable = u32JsonDescription(net, 76);
+    EXPECT_EQ(u32JsonDescription(net, nodeTable), 0u);
+    EXPECT_EQ(u32JsonDescription(net, nodeTable + 4), 0u); // node 1 absent
+    const uint32_t leaf = u32JsonDescription(net, nodeTable + 8);
+    EXPECT_EQ(u32JsonDescription(net, leaf), 7u);
     EXPECT_EQ(u16(net, leaf + 4), 256u);
     EXPECT_EQ(u16(net, leaf + 6), 2u);
     EXPECT_EQ(u16(net, leaf + 8), 0u);
-    EXPECT_EQ(u32(net, leaf + 48), 3u); // delete function identifier
+    EXPECT_EQ(u32JsonDescription(net, leaf + 48), 3u); // delete function identifier
     EXPECT_EQ(u16(net, 80), 2u);
-    EXPECT_NE(u32(net, 100), 0u); // node names
-    EXPECT_EQ(u32(net, 104), 0u); // no message names
+    EXPECT_NE(u32JsonDescription(net, 100), 0u); // node names
+    EXPECT_EQ(u32JsonDescription(net, 104), 0u); // no message names
 }
 
 TEST(JsonDescriptionLayout, ClipHeaders)
@@ -444,7 +444,7 @@ TEST(JsonDescriptionLayout, ClipHeaders)
         const uint8_t ids[] = {1, 0, 2, 3}; // asa, mba, nsa, qsa
         const size_t index = std::string("asa mba nsa qsa").find(format) / 4;
         EXPECT_EQ(c[12], ids[index]);
-        EXPECT_FLOAT_EQ(f32(c, 24), 0.5f); // (3 - 1) frames at 4 a second
+        EXPECT_FLOAT_EQ(f32JsonDescription(c, 24), 0.5f); // (3 - 1) frames at 4 a second
     }
 }
 

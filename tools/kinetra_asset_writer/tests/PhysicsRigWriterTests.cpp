@@ -19,13 +19,13 @@ namespace {
 
 using KinetraTools::Bytes;
 
-uint32_t u32(const Bytes& b, uint32_t at)
+uint32_t u32PhysicsRigWriter(const Bytes& b, uint32_t at)
 {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-float f32(const Bytes& b, uint32_t at)
+float f32PhysicsRigWriter(const Bytes& b, uint32_t at)
 {
     float v;
     std::memcpy(&v, b.data() + at, 4);
@@ -41,7 +41,7 @@ const char* kRig = R"({"assets": [{"id": 7, "physicsRigDef": {
                {"kind": 1, "parent": 1, "child": 2}],
     "trajectoryParts": [0, 1], "materials": 1}}]})";
 
-Bytes onlyAsset(const std::string& json, uint32_t* outType = nullptr)
+Bytes onlyAssetPhysicsRigWriter(const std::string& json, uint32_t* outType = nullptr)
 {
     KinetraTools::BundleDescription d;
     std::string error;
@@ -56,34 +56,34 @@ Bytes onlyAsset(const std::string& json, uint32_t* outType = nullptr)
 TEST(PhysicsRigWriter, DefinitionLayout)
 {
     uint32_t type = 0;
-    const Bytes rig = onlyAsset(kRig, &type);
+    const Bytes rig = onlyAssetPhysicsRigWriter(kRig, &type);
     ASSERT_GE(rig.size(), 120u);
     EXPECT_EQ(type, 6u);
-    EXPECT_FLOAT_EQ(f32(rig, 52), 0.1f); // root offset translation y
-    EXPECT_EQ(u32(rig, 64), 0u);
-    EXPECT_EQ(u32(rig, 84), 2u);  // trajectory parts
-    EXPECT_EQ(u32(rig, 88), 1u);  // materials
-    EXPECT_EQ(u32(rig, 104), 3u); // parts
-    EXPECT_EQ(u32(rig, 108), 2u); // joints
-    const uint32_t trajectory = u32(rig, 100);
-    EXPECT_EQ(u32(rig, trajectory + 4), 1u);
-    const uint32_t parts = u32(rig, 112);
-    EXPECT_STREQ(reinterpret_cast<const char*>(rig.data() + u32(rig, parts + 128 + 124)), "Spine");
-    EXPECT_EQ(u32(rig, parts + 108), 1u); // the pelvis's shape
-    const uint32_t joint0 = u32(rig, u32(rig, 116));
-    EXPECT_EQ(u32(rig, joint0 + 160), 0u);
-    EXPECT_EQ(u32(rig, joint0 + 168), 1u);
-    EXPECT_FLOAT_EQ(f32(rig, joint0 + 204), -0.2f); // lower twist
-    EXPECT_NEAR(f32(rig, joint0 + 64 + 4), 1.0f, 1e-6f); // child frame X row: (0, 1, 0)
-    EXPECT_FLOAT_EQ(f32(rig, joint0 + 64 + 52), -0.1f);
-    const uint32_t joint1 = u32(rig, u32(rig, 116) + 4);
-    EXPECT_EQ(u32(rig, joint1 + 160), 1u);
-    EXPECT_EQ(u32(rig, joint1 + 164), 1u);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, 52), 0.1f); // root offset translation y
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 64), 0u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 84), 2u);  // trajectory parts
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 88), 1u);  // materials
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 104), 3u); // parts
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 108), 2u); // joints
+    const uint32_t trajectory = u32PhysicsRigWriter(rig, 100);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, trajectory + 4), 1u);
+    const uint32_t parts = u32PhysicsRigWriter(rig, 112);
+    EXPECT_STREQ(reinterpret_cast<const char*>(rig.data() + u32PhysicsRigWriter(rig, parts + 128 + 124)), "Spine");
+    EXPECT_EQ(u32PhysicsRigWriter(rig, parts + 108), 1u); // the pelvis's shape
+    const uint32_t joint0 = u32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, 116));
+    EXPECT_EQ(u32PhysicsRigWriter(rig, joint0 + 160), 0u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, joint0 + 168), 1u);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, joint0 + 204), -0.2f); // lower twist
+    EXPECT_NEAR(f32PhysicsRigWriter(rig, joint0 + 64 + 4), 1.0f, 1e-6f); // child frame X row: (0, 1, 0)
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, joint0 + 64 + 52), -0.1f);
+    const uint32_t joint1 = u32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, 116) + 4);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, joint1 + 160), 1u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, joint1 + 164), 1u);
 }
 
 TEST(PhysicsRigWriter, DefinitionLocatesThroughTheRuntime)
 {
-    const Bytes rig = onlyAsset(kRig);
+    const Bytes rig = onlyAssetPhysicsRigWriter(kRig);
     auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, (rig.size() + 15) & ~size_t(15)));
     std::memcpy(block, rig.data(), rig.size());
     auto* def = reinterpret_cast<KR::PhysicsRigDef*>(block);
@@ -107,7 +107,7 @@ TEST(PhysicsRigWriter, DumpReadsTheDefinitionBack)
     // A corrupted definition is refused by its locate, not read.
     Bytes bad = bundle;
     const uint32_t data = 48;
-    const uint32_t joint0 = u32(bad, data + u32(bad, data + 116));
+    const uint32_t joint0 = u32PhysicsRigWriter(bad, data + u32PhysicsRigWriter(bad, data + 116));
     bad[data + joint0 + 160] = 5;
     ASSERT_TRUE(KinetraTools::dumpBundle(bad, text, error)) << error;
     EXPECT_NE(text.find("refused by its locate"), std::string::npos) << text;
@@ -133,47 +133,47 @@ const char* kDescribedRig = R"({"assets": [{"id": 7, "physicsRigDef": {
 
 TEST(PhysicsRigWriter, DescribedPartsShapesMaterialsAndDrives)
 {
-    const Bytes rig = onlyAsset(kDescribedRig);
+    const Bytes rig = onlyAssetPhysicsRigWriter(kDescribedRig);
     ASSERT_GE(rig.size(), 120u);
-    const uint32_t parts = u32(rig, 112);
-    EXPECT_FLOAT_EQ(f32(rig, parts + 52), 0.5f); // initial pose translation y
-    EXPECT_FLOAT_EQ(f32(rig, parts + 84), 0.05f);
-    EXPECT_FLOAT_EQ(f32(rig, parts + 88), 0.01f);
-    const uint32_t body = u32(rig, parts + 92);
-    EXPECT_FLOAT_EQ(f32(rig, body), 20.0f);
-    EXPECT_EQ(u32(rig, body + 8), 8u);
-    EXPECT_EQ(u32(rig, parts + 112), 1u); // one box
-    const uint32_t box = u32(rig, parts + 100);
-    EXPECT_FLOAT_EQ(f32(rig, box + 68), 900.0f);
-    EXPECT_EQ(u32(rig, box + 72), 1u);
-    EXPECT_FLOAT_EQ(f32(rig, box + 84), 0.05f);
-    EXPECT_FLOAT_EQ(f32(rig, u32(rig, box + 76) + 4), 0.01f); // contact offset
+    const uint32_t parts = u32PhysicsRigWriter(rig, 112);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, parts + 52), 0.5f); // initial pose translation y
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, parts + 84), 0.05f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, parts + 88), 0.01f);
+    const uint32_t body = u32PhysicsRigWriter(rig, parts + 92);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, body), 20.0f);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, body + 8), 8u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, parts + 112), 1u); // one box
+    const uint32_t box = u32PhysicsRigWriter(rig, parts + 100);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, box + 68), 900.0f);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, box + 72), 1u);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, box + 84), 0.05f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, box + 76) + 4), 0.01f); // contact offset
     const uint32_t thigh = parts + 128;
-    EXPECT_EQ(u32(rig, thigh + 108), 1u);
-    EXPECT_EQ(u32(rig, thigh + 116), 1u);
-    const uint32_t capsule = u32(rig, thigh + 104);
-    EXPECT_EQ(u32(rig, capsule + 64), 1u); // shapes without an index take their reading order
-    EXPECT_FLOAT_EQ(f32(rig, capsule + 84), 0.3f);
-    EXPECT_NEAR(f32(rig, capsule + 36), -1.0f, 1e-6f); // record z row = (0, -1, 0): the capsule axis
-    const uint32_t materials = u32(rig, 92);
-    EXPECT_EQ(u32(rig, 88), 2u);
-    EXPECT_FLOAT_EQ(f32(rig, materials + 4), 0.1f);
-    EXPECT_FLOAT_EQ(f32(rig, u32(rig, materials + 8)), 0.7f);
-    EXPECT_EQ(u32(rig, u32(rig, materials + 12 + 8) + 4), 3u);
-    EXPECT_EQ(u32(rig, u32(rig, materials + 12 + 8) + 12), 1u);
-    EXPECT_EQ(u32(rig, 80), 1u);
-    const uint32_t set = u32(rig, 96);
-    EXPECT_EQ(u32(rig, set + 4), 2u);
-    EXPECT_EQ(u32(rig, set + 8), 1u);
-    EXPECT_EQ(u32(rig, u32(rig, set) + 4), 1u);
-    const uint32_t joint = u32(rig, u32(rig, 116));
-    EXPECT_NEAR(f32(rig, joint + 128 + 8), 0.70710678f, 1e-6f); // parent frame rotation z
-    EXPECT_FLOAT_EQ(f32(rig, joint + 144 + 12), 1.0f);           // child frame rotation w
-    const uint32_t drive = joint + u32(rig, joint + 188);
-    EXPECT_FLOAT_EQ(f32(rig, drive + 16), 2.5f);
-    EXPECT_FLOAT_EQ(f32(rig, drive + 20), 40.0f);
-    EXPECT_EQ(u32(rig, drive + 36), 8u);
-    EXPECT_EQ(u32(rig, drive + 40), 1u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, thigh + 108), 1u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, thigh + 116), 1u);
+    const uint32_t capsule = u32PhysicsRigWriter(rig, thigh + 104);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, capsule + 64), 1u); // shapes without an index take their reading order
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, capsule + 84), 0.3f);
+    EXPECT_NEAR(f32PhysicsRigWriter(rig, capsule + 36), -1.0f, 1e-6f); // record z row = (0, -1, 0): the capsule axis
+    const uint32_t materials = u32PhysicsRigWriter(rig, 92);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 88), 2u);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, materials + 4), 0.1f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, materials + 8)), 0.7f);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, materials + 12 + 8) + 4), 3u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, materials + 12 + 8) + 12), 1u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, 80), 1u);
+    const uint32_t set = u32PhysicsRigWriter(rig, 96);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, set + 4), 2u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, set + 8), 1u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, set) + 4), 1u);
+    const uint32_t joint = u32PhysicsRigWriter(rig, u32PhysicsRigWriter(rig, 116));
+    EXPECT_NEAR(f32PhysicsRigWriter(rig, joint + 128 + 8), 0.70710678f, 1e-6f); // parent frame rotation z
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, joint + 144 + 12), 1.0f);           // child frame rotation w
+    const uint32_t drive = joint + u32PhysicsRigWriter(rig, joint + 188);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, drive + 16), 2.5f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(rig, drive + 20), 40.0f);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, drive + 36), 8u);
+    EXPECT_EQ(u32PhysicsRigWriter(rig, drive + 40), 1u);
 
     auto* block = static_cast<uint8_t*>(std::aligned_alloc(16, (rig.size() + 15) & ~size_t(15)));
     std::memcpy(block, rig.data(), rig.size());
@@ -188,18 +188,18 @@ TEST(PhysicsRigWriter, DescribedPartsShapesMaterialsAndDrives)
 TEST(PhysicsRigWriter, CharacterControllerDefinition)
 {
     uint32_t type = 0;
-    const Bytes def = onlyAsset(R"({"assets": [{"id": 3, "characterControllerDef": {"height": 0.7, "radius": 0.15,
+    const Bytes def = onlyAssetPhysicsRigWriter(R"({"assets": [{"id": 3, "characterControllerDef": {"height": 0.7, "radius": 0.15,
         "skinWidth": 0.01, "stepHeight": 0.2, "maxPushForce": 50, "maxSlopeAngle": 40}}]})", &type);
     EXPECT_EQ(type, 7u);
     ASSERT_GE(def.size(), 36u);
-    EXPECT_FLOAT_EQ(f32(def, 4), 0.7f);
-    EXPECT_FLOAT_EQ(f32(def, 16), 0.15f);
-    EXPECT_FLOAT_EQ(f32(def, 20), 0.01f);
-    EXPECT_FLOAT_EQ(f32(def, 24), 0.2f);
-    EXPECT_FLOAT_EQ(f32(def, 28), 50.0f);
-    EXPECT_FLOAT_EQ(f32(def, 32), 40.0f);
-    EXPECT_EQ(u32(def, 0), 0u);
-    EXPECT_EQ(u32(def, 8), 0u);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(def, 4), 0.7f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(def, 16), 0.15f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(def, 20), 0.01f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(def, 24), 0.2f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(def, 28), 50.0f);
+    EXPECT_FLOAT_EQ(f32PhysicsRigWriter(def, 32), 40.0f);
+    EXPECT_EQ(u32PhysicsRigWriter(def, 0), 0u);
+    EXPECT_EQ(u32PhysicsRigWriter(def, 8), 0u);
 
     Bytes bundle;
     std::string error;
@@ -294,12 +294,12 @@ TEST(PhysicsRigWriter, PhysicsNodeDefinitionsLayout)
     def.method = 4;
     const Bytes node = KinetraTools::writePhysicsNodeDefAttrib(def);
     ASSERT_EQ(node.size(), 32u);
-    EXPECT_EQ(u32(node, 0) & 0xFFFFu, 54u);
+    EXPECT_EQ(u32PhysicsRigWriter(node, 0) & 0xFFFFu, 54u);
     const uint8_t flags[] = {1, 0, 0, 1, 0, 1}; // bytes 16 to 21
     for (uint32_t i = 0; i < 6; ++i)
         EXPECT_EQ(u8(node, 16 + i), flags[i]) << 16 + i;
-    EXPECT_EQ(u32(node, 24), 1u);
-    EXPECT_EQ(u32(node, 28), 4u);
+    EXPECT_EQ(u32PhysicsRigWriter(node, 24), 1u);
+    EXPECT_EQ(u32PhysicsRigWriter(node, 28), 4u);
 
     KinetraTools::PhysicsNodeSetDefDesc set;
     set.keepAwake = true;
@@ -318,7 +318,7 @@ TEST(PhysicsRigWriter, PhysicsNodeDefinitionsLayout)
     set.requestValues[1] = -2.5f;
     const Bytes anim = KinetraTools::writePhysicsNodeSetDefAttrib(set, 55);
     ASSERT_EQ(anim.size(), 80u);
-    EXPECT_EQ(u32(anim, 0) & 0xFFFFu, 55u);
+    EXPECT_EQ(u32PhysicsRigWriter(anim, 0) & 0xFFFFu, 55u);
     EXPECT_EQ(u8(anim, 16), 1);
     EXPECT_EQ(u8(anim, 17), 0);
     EXPECT_EQ(u8(anim, 18), 1);
@@ -330,9 +330,9 @@ TEST(PhysicsRigWriter, PhysicsNodeDefinitionsLayout)
     } floats[] = {{20, 2.0f},  {24, 3.0f},  {28, 4.0f},  {32, 5.0f},  {36, 0.5f},  {40, 0.25f},
                   {48, 0.01f}, {52, 10.0f}, {56, 0.75f}, {60, 1.5f},  {64, -2.5f}};
     for (const auto& f : floats)
-        EXPECT_EQ(f32(anim, f.at), f.value) << f.at;
-    EXPECT_EQ(u32(anim, 44), 7u);
-    EXPECT_EQ(u32(anim, 68), 0u);
+        EXPECT_EQ(f32PhysicsRigWriter(anim, f.at), f.value) << f.at;
+    EXPECT_EQ(u32PhysicsRigWriter(anim, 44), 7u);
+    EXPECT_EQ(u32PhysicsRigWriter(anim, 68), 0u);
 }
 
 TEST(PhysicsRigWriter, PhysicsNodeDefinitionsFromJson)

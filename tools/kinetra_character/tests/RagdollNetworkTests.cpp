@@ -52,7 +52,7 @@
 namespace {
 
 using namespace charactertest;
-using Rig = KR::PhysicsRigPhysX3Articulation;
+using RagdollNetworkRig = KR::PhysicsRigPhysX3Articulation;
 
 constexpr uint32_t kClipID = 42;
 constexpr uint16_t kMachine = 2;
@@ -189,7 +189,7 @@ std::string networkAsset(const KinetraTools::BipedDescription& character, const 
       "distributors": [[2]]}})";
 }
 
-bool locateArticulationRig(uint32_t, void* asset, uint32_t size)
+bool locateArticulationRigRagdollNetwork(uint32_t, void* asset, uint32_t size)
 {
     return KR::locatePhysicsRigDefArticulation(static_cast<KR::PhysicsRigDef*>(asset), size);
 }
@@ -206,7 +206,7 @@ protected:
         KR::Manager::allocateSemanticTables();
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
-        KR::Manager::registerAssetLocator(KR::kAssetTypePhysicsRigDef, locateArticulationRig);
+        KR::Manager::registerAssetLocator(KR::kAssetTypePhysicsRigDef, locateArticulationRigRagdollNetwork);
         KR::Manager::registerAssetLocator(SR::kAssetTypeBodyDef, SR::locateBodyDefAsset);
         running = true;
     }
@@ -244,10 +244,10 @@ protected:
         const KR::PhysicsRigDef* rigDef = KR::getPhysicsRigDef(def, 0);
         ASSERT_NE(rigDef, nullptr);
         wrapper = std::make_unique<KR::PhysicsScenePhysX3>(*world.scene);
-        const QMP::Memory::Requirements req = Rig::getMemoryRequirements(rigDef);
+        const QMP::Memory::Requirements req = RagdollNetworkRig::getMemoryRequirements(rigDef);
         rigMemory.resize(req.size + req.alignment);
         QMP::Memory::Resource resource{rigMemory.data(), rigMemory.size()};
-        rig = Rig::init(resource, rigDef, wrapper.get(), 0, 15, def->getRig(0), KR::getAnimToPhysicsMap(def, 0), 16,
+        rig = RagdollNetworkRig::init(resource, rigDef, wrapper.get(), 0, 15, def->getRig(0), KR::getAnimToPhysicsMap(def, 0), 16,
                         41);
         ASSERT_NE(rig, nullptr);
         KR::setPhysicsRig(net, rig);
@@ -264,7 +264,7 @@ protected:
         if (rig)
         {
             rig->term();
-            rig->~Rig();
+            rig->~RagdollNetworkRig();
         }
         if (def)
             def->unloadAnimationsForAnimSet(0);
@@ -347,7 +347,7 @@ protected:
     BulletWorld world;
     std::unique_ptr<KR::PhysicsScenePhysX3> wrapper;
     std::vector<uint8_t> rigMemory;
-    Rig* rig = nullptr;
+    RagdollNetworkRig* rig = nullptr;
     int32_t hip = -1;
     QMP::Vector3 hipPosition;
 };

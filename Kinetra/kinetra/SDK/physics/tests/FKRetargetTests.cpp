@@ -18,13 +18,13 @@ using Fixture = RetargetFixture::Solver;
 constexpr int kSource = QMRU::FKRetarget::Solver::kSourceSide;
 constexpr int kTarget = QMRU::FKRetarget::Solver::kTargetSide;
 
-Quat axisAngle(const Vector3& axis, float angle)
+Quat axisAngleFKRetarget(const Vector3& axis, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
 }
 
-void expectNear(const Vector3& a, const Vector3& b, float tolerance, const char* what)
+void expectNearFKRetarget(const Vector3& a, const Vector3& b, float tolerance, const char* what)
 {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
@@ -73,14 +73,14 @@ Rig chainRig(int length)
 void poseChain(Pose& pose, int length, const float* angles)
 {
     pose.pos(0) = {0.5f, 0.0f, 0.25f};
-    pose.att(0) = axisAngle({0.0f, 1.0f, 0.0f}, 0.2f);
+    pose.att(0) = axisAngleFKRetarget({0.0f, 1.0f, 0.0f}, 0.2f);
     for (int i = 0; i < length; ++i)
     {
         pose.pos(1 + i) = i == 0 ? Vector3{0.0f, 1.0f, 0.0f} : Vector3{1.0f, 0.0f, 0.0f};
-        pose.att(1 + i) = axisAngle({0.0f, 0.0f, 1.0f}, angles[i]);
+        pose.att(1 + i) = axisAngleFKRetarget({0.0f, 0.0f, 1.0f}, angles[i]);
     }
     pose.pos(1 + length) = {0.0f, 0.0f, 2.0f};
-    pose.att(1 + length) = axisAngle({1.0f, 0.0f, 0.0f}, 0.7f);
+    pose.att(1 + length) = axisAngleFKRetarget({1.0f, 0.0f, 0.0f}, 0.7f);
 }
 
 TEST(FKRetarget, IdenticalRigsReproduceTheSourcePose)
@@ -102,7 +102,7 @@ TEST(FKRetarget, IdenticalRigsReproduceTheSourcePose)
         ASSERT_TRUE(solver->retarget(*source.buffer, *target.buffer));
         for (uint32_t j = 0; j < rig.count(); ++j)
         {
-            expectNear(target.pos(j), source.pos(j), 1e-5f, chainForm ? "chain position" : "position");
+            expectNearFKRetarget(target.pos(j), source.pos(j), 1e-5f, chainForm ? "chain position" : "position");
             expectSameRotation(target.att(j), source.att(j), 1e-6f, chainForm ? "chain rotation" : "rotation");
         }
         EXPECT_TRUE(target.buffer->isFull());
@@ -173,15 +173,15 @@ TEST(FKRetarget, TwoOnThreePose)
     const Vector3 w3 = w2 + Vector3{std::cos(0.5f), std::sin(0.5f), 0.0f};
     // The target base halfway between W1 and W2, turned 0.4 rad (the
     // halfway slerp of 0.3 and 0.5).
-    expectNear(out.pos(1), (w1 + w2) * 0.5f, 1e-5f, "base position");
+    expectNearFKRetarget(out.pos(1), (w1 + w2) * 0.5f, 1e-5f, "base position");
     // (The blend is the quick slerp, not renormalised.)
-    expectSameRotation(out.att(1), axisAngle({0.0f, 0.0f, 1.0f}, 0.4f), 1e-4f, "base rotation");
+    expectSameRotation(out.att(1), axisAngleFKRetarget({0.0f, 0.0f, 1.0f}, 0.4f), 1e-4f, "base rotation");
     // The target end where the source end is: local to the base.
     const Quat baseInverse = out.att(1).conjugate();
-    expectNear(out.pos(2), baseInverse.rotateVector(w3 - out.pos(1)), 1e-5f, "end position");
-    expectSameRotation(out.att(2), axisAngle({0.0f, 0.0f, 1.0f}, 0.0f), 1e-6f, "end rotation: 0.4 total");
+    expectNearFKRetarget(out.pos(2), baseInverse.rotateVector(w3 - out.pos(1)), 1e-5f, "end position");
+    expectSameRotation(out.att(2), axisAngleFKRetarget({0.0f, 0.0f, 1.0f}, 0.0f), 1e-6f, "end rotation: 0.4 total");
     // The root and the leaf pass straight through.
-    expectNear(out.pos(3), in.pos(4), 1e-6f, "leaf");
+    expectNearFKRetarget(out.pos(3), in.pos(4), 1e-6f, "leaf");
     expectSameRotation(out.att(0), in.att(0), 1e-6f, "root");
 }
 
@@ -222,20 +222,20 @@ TEST(FKRetarget, OffsetsAndScales)
         ASSERT_TRUE(solver.prepared) << c.name;
         Pose out(target.count());
         ASSERT_TRUE(solver->retarget(*in.buffer, *out.buffer));
-        expectNear(out.pos(1), c.expected, 1e-5f, c.name);
+        expectNearFKRetarget(out.pos(1), c.expected, 1e-5f, c.name);
         expectSameRotation(out.att(1), in.att(1), 1e-6f, c.name);
     }
 
     // The message handler's setters: offsets on a target joint, the scale.
     Fixture solver(base, base);
-    solver->setJointOffsets(1, {{0.0f, 1.0f, 0.0f}, axisAngle({1.0f, 0.0f, 0.0f}, 0.5f)},
+    solver->setJointOffsets(1, {{0.0f, 1.0f, 0.0f}, axisAngleFKRetarget({1.0f, 0.0f, 0.0f}, 0.5f)},
                             {{9.0f, 9.0f, 9.0f}, Quat::identity()});
     solver->setTargetScale(3.0f);
     EXPECT_EQ(solver->getTargetScale(), 3.0f);
     Pose out(base.count());
     ASSERT_TRUE(solver->retarget(*in.buffer, *out.buffer));
-    expectNear(out.pos(1), position * 3.0f - Vector3{0.0f, 1.0f, 0.0f}, 1e-5f, "set offsets");
-    expectSameRotation(out.att(1), axisAngle({1.0f, 0.0f, 0.0f}, -0.5f) * in.att(1), 1e-6f, "rotation offset");
+    expectNearFKRetarget(out.pos(1), position * 3.0f - Vector3{0.0f, 1.0f, 0.0f}, 1e-5f, "set offsets");
+    expectSameRotation(out.att(1), axisAngleFKRetarget({1.0f, 0.0f, 0.0f}, -0.5f) * in.att(1), 1e-6f, "rotation offset");
 }
 
 TEST(FKRetarget, RatioScalesBlendFromTheIncomingPose)
@@ -255,18 +255,18 @@ TEST(FKRetarget, RatioScalesBlendFromTheIncomingPose)
     out.pos(1) = incoming;
     out.att(1) = Quat::identity();
     ASSERT_TRUE(solver->retarget(*in.buffer, *out.buffer));
-    expectNear(out.pos(1), incoming + (in.pos(1) - incoming) * 2.0f, 1e-5f, "position extrapolated");
+    expectNearFKRetarget(out.pos(1), incoming + (in.pos(1) - incoming) * 2.0f, 1e-5f, "position extrapolated");
     // Twice the angle from the identity (the quick slerp's extrapolation).
     Quat doubled = out.att(1);
     doubled.normalise();
-    expectSameRotation(doubled, axisAngle({0.0f, 0.0f, 1.0f}, 0.6f), 1e-4f, "rotation doubled");
+    expectSameRotation(doubled, axisAngleFKRetarget({0.0f, 0.0f, 1.0f}, 0.6f), 1e-4f, "rotation doubled");
 }
 
 TEST(FKRetarget, NegationComesBeforeTheLimits)
 {
     const Rig source = chainRig(1);
     Pose in(source.count());
-    in.att(1) = axisAngle({1.0f, 0.0f, 0.0f}, 0.5f);
+    in.att(1) = axisAngleFKRetarget({1.0f, 0.0f, 0.0f}, 0.5f);
     in.pos(1) = {0.3f, 0.2f, 0.1f};
 
     Rig negateOnly = source;
@@ -277,7 +277,7 @@ TEST(FKRetarget, NegationComesBeforeTheLimits)
         ASSERT_TRUE(solver->retarget(*in.buffer, *out.buffer));
         EXPECT_NEAR(out.att(1).x, -in.att(1).x, 1e-6f);
         EXPECT_NEAR(out.att(1).w, in.att(1).w, 1e-6f);
-        expectNear(out.pos(1), {-0.3f, 0.2f, 0.1f}, 1e-6f, "position x negated");
+        expectNearFKRetarget(out.pos(1), {-0.3f, 0.2f, 0.1f}, 1e-6f, "position x negated");
     }
 
     Rig limited = source;
@@ -290,7 +290,7 @@ TEST(FKRetarget, NegationComesBeforeTheLimits)
     ASSERT_TRUE(solver->retarget(*in.buffer, *out.buffer));
     // -0.5 rad about x has twist tan(0.125) > 0.05: clamped to 0.05, an angle
     // of -4 atan(0.05) about x.
-    expectSameRotation(out.att(1), axisAngle({1.0f, 0.0f, 0.0f}, -4.0f * std::atan(0.05f)), 1e-6f, "clamped");
+    expectSameRotation(out.att(1), axisAngleFKRetarget({1.0f, 0.0f, 0.0f}, -4.0f * std::atan(0.05f)), 1e-6f, "clamped");
 }
 
 TEST(FKRetarget, ClampedRotationIsPassedAlongTheChain)
@@ -363,16 +363,16 @@ TEST(FKRetarget, RotationOnlyAndUnusedChannels)
     const Vector3 incoming{7.0f, 8.0f, 9.0f};
     out.pos(1) = incoming;
     out.pos(2) = incoming;
-    out.att(1) = axisAngle({0.0f, 1.0f, 0.0f}, 1.0f);
+    out.att(1) = axisAngleFKRetarget({0.0f, 1.0f, 0.0f}, 1.0f);
     ASSERT_TRUE(solver->retarget(*in.buffer, *out.buffer));
     // Joint 1's source channel is not in use: untouched, flag cleared.
-    expectNear(out.pos(1), incoming, 0.0f, "unused keeps its position");
-    expectSameRotation(out.att(1), axisAngle({0.0f, 1.0f, 0.0f}, 1.0f), 0.0f, "unused keeps its rotation");
+    expectNearFKRetarget(out.pos(1), incoming, 0.0f, "unused keeps its position");
+    expectSameRotation(out.att(1), axisAngleFKRetarget({0.0f, 1.0f, 0.0f}, 1.0f), 0.0f, "unused keeps its rotation");
     EXPECT_FALSE(out.buffer->isChannelUsed(1));
     EXPECT_FALSE(out.buffer->isFull());
     // Joint 2 is rotation only: its rotation retargeted, its position kept.
     expectSameRotation(out.att(2), in.att(2), 1e-6f, "rotation only");
-    expectNear(out.pos(2), incoming, 0.0f, "rotation only keeps the position");
+    expectNearFKRetarget(out.pos(2), incoming, 0.0f, "rotation only keeps the position");
     EXPECT_TRUE(out.buffer->isChannelUsed(2));
 }
 
@@ -441,7 +441,7 @@ TEST(FKRetarget, BadRigsAndTooSmallSolversAreRefused)
     out.pos(1) = {5.0f, 5.0f, 5.0f};
     in.pos(1) = {1.0f, 1.0f, 1.0f};
     EXPECT_TRUE(cramped->retarget(*in.buffer, *out.buffer));
-    expectNear(out.pos(1), {5.0f, 5.0f, 5.0f}, 0.0f, "nothing written");
+    expectNearFKRetarget(out.pos(1), {5.0f, 5.0f, 5.0f}, 0.0f, "nothing written");
 
     // Map indices beyond the solver's records.
     StorageStats fewMappings = small;

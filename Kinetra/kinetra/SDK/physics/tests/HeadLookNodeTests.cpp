@@ -18,7 +18,7 @@ namespace {
 
 using KR::iknodes::PosQuat;
 
-KR::AttribDataHeadLookSetup makeSetup()
+KR::AttribDataHeadLookSetup makeSetupHeadLookNode()
 {
     KR::AttribDataHeadLookSetup s{};
     s.m_typeID = KR::AttribDataHeadLookSetup::kTypeID;
@@ -28,7 +28,7 @@ KR::AttribDataHeadLookSetup makeSetup()
 
 // The arm as a look chain: shoulder, elbow and wrist turn so that the line
 // from 0.1 ahead of the wrist along its x axis meets the target.
-std::vector<uint8_t> chainBytes(uint32_t jointCount = 3)
+std::vector<uint8_t> chainBytesHeadLookNode(uint32_t jointCount = 3)
 {
     const uint32_t entries = jointCount + 1;
     std::vector<uint8_t> bytes(96 + entries * sizeof(QMRU::IKJointParams), 0);
@@ -77,7 +77,7 @@ TEST(HeadLookChain, LocateRefusesRecordsOutsideTheAttribute)
     };
     for (const Case& c : cases)
     {
-        std::vector<uint8_t> bytes = chainBytes();
+        std::vector<uint8_t> bytes = chainBytesHeadLookNode();
         if (c.field)
             std::memcpy(bytes.data() + c.field, &c.value, 4);
         bytes.resize(size_t(int(bytes.size()) + c.sizeChange));
@@ -96,7 +96,7 @@ class HeadLookSolve : public iktest::IKNetwork
 protected:
     void SetUp() override
     {
-        chain = chainBytes();
+        chain = chainBytesHeadLookNode();
         iktest::IKNodeSpec spec;
         spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
             "TRANSFORM_BUFFER": "nodeHeadLookQueueHeadLookTransformBuffs",
@@ -105,7 +105,7 @@ protected:
         spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
         spec.inputCPs = "[[4, 0], [5, 0]]";
         spec.requestDeltaAndTransforms = true; // task 53 (reading the controller) beside task 52
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupHeadLookNode());
         spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, chain);
         spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0.3, 1.6, 0.4]})"),
                               iktest::controlParamNode("Float", R"({"float": 1.0})")};
@@ -183,7 +183,7 @@ TEST_F(HeadLookSolve, AnUnconnectedWeightUsesTheDefaultAndFillsTheChain)
     QMP::DataBuffer* output = QMP::DataBuffer::createPosQuat(heap, reqs, 5);
     input->setChannelUsed(0);
     *input->getPosQuatChannelQuat(0) = QMP::Quat::identity();
-    KR::AttribDataHeadLookSetup setup = makeSetup();
+    KR::AttribDataHeadLookSetup setup = makeSetupHeadLookNode();
     setup.m_defaultBlendWeight = 0.0f;
     const auto* chainRecord = reinterpret_cast<const KR::AttribDataHeadLookChain*>(chain.data());
     // The fixture's bytes hold offsets, not pointers, so they serve as they are.
@@ -239,8 +239,8 @@ TEST(HeadLookChain, TheAssetWriterDumpLocatesIKAttributes)
     spec.queuingTable = R"({"TRANSFORM_BUFFER": "nodeHeadLookQueueHeadLookTransformBuffs"})";
     spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
     spec.inputCPs = "[[4, 0]]";
-    spec.setupAttrib = iktest::fixedAttrib(makeSetup());
-    spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, chainBytes());
+    spec.setupAttrib = iktest::fixedAttrib(makeSetupHeadLookNode());
+    spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, chainBytesHeadLookNode());
     spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0, 2, 1]})")};
     // Without a running runtime only the core's registered names resolve.
     auto describe = [&spec] {
@@ -258,7 +258,7 @@ TEST(HeadLookChain, TheAssetWriterDumpLocatesIKAttributes)
     EXPECT_EQ(KR::getNodeLibraryExtension(), nullptr); // the dump leaves none installed
 
     // A chain whose joint records run past its end is refused.
-    std::vector<uint8_t> shortChain = chainBytes();
+    std::vector<uint8_t> shortChain = chainBytesHeadLookNode();
     shortChain.resize(shortChain.size() - 192);
     spec.chainAttrib = iktest::fixedBytes(KR::AttribDataHeadLookChain::kTypeID, shortChain);
     ASSERT_TRUE(KinetraTools::readBundleDescription(describe(), d, error)) << error;

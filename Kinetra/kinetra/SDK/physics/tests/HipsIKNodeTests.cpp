@@ -15,7 +15,7 @@ namespace {
 
 using KR::iknodes::PosQuat;
 
-KR::AttribDataHipsIKSetup makeSetup()
+KR::AttribDataHipsIKSetup makeSetupHipsIKNode()
 {
     KR::AttribDataHipsIKSetup s{};
     s.m_typeID = KR::AttribDataHipsIKSetup::kTypeID;
@@ -75,7 +75,7 @@ std::string legsSpec(iktest::IKNodeSpec& spec, const std::string& inputCPs, std:
         "TRAJECTORY_DELTA_TRANSFORM_BUFFER": "nodeHipsIKQueueUpdateTrajectoryDeltaAndTransforms"})";
     spec.updateConnections = "nodeShareUpdateConnectionsChildrenOptionalInputCPs";
     spec.inputCPs = inputCPs;
-    spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+    spec.setupAttrib = iktest::fixedAttrib(makeSetupHipsIKNode());
     spec.chainAttrib = iktest::fixedAttrib(makeChain());
     spec.controlParams = std::move(cps);
     spec.rig = iktest::legsRig();
@@ -153,7 +153,7 @@ TEST_F(HipsIKSolve, TheFeetStayPlantedWhileTheHipsMoveAndTurn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        KR::AttribDataHipsIKSetup setup = makeSetup();
+        KR::AttribDataHipsIKSetup setup = makeSetupHipsIKNode();
         setup.m_offsetsInHipsFrame = c.inHipsFrame ? 1 : 0;
         const KR::AttribDataHipsIKChain chain = makeChain(c.useEffector);
         KR::subTaskHipsIKTransforms(*input, *output, *rig(), setup, chain, c.offset,
@@ -175,11 +175,11 @@ TEST_F(HipsIKSolve, FootOrientationWeightChoosesBetweenAnimatedAndTwisted)
 {
     const QMP::Quat turn = KR::hipsIKEulerRotation(QMP::Vector3(0, 30, 0, 0));
     // w1 = 0: the ankles keep their animated orientation.
-    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetup(), makeChain(), QMP::Vector3(0, -0.05f, 0, 0),
+    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetupHipsIKNode(), makeChain(), QMP::Vector3(0, -0.05f, 0, 0),
                                 turn, 0.0f, 1.0f);
     expectSameRotation(frameOf(*output, 4).q, frameOf(*input, 4).q, 1e-5f);
     // w1 = 1: they turn with the hips' twist about the vertical.
-    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetup(), makeChain(), QMP::Vector3(0, -0.05f, 0, 0),
+    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetupHipsIKNode(), makeChain(), QMP::Vector3(0, -0.05f, 0, 0),
                                 turn, 1.0f, 1.0f);
     expectSameRotation(frameOf(*output, 4).q, turn * frameOf(*input, 4).q, 1e-4f);
 }
@@ -187,7 +187,7 @@ TEST_F(HipsIKSolve, FootOrientationWeightChoosesBetweenAnimatedAndTwisted)
 TEST_F(HipsIKSolve, HalfTheHipsWeightMovesTheHipsHalfWay)
 {
     const QMP::Quat turn = KR::hipsIKEulerRotation(QMP::Vector3(0, 40, 0, 0));
-    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetup(), makeChain(), QMP::Vector3(0, -0.1f, 0, 0), turn,
+    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetupHipsIKNode(), makeChain(), QMP::Vector3(0, -0.1f, 0, 0), turn,
                                 0.0f, 0.5f);
     expectNear(frameOf(*output, 1).t, QMP::Vector3(0, 0.95f, 0, 0), 1e-5f);
     expectSameRotation(frameOf(*output, 1).q, KR::hipsIKEulerRotation(QMP::Vector3(0, 20, 0, 0)), 2e-4f);
@@ -196,7 +196,7 @@ TEST_F(HipsIKSolve, HalfTheHipsWeightMovesTheHipsHalfWay)
 
 TEST_F(HipsIKSolve, NoOffsetKeepsThePose)
 {
-    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetup(), makeChain(), QMP::Vector3(0, 0, 0, 0),
+    KR::subTaskHipsIKTransforms(*input, *output, *rig(), makeSetupHipsIKNode(), makeChain(), QMP::Vector3(0, 0, 0, 0),
                                 QMP::Quat::identity(), 0.0f, 1.0f);
     for (int32_t j = 1; j < 10; ++j)
     {

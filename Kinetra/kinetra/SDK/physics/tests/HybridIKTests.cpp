@@ -26,13 +26,13 @@ Quat aboutZ(float degrees)
     return {0.0f, 0.0f, std::sin(h), std::cos(h)};
 }
 
-Quat aboutY(float degrees)
+Quat aboutYHybridIK(float degrees)
 {
     const float h = degrees / kDegrees * 0.5f;
     return {0.0f, std::sin(h), 0.0f, std::cos(h)};
 }
 
-float angleOf(const Quat& q)
+float angleOfHybridIK(const Quat& q)
 {
     return 2.0f * std::acos(std::fmin(1.0f, std::fabs(q.w))) * kDegrees;
 }
@@ -206,13 +206,13 @@ TEST(HybridIK, AnOppositeTargetIsSoftenedNotFlipped)
     Quat out;
     data.target = {{-1.0f, 0.0f, 0.0f}, Quat::identity()};
     ASSERT_TRUE(HybridIK::forRotationToTarget(joint, Quat::identity(), out, data));
-    EXPECT_NEAR(angleOf(out), 0.0f, 1e-3f);
+    EXPECT_NEAR(angleOfHybridIK(out), 0.0f, 1e-3f);
 
     // 174.3 degrees away: the shortest turn is faded by |cos + 1| / 0.2 =
     // 0.025 to about 2.9 degrees, still the right way round.
     data.target = {{-1.0f, 0.1f, 0.0f}, Quat::identity()};
     ASSERT_TRUE(HybridIK::forRotationToTarget(joint, Quat::identity(), out, data));
-    EXPECT_NEAR(angleOf(out), 2.93f, 0.05f);
+    EXPECT_NEAR(angleOfHybridIK(out), 2.93f, 0.05f);
     EXPECT_GT(out.z * out.w, 0.0f);
 
     // A hinge about z turning to the exact opposite: also no turn.
@@ -220,7 +220,7 @@ TEST(HybridIK, AnOppositeTargetIsSoftenedNotFlipped)
     joint.hingeAxis = {0.0f, 0.0f, 1.0f};
     data.target = {{-1.0f, 0.0f, 0.0f}, Quat::identity()};
     ASSERT_TRUE(HybridIK::forRotationToTarget(joint, Quat::identity(), out, data));
-    EXPECT_NEAR(angleOf(out), 0.0f, 1e-3f);
+    EXPECT_NEAR(angleOfHybridIK(out), 0.0f, 1e-3f);
 
     // An end effector at the pivot gives no direction: nothing written.
     data.endEffector.t = {1e-5f, 0.0f, 0.0f};
@@ -249,7 +249,7 @@ TEST(HybridIK, OvershootAndPreferredRotationBlend)
     ASSERT_TRUE(HybridIK::forRotationToTarget(joint, Quat::identity(), plain, data));
     ASSERT_TRUE(HybridIK::forRotationToTarget(joint, Quat::identity(), blended, 0.5f, data));
     EXPECT_NEAR(plain.dot(blended), 1.0f, 1e-6f);
-    EXPECT_NEAR(angleOf(plain), 90.0f, 1e-3f);
+    EXPECT_NEAR(angleOfHybridIK(plain), 90.0f, 1e-3f);
 
     // With one, out of reach (3 > 1): 1.5 (0, 0, s, s) - 0.5 (0, 0, 0, 1)
     // normalised = (0, 0, 0.88409, 0.46732), beyond the quarter turn.
@@ -289,7 +289,7 @@ TEST(HybridIK, WeightAndClamp)
     // The weight is not applied when not asked for.
     q = aboutZ(90.0f);
     HybridIK::weightAndClamp(joint, Quat::identity(), q, false);
-    EXPECT_NEAR(angleOf(q), 90.0f, 1e-3f);
+    EXPECT_NEAR(angleOfHybridIK(q), 90.0f, 1e-3f);
 
     // The half-turn guard: 170 degrees about y within limits that allow it:
     // w = cos 85 = 0.08716 < 0.2, so q is scaled by 0.4358 and the identity
@@ -297,7 +297,7 @@ TEST(HybridIK, WeightAndClamp)
     // 71.57 degrees.
     joint.weight = 1.0f;
     joint.limitsEnabled = 1;
-    q = aboutY(170.0f);
+    q = aboutYHybridIK(170.0f);
     EXPECT_EQ(HybridIK::weightAndClamp(joint, Quat::identity(), q, true), HybridIK::kClampedHalfTurn);
     EXPECT_NEAR(q.y, 0.5847793f, 1e-5f);
     EXPECT_NEAR(q.w, 0.8111924f, 1e-5f);
@@ -306,24 +306,24 @@ TEST(HybridIK, WeightAndClamp)
     // tan(a / 4) = 0.1, a = 22.84 degrees.
     joint.limits.swingLimit1 = 0.1f;
     joint.limits.swingLimit2 = 0.1f;
-    q = aboutY(60.0f);
+    q = aboutYHybridIK(60.0f);
     EXPECT_EQ(HybridIK::weightAndClamp(joint, Quat::identity(), q, true), HybridIK::kClampedSwing);
-    EXPECT_NEAR(angleOf(q), 4.0f * std::atan(0.1f) * kDegrees, 1e-3f);
+    EXPECT_NEAR(angleOfHybridIK(q), 4.0f * std::atan(0.1f) * kDegrees, 1e-3f);
 
     // Limits not applied: untouched.
     joint.useLimits = 0;
-    q = aboutY(60.0f);
+    q = aboutYHybridIK(60.0f);
     EXPECT_EQ(HybridIK::weightAndClamp(joint, Quat::identity(), q, true), 0u);
-    EXPECT_NEAR(angleOf(q), 60.0f, 1e-3f);
+    EXPECT_NEAR(angleOfHybridIK(q), 60.0f, 1e-3f);
 
     // Soft limits only: stopped part-way where the accumulated violation
     // reaches the budget, past the hard limit but short of the request.
     joint.byteC = 1;
     joint.scalarE = 5.0f;
-    q = aboutY(60.0f);
+    q = aboutYHybridIK(60.0f);
     EXPECT_EQ(HybridIK::weightAndClamp(joint, Quat::identity(), q, true), HybridIK::kClampedSoft);
-    EXPECT_GT(angleOf(q), 22.9f);
-    EXPECT_LT(angleOf(q), 59.0f);
+    EXPECT_GT(angleOfHybridIK(q), 22.9f);
+    EXPECT_LT(angleOfHybridIK(q), 59.0f);
 }
 
 TEST(HybridIK, LimitsHoldOnEveryJointAfterTheSolve)
@@ -347,7 +347,7 @@ TEST(HybridIK, LimitsHoldOnEveryJointAfterTheSolve)
             r.limits.upperTwist = 0.1f;
             r.limits.swingLimit1 = 0.2f; // about 45 degrees
             r.limits.swingLimit2 = 0.15f;
-            r.limits.frame = aboutY(10.0f * static_cast<float>(i));
+            r.limits.frame = aboutYHybridIK(10.0f * static_cast<float>(i));
         }
         // Behind and above: more than the limits allow.
         chain.solve({{-1.0f, 1.0f, 0.5f}, Quat::identity()});
@@ -416,7 +416,7 @@ TEST(HybridIK, TheLastTwoJointsIgnoreTheLimitAwareFlag)
     }
     // On joint 1 it takes the whole turn instead of half of it.
     const std::vector<PosQuat> aware = run(1);
-    EXPECT_GT(angleOf(aware[1].q), 1.5f * angleOf(reference[1].q));
+    EXPECT_GT(angleOfHybridIK(aware[1].q), 1.5f * angleOfHybridIK(reference[1].q));
 }
 
 // --- Chains placed elsewhere --------------------------------------------------
@@ -427,8 +427,8 @@ TEST(HybridIK, AChainWhoseFirstIndexIsNotZeroWritesItsEndThroughThatJoint)
     // 0 is far away and turned: it must play no part.
     Chain chain(5);
     chain.joints[0] = {{5.0f, 5.0f, 5.0f}, aboutZ(90.0f)};
-    chain.joints[1] = {{-3.0f, 0.0f, 0.0f}, aboutY(40.0f)};
-    chain.joints[2] = {{0.5f, 0.0f, 0.0f}, aboutY(20.0f)};
+    chain.joints[1] = {{-3.0f, 0.0f, 0.0f}, aboutYHybridIK(40.0f)};
+    chain.joints[2] = {{0.5f, 0.0f, 0.0f}, aboutYHybridIK(20.0f)};
     chain.indices = {2, 3, 4};
     const PosQuat root{{0.0f, 1.0f, 0.0f}, aboutZ(30.0f)};
     const PosQuat j0 = chain.joints[0];
@@ -474,7 +474,7 @@ TEST(HybridIK, BiasStepPullsTowardsTheBiasOrientation)
         chain.records[0].jointScalars[3] = 1.0f; // the joint's bias factor (0 by default)
         chain.records[0].referenceOrientation = aboutZ(90.0f);
         chain.solve({{0.0f, 1.0f, 0.0f}, Quat::identity()});
-        EXPECT_NEAR(angleOf(chain.joints[0].q), c.expectedDegrees, 0.05f) << c.strength;
+        EXPECT_NEAR(angleOfHybridIK(chain.joints[0].q), c.expectedDegrees, 0.05f) << c.strength;
         if (c.expectedDegrees > 0.0f)
         {
             EXPECT_GT(chain.joints[0].q.z * chain.joints[0].q.w, 0.0f);
@@ -567,7 +567,7 @@ TEST(HybridIK, HeaderWeightsDriveTheStepsTheLimbExpects)
         chain.params.pointingWeight = pointing ? 1.0f : 0.0f;
         chain.params.orientationWeight = pointing ? 0.0f : 1.0f;
         chain.params.targetPointingDirection = {0.0f, 1.0f, 0.0f}; // x should point along y
-        const Quat targetRotation = aboutY(-90.0f);                 // the orientation goal: x along z
+        const Quat targetRotation = aboutYHybridIK(-90.0f);                 // the orientation goal: x along z
         chain.solve({{1.0f, 0.0f, 0.0f}, targetRotation});
         const Vector3 x = chain.joints[0].q.rotateVector({1.0f, 0.0f, 0.0f});
         if (pointing)

@@ -13,7 +13,7 @@ using QMP::Quat;
 using QMP::Vector3;
 using QMRU::IKJointParams;
 
-Quat axisAngle(float ax, float ay, float az, float angle)
+Quat axisAngleIKRecords(float ax, float ay, float az, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {ax * s, ay * s, az * s, std::cos(angle * 0.5f)};
@@ -144,7 +144,7 @@ TEST(IKRecords, HingeSignFollowsTheTwistLimits)
     joint.setDefaults();
     joint.limits.lowerTwist = -0.1f;
     joint.limits.upperTwist = 0.8f;
-    joint.limits.frame = axisAngle(0.0f, 0.0f, 1.0f, 1.5707964f);
+    joint.limits.frame = axisAngleIKRecords(0.0f, 0.0f, 1.0f, 1.5707964f);
     // before across x in the limit frame: the frame's y is the parent's -x.
     joint.setHingeParametersFromLimits({-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     EXPECT_NEAR(joint.hingeAxis.x, 0.0f, 1e-6f);

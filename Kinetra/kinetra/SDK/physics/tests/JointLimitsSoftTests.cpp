@@ -16,7 +16,7 @@ using QMRU::JointLimits::Params;
 using QMRU::JointLimits::TwistSwing;
 namespace JL = QMRU::JointLimits;
 
-Quat axisAngle(float ax, float ay, float az, float angle)
+Quat axisAngleJointLimitsSoft(float ax, float ay, float az, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {ax * s, ay * s, az * s, std::cos(angle * 0.5f)};
@@ -39,7 +39,7 @@ bool sameBits(const Quat& a, const Quat& b)
 
 TEST(JointLimitsSoft, QuarterTurnTwistAgainstTwoRanges)
 {
-    const Quat q = axisAngle(1.0f, 0.0f, 0.0f, 1.5707964f);
+    const Quat q = axisAngleJointLimitsSoft(1.0f, 0.0f, 0.0f, 1.5707964f);
     EXPECT_NEAR(JL::decompose(q).twist, -0.41421357f, 1e-6f);
     EXPECT_EQ(JL::isViolatedSimple(limits(-0.5f, 0.5f, 0.5f, 0.5f), q), 0u);
     EXPECT_EQ(JL::isViolatedSimple(limits(0.0f, 0.5f, 0.5f, 0.5f), q), 1u);
@@ -50,8 +50,8 @@ TEST(JointLimitsSoft, IsViolatedScalesTheLimitsAboutTheirCentres)
     QMRU::IKJointParams joint;
     joint.setDefaults();
     joint.limits = limits(-0.2f, 0.4f, 0.3f, 0.3f);
-    joint.limits.frame = axisAngle(0.0f, 0.0f, 1.0f, 0.7f);
-    joint.limits.offset = axisAngle(0.0f, 1.0f, 0.0f, -0.3f);
+    joint.limits.frame = axisAngleJointLimitsSoft(0.0f, 0.0f, 1.0f, 0.7f);
+    joint.limits.offset = axisAngleJointLimitsSoft(0.0f, 1.0f, 0.0f, -0.3f);
     auto jointRotation = [&](const TwistSwing& local) {
         return joint.limits.frame * JL::compose(local) * joint.limits.offset.conjugate();
     };
@@ -205,9 +205,9 @@ TEST(JointLimitsSoft, FourLaneClampEqualsFourSingleClamps)
 {
     Params records[4] = {limits(-0.2f, 0.3f, 0.4f, 0.25f), limits(-0.5f, 0.5f, 0.5f, 0.0005f),
                          limits(-0.1f, 0.1f, 0.0f, 0.0f), limits(-1.0f, 1.0f, 1.0f, 1.0f)};
-    records[0].frame = axisAngle(0.0f, 0.0f, 1.0f, 0.4f);
-    records[1].offset = axisAngle(1.0f, 0.0f, 0.0f, -0.6f);
-    records[2].frame = axisAngle(0.0f, 1.0f, 0.0f, 0.2f);
+    records[0].frame = axisAngleJointLimitsSoft(0.0f, 0.0f, 1.0f, 0.4f);
+    records[1].offset = axisAngleJointLimitsSoft(1.0f, 0.0f, 0.0f, -0.6f);
+    records[2].frame = axisAngleJointLimitsSoft(0.0f, 1.0f, 0.0f, 0.2f);
     const Quat rotations[4] = {JL::compose({0.5f, 0.516f, 0.148f}), JL::compose({0.2f, 0.3f, 0.2f}),
                                JL::compose({0.3f, 0.2f, 0.1f}), JL::compose({0.1f, 0.1f, 0.1f})};
     QMRU::JointLimits::Params4 four;

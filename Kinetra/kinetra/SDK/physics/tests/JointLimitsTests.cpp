@@ -14,7 +14,7 @@ using QMRU::JointLimits::Params;
 using QMRU::JointLimits::TwistSwing;
 namespace JL = QMRU::JointLimits;
 
-bool sameBits(const Quat& a, const Quat& b)
+bool sameBitsJointLimits(const Quat& a, const Quat& b)
 {
     return std::memcmp(&a, &b, sizeof(Quat)) == 0;
 }
@@ -27,13 +27,13 @@ void expectQuatNear(const Quat& a, const Quat& b, float tolerance, const char* w
     EXPECT_NEAR(a.w, b.w, tolerance) << what;
 }
 
-Quat axisAngle(float ax, float ay, float az, float angle)
+Quat axisAngleJointLimits(float ax, float ay, float az, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {ax * s, ay * s, az * s, std::cos(angle * 0.5f)};
 }
 
-Params limits(float lowerTwist, float upperTwist, float swing1, float swing2)
+Params limitsJointLimits(float lowerTwist, float upperTwist, float swing1, float swing2)
 {
     Params p;
     p.lowerTwist = lowerTwist;
@@ -46,17 +46,17 @@ Params limits(float lowerTwist, float upperTwist, float swing1, float swing2)
 TEST(JointLimits, ParametersOfPureTwistsAndSwings)
 {
     // A twist by alpha about x: tau = -tan(alpha / 4).
-    const TwistSwing twist = JL::decompose(axisAngle(1.0f, 0.0f, 0.0f, 1.0f));
+    const TwistSwing twist = JL::decompose(axisAngleJointLimits(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_NEAR(twist.twist, -std::tan(0.25f), 1e-6f);
     EXPECT_NEAR(twist.swing1, 0.0f, 1e-7f);
     EXPECT_NEAR(twist.swing2, 0.0f, 1e-7f);
     // A swing by 0.8 about (0, 0.6, 0.8): tan(0.2) * (0.8, -0.6).
-    const TwistSwing swing = JL::decompose(axisAngle(0.0f, 0.6f, 0.8f, 0.8f));
+    const TwistSwing swing = JL::decompose(axisAngleJointLimits(0.0f, 0.6f, 0.8f, 0.8f));
     EXPECT_NEAR(swing.twist, 0.0f, 1e-7f);
     EXPECT_NEAR(swing.swing1, 0.8f * std::tan(0.2f), 1e-6f);
     EXPECT_NEAR(swing.swing2, -0.6f * std::tan(0.2f), 1e-6f);
     // The negated quaternion has the same parameters.
-    const TwistSwing negated = JL::decompose(-axisAngle(0.0f, 0.6f, 0.8f, 0.8f));
+    const TwistSwing negated = JL::decompose(-axisAngleJointLimits(0.0f, 0.6f, 0.8f, 0.8f));
     EXPECT_NEAR(negated.swing1, swing.swing1, 1e-6f);
     EXPECT_NEAR(negated.swing2, swing.swing2, 1e-6f);
     // A half-turn swing about y.
@@ -68,9 +68,9 @@ TEST(JointLimits, ParametersOfPureTwistsAndSwings)
 
 TEST(JointLimits, ComposeUndoesDecompose)
 {
-    const Quat cases[] = {axisAngle(1.0f, 0.0f, 0.0f, 0.7f), axisAngle(0.0f, 0.0f, 1.0f, -1.2f),
-                          axisAngle(0.0f, 0.6f, 0.8f, 0.5f) * axisAngle(1.0f, 0.0f, 0.0f, 0.3f),
-                          axisAngle(0.48f, 0.6f, 0.64f, 2.0f), Quat::identity()};
+    const Quat cases[] = {axisAngleJointLimits(1.0f, 0.0f, 0.0f, 0.7f), axisAngleJointLimits(0.0f, 0.0f, 1.0f, -1.2f),
+                          axisAngleJointLimits(0.0f, 0.6f, 0.8f, 0.5f) * axisAngleJointLimits(1.0f, 0.0f, 0.0f, 0.3f),
+                          axisAngleJointLimits(0.48f, 0.6f, 0.64f, 2.0f), Quat::identity()};
     for (const Quat& q : cases)
         expectQuatNear(JL::compose(JL::decompose(q)), q, 2e-6f, "round trip");
 }
@@ -85,22 +85,22 @@ TEST(JointLimits, ClampSimpleTable)
         uint32_t flags;
         TwistSwing out; // expected parameters of the result
     } cases[] = {
-        {"inside", limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.1f, 0.2f, -0.1f}, 0, {0.1f, 0.2f, -0.1f}},
-        {"twist below", limits(-0.2f, 0.3f, 0.4f, 0.25f), {-0.27f, 0.0f, 0.0f}, 1, {-0.2f, 0.0f, 0.0f}},
-        {"twist below, swing kept", limits(-0.2f, 0.3f, 0.4f, 0.25f), {-0.27f, 0.1f, 0.05f}, 1, {-0.2f, 0.1f, 0.05f}},
-        {"twist above", limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.5f, 0.0f, 0.0f}, 1, {0.3f, 0.0f, 0.0f}},
+        {"inside", limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.1f, 0.2f, -0.1f}, 0, {0.1f, 0.2f, -0.1f}},
+        {"twist below", limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {-0.27f, 0.0f, 0.0f}, 1, {-0.2f, 0.0f, 0.0f}},
+        {"twist below, swing kept", limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {-0.27f, 0.1f, 0.05f}, 1, {-0.2f, 0.1f, 0.05f}},
+        {"twist above", limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.5f, 0.0f, 0.0f}, 1, {0.3f, 0.0f, 0.0f}},
         // The nearest point of the ellipse, not the radial one.
-        {"swing outside", limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.0f, 0.516f, 0.148f}, 2, {0.0f, 0.3804f, 0.0774f}},
-        {"both", limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.4f, -0.516f, -0.148f}, 3, {0.3f, -0.3804f, -0.0774f}},
+        {"swing outside", limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.0f, 0.516f, 0.148f}, 2, {0.0f, 0.3804f, 0.0774f}},
+        {"both", limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.4f, -0.516f, -0.148f}, 3, {0.3f, -0.3804f, -0.0774f}},
         // A semi-axis below 0.001: each component clamped on its own.
-        {"narrow axis", limits(-1.0f, 1.0f, 0.5f, 0.0005f), {0.0f, 0.3f, 0.2f}, 2, {0.0f, 0.3f, 0.0005f}},
-        {"narrow axis, both beyond", limits(-1.0f, 1.0f, 0.0005f, 0.2f), {0.0f, -0.3f, -0.4f}, 2,
+        {"narrow axis", limitsJointLimits(-1.0f, 1.0f, 0.5f, 0.0005f), {0.0f, 0.3f, 0.2f}, 2, {0.0f, 0.3f, 0.0005f}},
+        {"narrow axis, both beyond", limitsJointLimits(-1.0f, 1.0f, 0.0005f, 0.2f), {0.0f, -0.3f, -0.4f}, 2,
          {0.0f, -0.0005f, -0.2f}},
-        {"narrow axis, tiny component", limits(-1.0f, 1.0f, 0.5f, 0.0f), {0.0f, 0.3f, 5e-7f}, 0, {0.0f, 0.3f, 5e-7f}},
+        {"narrow axis, tiny component", limitsJointLimits(-1.0f, 1.0f, 0.5f, 0.0f), {0.0f, 0.3f, 5e-7f}, 0, {0.0f, 0.3f, 5e-7f}},
         // Both semi-axes 0: a hinge; its swing is always removed (flag 2).
-        {"hinge, twist inside", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.3f, 0.2f}, 2, {0.1f, 0.0f, 0.0f}},
-        {"hinge, twist beyond", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.6f, 0.3f, 0.2f}, 3, {0.3f, 0.0f, 0.0f}},
-        {"hinge, pure twist", limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.0f, 0.0f}, 0, {0.1f, 0.0f, 0.0f}},
+        {"hinge, twist inside", limitsJointLimits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.3f, 0.2f}, 2, {0.1f, 0.0f, 0.0f}},
+        {"hinge, twist beyond", limitsJointLimits(-0.2f, 0.3f, 0.0f, 0.0f), {0.6f, 0.3f, 0.2f}, 3, {0.3f, 0.0f, 0.0f}},
+        {"hinge, pure twist", limitsJointLimits(-0.2f, 0.3f, 0.0f, 0.0f), {0.1f, 0.0f, 0.0f}, 0, {0.1f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases)
     {
@@ -110,7 +110,7 @@ TEST(JointLimits, ClampSimpleTable)
         EXPECT_EQ(flags, c.flags) << c.name;
         if (flags == 0)
         {
-            EXPECT_TRUE(sameBits(q, original)) << c.name;
+            EXPECT_TRUE(sameBitsJointLimits(q, original)) << c.name;
             continue;
         }
         const TwistSwing out = JL::decompose(q);
@@ -127,19 +127,19 @@ TEST(JointLimits, ClampSimpleTable)
 TEST(JointLimits, HandComputedTwistClamps)
 {
     // tau = -0.2: A = 2 / 1.04, x = -tau * A = 0.384615, w = A - 1 = 0.923077.
-    Params p = limits(-0.2f, 0.3f, 0.4f, 0.25f);
+    Params p = limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f);
     Quat q = JL::compose({-0.27f, 0.0f, 0.0f});
     EXPECT_EQ(JL::clampSimple(p, q), 1u);
     expectQuatNear(q, {0.4f / 1.04f, 0.0f, 0.0f, 0.96f / 1.04f}, 1e-6f, "low");
     // tau = 0.3: A = 2 / 1.09, x = -0.3 * A = -0.550459, w = 0.834862.
-    q = axisAngle(-1.0f, 0.0f, 0.0f, 2.0f); // tau = tan(0.5) = 0.546
+    q = axisAngleJointLimits(-1.0f, 0.0f, 0.0f, 2.0f); // tau = tan(0.5) = 0.546
     EXPECT_EQ(JL::clampSimple(p, q), 1u);
     expectQuatNear(q, {-0.6f / 1.09f, 0.0f, 0.0f, 0.91f / 1.09f}, 1e-6f, "high");
 }
 
 TEST(JointLimits, SwingProjectedOntoTheEllipse)
 {
-    Params p = limits(-1.0f, 1.0f, 0.4f, 0.25f);
+    Params p = limitsJointLimits(-1.0f, 1.0f, 0.4f, 0.25f);
     Quat q = JL::compose({0.0f, 0.516f, 0.148f});
     ASSERT_EQ(JL::clampSimple(p, q), 2u);
     const TwistSwing out = JL::decompose(q);
@@ -153,15 +153,15 @@ TEST(JointLimits, SwingProjectedOntoTheEllipse)
 
 TEST(JointLimits, ClampInTheJointFrame)
 {
-    Params p = limits(-0.2f, 0.3f, 0.4f, 0.25f);
-    p.frame = axisAngle(0.0f, 0.0f, 1.0f, 0.9f);
-    p.offset = axisAngle(0.0f, 1.0f, 0.0f, -0.4f);
+    Params p = limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f);
+    p.frame = axisAngleJointLimits(0.0f, 0.0f, 1.0f, 0.9f);
+    p.offset = axisAngleJointLimits(0.0f, 1.0f, 0.0f, -0.4f);
 
     // Inside: q is not written at all.
     const Quat inside = p.frame * JL::compose({0.1f, 0.1f, 0.05f}) * p.offset.conjugate();
     Quat q = inside;
     EXPECT_EQ(JL::clamp(p, q), 0u);
-    EXPECT_TRUE(sameBits(q, inside));
+    EXPECT_TRUE(sameBitsJointLimits(q, inside));
 
     // Twist beyond: the result, taken into the limit frame, has the twist at
     // the limit and the swing kept; it equals clampSimple of the local form
@@ -186,12 +186,12 @@ TEST(JointLimits, IsViolatedSimpleTable)
         TwistSwing in;
         uint32_t expected;
     } cases[] = {
-        {limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.0f, 0.0f, 0.0f}, 0},
-        {limits(-0.2f, 0.3f, 0.4f, 0.25f), {-0.3f, 0.0f, 0.0f}, 1},
-        {limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.0f, 0.39f, 0.1f}, 2},
-        {limits(-0.2f, 0.3f, 0.4f, 0.25f), {0.35f, 0.39f, 0.1f}, 3},
-        {limits(-0.2f, 0.3f, 0.5f, 0.0005f), {0.0f, 0.3f, 0.001f}, 2},
-        {limits(-0.2f, 0.3f, 0.0f, 0.0f), {0.0f, 0.9f, 0.9f}, 0},
+        {limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.0f, 0.0f, 0.0f}, 0},
+        {limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {-0.3f, 0.0f, 0.0f}, 1},
+        {limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.0f, 0.39f, 0.1f}, 2},
+        {limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f), {0.35f, 0.39f, 0.1f}, 3},
+        {limitsJointLimits(-0.2f, 0.3f, 0.5f, 0.0005f), {0.0f, 0.3f, 0.001f}, 2},
+        {limitsJointLimits(-0.2f, 0.3f, 0.0f, 0.0f), {0.0f, 0.9f, 0.9f}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JL::isViolatedSimple(c.params, JL::compose(c.in)), c.expected);
@@ -199,7 +199,7 @@ TEST(JointLimits, IsViolatedSimpleTable)
 
 TEST(JointLimits, ClampByInterpolation)
 {
-    Params p = limits(-0.2f, 0.3f, 0.4f, 0.25f);
+    Params p = limitsJointLimits(-0.2f, 0.3f, 0.4f, 0.25f);
     const Quat reference = Quat::identity();
 
     // Inside: fraction 1, nothing changed.
@@ -208,7 +208,7 @@ TEST(JointLimits, ClampByInterpolation)
     float fraction = -1.0f;
     EXPECT_EQ(JL::clampByInterpolationSimple(p, reference, q, 0.0f, &fraction), 0u);
     EXPECT_EQ(fraction, 1.0f);
-    EXPECT_TRUE(sameBits(q, inside));
+    EXPECT_TRUE(sameBitsJointLimits(q, inside));
 
     // A twist of tau = 0.6 from the identity: the path crosses the limit
     // 0.3; the result is the last inside point of ten halvings.
@@ -224,7 +224,7 @@ TEST(JointLimits, ClampByInterpolation)
     EXPECT_NE(JL::isViolatedSimple(p, beyond), 0u);
     Quat expected;
     expected.quickSlerp(reference, outside, fraction);
-    EXPECT_TRUE(sameBits(q, expected));
+    EXPECT_TRUE(sameBitsJointLimits(q, expected));
 
     // The joint-frame form gives the same rotation when both frames are the
     // identity and leaves an inside rotation unwritten.
@@ -235,10 +235,10 @@ TEST(JointLimits, ClampByInterpolation)
     expectQuatNear(wrapped, q, 1e-7f, "identity frames");
     wrapped = inside;
     EXPECT_EQ(JL::clampByInterpolation(p, reference, wrapped, 0.0f, nullptr), 0u);
-    EXPECT_TRUE(sameBits(wrapped, inside));
+    EXPECT_TRUE(sameBitsJointLimits(wrapped, inside));
 
-    // Both swing limits 0: the plain clamp, fraction untouched.
-    Params noSwing = limits(-0.2f, 0.3f, 0.0f, 0.0f);
+    // Both swing limitsJointLimits 0: the plain clamp, fraction untouched.
+    Params noSwing = limitsJointLimits(-0.2f, 0.3f, 0.0f, 0.0f);
     q = outside;
     fraction = -1.0f;
     EXPECT_EQ(JL::clampByInterpolationSimple(noSwing, reference, q, 0.0f, &fraction), 1u);
@@ -251,14 +251,14 @@ TEST(JointLimits, ClampRotationMagnitude)
     const Quat reference = Quat::identity();
     const float minCos = std::cos(0.25f); // half angles beyond 0.25 rad are pulled in
 
-    Quat small = axisAngle(0.0f, 0.0f, 1.0f, 0.4f);
+    Quat small = axisAngleJointLimits(0.0f, 0.0f, 1.0f, 0.4f);
     const Quat kept = small;
     EXPECT_EQ(JL::clampRotationMagnitude(reference, small, minCos), 0u);
-    EXPECT_TRUE(sameBits(small, kept));
+    EXPECT_TRUE(sameBitsJointLimits(small, kept));
 
     // 90 degrees about z: b = cos(pi/4) / cos(0.25); q = b q + (1 - b) ref,
     // normalised.
-    Quat q = axisAngle(0.0f, 0.0f, 1.0f, 1.5707964f);
+    Quat q = axisAngleJointLimits(0.0f, 0.0f, 1.0f, 1.5707964f);
     EXPECT_EQ(JL::clampRotationMagnitude(reference, q, minCos), 1u);
     const double b = std::cos(0.7853982) / std::cos(0.25);
     const double z = b * std::sin(0.7853982);
@@ -268,7 +268,7 @@ TEST(JointLimits, ClampRotationMagnitude)
     EXPECT_GT(std::fabs(q.w), std::cos(0.7853982f)); // it turns less than before
 
     // The same rotation written with w < 0 is pulled the same way.
-    Quat negated = -axisAngle(0.0f, 0.0f, 1.0f, 1.5707964f);
+    Quat negated = -axisAngleJointLimits(0.0f, 0.0f, 1.0f, 1.5707964f);
     EXPECT_EQ(JL::clampRotationMagnitude(reference, negated, minCos), 1u);
     expectQuatNear(negated, q, 1e-6f, "negated");
 }

@@ -46,7 +46,7 @@ TEST(LockFootDecay, CatchUpAlpha)
 
 constexpr uint32_t kFootstep = 7;
 
-KR::AttribDataLockFootSetup makeSetup()
+KR::AttribDataLockFootSetup makeSetupLockFootNode()
 {
     KR::AttribDataLockFootSetup s{};
     s.m_typeID = KR::AttribDataLockFootSetup::kTypeID;
@@ -56,7 +56,7 @@ KR::AttribDataLockFootSetup makeSetup()
     return s;
 }
 
-KR::AttribDataLockFootChain makeChain()
+KR::AttribDataLockFootChain makeChainLockFootNode()
 {
     KR::AttribDataLockFootChain c{};
     c.m_typeID = KR::AttribDataLockFootChain::kTypeID;
@@ -90,8 +90,8 @@ protected:
             "TRANSFORM_BUFFER": "nodeLockFootQueueLockFootTransformBuffs"})";
         spec.updateConnections = "nodeLockFootUpdateConnections";
         spec.inputCPs = "[]";
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
-        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupLockFootNode());
+        spec.chainAttrib = iktest::fixedAttrib(makeChainLockFootNode());
         spec.rig = iktest::legsRig();
         spec.rigChannels = 10;
         build(spec);
@@ -137,8 +137,8 @@ protected:
     {
         input->getPosQuatChannelPos(1)->z = z;
     }
-    void update(float dt, const KR::AttribDataLockFootSetup& setup = makeSetup(),
-                const KR::AttribDataLockFootChain& chain = makeChain())
+    void update(float dt, const KR::AttribDataLockFootSetup& setup = makeSetupLockFootNode(),
+                const KR::AttribDataLockFootChain& chain = makeChainLockFootNode())
     {
         KR::subTaskLockFootTransforms(*input, QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity(), nullptr, nullptr,
                                       setup, chain, *rig(), &events(), dt, false, state(), !first, *output);
@@ -209,7 +209,7 @@ TEST_F(LockFootSolve, CatchUpClosesTheGapByAlphaAndEndsUnderTheDistance)
         if (!(state().m_tracking & 1))
         {
             EXPECT_NEAR(next, gap * (1.0f - alpha), 1e-5f) << frames;
-            EXPECT_GE(next, makeChain().m_catchUpDistance);
+            EXPECT_GE(next, makeChainLockFootNode().m_catchUpDistance);
             EXPECT_LT(distance(ankle(*output), state().m_outputPoint), 1e-3f) << frames;
         }
         gap = next;
@@ -222,23 +222,23 @@ TEST_F(LockFootSolve, CatchUpClosesTheGapByAlphaAndEndsUnderTheDistance)
 
 TEST_F(LockFootSolve, TheTwistReleaseRunsForHalfASecondAfterAReset)
 {
-    KR::AttribDataLockFootChain chain = makeChain();
+    KR::AttribDataLockFootChain chain = makeChainLockFootNode();
     chain.m_lockOrientation = 1;
     chain.m_twistTolerance = 0.99f;
     setFootstep(false);
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     setFootstep(true);
     for (int frame = 1; frame <= 6; ++frame)
-        update(1.0f / 60.0f, makeSetup(), chain);
+        update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     // 0.1 s of release: its weight is decay(10 x 0.1) = 0.632.
     EXPECT_NEAR(state().m_twistReleaseTime, 0.1f, 1e-5f);
     EXPECT_NEAR(KR::lockFootDecay(10.0f * state().m_twistReleaseTime), 0.632f, 1e-4f);
     EXPECT_FALSE(state().m_twistReleaseStarted & 1);
     for (int frame = 7; frame <= 31; ++frame)
-        update(1.0f / 60.0f, makeSetup(), chain);
+        update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     EXPECT_TRUE(state().m_twistReleaseStarted & 1);
     // Then the twist is held: the release time stays at 0 while it is small.
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     EXPECT_EQ(state().m_twistReleaseTime, 0.0f);
 }
 
@@ -255,7 +255,7 @@ TEST_F(LockFootSolve, AnotherEventsUserDataHasNoEffect)
 
 TEST_F(LockFootSolve, WithoutTheVerticalLockTheFootFollowsTheAnimatedHeight)
 {
-    KR::AttribDataLockFootSetup setup = makeSetup();
+    KR::AttribDataLockFootSetup setup = makeSetupLockFootNode();
     setup.m_lockVertical = 0;
     setFootstep(false);
     update(1.0f / 60.0f, setup);
@@ -271,36 +271,36 @@ TEST_F(LockFootSolve, WithoutTheVerticalLockTheFootFollowsTheAnimatedHeight)
 
 TEST_F(LockFootSolve, ACatchUpSpeedOfOneSnapsBack)
 {
-    KR::AttribDataLockFootChain chain = makeChain();
+    KR::AttribDataLockFootChain chain = makeChainLockFootNode();
     chain.m_catchUpSpeed = 1.0f;
     setFootstep(false);
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     setFootstep(true);
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     moveHips(0.1f);
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     setFootstep(false);
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     EXPECT_TRUE(state().m_tracking & 1);
     EXPECT_LT(distance(ankle(*output), ankle(*input)), 1e-5f);
 }
 
 TEST_F(LockFootSolve, TheFloorClampLiftsTheFootAndBreaksTracking)
 {
-    KR::AttribDataLockFootChain chain = makeChain();
+    KR::AttribDataLockFootChain chain = makeChainLockFootNode();
     chain.m_clampToFloor = 1;
     const float animatedHeight = ankle(*input).y;
     chain.m_lockedPointMinHeight = animatedHeight + 0.05f;
     setFootstep(false);
-    update(1.0f / 60.0f, makeSetup(), chain);
-    update(1.0f / 60.0f, makeSetup(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
+    update(1.0f / 60.0f, makeSetupLockFootNode(), chain);
     EXPECT_FALSE(state().m_tracking & 1);
     EXPECT_NEAR(ankle(*output).y, animatedHeight + 0.05f, 1e-3f);
 }
 
 TEST(LockFootSetup, LocateRefusesAnUpAxisBeyondZ)
 {
-    KR::AttribDataLockFootSetup setup = makeSetup();
+    KR::AttribDataLockFootSetup setup = makeSetupLockFootNode();
     EXPECT_TRUE(KR::AttribDataLockFootSetup::locate(&setup, sizeof(setup)));
     setup.m_upAxisIndex = 3;
     EXPECT_FALSE(KR::AttribDataLockFootSetup::locate(&setup, sizeof(setup)));
@@ -323,8 +323,8 @@ protected:
             "TRANSFORM_BUFFER": "nodeLockFootQueueLockFootTransformBuffs"})";
         spec.updateConnections = "nodeLockFootUpdateConnections";
         spec.inputCPs = "[]";
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
-        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupLockFootNode());
+        spec.chainAttrib = iktest::fixedAttrib(makeChainLockFootNode());
         spec.rig = iktest::legsRig();
         spec.rigChannels = 10;
         std::string positions;

@@ -32,7 +32,7 @@ public:
     void resetRequestedProperties() override {}
 };
 
-std::string rigJson(float hipsHeight)
+std::string rigJsonPhysicsLayer(float hipsHeight)
 {
     return R"({"parents": [-1, 0, 1, 2, 3, 3], "trajectoryBone": 0, "rootBone": 1,
         "boneNames": ["Trajectory", "Hips", "Spine", "Chest", "Head", "LeftArm"],
@@ -46,14 +46,14 @@ std::string rigJson(float hipsHeight)
 
 // Two anim sets over two rigs of the same shape; set 1 maps the head part to
 // the chest channel instead.
-std::string description()
+std::string descriptionPhysicsLayer()
 {
     const std::string map0 =
         R"({"animToPhysicsMap": {"channels": 6, "partChannels": [1, 2, 4, 5], "weights": [1, 1, 1, 1, 1, 1]}})";
     const std::string map1 = R"({"animToPhysicsMap": {"channels": 6, "partChannels": [1, 2, 3, 5]}})";
     return R"({"assets": [
-      {"id": 100, "rig": )" + rigJson(1.0f) + R"(},
-      {"id": 101, "rig": )" + rigJson(0.8f) + R"(},
+      {"id": 100, "rig": )" + rigJsonPhysicsLayer(1.0f) + R"(},
+      {"id": 101, "rig": )" + rigJsonPhysicsLayer(0.8f) + R"(},
       {"id": 1, "networkDef": {
         "animSets": 2,
         "queuingTables": [{}],
@@ -93,7 +93,7 @@ protected:
     void loadNetwork()
     {
         std::string error;
-        ASSERT_TRUE(bundle.load(description(), error)) << error;
+        ASSERT_TRUE(bundle.load(descriptionPhysicsLayer(), error)) << error;
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         temp = QMP::FastHeapAllocator::create(64 * 1024);

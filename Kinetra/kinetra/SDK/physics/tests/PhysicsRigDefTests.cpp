@@ -49,13 +49,13 @@ struct Asset
     uint8_t* data;
 };
 
-uint32_t u32At(const Bytes& b, uint32_t at)
+uint32_t u32AtPhysicsRigDef(const Bytes& b, uint32_t at)
 {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
-void putU32(Bytes& b, uint32_t at, uint32_t v)
+void putU32PhysicsRigDef(Bytes& b, uint32_t at, uint32_t v)
 {
     std::memcpy(b.data() + at, &v, 4);
 }
@@ -97,7 +97,7 @@ TEST(PhysicsRigDef, PartNamesExactAndContained)
     EXPECT_EQ(def.getPartIndexFromName(nullptr, true), -1);
 }
 
-struct Refusal
+struct PhysicsRigDefRefusal
 {
     const char* name;
     std::function<void(Bytes&)> corrupt;
@@ -132,8 +132,8 @@ TEST(PhysicsRigDef, PartGroupsListTheirParts)
 TEST(PhysicsRigDef, PartGroupsMayShareTheirIndices)
 {
     Bytes bytes = KinetraTools::writePhysicsRigDef(groupedRig());
-    const uint32_t groups = u32At(bytes, 96);
-    putU32(bytes, groups + 24, u32At(bytes, groups)); // group 2 lists group 0's first index
+    const uint32_t groups = u32AtPhysicsRigDef(bytes, 96);
+    putU32PhysicsRigDef(bytes, groups + 24, u32AtPhysicsRigDef(bytes, groups)); // group 2 lists group 0's first index
     Asset asset(bytes);
     ASSERT_TRUE(asset.def()->locate(asset.size));
     EXPECT_EQ(asset.def()->getPartGroupParts(2), asset.def()->getPartGroupParts(0));
@@ -144,29 +144,29 @@ TEST(PhysicsRigDef, PartGroupsMayShareTheirIndices)
 TEST(PhysicsRigDef, RefusesBadPartGroupsAndKeepsTheBytes)
 {
     const Bytes good = KinetraTools::writePhysicsRigDef(groupedRig());
-    const uint32_t groups = u32At(good, 96);
-    const uint32_t indices = u32At(good, groups);
-    const Refusal cases[] = {
-        {"index past the parts", [&](Bytes& b) { putU32(b, indices + 4, 3); }, 0},
-        {"negative index", [&](Bytes& b) { putU32(b, indices, 0xFFFFFFFF); }, 0},
-        {"negative count", [&](Bytes& b) { putU32(b, groups + 4, 0xFFFFFFFF); }, 0},
-        {"count without a list", [&](Bytes& b) { putU32(b, groups + 12 + 4, 1); }, 0},
-        {"list past the end", [&](Bytes& b) { putU32(b, groups + 4, 0x20000000); }, 0},
-        {"misaligned list", [&](Bytes& b) { putU32(b, groups, indices + 2); }, 0},
-        {"group count too large", [](Bytes& b) { putU32(b, 80, 0x20000000); }, 0},
+    const uint32_t groups = u32AtPhysicsRigDef(good, 96);
+    const uint32_t indices = u32AtPhysicsRigDef(good, groups);
+    const PhysicsRigDefRefusal cases[] = {
+        {"index past the parts", [&](Bytes& b) { putU32PhysicsRigDef(b, indices + 4, 3); }, 0},
+        {"negative index", [&](Bytes& b) { putU32PhysicsRigDef(b, indices, 0xFFFFFFFF); }, 0},
+        {"negative count", [&](Bytes& b) { putU32PhysicsRigDef(b, groups + 4, 0xFFFFFFFF); }, 0},
+        {"count without a list", [&](Bytes& b) { putU32PhysicsRigDef(b, groups + 12 + 4, 1); }, 0},
+        {"list past the end", [&](Bytes& b) { putU32PhysicsRigDef(b, groups + 4, 0x20000000); }, 0},
+        {"misaligned list", [&](Bytes& b) { putU32PhysicsRigDef(b, groups, indices + 2); }, 0},
+        {"group count too large", [](Bytes& b) { putU32PhysicsRigDef(b, 80, 0x20000000); }, 0},
         // The root part index (0) reads as a valid part, but locate would
         // read it under two roles.
         {"list over the root part index", [&](Bytes& b) {
-             putU32(b, groups, 64);
-             putU32(b, groups + 4, 1);
+             putU32PhysicsRigDef(b, groups, 64);
+             putU32PhysicsRigDef(b, groups + 4, 1);
          }, 0},
         // An absent part offset (0) reads as a valid part too.
         {"list over a part's offset field", [&](Bytes& b) {
-             putU32(b, groups, u32At(b, 112) + 72);
-             putU32(b, groups + 4, 1);
+             putU32PhysicsRigDef(b, groups, u32AtPhysicsRigDef(b, 112) + 72);
+             putU32PhysicsRigDef(b, groups + 4, 1);
          }, 0},
     };
-    for (const Refusal& c : cases)
+    for (const PhysicsRigDefRefusal& c : cases)
     {
         SCOPED_TRACE(c.name);
         Bytes bytes = good;
@@ -180,30 +180,30 @@ TEST(PhysicsRigDef, RefusesBadPartGroupsAndKeepsTheBytes)
 TEST(PhysicsRigDef, RefusesBadDefinitionsAndKeepsTheBytes)
 {
     const Bytes good = KinetraTools::writePhysicsRigDef(threePartRig());
-    const uint32_t parts = u32At(good, 112);
-    const uint32_t joints = u32At(good, 116);
-    const uint32_t joint0 = u32At(good, joints);
-    const uint32_t joint1 = u32At(good, joints + 4);
-    const Refusal cases[] = {
+    const uint32_t parts = u32AtPhysicsRigDef(good, 112);
+    const uint32_t joints = u32AtPhysicsRigDef(good, 116);
+    const uint32_t joint0 = u32AtPhysicsRigDef(good, joints);
+    const uint32_t joint1 = u32AtPhysicsRigDef(good, joints + 4);
+    const PhysicsRigDefRefusal cases[] = {
         {"shorter than the header", [](Bytes&) {}, 100},
         {"cut before the last joint record", [](Bytes&) {}, 0xFFFFFFFF},
-        {"part records beyond the end", [](Bytes& b) { putU32(b, 112, uint32_t(b.size()) - 64); }, 0},
-        {"part count too large", [](Bytes& b) { putU32(b, 104, 0x10000000); }, 0},
-        {"joint of unknown kind", [&](Bytes& b) { putU32(b, joint0 + 160, 2); }, 0},
-        {"joint child part out of range", [&](Bytes& b) { putU32(b, joint1 + 168, 3); }, 0},
-        {"joint parent part negative", [&](Bytes& b) { putU32(b, joint0 + 164, 0xFFFFFFFF); }, 0},
-        {"trajectory part out of range", [](Bytes& b) { putU32(b, u32At(b, 100) + 4, 7); }, 0},
-        {"two joints share one record", [&](Bytes& b) { putU32(b, joints + 4, joint0); }, 0},
-        {"joint data beyond the end", [&](Bytes& b) { putU32(b, joint0 + 172, 0x7FFFFFF0); }, 0},
-        {"joint offset at itself", [&](Bytes& b) { putU32(b, joint0 + 172, 172); }, 0},
-        {"shape count too large", [&](Bytes& b) { putU32(b, parts + 128 + 108, 0x01000000); }, 0},
+        {"part records beyond the end", [](Bytes& b) { putU32PhysicsRigDef(b, 112, uint32_t(b.size()) - 64); }, 0},
+        {"part count too large", [](Bytes& b) { putU32PhysicsRigDef(b, 104, 0x10000000); }, 0},
+        {"joint of unknown kind", [&](Bytes& b) { putU32PhysicsRigDef(b, joint0 + 160, 2); }, 0},
+        {"joint child part out of range", [&](Bytes& b) { putU32PhysicsRigDef(b, joint1 + 168, 3); }, 0},
+        {"joint parent part negative", [&](Bytes& b) { putU32PhysicsRigDef(b, joint0 + 164, 0xFFFFFFFF); }, 0},
+        {"trajectory part out of range", [](Bytes& b) { putU32PhysicsRigDef(b, u32AtPhysicsRigDef(b, 100) + 4, 7); }, 0},
+        {"two joints share one record", [&](Bytes& b) { putU32PhysicsRigDef(b, joints + 4, joint0); }, 0},
+        {"joint data beyond the end", [&](Bytes& b) { putU32PhysicsRigDef(b, joint0 + 172, 0x7FFFFFF0); }, 0},
+        {"joint offset at itself", [&](Bytes& b) { putU32PhysicsRigDef(b, joint0 + 172, 172); }, 0},
+        {"shape count too large", [&](Bytes& b) { putU32PhysicsRigDef(b, parts + 128 + 108, 0x01000000); }, 0},
         {"name without its end", [&](Bytes& b) {
-             putU32(b, parts + 124, uint32_t(b.size()) - 1);
+             putU32PhysicsRigDef(b, parts + 124, uint32_t(b.size()) - 1);
              b.back() = 'x';
          }, 0},
-        {"misaligned joint record", [&](Bytes& b) { putU32(b, joints, joint0 + 2); }, 0},
+        {"misaligned joint record", [&](Bytes& b) { putU32PhysicsRigDef(b, joints, joint0 + 2); }, 0},
     };
-    for (const Refusal& c : cases)
+    for (const PhysicsRigDefRefusal& c : cases)
     {
         SCOPED_TRACE(c.name);
         Bytes bytes = good;
@@ -220,7 +220,7 @@ TEST(PhysicsRigDef, RefusesBadDefinitionsAndKeepsTheBytes)
 TEST(PhysicsRigDef, LocatorRefusesThroughTheSameChecks)
 {
     Bytes bytes = KinetraTools::writePhysicsRigDef(threePartRig());
-    putU32(bytes, u32At(bytes, u32At(bytes, 116)) + 160, 9);
+    putU32PhysicsRigDef(bytes, u32AtPhysicsRigDef(bytes, u32AtPhysicsRigDef(bytes, 116)) + 160, 9);
     Asset asset(bytes);
     EXPECT_FALSE(KR::locatePhysicsRigDefAsset(KR::kAssetTypePhysicsRigDef, asset.data, asset.size));
     EXPECT_EQ(asset.bytes(), bytes);

@@ -2,6 +2,7 @@
 
 #include "KR/Dispatcher.h"
 #include "QMP/FastHeapAllocator.h"
+#include "TestMaths.h"
 
 #include <numbers>
 
@@ -9,8 +10,7 @@ namespace {
 
 using namespace physicstest;
 using RigQueries = RigFixture;
-
-constexpr float kPi = std::numbers::pi_v<float>;
+using tavtest::kPi;
 
 TEST_F(RigQueries, SceneMembershipFollowsTheUsers)
 {

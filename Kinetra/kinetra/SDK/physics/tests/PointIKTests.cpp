@@ -2,6 +2,7 @@
 
 #include "QMRU/DebugDraw.h"
 #include "QMRU/IKRecords.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,16 @@ using QMP::Quat;
 using QMP::Vector3;
 using QMRU::IKJointParams;
 using QMRU::GeomUtils::PosQuat;
+using tavtest::kPi;
 namespace PI = QMRU::PointIK;
 
-constexpr float kPi = 3.14159265f;
-
-Quat axisAngle(const Vector3& axis, float angle)
+Quat axisAnglePointIK(const Vector3& axis, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
 }
 
-float angleOf(const Quat& q)
+float angleOfPointIK(const Quat& q)
 {
     return 2.0f * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), std::fabs(q.w));
 }
@@ -93,7 +93,7 @@ TEST(PointIK, WeightsSplitTheCorrection)
     Rig rig(0.5f, 0.5f, 0.5f);
     PI::solve(rig.solver, rig.joints, rig.chain, 3, target, nullptr, nullptr);
     // The root takes half (45 degrees about z) ...
-    EXPECT_NEAR(angleOf(rig.joints[0].q), kPi / 4.0f, 1e-3f);
+    EXPECT_NEAR(angleOfPointIK(rig.joints[0].q), kPi / 4.0f, 1e-3f);
     EXPECT_NEAR(rig.joints[0].q.z, std::sin(kPi / 8.0f), 1e-3f);
     // ... the next joint the rest: the end lies on the line from it to the
     // target; the end joint itself is not moved.
@@ -105,7 +105,7 @@ TEST(PointIK, WeightsSplitTheCorrection)
     // the root.
     Rig rootOnly(0.5f, 0.0f, 0.0f);
     PI::solve(rootOnly.solver, rootOnly.joints, rootOnly.chain, 3, target, nullptr, nullptr);
-    EXPECT_NEAR(angleOf(rootOnly.joints[0].q), kPi / 2.0f, 1e-3f);
+    EXPECT_NEAR(angleOfPointIK(rootOnly.joints[0].q), kPi / 2.0f, 1e-3f);
     EXPECT_EQ(rootOnly.joints[1].q.w, 1.0f);
     EXPECT_LT(distanceToLine(target, {}, rootOnly.world(2).t), 1e-4f);
 }
@@ -158,7 +158,7 @@ TEST(PointIK, LimitedJointEndsWithinItsLimits)
     const Vector3 target{-1.0f, 1.0f, 1.5f};
     PI::solve(rig.solver, rig.joints, rig.chain, 3, target, nullptr, nullptr);
     EXPECT_EQ(QMRU::isViolated(rig.params[0], rig.joints[0].q, 1.0f), 0u);
-    EXPECT_GT(angleOf(rig.joints[0].q), 0.2f); // it did turn, up to the soft limit
+    EXPECT_GT(angleOfPointIK(rig.joints[0].q), 0.2f); // it did turn, up to the soft limit
     const float degree = QMRU::JointLimits::degreeOfViolationSimple(rig.params[0].limits, rig.joints[0].q, 0.1f);
     EXPECT_LE(degree, 1.0f);
     EXPECT_GT(degree, 0.9f);
@@ -185,7 +185,7 @@ TEST(PointIK, HingeTurnsOnlyAboutItsAxis)
     across.params[1].byteH = 0;
     across.params[2].byteH = 0;
     PI::solve(across.solver, across.joints, across.chain, 3, {0.0f, 2.0f, 0.0f}, nullptr, nullptr);
-    EXPECT_NEAR(angleOf(across.joints[0].q), 0.0f, 1e-5f);
+    EXPECT_NEAR(angleOfPointIK(across.joints[0].q), 0.0f, 1e-5f);
 }
 
 TEST(PointIK, UpVectorFormAlsoHitsTheTarget)
@@ -208,7 +208,7 @@ TEST(PointIK, RootParentFrameAndDebugLines)
     rig.params[1].byteH = 0;
     rig.params[2].byteH = 0;
     rig.solver.pointingVector = {0.0f, 1.0f, 0.0f};
-    const PosQuat parent{{5.0f, 0.0f, 0.0f}, axisAngle({0.0f, 0.0f, 1.0f}, 0.7f)};
+    const PosQuat parent{{5.0f, 0.0f, 0.0f}, axisAnglePointIK({0.0f, 0.0f, 1.0f}, 0.7f)};
     const Vector3 target{5.5f, 2.0f, 0.3f};
     auto draw = std::make_unique<QMRU::GeomUtils::DebugDraw>();
     draw->offset = {};

@@ -17,7 +17,7 @@ namespace {
 
 using KR::iknodes::PosQuat;
 
-KR::AttribDataTwoBoneIKSetup makeSetup()
+KR::AttribDataTwoBoneIKSetup makeSetupTwoBoneIKNode()
 {
     KR::AttribDataTwoBoneIKSetup s{};
     s.m_typeID = KR::AttribDataTwoBoneIKSetup::kTypeID;
@@ -26,7 +26,7 @@ KR::AttribDataTwoBoneIKSetup makeSetup()
     return s;
 }
 
-KR::AttribDataTwoBoneIKChain makeChain(uint32_t endJoint = 3)
+KR::AttribDataTwoBoneIKChain makeChainTwoBoneIKNode(uint32_t endJoint = 3)
 {
     KR::AttribDataTwoBoneIKChain c{};
     c.m_typeID = KR::AttribDataTwoBoneIKChain::kTypeID;
@@ -44,8 +44,8 @@ KR::iknodes::PosQuat identityFrame()
 
 TEST(TwoBoneIKParams, RecordFields)
 {
-    const KR::AttribDataTwoBoneIKSetup setup = makeSetup();
-    const KR::AttribDataTwoBoneIKChain chain = makeChain();
+    const KR::AttribDataTwoBoneIKSetup setup = makeSetupTwoBoneIKNode();
+    const KR::AttribDataTwoBoneIKChain chain = makeChainTwoBoneIKNode();
     const QMRU::TwoBoneIK::Params p = KR::makeTwoBoneIKParams(setup, chain, QMP::Quat::identity(), 0.5f, 0.75f);
     EXPECT_EQ(p.maxReachFraction, 0.999989986f);
     // The hinge axis goes into both axis fields.
@@ -78,23 +78,23 @@ TEST(TwoBoneIKParams, EndJointOrientationWeightFollowsEitherFlag)
     const Case cases[] = {{0, 0, 0.0f}, {1, 0, 1.0f}, {0, 1, 1.0f}, {1, 1, 1.0f}};
     for (const Case& c : cases)
     {
-        KR::AttribDataTwoBoneIKSetup setup = makeSetup();
+        KR::AttribDataTwoBoneIKSetup setup = makeSetupTwoBoneIKNode();
         setup.m_keepEndJointOrientation = c.keep;
         setup.m_useTargetOrientation = c.use;
-        const QMRU::TwoBoneIK::Params p = KR::makeTwoBoneIKParams(setup, makeChain(), QMP::Quat::identity(), 0, 0);
+        const QMRU::TwoBoneIK::Params p = KR::makeTwoBoneIKParams(setup, makeChainTwoBoneIKNode(), QMP::Quat::identity(), 0, 0);
         EXPECT_EQ(p.endEffectorOrientationWeight, c.weight) << int(c.keep) << int(c.use);
     }
 }
 
 TEST(TwoBoneIKParams, CharacterSpaceReferenceTurnsIntoTheParentFrame)
 {
-    KR::AttribDataTwoBoneIKChain chain = makeChain();
+    KR::AttribDataTwoBoneIKChain chain = makeChainTwoBoneIKNode();
     chain.m_referenceVector[0] = 1.0f;
     chain.m_referenceVector[1] = 0.0f;
     chain.m_referenceVectorInCharacterSpace = 1;
     const float h = std::sqrt(0.5f);
     const QMP::Quat aboutZ90(0, 0, h, h); // the parent frame is turned 90 degrees about z
-    const QMRU::TwoBoneIK::Params p = KR::makeTwoBoneIKParams(makeSetup(), chain, aboutZ90, 0, 0);
+    const QMRU::TwoBoneIK::Params p = KR::makeTwoBoneIKParams(makeSetupTwoBoneIKNode(), chain, aboutZ90, 0, 0);
     // Character x seen from a frame turned +90 about z is -y.
     EXPECT_NEAR(p.poleTarget.x, 0.0f, 1e-6f);
     EXPECT_NEAR(p.poleTarget.y, -1.0f, 1e-6f);
@@ -113,8 +113,8 @@ protected:
             "TRAJECTORY_TRANSFORM": "nodeTwoBoneIKQueueTwoBoneIKSetup"})";
         spec.updateConnections = "nodeTwoBoneIKUpdateConnections";
         spec.inputCPs = "[[4, 0]]";
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
-        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupTwoBoneIKNode());
+        spec.chainAttrib = iktest::fixedAttrib(makeChainTwoBoneIKNode());
         spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0.6, 0.7, 0.2]})")};
         build(spec);
         const QMP::Memory::Requirements reqs = QMP::DataBuffer::getPosQuatMemoryRequirements(5);
@@ -179,7 +179,7 @@ TEST_F(TwoBoneIKSolve, WeightOneReachesTheTarget)
     const QMP::Vector3 targets[] = {{0.6f, 0.7f, 0.2f, 0}, {0.3f, 1.5f, -0.3f, 0}, {-0.2f, 0.6f, 0.5f, 0}};
     for (const QMP::Vector3& target : targets)
     {
-        solve(target, nullptr, 1.0f, makeSetup(), makeChain());
+        solve(target, nullptr, 1.0f, makeSetupTwoBoneIKNode(), makeChainTwoBoneIKNode());
         const QMP::Vector3 wrist = wristPosition();
         EXPECT_NEAR(wrist.x, target.x, 1e-3f);
         EXPECT_NEAR(wrist.y, target.y, 1e-3f);
@@ -192,31 +192,31 @@ TEST_F(TwoBoneIKSolve, WeightOneReachesTheTarget)
 
 TEST_F(TwoBoneIKSolve, WeightZeroGivesTheInputPose)
 {
-    solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 0.0f, makeSetup(), makeChain());
+    solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 0.0f, makeSetupTwoBoneIKNode(), makeChainTwoBoneIKNode());
     // The fast interpolation's weights at 0 are within a rounding of 1.
     expectSamePose(*output, *input, 2e-7f);
 }
 
 TEST_F(TwoBoneIKSolve, AZeroTargetOrientationActsAsIdentity)
 {
-    KR::AttribDataTwoBoneIKSetup setup = makeSetup();
+    KR::AttribDataTwoBoneIKSetup setup = makeSetupTwoBoneIKNode();
     setup.m_useTargetOrientation = 1;
     const QMP::Vector3 target(0.6f, 0.7f, 0.2f, 0);
     const QMP::Quat zero(0, 0, 0, 0);
     const QMP::Quat identity = QMP::Quat::identity();
-    solve(target, &zero, 1.0f, setup, makeChain());
+    solve(target, &zero, 1.0f, setup, makeChainTwoBoneIKNode());
     QMP::HeapAllocator copyHeap;
     QMP::DataBuffer* fromZero = QMP::DataBuffer::createPosQuat(
         copyHeap, QMP::DataBuffer::getPosQuatMemoryRequirements(5), 5);
     KR::iknodes::copyBuffer(*fromZero, *output);
-    solve(target, &identity, 1.0f, setup, makeChain());
+    solve(target, &identity, 1.0f, setup, makeChainTwoBoneIKNode());
     expectSamePose(*fromZero, *output, 0.0f);
     copyHeap.free(fromZero);
 }
 
 TEST_F(TwoBoneIKSolve, AWorldTargetAtTheCharacterMatchesTheCharacterSpaceTarget)
 {
-    KR::AttribDataTwoBoneIKSetup worldSetup = makeSetup();
+    KR::AttribDataTwoBoneIKSetup worldSetup = makeSetupTwoBoneIKNode();
     worldSetup.m_worldSpaceTarget = 1;
     const float h = std::sin(0.4f);
     const PosQuat world{QMP::Vector3(5, 0, -2, 0), QMP::Quat(0, h, 0, std::cos(0.4f))};
@@ -224,7 +224,7 @@ TEST_F(TwoBoneIKSolve, AWorldTargetAtTheCharacterMatchesTheCharacterSpaceTarget)
     QMP::Vector3 worldTarget = world.t + world.q.rotateVector(local);
     float weight = 1.0f;
     KR::subTaskTwoBoneIKTransforms(*input, QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity(), worldTarget, nullptr,
-                                   nullptr, &weight, nullptr, worldSetup, makeChain(), *rig(), *output, world);
+                                   nullptr, &weight, nullptr, worldSetup, makeChainTwoBoneIKNode(), *rig(), *output, world);
     const QMP::Vector3 wrist = wristPosition();
     EXPECT_NEAR(wrist.x, local.x, 1e-3f);
     EXPECT_NEAR(wrist.y, local.y, 1e-3f);
@@ -234,9 +234,9 @@ TEST_F(TwoBoneIKSolve, AWorldTargetAtTheCharacterMatchesTheCharacterSpaceTarget)
 TEST_F(TwoBoneIKSolve, AChainWithoutItsRootPassesThePoseThrough)
 {
     // End joint 1: its middle joint is 0 and the root would be -1.
-    solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 1.0f, makeSetup(), makeChain(1));
+    solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 1.0f, makeSetupTwoBoneIKNode(), makeChainTwoBoneIKNode(1));
     expectSamePose(*output, *input, 0.0f);
-    solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 1.0f, makeSetup(), makeChain(77));
+    solve(QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, 1.0f, makeSetupTwoBoneIKNode(), makeChainTwoBoneIKNode(77));
     expectSamePose(*output, *input, 0.0f);
 }
 
@@ -254,8 +254,8 @@ TEST_F(TwoBoneIKSolve, APoseWithFewerChannelsThanTheRigPassesThrough)
     }
     float weight = 1.0f;
     KR::subTaskTwoBoneIKTransforms(*shortPose, QMP::Vector3(0, 0, 0, 0), QMP::Quat::identity(),
-                                   QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, nullptr, &weight, nullptr, makeSetup(),
-                                   makeChain(), *rig(), *output, identityFrame());
+                                   QMP::Vector3(0.6f, 0.7f, 0.2f, 0), nullptr, nullptr, &weight, nullptr, makeSetupTwoBoneIKNode(),
+                                   makeChainTwoBoneIKNode(), *rig(), *output, identityFrame());
     ASSERT_EQ(output->getLength(), 3u);
     for (uint32_t j = 0; j < 3; ++j)
         EXPECT_EQ(std::memcmp(output->getPosQuatChannelQuat(j), shortPose->getPosQuatChannelQuat(j), 16), 0) << j;
@@ -269,7 +269,7 @@ protected:
     void SetUp() override
     {
         worldSpace = GetParam();
-        KR::AttribDataTwoBoneIKSetup setup = makeSetup();
+        KR::AttribDataTwoBoneIKSetup setup = makeSetupTwoBoneIKNode();
         setup.m_worldSpaceTarget = worldSpace ? 1 : 0;
         iktest::IKNodeSpec spec;
         spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
@@ -279,7 +279,7 @@ protected:
         spec.updateConnections = "nodeTwoBoneIKUpdateConnections";
         spec.inputCPs = "[[4, 0], [65535, 0], [65535, 0], [5, 0]]";
         spec.setupAttrib = iktest::fixedAttrib(setup);
-        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.chainAttrib = iktest::fixedAttrib(makeChainTwoBoneIKNode());
         spec.controlParams = {iktest::controlParamNode("Vector3", R"({"vector3": [0.6, 0.7, 0.2]})"),
                               iktest::controlParamNode("Float", R"({"float": 1.0})")};
         spec.requestDeltaAndTransforms = true; // task 59 runs beside task 58
@@ -338,8 +338,8 @@ protected:
             "TRAJECTORY_TRANSFORM": "nodeTwoBoneIKQueueTwoBoneIKSetup"})";
         spec.updateConnections = "nodeTwoBoneIKUpdateConnections";
         spec.inputCPs = "[[65535, 0]]";
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
-        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupTwoBoneIKNode());
+        spec.chainAttrib = iktest::fixedAttrib(makeChainTwoBoneIKNode());
         build(spec);
     }
 };

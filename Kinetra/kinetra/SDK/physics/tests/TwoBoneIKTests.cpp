@@ -1,6 +1,7 @@
 #include "QMRU/TwoBoneIK.h"
 
 #include "QMRU/DebugDraw.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,10 @@ namespace {
 using QMP::Quat;
 using QMP::Vector3;
 using QMRU::GeomUtils::PosQuat;
+using tavtest::kPi;
 namespace TB = QMRU::TwoBoneIK;
 
-constexpr float kPi = 3.14159265f;
-
-Quat axisAngle(const Vector3& axis, float angle)
+Quat axisAngleTwoBoneIK(const Vector3& axis, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
@@ -24,13 +24,13 @@ Quat axisAngle(const Vector3& axis, float angle)
 
 // Root at the origin, unit upper and lower bones along x, bent by `bend`
 // about z at the mid joint, no effector offset.
-struct Chain
+struct TwoBoneIKChain
 {
     PosQuat e[4];
-    explicit Chain(float bend = 0.3f, Vector3 lower = {1.0f, 0.0f, 0.0f})
+    explicit TwoBoneIKChain(float bend = 0.3f, Vector3 lower = {1.0f, 0.0f, 0.0f})
     {
         e[0] = {{}, Quat::identity()};
-        e[1] = {{1.0f, 0.0f, 0.0f}, axisAngle({0.0f, 0.0f, 1.0f}, bend)};
+        e[1] = {{1.0f, 0.0f, 0.0f}, axisAngleTwoBoneIK({0.0f, 0.0f, 1.0f}, bend)};
         e[2] = {lower, Quat::identity()};
         e[3] = {{}, Quat::identity()};
     }
@@ -40,7 +40,7 @@ struct Chain
     Vector3 lowerDirection() const { return (e[0].q * e[1].q).rotateVector({1.0f, 0.0f, 0.0f}); }
 };
 
-void expectNear(const Vector3& a, const Vector3& b, float tolerance, const char* what)
+void expectNearTwoBoneIK(const Vector3& a, const Vector3& b, float tolerance, const char* what)
 {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
@@ -79,10 +79,10 @@ TEST(TwoBoneIK, ReachableTargetsAreMet)
     const Vector3 targets[] = {{1.0f, 1.0f, 0.0f}, {0.5f, 1.2f, 0.3f}, {-0.4f, 0.2f, 1.1f}, {0.2f, 0.1f, 0.0f}};
     for (const Vector3& target : targets)
     {
-        Chain chain;
+        TwoBoneIKChain chain;
         TB::Params params;
         TB::solve(params, chain.e, at(target), nullptr);
-        expectNear(chain.end(), target, 1e-4f, "end on target");
+        expectNearTwoBoneIK(chain.end(), target, 1e-4f, "end on target");
         EXPECT_NEAR((chain.mid() - chain.e[0].t).magnitude(), 1.0f, 1e-5f); // rigid bones
     }
 }
@@ -96,15 +96,15 @@ TEST(TwoBoneIK, OutOfReachStraightensTowardsTheTarget)
     } cases[] = {{0.9f, {5.0f, 0.0f, 0.0f}}, {1.0f, {3.0f, 1.0f, -1.0f}}, {0.9f, {0.0f, -4.0f, 0.0f}}};
     for (const Case& c : cases)
     {
-        Chain chain;
+        TwoBoneIKChain chain;
         TB::Params params;
         params.maxReachFraction = c.fraction;
         TB::solve(params, chain.e, at(c.target), nullptr);
         const Vector3 direction = c.target * (1.0f / c.target.magnitude());
         // Reach 0.9 with unit bones: the end stops at 1.8.
-        expectNear(chain.end(), direction * (2.0f * c.fraction), 1e-4f, "end on the target line");
+        expectNearTwoBoneIK(chain.end(), direction * (2.0f * c.fraction), 1e-4f, "end on the target line");
         if (c.fraction == 1.0f)
-            expectNear(chain.mid(), direction, 5e-4f, "straight chain");
+            expectNearTwoBoneIK(chain.mid(), direction, 5e-4f, "straight chain");
     }
 }
 
@@ -117,7 +117,7 @@ TEST(TwoBoneIK, MinimumBendHoldsWithHingeLimits)
     } cases[] = {{1.0f, 90.0f}, {0.26794919f, 30.0f}};
     for (const Case& c : cases)
     {
-        Chain chain;
+        TwoBoneIKChain chain;
         TB::Params params;
         params.useHingeLimits = true;
         params.minBendTanHalfAngle = c.tanHalf;
@@ -138,7 +138,7 @@ TEST(TwoBoneIK, MinimumBendHoldsWithHingeLimits)
 TEST(TwoBoneIK, HingeFadeAppliesHalfTheTurn)
 {
     auto midAngle = [](float fadeRange) {
-        Chain chain(0.0f);
+        TwoBoneIKChain chain(0.0f);
         TB::Params params;
         params.hingeFadeRange = fadeRange;
         TB::solvePosition(params, chain.e, at({1.0f, 0.5f, 0.0f}), nullptr);
@@ -156,28 +156,28 @@ TEST(TwoBoneIK, HingeFadeAppliesHalfTheTurn)
 TEST(TwoBoneIK, SwivelAngleTurnsTheMidJointAboutTheTargetLine)
 {
     const Vector3 target{1.2f, 0.0f, 0.0f};
-    Chain plain;
+    TwoBoneIKChain plain;
     TB::Params params;
     TB::solve(params, plain.e, at(target), nullptr);
-    Chain swivelled;
+    TwoBoneIKChain swivelled;
     params.swivelAngle = kPi / 2.0f;
     TB::solve(params, swivelled.e, at(target), nullptr);
-    const Vector3 expectedMid = axisAngle({1.0f, 0.0f, 0.0f}, kPi / 2.0f).rotateVector(plain.mid());
-    expectNear(swivelled.mid(), expectedMid, 1e-4f, "a right-handed quarter turn");
-    expectNear(swivelled.end(), plain.end(), 1e-4f, "end unchanged");
+    const Vector3 expectedMid = axisAngleTwoBoneIK({1.0f, 0.0f, 0.0f}, kPi / 2.0f).rotateVector(plain.mid());
+    expectNearTwoBoneIK(swivelled.mid(), expectedMid, 1e-4f, "a right-handed quarter turn");
+    expectNearTwoBoneIK(swivelled.end(), plain.end(), 1e-4f, "end unchanged");
     EXPECT_GT(std::fabs(plain.mid().y), 0.5f); // the fixture is bent
 }
 
 TEST(TwoBoneIK, FlippedHingeAxisGivesTheSameSolutionWithoutLimits)
 {
-    Chain a;
-    Chain b;
+    TwoBoneIKChain a;
+    TwoBoneIKChain b;
     TB::Params params;
     TB::solve(params, a.e, at({0.9f, 0.9f, 0.2f}), nullptr);
     params.hingeAxis = {0.0f, 0.0f, -1.0f};
     TB::solve(params, b.e, at({0.9f, 0.9f, 0.2f}), nullptr);
-    expectNear(a.mid(), b.mid(), 1e-4f, "mid");
-    expectNear(a.end(), b.end(), 1e-4f, "end");
+    expectNearTwoBoneIK(a.mid(), b.mid(), 1e-4f, "mid");
+    expectNearTwoBoneIK(a.end(), b.end(), 1e-4f, "end");
 }
 
 TEST(TwoBoneIK, DegenerateLowerBonesLeaveTheMidJoint)
@@ -189,7 +189,7 @@ TEST(TwoBoneIK, DegenerateLowerBonesLeaveTheMidJoint)
     } cases[] = {{"along the hinge axis", {0.0f, 0.0f, 1.0f}}, {"shorter than 1e-4", {5e-5f, 0.0f, 0.0f}}};
     for (const Case& c : cases)
     {
-        Chain chain(0.3f, c.lower);
+        TwoBoneIKChain chain(0.3f, c.lower);
         const Quat midBefore = chain.e[1].q;
         TB::Params params;
         params.useHingeLimits = true;
@@ -209,16 +209,16 @@ TEST(TwoBoneIK, DegenerateLowerBonesLeaveTheMidJoint)
 
 TEST(TwoBoneIK, EffectorMeetsTheTargetWithItsOrientation)
 {
-    Chain chain;
-    chain.e[3] = {{0.2f, 0.1f, 0.0f}, axisAngle({0.0f, 1.0f, 0.0f}, 0.4f)};
-    PosQuat target{{0.7f, 1.1f, 0.4f}, axisAngle({0.6f, 0.0f, 0.8f}, 1.1f)};
+    TwoBoneIKChain chain;
+    chain.e[3] = {{0.2f, 0.1f, 0.0f}, axisAngleTwoBoneIK({0.0f, 1.0f, 0.0f}, 0.4f)};
+    PosQuat target{{0.7f, 1.1f, 0.4f}, axisAngleTwoBoneIK({0.6f, 0.0f, 0.8f}, 1.1f)};
     TB::Params params;
     params.endEffectorOrientationWeight = 1.0f;
     TB::solve(params, chain.e, target, nullptr);
     PosQuat world = chain.e[0];
     for (int i = 1; i < 4; ++i)
         world = QMRU::GeomUtils::compose(world, chain.e[i]);
-    expectNear(world.t, target.t, 1e-4f, "effector position");
+    expectNearTwoBoneIK(world.t, target.t, 1e-4f, "effector position");
     EXPECT_NEAR(std::fabs(world.q.dot(target.q)), 1.0f, 1e-4f);
 }
 
@@ -242,7 +242,7 @@ TEST(TwoBoneIK, PoleAlignmentSwivelsThePoleAxisTowardsThePoleTarget)
     // the pole axis; the pole target is the chain frame's z.
     const Vector3 target{1.2f, 0.0f, 0.0f};
     const Vector3 line{1.0f, 0.0f, 0.0f};
-    Chain plain;
+    TwoBoneIKChain plain;
     TB::Params params;
     params.poleAxis = {0.0f, 1.0f, 0.0f};
     params.poleTarget = {0.0f, 0.0f, 1.0f};
@@ -259,7 +259,7 @@ TEST(TwoBoneIK, PoleAlignmentSwivelsThePoleAxisTowardsThePoleTarget)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.weight);
-        Chain aligned;
+        TwoBoneIKChain aligned;
         params.usePoleAlignment = true;
         params.poleWeight = c.weight;
         TB::solve(params, aligned.e, at(target), nullptr);
@@ -268,7 +268,7 @@ TEST(TwoBoneIK, PoleAlignmentSwivelsThePoleAxisTowardsThePoleTarget)
         EXPECT_NEAR(angleAbout(plainPole, pole, line), c.fraction * fullTurn, 5e-3f);
         // A swivel about the target line: the end stays on the target, the
         // bend stays what it was.
-        expectNear(aligned.end(), target, 1e-4f, "end on target");
+        expectNearTwoBoneIK(aligned.end(), target, 1e-4f, "end on target");
         EXPECT_NEAR((aligned.mid() - target).magnitude(), (plain.mid() - target).magnitude(), 1e-4f);
     }
 }
@@ -277,7 +277,7 @@ TEST(TwoBoneIK, EndEffectorAxisFollowsTheTargetAxis)
 {
     // The end joint's y axis is to follow the target's z axis, the target
     // itself turned about an oblique axis.
-    const PosQuat target{{0.8f, 0.9f, 0.3f}, axisAngle({0.0f, 0.6f, 0.8f}, 0.9f)};
+    const PosQuat target{{0.8f, 0.9f, 0.3f}, axisAngleTwoBoneIK({0.0f, 0.6f, 0.8f}, 0.9f)};
     TB::Params params;
     params.useEndEffectorAxis = true;
     params.endEffectorAxis = {0.0f, 1.0f, 0.0f};
@@ -289,22 +289,22 @@ TEST(TwoBoneIK, EndEffectorAxisFollowsTheTargetAxis)
 
     // The position stage swivels the chain so that the end's axis and the
     // target's axis look the same way across the root-to-target line.
-    Chain swivelled;
+    TwoBoneIKChain swivelled;
     TB::solvePosition(params, swivelled.e, target, nullptr);
     const Quat w2 = swivelled.e[0].q * swivelled.e[1].q * swivelled.e[2].q;
     const Vector3 endAxis = w2.rotateVector(params.endEffectorAxis);
     EXPECT_NEAR(angleAbout(across(endAxis, line), across(wanted, line), line), 0.0f, 1e-3f);
-    expectNear(swivelled.end(), target.t, 1e-4f, "end on target after the swivel");
+    expectNearTwoBoneIK(swivelled.end(), target.t, 1e-4f, "end on target after the swivel");
 
     // The full solve then turns the end joint so the axes coincide.
-    Chain solved;
+    TwoBoneIKChain solved;
     TB::solve(params, solved.e, target, nullptr);
     const Quat world = solved.e[0].q * solved.e[1].q * solved.e[2].q;
-    expectNear(world.rotateVector(params.endEffectorAxis), wanted, 1e-3f, "end axis along the target axis");
-    expectNear(solved.end(), target.t, 1e-4f, "end on target");
+    expectNearTwoBoneIK(world.rotateVector(params.endEffectorAxis), wanted, 1e-3f, "end axis along the target axis");
+    expectNearTwoBoneIK(solved.end(), target.t, 1e-4f, "end on target");
 
     // Without the option neither step acts: the axes stay apart.
-    Chain plain;
+    TwoBoneIKChain plain;
     params.useEndEffectorAxis = false;
     TB::solve(params, plain.e, target, nullptr);
     const Quat plainWorld = plain.e[0].q * plain.e[1].q * plain.e[2].q;
@@ -320,13 +320,13 @@ TEST(TwoBoneIK, SwivelOrientationWeightRemovesTheEndTwistAboutTheTargetLine)
     Vector3 line = target;
     line.normalise();
     TB::Params params;
-    Chain plain;
+    TwoBoneIKChain plain;
     TB::solvePosition(params, plain.e, at(target), nullptr);
     const Quat plainEnd = plain.e[0].q * plain.e[1].q * plain.e[2].q;
     const float turn = 2.0f * kPi / 3.0f;
-    const PosQuat turned{target, axisAngle(line, turn) * plainEnd};
+    const PosQuat turned{target, axisAngleTwoBoneIK(line, turn) * plainEnd};
     auto twistLeft = [&](float weight) {
-        Chain chain;
+        TwoBoneIKChain chain;
         TB::Params p = params;
         p.swivelOrientationWeight = weight;
         TB::solvePosition(p, chain.e, turned, nullptr);
@@ -348,11 +348,11 @@ TEST(TwoBoneIK, DebugLines)
     auto draw = std::make_unique<QMRU::GeomUtils::DebugDraw>();
     draw->offset = {};
     draw->rotation = Quat::identity();
-    Chain chain;
+    TwoBoneIKChain chain;
     TB::Params params;
     TB::solve(params, chain.e, at({1.0f, 1.0f, 0.0f}), draw.get());
     EXPECT_EQ(draw->numLines, 4u + 3u); // the chain, then the cross
-    expectNear(draw->lineEnds[2], chain.end(), 1e-5f, "third line ends at the end joint");
+    expectNearTwoBoneIK(draw->lineEnds[2], chain.end(), 1e-5f, "third line ends at the end joint");
 
     draw->numLines = 0;
     TB::solvePosition(params, chain.e, at({1.0f, 1.0f, 0.0f}), draw.get());
@@ -366,7 +366,7 @@ TEST(TwoBoneIK, DebugLines)
     EXPECT_GT(draw->numLines, 100u);
     // The two hinge angles of unit bones for a target at sqrt 2 from a
     // chain bent by 0.3: the bend becomes a quarter turn either way.
-    Chain fresh;
+    TwoBoneIKChain fresh;
     ASSERT_EQ(TB::solveHingeAngles({0.0f, 0.0f, 1.0f}, fresh.e, {1.0f, 1.0f, 0.0f}, a1, a2, 1.0f, nullptr), 1);
     const float smaller = std::fabs(a1) < std::fabs(a2) ? a1 : a2;
     const float larger = std::fabs(a1) < std::fabs(a2) ? a2 : a1;

@@ -20,7 +20,7 @@ using QMP::Vector3;
 constexpr float kDeg = 3.14159265f / 180.0f;
 constexpr float kStep = 1.0f / 30.0f;
 
-KR::AttribDataUnevenTerrainSetup makeSetup()
+KR::AttribDataUnevenTerrainSetup makeSetupUnevenTerrainNode()
 {
     KR::AttribDataUnevenTerrainSetup s{};
     s.m_typeID = KR::AttribDataUnevenTerrainSetup::kTypeID;
@@ -28,7 +28,7 @@ KR::AttribDataUnevenTerrainSetup makeSetup()
     return s;
 }
 
-KR::AttribDataUnevenTerrainChain makeChain()
+KR::AttribDataUnevenTerrainChain makeChainUnevenTerrainNode()
 {
     KR::AttribDataUnevenTerrainChain c{};
     c.m_typeID = KR::AttribDataUnevenTerrainChain::kTypeID;
@@ -83,7 +83,7 @@ class UnevenTerrainNetwork : public iktest::IKNetwork
 {
 protected:
     void buildTerrain(const std::string& inputCPs = "[[65535, 0], [65535, 0]]",
-                      std::vector<std::string> cps = {}, KR::AttribDataUnevenTerrainChain chain = makeChain())
+                      std::vector<std::string> cps = {}, KR::AttribDataUnevenTerrainChain chain = makeChainUnevenTerrainNode())
     {
         iktest::IKNodeSpec spec;
         spec.queuingTable = R"({"UPDATE_TIME_POS": "queuePassThroughChild0",
@@ -93,7 +93,7 @@ protected:
             "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})";
         spec.updateConnections = "nodeShareUpdateConnections1Child2OptionalInputCP";
         spec.inputCPs = inputCPs;
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupUnevenTerrainNode());
         spec.chainAttrib = iktest::fixedAttrib(chain);
         spec.controlParams = std::move(cps);
         spec.rig = iktest::legsRig();
@@ -342,13 +342,13 @@ TEST(UnevenTerrainChainTest, LocateRefusesCountsBeyondTheAttributes)
                           {0, 2, 80, false}, {2, 4, 80, false}, {2, 2, 84, false}};
     for (const Case& c : cases)
     {
-        KR::AttribDataUnevenTerrainChain chain = makeChain();
+        KR::AttribDataUnevenTerrainChain chain = makeChainUnevenTerrainNode();
         chain.m_numLegs = c.legs;
         chain.m_legsOffset = c.offset;
         chain.m_legs[0].m_numFootJoints = c.footJoints;
         EXPECT_EQ(KR::AttribDataUnevenTerrainChain::locate(&chain, sizeof(chain)), c.ok) << c.legs << " " << c.footJoints;
     }
-    KR::AttribDataUnevenTerrainChain chain = makeChain();
+    KR::AttribDataUnevenTerrainChain chain = makeChainUnevenTerrainNode();
     EXPECT_FALSE(KR::AttribDataUnevenTerrainChain::locate(&chain, 100)); // too short for two legs
 }
 
@@ -392,8 +392,8 @@ protected:
             "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"})";
         spec.updateConnections = "nodePredictiveUnevenTerrainUpdateConnections";
         spec.inputCPs = inputCPs;
-        spec.setupAttrib = iktest::fixedAttrib(makeSetup());
-        spec.chainAttrib = iktest::fixedAttrib(makeChain());
+        spec.setupAttrib = iktest::fixedAttrib(makeSetupUnevenTerrainNode());
+        spec.chainAttrib = iktest::fixedAttrib(makeChainUnevenTerrainNode());
         spec.extraNodeAttrib = iktest::fixedAttrib(makePredictionDef());
         spec.extraNodeSemantic = "UNEVEN_TERRAIN_PREDICTION_DEF";
         spec.controlParams = std::move(cps);

@@ -450,7 +450,7 @@ struct BadClipCase
 };
 
 template <typename T>
-void poke(std::vector<uint8_t>& bytes, uint32_t at, T value)
+void pokeAnimSource(std::vector<uint8_t>& bytes, uint32_t at, T value)
 {
     std::memcpy(bytes.data() + at, &value, sizeof(T));
 }
@@ -470,31 +470,31 @@ TEST(ClipFormats, BadClipsAreRefusedUnchanged)
     const BadClipCase cases[] = {
         {"asa truncated header", ANIM_FORMAT_ASA, [](auto&, uint32_t& size) { size = 40; }},
         {"asa truncated keys", ANIM_FORMAT_ASA, [](auto& b, uint32_t& size) { size = uint32_t(b.size()) - 200; }},
-        {"asa no sections", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 32, 0); }},
-        {"asa huge section count", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 32, 0x40000000); }},
-        {"asa huge channel sets", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 44, 0x7FFFFFFF); }},
+        {"asa no sections", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 32, 0); }},
+        {"asa huge section count", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 32, 0x40000000); }},
+        {"asa huge channel sets", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 44, 0x7FFFFFFF); }},
         {"asa wrong format id", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { b[12] = 0; }},
-        {"asa NaN frequency", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<float>(b, 28, std::nanf("")); }},
-        {"asa huge section size", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 64 + 4, 0xFFFFFF00); }},
+        {"asa NaN frequency", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<float>(b, 28, std::nanf("")); }},
+        {"asa huge section size", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 64 + 4, 0xFFFFFF00); }},
         {"asa huge key count", ANIM_FORMAT_ASA,
          [](auto& b, uint32_t&) {
              // The first section's first group's first attitude channel.
              const uint32_t section = 208; // after 2 info entries, 2 slots and 3 defaults
              const uint32_t group = section + 32;
-             poke<uint32_t>(b, group + 32, 0x10000000);
+             pokeAnimSource<uint32_t>(b, group + 32, 0x10000000);
          }},
-        {"asa huge group count", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 208, 9999); }},
-        {"asa name table outside", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 56, 0xFFFFF0); }},
-        {"mba huge channel count", ANIM_FORMAT_MBA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 64 + 16 + 16 + 96, 100000); }},
-        {"mba sections not rising", ANIM_FORMAT_MBA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 64 + 8, 0); }},
+        {"asa huge group count", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 208, 9999); }},
+        {"asa name table outside", ANIM_FORMAT_ASA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 56, 0xFFFFF0); }},
+        {"mba huge channel count", ANIM_FORMAT_MBA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 64 + 16 + 16 + 96, 100000); }},
+        {"mba sections not rising", ANIM_FORMAT_MBA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 64 + 8, 0); }},
         {"nsa truncated", ANIM_FORMAT_NSA, [](auto& b, uint32_t& size) { size = uint32_t(b.size()) - 64; }},
-        {"nsa frame table outside", ANIM_FORMAT_NSA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 112, 0x7FFFFFF0); }},
-        {"nsa record index missing", ANIM_FORMAT_NSA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 88, 1); }},
-        {"nsa section count overflow", ANIM_FORMAT_NSA, [](auto& b, uint32_t&) { poke<uint32_t>(b, 36, 0x10000); poke<uint32_t>(b, 40, 0x10000); }},
+        {"nsa frame table outside", ANIM_FORMAT_NSA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 112, 0x7FFFFFF0); }},
+        {"nsa record index missing", ANIM_FORMAT_NSA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 88, 1); }},
+        {"nsa section count overflow", ANIM_FORMAT_NSA, [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, 36, 0x10000); pokeAnimSource<uint32_t>(b, 40, 0x10000); }},
         {"nsa unchanging count huge", ANIM_FORMAT_NSA,
-         [](auto& b, uint32_t&) { poke<uint32_t>(b, peek32(b, 104), 60000); }},
+         [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, peek32(b, 104), 60000); }},
         {"nsa section frames short", ANIM_FORMAT_NSA,
-         [](auto& b, uint32_t&) { poke<uint32_t>(b, peek32(b, peek32(b, 120)), 2); }},
+         [](auto& b, uint32_t&) { pokeAnimSource<uint32_t>(b, peek32(b, peek32(b, 120)), 2); }},
     };
     for (const BadClipCase& bad : cases)
     {
@@ -530,7 +530,7 @@ TEST(ClipFormats, NsaFrameTableEndPastStoredFramesIsRefused)
     for (uint32_t end : {3u, 0x7FFFFFFFu, 0xFFFFFFFFu})
     {
         std::vector<uint8_t> spoilt = bytes;
-        poke<uint32_t>(spoilt, frameTable + 4, end);
+        pokeAnimSource<uint32_t>(spoilt, frameTable + 4, end);
         Block clip(spoilt);
         auto* source = reinterpret_cast<KR::AnimSourceBase*>(clip.data);
         ASSERT_FALSE(KR::locateAnimSourceNSA(source, clip.size)) << end;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kCombineSampledEventsTasksNaN = std::numeric_limits<float>::quiet_NaN();
 
 class CombineTest : public testing::Test
 {
@@ -131,7 +131,7 @@ const Combine2Case kCombine2Cases[] = {
     {"weight 1 keeps child 1", 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.8f},
     {"weight 1.5: discrete clamped, curves extrapolated", 1.5f, 0.0f, 0.0f, 1.0f, -0.5f, 1.5f, 1.2f},
     {"weight -0.5: the other way", -0.5f, 1.0f, 0.5f, 0.0f, 1.5f, -0.5f, -0.4f},
-    {"a weight that is not finite counts as 0", kNaN, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
+    {"a weight that is not finite counts as 0", kCombineSampledEventsTasksNaN, 1.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
 };
 
 TEST_F(CombineTest, Combine2WeightTable)
@@ -192,7 +192,7 @@ const Combine2x2Case kCombine2x2Cases[] = {
     {"0.5, 0.5: a quarter each", 0.5f, 0.5f, {0.25f, 0.25f, 0.25f, 0.25f}},
     {"0.25, 0.5", 0.25f, 0.5f, {0.375f, 0.125f, 0.375f, 0.125f}},
     {"2, -1 clamp to 1, 0 for curves too", 2.0f, -1.0f, {0.0f, 1.0f, 0.0f, 0.0f}},
-    {"not finite counts as 0", kNaN, 0.5f, {0.5f, 0.0f, 0.5f, 0.0f}},
+    {"not finite counts as 0", kCombineSampledEventsTasksNaN, 0.5f, {0.5f, 0.0f, 0.5f, 0.0f}},
 };
 
 TEST_F(CombineTest, Combine2x2WeightTable)
@@ -225,7 +225,7 @@ const CombineAllCase kCombineAllCases[] = {
     {"weights are taken as shares of their sum", {1.0f, 1.0f, 2.0f}, {0.25f, 0.25f, 0.5f}},
     {"all 0: child 0 alone", {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
     {"a missing weight counts as 0", {0.5f, 0.5f}, {0.5f, 0.5f, 0.0f}},
-    {"a weight that is not finite counts as 0", {kNaN, 0.5f, 0.5f}, {0.0f, 0.5f, 0.5f}},
+    {"a weight that is not finite counts as 0", {kCombineSampledEventsTasksNaN, 0.5f, 0.5f}, {0.0f, 0.5f, 0.5f}},
 };
 
 TEST_F(CombineTest, CombineAllWeightTable)

@@ -13,7 +13,7 @@ namespace {
 
 using namespace state_machine_fixture;
 
-QMP::Quat aboutY(float angle)
+QMP::Quat aboutYDeadBlend(float angle)
 {
     return {0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)};
 }
@@ -56,9 +56,9 @@ TEST_F(DeadBlendPoses, EqualPosesOrNoRatesGiveZeroRatesAndTheLastPose)
     {
         QMP::DataBuffer* t1 = make();
         QMP::DataBuffer* t2 = make();
-        *t1->getPosQuatChannelQuat(1) = aboutY(0.3f);
+        *t1->getPosQuatChannelQuat(1) = aboutYDeadBlend(0.3f);
         if (c.samePoses)
-            *t2->getPosQuatChannelQuat(1) = aboutY(0.3f);
+            *t2->getPosQuatChannelQuat(1) = aboutYDeadBlend(0.3f);
         QMP::DataBuffer* state = make();
         QMP::DataBuffer* rates = make();
         KR::initialiseDeadBlendTransformsImpl(state, rates, c.computeRates, c.timeStep, 3, t1, t2);
@@ -82,11 +82,11 @@ TEST_F(DeadBlendPoses, RatesKeepTheCachedPoseTurning)
     QMP::DataBuffer* t2 = make();
     // Channel 0 and 1 turn by 0.1 rad about y between the frames; channel 2
     // is missing from the older pose.
-    *t2->getPosQuatChannelQuat(0) = aboutY(0.2f);
-    *t1->getPosQuatChannelQuat(0) = aboutY(0.3f);
-    *t2->getPosQuatChannelQuat(1) = aboutY(0.2f);
-    *t1->getPosQuatChannelQuat(1) = aboutY(0.3f);
-    *t1->getPosQuatChannelQuat(2) = aboutY(0.3f);
+    *t2->getPosQuatChannelQuat(0) = aboutYDeadBlend(0.2f);
+    *t1->getPosQuatChannelQuat(0) = aboutYDeadBlend(0.3f);
+    *t2->getPosQuatChannelQuat(1) = aboutYDeadBlend(0.2f);
+    *t1->getPosQuatChannelQuat(1) = aboutYDeadBlend(0.3f);
+    *t1->getPosQuatChannelQuat(2) = aboutYDeadBlend(0.3f);
     t2->setChannelUnused(2);
     QMP::DataBuffer* state = make();
     QMP::DataBuffer* rates = make();
@@ -109,7 +109,7 @@ TEST_F(DeadBlendPoses, RatesKeepTheCachedPoseTurning)
 TEST(DeadBlendTrajectory, FilteredCases)
 {
     const QMP::Vector3 cachedPos(1, 0, 0), destPos(0, 0, 2);
-    const QMP::Quat cachedAtt = aboutY(0.4f), destAtt = aboutY(0.2f);
+    const QMP::Quat cachedAtt = aboutYDeadBlend(0.4f), destAtt = aboutYDeadBlend(0.2f);
     struct Case
     {
         bool cachedFiltered, destFiltered;

@@ -1,6 +1,6 @@
 // A 2x2 grid of four clips under a Blend2x2 or BlendNxM node whose two
 // weights two control parameters drive, in a network written from a JSON
-// description, played through the host protocol:
+// descriptionGridEndToEnd, played through the host protocol:
 //   node 0 the network node; node 1 "Output" (the pose after the root update);
 //   node 2 "Grid" (children 3 to 6, weights from nodes 7 and 8);
 //   nodes 3 to 6 animation sources "A" to "D"; nodes 7 "X" and 8 "Y" float
@@ -48,7 +48,7 @@ using KinetraTools::queueTransformsAfterRoot;
 
 // Clip v (0 to 3): bone 1 moves along its own direction and turns about its
 // own axis; bone 2 keeps its default in clips 0 and 2 and moves in 1 and 3.
-std::string clipJson(const char* file, int v)
+std::string clipJsonGridEndToEnd(const char* file, int v)
 {
     const bool second = (v & 1) != 0;
     std::string positions1, attitudes1, positions2;
@@ -79,7 +79,7 @@ enum class Form
     BlendNxMOpt,
 };
 
-std::string networkJson(Form form)
+std::string networkJsonGridEndToEnd(Form form)
 {
     std::string queue, update, attribs;
     switch (form)
@@ -162,7 +162,7 @@ std::string networkJson(Form form)
                     {"id": 7, "name": "X"}, {"id": 8, "name": "Y"}]}})";
 }
 
-std::string description(Form form)
+std::string descriptionGridEndToEnd(Form form)
 {
     return R"({"assets": [
       {"id": 100, "rig": {"parents": [-1, 0, 1], "trajectoryBone": 0, "rootBone": 1,
@@ -171,9 +171,9 @@ std::string description(Form form)
                      {"position": [0, 1, 0], "attitude": [0, 0, 0, 1]},
                      {"position": [0, 0.3, 0], "attitude": [0, 0, 0, 1]}]}},
       {"id": 300, "rigToAnimMap": {"rigChannels": 3, "entries": [[1, 0], [2, 1]]}},
-      )" + networkJson(form) + R"(],
-      "clips": [)" + clipJson("a.asa", 0) + ", " + clipJson("b.asa", 1) + ", " + clipJson("c.asa", 2) + ", " +
-           clipJson("d.asa", 3) + "]}";
+      )" + networkJsonGridEndToEnd(form) + R"(],
+      "clips": [)" + clipJsonGridEndToEnd("a.asa", 0) + ", " + clipJsonGridEndToEnd("b.asa", 1) + ", " + clipJsonGridEndToEnd("c.asa", 2) + ", " +
+           clipJsonGridEndToEnd("d.asa", 3) + "]}";
 }
 
 class GridEndToEnd : public testing::TestWithParam<Form>
@@ -190,7 +190,7 @@ protected:
         bundle.serveClips(42);
 
         std::string error;
-        ASSERT_TRUE(bundle.load(description(GetParam()), error)) << error;
+        ASSERT_TRUE(bundle.load(descriptionGridEndToEnd(GetParam()), error)) << error;
         ASSERT_EQ(bundle.clipCount(), 4u);
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);

@@ -1,4 +1,5 @@
 #include "KR/GroundMotionPredictor.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,7 @@ namespace {
 
 using QMP::Quat;
 using QMP::Vector3;
-
-constexpr float kPi = 3.14159265f;
+using tavtest::kPi;
 
 Quat yRotation(float angle) { return {0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)}; }
 

@@ -3,6 +3,7 @@
 #include "QMP/Quat.h"
 #include "QMP/SmoothCD.h"
 #include "QMP/Vector3.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,9 @@ namespace {
 using QMP::Matrix34;
 using QMP::Quat;
 using QMP::Vector3;
+using tavtest::kPi;
 
-constexpr float kPi = 3.14159265f;
-
-void expectQuat(const Quat& q, float x, float y, float z, float w, float tolerance = 1e-5f)
+void expectQuatMaths(const Quat& q, float x, float y, float z, float w, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(q.x, x, tolerance);
     EXPECT_NEAR(q.y, y, tolerance);
@@ -88,7 +88,7 @@ TEST(Quat, ForRotationTable)
     {
         Quat q;
         q.forRotation(c.from, c.to);
-        expectQuat(q, c.expected.x, c.expected.y, c.expected.z, c.expected.w);
+        expectQuatMaths(q, c.expected.x, c.expected.y, c.expected.z, c.expected.w);
     }
 }
 
@@ -129,8 +129,8 @@ TEST(Quat, SlerpTakesTheShorterArc)
     viaNegated.slerp(q0, negated, 0.5f);
     Quat direct;
     direct.slerp(q0, q1, 0.5f);
-    expectQuat(viaNegated, direct.x, direct.y, direct.z, direct.w);
-    expectQuat(direct, 0, 0, std::sin(0.4f), std::cos(0.4f));
+    expectQuatMaths(viaNegated, direct.x, direct.y, direct.z, direct.w);
+    expectQuatMaths(direct, 0, 0, std::sin(0.4f), std::cos(0.4f));
 
     // Without the flip the same pair goes the long way round.
     Quat longArc;
@@ -140,10 +140,10 @@ TEST(Quat, SlerpTakesTheShorterArc)
     // The given-dot form and the in-place form agree with the exact form.
     Quat givenDot;
     givenDot.slerp(q0, negated, 0.5f, q0.dot(negated));
-    expectQuat(givenDot, direct.x, direct.y, direct.z, direct.w);
+    expectQuatMaths(givenDot, direct.x, direct.y, direct.z, direct.w);
     Quat inPlace = q0;
     inPlace.slerp(negated, 0.5f);
-    expectQuat(inPlace, direct.x, direct.y, direct.z, direct.w);
+    expectQuatMaths(inPlace, direct.x, direct.y, direct.z, direct.w);
 }
 
 TEST(Quat, QuickSlerpCases)
@@ -160,7 +160,7 @@ TEST(Quat, QuickSlerpCases)
         fast.quickSlerp(q0, q1, t);
         Quat exact;
         exact.slerp(q0, q1, t);
-        expectQuat(fast, exact.x, exact.y, exact.z, exact.w, 2e-4f);
+        expectQuatMaths(fast, exact.x, exact.y, exact.z, exact.w, 2e-4f);
     }
     // A dot of -0.97: the normalised linear weights.
     const Quat q0{0, 0, 0, 1};
@@ -169,7 +169,7 @@ TEST(Quat, QuickSlerpCases)
     quick.quickSlerp(q0, q1, 0.3f);
     Quat linear{0.3f * q1.x, 0.3f * q1.y, 0.3f * q1.z, 0.7f + 0.3f * q1.w};
     linear.normalise();
-    expectQuat(quick, linear.x, linear.y, linear.z, linear.w);
+    expectQuatMaths(quick, linear.x, linear.y, linear.z, linear.w);
 }
 
 TEST(Quat, ToEulerXYZAndHeading)
@@ -199,7 +199,7 @@ TEST(Quat, HeadingOfARotationAboutYIsItsAngle)
     }
     Quat z;
     z.setZRotation(0.6f);
-    expectQuat(z, 0, 0, std::sin(0.3f), std::cos(0.3f));
+    expectQuatMaths(z, 0, 0, std::sin(0.3f), std::cos(0.3f));
 }
 
 TEST(Quat, SlerpOfOppositeQuaternions)
@@ -212,15 +212,15 @@ TEST(Quat, SlerpOfOppositeQuaternions)
         // The shorter arc between q and -q is no arc at all.
         Quat out;
         out.slerp(q, opposite, t);
-        expectQuat(out, q.x, q.y, q.z, q.w);
+        expectQuatMaths(out, q.x, q.y, q.z, q.w);
         Quat inPlace = q;
         inPlace.slerp(opposite, t);
-        expectQuat(inPlace, q.x, q.y, q.z, q.w);
+        expectQuatMaths(inPlace, q.x, q.y, q.z, q.w);
     }
     // Without the flip, halfway between q and -q the two cancel: the identity.
     Quat half;
     half.slerpNoFlip(q, opposite, 0.5f);
-    expectQuat(half, 0, 0, 0, 1);
+    expectQuatMaths(half, 0, 0, 0, 1);
 }
 
 TEST(Quat, SlerpEndsAreTheNormalisedInputs)
@@ -230,22 +230,22 @@ TEST(Quat, SlerpEndsAreTheNormalisedInputs)
     const float r = std::sqrt(0.5f);
     Quat out;
     out.slerp(q1, q2, 0.0f);
-    expectQuat(out, 0, 0, 0, 1);
+    expectQuatMaths(out, 0, 0, 0, 1);
     out.slerp(q1, q2, 1.0f);
-    expectQuat(out, 0, -r, 0, r); // the flipped second
+    expectQuatMaths(out, 0, -r, 0, r); // the flipped second
     out.slerpNoFlip(q1, q2, 1.0f);
-    expectQuat(out, 0, r, 0, -r);
+    expectQuatMaths(out, 0, r, 0, -r);
     out.slerpNoFlip(q1, q2, 0.0f);
-    expectQuat(out, 0, 0, 0, 1);
+    expectQuatMaths(out, 0, 0, 0, 1);
 }
 
 TEST(Matrix34, ToQuatCases)
 {
-    expectQuat(Matrix34::identity().toQuat(), 0, 0, 0, 1);
+    expectQuatMaths(Matrix34::identity().toQuat(), 0, 0, 0, 1);
     Matrix34 aboutX;
     aboutX.yAxis = {0, -1, 0};
     aboutX.zAxis = {0, 0, -1};
-    expectQuat(aboutX.toQuat(), 1, 0, 0, 0);
+    expectQuatMaths(aboutX.toQuat(), 1, 0, 0, 0);
     // Quaternion to matrix and back, each branch of the trace test.
     std::mt19937 rng(11);
     for (int i = 0; i < 500; ++i)
@@ -254,7 +254,7 @@ TEST(Matrix34, ToQuatCases)
         Quat back = Matrix34::createFromQuat(q).toQuat();
         if (back.dot(q) < 0)
             back = -back;
-        expectQuat(back, q.x, q.y, q.z, q.w, 1e-4f);
+        expectQuatMaths(back, q.x, q.y, q.z, q.w, 1e-4f);
     }
 }
 
@@ -284,7 +284,7 @@ TEST(Matrix34, InterpolateInvertOrthonormalise)
     Quat expected;
     expected.setYRotation(0.5f);
     const Quat q = half.toQuat();
-    expectQuat(q, expected.x, expected.y, expected.z, expected.w, 1e-4f);
+    expectQuatMaths(q, expected.x, expected.y, expected.z, expected.w, 1e-4f);
     expectVector(half.translation, 1, 2, 3);
 
     Matrix34 inverse = b;

@@ -9,9 +9,9 @@ namespace {
 
 using KR::AttribDataMirroredAnimMapping;
 
-struct Block
+struct MirroredAnimMappingBlock
 {
-    explicit Block(uint32_t size) : words(size / 8 + 2) {}
+    explicit MirroredAnimMappingBlock(uint32_t size) : words(size / 8 + 2) {}
     AttribDataMirroredAnimMapping* get() { return reinterpret_cast<AttribDataMirroredAnimMapping*>(words.data()); }
     std::vector<uint64_t> words;
 };
@@ -19,7 +19,7 @@ struct Block
 TEST(MirroredAnimMappingTest, PairsAnswerFirstMatchEitherWay)
 {
     const auto reqs = AttribDataMirroredAnimMapping::getMemoryRequirements(0, 2, 1, 0);
-    Block block(reqs.size);
+    MirroredAnimMappingBlock block(reqs.size);
     AttribDataMirroredAnimMapping* m = block.get();
     m->m_numTrackPairs = 2;
     m->m_numEventPairs = 1;
@@ -36,7 +36,7 @@ TEST(MirroredAnimMappingTest, PairsAnswerFirstMatchEitherWay)
         EXPECT_EQ(m->getMirroredTrackUserData(c.in), c.track) << c.in;
         EXPECT_EQ(m->getMirroredEventUserData(c.in), c.event) << c.in;
     }
-    Block empty(64);
+    MirroredAnimMappingBlock empty(64);
     AttribDataMirroredAnimMapping::relocate(empty.get());
     EXPECT_EQ(empty.get()->getMirroredTrackUserData(5), 5u);
 }
@@ -44,7 +44,7 @@ TEST(MirroredAnimMappingTest, PairsAnswerFirstMatchEitherWay)
 TEST(MirroredAnimMappingTest, RelocateOrderAndLocateRoundTrip)
 {
     const auto reqs = AttribDataMirroredAnimMapping::getMemoryRequirements(3, 1, 1, 2);
-    Block block(reqs.size);
+    MirroredAnimMappingBlock block(reqs.size);
     AttribDataMirroredAnimMapping* m = block.get();
     m->m_numBonePairs = 3;
     m->m_numBoneEntries = 2;

@@ -435,7 +435,7 @@ void recorded(KR::Dispatcher::TaskParameters* p)
     }
 }
 
-std::string description(const BlendNodeSpec& spec)
+std::string descriptionMultiBlendNodes(const BlendNodeSpec& spec)
 {
     const uint32_t firstCP = kFirstLeaf + spec.leaves;
     std::string output = spec.trajectory ? "testQueueTrajectoryAfterRoot" : "testQueueTransformsAfterRoot";
@@ -596,7 +596,7 @@ protected:
         KR::registerCoreAttribSemanticsWithNames();
 
         std::string error;
-        ASSERT_TRUE(bundle.load(description(spec), error)) << error;
+        ASSERT_TRUE(bundle.load(descriptionMultiBlendNodes(spec), error)) << error;
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         temp = QMP::FastHeapAllocator::create(512 * 1024);
@@ -776,7 +776,7 @@ TEST_F(BlendNodeNetwork, BlendNOptPassesTheChildOnItsValue)
     EXPECT_NEAR(runFrame(), 1.2f, 1e-5f);
 }
 
-struct BlendAllCase
+struct MultiBlendNodesBlendAllCase
 {
     const char* name;
     std::vector<float> controls;
@@ -788,7 +788,7 @@ struct BlendAllCase
 TEST_F(BlendNodeNetwork, BlendAllNormalisesTheActiveWeights)
 {
     const float third = 1.0f / 3.0f;
-    const BlendAllCase cases[] = {
+    const MultiBlendNodesBlendAllCase cases[] = {
         {"(1, 1, 2)", {1, 1, 2}, {0, 1, 2}, {0.25f, 0.25f, 0.5f}, 0.25f + 1.0f},
         {"(0, 2, 2)", {0, 2, 2}, {1, 2}, {0.5f, 0.5f, 0.0f}, 1.5f},
         {"(0, 0, 0)", {0, 0, 0}, {0, 1, 2}, {third, third, third}, 1.0f},
@@ -801,7 +801,7 @@ TEST_F(BlendNodeNetwork, BlendAllNormalisesTheActiveWeights)
          {0.5f, 0.5f, 0.0f}, 1.5f},
         {"(3e38, 3e38, 0): the sum overflows, equal shares", {3e38f, 3e38f, 0}, {0, 1}, {third, third, third}, 0.5f},
     };
-    for (const BlendAllCase& c : cases)
+    for (const MultiBlendNodesBlendAllCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         reset();

@@ -28,7 +28,7 @@ using QMP::DataBuffer;
 using QMP::Quat;
 using QMP::Vector3;
 
-Quat axisAngle(float x, float y, float z, float angle)
+Quat axisAngleMultiBlendTasks(float x, float y, float z, float angle)
 {
     const float s = std::sin(angle * 0.5f);
     return {x * s, y * s, z * s, std::cos(angle * 0.5f)};
@@ -111,7 +111,7 @@ protected:
         for (uint32_t c = 0; c < channels; ++c)
         {
             *b->getPosQuatChannelPos(c) = {float(c) + base, 2.0f * float(c), base, 7.0f};
-            *b->getPosQuatChannelQuat(c) = axisAngle(std::sin(base), 0.0f, std::cos(base), float(c + 1) * base);
+            *b->getPosQuatChannelQuat(c) = axisAngleMultiBlendTasks(std::sin(base), 0.0f, std::cos(base), float(c + 1) * base);
             b->setChannelUsed(c);
         }
         for (uint32_t c : missing)

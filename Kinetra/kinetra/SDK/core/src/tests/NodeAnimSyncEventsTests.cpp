@@ -34,9 +34,9 @@ namespace {
 
 using namespace nettest;
 
-constexpr uint32_t kMapAssetID = 300;
+constexpr uint32_t kNodeAnimSyncEventsMapAssetID = 300;
 constexpr uint32_t kClipAnimationID = 42;
-constexpr uint32_t kAnimNodeType = 104;
+constexpr uint32_t kNodeAnimSyncEventsAnimNodeType = 104;
 
 // The clip's root moves 0.2 along z per frame and does not turn: one loop
 // moves it 2.0.
@@ -57,16 +57,16 @@ constexpr float kLoopDisplacement = 2.0f;
 using KinetraTools::queueTransformsAfterRoot;
 
 // The host's clip store: one clip, counted requests and releases.
-struct ClipHost
+struct NodeAnimSyncEventsClipHost
 {
     cliptest::Block* clip = nullptr;
     int requests = 0;
     int releases = 0;
 };
 
-KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void* userData)
+KR::AnimSourceBase* requestClipNodeAnimSyncEvents(uint32_t animationID, uint32_t* outSize, void* userData)
 {
-    auto* host = static_cast<ClipHost*>(userData);
+    auto* host = static_cast<NodeAnimSyncEventsClipHost*>(userData);
     if (animationID != kClipAnimationID || !host->clip)
         return nullptr;
     ++host->requests;
@@ -74,9 +74,9 @@ KR::AnimSourceBase* requestClip(uint32_t animationID, uint32_t* outSize, void* u
     return reinterpret_cast<KR::AnimSourceBase*>(host->clip->data);
 }
 
-void releaseClip(uint32_t, KR::AnimSourceBase*, void* userData)
+void releaseClipNodeAnimSyncEvents(uint32_t, KR::AnimSourceBase*, void* userData)
 {
-    ++static_cast<ClipHost*>(userData)->releases;
+    ++static_cast<NodeAnimSyncEventsClipHost*>(userData)->releases;
 }
 
 class AnimSourceNodeTest : public testing::TestWithParam<uint8_t>
@@ -90,14 +90,14 @@ protected:
         dispatcher = KR::DispatcherBasic::create();
         KR::registerCoreTasks(dispatcher);
         KR::registerCoreAttribSemanticsWithNames();
-        KR::Manager::setAnimFileHandlingFunctions(requestClip, releaseClip, &host);
+        KR::Manager::setAnimFileHandlingFunctions(requestClipNodeAnimSyncEvents, releaseClipNodeAnimSyncEvents, &host);
 
         const uint8_t format = GetParam();
         clip = std::make_unique<cliptest::Block>(cliptest::writeClip(format, makeWalkingClip()));
         host.clip = clip.get();
         const auto bundleBytes = KinetraTools::writeBundle(
             {{1, kRigAssetID, {}, 16, KinetraTools::writeAnimRigDef(makeRig(cliptest::kRigChannels))},
-             {2, kMapAssetID, {}, 16, cliptest::writeMap(format)},
+             {2, kNodeAnimSyncEventsMapAssetID, {}, 16, cliptest::writeMap(format)},
              {10, kNetworkAssetID, {}, 16, KinetraTools::writeNetworkDef(makeDesc(hostQueue, format))}});
         bundle = std::make_unique<AlignedBlock>(bundleBytes);
         ASSERT_EQ(loadBundle(*bundle), 3u);
@@ -134,14 +134,14 @@ protected:
         clipNode.loop = true;
         SourceAnimDesc sourceAnim;
         sourceAnim.animationID = kClipAnimationID;
-        sourceAnim.rigToAnimMapID = kMapAssetID;
+        sourceAnim.rigToAnimMapID = kNodeAnimSyncEventsMapAssetID;
         sourceAnim.formatID = format;
         sourceAnim.sourceDuration = 1.0f;
         sourceAnim.clipEndPosition = cliptest::trajectoryPosition(float(cliptest::kFrames - 1));
         clipNode.sets = {sourceAnim};
         const uint16_t clipID = mirrored ? 3 : 2;
         const AnimSourceNodeParts parts =
-            makeAnimSourceNode(clipNode, desc.entriesPerTable, clipID, kAnimNodeType);
+            makeAnimSourceNode(clipNode, desc.entriesPerTable, clipID, kNodeAnimSyncEventsAnimNodeType);
         desc.queuingTables = {networkTable, outputTable};
         desc.outputCPTables = {std::vector<uint32_t>(desc.entriesPerTable, 0)};
 
@@ -267,7 +267,7 @@ protected:
 
     static constexpr uint32_t kMirrorNodeType = 60;
     bool mirrored = false;
-    ClipHost host;
+    NodeAnimSyncEventsClipHost host;
     std::unique_ptr<cliptest::Block> clip;
     KR::Dispatcher* dispatcher = nullptr;
     std::unique_ptr<AlignedBlock> bundle;
@@ -300,7 +300,7 @@ TEST_P(AnimSourceNodeTest, LoadingTheSetBindsTheClip)
     const KR::AttribDataSourceAnim* attrib = sourceAnim();
     EXPECT_EQ(attrib->m_source, reinterpret_cast<KR::AnimSourceBase*>(clip->data));
     EXPECT_TRUE(attrib->m_source->isLocated());
-    EXPECT_EQ(attrib->m_rigToAnimMap, KR::Manager::findObjectByID(kMapAssetID));
+    EXPECT_EQ(attrib->m_rigToAnimMap, KR::Manager::findObjectByID(kNodeAnimSyncEventsMapAssetID));
     EXPECT_NE(attrib->m_trajectory, nullptr);
     EXPECT_EQ(attrib->m_sourceHeaderWord, 0x1234u);
 
@@ -418,8 +418,8 @@ TEST_P(AnimSourceNodeTest, MapOfTheWrongTypeOrKindLeavesTheClipUnbound)
     } cases[] = {{"the rig", rigAsset, 1}, {"a map of the other kind", wrongKind.data, 2}};
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(KR::Manager::unregisterObject(kMapAssetID));
-        ASSERT_TRUE(KR::Manager::registerObject(c.object, c.type, kMapAssetID));
+        ASSERT_TRUE(KR::Manager::unregisterObject(kNodeAnimSyncEventsMapAssetID));
+        ASSERT_TRUE(KR::Manager::registerObject(c.object, c.type, kNodeAnimSyncEventsMapAssetID));
         host.releases = 0;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(def->loadAnimationsForAnimSet(0)) << c.name;

@@ -36,7 +36,7 @@ const KR::ExtensionTask kTasks[] = {{62, libraryTask}};
 const KR::ExtensionAttribType kTypes[] = {{31, libraryLocate, libraryDislocate, nullptr}};
 const KR::NodeLibraryExtension kLibrary{kQueuing, kUpdate, kTasks, kTypes};
 
-uint32_t queuingID(const char* name)
+uint32_t queuingIDNodeLibraryExtension(const char* name)
 {
     for (uint32_t id = 1; id <= KR::Manager::getNumQueuingFns(); ++id)
         if (std::strcmp(KR::Manager::getQueuingFnName(id), name) == 0)
@@ -72,7 +72,7 @@ Registered registerWith(const KR::NodeLibraryExtension* library)
     KR::Task task{};
     task.m_taskid = 62;
     Registered r;
-    r.queueID = queuingID("nodeHipsIKQueueUpdateTransforms");
+    r.queueID = queuingIDNodeLibraryExtension("nodeHipsIKQueueUpdateTransforms");
     r.queue = KR::Manager::getQueuingFn(r.queueID);
     r.update = KR::Manager::getUpdateNodeConnectionsFn(updateID("nodeLockFootUpdateConnections"));
     r.task = dispatcher->getTaskFn(&task);
@@ -110,7 +110,7 @@ TEST(NodeLibraryExtension, FunctionsTheCoreBuiltStayTheCores)
     const KR::NodeLibraryExtension library{queuing, {}, {}, {}};
     KR::installNodeLibraryExtension(&library);
     ASSERT_EQ(KR::Manager::initLibrary(), 1u);
-    EXPECT_NE(KR::Manager::getQueuingFn(queuingID("queuePassThroughChild0")), &libraryQueue);
+    EXPECT_NE(KR::Manager::getQueuingFn(queuingIDNodeLibraryExtension("queuePassThroughChild0")), &libraryQueue);
     KR::Manager::termLibrary();
     KR::installNodeLibraryExtension(nullptr);
 }

@@ -1,4 +1,4 @@
-// Operator nodes in a network written from a JSON description. Inputs come
+// Operator nodes in a network written from a JSON descriptionNodeOperators. Inputs come
 // from control-parameter nodes the test sets: floats "A" (node 2) and "B"
 // (node 3), Vector3s "U" (node 4) and "V" (node 5). Each operator is one node;
 // its definition bytes are changed in place where a case needs other
@@ -97,7 +97,7 @@ std::string noiseDef()
     return fixedDef(16 + 4 * uint32_t(words.size()), words);
 }
 
-std::string description()
+std::string descriptionNodeOperators()
 {
     struct Op
     {
@@ -225,7 +225,7 @@ protected:
         KR::registerCoreAttribSemanticsWithNames();
 
         std::string error;
-        ASSERT_TRUE(bundle.load(description(), error)) << error;
+        ASSERT_TRUE(bundle.load(descriptionNodeOperators(), error)) << error;
         def = static_cast<KR::NetworkDef*>(KR::Manager::findObjectByID(1));
         ASSERT_NE(def, nullptr);
         temp = QMP::FastHeapAllocator::create(64 * 1024);
@@ -281,7 +281,7 @@ protected:
     KR::Network* net = nullptr;
 };
 
-void expectVector(const QMP::Vector3& v, float x, float y, float z, float tolerance = 1e-6f)
+void expectVectorNodeOperators(const QMP::Vector3& v, float x, float y, float z, float tolerance = 1e-6f)
 {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
@@ -363,7 +363,7 @@ TEST_F(NodeOperators, OneInputArithmetic)
         setVector(kU, v);
         frame(0.1f);
         EXPECT_FLOAT_EQ(readFloat(kOneIn), c.expected);
-        expectVector(readVector(kOneInVec), c.expectedVector.x, c.expectedVector.y, c.expectedVector.z);
+        expectVectorNodeOperators(readVector(kOneInVec), c.expectedVector.x, c.expectedVector.y, c.expectedVector.z);
     }
     // The float node divides by its constant unguarded.
     setDef(kOneIn, 32, 2u);
@@ -378,7 +378,7 @@ TEST_F(NodeOperators, FloatsToVectorTreatsAnUnconnectedInputAsZero)
     setFloat(kB, -2.0f);
     frame(0.1f);
     const QMP::Vector3 v = readVector(kToVec);
-    expectVector(v, 1.5f, -2.0f, 0.0f);
+    expectVectorNodeOperators(v, 1.5f, -2.0f, 0.0f);
     EXPECT_EQ(v.w, 0.0f);
 }
 
@@ -525,7 +525,7 @@ TEST_F(NodeOperators, RateOfChange)
     frame(0.5f);
     EXPECT_FLOAT_EQ(readFloat(kRateFloat), 2.0f);
     const QMP::Vector3 v = readVector(kRateVec);
-    expectVector(v, 2.0f, 4.0f, 6.0f);
+    expectVectorNodeOperators(v, 2.0f, 4.0f, 6.0f);
     EXPECT_EQ(v.w, 0.0f);
 
     // A zero step reads as no change and still records the value.
@@ -588,16 +588,16 @@ TEST_F(NodeOperators, SmoothingRestartsFromTheInitialValue)
     setVector(kU, {1.0f, 1.0f, 1.0f, 3.0f});
     frame(0.0f);
     QMP::Vector3 v = readVector(kSmoothVec);
-    expectVector(v, 5.0f, 6.0f, 7.0f);
+    expectVectorNodeOperators(v, 5.0f, 6.0f, 7.0f);
     EXPECT_EQ(v.w, 0.0f);
     frame(0.1f);
-    expectVector(readVector(kSmoothVec), 1.0f, 1.0f, 1.0f);
+    expectVectorNodeOperators(readVector(kSmoothVec), 1.0f, 1.0f, 1.0f);
     // Without the initial value a restart copies the target, all four floats.
     setDef<uint8_t>(kSmoothVec, 48, 0);
     frame(0.1f); // missed
     frame(0.0f);
     v = readVector(kSmoothVec);
-    expectVector(v, 1.0f, 1.0f, 1.0f);
+    expectVectorNodeOperators(v, 1.0f, 1.0f, 1.0f);
 }
 
 TEST_F(NodeOperators, Vector3Operations)
@@ -606,11 +606,11 @@ TEST_F(NodeOperators, Vector3Operations)
     setVector(kV, {0.0f, 2.0f, 0.0f});
     frame(0.1f);
     EXPECT_NEAR(readFloat(kAngle), 90.0f, 1e-4f);
-    expectVector(readVector(kCross), 0.0f, 0.0f, 2.0f);
+    expectVectorNodeOperators(readVector(kCross), 0.0f, 0.0f, 2.0f);
     EXPECT_NEAR(readFloat(kDistance), std::sqrt(5.0f), 1e-6f);
     EXPECT_FLOAT_EQ(readFloat(kDot), 0.0f);
     const QMP::Vector3 n = readVector(kNormalise);
-    expectVector(n, 1.0f, 0.0f, 0.0f);
+    expectVectorNodeOperators(n, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(n.w, 0.5f);
     EXPECT_FLOAT_EQ(readFloat(kToFloats, 0), 1.0f);
     EXPECT_FLOAT_EQ(readFloat(kToFloats, 1), 0.0f);
@@ -628,7 +628,7 @@ TEST_F(NodeOperators, Vector3Operations)
     setVector(kU, {0.0f, 0.0f, 0.0f, 4.0f});
     frame(0.1f);
     const QMP::Vector3 z = readVector(kNormalise);
-    expectVector(z, 1.0f, 0.0f, 0.0f);
+    expectVectorNodeOperators(z, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(z.w, 0.0f);
 }
 
@@ -647,8 +647,8 @@ TEST_F(NodeOperators, RayCastWithoutControllerResets)
 {
     frame(0.1f);
     EXPECT_FLOAT_EQ(readFloat(kRayCast, 0), -1.0f);
-    expectVector(readVector(kRayCast, 1), 0, 0, 0);
-    expectVector(readVector(kRayCast, 2), 0, 0, 0);
+    expectVectorNodeOperators(readVector(kRayCast, 1), 0, 0, 0);
+    expectVectorNodeOperators(readVector(kRayCast, 2), 0, 0, 0);
     EXPECT_FLOAT_EQ(readFloat(kRayCast, 3), 0.0f);
     EXPECT_FLOAT_EQ(readFloat(kRayCast, 4), 0.0f);
 }
@@ -666,14 +666,14 @@ TEST_F(NodeOperators, RayCastInTheCharactersFrame)
     controller.normal = QMP::Matrix34::createFromQuat({0.0f, s, 0.0f, s}).yAxis; // the character's y
     frame(0.1f);
     EXPECT_FLOAT_EQ(readFloat(kRayCast, 0), 1.5f);
-    expectVector(controller.start, 10.0f, 1.0f, 0.0f, 1e-5f);
+    expectVectorNodeOperators(controller.start, 10.0f, 1.0f, 0.0f, 1e-5f);
     QMP::Vector3 local{0.0f, -2.0f, 4.0f};
     local.normalise();
     QMP::Vector3 expected = local;
     QMP::Matrix34::createFromQuat({0.0f, s, 0.0f, s}).rotateVector(expected);
-    expectVector(controller.delta, 4 * expected.x, 4 * expected.y, 4 * expected.z, 1e-5f);
-    expectVector(readVector(kRayCast, 1), 7.0f, 8.0f, 9.0f);
-    expectVector(readVector(kRayCast, 2), 0.0f, 1.0f, 0.0f, 1e-6f);
+    expectVectorNodeOperators(controller.delta, 4 * expected.x, 4 * expected.y, 4 * expected.z, 1e-5f);
+    expectVectorNodeOperators(readVector(kRayCast, 1), 7.0f, 8.0f, 9.0f);
+    expectVectorNodeOperators(readVector(kRayCast, 2), 0.0f, 1.0f, 0.0f, 1e-6f);
     EXPECT_NEAR(readFloat(kRayCast, 3), 0.0f, 1e-4f);
     EXPECT_NEAR(readFloat(kRayCast, 4), 0.0f, 1e-4f);
 
@@ -690,7 +690,7 @@ TEST_F(NodeOperators, RayCastInTheCharactersFrame)
     controller.hit = false;
     frame(0.1f);
     EXPECT_FLOAT_EQ(readFloat(kRayCast, 0), -1.0f);
-    expectVector(readVector(kRayCast, 2), 0, 0, 0);
+    expectVectorNodeOperators(readVector(kRayCast, 2), 0, 0, 0);
     net->setCharacterControllerInterface(nullptr);
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 using namespace cliptest;
 
-constexpr uint32_t kChannels = 23;
-constexpr uint32_t kClipFrames = 14;
-constexpr float kRate = 10.0f;
+constexpr uint32_t kNsaPlaybackCacheChannels = 23;
+constexpr uint32_t kNsaPlaybackCacheClipFrames = 14;
+constexpr float kNsaPlaybackCacheRate = 10.0f;
 
 // 23 channels in groups of 10 (partial groups of four at each group's end),
 // three time sections, keys up to 3.7 rad apart (the shorter-arc flip), every
@@ -23,13 +23,13 @@ constexpr float kRate = 10.0f;
 std::vector<uint8_t> writeNsa(float phase)
 {
     KinetraTools::ClipDesc desc;
-    desc.sampleFrequency = kRate;
-    desc.numFrames = kClipFrames;
+    desc.sampleFrequency = kNsaPlaybackCacheRate;
+    desc.numFrames = kNsaPlaybackCacheClipFrames;
     desc.sectionStarts = {0, 5, 9};
     desc.channelsPerGroup = 10;
-    desc.channels.resize(kChannels);
-    for (uint32_t c = 0; c < kChannels; ++c)
-        for (uint32_t f = 0; f < kClipFrames; ++f)
+    desc.channels.resize(kNsaPlaybackCacheChannels);
+    for (uint32_t c = 0; c < kNsaPlaybackCacheChannels; ++c)
+        for (uint32_t f = 0; f < kNsaPlaybackCacheClipFrames; ++f)
         {
             const float step = 0.1f + 0.16f * float(c);
             const float axisLength = std::sqrt(1.0f + 0.01f * float(c * c) + 0.25f);
@@ -48,9 +48,9 @@ std::vector<uint8_t> writeNsa(float phase)
 std::vector<uint8_t> writeTableMap()
 {
     std::vector<uint16_t> table;
-    for (uint16_t c = 0; c < kChannels; ++c)
+    for (uint16_t c = 0; c < kNsaPlaybackCacheChannels; ++c)
         table.push_back(static_cast<uint16_t>(c + 1));
-    return KinetraTools::writeRigToAnimMapTable(kChannels + 1, table);
+    return KinetraTools::writeRigToAnimMapTable(kNsaPlaybackCacheChannels + 1, table);
 }
 
 struct NsaClip
@@ -70,17 +70,17 @@ struct TableMap
     Block map;
 };
 
-struct CacheDeleter
+struct NsaPlaybackCacheCacheDeleter
 {
     QMP::MemoryAllocator* allocator;
     void operator()(KR::PlaybackCacheNSA* cache) const { KR::destroyPlaybackCacheNSA(allocator, cache); }
 };
-using CachePtr = std::unique_ptr<KR::PlaybackCacheNSA, CacheDeleter>;
+using NsaPlaybackCacheCachePtr = std::unique_ptr<KR::PlaybackCacheNSA, NsaPlaybackCacheCacheDeleter>;
 
 // Every rig channel's position and attitude and the used flags, byte for byte.
-void expectSameBytes(const Pose& cached, const Pose& uncached, const char* what, float time)
+void expectSameBytesNsaPlaybackCache(const Pose& cached, const Pose& uncached, const char* what, float time)
 {
-    const uint32_t length = kChannels + 1;
+    const uint32_t length = kNsaPlaybackCacheChannels + 1;
     for (uint32_t c = 0; c < length; ++c)
     {
         EXPECT_EQ(std::memcmp(&cached.pos(c), &uncached.pos(c), sizeof(QMP::Vector3)), 0)
@@ -91,20 +91,20 @@ void expectSameBytes(const Pose& cached, const Pose& uncached, const char* what,
     }
 }
 
-struct PlaybackCase
+struct NsaPlaybackCachePlaybackCase
 {
     const char* name;
     std::vector<float> times;
 };
 
-std::vector<PlaybackCase> playbackCases()
+std::vector<NsaPlaybackCachePlaybackCase> playbackCasesNsaPlaybackCache()
 {
-    std::vector<PlaybackCase> cases;
-    PlaybackCase forward{"forward at 60 Hz through every section and past the end", {}};
+    std::vector<NsaPlaybackCachePlaybackCase> cases;
+    NsaPlaybackCachePlaybackCase forward{"forward at 60 Hz through every section and past the end", {}};
     for (int f = 0; f <= 90; ++f)
         forward.times.push_back(float(f) / 60.0f);
     cases.push_back(forward);
-    PlaybackCase backward{"backward at 60 Hz", {}};
+    NsaPlaybackCachePlaybackCase backward{"backward at 60 Hz", {}};
     for (int f = 90; f >= -3; --f)
         backward.times.push_back(float(f) / 60.0f);
     cases.push_back(backward);
@@ -126,16 +126,16 @@ TEST(NsaPlaybackCache, CachedSamplingEqualsUncachedBits)
     ASSERT_EQ(nsa->m_numSections, 3u);
     ASSERT_GT(nsa->m_numGroups, 1u);
     QMP::HeapAllocator allocator;
-    for (const PlaybackCase& pc : playbackCases())
+    for (const NsaPlaybackCachePlaybackCase& pc : playbackCasesNsaPlaybackCache())
     {
-        CachePtr cache(KR::createPlaybackCacheNSA(&allocator, clip.source()), {&allocator});
+        NsaPlaybackCacheCachePtr cache(KR::createPlaybackCacheNSA(&allocator, clip.source()), {&allocator});
         ASSERT_NE(cache, nullptr);
-        Pose cached(kChannels + 1), uncached(kChannels + 1);
+        Pose cached(kNsaPlaybackCacheChannels + 1), uncached(kNsaPlaybackCacheChannels + 1);
         for (float time : pc.times)
         {
             KR::sampleTransformsCachedNSA(clip.source(), time, map.rigMap(), cached.buffer, cache.get());
             clip.source()->sampleTransforms(time, nullptr, map.rigMap(), 0, nullptr, uncached.buffer, nullptr);
-            expectSameBytes(cached, uncached, pc.name, time);
+            expectSameBytesNsaPlaybackCache(cached, uncached, pc.name, time);
         }
     }
 }
@@ -148,9 +148,9 @@ TEST(NsaPlaybackCache, AnotherSourceOrMapOrClearDropsTheCachedKeys)
     NsaClip first(0.0f), second(0.7f);
     TableMap map, otherMap;
     QMP::HeapAllocator allocator;
-    CachePtr cache(KR::createPlaybackCacheNSA(&allocator, first.source()), {&allocator});
+    NsaPlaybackCacheCachePtr cache(KR::createPlaybackCacheNSA(&allocator, first.source()), {&allocator});
     ASSERT_NE(cache, nullptr);
-    Pose cached(kChannels + 1), uncached(kChannels + 1);
+    Pose cached(kNsaPlaybackCacheChannels + 1), uncached(kNsaPlaybackCacheChannels + 1);
     const float time = 0.62f;
 
     KR::sampleTransformsCachedNSA(first.source(), time, map.rigMap(), cached.buffer, cache.get());
@@ -158,26 +158,26 @@ TEST(NsaPlaybackCache, AnotherSourceOrMapOrClearDropsTheCachedKeys)
     // The same time on another clip: same section and frame, other keys.
     KR::sampleTransformsCachedNSA(second.source(), time, map.rigMap(), cached.buffer, cache.get());
     second.source()->sampleTransforms(time, nullptr, map.rigMap(), 0, nullptr, uncached.buffer, nullptr);
-    expectSameBytes(cached, uncached, "changed source", time);
+    expectSameBytesNsaPlaybackCache(cached, uncached, "changed source", time);
     EXPECT_EQ(cache->m_source, second.source());
 
     KR::sampleTransformsCachedNSA(second.source(), time, otherMap.rigMap(), cached.buffer, cache.get());
     EXPECT_EQ(cache->m_map, otherMap.rigMap());
-    expectSameBytes(cached, uncached, "changed map", time);
+    expectSameBytesNsaPlaybackCache(cached, uncached, "changed map", time);
 
     cache->clear();
     EXPECT_EQ(cache->m_source, nullptr);
     EXPECT_EQ(cache->m_numSteps, 0u);
     KR::sampleTransformsCachedNSA(first.source(), time, map.rigMap(), cached.buffer, cache.get());
     first.source()->sampleTransforms(time, nullptr, map.rigMap(), 0, nullptr, uncached.buffer, nullptr);
-    expectSameBytes(cached, uncached, "after clear", time);
+    expectSameBytesNsaPlaybackCache(cached, uncached, "after clear", time);
 
     // Storage for no steps: sampling stays correct and the cache stays empty.
     KR::PlaybackCacheNSA tooSmall{};
     tooSmall.clear();
     KR::sampleTransformsCachedNSA(second.source(), time, map.rigMap(), cached.buffer, &tooSmall);
     second.source()->sampleTransforms(time, nullptr, map.rigMap(), 0, nullptr, uncached.buffer, nullptr);
-    expectSameBytes(cached, uncached, "too small", time);
+    expectSameBytesNsaPlaybackCache(cached, uncached, "too small", time);
     EXPECT_EQ(tooSmall.m_source, nullptr);
 }
 

@@ -12,7 +12,7 @@ using KR::AttribData;
 using KR::AttribDataHandle;
 
 template <typename T>
-T at(const AttribData* attrib, uint32_t offset)
+T atPlaybackPos(const AttribData* attrib, uint32_t offset)
 {
     T value;
     std::memcpy(&value, attrib->bytes() + offset, sizeof(T));
@@ -48,9 +48,9 @@ TEST_F(PlaybackPosTest, UpdatePlaybackPosCreateWithValuesAndMaskedCopy)
     AttribData* empty = KR::AttribDataUpdatePlaybackPos::create(cleared, allocator);
     EXPECT_EQ(empty->m_typeID, 10u);
     EXPECT_EQ(empty->m_refCount, 0u);
-    EXPECT_EQ(at<uint8_t>(empty, 16), 0u);
-    EXPECT_EQ(at<uint8_t>(empty, 17), 0u);
-    EXPECT_EQ(at<float>(empty, 20), 0.0f);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(empty, 16), 0u);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(empty, 17), 0u);
+    EXPECT_EQ(atPlaybackPos<float>(empty, 20), 0.0f);
 
     struct Case
     {
@@ -65,9 +65,9 @@ TEST_F(PlaybackPosTest, UpdatePlaybackPosCreateWithValuesAndMaskedCopy)
         ASSERT_NE(attrib, nullptr);
         EXPECT_EQ(handle.m_format.size, 32u);
         EXPECT_EQ(attrib->m_refCount, 4u);
-        EXPECT_EQ(at<uint8_t>(attrib, 16), c.isFraction ? 1u : 0u);
-        EXPECT_EQ(at<uint8_t>(attrib, 17), c.isAbsolute ? 1u : 0u);
-        EXPECT_EQ(at<float>(attrib, 20), c.value);
+        EXPECT_EQ(atPlaybackPos<uint8_t>(attrib, 16), c.isFraction ? 1u : 0u);
+        EXPECT_EQ(atPlaybackPos<uint8_t>(attrib, 17), c.isAbsolute ? 1u : 0u);
+        EXPECT_EQ(atPlaybackPos<float>(attrib, 20), c.value);
     }
 
     AttribDataHandle a;
@@ -77,9 +77,9 @@ TEST_F(PlaybackPosTest, UpdatePlaybackPosCreateWithValuesAndMaskedCopy)
     source->bytes()[16] = 0xFE; // bit 0 clear: copies as 0
     source->bytes()[17] = 0x03;
     KR::AttribDataUpdatePlaybackPos::copy(source, destination);
-    EXPECT_EQ(at<uint8_t>(destination, 16), 0u);
-    EXPECT_EQ(at<uint8_t>(destination, 17), 1u);
-    EXPECT_EQ(at<float>(destination, 20), 0.75f);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(destination, 16), 0u);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(destination, 17), 1u);
+    EXPECT_EQ(atPlaybackPos<float>(destination, 20), 0.75f);
 }
 
 TEST_F(PlaybackPosTest, PlaybackPosCreatesCleared)
@@ -89,7 +89,7 @@ TEST_F(PlaybackPosTest, PlaybackPosCreatesCleared)
     EXPECT_EQ(attrib->m_typeID, 11u);
     EXPECT_EQ(attrib->m_refCount, 2u);
     for (uint32_t offset = 16; offset < 48; offset += 4)
-        EXPECT_EQ(at<uint32_t>(attrib, offset), 0u) << offset;
+        EXPECT_EQ(atPlaybackPos<uint32_t>(attrib, offset), 0u) << offset;
 }
 
 TEST_F(PlaybackPosTest, UpdateSyncEventPlaybackPosCreateWithValuesAndCopy)
@@ -97,27 +97,27 @@ TEST_F(PlaybackPosTest, UpdateSyncEventPlaybackPosCreateWithValuesAndCopy)
     AttribDataHandle handle;
     AttribData* defaults = KR::AttribDataUpdateSyncEventPlaybackPos::create(handle, allocator);
     EXPECT_EQ(defaults->m_typeID, 12u);
-    EXPECT_EQ(at<uint8_t>(defaults, 16), 1u);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(defaults, 16), 1u);
     for (uint32_t offset = 20; offset < 44; offset += 4)
-        EXPECT_EQ(at<uint32_t>(defaults, offset), 0u) << offset;
+        EXPECT_EQ(atPlaybackPos<uint32_t>(defaults, offset), 0u) << offset;
 
     AttribData* attrib = KR::AttribDataUpdateSyncEventPlaybackPos::createWithValues(
         handle, allocator, false, {3, 0.5f}, {7, 0.25f}, {2, 1.75f}, 1);
     EXPECT_EQ(attrib->m_refCount, 1u);
-    EXPECT_EQ(at<uint8_t>(attrib, 16), 0u);
-    EXPECT_EQ(at<uint32_t>(attrib, 20), 3u);
-    EXPECT_EQ(at<float>(attrib, 24), 0.5f);
-    EXPECT_EQ(at<uint32_t>(attrib, 28), 7u);
-    EXPECT_EQ(at<float>(attrib, 32), 0.25f);
-    EXPECT_EQ(at<uint32_t>(attrib, 36), 2u);
-    EXPECT_EQ(at<float>(attrib, 40), 1.75f);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(attrib, 16), 0u);
+    EXPECT_EQ(atPlaybackPos<uint32_t>(attrib, 20), 3u);
+    EXPECT_EQ(atPlaybackPos<float>(attrib, 24), 0.5f);
+    EXPECT_EQ(atPlaybackPos<uint32_t>(attrib, 28), 7u);
+    EXPECT_EQ(atPlaybackPos<float>(attrib, 32), 0.25f);
+    EXPECT_EQ(atPlaybackPos<uint32_t>(attrib, 36), 2u);
+    EXPECT_EQ(atPlaybackPos<float>(attrib, 40), 1.75f);
 
     AttribDataHandle other;
     AttribData* destination = KR::AttribDataUpdateSyncEventPlaybackPos::create(other, allocator);
     attrib->bytes()[16] = 0x02;
     KR::AttribDataUpdateSyncEventPlaybackPos::copy(attrib, destination);
     EXPECT_EQ(std::memcmp(destination->bytes() + 20, attrib->bytes() + 20, 24), 0);
-    EXPECT_EQ(at<uint8_t>(destination, 16), 0u);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(destination, 16), 0u);
 }
 
 TEST_F(PlaybackPosTest, PlaybackPosInitCreate)
@@ -126,9 +126,9 @@ TEST_F(PlaybackPosTest, PlaybackPosInitCreate)
     AttribData* attrib = KR::AttribDataPlaybackPosInit::create(handle, allocator, true, 0.3f, -2);
     EXPECT_EQ(attrib->m_typeID, 71u);
     EXPECT_EQ(handle.m_format.size, 32u);
-    EXPECT_EQ(at<uint8_t>(attrib, 16), 1u);
-    EXPECT_EQ(at<float>(attrib, 20), 0.3f);
-    EXPECT_EQ(at<int32_t>(attrib, 24), -2);
+    EXPECT_EQ(atPlaybackPos<uint8_t>(attrib, 16), 1u);
+    EXPECT_EQ(atPlaybackPos<float>(attrib, 20), 0.3f);
+    EXPECT_EQ(atPlaybackPos<int32_t>(attrib, 24), -2);
 }
 
 } // namespace

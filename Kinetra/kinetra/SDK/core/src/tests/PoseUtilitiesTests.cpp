@@ -20,6 +20,7 @@
 #include "QMP/DataBuffer.h"
 #include "QMP/FastHeapAllocator.h"
 #include "QMP/Matrix34.h"
+#include "TestMaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,9 @@ namespace {
 
 using QMP::Quat;
 using QMP::Vector3;
+using tavtest::kPi;
 
 constexpr uint32_t kRigID = 100;
-constexpr float kPi = 3.14159265f;
-
 Quat aboutZ(float angle)
 {
     return {0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)};
@@ -46,7 +46,7 @@ Quat aboutX(float angle)
     return {std::sin(angle / 2), 0.0f, 0.0f, std::cos(angle / 2)};
 }
 
-void expectVec(const Vector3& v, float x, float y, float z, float tolerance = 1e-5f)
+void expectVecPoseUtilities(const Vector3& v, float x, float y, float z, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
@@ -162,10 +162,10 @@ TEST_F(PoseUtilities, WorldTransformsPlaceBonesUnderTheRoot)
     QMP::DataBuffer* out = pose(6, {0, 1, 2, 3, 4, 5});
     const Vector3 rootPos{0.0f, 0.0f, 5.0f};
     KR::computeWorldTransforms(rootPos, aboutZ(kPi / 2), local, rig, out);
-    expectVec(*out->getPosQuatChannelPos(0), 0.0f, 0.0f, 5.0f);
-    expectVec(*out->getPosQuatChannelPos(1), 0.0f, 1.0f, 5.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(0), 0.0f, 0.0f, 5.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(1), 0.0f, 1.0f, 5.0f);
     // Bone 2 at (2, 0, 0) under bone 1: (0, 1 + 2, 5).
-    expectVec(*out->getPosQuatChannelPos(2), 0.0f, 3.0f, 5.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(2), 0.0f, 3.0f, 5.0f);
     EXPECT_TRUE(out->isFull());
 }
 
@@ -175,7 +175,7 @@ TEST_F(PoseUtilities, PartialPoseWritesOnlyUsedChannels)
     QMP::DataBuffer* out = pose(6, {0, 1, 2, 3, 4, 5});
     *out->getPosQuatChannelPos(2) = {7.0f, 7.0f, 7.0f, 7.0f};
     KR::computeWorldTransforms(Vector3{}, Quat::identity(), local, rig, out);
-    expectVec(*out->getPosQuatChannelPos(2), 7.0f, 7.0f, 7.0f, 0.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(2), 7.0f, 7.0f, 7.0f, 0.0f);
     EXPECT_FALSE(out->isChannelUsed(2));
     EXPECT_TRUE(out->isChannelUsed(0));
     EXPECT_FALSE(out->isFull());
@@ -208,16 +208,16 @@ TEST_F(PoseUtilities, SingleJointFormsAgreeWithTheWholeBuffer)
         KR::computeJointWorldTransform(joint, rootPos, rootAtt, local, rig, &p, &q);
         // Bone 0's place is the root's; its own channel is never applied.
         const Vector3& e = *out->getPosQuatChannelPos(joint);
-        expectVec(p, e.x, e.y, e.z);
+        expectVecPoseUtilities(p, e.x, e.y, e.z);
         const Quat& f = *out->getPosQuatChannelQuat(joint);
         EXPECT_NEAR(std::fabs(q.dot(f)), 1.0f, 1e-5f);
 
         QMP::Matrix34 m;
         KR::computeJointWorldMatrix(joint, rootMatrix, local, rig, &m);
-        expectVec(m.translation, e.x, e.y, e.z);
+        expectVecPoseUtilities(m.translation, e.x, e.y, e.z);
         const QMP::Matrix34 fromQuat = QMP::Matrix34::createFromQuat(f);
-        expectVec(m.xAxis, fromQuat.xAxis.x, fromQuat.xAxis.y, fromQuat.xAxis.z);
-        expectVec(m.zAxis, fromQuat.zAxis.x, fromQuat.zAxis.y, fromQuat.zAxis.z);
+        expectVecPoseUtilities(m.xAxis, fromQuat.xAxis.x, fromQuat.xAxis.y, fromQuat.xAxis.z);
+        expectVecPoseUtilities(m.zAxis, fromQuat.zAxis.x, fromQuat.zAxis.y, fromQuat.zAxis.z);
     }
 
     // Joint 0 is exactly the root; an absent channel uses the bind pose.
@@ -228,7 +228,7 @@ TEST_F(PoseUtilities, SingleJointFormsAgreeWithTheWholeBuffer)
     EXPECT_EQ(q.z, rootAtt.z);
     local->setChannelUnused(1);
     KR::computeJointWorldTransform(1, Vector3{}, Quat::identity(), local, rig, &p, &q);
-    expectVec(p, 0.0f, 1.0f, 0.0f);
+    expectVecPoseUtilities(p, 0.0f, 1.0f, 0.0f);
 }
 
 TEST_F(PoseUtilities, JointSubsetWalksOnlyTheChain)
@@ -249,7 +249,7 @@ TEST_F(PoseUtilities, JointSubsetWalksOnlyTheChain)
     QMP::DataBuffer* out = pose(6, {0, 1, 2, 3, 4, 5});
     KR::computeWorldTransforms(Vector3{}, Quat::identity(), local, rig, out);
     for (uint32_t i : {1u, 3u, 5u})
-        expectVec(pos[i], out->getPosQuatChannelPos(i)->x, out->getPosQuatChannelPos(i)->y,
+        expectVecPoseUtilities(pos[i], out->getPosQuatChannelPos(i)->x, out->getPosQuatChannelPos(i)->y,
                   out->getPosQuatChannelPos(i)->z);
 }
 
@@ -263,7 +263,7 @@ TEST_F(PoseUtilities, BindPoseFillSetsEveryFlagBit)
 
     QMP::DataBuffer* partial = pose(6, {4});
     KR::applyBindPoseToAbsentChannels(rig->getBindPose(), partial);
-    expectVec(*partial->getPosQuatChannelPos(4), 0.0f, 4.0f, 0.0f, 0.0f);
+    expectVecPoseUtilities(*partial->getPosQuatChannelPos(4), 0.0f, 4.0f, 0.0f, 0.0f);
     EXPECT_TRUE(partial->isChannelUsed(4));
 }
 
@@ -277,12 +277,12 @@ TEST_F(PoseUtilities, ObjectSpaceLeavesBoneZeroOut)
     KR::accumulateObjectSpaceTransforms(rig, local, out);
     // Bone 1 (parent 0) stays as it is; bone 2 at (2, 0, 0) under it turns to
     // (1, 2, 0).
-    expectVec(*out->getPosQuatChannelPos(1), 1.0f, 0.0f, 0.0f);
-    expectVec(*out->getPosQuatChannelPos(2), 1.0f, 2.0f, 0.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(1), 1.0f, 0.0f, 0.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(2), 1.0f, 2.0f, 0.0f);
     // An absent channel takes its parent's transform.
     local->setChannelUnused(4);
     KR::accumulateObjectSpaceTransforms(rig, local, out);
-    expectVec(*out->getPosQuatChannelPos(4), 1.0f, 2.0f, 0.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(4), 1.0f, 2.0f, 0.0f);
     EXPECT_FALSE(out->isChannelUsed(4));
 }
 
@@ -371,7 +371,7 @@ TEST_F(PoseUtilities, ExtractJointInfoPassesThePoseThrough)
                   0);
         EXPECT_NEAR(static_cast<KR::AttribDataFloat*>(params[7].m_attribDataHandle.m_attribData)->m_value, c.angle,
                     1e-3f);
-        expectVec(static_cast<KR::AttribDataVector3*>(params[6].m_attribDataHandle.m_attribData)->m_value,
+        expectVecPoseUtilities(static_cast<KR::AttribDataVector3*>(params[6].m_attribDataHandle.m_attribData)->m_value,
                   float(c.joint), 0.0f, 0.0f);
     }
 
@@ -393,7 +393,7 @@ TEST_F(PoseUtilities, ExtractJointInfoPassesThePoseThrough)
         // about z at (1, 0, 0); bone 4 at (4, 0, 0) under bone 2.
         const Vector3 p = static_cast<KR::AttribDataVector3*>(params[6].m_attribDataHandle.m_attribData)->m_value;
         if (used == 2)
-            expectVec(p, 1.0f + 2.0f * std::cos(0.1f), 2.0f * std::sin(0.1f), 0.0f);
+            expectVecPoseUtilities(p, 1.0f + 2.0f * std::cos(0.1f), 2.0f * std::sin(0.1f), 0.0f);
         else
             EXPECT_GT(p.x, 4.0f);
         EXPECT_GT(static_cast<KR::AttribDataFloat*>(params[7].m_attribDataHandle.m_attribData)->m_value, 57.0f);
@@ -406,8 +406,8 @@ TEST_F(PoseUtilities, FreezeWithoutAPreviousPoseGivesTheBindPose)
     QMP::DataBuffer* out = outBuffer(2);
     ASSERT_EQ(out->getLength(), 6u);
     EXPECT_TRUE(out->isFull());
-    expectVec(*out->getPosQuatChannelPos(3), 0.0f, 3.0f, 0.0f, 0.0f);
-    expectVec(*out->getPosQuatChannelPos(0), 0.0f, 0.0f, 0.0f, 0.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(3), 0.0f, 3.0f, 0.0f, 0.0f);
+    expectVecPoseUtilities(*out->getPosQuatChannelPos(0), 0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(out->getPosQuatChannelQuat(0)->w, 1.0f);
 
     // With a previous pose: that pose, whole.

@@ -17,10 +17,10 @@ using namespace cliptest;
 using KinetraTools::ClipDesc;
 using KinetraTools::QsaEncoding;
 
-constexpr uint32_t kJoints = 11;
-constexpr uint32_t kClipFrames = 40;
-constexpr float kRate = 32.0f;
-constexpr uint32_t kLength = kJoints + 1;
+constexpr uint32_t kQsaPlaybackCacheJoints = 11;
+constexpr uint32_t kQsaPlaybackCacheClipFrames = 40;
+constexpr float kQsaPlaybackCacheRate = 32.0f;
+constexpr uint32_t kLength = kQsaPlaybackCacheJoints + 1;
 
 // 11 joints over three time sections: nine animated at their own rates
 // (joint 4 fast enough for keys half a turn apart), joint 9 constant, joint 10
@@ -28,12 +28,12 @@ constexpr uint32_t kLength = kJoints + 1;
 ClipDesc qsaDesc(float phase)
 {
     ClipDesc desc;
-    desc.sampleFrequency = kRate;
-    desc.numFrames = kClipFrames;
+    desc.sampleFrequency = kQsaPlaybackCacheRate;
+    desc.numFrames = kQsaPlaybackCacheClipFrames;
     desc.sectionStarts = {0, 13, 27};
-    desc.channels.resize(kJoints);
-    for (uint32_t j = 0; j < kJoints; ++j)
-        for (uint32_t f = 0; f < kClipFrames; ++f)
+    desc.channels.resize(kQsaPlaybackCacheJoints);
+    for (uint32_t j = 0; j < kQsaPlaybackCacheJoints; ++j)
+        for (uint32_t f = 0; f < kQsaPlaybackCacheClipFrames; ++f)
         {
             const float rate = j == 4 ? 1.4f : 0.03f + 0.02f * float(j);
             const float angle = j == 9 ? 0.7f : rate * float(f) + 0.3f * float(j) + phase;
@@ -47,9 +47,9 @@ ClipDesc qsaDesc(float phase)
     return desc;
 }
 
-struct QsaClip
+struct QsaPlaybackCacheQsaClip
 {
-    QsaClip(float phase, uint32_t knotSpacing)
+    QsaPlaybackCacheQsaClip(float phase, uint32_t knotSpacing)
     {
         QsaEncoding encoding;
         encoding.positionStep = 1e-3f;
@@ -65,12 +65,12 @@ struct QsaClip
     std::unique_ptr<Block> clip;
 };
 
-struct TableMap
+struct QsaPlaybackCacheTableMap
 {
-    TableMap()
+    QsaPlaybackCacheTableMap()
     {
         std::vector<uint16_t> table;
-        for (uint16_t j = 0; j < kJoints; ++j)
+        for (uint16_t j = 0; j < kQsaPlaybackCacheJoints; ++j)
             table.push_back(static_cast<uint16_t>(j + 1));
         map = std::make_unique<Block>(KinetraTools::writeRigToAnimMapTable(kLength, table));
         EXPECT_TRUE(rigMap()->locate(map->size));
@@ -93,14 +93,14 @@ struct Context
     KR::QSASampleContext* context;
 };
 
-struct CacheDeleter
+struct QsaPlaybackCacheCacheDeleter
 {
     QMP::MemoryAllocator* allocator;
     void operator()(KR::PlaybackCacheQSA* cache) const { KR::destroyPlaybackCacheQSA(allocator, cache); }
 };
-using CachePtr = std::unique_ptr<KR::PlaybackCacheQSA, CacheDeleter>;
+using QsaPlaybackCacheCachePtr = std::unique_ptr<KR::PlaybackCacheQSA, QsaPlaybackCacheCacheDeleter>;
 
-void expectSameBytes(const Pose& cached, const Pose& uncached, const std::string& what, float time)
+void expectSameBytesQsaPlaybackCache(const Pose& cached, const Pose& uncached, const std::string& what, float time)
 {
     for (uint32_t c = 0; c < kLength; ++c)
     {
@@ -112,14 +112,14 @@ void expectSameBytes(const Pose& cached, const Pose& uncached, const std::string
     }
 }
 
-std::vector<std::pair<std::string, std::vector<float>>> playbackCases()
+std::vector<std::pair<std::string, std::vector<float>>> playbackCasesQsaPlaybackCache()
 {
     std::vector<std::pair<std::string, std::vector<float>>> cases;
     std::vector<float> forward, backward;
-    for (int f = 0; f <= 2 * int(kClipFrames) + 6; ++f)
-        forward.push_back(float(f) / (2.0f * kRate));
-    for (int f = 2 * int(kClipFrames) + 6; f >= -3; --f)
-        backward.push_back(float(f) / (2.0f * kRate));
+    for (int f = 0; f <= 2 * int(kQsaPlaybackCacheClipFrames) + 6; ++f)
+        forward.push_back(float(f) / (2.0f * kQsaPlaybackCacheRate));
+    for (int f = 2 * int(kQsaPlaybackCacheClipFrames) + 6; f >= -3; --f)
+        backward.push_back(float(f) / (2.0f * kQsaPlaybackCacheRate));
     cases.push_back({"forward at twice the key rate through every section and past the end", forward});
     cases.push_back({"backward at twice the key rate", backward});
     // Jumps across sections and knot intervals, back into the cached frame
@@ -127,7 +127,7 @@ std::vector<std::pair<std::string, std::vector<float>>> playbackCases()
     // NaN.
     cases.push_back({"jumping",
                      {0.31f, 0.32f, 1.21f, 0.05f, 0.33f, 0.5f, 0.9f, 0.45f, 1.3f, 1.29f, 10.0f, 0.0f, -1.0f,
-                      std::nanf(""), 13.0f / kRate, 12.5f / kRate, 27.0f / kRate, 26.9f / kRate, 0.4f}});
+                      std::nanf(""), 13.0f / kQsaPlaybackCacheRate, 12.5f / kQsaPlaybackCacheRate, 27.0f / kQsaPlaybackCacheRate, 26.9f / kQsaPlaybackCacheRate, 0.4f}});
     return cases;
 }
 
@@ -139,17 +139,17 @@ class QsaPlaybackCache : public ::testing::TestWithParam<uint32_t>
 // the times come in: constant, per-frame and spline channels alike.
 TEST_P(QsaPlaybackCache, CachedSamplingEqualsUncachedBits)
 {
-    QsaClip clip(0.0f, GetParam());
+    QsaPlaybackCacheQsaClip clip(0.0f, GetParam());
     const auto* qsa = static_cast<const KR::AnimSourceQSA*>(clip.source());
     ASSERT_EQ(qsa->m_numSections, 3u);
     ASSERT_GT((GetParam() ? qsa->m_splineRotList : qsa->m_sampledRotList)->m_numChannels, 4u);
     ASSERT_GT((GetParam() ? qsa->m_splinePosList : qsa->m_sampledPosList)->m_numChannels, 4u);
-    TableMap map;
+    QsaPlaybackCacheTableMap map;
     QMP::HeapAllocator allocator;
     Context cachedContext, uncachedContext;
-    for (const auto& [name, times] : playbackCases())
+    for (const auto& [name, times] : playbackCasesQsaPlaybackCache())
     {
-        CachePtr cache(KR::createPlaybackCacheQSA(&allocator, clip.source()), {&allocator});
+        QsaPlaybackCacheCachePtr cache(KR::createPlaybackCacheQSA(&allocator, clip.source()), {&allocator});
         ASSERT_NE(cache, nullptr);
         Pose cached(kLength), uncached(kLength);
         for (float time : times)
@@ -158,7 +158,7 @@ TEST_P(QsaPlaybackCache, CachedSamplingEqualsUncachedBits)
                                           cachedContext.context, cache.get());
             KR::AnimSourceQSA::sampleTransformsInContext(clip.source(), time, nullptr, map.rigMap(), uncached.buffer,
                                                          uncachedContext.context);
-            expectSameBytes(cached, uncached, name, time);
+            expectSameBytesQsaPlaybackCache(cached, uncached, name, time);
             EXPECT_EQ(std::memcmp(cachedContext.context->m_rotationFlags, uncachedContext.context->m_rotationFlags,
                                   kLength),
                       0)
@@ -172,11 +172,11 @@ TEST_P(QsaPlaybackCache, CachedSamplingEqualsUncachedBits)
 // well, and one too small for the clip is not used and keeps nothing.
 TEST_P(QsaPlaybackCache, AnotherSourceOrMapOrClearDropsTheCachedGroups)
 {
-    QsaClip first(0.0f, GetParam()), second(0.6f, GetParam());
-    TableMap map, otherMap;
+    QsaPlaybackCacheQsaClip first(0.0f, GetParam()), second(0.6f, GetParam());
+    QsaPlaybackCacheTableMap map, otherMap;
     QMP::HeapAllocator allocator;
     Context context;
-    CachePtr cache(KR::createPlaybackCacheQSA(&allocator, first.source()), {&allocator});
+    QsaPlaybackCacheCachePtr cache(KR::createPlaybackCacheQSA(&allocator, first.source()), {&allocator});
     ASSERT_NE(cache, nullptr);
     Pose cached(kLength), uncached(kLength);
     const float time = 0.52f;
@@ -189,24 +189,24 @@ TEST_P(QsaPlaybackCache, AnotherSourceOrMapOrClearDropsTheCachedGroups)
     sampleBoth(first.source(), map.rigMap(), cache.get());
     ASSERT_NE(cache->m_section, nullptr);
     sampleBoth(second.source(), map.rigMap(), cache.get());
-    expectSameBytes(cached, uncached, "changed source", time);
+    expectSameBytesQsaPlaybackCache(cached, uncached, "changed source", time);
     EXPECT_EQ(cache->m_source, second.source());
 
     sampleBoth(second.source(), otherMap.rigMap(), cache.get());
     EXPECT_EQ(cache->m_map, otherMap.rigMap());
-    expectSameBytes(cached, uncached, "changed map", time);
+    expectSameBytesQsaPlaybackCache(cached, uncached, "changed map", time);
 
     cache->clear();
     EXPECT_EQ(cache->m_source, nullptr);
     EXPECT_EQ(cache->m_section, nullptr);
     sampleBoth(first.source(), map.rigMap(), cache.get());
-    expectSameBytes(cached, uncached, "after clear", time);
+    expectSameBytesQsaPlaybackCache(cached, uncached, "after clear", time);
 
     KR::PlaybackCacheQSA tooSmall{};
     tooSmall.clear();
     EXPECT_FALSE(KR::playbackCacheFitsQSA(&tooSmall, second.source()));
     sampleBoth(second.source(), map.rigMap(), &tooSmall);
-    expectSameBytes(cached, uncached, "too small", time);
+    expectSameBytesQsaPlaybackCache(cached, uncached, "too small", time);
     EXPECT_EQ(tooSmall.m_source, nullptr);
 }
 

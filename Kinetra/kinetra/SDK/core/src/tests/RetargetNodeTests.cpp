@@ -20,17 +20,17 @@ namespace {
 
 using KinetraTools::Bytes;
 
-struct Aligned
+struct RetargetNodeAligned
 {
-    explicit Aligned(const Bytes& bytes)
+    explicit RetargetNodeAligned(const Bytes& bytes)
         : size(uint32_t(bytes.size())),
           data(static_cast<uint8_t*>(std::aligned_alloc(16, (bytes.size() + 15) & ~size_t(15))))
     {
         std::memcpy(data, bytes.data(), bytes.size());
     }
-    ~Aligned() { std::free(data); }
-    Aligned(const Aligned&) = delete;
-    Aligned& operator=(const Aligned&) = delete;
+    ~RetargetNodeAligned() { std::free(data); }
+    RetargetNodeAligned(const RetargetNodeAligned&) = delete;
+    RetargetNodeAligned& operator=(const RetargetNodeAligned&) = delete;
     KR::AttribData* attrib() const { return reinterpret_cast<KR::AttribData*>(data); }
     Bytes bytes() const { return Bytes(data, data + size); }
     uint32_t size;
@@ -62,7 +62,7 @@ uint32_t getU32(const Bytes& b, size_t at)
 TEST(RetargetMapping, LocatesReadsAndDislocatesToTheSameBytes)
 {
     const Bytes stored = threeJointMapping();
-    Aligned mapping(stored);
+    RetargetNodeAligned mapping(stored);
     ASSERT_TRUE(KR::AttribDataRigRetargetMapping::locate(mapping.attrib(), mapping.size));
     const auto* m = static_cast<const KR::AttribDataRigRetargetMapping*>(mapping.attrib());
     EXPECT_FLOAT_EQ(m->rigScale(), 1.5f);
@@ -106,7 +106,7 @@ TEST(RetargetMapping, DamagedOffsetsAreRefusedAndLeaveTheBytes)
     {
         Bytes bad = good;
         putU32(bad, row.at, row.value);
-        Aligned mapping(bad);
+        RetargetNodeAligned mapping(bad);
         EXPECT_FALSE(KR::AttribDataRigRetargetMapping::locate(mapping.attrib(), mapping.size)) << row.name;
         EXPECT_EQ(mapping.bytes(), bad) << row.name;
     }
@@ -115,10 +115,10 @@ TEST(RetargetMapping, DamagedOffsetsAreRefusedAndLeaveTheBytes)
 TEST(RetargetStorageStats, NeedsItsFiveValues)
 {
     const Bytes stats = KinetraTools::writeRetargetStorageStatsAttrib({3, 4, 8, 2, 0});
-    Aligned whole(stats);
+    RetargetNodeAligned whole(stats);
     EXPECT_TRUE(KR::AttribDataRetargetStorageStats::locate(whole.attrib(), whole.size));
     EXPECT_EQ(static_cast<KR::AttribDataRetargetStorageStats*>(whole.attrib())->m_stats[2], 8u);
-    Aligned cut(stats);
+    RetargetNodeAligned cut(stats);
     EXPECT_FALSE(KR::AttribDataRetargetStorageStats::locate(cut.attrib(), 35));
 }
 

@@ -10,7 +10,7 @@ using KR::RetargetOffset;
 using QMP::Quat;
 using QMP::Vector3;
 
-Quat aboutY(float degrees)
+Quat aboutYRetargetTrajectory(float degrees)
 {
     const float half = degrees * 3.14159265f / 360.0f;
     return {0.0f, std::sin(half), 0.0f, std::cos(half)};
@@ -37,7 +37,7 @@ Result retarget(const Vector3& p, const Quat& q, const RetargetOffset& source, c
 TEST(RetargetTrajectory, IdentityOffsetsKeepTheDeltaAndScaleMultipliesPosition)
 {
     const Vector3 p{0.3f, -0.1f, 1.2f, 0.0f};
-    const Quat q = aboutY(25.0f);
+    const Quat q = aboutYRetargetTrajectory(25.0f);
     for (const float scale : {1.0f, 1.5f, 2.0f})
     {
         const Result r = retarget(p, q, {}, {}, 1.0f, scale);
@@ -56,7 +56,7 @@ TEST(RetargetTrajectory, IdentityOffsetsKeepTheDeltaAndScaleMultipliesPosition)
 TEST(RetargetTrajectory, SourceOffsetTurnsAndRigScaleShrinksTheStep)
 {
     RetargetOffset source;
-    source.rotation = aboutY(90.0f);
+    source.rotation = aboutYRetargetTrajectory(90.0f);
     const Result r = retarget({1.0f, 0.0f, 0.0f, 0.0f}, Quat::identity(), source, {}, 2.0f, 1.0f);
     EXPECT_NEAR(r.position.x, 0.0f, 1e-6f);
     EXPECT_NEAR(r.position.z, 0.5f, 1e-6f);
@@ -67,10 +67,10 @@ TEST(RetargetTrajectory, SourceOffsetTurnsAndRigScaleShrinksTheStep)
 TEST(RetargetTrajectory, EqualOffsetsOnBothRigsCancel)
 {
     RetargetOffset offset;
-    offset.rotation = aboutY(40.0f);
+    offset.rotation = aboutYRetargetTrajectory(40.0f);
     offset.position = {0.2f, 0.9f, -0.4f, 0.0f};
     const Vector3 p{0.5f, 0.0f, 0.25f, 0.0f};
-    const Quat q = aboutY(-30.0f);
+    const Quat q = aboutYRetargetTrajectory(-30.0f);
     const Result r = retarget(p, q, offset, offset, 1.0f, 1.0f);
     EXPECT_NEAR(r.position.x, p.x, 1e-5f);
     EXPECT_NEAR(r.position.z, p.z, 1e-5f);

@@ -9,9 +9,9 @@ namespace {
 using QMP::Quat;
 using QMP::Vector3;
 
-const Vector3 kUp(0.0f, 1.0f, 0.0f);
+const Vector3 kTerrainSmoothingUp(0.0f, 1.0f, 0.0f);
 
-Quat yRotation(float angle) { return {0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)}; }
+Quat yRotationTerrainSmoothing(float angle) { return {0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f)}; }
 
 bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const Quat& q)
@@ -26,7 +26,7 @@ TEST(TerrainSmoothingTest, PositionSmootherBlendsSixTenthsTargetWithoutVelocitie
     const Vector3 target(2.0f, 0.5f, -1.0f);
     Vector3 position;
     Vector3 velocity;
-    KR::smoothPositionWithLimits(dt, false, 0.0f, false, 0.0f, KR::kTerrainSmoothingBlend, kUp, prevOutput,
+    KR::smoothPositionWithLimits(dt, false, 0.0f, false, 0.0f, KR::kTerrainSmoothingBlend, kTerrainSmoothingUp, prevOutput,
                                  prevOutput, Vector3(), target, Vector3(), position, velocity);
     const Vector3 expected = target * 0.6f + prevOutput * 0.4f;
     EXPECT_NEAR(position.x, expected.x, 1e-5f);
@@ -45,12 +45,12 @@ TEST(TerrainSmoothingTest, AxialSpeedLimitClampsOnlyTheAxisExactlyAtTheLimit)
     const float dt = 0.1f;
     Vector3 out;
     // 5 m/s up and 3 m/s sideways against a 2 m/s limit.
-    KR::limitAxialVelocity(dt, true, 2.0f, false, 0.0f, kUp, Vector3(), Vector3(), Vector3(0.3f, 0.5f, 0.0f), out);
+    KR::limitAxialVelocity(dt, true, 2.0f, false, 0.0f, kTerrainSmoothingUp, Vector3(), Vector3(), Vector3(0.3f, 0.5f, 0.0f), out);
     EXPECT_FLOAT_EQ(out.y, 2.0f);
     EXPECT_NEAR(out.x, 3.0f, 1e-5f);
     EXPECT_EQ(out.z, 0.0f);
     // Downward motion keeps its sign.
-    KR::limitAxialVelocity(dt, true, 2.0f, false, 0.0f, kUp, Vector3(), Vector3(), Vector3(0.0f, -0.5f, 0.0f), out);
+    KR::limitAxialVelocity(dt, true, 2.0f, false, 0.0f, kTerrainSmoothingUp, Vector3(), Vector3(), Vector3(0.0f, -0.5f, 0.0f), out);
     EXPECT_FLOAT_EQ(out.y, -2.0f);
 }
 
@@ -59,7 +59,7 @@ TEST(TerrainSmoothingTest, AxialAccelerationLimitBoundsTheChangeOfSpeed)
     const float dt = 0.1f;
     Vector3 out;
     // From 1 m/s to 5 m/s in 0.1 s with at most 10 m/s^2: 1 + 10 * 0.1 = 2.
-    KR::limitAxialVelocity(dt, false, 0.0f, true, 10.0f, kUp, Vector3(), Vector3(0, 1, 0), Vector3(0, 0.5f, 0), out);
+    KR::limitAxialVelocity(dt, false, 0.0f, true, 10.0f, kTerrainSmoothingUp, Vector3(), Vector3(0, 1, 0), Vector3(0, 0.5f, 0), out);
     EXPECT_NEAR(out.y, 2.0f, 1e-5f);
 }
 
@@ -70,7 +70,7 @@ TEST(TerrainSmoothingTest, TinyAccelerationLimitSkipsBrakingAndClamps)
     Vector3 velocity;
     // Am below 0.00001: the axial acceleration is clamped to Am, so the axial
     // speed barely moves from the previous output velocity of 0.
-    KR::smoothPositionWithLimits(dt, false, 0.0f, true, 0.000005f, 0.4f, kUp, Vector3(), Vector3(), Vector3(),
+    KR::smoothPositionWithLimits(dt, false, 0.0f, true, 0.000005f, 0.4f, kTerrainSmoothingUp, Vector3(), Vector3(), Vector3(),
                                  Vector3(0.0f, 1e-6f, 0.0f), Vector3(), position, velocity);
     EXPECT_NEAR(velocity.y, 0.000005f * dt, 1e-11f);
     EXPECT_NEAR(position.y, 0.5f * 0.000005f * dt * dt, 1e-12f);
@@ -83,14 +83,14 @@ TEST(TerrainSmoothingTest, PositionBrakesWhenItWouldOvershootTheLimitedTarget)
     Vector3 velocity;
     // Moving up at 5 m/s toward a target that stands still: braking at the
     // largest rate (10 m/s^2) from now on still overshoots, so it brakes.
-    KR::smoothPositionWithLimits(dt, false, 0.0f, true, 10.0f, 0.4f, kUp, Vector3(0, 0.2f, 0), Vector3(),
+    KR::smoothPositionWithLimits(dt, false, 0.0f, true, 10.0f, 0.4f, kTerrainSmoothingUp, Vector3(0, 0.2f, 0), Vector3(),
                                  Vector3(0, 5.0f, 0), Vector3(0, 0.2f, 0), Vector3(), position, velocity);
     EXPECT_NEAR(velocity.y, 5.0f - 10.0f * dt, 1e-4f);
 }
 
 TEST(TerrainSmoothingTest, AngularLimiterGivesZeroForTheNegatedSameRotation)
 {
-    const Quat q0 = yRotation(0.7f);
+    const Quat q0 = yRotationTerrainSmoothing(0.7f);
     Vector3 out(9.0f, 9.0f, 9.0f);
     KR::limitAngularVelocity(1.0f / 60.0f, false, 0.0f, false, 0.0f, q0, Vector3(), -q0, out);
     EXPECT_NEAR(out.magnitude(), 0.0f, 1e-5f);
@@ -101,19 +101,19 @@ TEST(TerrainSmoothingTest, AngularLimiterClampsSpeedAndAcceleration)
     const float dt = 0.1f;
     Vector3 out;
     // 0.5 rad in 0.1 s = 5 rad/s about y.
-    KR::limitAngularVelocity(dt, false, 0.0f, false, 0.0f, Quat::identity(), Vector3(), yRotation(0.5f), out);
+    KR::limitAngularVelocity(dt, false, 0.0f, false, 0.0f, Quat::identity(), Vector3(), yRotationTerrainSmoothing(0.5f), out);
     EXPECT_NEAR(out.y, 5.0f, 1e-3f);
-    KR::limitAngularVelocity(dt, true, 2.0f, false, 0.0f, Quat::identity(), Vector3(), yRotation(0.5f), out);
+    KR::limitAngularVelocity(dt, true, 2.0f, false, 0.0f, Quat::identity(), Vector3(), yRotationTerrainSmoothing(0.5f), out);
     EXPECT_NEAR(out.magnitude(), 2.0f, 1e-4f);
-    KR::limitAngularVelocity(dt, false, 0.0f, true, 10.0f, Quat::identity(), Vector3(), yRotation(0.5f), out);
+    KR::limitAngularVelocity(dt, false, 0.0f, true, 10.0f, Quat::identity(), Vector3(), yRotationTerrainSmoothing(0.5f), out);
     EXPECT_NEAR(out.y, 1.0f, 1e-4f);
 }
 
 TEST(TerrainSmoothingTest, RotationSmootherBlendsWithoutLimitsAndStaysNormalised)
 {
     const float dt = 1.0f / 60.0f;
-    const Quat prev = yRotation(0.0f);
-    const Quat target = yRotation(0.5f);
+    const Quat prev = yRotationTerrainSmoothing(0.0f);
+    const Quat target = yRotationTerrainSmoothing(0.5f);
     Quat out;
     Vector3 w;
     KR::smoothRotationWithLimits(dt, false, 0.0f, false, 0.0f, 0.4f, prev, prev, Vector3(), target, Vector3(), out, w);
@@ -160,19 +160,19 @@ TEST(TerrainSmoothingTest, ZeroTimeStepGivesTheTargetAndZeroVelocities)
     const Vector3 target(1.0f, 2.0f, 3.0f);
     Vector3 v(5, 5, 5);
     Vector3 p;
-    KR::limitAxialVelocity(0.0f, true, 1.0f, true, 1.0f, kUp, Vector3(), Vector3(0, 1, 0), target, v);
+    KR::limitAxialVelocity(0.0f, true, 1.0f, true, 1.0f, kTerrainSmoothingUp, Vector3(), Vector3(0, 1, 0), target, v);
     EXPECT_EQ(v.magnitudeSquared(), 0.0f);
-    KR::smoothPositionWithLimits(0.0f, true, 1.0f, true, 1.0f, 0.4f, kUp, Vector3(), Vector3(), Vector3(0, 3, 0),
+    KR::smoothPositionWithLimits(0.0f, true, 1.0f, true, 1.0f, 0.4f, kTerrainSmoothingUp, Vector3(), Vector3(), Vector3(0, 3, 0),
                                  target, Vector3(0, 1, 0), p, v);
     EXPECT_EQ(p.y, 2.0f);
     EXPECT_EQ(v.magnitudeSquared(), 0.0f);
     Quat q;
-    KR::limitAngularVelocity(0.0f, true, 1.0f, true, 1.0f, Quat::identity(), Vector3(0, 1, 0), yRotation(1.0f), v);
+    KR::limitAngularVelocity(0.0f, true, 1.0f, true, 1.0f, Quat::identity(), Vector3(0, 1, 0), yRotationTerrainSmoothing(1.0f), v);
     EXPECT_EQ(v.magnitudeSquared(), 0.0f);
     KR::smoothRotationWithLimits(0.0f, true, 1.0f, true, 1.0f, 0.4f, Quat::identity(), Quat::identity(),
-                                 Vector3(0, 1, 0), yRotation(1.0f), Vector3(0, 1, 0), q, v);
+                                 Vector3(0, 1, 0), yRotationTerrainSmoothing(1.0f), Vector3(0, 1, 0), q, v);
     EXPECT_TRUE(finite(q));
-    EXPECT_NEAR(q.y, yRotation(1.0f).y, 1e-6f);
+    EXPECT_NEAR(q.y, yRotationTerrainSmoothing(1.0f).y, 1e-6f);
     EXPECT_TRUE(finite(v));
 }
 

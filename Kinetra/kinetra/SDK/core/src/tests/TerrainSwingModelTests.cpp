@@ -8,7 +8,7 @@ namespace {
 
 using QMP::Vector3;
 
-const Vector3 kUp(0.0f, 1.0f, 0.0f);
+const Vector3 kTerrainSwingModelUp(0.0f, 1.0f, 0.0f);
 constexpr float kSplit = 0.6f;
 
 // A known closed foot path relative to the root.
@@ -81,12 +81,12 @@ TEST(TerrainSwingModelTest, FitRecoversTheSampledCurveAndItsSamplesScaleByOne)
         float x;
         float z;
         reference.curvePoint(kSplit, f, x, z);
-        m.update(kUp, false, kSplit, f, Vector3(x, 0.0f, z));
+        m.update(kTerrainSwingModelUp, false, kSplit, f, Vector3(x, 0.0f, z));
     }
     float x0;
     float z0;
     reference.curvePoint(kSplit, 0.0f, x0, z0);
-    m.update(kUp, true, kSplit, 0.0f, Vector3(x0, 0.0f, z0));
+    m.update(kTerrainSwingModelUp, true, kSplit, 0.0f, Vector3(x0, 0.0f, z0));
     ASSERT_EQ(m.m_state, KR::TerrainSwingModel::kFitted);
     for (int i = 0; i < 6; ++i)
     {
@@ -99,7 +99,7 @@ TEST(TerrainSwingModelTest, FitRecoversTheSampledCurveAndItsSamplesScaleByOne)
         float x;
         float z;
         m.curvePoint(kSplit, 0.1f * i, x, z);
-        m.update(kUp, false, kSplit, 0.1f * i, Vector3(x, 0.0f, z));
+        m.update(kTerrainSwingModelUp, false, kSplit, 0.1f * i, Vector3(x, 0.0f, z));
     }
     EXPECT_NEAR(m.m_scaleU, 1.0f, 1e-4f);
     EXPECT_NEAR(m.m_scaleV, 1.0f, 1e-4f);

@@ -349,7 +349,7 @@ TEST_F(TransitConditionTest, SyncEventRangeAcrossTheLoop)
     EXPECT_TRUE(run(d.get(), cond));
 }
 
-class RayController : public KR::CharacterControllerInterface
+class TransitConditionRayController : public KR::CharacterControllerInterface
 {
 public:
     void resetRequestedProperties() override {}
@@ -374,7 +374,7 @@ TEST_F(TransitConditionTest, RayCastModesAndLocateDislocate)
     TransitCondition* cond = nullptr;
     EXPECT_FALSE(run(d.get(), cond)); // no controller
 
-    RayController controller;
+    TransitConditionRayController controller;
     net->setCharacterControllerInterface(&controller);
     QMP::Matrix34 root = QMP::Matrix34::identity();
     root.translation = QMP::Vector3(0.0f, 5.0f, 0.0f);

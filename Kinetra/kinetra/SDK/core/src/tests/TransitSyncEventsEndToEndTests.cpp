@@ -12,7 +12,7 @@ namespace {
 
 using namespace state_machine_fixture;
 
-const char* kMachineJson = R"({
+const char* kTransitSyncEventsEndToEndMachineJson = R"({
   "defaultState": 0,
   "conditions": [{"message": {"id": 0}}, {"floatLess": {"node": 6, "value": 0.5}}],
   "states": [
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(TransitSyncEventsEndToEnd, RequestAndControlParameterBlendOverEvents)
 {
-    build({kMachineJson, {syncTransit(3, 4, 0.5f), syncTransit(4, 3, 0.5f)}});
+    build({kTransitSyncEventsEndToEndMachineJson, {syncTransit(3, 4, 0.5f), syncTransit(4, 3, 0.5f)}});
     for (int f = 0; f < 3; ++f)
         runFrame();
     ASSERT_EQ(activeState(), 0);
@@ -87,7 +87,7 @@ TEST_F(TransitSyncEventsEndToEnd, RequestAndControlParameterBlendOverEvents)
 
 TEST_F(TransitSyncEventsEndToEnd, SampledEventsCombineBothChildrenWhileTransitioning)
 {
-    build({kMachineJson, {syncTransit(3, 4, 0.5f), syncTransit(4, 3, 0.5f)}});
+    build({kTransitSyncEventsEndToEndMachineJson, {syncTransit(3, 4, 0.5f), syncTransit(4, 3, 0.5f)}});
     // Asked for at the output; kept a frame on the transit to be looked at.
     wantSampledEvents = true;
     net->addPostUpdateAccess(7, KR::ATTRIB_SEMANTIC_SAMPLED_EVENTS_BUFFER, 1, false);
@@ -114,7 +114,7 @@ TEST_F(TransitSyncEventsEndToEnd, SampledEventsCombineBothChildrenWhileTransitio
 
 TEST_F(TransitSyncEventsEndToEnd, ZeroDurationFinishesAtTheFirstUpdate)
 {
-    build({kMachineJson, {syncTransit(3, 4, 0.0f), syncTransit(4, 3, 0.0f)}});
+    build({kTransitSyncEventsEndToEndMachineJson, {syncTransit(3, 4, 0.0f), syncTransit(4, 3, 0.0f)}});
     runFrame();
     sendRequest("M1", true);
     runFrame();
@@ -126,7 +126,7 @@ TEST_F(TransitSyncEventsEndToEnd, ZeroDurationFinishesAtTheFirstUpdate)
 TEST_F(TransitSyncEventsEndToEnd, ReverseControlReturnsToTheSourceWithoutANegativeWeight)
 {
     // Node 9 is the bool reverse control of the Idle -> Walk transition.
-    Spec spec{kMachineJson, {syncTransit(3, 4, 0.5f, 9), syncTransit(4, 3, 0.5f)}};
+    Spec spec{kTransitSyncEventsEndToEndMachineJson, {syncTransit(3, 4, 0.5f, 9), syncTransit(4, 3, 0.5f)}};
     spec.withReverseControl = true;
     build(spec);
     runFrame();

@@ -32,7 +32,7 @@ struct Definition
     }
 };
 
-struct StartCase
+struct TransitSyncEventsStartCase
 {
     const char* name;
     bool startAtEvent;
@@ -46,7 +46,7 @@ struct StartCase
     int32_t adjust;
 };
 
-const StartCase kStartCases[] = {
+const TransitSyncEventsStartCase kStartCases[] = {
     {"start at event 1 from 3.25, sync-event parent", true, 1, 0, 2.0f, {3, 0.25f}, 0, true, 1.25f, -2},
     {"start at event 1 from 3.25, time parent", true, 1, 0, 2.0f, {3, 0.25f}, 0, false, 1.25f, -2},
     {"start at event, time parent, duration 0", true, 1, 0, 0.0f, {3, 0.25f}, 0, false, 1.25f, 0},
@@ -57,7 +57,7 @@ const StartCase kStartCases[] = {
 
 TEST(TransitSyncEventsStart, Table)
 {
-    for (const StartCase& c : kStartCases)
+    for (const TransitSyncEventsStartCase& c : kStartCases)
     {
         Definition def;
         def->m_startAtEvent = c.startAtEvent ? 1 : 0;

@@ -24,7 +24,7 @@ Quat asQuat(const vector4_t& v)
     return {v[0], v[1], v[2], v[3]};
 }
 
-Quat randomQuat(std::mt19937& rng)
+Quat randomQuatVpu(std::mt19937& rng)
 {
     std::uniform_real_distribution<float> d(-1.0f, 1.0f);
     Quat q{d(rng), d(rng), d(rng), d(rng)};
@@ -32,7 +32,7 @@ Quat randomQuat(std::mt19937& rng)
     return q;
 }
 
-bool sameBits(const Quat& a, const Quat& b)
+bool sameBitsVpu(const Quat& a, const Quat& b)
 {
     return std::memcmp(&a, &b, sizeof(Quat)) == 0;
 }
@@ -42,14 +42,14 @@ TEST(Vpu, FastSlerp2MatchesTheScalarPolynomialOnTheShorterArc)
     std::mt19937 rng(3);
     for (int i = 0; i < 100; ++i)
     {
-        const Quat a = randomQuat(rng);
-        Quat b = randomQuat(rng);
+        const Quat a = randomQuatVpu(rng);
+        Quat b = randomQuatVpu(rng);
         const float f = static_cast<float>(i % 9) / 8.0f;
         const Quat lanes = asQuat(QMP::vpu::fastSlerp2(asVector(a), asVector(b), f));
         if (a.dot(b) < 0)
             b = -b;
         const Quat scalar = Quat::fastInterpolate(a, b, f);
-        EXPECT_TRUE(sameBits(lanes, scalar)) << i;
+        EXPECT_TRUE(sameBitsVpu(lanes, scalar)) << i;
     }
 }
 
@@ -68,8 +68,8 @@ TEST(Vpu, FourPairNoFlipInterpolationEqualsTheOnePairForm)
         Quat* into[4];
         for (int lane = 0; lane < 4; ++lane)
         {
-            a[lane] = randomQuat(rng);
-            b[lane] = randomQuat(rng);
+            a[lane] = randomQuatVpu(rng);
+            b[lane] = randomQuatVpu(rng);
             from[lane] = &a[lane];
             to[lane] = &b[lane];
             into[lane] = &out[lane];
@@ -77,7 +77,7 @@ TEST(Vpu, FourPairNoFlipInterpolationEqualsTheOnePairForm)
         const float f = static_cast<float>(i % 11) / 10.0f;
         QMP::vpu::fastInterpolateNoFlip4(from, to, f, into);
         for (int lane = 0; lane < 4; ++lane)
-            EXPECT_TRUE(sameBits(out[lane], Quat::fastInterpolate(a[lane], b[lane], f))) << i << " " << lane;
+            EXPECT_TRUE(sameBitsVpu(out[lane], Quat::fastInterpolate(a[lane], b[lane], f))) << i << " " << lane;
     }
 }
 
@@ -94,8 +94,8 @@ TEST(Vpu, FourLaneBlendsEqualTheScalarCode)
         vector4_t t;
         for (int lane = 0; lane < 4; ++lane)
         {
-            a[lane] = randomQuat(rng);
-            b[lane] = randomQuat(rng);
+            a[lane] = randomQuatVpu(rng);
+            b[lane] = randomQuatVpu(rng);
             t[lane] = weight(rng);
         }
         const QuatMP qa = QuatMP::load(a);
@@ -123,13 +123,13 @@ TEST(Vpu, FourLaneBlendsEqualTheScalarCode)
 
             const Quat bPositive = b[lane].w < 0 ? -b[lane] : b[lane];
             const Quat s = asQuat(QMP::vpu::fastSlerp2(identity, asVector(bPositive), t[lane]));
-            EXPECT_TRUE(sameBits(outAdditive[lane], s * a[lane])) << round << "/" << lane;
+            EXPECT_TRUE(sameBitsVpu(outAdditive[lane], s * a[lane])) << round << "/" << lane;
 
             Quat d = a[lane] * b[lane].conjugate();
             if (d.w < 0)
                 d = -d;
             const Quat expectSub = asQuat(QMP::vpu::fastSlerp2(identity, asVector(d), t[lane]));
-            EXPECT_TRUE(sameBits(outSubtractive[lane], expectSub)) << round << "/" << lane;
+            EXPECT_TRUE(sameBitsVpu(outSubtractive[lane], expectSub)) << round << "/" << lane;
         }
     }
 }

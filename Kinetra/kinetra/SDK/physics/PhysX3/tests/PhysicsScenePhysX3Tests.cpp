@@ -57,7 +57,7 @@ public:
     mutable uint8_t lastClient = 0xff;
 };
 
-struct RecordingWorld
+struct PhysicsScenePhysX3RecordingWorld
 {
     pp::RecordingPhysics physics;
     pp::Scene* scene = physics.createScene({});
@@ -65,7 +65,7 @@ struct RecordingWorld
 
 TEST(PhysicsScenePhysX3, CastRayMasksAndClientFollowRigAndController)
 {
-    RecordingWorld w;
+    PhysicsScenePhysX3RecordingWorld w;
     CapturingScene wrapper(*w.scene);
     TestRig rig;
     rig.initPhysX3(1, 3, 15);
@@ -101,7 +101,7 @@ TEST(PhysicsScenePhysX3, CastRayMasksAndClientFollowRigAndController)
 
 TEST(PhysicsScenePhysX3, ZeroDeltaCastsAlongXOverLengthZero)
 {
-    RecordingWorld w;
+    PhysicsScenePhysX3RecordingWorld w;
     CapturingScene wrapper(*w.scene);
     float distance = 0;
     QMP::Vector3 p, n, v;
@@ -118,7 +118,7 @@ TEST(PhysicsScenePhysX3, ZeroDeltaCastsAlongXOverLengthZero)
 
 TEST(PhysicsScenePhysX3, HitGivesPositionNormalDistanceAndTheBodysPointVelocity)
 {
-    RecordingWorld w;
+    PhysicsScenePhysX3RecordingWorld w;
     pp::Material* material = w.physics.createMaterial(1, 1, 0);
     pp::RigidDynamic* body = w.physics.createRigidDynamic({});
     body->createShape(pp::BoxGeometry{{1, 1, 1}}, *material);
@@ -156,7 +156,7 @@ TEST(PhysicsScenePhysX3, HitGivesPositionNormalDistanceAndTheBodysPointVelocity)
 
 TEST(PhysicsScenePhysX3, RaycastAsksTheSceneForOneFilteredClosestHit)
 {
-    RecordingWorld w;
+    PhysicsScenePhysX3RecordingWorld w;
     KR::PhysicsScenePhysX3 wrapper(*w.scene);
     w.physics.clearLog();
     pp::QueryHit hit;
@@ -168,7 +168,7 @@ TEST(PhysicsScenePhysX3, RaycastAsksTheSceneForOneFilteredClosestHit)
 
 TEST(PhysicsScenePhysX3, FloorBelowIsTheHitOrTheRaysEnd)
 {
-    RecordingWorld w;
+    PhysicsScenePhysX3RecordingWorld w;
     CapturingScene wrapper(*w.scene);
     TestRig rig;
     rig.initPhysX3(1, 5, 15);
@@ -190,7 +190,7 @@ TEST(PhysicsScenePhysX3, FloorBelowIsTheHitOrTheRaysEnd)
 
 TEST(PhysicsScenePhysX3, WrapperStateAndActorMapLife)
 {
-    RecordingWorld w;
+    PhysicsScenePhysX3RecordingWorld w;
     EXPECT_EQ(KR::getActorMapCapacity(), 0u);
     {
         KR::PhysicsScenePhysX3 first(*w.scene);
@@ -214,20 +214,20 @@ TEST(PhysicsScenePhysX3, WrapperStateAndActorMapLife)
 }
 
 // End to end on the Bullet-backed physics.
-struct BulletWorld
+struct PhysicsScenePhysX3BulletWorld
 {
     pp::Physics* physics = pp::createBulletPhysics();
     pp::Scene* scene = nullptr;
     pp::Material* material = nullptr;
 
-    BulletWorld()
+    PhysicsScenePhysX3BulletWorld()
     {
         pp::SceneDesc desc;
         desc.filterShader = KR::kinetraPhysX3FilterShader;
         scene = physics->createScene(desc);
         material = physics->createMaterial(0.5f, 0.5f, 0.0f);
     }
-    ~BulletWorld() { physics->release(); }
+    ~PhysicsScenePhysX3BulletWorld() { physics->release(); }
 
     pp::RigidActor* box(bool dynamic, const pp::Vec3& position, const pp::Vec3& half, uint32_t word0)
     {
@@ -248,7 +248,7 @@ struct BulletWorld
 
 TEST(PhysicsScenePhysX3Bullet, RayHitsTheGroundBoxAtTheRightDistanceAndNormal)
 {
-    BulletWorld w;
+    PhysicsScenePhysX3BulletWorld w;
     ASSERT_NE(w.scene, nullptr);
     w.box(false, {0, -0.5f, 0}, {10, 0.5f, 10}, 4); // top face at y = 0
     KR::PhysicsScenePhysX3 wrapper(*w.scene);
@@ -275,7 +275,7 @@ TEST(PhysicsScenePhysX3Bullet, RayHitsTheGroundBoxAtTheRightDistanceAndNormal)
 
 TEST(PhysicsScenePhysX3Bullet, RigAndControllerRaysLookThroughPartsAndCapsules)
 {
-    BulletWorld w;
+    PhysicsScenePhysX3BulletWorld w;
     w.box(false, {0, -0.5f, 0}, {10, 0.5f, 10}, 4);
     w.box(true, {0, 1.0f, 0}, {0.2f, 0.2f, 0.2f}, 8);   // a character capsule's type: top at 1.2
     w.box(true, {0, 2.0f, 0}, {0.2f, 0.2f, 0.2f}, 16);  // a rig part: top at 2.2
