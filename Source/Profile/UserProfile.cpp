@@ -6,6 +6,9 @@
 #include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
+#include "Progression.h"
+#include "QuestProgress.h"
+#include "UnlockManager.h"
 
 #include "Breadcrumbs.h"
 #include "Customisation.h"
@@ -13,16 +16,11 @@
 #include "FtueMetrics.h"
 #include "GameMetadata.h"
 #include "GameWorldSpec.h"
-#include "Progression.h"
-#include "QuestProgress.h"
 #include "RateTheApp.h"
 #include "SleepRewards.h"
 #include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcsStandIn.h"
-#include "TrainingData.h"
-#include "TutorialManager.h"
-#include "UnlockManager.h"
 #include "UserStats.h"
 #include "VariationTracker.h"
 
@@ -80,15 +78,15 @@ void ReadDefaultProfile(TavDictionary* dictionary)
 
 UserProfile::UserProfile()
     : options(new ProfileOptions()),
-      progression(new ProfileRecordSlot()),
+      progression(new Progression()),
       inventory(new InventoryManager()),
       playStats(new ProfileRecordSlot()),
       entities(new EntitiesData()),
       cartUpgrades(new CartUpgrades()),
       unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
-      questProgress(new ProfileRecordSlot()),
+      questProgress(new QuestProgress()),
       social(new ProfileRecordSlot()),
-      tutorial(new ProfileRecordSlot()),
+      tutorial(new TutorialData()),
       customisation(new ProfileRecordSlot()),
       ftueMetrics(new ProfileRecordSlot())
 {
@@ -144,7 +142,7 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     document->AddStringUtf8(root, "version", TavDevice::GetInfo().bundleVersion.c_str());
 
     options->Save(root);
-    Progression::Save(root);
+    progression->Save(root);
     inventory->Save(root);
     SocialData::SaveSocialData(root);
     if (ProfileClock* clock = ProfileClock::Get()) {
@@ -152,12 +150,12 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
         clock->SaveTimers(root);
     }
     cartUpgrades->Save(root);
-    QuestProgress::Save(root);
-    UnlockManager::Save(root);
+    questProgress->Save(root);
+    UnlockablesRecord::Write(root);
     Customisation::Save(root);
-    TutorialManager::Save(root);
+    tutorial->Save(root);
     VariationTracker::Save();
-    TrainingData::Save(root);
+    trainingProgression.Write(root);
     gameCenter.Save(root);
     DroppablesData::Save(root);
     RateTheApp::Save(root);
@@ -177,7 +175,10 @@ bool UserProfile::Load(int32_t, TavDictionary* document, int32_t mode)
     if (mode == 2) {
         ReloadWorldFromProfile = true;
         LoadFromJSON(document->GetRoot(), false, true);
-        QuestProgress::CompleteTermIfResolved();
+        // Only the profile's own record: this profile may not be the global
+        // one while it loads.
+        if (ProfileManager::GetProfile() == this)
+            QuestProgress::CompleteTermIfResolved();
     } else {
         LoadFromJSON(document->GetRoot(), false, false);
     }
@@ -205,13 +206,13 @@ int32_t UserProfile::LoadDefaults()
 
 void UserProfile::Clear()
 {
-    TutorialManager::Reset();
+    tutorial->Clear();
     inventory->ClearItems();
     inventory->ClearRepairQueue();
-    QuestProgress::Reset();
-    UnlockManager::Reset();
+    questProgress->Clear();
+    UnlockManager::LockAll();
     UserStats::Reset();
-    TrainingData::Reset();
+    trainingProgression.Clear();
     gameCenter.Clear();
     DroppablesData::Reset();
     RateTheApp::Reset();
@@ -223,7 +224,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     balanceChanged = false;
     TavDictionaryUtils::GetBool(root, "balanceChanged", &balanceChanged);
     options->Load(root, defaults);
-    Progression::Load(root, defaults);
+    progression->Load(root, defaults);
     inventory->LoadInventoryData(root);
     if (!balanceChanged)
         ApplyStartingCurrencies();
@@ -235,11 +236,11 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     cartUpgrades->Load(root, defaults);
     entities->Load(root, defaults, serverCopy);
     const bool variationsRead = VariationTracker::Load();
-    QuestProgress::Load(root, defaults);
-    UnlockManager::Load(root, defaults);
-    TutorialManager::Load(root);
+    questProgress->Load(root, defaults);
+    UnlockablesRecord::Read(root);
+    tutorial->Load(root);
     Customisation::Load(root, defaults);
-    TrainingData::Load(root);
+    trainingProgression.Read(root);
     gameCenter.Load(root);
     DroppablesData::Load(root);
     RateTheApp::Load(root);

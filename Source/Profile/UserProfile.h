@@ -19,6 +19,7 @@
 #include "TavSvcsGameProfile.h"
 
 #include "GameCenterProgress.h"
+#include "TrainingProgressionData.h"
 
 #include <cstdint>
 
@@ -26,6 +27,9 @@ class CartUpgrades;
 class EntitiesData;
 class InventoryManager;
 class ProfileOptions;
+class Progression;
+class QuestProgress;
+class TutorialData;
 class TimerManager;
 class TavDictionary;
 struct TavDictionaryEntry;
@@ -115,17 +119,17 @@ public:
     // Members in the profile's declaration order.
     bool balanceChanged = false;
     ProfileOptions* options;
-    ProfileRecordSlot* progression;
+    Progression* progression;
     InventoryManager* inventory;
     ProfileRecordSlot* playStats;
     EntitiesData* entities;
     CartUpgrades* cartUpgrades;
     TavDictionary* unlockables;
-    ProfileRecordSlot* questProgress;
+    QuestProgress* questProgress;
     ProfileRecordSlot* social;
-    ProfileRecordSlot* tutorial;
+    TutorialData* tutorial;
     ProfileRecordSlot* customisation;
-    ProfileRecordSlot trainingProgression;
+    TrainingProgressionData trainingProgression;
     GameCenterProgress gameCenter;
     ProfileRecordSlot droppables;
     ProfileRecordSlot rateTheApp;

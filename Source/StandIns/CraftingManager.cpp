@@ -42,3 +42,8 @@ void CraftingManager::Initialise()
 {
     standins::Record("CraftingManager::Initialise");
 }
+
+const char* CraftingManager::GetConsumableSpecification(const char* name)
+{
+    return name;
+}

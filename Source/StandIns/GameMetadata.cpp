@@ -16,7 +16,10 @@ struct DefaultSection {
     const char* path;
 };
 constexpr DefaultSection kDefaultSections[] = {
+    {1, "Media/Metadata/Level.json"},
     {2, "Media/Metadata/Waits.json"},
+    {10, "Media/Metadata/Moves.json"},
+    {13, "Media/Metadata/Unlockables.json"},
     {16, "Media/Metadata/Resource.json"},
 };
 

@@ -3,7 +3,8 @@
 #include "CraftingManager.h"
 #include "CurrencyManager.h"
 #include "Customisation.h"
-#include "Progression.h"
+#include "QuestManager.h"
+#include "TutorialManager.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -88,7 +89,8 @@ void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
-    Progression::Reset();
+    QuestManager::ResetStandIn();
+    TutorialManager::CurrentTutorial() = nullptr;
     CurrencyManager::LevelRewards().clear();
     Customisation::BeltLevels().clear();
     Customisation::UltimateSuitId().clear();

@@ -75,6 +75,7 @@
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace GameSystemOrder {
@@ -99,6 +100,11 @@ void InstallLevelUpHooks()
     hooks.screenSize = ScreenSize;
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+    // A pending egg or acorn is worth the larger of the generators' two
+    // coin values.
+    Progression::SetCoinValueSource([](const char* name) {
+        return std::max(ResourceGenerator::GetCoinValueByItem(name), ResourceGenerator::GetCoinValue(name));
+    });
     MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();

@@ -97,7 +97,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "TutorialManager::Initialise",
         "VariationTracker::Initialise",
         "QuestManager::Initialise",
-        "UnlockManager::Initialise",
         "LoadingScreen::SetProgress(20)",
         "OnlineServices::Start",
         "OnlineServices::WaitForPortal(10)",
@@ -106,9 +105,12 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
         "SleepRewards::Initialise",
-        "Progression::Initialise",
+        // Progression reads the "Level" section; the unlock catalogue
+        // "Unlockables", then "Moves".
+        "GameMetadata::GetSection(1)",
         "QuestManager::LoadGlobalData",
-        "UnlockManager::RegisterMetadata",
+        "GameMetadata::GetSection(13)",
+        "GameMetadata::GetSection(10)",
         "CraftingManager::Initialise",
         // The profile takes the Base section's starting currencies.
         "GameMetadata::GetSection(0)",
@@ -163,7 +165,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "CameraManager::Initialise",
         "UserStats::ResetSessionCounter",
         "UserStats::AddSessionCount(1)",
-        "Progression::GrantAllPendingRewards",
         "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
@@ -213,7 +214,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
-        "UnlockManager::Deinitialise",
         "VariationTracker::Deinitialise",
         "QuestManager::Deinitialise",
         "TutorialManager::Deinitialise",
