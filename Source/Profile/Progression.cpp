@@ -1,5 +1,6 @@
 #include "Progression.h"
 
+#include "Customisation.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "UnlockManager.h"
@@ -105,6 +106,8 @@ void Progression::SetLevelTable(const std::vector<int32_t>& thresholds, const st
     g_thresholds = thresholds;
     g_featCaps = featCaps;
     g_featCaps.resize(g_thresholds.size(), 0);
+    // The belt table spans the levels of the level table.
+    Customisation::BuildBeltTable();
 }
 
 const std::vector<int32_t>& Progression::LevelTable()

@@ -87,7 +87,7 @@ UserProfile::UserProfile()
       questProgress(new QuestProgress()),
       social(new ProfileRecordSlot()),
       tutorial(new TutorialData()),
-      customisation(new ProfileRecordSlot()),
+      customisation(new Customisation()),
       ftueMetrics(new ProfileRecordSlot())
 {
 }
@@ -152,7 +152,7 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     cartUpgrades->Save(root);
     questProgress->Save(root);
     UnlockablesRecord::Write(root);
-    Customisation::Save(root);
+    customisation->Save(root);
     tutorial->Save(root);
     VariationTracker::Save();
     trainingProgression.Write(root);
@@ -239,7 +239,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     questProgress->Load(root, defaults);
     UnlockablesRecord::Read(root);
     tutorial->Load(root);
-    Customisation::Load(root, defaults);
+    customisation->Load(root);
     trainingProgression.Read(root);
     gameCenter.Load(root);
     DroppablesData::Load(root);

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 class CartUpgrades;
+class Customisation;
 class EntitiesData;
 class InventoryManager;
 class ProfileOptions;
@@ -128,7 +129,7 @@ public:
     QuestProgress* questProgress;
     ProfileRecordSlot* social;
     TutorialData* tutorial;
-    ProfileRecordSlot* customisation;
+    Customisation* customisation;
     TrainingProgressionData trainingProgression;
     GameCenterProgress gameCenter;
     ProfileRecordSlot droppables;

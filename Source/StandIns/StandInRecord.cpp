@@ -2,7 +2,6 @@
 
 #include "CraftingManager.h"
 #include "CurrencyManager.h"
-#include "Customisation.h"
 #include "QuestManager.h"
 #include "TutorialManager.h"
 #include "ShoppingInventory.h"
@@ -92,8 +91,6 @@ void ResetAnswers()
     QuestManager::ResetStandIn();
     TutorialManager::CurrentTutorial() = nullptr;
     CurrencyManager::LevelRewards().clear();
-    Customisation::BeltLevels().clear();
-    Customisation::UltimateSuitId().clear();
     CraftingManager::ClearCartUpgrades();
 }
 

@@ -10,6 +10,7 @@
 #include "CameraManager.h"
 #include "CraftingManager.h"
 #include "CurrencyManager.h"
+#include "CharacterUniform.h"
 #include "Customisation.h"
 #include "DeflectData.h"
 #include "DroppablesData.h"
@@ -83,6 +84,7 @@ namespace GameSystemOrder {
 namespace {
 
 std::unique_ptr<TimerManager> g_timerManager;
+std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
 
 void ScreenSize(float* outWidth, float* outHeight)
@@ -147,6 +149,8 @@ void ReleaseWorldData()
     GameManager::Deinitialise();
     TargetVolumeManager::Clear();
     CameraManager::Deinitialise();
+    CharacterUniform::SetPlayerUniform(nullptr);
+    g_playerUniform.reset();
     Customisation::Deinitialise();
     Trampoline::UnloadTrampolineData();
     PunchBag::UnloadGlobalData();
@@ -247,6 +251,9 @@ void InitialiseGame(bool (*crashedLastRun)())
     LoadingScreen::SetProgress(80);
     Customisation::Initialise();
     GameManager::CreateWorld();
+    // The player character's uniform, made with the character.
+    g_playerUniform = std::make_unique<CharacterUniform>();
+    CharacterUniform::SetPlayerUniform(g_playerUniform.get());
     CameraManager::Initialise();
     if (!restarting) {
         UserStats::ResetSessionCounter();

@@ -75,6 +75,8 @@ protected:
         ResourceSources::SetHooks({});
         UserProfile::SetTimerManager(nullptr);
         ProfileManager::Deinitialise();
+        Customisation::Deinitialise();
+        Progression::ResetModule();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -135,8 +137,13 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
 {
     Progression::SetLevel(1);
     Progression::SetXp(100);
-    Customisation::BeltLevels() = {2};
-    Customisation::UltimateSuitId() = "suit_ultimate";
+    standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 2;
+    TavDictionary data(nullptr, kTavDictionaryObject);
+    const char* kData = R"({"UNIFORM_COLOURS":[{"ID":"BLACK","COLOUR":[0,0,0]}],"SHOPDATA":{"beltcolor1":"BLACK"},)"
+                        R"("OUTFITSHOPDATA":[{"id":"suittype1","Index":0},{"id":"suit_ultimate","Index":1}],)"
+                        R"("ULTIMATESUIT":"suit_ultimate"})";
+    ASSERT_TRUE(data.LoadFromString(kData, std::strlen(kData), data.GetRoot()));
+    Customisation::LoadData(data.GetRoot());
     ShoppingItem& suit = standins::AddShopItem("Suits", "suit_ultimate", 0, 0);
     suit.unlockLevel = 2;
     suit.name = "Ultimate suit";

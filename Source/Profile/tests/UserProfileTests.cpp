@@ -47,7 +47,8 @@ TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrenc
         "cart_upgrade_level_acorn", "cart_upgrade_level_rock", "cart_upgrade_level_egg",
         "cart_upgrade_level_bamboo", "cart_upgrade_level_spidersilk", "cart_upgrade_level_coinsack",
         "quest_progress", "active_term", "term_elapsed_time", "seen_story_popup", "quest_paused_timestamp",
-        "unlockables", "tutorial", "GAME_CENTER_DATA"};
+        "unlockables", "suit_colour", "belt_colour", "headband_colour", "tumbo_name", "outfit",
+        "played_outfit_anim_0", "played_outfit_anim_1", "played_outfit_anim_2", "tutorial", "GAME_CENTER_DATA"};
     EXPECT_EQ(MemberNames(document), expected);
     TavStringT world;
     TavDictionary::GetStringAtPath(&document, &world, "world", 1);
