@@ -8,9 +8,13 @@
 #include "TavDebug.h"
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
+#include "TavFile.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -86,6 +90,24 @@ void ItemForColour(TavStringT& out, const TavStringT& colourId, const char* pref
     out = TavStringT("");
 }
 
+// The file through the file system, or, before it runs (tools, tests), from
+// the resource folder directly.
+bool ReadFile(TavDictionary* out)
+{
+    if (TavFile::IsFileSystemStarted())
+        return out->Load(Customisation::kPath, nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
+    char path[TavFile::kPathCapacity];
+    if (!TavFile::ResolvePath(path, TavFile::kPathCapacity, Customisation::kPath) || !path[0])
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    return out->LoadFromString(bytes.data(), bytes.size(), out->GetRoot()) != 0;
+}
+
 } // namespace
 
 void Customisation::Save(TavDictionaryEntry* root) const
@@ -121,8 +143,7 @@ void Customisation::Load(const TavDictionaryEntry* root)
 void Customisation::Initialise()
 {
     TavDictionary file(nullptr, kTavDictionaryObject);
-    if (!file.Load(kPath, nullptr, nullptr, nullptr, nullptr, nullptr) || !file.GetRoot() ||
-        file.GetRoot()->type != kTavDictionaryObject) {
+    if (!ReadFile(&file) || !file.GetRoot() || file.GetRoot()->type != kTavDictionaryObject) {
         TavDebug::Printf("Customisation: %s is missing or not a JSON object; no colours or outfits", kPath);
         Empty();
         return;

@@ -1,6 +1,7 @@
 #include "ProfileFixture.h"
 
 #include "EntitiesData.h"
+#include "Customisation.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Progression.h"
@@ -129,6 +130,12 @@ TEST_F(UserProfileTest, EveryRecordRoundTripsThroughTheDocument)
     profile.tutorial->id = TavStringT("OnBoarding1");
     profile.tutorial->state = TavStringT("BucketWalk");
     profile.tutorial->AddCompleted(TavStringT("Intro"));
+    profile.customisation->suitColour = TavStringT("SUIT_BLUE");
+    profile.customisation->beltColour = TavStringT("BELT_BLACK");
+    profile.customisation->headbandColour = TavStringT("HEADBAND_RED");
+    profile.customisation->name = TavStringT("Zo\xc3\xab");
+    profile.customisation->outfit = 2;
+    profile.customisation->playedOutfitAnim[2] = true;
     TrainingProgressionData::GetOrCreateEntry("bag")->sessions = 5;
     TrainingProgressionData::GetOrCreateEntry("dummy")->successfulMoves = 8;
 
@@ -138,7 +145,10 @@ TEST_F(UserProfileTest, EveryRecordRoundTripsThroughTheDocument)
           R"("unlockables":{"Moves":{"Jab":{"IsLocked":true},"Hook":{"IsLocked":false}}})", R"("active_term":"term2")",
           R"("term_elapsed_time":33.5)", R"("seen_story_popup":true)", R"("quest_paused_timestamp":1234)",
           R"("tutorial":{"active":{"id":"OnBoarding1","state":"BucketWalk"},"complete":["Intro"]})",
-          R"({"ID":"bag","NUM_COMPLETED_SESSIONS":5,"NUM_SUCCESSFUL_MOVES":0})"})
+          R"({"ID":"bag","NUM_COMPLETED_SESSIONS":5,"NUM_SUCCESSFUL_MOVES":0})",
+          R"("suit_colour":"SUIT_BLUE","belt_colour":"BELT_BLACK","headband_colour":"HEADBAND_RED",)"
+          R"("tumbo_name":"Zoë","outfit":2,"played_outfit_anim_0":false,"played_outfit_anim_1":false,)"
+          R"("played_outfit_anim_2":true)"})
         EXPECT_NE(first_.find(member), std::string::npos) << member << " in " << first_;
     // A fresh profile reads it all back.
     ProfileManager::Deinitialise();
