@@ -7,7 +7,6 @@
 #include "UserProfile.h"
 
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
 #include "DynamicObject.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
@@ -32,6 +31,8 @@ std::vector<int32_t> g_featCaps;
 int32_t g_featXpDivider = 10;
 Progression::LevelUpCheck g_levelUpCheck = nullptr;
 Progression::CoinValueSource g_coinValueSource = nullptr;
+Progression::CurrencyGrant g_coinGrant = nullptr;
+Progression::CurrencyGrant g_gemGrant = nullptr;
 bool g_itemSpawnPending = false;
 
 Progression* Record()
@@ -225,9 +226,11 @@ void Progression::GrantEntry(size_t index, int32_t amount)
     if (name == "coins") {
         // The currency takes at most kMaxCoinGrant at once.
         for (int32_t left = granted; left > 0; left -= std::min(left, kMaxCoinGrant))
-            CurrencyManager::AddCoins(std::min(left, kMaxCoinGrant), kCurrencySourceReward);
+            if (g_coinGrant)
+                g_coinGrant(std::min(left, kMaxCoinGrant), kCurrencySourceReward);
     } else if (name == "gems") {
-        CurrencyManager::AddGems(granted, kCurrencySourceReward);
+        if (g_gemGrant)
+            g_gemGrant(granted, kCurrencySourceReward);
     } else if (name == "xp") {
         ChangeXp(xp + granted);
     } else if (UserProfile* profile = ProfileManager::GetProfile()) {
@@ -348,6 +351,12 @@ bool Progression::IsItemSpawnPending()
     return g_itemSpawnPending;
 }
 
+void Progression::SetCurrencyGrants(CurrencyGrant coins, CurrencyGrant gems)
+{
+    g_coinGrant = coins;
+    g_gemGrant = gems;
+}
+
 void Progression::ResetModule()
 {
     g_thresholds.clear();
@@ -355,6 +364,8 @@ void Progression::ResetModule()
     g_featXpDivider = 10;
     g_levelUpCheck = nullptr;
     g_coinValueSource = nullptr;
+    g_coinGrant = nullptr;
+    g_gemGrant = nullptr;
     g_itemSpawnPending = false;
 }
 

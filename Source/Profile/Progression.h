@@ -91,6 +91,10 @@ public:
     // The coin value of a resource item (the resource generators'); null: 0.
     using CoinValueSource = int32_t (*)(const char* name);
     static void SetCoinValueSource(CoinValueSource source);
+    // Where granted coins and gems go (the game's currency, which counts the
+    // source kind); null: nowhere.
+    using CurrencyGrant = void (*)(int32_t amount, int32_t kind);
+    static void SetCurrencyGrants(CurrencyGrant coins, CurrencyGrant gems);
     // Whether an egg or acorn waits to be spawned.
     static bool IsItemSpawnPending();
     // The level table, divider, hooks and spawn flag back to their start.

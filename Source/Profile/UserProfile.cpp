@@ -2,6 +2,7 @@
 
 #include "CartUpgrades.h"
 #include "EntitiesData.h"
+#include "GameRecordHooks.h"
 #include "InventoryManager.h"
 #include "ProfileClock.h"
 #include "ProfileManager.h"
@@ -10,14 +11,12 @@
 #include "QuestProgress.h"
 #include "UnlockManager.h"
 
-#include "Breadcrumbs.h"
 #include "Customisation.h"
 #include "DroppablesData.h"
 #include "FtueMetrics.h"
 #include "GameMetadata.h"
 #include "GameWorldSpec.h"
 #include "RateTheApp.h"
-#include "SleepRewards.h"
 #include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcsStandIn.h"
@@ -161,8 +160,10 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     RateTheApp::Save(root);
     UserStats::Save(root);
     FtueMetrics::Save(root);
-    Breadcrumbs::Save(root);
-    SleepRewards::Save(root);
+    if (GameRecordHooks::Get().saveBreadcrumbs)
+        GameRecordHooks::Get().saveBreadcrumbs(root);
+    if (GameRecordHooks::Get().saveSleepRewards)
+        GameRecordHooks::Get().saveSleepRewards(root);
     return true;
 }
 
@@ -246,8 +247,10 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     RateTheApp::Load(root);
     UserStats::Load(root);
     FtueMetrics::Load(root);
-    Breadcrumbs::Load(root);
-    SleepRewards::Load(root);
+    if (GameRecordHooks::Get().loadBreadcrumbs)
+        GameRecordHooks::Get().loadBreadcrumbs(root);
+    if (GameRecordHooks::Get().loadSleepRewards)
+        GameRecordHooks::Get().loadSleepRewards(root);
     return defaults || variationsRead ? 1 : 0;
 }
 

@@ -47,3 +47,9 @@ const char* CraftingManager::GetConsumableSpecification(const char* name)
 {
     return name;
 }
+
+const char* CraftingManager::GetConsumableByEffect(int32_t effect)
+{
+    static const char* const kNames[] = {"potion_2", "potion_3", "potion_4", "potion_5", "potion_6"};
+    return effect >= 2 && effect <= 6 ? kNames[effect - 2] : nullptr;
+}

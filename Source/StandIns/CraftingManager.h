@@ -27,4 +27,8 @@ void ClearCartUpgrades();
 // The specification name of the consumable of that name (the stand-in: the
 // name itself).
 const char* GetConsumableSpecification(const char* name);
+// The first consumable whose effect type is the one given (2 stumbling, 3
+// unconscious, 4 freeze, 5 dizzy, 6 antigravity), or null. The stand-in
+// knows one per effect: "potion_<effect>".
+const char* GetConsumableByEffect(int32_t effect);
 } // namespace CraftingManager

@@ -1,9 +1,9 @@
 #include "StandInRecord.h"
 
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
 #include "QuestManager.h"
 #include "TutorialManager.h"
+#include "UserStats.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -90,7 +90,7 @@ void ResetAnswers()
     g_baseMetadata.reset();
     QuestManager::ResetStandIn();
     TutorialManager::CurrentTutorial() = nullptr;
-    CurrencyManager::LevelRewards().clear();
+    UserStats::GetCurrencyStatistics() = UserStats::CurrencyStatistics{};
     CraftingManager::ClearCartUpgrades();
 }
 

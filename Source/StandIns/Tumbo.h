@@ -14,4 +14,13 @@ void BroadcastRequest(const char* request);
 bool GetPlayerPosition(float outPosition[3]);
 // The percentage of the player character's active XP boost; 0 without one.
 int32_t GetXpBoostPercent();
+// The player character (the world's first character): placed at a position
+// with an orientation quaternion (x, y, z, w); its animation network's state
+// machines and control parameters.
+void Teleport(const float position[3], const float orientation[4]);
+// The last teleport's position (the origin before any).
+void GetPosition(float outPosition[3]);
+void SetStateMachineState(const char* from, const char* to);
+void SetStateMachineTargetState(const char* machine, const char* target);
+void SetControlParameter(const char* name, float value);
 } // namespace Tumbo

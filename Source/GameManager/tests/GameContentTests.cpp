@@ -1,13 +1,17 @@
 // The game's data files in content/Media, read back by their own loaders.
 
+#include "Breadcrumbs.h"
 #include "ComparisonScene/Kardavo.h"
+#include "Currency/CurrencyManager.h"
+#include "Currency/SleepRewards.h"
+#include "Progression.h"
+#include "StartScenarios.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
 
 #include "Customisation.h"
 #include "ProfileManager.h"
-#include "Progression.h"
 #include "QuestProgress.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
@@ -165,4 +169,41 @@ TEST_F(GameContentTest, TheProgressionUnlockAndCustomisationData)
     UnlockManager::Deinitialise();
     Progression::ResetModule();
     ProfileManager::Deinitialise();
+}
+
+TEST_F(GameContentTest, TheLevelSleepAndCrumbSectionsAndTheStartScenarios)
+{
+    // One "Levels" table carries the thresholds and the rewards: the
+    // reward table has one entry per level of the progression.
+    Progression::Initialise();
+    ASSERT_EQ(Progression::GetLevelCount(), 10);
+    CurrencyManager::RegisterMetadata();
+    const auto& rewards = CurrencyManager::LevelRewards();
+    ASSERT_EQ(rewards.size(), 10u);
+    EXPECT_EQ(rewards[0].type, "soft_cash");
+    EXPECT_EQ(rewards[2].type, "gems");
+    EXPECT_EQ(rewards[3].unitValue, CurrencyManager::GetEggValue());
+    EXPECT_GT(CurrencyManager::GetEggValue(), 0);
+    CurrencyManager::LevelRewards().clear();
+
+    SleepRewards::Initialise();
+    EXPECT_GE(SleepRewards::GetRewardTable().size(), 3u);
+    EXPECT_EQ(SleepRewards::GetRewardTypeForDay(1), SleepRewards::kRewardCoins);
+    SleepRewards::LoadRewardTable(nullptr);
+
+    Breadcrumbs::Initialise();
+    EXPECT_EQ(Breadcrumbs::GetTunables().gemCrumbLife, 3600);
+    EXPECT_EQ(Breadcrumbs::GetTunables().maxLevelForGems, 49);
+    Breadcrumbs::ResetAll();
+
+    StartScenarios::Load();
+    const auto& scenarios = StartScenarios::GetScenarios();
+    ASSERT_GE(scenarios.size(), 3u);
+    bool skips = false;
+    for (const auto& scenario : scenarios)
+        skips = skips || scenario.skipSeconds > 0.0f;
+    EXPECT_TRUE(skips);
+    EXPECT_NE(StartScenarios::ChooseStartScenario(), -1);
+    StartScenarios::Reset();
+    Progression::ResetModule();
 }

@@ -6,6 +6,7 @@
 #include "UserProfile.h"
 
 #include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavDictionary.h"
 
@@ -27,6 +28,10 @@ protected:
         ProfileFixture::SetUp();
         Progression::ResetModule();
         Progression::SetLevelUpCheck([](int32_t reason) { s_checks.push_back(reason); });
+        // The currency, as the game installs it: each grant recorded.
+        Progression::SetCurrencyGrants(
+            [](int32_t amount, int32_t kind) { standins::RecordF("CurrencyManager::AddCoins", "%d,%d", amount, kind); },
+            [](int32_t amount, int32_t kind) { standins::RecordF("CurrencyManager::AddGems", "%d,%d", amount, kind); });
         s_checks.clear();
     }
     void TearDown() override

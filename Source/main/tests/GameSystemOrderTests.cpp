@@ -14,6 +14,10 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "Audio/AudioListeners.h"
+#include "Audio/EntityAudio.h"
+#include "Audio/ScaleformAudio.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "TavTranslator.h"
 #include "Translations.h"
 #include <gtest/gtest.h>
@@ -88,8 +92,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "AudioManager::Initialise(Media/Audio/,FilesList.json)",
-        "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
         "GameRender::InitialiseAssets",
         "DynamicObject::InitialiseSystem",
         "EntitySystem::Initialise",
@@ -104,7 +106,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SocialNetworkingManager::RegisterMetadata",
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
-        "SleepRewards::Initialise",
+        // The sleep rewards read the "Sleep" section.
+        "GameMetadata::GetSection(12)",
         // Progression reads the "Level" section; the unlock catalogue
         // "Unlockables", then "Moves".
         "GameMetadata::GetSection(1)",
@@ -119,14 +122,16 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
-        "CurrencyManager::RegisterMetadata",
+        // The per-level rewards: the "Level" section with its listener.
+        "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
         "DroppablesData::Initialise",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
-        "Breadcrumbs::Initialise",
+        // The crumbs read the "BreadCrumbs" section.
+        "GameMetadata::GetSection(18)",
         "Onboarding::LoadMetadata",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
@@ -143,7 +148,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
-        "StartScenarios::Load",
         "DroppablesData::LoadData",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
@@ -158,13 +162,11 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
         "RenderSonar::Initialise",
-        "GameAudio::Initialise",
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
         "CameraManager::Initialise",
         "UserStats::ResetSessionCounter",
         "UserStats::AddSessionCount(1)",
-        "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -183,8 +185,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
-        "GameAudio::Deinitialise",
-        "AudioManager::Deinitialise",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
@@ -200,14 +200,12 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
-        "TargetVolumeManager::Clear",
         "CameraManager::Deinitialise",
         "Trampoline::UnloadTrampolineData",
         "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "StartScenarios::Clear",
         "DroppablesData::Deinitialise",
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
@@ -218,7 +216,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
-        "Breadcrumbs::Reset",
     };
     ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
