@@ -41,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const TavDictionaryEntry* root = document.GetRoot();
 
+    // The progression reads the level table first; the rewards follow its
+    // length.
+    Progression::SetMetadata(root);
     CurrencyManager::ApplyLevelSection(root);
     if (CurrencyManager::LevelRewards().size() != Progression::LevelTable().size())
         std::abort();
