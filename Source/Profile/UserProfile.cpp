@@ -7,22 +7,20 @@
 #include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
+#include "Progression.h"
+#include "QuestProgress.h"
+#include "UnlockManager.h"
 
 #include "Customisation.h"
 #include "DroppablesData.h"
 #include "FtueMetrics.h"
 #include "GameMetadata.h"
 #include "GameWorldSpec.h"
-#include "Progression.h"
-#include "QuestProgress.h"
 #include "RateTheApp.h"
 #include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcs.h"
 #include "TavSvcsStandIn.h"
-#include "TrainingData.h"
-#include "TutorialManager.h"
-#include "UnlockManager.h"
 #include "UserStats.h"
 #include "VariationTracker.h"
 
@@ -80,16 +78,16 @@ void ReadDefaultProfile(TavDictionary* dictionary)
 
 UserProfile::UserProfile()
     : options(new ProfileOptions()),
-      progression(new ProfileRecordSlot()),
+      progression(new Progression()),
       inventory(new InventoryManager()),
       playStats(new ProfileRecordSlot()),
       entities(new EntitiesData()),
       cartUpgrades(new CartUpgrades()),
       unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
-      questProgress(new ProfileRecordSlot()),
+      questProgress(new QuestProgress()),
       social(new ProfileRecordSlot()),
-      tutorial(new ProfileRecordSlot()),
-      customisation(new ProfileRecordSlot()),
+      tutorial(new TutorialData()),
+      customisation(new Customisation()),
       ftueMetrics(new ProfileRecordSlot())
 {
 }
@@ -146,7 +144,7 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     document->AddStringUtf8(root, "version", TavDevice::GetInfo().bundleVersion.c_str());
 
     options->Save(root);
-    Progression::Save(root);
+    progression->Save(root);
     inventory->Save(root);
     SocialData::SaveSocialData(root);
     if (ProfileClock* clock = ProfileClock::Get()) {
@@ -154,12 +152,12 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
         clock->SaveTimers(root);
     }
     cartUpgrades->Save(root);
-    QuestProgress::Save(root);
-    UnlockManager::Save(root);
-    Customisation::Save(root);
-    TutorialManager::Save(root);
+    questProgress->Save(root);
+    UnlockablesRecord::Write(root);
+    customisation->Save(root);
+    tutorial->Save(root);
     VariationTracker::Save();
-    TrainingData::Save(root);
+    trainingProgression.Write(root);
     gameCenter.Save(root);
     DroppablesData::Save(root);
     RateTheApp::Save(root);
@@ -181,7 +179,10 @@ bool UserProfile::Load(int32_t, TavDictionary* document, int32_t mode)
     if (mode == 2) {
         ReloadWorldFromProfile = true;
         LoadFromJSON(document->GetRoot(), false, true);
-        QuestProgress::CompleteTermIfResolved();
+        // Only the profile's own record: this profile may not be the global
+        // one while it loads.
+        if (ProfileManager::GetProfile() == this)
+            QuestProgress::CompleteTermIfResolved();
     } else {
         LoadFromJSON(document->GetRoot(), false, false);
     }
@@ -209,13 +210,13 @@ int32_t UserProfile::LoadDefaults()
 
 void UserProfile::Clear()
 {
-    TutorialManager::Reset();
+    tutorial->Clear();
     inventory->ClearItems();
     inventory->ClearRepairQueue();
-    QuestProgress::Reset();
-    UnlockManager::Reset();
+    questProgress->Clear();
+    UnlockManager::LockAll();
     UserStats::Reset();
-    TrainingData::Reset();
+    trainingProgression.Clear();
     gameCenter.Clear();
     DroppablesData::Reset();
     RateTheApp::Reset();
@@ -227,7 +228,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     balanceChanged = false;
     TavDictionaryUtils::GetBool(root, "balanceChanged", &balanceChanged);
     options->Load(root, defaults);
-    Progression::Load(root, defaults);
+    progression->Load(root, defaults);
     inventory->LoadInventoryData(root);
     if (!balanceChanged)
         ApplyStartingCurrencies();
@@ -239,11 +240,11 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     cartUpgrades->Load(root, defaults);
     entities->Load(root, defaults, serverCopy);
     const bool variationsRead = VariationTracker::Load();
-    QuestProgress::Load(root, defaults);
-    UnlockManager::Load(root, defaults);
-    TutorialManager::Load(root);
-    Customisation::Load(root, defaults);
-    TrainingData::Load(root);
+    questProgress->Load(root, defaults);
+    UnlockablesRecord::Read(root);
+    tutorial->Load(root);
+    customisation->Load(root);
+    trainingProgression.Read(root);
     gameCenter.Load(root);
     DroppablesData::Load(root);
     RateTheApp::Load(root);

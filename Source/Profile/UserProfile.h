@@ -19,13 +19,18 @@
 #include "TavSvcsGameProfile.h"
 
 #include "GameCenterProgress.h"
+#include "TrainingProgressionData.h"
 
 #include <cstdint>
 
 class CartUpgrades;
+class Customisation;
 class EntitiesData;
 class InventoryManager;
 class ProfileOptions;
+class Progression;
+class QuestProgress;
+class TutorialData;
 class TimerManager;
 class TavDictionary;
 struct TavDictionaryEntry;
@@ -115,17 +120,17 @@ public:
     // Members in the profile's declaration order.
     bool balanceChanged = false;
     ProfileOptions* options;
-    ProfileRecordSlot* progression;
+    Progression* progression;
     InventoryManager* inventory;
     ProfileRecordSlot* playStats;
     EntitiesData* entities;
     CartUpgrades* cartUpgrades;
     TavDictionary* unlockables;
-    ProfileRecordSlot* questProgress;
+    QuestProgress* questProgress;
     ProfileRecordSlot* social;
-    ProfileRecordSlot* tutorial;
-    ProfileRecordSlot* customisation;
-    ProfileRecordSlot trainingProgression;
+    TutorialData* tutorial;
+    Customisation* customisation;
+    TrainingProgressionData trainingProgression;
     GameCenterProgress gameCenter;
     ProfileRecordSlot droppables;
     ProfileRecordSlot rateTheApp;

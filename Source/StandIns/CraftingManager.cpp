@@ -43,6 +43,11 @@ void CraftingManager::Initialise()
     standins::Record("CraftingManager::Initialise");
 }
 
+const char* CraftingManager::GetConsumableSpecification(const char* name)
+{
+    return name;
+}
+
 const char* CraftingManager::GetConsumableByEffect(int32_t effect)
 {
     static const char* const kNames[] = {"potion_2", "potion_3", "potion_4", "potion_5", "potion_6"};

@@ -1,6 +1,7 @@
 #include "DynamicObject.h"
 
 #include "StandInRecord.h"
+#include "TavDictionary.h"
 
 void DynamicObject::InitialiseSystem()
 {
@@ -33,3 +34,14 @@ void DynamicObject::ReattachInventoryUsage()
     standins::Record("DynamicObject::ReattachInventoryUsage");
 }
 
+
+void DynamicObject::CreateFromSpecification(const char* specification, const float position[3],
+                                           const TavDictionaryEntry* settings)
+{
+    TavStringT text;
+    if (settings)
+        TavDictionaryEntry::Write(settings, &text, 0, 1);
+    standins::RecordF("DynamicObject::CreateFromSpecification", "%s,%g,%g,%g,%s", specification,
+                      static_cast<double>(position[0]), static_cast<double>(position[1]),
+                      static_cast<double>(position[2]), text.CStr());
+}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct TavDictionaryEntry;
+
 namespace DynamicObject {
 void InitialiseSystem();
 void DestroyAll();
@@ -13,4 +15,7 @@ int32_t FindAllWithLabel(const char* label);
 void RemoveAllPlacedObjects();
 void DetachInventoryUsage();
 void ReattachInventoryUsage();
+// Creates an object of the named specification at the position (no
+// orientation) with the settings object the object reads.
+void CreateFromSpecification(const char* specification, const float position[3], const TavDictionaryEntry* settings);
 } // namespace DynamicObject

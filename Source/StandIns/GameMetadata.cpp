@@ -18,7 +18,9 @@ struct DefaultSection {
 constexpr DefaultSection kDefaultSections[] = {
     {1, "Media/Metadata/Level.json"},
     {2, "Media/Metadata/Waits.json"},
+    {10, "Media/Metadata/Moves.json"},
     {12, "Media/Metadata/Sleep.json"},
+    {13, "Media/Metadata/Unlockables.json"},
     {16, "Media/Metadata/Resource.json"},
     {18, "Media/Metadata/BreadCrumbs.json"},
 };

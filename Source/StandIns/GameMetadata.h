@@ -13,8 +13,9 @@ namespace GameMetadata {
 using SectionListener = void (*)(const TavDictionaryEntry* root);
 const TavDictionaryEntry* GetSection(int32_t section);
 // The section, with listener registered (once) for its changes. Sections 1
-// ("Level"), 2 ("Waits"), 12 ("Sleep"), 16 ("Resource") and 18
-// ("BreadCrumbs") answer their default files, "Media/Metadata/<name>.json",
+// ("Level"), 2 ("Waits"), 10 ("Moves"), 12 ("Sleep"), 13 ("Unlockables"),
+// 16 ("Resource") and 18 ("BreadCrumbs") answer their default files,
+// "Media/Metadata/<name>.json",
 // when no answer is set (read on each call; the root stays valid until the next;
 // none when missing).
 const TavDictionaryEntry* GetSection(int32_t section, SectionListener listener);

@@ -2,6 +2,11 @@
 
 #include "StandInRecord.h"
 
+int32_t MinigameManager::GetActiveMinigameType()
+{
+    return standins::GetAnswers().activeMinigameType;
+}
+
 void MinigameManager::Initialise()
 {
     standins::Record("MinigameManager::Initialise");

@@ -13,5 +13,7 @@ void Initialise();
 void Deinitialise();
 void Update(float dt);
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+// The running training minigame's type; 0 when none runs.
+int32_t GetActiveMinigameType();
 void StopActiveMinigame();
 } // namespace MinigameManager

@@ -1,9 +1,9 @@
 #include "StandInRecord.h"
 
 #include "CraftingManager.h"
+#include "QuestManager.h"
+#include "TutorialManager.h"
 #include "UserStats.h"
-#include "Customisation.h"
-#include "Progression.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -88,10 +88,9 @@ void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
-    Progression::Reset();
+    QuestManager::ResetStandIn();
+    TutorialManager::CurrentTutorial() = nullptr;
     UserStats::GetCurrencyStatistics() = UserStats::CurrencyStatistics{};
-    Customisation::BeltLevels().clear();
-    Customisation::UltimateSuitId().clear();
     CraftingManager::ClearCartUpgrades();
 }
 

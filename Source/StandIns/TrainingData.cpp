@@ -11,21 +11,3 @@ void TrainingData::Deinitialise()
 {
     standins::Record("TrainingData::Deinitialise");
 }
-
-void TrainingData::Save(TavDictionaryEntry* root)
-{
-    (void)root;
-    standins::Record("TrainingData::Save");
-}
-
-void TrainingData::Load(const TavDictionaryEntry* root)
-{
-    (void)root;
-    standins::Record("TrainingData::Load");
-}
-
-void TrainingData::Reset()
-{
-    standins::Record("TrainingData::Reset");
-}
-

@@ -11,7 +11,4 @@ struct TavDictionaryEntry;
 namespace TrainingData {
 void Initialise();
 void Deinitialise();
-void Save(TavDictionaryEntry* root);
-void Load(const TavDictionaryEntry* root);
-void Reset();
 } // namespace TrainingData

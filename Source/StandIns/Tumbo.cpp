@@ -12,6 +12,22 @@ void Tumbo::BroadcastRequest([[maybe_unused]] const char* request)
     standins::RecordF("Tumbo::BroadcastRequest", "%s", request);
 }
 
+bool Tumbo::GetPlayerPosition(float outPosition[3])
+{
+    const standins::Answers& answers = standins::GetAnswers();
+    if (!answers.hasPlayerCharacter)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        outPosition[i] = answers.playerPosition[i];
+    return true;
+}
+
+int32_t Tumbo::GetXpBoostPercent()
+{
+    const standins::Answers& answers = standins::GetAnswers();
+    return answers.hasPlayerCharacter ? answers.xpBoostPercent : 0;
+}
+
 namespace {
 float g_position[3] = {};
 } // namespace

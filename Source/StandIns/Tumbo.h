@@ -10,6 +10,10 @@ namespace Tumbo {
 // Crafts the player character's recipe of that name.
 void ApplyTimedItem(const char* name);
 void BroadcastRequest(const char* request);
+// The player character's position; false (out untouched) without one.
+bool GetPlayerPosition(float outPosition[3]);
+// The percentage of the player character's active XP boost; 0 without one.
+int32_t GetXpBoostPercent();
 // The player character (the world's first character): placed at a position
 // with an orientation quaternion (x, y, z, w); its animation network's state
 // machines and control parameters.

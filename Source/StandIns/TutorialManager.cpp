@@ -32,20 +32,13 @@ void TutorialManager::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] 
     standins::RecordF("TutorialManager::OnGameEvent", "%d,%d", id, count);
 }
 
-void TutorialManager::Save(TavDictionaryEntry* root)
+TutorialManager::Tutorial*& TutorialManager::CurrentTutorial()
 {
-    (void)root;
-    standins::Record("TutorialManager::Save");
+    static Tutorial* s_current = nullptr;
+    return s_current;
 }
 
-void TutorialManager::Load(const TavDictionaryEntry* root)
+void TutorialManager::StartTutorial([[maybe_unused]] const char* id, [[maybe_unused]] const char* state)
 {
-    (void)root;
-    standins::Record("TutorialManager::Load");
+    standins::RecordF("TutorialManager::StartTutorial", "%s,%s", id, state);
 }
-
-void TutorialManager::Reset()
-{
-    standins::Record("TutorialManager::Reset");
-}
-

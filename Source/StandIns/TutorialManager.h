@@ -5,6 +5,7 @@
 // system deletes this file.
 
 #include <cstdint>
+#include <string>
 
 struct TavDictionaryEntry;
 
@@ -17,7 +18,17 @@ void Update(float dt);
 bool Exists();
 bool IsRunning();
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
-void Save(TavDictionaryEntry* root);
-void Load(const TavDictionaryEntry* root);
-void Reset();
+
+// What the tutorial record reaches of the tutorial manager: the running
+// tutorial's name and state names.
+struct Tutorial {
+    std::string name;
+    std::string currentState;
+    std::string requestedState; // the next state asked for; empty: none
+    std::string firstState;
+};
+// The running tutorial (set by tests; null: none).
+Tutorial*& CurrentTutorial();
+// Starts the named tutorial, resuming at the record's stored state.
+void StartTutorial(const char* id, const char* state);
 } // namespace TutorialManager

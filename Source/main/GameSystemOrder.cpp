@@ -11,6 +11,7 @@
 #include "CameraManager.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
+#include "CharacterUniform.h"
 #include "Customisation.h"
 #include "DeflectData.h"
 #include "DroppablesData.h"
@@ -83,6 +84,7 @@
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace GameSystemOrder {
@@ -90,6 +92,7 @@ namespace GameSystemOrder {
 namespace {
 
 std::unique_ptr<TimerManager> g_timerManager;
+std::unique_ptr<CharacterUniform> g_playerUniform;
 GameProfileClock g_profileClock;
 
 void ScreenSize(float* outWidth, float* outHeight)
@@ -107,6 +110,12 @@ void InstallLevelUpHooks()
     hooks.screenSize = ScreenSize;
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+    Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
+    // A pending egg or acorn is worth the larger of the generators' two
+    // coin values.
+    Progression::SetCoinValueSource([](const char* name) {
+        return std::max(ResourceGenerator::GetCoinValueByItem(name), ResourceGenerator::GetCoinValue(name));
+    });
     MentorSceneManager::SetScreenSizeQuery([](int32_t* width, int32_t* height) {
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();
@@ -192,6 +201,8 @@ void ReleaseWorldData()
     GameManager::Deinitialise();
     TargetVolumeManager::Clear();
     CameraManager::Deinitialise();
+    CharacterUniform::SetPlayerUniform(nullptr);
+    g_playerUniform.reset();
     Customisation::Deinitialise();
     Trampoline::UnloadTrampolineData();
     PunchBag::UnloadGlobalData();
@@ -295,6 +306,9 @@ void InitialiseGame(bool (*crashedLastRun)())
     LoadingScreen::SetProgress(80);
     Customisation::Initialise();
     GameManager::CreateWorld();
+    // The player character's uniform, made with the character.
+    g_playerUniform = std::make_unique<CharacterUniform>();
+    CharacterUniform::SetPlayerUniform(g_playerUniform.get());
     CameraManager::Initialise();
     if (!restarting) {
         UserStats::ResetSessionCounter();

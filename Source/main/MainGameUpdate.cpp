@@ -7,6 +7,7 @@
 
 #include "Audio/AudioManager.h"
 #include "Audio/GameAudio.h"
+#include "CharacterUniform.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "EntitiesData.h"
@@ -96,6 +97,8 @@ void MainGameState::Update()
     if (!Paused()) {
         MinigameManager::Update(dt);
         Progression::UpdatePendingItemRewards(dt);
+        if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
+            uniform->Update();
     }
     IdleHints::Update(dt);
     OnlineServices::Update(dt);

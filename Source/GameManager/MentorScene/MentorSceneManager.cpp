@@ -131,8 +131,9 @@ void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight))
 int32_t CountBelts(int32_t level)
 {
     int32_t count = 0;
+    UniformColour belt;
     for (int32_t l = 2; l <= level; ++l)
-        if (Customisation::GetBeltColour(l, false, nullptr))
+        if (Customisation::GetBeltColour(l, belt, nullptr, 0))
             ++count;
     return count;
 }
@@ -215,9 +216,11 @@ void Initialise()
     g_scene.mentor = NISCharacter::Create("MentorNetwork", "Media/Characters/Mentor/SK_Mentor.bof");
     g_scene.belt = NISCharacter::Create("BeltNetwork", "Media/Characters/Belt/SK_Belt.bof");
 
-    Customisation::BeltColour colour;
+    // White, ordinal 0, when no level has a belt.
+    UniformColour colour;
+    int32_t ordinal = 0;
     for (int32_t l = level; l >= 1; --l)
-        if (Customisation::GetBeltColour(l, false, &colour))
+        if (Customisation::GetBeltColour(l, colour, &ordinal, 0))
             break;
     if (g_scene.belt) {
         const float power[4] = {colour.specularPower, 0.0f, 0.0f, 0.0f};
@@ -226,7 +229,7 @@ void Initialise()
         g_scene.belt->SetMaterialParameter("BELT", "SPECULAR_POWER", power);
     }
     char item[32];
-    std::snprintf(item, sizeof(item), "beltcolor%d", colour.ordinal);
+    std::snprintf(item, sizeof(item), "beltcolor%d", ordinal);
     if (UserProfile* profile = ProfileManager::GetProfile()) {
         const TavStringT beltItem(item);
         if (profile->inventory->GetItemCount(beltItem, true) == 0)

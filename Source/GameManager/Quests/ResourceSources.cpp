@@ -226,10 +226,10 @@ void CheckForLevelUp(int32_t reason)
 
 bool IsUltimateSuitLevel(int32_t level)
 {
-    const std::string& suit = Customisation::UltimateSuitId();
-    if (suit.empty())
+    const TavStringT& suit = Customisation::GetUltimateSuitId();
+    if (suit.IsEmpty())
         return false;
-    const ShoppingItem* item = ShoppingInventory::GetItem(suit.c_str());
+    const ShoppingItem* item = ShoppingInventory::GetItem(suit.CStr());
     return item && item->unlockLevel == level;
 }
 
@@ -269,7 +269,8 @@ void LevelUp(int32_t reason)
         FlowManager::QueueEvent(FlowEvents::CreateLevelUpEvent(next, TavStringT(""), 0));
     }
 
-    if (Customisation::GetBeltColour(next, false, nullptr)) {
+    UniformColour belt;
+    if (Customisation::GetBeltColour(next, belt, nullptr, 0)) {
         FlowManager::QueueEvent(FlowEvents::CreateSmokeEvent());
         FlowManager::QueueEvent(FlowEvents::CreateMentorEvent(0.05f));
         FlowManager::QueueEvent(FlowEvents::CreateBeltScreenEvent());
@@ -278,10 +279,10 @@ void LevelUp(int32_t reason)
         VariationTracker::QueueHighFiveInRange(3, next);
     }
 
-    const std::string& suit = Customisation::UltimateSuitId();
-    if (IsUltimateSuitLevel(next) && !suit.empty()) {
+    const TavStringT& suit = Customisation::GetUltimateSuitId();
+    if (IsUltimateSuitLevel(next) && !suit.IsEmpty()) {
         if (UserProfile* profile = ProfileManager::GetProfile())
-            profile->inventory->AddItemToInventory(TavStringT(suit.c_str()), 1, 1);
+            profile->inventory->AddItemToInventory(suit, 1, 1);
         FlowManager::QueueEvent(FlowEvents::CreateUltimateSuitEvent());
         FlowManager::QueueEvent(FlowEvents::CreatePictureEvent(TavStringT("picturesuit")));
     }
@@ -431,10 +432,11 @@ void StartMentor(FlowEvent*, void*)
 
 void StartUltimateSuit(FlowEvent*, void*)
 {
-    const std::string& suit = Customisation::UltimateSuitId();
-    if (suit.empty())
+    const TavStringT& suit = Customisation::GetUltimateSuitId();
+    if (suit.IsEmpty())
         return;
-    CharacterUniform::RequestOutfit(Customisation::GetOutfitIndex(suit.c_str()), 1, 0, 2);
+    if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
+        uniform->RequestOutfit(Customisation::GetOutfitIndex(suit), true, false, 2);
     TumboCustomBehaviour::PlayAnimation(1, 0, 0);
 }
 

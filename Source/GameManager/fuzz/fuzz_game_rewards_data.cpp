@@ -7,7 +7,6 @@
 #include "Currency/CurrencyManager.h"
 #include "Currency/SleepRewards.h"
 #include "Progression.h"
-#include "Quests/InvestigatoryAchievement.h"
 #include "StartScenarios.h"
 #include "Timer/GameTime.h"
 
@@ -29,7 +28,7 @@ void StartOnce()
     TavFile::SetResourceDirectory("/nonexistent-tumbo-fuzz-bundle");
     TavFile::InitialiseFileSystem();
     GameTime::SetClock([]() -> int64_t { return 1700000000; });
-    Progression::LevelTable() = {100, 200, 0, 400};
+    Progression::SetLevelTable({100, 200, 0, 400});
 }
 
 } // namespace
@@ -42,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const TavDictionaryEntry* root = document.GetRoot();
 
+    // The progression reads the level table first; the rewards follow its
+    // length.
+    Progression::SetMetadata(root);
     CurrencyManager::ApplyLevelSection(root);
     if (CurrencyManager::LevelRewards().size() != Progression::LevelTable().size())
         std::abort();
-    InvestigatoryAchievement::ApplyLevelSection(root);
-    InvestigatoryAchievement::Reset();
 
     SleepRewards::LoadRewardTable(root);
     for (int32_t day = -2; day < 40; day += 3) {

@@ -260,7 +260,7 @@ TEST_F(BreadcrumbsTest, AZeroLevelValueCountsAsNoProgress)
 {
     Breadcrumbs::OnWorldCreated();
     SetTunables(R"({"levelProgress": 1})");
-    Progression::LevelTable() = {100, 100, 100, 100, 100, 0, 100};
+    Progression::SetLevelTable({100, 100, 100, 100, 100, 0, 100});
     Progression::SetXp(50);
     EXPECT_FALSE(Breadcrumbs::ShouldAwardGemCrumb(true));
     Progression::SetLevel(4);

@@ -3,6 +3,7 @@
 #include "GameEvents.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "GameMetadata.h"
 #include "Progression.h"
 #include "StandInLog.h"
 #include "UserProfile.h"
@@ -54,6 +55,7 @@ protected:
     {
         GameEvents::SetListeners({});
         CurrencyManager::LevelRewards().clear();
+        Progression::ResetModule();
         ProfileManager::Deinitialise();
         standins::Reset();
         TavFile::ShutdownFileSystem();
@@ -186,7 +188,7 @@ TEST_F(CurrencyManagerTest, WithoutAProfileNothingChanges)
 
 TEST_F(CurrencyManagerTest, TheLevelTableFollowsTheLevelSection)
 {
-    Progression::LevelTable() = {100, 200, 300, 400, 500};
+    Progression::SetLevelTable({100, 200, 300, 400, 500});
     TavDictionary section;
     const char json[] = R"({"AcornValue": 2, "EggValue": 7.9, "Levels": [
         {"Gems": 4.6, "RewardType": "egg", "RewardQuantity": 9},
@@ -220,6 +222,30 @@ TEST_F(CurrencyManagerTest, TheLevelTableFollowsTheLevelSection)
     ASSERT_EQ(rewards.size(), 5u);
     EXPECT_EQ(rewards[0].type, "");
     EXPECT_EQ(CurrencyManager::GetAcornValue(), 0);
+}
+
+// Both read the Level section, the progression first as the game registers
+// them: an update that changes the number of levels leaves one reward per
+// level of the new table, with each level's threshold, cap and reward.
+TEST_F(CurrencyManagerTest, AnUpdatedLevelSectionKeepsOneRewardPerLevel)
+{
+    Progression::Initialise();
+    CurrencyManager::RegisterMetadata();
+    const char json[] = R"({"FeatXpDivider": 4, "Levels": [
+        {"XP": 10, "FeatCap": 8, "Gems": 2},
+        {"XP": 20, "FeatCap": 12, "RewardType": "egg", "RewardQuantity": 3},
+        {"XP": 30, "FeatCap": 16}]})";
+    TavDictionary section;
+    ASSERT_EQ(section.LoadFromString(json, sizeof(json) - 1, nullptr), 1);
+    GameMetadata::NotifySection(1, section.GetRoot());
+    EXPECT_EQ(Progression::LevelTable(), (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(Progression::FeatCaps(), (std::vector<int32_t>{8, 12, 16}));
+    const auto& rewards = CurrencyManager::LevelRewards();
+    ASSERT_EQ(rewards.size(), 3u);
+    EXPECT_EQ(rewards[0].type, "gems");
+    EXPECT_EQ(rewards[1].type, "egg");
+    EXPECT_EQ(rewards[1].quantity, 3);
+    EXPECT_EQ(rewards[2].type, "");
 }
 
 } // namespace

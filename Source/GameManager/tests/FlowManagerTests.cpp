@@ -331,7 +331,7 @@ const KindCase kKinds[] = {
      },
      3, 2, 0, 0, "sd"},
     {"sessionEnd", [] { return FlowEvents::CreateSessionEndEvent(Text(), 2.5f); }, 2, 14, 2.5f, 2.5f, "sfird",
-     "TrainingProgressionData::GetSessionCount(t)"},
+     "SubScreenInventory::CountUnlocksForItem(t,0)"},
     {"smoke", [] { return FlowEvents::CreateSmokeEvent(); }, 2, 3, 0, 0, "s",
      "AudioCategories::FadeCategory(ambience,1,0.5)"},
     {"mentor", [] { return FlowEvents::CreateMentorEvent(1.5f); }, 2, 3, 1.5f, 1.5f, "s",

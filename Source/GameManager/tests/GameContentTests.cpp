@@ -9,6 +9,12 @@
 #include "MentorScene/MentorSceneManager.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
+
+#include "Customisation.h"
+#include "ProfileManager.h"
+#include "QuestProgress.h"
+#include "UnlockManager.h"
+#include "UserProfile.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 
@@ -91,9 +97,86 @@ TEST_F(GameContentTest, TheBeltAnimationsAndTheBots)
     GameTime::SetClock(nullptr);
 }
 
+// The level table, the unlock catalogue and the customisation data, read by
+// their own readers; the first run's profile takes them up.
+TEST_F(GameContentTest, TheProgressionUnlockAndCustomisationData)
+{
+    ProfileManager::Initialise();
+    Progression::Initialise();
+    EXPECT_EQ(Progression::GetLevelCount(), 10);
+    for (size_t i = 1; i < Progression::LevelTable().size(); ++i)
+        EXPECT_GT(Progression::LevelTable()[i], Progression::LevelTable()[i - 1]) << i;
+    EXPECT_GT(Progression::FeatCaps().back(), 0);
+    EXPECT_GT(Progression::GetFeatXpDivider(), 0);
+
+    UnlockManager::Initialise();
+    UnlockManager::RegisterMetadata();
+    ASSERT_NE(UnlockManager::FindGroup(TavStringT("Environments")), nullptr);
+    ASSERT_NE(UnlockManager::FindGroup(TavStringT("GameFeatures")), nullptr);
+    std::vector<UnlockDescription*> descriptions;
+    std::vector<UnlockGroup*> groups;
+    UnlockManager::GetUnlocksForItem(descriptions, groups, TavStringT("punchingbag_wooden"));
+    ASSERT_FALSE(descriptions.empty());
+    for (const UnlockDescription* description : descriptions)
+        EXPECT_EQ(description->type, kUnlockTrainingSession) << description->Name.CStr();
+    int32_t levelUnlocks = 0;
+    for (int32_t level = 0; level <= Progression::GetLevelCount(); ++level) {
+        descriptions.clear();
+        UnlockManager::CollectXPLevelUnlocks(descriptions, groups, level);
+        levelUnlocks += static_cast<int32_t>(descriptions.size());
+    }
+    EXPECT_GE(levelUnlocks, 3);
+
+    // Belt items at two levels, as the shop catalogue sells them.
+    standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 1;
+    standins::AddShopItem("Belts", "beltcolor2", 0, 0).unlockLevel = 5;
+    Customisation::Initialise();
+    EXPECT_GE(Customisation::GetColours().size(), 3u);
+    const std::vector<OutfitEntry>& outfits = Customisation::GetOutfits();
+    ASSERT_FALSE(outfits.empty());
+    for (size_t i = 0; i < outfits.size(); ++i) {
+        EXPECT_EQ(outfits[i].Index, static_cast<int32_t>(i));
+        EXPECT_FALSE(outfits[i].Asset.IsEmpty());
+    }
+    EXPECT_NE(Customisation::FindOutfitByIndex(Customisation::GetOutfitIndex(Customisation::GetUltimateSuitId())),
+              nullptr);
+    EXPECT_STREQ(Customisation::GetUltimateSuitId().CStr(), "suit_ultimate");
+    // The items the customisation screen previews sell a colour of the table.
+    TavStringT sold;
+    Customisation::GetSuitColourForItem(sold, Customisation::GetColourForShopItem(TavStringT("suitcolor1")).ID);
+    EXPECT_STREQ(sold.CStr(), "suitcolor1");
+    Customisation::GetBeltColourForItem(sold, Customisation::GetColourForShopItem(TavStringT("beltcolor1")).ID);
+    EXPECT_STREQ(sold.CStr(), "beltcolor1");
+    Customisation::GetHeadbandColourForItem(sold,
+                                            Customisation::GetColourForShopItem(TavStringT("headbandcolor2")).ID);
+    EXPECT_STREQ(sold.CStr(), "headbandcolor2");
+    EXPECT_EQ(Customisation::GetBeltIndexByOrdinal(1), 1);
+    EXPECT_EQ(Customisation::GetBeltIndexByOrdinal(2), 5);
+
+    // A new player: the defaults name colours of the table and start the
+    // onboarding.
+    UserProfile& profile = *ProfileManager::GetProfile();
+    ASSERT_EQ(profile.LoadDefaults(), 1);
+    EXPECT_EQ(Progression::GetLevel(), 1);
+    EXPECT_STREQ(profile.tutorial->id.CStr(), "OnBoarding1");
+    EXPECT_NE(Customisation::FindColour(profile.customisation->suitColour), nullptr);
+    EXPECT_NE(Customisation::FindColour(profile.customisation->beltColour), nullptr);
+    EXPECT_NE(Customisation::FindColour(profile.customisation->headbandColour), nullptr);
+    EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Environments"), TavStringT("Courtyard")));
+    EXPECT_FALSE(UnlockManager::IsUnlocked(TavStringT("Environments"), TavStringT("Snowfield")));
+
+    Customisation::Deinitialise();
+    UnlockManager::Deinitialise();
+    Progression::ResetModule();
+    ProfileManager::Deinitialise();
+}
+
 TEST_F(GameContentTest, TheLevelSleepAndCrumbSectionsAndTheStartScenarios)
 {
-    Progression::LevelTable() = std::vector<int32_t>(10, 100);
+    // One "Levels" table carries the thresholds and the rewards: the
+    // reward table has one entry per level of the progression.
+    Progression::Initialise();
+    ASSERT_EQ(Progression::GetLevelCount(), 10);
     CurrencyManager::RegisterMetadata();
     const auto& rewards = CurrencyManager::LevelRewards();
     ASSERT_EQ(rewards.size(), 10u);
@@ -122,4 +205,5 @@ TEST_F(GameContentTest, TheLevelSleepAndCrumbSectionsAndTheStartScenarios)
     EXPECT_TRUE(skips);
     EXPECT_NE(StartScenarios::ChooseStartScenario(), -1);
     StartScenarios::Reset();
+    Progression::ResetModule();
 }

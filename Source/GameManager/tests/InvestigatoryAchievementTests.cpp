@@ -1,6 +1,7 @@
 #include "Quests/InvestigatoryAchievement.h"
 
 #include "GameStates.h"
+#include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
@@ -23,7 +24,8 @@ protected:
         standins::Reset();
         GameTime::SetClock([] { return g_now; });
         EnterState(GameStates::kMainGame);
-        InvestigatoryAchievement::Reset();
+        ProfileManager::Initialise();
+        Progression::ResetModule();
         // Levels 0-2: caps 100, 100 and 50; divider 40.
         SetSection(R"({"FeatXpDivider": 40, "Levels": [{"FeatCap": 100}, {"FeatCap": 100}, {"FeatCap": 50}]})");
         Progression::SetLevel(1);
@@ -31,7 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        InvestigatoryAchievement::Reset();
+        ProfileManager::Deinitialise();
+        Progression::ResetModule();
         GameTime::Deinitialise();
         GameTime::SetClock(nullptr);
         GameStates::Reset();
@@ -49,22 +52,19 @@ protected:
     {
         TavDictionary section;
         ASSERT_EQ(section.LoadFromString(json, std::char_traits<char>::length(json), nullptr), 1);
-        InvestigatoryAchievement::ApplyLevelSection(section.GetRoot());
+        Progression::SetMetadata(section.GetRoot());
     }
     // Awards a discovery; answers the experience paid and whether it flew up.
-    static std::pair<std::string, bool> AwardNew()
+    static std::pair<int32_t, bool> AwardNew()
     {
         standins::Clear();
         const float position[3] = {1.0f, 0.0f, 2.0f};
+        const int32_t before = Progression::GetXp();
         EXPECT_EQ(InvestigatoryAchievement::Award(position, true, 0), 1);
-        std::string paid = "none";
         bool flew = false;
-        for (const std::string& call : standins::Calls()) {
-            if (call.rfind("Progression::AddXp(", 0) == 0)
-                paid = call;
+        for (const std::string& call : standins::Calls())
             flew = flew || call.rfind("ScreenGeneratorCollect::ShowGain", 0) == 0;
-        }
-        return {paid, flew};
+        return {Progression::GetXp() - before, flew};
     }
 };
 
@@ -74,15 +74,15 @@ TEST_F(InvestigatoryAchievementTest, TheStepIsCappedByTheRoomLeft)
 {
     struct Case {
         int32_t granted;
-        const char* paid;
+        int32_t paid;
         bool flyUp;
         int32_t grantedAfter;
     };
     const Case cases[] = {
-        {90, "Progression::AddXp(2,0,10)", true, 92},
-        {99, "Progression::AddXp(1,0,10)", true, 100},
-        {100, "none", false, 100},
-        {150, "none", false, 150},
+        {90, 2, true, 92},
+        {99, 1, true, 100},
+        {100, 0, false, 100},
+        {150, 0, false, 150},
     };
     for (const Case& c : cases) {
         InvestigatoryAchievement::SetGrantedXp(c.granted);
@@ -97,13 +97,13 @@ TEST_F(InvestigatoryAchievementTest, ADividerAboveTheCapOrNotPositiveGivesTheSma
 {
     struct Case {
         const char* section;
-        const char* paid;
+        int32_t paid;
     };
     const Case cases[] = {
-        {R"({"FeatXpDivider": 200})", "Progression::AddXp(1,0,10)"},
-        {R"({"FeatXpDivider": 0})", "Progression::AddXp(100,0,10)"},
-        {R"({"FeatXpDivider": -3})", "Progression::AddXp(100,0,10)"},
-        {R"({"FeatXpDivider": 50})", "Progression::AddXp(2,0,10)"},
+        {R"({"FeatXpDivider": 200, "Levels": [{"FeatCap": 100}, {"FeatCap": 100}]})", 1},
+        {R"({"FeatXpDivider": 0, "Levels": [{"FeatCap": 100}, {"FeatCap": 100}]})", 100},
+        {R"({"FeatXpDivider": -3, "Levels": [{"FeatCap": 100}, {"FeatCap": 100}]})", 100},
+        {R"({"FeatXpDivider": 50, "Levels": [{"FeatCap": 100}, {"FeatCap": 100}]})", 2},
     };
     for (const Case& c : cases) {
         SetSection(c.section);
@@ -143,14 +143,15 @@ TEST_F(InvestigatoryAchievementTest, OutsideTheMainGameNothingIsPaid)
 TEST_F(InvestigatoryAchievementTest, ALevelPastTheCapTableOrAKnownDiscoveryPaysNothing)
 {
     Progression::SetLevel(3);
-    EXPECT_EQ(AwardNew(), std::make_pair(std::string("none"), false));
+    EXPECT_EQ(AwardNew(), std::make_pair(0, false));
     Progression::SetLevel(-1);
-    EXPECT_EQ(AwardNew(), std::make_pair(std::string("none"), false));
+    EXPECT_EQ(AwardNew(), std::make_pair(0, false));
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     Progression::SetLevel(1);
     standins::Clear();
     const float position[3] = {};
+    const int32_t xp = Progression::GetXp();
     EXPECT_EQ(InvestigatoryAchievement::Award(position, false, 0), 1);
-    EXPECT_EQ(standins::Count("Progression::AddXp(2,0,10)"), 0u);
+    EXPECT_EQ(Progression::GetXp(), xp);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
 }

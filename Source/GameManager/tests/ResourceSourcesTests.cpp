@@ -16,7 +16,10 @@
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
+#include "UnlockManager.h"
 #include "UserProfile.h"
+
+#include "TavDictionary.h"
 
 #include "TavFile.h"
 #include "TavString.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +37,7 @@ std::vector<std::string> g_resourceSourcesEvents;
 
 void ResourceSourcesHearEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
-    if (id != 6 && id != 7 && id != 9)
+    if (id != 6 && id != 7 && id != 9 && id != 123)
         return;
     std::string text = std::to_string(id);
     for (int32_t i = 0; i < count; ++i)
@@ -59,7 +63,7 @@ protected:
         GameEvents::SetListeners(kResourceSourcesListeners);
         Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
         // Levels 0-4 need 100 each; level 5 is the last.
-        Progression::LevelTable() = {100, 100, 100, 100, 100, 1000};
+        Progression::SetLevelTable({100, 100, 100, 100, 100, 1000});
         CurrencyManager::LevelRewards() = {{"soft_cash", 10, 1}, {"gems", 2, 1}, {"soft_cash", 30, 1}};
     }
     void TearDown() override
@@ -72,6 +76,8 @@ protected:
         CurrencyManager::LevelRewards().clear();
         UserProfile::SetTimerManager(nullptr);
         ProfileManager::Deinitialise();
+        Customisation::Deinitialise();
+        Progression::ResetModule();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -113,7 +119,11 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     EXPECT_EQ(Progression::GetLevel(), 2);
     EXPECT_EQ(Progression::GetXp(), 150); // 250 - table[1]
     EXPECT_EQ(g_resourceSourcesEvents, (std::vector<std::string>{"6,MinigameEnd", "7"}));
-    EXPECT_EQ(standins::Count("Progression::AddPendingReward(gems,2,1)"), 1u);
+    const std::vector<PendingReward>& pending = ProfileManager::GetProfile()->progression->pendingRewards;
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_STREQ(pending[0].name.CStr(), "gems");
+    EXPECT_EQ(pending[0].amount, 2);
+    EXPECT_EQ(pending[0].value, 1);
     EXPECT_EQ(standins::Count("SocialData::SetLastSocialAction(2)"), 1u);
     // The player has not agreed to share: the score stays on the device.
     EXPECT_EQ(standins::Count("SocialNetworkingManager::PublishScore"), 0u);
@@ -128,8 +138,13 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
 {
     Progression::SetLevel(1);
     Progression::SetXp(100);
-    Customisation::BeltLevels() = {2};
-    Customisation::UltimateSuitId() = "suit_ultimate";
+    standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 2;
+    TavDictionary data(nullptr, kTavDictionaryObject);
+    const char* kData = R"({"UNIFORM_COLOURS":[{"ID":"BLACK","COLOUR":[0,0,0]}],"SHOPDATA":{"beltcolor1":"BLACK"},)"
+                        R"("OUTFITSHOPDATA":[{"id":"suittype1","Index":0},{"id":"suit_ultimate","Index":1}],)"
+                        R"("ULTIMATESUIT":"suit_ultimate"})";
+    ASSERT_TRUE(data.LoadFromString(kData, std::strlen(kData), data.GetRoot()));
+    Customisation::LoadData(data.GetRoot());
     ShoppingItem& suit = standins::AddShopItem("Suits", "suit_ultimate", 0, 0);
     suit.unlockLevel = 2;
     suit.name = "Ultimate suit";
@@ -164,7 +179,7 @@ TEST_F(ResourceSourcesTest, TheLastLevelAndTheEndOfTheRewardTable)
     Progression::SetXp(150);
     ResourceSources::CheckForLevelUp(kReasonDebug);
     EXPECT_EQ(Progression::GetLevel(), 5);
-    EXPECT_TRUE(standins::CallsStartingWith("Progression::AddPendingReward").empty());
+    EXPECT_TRUE(ProfileManager::GetProfile()->progression->pendingRewards.empty());
     EXPECT_EQ(Queue().front(), "levelup");
 }
 
@@ -194,7 +209,7 @@ TEST_F(ResourceSourcesTest, AwardingNothingShowsAZeroFlyUpWithoutExperience)
     const float position[3] = {1.0f, 2.0f, 3.0f};
     ResourceSources::AwardXp(0, kReasonUseObject, position,
                              ResourceSources::kAwardFlyUp | ResourceSources::kAwardParticles, 1);
-    EXPECT_TRUE(standins::CallsStartingWith("Progression::AddXp").empty());
+    EXPECT_EQ(Progression::GetXp(), 0);
     EXPECT_EQ(standins::Count("ScreenGeneratorCollect::ShowGain(512,384,0,xp)"), 1u);
     EXPECT_EQ(standins::Count("GameRenderParticle::Emit(6,1,2,3)"), 1u);
     EXPECT_EQ(standins::Count("AudioManager::CreateEvent(DUSTINSTANCES)"), 1u);
@@ -288,7 +303,7 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          0,
          40,
          "INVALID_NAME",
-         {"SubScreenXP::FlagAnimateNextRefresh", "Progression::AddXp(40,0,7)", "Progression::ComputeLevel"},
+         {"SubScreenXP::FlagAnimateNextRefresh"},
          "XP"},
         {"energy", 1, 5, "INVALID_NAME", {}, "Debug"},
         {"soft_cash",
@@ -304,12 +319,20 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          "INVALID_NAME",
          {"SubScreenCurrency::FlagAnimateNextRefresh", "ProfileSync::RequestSave", "SubScreenCurrency::SetCurrency(0, 3)"},
          "org.tumbo.game.2012_gold_005"},
-        {"Environments", 4, 0, "Snowfield", {"UnlockManager::Unlock(Environments,Snowfield)"}, "Environment"},
-        {"unlock", 5, 0, "kick", {"UnlockManager::UnlockByName(kick)"}, "Debug"},
+        {"Environments", 4, 0, "Snowfield", {}, "Environment"},
+        {"unlock", 5, 0, "kick", {}, "Debug"},
         // The consumable goes into the profile's inventory (checked below).
         {"consumable", 6, 9, "apple", {}, "apple"},
         {"Xp", -1, 40, "INVALID_NAME", {}, "Debug"},
     };
+    // A locked environment and a move locked in two groups.
+    UnlockManager::Initialise();
+    TavDictionary section(nullptr, kTavDictionaryObject);
+    const char* kSection = R"({"Environments":[{"Name":"Snowfield","UnlockType":"Manual"}],)"
+                           R"("Moves":[{"Name":"kick","UnlockType":"Manual"}],"Tricks":[{"Name":"kick"}]})";
+    ASSERT_TRUE(section.LoadFromString(kSection, std::strlen(kSection), section.GetRoot()));
+    UnlockManager::SetMetadata(section.GetRoot());
+    ASSERT_FALSE(UnlockManager::IsUnlocked(TavStringT("Environments"), TavStringT("Snowfield")));
     for (const Case& c : cases) {
         QuestReward reward;
         reward.type = QuestReward::GetTypeFromName(c.typeName);
@@ -322,4 +345,10 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
         EXPECT_STREQ(QuestReward::GetIconKey(reward.type, reward).CStr(), c.icon) << c.typeName;
     }
     EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("apple"), true), 1);
+    EXPECT_EQ(Progression::GetXp(), 40);
+    EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Environments"), TavStringT("Snowfield")));
+    EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Moves"), TavStringT("kick")));
+    EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Tricks"), TavStringT("kick")));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"123,Environments,Snowfield", "123,kick", "123,kick"}));
+    UnlockManager::Deinitialise();
 }

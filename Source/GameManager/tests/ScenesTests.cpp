@@ -10,6 +10,7 @@
 #include "Timer/GameTime.h"
 #include "UserProfile.h"
 
+#include "TavDictionary.h"
 #include "TavFile.h"
 #include "TavString.h"
 #include "TempDir.h"
@@ -47,6 +48,8 @@ protected:
         GameTime::SetClock(nullptr);
         GameStates::Reset();
         ProfileManager::Deinitialise();
+        Customisation::Deinitialise();
+        Progression::ResetModule();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -73,14 +76,27 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
     EXPECT_EQ(standins::Count("NISCharacter::SetControlParameter(Tumbo,ControlParameters|endAnim,5)"), 1u);
     MentorSceneManager::Exit();
 
-    Customisation::BeltLevels() = {2, 4, 6};
+    // Belts at levels 2, 4 and 6.
+    Progression::SetLevelTable({100, 100, 100, 100, 100, 100, 100, 100});
+    const char* kBelts[] = {"beltcolor1", "beltcolor2", "beltcolor3"};
+    for (int32_t i = 0; i < 3; ++i)
+        standins::AddShopItem("Belts", kBelts[i], 0, 0).unlockLevel = 2 * (i + 1);
+    TavDictionary data(nullptr, kTavDictionaryObject);
+    const std::string json =
+        R"({"UNIFORM_COLOURS":[{"ID":"YELLOW","COLOUR":[255,255,0]},{"ID":"GREEN","COLOUR":[0,255,0]},)"
+        R"({"ID":"BLACK","COLOUR":[0,0,0]}],"SHOPDATA":{"beltcolor1":"YELLOW","beltcolor2":"GREEN",)"
+        R"("beltcolor3":"BLACK"},"OUTFITSHOPDATA":[{"id":"suittype1","Index":0}],"ULTIMATESUIT":"suit_ultimate"})";
+    ASSERT_TRUE(data.LoadFromString(json.c_str(), json.size(), data.GetRoot()));
+    Customisation::LoadData(data.GetRoot());
     EXPECT_EQ(MentorSceneManager::CountBelts(1), 0);
     EXPECT_EQ(MentorSceneManager::CountBelts(5), 2);
     Progression::SetLevel(5);
     MentorSceneManager::Initialise();
     EXPECT_EQ(MentorSceneManager::GetStartAnimation(), 3);
-    // The belt of level 4, ordinal 1, is the one earned.
-    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("beltcolor1"), true), 1);
+    // The belt of level 4, the second belt, is the one earned.
+    EXPECT_EQ(ProfileManager::GetProfile()->inventory->GetItemCount(TavStringT("beltcolor2"), true), 1);
+    EXPECT_EQ(standins::Count("NISCharacter::SetMaterialParameter(Media/Characters/Belt/SK_Belt.bof,BELT,BELT_COL,0,1,0,1)"), 1u);
+
 }
 
 TEST_F(ScenesTest, WithoutAnEntryTheAnimationsAreRandomWithinTheirRanges)

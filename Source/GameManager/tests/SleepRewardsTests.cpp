@@ -181,10 +181,15 @@ TEST_F(SleepRewardsTest, AClaimMoreThanADayAfterTheLastSleepPaysTheStreakThenRes
 TEST_F(SleepRewardsTest, ExperienceRewardsGoToTheProgressionFromSourceThirteen)
 {
     SetTable(R"({"rewards": [{"Day": 1, "Type": "Exp", "Amount": 12.7}]})");
-    standins::SetRecording(true);
+    static std::vector<int32_t> reasons;
+    reasons.clear();
+    Progression::SetLevelUpCheck([](int32_t reason) { reasons.push_back(reason); });
     SleepOn(3);
+    const int32_t xp = Progression::GetXp();
     SleepRewards::ClaimReward();
-    EXPECT_EQ(standins::Count("Progression::AddXp(12,0,13)"), 1u);
+    Progression::SetLevelUpCheck(nullptr);
+    EXPECT_EQ(Progression::GetXp(), xp + 12);
+    EXPECT_EQ(reasons, std::vector<int32_t>{13});
 }
 
 TEST_F(SleepRewardsTest, TheTableKeepsOnlyCompleteElementsOfTheThreeTypes)

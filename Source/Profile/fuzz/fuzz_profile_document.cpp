@@ -1,9 +1,12 @@
 // Hostile JSON as a profile document: imported into a dictionary, loaded as
-// the local copy and as a server copy, saved back and loaded again.
+// the local copy and as a server copy, its pending rewards handed out, the
+// uniform made from it, saved back and loaded again.
 
 #include "EntitiesData.h"
+#include "CharacterUniform.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Progression.h"
 #include "UserProfile.h"
 
 #include "StandInRecord.h"
@@ -17,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     standins::ResetAnswers();
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
+    standins::GetAnswers().hasPlayerCharacter = true;
     EntitiesData::ResetWorld();
     ProfileManager::Initialise();
     UserProfile* profile = ProfileManager::GetProfile();
@@ -28,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             profile->entities->LoadIntoWorld();
             profile->inventory->GetTimeUntilRepairsDone();
             profile->inventory->AreBestTrainingItemsInRepair();
+            // Handing out what a document promised always ends.
+            for (int32_t frame = 0; frame < 3; ++frame)
+                Progression::UpdatePendingItemRewards(0.02f);
+            Progression::GrantAllPendingRewards();
+            CharacterUniform uniform;
+            uniform.Update();
             TavDictionary saved(nullptr, kTavDictionaryObject);
             int32_t version = 0;
             if (profile->Save(&version, &saved, 2))

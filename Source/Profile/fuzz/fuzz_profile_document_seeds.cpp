@@ -2,8 +2,12 @@
 // profile, one with items and repairs, and a server copy with placed objects.
 
 #include "EntitiesData.h"
+#include "Customisation.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Progression.h"
+#include "QuestProgress.h"
+#include "TrainingProgressionData.h"
 #include "UserProfile.h"
 
 #include "StandInRecord.h"
@@ -51,6 +55,11 @@ int main(int argc, char** argv)
     inventory->AddSeenInstructions(TavStringT("training_intro"));
     inventory->AddToRepairQueue(TavStringT("bag_small"), 0);
     profile->balanceChanged = true;
+    Progression::AddPendingReward("coins", 40, 0);
+    Progression::AddPendingReward("egg", 2, 5);
+    TrainingProgressionData::GetOrCreateEntry("bag_small")->sessions = 3;
+    profile->tutorial->AddCompleted(TavStringT("OnBoarding1"));
+    profile->customisation->outfit = 1;
     standins::GetAnswers().placedObjects.push_back({"balloon_red", {1.0f, 0.0f, 2.5f}});
     EntitiesData::UpdateFromWorld();
     ok = ok && WriteSeed(folder + "/seed1.json", profile);

@@ -1,8 +1,15 @@
 #include "ProfileFixture.h"
 
 #include "EntitiesData.h"
+#include "Customisation.h"
 #include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "QuestProgress.h"
+#include "UnlockManager.h"
 #include "UserProfile.h"
+
+#include "QuestManager.h"
 
 #include "GameMetadata.h"
 #include "StandInLog.h"
@@ -35,12 +42,14 @@ TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrenc
     EXPECT_EQ(version, 2);
     const std::vector<std::string> expected = {
         "world", "ITEMS", "balanceChanged", "bucketId", "currentShopId", "metadataVersion", "dlcVersion", "version",
-        "music", "sfx", "downloadwifi", "coins", "pool_coins", "coins_pooled_today", "gems", "madeIAP",
+        "music", "sfx", "downloadwifi", "xp", "level", "investigatory_xp", "pending_rewards_array", "coins", "pool_coins", "coins_pooled_today", "gems", "madeIAP",
         "seenObjectCapPopup", "inventory", "last_broken", "repairqueue", "seeninstructions",
         "cart_upgrade_level_cherries", "cart_upgrade_level_honey", "cart_upgrade_level_apple",
         "cart_upgrade_level_acorn", "cart_upgrade_level_rock", "cart_upgrade_level_egg",
         "cart_upgrade_level_bamboo", "cart_upgrade_level_spidersilk", "cart_upgrade_level_coinsack",
-        "GAME_CENTER_DATA"};
+        "quest_progress", "active_term", "term_elapsed_time", "seen_story_popup", "quest_paused_timestamp",
+        "unlockables", "suit_colour", "belt_colour", "headband_colour", "tumbo_name", "outfit",
+        "played_outfit_anim_0", "played_outfit_anim_1", "played_outfit_anim_2", "tutorial", "GAME_CENTER_DATA"};
     EXPECT_EQ(MemberNames(document), expected);
     TavStringT world;
     TavDictionary::GetStringAtPath(&document, &world, "world", 1);
@@ -91,19 +100,88 @@ TEST_F(UserProfileTest, SaveLoadSaveIsByteIdentical)
     EXPECT_EQ(SaveText(2), first);
 }
 
+// Every record the profile writes reads back to the same document.
+TEST_F(UserProfileTest, EveryRecordRoundTripsThroughTheDocument)
+{
+    Quest quest{"fetch"};
+    QuestTerm first{"term1", 0.0f, 0.0f, {&quest}};
+    QuestTerm second{"term2", 0.0f, 120.0f, {&quest}};
+    QuestManager::Terms() = {&first, &second};
+    WriteDefaultProfile(kDefaultProfile);
+    SaveText(1);
+
+    UserProfile& profile = Profile();
+    profile.progression->level = 4;
+    profile.progression->xp = 75;
+    profile.progression->investigatoryXp = 6;
+    Progression::AddPendingReward("gems", 3, 0);
+    Progression::AddPendingReward("egg", 2, 11);
+    UnlockManager::Initialise();
+    UnlockManager::AddUnlockableDescription(TavStringT("Moves"), TavStringT("Jab"));
+    TavDictionaryEntry* record = profile.unlockables->GetRoot();
+    TavDictionaryEntry* group = profile.unlockables->AddObject(record, "Moves");
+    profile.unlockables->AddBool(profile.unlockables->AddObject(group, "Jab"), "IsLocked", true);
+    profile.unlockables->AddBool(profile.unlockables->AddObject(group, "Hook"), "IsLocked", true);
+    UnlockManager::Unlock("Moves", "Hook");
+    profile.questProgress->activeTerm = &second;
+    second.elapsedTime = 33.5f;
+    profile.questProgress->seenStoryPopup = true;
+    profile.questProgress->questPausedTimestamp = 1234;
+    profile.tutorial->id = TavStringT("OnBoarding1");
+    profile.tutorial->state = TavStringT("BucketWalk");
+    profile.tutorial->AddCompleted(TavStringT("Intro"));
+    profile.customisation->suitColour = TavStringT("SUIT_BLUE");
+    profile.customisation->beltColour = TavStringT("BELT_BLACK");
+    profile.customisation->headbandColour = TavStringT("HEADBAND_RED");
+    profile.customisation->name = TavStringT("Zo\xc3\xab");
+    profile.customisation->outfit = 2;
+    profile.customisation->playedOutfitAnim[2] = true;
+    TrainingProgressionData::GetOrCreateEntry("bag")->sessions = 5;
+    TrainingProgressionData::GetOrCreateEntry("dummy")->successfulMoves = 8;
+
+    const std::string first_ = SaveText(2);
+    for (const char* member :
+         {R"("level":4)", R"("xp":75)", R"("investigatory_xp":6)", R"("pending_rewards_array":{"gems":[3,0],"egg":[2,11]})",
+          R"("unlockables":{"Moves":{"Jab":{"IsLocked":true},"Hook":{"IsLocked":false}}})", R"("active_term":"term2")",
+          R"("term_elapsed_time":33.5)", R"("seen_story_popup":true)", R"("quest_paused_timestamp":1234)",
+          R"("tutorial":{"active":{"id":"OnBoarding1","state":"BucketWalk"},"complete":["Intro"]})",
+          R"({"ID":"bag","NUM_COMPLETED_SESSIONS":5,"NUM_SUCCESSFUL_MOVES":0})",
+          R"("suit_colour":"SUIT_BLUE","belt_colour":"BELT_BLACK","headband_colour":"HEADBAND_RED",)"
+          R"("tumbo_name":"Zoë","outfit":2,"played_outfit_anim_0":false,"played_outfit_anim_1":false,)"
+          R"("played_outfit_anim_2":true)"})
+        EXPECT_NE(first_.find(member), std::string::npos) << member << " in " << first_;
+    // A fresh profile reads it all back.
+    ProfileManager::Deinitialise();
+    ProfileManager::Initialise();
+    UnlockManager::Initialise();
+    ASSERT_TRUE(LoadText(first_, 1));
+    EXPECT_EQ(SaveText(2), first_);
+    EXPECT_EQ(Profile().questProgress->activeTerm, &second);
+    EXPECT_EQ(standins::Count("TutorialManager::StartTutorial(OnBoarding1,BucketWalk)"), 1u);
+    UnlockManager::Deinitialise();
+}
+
 TEST_F(UserProfileTest, ServerCopyReloadsTheWorldLocalCopiesDoNot)
 {
+    // An active term whose quests are all resolved.
+    Quest quest{"fetch"};
+    QuestTerm first{"term1", 0.0f, 0.0f, {&quest}};
+    QuestTerm second{"term2", 0.0f, 0.0f, {&quest}};
+    QuestManager::Terms() = {&first, &second};
+    QuestManager::ResolvedQuests() = {&quest};
     standins::GetAnswers().currentLevelIndex = 0; // a level is current
     standins::GetAnswers().currentLevelName = "Courtyard";
-    const std::string document = R"({"world":"Snowfield","ITEMS":[]})";
+    const std::string document = R"({"world":"Snowfield","ITEMS":[],"active_term":"term2"})";
     for (int32_t mode : {0, 1}) {
         ASSERT_TRUE(LoadText(document, mode));
         EXPECT_EQ(standins::GetAnswers().currentLevelName, "Courtyard") << mode;
         EXPECT_FALSE(ReloadWorldFromProfile);
     }
+    // Only the server's copy moves a resolved term on.
+    EXPECT_EQ(standins::Count("QuestManager::AdvanceToNextTerm"), 0u);
     ASSERT_TRUE(LoadText(document, 2));
     EXPECT_EQ(standins::GetAnswers().currentLevelName, "Snowfield");
-    EXPECT_EQ(standins::Count("QuestProgress::CompleteTermIfResolved"), 1u);
+    EXPECT_EQ(standins::Count("QuestManager::AdvanceToNextTerm"), 1u);
 }
 
 TEST_F(UserProfileTest, LoadRemoteKeepingLocalChangesNothing)
@@ -140,13 +218,18 @@ TEST_F(UserProfileTest, RefusedLoadsChangeNothingAndAnEmptyProfileIsNotSaved)
 
 TEST_F(UserProfileTest, ClearResetsTheRecordsInOrder)
 {
+    ASSERT_TRUE(LoadText(R"({"unlockables":{"G":{"x":{"IsLocked":false}}},"tutorial":{"complete":["Intro"]},)"
+                         R"("TRAINING_PROGRESSION_DATA":[{"ID":"bag","NUM_COMPLETED_SESSIONS":2}]})",
+                         1));
     standins::Clear();
     Profile().Clear();
     const std::vector<std::string> expected = {
-        "TutorialManager::Reset", "DynamicObject::DetachInventoryUsage", "QuestProgress::Reset",
-        "UnlockManager::Reset",   "UserStats::Reset",  "TrainingData::Reset", "DroppablesData::Reset",
-        "RateTheApp::Reset",      "FtueMetrics::Reset"};
+        "DynamicObject::DetachInventoryUsage", "QuestManager::ResetAllQuestComponents", "UserStats::Reset",
+        "DroppablesData::Reset", "RateTheApp::Reset", "FtueMetrics::Reset"};
     EXPECT_EQ(standins::Calls(), expected);
+    EXPECT_TRUE(Profile().tutorial->completed.empty());
+    EXPECT_FALSE(UnlockManager::IsUnlocked(TavStringT("G"), TavStringT("x")));
+    EXPECT_EQ(Profile().trainingProgression.GetEntryCount(), 0u);
 }
 
 } // namespace

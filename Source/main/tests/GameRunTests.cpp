@@ -12,6 +12,7 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameSystemOrder.h"
+#include "Progression.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
@@ -128,7 +129,7 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     EXPECT_EQ(events[1], "116,0)");
     EXPECT_EQ(events[2], "120,2)");
     EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 1u); // a first run
-    EXPECT_EQ(standins::Count("Progression::ComputeLevel"), 0u);
+    const int32_t level = Progression::GetLevel();
 
     standins::Clear();
     for (int i = 0; i < 300; ++i)
@@ -136,8 +137,12 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     EXPECT_EQ(standins::Count("QuestManager::Update(0.0333333)"), 300u);
     EXPECT_EQ(standins::Count("GameWorld::Update(0.0166667)"), 600u);
     EXPECT_EQ(standins::Count("Floor::Sleep(20000,held=1)"), 300u); // the fake clock stands still
-    // The post-initialisation level-up check ran once (and found no level).
-    EXPECT_EQ(standins::Count("Progression::ComputeLevel"), 1u);
+    // The post-initialisation level-up check ran (and found no level).
+    EXPECT_EQ(Progression::GetLevel(), level);
+    const std::vector<std::string> frameEvents = EventsBroadcast();
+    EXPECT_EQ(std::count_if(frameEvents.begin(), frameEvents.end(),
+                            [](const std::string& event) { return event.rfind("6,", 0) == 0; }),
+              0); // no level-up began
     EXPECT_EQ(FlowManager::GetCurrentEvent(), nullptr);
 }
 
@@ -154,7 +159,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "KumbaraManager::Update(0.0333333)",
         "UserStats::Update(0.0333333)",
         "MinigameManager::Update(0.0333333)",
-        "Progression::UpdatePendingItemRewards(0.0333333)",
         "OnlineServices::Update(0.0333333)",
         "InteractionList::Update(0.0333333)",
         "TouchManager::Update(0.0333333)",

@@ -99,7 +99,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "TutorialManager::Initialise",
         "VariationTracker::Initialise",
         "QuestManager::Initialise",
-        "UnlockManager::Initialise",
         "LoadingScreen::SetProgress(20)",
         "OnlineServices::Start",
         "OnlineServices::WaitForPortal(10)",
@@ -109,9 +108,12 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_Sleep::RegisterMetadataListener",
         // The sleep rewards read the "Sleep" section.
         "GameMetadata::GetSection(12)",
-        "Progression::Initialise",
+        // Progression reads the "Level" section; the unlock catalogue
+        // "Unlockables", then "Moves".
+        "GameMetadata::GetSection(1)",
         "QuestManager::LoadGlobalData",
-        "UnlockManager::RegisterMetadata",
+        "GameMetadata::GetSection(13)",
+        "GameMetadata::GetSection(10)",
         "CraftingManager::Initialise",
         // The profile takes the Base section's starting currencies.
         "GameMetadata::GetSection(0)",
@@ -161,12 +163,10 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "AnimalManager::Initialise",
         "RenderSonar::Initialise",
         "LoadingScreen::SetProgress(80)",
-        "Customisation::Initialise",
         "GameWorld::Populate",
         "CameraManager::Initialise",
         "UserStats::ResetSessionCounter",
         "UserStats::AddSessionCount(1)",
-        "Progression::GrantAllPendingRewards",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -201,7 +201,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
         "CameraManager::Deinitialise",
-        "Customisation::Deinitialise",
         "Trampoline::UnloadTrampolineData",
         "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",
@@ -211,7 +210,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
-        "UnlockManager::Deinitialise",
         "VariationTracker::Deinitialise",
         "QuestManager::Deinitialise",
         "TutorialManager::Deinitialise",

@@ -1,0 +1,107 @@
+#pragma once
+
+// The player's experience: the level, the experience gathered within it, the
+// investigatory experience counter and the rewards a level-up promised but
+// has not handed out. It also owns the level table from the "Level" metadata
+// section (1): each level's XP threshold and feat cap.
+//
+// Save members: "xp", "level", "investigatory_xp" and
+// "pending_rewards_array" {name: [amount, value]}; the older
+// "pending_rewards" {"pending_coins", "pending_gems", "pending_xp"} is still
+// read when the newer member is absent. Every change of xp posts game event 2
+// (old xp, new xp). The static operations reach the record of the profile
+// (ProfileManager); without a profile they do nothing and answer 0.
+// Main thread only.
+
+#include "TavString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TavDictionaryEntry;
+
+struct PendingReward {
+    // "coins", "gems", "xp", "egg", "acorn" or an inventory item's shop id.
+    TavStringT name;
+    // Always above 0 while listed.
+    int32_t amount = 0;
+    // A spawned egg's or acorn's collect value; 0: the item's coin value.
+    int32_t value = 0;
+};
+
+class Progression {
+public:
+    static constexpr int32_t kEventXpChanged = 2;
+    static constexpr int32_t kLevelSection = 1;
+    // The most coins granted in one call (the currency refuses more).
+    static constexpr int32_t kMaxCoinGrant = 5000000;
+
+    int32_t level = 1;
+    int32_t xp = 0;
+    std::vector<PendingReward> pendingRewards;
+    float itemSpawnTimer = 0.0f;
+    int32_t investigatoryXp = 0;
+
+    void Save(TavDictionaryEntry* root) const;
+    void Load(const TavDictionaryEntry* root, bool defaults);
+
+    // Listens to the "Level" section and applies it.
+    static void Initialise();
+    // "FeatXpDivider" (an integer, or a float truncated; else unchanged), then
+    // one threshold ("XP", -1 when missing) and one feat cap ("FeatCap", 0)
+    // per "Levels" element. The belt table follows the new level table.
+    static void SetMetadata(const TavDictionaryEntry* section);
+    // Replaces the level table (feat caps default to 0) and rebuilds the belt
+    // table.
+    static void SetLevelTable(const std::vector<int32_t>& thresholds, const std::vector<int32_t>& featCaps = {});
+    // Entry i: the experience needed at level i to reach level i + 1.
+    static const std::vector<int32_t>& LevelTable();
+    static const std::vector<int32_t>& FeatCaps();
+    // The highest level: the number of "Levels" entries.
+    static int32_t GetLevelCount();
+    static int32_t GetFeatXpDivider();
+
+    static int32_t GetLevel();
+    static int32_t GetXp();
+    // bonus 1 adds the player character's active XP boost (truncated); no
+    // level-up check while a training minigame runs.
+    static void AddXp(int32_t amount, int32_t bonus, int32_t reason);
+    static void SetXp(int32_t value);
+    // Opens every unlockable the level reaches.
+    static void SetLevel(int32_t value);
+    // -1 above the table; otherwise the highest level whose thresholds from
+    // the current level up are all reached.
+    static int32_t ComputeLevel();
+
+    // Adds to the entry of that name (its value replaced) or appends one;
+    // an amount of 0 or below does nothing.
+    static void AddPendingReward(const TavStringT& name, int32_t amount, int32_t value);
+    static void AddPendingReward(const char* name, int32_t amount, int32_t value);
+    // Grants at most the amount asked for; an entry is lowered only by what
+    // was granted. Eggs and acorns are left to UpdatePendingItemRewards.
+    static void GrantPendingReward(const TavStringT& name, int32_t amount);
+    static void GrantAllPendingRewards();
+    // Spawns one pending egg or acorn per call once more than 0.01 s gathered.
+    static void UpdatePendingItemRewards(float frameSeconds);
+
+    // The level-up check (the game's, above the profile); null: none.
+    using LevelUpCheck = void (*)(int32_t reason);
+    static void SetLevelUpCheck(LevelUpCheck check);
+    // The coin value of a resource item (the resource generators'); null: 0.
+    using CoinValueSource = int32_t (*)(const char* name);
+    static void SetCoinValueSource(CoinValueSource source);
+    // Where granted coins and gems go (the game's currency, which counts the
+    // source kind); null: nowhere.
+    using CurrencyGrant = void (*)(int32_t amount, int32_t kind);
+    static void SetCurrencyGrants(CurrencyGrant coins, CurrencyGrant gems);
+    // Whether an egg or acorn waits to be spawned.
+    static bool IsItemSpawnPending();
+    // The level table, divider, hooks and spawn flag back to their start.
+    static void ResetModule();
+
+private:
+    void SpawnPendingItemReward(const PendingReward& entry, int32_t value);
+    void ChangeXp(int32_t value);
+    void GrantEntry(size_t index, int32_t amount);
+};

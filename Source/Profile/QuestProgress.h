@@ -1,0 +1,74 @@
+#pragma once
+
+// Where the player stands in the quests and in the first-run tutorial, so
+// both resume after a restart. The quest and tutorial managers own the logic;
+// these records store, restore and hand back their state.
+//
+// Quest members of the save: "quest_progress" (the three lists, written and
+// read by the quest manager), "active_term" ("" without one),
+// "term_elapsed_time" (0.0 without one), "seen_story_popup",
+// "quest_paused_timestamp". Tutorial member: "tutorial": {"active": {"id",
+// "state"}, "complete": [names]}, "active" only while a tutorial runs.
+// Main thread only.
+
+#include "TavString.h"
+
+#include <cstdint>
+#include <vector>
+
+struct Quest;
+struct QuestTerm;
+struct TavDictionaryEntry;
+namespace TutorialManager {
+struct Tutorial;
+}
+
+class QuestProgress {
+public:
+    // The quest manager's lists, owned and filled by it.
+    std::vector<Quest*> activeQuests;
+    std::vector<Quest*> completeQuests;
+    std::vector<Quest*> resolvedQuests;
+    QuestTerm* activeTerm = nullptr;
+    bool seenStoryPopup = false;
+    // Game clock seconds at which the active term's pause began; 0: none.
+    int32_t questPausedTimestamp = 0;
+
+    // Empties the lists and resets every quest's requirement components; the
+    // term, the flag and the timestamp stay.
+    void Clear();
+    void Save(TavDictionaryEntry* root) const;
+    void Load(const TavDictionaryEntry* root, bool defaults);
+    // True when no term was active and the first term became active.
+    bool ActivateFirstTermIfNone();
+
+    // The profile's record (no profile: each does nothing).
+    // The remaining pause becomes the term's pause less the time since the
+    // stamp, when a stamp is set and a term is active.
+    static void RestorePauseTime();
+    // A server copy whose active term is fully resolved moves on at once.
+    static void CompleteTermIfResolved();
+    static bool EnsureActiveTerm();
+
+private:
+    void RestorePause() const;
+};
+
+class TutorialData {
+public:
+    // The state to resume in and the running tutorial ("" when none).
+    TavStringT state;
+    TavStringT id;
+    // In completion order; duplicates possible.
+    std::vector<TavStringT> completed;
+
+    void Clear();
+    // The stored state is refreshed from the running tutorial first.
+    void Save(TavDictionaryEntry* root);
+    // A stored id starts that tutorial at the stored state.
+    void Load(const TavDictionaryEntry* root);
+    // Null: none runs (id and state emptied); otherwise its name and current
+    // state.
+    void SetActive(const TutorialManager::Tutorial* tutorial);
+    void AddCompleted(const TavStringT& name);
+};
