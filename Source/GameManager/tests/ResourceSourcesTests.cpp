@@ -349,6 +349,6 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
     EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Environments"), TavStringT("Snowfield")));
     EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Moves"), TavStringT("kick")));
     EXPECT_TRUE(UnlockManager::IsUnlocked(TavStringT("Tricks"), TavStringT("kick")));
-    EXPECT_EQ(g_events, (std::vector<std::string>{"123,Environments,Snowfield", "123,kick", "123,kick"}));
+    EXPECT_EQ(g_resourceSourcesEvents, (std::vector<std::string>{"123,Environments,Snowfield", "123,kick", "123,kick"}));
     UnlockManager::Deinitialise();
 }
