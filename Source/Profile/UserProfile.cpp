@@ -1,6 +1,8 @@
 #include "UserProfile.h"
 
 #include "CartUpgrades.h"
+#include "FtueMetrics.h"
+#include "SocialData.h"
 #include "EntitiesData.h"
 #include "InventoryManager.h"
 #include "ProfileClock.h"
@@ -9,21 +11,16 @@
 
 #include "Breadcrumbs.h"
 #include "Customisation.h"
-#include "DroppablesData.h"
-#include "FtueMetrics.h"
 #include "GameMetadata.h"
 #include "GameWorldSpec.h"
 #include "Progression.h"
 #include "QuestProgress.h"
-#include "RateTheApp.h"
 #include "SleepRewards.h"
-#include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcsStandIn.h"
 #include "TrainingData.h"
 #include "TutorialManager.h"
 #include "UnlockManager.h"
-#include "UserStats.h"
 #include "VariationTracker.h"
 
 #include "TavDevice.h"
@@ -87,10 +84,10 @@ UserProfile::UserProfile()
       cartUpgrades(new CartUpgrades()),
       unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
       questProgress(new ProfileRecordSlot()),
-      social(new ProfileRecordSlot()),
+      social(new SocialData()),
       tutorial(new ProfileRecordSlot()),
       customisation(new ProfileRecordSlot()),
-      ftueMetrics(new ProfileRecordSlot())
+      ftueMetrics(new FtueMetrics())
 {
 }
 
@@ -146,7 +143,7 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     options->Save(root);
     Progression::Save(root);
     inventory->Save(root);
-    SocialData::SaveSocialData(root);
+    social->SaveSocialData(root);
     if (ProfileClock* clock = ProfileClock::Get()) {
         clock->SavePlayStats(root);
         clock->SaveTimers(root);
@@ -159,10 +156,10 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     VariationTracker::Save();
     TrainingData::Save(root);
     gameCenter.Save(root);
-    DroppablesData::Save(root);
-    RateTheApp::Save(root);
-    UserStats::Save(root);
-    FtueMetrics::Save(root);
+    droppables.Save(root);
+    rateTheApp.Save(root);
+    stats.SaveUserStats(root);
+    ftueMetrics->Write(root);
     Breadcrumbs::Save(root);
     SleepRewards::Save(root);
     return true;
@@ -210,12 +207,12 @@ void UserProfile::Clear()
     inventory->ClearRepairQueue();
     QuestProgress::Reset();
     UnlockManager::Reset();
-    UserStats::Reset();
+    stats.Reset();
     TrainingData::Reset();
     gameCenter.Clear();
-    DroppablesData::Reset();
-    RateTheApp::Reset();
-    FtueMetrics::Reset();
+    droppables.Clear();
+    rateTheApp.Clear();
+    ftueMetrics->Reset();
 }
 
 int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults, bool serverCopy)
@@ -227,7 +224,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     inventory->LoadInventoryData(root);
     if (!balanceChanged)
         ApplyStartingCurrencies();
-    SocialData::LoadSocialData(root, defaults);
+    social->LoadSocialData(root, defaults);
     if (ProfileClock* clock = ProfileClock::Get()) {
         clock->LoadPlayStats(root, defaults);
         clock->LoadTimers(root);
@@ -241,10 +238,10 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     Customisation::Load(root, defaults);
     TrainingData::Load(root);
     gameCenter.Load(root);
-    DroppablesData::Load(root);
-    RateTheApp::Load(root);
-    UserStats::Load(root);
-    FtueMetrics::Load(root);
+    droppables.Load(root);
+    rateTheApp.Load(root);
+    stats.LoadUserStats(root, inventory->coins, inventory->gems);
+    ftueMetrics->Read(root);
     Breadcrumbs::Load(root);
     SleepRewards::Load(root);
     return defaults || variationsRead ? 1 : 0;
@@ -262,7 +259,7 @@ void UserProfile::ApplyStartingCurrencies()
         return;
     inventory->coins = StartingCoins;
     inventory->gems = StartingGems;
-    UserStats::SetCurrencyWon(StartingCoins, StartingGems);
+    stats.SetCurrencyWon(StartingCoins, StartingGems);
     SubScreenCurrency::SetCurrency(inventory->coins, inventory->gems);
 }
 
@@ -292,17 +289,19 @@ bool UserProfile::Exists()
 
 bool UserProfile::HasSessionRecord()
 {
-    return UserStats::HasSessionRecord();
+    return Exists();
 }
 
 void UserProfile::SetLastSessionTime(int64_t seconds)
 {
-    UserStats::SetLastSessionTime(seconds);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->stats.SetLastSessionTime(seconds);
 }
 
 void UserProfile::AddSessionCount(int32_t count)
 {
-    UserStats::AddSessionCount(count);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->stats.AddSessionCount(count);
 }
 
 void UserProfile::RefreshInventory()

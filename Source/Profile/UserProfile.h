@@ -18,14 +18,19 @@
 
 #include "TavSvcsGameProfile.h"
 
+#include "DroppablesData.h"
 #include "GameCenterProgress.h"
+#include "RateTheApp.h"
+#include "UserStats.h"
 
 #include <cstdint>
 
 class CartUpgrades;
 class EntitiesData;
+class FtueMetrics;
 class InventoryManager;
 class ProfileOptions;
+class SocialData;
 class TimerManager;
 class TavDictionary;
 struct TavDictionaryEntry;
@@ -89,7 +94,8 @@ public:
     // Deinitialise).
     static bool Exists();
 
-    // Session facts kept by the statistics record.
+    // Session facts kept by the statistics record; there is a record while
+    // the profile exists.
     static bool HasSessionRecord();
     static void SetLastSessionTime(int64_t seconds);
     static void AddSessionCount(int32_t count);
@@ -122,15 +128,15 @@ public:
     CartUpgrades* cartUpgrades;
     TavDictionary* unlockables;
     ProfileRecordSlot* questProgress;
-    ProfileRecordSlot* social;
+    SocialData* social;
     ProfileRecordSlot* tutorial;
     ProfileRecordSlot* customisation;
     ProfileRecordSlot trainingProgression;
     GameCenterProgress gameCenter;
-    ProfileRecordSlot droppables;
-    ProfileRecordSlot rateTheApp;
-    ProfileRecordSlot* ftueMetrics;
-    ProfileRecordSlot stats;
+    DroppablesState droppables;
+    RateTheAppRecord rateTheApp;
+    FtueMetrics* ftueMetrics;
+    UserStats stats;
 
 private:
     // Mode-1 reset: the first level, Clear, the default file.

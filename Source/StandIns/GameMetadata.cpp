@@ -18,6 +18,7 @@ struct DefaultSection {
 constexpr DefaultSection kDefaultSections[] = {
     {2, "Media/Metadata/Waits.json"},
     {16, "Media/Metadata/Resource.json"},
+    {21, "Media/Metadata/Social.json"},
 };
 
 std::vector<std::pair<int32_t, std::unique_ptr<TavDictionary>>> g_defaults;

@@ -13,8 +13,9 @@ namespace GameMetadata {
 using SectionListener = void (*)(const TavDictionaryEntry* root);
 const TavDictionaryEntry* GetSection(int32_t section);
 // The section, with listener registered (once) for its changes. Sections 2
-// ("Waits") and 16 ("Resource") answer their default files,
-// "Media/Metadata/Waits.json" and "Media/Metadata/Resource.json", when no
+// ("Waits"), 16 ("Resource") and 21 ("Social") answer their default files,
+// "Media/Metadata/Waits.json", "Media/Metadata/Resource.json" and
+// "Media/Metadata/Social.json", when no
 // answer is set (read on each call; the root stays valid until the next;
 // none when missing).
 const TavDictionaryEntry* GetSection(int32_t section, SectionListener listener);

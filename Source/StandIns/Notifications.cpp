@@ -26,3 +26,8 @@ const char* Notifications::GetOpeningSituation()
 {
     return standins::GetAnswers().notificationSituation.c_str();
 }
+
+void Notifications::AskPermissionAfterRepairs(int32_t repairs)
+{
+    standins::RecordF("Notifications::AskPermissionAfterRepairs", "%d", repairs);
+}

@@ -77,7 +77,7 @@ ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, 
             found = &existing;
     }
     if (!found) {
-        answers.shopCategories.push_back(ShopCategory{category, {}});
+        answers.shopCategories.push_back(ShopCategory{category, {}, {}});
         found = &answers.shopCategories.back();
     }
     found->items.push_back(&item);

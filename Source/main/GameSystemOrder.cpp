@@ -17,10 +17,12 @@
 #include "DynamicObject.h"
 #include "DynamicObjectSpecification.h"
 #include "EntitySystem.h"
+#include "FtueMetrics.h"
 #include "FlowManager.h"
 #include "GameAudio.h"
 #include "GameEvents.h"
 #include "GameFonts.h"
+#include "GameMetadata.h"
 #include "GameManager.h"
 #include "GameRender.h"
 #include "GameRenderable.h"
@@ -51,6 +53,7 @@
 #include "Routine_Fighting.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
+#include "SocialData.h"
 #include "SleepRewards.h"
 #include "SnowMachine.h"
 #include "SocialNetworkingManager.h"
@@ -76,6 +79,10 @@
 #include "TavGraphicsDevice.h"
 
 #include <memory>
+
+namespace {
+constexpr int32_t kSocialSection = 21;
+} // namespace
 
 namespace GameSystemOrder {
 
@@ -196,6 +203,9 @@ void InitialiseGame(bool (*crashedLastRun)())
     // Managers, in their fixed order.
     LoadingScreen::SetProgress(30);
     SocialNetworkingManager::RegisterMetadata();
+    // The social record's incentives and limits: the "Social" section, and
+    // again whenever it changes.
+    SocialData::SetMetadata(GameMetadata::GetSection(kSocialSection, SocialData::SetMetadata));
     Notifications::CheckPermissionOnBoot();
     Routine_Sleep::RegisterMetadataListener();
     SleepRewards::Initialise();
@@ -208,6 +218,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     UserProfile::SetTimerManager(g_timerManager.get());
     g_profileClock.SetTimerManager(g_timerManager.get());
     ProfileClock::Install(&g_profileClock);
+    FtueMetrics::SetStateQuery(GameStates::GetCurrentState);
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
     CurrencyManager::RegisterMetadata();
@@ -304,6 +315,7 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
     ProfileClock::Install(nullptr);
+    FtueMetrics::SetStateQuery(nullptr);
     g_profileClock.SetTimerManager(nullptr);
     UserProfile::SetTimerManager(nullptr);
     g_timerManager.reset();

@@ -1,6 +1,7 @@
 #include "ProfileFixture.h"
 
 #include "EntitiesData.h"
+#include "FtueMetrics.h"
 #include "InventoryManager.h"
 #include "UserProfile.h"
 
@@ -37,10 +38,14 @@ TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrenc
         "world", "ITEMS", "balanceChanged", "bucketId", "currentShopId", "metadataVersion", "dlcVersion", "version",
         "music", "sfx", "downloadwifi", "coins", "pool_coins", "coins_pooled_today", "gems", "madeIAP",
         "seenObjectCapPopup", "inventory", "last_broken", "repairqueue", "seeninstructions",
+        "fb_connected", "social_following", "social_followed", "social_likes", "social_liked", "xp_to_share",
+        "belt_fb_login_seen", "belt_fb_login_refused", "social_last_invite", "social_last_invite_time",
+        "social_claimed_rewards", "repair_mode", "repair_num_videos", "repair_last_video_time",
+        "repair_mode_switch_time", "fb_perm_pending", "fb_login_location",
         "cart_upgrade_level_cherries", "cart_upgrade_level_honey", "cart_upgrade_level_apple",
         "cart_upgrade_level_acorn", "cart_upgrade_level_rock", "cart_upgrade_level_egg",
         "cart_upgrade_level_bamboo", "cart_upgrade_level_spidersilk", "cart_upgrade_level_coinsack",
-        "GAME_CENTER_DATA"};
+        "GAME_CENTER_DATA", "DROPPABLES_DATA", "RATE_THE_APP_DATA", "stats", "ftue_metrics"};
     EXPECT_EQ(MemberNames(document), expected);
     TavStringT world;
     TavDictionary::GetStringAtPath(&document, &world, "world", 1);
@@ -61,7 +66,8 @@ TEST_F(UserProfileTest, InitialSoftAppliesUntilTheFirstCurrencyChangeOnly)
     UserProfile::Initialise();
     EXPECT_EQ(Profile().inventory->coins, 500);
     EXPECT_EQ(Profile().inventory->gems, 50); // "Initial Hard" missing keeps 50
-    EXPECT_EQ(standins::Count("UserStats::SetCurrencyWon(500, 50)"), 1u);
+    EXPECT_EQ(Profile().stats.softCurrencyWon, 500);
+    EXPECT_EQ(Profile().stats.hardCurrencyWon, 50);
 
     // The player plays: still unchanged balance, a new section applies.
     TavDictionaryEntry::Clear(base.GetRoot());
@@ -140,13 +146,21 @@ TEST_F(UserProfileTest, RefusedLoadsChangeNothingAndAnEmptyProfileIsNotSaved)
 
 TEST_F(UserProfileTest, ClearResetsTheRecordsInOrder)
 {
+    ASSERT_TRUE(LoadText(R"({"stats":{"quests_completed":3},"RATE_THE_APP_DATA":{"NUM_REPAIRS":2},)"
+                         R"("DROPPABLES_DATA":{"START_TIME":5},"ftue_metrics":{"loggedEvents":["FTUE_Repair"]}})",
+                         1));
     standins::Clear();
     Profile().Clear();
     const std::vector<std::string> expected = {
         "TutorialManager::Reset", "DynamicObject::DetachInventoryUsage", "QuestProgress::Reset",
-        "UnlockManager::Reset",   "UserStats::Reset",  "TrainingData::Reset", "DroppablesData::Reset",
-        "RateTheApp::Reset",      "FtueMetrics::Reset"};
+        "UnlockManager::Reset",   "TrainingData::Reset"};
     EXPECT_EQ(standins::Calls(), expected);
+    // The profile's own records are emptied too.
+    int32_t start = 0;
+    EXPECT_EQ(Profile().stats.questsCompleted, 0u);
+    EXPECT_EQ(Profile().rateTheApp.numRepairs, 0);
+    EXPECT_EQ(Profile().droppables.GetStartTime(&start), 0);
+    EXPECT_TRUE(Profile().ftueMetrics->loggedEvents.empty());
 }
 
 } // namespace
