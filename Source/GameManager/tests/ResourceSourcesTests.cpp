@@ -11,6 +11,7 @@
 #include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "ProfileManager.h"
+#include "SocialData.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
@@ -113,7 +114,7 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     EXPECT_EQ(Progression::GetXp(), 150); // 250 - table[1]
     EXPECT_EQ(g_events, (std::vector<std::string>{"6,MinigameEnd", "7"}));
     EXPECT_EQ(standins::Count("Progression::AddPendingReward(gems,2,1)"), 1u);
-    EXPECT_EQ(standins::Count("SocialData::SetLastSocialAction(2)"), 1u);
+    EXPECT_EQ(ProfileManager::GetProfile()->social->GetXpToShare(), 2);
     // The player has not agreed to share: the score stays on the device.
     EXPECT_EQ(standins::Count("SocialNetworkingManager::PublishScore"), 0u);
 

@@ -4,6 +4,8 @@
 
 #include "FrameTiming.h"
 #include "GameBoot.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
 #include "GameFlags.h"
 #include "GameStateFunctions.h"
 
@@ -151,7 +153,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "VariationTracker::Update(0.0333333)",
         "TutorialManager::Update(0.0333333)",
         "KumbaraManager::Update(0.0333333)",
-        "UserStats::Update(0.0333333)",
         "MinigameManager::Update(0.0333333)",
         "Progression::UpdatePendingItemRewards(0.0333333)",
         "IdleHints::Update(0.0333333)",
@@ -183,8 +184,11 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     };
     timerDue();
     standins::Clear();
+    const float playTime = ProfileManager::GetProfile()->stats.totalTimeInGame;
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
+    // The statistics count the frame's time.
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.totalTimeInGame, playTime + 1.0f / 30.0f);
 
     // Paused: Kumbara and the render update get zero; minigames, pending
     // rewards, breadcrumbs and the world steps are skipped; the rest runs.
