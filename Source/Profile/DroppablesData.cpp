@@ -80,8 +80,13 @@ void DroppablesData::LoadData()
         TavDebug::Printf("DroppablesData: %s is missing or not a JSON object; the season gifts stay", kGiftsPath);
         return;
     }
+    ReadSeasonGifts(file.GetRoot());
+}
+
+void DroppablesData::ReadSeasonGifts(const TavDictionaryEntry* root)
+{
     g_seasonGifts.clear();
-    const TavDictionaryEntry* data = TavDictionaryEntry::GetEntry(file.GetRoot(), "DROPPABLES_DATA", 1);
+    const TavDictionaryEntry* data = TavDictionaryEntry::GetEntry(root, "DROPPABLES_DATA", 1);
     const TavDictionaryEntry* gifts = data ? TavDictionaryEntry::GetEntry(data, "SEASON_GIFTS", 1) : nullptr;
     if (!gifts || gifts->type != kTavDictionaryArray)
         return;

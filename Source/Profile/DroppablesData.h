@@ -40,6 +40,9 @@ public:
     // Reads the season gifts (string elements in file order). A missing or
     // unreadable file leaves the list as it was.
     static void LoadData();
+    // The list from a parsed file's root object: emptied, then the string
+    // elements of "DROPPABLES_DATA"."SEASON_GIFTS".
+    static void ReadSeasonGifts(const TavDictionaryEntry* root);
     static void Deinitialise();
     static const std::vector<TavStringT>& GetSeasonGifts();
 };

@@ -46,8 +46,13 @@ void RateTheApp::LoadData()
         TavDebug::Printf("RateTheApp: %s is missing or not a JSON object; the settings stay", kSettingsPath);
         return;
     }
+    ReadSettings(file.GetRoot());
+}
+
+void RateTheApp::ReadSettings(const TavDictionaryEntry* root)
+{
     Reset();
-    const TavDictionaryEntry* data = TavDictionaryEntry::GetEntry(file.GetRoot(), "RATE_THE_APP_DATA", 1);
+    const TavDictionaryEntry* data = TavDictionaryEntry::GetEntry(root, "RATE_THE_APP_DATA", 1);
     if (!data)
         return;
     TavDictionaryUtils::GetString(data, "QUEST_ID", &g_questId);

@@ -30,6 +30,9 @@ public:
     // A missing or unreadable file leaves the settings as they were; a file
     // without "RATE_THE_APP_DATA" leaves them empty and 0.
     static void LoadData();
+    // The settings from a parsed file's root object: emptied, then what
+    // "RATE_THE_APP_DATA" holds.
+    static void ReadSettings(const TavDictionaryEntry* root);
     static void Reset();
     static const TavStringT& GetQuestId();
     static int32_t GetRepairsBeforeAsking();

@@ -7,6 +7,7 @@
 
 #include "GameMetadata.h"
 #include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavDictionary.h"
 
@@ -23,7 +24,16 @@ constexpr const char* kDefaultProfile =
     R"({"world":"Courtyard","ITEMS":[],"coins":7,"gems":3,"inventory":[{"id":"suittype1"},{"id":"bag_small","quantity":2}],)"
     R"("seeninstructions":["mentor_scene_nobeltup"],"music":true,"sfx":true})";
 
-class UserProfileTest : public ProfileFixture {};
+class UserProfileTest : public ProfileFixture {
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        // A clock that stands still: a save writes its own time, so two
+        // saves compared byte for byte must not straddle a second.
+        standins::GetAnswers().gameTime = 1700000000;
+    }
+};
 
 TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrencies)
 {
