@@ -16,6 +16,7 @@ struct DefaultSection {
     const char* path;
 };
 constexpr DefaultSection kDefaultSections[] = {
+    {0, "Media/Metadata/Base.json"},
     {2, "Media/Metadata/Waits.json"},
     {16, "Media/Metadata/Resource.json"},
     {21, "Media/Metadata/Social.json"},
@@ -77,7 +78,10 @@ const TavDictionaryEntry* GameMetadata::GetSection(int32_t section, SectionListe
         known = known || (listenedSection == section && existing == listener);
     if (listener && !known)
         listeners.emplace_back(section, listener);
-    if (const TavDictionaryEntry* root = GetSection(section))
+    // The Base section's answer always exists; while a test has put nothing
+    // in it, the bundle's defaults stand in.
+    const TavDictionaryEntry* root = GetSection(section);
+    if (root && !(section == 0 && TavDictionaryEntry::IsEmpty(root)))
         return root;
     return DefaultSectionRoot(section);
 }

@@ -12,8 +12,9 @@ namespace GameMetadata {
 // Called with a section's root whenever that section changes.
 using SectionListener = void (*)(const TavDictionaryEntry* root);
 const TavDictionaryEntry* GetSection(int32_t section);
-// The section, with listener registered (once) for its changes. Sections 2
-// ("Waits"), 16 ("Resource") and 21 ("Social") answer their default files,
+// The section, with listener registered (once) for its changes. Sections 0
+// ("Base", while its answer is empty), 2 ("Waits"), 16 ("Resource") and 21
+// ("Social") answer their default files, "Media/Metadata/Base.json",
 // "Media/Metadata/Waits.json", "Media/Metadata/Resource.json" and
 // "Media/Metadata/Social.json", when no
 // answer is set (read on each call; the root stays valid until the next;

@@ -53,7 +53,6 @@ struct Answers {
     // (-1: no level current yet).
     std::vector<std::string> levelNames = {"Courtyard", "Snowfield"};
     int32_t currentLevelIndex = -1;
-    bool hasSessionRecord = true;      // UserStats::HasSessionRecord
     int32_t playSessions = 0;          // the play statistics' session count
     bool twitterAvailable = false;     // SocialNetworkingManager::IsTwitterAvailable
     bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
