@@ -234,6 +234,9 @@ TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEv
     EXPECT_EQ(events[1], "119,0)");
     EXPECT_EQ(events[2], "120,2)");
     EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 0u);
+    // The profile made again by the restart counts no new play session.
+    ASSERT_NE(ProfileManager::GetProfile(), nullptr);
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 0);
     EXPECT_EQ(standins::Count("LoadingScreen::Begin(2,0,0)"), 1u); // the restart style
     EXPECT_FALSE(GameManager::IsRestarting());
     EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 0u); // first.run exists now

@@ -7,6 +7,7 @@
 #include "GameEvents.h"
 #include "GameManager.h"
 #include "ProfileManager.h"
+#include "UserProfile.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 
@@ -168,7 +169,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
-    EXPECT_NE(ProfileManager::GetProfile(), nullptr);
+    ASSERT_NE(ProfileManager::GetProfile(), nullptr);
+    // The first world creation starts a play session.
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 1);
     // The text databases (no manifest in this bundle) are started after the
     // fonts: the translator's markup is the game's.
     EXPECT_TRUE(Translations::IsLoaded());
