@@ -253,7 +253,7 @@ TEST_F(SocialDataTest, TweetsCountPerUtcDayOfTheServerTime)
     // local date turns within the same UTC date.
     const char* zone = std::getenv("TZ");
     const std::string oldZone = zone ? zone : "";
-    setenv("TZ", "Pacific/Kiritimati", 1); // UTC+14
+    setenv("TZ", "<+14>-14", 1); // fourteen hours ahead of UTC
     tzset();
     g_serverTime = Utc(2027, 3, 11, 9, 0);
     Social().OnTwitterInviteSent();
