@@ -1,6 +1,6 @@
 #include "GameManager.h"
 
-#include "AudioManager.h"
+#include "Audio/AudioManager.h"
 #include "Collectable.h"
 #include "DynamicObject.h"
 #include "FlowEvents.h"
@@ -20,7 +20,7 @@
 #include "OnlineFeatures.h"
 #include "ProfileSync.h"
 #include "RenderSonar.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
@@ -28,6 +28,8 @@
 #include "TouchManager.h"
 #include "TutorialManager.h"
 #include "UICanvas.h"
+
+#include "TavFlashManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
 
@@ -104,7 +106,10 @@ void OnEnterMainGame()
     TouchManager::Initialise();
     GameInputHooks::Register();
     UICanvas::Initialise();
-    AudioManager::RegisterUiFunctions("_root.audio");
+    // Movies play the UI's sounds through _root.audio; a canvas that is not
+    // loaded yet gets them when it is (UICanvas).
+    if (TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie(); canvas && canvas->GetInstance())
+        AudioManager::RegisterUiFunctions(canvas->GetInstance(), "_root.audio");
     RenderSonar::Show();
     StartScenarios::OnEnterMainGame();
     if (!TutorialManager::IsRunning())

@@ -1,21 +1,20 @@
 #include "UserProfile.h"
 
 #include "CartUpgrades.h"
-#include "FtueMetrics.h"
-#include "SocialData.h"
 #include "EntitiesData.h"
+#include "FtueMetrics.h"
+#include "GameRecordHooks.h"
 #include "InventoryManager.h"
 #include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
+#include "SocialData.h"
 
-#include "Breadcrumbs.h"
 #include "Customisation.h"
 #include "GameMetadata.h"
 #include "GameWorldSpec.h"
 #include "Progression.h"
 #include "QuestProgress.h"
-#include "SleepRewards.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcsStandIn.h"
 #include "TrainingData.h"
@@ -160,8 +159,10 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     rateTheApp.Save(root);
     stats.SaveUserStats(root);
     ftueMetrics->Write(root);
-    Breadcrumbs::Save(root);
-    SleepRewards::Save(root);
+    if (GameRecordHooks::Get().saveBreadcrumbs)
+        GameRecordHooks::Get().saveBreadcrumbs(root);
+    if (GameRecordHooks::Get().saveSleepRewards)
+        GameRecordHooks::Get().saveSleepRewards(root);
     return true;
 }
 
@@ -242,8 +243,10 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     rateTheApp.Load(root);
     stats.LoadUserStats(root, inventory->coins, inventory->gems);
     ftueMetrics->Read(root);
-    Breadcrumbs::Load(root);
-    SleepRewards::Load(root);
+    if (GameRecordHooks::Get().loadBreadcrumbs)
+        GameRecordHooks::Get().loadBreadcrumbs(root);
+    if (GameRecordHooks::Get().loadSleepRewards)
+        GameRecordHooks::Get().loadSleepRewards(root);
     return defaults || variationsRead ? 1 : 0;
 }
 

@@ -52,6 +52,15 @@ int32_t StoredSeconds(int64_t seconds, const char* key)
     return static_cast<int32_t>(seconds);
 }
 
+// counter + amount (amount >= 0), held at the 32-bit maximum: a long-lived
+// profile's totals stop growing rather than wrap negative.
+void CountUp(int32_t* counter, int32_t amount)
+{
+    const int64_t sum = static_cast<int64_t>(*counter) + amount;
+    *counter = sum > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                         : static_cast<int32_t>(sum);
+}
+
 bool ReadInt64(const TavDictionaryEntry* object, const char* key, int64_t* out)
 {
     const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(object, key, 1);
@@ -218,16 +227,17 @@ void UserStats::AddCurrencyReceived(bool gems, int32_t amount, int32_t sourceKin
         counter = gems ? &hardCurrencyEarned : &softCurrencyEarned;
     else if (sourceKind == 4)
         counter = gems ? &hardCurrencyBought : &softCurrencyBought;
-    if (!counter)
+    if (!counter || amount < 0)
         return;
-    *counter += amount;
+    CountUp(counter, amount);
     if (sourceKind == 4)
-        ++iapsMade;
+        CountUp(&iapsMade, 1);
 }
 
 void UserStats::AddCurrencySpent(bool gems, int32_t amount)
 {
-    (gems ? hardCurrencySpent : softCurrencySpent) += amount;
+    if (amount >= 0)
+        CountUp(gems ? &hardCurrencySpent : &softCurrencySpent, amount);
 }
 
 void UserStats::SetCurrencyWon(int32_t softWon, int32_t hardWon)

@@ -50,7 +50,8 @@ public:
     int32_t GetSessionTime() const;
 
     // Received currency by source kind: 0 and 2 won, 3 earned, 4 bought (and
-    // one purchase more); other kinds are not counted.
+    // one purchase more); other kinds and negative amounts are not counted.
+    // The currency counters and "iaps_made" saturate at the 32-bit maximum.
     void AddCurrencyReceived(bool gems, int32_t amount, int32_t sourceKind);
     void AddCurrencySpent(bool gems, int32_t amount);
     // The starting balances counted as won (while the balance never changed).

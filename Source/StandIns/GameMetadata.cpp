@@ -17,8 +17,11 @@ struct DefaultSection {
 };
 constexpr DefaultSection kDefaultSections[] = {
     {0, "Media/Metadata/Base.json"},
+    {1, "Media/Metadata/Level.json"},
     {2, "Media/Metadata/Waits.json"},
+    {12, "Media/Metadata/Sleep.json"},
     {16, "Media/Metadata/Resource.json"},
+    {18, "Media/Metadata/BreadCrumbs.json"},
     {21, "Media/Metadata/Social.json"},
 };
 

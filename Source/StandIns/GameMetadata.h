@@ -13,11 +13,10 @@ namespace GameMetadata {
 using SectionListener = void (*)(const TavDictionaryEntry* root);
 const TavDictionaryEntry* GetSection(int32_t section);
 // The section, with listener registered (once) for its changes. Sections 0
-// ("Base", while its answer is empty), 2 ("Waits"), 16 ("Resource") and 21
-// ("Social") answer their default files, "Media/Metadata/Base.json",
-// "Media/Metadata/Waits.json", "Media/Metadata/Resource.json" and
-// "Media/Metadata/Social.json", when no
-// answer is set (read on each call; the root stays valid until the next;
+// ("Base", while its answer is empty), 1 ("Level"), 2 ("Waits"), 12
+// ("Sleep"), 16 ("Resource"), 18 ("BreadCrumbs") and 21 ("Social") answer
+// their default files, "Media/Metadata/<name>.json", when no answer is set
+// (read on each call; the root stays valid until the next;
 // none when missing).
 const TavDictionaryEntry* GetSection(int32_t section, SectionListener listener);
 // Hands the section's new root to its listeners, as a remote update would.

@@ -2,6 +2,8 @@
 
 #include "StandInRecord.h"
 
+#include "Audio/AudioManager.h"
+
 #include "TavFlashManager.h"
 #include "TavGraphicsDevice.h"
 #include "TavScaleform.h"
@@ -13,6 +15,9 @@ namespace {
 constexpr const char* kCanvasMovie = "Media/UI/Canvas/canvas.swf";
 TavFlashManagerMovie* g_canvas = nullptr;
 TextureFromFilename* g_badge = nullptr;
+// Between the main game's Initialise and Shutdown the canvas's movies play
+// the UI's sounds through _root.audio.
+bool g_inMainGame = false;
 
 // The canvas is loaded once the kit runs, and again after the kit restarted.
 void EnsureCanvas()
@@ -65,11 +70,13 @@ void UICanvas::DestroyScreens()
 void UICanvas::Initialise()
 {
     standins::Record("UICanvas::Initialise");
+    g_inMainGame = true;
 }
 
 void UICanvas::Shutdown()
 {
     standins::Record("UICanvas::Shutdown");
+    g_inMainGame = false;
 }
 
 void UICanvas::Update(float dt)
@@ -79,6 +86,8 @@ void UICanvas::Update(float dt)
         return;
     EnsureCanvas();
     TavFlashManager::Update(dt);
+    if (g_inMainGame && g_canvas && g_canvas->GetInstance())
+        AudioManager::RegisterUiFunctions(g_canvas->GetInstance(), "_root.audio");
     TavScaleform::AdvanceMovies(dt, 0, 1);
 }
 

@@ -30,6 +30,8 @@
 #include "TavGraphicsDevice.h"
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
+#include "Application.h"
+#include "Driver.h"
 #include "TavString.h"
 #include "UICanvas.h"
 #include "TavSystem.h"
@@ -230,6 +232,11 @@ int32_t InitCallback()
     sound.sessionFlags = 1;
     sound.eventChannels = 64;
     sound.softwareChannels = 32;
+    // A window means a person listening: the device output. Headless the mix
+    // goes nowhere, advanced by the engine's clock.
+    platform::shell::Application* app = platform::shell::Application::Shared();
+    if (app && app->GetDriver().NativeWindow())
+        sound.output = platform::audio::OutputKind::Sdl;
     if (GameEngine::Get().soundInitialise(sound) != 1)
         return 0;
     GameEngine::Get().soundSetMediaPath("Media\\Audio\\");

@@ -46,7 +46,6 @@ std::vector<std::string> FullOrder(int id, int count)
         "Metrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
         "SocialNetworkingManager::OnGameEvent" + a,
-        "Breadcrumbs::OnGameEvent" + a,
         "CoreItem::OnGameEvent" + a,
         "RateTheApp::OnGameEvent" + a,
     };

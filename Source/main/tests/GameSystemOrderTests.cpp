@@ -15,6 +15,10 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "Audio/AudioListeners.h"
+#include "Audio/EntityAudio.h"
+#include "Audio/ScaleformAudio.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "TavTranslator.h"
 #include "Translations.h"
 #include <gtest/gtest.h>
@@ -89,8 +93,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "AudioManager::Initialise(Media/Audio/,FilesList.json)",
-        "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
         "GameRender::InitialiseAssets",
         "DynamicObject::InitialiseSystem",
         "EntitySystem::Initialise",
@@ -108,7 +110,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(21)",
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
-        "SleepRewards::Initialise",
+        // The sleep rewards read the "Sleep" section.
+        "GameMetadata::GetSection(12)",
         "Progression::Initialise",
         "QuestManager::LoadGlobalData",
         "UnlockManager::RegisterMetadata",
@@ -119,7 +122,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
-        "CurrencyManager::RegisterMetadata",
+        // The per-level rewards: the "Level" section with its listener.
+        "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
@@ -127,7 +131,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(0)",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
-        "Breadcrumbs::Initialise",
+        // The crumbs read the "BreadCrumbs" section.
+        "GameMetadata::GetSection(18)",
         "Onboarding::LoadMetadata",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
@@ -144,7 +149,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
-        "StartScenarios::Load",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
         "KumbaraManager::Initialise",
@@ -157,13 +161,11 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
         "RenderSonar::Initialise",
-        "GameAudio::Initialise",
         "LoadingScreen::SetProgress(80)",
         "Customisation::Initialise",
         "GameWorld::Populate",
         "CameraManager::Initialise",
         "Progression::GrantAllPendingRewards",
-        "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -184,8 +186,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
-        "GameAudio::Deinitialise",
-        "AudioManager::Deinitialise",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
@@ -200,7 +200,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
-        "TargetVolumeManager::Clear",
         "CameraManager::Deinitialise",
         "Customisation::Deinitialise",
         "Trampoline::UnloadTrampolineData",
@@ -208,7 +207,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "StartScenarios::Clear",
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
@@ -219,7 +217,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
-        "Breadcrumbs::Reset",
     };
     ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
