@@ -1,7 +1,6 @@
 #include "StandInRecord.h"
 
 #include "CraftingManager.h"
-#include "UserStats.h"
 #include "Customisation.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
@@ -89,7 +88,6 @@ void ResetAnswers()
     g_answers = Answers{};
     g_baseMetadata.reset();
     Progression::Reset();
-    UserStats::GetCurrencyStatistics() = UserStats::CurrencyStatistics{};
     Customisation::BeltLevels().clear();
     Customisation::UltimateSuitId().clear();
     CraftingManager::ClearCartUpgrades();
