@@ -622,10 +622,44 @@ TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
     EXPECT_NE(second.find("\"total_play_sessions\":2,"), std::string::npos);
     // The values a run adds to, blanked.
     auto withoutRunValues = [](std::string text) {
-        static const std::regex kRunValues("\"(total_play_time|total_play_sessions|sec)\":(\"[0-9a-f]*\"|[0-9]+)");
+        static const std::regex kRunValues("\"(total_play_time|total_play_sessions|sec|total_time_in_game|"
+                                           "time_when_last_session_closed)\":(\"[0-9a-f]*\"|[0-9.]+)");
         return std::regex_replace(text, kRunValues, "\"$1\":_");
     };
     EXPECT_EQ(withoutRunValues(second), withoutRunValues(first));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
+}
+
+// The play statistics grow while the program runs and carry over: after two
+// runs the stored time in game is the first run's time plus the second's
+// frames, and the stored file was taken back each time (none kept aside).
+TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
+{
+    tavtest::TempDir folder;
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 20 --size 80x48 --scale 1 --data-dir '" +
+                                folder.Str() + "' > /dev/null 2>&1";
+    const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
+    auto timeInGame = [&] {
+        std::ifstream in(profiles / "Tumbo.profile", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        static const std::regex kTime("\"stats\":\\{[^}]*\"total_time_in_game\":([0-9.]+)");
+        std::smatch match;
+        return std::regex_search(text, match, kTime) ? std::stof(match[1].str()) : -1.0f;
+    };
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const float first = timeInGame();
+    ASSERT_GT(first, 0.0f);
+    // The frames of a run, each adding the fixed step of the headless clock.
+    const float step = 1.0f / 30.0f;
+    int frames = 0;
+    for (float sum = 0.0f; sum < first && frames < 1000; sum += step)
+        ++frames;
+    ASSERT_LT(frames, 1000);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    float expected = first;
+    for (int i = 0; i < frames; ++i)
+        expected += step;
+    EXPECT_EQ(timeInGame(), expected);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
 }
 

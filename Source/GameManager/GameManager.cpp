@@ -119,7 +119,8 @@ void OnEnterMainGame()
     SubScreenXP::ShowActiveBoosts();
     SleepRewards::CheckPendingReward();
     g_singleStep = true;
-    SocialData::SetFbLoginLocation(0);
+    if (SocialData* social = SocialData::Get())
+        social->SetFbLoginLocation(0);
 }
 
 void OnLeaveMainGame()

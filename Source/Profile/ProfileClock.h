@@ -28,6 +28,8 @@ public:
     virtual void SavePlayStats(TavDictionaryEntry* root) = 0;
     virtual void LoadPlayStats(const TavDictionaryEntry* root, bool defaults) = 0;
     virtual void BeginTrainingTime() = 0;
+    // The play sessions counted so far ("total_play_sessions").
+    virtual int32_t GetTotalPlaySessions() { return 0; }
 
     // The installed clock (not owned; null: none).
     static void Install(ProfileClock* clock);

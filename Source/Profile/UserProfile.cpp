@@ -2,6 +2,7 @@
 
 #include "CartUpgrades.h"
 #include "EntitiesData.h"
+#include "FtueMetrics.h"
 #include "GameRecordHooks.h"
 #include "InventoryManager.h"
 #include "ProfileClock.h"
@@ -9,19 +10,15 @@
 #include "ProfileOptions.h"
 #include "Progression.h"
 #include "QuestProgress.h"
+#include "SocialData.h"
 #include "UnlockManager.h"
 
 #include "Customisation.h"
-#include "DroppablesData.h"
-#include "FtueMetrics.h"
 #include "GameMetadata.h"
 #include "GameWorldSpec.h"
-#include "RateTheApp.h"
-#include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcs.h"
 #include "TavSvcsStandIn.h"
-#include "UserStats.h"
 #include "VariationTracker.h"
 
 #include "TavDevice.h"
@@ -85,10 +82,10 @@ UserProfile::UserProfile()
       cartUpgrades(new CartUpgrades()),
       unlockables(new TavDictionary(MemoryId(), kTavDictionaryObject)),
       questProgress(new QuestProgress()),
-      social(new ProfileRecordSlot()),
+      social(new SocialData()),
       tutorial(new TutorialData()),
       customisation(new Customisation()),
-      ftueMetrics(new ProfileRecordSlot())
+      ftueMetrics(new FtueMetrics())
 {
 }
 
@@ -146,7 +143,7 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     options->Save(root);
     progression->Save(root);
     inventory->Save(root);
-    SocialData::SaveSocialData(root);
+    social->SaveSocialData(root);
     if (ProfileClock* clock = ProfileClock::Get()) {
         clock->SavePlayStats(root);
         clock->SaveTimers(root);
@@ -159,10 +156,10 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     VariationTracker::Save();
     trainingProgression.Write(root);
     gameCenter.Save(root);
-    DroppablesData::Save(root);
-    RateTheApp::Save(root);
-    UserStats::Save(root);
-    FtueMetrics::Save(root);
+    droppables.Save(root);
+    rateTheApp.Save(root);
+    stats.SaveUserStats(root);
+    ftueMetrics->Write(root);
     if (GameRecordHooks::Get().saveBreadcrumbs)
         GameRecordHooks::Get().saveBreadcrumbs(root);
     if (GameRecordHooks::Get().saveSleepRewards)
@@ -215,12 +212,12 @@ void UserProfile::Clear()
     inventory->ClearRepairQueue();
     questProgress->Clear();
     UnlockManager::LockAll();
-    UserStats::Reset();
+    stats.Reset();
     trainingProgression.Clear();
     gameCenter.Clear();
-    DroppablesData::Reset();
-    RateTheApp::Reset();
-    FtueMetrics::Reset();
+    droppables.Clear();
+    rateTheApp.Clear();
+    ftueMetrics->Reset();
 }
 
 int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults, bool serverCopy)
@@ -232,7 +229,7 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     inventory->LoadInventoryData(root);
     if (!balanceChanged)
         ApplyStartingCurrencies();
-    SocialData::LoadSocialData(root, defaults);
+    social->LoadSocialData(root, defaults);
     if (ProfileClock* clock = ProfileClock::Get()) {
         clock->LoadPlayStats(root, defaults);
         clock->LoadTimers(root);
@@ -246,10 +243,10 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     customisation->Load(root);
     trainingProgression.Read(root);
     gameCenter.Load(root);
-    DroppablesData::Load(root);
-    RateTheApp::Load(root);
-    UserStats::Load(root);
-    FtueMetrics::Load(root);
+    droppables.Load(root);
+    rateTheApp.Load(root);
+    stats.LoadUserStats(root, inventory->coins, inventory->gems);
+    ftueMetrics->Read(root);
     if (GameRecordHooks::Get().loadBreadcrumbs)
         GameRecordHooks::Get().loadBreadcrumbs(root);
     if (GameRecordHooks::Get().loadSleepRewards)
@@ -269,7 +266,7 @@ void UserProfile::ApplyStartingCurrencies()
         return;
     inventory->coins = StartingCoins;
     inventory->gems = StartingGems;
-    UserStats::SetCurrencyWon(StartingCoins, StartingGems);
+    stats.SetCurrencyWon(StartingCoins, StartingGems);
     SubScreenCurrency::SetCurrency(inventory->coins, inventory->gems);
 }
 
@@ -299,17 +296,19 @@ bool UserProfile::Exists()
 
 bool UserProfile::HasSessionRecord()
 {
-    return UserStats::HasSessionRecord();
+    return Exists();
 }
 
 void UserProfile::SetLastSessionTime(int64_t seconds)
 {
-    UserStats::SetLastSessionTime(seconds);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->stats.SetLastSessionTime(seconds);
 }
 
 void UserProfile::AddSessionCount(int32_t count)
 {
-    UserStats::AddSessionCount(count);
+    if (UserProfile* profile = ProfileManager::GetProfile())
+        profile->stats.AddSessionCount(count);
 }
 
 void UserProfile::RefreshInventory()

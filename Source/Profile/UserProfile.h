@@ -18,18 +18,23 @@
 
 #include "TavSvcsGameProfile.h"
 
+#include "DroppablesData.h"
 #include "GameCenterProgress.h"
+#include "RateTheApp.h"
 #include "TrainingProgressionData.h"
+#include "UserStats.h"
 
 #include <cstdint>
 
 class CartUpgrades;
 class Customisation;
 class EntitiesData;
+class FtueMetrics;
 class InventoryManager;
 class ProfileOptions;
 class Progression;
 class QuestProgress;
+class SocialData;
 class TutorialData;
 class TimerManager;
 class TavDictionary;
@@ -94,7 +99,8 @@ public:
     // Deinitialise).
     static bool Exists();
 
-    // Session facts kept by the statistics record.
+    // Session facts kept by the statistics record; there is a record while
+    // the profile exists.
     static bool HasSessionRecord();
     static void SetLastSessionTime(int64_t seconds);
     static void AddSessionCount(int32_t count);
@@ -127,15 +133,15 @@ public:
     CartUpgrades* cartUpgrades;
     TavDictionary* unlockables;
     QuestProgress* questProgress;
-    ProfileRecordSlot* social;
+    SocialData* social;
     TutorialData* tutorial;
     Customisation* customisation;
     TrainingProgressionData trainingProgression;
     GameCenterProgress gameCenter;
-    ProfileRecordSlot droppables;
-    ProfileRecordSlot rateTheApp;
-    ProfileRecordSlot* ftueMetrics;
-    ProfileRecordSlot stats;
+    DroppablesState droppables;
+    RateTheAppRecord rateTheApp;
+    FtueMetrics* ftueMetrics;
+    UserStats stats;
 
 private:
     // Mode-1 reset: the first level, Clear, the default file.

@@ -16,6 +16,7 @@ struct DefaultSection {
     const char* path;
 };
 constexpr DefaultSection kDefaultSections[] = {
+    {0, "Media/Metadata/Base.json"},
     {1, "Media/Metadata/Level.json"},
     {2, "Media/Metadata/Waits.json"},
     {10, "Media/Metadata/Moves.json"},
@@ -23,6 +24,7 @@ constexpr DefaultSection kDefaultSections[] = {
     {13, "Media/Metadata/Unlockables.json"},
     {16, "Media/Metadata/Resource.json"},
     {18, "Media/Metadata/BreadCrumbs.json"},
+    {21, "Media/Metadata/Social.json"},
 };
 
 std::vector<std::pair<int32_t, std::unique_ptr<TavDictionary>>> g_defaults;
@@ -81,7 +83,10 @@ const TavDictionaryEntry* GameMetadata::GetSection(int32_t section, SectionListe
         known = known || (listenedSection == section && existing == listener);
     if (listener && !known)
         listeners.emplace_back(section, listener);
-    if (const TavDictionaryEntry* root = GetSection(section))
+    // The Base section's answer always exists; while a test has put nothing
+    // in it, the bundle's defaults stand in.
+    const TavDictionaryEntry* root = GetSection(section);
+    if (root && !(section == 0 && TavDictionaryEntry::IsEmpty(root)))
         return root;
     return DefaultSectionRoot(section);
 }

@@ -40,3 +40,8 @@ void MarketingManager::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]]
 {
     standins::RecordF("MarketingManager::OnGameEvent", "%d,%d", id, count);
 }
+
+bool MarketingManager::IsInstantRepairVideoAvailable()
+{
+    return standins::GetAnswers().repairVideoAvailable;
+}

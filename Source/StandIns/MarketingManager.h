@@ -17,4 +17,6 @@ void SetMetadata();
 void RegisterAppEvents();
 void UnregisterAppEvents();
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+// A rewarded video is ready for the instant repair.
+bool IsInstantRepairVideoAvailable();
 } // namespace MarketingManager

@@ -11,3 +11,21 @@ void Metrics::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] GameEven
 {
     standins::RecordF("Metrics::OnGameEvent", "%d,%d", id, count);
 }
+
+bool Metrics::IsAnalyticsLoaded()
+{
+    return standins::GetAnswers().analyticsLoaded;
+}
+
+void Metrics::LogEvent(const char* event, const EventParams& params)
+{
+    standins::RecordF("Metrics::LogEvent", "%s,%s,%s,%g,%d", event, params.name.c_str(), params.category.c_str(),
+                      static_cast<double>(params.dur), params.success);
+}
+
+const char* Metrics::GetFtueEventName(const char* text)
+{
+    const auto& names = standins::GetAnswers().ftueEventNames;
+    const auto found = names.find(text ? text : "");
+    return found == names.end() ? nullptr : found->second.c_str();
+}

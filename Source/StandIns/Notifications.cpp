@@ -30,6 +30,11 @@ const char* Notifications::GetOpeningSituation()
     return standins::GetAnswers().notificationSituation.c_str();
 }
 
+void Notifications::AskPermissionAfterRepairs(int32_t repairs)
+{
+    standins::RecordF("Notifications::AskPermissionAfterRepairs", "%d", repairs);
+}
+
 namespace {
 std::map<std::string, Notifications::SituationHandler> g_situations;
 } // namespace

@@ -12,6 +12,9 @@ namespace Notifications {
 void CheckPermissionOnBoot();
 void Initialise();
 void Deinitialise();
+// The push-permission prompt after repairs, with the repairs counted since
+// it was last shown.
+void AskPermissionAfterRepairs(int32_t repairs);
 bool WasOpenedFromNotification();
 const char* GetOpeningSituation();
 // A situation handler: called with a notification's data when a local

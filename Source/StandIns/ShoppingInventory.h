@@ -27,6 +27,7 @@ struct ShoppingItem {
 struct ShopCategory {
     std::string name;
     std::vector<const ShoppingItem*> items; // in category order
+    std::string iapId;                      // the in-app product identifier; empty: none
 };
 
 namespace ShoppingInventory {

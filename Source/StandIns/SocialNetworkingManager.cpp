@@ -48,3 +48,13 @@ void SocialNetworkingManager::AddUnlockCacheItem([[maybe_unused]] int32_t kind, 
 {
     standins::RecordF("SocialNetworkingManager::AddUnlockCacheItem", "%d,%s,%s", kind, name, text);
 }
+
+bool SocialNetworkingManager::IsTwitterAvailable()
+{
+    return standins::GetAnswers().twitterAvailable;
+}
+
+void SocialNetworkingManager::OnSocialDataLoaded()
+{
+    standins::Record("SocialNetworkingManager::OnSocialDataLoaded");
+}

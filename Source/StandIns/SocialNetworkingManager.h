@@ -18,4 +18,6 @@ void PublishScore();
 void ClearUnlockCache();
 bool IsScorePublishingAllowed();
 void AddUnlockCacheItem(int32_t kind, const char* name, const char* text);
+bool IsTwitterAvailable();
+void OnSocialDataLoaded();
 } // namespace SocialNetworkingManager

@@ -3,7 +3,6 @@
 #include "CraftingManager.h"
 #include "QuestManager.h"
 #include "TutorialManager.h"
-#include "UserStats.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -77,7 +76,7 @@ ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, 
             found = &existing;
     }
     if (!found) {
-        answers.shopCategories.push_back(ShopCategory{category, {}});
+        answers.shopCategories.push_back(ShopCategory{category, {}, {}});
         found = &answers.shopCategories.back();
     }
     found->items.push_back(&item);
@@ -90,7 +89,6 @@ void ResetAnswers()
     g_baseMetadata.reset();
     QuestManager::ResetStandIn();
     TutorialManager::CurrentTutorial() = nullptr;
-    UserStats::GetCurrencyStatistics() = UserStats::CurrencyStatistics{};
     CraftingManager::ClearCartUpgrades();
 }
 

@@ -53,7 +53,11 @@ struct Answers {
     // (-1: no level current yet).
     std::vector<std::string> levelNames = {"Courtyard", "Snowfield"};
     int32_t currentLevelIndex = -1;
-    bool hasSessionRecord = true;      // UserStats::HasSessionRecord
+    int32_t playSessions = 0;          // the play statistics' session count
+    bool twitterAvailable = false;     // SocialNetworkingManager::IsTwitterAvailable
+    bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
+    bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
+    std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
     bool adProviderBusy = false;       // TavMarketingManager::IsAnyProviderBusy
     std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
     std::string metadataVersion;       // TavSvcsGameMetadata::GetVersion

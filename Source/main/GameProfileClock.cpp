@@ -62,3 +62,8 @@ void GameProfileClock::BeginTrainingTime()
     if (m_timers)
         m_timers->BeginTrainingTime();
 }
+
+int32_t GameProfileClock::GetTotalPlaySessions()
+{
+    return m_timers ? m_timers->GetTotalPlaySessions() : 0;
+}

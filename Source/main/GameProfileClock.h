@@ -23,6 +23,7 @@ public:
     void SavePlayStats(TavDictionaryEntry* root) override;
     void LoadPlayStats(const TavDictionaryEntry* root, bool defaults) override;
     void BeginTrainingTime() override;
+    int32_t GetTotalPlaySessions() override;
 
 private:
     TimerManager* m_timers = nullptr;

@@ -20,8 +20,10 @@
 #include "DynamicObjectSpecification.h"
 #include "EntitySystem.h"
 #include "FlowManager.h"
+#include "FtueMetrics.h"
 #include "GameEvents.h"
 #include "GameFonts.h"
+#include "GameMetadata.h"
 #include "GameManager.h"
 #include "GameRender.h"
 #include "GameRenderable.h"
@@ -53,6 +55,7 @@
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
 #include "Currency/SleepRewards.h"
+#include "SocialData.h"
 #include "SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
@@ -86,6 +89,10 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+constexpr int32_t kSocialSection = 21;
+} // namespace
 
 namespace GameSystemOrder {
 
@@ -261,6 +268,9 @@ void InitialiseGame(bool (*crashedLastRun)())
     // Managers, in their fixed order.
     LoadingScreen::SetProgress(30);
     SocialNetworkingManager::RegisterMetadata();
+    // The social record's incentives and limits: the "Social" section, and
+    // again whenever it changes.
+    SocialData::SetMetadata(GameMetadata::GetSection(kSocialSection, SocialData::SetMetadata));
     Notifications::CheckPermissionOnBoot();
     Routine_Sleep::RegisterMetadataListener();
     SleepRewards::Initialise();
@@ -273,6 +283,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     UserProfile::SetTimerManager(g_timerManager.get());
     g_profileClock.SetTimerManager(g_timerManager.get());
     ProfileClock::Install(&g_profileClock);
+    FtueMetrics::SetStateQuery(GameStates::GetCurrentState);
     TimerManager::RegisterWaitsListener();
     GameManager::LoadMetadata();
     CurrencyManager::RegisterMetadata();
@@ -372,6 +383,7 @@ void DeinitialiseGame()
     GameFonts::UnloadFont(3);
     GameTime::Deinitialise();
     ProfileClock::Install(nullptr);
+    FtueMetrics::SetStateQuery(nullptr);
     g_profileClock.SetTimerManager(nullptr);
     UserProfile::SetTimerManager(nullptr);
     g_timerManager.reset();

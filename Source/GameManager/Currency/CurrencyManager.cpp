@@ -32,34 +32,12 @@ int32_t SaturatingAdd(int32_t a, int32_t b)
                                                      : static_cast<int32_t>(sum);
 }
 
-void Count(int32_t* statistic, int32_t amount)
-{
-    *statistic = SaturatingAdd(*statistic, amount);
-}
-
-// The statistic an addition of this kind counts in, or null.
-int32_t* AdditionStatistic(bool coins, int32_t kind)
-{
-    UserStats::CurrencyStatistics& stats = UserStats::GetCurrencyStatistics();
-    switch (kind) {
-    case CurrencyManager::kSourceEarnedUnused:
-    case CurrencyManager::kSourceReward:
-        return coins ? &stats.coinsEarned : &stats.gemsEarned;
-    case CurrencyManager::kSourceSocial:
-        return coins ? &stats.coinsFromSocial : &stats.gemsFromSocial;
-    case CurrencyManager::kSourcePurchase:
-        return coins ? &stats.coinsBought : &stats.gemsBought;
-    default:
-        return nullptr;
-    }
-}
-
+// The current profile's statistics count the addition by kind (none while no
+// profile exists).
 void CountAddition(bool coins, int32_t amount, int32_t kind)
 {
-    if (int32_t* statistic = AdditionStatistic(coins, kind))
-        Count(statistic, amount);
-    if (kind == CurrencyManager::kSourcePurchase)
-        Count(&UserStats::GetCurrencyStatistics().purchaseCount, 1);
+    if (UserStats* stats = UserStats::Get())
+        stats->AddCurrencyReceived(!coins, amount, kind);
 }
 
 // The balance changed: mark, save, show.
@@ -84,8 +62,7 @@ bool Spend(int32_t amount, bool coins)
     int32_t& balance = coins ? profile->inventory->coins : profile->inventory->gems;
     if (amount > balance)
         return false;
-    UserStats::CurrencyStatistics& stats = UserStats::GetCurrencyStatistics();
-    Count(coins ? &stats.coinsSpent : &stats.gemsSpent, amount);
+    profile->stats.AddCurrencySpent(!coins, amount);
     balance -= amount;
     Changed(*profile);
     return true;

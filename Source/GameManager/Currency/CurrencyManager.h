@@ -20,13 +20,14 @@ struct TavDictionaryEntry;
 
 namespace CurrencyManager {
 
-// Where an addition came from (the second argument of AddCoins and AddGems).
+// Where an addition came from (the second argument of AddCoins and AddGems),
+// and the counter of the profile's statistics (UserStats) it adds to.
 enum SourceKind : int32_t {
-    kSourceEarnedUnused = 0, // counted as earned
+    kSourceEarnedUnused = 0, // counted as won
     kSourceUncounted = 1,    // changes the balance only
-    kSourceReward = 2,       // collectables, generators, quests, progression and sleep rewards: earned
-    kSourceSocial = 3,       // social-sharing rewards
-    kSourcePurchase = 4,     // store and coin-shop purchases: bought, and one more purchase
+    kSourceReward = 2,       // collectables, generators, quests, progression and sleep rewards: won
+    kSourceSocial = 3,       // social-sharing rewards: earned
+    kSourcePurchase = 4,     // store and coin-shop purchases: bought, and one more purchase ("iaps_made")
 };
 
 // Larger single additions are refused as bogus.

@@ -308,7 +308,7 @@ TEST_F(BreadcrumbsTest, ASavedLevelSectionSurvivesAndBlocksGemCrumbs)
 TEST_F(BreadcrumbsTest, AnEmptyGemListOfACategoryIsDeletedWhenAskedFor)
 {
     standins::GetAnswers().shopCategories.clear();
-    standins::GetAnswers().shopCategories.push_back(ShopCategory{"Decorations", {}});
+    standins::GetAnswers().shopCategories.push_back(ShopCategory{"Decorations", {}, {}});
     Breadcrumbs::AddCrumb(Breadcrumbs::kGems, "Decorations", "");
     EXPECT_FALSE(Breadcrumbs::HasGemCrumbForCategory(0));
     EXPECT_EQ(Crumbs(), R"({"gems":{}})");

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -50,6 +49,8 @@ protected:
         Inventory().coins = 0;
         Inventory().gems = 0;
         Profile().balanceChanged = false;
+        // The won counters start from the starting balances; count from 0.
+        Stats().Reset();
     }
     void TearDown() override
     {
@@ -62,7 +63,7 @@ protected:
     }
     static UserProfile& Profile() { return *ProfileManager::GetProfile(); }
     static InventoryManager& Inventory() { return *ProfileManager::GetProfile()->inventory; }
-    static UserStats::CurrencyStatistics& Stats() { return UserStats::GetCurrencyStatistics(); }
+    static UserStats& Stats() { return ProfileManager::GetProfile()->stats; }
 
     tavtest::TempDir m_temp;
 };
@@ -75,13 +76,13 @@ TEST_F(CurrencyManagerTest, CoinAmountsOutsideOneToFiveMillionChangeAndBroadcast
         EXPECT_EQ(CurrencyManager::GetCoins(), 0) << amount;
         EXPECT_TRUE(g_coinEvents.empty()) << amount;
         EXPECT_TRUE(standins::Calls().empty()) << amount;
-        EXPECT_EQ(Stats().coinsEarned, 0) << amount;
+        EXPECT_EQ(Stats().softCurrencyWon, 0) << amount;
         EXPECT_FALSE(Profile().balanceChanged) << amount;
     }
     CurrencyManager::AddCoins(1, 2);
     CurrencyManager::AddCoins(5000000, 2);
     EXPECT_EQ(CurrencyManager::GetCoins(), 5000001);
-    EXPECT_EQ(Stats().coinsEarned, 5000001);
+    EXPECT_EQ(Stats().softCurrencyWon, 5000001);
 }
 
 TEST_F(CurrencyManagerTest, TheCoinEventGoesOutBeforeTheBalanceChangesThenSaveAndDisplay)
@@ -99,33 +100,60 @@ TEST_F(CurrencyManagerTest, TheCoinEventGoesOutBeforeTheBalanceChangesThenSaveAn
 
 TEST_F(CurrencyManagerTest, EachSourceKindCountsInItsOwnStatistic)
 {
+    using Counter = int32_t UserStats::*;
+    // The profile's currency counters and its purchase count, all compared.
+    const Counter counters[] = {
+        &UserStats::softCurrencyWon,    &UserStats::hardCurrencyWon,    &UserStats::softCurrencyEarned,
+        &UserStats::hardCurrencyEarned, &UserStats::softCurrencyBought, &UserStats::hardCurrencyBought,
+        &UserStats::softCurrencySpent,  &UserStats::hardCurrencySpent,  &UserStats::iapsMade,
+    };
     struct Case {
         int32_t kind;
-        int32_t UserStats::CurrencyStatistics::*coins; // null: none
-        int32_t UserStats::CurrencyStatistics::*gems;
+        Counter coins; // null: none
+        Counter gems;
         int32_t purchases;
     };
-    using S = UserStats::CurrencyStatistics;
     const Case cases[] = {
-        {0, &S::coinsEarned, &S::gemsEarned, 0},       {1, nullptr, nullptr, 0},
-        {2, &S::coinsEarned, &S::gemsEarned, 0},       {3, &S::coinsFromSocial, &S::gemsFromSocial, 0},
-        {4, &S::coinsBought, &S::gemsBought, 2},
+        {0, &UserStats::softCurrencyWon, &UserStats::hardCurrencyWon, 0},
+        {1, nullptr, nullptr, 0},
+        {2, &UserStats::softCurrencyWon, &UserStats::hardCurrencyWon, 0},
+        {3, &UserStats::softCurrencyEarned, &UserStats::hardCurrencyEarned, 0},
+        {4, &UserStats::softCurrencyBought, &UserStats::hardCurrencyBought, 2},
     };
     for (const Case& c : cases) {
-        Stats() = S{};
+        Stats().Reset();
         CurrencyManager::AddCoins(10, c.kind);
         CurrencyManager::AddGems(3, c.kind);
-        S expected{};
-        if (c.coins) {
-            expected.*c.coins = 10;
-            expected.*c.gems = 3;
+        for (Counter counter : counters) {
+            int32_t expected = 0;
+            if (counter == &UserStats::iapsMade)
+                expected = c.purchases;
+            else if (c.coins && counter == c.coins)
+                expected = 10;
+            else if (c.gems && counter == c.gems)
+                expected = 3;
+            EXPECT_EQ(Stats().*counter, expected) << "kind " << c.kind;
         }
-        expected.purchaseCount = c.purchases;
-        EXPECT_EQ(std::memcmp(&Stats(), &expected, sizeof(S)), 0) << "kind " << c.kind;
     }
     // Every addition reached the balance, counted or not.
     EXPECT_EQ(CurrencyManager::GetCoins(), 50);
     EXPECT_EQ(CurrencyManager::GetGems(), 15);
+}
+
+TEST_F(CurrencyManagerTest, TheStatisticsSaturateLikeTheBalances)
+{
+    Stats().softCurrencyWon = kMax - 10;
+    Stats().hardCurrencyBought = kMax - 10;
+    Stats().iapsMade = kMax;
+    Stats().softCurrencySpent = kMax - 1;
+    Inventory().coins = 100;
+    CurrencyManager::AddCoins(5000000, 2);
+    CurrencyManager::AddGems(5000000, 4);
+    EXPECT_TRUE(CurrencyManager::SpendCoins(100));
+    EXPECT_EQ(Stats().softCurrencyWon, kMax);
+    EXPECT_EQ(Stats().hardCurrencyBought, kMax);
+    EXPECT_EQ(Stats().iapsMade, kMax);
+    EXPECT_EQ(Stats().softCurrencySpent, kMax);
 }
 
 TEST_F(CurrencyManagerTest, GemsAreBoundedLikeCoinsAndBothBalancesSaturate)
@@ -165,13 +193,13 @@ TEST_F(CurrencyManagerTest, SpendingRefusesNonPositiveAmountsAndMoreThanTheBalan
             EXPECT_TRUE(standins::Calls().empty()) << c.amount;
         EXPECT_EQ(CurrencyManager::GetCoins(), coins) << c.amount;
     }
-    EXPECT_EQ(Stats().coinsSpent, 100);
+    EXPECT_EQ(Stats().softCurrencySpent, 100);
     EXPECT_FALSE(CurrencyManager::SpendGems(-1));
     EXPECT_FALSE(CurrencyManager::SpendGems(11));
-    EXPECT_EQ(Stats().gemsSpent, 0);
+    EXPECT_EQ(Stats().hardCurrencySpent, 0);
     EXPECT_TRUE(CurrencyManager::SpendGems(10));
     EXPECT_EQ(CurrencyManager::GetGems(), 0);
-    EXPECT_EQ(Stats().gemsSpent, 10);
+    EXPECT_EQ(Stats().hardCurrencySpent, 10);
     EXPECT_TRUE(Profile().balanceChanged);
 }
 

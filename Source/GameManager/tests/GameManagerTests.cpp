@@ -105,16 +105,18 @@ TEST_F(GameManagerTest, SessionGapBoundaryOnTheGameClock)
     standins::GetAnswers().gameTime = 1000;
     GameManager::NoteProgramStart();
     standins::GetAnswers().gameTime = 5000;
+    UserStats& stats = ProfileManager::GetProfile()->stats;
+    stats.iapsMade = 2;
     Foreground(599);
     EXPECT_EQ(GameManager::GetLastSessionStart(), 1000);
-    EXPECT_EQ(standins::Count("UserStats::AddSessionCount(1)"), 0u);
+    EXPECT_EQ(stats.sessionCount, 0);
     EXPECT_EQ(GameManager::GetSecondsSinceResume(), 4000);
 
     Foreground(600);
     EXPECT_EQ(GameManager::GetLastSessionStart(), 5000);
-    EXPECT_EQ(standins::Count("UserStats::SetLastSessionTime(5000)"), 1u);
-    EXPECT_EQ(standins::Count("UserStats::AddSessionCount(1)"), 1u);
-    EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 1u);
+    EXPECT_EQ(stats.lastSessionTime, 5000);
+    EXPECT_EQ(stats.sessionCount, 1);
+    EXPECT_EQ(stats.iapsMade, 0); // the session counter restarts
     // Start and comparison on one clock: no gap right after a new session.
     EXPECT_EQ(GameManager::GetSecondsSinceResume(), 0);
     ProfileManager::Deinitialise();

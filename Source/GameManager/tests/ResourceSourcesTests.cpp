@@ -11,6 +11,7 @@
 #include "InventoryManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "ProfileManager.h"
+#include "SocialData.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
@@ -124,7 +125,7 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     EXPECT_STREQ(pending[0].name.CStr(), "gems");
     EXPECT_EQ(pending[0].amount, 2);
     EXPECT_EQ(pending[0].value, 1);
-    EXPECT_EQ(standins::Count("SocialData::SetLastSocialAction(2)"), 1u);
+    EXPECT_EQ(ProfileManager::GetProfile()->social->GetXpToShare(), 2);
     // The player has not agreed to share: the score stays on the device.
     EXPECT_EQ(standins::Count("SocialNetworkingManager::PublishScore"), 0u);
 

@@ -66,4 +66,9 @@ void RecordingProfileClock::BeginTrainingTime()
     standins::Record("TimerManager::BeginTrainingTime");
 }
 
+int32_t RecordingProfileClock::GetTotalPlaySessions()
+{
+    return standins::GetAnswers().playSessions;
+}
+
 } // namespace profiletest

@@ -20,6 +20,8 @@ public:
     void SavePlayStats(TavDictionaryEntry* root) override;
     void LoadPlayStats(const TavDictionaryEntry* root, bool defaults) override;
     void BeginTrainingTime() override;
+    // The answers' play-session count.
+    int32_t GetTotalPlaySessions() override;
 };
 
 } // namespace profiletest

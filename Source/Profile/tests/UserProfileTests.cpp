@@ -2,6 +2,7 @@
 
 #include "EntitiesData.h"
 #include "Customisation.h"
+#include "FtueMetrics.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Progression.h"
@@ -13,6 +14,7 @@
 
 #include "GameMetadata.h"
 #include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavDictionary.h"
 
@@ -29,7 +31,16 @@ constexpr const char* kDefaultProfile =
     R"({"world":"Courtyard","ITEMS":[],"coins":7,"gems":3,"inventory":[{"id":"suittype1"},{"id":"bag_small","quantity":2}],)"
     R"("seeninstructions":["mentor_scene_nobeltup"],"music":true,"sfx":true})";
 
-class UserProfileTest : public ProfileFixture {};
+class UserProfileTest : public ProfileFixture {
+protected:
+    void SetUp() override
+    {
+        ProfileFixture::SetUp();
+        // A clock that stands still: a save writes its own time, so two
+        // saves compared byte for byte must not straddle a second.
+        standins::GetAnswers().gameTime = 1700000000;
+    }
+};
 
 TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrencies)
 {
@@ -44,12 +55,17 @@ TEST_F(UserProfileTest, FirstStartWritesTheDocumentInOrderWithTheStartingCurrenc
         "world", "ITEMS", "balanceChanged", "bucketId", "currentShopId", "metadataVersion", "dlcVersion", "version",
         "music", "sfx", "downloadwifi", "xp", "level", "investigatory_xp", "pending_rewards_array", "coins", "pool_coins", "coins_pooled_today", "gems", "madeIAP",
         "seenObjectCapPopup", "inventory", "last_broken", "repairqueue", "seeninstructions",
+        "fb_connected", "social_following", "social_followed", "social_likes", "social_liked", "xp_to_share",
+        "belt_fb_login_seen", "belt_fb_login_refused", "social_last_invite", "social_last_invite_time",
+        "social_claimed_rewards", "repair_mode", "repair_num_videos", "repair_last_video_time",
+        "repair_mode_switch_time", "fb_perm_pending", "fb_login_location",
         "cart_upgrade_level_cherries", "cart_upgrade_level_honey", "cart_upgrade_level_apple",
         "cart_upgrade_level_acorn", "cart_upgrade_level_rock", "cart_upgrade_level_egg",
         "cart_upgrade_level_bamboo", "cart_upgrade_level_spidersilk", "cart_upgrade_level_coinsack",
         "quest_progress", "active_term", "term_elapsed_time", "seen_story_popup", "quest_paused_timestamp",
         "unlockables", "suit_colour", "belt_colour", "headband_colour", "tumbo_name", "outfit",
-        "played_outfit_anim_0", "played_outfit_anim_1", "played_outfit_anim_2", "tutorial", "GAME_CENTER_DATA"};
+        "played_outfit_anim_0", "played_outfit_anim_1", "played_outfit_anim_2", "tutorial", "GAME_CENTER_DATA",
+        "DROPPABLES_DATA", "RATE_THE_APP_DATA", "stats", "ftue_metrics"};
     EXPECT_EQ(MemberNames(document), expected);
     TavStringT world;
     TavDictionary::GetStringAtPath(&document, &world, "world", 1);
@@ -70,7 +86,8 @@ TEST_F(UserProfileTest, InitialSoftAppliesUntilTheFirstCurrencyChangeOnly)
     UserProfile::Initialise();
     EXPECT_EQ(Profile().inventory->coins, 500);
     EXPECT_EQ(Profile().inventory->gems, 50); // "Initial Hard" missing keeps 50
-    EXPECT_EQ(standins::Count("UserStats::SetCurrencyWon(500, 50)"), 1u);
+    EXPECT_EQ(Profile().stats.softCurrencyWon, 500);
+    EXPECT_EQ(Profile().stats.hardCurrencyWon, 50);
 
     // The player plays: still unchanged balance, a new section applies.
     TavDictionaryEntry::Clear(base.GetRoot());
@@ -219,17 +236,24 @@ TEST_F(UserProfileTest, RefusedLoadsChangeNothingAndAnEmptyProfileIsNotSaved)
 TEST_F(UserProfileTest, ClearResetsTheRecordsInOrder)
 {
     ASSERT_TRUE(LoadText(R"({"unlockables":{"G":{"x":{"IsLocked":false}}},"tutorial":{"complete":["Intro"]},)"
-                         R"("TRAINING_PROGRESSION_DATA":[{"ID":"bag","NUM_COMPLETED_SESSIONS":2}]})",
+                         R"("TRAINING_PROGRESSION_DATA":[{"ID":"bag","NUM_COMPLETED_SESSIONS":2}],)"
+                         R"("stats":{"quests_completed":3},"RATE_THE_APP_DATA":{"NUM_REPAIRS":2},)"
+                         R"("DROPPABLES_DATA":{"START_TIME":5},"ftue_metrics":{"loggedEvents":["FTUE_Repair"]}})",
                          1));
     standins::Clear();
     Profile().Clear();
     const std::vector<std::string> expected = {
-        "DynamicObject::DetachInventoryUsage", "QuestManager::ResetAllQuestComponents", "UserStats::Reset",
-        "DroppablesData::Reset", "RateTheApp::Reset", "FtueMetrics::Reset"};
+        "DynamicObject::DetachInventoryUsage", "QuestManager::ResetAllQuestComponents"};
     EXPECT_EQ(standins::Calls(), expected);
+    // The profile's own records are emptied too.
     EXPECT_TRUE(Profile().tutorial->completed.empty());
     EXPECT_FALSE(UnlockManager::IsUnlocked(TavStringT("G"), TavStringT("x")));
     EXPECT_EQ(Profile().trainingProgression.GetEntryCount(), 0u);
+    int32_t start = 0;
+    EXPECT_EQ(Profile().stats.questsCompleted, 0u);
+    EXPECT_EQ(Profile().rateTheApp.numRepairs, 0);
+    EXPECT_EQ(Profile().droppables.GetStartTime(&start), 0);
+    EXPECT_TRUE(Profile().ftueMetrics->loggedEvents.empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "PlayerActivity.h"
 #include "ProfileManager.h"
+#include "UserProfile.h"
 
 #include "StandInLog.h"
 
@@ -43,8 +44,6 @@ std::vector<std::string> FullOrder(int id, int count)
         "MinigameManager::OnGameEvent" + a,
         "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
         "Metrics::OnGameEvent" + a,
-        "UserStats::OnGameEvent" + a,
-        "FtueMetrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
         "SocialNetworkingManager::OnGameEvent" + a,
         "CoreItem::OnGameEvent" + a,
@@ -64,6 +63,9 @@ TEST_F(GameEventsTest, EveryListenerInOrderAndStepNineCallsTwiceWithAProfile)
     GameEventString text("quest_a");
     GameEvents::Broadcast1(86, &text);
     EXPECT_EQ(Listeners(), FullOrder(86, 1));
+    // The profile's statistics hear the events too (a move succeeded).
+    GameEvents::Broadcast(11, nullptr, 0);
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.numSuccessfulMoves, 1);
 }
 
 // The player's activity is a listener of its own (not a stand-in).
@@ -82,8 +84,6 @@ TEST_F(GameEventsTest, ProfileAndTutorialListenersAreSkippedWhenTheyDoNotExist)
     GameEvents::Broadcast(116, nullptr, 0);
     std::vector<std::string> expected = FullOrder(116, 0);
     Remove(expected, "TutorialManager");
-    Remove(expected, "UserStats");
-    Remove(expected, "FtueMetrics");
     EXPECT_EQ(Listeners(), expected);
 }
 

@@ -4,6 +4,8 @@
 
 #include "FrameTiming.h"
 #include "GameBoot.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
 #include "GameFlags.h"
 #include "GameStateFunctions.h"
 
@@ -157,7 +159,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "VariationTracker::Update(0.0333333)",
         "TutorialManager::Update(0.0333333)",
         "KumbaraManager::Update(0.0333333)",
-        "UserStats::Update(0.0333333)",
         "MinigameManager::Update(0.0333333)",
         "OnlineServices::Update(0.0333333)",
         "InteractionList::Update(0.0333333)",
@@ -186,8 +187,11 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     };
     timerDue();
     standins::Clear();
+    const float playTime = ProfileManager::GetProfile()->stats.totalTimeInGame;
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
+    // The statistics count the frame's time.
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.totalTimeInGame, playTime + 1.0f / 30.0f);
 
     // Paused: Kumbara and the render update get zero; minigames, pending
     // rewards, breadcrumbs and the world steps are skipped; the rest runs.
@@ -233,6 +237,9 @@ TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEv
     EXPECT_EQ(events[1], "119,0)");
     EXPECT_EQ(events[2], "120,2)");
     EXPECT_EQ(standins::Count("UserStats::ResetSessionCounter"), 0u);
+    // The profile made again by the restart counts no new play session.
+    ASSERT_NE(ProfileManager::GetProfile(), nullptr);
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 0);
     EXPECT_EQ(standins::Count("LoadingScreen::Begin(2,0,0)"), 1u); // the restart style
     EXPECT_FALSE(GameManager::IsRestarting());
     EXPECT_EQ(standins::Count("OnlineServices::WaitForPortal(10)"), 0u); // first.run exists now

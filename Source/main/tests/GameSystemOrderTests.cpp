@@ -7,6 +7,7 @@
 #include "GameEvents.h"
 #include "GameManager.h"
 #include "ProfileManager.h"
+#include "UserProfile.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 
@@ -104,6 +105,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "OnlineServices::WaitForPortal(10)",
         "LoadingScreen::SetProgress(30)",
         "SocialNetworkingManager::RegisterMetadata",
+        // The social record's incentives and limits.
+        "GameMetadata::GetSection(21)",
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
         // The sleep rewards read the "Sleep" section.
@@ -117,7 +120,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "CraftingManager::Initialise",
         // The profile takes the Base section's starting currencies.
         "GameMetadata::GetSection(0)",
-        "UserStats::SetCurrencyWon(100, 50)",
         "SubScreenCurrency::SetCurrency(100, 50)",
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
@@ -127,7 +129,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
-        "DroppablesData::Initialise",
+        // The droppables' tuning from the Base section.
+        "GameMetadata::GetSection(0)",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
         // The crumbs read the "BreadCrumbs" section.
@@ -148,12 +151,10 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
-        "DroppablesData::LoadData",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
         "KumbaraManager::Initialise",
         "HotspotManager::Initialise",
-        "RateTheApp::Initialise",
         "TavKinetra::LoadNetworkDefinitions",
         "SomatraPool::Initialise(1)",
         "LoadingScreen::SetProgress(70)",
@@ -165,14 +166,14 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
         "CameraManager::Initialise",
-        "UserStats::ResetSessionCounter",
-        "UserStats::AddSessionCount(1)",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
-    EXPECT_NE(ProfileManager::GetProfile(), nullptr);
+    ASSERT_NE(ProfileManager::GetProfile(), nullptr);
+    // The first world creation starts a play session.
+    EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 1);
     // The text databases (no manifest in this bundle) are started after the
     // fonts: the translator's markup is the game's.
     EXPECT_TRUE(Translations::IsLoaded());
@@ -193,7 +194,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameRender::Deinitialise",
         "GameRenderable::DestroyAll",
         "RenderShadow::Deinitialise",
-        "RateTheApp::Deinitialise",
         "KumbaraManager::Deinitialise",
         "IconForFlash::Deinitialise",
         "MinigameManager::Deinitialise",
@@ -206,7 +206,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "DroppablesData::Deinitialise",
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",

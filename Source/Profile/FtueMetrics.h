@@ -1,0 +1,42 @@
+#pragma once
+
+// The player's first-run steps reported to the analytics: a game-event
+// listener that logs an "FTUE_" event with the step's name, the active quest
+// term, the total play time and a success value. Four of the events are
+// reported once per profile; the names already reported are saved as
+// "ftue_metrics"."loggedEvents". A once-only name is noted only when the
+// analytics took the event, so a step reported while they were not loaded
+// is reported again later.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TavDictionaryEntry;
+class GameEventValue;
+
+class FtueMetrics {
+public:
+    // The game-state machine's current state; Deinitialise Game (5) reports
+    // nothing. The game installs it; without one no state is known.
+    using StateQuery = int32_t (*)();
+    static void SetStateQuery(StateQuery query);
+    // The identifier of the quest progress record's active term; false when
+    // no term is active. The game installs it; without one no term is active.
+    using ActiveTermQuery = bool (*)(std::string* outId);
+    static void SetActiveTermQuery(ActiveTermQuery query);
+
+    // The listener: the current profile's record (nothing while none exists).
+    static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+    static FtueMetrics* Get();
+
+    void ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+    // "FTUE_QuestMenuOpened" with only the play time; every call logs.
+    void LogQuestMenuOpened();
+    void Write(TavDictionaryEntry* root) const;
+    // The saved names in order (strings only).
+    void Read(const TavDictionaryEntry* root);
+    void Reset() { loggedEvents.clear(); }
+
+    std::vector<std::string> loggedEvents;
+};

@@ -1,0 +1,27 @@
+// The statistics' per-frame update allocates nothing (a test program of its
+// own: it links the counting global operator new).
+
+#include "ProfileManager.h"
+#include "UserStats.h"
+
+#include "CountingNew.h"
+#include "StandInRecord.h"
+
+#include <gtest/gtest.h>
+
+TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
+{
+    standins::ResetAnswers();
+    standins::GetAnswers().tutorialRunning = true;
+    ProfileManager::Initialise();
+    UserStats::OnGameEvent(102, nullptr, 0); // a minigame runs
+    UserStats::Update(1.0f / 30.0f);
+    const uint64_t before = TavTest::newCalls();
+    for (int i = 0; i < 10; ++i)
+        UserStats::Update(1.0f / 30.0f);
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+    ASSERT_NE(UserStats::Get(), nullptr);
+    EXPECT_GT(UserStats::Get()->ftueTime, 0.0f);
+    ProfileManager::Deinitialise();
+    standins::ResetAnswers();
+}
