@@ -40,10 +40,6 @@
 #include "TavParticleEffect.h"
 #include "TavParticleRender.h"
 #include "GameStates.h"
-#include "StartScenarios.h"
-#include "TavDictionary.h"
-#include "Timer/GameTime.h"
-#include "Tumbo.h"
 #include "UserDefaults.h"
 #include "Audio/AudioCategories.h"
 #include "Audio/AudioEvent.h"
@@ -540,64 +536,6 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         EXPECT_GT(standin::LastBoneLineCount(), 20u);
         app.Terminate();
         EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
-    }
-    platform::shell::UserDefaults::Standard().SetFolder({});
-    platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
-}
-
-// Staging a start scenario moves the world's player: the sleeping one puts
-// the character on the sleeping bag, 5 cm up, and its body goes along, so
-// the root is still there after the next physics steps.
-TEST(StandInGameTest, AStagedStartScenarioTeleportsTheWorldsPlayer)
-{
-    ResetGlobals();
-    tavtest::TempDir folder;
-    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
-    platform::shell::SetAppFolderRoot(folder.Path());
-    {
-        platform::shell::HeadlessConfig config;
-        config.pixelWidth = 96;
-        config.pixelHeight = 64;
-        config.scale = 1.0f;
-        platform::shell::HeadlessDriver driver(config);
-        TavAppDelegate delegate;
-        platform::shell::Application app(driver, delegate);
-        app.Launch();
-        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
-            driver.Step(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-        PlayerCharacter* player = GameWorld::GetPlayerCharacter();
-        ASSERT_NE(player, nullptr);
-        float bag[3];
-        float facing[4];
-        GameWorld::GetSleepingBagTransform(bag, facing);
-        FlowManager::Clear();
-        GameFlags::SetWorldPaused(false);
-        // Away from the bag first (the game's own start put it anywhere).
-        const float away[3] = {2.0f, 0.0f, 2.0f};
-        const float identity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        Tumbo::Teleport(away, identity);
-        driver.Step(2);
-        EXPECT_NEAR(player->GetRootPosition().x, away[0], 0.05f);
-        EXPECT_NEAR(player->GetRootPosition().z, away[2], 0.05f);
-
-        const char* scenarios = R"({"Scenarios": [{"name": "Sleeping", "factor": 1}]})";
-        TavDictionary file;
-        ASSERT_EQ(file.LoadFromString(scenarios, std::char_traits<char>::length(scenarios), nullptr), 1);
-        StartScenarios::Clear();
-        StartScenarios::LoadFrom(file.GetRoot());
-        ASSERT_GE(GameTime::StartEventTimer(4, 600, "sleep", 0), 0);
-        EXPECT_EQ(StartScenarios::PlayStartScenario(0), 1);
-        const uint64_t post = player->GetPostPhysicsSteps();
-        driver.Step(2);
-        ASSERT_GT(player->GetPostPhysicsSteps(), post);
-        EXPECT_NEAR(player->GetRootPosition().x, bag[0], 0.05f);
-        EXPECT_NEAR(player->GetRootPosition().y, bag[1] + 0.05f, 0.3f);
-        EXPECT_NEAR(player->GetRootPosition().z, bag[2], 0.05f);
-        app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});

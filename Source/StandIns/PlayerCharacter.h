@@ -22,10 +22,6 @@ public:
     ~PlayerCharacter() override;
 
     void SetInitialNetworkState() override {}
-    // A teleport carries the simulated body along (every part moved by the
-    // root's change of place, at rest), or the body would pull the root
-    // back on the next physics step. The body keeps its facing.
-    void Reset(const QMP::Vector3& position, const QMP::Quat& orientation) override;
     void Update(float dt) override;
 
     // One physics sub-step around the scene's simulation, as the world runs
@@ -44,8 +40,4 @@ private:
     uint64_t m_postPhysicsSteps = 0;
     uint64_t m_updates = 0;
     bool m_borrowed = false;
-    // Where the last teleport put the body, until a physics step updates the
-    // root.
-    bool m_teleported = false;
-    QMP::Vector3 m_teleportedTo;
 };
