@@ -1,15 +1,18 @@
 #include "Tumbo.h"
 
+#include "GameWorld.h"
+#include "PlayerCharacter.h"
 #include "StandInRecord.h"
+
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
+
+#include "KR/AttribAddress.h"
+#include "KR/NetworkDef.h"
 
 void Tumbo::ApplyTimedItem([[maybe_unused]] const char* name)
 {
     standins::RecordF("Tumbo::ApplyTimedItem", "%s", name);
-}
-
-void Tumbo::BroadcastRequest([[maybe_unused]] const char* request)
-{
-    standins::RecordF("Tumbo::BroadcastRequest", "%s", request);
 }
 
 bool Tumbo::GetPlayerPosition(float outPosition[3])
@@ -30,7 +33,40 @@ int32_t Tumbo::GetXpBoostPercent()
 
 namespace {
 float g_position[3] = {};
+
+// The world player's running network; null without a player or a network.
+AnimNetworkInstance* PlayerNetwork()
+{
+    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    return player ? player->GetNetworkInstance() : nullptr;
+}
+
+const KR::NetworkDef* PlayerNetworkDef()
+{
+    AnimNetworkInstance* network = PlayerNetwork();
+    AnimNetworkDef* definition = network ? network->GetDefinition() : nullptr;
+    return definition ? definition->GetNetworkDef() : nullptr;
+}
+
+// The player network's node of that name; KR::kInvalidNodeID when there is
+// no network or the network has no such node (the calls then do nothing).
+uint16_t PlayerNode(const char* name)
+{
+    const KR::NetworkDef* definition = PlayerNetworkDef();
+    return definition && name ? definition->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
+}
 } // namespace
+
+void Tumbo::BroadcastRequest(const char* request)
+{
+    standins::RecordF("Tumbo::BroadcastRequest", "%s", request);
+    const KR::NetworkDef* definition = PlayerNetworkDef();
+    if (!definition || !request)
+        return;
+    const uint32_t message = definition->getMessageIDFromMessageName(request);
+    if (message != KR::NetworkDef::kMessageIDNotFound)
+        PlayerNetwork()->BroadcastRequest(message, true);
+}
 
 void Tumbo::Teleport(const float position[3], const float orientation[4])
 {
@@ -40,6 +76,9 @@ void Tumbo::Teleport(const float position[3], const float orientation[4])
                       static_cast<double>(orientation[2]), static_cast<double>(orientation[3]));
     for (int i = 0; i < 3; ++i)
         g_position[i] = position[i];
+    if (PlayerCharacter* player = GameWorld::GetPlayerCharacter())
+        player->Teleport(QMP::Vector3(position[0], position[1], position[2]),
+                         QMP::Quat(orientation[0], orientation[1], orientation[2], orientation[3]));
 }
 
 void Tumbo::GetPosition(float outPosition[3])
@@ -48,17 +87,29 @@ void Tumbo::GetPosition(float outPosition[3])
         outPosition[i] = g_position[i];
 }
 
-void Tumbo::SetStateMachineState([[maybe_unused]] const char* from, [[maybe_unused]] const char* to)
+void Tumbo::SetStateMachineState(const char* from, const char* to)
 {
     standins::RecordF("Tumbo::SetStateMachineState", "%s,%s", from, to);
+    const uint16_t machine = PlayerNode(from);
+    const uint16_t state = PlayerNode(to);
+    if (machine != KR::kInvalidNodeID && state != KR::kInvalidNodeID)
+        PlayerNetwork()->SetStateMachineState(machine, state);
 }
 
-void Tumbo::SetStateMachineTargetState([[maybe_unused]] const char* machine, [[maybe_unused]] const char* target)
+void Tumbo::SetStateMachineTargetState(const char* machine, const char* target)
 {
     standins::RecordF("Tumbo::SetStateMachineTargetState", "%s,%s", machine, target);
+    // The network has no separate target: the machine goes straight to it.
+    const uint16_t machineNode = PlayerNode(machine);
+    const uint16_t state = PlayerNode(target);
+    if (machineNode != KR::kInvalidNodeID && state != KR::kInvalidNodeID)
+        PlayerNetwork()->SetStateMachineState(machineNode, state);
 }
 
-void Tumbo::SetControlParameter([[maybe_unused]] const char* name, [[maybe_unused]] float value)
+void Tumbo::SetControlParameter(const char* name, float value)
 {
     standins::RecordF("Tumbo::SetControlParameter", "%s", name);
+    const uint16_t node = PlayerNode(name);
+    if (node != KR::kInvalidNodeID)
+        PlayerNetwork()->SetControlParameterFloat(node, value);
 }

@@ -154,6 +154,8 @@ void MarkupEventCallbackData::Destroy(MarkupEventCallbackData* record)
             list->m_tail = record->previous;
         --list->m_count;
     }
+    if (record->owner)
+        *record->owner = nullptr;
     delete record;
 }
 

@@ -92,7 +92,9 @@ using MarkupEventCallback = void (*)(MarkupEventCallbackData& record, const Anim
 
 // One registered callback: enabled (1 at creation; a disabled record is
 // skipped), its links in its list, its filter, the function and the caller's
-// user data.
+// user data. `owner`, when the caller sets it, is the caller's handle to the
+// record: destroying the record (Remove, Clear or the list's end) nulls it,
+// so a holder that outlives the network never frees the record twice.
 struct MarkupEventCallbackData {
     uint8_t enabled = 1;
     MarkupEventCallbackData* self = nullptr;
@@ -102,6 +104,7 @@ struct MarkupEventCallbackData {
     AnimEventFilter filter;
     MarkupEventCallback function = nullptr;
     void* userData = nullptr;
+    MarkupEventCallbackData** owner = nullptr;
 
     // A record copying the filter, enabled and in no list. Freed by Destroy.
     static MarkupEventCallbackData* Create(const AnimEventFilter& filter, MarkupEventCallback function,

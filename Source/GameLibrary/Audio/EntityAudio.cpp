@@ -1,6 +1,5 @@
 #include "EntityAudio.h"
 
-#include "Audio/AnimMarkupTarget.h"
 #include "Audio/Audio3dContainer.h"
 #include "Audio/AudioEvent.h"
 #include "Audio/AudioEventIds.h"
@@ -270,15 +269,14 @@ void UpdateSceneAudio(const float position[3], ObjectAudio* audio, float dt)
     UpdateObjectAudio(position, audio, dt);
 }
 
-int32_t BindAnimationAudioEvent(AnimMarkupTarget* character, ObjectAudio* audio)
+int32_t BindAnimationAudioEvent(AnimNetworkInstance* character, ObjectAudio* audio)
 {
     if (!audio)
         return 0;
     AudioEvent* event = audio->GetEvents().FindEvent(AudioEventIds::BELTAPPEAR);
     if (!event)
         event = audio->GetEvents().AddEvent(AudioEventIds::BELTAPPEAR, AudioEventIds::BELTAPPEAR);
-    if (character)
-        character->AddMarkupEventCallback(kMarkupEventType, kBeltAppearMessage, AudioEvent::OnAnimationEvent, event);
+    audio->AddMarkupEventCallback(character, kMarkupEventType, kBeltAppearMessage, event);
     return 1;
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-class AnimMarkupTarget;
+class AnimNetworkInstance;
 class AudioEvent;
 class AudioEventList;
 class ObjectAudio;
@@ -123,6 +123,6 @@ void UpdateSceneAudio(const float position[3], ObjectAudio* audio, float dt);
 
 // Adds "BELTAPPEAR" (EVENT and TAG) to the audio and plays it on the
 // character's markup events (200, 202). Returns 1.
-int32_t BindAnimationAudioEvent(AnimMarkupTarget* character, ObjectAudio* audio);
+int32_t BindAnimationAudioEvent(AnimNetworkInstance* character, ObjectAudio* audio);
 
 } // namespace GameAudio

@@ -1,8 +1,9 @@
 #include "ObjectAudio.h"
 
-#include "Audio/AnimMarkupTarget.h"
 #include "Audio/Audio3dContainer.h"
 #include "Audio/AudioEvent.h"
+
+#include "AnimNetworkInstance.h"
 
 #include <algorithm>
 
@@ -10,10 +11,19 @@ namespace {
 
 constexpr int32_t kMarkupEventType = 200;
 
+void PlayOnMarkupEvent(MarkupEventCallbackData& record, const AnimSampledEvent&)
+{
+    AudioEvent::OnAnimationEvent(record.userData);
+}
+
 } // namespace
 
 ObjectAudio::~ObjectAudio()
 {
+    // The events die with this component: no network may call them after.
+    for (MarkupEventCallbackData*& callback : m_markupCallbacks)
+        MarkupEventCallbackList::Remove(callback);
+    m_markupCallbacks.clear();
     for (auto& [id, container] : m_containers)
         delete container;
     m_containers.clear();
@@ -47,14 +57,38 @@ void ObjectAudio::AddAudioEvents(const AudioEventList& list)
     }
 }
 
-bool ObjectAudio::BindToAnimationEvent(TavHashId id, AnimMarkupTarget* character, int32_t messageId)
+bool ObjectAudio::BindToAnimationEvent(TavHashId id, AnimNetworkInstance* character, int32_t messageId)
 {
     AudioEvent* event = m_events.FindEvent(id);
     if (!event || !character)
         return false;
     if (!event->GetCooldown().HasDuration())
         event->GetCooldown().SetDuration(0.0f);
-    return character->AddMarkupEventCallback(kMarkupEventType, messageId, AudioEvent::OnAnimationEvent, event);
+    return AddMarkupEventCallback(character, kMarkupEventType, messageId, event);
+}
+
+bool ObjectAudio::AddMarkupEventCallback(AnimNetworkInstance* character, int32_t eventType, int32_t messageId,
+                                         AudioEvent* event)
+{
+    if (!character || !event)
+        return false;
+    AnimEventFilter filter;
+    filter.Set(eventType, messageId);
+    MarkupEventCallbackData* record = character->GetMarkupCallbacks().Add(filter, PlayOnMarkupEvent, event);
+    if (!record)
+        return false;
+    // Reuse a slot a network nulled when it went.
+    MarkupEventCallbackData** slot = nullptr;
+    for (MarkupEventCallbackData*& entry : m_markupCallbacks)
+        if (!entry) {
+            slot = &entry;
+            break;
+        }
+    if (!slot)
+        slot = &m_markupCallbacks.emplace_back(nullptr);
+    *slot = record;
+    record->owner = slot;
+    return true;
 }
 
 AudioEvent* ObjectAudio::FindEvent(const ObjectAudio* audio, TavHashId id)

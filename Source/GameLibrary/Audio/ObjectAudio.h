@@ -10,17 +10,20 @@
 #include "TavHashId.h"
 
 #include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
-class AnimMarkupTarget;
+class AnimNetworkInstance;
 class Audio3dContainer;
 class AudioEvent;
+struct MarkupEventCallbackData;
 
 class ObjectAudio {
 public:
     ObjectAudio() = default;
-    // Unlinks the members of every container (the instances stay with the
+    // Removes its markup callbacks from the networks still holding them,
+    // unlinks the members of every container (the instances stay with the
     // sound system), deletes the containers and destroys every event.
     ~ObjectAudio();
     ObjectAudio(const ObjectAudio&) = delete;
@@ -38,7 +41,13 @@ public:
     // message (filter 200, messageId); an event without a cooldown gets one
     // of 0 s so it plays at most once per update. False without the event
     // or when the registration failed.
-    bool BindToAnimationEvent(TavHashId id, AnimMarkupTarget* character, int32_t messageId);
+    bool BindToAnimationEvent(TavHashId id, AnimNetworkInstance* character, int32_t messageId);
+    // Plays `event` (one of this component's) whenever the network samples
+    // the markup event (eventType, messageId). The callback stays until this
+    // component or the network goes, whichever is first. False for a null
+    // network or event, or when the registration failed.
+    bool AddMarkupEventCallback(AnimNetworkInstance* character, int32_t eventType, int32_t messageId,
+                                AudioEvent* event);
 
     static AudioEvent* FindEvent(const ObjectAudio* audio, TavHashId id);
     static AudioEvent* PlayEvent(ObjectAudio* audio, TavHashId id, uint32_t flags);
@@ -55,4 +64,8 @@ private:
     AudioEventList m_list;
     std::vector<std::pair<uint32_t, Audio3dContainer*>> m_containers;
     AudioEventManager m_events;
+    // Handles to the markup callbacks this component registered; a network
+    // that goes first nulls its entries. A deque keeps each handle's address
+    // fixed as more are added.
+    std::deque<MarkupEventCallbackData*> m_markupCallbacks;
 };

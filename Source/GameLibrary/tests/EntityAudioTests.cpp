@@ -1,6 +1,5 @@
 #include "AudioTestBundle.h"
 
-#include "Audio/AnimMarkupTarget.h"
 #include "Audio/Audio3dContainer.h"
 #include "Audio/AudioEvent.h"
 #include "Audio/AudioEventIds.h"
@@ -8,7 +7,12 @@
 #include "Audio/EntityAudio.h"
 #include "Audio/ObjectAudio.h"
 
+#include "AnimNetworkInstance.h"
+#include "AnimNetworkTypeManager.h"
+#include "AssetWriter.h"
+#include "KR/Network.h"
 #include "TavJSON.h"
+#include "TavKinetra.h"
 #include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidDynamic.h"
@@ -18,8 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -302,44 +309,165 @@ TEST_F(EntityAudioTest, TheSlideSoundFollowsTheTangentialSpeedAndTheSurface)
     EXPECT_EQ(slide->GetInstance()->playing, 0);
 }
 
-struct RecordingCharacter final : AnimMarkupTarget {
-    bool AddMarkupEventCallback(int32_t type, int32_t message, AnimMarkupCallback cb, void* u) override
-    {
-        eventType = type;
-        messageId = message;
-        callback = cb;
-        user = u;
-        return true;
+// The asset writer's walker, its discrete "Footsteps" track (events 1 at the
+// clip's start and 2 at its middle, over a 1 s loop) retyped as markup
+// events (200) and sampled up to the network's output.
+std::string MarkupWalkerJson()
+{
+    std::ifstream in(std::string(KINETRA_EXAMPLES_DIR) + "/walker.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string json = text.str();
+    const std::pair<const char*, const char*> edits[] = {
+        {R"("userData": 7, "runtimeID": 1)", R"("userData": 200, "runtimeID": 1)"},
+        {R"({"UPDATE_TIME_POS": "queuePassThroughChild0",)",
+         R"({"UPDATE_TIME_POS": "queuePassThroughChild0", "SAMPLED_EVENTS_BUFFER": "queuePassThroughChild0",)"},
+        {R"("SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"})",
+         R"("SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack",)"
+         R"( "SAMPLED_EVENTS_BUFFER": "nodeAnimSyncEventsQueueSampledEventsBufferDynamicSyncTrack",)"
+         R"( "DURATION_EVENT_TRACK_SET": "nodeAnimSyncEventsQueueDurationEventsTrackSetDynamicSyncTrack"})"},
+    };
+    for (const auto& [from, to] : edits) {
+        const size_t at = json.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            json.replace(at, std::strlen(from), to);
     }
-    int32_t eventType = 0, messageId = 0;
-    AnimMarkupCallback callback = nullptr;
-    void* user = nullptr;
+    return json;
+}
+
+class WalkerTypes final : public AnimNetworkTypeManager {
+public:
+    int32_t GetNumTypes() const override { return 1; }
+    const char* GetFolder(int32_t) const override { return "Media/RuntimeNetwork/Walker/"; }
+    const char* GetBundleFileName(int32_t) const override { return "Walker.qmb"; }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t) override { return nullptr; }
 };
 
-TEST_F(EntityAudioTest, MarkupEventsPlayTheirBoundEvents)
+// Audio bound to a running walker network.
+class MarkupAudioTest : public EntityAudioTest {
+protected:
+    void SetUp() override
+    {
+        EntityAudioTest::SetUp();
+        KinetraTools::BundleDescription description;
+        std::string error;
+        ASSERT_TRUE(KinetraTools::readBundleDescription(MarkupWalkerJson(), description, error)) << error;
+        const auto dir = m_temp.Path() / "res" / "Media" / "RuntimeNetwork" / "Walker";
+        const KinetraTools::Bytes bundle = KinetraTools::writeBundle(description.assets);
+        audiotest::WriteFile(dir / "Walker.qmb", std::string(bundle.begin(), bundle.end()));
+        for (const KinetraTools::ClipFile& clip : description.clips)
+            audiotest::WriteFile(dir / clip.fileName, std::string(clip.bytes.begin(), clip.bytes.end()));
+        TavKinetra::Initialise(nullptr);
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
+        instance = AnimNetworkInstance::create(TavKinetra::GetNetworkDefinition(0), 0, nullptr);
+        ASSERT_NE(instance, nullptr);
+    }
+    void TearDown() override
+    {
+        AnimNetworkInstance::Destroy(instance);
+        TavKinetra::UnloadNetworkDefinitions();
+        TavKinetra::Shutdown();
+        EntityAudioTest::TearDown();
+    }
+    // One network frame of 1/30 s with its sampled events and callbacks.
+    void Frame()
+    {
+        KR::Network* net = instance->GetNetwork();
+        net->startUpdate(1.0f / 30.0f, false, true, true, true);
+        while (net->update(nullptr) != KR::Network::UPDATE_STATE_COMPLETE) {
+        }
+        instance->UpdateSampledEvents();
+        instance->ResetTemporaryAllocator();
+    }
+
+    WalkerTypes types;
+    AnimNetworkInstance* instance = nullptr;
+};
+
+TEST_F(MarkupAudioTest, BindingsFilterOnTheMarkupMessageAndKeepTheCooldown)
 {
     ObjectAudio audio;
-    RecordingCharacter character;
-    EXPECT_EQ(GameAudio::BindAnimationAudioEvent(&character, &audio), 1);
-    EXPECT_EQ(character.eventType, 200);
-    EXPECT_EQ(character.messageId, 202);
+    EXPECT_EQ(GameAudio::BindAnimationAudioEvent(instance, &audio), 1);
     AudioEvent* belt = ObjectAudio::FindEvent(&audio, AudioEventIds::BELTAPPEAR);
     ASSERT_NE(belt, nullptr);
-    EXPECT_EQ(character.user, belt);
+    const MarkupEventCallbackData* beltRecord = instance->GetMarkupCallbacks().GetHead();
+    ASSERT_NE(beltRecord, nullptr);
+    EXPECT_EQ(beltRecord->filter.firstUserValue, 200);
+    EXPECT_EQ(beltRecord->filter.secondUserValue, 202);
+    EXPECT_EQ(beltRecord->userData, belt);
 
     audio.AddAudioEvents(List(R"({"AUDIO_EVENTS": [{"EVENT": "Footstep", "TAG": "Loop"}]})"));
-    EXPECT_FALSE(audio.BindToAnimationEvent(TavHashId("Nothing"), &character, 5));
-    ASSERT_TRUE(audio.BindToAnimationEvent(AudioEventIds::Footstep, &character, 5));
-    EXPECT_EQ(character.messageId, 5);
+    EXPECT_FALSE(audio.BindToAnimationEvent(TavHashId("Nothing"), instance, 5));
+    EXPECT_FALSE(audio.BindToAnimationEvent(AudioEventIds::Footstep, nullptr, 5));
+    ASSERT_TRUE(audio.BindToAnimationEvent(AudioEventIds::Footstep, instance, 5));
+    ASSERT_EQ(instance->GetMarkupCallbacks().GetCount(), 2u);
+    MarkupEventCallbackData* step = beltRecord->next;
+    EXPECT_EQ(step->filter.firstUserValue, 200);
+    EXPECT_EQ(step->filter.secondUserValue, 5);
     // At most once per update: a 0 s cooldown.
-    character.callback(character.user);
+    AnimSampledEventList events;
+    events.Add(200, 5, 1.0f);
+    instance->GetMarkupCallbacks().Dispatch(events);
     const TavSoundEventHandle* first = ObjectAudio::FindEvent(&audio, AudioEventIds::Footstep)->GetInstance();
     ASSERT_NE(first, nullptr);
-    character.callback(character.user);
+    instance->GetMarkupCallbacks().Dispatch(events);
     EXPECT_EQ(ObjectAudio::FindEvent(&audio, AudioEventIds::Footstep)->GetInstance(), first);
     ObjectAudio::Update(&audio, 0.0f);
-    character.callback(character.user);
+    instance->GetMarkupCallbacks().Dispatch(events);
     EXPECT_NE(ObjectAudio::FindEvent(&audio, AudioEventIds::Footstep)->GetInstance(), first);
+}
+
+// The network samples the walk's middle footstep (200, 2) once per loop: its
+// sound starts on that frame and no other, though the cooldown lapses every
+// frame.
+TEST_F(MarkupAudioTest, ASampledFootstepPlaysItsSoundOnce)
+{
+    ObjectAudio audio;
+    audio.AddAudioEvents(List(R"({"AUDIO_EVENTS": [{"EVENT": "Footstep", "TAG": "Loop"}]})"));
+    ASSERT_TRUE(audio.BindToAnimationEvent(AudioEventIds::Footstep, instance, 2));
+    const AudioEvent* step = ObjectAudio::FindEvent(&audio, AudioEventIds::Footstep);
+    int32_t sampled = 0, started = 0, startedWhenSampled = 0;
+    const TavSoundEventHandle* last = nullptr;
+    for (int32_t frame = 0; frame < 25; ++frame) { // 0.83 s: one pass of the middle
+        Frame();
+        const bool here = instance->GetSampledEvents().Find(200, 2, nullptr) == 1;
+        sampled += here;
+        if (step->GetInstance() != last) {
+            last = step->GetInstance();
+            ++started;
+            startedWhenSampled += here;
+        }
+        ObjectAudio::Update(&audio, 1.0f / 30.0f);
+    }
+    EXPECT_EQ(sampled, 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(startedWhenSampled, 1);
+}
+
+// Whichever goes first, the audio or the network, the callback goes with it:
+// no later frame reaches a destroyed event, and nothing is freed twice.
+TEST_F(MarkupAudioTest, TheCallbackGoesWithTheAudioOrTheNetwork)
+{
+    {
+        ObjectAudio audio;
+        audio.AddAudioEvents(List(R"({"AUDIO_EVENTS": [{"EVENT": "Footstep", "TAG": "Loop"}]})"));
+        ASSERT_TRUE(audio.BindToAnimationEvent(AudioEventIds::Footstep, instance, 2));
+        EXPECT_EQ(instance->GetMarkupCallbacks().GetCount(), 1u);
+    }
+    EXPECT_EQ(instance->GetMarkupCallbacks().GetCount(), 0u);
+    for (int32_t frame = 0; frame < 25; ++frame) // passes the footstep
+        Frame();
+
+    ObjectAudio audio;
+    audio.AddAudioEvents(List(R"({"AUDIO_EVENTS": [{"EVENT": "Footstep", "TAG": "Loop"}]})"));
+    ASSERT_TRUE(audio.BindToAnimationEvent(AudioEventIds::Footstep, instance, 2));
+    AnimNetworkInstance::Destroy(instance);
+    instance = AnimNetworkInstance::create(TavKinetra::GetNetworkDefinition(0), 0, nullptr);
+    ASSERT_NE(instance, nullptr);
+    // The audio binds again to the new network; its old slot is free.
+    ASSERT_TRUE(audio.BindToAnimationEvent(AudioEventIds::Footstep, instance, 2));
+    EXPECT_EQ(instance->GetMarkupCallbacks().GetCount(), 1u);
 }
 
 TEST_F(EntityAudioTest, SceneAudioKeepsItsDefaultContainerAtTheObject)
