@@ -32,6 +32,9 @@
 #include "TavSoundEvent.h"
 #include "TavString.h"
 #include "UICanvas.h"
+#include "LoadingScreen.h"
+#include "ScreenStandIns.h"
+#include "SubScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 
@@ -85,6 +88,18 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
 void OnTerminating(int32_t, const TavAppCallbackData*)
 {
     ShutdownCallback();
+}
+
+// The UI sits below the game's framework and boot: what it asks of them is
+// installed here.
+void InstallUIHooks()
+{
+    ScreenStandIns::RegisterAll();
+    UICanvas::Hooks hooks;
+    hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    UICanvas::SetHooks(hooks);
+    SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
+    LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
 }
 
 void RunFrame()
@@ -199,6 +214,7 @@ int32_t InitCallback()
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
     GameListeners::Install();
+    InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
         TavAppCallback::Remove(event, GameManager::OnAppEvent);

@@ -4,7 +4,6 @@
 #include "GameStateFunctions.h"
 #include "SomatraPoolStandIn.h"
 #include "TavIAPStandIn.h"
-#include "UICanvas.h"
 
 #include "TavFlashManager.h"
 #include "TavKinetra.h"
@@ -52,7 +51,6 @@ void UiShutdown()
 {
     TavFlashManager::Deinitialise();
     Movies().clear();
-    UICanvas::ReleaseImages();
     TavScaleform::Shutdown();
 }
 

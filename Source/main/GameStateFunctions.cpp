@@ -172,7 +172,7 @@ void Update()
 {
     TavInput::Update();
     MarketingManager::ApplyLoadingScreenRule();
-    LoadingScreen::Draw();
+    LoadingScreen::Render();
     if (!g_initialise.Done())
         return;
     if (LoadingScreen::IsFinished())
@@ -319,7 +319,7 @@ void Worker(void*)
 
 void Update()
 {
-    LoadingScreen::Draw();
+    LoadingScreen::Render();
     if (g_deinitialise.thread && !g_deinitialise.Done())
         return;
     GameStates::SetServicesStopFlag(false);
@@ -375,7 +375,7 @@ void Update()
 {
     if (!g_returnProceed || !g_returnToApp.thread)
         return;
-    LoadingScreen::Draw();
+    LoadingScreen::Render();
     if (!g_returnToApp.Done())
         return;
     if (LoadingScreen::IsFinished())
