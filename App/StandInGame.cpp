@@ -1,6 +1,7 @@
 #include "StandInGame.h"
 
 #include "GameBoot.h"
+#include "GameStates.h"
 #include "StandInFigure.h"
 #include "TapSound.h"
 
@@ -194,6 +195,15 @@ void Frame()
     RegisterGestures();
     g_elapsed += TavTimer::GetFrameTime();
     ++g_frames;
+
+    // While a worker state runs, the loading screen owns the whole frame.
+    const int32_t state = GameStates::GetCurrentState();
+    if (state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame ||
+        state == GameStates::kReturnToApp) {
+        if (g_printFirstFrame && g_frames == 1)
+            PrintFirstFrame();
+        return;
+    }
 
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);

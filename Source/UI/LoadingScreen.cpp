@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -33,6 +34,8 @@ constexpr float kTipBox[4] = {0.05f, 0.868f, 0.95f, 0.9345f};
 constexpr float kLinkBox[4] = {0.1f, 0.01f, 0.9f, 0.06f};
 constexpr float kLinkColour[4] = {0.0f, 0.0f, 0.0f, 0.125f};
 constexpr uint32_t kCentredSnapped = 0x105;
+// Single-level images stay RGBA 8888.
+constexpr int32_t kKeepRgba = 78;
 constexpr const char* kTipKey = "TXT_LOADING_TIP_";
 // The maker's privacy policy; a setting.
 constexpr const char* kDefaultPrivacyPolicyURL = "https://tumbo.example/privacy";
@@ -84,7 +87,7 @@ const char* Folder(int32_t style)
 
 TavTexture* Load(const std::string& path)
 {
-    TavTexture* texture = TavTexture::CreateFromFile(&MemoryId(), path.c_str(), 0, 0, nullptr, 0, 0);
+    TavTexture* texture = TavTexture::CreateFromFile(&MemoryId(), path.c_str(), 0, kKeepRgba, nullptr, 0, 0);
     if (!texture)
         TavDebug::Printf("LoadingScreen: cannot load %s; drawing a plain bar\n", path.c_str());
     return texture;
@@ -119,7 +122,7 @@ void DrawSplash(float W, float H)
     Quad((W - drawnWidth) * 0.5f, top, (W + drawnWidth) * 0.5f, bottom, 1.0f, rows / h, s, white);
 }
 
-void DrawBar(float W, float H)
+void DrawBar(float W, float H, float shown)
 {
     const float scale = W / 640.0f;
     // Without images: a plain bar of the usual size in the usual place.
@@ -128,7 +131,7 @@ void DrawBar(float W, float H)
     const float cx = W * 0.5f, cy = 0.958984375f * H;
     const float x0 = cx - scale * bw * 0.5f, x1 = cx + scale * bw * 0.5f;
     const float y0 = cy - scale * bh * 0.5f, y1 = cy + scale * bh * 0.5f;
-    const float fraction = g_state.shown / 100.0f;
+    const float fraction = shown / 100.0f;
     const float white[4] = {1, 1, 1, 1};
     if (g_state.bar && g_state.barBackground) {
         Quad(x0, y0, x1, y1, 1.0f, 1.0f, g_state.barBackground, white);
@@ -238,18 +241,27 @@ void LoadingScreen::Begin(int32_t style, bool showTip, bool showPrivacyLink)
     Mutex().Unlock();
 }
 
+// The progress values have a lock of their own: SetProgress touches no GL,
+// and a worker waiting for the graphics lock while the main thread joins it
+// (a state ended early by the application's end) would never get it.
+static std::mutex& ProgressMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+
 void LoadingScreen::SetProgress(float percent)
 {
-    TavGraphicsDevice::EnterCriticalSection();
+    std::lock_guard<std::mutex> lock(ProgressMutex());
     g_state.speed = 10.0f + std::max(0.0f, (g_state.target - g_state.shown) * 0.5f) +
                     std::max(0.0f, (percent - g_state.target) * 0.7f);
     g_state.shown = std::min(percent, g_state.shown);
     g_state.target = percent;
-    TavGraphicsDevice::LeaveCriticalSection();
 }
 
 void LoadingScreen::StepProgress()
 {
+    std::lock_guard<std::mutex> lock(ProgressMutex());
     g_state.shown = std::min(g_state.target, g_state.shown + g_state.speed * kFrameSeconds);
 }
 
@@ -257,7 +269,8 @@ void LoadingScreen::Render()
 {
     Mutex().Lock();
     TavGraphicsDevice::EnterCriticalSection();
-    TavScreen::BeginRender();
+    // The frame's screen pass is the application's: the loading screen only
+    // binds the screen and draws into it.
     TavGraphicsDevice::BeginRenderBlock();
     TavScreen::SetAsRenderTarget();
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -278,7 +291,7 @@ void LoadingScreen::Render()
         TavGraphicsDevice::SetBlend(1);
         TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ZERO,
                                             GL_FUNC_ADD);
-        DrawBar(W, H);
+        DrawBar(W, H, LoadingScreen::GetShownProgress());
         if (images && Translations::IsLoaded()) {
             if (g_state.showTip)
                 DrawTip(W, H);
@@ -288,13 +301,13 @@ void LoadingScreen::Render()
         TavGraphicsDevice::SetRenderStates(saved);
     }
     TavGraphicsDevice::EndRenderBlock();
-    TavScreen::EndRender();
     TavGraphicsDevice::LeaveCriticalSection();
     Mutex().Unlock();
 }
 
 bool LoadingScreen::IsFinished()
 {
+    std::lock_guard<std::mutex> lock(ProgressMutex());
     return g_state.shown >= g_state.target;
 }
 
@@ -348,6 +361,7 @@ int32_t LoadingScreen::CountTips()
 
 float LoadingScreen::GetShownProgress()
 {
+    std::lock_guard<std::mutex> lock(ProgressMutex());
     return g_state.shown;
 }
 

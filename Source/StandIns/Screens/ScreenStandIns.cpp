@@ -7,6 +7,9 @@
 #include "StandInRecord.h"
 
 #include "TavMemory.h"
+#include "TavScaleform.h"
+
+#include "platform/flashui/Movie.h"
 
 #include <array>
 #include <cstddef>
@@ -51,9 +54,36 @@ constexpr std::array<Row, 26> kRows = {{
     {"SubScreenStarProgress", nullptr, "Media/UI/Canvas/common/star_progress.swf"},
 }};
 
+// Until a screen's own class answers its buttons, any button closes it.
+void CloseOnButton(TavScaleformMovie*, platform::flashui::Value*, platform::flashui::Movie*,
+                   const platform::flashui::Value& self, const platform::flashui::Value*, uint32_t)
+{
+    platform::flashui::Value id;
+    if (self.GetMember("m_screenId", &id) && id.IsString())
+        UICanvas::UnloadScreen(id.GetString().c_str());
+}
+
+// No data yet: the movie keeps what its description shows.
+void NoData(TavScaleformMovie*, platform::flashui::Value*, platform::flashui::Movie*, const platform::flashui::Value&,
+            const platform::flashui::Value*, uint32_t)
+{
+}
+
 class PlaceholderScreen final : public ScreenInterface {
 public:
     PlaceholderScreen(const Row& row) : ScreenInterface(row.screenId), m_row(row) {}
+    void OnMovieLoaded(TavFlashManagerEvent& event) override
+    {
+        if (!event.movie || !event.clipPath || !event.movie->GetKitMovie())
+            return;
+        platform::flashui::Value codeobj;
+        const std::string path = std::string(event.clipPath->CStr()) + ".codeobj";
+        if (!event.movie->GetKitMovie()->GetVariable(path, &codeobj) || !codeobj.IsManaged())
+            return;
+        codeobj.SetMember("m_screenId", platform::flashui::Value(std::string(m_row.screenId)));
+        TavScaleformMovie::RegisterFunction(event.movie, codeobj, "GetData", NoData);
+        TavScaleformMovie::RegisterFunction(event.movie, codeobj, "ButtonClicked", CloseOnButton);
+    }
     void OnShow() override { standins::Record((std::string(m_row.className) + "::OnShow").c_str()); }
     void OnHide() override { standins::Record((std::string(m_row.className) + "::OnHide").c_str()); }
 
