@@ -86,17 +86,6 @@ void ResetGlobals()
     GameBoot::Reset();
 }
 
-// The overlay's colour at some frame time a whole number of sixtieths into the
-// run (the game's frames span two refreshes of the fixed clock).
-bool NearSomeFrameColour(uint32_t pixel, int maxSixtieths)
-{
-    for (int k = 1; k <= maxSixtieths; ++k) {
-        if (Near(pixel, ExpectedPixel(k / 60.0)))
-            return true;
-    }
-    return false;
-}
-
 // The frame-time text is pure white; neither model has a colour that bright.
 bool IsInk(uint32_t pixel)
 {
@@ -473,9 +462,10 @@ TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
     ASSERT_TRUE(ReadPng(png, image, error)) << error;
     EXPECT_EQ(image.width, 80);
     EXPECT_EQ(image.height, 48);
-    // The launch frame and the frames of three refreshes: the overlay's colour
-    // of a few sixtieths into the run.
-    EXPECT_TRUE(NearSomeFrameColour(image.PixelAt(10, 10), 8)) << std::hex << image.PixelAt(10, 10);
+    // Three refreshes into the run the game is still initialising: the
+    // loading screen's white beside the splash, its bar along the bottom.
+    EXPECT_EQ(image.PixelAt(10, 10) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(10, 10);
+    EXPECT_NE(image.PixelAt(40, 46) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(40, 46);
 }
 
 // The player's profile survives the program: the first run writes it, the

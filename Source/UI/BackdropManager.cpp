@@ -7,6 +7,7 @@
 #include "TavDictionary.h"
 #include "TavDraw2D.h"
 #include "TavDrawSystem.h"
+#include "TavFile.h"
 #include "TavMemory.h"
 #include "TavScaleform.h"
 #include "TavString.h"
@@ -85,7 +86,8 @@ void BackdropManager::Initialise()
     g_manager = new (std::nothrow) Manager();
     if (!g_manager)
         return;
-    g_manager->backdrops.Load(kBackdropsFile, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (TavFile::IsFileSystemStarted())
+        g_manager->backdrops.Load(kBackdropsFile, nullptr, nullptr, nullptr, nullptr, nullptr);
     ApplyBackdrop("*", nullptr);
     TavFlashManager::AddListener(g_manager);
 }

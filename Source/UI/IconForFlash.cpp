@@ -3,6 +3,7 @@
 #include "TavDictionaryUtils.h"
 
 #include "TavDictionary.h"
+#include "TavFile.h"
 #include "TavMemory.h"
 
 namespace {
@@ -26,7 +27,8 @@ TavDictionary& IconForFlash::GetDictionary()
 void IconForFlash::Initialise()
 {
     GetDictionary().Clear();
-    GetDictionary().Load("Media/UI/IconForFlash.json", nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (TavFile::IsFileSystemStarted())
+        GetDictionary().Load("Media/UI/IconForFlash.json", nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void IconForFlash::Deinitialise()

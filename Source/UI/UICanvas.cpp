@@ -60,6 +60,7 @@ struct State {
     int32_t inputDisableMs = 0;
     std::array<UICanvas::ScreenClass, kCreationOrder.size()> classes{};
     UICanvas::Hooks hooks;
+    void (*observer)(int32_t) = nullptr;
 };
 State g_state;
 
@@ -238,7 +239,10 @@ void UICanvas::Initialise()
 {
     TavFlashManager::SetScreenClassCreatedEnabled(false);
     BackdropManager::Initialise();
-    if (!g_state.canvas) {
+    if (!g_state.canvas && !TavScaleform::GetLoader()) {
+        // Runs without the UI kit (tools, tests of the game's flow) have no canvas.
+        TavDebug::Printf("UICanvas: the UI kit is not started; no canvas\n");
+    } else if (!g_state.canvas) {
         g_state.canvas = TavFlashManager::LoadMovie(TavStringT(kCanvasMovie), 0);
         TavScaleformMovie* movie = CanvasInstance();
         if (movie && movie->GetKitMovie()) {
@@ -300,6 +304,8 @@ bool UICanvas::UnloadScreen(const char* screenId)
 
 void UICanvas::DisableInputFor(int32_t milliseconds)
 {
+    if (g_state.observer)
+        g_state.observer(milliseconds);
     if (milliseconds <= 0 || !CanvasInstance())
         return;
     g_state.inputDisableMs = milliseconds > kMaxInputBlockMs ? kMaxInputBlockMs : milliseconds;
@@ -356,4 +362,9 @@ bool UICanvas::IsFullScreenUIActive()
 int32_t UICanvas::GetInputDisableTime()
 {
     return g_state.inputDisableMs;
+}
+
+void UICanvas::SetDisableInputObserver(void (*observer)(int32_t milliseconds))
+{
+    g_state.observer = observer;
 }

@@ -71,6 +71,9 @@ bool UnloadScreen(const char* screenId);
 void DisableInputFor(int32_t milliseconds);
 // 0.5 below 512 pixels wide, 1.0 up to 848, 1.5 up to 1280, else 2.0.
 float GetDeviceScale();
+// Hears every DisableInputFor request, before it is checked (diagnostics and
+// tests of the callers; null: none).
+void SetDisableInputObserver(void (*observer)(int32_t milliseconds));
 float GetDeviceScaleForWidth(float screenWidth);
 // The backdrops go, the canvas is unloaded, the flash manager stops.
 void Shutdown();
