@@ -62,6 +62,7 @@ struct State {
     bool (*largeScreen)() = nullptr;
     TavFont* (*font)(int32_t) = nullptr;
     std::string privacyURL = kDefaultPrivacyPolicyURL;
+    bool (*openURL)(const char*) = nullptr;
 };
 State g_state;
 
@@ -326,14 +327,24 @@ int32_t LoadingScreen::OnTap(int32_t state, TavGestureData* data, void*)
     if (state != 1 || !g_state.showPrivacyLink || !data)
         return 1;
     const TavTouchPosition& p = static_cast<TavGestureTapData*>(data)->position;
-    if (p.x >= kLinkBox[0] && p.x <= kLinkBox[2] && p.y >= kLinkBox[1] && p.y <= kLinkBox[3])
-        TavDevice::OpenURL(g_state.privacyURL.c_str());
+    if (p.x >= kLinkBox[0] && p.x <= kLinkBox[2] && p.y >= kLinkBox[1] && p.y <= kLinkBox[3]) {
+        TavDebug::Printf("LoadingScreen: opening the privacy policy %s\n", g_state.privacyURL.c_str());
+        if (g_state.openURL)
+            g_state.openURL(g_state.privacyURL.c_str());
+        else
+            TavDevice::OpenURL(g_state.privacyURL.c_str());
+    }
     return 1;
 }
 
 void LoadingScreen::SetLargeScreenQuery(bool (*query)())
 {
     g_state.largeScreen = query;
+}
+
+void LoadingScreen::SetURLOpener(bool (*open)(const char* url))
+{
+    g_state.openURL = open;
 }
 
 void LoadingScreen::SetFontQuery(TavFont* (*font)(int32_t))
@@ -398,9 +409,12 @@ int32_t LoadingScreen::GetTipIndex()
 void LoadingScreen::Reset()
 {
     End();
-    auto largeScreen = g_state.largeScreen;
-    auto font = g_state.font;
+    const auto largeScreen = g_state.largeScreen;
+    const auto font = g_state.font;
+    const auto openURL = g_state.openURL;
+    std::lock_guard<std::mutex> lock(ProgressMutex());
     g_state = State{};
     g_state.largeScreen = largeScreen;
     g_state.font = font;
+    g_state.openURL = openURL;
 }

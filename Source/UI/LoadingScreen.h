@@ -40,6 +40,8 @@ int32_t OnTap(int32_t state, TavGestureData* data, void* userData);
 // Facts from the game above the UI (null: small screen, no fonts).
 void SetLargeScreenQuery(bool (*query)());
 void SetFontQuery(TavFont* (*font)(int32_t slot));
+// How the link is opened (null: the device's own way).
+void SetURLOpener(bool (*open)(const char* url));
 // The privacy-policy address the link opens.
 void SetPrivacyPolicyURL(const char* url);
 const char* GetPrivacyPolicyURL();
