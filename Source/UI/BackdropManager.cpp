@@ -10,6 +10,7 @@
 #include "TavFile.h"
 #include "TavMemory.h"
 #include "TavScaleform.h"
+#include "TavScreen.h"
 #include "TavString.h"
 #include "TavTexture.h"
 
@@ -160,8 +161,14 @@ void BackdropManager::Render()
     if (!texture)
         return;
     TavDraw2D::SetTextureAddressModes(0, GL_REPEAT, GL_REPEAT, GL_REPEAT);
-    const float w = static_cast<float>(TavDevice::GetScreenWidth());
-    const float h = static_cast<float>(TavDevice::GetScreenHeight());
+    // The device's screen; before the device reports one (off-device runs),
+    // the screen target's size.
+    float w = static_cast<float>(TavDevice::GetScreenWidth());
+    float h = static_cast<float>(TavDevice::GetScreenHeight());
+    if (w <= 0.0f || h <= 0.0f) {
+        w = static_cast<float>(TavScreen::GetWidth());
+        h = static_cast<float>(TavScreen::GetHeight());
+    }
     Strips strips;
     BuildStrips(w, h, static_cast<float>(texture->width), static_cast<float>(texture->height), &strips);
     for (int band = 0; band < 3; ++band) {

@@ -205,6 +205,20 @@ TEST_F(UICanvasTest, EnterAndExitUIChangeTheGameOnlyOnAChange)
     EXPECT_FALSE(GameFlags::IsWorldPaused());
 }
 
+TEST_F(UICanvasTest, ShowBackdropFalseHidesItDuringAFullScreenUIAndExitKeepsItHidden)
+{
+    UICanvas::Initialise();
+    Call("EnterUI");
+    EXPECT_TRUE(BackdropManager::IsVisible());
+    Call("ShowBackdrop");  // no argument: nothing
+    EXPECT_TRUE(BackdropManager::IsVisible());
+    Call("ShowBackdrop", {Value(false)});
+    EXPECT_FALSE(BackdropManager::IsVisible());
+    EXPECT_TRUE(UICanvas::IsFullScreenUIActive());
+    Call("ExitUI");
+    EXPECT_FALSE(BackdropManager::IsVisible());
+}
+
 TEST_F(UICanvasTest, TranslateTextAnswersTheTextOrTheKeyItself)
 {
     WriteTranslations({{"TXT_HELLO", "Hello"}});
