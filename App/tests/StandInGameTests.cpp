@@ -280,6 +280,15 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
     ResetGlobals();
 }
 
+// The backdrop's tiles are blues (0x2B4C7E to 0x5C8AC8, darkened towards the
+// edges); the view has none.
+bool IsBackdropBlue(uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+              b = static_cast<int>((pixel >> 16) & 0xFF);
+    return b > r + 40 && b > g + 20;
+}
+
 // The canvas movie's root, once the game loaded it.
 platform::flashui::Movie* CanvasKitMovie()
 {
@@ -332,6 +341,11 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.Step(8);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
         EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
+        // The popup is a full-screen UI: the backdrop's blue tiles cover the
+        // view beside it.
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
+        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
 
         // A tap on the view (beside the popup) goes to the game.
         driver.TouchBegan(2, {50.0f, 260.0f});
@@ -346,6 +360,63 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchEnded(3);
         driver.Step(4);
         EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        // Closed: the backdrop goes with it.
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_FALSE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
+        EXPECT_FALSE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
+        app.Terminate();
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
+{
+    ResetGlobals();
+    standin::InstallOverlay();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 400;
+        config.pixelHeight = 300;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        // The bar: 250 x 10 pixels centred on (200, 288); its fill is green.
+        auto barFill = [](const platform::gl::PixelImage& image) {
+            int green = 0;
+            for (int x = 60; x < 340; ++x) {
+                const uint32_t p = image.PixelAt(x, 288);
+                green += ((p >> 8) & 0xFF) > 0x70 && (p & 0xFF) < 0x60 ? 1 : 0;
+            }
+            return green;
+        };
+        std::vector<int> fills;
+        platform::gl::PixelImage image;
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            if (GameStates::GetCurrentState() != GameStates::kInitialiseGame)
+                continue;
+            ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+            if (fills.empty()) {
+                // White beside the splash, the splash's warm band above its middle.
+                EXPECT_EQ(image.PixelAt(10, 150) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(10, 150);
+                const uint32_t band = image.PixelAt(200, 40);
+                EXPECT_GT(band & 0xFF, (band >> 16) & 0xFF) << std::hex << band;  // more red than blue
+            }
+            fills.push_back(barFill(image));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_GE(fills.size(), 2u);
+        for (size_t i = 1; i < fills.size(); ++i)
+            EXPECT_GE(fills[i], fills[i - 1]) << i;
+        EXPECT_LT(fills.front(), 50);
+        EXPECT_GT(fills.back(), 230);  // the whole bar before the game starts
         app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
