@@ -27,7 +27,8 @@ namespace uitest {
 using platform::flashui::Value;
 
 // A movie (stage 1024 x 768) with the given root children and script.
-inline std::string MovieJson(const std::string& children, const std::string& script = "")
+inline std::string MovieJson(const std::string& children, const std::string& script = "",
+                             const std::string& extra = "")
 {
     std::string escaped;
     for (char c : script) {
@@ -39,7 +40,7 @@ inline std::string MovieJson(const std::string& children, const std::string& scr
         }
         escaped += c;
     }
-    return R"({"uiMovie":1,"stage":{"width":1024,"height":768,"frameRate":30},)"
+    return R"({"uiMovie":1,"stage":{"width":1024,"height":768,"frameRate":30},)" + extra +
            R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" +
            children + R"(]},"script":")" + escaped + "\"}";
 }
