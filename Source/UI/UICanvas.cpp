@@ -277,7 +277,7 @@ void UICanvas::Update(float timeStep)
         }
     }
     TavFlashManager::Update(timeStep);
-    if (TavScaleform::IsInitialised())
+    if (TavScaleform::GetLoader())
         TavScaleform::AdvanceMovies(timeStep, 0, 1);
 }
 

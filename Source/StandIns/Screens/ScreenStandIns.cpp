@@ -64,9 +64,12 @@ void CloseOnButton(TavScaleformMovie*, platform::flashui::Value*, platform::flas
 }
 
 // No data yet: the movie keeps what its description shows.
-void NoData(TavScaleformMovie*, platform::flashui::Value*, platform::flashui::Movie*, const platform::flashui::Value&,
-            const platform::flashui::Value*, uint32_t)
+void NoData(TavScaleformMovie*, platform::flashui::Value*, platform::flashui::Movie*,
+            const platform::flashui::Value& self, const platform::flashui::Value*, uint32_t)
 {
+    platform::flashui::Value id;
+    if (self.GetMember("m_screenId", &id) && id.IsString())
+        standins::RecordF("GetData", "%s", id.GetString().c_str());
 }
 
 class PlaceholderScreen final : public ScreenInterface {
