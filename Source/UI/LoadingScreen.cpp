@@ -271,7 +271,9 @@ void LoadingScreen::Render()
     Mutex().Lock();
     TavGraphicsDevice::EnterCriticalSection();
     // The frame's screen pass is the application's: the loading screen only
-    // binds the screen and draws into it.
+    // binds the screen and draws into it, and gives the viewport back.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
     TavGraphicsDevice::BeginRenderBlock();
     TavScreen::SetAsRenderTarget();
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -301,6 +303,7 @@ void LoadingScreen::Render()
         }
         TavGraphicsDevice::SetRenderStates(saved);
     }
+    TavGraphicsDevice::SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     TavGraphicsDevice::EndRenderBlock();
     TavGraphicsDevice::LeaveCriticalSection();
     Mutex().Unlock();
