@@ -205,10 +205,12 @@ void Frame()
         return;
     }
 
+    // The whole screen, whatever the game's drawing left bound.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int32_t width = viewport[2];
-    const int32_t height = viewport[3];
+    const int32_t width = TavGraphicsDevice::GetScreenWidth() > 0 ? TavGraphicsDevice::GetScreenWidth() : viewport[2];
+    const int32_t height = TavGraphicsDevice::GetScreenHeight() > 0 ? TavGraphicsDevice::GetScreenHeight() : viewport[3];
+    glViewport(0, 0, width, height);
 
     float colour[4];
     ClearColourAt(g_elapsed, colour);

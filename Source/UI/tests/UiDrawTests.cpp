@@ -164,8 +164,14 @@ TEST_F(UiDrawTest, TheSameFileTwiceLoadsOnceAndAScreenWithoutAMemberKeepsTheImag
 
 TEST_F(UiDrawTest, WithoutItsPicturesTheLoadingScreenDrawsAPlainBarAndStillFinishes)
 {
+    ::testing::internal::CaptureStderr();
     LoadingScreen::Begin(LoadingScreen::kDefault, true, true);  // no files at all
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(LoadingScreen::HasImages());
+    // Each missing picture is logged with its path.
+    for (const char* path : {LoadingScreen::GetSplashPath(1, false), LoadingScreen::GetBarPath(1),
+                             LoadingScreen::GetBarBackgroundPath(1)})
+        EXPECT_NE(log.find(path), std::string::npos) << path << "\n" << log;
     LoadingScreen::SetProgress(0.0f);
     LoadingScreen::SetProgress(100.0f);
     int frames = 0;
