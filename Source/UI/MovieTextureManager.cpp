@@ -50,6 +50,8 @@ bool ReadCount(const TavDictionaryEntry* element, const char* name, int32_t* out
     }
     if (e->type == kTavDictionaryFloat) {
         const float f = e->floatValue;
+        if (f != f)  // NaN: no number
+            return false;
         *out = f >= 2147483520.0f ? INT32_MAX : (f <= -2147483520.0f ? INT32_MIN : static_cast<int32_t>(f));
         return true;
     }
@@ -90,29 +92,22 @@ void Manager::OnMovieDefinitionLoaded(TavFlashManagerEvent& event, TavScaleform*
         return;
     MovieTextureSet& set = sets.emplace_back();
     set.movieFileName = *event.movieName;
-    // An element that lacks a key keeps the previous element's value.
-    TavStringT name;
-    int32_t count = 0, width = 0, height = 0;
-    for (const TavDictionaryEntry* element = TavDictionaryEntry::GetEntryByIndex(textures, 0); element;
-         element = TavDictionaryEntry::GetNext(element)) {
-        if (const TavDictionaryEntry* n = TavDictionaryEntry::GetEntry(element, "Name", 1);
-            n && n->type == kTavDictionaryString)
-            TavDictionaryEntry::GetString(n, &name);
-        ReadCount(element, "Count", &count);
-        ReadCount(element, "Width", &width);
-        ReadCount(element, "Height", &height);
+    for (const MovieTextureSpec& spec :
+         MovieTextureManager::ReadTextureSpecs(MovieInfoManager::GetMovieInfo(*event.movieName))) {
         MovieTextureGroup& group = set.groups.emplace_back();
-        group.name = name;
-        group.width = width;
-        group.height = height;
-        if (count <= 0 || width <= 0 || height <= 0 || width > 4096 || height > 4096 || count > 64)
+        group.name = TavStringT(spec.name.c_str());
+        group.width = spec.width;
+        group.height = spec.height;
+        if (spec.count <= 0 || spec.count > MovieTextureManager::kMaxTexturesPerGroup || spec.width <= 0 ||
+            spec.height <= 0 || spec.width > MovieTextureManager::kMaxTextureSide ||
+            spec.height > MovieTextureManager::kMaxTextureSide)
             continue;
-        const bool indexed = Exports(definition, std::string(name.CStr()) + "0");
-        for (int32_t j = 0; j < count; ++j) {
-            TavTexture* texture =
-                TavTexture::Create(&MemoryId(), name.CStr(), width, height, 1, kColourFormat, kRenderTargetUsage, 0);
+        const bool indexed = Exports(definition, spec.name + "0");
+        for (int32_t j = 0; j < spec.count; ++j) {
+            TavTexture* texture = TavTexture::Create(&MemoryId(), spec.name.c_str(), spec.width, spec.height, 1,
+                                                     kColourFormat, kRenderTargetUsage, 0);
             group.textures.push_back(texture);
-            const std::string exportName = MovieTextureManager::ExportName(name.CStr(), count, j, indexed);
+            const std::string exportName = MovieTextureManager::ExportName(spec.name.c_str(), spec.count, j, indexed);
             TavScaleform::ReplaceImageWithTexture(definition, exportName.c_str(), texture);
         }
     }
@@ -142,6 +137,29 @@ void Manager::OnMovieUnloaded(TavFlashManagerEvent& event, TavScaleform* definit
 }
 
 } // namespace
+
+std::vector<MovieTextureSpec> MovieTextureManager::ReadTextureSpecs(const TavDictionaryEntry* info)
+{
+    std::vector<MovieTextureSpec> specs;
+    const TavDictionaryEntry* textures = info ? TavDictionaryEntry::GetEntry(info, "Textures", 1) : nullptr;
+    if (!textures || textures->type != kTavDictionaryArray)
+        return specs;
+    MovieTextureSpec current;
+    for (const TavDictionaryEntry* element = TavDictionaryEntry::GetEntryByIndex(textures, 0); element;
+         element = TavDictionaryEntry::GetNext(element)) {
+        if (const TavDictionaryEntry* n = TavDictionaryEntry::GetEntry(element, "Name", 1);
+            n && n->type == kTavDictionaryString) {
+            TavStringT name;
+            TavDictionaryEntry::GetString(n, &name);
+            current.name = name.CStr();
+        }
+        ReadCount(element, "Count", &current.count);
+        ReadCount(element, "Width", &current.width);
+        ReadCount(element, "Height", &current.height);
+        specs.push_back(current);
+    }
+    return specs;
+}
 
 std::string MovieTextureManager::ExportName(const char* name, int32_t count, int32_t index,
                                             bool movieExportsIndexedName)

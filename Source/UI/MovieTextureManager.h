@@ -27,7 +27,28 @@ struct MovieTextureSet {
     std::vector<MovieTextureGroup> groups;  // one per "Textures" element, in file order
 };
 
+struct TavDictionaryEntry;
+
+// One element of a movie info's "Textures", as read.
+struct MovieTextureSpec {
+    std::string name;
+    int32_t count = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 namespace MovieTextureManager {
+
+// Largest side and count of textures a group gets; beyond them (or at 0 or
+// below) a group gets none.
+inline constexpr int32_t kMaxTextureSide = 4096;
+inline constexpr int32_t kMaxTexturesPerGroup = 64;
+
+// The "Textures" array of a movie's info (null: none), one spec per element
+// in file order: "Name" a string, "Count", "Width" and "Height" integers or
+// truncated numbers; a key an element lacks (or holds as another kind) keeps
+// the previous element's value. Empty without a non-empty array.
+std::vector<MovieTextureSpec> ReadTextureSpecs(const TavDictionaryEntry* info);
 
 // Creates the manager and adds it as a flash-manager listener.
 void Initialise();
