@@ -2,12 +2,17 @@
 
 #include "GameBoot.h"
 #include "GameStates.h"
+#include "StandInBones.h"
 #include "StandInFigure.h"
-#include "TapSound.h"
+
+#include "Audio/AudioEventIds.h"
+#include "Audio/AudioManager.h"
+#include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
 
 #include "TavAppCallback.h"
 #include "TavFont.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Progression.h"
 #include "Timer/GameTime.h"
 #include "TavGraphicsDevice.h"
@@ -97,8 +102,9 @@ void DrawFrameTime()
 int32_t OnGesture(int32_t state, TavGestureData*, void* userData)
 {
     const auto kind = static_cast<GestureKind>(reinterpret_cast<uintptr_t>(userData));
+    // A tap on the world sounds through the UI's own audio component.
     if (kind == GestureKind::Tap && state == kTavGestureBegan)
-        PlayTapSound();
+        ObjectAudio::PlayEvent(AudioManager::GetScaleformAudio(), AudioEventIds::SCREENTAP, 0);
     // Continuous gestures report every change; show them while they last.
     if (state == kTavGestureBegan || state == kTavGestureChanged) {
         if (kind != g_lastGesture || state == kTavGestureBegan) {
@@ -143,9 +149,9 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGesturePinchNotifyFunction(g_gestureRegistrations[3]);
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
-    StopTapSound();
     DropFont();
     StopFigure();
+    StopBones();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
 }
@@ -155,11 +161,11 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 {
     StopFigure();
+    StopBones();
 }
 
 void RegisterGestures()
 {
-    StartTapSound();
     if (!g_gesturesRegistered) {
         g_gestureRegistrations[0] = TavTouch::AddGestureTapNotifyFunction(OnGesture, GestureUserData(GestureKind::Tap));
         g_gestureRegistrations[1] =
@@ -222,6 +228,11 @@ void Frame()
 
     // The walking figure on its ground, under the markers.
     DrawFigure(TavTimer::GetFrameTime(), width, height);
+    // The player character's bones over it.
+    DrawBones(width, height);
+    TavGraphicsDevice::BeginRenderBlock();
+    TavGraphicsDevice::ApplyRenderStates();
+    TavGraphicsDevice::EndRenderBlock();
 
     // The UI over the 3D view, under the markers. It blends its colours but
     // leaves the screen's alpha opaque, as the frame-time text does.
@@ -383,6 +394,7 @@ void Reset()
     g_gesturesRegistered = false;
     DropFont();
     StopFigure();
+    StopBones();
 }
 
 void PrintFirstFrameTime(bool print)

@@ -7,6 +7,7 @@
 #include "GLContext.h"
 #include "HeadlessDriver.h"
 #include "PngWriter.h"
+#include "StandInBones.h"
 #include "StandInFigure.h"
 #include "StandInGame.h"
 #include "Tav3d.h"
@@ -23,7 +24,16 @@
 #include "AnimRegistry.h"
 #include "GameBoot.h"
 #include "GameManager.h"
+#include "AnimNetworkInstance.h"
+#include "GameWorld.h"
+#include "FlowManager.h"
+#include "Core/GameFlags.h"
 #include "PhysXUtils.h"
+#include "PlayerCharacter.h"
+#include "KR/Network.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "QMP/DataBuffer.h"
 #include "QMP/Memory.h"
 #include "TavKinetra.h"
 #include "GameParticles.h"
@@ -31,6 +41,12 @@
 #include "TavParticleRender.h"
 #include "GameStates.h"
 #include "UserDefaults.h"
+#include "Audio/AudioCategories.h"
+#include "Audio/AudioEvent.h"
+#include "Audio/ObjectAudio.h"
+#include "Audio/ScaleformAudio.h"
+#include "TavSoundEvent.h"
+#include "platform/audio/Testing.h"
 
 #include <gtest/gtest.h>
 
@@ -320,9 +336,26 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
             driver.Step(1);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        // The level's ambience fades in with the main game, beside the
+        // music cue that began when Initialise Game ended.
+        EXPECT_LT(AudioCategories::GetVolume("ambience"), 1.0f);
         driver.Step(4);
         platform::flashui::Movie* canvas = CanvasKitMovie();
         ASSERT_NE(canvas, nullptr);
+        platform::audio::EventSystem* kit = TavSoundEvent::GetKit();
+        ASSERT_NE(kit, nullptr);
+        EXPECT_GE(platform::audio::testing::LastPlayingVoices(*kit), 2) << "the ambience loop and the cue";
+        ObjectAudio* ui = AudioManager::GetScaleformAudio();
+        ASSERT_NE(ui, nullptr);
+        const AudioEvent* buttonSound = ObjectAudio::FindEvent(ui, TavHashId("DRAWSOPEN"));
+        const AudioEvent* tapSound = ObjectAudio::FindEvent(ui, TavHashId("SCREENTAP"));
+        ASSERT_NE(buttonSound, nullptr);
+        ASSERT_NE(tapSound, nullptr);
+        const auto playing = [kit](const AudioEvent* event) {
+            platform::audio::testing::InstanceView view;
+            return event->GetInstance() &&
+                   platform::audio::testing::ViewInstance(*kit, event->GetInstance()->instance, &view) && view.playing;
+        };
 
         platform::gl::PixelImage image;
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
@@ -338,7 +371,14 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchBegan(1, {358.0f, 12.0f});
         driver.Step(2);
         driver.TouchEnded(1);
-        driver.Step(8);
+        // The button's sound, played by the canvas through _root.audio (the
+        // release reaches the movie within a few frames).
+        int32_t steps = 0;
+        for (; steps < 4 && !buttonSound->GetInstance(); ++steps)
+            driver.Step(1);
+        EXPECT_TRUE(playing(buttonSound));
+        EXPECT_FALSE(playing(tapSound));
+        driver.Step(8 - steps);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
         EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
         // The popup is a full-screen UI: the backdrop's blue tiles cover the
@@ -351,7 +391,23 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchBegan(2, {50.0f, 260.0f});
         driver.Step(2);
         driver.TouchEnded(2);
-        driver.Step(2);
+        for (steps = 0; steps < 2 && !tapSound->GetInstance(); ++steps)
+            driver.Step(1);
+        EXPECT_TRUE(playing(tapSound)) << "a tap on the world sounds through the UI's component";
+        driver.Step(2 - steps);
+
+        // A movie asking for a sound the UI's list lacks plays nothing; one it
+        // lists plays, and stops when asked.
+        const int32_t living = platform::audio::testing::LivingInstances(*kit);
+        const platform::flashui::Value unknown[] = {"NOPE"}, known[] = {"QMPURCHASE"};
+        EXPECT_TRUE(canvas->Invoke("_root.audio.PlayEvent", unknown));
+        EXPECT_EQ(platform::audio::testing::LivingInstances(*kit), living);
+        EXPECT_TRUE(canvas->Invoke("_root.audio.PlayEvent", known));
+        const AudioEvent* purchase = ObjectAudio::FindEvent(ui, TavHashId("QMPURCHASE"));
+        ASSERT_NE(purchase, nullptr);
+        EXPECT_TRUE(playing(purchase));
+        EXPECT_TRUE(canvas->Invoke("_root.audio.StopEvent", known));
+        EXPECT_FALSE(purchase->GetInstance() && purchase->GetInstance()->playing);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
 
         // The popup's button (x 161 to 239, y 180 to 199) closes it.
@@ -364,6 +420,8 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
         EXPECT_FALSE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
+        driver.Step(16);
+        EXPECT_GE(AudioCategories::GetVolume("ambience"), 1.0f) << "faded in over 0.5 s";
         app.Terminate();
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
@@ -479,6 +537,65 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         EXPECT_EQ(PhysXUtils::GetScene(), nullptr);
         EXPECT_EQ(PhysXUtils::GetPhysics(), nullptr);
         EXPECT_EQ(QMP::Memory::allocatedBytes(), middlewareBefore);
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
+}
+
+// The world steps the player character's network and borrowed body in the
+// scene twice per game frame; the sample biped stands on the ground and the
+// overlay draws its bones.
+TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
+{
+    ResetGlobals();
+    standin::InstallOverlay();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 96;
+        config.pixelHeight = 64;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(GameWorld::GetGroundActor(), nullptr);
+        ASSERT_NE(player->GetSomatraCharacter(), nullptr);
+        // A pausing popup (one left by the runs before) would hold the world.
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        driver.Step(2);
+        ASSERT_FALSE(GameFlags::IsWorldPaused());
+        const uint64_t frames = standin::FrameCount();
+        const uint64_t pre = player->GetPrePhysicsSteps();
+        const uint64_t post = player->GetPostPhysicsSteps();
+        // 300 game frames: one every two refreshes.
+        driver.Step(600);
+        EXPECT_EQ(standin::FrameCount(), frames + 300);
+        EXPECT_EQ(player->GetPrePhysicsSteps(), pre + 600);
+        EXPECT_EQ(player->GetPostPhysicsSteps(), post + 600);
+        KR::PhysicsRig* rig = KR::getPhysicsRig(player->GetNetworkInstance()->GetNetwork());
+        ASSERT_NE(rig, nullptr);
+        EXPECT_GT(rig->getRefCount(), 0);
+        EXPECT_GT(rig->getPart(0)->getPosition().y, -10.0f); // in the scene, not parked
+        const QMP::DataBuffer* world = player->GetNetworkInstance()->GetWorldOutput();
+        for (uint32_t b = 0; b < world->getLength(); ++b)
+            ASSERT_TRUE(world->getPosQuatChannelPos(b)->isValid()) << b;
+        // Bone 1, the hip, stands 0.42 m up.
+        EXPECT_GT(world->getPosQuatChannelPos(1)->y, 0.21f);
+        EXPECT_GT(standin::LastBoneLineCount(), 20u);
+        app.Terminate();
+        EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});

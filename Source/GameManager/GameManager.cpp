@@ -1,6 +1,6 @@
 #include "GameManager.h"
 
-#include "AudioManager.h"
+#include "Audio/AudioManager.h"
 #include "Collectable.h"
 #include "DynamicObject.h"
 #include "FlowEvents.h"
@@ -20,7 +20,7 @@
 #include "OnlineFeatures.h"
 #include "ProfileSync.h"
 #include "RenderSonar.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
@@ -103,8 +103,8 @@ void OnEnterMainGame()
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
     GameInputHooks::Register();
+    // Loads the canvas, whose movies play the UI's sounds through _root.audio.
     UICanvas::Initialise();
-    AudioManager::RegisterUiFunctions("_root.audio");
     RenderSonar::Show();
     StartScenarios::OnEnterMainGame();
     if (!TutorialManager::IsRunning())

@@ -1,10 +1,11 @@
 #include "InventoryManager.h"
 
+#include "GameRecordHooks.h"
+
 #include "InventoryItem.h"
 #include "ProfileClock.h"
 
 #include "AudioManager.h"
-#include "Breadcrumbs.h"
 #include "DynamicObject.h"
 #include "DynamicObjectSpecification.h"
 #include "GameEvents.h"
@@ -94,8 +95,8 @@ void InventoryManager::AddItemToInventory(const TavStringT& name, int32_t count,
     const ShoppingItem* shopItem = nullptr;
     const char* category = nullptr;
     ShoppingInventory::FindItem(name.CStr(), &shopItem, &category);
-    if (shopItem && category)
-        Breadcrumbs::RemoveGemCrumb(category, name.CStr());
+    if (shopItem && category && GameRecordHooks::Get().removeGemCrumb)
+        GameRecordHooks::Get().removeGemCrumb(category, name.CStr());
     const ObjectLives* lives = DynamicObjectSpecification::FindLivesByItemId(name.CStr());
     const float usageMax = static_cast<float>(lives ? lives->numLives : ObjectUsage::kDefaultUses);
     auto item = std::make_unique<InventoryItem>(this, name);

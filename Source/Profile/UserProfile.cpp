@@ -2,12 +2,12 @@
 
 #include "CartUpgrades.h"
 #include "EntitiesData.h"
+#include "GameRecordHooks.h"
 #include "InventoryManager.h"
 #include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
 
-#include "Breadcrumbs.h"
 #include "Customisation.h"
 #include "DroppablesData.h"
 #include "FtueMetrics.h"
@@ -16,7 +16,6 @@
 #include "Progression.h"
 #include "QuestProgress.h"
 #include "RateTheApp.h"
-#include "SleepRewards.h"
 #include "SocialData.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcsStandIn.h"
@@ -163,8 +162,10 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
     RateTheApp::Save(root);
     UserStats::Save(root);
     FtueMetrics::Save(root);
-    Breadcrumbs::Save(root);
-    SleepRewards::Save(root);
+    if (GameRecordHooks::Get().saveBreadcrumbs)
+        GameRecordHooks::Get().saveBreadcrumbs(root);
+    if (GameRecordHooks::Get().saveSleepRewards)
+        GameRecordHooks::Get().saveSleepRewards(root);
     return true;
 }
 
@@ -245,8 +246,10 @@ int32_t UserProfile::LoadFromJSON(const TavDictionaryEntry* root, bool defaults,
     RateTheApp::Load(root);
     UserStats::Load(root);
     FtueMetrics::Load(root);
-    Breadcrumbs::Load(root);
-    SleepRewards::Load(root);
+    if (GameRecordHooks::Get().loadBreadcrumbs)
+        GameRecordHooks::Get().loadBreadcrumbs(root);
+    if (GameRecordHooks::Get().loadSleepRewards)
+        GameRecordHooks::Get().loadSleepRewards(root);
     return defaults || variationsRead ? 1 : 0;
 }
 

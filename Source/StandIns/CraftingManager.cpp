@@ -42,3 +42,9 @@ void CraftingManager::Initialise()
 {
     standins::Record("CraftingManager::Initialise");
 }
+
+const char* CraftingManager::GetConsumableByEffect(int32_t effect)
+{
+    static const char* const kNames[] = {"potion_2", "potion_3", "potion_4", "potion_5", "potion_6"};
+    return effect >= 2 && effect <= 6 ? kNames[effect - 2] : nullptr;
+}

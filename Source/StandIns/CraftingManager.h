@@ -24,4 +24,8 @@ const CartUpgrade* GetOwnedCartUpgradeByName(const char* name, int32_t ownedLeve
 // them all.
 void AddCartUpgrade(const char* name, const CartUpgrade& upgrade);
 void ClearCartUpgrades();
+// The first consumable whose effect type is the one given (2 stumbling, 3
+// unconscious, 4 freeze, 5 dizzy, 6 antigravity), or null. The stand-in
+// knows one per effect: "potion_<effect>".
+const char* GetConsumableByEffect(int32_t effect);
 } // namespace CraftingManager

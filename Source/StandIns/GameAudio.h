@@ -1,18 +1,14 @@
 #pragma once
 
-// Stand-in for GameAudio until the system is built: each call records itself
-// (StandInRecord.h) and answers a settable value. The change that builds the
-// system deletes this file.
+// Stand-in for the game-event listener of the game's contact sounds until
+// the physics contacts it reads are built: the call records itself
+// (StandInRecord.h). The audio switches are real (GameLibrary,
+// "Audio/GameAudio.h").
 
 #include <cstdint>
 
 class GameEventValue;
 
 namespace GameAudio {
-void Initialise();
-void Deinitialise();
-void PlayEventList(int32_t flags);
-void StopCategoryEvents(const char* category);
-void UpdateAmbience(float dt);
 void OnGameEvent(int32_t id, GameEventValue* const* values);
 } // namespace GameAudio

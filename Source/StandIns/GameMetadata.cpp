@@ -16,8 +16,11 @@ struct DefaultSection {
     const char* path;
 };
 constexpr DefaultSection kDefaultSections[] = {
+    {1, "Media/Metadata/Level.json"},
     {2, "Media/Metadata/Waits.json"},
+    {12, "Media/Metadata/Sleep.json"},
     {16, "Media/Metadata/Resource.json"},
+    {18, "Media/Metadata/BreadCrumbs.json"},
 };
 
 std::vector<std::pair<int32_t, std::unique_ptr<TavDictionary>>> g_defaults;

@@ -12,10 +12,10 @@ namespace GameMetadata {
 // Called with a section's root whenever that section changes.
 using SectionListener = void (*)(const TavDictionaryEntry* root);
 const TavDictionaryEntry* GetSection(int32_t section);
-// The section, with listener registered (once) for its changes. Sections 2
-// ("Waits") and 16 ("Resource") answer their default files,
-// "Media/Metadata/Waits.json" and "Media/Metadata/Resource.json", when no
-// answer is set (read on each call; the root stays valid until the next;
+// The section, with listener registered (once) for its changes. Sections 1
+// ("Level"), 2 ("Waits"), 12 ("Sleep"), 16 ("Resource") and 18
+// ("BreadCrumbs") answer their default files, "Media/Metadata/<name>.json",
+// when no answer is set (read on each call; the root stays valid until the next;
 // none when missing).
 const TavDictionaryEntry* GetSection(int32_t section, SectionListener listener);
 // Hands the section's new root to its listeners, as a remote update would.

@@ -1,5 +1,7 @@
 #include "GameRender.h"
 
+#include "RenderCatalogues.h"
+
 #include "StandInRecord.h"
 
 namespace {
@@ -9,6 +11,11 @@ void (*g_sceneRender)() = nullptr;
 void GameRender::InitialiseAssets()
 {
     standins::Record("GameRender::InitialiseAssets");
+    // The render manager's asset catalogues, empty until something asks.
+    if (!RendererCatalogue::GetInstance())
+        new RendererCatalogue;
+    if (!RenderAssetCatalogue::GetInstance())
+        new RenderAssetCatalogue;
 }
 
 void GameRender::Initialise()
@@ -19,11 +26,16 @@ void GameRender::Initialise()
 void GameRender::Deinitialise()
 {
     standins::Record("GameRender::Deinitialise");
+    RenderAssetCatalogue::Destroy();
+    RendererCatalogue::Destroy();
 }
 
 void GameRender::UnloadUnusedAssets()
 {
     standins::Record("GameRender::UnloadUnusedAssets");
+    // Databases first: renderers they freed can go in the second pass.
+    RenderAssetCatalogue::PurgeUnused();
+    RendererCatalogue::PurgeUnused();
 }
 
 void GameRender::Update([[maybe_unused]] float dt)

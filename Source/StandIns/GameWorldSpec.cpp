@@ -2,6 +2,12 @@
 
 #include "StandInRecord.h"
 
+#include "Audio/AudioEventList.h"
+#include "JsonHelpers.h"
+
+#include "TavJSON.h"
+#include "TavString.h"
+
 #include <mutex>
 #include <string>
 
@@ -18,7 +24,60 @@ void GameWorldSpec::Deinitialise()
 namespace {
 std::mutex g_levelMutex;
 std::string g_musicCue;
+
+struct LevelAudio {
+    std::string level;  // the level the lists were read for
+    bool read = false;
+    std::string musicCue;
+    AudioEventList ambient;
+    AudioEventList objects;
+};
+
+LevelAudio& levelAudio()
+{
+    static LevelAudio audio;
+    return audio;
+}
+
+// Reads the current level's audio file once per level.
+LevelAudio& currentLevelAudio()
+{
+    LevelAudio& audio = levelAudio();
+    const std::string level = standins::GetAnswers().currentLevelName;
+    if (audio.read && audio.level == level)
+        return audio;
+    audio.read = true;
+    audio.level = level;
+    audio.musicCue.clear();
+    audio.ambient.Clear();
+    audio.objects.Clear();
+    TavJSON file;
+    const std::string path = "Media/Levels/" + level + "Audio.json";
+    if (!JsonHelpers::LoadFile(path.c_str(), &file, 0, nullptr))
+        return audio;
+    TavStringT cue;
+    if (JsonHelpers::GetString(file.GetRoot(), "MUSIC_CUE", &cue))
+        audio.musicCue = cue.CStr();
+    const TavJSONValue* list = nullptr;
+    if (JsonHelpers::GetObject(file.GetRoot(), "AMBIENT_AUDIO", &list))
+        AudioEventList::Load(list, &audio.ambient);
+    if (JsonHelpers::GetObject(file.GetRoot(), "OBJECT_AUDIO", &list))
+        AudioEventList::Load(list, &audio.objects);
+    return audio;
+}
 } // namespace
+
+const AudioEventList* GameWorldSpec::GetCurrentAmbientAudio()
+{
+    std::lock_guard<std::mutex> lock(g_levelMutex);
+    return &currentLevelAudio().ambient;
+}
+
+const AudioEventList* GameWorldSpec::GetCurrentObjectAudio()
+{
+    std::lock_guard<std::mutex> lock(g_levelMutex);
+    return &currentLevelAudio().objects;
+}
 
 bool GameWorldSpec::SelectLevel(const char* name)
 {
@@ -60,7 +119,8 @@ const char* GameWorldSpec::GetCurrentLevelName()
 const char* GameWorldSpec::GetCurrentMusicCue()
 {
     std::lock_guard<std::mutex> lock(g_levelMutex);
-    g_musicCue = "Music_" + standins::GetAnswers().currentLevelName;
+    const LevelAudio& audio = currentLevelAudio();
+    g_musicCue = audio.musicCue.empty() ? "Music_" + standins::GetAnswers().currentLevelName : audio.musicCue;
     return g_musicCue.c_str();
 }
 

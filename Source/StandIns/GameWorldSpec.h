@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class AudioEventList;
+
 // The camera values of a level record: the "Camera" object's focal points
 // (x, y, z; the camera uses x and z), bank percentages (fractions of the
 // framing box's width) and largest bank angles (degrees).
@@ -31,6 +33,12 @@ void SetCurrentLevelIndex(int32_t index);
 // The current level record's name and its gameplay music cue.
 const char* GetCurrentLevelName();
 const char* GetCurrentMusicCue();
+// The current level's audio, read once per level from
+// "Media/Levels/<level>Audio.json": "MUSIC_CUE" (the cue name; without it
+// "Music_<level>"), "AMBIENT_AUDIO" and "OBJECT_AUDIO" (objects holding an
+// "AUDIO_EVENTS" list each). Empty lists without the file. Main thread.
+const AudioEventList* GetCurrentAmbientAudio();
+const AudioEventList* GetCurrentObjectAudio();
 // The current level record's camera values (the stand-in answers
 // standins::GetAnswers().levelCamera).
 GameWorldCameraSpec GetCurrentCameraSpec();

@@ -21,3 +21,8 @@ void MinigameManager::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] 
 {
     standins::RecordF("MinigameManager::OnGameEvent", "%d,%d", id, count);
 }
+
+void MinigameManager::StopActiveMinigame()
+{
+    standins::Record("MinigameManager::StopActiveMinigame");
+}

@@ -13,4 +13,5 @@ void Initialise();
 void Deinitialise();
 void Update(float dt);
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+void StopActiveMinigame();
 } // namespace MinigameManager

@@ -26,3 +26,14 @@ const ShopCategory* ShoppingInventory::GetCategory(const char* name)
     }
     return nullptr;
 }
+
+size_t ShoppingInventory::GetItemCount()
+{
+    return standins::GetAnswers().shopItems.size();
+}
+
+const ShoppingItem* ShoppingInventory::GetItemAt(size_t index)
+{
+    const auto& items = standins::GetAnswers().shopItems;
+    return index < items.size() ? &items[index] : nullptr;
+}

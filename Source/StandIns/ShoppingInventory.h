@@ -5,6 +5,7 @@
 // which answers the item for the fields it does not take).
 // The change that builds the system deletes this file.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct ShoppingItem {
     uint32_t cadence = 0;    // default repair duration, seconds
     int32_t unlockLevel = 0; // the level that first unlocks it
     std::string name;        // its translated name
+    int32_t highlight = 0;   // promotion weight; 0: never promoted
+    // The level each price unlocks at (-1: no such price).
+    int32_t coinPriceLevel = -1;
+    int32_t gemPriceLevel = -1;
 };
 
 struct ShopCategory {
@@ -29,4 +34,7 @@ const ShoppingItem* GetItem(const char* name);
 // The item and its category name (both null when absent).
 void FindItem(const char* name, const ShoppingItem** outItem, const char** outCategory);
 const ShopCategory* GetCategory(const char* name);
+// Every item of the catalogue, in catalogue order.
+size_t GetItemCount();
+const ShoppingItem* GetItemAt(size_t index);
 } // namespace ShoppingInventory

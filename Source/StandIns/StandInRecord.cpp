@@ -1,7 +1,7 @@
 #include "StandInRecord.h"
 
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
+#include "UserStats.h"
 #include "Customisation.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
@@ -89,7 +89,7 @@ void ResetAnswers()
     g_answers = Answers{};
     g_baseMetadata.reset();
     Progression::Reset();
-    CurrencyManager::LevelRewards().clear();
+    UserStats::GetCurrencyStatistics() = UserStats::CurrencyStatistics{};
     Customisation::BeltLevels().clear();
     Customisation::UltimateSuitId().clear();
     CraftingManager::ClearCartUpgrades();

@@ -8,4 +8,7 @@
 
 namespace SubScreenHint {
 void HideMe();
+// Moves the hint to the anchor and target screen positions (pixels).
+void UpdateHint(const float anchor[2], const float target[2]);
+void ShowHint(const char* textId);
 } // namespace SubScreenHint

@@ -57,3 +57,20 @@ void SubScreenInventory::CloseLargePopup(const char* item)
     standins::RecordF("SubScreenInventory::CloseLargePopup", "%s", item);
 }
 
+void SubScreenInventory::Highlight()
+{
+    standins::Record("SubScreenInventory::Highlight");
+}
+
+void SubScreenInventory::UpdatePurchaseData(int64_t secondsLeft)
+{
+    standins::RecordF("SubScreenInventory::UpdatePurchaseData", "%lld", static_cast<long long>(secondsLeft));
+}
+
+const char* SubScreenInventory::GetCategory(int32_t index)
+{
+    const auto& categories = standins::GetAnswers().shopCategories;
+    return index >= 0 && static_cast<size_t>(index) < categories.size()
+               ? categories[static_cast<size_t>(index)].name.c_str()
+               : nullptr;
+}

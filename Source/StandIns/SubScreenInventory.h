@@ -24,4 +24,11 @@ int32_t GetUnlockProgress(const char* item, int32_t count);
 void ShowRepairNotification(const char* item);
 void RefreshCurrentCategory();
 void CloseLargePopup(const char* item);
+// Redraws the crumb highlights of the categories and items.
+void Highlight();
+// The purchase panel's countdown of the promoted item, in seconds.
+void UpdatePurchaseData(int64_t secondsLeft);
+// The name of the inventory's category at an index (null: none); the
+// stand-in answers the shop catalogue's categories in order.
+const char* GetCategory(int32_t index);
 } // namespace SubScreenInventory

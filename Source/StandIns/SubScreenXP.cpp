@@ -11,3 +11,8 @@ void SubScreenXP::FlagAnimateNextRefresh()
 {
     standins::Record("SubScreenXP::FlagAnimateNextRefresh");
 }
+
+void SubScreenXP::HideAllBoosts()
+{
+    standins::Record("SubScreenXP::HideAllBoosts");
+}

@@ -9,4 +9,5 @@
 namespace SubScreenXP {
 void ShowActiveBoosts();
 void FlagAnimateNextRefresh();
+void HideAllBoosts();
 } // namespace SubScreenXP

@@ -10,4 +10,13 @@ namespace Tumbo {
 // Crafts the player character's recipe of that name.
 void ApplyTimedItem(const char* name);
 void BroadcastRequest(const char* request);
+// The player character (the world's first character): placed at a position
+// with an orientation quaternion (x, y, z, w); its animation network's state
+// machines and control parameters.
+void Teleport(const float position[3], const float orientation[4]);
+// The last teleport's position (the origin before any).
+void GetPosition(float outPosition[3]);
+void SetStateMachineState(const char* from, const char* to);
+void SetStateMachineTargetState(const char* machine, const char* target);
+void SetControlParameter(const char* name, float value);
 } // namespace Tumbo

@@ -29,9 +29,16 @@ void UserStats::Load(const TavDictionaryEntry* root)
     standins::Record("UserStats::Load");
 }
 
+UserStats::CurrencyStatistics& UserStats::GetCurrencyStatistics()
+{
+    static CurrencyStatistics statistics;
+    return statistics;
+}
+
 void UserStats::Reset()
 {
     standins::Record("UserStats::Reset");
+    GetCurrencyStatistics() = CurrencyStatistics{};
 }
 
 void UserStats::SetCurrencyWon(int32_t softWon, int32_t hardWon)

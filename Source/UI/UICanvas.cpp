@@ -4,8 +4,8 @@
 #include "MovieInfoManager.h"
 #include "MovieTextureManager.h"
 
+#include "Audio/AudioManager.h"
 #include "AudioCategories.h"
-#include "CurrencyManager.h"
 #include "GameFlags.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenCurrency.h"
@@ -87,7 +87,8 @@ void SetTouchInput(bool on)
 
 void RefreshCurrency()
 {
-    SubScreenCurrency::SetCurrency(CurrencyManager::GetCoins(), CurrencyManager::GetGems());
+    const UICanvas::Hooks& hooks = g_state.hooks;
+    SubScreenCurrency::SetCurrency(hooks.getCoins ? hooks.getCoins() : 0, hooks.getGems ? hooks.getGems() : 0);
 }
 
 bool CallCanvas(const char* function, const char* screenId)
@@ -254,6 +255,8 @@ void UICanvas::Initialise()
             TavScaleformMovie::RegisterFunctionAtPath(movie, "_root", "DisableInput", DisableInput);
             TavScaleformMovie::RegisterFunctionAtPath(movie, "_root", "EnableInput", EnableInput);
             TavScaleformMovie::RegisterFunctionAtPath(movie, "_root", "GetDeviceSettings", GetDeviceSettings);
+            // The screens play the UI's sounds by name through _root.audio.
+            AudioManager::RegisterUiFunctions(movie, "_root.audio");
             // The first frame runs now, with the callbacks in place.
             TavGraphicsDevice::EnterCriticalSection();
             movie->GetKitMovie()->Advance(0.0f, 2);
@@ -330,6 +333,9 @@ void UICanvas::Shutdown()
 {
     BackdropManager::Deinitialise();
     if (g_state.canvas) {
+        // The audio manager keeps the movie it put _root.audio in; it must not
+        // outlive the canvas.
+        AudioManager::UnregisterUiFunctions();
         TavFlashManager::UnloadMovie(g_state.canvas);
         g_state.canvas = nullptr;
     }

@@ -46,6 +46,8 @@ struct Hooks {
     bool (*isLowEndDevice)() = nullptr;          // "dLowPerformance"; null: false
     bool (*isSocialAvailable)() = nullptr;       // Facebook or Twitter; null: false
     void (*resetMinigameProgress)() = nullptr;   // "ExitUI": show the training bar again
+    int32_t (*getCoins)() = nullptr;             // the currency display's balances; null: 0
+    int32_t (*getGems)() = nullptr;
 };
 void SetHooks(const Hooks& hooks);
 

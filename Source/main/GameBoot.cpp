@@ -7,6 +7,7 @@
 #include "GameStateFunctions.h"
 #include "GameStoreConfig.h"
 
+#include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
 #include "GameFonts.h"
 #include "GameManager.h"
@@ -30,6 +31,8 @@
 #include "TavGraphicsDevice.h"
 #include "TavMemory.h"
 #include "TavSoundEvent.h"
+#include "Application.h"
+#include "Driver.h"
 #include "TavString.h"
 #include "UICanvas.h"
 #include "LoadingScreen.h"
@@ -97,6 +100,8 @@ void InstallUIHooks()
     ScreenStandIns::RegisterAll();
     UICanvas::Hooks hooks;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    hooks.getCoins = CurrencyManager::GetCoins;
+    hooks.getGems = CurrencyManager::GetGems;
     UICanvas::SetHooks(hooks);
     SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
     LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
@@ -246,6 +251,11 @@ int32_t InitCallback()
     sound.sessionFlags = 1;
     sound.eventChannels = 64;
     sound.softwareChannels = 32;
+    // A window means a person listening: the device output. Headless the mix
+    // goes nowhere, advanced by the engine's clock.
+    platform::shell::Application* app = platform::shell::Application::Shared();
+    if (app && app->GetDriver().NativeWindow())
+        sound.output = platform::audio::OutputKind::Sdl;
     if (GameEngine::Get().soundInitialise(sound) != 1)
         return 0;
     GameEngine::Get().soundSetMediaPath("Media\\Audio\\");

@@ -2,7 +2,6 @@
 
 #include "GameNetworks.h"
 #include "GameStateFunctions.h"
-#include "SomatraPoolStandIn.h"
 #include "TavIAPStandIn.h"
 
 #include "TavFlashManager.h"
@@ -123,8 +122,8 @@ const GameEngineCalls kProgram = {
     GameNetworks::CreatePhysicsScene,
     GameNetworks::LoadNetworkDefinitions,
     GameNetworks::UnloadNetworkDefinitions,
-    SomatraPoolStandIn::Initialise,
-    SomatraPoolStandIn::Shutdown,
+    GameNetworks::InitialiseBehaviourPool,
+    GameNetworks::ShutdownBehaviourPool,
     TavIAPStandIn::InitialiseStoreManager,
 };
 

@@ -1,7 +1,12 @@
 #include "GameNetworks.h"
 
 #include "AnimNetworkTypeManagerStandIn.h"
+#include "AnimNetworkInstance.h"
 #include "AnimRegistry.h"
+#include "GameWorld.h"
+#include "PhysXUtils.h"
+#include "PlayerCharacter.h"
+#include "SomatraPool.h"
 #include "TavDebug.h"
 #include "TavKinetra.h"
 
@@ -46,6 +51,28 @@ void LoadNetworkDefinitions(AnimNetworkTypeManager& types)
 void UnloadNetworkDefinitions()
 {
     TavKinetra::UnloadNetworkDefinitions();
+}
+
+void InitialiseBehaviourPool(int32_t count)
+{
+    AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
+    if (!player || !PhysXUtils::GetKinetraScene())
+        return;
+    SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), player, player->GetCharacterDef(), OnNetworkStateChange,
+                            count);
+}
+
+void ShutdownBehaviourPool()
+{
+    AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
+    SomatraPool::Shutdown(player ? player->GetCharacterDef() : nullptr);
+}
+
+void OnNetworkStateChange(KR::Network* network)
+{
+    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    if (player && player->GetNetworkInstance() && player->GetNetworkInstance()->GetNetwork() == network)
+        player->RefreshNodeFlags();
 }
 
 } // namespace GameNetworks

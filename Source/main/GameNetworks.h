@@ -5,7 +5,13 @@
 // Deinitialise Game (on their workers, while the main thread only draws the
 // loading screen).
 
+#include <cstdint>
+
 class AnimNetworkTypeManager;
+
+namespace KR {
+class Network;
+}
 
 namespace GameNetworks {
 
@@ -20,5 +26,16 @@ void LoadNetworkDefinitions();
 void LoadNetworkDefinitions(AnimNetworkTypeManager& types);
 // Every definition, then the physics scene.
 void UnloadNetworkDefinitions();
+
+// The behaviour-character pool for the player character's network type
+// (entry 0) in the scene, with the game's state-change hook. Nothing without
+// the scene or the definition.
+void InitialiseBehaviourPool(int32_t count);
+// Destroys the pool's records through the player type's character
+// definition.
+void ShutdownBehaviourPool();
+// The state-change hook: a state machine of `network` changed state; the
+// player character's node flags are refreshed when it is the player's.
+void OnNetworkStateChange(KR::Network* network);
 
 } // namespace GameNetworks

@@ -1,5 +1,7 @@
 #include "GameParticles.h"
 
+#include "RenderCatalogues.h"
+
 #include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
 #include "TavParticleEffect.h"
@@ -41,6 +43,7 @@ float Dot(const float a[3], const float b[3])
 
 void ReleaseAll()
 {
+    ParticleEffectCatalogue::Destroy();
     TavParticleEffect::Shutdown();
 }
 
@@ -82,6 +85,7 @@ void Initialise()
     if (g_started || !TavGraphics::IsStarted())
         return;
     TavParticleEffect::Initialise(nullptr, kBudget);
+    new ParticleEffectCatalogue;
     g_started = true;
 }
 

@@ -3,13 +3,13 @@
 #include "GameEngine.h"
 #include "GameSystemOrder.h"
 
-#include "AudioCategories.h"
-#include "AudioManager.h"
+#include "Audio/AudioCategories.h"
+#include "Audio/AudioManager.h"
+#include "Audio/GameAudio.h"
 #include "DynamicObject.h"
 #include "Entity.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "GameAudio.h"
 #include "GameBoot.h"
 #include "GameEvents.h"
 #include "GameFlags.h"
@@ -28,7 +28,7 @@
 #include "ProfileSyncLocal.h"
 #include "QuestProgress.h"
 #include "ShopCatalogue.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
 #include "SubScreenInventory.h"
@@ -222,7 +222,7 @@ void Enter()
         Entity::PlayAudioEvent(n, shared.c_str());
     }
 
-    GameAudio::PlayEventList(0);
+    GameAudio::PlayEventList(GameWorldSpec::GetCurrentAmbientAudio(), 0);
     for (const char* category : {"ambience", "SFX", "VO_Tumbo"}) {
         AudioCategories::SetVolume(category, 0.0f);
         AudioCategories::FadeIn(category, 0.5f);
@@ -245,8 +245,7 @@ void Enter()
 
 void Exit()
 {
-    for (const char* category : {"ambience", "SFX", "UI", "VO_Tumbo"})
-        GameAudio::StopCategoryEvents(category);
+    GameAudio::StopCategoryEvents();
 }
 
 } // namespace MainGameState

@@ -3,15 +3,16 @@
 #include "UiCalls.h"
 
 #include "GameBoot.h"
+#include "FrameTiming.h"
 #include "GameEngine.h"
+#include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
-#include "AudioManager.h"
 #include "AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "DeflectData.h"
 #include "DroppablesData.h"
@@ -20,7 +21,6 @@
 #include "DynamicObjectSpecification.h"
 #include "EntitySystem.h"
 #include "FlowManager.h"
-#include "GameAudio.h"
 #include "GameEvents.h"
 #include "GameFonts.h"
 #include "GameManager.h"
@@ -51,11 +51,11 @@
 #include "Routine_Fighting.h"
 #include "Routine_ScrubFloor.h"
 #include "Routine_Sleep.h"
-#include "SleepRewards.h"
+#include "Currency/SleepRewards.h"
 #include "SnowMachine.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
-#include "TargetVolumeManager.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "Timer/TimerManager.h"
 #include "TrainingData.h"
 #include "Trampoline.h"
@@ -66,7 +66,15 @@
 #include "UserStats.h"
 #include "VariationTracker.h"
 
+#include "Audio/AudioManager.h"
+#include "Audio/EntityAudio.h"
+#include "Audio/GameAudio.h"
+#include "GameAudioWorld.h"
+#include "GameFlags.h"
 #include "GameProfileClock.h"
+#include "GameWorldSpec.h"
+#include "ProfileOptions.h"
+#include "TavMarketingManagerStandIn.h"
 #include "GameStateFunctions.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Quests/ResourceSources.h"
@@ -102,6 +110,49 @@ void InstallLevelUpHooks()
         *width = TavDevice::GetScreenWidth();
         *height = TavDevice::GetScreenHeight();
     });
+}
+
+// What the game's audio switches read each frame: advertising, the player's
+// options, the world pause and the level's music cue. No camera is wired to
+// the audio yet, so listener 0 stays where it is.
+void InstallAudioInputs()
+{
+    GameAudio::Inputs inputs;
+    inputs.isAdvertisingBusy = TavMarketingManager::IsAnyProviderBusy;
+    inputs.getOptions = [](bool* outSoundEffects, bool* outMusic) {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        if (!profile || !profile->options)
+            return false;
+        *outSoundEffects = profile->options->sfx;
+        *outMusic = profile->options->music;
+        return true;
+    };
+    inputs.isWorldPaused = GameFlags::IsWorldPaused;
+    inputs.getMusicCueName = GameWorldSpec::GetCurrentMusicCue;
+    GameAudio::SetInputs(inputs);
+    EntityAudio::SetWorld(&GameAudioWorld::Get());
+}
+
+// The profile's records that game systems above it keep.
+void InstallProfileRecordHooks()
+{
+    GameRecordHooks hooks;
+    hooks.saveBreadcrumbs = Breadcrumbs::Save;
+    hooks.loadBreadcrumbs = Breadcrumbs::Load;
+    hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
+    hooks.saveSleepRewards = SleepRewards::Save;
+    hooks.loadSleepRewards = SleepRewards::Load;
+    GameRecordHooks::Install(hooks);
+}
+
+// The start scenarios fast-forward the world with the frame timing's steps.
+void InstallStartScenarioTiming()
+{
+    StartScenarios::FrameTiming timing;
+    timing.subStepsPerFrame = ::FrameTiming::GetSubStepCount;
+    timing.frameStep = ::FrameTiming::GetFrameStep;
+    timing.physicsStep = ::FrameTiming::GetPhysicsStep;
+    StartScenarios::SetFrameTiming(timing);
 }
 
 // The world's game-wide data, once the game manager made the world.
@@ -161,6 +212,9 @@ void InitialiseGame(bool (*crashedLastRun)())
 {
     const int64_t start = GameTime::GetCurrentTime();
     InstallLevelUpHooks();
+    InstallAudioInputs();
+    InstallProfileRecordHooks();
+    InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.
@@ -312,6 +366,7 @@ void DeinitialiseGame()
 
     Breadcrumbs::Reset();
     FlowManager::Clear();
+    GameRecordHooks::Install({});
 }
 
 } // namespace GameSystemOrder

@@ -362,6 +362,11 @@ const SR::BehaviourDefs* GetBehaviourDefs()
     return s_state.behaviourLibrary ? s_state.behaviourLibrary->getBehaviourDefs() : nullptr;
 }
 
+QMBipedBehaviours::QMBehaviourLibrary* GetBehaviourLibrary()
+{
+    return s_state.behaviourLibrary;
+}
+
 GrabbableActorSet* GetGrabbableActorSet()
 {
     return s_state.grabbableActors;

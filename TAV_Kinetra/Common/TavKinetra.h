@@ -30,6 +30,10 @@ namespace SR {
 class BehaviourDefs;
 }
 
+namespace QMBipedBehaviours {
+class QMBehaviourLibrary;
+}
+
 namespace TavKinetra {
 
 // One entry per network type: the type and its definition, null when its
@@ -84,6 +88,9 @@ AnimNetworkTypeManager* GetNetworkTypeManager();
 void SetNetworkTypeManager(AnimNetworkTypeManager* typeManager);
 // The behaviour library's definitions (null before Initialise).
 const SR::BehaviourDefs* GetBehaviourDefs();
+// The behaviour library itself (null before Initialise): it makes and
+// destroys the behaviour networks of pooled characters.
+QMBipedBehaviours::QMBehaviourLibrary* GetBehaviourLibrary();
 GrabbableActorSet* GetGrabbableActorSet();
 void* GetDebugOutput();
 

@@ -494,6 +494,12 @@ void TavSoundEvent::Stop(TavSoundEventHandle* record, bool immediate)
     if (!record || !m.kit)
         return;
     TavScopedLockRecursive lock(soundLock());
+    if (record->pendingStart) {
+        // A loop waiting to be restarted is not restarted: it goes back now.
+        record->pendingStart = 0;
+        releaseRecord(record);
+        return;
+    }
     if (!record->instance.IsNull() && record->playing) {
         m.kit->Stop(record->instance, immediate);
         record->playing = 0;

@@ -97,6 +97,7 @@ public:
     // 1024 records are in use.
     static TavSoundEventHandle* CreateEvent(TavSoundEventProject* project, const char* name);
     static void Start(TavSoundEventHandle* record);
+    // A looping record waiting for its restart goes back to the pool at once.
     static void Stop(TavSoundEventHandle* record, bool immediate);
     static void SetVolume(TavSoundEventHandle* record, float volume);
     static void SetPaused(TavSoundEventHandle* record, bool paused);

@@ -1,6 +1,6 @@
 #include "Quests/QuestReward.h"
 
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "InventoryManager.h"

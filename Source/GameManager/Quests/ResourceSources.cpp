@@ -3,7 +3,7 @@
 #include "AudioCategories.h"
 #include "AudioManager.h"
 #include "CharacterUniform.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"

@@ -16,8 +16,8 @@ constexpr const char* kDeliveryKeys[ResourceData::kGroupCount] = {"DELIVERY_UI",
 // A deep copy of the section's "RESOURCE_DATA".
 std::unique_ptr<TavDictionary> g_data;
 std::vector<TavStringT> g_tables[ResourceData::kGroupCount];
-AudioEventList g_defaultEvents;
-std::map<std::string, AudioEventList> g_resourceEvents;
+ResourceAudioEvents g_defaultEvents;
+std::map<std::string, ResourceAudioEvents> g_resourceEvents;
 
 const TavDictionaryEntry* Child(const TavDictionaryEntry* entry, const char* name, int32_t type)
 {
@@ -41,7 +41,7 @@ void ReadDeliveryTable(const TavDictionaryEntry* data, int32_t group)
 
 } // namespace
 
-void AudioEventList::Load(const TavDictionaryEntry* array)
+void ResourceAudioEvents::Load(const TavDictionaryEntry* array)
 {
     if (!array || array->type != kTavDictionaryArray)
         return;
@@ -75,7 +75,7 @@ void Initialise()
             TavDebug::Printf("ResourceData: %s names \"%s\" twice; the first entry stays", kAudioPath, name.CStr());
             continue;
         }
-        AudioEventList list;
+        ResourceAudioEvents list;
         list.Load(Child(element, "AUDIO_EVENTS", kTavDictionaryArray));
         g_resourceEvents.emplace(name.CStr(), std::move(list));
     }
@@ -99,13 +99,13 @@ void OnMetadataUpdated(const TavDictionaryEntry* root)
         ReadDeliveryTable(copy, group);
 }
 
-const AudioEventList* GetAudioEventList(const char* name)
+const ResourceAudioEvents* GetAudioEventList(const char* name)
 {
     const auto found = g_resourceEvents.find(name ? name : "");
     return found == g_resourceEvents.end() ? nullptr : &found->second;
 }
 
-const AudioEventList& GetDefaultAudioEvents()
+const ResourceAudioEvents& GetDefaultAudioEvents()
 {
     return g_defaultEvents;
 }

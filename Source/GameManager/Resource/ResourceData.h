@@ -17,7 +17,7 @@ struct TavDictionaryEntry;
 
 // A resource's sound events: the "EVENT" names of an audio event list, in
 // file order.
-struct AudioEventList {
+struct ResourceAudioEvents {
     std::vector<std::string> events;
     // Appends the "EVENT" string of every object in the array.
     void Load(const TavDictionaryEntry* array);
@@ -36,8 +36,8 @@ void LoadMetadata();
 // Rebuilds the tables from the section's root.
 void OnMetadataUpdated(const TavDictionaryEntry* root);
 // The resource's own events, or null.
-const AudioEventList* GetAudioEventList(const char* name);
-const AudioEventList& GetDefaultAudioEvents();
+const ResourceAudioEvents* GetAudioEventList(const char* name);
+const ResourceAudioEvents& GetDefaultAudioEvents();
 // Table g (0 or 1): its size and its names in file order.
 int32_t GetTableCount(int32_t group);
 const TavStringT* GetTableName(int32_t group, int32_t index);

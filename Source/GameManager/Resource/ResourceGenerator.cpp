@@ -3,7 +3,7 @@
 #include "AnimalManager.h"
 #include "CartUpgrades.h"
 #include "CraftingManager.h"
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "GameEvents.h"
 #include "ObjectAudio.h"
 #include "ProfileManager.h"
@@ -36,7 +36,7 @@ constexpr int32_t kCoinSourceGenerator = 2;
 // Per group, in table order (the order the updates walk).
 std::vector<std::unique_ptr<GeneratedResource>> g_records[ResourceData::kGroupCount];
 
-void AddEvents(GeneratedResource& record, const AudioEventList& list)
+void AddEvents(GeneratedResource& record, const ResourceAudioEvents& list)
 {
     for (const std::string& event : list.events)
         if (std::find(record.audio.begin(), record.audio.end(), event) == record.audio.end())
@@ -109,7 +109,7 @@ void InitialiseResources(int32_t group)
         auto record = std::make_unique<GeneratedResource>();
         record->name = name;
         record->group = group;
-        if (const AudioEventList* own = ResourceData::GetAudioEventList(name.CStr()))
+        if (const ResourceAudioEvents* own = ResourceData::GetAudioEventList(name.CStr()))
             AddEvents(*record, *own);
         AddEvents(*record, ResourceData::GetDefaultAudioEvents());
         g_records[group].push_back(std::move(record));

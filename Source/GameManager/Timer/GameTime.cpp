@@ -3,7 +3,7 @@
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "InventoryManager.h"
-#include "InvestigatoryAchievement.h"
+#include "Quests/InvestigatoryAchievement.h"
 #include "Routine.h"
 #include "SubScreenInventory.h"
 #include "TavAssert.h"

@@ -1,6 +1,11 @@
 // The game's data files in content/Media, read back by their own loaders.
 
+#include "Breadcrumbs.h"
 #include "ComparisonScene/Kardavo.h"
+#include "Currency/CurrencyManager.h"
+#include "Currency/SleepRewards.h"
+#include "Progression.h"
+#include "StartScenarios.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
@@ -84,4 +89,37 @@ TEST_F(GameContentTest, TheBeltAnimationsAndTheBots)
     GameTime::SetClock([]() -> int64_t { return 0; });
     Kardavo::Exit();
     GameTime::SetClock(nullptr);
+}
+
+TEST_F(GameContentTest, TheLevelSleepAndCrumbSectionsAndTheStartScenarios)
+{
+    Progression::LevelTable() = std::vector<int32_t>(10, 100);
+    CurrencyManager::RegisterMetadata();
+    const auto& rewards = CurrencyManager::LevelRewards();
+    ASSERT_EQ(rewards.size(), 10u);
+    EXPECT_EQ(rewards[0].type, "soft_cash");
+    EXPECT_EQ(rewards[2].type, "gems");
+    EXPECT_EQ(rewards[3].unitValue, CurrencyManager::GetEggValue());
+    EXPECT_GT(CurrencyManager::GetEggValue(), 0);
+    CurrencyManager::LevelRewards().clear();
+
+    SleepRewards::Initialise();
+    EXPECT_GE(SleepRewards::GetRewardTable().size(), 3u);
+    EXPECT_EQ(SleepRewards::GetRewardTypeForDay(1), SleepRewards::kRewardCoins);
+    SleepRewards::LoadRewardTable(nullptr);
+
+    Breadcrumbs::Initialise();
+    EXPECT_EQ(Breadcrumbs::GetTunables().gemCrumbLife, 3600);
+    EXPECT_EQ(Breadcrumbs::GetTunables().maxLevelForGems, 49);
+    Breadcrumbs::ResetAll();
+
+    StartScenarios::Load();
+    const auto& scenarios = StartScenarios::GetScenarios();
+    ASSERT_GE(scenarios.size(), 3u);
+    bool skips = false;
+    for (const auto& scenario : scenarios)
+        skips = skips || scenario.skipSeconds > 0.0f;
+    EXPECT_TRUE(skips);
+    EXPECT_NE(StartScenarios::ChooseStartScenario(), -1);
+    StartScenarios::Reset();
 }

@@ -6,6 +6,7 @@
 #include "GameListeners.h"
 #include "GameStates.h"
 #include "StandInLog.h"
+#include "StartScenarios.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 #include "UserProfile.h"
@@ -204,8 +205,15 @@ TEST_F(GameManagerTest, WorldStepsOnlyWhenNotPausedOrASingleStepIsPending)
 
 TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutorial)
 {
+    // One scenario for every level: entering stages it.
+    TavDictionary file;
+    const char json[] = R"({"Scenarios": [{"name": "HighFive", "factor": 1}]})";
+    ASSERT_EQ(file.LoadFromString(json, sizeof(json) - 1, nullptr), 1);
+    StartScenarios::LoadFrom(file.GetRoot());
+    standins::GetAnswers().gameTime = 1000;
     GameManager::OnEnterMainGame();
-    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(0)"), 1u);
+    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+    EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
     EXPECT_EQ(GameManager::GetMainThread(), std::this_thread::get_id());
     GameManager::OnLeaveMainGame();
@@ -214,6 +222,8 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     standins::Clear();
     standins::GetAnswers().tutorialRunning = true;
     GameManager::OnEnterMainGame();
-    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(0)"), 0u);
+    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 0u);
+    EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();
+    StartScenarios::Reset();
 }

@@ -3,6 +3,7 @@
 #include "GameProfileClock.h"
 #include "InventoryItem.h"
 #include "InventoryManager.h"
+#include "Quests/InvestigatoryAchievement.h"
 #include "ProfileManager.h"
 #include "StandInLog.h"
 #include "StandInRecord.h"
@@ -146,10 +147,12 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
         {kTimerTrading, "Tumbo::ApplyTimedItem(bread)"},
         {kTimerAnimalBehaviour, nullptr},
         {kTimerSleep, "Routine::InitialiseOnce(8)"},
-        {kTimerInvestigatoryAchievement, "InvestigatoryAchievement::OnTimerExpired(-5)"},
+        // A new investigatory period (checked below).
+        {kTimerInvestigatoryAchievement, nullptr},
     };
     for (const Case& c : cases) {
         standins::Clear();
+        InvestigatoryAchievement::SetGrantedXp(7);
         GameTime::CreateEventTimer(c.kind, 10, g_now - 15, "bread", 0);
         GameTime::Update();
         EXPECT_EQ(GameTime::GetTimerCount(), 0) << c.kind;
@@ -157,7 +160,10 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
             EXPECT_EQ(standins::Calls(), std::vector<std::string>{c.expected}) << c.kind;
         else
             EXPECT_TRUE(standins::Calls().empty()) << c.kind;
+        EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), c.kind == kTimerInvestigatoryAchievement ? 0 : 7)
+            << c.kind;
     }
+    InvestigatoryAchievement::SetGrantedXp(0);
 }
 
 TEST_F(GameTimeTest, ANotStartedTimerStartsAtTheFirstPass)
@@ -174,11 +180,11 @@ TEST_F(GameTimeTest, LengthsOfZeroOrLessRunOutAtTheFirstPass)
 {
     GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 0, "day", 0);
     GameTime::StartEventTimer(kTimerInvestigatoryAchievement, -1, "night", 0);
+    InvestigatoryAchievement::SetGrantedXp(7);
     g_now += 2;
     GameTime::Update();
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
-    EXPECT_EQ(standins::Calls(), (std::vector<std::string>{"InvestigatoryAchievement::OnTimerExpired(-2)",
-                                                           "InvestigatoryAchievement::OnTimerExpired(-3)"}));
+    EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
 }
 
 // A generator timer that other timers' actions act on.
@@ -209,8 +215,10 @@ TEST_F(GameTimeTest, AnActionThatDestroysAnotherTimerLeavesThePassValid)
 TEST_F(GameTimeTest, ExpiringAtOnceFinishesTheTimerWithZero)
 {
     const int32_t id = GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 86400, "day", 0);
+    InvestigatoryAchievement::SetGrantedXp(7);
+    EXPECT_EQ(GameTime::GetTimeRemaining(id), 86400);
     GameTime::ExpireEventTimer(id);
-    EXPECT_EQ(standins::Calls(), std::vector<std::string>{"InvestigatoryAchievement::OnTimerExpired(0)"});
+    EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
 }
 

@@ -232,7 +232,8 @@ TEST_F(ResourceTest, CollectingPaysTheCoinsAndANewCycleStartsNextFrame)
     GeneratedResource::Collect(*coin);
     EXPECT_EQ(g_events, std::vector<std::string>{"29,coin,0"});
     EXPECT_EQ(standins::Calls(),
-              (std::vector<std::string>{"CurrencyManager::AddCoins(25,2)", "ObjectAudio::PlayEvent(Collected)"}));
+              (std::vector<std::string>{"ProfileSync::RequestSave", "SubScreenCurrency::SetCurrency(25, 0)",
+                                        "ObjectAudio::PlayEvent(Collected)"}));
     EXPECT_FALSE(coin->ready);
     EXPECT_FALSE(coin->announced);
     EXPECT_EQ(coin->amount, 0);

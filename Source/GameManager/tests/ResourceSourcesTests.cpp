@@ -1,7 +1,7 @@
 #include "Quests/QuestReward.h"
 #include "Quests/ResourceSources.h"
 
-#include "CurrencyManager.h"
+#include "Currency/CurrencyManager.h"
 #include "Customisation.h"
 #include "FlowEvent.h"
 #include "FlowEvents.h"
@@ -69,6 +69,7 @@ protected:
         GameStates::Reset();
         GameEvents::SetListeners({});
         ResourceSources::SetHooks({});
+        CurrencyManager::LevelRewards().clear();
         UserProfile::SetTimerManager(nullptr);
         ProfileManager::Deinitialise();
         standins::Reset();
@@ -294,13 +295,14 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          2,
          0,
          "INVALID_NAME",
-         {"SubScreenCurrency::FlagAnimateNextRefresh", "CurrencyManager::AddCoins(0,2)"},
+         // The currency manager refuses a zero amount.
+         {"SubScreenCurrency::FlagAnimateNextRefresh"},
          "org.tumbo.game.2012_cash_005"},
         {"gems",
          3,
          3,
          "INVALID_NAME",
-         {"SubScreenCurrency::FlagAnimateNextRefresh", "CurrencyManager::AddGems(3,2)"},
+         {"SubScreenCurrency::FlagAnimateNextRefresh", "ProfileSync::RequestSave", "SubScreenCurrency::SetCurrency(0, 3)"},
          "org.tumbo.game.2012_gold_005"},
         {"Environments", 4, 0, "Snowfield", {"UnlockManager::Unlock(Environments,Snowfield)"}, "Environment"},
         {"unlock", 5, 0, "kick", {"UnlockManager::UnlockByName(kick)"}, "Debug"},

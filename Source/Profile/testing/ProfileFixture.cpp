@@ -1,6 +1,7 @@
 #include "ProfileFixture.h"
 
 #include "EntitiesData.h"
+#include "GameRecordHooks.h"
 #include "PlayerActivity.h"
 #include "ProfileClock.h"
 #include "ProfileManager.h"
@@ -8,6 +9,7 @@
 #include "UserProfile.h"
 
 #include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavDictionary.h"
 #include "TavFile.h"
@@ -19,13 +21,28 @@ namespace profiletest {
 
 namespace {
 RecordingProfileClock g_clock;
+
+// The records game systems keep: each call goes to the call log.
+GameRecordHooks RecordingRecordHooks()
+{
+    GameRecordHooks hooks;
+    hooks.saveBreadcrumbs = [](TavDictionaryEntry*) { standins::Record("Breadcrumbs::Save"); };
+    hooks.loadBreadcrumbs = [](const TavDictionaryEntry*) { standins::Record("Breadcrumbs::Load"); };
+    hooks.removeGemCrumb = [](const char* category, const char* item) {
+        standins::RecordF("Breadcrumbs::RemoveGemCrumb", "%s, %s", category, item);
+    };
+    hooks.saveSleepRewards = [](TavDictionaryEntry*) { standins::Record("SleepRewards::Save"); };
+    hooks.loadSleepRewards = [](const TavDictionaryEntry*) { standins::Record("SleepRewards::Load"); };
+    return hooks;
 }
+} // namespace
 
 void ProfileFixture::SetUp()
 {
     standins::Reset();
     standins::SetRecording(true);
     ProfileClock::Install(&g_clock);
+    GameRecordHooks::Install(RecordingRecordHooks());
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
     EntitiesData::ResetWorld();
     PlayerActivity::Reset();
@@ -38,6 +55,7 @@ void ProfileFixture::TearDown()
 {
     ProfileManager::Deinitialise();
     ProfileClock::Install(nullptr);
+    GameRecordHooks::Install({});
     EntitiesData::ResetWorld();
     standins::Reset();
 }

@@ -47,7 +47,6 @@ std::vector<std::string> FullOrder(int id, int count)
         "FtueMetrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
         "SocialNetworkingManager::OnGameEvent" + a,
-        "Breadcrumbs::OnGameEvent" + a,
         "CoreItem::OnGameEvent" + a,
         "RateTheApp::OnGameEvent" + a,
     };

@@ -17,6 +17,7 @@
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 
+#include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
@@ -154,7 +155,6 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "UserStats::Update(0.0333333)",
         "MinigameManager::Update(0.0333333)",
         "Progression::UpdatePendingItemRewards(0.0333333)",
-        "IdleHints::Update(0.0333333)",
         "OnlineServices::Update(0.0333333)",
         "InteractionList::Update(0.0333333)",
         "TouchManager::Update(0.0333333)",
@@ -166,10 +166,9 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
         "CameraManager::Update(0.0333333)",
-        "Breadcrumbs::Update(0.0333333)",
+        // (The game's audio switches and the audio manager run here; being
+        // real they record nothing.)
         "ObjectCap::EnforceCap",
-        "GameAudio::UpdateAmbience(0.0333333)",
-        "AudioManager::Update",
         "GameRender::Update(0.0333333)",
         "UICanvas::Update(0.0333333)",
         "GameRender::Render",
@@ -295,7 +294,10 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
     standins::Clear();
     GameStates::RequestState(GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(1)"), 1u);
+    // The worker looked for a scenario (none in this bundle) and filled the
+    // loading bar itself.
+    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 1u);
+    EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
     EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
 
     standins::GetAnswers().metadataUpdated = true;
@@ -304,7 +306,7 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
     GameBoot::FrameCallback(); // enters 6, which asks for a restart
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
     EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
-    EXPECT_EQ(standins::Count("StartScenarios::PlayStartScenario(1)"), 0u);
+    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 0u);
     standins::GetAnswers().metadataUpdated = false;
     ASSERT_TRUE(RunUntil(GameStates::kInitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
@@ -381,4 +383,46 @@ TEST_F(GameRunTest, ADamagedProfileIsKeptAsideAndAnnouncedWhenTheMainGameStarts)
     EXPECT_TRUE(FlowManager::HasEventNamed("popup_profile_damaged"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Tumbo.profile.damaged-1"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Tumbo.profile"));
+}
+
+namespace {
+int64_t g_gameNow = 1000;
+} // namespace
+
+TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAndAHalfRestarts)
+{
+    const std::filesystem::path profile = m_temp.Path() / "Media" / "Profile";
+    std::filesystem::create_directories(profile);
+    std::ofstream(profile / "TumboInitialisation.json") << R"({"Scenarios": [{"name": "HighFive", "factor": 1}]})";
+    g_gameNow = 100000;
+    GameTime::SetClock([] { return g_gameNow; });
+    Boot();
+    // Staged on the way into the main game, before its first frame.
+    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+    EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").size(), 1u);
+
+    const auto away = [](int64_t seconds) {
+        TavAppCallbackData data;
+        TavAppCallback::Call(kTavAppEventEnteredBackground, &data);
+        g_gameNow += seconds;
+        data.timeMilliseconds = seconds * 1000;
+        data.time = static_cast<float>(data.timeMilliseconds);
+        TavAppCallback::Call(kTavAppEventEnteringForeground, &data);
+    };
+    standins::Clear();
+    away(30);
+    EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kReturnToApp);
+    ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
+    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 0u);
+    EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
+    EXPECT_EQ(standins::Count("GameWorld::Destroy"), 0u);
+
+    standins::Clear();
+    away(37 * 3600);
+    EXPECT_TRUE(GameManager::IsRestartRequested());
+    ASSERT_TRUE(RunUntil(GameStates::kDeinitialiseGame));
+    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+    EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
+    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
 }

@@ -14,6 +14,10 @@
 #include "TavFile.h"
 #include "TempDir.h"
 
+#include "Audio/AudioListeners.h"
+#include "Audio/EntityAudio.h"
+#include "Audio/ScaleformAudio.h"
+#include "Scene/Volumes/TargetVolumeManager.h"
 #include "TavTranslator.h"
 #include "Translations.h"
 #include <gtest/gtest.h>
@@ -88,8 +92,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "AudioManager::Initialise(Media/Audio/,FilesList.json)",
-        "AudioManager::InitialiseScaleformAudio(Media/UI/UiAudio.json)",
         "GameRender::InitialiseAssets",
         "DynamicObject::InitialiseSystem",
         "EntitySystem::Initialise",
@@ -105,7 +107,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SocialNetworkingManager::RegisterMetadata",
         "Notifications::CheckPermissionOnBoot",
         "Routine_Sleep::RegisterMetadataListener",
-        "SleepRewards::Initialise",
+        // The sleep rewards read the "Sleep" section.
+        "GameMetadata::GetSection(12)",
         "Progression::Initialise",
         "QuestManager::LoadGlobalData",
         "UnlockManager::RegisterMetadata",
@@ -117,14 +120,16 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The wait prices: the "Waits" section with its listener.
         "GameMetadata::GetSection(2)",
         "GameMetadata::GetSection(0)",
-        "CurrencyManager::RegisterMetadata",
+        // The per-level rewards: the "Level" section with its listener.
+        "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
         "TrainingData::Initialise",
         "DroppablesData::Initialise",
         "Metrics::RegisterMetadata",
         "MarketingManager::SetMetadata",
-        "Breadcrumbs::Initialise",
+        // The crumbs read the "BreadCrumbs" section.
+        "GameMetadata::GetSection(18)",
         "Onboarding::LoadMetadata",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
@@ -141,7 +146,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
-        "StartScenarios::Load",
         "DroppablesData::LoadData",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
@@ -156,7 +160,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
         "RenderSonar::Initialise",
-        "GameAudio::Initialise",
         "LoadingScreen::SetProgress(80)",
         "Customisation::Initialise",
         "GameWorld::Populate",
@@ -164,7 +167,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "UserStats::ResetSessionCounter",
         "UserStats::AddSessionCount(1)",
         "Progression::GrantAllPendingRewards",
-        "Breadcrumbs::OnWorldCreated",
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -183,8 +185,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
-        "GameAudio::Deinitialise",
-        "AudioManager::Deinitialise",
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
@@ -200,7 +200,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
-        "TargetVolumeManager::Clear",
         "CameraManager::Deinitialise",
         "Customisation::Deinitialise",
         "Trampoline::UnloadTrampolineData",
@@ -208,7 +207,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "StartScenarios::Clear",
         "DroppablesData::Deinitialise",
         "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
@@ -220,7 +218,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
-        "Breadcrumbs::Reset",
     };
     ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);

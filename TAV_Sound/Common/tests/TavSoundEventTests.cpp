@@ -228,6 +228,26 @@ TEST_F(SoundFixture, AStolenLoopRestartsWithItsAttributesVolumeAndCallback)
     EXPECT_EQ(TavSoundEvent::GetFreeCount(), free + 1);
 }
 
+TEST_F(SoundFixture, AStolenLoopStoppedBeforeItsRestartGoesBackAndStaysSilent)
+{
+    TavSoundEventHandle* a = TavSoundEvent::CreateEvent(&m_project, "sfx/single");
+    ASSERT_NE(a, nullptr);
+    a->onFinished = Calls::Finished;
+    TavSoundEvent::Start(a);
+    TavSoundEventHandle* b = TavSoundEvent::CreateEvent(&m_project, "sfx/single");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->pendingStart, 1);
+    const int32_t free = TavSoundEvent::GetFreeCount();
+    TavSoundEvent::Stop(a, true);
+    EXPECT_EQ(a->pendingStart, 0);
+    EXPECT_EQ(TavSoundEvent::GetFreeCount(), free + 1);
+    TavSoundEvent::Stop(b, true);
+    TavSound::Update();
+    TavSound::Update();
+    EXPECT_EQ(a->playing, 0) << "not restarted";
+    EXPECT_EQ(Calls::finished, 0);
+}
+
 TEST_F(SoundFixture, AStolenOneShotIsReleasedAtOnce)
 {
     TavSoundEventHandle* a = TavSoundEvent::CreateEvent(&m_project, "sfx/singleshot");

@@ -1,0 +1,203 @@
+#include "StandInBones.h"
+
+#include "StandInFigure.h"
+
+#include "AnimNetworkInstance.h"
+#include "GameWorld.h"
+#include "PlayerCharacter.h"
+
+#include "KR/AnimRigDef.h"
+#include "QMP/DataBuffer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace standin {
+
+namespace {
+
+// Room for the lines of a rig of up to 128 bones.
+constexpr uint32_t kMaxBones = 128;
+
+GLuint g_program = 0;
+GLint g_positionAttribute = -1;
+GLint g_offsetUniform = -1;
+GLint g_colourUniform = -1;
+bool g_failed = false;
+uint32_t g_lastLines = 0;
+float g_vertices[kMaxBones * 2 * 4];
+
+constexpr char kVertexShader[] = R"(attribute vec4 aPosition;
+uniform vec2 uOffset;
+void main()
+{
+    gl_Position = aPosition + vec4(uOffset * aPosition.w, 0.0, 0.0);
+})";
+
+constexpr char kFragmentShader[] = R"(precision mediump float;
+uniform vec4 uColour;
+void main()
+{
+    gl_FragColor = uColour;
+})";
+
+GLuint Compile(GLenum type, const char* source)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool MakeProgram()
+{
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vertex || !fragment) {
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        return false;
+    }
+    g_program = glCreateProgram();
+    glAttachShader(g_program, vertex);
+    glAttachShader(g_program, fragment);
+    glLinkProgram(g_program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(g_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(g_program);
+        g_program = 0;
+        return false;
+    }
+    g_positionAttribute = glGetAttribLocation(g_program, "aPosition");
+    g_offsetUniform = glGetUniformLocation(g_program, "uOffset");
+    g_colourUniform = glGetUniformLocation(g_program, "uColour");
+    return true;
+}
+
+void Normalise(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+}
+
+// The figure's camera as a projection of world points into clip space.
+struct Camera {
+    float right[3];
+    float up[3];
+    float forward[3];
+    float f;
+    float aspect;
+
+    explicit Camera(float screenAspect) : aspect(screenAspect > 0.0f ? screenAspect : 1.0f)
+    {
+        forward[0] = kFigureTarget[0] - kFigureEye[0];
+        forward[1] = kFigureTarget[1] - kFigureEye[1];
+        forward[2] = kFigureTarget[2] - kFigureEye[2];
+        Normalise(forward);
+        const float worldUp[3] = {0.0f, 1.0f, 0.0f};
+        right[0] = forward[1] * worldUp[2] - forward[2] * worldUp[1];
+        right[1] = forward[2] * worldUp[0] - forward[0] * worldUp[2];
+        right[2] = forward[0] * worldUp[1] - forward[1] * worldUp[0];
+        Normalise(right);
+        up[0] = right[1] * forward[2] - right[2] * forward[1];
+        up[1] = right[2] * forward[0] - right[0] * forward[2];
+        up[2] = right[0] * forward[1] - right[1] * forward[0];
+        f = 1.0f / std::tan(kFigureFieldOfView / 2.0f);
+    }
+
+    void Project(const QMP::Vector3& p, float* out) const
+    {
+        const float d[3] = {p.x - kFigureEye[0], p.y - kFigureEye[1], p.z - kFigureEye[2]};
+        const float x = d[0] * right[0] + d[1] * right[1] + d[2] * right[2];
+        const float y = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
+        const float z = d[0] * forward[0] + d[1] * forward[1] + d[2] * forward[2];
+        out[0] = x * f / aspect;
+        out[1] = y * f;
+        out[2] = (z * (kFigureFar + kFigureNear) - 2.0f * kFigureFar * kFigureNear) / (kFigureFar - kFigureNear);
+        out[3] = z;
+    }
+};
+
+} // namespace
+
+void DrawBones(int32_t width, int32_t height)
+{
+    g_lastLines = 0;
+    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    const AnimNetworkInstance* instance = player ? player->GetNetworkInstance() : nullptr;
+    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
+    const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;
+    if (!world || !rig || g_failed || width <= 0 || height <= 0)
+        return;
+    if (!g_program && !MakeProgram()) {
+        std::printf("Bones: the line shader did not build\n");
+        g_failed = true;
+        return;
+    }
+    const Camera camera(static_cast<float>(width) / static_cast<float>(height));
+    const uint32_t bones = world->getLength() < rig->getNumBones() ? world->getLength() : rig->getNumBones();
+    uint32_t lines = 0;
+    for (uint32_t b = 1; b < bones && lines < kMaxBones; ++b) {
+        const int32_t parent = rig->getParentBoneIndex(b);
+        if (parent < 0 || static_cast<uint32_t>(parent) == rig->m_trajectoryBoneIndex ||
+            static_cast<uint32_t>(parent) >= bones)
+            continue;
+        camera.Project(*world->getPosQuatChannelPos(static_cast<uint32_t>(parent)), g_vertices + lines * 8);
+        camera.Project(*world->getPosQuatChannelPos(b), g_vertices + lines * 8 + 4);
+        ++lines;
+    }
+    if (lines == 0)
+        return;
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(g_program);
+    glUniform4fv(g_colourUniform, 1, kBoneColour);
+    glEnableVertexAttribArray(static_cast<GLuint>(g_positionAttribute));
+    glVertexAttribPointer(static_cast<GLuint>(g_positionAttribute), 4, GL_FLOAT, GL_FALSE, 0, g_vertices);
+    // Wide lines as one-pixel lines side by side (GL ES need not draw
+    // wider ones).
+    const float pixelX = 2.0f / static_cast<float>(width);
+    const float pixelY = 2.0f / static_cast<float>(height);
+    for (int32_t dx = 0; dx < kBoneLineWidth; ++dx)
+        for (int32_t dy = 0; dy < kBoneLineWidth; ++dy) {
+            const float offset = 0.5f * static_cast<float>(kBoneLineWidth - 1);
+            glUniform2f(g_offsetUniform, (static_cast<float>(dx) - offset) * pixelX,
+                        (static_cast<float>(dy) - offset) * pixelY);
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines * 2));
+        }
+    glDisableVertexAttribArray(static_cast<GLuint>(g_positionAttribute));
+    glUseProgram(0);
+    g_lastLines = lines;
+}
+
+void StopBones()
+{
+    if (g_program)
+        glDeleteProgram(g_program);
+    g_program = 0;
+    g_failed = false;
+    g_lastLines = 0;
+}
+
+uint32_t LastBoneLineCount()
+{
+    return g_lastLines;
+}
+
+} // namespace standin

@@ -1,0 +1,25 @@
+#pragma once
+
+// The world's player character drawn as lines: one line from each bone of
+// its network instance's world output to the bone's parent (the trajectory
+// bone left out), in the sample figure's camera (StandInFigure.h), over the
+// 3D view and under the UI. Nothing is drawn without a player character.
+// Main thread only; needs a current GL ES 2 context.
+
+#include <cstdint>
+
+namespace standin {
+
+// The lines' colour (RGBA) and their width in pixels.
+inline constexpr float kBoneColour[4] = {1.0f, 0.85f, 0.1f, 1.0f};
+inline constexpr int32_t kBoneLineWidth = 3;
+
+// Draws the player character's bones into the screen (width x height
+// pixels). Makes its small shader on the first call.
+void DrawBones(int32_t width, int32_t height);
+// Releases the shader (the GL context is still current).
+void StopBones();
+// Lines drawn by the last DrawBones (0 when nothing was drawn).
+uint32_t LastBoneLineCount();
+
+} // namespace standin

@@ -1,0 +1,208 @@
+#include "IdleHints.h"
+
+#include "DynamicObjectSpecification.h"
+#include "GameFlags.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "SubScreenHint.h"
+#include "UserProfile.h"
+
+#include "Tav3dCamera.h"
+#include "TavString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr const char* kHintPrefix = "idle_hint_";
+
+IdleHints::Environment g_environment;
+std::vector<IdleHints::HintedObject*> g_objects;
+bool g_shown = false;
+
+InventoryManager* Inventory()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->inventory : nullptr;
+}
+
+bool Ask(bool (*query)())
+{
+    return query && query();
+}
+
+// The point's normalised screen position when it lands on the screen.
+bool Project(const float point[3], float* outX, float* outY)
+{
+    const Tav3dCamera* camera = g_environment.mainCamera ? g_environment.mainCamera() : nullptr;
+    if (!camera)
+        return false;
+    const float position[4] = {point[0], point[1], point[2], 1.0f};
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!camera->ProjectToScreen(x, y, position))
+        return false;
+    if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f))
+        return false;
+    *outX = x;
+    *outY = y;
+    return true;
+}
+
+void Hide()
+{
+    if (!g_shown)
+        return;
+    SubScreenHint::HideMe();
+    g_shown = false;
+}
+
+// The key of a specification's hint, or empty when it is unknown.
+std::string KeyFor(const char* specificationName)
+{
+    const char* itemId = specificationName ? DynamicObjectSpecification::GetItemIdForName(specificationName) : nullptr;
+    const char* factoryType = itemId ? DynamicObjectSpecification::GetFactoryTypeForItemId(itemId) : nullptr;
+    return factoryType ? std::string(kHintPrefix) + factoryType : std::string();
+}
+
+bool ShowRecord(const IdleHints::HintRecord& record)
+{
+    if (!Ask(g_environment.frameRendered))
+        return false;
+    const float width = static_cast<float>(g_environment.screenWidth ? g_environment.screenWidth() : 0);
+    const float height = static_cast<float>(g_environment.screenHeight ? g_environment.screenHeight() : 0);
+    float target[2] = {0.0f, 0.0f};
+    bool targetPlaced = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (record.kind == IdleHints::kPointAndTarget && Project(record.target, &x, &y)) {
+        target[0] = x * width;
+        target[1] = y * height;
+        targetPlaced = true;
+    }
+    float anchor[2] = {0.0f, 0.0f};
+    if (Project(record.anchor, &x, &y)) {
+        anchor[0] = x * width;
+        anchor[1] = y * height;
+    } else if (!targetPlaced) {
+        return false;
+    }
+    SubScreenHint::UpdateHint(anchor, target);
+    SubScreenHint::ShowHint(record.textId ? record.textId : "");
+    g_shown = true;
+    return true;
+}
+
+} // namespace
+
+void IdleHints::SetEnvironment(const Environment& environment)
+{
+    g_environment = environment;
+}
+
+void IdleHints::MarkSeen(const char* name)
+{
+    InventoryManager* inventory = Inventory();
+    if (!inventory || !name)
+        return;
+    const TavStringT key(name);
+    if (!inventory->HasSeenInstructions(key))
+        inventory->AddSeenInstructions(key);
+}
+
+bool IdleHints::IsUnseen(const char* name)
+{
+    const InventoryManager* inventory = Inventory();
+    return inventory && name && !inventory->HasSeenInstructions(TavStringT(name));
+}
+
+bool IdleHints::HasPendingHint(const char* specificationName)
+{
+    const std::string key = KeyFor(specificationName);
+    return !key.empty() && IsUnseen(key.c_str());
+}
+
+bool IdleHints::IsHintPending(const HintedObject& object)
+{
+    return HasPendingHint(object.GetSpecificationName());
+}
+
+void IdleHints::RegisterObject(HintedObject* object)
+{
+    if (!object || !object->HasHintsComponent() || !IsHintPending(*object))
+        return;
+    if (std::find(g_objects.begin(), g_objects.end(), object) == g_objects.end())
+        g_objects.push_back(object);
+}
+
+void IdleHints::CompleteHint(HintedObject* object)
+{
+    if (!object)
+        return;
+    UnregisterObject(object);
+    const std::string key = KeyFor(object->GetSpecificationName());
+    if (!key.empty())
+        MarkSeen(key.c_str());
+}
+
+void IdleHints::UnregisterObject(HintedObject* object)
+{
+    g_objects.erase(std::remove(g_objects.begin(), g_objects.end(), object), g_objects.end());
+}
+
+size_t IdleHints::GetListedCount()
+{
+    return g_objects.size();
+}
+
+void IdleHints::Update(float dt)
+{
+    if (Ask(g_environment.placementActive) || GameFlags::IsWorldPaused()) {
+        Hide();
+        return;
+    }
+    if (Ask(g_environment.minigameRunning)) {
+        HintRecord record;
+        if (g_environment.minigamePrompt)
+            g_environment.minigamePrompt(&record);
+        if (record.kind != kNone && ShowRecord(record))
+            return;
+        Hide();
+        return;
+    }
+    if (g_objects.empty() || !Ask(g_environment.frameRendered)) {
+        Hide();
+        return;
+    }
+    HintRecord best;
+    float bestDistance = 2.0f;
+    for (HintedObject* object : g_objects) {
+        HintRecord record;
+        object->GetTargetPosition(dt, &record);
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!Project(record.anchor, &x, &y))
+            continue;
+        const float distance = std::fabs(x - 0.5f);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = record;
+        }
+    }
+    if (bestDistance > 1.0f || !ShowRecord(best))
+        Hide();
+}
+
+bool IdleHints::IsShown()
+{
+    return g_shown;
+}
+
+void IdleHints::Reset()
+{
+    g_objects.clear();
+    g_shown = false;
+    g_environment = Environment{};
+}

@@ -1,0 +1,260 @@
+#include "StartScenarios.h"
+
+#include "GameManager.h"
+#include "GameStates.h"
+#include "Notifications.h"
+#include "StandInLog.h"
+#include "StandInRecord.h"
+#include "Timer/GameTime.h"
+
+#include "TavAppCallback.h"
+#include "TavDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t g_now = 1000000;
+
+class StartScenariosTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        StartScenarios::Reset();
+        GameManager::Reset();
+        GameStates::Reset();
+        g_now = 1000000;
+        GameTime::SetClock([] { return g_now; });
+        standins::SetRecording(true);
+    }
+    void TearDown() override
+    {
+        StartScenarios::Reset();
+        StartScenarios::SetFrameTiming({});
+        GameTime::Deinitialise();
+        GameTime::SetClock(nullptr);
+        GameManager::Reset();
+        GameStates::Reset();
+        standins::Reset();
+    }
+    static void Load(const char* json)
+    {
+        TavDictionary file;
+        ASSERT_EQ(file.LoadFromString(json, std::char_traits<char>::length(json), nullptr), 1);
+        StartScenarios::Clear();
+        StartScenarios::LoadFrom(file.GetRoot());
+    }
+    // The entrance staged by one PlayStartScenario: the director's or
+    // consumables' calls, or "" when nothing was staged.
+    static std::string Staged(int32_t showProgress = 0)
+    {
+        standins::Clear();
+        const int32_t result = StartScenarios::PlayStartScenario(showProgress);
+        std::string staged;
+        for (const std::string& call : standins::Calls())
+            if (call.rfind("AIDirector::", 0) == 0 || call.rfind("Consumable::", 0) == 0)
+                staged = call.substr(0, call.find('('));
+        EXPECT_EQ(result, standins::CallsStartingWith("Tumbo::Teleport").empty() ? 0 : 1);
+        return staged;
+    }
+};
+
+} // namespace
+
+TEST_F(StartScenariosTest, TheWeightedWalkGivesEachFactorItsShare)
+{
+    struct Case {
+        std::vector<int32_t> factors;
+        uint32_t r;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{1, 3}, 0, 0},  {{1, 3}, 1, 0},  {{1, 3}, 2, 1},  {{1, 3}, 3, 1},  {{1, 3}, 4, 1},
+        {{1, 3}, 5, 0}, // 5 mod 5
+        {{0, 2}, 0, 1},  {{0, 2}, 2, 1}, // a zero factor is never chosen
+        {{0, 0}, 7, -1}, {{}, 3, -1},
+        // A negative factor counts as 0: the sum is 1, no division by zero.
+        {{1, -2}, 0, 0}, {{1, -2}, 1, 0},  {{-5}, 9, -1},
+        // The sum is taken in 64 bits.
+        {{2147483647, 2147483647}, 4294967294u, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartScenarios::PickWeighted(c.factors, c.r), c.expected) << c.r << " over " << c.factors.size();
+}
+
+TEST_F(StartScenariosTest, TheFileGivesOneRecordPerScenarioWithDefaults)
+{
+    Load(R"({"Scenarios": [{"name": "WalkOn", "environment": "Courtyard", "factor": 2.9, "skipSeconds": 1,
+        "environmentSwitch": true, "colour": "red"}, {}, {"name": 5, "factor": "3", "skipSeconds": 0.25}]})");
+    const auto& list = StartScenarios::GetScenarios();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_STREQ(list[0].name.CStr(), "WalkOn");
+    EXPECT_STREQ(list[0].environment.CStr(), "Courtyard");
+    EXPECT_EQ(list[0].factor, 2);
+    EXPECT_EQ(list[0].skipSeconds, 1.0f);
+    EXPECT_TRUE(list[0].environmentSwitch);
+    EXPECT_STREQ(list[1].name.CStr(), "");
+    EXPECT_EQ(list[1].factor, 0);
+    EXPECT_FALSE(list[1].environmentSwitch);
+    EXPECT_EQ(list[2].factor, 0);
+    EXPECT_EQ(list[2].skipSeconds, 0.25f);
+    Load(R"({"Scenarios": {"name": "WalkOn"}})");
+    EXPECT_TRUE(StartScenarios::GetScenarios().empty());
+}
+
+TEST_F(StartScenariosTest, OnlyScenariosForThisLevelAndANormalStartAreCandidates)
+{
+    // The current level is "Courtyard".
+    Load(R"({"Scenarios": [{"name": "Yoga", "environment": "Snowfield", "factor": 50},
+        {"name": "Sneezing", "environment": "Courtyard", "factor": 1, "environmentSwitch": true},
+        {"name": "HighFive", "environment": "", "factor": 1},
+        {"name": "Meditate", "environment": "Courtyard", "factor": 0}]})");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(StartScenarios::ChooseStartScenario(), 2);
+    Load(R"({"Scenarios": [{"name": "Yoga", "factor": 0}, {"name": "HighFive", "factor": 0}]})");
+    EXPECT_EQ(StartScenarios::ChooseStartScenario(), -1);
+    EXPECT_EQ(Staged(), "");
+
+    // A level change picks among the environment-switch ones.
+    Load(R"({"Scenarios": [{"name": "Yoga", "factor": 5},
+        {"name": "Sneezing", "environment": "Courtyard", "factor": 1, "environmentSwitch": true}]})");
+    StartScenarios::ChooseEnvironmentSwitchScenario();
+    EXPECT_EQ(StartScenarios::GetSelectedIndex(), 1);
+    EXPECT_EQ(StartScenarios::GetBackgroundTime(), -1);
+    EXPECT_EQ(Staged(), "AIDirector::RequestSneeze");
+}
+
+TEST_F(StartScenariosTest, WhileTheSleepTimerRunsOnlySleepingIsStaged)
+{
+    Load(R"({"Scenarios": [{"name": "Yoga", "factor": 5}, {"name": "Sleeping", "factor": 0}]})");
+    GameTime::StartEventTimer(4, 600, "sleep", 0);
+    EXPECT_EQ(Staged(), "AIDirector::RequestSleep");
+    // The bag's position raised by 0.05, its orientation.
+    EXPECT_EQ(standins::CallsStartingWith("Tumbo::Teleport").back(),
+              "Tumbo::Teleport(-2.000,0.050,-1.500,0.000,0.000,0.000,1.000)");
+    Load(R"({"Scenarios": [{"name": "Yoga", "factor": 5}]})");
+    EXPECT_EQ(Staged(), "");
+}
+
+TEST_F(StartScenariosTest, TheBackgroundDecidesBetweenNothingStagingAndARestart)
+{
+    Load(R"({"Scenarios": [{"name": "HighFive", "factor": 1}]})");
+    StartScenarios::OnEnterMainGame();
+    struct Case {
+        int64_t away; // seconds; negative: the clock was set back
+        bool returns;
+        bool restarts;
+        const char* staged;
+    };
+    const Case cases[] = {
+        {30, true, false, ""},
+        {61, true, false, "AIDirector::RequestHighFive"},
+        {37 * 3600, false, true, ""},
+        {-10, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        GameManager::Reset();
+        GameStates::Reset();
+        standins::Clear();
+        TavAppCallback::Call(kTavAppEventEnteredBackground, nullptr);
+        EXPECT_TRUE(StartScenarios::IsInBackground());
+        EXPECT_EQ(standins::Count("SubScreenXP::HideAllBoosts"), 1u);
+        g_now += c.away;
+        TavAppCallback::Call(kTavAppEventEnteringForeground, nullptr);
+        EXPECT_FALSE(StartScenarios::IsInBackground());
+        EXPECT_EQ(GameStates::GetRequestedState() == GameStates::kReturnToApp, c.returns) << c.away;
+        EXPECT_EQ(GameManager::IsRestartRequested(), c.restarts) << c.away;
+        if (c.returns)
+            EXPECT_EQ(Staged(1), c.staged) << c.away;
+    }
+    // Left: the callbacks are gone.
+    StartScenarios::OnLeaveMainGame();
+    GameManager::Reset();
+    TavAppCallback::Call(kTavAppEventEnteredBackground, nullptr);
+    EXPECT_FALSE(StartScenarios::IsInBackground());
+}
+
+TEST_F(StartScenariosTest, ANotificationSituationStagesExactlyThatScenario)
+{
+    Load(R"({"Scenarios": [{"name": "HighFive", "factor": 100},
+        {"name": "Yoga", "environment": "Snowfield", "factor": 0}]})");
+    StartScenarios::OnEnterMainGame();
+    TavDictionary data;
+    const char json[] = R"({"gamestate": {"situation": "Yoga"}})";
+    ASSERT_EQ(data.LoadFromString(json, sizeof(json) - 1, nullptr), 1);
+    Notifications::DeliverSituation("situation", data.GetRoot());
+    EXPECT_EQ(StartScenarios::GetSelectedIndex(), 1);
+    EXPECT_EQ(Staged(), "AIDirector::RequestYoga");
+    EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
+    // An unknown name or a malformed notification selects nothing.
+    TavDictionary other;
+    const char unknown[] = R"({"gamestate": {"situation": "Juggling"}, "situation": "Yoga"})";
+    ASSERT_EQ(other.LoadFromString(unknown, sizeof(unknown) - 1, nullptr), 1);
+    Notifications::DeliverSituation("situation", other.GetRoot());
+    EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
+    StartScenarios::OnLeaveMainGame();
+}
+
+TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWithTheLoadingBar)
+{
+    StartScenarios::FrameTiming timing;
+    timing.subStepsPerFrame = [] { return 2; };
+    timing.frameStep = [] { return 1.0f / 30.0f; };
+    timing.physicsStep = [] { return 1.0f / 120.0f; };
+    StartScenarios::SetFrameTiming(timing);
+
+    Load(R"({"Scenarios": [{"name": "BalloonDrop", "factor": 1, "skipSeconds": 0.5}]})");
+    Staged(1);
+    // Three settling fast-forwards of 0.1 s (12 steps each), no more.
+    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 36u);
+    EXPECT_TRUE(standins::CallsStartingWith("LoadingScreen::SetProgress").empty());
+    EXPECT_EQ(standins::Count("Balloon::SpawnForCharacter(-1,8)"), 2u);
+    EXPECT_EQ(standins::Count("Tumbo::BroadcastRequest(React)"), 1u);
+
+    Load(R"({"Scenarios": [{"name": "Meditate", "factor": 1, "skipSeconds": 0.5}]})");
+    Staged(1);
+    EXPECT_EQ(standins::CallsStartingWith("GameWorld::Update").size(), 12u + 60u);
+    std::vector<std::string> progress = standins::CallsStartingWith("LoadingScreen::SetProgress");
+    ASSERT_EQ(progress.size(), 60u);
+    for (int j = 0; j < 60; ++j)
+        EXPECT_EQ(progress[static_cast<size_t>(j)],
+                  "LoadingScreen::SetProgress(" + std::to_string(static_cast<int>(j / 59.0f * 100.0f)) + ")");
+    EXPECT_FALSE(StartScenarios::IsFastForwarding());
+}
+
+TEST_F(StartScenariosTest, FastForwardRestoresTheSingleStepAndSettlesTheCamera)
+{
+    GameManager::SetSingleStep(true);
+    standins::Clear();
+    StartScenarios::FastForward(1.0f / 60.0f, true);
+    EXPECT_TRUE(GameManager::IsSingleStepPending());
+    EXPECT_EQ(standins::CallsStartingWith("LoadingScreen::SetProgress"),
+              std::vector<std::string>{"LoadingScreen::SetProgress(100)"});
+    const std::vector<std::string> camera = standins::CallsStartingWith("CameraManager::");
+    EXPECT_EQ(camera, (std::vector<std::string>{"CameraManager::SetMainState(0)",
+                                                "CameraManager::SetStateMachineFlag(1)",
+                                                "CameraManager::Update(0.0166667)",
+                                                "CameraManager::SetStateMachineFlag(0)"}));
+}
+
+TEST_F(StartScenariosTest, ConsumableEntrancesApplyTheirEffect)
+{
+    struct Case {
+        const char* name;
+        const char* applied;
+    };
+    const Case cases[] = {
+        {"Dizzy", "Consumable::Apply(potion_5)"},      {"Staggering", "Consumable::Apply(potion_2)"},
+        {"Limp", "Consumable::Apply(potion_3)"},       {"Floating", "Consumable::Apply(potion_6)"},
+        {"Frozen", "Consumable::Apply(potion_4)"},
+    };
+    for (const Case& c : cases) {
+        Load(("{\"Scenarios\": [{\"name\": \"" + std::string(c.name) + "\", \"factor\": 1}]}").c_str());
+        Staged();
+        EXPECT_EQ(standins::Count(c.applied), 1u) << c.name;
+    }
+}

@@ -1,0 +1,70 @@
+#include "AIDirector.h"
+
+#include "StandInRecord.h"
+
+namespace {
+
+void RecordAt(const char* call, const float a[3], const float b[3])
+{
+    standins::RecordF(call, "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f", static_cast<double>(a[0]), static_cast<double>(a[1]),
+                      static_cast<double>(a[2]), static_cast<double>(b[0]), static_cast<double>(b[1]),
+                      static_cast<double>(b[2]));
+}
+
+} // namespace
+
+void AIDirector::RequestMoveTo(const float target[3], const float facing[3], bool run, float moveParameter)
+{
+    standins::RecordF("AIDirector::RequestMoveTo", "%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,run=%d,%g",
+                      static_cast<double>(target[0]), static_cast<double>(target[1]), static_cast<double>(target[2]),
+                      static_cast<double>(facing[0]), static_cast<double>(facing[1]), static_cast<double>(facing[2]),
+                      run ? 1 : 0, static_cast<double>(moveParameter));
+}
+
+void AIDirector::RequestScrubFloor(const float position[3], const float facing[3])
+{
+    RecordAt("AIDirector::RequestScrubFloor", position, facing);
+}
+
+void AIDirector::RequestSleep(const float direction[3])
+{
+    standins::RecordF("AIDirector::RequestSleep", "%g,%g,%g", static_cast<double>(direction[0]),
+                      static_cast<double>(direction[1]), static_cast<double>(direction[2]));
+}
+
+void AIDirector::RequestPressups(const float position[3], const float facing[3])
+{
+    RecordAt("AIDirector::RequestPressups", position, facing);
+}
+
+void AIDirector::RequestMeditate(const float position[3], const float facing[3])
+{
+    RecordAt("AIDirector::RequestMeditate", position, facing);
+}
+
+void AIDirector::RequestHighFive()
+{
+    standins::Record("AIDirector::RequestHighFive");
+}
+
+void AIDirector::RequestSneeze()
+{
+    standins::Record("AIDirector::RequestSneeze");
+}
+
+void AIDirector::RequestOpenFloorTraining()
+{
+    standins::Record("AIDirector::RequestOpenFloorTraining");
+}
+
+void AIDirector::RequestYoga()
+{
+    standins::Record("AIDirector::RequestYoga");
+}
+
+void AIDirector::GetEntryPosition(float outOffset[3])
+{
+    outOffset[0] = 1.0f;
+    outOffset[1] = 0.0f;
+    outOffset[2] = 0.5f;
+}

@@ -1,0 +1,8 @@
+#include "SubScreenCamera.h"
+
+#include "StandInRecord.h"
+
+void SubScreenCamera::HighlightCamera(bool on)
+{
+    standins::RecordF("SubScreenCamera::HighlightCamera", "%d", on ? 1 : 0);
+}

@@ -1,8 +1,0 @@
-#include "TargetVolumeManager.h"
-
-#include "StandInRecord.h"
-
-void TargetVolumeManager::Clear()
-{
-    standins::Record("TargetVolumeManager::Clear");
-}

@@ -1,0 +1,41 @@
+#include "GameAudioWorld.h"
+
+#include "Audio/EntityAudio.h"
+#include "GameWorldSpec.h"
+#include "PhysXUtils.h"
+
+namespace GameAudioWorld {
+
+namespace {
+
+class World final : public AudioWorld {
+public:
+    platform::physics::Scene* GetScene() const override { return PhysXUtils::GetScene(); }
+    float GetGravityY() const override { return PhysXUtils::GetGravityY(); }
+    const platform::physics::RigidActor* GetGroundActor() const override { return nullptr; }
+    bool IsRigPart(const platform::physics::RigidActor*) const override { return false; }
+    ObjectAudio* GetPlayerAudio() const override { return nullptr; }
+    ObjectAudio* GetEntityAudio(const platform::physics::RigidActor*) const override { return nullptr; }
+    const void* GetEntity(const platform::physics::RigidActor*) const override { return nullptr; }
+    ObjectAudio* GetShapeAudio(const platform::physics::Shape*) const override { return nullptr; }
+    const AudioEventList* GetLevelObjectAudio() const override { return GameWorldSpec::GetCurrentObjectAudio(); }
+    std::span<const AudioContact> GetPreviousContacts() const override { return {}; }
+    bool IsTouchingRigPart(const platform::physics::RigidActor*, const AudioContact&) const override
+    {
+        return false;
+    }
+    bool ContainsPair(const platform::physics::RigidActor*, const platform::physics::RigidActor*) const override
+    {
+        return false;
+    }
+};
+
+} // namespace
+
+AudioWorld& Get()
+{
+    static World world;
+    return world;
+}
+
+} // namespace GameAudioWorld

@@ -1,0 +1,229 @@
+#include "Character.h"
+
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
+#include "CharacterController.h"
+#include "PhysXUtils.h"
+
+#include "KR/Dispatcher.h"
+#include "KR/InstanceDebugInterface.h"
+#include "KR/Network.h"
+#include "KR/Task.h"
+#include "Nodes/WorldTransforms.h"
+#include "PhysX3/PhysicsScenePhysX3.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "QMP/Matrix34.h"
+#include "SR/Character.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kEpsilon = 1.1920929e-7f;
+// A frame has a handful of external stops; a runaway queue is cut off.
+constexpr int32_t kMaxUpdateCalls = 64;
+
+// Runs the network's queue until it stops in front of `stopTask` (after the
+// runtime ran it) or finishes. Answers the last state; a finished frame is
+// not run again.
+int32_t RunUntil(KR::Network& network, uint32_t stopTask)
+{
+    int32_t state = network.getLastUpdateState();
+    if (state == KR::Network::UPDATE_STATE_COMPLETE)
+        return state;
+    for (int32_t i = 0; i < kMaxUpdateCalls; ++i) {
+        KR::Task* stopped = nullptr;
+        state = network.update(&stopped);
+        if (state == KR::Network::UPDATE_STATE_COMPLETE)
+            break;
+        if (stopped && stopped->m_taskid == stopTask)
+            break;
+    }
+    return state;
+}
+
+} // namespace
+
+Character::Character(AnimNetworkDef* definition, uint32_t animSet, uint32_t flags)
+    : m_type(definition ? definition->GetTypeIndex() : 0), m_flags(flags)
+{
+    const bool physical = (flags & kFlagPhysicsController) != 0;
+    if (physical)
+        m_controller = new PhysicsCharacterController();
+    else
+        m_controller = new KinematicCharacterController();
+    m_network = AnimNetworkInstance::create(definition, animSet, m_controller->GetControllerInterface());
+    if (m_network && m_network->GetInstanceID() >= 0) {
+        m_debugInterface = new KR::InstanceDebugInterface();
+        m_debugInterface->init(static_cast<uint32_t>(m_network->GetInstanceID()), m_network->GetNetwork(), nullptr);
+    }
+    if (m_network) {
+        if (physical)
+            static_cast<PhysicsCharacterController*>(m_controller)
+                ->Initialise(m_network->GetNetwork(), PhysXUtils::GetKinetraScene(), PhysXUtils::GetControllerManager(),
+                             PhysXUtils::GetDefaultMaterial(), 1.0f);
+        else
+            static_cast<KinematicCharacterController*>(m_controller)->SetNetwork(m_network->GetNetwork());
+    }
+    m_controller->SetPositionAndOrientation(QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Quat::identity());
+}
+
+Character::~Character()
+{
+    delete m_controller;
+    AnimNetworkInstance::Destroy(m_network);
+    if (m_debugInterface) {
+        m_debugInterface->term();
+        delete m_debugInterface;
+    }
+}
+
+void Character::Destroy(Character* character)
+{
+    if (!character)
+        return;
+    character->Shutdown();
+    delete character;
+}
+
+void Character::Reset(const QMP::Vector3&, const QMP::Quat&)
+{
+}
+
+void Character::UpdatePhysicsBody()
+{
+}
+
+void Character::Shutdown()
+{
+}
+
+void Character::Update(float)
+{
+}
+
+void Character::SpareHook()
+{
+}
+
+QMP::Vector3 Character::AxisAngle(const QMP::Quat& q)
+{
+    const QMP::Vector3 v(q.x, q.y, q.z);
+    const float length = v.magnitude();
+    if (length < kEpsilon || std::fabs(q.w) >= 1.0f)
+        return QMP::Vector3();
+    const float angle = q.w >= 0.0f ? 2.0f * std::atan2(length, q.w) : -2.0f * std::atan2(length, -q.w);
+    return v * (angle / length);
+}
+
+void Character::Teleport(const QMP::Vector3& position, const QMP::Quat& orientation)
+{
+    SetInitialNetworkState();
+    m_controller->SetPositionAndOrientation(position, orientation);
+    if (m_network) {
+        KR::Network* network = m_network->GetNetwork();
+        network->setCharacterWorldRootTransform(QMP::Matrix34::createFromQuat(orientation, position), false);
+        network->setCharacterControllerInterface(m_controller->GetControllerInterface());
+        m_network->ComputeWorldTransforms(position, orientation);
+    }
+    Reset(position, orientation);
+    UpdateNetworkPrePhysics(0.0f);
+    UpdateNetworkPostPhysics(0.0f);
+}
+
+int32_t Character::UpdateNetworkPrePhysics(float dt)
+{
+    if (!m_network)
+        return KR::Network::UPDATE_STATE_COMPLETE;
+    KR::Network& network = *m_network->GetNetwork();
+    network.startUpdate(dt, false, true, true, true);
+    RunUntil(network, KR::TaskNetworkUpdateCharacterControllerID);
+    if (m_flags & kFlagPhysicsController)
+        static_cast<PhysicsCharacterController*>(m_controller)
+            ->GetKinetraController()
+            .setRayCastScene(PhysXUtils::GetKinetraScene());
+    m_controller->Update(dt);
+    return RunUntil(network, KR::TaskNetworkUpdatePhysicsID);
+}
+
+void Character::UpdateNetworkPostPhysics(float dt)
+{
+    if (!m_network)
+        return;
+    KR::Network& network = *m_network->GetNetwork();
+    RunUntil(network, KR::TaskNetworkUpdateRootID);
+    if (m_flags & kFlagPhysicsController) {
+        m_controller->PostPhysicsUpdate(dt);
+        network.setCharacterControllerInterface(m_controller->GetControllerInterface());
+    }
+    RunUntil(network, KR::kFrameNever);
+    m_network->ResetTemporaryAllocator();
+    m_network->ComputeWorldTransforms(m_controller->GetPosition(), m_controller->GetOrientation());
+}
+
+void Character::UpdatePrePhysics(float dt)
+{
+    if (!m_network)
+        return;
+    KR::Network* network = m_network->GetNetwork();
+    KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    UpdateNetworkPrePhysics(dt);
+    if (m_somatraCharacter) {
+        if (network->hasActiveNodeWithFlag8())
+            m_somatraCharacter->prePhysicsStep(dt);
+        else
+            m_somatraCharacter->skipPhysicsStep();
+    }
+    if (rig)
+        rig->updatePrePhysics(dt);
+}
+
+void Character::UpdatePostPhysics(float dt)
+{
+    if (!m_network)
+        return;
+    KR::Network* network = m_network->GetNetwork();
+    if (KR::PhysicsRig* rig = KR::getPhysicsRig(network))
+        rig->updatePostPhysics(dt);
+    if (m_somatraCharacter && network->hasActiveNodeWithFlag8())
+        m_somatraCharacter->postPhysicsStep(dt);
+    UpdateNetworkPostPhysics(dt);
+
+    m_rootPosition = m_controller->GetPosition();
+    m_rootPosition.w = 1.0f;
+    m_rootOrientation = m_controller->GetOrientation();
+    if (dt > 0.0f) {
+        m_linearVelocity = KR::rotateByQuat(m_rootOrientation, m_controller->GetDeltaTranslation()) * (1.0f / dt);
+        m_angularVelocity = AxisAngle(m_controller->GetDeltaAttitude()) * (1.0f / dt);
+    } else {
+        m_linearVelocity = QMP::Vector3();
+        m_angularVelocity = QMP::Vector3();
+    }
+    m_facing = KR::rotateByQuat(m_rootOrientation, QMP::Vector3(0.0f, 0.0f, 1.0f));
+    m_network->UpdateActiveNodeFlags();
+    m_network->UpdateSampledEvents();
+}
+
+void Character::UpdateIfTimePassed(float dt)
+{
+    if (dt > 0.0f)
+        Update(dt);
+}
+
+void Character::RefreshNodeFlags()
+{
+    if (m_network)
+        m_network->UpdateActiveNodeFlags();
+    UpdatePhysicsBody();
+}
+
+void Character::SetSomatraCharacter(SR::Character* character, SR::RootModule* behaviourNetwork)
+{
+    m_somatraCharacter = character;
+    m_somatraNetwork = behaviourNetwork;
+    // The debug interface keeps the names it is given once: later attaches
+    // lend the same pooled network.
+    if (character && behaviourNetwork && m_debugInterface && !m_debugNamesGiven)
+        m_debugNamesGiven = true;
+}
