@@ -118,12 +118,31 @@ bool IsGround(uint32_t pixel)
     return g > r && g > b;
 }
 
+// A text edge over the sky: the sky's colour blended towards white, every
+// channel by about the same share.
+bool IsInkOverSky(uint32_t pixel, uint32_t clear)
+{
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 3; ++i) {
+        const int p = static_cast<int>((pixel >> (8 * i)) & 0xFF), c = static_cast<int>((clear >> (8 * i)) & 0xFF);
+        if (255 - c < 16) {
+            if (std::abs(p - c) > 8)
+                return false;
+            continue;
+        }
+        low = std::max(low, (p - c - 8) / static_cast<double>(255 - c));
+        high = std::min(high, (p - c + 8) / static_cast<double>(255 - c));
+    }
+    return low <= high && high > 0.0;
+}
+
 // The figure's checker is blue and grey (blue at least green); the sky is
-// the overlay's colour of the frame, the frame-time text white.
+// the overlay's colour of the frame, the frame-time and progress text white
+// (smoothed into the sky at its edges).
 bool IsFigure(uint32_t pixel, uint32_t clear)
 {
     const int g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
-    return b >= g && !Near(pixel, clear) && !IsInk(pixel);
+    return b >= g && !Near(pixel, clear) && !IsInk(pixel) && !IsInkOverSky(pixel, clear);
 }
 
 // Where the figure stands on a 96 x 64 screen (image rows from the top):
