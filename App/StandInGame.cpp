@@ -1,6 +1,7 @@
 #include "StandInGame.h"
 
 #include "GameBoot.h"
+#include "GameStates.h"
 #include "StandInBones.h"
 #include "StandInFigure.h"
 
@@ -207,10 +208,21 @@ void Frame()
     g_elapsed += TavTimer::GetFrameTime();
     ++g_frames;
 
+    // While a worker state runs, the loading screen owns the whole frame.
+    const int32_t state = GameStates::GetCurrentState();
+    if (state == GameStates::kInitialiseGame || state == GameStates::kDeinitialiseGame ||
+        state == GameStates::kReturnToApp) {
+        if (g_printFirstFrame && g_frames == 1)
+            PrintFirstFrame();
+        return;
+    }
+
+    // The whole screen, whatever the game's drawing left bound.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int32_t width = viewport[2];
-    const int32_t height = viewport[3];
+    const int32_t width = TavGraphicsDevice::GetScreenWidth() > 0 ? TavGraphicsDevice::GetScreenWidth() : viewport[2];
+    const int32_t height = TavGraphicsDevice::GetScreenHeight() > 0 ? TavGraphicsDevice::GetScreenHeight() : viewport[3];
+    glViewport(0, 0, width, height);
 
     float colour[4];
     ClearColourAt(g_elapsed, colour);

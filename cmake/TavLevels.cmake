@@ -63,6 +63,8 @@ set(TAV_LEVEL_TABLE
   "GameStandIns             315    Source/StandIns"
   "GameProfile              320    Source/Profile"
   "GameServicesStandIns     370    Source/StandIns/Services"
+  "GameUI                   360    Source/UI"
+  "GameScreenStandIns       365    Source/StandIns/Screens"
   "GameCamera               350    Source/Camera"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"

@@ -102,17 +102,6 @@ void StandInGameResetGlobals()
     GameBoot::Reset();
 }
 
-// The overlay's colour at some frame time a whole number of sixtieths into the
-// run (the game's frames span two refreshes of the fixed clock).
-bool NearSomeFrameColour(uint32_t pixel, int maxSixtieths)
-{
-    for (int k = 1; k <= maxSixtieths; ++k) {
-        if (Near(pixel, ExpectedPixel(k / 60.0)))
-            return true;
-    }
-    return false;
-}
-
 // The frame-time text is pure white; neither model has a colour that bright.
 bool IsInk(uint32_t pixel)
 {
@@ -129,12 +118,31 @@ bool IsGround(uint32_t pixel)
     return g > r && g > b;
 }
 
+// A text edge over the sky: the sky's colour blended towards white, every
+// channel by about the same share.
+bool IsInkOverSky(uint32_t pixel, uint32_t clear)
+{
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 3; ++i) {
+        const int p = static_cast<int>((pixel >> (8 * i)) & 0xFF), c = static_cast<int>((clear >> (8 * i)) & 0xFF);
+        if (255 - c < 16) {
+            if (std::abs(p - c) > 8)
+                return false;
+            continue;
+        }
+        low = std::max(low, (p - c - 8) / static_cast<double>(255 - c));
+        high = std::min(high, (p - c + 8) / static_cast<double>(255 - c));
+    }
+    return low <= high && high > 0.0;
+}
+
 // The figure's checker is blue and grey (blue at least green); the sky is
-// the overlay's colour of the frame, the frame-time text white.
+// the overlay's colour of the frame, the frame-time and progress text white
+// (smoothed into the sky at its edges).
 bool IsFigure(uint32_t pixel, uint32_t clear)
 {
     const int g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
-    return b >= g && !Near(pixel, clear) && !IsInk(pixel);
+    return b >= g && !Near(pixel, clear) && !IsInk(pixel) && !IsInkOverSky(pixel, clear);
 }
 
 // Where the figure stands on a 96 x 64 screen (image rows from the top):
@@ -307,6 +315,15 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
     StandInGameResetGlobals();
 }
 
+// The backdrop's tiles are blues (0x2B4C7E to 0x5C8AC8, darkened towards the
+// edges); the view has none.
+bool IsBackdropBlue(uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+              b = static_cast<int>((pixel >> 16) & 0xFF);
+    return b > r + 40 && b > g + 20;
+}
+
 // The canvas movie's root, once the game loaded it.
 platform::flashui::Movie* CanvasKitMovie()
 {
@@ -383,6 +400,11 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.Step(8 - steps);
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::None);
         EXPECT_TRUE(canvas->GetVariable("_root.scr_popup", &popup));
+        // The popup is a full-screen UI: the backdrop's blue tiles cover the
+        // view beside it.
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
+        EXPECT_TRUE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
 
         // A tap on the view (beside the popup) goes to the game.
         driver.TouchBegan(2, {50.0f, 260.0f});
@@ -413,6 +435,10 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         driver.TouchEnded(3);
         driver.Step(4);
         EXPECT_FALSE(canvas->GetVariable("_root.scr_popup", &popup));
+        // Closed: the backdrop goes with it.
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        EXPECT_FALSE(IsBackdropBlue(image.PixelAt(30, 150))) << std::hex << image.PixelAt(30, 150);
+        EXPECT_FALSE(IsBackdropBlue(image.PixelAt(370, 250))) << std::hex << image.PixelAt(370, 250);
         driver.Step(16);
         EXPECT_GE(AudioCategories::GetVolume("ambience"), 1.0f) << "faded in over 0.5 s";
         app.Terminate();
@@ -420,6 +446,59 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
     StandInGameResetGlobals();
+}
+
+TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
+{
+    ResetGlobals();
+    standin::InstallOverlay();
+    tavtest::TempDir folder;
+    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
+    platform::shell::SetAppFolderRoot(folder.Path());
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = 400;
+        config.pixelHeight = 300;
+        config.scale = 1.0f;
+        platform::shell::HeadlessDriver driver(config);
+        TavAppDelegate delegate;
+        platform::shell::Application app(driver, delegate);
+        app.Launch();
+        // The bar: 250 x 10 pixels centred on (200, 288); its fill is green.
+        auto barFill = [](const platform::gl::PixelImage& image) {
+            int green = 0;
+            for (int x = 60; x < 340; ++x) {
+                const uint32_t p = image.PixelAt(x, 288);
+                green += ((p >> 8) & 0xFF) > 0x70 && (p & 0xFF) < 0x60 ? 1 : 0;
+            }
+            return green;
+        };
+        std::vector<int> fills;
+        platform::gl::PixelImage image;
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            if (GameStates::GetCurrentState() != GameStates::kInitialiseGame)
+                continue;
+            ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+            if (fills.empty()) {
+                // White beside the splash, the splash's warm band above its middle.
+                EXPECT_EQ(image.PixelAt(10, 150) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(10, 150);
+                const uint32_t band = image.PixelAt(200, 40);
+                EXPECT_GT(band & 0xFF, (band >> 16) & 0xFF) << std::hex << band;  // more red than blue
+            }
+            fills.push_back(barFill(image));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        ASSERT_GE(fills.size(), 2u);
+        for (size_t i = 1; i < fills.size(); ++i)
+            EXPECT_GE(fills[i], fills[i - 1]) << i;
+        EXPECT_LT(fills.front(), 50);
+        EXPECT_GT(fills.back(), 230);  // the whole bar before the game starts
+        app.Terminate();
+    }
+    platform::shell::UserDefaults::Standard().SetFolder({});
+    platform::shell::SetAppFolderRoot({});
+    ResetGlobals();
 }
 
 TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
@@ -590,9 +669,10 @@ TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
     ASSERT_TRUE(ReadPng(png, image, error)) << error;
     EXPECT_EQ(image.width, 80);
     EXPECT_EQ(image.height, 48);
-    // The launch frame and the frames of three refreshes: the overlay's colour
-    // of a few sixtieths into the run.
-    EXPECT_TRUE(NearSomeFrameColour(image.PixelAt(10, 10), 8)) << std::hex << image.PixelAt(10, 10);
+    // Three refreshes into the run the game is still initialising: the
+    // loading screen's white beside the splash, its bar along the bottom.
+    EXPECT_EQ(image.PixelAt(10, 10) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(10, 10);
+    EXPECT_NE(image.PixelAt(40, 46) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(40, 46);
 }
 
 // The player's profile survives the program: the first run writes it, the

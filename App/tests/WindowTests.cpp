@@ -304,7 +304,7 @@ protected:
     std::string Err() const { return ReadText(ErrPath()); }
 
     // Starts the program in a window of width x height pixels and waits until
-    // it shows a frame; answers the window's id (0 when it did not).
+    // it shows the game; answers the window's id (0 when it did not).
     Window Start(int width, int height)
     {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -321,6 +321,9 @@ protected:
         Window window = std::strtoul(found.c_str(), nullptr, 10);
         // The first frame replaces the black of a new window.
         if (!WaitFor([&] { return !IsBlack(PixelOf(window, width / 2, height / 2)); }))
+            return 0;
+        // Then the loading screen (white beside its splash) gives way to the game.
+        if (!WaitFor([&] { return !IsWhite(PixelOf(window, 2, height / 2)); }))
             return 0;
         return window;
     }

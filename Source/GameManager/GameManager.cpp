@@ -28,8 +28,6 @@
 #include "TouchManager.h"
 #include "TutorialManager.h"
 #include "UICanvas.h"
-
-#include "TavFlashManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
 
@@ -105,11 +103,8 @@ void OnEnterMainGame()
     SetMainThread(std::this_thread::get_id());
     TouchManager::Initialise();
     GameInputHooks::Register();
+    // Loads the canvas, whose movies play the UI's sounds through _root.audio.
     UICanvas::Initialise();
-    // Movies play the UI's sounds through _root.audio; a canvas that is not
-    // loaded yet gets them when it is (UICanvas).
-    if (TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie(); canvas && canvas->GetInstance())
-        AudioManager::RegisterUiFunctions(canvas->GetInstance(), "_root.audio");
     RenderSonar::Show();
     StartScenarios::OnEnterMainGame();
     if (!TutorialManager::IsRunning())

@@ -13,6 +13,7 @@
 #include "MinigameManager.h"
 #include "Notifications.h"
 #include "Pathfinder.h"
+#include "StandInRecord.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Tumbo.h"
@@ -29,6 +30,15 @@
 #include <cstring>
 
 namespace {
+
+// The bar's steps also go into the stand-ins' call log (nothing is recorded
+// unless a test installs a recorder), so that the tests pinning the start see
+// the loading screen's place in it.
+void ShowProgress(int32_t percent)
+{
+    standins::RecordF("LoadingScreen::SetProgress", "%d", percent);
+    LoadingScreen::SetProgress(static_cast<float>(percent));
+}
 
 constexpr int32_t kAppCallbackPriority = 2;
 constexpr int32_t kSleepTimerKind = 4;
@@ -427,9 +437,9 @@ void StartScenarios::FastForward(float seconds, bool showProgress)
     for (int32_t j = 0; j < steps; ++j) {
         GameManager::StepWorld(physicsStep);
         if (showProgress && steps >= 2)
-            LoadingScreen::SetProgress(static_cast<int32_t>(static_cast<float>(j) / static_cast<float>(steps - 1) * 100.0f));
+            ShowProgress(static_cast<int32_t>(static_cast<float>(j) / static_cast<float>(steps - 1) * 100.0f));
         else if (showProgress)
-            LoadingScreen::SetProgress(100);
+            ShowProgress(100);
     }
     CameraManager::SetMainState(0);
     CameraManager::SetStateMachineFlag(true);

@@ -7,6 +7,7 @@
 #include "GameStateFunctions.h"
 #include "GameStoreConfig.h"
 
+#include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
 #include "GameFonts.h"
 #include "GameManager.h"
@@ -34,6 +35,9 @@
 #include "Driver.h"
 #include "TavString.h"
 #include "UICanvas.h"
+#include "LoadingScreen.h"
+#include "ScreenStandIns.h"
+#include "SubScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
 
@@ -87,6 +91,20 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
 void OnTerminating(int32_t, const TavAppCallbackData*)
 {
     ShutdownCallback();
+}
+
+// The UI sits below the game's framework and boot: what it asks of them is
+// installed here.
+void InstallUIHooks()
+{
+    ScreenStandIns::RegisterAll();
+    UICanvas::Hooks hooks;
+    hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    hooks.getCoins = CurrencyManager::GetCoins;
+    hooks.getGems = CurrencyManager::GetGems;
+    UICanvas::SetHooks(hooks);
+    SubScreen::SetFlowEventCounter(FlowManager::CountEventsNamed);
+    LoadingScreen::SetLargeScreenQuery(GameBoot::IsLargeScreen);
 }
 
 void RunFrame()
@@ -201,6 +219,7 @@ int32_t InitCallback()
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
     GameListeners::Install();
+    InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {
         TavAppCallback::Remove(event, GameManager::OnAppEvent);

@@ -3,7 +3,6 @@
 #include "GameNetworks.h"
 #include "GameStateFunctions.h"
 #include "TavIAPStandIn.h"
-#include "UICanvas.h"
 
 #include "TavFlashManager.h"
 #include "TavKinetra.h"
@@ -51,7 +50,6 @@ void UiShutdown()
 {
     TavFlashManager::Deinitialise();
     Movies().clear();
-    UICanvas::ReleaseImages();
     TavScaleform::Shutdown();
 }
 

@@ -19,7 +19,7 @@
 #include "GameStates.h"
 #include "GameWorldSpec.h"
 #include "ComparisonScene/Kardavo.h"
-#include "LoadingScreen.h"
+#include "UiCalls.h"
 #include "MarketingManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Notifications.h"
@@ -156,8 +156,8 @@ void SetCrashedLastRunQuery(bool (*query)())
 void Enter()
 {
     const int32_t style = LoadingStyle();
-    LoadingScreen::Begin(style, 1, style == 1);
-    LoadingScreen::SetProgress(0);
+    UiCalls::BeginLoadingScreen(style, 1, style == 1);
+    UiCalls::SetLoadingProgress(0);
     g_loadingTap = TavTouch::AddGestureTapNotifyFunction(OnLoadingScreenTap, nullptr);
     g_initialise.Start("Initialise Game", Worker);
     MarketingManager::ResetLoadingScreenAds();
@@ -172,7 +172,7 @@ void Update()
 {
     TavInput::Update();
     MarketingManager::ApplyLoadingScreenRule();
-    LoadingScreen::Draw();
+    LoadingScreen::Render();
     if (!g_initialise.Done())
         return;
     if (LoadingScreen::IsFinished())
@@ -184,7 +184,7 @@ void Exit()
     TavTouch::RemoveGestureTapNotifyFunction(g_loadingTap);
     g_loadingTap = nullptr;
     g_initialise.Destroy();
-    LoadingScreen::End();
+    UiCalls::EndLoadingScreen();
     GameManager::OnEnterMainGame();
     AudioManager::BeginCue(GameWorldSpec::GetCurrentMusicCue());
     FlowManager::QueueEvent(FlowEvents::CreatePostInitialisationLevelUpCheckEvent());
@@ -299,8 +299,8 @@ void Enter()
 {
     SubScreenInventory::ClearModeFlag();
     GameManager::OnLeaveMainGame();
-    LoadingScreen::Begin(LoadingStyle(), 0, false);
-    LoadingScreen::SetProgress(0);
+    UiCalls::BeginLoadingScreen(LoadingStyle(), 0, false);
+    UiCalls::SetLoadingProgress(0);
     if (GameStates::GetDeinitialiseNextState() != GameStates::kNone) {
         g_deinitialise.Start("Deinitialise Game", Worker);
     } else {
@@ -318,7 +318,7 @@ void Worker(void*)
 
 void Update()
 {
-    LoadingScreen::Draw();
+    LoadingScreen::Render();
     if (g_deinitialise.thread && !g_deinitialise.Done())
         return;
     GameStates::SetServicesStopFlag(false);
@@ -328,7 +328,7 @@ void Update()
 void Exit()
 {
     g_deinitialise.Destroy();
-    LoadingScreen::End();
+    UiCalls::EndLoadingScreen();
     GameStates::SetDeinitialiseNextState(GameStates::kNone);
     GameStates::SetServicesStopFlag(false);
 }
@@ -353,8 +353,8 @@ void Enter()
     }
     g_returnProceed = true;
     StartScenarios::OnLeaveMainGame();
-    LoadingScreen::Begin(1, 0, false);
-    LoadingScreen::SetProgress(0);
+    UiCalls::BeginLoadingScreen(1, 0, false);
+    UiCalls::SetLoadingProgress(0);
     GameMetadata::RequestUpdate();
     SocialNetworkingManager::OnReturnToApp();
     QuestProgress::RestorePauseTime();
@@ -364,7 +364,7 @@ void Enter()
 void Worker(void*)
 {
     if (StartScenarios::PlayStartScenario(1) == 0)
-        LoadingScreen::SetProgress(100);
+        UiCalls::SetLoadingProgress(100);
     if (!Notifications::WasOpenedFromNotification())
         GameEvents::Broadcast(116, nullptr, 0);
     SleepRewards::CheckPendingReward();
@@ -374,7 +374,7 @@ void Update()
 {
     if (!g_returnProceed || !g_returnToApp.thread)
         return;
-    LoadingScreen::Draw();
+    LoadingScreen::Render();
     if (!g_returnToApp.Done())
         return;
     if (LoadingScreen::IsFinished())
@@ -386,7 +386,7 @@ void Exit()
     if (!g_returnProceed)
         return;
     g_returnToApp.Destroy();
-    LoadingScreen::End();
+    UiCalls::EndLoadingScreen();
     GameManager::SetMainThread(std::this_thread::get_id());
     SubScreenXP::ShowActiveBoosts();
     StartScenarios::OnEnterMainGame();

@@ -1,5 +1,7 @@
 #include "GameSystemOrder.h"
 
+#include "UiCalls.h"
+
 #include "GameBoot.h"
 #include "FrameTiming.h"
 #include "GameEngine.h"
@@ -31,10 +33,8 @@
 #include "Timer/GameTime.h"
 #include "HeldItemManager.h"
 #include "HotspotManager.h"
-#include "IconForFlash.h"
 #include "InteractionList.h"
 #include "KumbaraManager.h"
-#include "LoadingScreen.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "MinigameManager.h"
@@ -65,7 +65,6 @@
 #include "Trampoline.h"
 #include "Translations.h"
 #include "TutorialManager.h"
-#include "UICanvas.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
@@ -188,7 +187,7 @@ void InitialiseWorldData()
     StartScenarios::Load();
     DroppablesData::LoadData();
     Notifications::Initialise();
-    IconForFlash::Initialise();
+    UiCalls::InitialiseIcons();
     KumbaraManager::Initialise();
     HotspotManager::Initialise();
     FlowManager::Initialise();
@@ -201,7 +200,7 @@ void ReleaseWorldData()
     RateTheApp::Deinitialise();
     FlowManager::Deinitialise();
     KumbaraManager::Deinitialise();
-    IconForFlash::Deinitialise();
+    UiCalls::DeinitialiseIcons();
     MinigameManager::Deinitialise();
     Notifications::Deinitialise();
     AudioTriggers::Clear();
@@ -237,7 +236,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     const bool restarting = GameManager::IsRestarting();
 
     // Systems.
-    LoadingScreen::SetProgress(10);
+    UiCalls::SetLoadingProgress(10);
     GameEvents::Broadcast(119, nullptr, 0);
     TavGraphicsDevice::MakeContextCurrent();
     GameFonts::LoadFont(1, "Media\\Fonts\\BlueHighway_24");
@@ -260,13 +259,13 @@ void InitialiseGame(bool (*crashedLastRun)())
     ResourceData::Initialise();
 
     // Online services; a first run or a run after a crash waits for the portal.
-    LoadingScreen::SetProgress(20);
+    UiCalls::SetLoadingProgress(20);
     OnlineServices::Start();
     if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run"))
         OnlineServices::WaitForPortal(10.0f);
 
     // Managers, in their fixed order.
-    LoadingScreen::SetProgress(30);
+    UiCalls::SetLoadingProgress(30);
     SocialNetworkingManager::RegisterMetadata();
     // The social record's incentives and limits: the "Social" section, and
     // again whenever it changes.
@@ -295,26 +294,26 @@ void InitialiseGame(bool (*crashedLastRun)())
     Breadcrumbs::Initialise();
     Onboarding::LoadMetadata();
     ResourceGenerator::Initialise();
-    LoadingScreen::SetProgress(40);
+    UiCalls::SetLoadingProgress(40);
     ProfileSync::Load();
 
-    LoadingScreen::SetProgress(50);
+    UiCalls::SetLoadingProgress(50);
     GameManager::Initialise();
     InitialiseWorldData();
 
     GameEngine::Get().loadNetworkDefinitions();
     GameEngine::Get().behaviourPoolInitialise(1);
 
-    LoadingScreen::SetProgress(70);
+    UiCalls::SetLoadingProgress(70);
     GameRender::Initialise();
     AudioTriggers::Initialise();
-    UICanvas::CreateScreens();
+    UiCalls::CreateScreens();
     AnimalManager::Initialise();
     RenderSonar::Initialise();
     GameAudio::Initialise();
 
     // World.
-    LoadingScreen::SetProgress(80);
+    UiCalls::SetLoadingProgress(80);
     Customisation::Initialise();
     GameManager::CreateWorld();
     // The player character's uniform, made with the character.
@@ -329,7 +328,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     }
     Progression::GrantAllPendingRewards();
     Breadcrumbs::OnWorldCreated();
-    LoadingScreen::SetProgress(100);
+    UiCalls::SetLoadingProgress(100);
 
     const int64_t end = GameTime::GetCurrentTime();
     if (!TavFile::Exists("DOCUMENTS:first.run")) {
@@ -355,7 +354,7 @@ void DeinitialiseGame()
     AnimalManager::Deinitialise();
 
     TavGraphicsDevice::MakeContextCurrent();
-    UICanvas::DestroyScreens();
+    UiCalls::DestroyScreens();
     GameAudio::Deinitialise();
     AudioManager::Deinitialise();
     ProfileSync::Shutdown();

@@ -32,7 +32,7 @@
 #include "Timer/TimerManager.h"
 #include "TouchManager.h"
 #include "TutorialManager.h"
-#include "UICanvas.h"
+#include "UiCalls.h"
 #include "UserProfile.h"
 #include "UserStats.h"
 #include "VariationTracker.h"
@@ -72,7 +72,7 @@ void SceneUpdate(void (*scene)(float))
     AudioManager::Update();
     GameRender::Update(dt);
     GameParticles::Update(dt);
-    UICanvas::Update(measured);
+    UiCalls::UpdateCanvas(measured);
     GameRender::Render();
     GameParticles::Render();
     EndFrame(start);
@@ -123,7 +123,7 @@ void MainGameState::Update()
     AudioManager::Update();
     GameRender::Update(renderStep);
     GameParticles::Update(renderStep);
-    UICanvas::Update(dt);
+    UiCalls::UpdateCanvas(dt);
     GameRender::Render();
     GameParticles::Render();
     EndFrame(start);

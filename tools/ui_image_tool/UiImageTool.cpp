@@ -4,6 +4,9 @@
 #include "TavJSON.h"
 
 #include <png.h>
+#include <cstdio>
+#include <jpeglib.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>
@@ -382,6 +385,82 @@ std::string WriteTga(const Picture& picture)
         out.push_back(static_cast<char>(picture.rgba[i + 3]));
     }
     return out;
+}
+
+std::string WritePvr(const Picture& picture)
+{
+    std::string out;
+    auto put32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
+    };
+    put32(0x03525650u);            // version
+    put32(0);                      // flags
+    put32(0x61626772u);            // pixel format: channel order "rgba"...
+    put32(0x08080808u);            // ...eight bits each
+    put32(0);                      // colour space: linear
+    put32(0);                      // channel type: unsigned bytes, normalised
+    put32(static_cast<uint32_t>(picture.height));
+    put32(static_cast<uint32_t>(picture.width));
+    put32(1);                      // depth
+    put32(1);                      // surfaces
+    put32(1);                      // faces
+    put32(1);                      // levels
+    put32(0);                      // metadata bytes
+    out.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
+    return out;
+}
+
+std::string WriteJpeg(const Picture& picture, int32_t quality)
+{
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4u)
+        return {};
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    // libjpeg's default error exit ends the process; the pictures the tool
+    // hands it are always well formed, so only the output can fail here.
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(picture.width);
+    info.image_height = static_cast<JDIMENSION>(picture.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3u);
+    while (info.next_scanline < info.image_height) {
+        const uint8_t* src = picture.rgba.data() + static_cast<size_t>(info.next_scanline) * picture.width * 4u;
+        for (int32_t x = 0; x < picture.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[static_cast<size_t>(x) * 3u + c] = src[static_cast<size_t>(x) * 4u + c];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+std::string WriteFor(const std::string& path, const Picture& picture)
+{
+    auto endsWith = [&path](const char* ext) {
+        const size_t n = std::strlen(ext);
+        return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+    };
+    if (endsWith(".tga"))
+        return WriteTga(picture);
+    if (endsWith(".pvr"))
+        return WritePvr(picture);
+    if (endsWith(".jpg") || endsWith(".jpeg"))
+        return WriteJpeg(picture, 90);
+    return WritePng(picture);
 }
 
 std::string WritePng(const Picture& picture)

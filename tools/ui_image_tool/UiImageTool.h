@@ -48,5 +48,13 @@ bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* 
 std::string WriteTga(const Picture& picture);
 // 8-bit RGBA PNG; empty when libpng fails.
 std::string WritePng(const Picture& picture);
+// Uncompressed version-3 PVR, RGBA 8888, one level, rows top to bottom.
+std::string WritePvr(const Picture& picture);
+// Baseline JPEG of the colour (alpha dropped) at the quality (1 to 100);
+// empty when libjpeg fails.
+std::string WriteJpeg(const Picture& picture, int32_t quality);
+// The writer the output name's extension picks (".tga", ".pvr", ".jpg" or
+// ".jpeg", else PNG); empty when it fails.
+std::string WriteFor(const std::string& path, const Picture& picture);
 
 } // namespace uiimage

@@ -1,5 +1,7 @@
 #include "UiMovieTool.h"
 
+#include "UiMoviePrelude.h"
+
 #include "platform/flashui/MovieFile.h"
 
 #include <lua5.4/lauxlib.h>
@@ -104,12 +106,27 @@ bool BuildMovie(std::string_view description, std::string_view luaSource, std::s
         return false;
     }
     if (!luaSource.empty())
-        d.script = std::string(luaSource);
+        d.script = std::string(kPreludeLua) + "\n" + std::string(luaSource);
+    // The templates the prelude attaches, unless the movie has its own.
+    MovieDesc templates;
+    std::string templateError;
+    if (!ReadMovieDesc(kPreludeTemplates, "prelude/templates.json", &templates, &templateError)) {
+        if (outProblems)
+            outProblems->push_back("the prelude's templates: " + templateError);
+        return false;
+    }
+    for (auto& [name, node] : templates.library)
+        d.library.emplace(name, node);
     std::string movie = WriteMovieDesc(d);
     if (!ValidateMovie(movie, path, role, outProblems))
         return false;
     *outMovie = std::move(movie);
     return true;
+}
+
+std::string_view GetPrelude()
+{
+    return kPreludeLua;
 }
 
 }  // namespace uimovie

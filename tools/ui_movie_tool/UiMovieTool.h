@@ -24,8 +24,16 @@ bool ValidateMovie(std::string_view movie, std::string_view path, Role role, std
 
 // Builds a movie file from a description (a movie file whose top-level
 // "script" may be left out) and a Lua source for that script, then checks it.
+// The script starts with the shared prelude (GetPrelude), and the library
+// gains the templates the prelude attaches, unless it has its own of a name.
 // Nothing is written to outMovie when a problem is found.
 bool BuildMovie(std::string_view description, std::string_view luaSource, std::string_view path, Role role,
                 std::string* outMovie, std::vector<std::string>* outProblems);
+
+// The Lua every built script starts with: ui.panel, ui.label, ui.button,
+// ui.list (a list scrolling by rows), ui.image (a path relative to the
+// canvas folder, as the icon map gives it) and ui.invokable (a function on
+// both the clip and its codeobj).
+std::string_view GetPrelude();
 
 }  // namespace uimovie

@@ -1,4 +1,4 @@
-// The sample canvas and popup screen from content/, run headless: once under
+// The game's canvas, home and popup screens from content/, run headless: once under
 // the scripted canvas, once as the game runs them with a recording bridge.
 #include "KitFixture.h"
 #include "UiMovieTool.h"
@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace platform::flashui {
 namespace {
@@ -124,10 +126,12 @@ TEST(Canvas, PopupUnderTheScriptedCanvas)
     EXPECT_FALSE(game.invokes.entries.back().existed);
 }
 
-TEST(Canvas, SampleCanvasLoadsTheScreenThroughTheBridge)
+TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
 {
     Kit kit;
     kit.files.files["Media/UI/Canvas/canvas.gfx"] = BuildContent("Canvas/canvas", uimovie::Role::Canvas);
+    kit.files.files["Media/UI/Canvas/screens/scr_home.gfx"] =
+        BuildContent("Canvas/screens/scr_home", uimovie::Role::Screen);
     kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
     Ref<MovieDef> def = kit.loader.CreateMovieDef("Media/UI/Canvas/canvas.gfx");
     ASSERT_TRUE(def);
@@ -139,23 +143,47 @@ TEST(Canvas, SampleCanvasLoadsTheScreenThroughTheBridge)
         ASSERT_TRUE(game.movie->GetVariable("flashMan.clipLoader", &loader));
         EXPECT_TRUE(loader.Invoke("loadClip", a));
     });
+    // The game's callbacks on the canvas's root.
+    ASSERT_TRUE(game.movie->SetVariable("_root.EnterUI", game.Fn("EnterUI")));
+    ASSERT_TRUE(game.movie->SetVariable("_root.ExitUI", game.Fn("ExitUI")));
+    ASSERT_TRUE(game.movie->SetVariable("_root.GetDeviceSettings",
+                                        game.Fn("GetDeviceSettings", [&game](Value* ret, std::span<const Value>) {
+                                            *ret = game.movie->CreateObject();
+                                            ret->SetMember("dScale", 1.5);
+                                        })));
     game.movie->Advance(0);
     EXPECT_FALSE(Get(*game.movie, "mc_debug._visible").GetBool());
+    EXPECT_EQ(Get(*game.movie, "deviceSettings.dScale").GetNumber(), 1.5);
+    game.Frames(3);
+    // Home opens by itself, and is no full screen.
+    const std::vector<std::string> home = {"GetDeviceSettings()", "LoadMovie(screens/scr_home.gfx,scr_home)",
+                                           "LoadConfirmation(scr_home,scr_home)", "ScreenLoaded(scr_home)"};
+    EXPECT_EQ(game.events, home);
+    EXPECT_EQ(Get(*game.movie, "scr_home._url").GetString(), "Media/UI/Canvas/screens/scr_home.gfx");
+
+    // An id the canvas has no movie for loads nothing.
+    game.events.clear();
+    const Value unknown("scr_nothing");
+    EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.LoadScreen", std::span<const Value>(&unknown, 1)));
+    game.Frames(2);
+    EXPECT_TRUE(game.events.empty());
+    EXPECT_FALSE(game.movie->GetVariable("scr_nothing", nullptr));
+
+    // A full-screen screen is bracketed by EnterUI and ExitUI.
     const Value id("scr_popup");
     EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.LoadScreen", std::span<const Value>(&id, 1)));
     game.Frames(4);
-    ASSERT_EQ(game.events.size(), 4u);
-    EXPECT_EQ(game.events[0], "LoadMovie(common/popup.gfx,scr_popup)");
-    EXPECT_EQ(game.events[1], "LoadConfirmation(scr_popup,scr_popup)");
-    EXPECT_EQ(game.events[2], "ScreenLoaded(scr_popup)");
-    EXPECT_EQ(game.events[3], "GetData()");
+    const std::vector<std::string> opened = {"LoadMovie(common/popup.gfx,scr_popup)",
+                                             "LoadConfirmation(scr_popup,scr_popup)", "EnterUI()",
+                                             "ScreenLoaded(scr_popup)", "GetData()"};
+    EXPECT_EQ(game.events, opened);
     EXPECT_EQ(Get(*game.movie, "scr_popup._url").GetString(), "Media/UI/Canvas/common/popup.gfx");
     EXPECT_EQ(Get(*game.movie, "scr_popup.btn1.label.text").GetString(), "OK");
+    game.events.clear();
     game.Click(500, 480);
-    ASSERT_EQ(game.events.size(), 7u);
-    EXPECT_EQ(game.events[4], "ButtonClicked(0)");
-    EXPECT_EQ(game.events[5], "ScreenClosed(scr_popup)");
-    EXPECT_EQ(game.events[6], "SWFRemoved(common/popup.gfx)");
+    const std::vector<std::string> closed = {"ButtonClicked(0)", "ScreenClosed(scr_popup)",
+                                             "SWFRemoved(common/popup.gfx)", "ExitUI()"};
+    EXPECT_EQ(game.events, closed);
     EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.flashManager.Deinitialise"));
     EXPECT_FALSE(kit.LoggedError()) << kit.log.lines.front().second;
 }

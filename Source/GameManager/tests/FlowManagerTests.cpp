@@ -6,6 +6,8 @@
 #include "GameStates.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "StandInLog.h"
+#include "StandInRecord.h"
+#include "UICanvas.h"
 
 #include "TavDictionary.h"
 #include "TavString.h"
@@ -57,9 +59,13 @@ protected:
         GameManager::Reset();
         g_releases = 0;
         g_finished = false;
+        // The canvas's input blocks go into the call log beside the stand-ins'.
+        UICanvas::SetDisableInputObserver(
+            [](int32_t ms) { standins::RecordF("UICanvas::DisableInputFor", "%d", ms); });
     }
     void TearDown() override
     {
+        UICanvas::SetDisableInputObserver(nullptr);
         FlowManager::Deinitialise();
         GameManager::Reset();
         standins::Reset();

@@ -1,65 +1,117 @@
--- The canvas: loads every screen into a clip on _root named by its id,
--- through the game's _root.flashMan.LoadMovie(url, target), and tells the
--- game once the screen's first frame has run.
-local files = {
+-- The game's canvas: loads every screen and sub-screen into a clip on _root
+-- through the game's _root.flashMan.LoadMovie(url, target), and reports each
+-- step to the game. A screen's clip is named by its screen id.
+
+-- Screen id -> movie file, relative to this folder. Each screen adds its row.
+-- An id not listed is logged and loads nothing.
+local screenFiles = {
+  scr_home = "screens/scr_home.gfx",
   scr_popup = "common/popup.gfx",
 }
-local loading = {}
-local listening = false
 
-local function urlOf(id)
-  return files[id] or (id .. ".gfx")
+-- Screens that cover the game view: the game pauses the world and shows the
+-- backdrop between EnterUI and ExitUI.
+local fullScreen = {
+  scr_popup = true,
+}
+
+-- Sub-screens loaded on the first frame, in this order (clip name, file).
+-- Each sub-screen adds its row once its movie exists.
+local startSubScreens = {
+}
+
+-- The screen the canvas opens with.
+local homeScreen = "scr_home"
+
+local loading = {}      -- clip name -> "screen" or "sub" while its load runs
+local listening = false
+local entered = 0       -- full-screen screens open now
+
+local function callGame(name, ...)
+  local fn = _root[name]
+  if fn then
+    return fn(...)
+  end
+  return nil
+end
+
+local function listen()
+  if not listening and _root.flashMan and _root.flashMan.clipLoader then
+    _root.flashMan.clipLoader.addListener(_root.canvasLoadListener)
+    listening = true
+  end
 end
 
 local listener = Object()
 listener.onLoadInit = function(clip)
-  local id = clip._name
-  if loading[id] then
-    loading[id] = nil
-    -- Until a game screen answers its buttons, a button closes its screen.
-    if clip.codeobj and not clip.codeobj.ButtonClicked then
-      clip.codeobj.ButtonClicked = function()
-        _root.UnloadScreen(id)
-      end
-    end
-    _root.flashMan.LoadConfirmation(clip, id)
-    _root.flashMan.ScreenLoaded(id)
+  local name = clip._name
+  local kind = loading[name]
+  if not kind then
+    return
   end
+  loading[name] = nil
+  if kind == "sub" then
+    _root.flashMan.LoadConfirmation(clip)
+    return
+  end
+  _root.flashMan.LoadConfirmation(clip, name)
+  if fullScreen[name] then
+    if entered == 0 then
+      callGame("EnterUI")
+    end
+    entered = entered + 1
+  end
+  _root.flashMan.ScreenLoaded(name)
 end
+_root.canvasLoadListener = listener
 
 _root.flashManager = Object()
 _root.flashManager.Deinitialise = function()
   loading = {}
+  entered = 0
 end
 _root.mc_debug._visible = false
 
 _root.LoadScreen = function(id)
-  if not listening and _root.flashMan and _root.flashMan.clipLoader then
-    _root.flashMan.clipLoader.addListener(listener)
-    listening = true
+  local file = screenFiles[id]
+  if not file then
+    trace("canvas: no movie for screen " .. tostring(id))
+    return
   end
+  if _root[id] or loading[id] then
+    return
+  end
+  listen()
   local clip = _root.createEmptyMovieClip(id)
-  loading[id] = true
-  _root.flashMan.LoadMovie(urlOf(id), clip)
+  loading[id] = "screen"
+  _root.flashMan.LoadMovie(file, clip)
 end
 
 _root.UnloadScreen = function(id)
   local clip = _root[id]
-  if clip then
-    clip.remove()
-    loading[id] = nil
-    _root.flashMan.ScreenClosed(id)
-    _root.flashMan.SWFRemoved(urlOf(id))
+  local file = screenFiles[id]
+  if not clip or not file then
+    return
+  end
+  clip.remove()
+  loading[id] = nil
+  _root.flashMan.ScreenClosed(id)
+  _root.flashMan.SWFRemoved(file)
+  if fullScreen[id] and entered > 0 then
+    entered = entered - 1
+    if entered == 0 then
+      callGame("ExitUI")
+    end
   end
 end
 
--- The sample bar's button opens the sample popup.
-_root.bar.btn_popup.onRelease = function()
-  -- The game's UI sounds play by name (Media/UI/UiAudio.json).
-  if _root.audio and _root.audio.PlayEvent then
-    _root.audio.PlayEvent("DRAWSOPEN")
-  end
-  if not _root.scr_popup then
-    _root.LoadScreen("scr_popup")
-  end
+-- The device's scale and performance class, for the screens to lay out by.
+_root.deviceSettings = callGame("GetDeviceSettings")
+
+listen()
+for _, row in ipairs(startSubScreens) do
+  local clip = _root.createEmptyMovieClip(row[1])
+  loading[row[1]] = "sub"
+  _root.flashMan.LoadMovie(row[2], clip)
 end
+_root.LoadScreen(homeScreen)

@@ -1,4 +1,4 @@
-// ui_image_tool <image.json> <out.png|out.tga>
+// ui_image_tool <image.json> <out.png|out.tga|out.pvr|out.jpg>
 // Draws a UI image from its description; problems go to standard error and
 // the exit code is 1, with no file half written.
 #include "UiImageTool.h"
@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: ui_image_tool <image.json> <out.png|out.tga>\n");
+        std::fprintf(stderr, "usage: ui_image_tool <image.json> <out.png|out.tga|out.pvr|out.jpg>\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -28,8 +28,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string path = argv[2];
-    const bool tga = path.size() >= 4 && path.compare(path.size() - 4, 4, ".tga") == 0;
-    const std::string bytes = tga ? uiimage::WriteTga(picture) : uiimage::WritePng(picture);
+    const std::string bytes = uiimage::WriteFor(path, picture);
     const std::string temp = path + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
+
 #include <algorithm>
 
 namespace {
@@ -224,6 +228,59 @@ TEST(UiImageTool, TgaAndPngCarryThePixels)
     const std::string png = uiimage::WritePng(p);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// The loading screen's pictures: an uncompressed version-3 PVR and a JPEG,
+// read back through libjpeg.
+TEST(UiImageTool, PvrAndJpegCarryThePixelsAndTheNamePicksTheWriter)
+{
+    Picture p;
+    ASSERT_TRUE(Draw(R"({"width":16,"height":8,"background":"#FF2040C0"})", &p, nullptr));
+    const std::string pvr = uiimage::WritePvr(p);
+    ASSERT_EQ(pvr.size(), 52u + 16u * 8u * 4u);
+    auto word = [&pvr](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<uint8_t>(pvr[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    EXPECT_EQ(word(0), 0x03525650u);   // version 3
+    EXPECT_EQ(word(8), 0x61626772u);   // "rgba"
+    EXPECT_EQ(word(12), 0x08080808u);  // eight bits each
+    EXPECT_EQ(word(24), 8u);           // height
+    EXPECT_EQ(word(28), 16u);          // width
+    EXPECT_EQ(word(44), 1u);           // one level
+    EXPECT_EQ(static_cast<uint8_t>(pvr[52]), 0x20);  // red first
+    EXPECT_EQ(static_cast<uint8_t>(pvr[54]), 0xC0);
+
+    const std::string jpeg = uiimage::WriteJpeg(p, 95);
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(static_cast<uint8_t>(jpeg[0]), 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(jpeg[1]), 0xD8);
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
+    jpeg_start_decompress(&info);
+    EXPECT_EQ(info.output_width, 16u);
+    EXPECT_EQ(info.output_height, 8u);
+    std::vector<uint8_t> row(16u * 3u);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&info, rows, 1);
+    EXPECT_NEAR(row[0], 0x20, 6);
+    EXPECT_NEAR(row[1], 0x40, 6);
+    EXPECT_NEAR(row[2], 0xC0, 6);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows, 1);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+
+    EXPECT_EQ(uiimage::WriteFor("a/Loading_screen_HD.pvr", p), pvr);
+    EXPECT_EQ(uiimage::WriteFor("x.tga", p), uiimage::WriteTga(p));
+    EXPECT_EQ(uiimage::WriteFor("x.png", p), uiimage::WritePng(p));
+    EXPECT_EQ(uiimage::WriteFor("x.jpg", p).substr(0, 2), jpeg.substr(0, 2));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "UiMovieTool.h"
 
+#include "platform/flashui/Movie.h"
+#include "platform/flashui/Testing.h"
+
 #include <gtest/gtest.h>
 
 namespace uimovie {
@@ -52,6 +55,54 @@ TEST(UiMovieTool, BuildsWhatPassesAndRefusesBrokenContracts)
             EXPECT_TRUE(ValidateMovie(movie, "m.gfx", c.role, &problems)) << c.name;
         }
     }
+}
+
+// A screen built with the prelude, run by the kit.
+TEST(UiMovieTool, ThePreludeGivesEveryScriptItsHelpersAndTemplates)
+{
+    const std::string script =
+        "ui.invokable(self, 'HideMe', function() self._visible = false end)\n"
+        "ui.panel(self, 'back', 10, 20, 300, 200)\n"
+        "ui.label(self, 'title', 12, 24, 'Hi')\n"
+        "local rows = {}\n"
+        "for i = 1, 5 do rows[i] = ui.label(self, 'row' .. i, 0, 0, 'row') end\n"
+        "_root.firstShown = ui.list(rows, 9, 2, 100, 30)\n";
+    std::string movie;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(BuildMovie(kScreen, script, "s.gfx", Role::Screen, &movie, &problems))
+        << (problems.empty() ? "" : problems[0]);
+    platform::flashui::testing::RecordingLog log;
+    platform::flashui::testing::MemoryFileOpener files;
+    platform::flashui::LoaderStates states;
+    states.log = &log;
+    states.fileOpener = &files;
+    states.scriptLimits.wallClockSeconds = 30;
+    platform::flashui::Loader loader(states);
+    auto def = loader.CreateMovieDefFromBytes(movie, "s.gfx");
+    ASSERT_TRUE(def);
+    auto instance = def->CreateInstance();
+    instance->Advance(0);
+    for (const auto& [level, text] : log.lines)
+        EXPECT_NE(level, platform::flashui::LogLevel::Error) << text;
+    platform::flashui::Value v;
+    EXPECT_TRUE(instance->GetVariable("HideMe", &v));
+    EXPECT_TRUE(instance->GetVariable("codeobj.HideMe", &v));
+    ASSERT_TRUE(instance->GetVariable("back._xscale", &v));
+    EXPECT_EQ(v.GetNumber(), 300.0);
+    ASSERT_TRUE(instance->GetVariable("title.t.text", &v));
+    EXPECT_EQ(v.GetString(), "Hi");
+    // Asked for row 9 of five, two at a time: rows 4 and 5 are shown.
+    ASSERT_TRUE(instance->GetVariable("firstShown", &v));
+    EXPECT_EQ(v.GetInt(), 3);
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(instance->GetVariable("row" + std::to_string(i) + "._visible", &v));
+        EXPECT_EQ(v.GetBool(), i >= 4) << i;
+    }
+    ASSERT_TRUE(instance->GetVariable("row5._y", &v));
+    EXPECT_EQ(v.GetNumber(), 130.0);
+    EXPECT_TRUE(instance->Invoke("codeobj.HideMe"));
+    ASSERT_TRUE(instance->GetVariable("_visible", &v));
+    EXPECT_FALSE(v.GetBool());
 }
 
 }  // namespace

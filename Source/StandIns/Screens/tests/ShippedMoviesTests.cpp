@@ -1,0 +1,232 @@
+// The canvas movies the game ships (content/UI/Canvas), built as the bundle
+// builds them and run headless with the game's canvas and screens: a table
+// over the contract rows (content/UI/Canvas/contracts.json).
+
+#include "ScreenStandIns.h"
+
+#include "ScreenInterface.h"
+#include "UICanvas.h"
+
+#include "StandInLog.h"
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+#include "TavTranslator.h"
+#include "TempDir.h"
+#include "UiMovieTool.h"
+
+#include "platform/flashui/Movie.h"
+#include "platform/flashui/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::flashui::Value;
+
+std::string ReadContent(const std::string& name)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "UI/Canvas/common/popup" -> the movie file, as the bundle builds it.
+std::string Build(const std::string& base, uimovie::Role role)
+{
+    std::string movie;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(uimovie::BuildMovie(ReadContent(base + ".json"), ReadContent(base + ".lua"), base + ".gfx", role,
+                                    &movie, &problems))
+        << base << ": " << (problems.empty() ? "" : problems[0]);
+    return movie;
+}
+
+// The draws of one display of the movie.
+size_t Draws(platform::flashui::Movie& movie)
+{
+    movie.Capture();
+    return movie.GetDisplayHandle().items.size();
+}
+
+struct Row {
+    std::string screen;
+    std::string file;
+    bool fullScreen = false;
+    std::vector<std::string> callbacks;
+    std::vector<std::string> invokes;
+};
+
+std::vector<std::string> Strings(const TavDictionaryEntry* array)
+{
+    std::vector<std::string> out;
+    for (auto* e = array ? TavDictionaryEntry::GetEntryByIndex(array, 0) : nullptr; e;
+         e = TavDictionaryEntry::GetNext(e)) {
+        TavStringT s;
+        if (TavDictionaryEntry::GetString(e, &s))
+            out.emplace_back(s.CStr());
+    }
+    return out;
+}
+
+std::vector<Row> ContractRows()
+{
+    const std::string text = ReadContent("UI/Canvas/contracts.json");
+    TavDictionary rows;
+    EXPECT_EQ(rows.LoadFromString(text.data(), text.size(), nullptr), 1);
+    std::vector<Row> out;
+    const TavDictionaryEntry* movies = TavDictionaryEntry::GetEntry(rows.GetRoot(), "movies", 1);
+    for (auto* m = movies ? TavDictionaryEntry::GetEntryByIndex(movies, 0) : nullptr; m;
+         m = TavDictionaryEntry::GetNext(m)) {
+        Row row;
+        TavStringT s;
+        if (TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntry(m, "screen", 1), &s))
+            row.screen = s.CStr();
+        if (TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntry(m, "file", 1), &s))
+            row.file = s.CStr();
+        if (const TavDictionaryEntry* f = TavDictionaryEntry::GetEntry(m, "fullScreen", 1))
+            row.fullScreen = f->boolValue != 0;
+        row.callbacks = Strings(TavDictionaryEntry::GetEntry(m, "callbacks", 1));
+        row.invokes = Strings(TavDictionaryEntry::GetEntry(m, "invokes", 1));
+        out.push_back(row);
+    }
+    return out;
+}
+
+class ShippedMoviesTest : public ::testing::Test {
+protected:
+    ShippedMoviesTest() : m_loader(States()) {}
+    void SetUp() override
+    {
+        const std::string folder = m_dir.Str() + "/";
+        TavFile::SetResourceDirectory(folder.c_str());
+        TavFile::SetCacheDirectory(folder.c_str());
+        TavFile::SetDocumentsDirectory(folder.c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        TavTranslator::Initialise();
+        TavScaleform::SetLoader(&m_loader);
+        TavScaleformMovie::SetScreenSize(1024, 768);
+        standins::Reset();
+        standins::SetRecording(true);
+        ScreenStandIns::RegisterAll();
+    }
+    void TearDown() override
+    {
+        UICanvas::Shutdown();
+        UICanvas::DestroyScreens();
+        UICanvas::ClearScreenClasses();
+        while (auto* n = TavScaleformMovie::GetList().GetHead())
+            TavScaleformMovie::Destroy(n->item);
+        while (auto* n = TavScaleform::GetList().GetHead())
+            TavScaleform::Destroy(n->item);
+        TavScaleform::SetLoader(nullptr);
+        TavScaleformMovie::SetScreenSize(0, 0);
+        TavTranslator::Deinitialise();
+        TavFile::ShutdownFileSystem();
+        standins::Reset();
+    }
+    platform::flashui::LoaderStates States()
+    {
+        platform::flashui::LoaderStates s;
+        s.log = &m_log;
+        s.fileOpener = &m_files;
+        s.scriptLimits.wallClockSeconds = 30;
+        return s;
+    }
+    bool LoggedError() const
+    {
+        for (const auto& [level, text] : m_log.lines)
+            if (level == platform::flashui::LogLevel::Error)
+                return true;
+        return false;
+    }
+
+    tavtest::TempDir m_dir;
+    platform::flashui::testing::RecordingLog m_log;
+    platform::flashui::testing::MemoryFileOpener m_files;
+    platform::flashui::Loader m_loader;
+};
+
+TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesItsInvokes)
+{
+    const std::vector<Row> rows = ContractRows();
+    ASSERT_FALSE(rows.empty());
+    m_files.files["Media/UI/Canvas/canvas.swf"] = Build("UI/Canvas/canvas", uimovie::Role::Canvas);
+    for (const Row& row : rows) {
+        const std::string base = "UI/Canvas/" + row.file.substr(0, row.file.rfind('.'));
+        m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
+    }
+    UICanvas::CreateScreens();
+    UICanvas::Initialise();
+    ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
+    platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen);
+        standins::Reset();
+        standins::SetRecording(true);
+        if (!canvas.GetVariable(row.screen, nullptr))
+            EXPECT_TRUE(UICanvas::LoadScreen(row.screen.c_str()));
+        for (int i = 0; i < 4; ++i)
+            UICanvas::Update(1.0f / 30.0f);
+        Value clip;
+        ASSERT_TRUE(canvas.GetVariable(row.screen, &clip));
+        Value url;
+        ASSERT_TRUE(clip.GetMember("_url", &url));
+        EXPECT_EQ(url.GetString(), "Media/UI/Canvas/" + row.file);
+        // Shown, through the screen object bound to its id.
+        bool shown = false;
+        for (const char* name : UICanvas::GetCreationOrder()) {
+            auto* screen = dynamic_cast<ScreenInterface*>(UICanvas::GetScreenInstance(name));
+            if (screen && row.screen == screen->GetScreenId().CStr())
+                shown = screen->IsShown();
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(UICanvas::IsFullScreenUIActive(), row.fullScreen);
+        // Its data asked once, when it has a data callback.
+        const bool asks = std::find(row.callbacks.begin(), row.callbacks.end(), "GetData") != row.callbacks.end();
+        EXPECT_EQ(standins::Count(("GetData(" + row.screen + ")").c_str()), asks ? 1u : 0u);
+        // It draws something: the canvas draws more with it than without it.
+        const size_t with = Draws(canvas);
+        ASSERT_TRUE(clip.SetMember("_visible", Value(false)));
+        EXPECT_GT(with, Draws(canvas));
+        ASSERT_TRUE(clip.SetMember("_visible", Value(true)));
+        // Every invoke of its row is there and runs without a script error.
+        platform::flashui::testing::InvokeRecorder invokes;
+        for (const std::string& name : row.invokes) {
+            EXPECT_TRUE(invokes.Invoke(canvas, row.screen + "." + name)) << name;
+            EXPECT_TRUE(invokes.Invoke(canvas, row.screen + ".codeobj." + name)) << name;
+        }
+        UICanvas::Update(1.0f / 30.0f);
+        EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
+        if (row.screen != "scr_home")
+            EXPECT_TRUE(UICanvas::UnloadScreen(row.screen.c_str()));
+        UICanvas::Update(1.0f / 30.0f);
+        EXPECT_FALSE(UICanvas::IsFullScreenUIActive());
+    }
+}
+
+TEST(IconMap, EveryEntryNamesAnImageOfTheCanvas)
+{
+    const std::string text = ReadContent("Media/UI/IconForFlash.json");
+    TavDictionary icons;
+    ASSERT_EQ(icons.LoadFromString(text.data(), text.size(), nullptr), 1);
+    int entries = 0;
+    for (auto* e = TavDictionaryEntry::GetEntryByIndex(icons.GetRoot(), 0); e; e = TavDictionaryEntry::GetNext(e)) {
+        TavStringT path;
+        ASSERT_TRUE(TavDictionaryEntry::GetString(e, &path)) << e->name.CStr();
+        // Drawn into the bundle's canvas folder from its description.
+        const std::string image = std::string(TAV_CONTENT_DIR) + "/UI/Canvas/" + path.CStr() + ".image.json";
+        EXPECT_TRUE(std::filesystem::exists(image)) << e->name.CStr() << " -> " << path.CStr();
+        ++entries;
+    }
+    EXPECT_GT(entries, 0);
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "SubScreen.h"
+
+#include "TavScaleform.h"
+#include "TutorialManager.h"
+
+#include "platform/flashui/Movie.h"
+
+namespace {
+
+int32_t (*g_countFlowEvents)(const char*) = nullptr;
+bool (*g_tutorialRunning)() = nullptr;
+
+int32_t CountQuestIntros()
+{
+    return g_countFlowEvents ? g_countFlowEvents("questintro") : 0;
+}
+
+bool TutorialRunning()
+{
+    return g_tutorialRunning ? g_tutorialRunning() : TutorialManager::IsRunning();
+}
+
+void AnswerNeverShow(TavScaleformMovie* movie, platform::flashui::Value* outResult, bool neverShow)
+{
+    if (!movie || !outResult || !movie->GetKitMovie())
+        return;
+    platform::flashui::Value answer = movie->GetKitMovie()->CreateObject("Object");
+    answer.SetMember("neverShow", platform::flashui::Value(neverShow));
+    *outResult = answer;
+}
+
+} // namespace
+
+SubScreen::SubScreen(const char* moviePath) : m_moviePath(moviePath ? moviePath : "")
+{
+}
+
+SubScreen::~SubScreen()
+{
+    TavFlashManager::RemoveListener(this);
+}
+
+int32_t SubScreen::IsMovieOfInterest(const TavStringT& movieName)
+{
+    return TavFlashManager::MovieNamesMatch(movieName, m_moviePath);
+}
+
+int32_t SubScreen::IsScreenOfInterest(const TavStringT&)
+{
+    return 0;
+}
+
+void SubScreen::OnMovieActivated(TavFlashManagerEvent&)
+{
+    if (IsShown())
+        return;
+    m_flags |= 1u;
+    OnShow();
+}
+
+void SubScreen::OnMovieDeactivated(TavFlashManagerEvent&)
+{
+    if (!IsShown())
+        return;
+    m_flags &= static_cast<uint8_t>(~1u);
+    OnHide();
+}
+
+const platform::flashui::Value& SubScreen::TakeClip(TavFlashManagerEvent& event)
+{
+    if (event.value.IsUndefined() && event.movie && event.clipPath && event.movie->GetKitMovie())
+        event.movie->GetKitMovie()->GetVariable(event.clipPath->CStr(), &event.value);
+    return event.value;
+}
+
+void SubScreen::AnswerTutorialDataFull(TavScaleformMovie* movie, platform::flashui::Value* outResult, bool hiddenFlag)
+{
+    if (!TutorialRunning() && CountQuestIntros() < 2)
+        return;
+    AnswerNeverShow(movie, outResult, hiddenFlag || CountQuestIntros() >= 2);
+}
+
+void SubScreen::AnswerTutorialDataSimple(TavScaleformMovie* movie, platform::flashui::Value* outResult,
+                                         bool hiddenFlag)
+{
+    AnswerNeverShow(movie, outResult, hiddenFlag);
+}
+
+void SubScreen::SetFlowEventCounter(int32_t (*counter)(const char*))
+{
+    g_countFlowEvents = counter;
+}
+
+void SubScreen::SetTutorialRunningQuery(bool (*query)())
+{
+    g_tutorialRunning = query;
+}
+
+bool SubScreenMovieObject::Invoke(const char* name, std::span<const platform::flashui::Value> args) const
+{
+    if (m_value.IsUndefined())
+        return false;
+    return m_value.Invoke(name, args);
+}
