@@ -450,7 +450,7 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
 
 TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     standin::InstallOverlay();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
@@ -498,7 +498,7 @@ TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
@@ -567,7 +567,7 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
 // overlay draws its bones.
 TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
 {
-    ResetGlobals();
+    StandInGameResetGlobals();
     standin::InstallOverlay();
     tavtest::TempDir folder;
     platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
@@ -618,7 +618,7 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
     }
     platform::shell::UserDefaults::Standard().SetFolder({});
     platform::shell::SetAppFolderRoot({});
-    ResetGlobals();
+    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)

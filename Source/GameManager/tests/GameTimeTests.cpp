@@ -19,7 +19,7 @@
 
 namespace {
 
-int64_t g_now = 0;
+int64_t g_gameTimeNow = 0;
 
 class GameTimeTest : public ::testing::Test {
 protected:
@@ -27,8 +27,8 @@ protected:
     {
         standins::Reset();
         standins::SetRecording(true);
-        g_now = 1000;
-        GameTime::SetClock([] { return g_now; });
+        g_gameTimeNow = 1000;
+        GameTime::SetClock([] { return g_gameTimeNow; });
         GameTime::Deinitialise();
         // A repair timer's end completes the repair in the profile's inventory.
         ProfileManager::Initialise();
@@ -86,13 +86,13 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
     QueueRepairs();
     const int32_t id = GameTime::StartEventTimer(kTimerRepair, 600, "sword", 0);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 600);
-    g_now += 1;
+    g_gameTimeNow += 1;
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 599);
-    g_now += 598;
+    g_gameTimeNow += 598;
     GameTime::Update();
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 1);
     EXPECT_TRUE(standins::Calls().empty());
-    g_now += 3; // overdue by 2 at the pass
+    g_gameTimeNow += 3; // overdue by 2 at the pass
     GameTime::Update();
     // The repair completes with the 2 s overdue taken off the next one.
     EXPECT_EQ(standins::Calls(),
@@ -111,7 +111,7 @@ TEST_F(GameTimeTest, ATimerCountsDownOnTheClockAndRunsOutOnceAtTheFirstPassAtOrB
 TEST_F(GameTimeTest, TheSameKindAndNameIsOneTimerAndTwoKindsAreTwo)
 {
     const int32_t first = GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
-    g_now += 50;
+    g_gameTimeNow += 50;
     EXPECT_EQ(GameTime::StartEventTimer(kTimerSleep, 10, "sleep", 3), first);
     const EventTimer* timer = GameTime::GetEventTimer(first);
     ASSERT_NE(timer, nullptr);
@@ -153,7 +153,7 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
     for (const Case& c : cases) {
         standins::Clear();
         InvestigatoryAchievement::SetGrantedXp(7);
-        GameTime::CreateEventTimer(c.kind, 10, g_now - 15, "bread", 0);
+        GameTime::CreateEventTimer(c.kind, 10, g_gameTimeNow - 15, "bread", 0);
         GameTime::Update();
         EXPECT_EQ(GameTime::GetTimerCount(), 0) << c.kind;
         if (c.expected)
@@ -169,10 +169,10 @@ TEST_F(GameTimeTest, EachKindRunsItsOwnAction)
 TEST_F(GameTimeTest, ANotStartedTimerStartsAtTheFirstPass)
 {
     const int32_t id = GameTime::CreateEventTimer(kTimerSleep, 30, 0, "sleep", 0);
-    g_now += 100;
+    g_gameTimeNow += 100;
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
     GameTime::Update();
-    EXPECT_EQ(GameTime::GetEventTimer(id)->starttime, g_now);
+    EXPECT_EQ(GameTime::GetEventTimer(id)->starttime, g_gameTimeNow);
     EXPECT_EQ(GameTime::GetTimeRemaining(id), 30);
 }
 
@@ -181,7 +181,7 @@ TEST_F(GameTimeTest, LengthsOfZeroOrLessRunOutAtTheFirstPass)
     GameTime::StartEventTimer(kTimerInvestigatoryAchievement, 0, "day", 0);
     GameTime::StartEventTimer(kTimerInvestigatoryAchievement, -1, "night", 0);
     InvestigatoryAchievement::SetGrantedXp(7);
-    g_now += 2;
+    g_gameTimeNow += 2;
     GameTime::Update();
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
@@ -288,11 +288,11 @@ TEST_F(GameTimeTest, SavingWritesSixArraysInOrderWithTheirKeys)
 TEST_F(GameTimeTest, ALoadRestoresEveryTimerAndTheAnimalTimersComeLast)
 {
     // Past 2^31: the clock and the saved times are 64-bit.
-    g_now = (int64_t{1} << 31) + 100;
-    GameTime::CreateEventTimer(kTimerAnimalBehaviour, 40, g_now, "hen", 0);
-    GameTime::CreateEventTimer(kTimerTrading, 50, g_now - 10, "bread", 2);
-    GameTime::CreateEventTimer(kTimerGeneratedResource, 60, g_now, "honey", 0);
-    GameTime::CreateEventTimer(kTimerInvestigatoryAchievement, 86400, g_now, "day", 0);
+    g_gameTimeNow = (int64_t{1} << 31) + 100;
+    GameTime::CreateEventTimer(kTimerAnimalBehaviour, 40, g_gameTimeNow, "hen", 0);
+    GameTime::CreateEventTimer(kTimerTrading, 50, g_gameTimeNow - 10, "bread", 2);
+    GameTime::CreateEventTimer(kTimerGeneratedResource, 60, g_gameTimeNow, "honey", 0);
+    GameTime::CreateEventTimer(kTimerInvestigatoryAchievement, 86400, g_gameTimeNow, "day", 0);
     TavDictionary document;
     GameTime::SaveTimers(document.GetRoot());
     TavStringT text;
@@ -302,7 +302,7 @@ TEST_F(GameTimeTest, ALoadRestoresEveryTimerAndTheAnimalTimersComeLast)
     ASSERT_EQ(reread.LoadFromString(text, nullptr), 1);
     GameTime::LoadTimers(reread.GetRoot());
     std::vector<EventTimer*> all;
-    g_now -= 1000; // sort by creation is not asked; read back by id order
+    g_gameTimeNow -= 1000; // sort by creation is not asked; read back by id order
     GameTime::GetSortedEventTimers(all);
     ASSERT_EQ(all.size(), 4u);
     const int32_t bread = GameTime::FindEventTimer(kTimerTrading, "bread");
@@ -371,10 +371,10 @@ TEST_F(GameTimeTest, AGeneratorTimerStaysAndRunsOutEveryPassUntilDestroyed)
 {
     const int32_t id = GameTime::StartEventTimer(kTimerGeneratedResource, 5, "honey", 0);
     const int32_t other = GameTime::StartEventTimer(kTimerSleep, 100, "sleep", 0);
-    g_now += 5;
+    g_gameTimeNow += 5;
     for (int i = 0; i < 3; ++i) {
         GameTime::Update();
-        g_now += 1;
+        g_gameTimeNow += 1;
     }
     // The generator's action looks for the producing animal on every pass.
     EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(honey)"), 3u);
@@ -403,7 +403,7 @@ TEST_F(GameTimeTest, TheSoonestRemainingTimeOfAllTimers)
     EXPECT_EQ(soonest, 77);
     GameTime::StartEventTimer(kTimerSleep, 300, "a", 0);
     GameTime::StartEventTimer(kTimerRepair, 120, "b", 0);
-    g_now += 20;
+    g_gameTimeNow += 20;
     ASSERT_TRUE(GameTime::GetSoonestTimeRemaining(&soonest));
     EXPECT_EQ(soonest, 100);
 }

@@ -15,14 +15,14 @@
 
 namespace {
 
-int64_t g_now = 1000;
+int64_t g_investigatoryNow = 1000;
 
 class InvestigatoryAchievementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         standins::Reset();
-        GameTime::SetClock([] { return g_now; });
+        GameTime::SetClock([] { return g_investigatoryNow; });
         EnterState(GameStates::kMainGame);
         ProfileManager::Initialise();
         Progression::ResetModule();
@@ -119,11 +119,11 @@ TEST_F(InvestigatoryAchievementTest, TheFirstAwardStartsTheDayTimerWhoseExpirySt
         GameTime::FindEventTimer(InvestigatoryAchievement::kTimerKind, InvestigatoryAchievement::kTimerName);
     ASSERT_NE(timer, -1);
     EXPECT_EQ(GameTime::GetTimeRemaining(timer), 86400);
-    g_now += 100;
+    g_investigatoryNow += 100;
     AwardNew();
     EXPECT_EQ(GameTime::GetTimerCount(), 1);
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 4);
-    g_now += 86400;
+    g_investigatoryNow += 86400;
     GameTime::Update();
     EXPECT_EQ(InvestigatoryAchievement::GetGrantedXp(), 0);
     EXPECT_EQ(GameTime::GetTimerCount(), 0);

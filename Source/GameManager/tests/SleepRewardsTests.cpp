@@ -23,10 +23,10 @@
 namespace {
 
 constexpr int64_t kDay = 86400;
-int64_t g_now = 0;
-std::vector<std::string> g_events;
+int64_t g_sleepNow = 0;
+std::vector<std::string> g_sleepEvents;
 
-void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
+void SleepHearEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
     if (id != 151 && id != 152)
         return;
@@ -40,10 +40,10 @@ void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
         else if (auto* n = dynamic_cast<GameEventInt*>(values[i]))
             text += std::to_string(n->value);
     }
-    g_events.push_back(text);
+    g_sleepEvents.push_back(text);
 }
 
-const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
+const GameEvents::Listener kSleepListeners[] = {{SleepHearEvent, nullptr, false}};
 
 class SleepRewardsTest : public ::testing::Test {
 protected:
@@ -54,10 +54,10 @@ protected:
         standins::Reset();
         ProfileManager::Initialise();
         FlowManager::Initialise();
-        GameEvents::SetListeners(kListeners);
-        GameTime::SetClock([] { return g_now; });
-        g_events.clear();
-        g_now = 0;
+        GameEvents::SetListeners(kSleepListeners);
+        GameTime::SetClock([] { return g_sleepNow; });
+        g_sleepEvents.clear();
+        g_sleepNow = 0;
         ProfileManager::GetProfile()->inventory->coins = 0;
         ProfileManager::GetProfile()->inventory->gems = 0;
         // A fresh profile: nothing slept yet.
@@ -84,7 +84,7 @@ protected:
     // Lies down and wakes up at noon of the day.
     static void SleepOn(int64_t day)
     {
-        g_now = day * kDay + kDay / 2;
+        g_sleepNow = day * kDay + kDay / 2;
         SleepRewards::MarkSlept();
         SleepRewards::ProcessWakeUp();
     }
@@ -108,21 +108,21 @@ TEST_F(SleepRewardsTest, AGapOfTwoDaysRestartsTheStreakAndANextDayContinuesIt)
 {
     SleepOn(8);
     EXPECT_EQ(SleepRewards::GetState().firstDaySlept, 8);
-    EXPECT_EQ(g_events.back(), "151,true,-1,8");
+    EXPECT_EQ(g_sleepEvents.back(), "151,true,-1,8");
     SleepOn(9);
     EXPECT_EQ(SleepRewards::GetState().firstDaySlept, 8);
     EXPECT_EQ(SleepRewards::GetState().lastDaySlept, 9);
-    EXPECT_EQ(g_events.back(), "151,false,86400,9");
+    EXPECT_EQ(g_sleepEvents.back(), "151,false,86400,9");
     SleepOn(11);
     EXPECT_EQ(SleepRewards::GetState().firstDaySlept, 11);
     EXPECT_EQ(SleepRewards::GetState().lastDayAwarded, 10);
-    EXPECT_EQ(g_events.back(), "151,true,-1,11");
+    EXPECT_EQ(g_sleepEvents.back(), "151,true,-1,11");
 
     // Without lying down first a wake-up does nothing.
-    g_events.clear();
-    g_now = 12 * kDay;
+    g_sleepEvents.clear();
+    g_sleepNow = 12 * kDay;
     SleepRewards::ProcessWakeUp();
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_sleepEvents.empty());
     EXPECT_EQ(SleepRewards::GetState().lastDaySlept, 11);
 }
 
@@ -151,7 +151,7 @@ TEST_F(SleepRewardsTest, StreakDaysPayTheGreatestTableDayNotAboveThem)
         EXPECT_EQ(CurrencyManager::GetCoins(), coins[i]) << i;
         EXPECT_EQ(CurrencyManager::GetGems(), gems[i]) << i;
         const bool gemDay = i >= 2;
-        EXPECT_EQ(g_events.back(), "152,0," + std::to_string(i + 1) + "," + (gemDay ? "0,5" : "50,0")) << i;
+        EXPECT_EQ(g_sleepEvents.back(), "152,0," + std::to_string(i + 1) + "," + (gemDay ? "0,5" : "50,0")) << i;
     }
     EXPECT_EQ(SleepRewards::GetRewardTypeForDay(0), -1);
     EXPECT_EQ(SleepRewards::GetRewardAmountForDay(0), 0.0f);
@@ -167,13 +167,13 @@ TEST_F(SleepRewardsTest, AClaimMoreThanADayAfterTheLastSleepPaysTheStreakThenRes
     SleepOn(31);
     SleepOn(32);
     // Claimed on day 35: the streak reached day 3 (gems), then restarts.
-    g_now = 35 * kDay;
+    g_sleepNow = 35 * kDay;
     SleepRewards::ClaimReward();
     EXPECT_EQ(CurrencyManager::GetGems(), 5);
     EXPECT_EQ(SleepRewards::GetState().firstDaySlept, 35);
     EXPECT_EQ(SleepRewards::GetState().lastDaySlept, 35);
     EXPECT_EQ(SleepRewards::GetState().lastDayAwarded, 34);
-    EXPECT_EQ(g_events.back(), "152,216000,3,0,5");
+    EXPECT_EQ(g_sleepEvents.back(), "152,216000,3,0,5");
     SleepRewards::CheckPendingReward();
     EXPECT_TRUE(SleepPopupQueued()) << "day 35 counts as slept and is not paid";
 }
@@ -219,7 +219,7 @@ TEST_F(SleepRewardsTest, TheFourIntegersAreSavedInOrderAndReadBackWithDefaults)
     EXPECT_STREQ(text.CStr(), "{\"last_time_slept\":820800,\"last_day_slept\":9,\"first_day_slept\":8,"
                               "\"last_day_sleep_awarded\":9}");
 
-    g_now = 100 * kDay + 5;
+    g_sleepNow = 100 * kDay + 5;
     SleepRewards::Load(document.GetRoot());
     EXPECT_EQ(SleepRewards::GetState().lastTimeSlept, 820800);
     EXPECT_EQ(SleepRewards::GetState().firstDaySlept, 8);

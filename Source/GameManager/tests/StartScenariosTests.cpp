@@ -17,7 +17,7 @@
 
 namespace {
 
-int64_t g_now = 1000000;
+int64_t g_scenarioNow = 1000000;
 
 class StartScenariosTest : public ::testing::Test {
 protected:
@@ -27,8 +27,8 @@ protected:
         StartScenarios::Reset();
         GameManager::Reset();
         GameStates::Reset();
-        g_now = 1000000;
-        GameTime::SetClock([] { return g_now; });
+        g_scenarioNow = 1000000;
+        GameTime::SetClock([] { return g_scenarioNow; });
         standins::SetRecording(true);
     }
     void TearDown() override
@@ -163,7 +163,7 @@ TEST_F(StartScenariosTest, TheBackgroundDecidesBetweenNothingStagingAndARestart)
         TavAppCallback::Call(kTavAppEventEnteredBackground, nullptr);
         EXPECT_TRUE(StartScenarios::IsInBackground());
         EXPECT_EQ(standins::Count("SubScreenXP::HideAllBoosts"), 1u);
-        g_now += c.away;
+        g_scenarioNow += c.away;
         TavAppCallback::Call(kTavAppEventEnteringForeground, nullptr);
         EXPECT_FALSE(StartScenarios::IsInBackground());
         EXPECT_EQ(GameStates::GetRequestedState() == GameStates::kReturnToApp, c.returns) << c.away;

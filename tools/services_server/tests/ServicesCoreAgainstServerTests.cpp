@@ -28,7 +28,7 @@ using tav_services_server::EndpointScript;
 using tav_services_server::ServerSettings;
 using tav_services_server::ServicesServer;
 
-constexpr const char* kKey = "test-services-key";
+constexpr const char* kCoreKey = "test-services-key";
 constexpr const char* kPortalPath = "/quillo/portal.php";
 
 TavSvcsUser User(const char* id, const char* name)
@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(TavHTTP::Initialise(), 1);
         TavSvcsStandIns::Reset();
         ServerSettings settings;
-        settings.servicesKey = kKey;
+        settings.servicesKey = kCoreKey;
         ASSERT_TRUE(m_server.Start(settings));
         m_device.productVersion.AssignCString("1.0");
         m_device.clientId.AssignCString("client-1");
@@ -87,7 +87,7 @@ protected:
     {
         TavSvcsCoreSettings settings;
         settings.online.portalURL = m_server.GetPortalURL();
-        settings.online.servicesKey = kKey;
+        settings.online.servicesKey = kCoreKey;
         settings.deviceIdentifier = "device-1";
         settings.device = &m_device;
         settings.portalDeadlineSeconds = 2;
