@@ -265,6 +265,7 @@ TEST_F(TavHTTPServerTest, SynchronousGetCarriesHeadersBothWays)
     EXPECT_NE(requests[0].Header("accept-encoding").find("gzip"), std::string::npos);
     EXPECT_EQ(requests[0].Header("user-agent").rfind("Tumbo/1.2 TavHTTP/libcurl/", 0), 0u);
     EXPECT_NE(requests[0].Header("user-agent").find(" Linux/6.1"), std::string::npos);
+    EXPECT_EQ(requests[0].Header("user-agent"), TavHTTP::GetUserAgent());
 }
 
 TEST_F(TavHTTPServerTest, SynchronousPostSendsTheBody)
@@ -714,6 +715,7 @@ TEST_F(TavHTTPWithoutCurlTest, EveryRequestFailsAndSaysWhy)
     EXPECT_EQ(TavHTTP::GetAndSaveToFile(url.c_str(), "DOCUMENTS:u.bin", 0, 30, nullptr, nullptr, "", nullptr),
               TavHTTP::kDownloadFailed);
     EXPECT_TRUE(m_server->Requests().empty());
+    EXPECT_STREQ(TavHTTP::GetUserAgent(), "");
 
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string line = "TavHTTP: libcurl could not be loaded (libtav-no-such-curl.so.4";
