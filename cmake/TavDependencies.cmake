@@ -9,6 +9,12 @@ pkg_check_modules(TAV_BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(TAV_YAJL REQUIRED IMPORTED_TARGET yajl)
 pkg_check_modules(TAV_CURL REQUIRED IMPORTED_TARGET libcurl)
+# The HTTP client opens libcurl at run time rather than linking it, so that
+# the program does not load it and its libraries before the first frame: its
+# header only.
+add_library(TavCurl::Headers INTERFACE IMPORTED)
+target_include_directories(TavCurl::Headers INTERFACE ${TAV_CURL_INCLUDE_DIRS})
+target_compile_options(TavCurl::Headers INTERFACE ${TAV_CURL_CFLAGS_OTHER})
 find_package(PNG REQUIRED)
 # Ogg Vorbis decoding (the audio kit) and encoding (the audio bank writer).
 pkg_check_modules(TAV_VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)

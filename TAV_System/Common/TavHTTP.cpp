@@ -8,9 +8,8 @@
 #include "TavMutex.h"
 #include "TavSHA1.h"
 #include "TavString.h"
+#include "internal/TavCurlLibrary.h"
 #include "internal/TavHTTPInternal.h"
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -24,6 +23,8 @@
 
 namespace {
 
+using TavHTTPInternal::Curl;
+
 TavMemoryId& HTTPMemoryId()
 {
     static TavMemoryId s_id("TavHTTP");
@@ -34,12 +35,23 @@ std::atomic<int32_t> g_initialised{0};
 std::string g_userAgent;
 TavHTTPSettings g_settings;
 
-// libcurl's global set-up (its TLS library's above all) is not part of the
-// start: the HTTP thread does it as it begins, beside the main thread's first
-// frame, and a transfer started before that does it first. libcurl 7.84 and
-// later allow it from any thread; the mutex keeps it to one.
+// Opening libcurl and its global set-up (its TLS library's above all) are
+// not part of the start: the HTTP thread does them as it begins, beside the
+// main thread's first frame, and a transfer started before that does them
+// first. libcurl 7.84 and later allow the set-up from any thread; the mutex
+// keeps it to one. The user agent names libcurl's version, so it is made
+// then too.
 std::mutex g_curlMutex;
 bool g_curlStarted = false;
+
+// Under g_curlMutex, with libcurl open.
+void MakeUserAgent()
+{
+    char agent[512];
+    std::snprintf(agent, sizeof(agent), "%s/%s %s/%s %s/%s", g_settings.bundleName, g_settings.bundleVersion,
+                  "TavHTTP", Curl().version(), g_settings.systemName, g_settings.systemVersion);
+    g_userAgent = agent;
+}
 
 int32_t SpeedTime(int32_t timeout)
 {
@@ -56,23 +68,23 @@ int ProgressCallback(void* clientp, curl_off_t dltotal, curl_off_t dlnow, curl_o
 
 void SetCommonOptions(CURL* handle, const char* url, int32_t speedTime)
 {
-    curl_easy_setopt(handle, CURLOPT_URL, url);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, g_userAgent.c_str());
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
+    Curl().easySetopt(handle, CURLOPT_URL, url);
+    Curl().easySetopt(handle, CURLOPT_USERAGENT, g_userAgent.c_str());
+    Curl().easySetopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
     // Only the web's own schemes, whatever a caller's URL says.
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(speedTime));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    Curl().easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easySetopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(speedTime));
+    Curl().easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
 }
 
 void SetProgress(CURL* handle, TavHTTPTransferToken* token)
 {
     if (!token)
         return;
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, token);
+    Curl().easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+    Curl().easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    Curl().easySetopt(handle, CURLOPT_XFERINFODATA, token);
 }
 
 bool IsRedirectStatus(long status)
@@ -343,7 +355,7 @@ int32_t RunDownload(const DownloadRequest& request)
     context.sha1 = &sha1;
     context.headers = headers;
 
-    CURL* handle = TavHTTPInternal::StartCurl() ? curl_easy_init() : nullptr;
+    CURL* handle = TavHTTPInternal::StartCurl() ? Curl().easyInit() : nullptr;
     if (!handle)
         return TavHTTP::kDownloadFailed;
     SetCommonOptions(handle, request.url, request.speedTime);
@@ -351,29 +363,29 @@ int32_t RunDownload(const DownloadRequest& request)
     std::string modified;
     if (request.modifiedSince) {
         modified = std::string("If-Modified-Since: ") + request.modifiedSince;
-        list = curl_slist_append(nullptr, modified.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
+        list = Curl().slistAppend(nullptr, modified.c_str());
+        Curl().easySetopt(handle, CURLOPT_HTTPHEADER, list);
     } else {
-        curl_easy_setopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
+        Curl().easySetopt(handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
     }
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 0L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 0L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileWriter);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &DownloadHeaderCallback);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &context);
+    Curl().easySetopt(handle, CURLOPT_CONNECTTIMEOUT, 0L);
+    Curl().easySetopt(handle, CURLOPT_TIMEOUT, 0L);
+    Curl().easySetopt(handle, CURLOPT_WRITEFUNCTION, &FileWriter);
+    Curl().easySetopt(handle, CURLOPT_WRITEDATA, &context);
+    Curl().easySetopt(handle, CURLOPT_HEADERFUNCTION, &DownloadHeaderCallback);
+    Curl().easySetopt(handle, CURLOPT_HEADERDATA, &context);
     SetProgress(handle, request.token);
 
     if (request.token)
         request.token->Attach(handle);
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = Curl().easyPerform(handle);
     if (request.token)
         request.token->Detach();
     long status = -1;
     if (code == CURLE_OK)
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(handle);
-    curl_slist_free_all(list);
+        Curl().easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easyCleanup(handle);
+    Curl().slistFreeAll(list);
 
     int32_t result = TavHTTP::MapDownloadResult(code, static_cast<int32_t>(status));
     // A piece that could not be stored, or content that could not be
@@ -482,8 +494,11 @@ size_t TavHTTPInternal::ResponseHeaderCallback(char* data, size_t size, size_t c
 int32_t TavHTTPInternal::StartCurl()
 {
     std::lock_guard<std::mutex> lock(g_curlMutex);
-    if (!g_curlStarted)
-        g_curlStarted = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+    if (!g_curlStarted && TavHTTPInternal::OpenCurl()) {
+        g_curlStarted = Curl().globalInit(CURL_GLOBAL_ALL) == CURLE_OK;
+        if (g_curlStarted)
+            MakeUserAgent();
+    }
     return g_curlStarted ? 1 : 0;
 }
 
@@ -491,33 +506,33 @@ void* TavHTTPInternal::CreateTransfer(const TransferSetup& setup)
 {
     if (!StartCurl())
         return nullptr;
-    CURL* handle = curl_easy_init();
+    CURL* handle = Curl().easyInit();
     if (!handle)
         return nullptr;
     SetCommonOptions(handle, setup.url, SpeedTime(setup.timeout));
     if (setup.headers)
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, setup.headers);
+        Curl().easySetopt(handle, CURLOPT_HTTPHEADER, setup.headers);
     if (setup.setMethod) {
         if (setup.body && setup.bodySize > 0) {
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(setup.bodySize));
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, setup.body);
+            Curl().easySetopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(setup.bodySize));
+            Curl().easySetopt(handle, CURLOPT_POSTFIELDS, setup.body);
         } else {
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            Curl().easySetopt(handle, CURLOPT_HTTPGET, 1L);
         }
     }
     if (setup.totalTimeout > 0)
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(setup.totalTimeout));
+        Curl().easySetopt(handle, CURLOPT_TIMEOUT, static_cast<long>(setup.totalTimeout));
     if (setup.caFile && setup.caFile[0])
-        curl_easy_setopt(handle, CURLOPT_CAINFO, setup.caFile);
+        Curl().easySetopt(handle, CURLOPT_CAINFO, setup.caFile);
     TavHTTPResponse* response = setup.response;
     response->bodyLimit = setup.maxBodySize;
     if (response->body && !response->bodyOwned)
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &UserBufferWriter);
+        Curl().easySetopt(handle, CURLOPT_WRITEFUNCTION, &UserBufferWriter);
     else
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &GrowingWriter);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, response);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ResponseHeaderCallback);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, response);
+        Curl().easySetopt(handle, CURLOPT_WRITEFUNCTION, &GrowingWriter);
+    Curl().easySetopt(handle, CURLOPT_WRITEDATA, response);
+    Curl().easySetopt(handle, CURLOPT_HEADERFUNCTION, &ResponseHeaderCallback);
+    Curl().easySetopt(handle, CURLOPT_HEADERDATA, response);
     SetProgress(handle, setup.token);
     return handle;
 }
@@ -528,13 +543,13 @@ int32_t TavHTTPInternal::PrepareRedirect(void* handle, int32_t* method, int32_t*
     if (*redirectsLeft <= 0)
         return 0;
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (!IsRedirectStatus(status))
         return 0;
     char* target = nullptr;
     char* from = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &target);
-    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &from);
+    Curl().easyGetinfo(handle, CURLINFO_REDIRECT_URL, &target);
+    Curl().easyGetinfo(handle, CURLINFO_EFFECTIVE_URL, &from);
     if (!target || !from)
         return 0;
     // 303 turns a POST into a GET; 301 and 302 keep the POST (as 307 and
@@ -544,9 +559,9 @@ int32_t TavHTTPInternal::PrepareRedirect(void* handle, int32_t* method, int32_t*
     if (!TavHTTP::IsRedirectAllowed(from, target, keepsBody ? 1 : 0))
         return 0;
     const std::string next(target); // the handle owns the text it gave
-    curl_easy_setopt(handle, CURLOPT_URL, next.c_str());
+    Curl().easySetopt(handle, CURLOPT_URL, next.c_str());
     if (toGet) {
-        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        Curl().easySetopt(handle, CURLOPT_HTTPGET, 1L);
         *method = TavHTTPRequest::kMethodGet;
     }
     --*redirectsLeft;
@@ -622,7 +637,7 @@ int32_t TavHTTPTransferToken::Progress(float expected, float received, float)
     m_bytesReceived = received;
     if (m_handle) {
         double total = 0.0;
-        curl_easy_getinfo(static_cast<CURL*>(m_handle), CURLINFO_TOTAL_TIME, &total);
+        Curl().easyGetinfo(static_cast<CURL*>(m_handle), CURLINFO_TOTAL_TIME, &total);
         m_secondsElapsed = static_cast<float>(total);
     }
     return m_cancel ? 1 : 0;
@@ -635,11 +650,13 @@ int32_t TavHTTP::Initialise(const TavHTTPSettings& settings)
 {
     if (g_initialised.load())
         return 1;
-    g_settings = settings;
-    char agent[512];
-    std::snprintf(agent, sizeof(agent), "%s/%s %s/%s %s/%s", settings.bundleName, settings.bundleVersion, "TavHTTP",
-                  curl_version(), settings.systemName, settings.systemVersion);
-    g_userAgent = agent;
+    {
+        std::lock_guard<std::mutex> lock(g_curlMutex);
+        g_settings = settings;
+        g_userAgent.clear();
+        if (g_curlStarted)
+            MakeUserAgent();
+    }
     TavHTTPThread::Initialise();
     TavHTTPThread::Start();
     g_initialised.store(1);
@@ -654,7 +671,7 @@ void TavHTTP::Shutdown()
     g_initialised.store(0);
     std::lock_guard<std::mutex> lock(g_curlMutex);
     if (g_curlStarted)
-        curl_global_cleanup();
+        Curl().globalCleanup();
     g_curlStarted = false;
 }
 
@@ -665,6 +682,8 @@ int32_t TavHTTP::IsInitialised()
 
 const char* TavHTTP::GetUserAgent()
 {
+    TavHTTPInternal::StartCurl(); // the agent names libcurl's version
+    std::lock_guard<std::mutex> lock(g_curlMutex);
     return g_userAgent.c_str();
 }
 
@@ -715,8 +734,10 @@ int32_t Queue(const char* url, int32_t method, const void* body, int32_t bodySiz
         request->totalTimeout = options->totalTimeout;
         request->caFile.AssignCString(options->caFile ? options->caFile : "");
         request->followRedirects = options->followRedirects;
-        for (int32_t i = 0; i < options->headerCount; ++i) {
-            curl_slist* list = curl_slist_append(request->headerList, options->headers[i].CStr());
+        // Without libcurl the request fails as it starts; its headers are not needed.
+        const int32_t headerCount = TavHTTPInternal::OpenCurl() ? options->headerCount : 0;
+        for (int32_t i = 0; i < headerCount; ++i) {
+            curl_slist* list = Curl().slistAppend(request->headerList, options->headers[i].CStr());
             if (list)
                 request->headerList = list;
         }
@@ -787,7 +808,7 @@ int32_t TavHTTP::SendRequest(const char* url, const void* body, int32_t bodySize
                              TavHTTPTransferToken* token)
 {
     response.Reset();
-    if (!g_initialised.load() || !url) {
+    if (!g_initialised.load() || !url || !TavHTTPInternal::StartCurl()) {
         response.transferResult = CURLE_FAILED_INIT;
         return 0;
     }
@@ -797,7 +818,7 @@ int32_t TavHTTP::SendRequest(const char* url, const void* body, int32_t bodySize
         response.SetUserBuffer(used.userBuffer, used.userBufferSize);
     curl_slist* list = nullptr;
     for (int32_t i = 0; i < used.headerCount; ++i) {
-        curl_slist* grown = curl_slist_append(list, used.headers[i].CStr());
+        curl_slist* grown = Curl().slistAppend(list, used.headers[i].CStr());
         if (grown)
             list = grown;
     }
@@ -814,7 +835,7 @@ int32_t TavHTTP::SendRequest(const char* url, const void* body, int32_t bodySize
     setup.token = token;
     CURL* handle = static_cast<CURL*>(TavHTTPInternal::CreateTransfer(setup));
     if (!handle) {
-        curl_slist_free_all(list);
+        Curl().slistFreeAll(list);
         response.transferResult = CURLE_FAILED_INIT;
         return 0;
     }
@@ -824,19 +845,19 @@ int32_t TavHTTP::SendRequest(const char* url, const void* body, int32_t bodySize
         token->Attach(handle);
     CURLcode code;
     for (;;) {
-        code = curl_easy_perform(handle);
+        code = Curl().easyPerform(handle);
         if (code != CURLE_OK)
             break;
         long status = -1;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         response.statusCode = static_cast<int32_t>(status);
         if (!TavHTTPInternal::PrepareRedirect(handle, &method, &redirectsLeft, &response))
             break;
     }
     if (token)
         token->Detach();
-    curl_easy_cleanup(handle);
-    curl_slist_free_all(list);
+    Curl().easyCleanup(handle);
+    Curl().slistFreeAll(list);
     response.transferResult = code;
     return code == CURLE_OK ? 1 : 0;
 }

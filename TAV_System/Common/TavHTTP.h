@@ -133,17 +133,19 @@ public:
     };
     static constexpr int32_t kMaxHeaderText = 8192;
 
-    // The user agent
+    // Keeps the settings and starts the HTTP thread, which opens libcurl (at
+    // run time, not linked), does its global set-up and makes the user agent
     // "<bundle name>/<bundle version> TavHTTP/<libcurl version> <system name>/<system version>"
-    // and the HTTP thread, which starts libcurl (its global set-up is kept
-    // off the caller's thread; a transfer begun first starts it itself). 1; a
-    // second call answers 1 and changes nothing. When libcurl cannot start,
-    // every transfer fails.
+    // off the caller's thread; a transfer begun first does it itself. 1; a
+    // second call answers 1 and changes nothing. When libcurl is missing or
+    // cannot start, every transfer fails and the log says why.
     static int32_t Initialise(const TavHTTPSettings& settings = TavHTTPSettings());
     // Stops the HTTP thread, frees the pool and ends libcurl (tests and
     // orderly exits; the running game never calls it).
     static void Shutdown();
     static int32_t IsInitialised();
+    // Opens libcurl on the calling thread when the HTTP thread has not yet,
+    // as the agent names its version; empty when libcurl is missing.
     static const char* GetUserAgent();
     static int32_t GetWorkerDelay();
     static int32_t GetMaxBodySize();

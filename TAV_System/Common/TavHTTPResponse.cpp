@@ -1,8 +1,7 @@
 #include "TavHTTPResponse.h"
 
+#include "internal/TavCurlLibrary.h"
 #include "internal/TavHTTPInternal.h"
-
-#include <curl/curl.h>
 
 #include <strings.h>
 
@@ -91,7 +90,12 @@ void TavHTTPResponse::ClearContent()
 
 const char* TavHTTPResponse::GetCurlErrorText() const
 {
-    return curl_easy_strerror(static_cast<CURLcode>(transferResult));
+    if (const TavCurlLibrary* curl = TavHTTPInternal::OpenedCurl())
+        return curl->easyStrerror(static_cast<CURLcode>(transferResult));
+    if (transferResult == CURLE_OK)
+        return "No error";
+    // Nothing was sent: say why rather than a bare set-up failure.
+    return TavHTTPInternal::CurlOpenError() ? "libcurl could not be loaded" : "Failed initialization";
 }
 
 const char* TavHTTPResponse::FindHeader(const char* name) const

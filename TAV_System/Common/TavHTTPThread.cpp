@@ -6,13 +6,14 @@
 #include "TavMemory.h"
 #include "TavMutex.h"
 #include "TavThread.h"
+#include "internal/TavCurlLibrary.h"
 #include "internal/TavHTTPInternal.h"
-
-#include <curl/curl.h>
 
 #include <atomic>
 
 namespace {
+
+using TavHTTPInternal::Curl;
 
 TavMemoryId& ThreadMemoryId()
 {
@@ -41,8 +42,8 @@ void StopTransfer(TavHTTPRequest* request)
 {
     if (!request->transferHandle)
         return;
-    curl_multi_remove_handle(g_state->multi, request->transferHandle);
-    curl_easy_cleanup(request->transferHandle);
+    Curl().multiRemoveHandle(g_state->multi, request->transferHandle);
+    Curl().easyCleanup(request->transferHandle);
     request->transferHandle = nullptr;
 }
 
@@ -83,9 +84,9 @@ void StartQueued()
         setup.response = request->response;
         request->transferHandle = TavHTTPInternal::CreateTransfer(setup);
         if (!request->transferHandle ||
-            curl_multi_add_handle(g_state->multi, request->transferHandle) != CURLM_OK) {
+            Curl().multiAddHandle(g_state->multi, request->transferHandle) != CURLM_OK) {
             if (request->transferHandle)
-                curl_easy_cleanup(request->transferHandle);
+                Curl().easyCleanup(request->transferHandle);
             request->transferHandle = nullptr;
             request->response->transferResult = CURLE_FAILED_INIT;
             request->finished = 1;
@@ -97,6 +98,8 @@ void StartQueued()
 
 void Perform()
 {
+    if (!g_state->multi)
+        return; // libcurl is missing: every request was failed as it started
     bool running;
     {
         TavScopedLock lock(g_state->mutex);
@@ -104,17 +107,17 @@ void Perform()
     }
     if (running) {
         long timeout = -1;
-        if (curl_multi_timeout(g_state->multi, &timeout) == CURLM_OK) {
+        if (Curl().multiTimeout(g_state->multi, &timeout) == CURLM_OK) {
             const int wait = (timeout >= 0 && timeout < 2000) ? static_cast<int>(timeout) : 1000;
             int descriptors = 0;
-            if (curl_multi_wait(g_state->multi, nullptr, 0, wait, &descriptors) == CURLM_OK) {
+            if (Curl().multiWait(g_state->multi, nullptr, 0, wait, &descriptors) == CURLM_OK) {
                 int stillRunning = 0;
-                curl_multi_perform(g_state->multi, &stillRunning);
+                Curl().multiPerform(g_state->multi, &stillRunning);
             }
         }
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(g_state->multi, &left)) {
+    while (CURLMsg* message = Curl().multiInfoRead(g_state->multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         TavScopedLock lock(g_state->mutex);
@@ -125,14 +128,14 @@ void Perform()
             const CURLcode code = message->data.result;
             if (code == CURLE_OK) {
                 long status = -1;
-                curl_easy_getinfo(request->transferHandle, CURLINFO_RESPONSE_CODE, &status);
+                Curl().easyGetinfo(request->transferHandle, CURLINFO_RESPONSE_CODE, &status);
                 request->response->statusCode = static_cast<int32_t>(status);
                 if (request->followRedirects &&
                     TavHTTPInternal::PrepareRedirect(request->transferHandle, &request->method,
                                                      &request->redirectsLeft, request->response)) {
                     // Same handle, next leg: it runs again from the start.
-                    curl_multi_remove_handle(g_state->multi, request->transferHandle);
-                    if (curl_multi_add_handle(g_state->multi, request->transferHandle) == CURLM_OK)
+                    Curl().multiRemoveHandle(g_state->multi, request->transferHandle);
+                    if (Curl().multiAddHandle(g_state->multi, request->transferHandle) == CURLM_OK)
                         break;
                 }
             }
@@ -166,8 +169,8 @@ void Collect()
 void ThreadFunction(void*)
 {
     TavThread::ApplyWorkerPriority();
-    TavHTTPInternal::StartCurl();
-    g_state->multi = curl_multi_init();
+    // Opens libcurl here, beside the main thread's first frames.
+    g_state->multi = TavHTTPInternal::StartCurl() ? Curl().multiInit() : nullptr;
     while (!g_state->stop.load()) {
         g_state->wake.Wait();
         if (g_state->stop.load())
@@ -180,7 +183,8 @@ void ThreadFunction(void*)
     TavScopedLock lock(g_state->mutex);
     for (auto* node = g_state->runningList.GetHead(); node; node = node->next)
         StopTransfer(node->item);
-    curl_multi_cleanup(g_state->multi);
+    if (g_state->multi)
+        Curl().multiCleanup(g_state->multi);
     g_state->multi = nullptr;
 }
 
@@ -207,7 +211,7 @@ void TavHTTPRequest::Reset()
     finished = 0;
     redirectsLeft = 0;
     if (headerList)
-        curl_slist_free_all(headerList);
+        Curl().slistFreeAll(headerList);
     headerList = nullptr;
     TavHTTPInternal::FreeBlock(body);
     body = nullptr;

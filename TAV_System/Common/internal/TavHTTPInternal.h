@@ -42,9 +42,10 @@ struct TransferSetup {
     TavHTTPTransferToken* token = nullptr;
 };
 
-// libcurl's global set-up, done once (again after TavHTTP::Shutdown) by
-// whichever thread needs libcurl first; 1 when libcurl is ready, 0 when its
-// set-up failed (every transfer then fails).
+// Opens libcurl and does its global set-up, once (the set-up again after
+// TavHTTP::Shutdown), on whichever thread needs libcurl first; 1 when libcurl
+// is ready, 0 when it is missing or its set-up failed (every transfer then
+// fails).
 int32_t StartCurl();
 
 // A libcurl easy handle set up for the transfer (null when libcurl refuses).

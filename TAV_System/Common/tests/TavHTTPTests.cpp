@@ -3,6 +3,7 @@
 #include "TavMD5.h"
 #include "TavSHA1.h"
 #include "TavString.h"
+#include "internal/TavCurlLibrary.h"
 #include "internal/TavHTTPInternal.h"
 
 #include "TavFileTestFixture.h"
@@ -264,6 +265,7 @@ TEST_F(TavHTTPServerTest, SynchronousGetCarriesHeadersBothWays)
     EXPECT_NE(requests[0].Header("accept-encoding").find("gzip"), std::string::npos);
     EXPECT_EQ(requests[0].Header("user-agent").rfind("Tumbo/1.2 TavHTTP/libcurl/", 0), 0u);
     EXPECT_NE(requests[0].Header("user-agent").find(" Linux/6.1"), std::string::npos);
+    EXPECT_EQ(requests[0].Header("user-agent"), TavHTTP::GetUserAgent());
 }
 
 TEST_F(TavHTTPServerTest, SynchronousPostSendsTheBody)
@@ -670,6 +672,55 @@ TEST_F(TavHTTPServerTest, DownloadWhoseWritesFailIsAFailure)
         ::testing::ExitedWithCode(21), "");
     // The earlier file stays as it was.
     EXPECT_EQ(ReadDisk("docs/keep.bin"), "previous");
+}
+
+// libcurl is opened on first use, not linked. Where it cannot be opened (here
+// a file name that does not exist), every way of sending fails as a set-up
+// failure, nothing reaches the server and the log says why, once.
+class TavHTTPWithoutCurlTest : public TavHTTPServerTest {
+protected:
+    void SetUp() override
+    {
+        TavHTTPInternal::SetCurlLibraryName("libtav-no-such-curl.so.4");
+        testing::internal::CaptureStderr(); // the HTTP thread starts in SetUp
+        TavHTTPServerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TavHTTPServerTest::TearDown();
+        TavHTTPInternal::SetCurlLibraryName(nullptr);
+    }
+};
+
+TEST_F(TavHTTPWithoutCurlTest, EveryRequestFailsAndSaysWhy)
+{
+    Serve([](const tavtest::HttpRequest&) { return tavtest::HttpReply(); });
+    const std::string url = Url();
+    TavStringT header("X-Game: tumbo");
+    TavHTTPRequestOptions options(&header, 1, 30, nullptr, 0, 0);
+
+    TavHTTPResponse sent;
+    EXPECT_EQ(TavHTTP::SendRequest(url.c_str(), "body", 4, &options, sent, nullptr), 0);
+    EXPECT_EQ(sent.GetTransferResult(), CURLE_FAILED_INIT);
+    EXPECT_STREQ(sent.GetCurlErrorText(), "libcurl could not be loaded");
+
+    const int32_t id = TavHTTP::GetAsync(url.c_str(), &options, 0);
+    ASSERT_GE(id, 0);
+    TavHTTPResponse queued;
+    ASSERT_EQ(Poll(id, queued), TavHTTP::kResponseDone);
+    EXPECT_EQ(queued.GetStatusCode(), -1);
+    EXPECT_EQ(queued.GetTransferResult(), CURLE_FAILED_INIT);
+    TavHTTP::ReleaseRequest(id);
+
+    EXPECT_EQ(TavHTTP::GetAndSaveToFile(url.c_str(), "DOCUMENTS:u.bin", 0, 30, nullptr, nullptr, "", nullptr),
+              TavHTTP::kDownloadFailed);
+    EXPECT_TRUE(m_server->Requests().empty());
+    EXPECT_STREQ(TavHTTP::GetUserAgent(), "");
+
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "TavHTTP: libcurl could not be loaded (libtav-no-such-curl.so.4";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged more than once: " << log;
 }
 
 } // namespace
