@@ -710,13 +710,16 @@ TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
 }
 
-// The play statistics grow while the program runs and carry over: after two
-// runs the stored time in game is the first run's time plus the second's
-// frames, and the stored file was taken back each time (none kept aside).
+// The play statistics grow while the program runs and carry over: the second
+// run adds its own main-game frames to the first run's stored time (neither
+// restarting from zero nor counting the first run twice), and the stored file
+// was taken back each time (none kept aside). How long the loading bar runs
+// before the main game differs between runs (the worker's progress
+// steers its speed).
 TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
 {
     tavtest::TempDir folder;
-    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 20 --size 80x48 --scale 1 --data-dir '" +
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 400 --size 80x48 --scale 1 --data-dir '" +
                                 folder.Str() + "' > /dev/null 2>&1";
     const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
     auto timeInGame = [&] {
@@ -728,18 +731,15 @@ TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
     };
     ASSERT_EQ(std::system(command.c_str()), 0);
     const float first = timeInGame();
-    ASSERT_GT(first, 0.0f);
-    // The frames of a run, each adding the fixed step of the headless clock.
-    const float step = 1.0f / 30.0f;
-    int frames = 0;
-    for (float sum = 0.0f; sum < first && frames < 1000; sum += step)
-        ++frames;
-    ASSERT_LT(frames, 1000);
+    ASSERT_GT(first, 1.0f);
     ASSERT_EQ(std::system(command.c_str()), 0);
-    float expected = first;
-    for (int i = 0; i < frames; ++i)
-        expected += step;
-    EXPECT_EQ(timeInGame(), expected);
+    const float added = timeInGame() - first;
+    // Each frame adds the fixed step of the headless clock.
+    const float step = 1.0f / 30.0f;
+    const float frames = added / step;
+    EXPECT_NEAR(frames, std::round(frames), 0.05f) << added;
+    EXPECT_GT(added, first * 0.5f);
+    EXPECT_LT(added, first * 1.5f);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);
 }
 
