@@ -59,10 +59,10 @@ void Hide()
     g_shown = false;
 }
 
-// The key of a specification's hint, or empty when it is unknown.
-std::string KeyFor(const char* specificationName)
+// The key of an object spec's hint, or empty when it is unknown.
+std::string KeyFor(const char* specName)
 {
-    const char* itemId = specificationName ? DynamicObjectSpecification::GetItemIdForName(specificationName) : nullptr;
+    const char* itemId = specName ? DynamicObjectSpecification::GetItemIdForName(specName) : nullptr;
     const char* factoryType = itemId ? DynamicObjectSpecification::GetFactoryTypeForItemId(itemId) : nullptr;
     return factoryType ? std::string(kHintPrefix) + factoryType : std::string();
 }
@@ -118,9 +118,9 @@ bool IdleHints::IsUnseen(const char* name)
     return inventory && name && !inventory->HasSeenInstructions(TavStringT(name));
 }
 
-bool IdleHints::HasPendingHint(const char* specificationName)
+bool IdleHints::HasPendingHint(const char* specName)
 {
-    const std::string key = KeyFor(specificationName);
+    const std::string key = KeyFor(specName);
     return !key.empty() && IsUnseen(key.c_str());
 }
 

@@ -5,7 +5,7 @@
 // one whose anchor lies nearest the middle of the screen shows its hint.
 // Inside a training minigame the minigame's own prompt shows instead.
 //
-// A hint is keyed "idle_hint_" + the object specification's FactoryType and
+// A hint is keyed "idle_hint_" + the object spec's FactoryType and
 // is pending while the key is not among the profile's seen instructions.
 //
 // Main thread only.
@@ -57,9 +57,9 @@ void SetEnvironment(const Environment& environment);
 
 void MarkSeen(const char* name);
 bool IsUnseen(const char* name);
-// Whether the hint of the specification's factory type is pending (false
-// for an unknown specification).
-bool HasPendingHint(const char* specificationName);
+// Whether the hint of the object spec's factory type is pending (false
+// for an unknown object spec).
+bool HasPendingHint(const char* specName);
 bool IsHintPending(const HintedObject& object);
 // Lists the object when it has a hints component and its hint is pending.
 void RegisterObject(HintedObject* object);

@@ -2,7 +2,7 @@
 
 // How many training sessions the player completed on each training item and
 // how many successful training moves made on it, saved as
-// "TRAINING_PROGRESSION_DATA". Keys are the items' specification names,
+// "TRAINING_PROGRESSION_DATA". Keys are the items' object spec names,
 // compared byte for byte (two names differing in case are two entries).
 // The static operations reach the record of the profile (ProfileManager);
 // without a profile the getters answer 0 (GetOrCreateEntry null) and the

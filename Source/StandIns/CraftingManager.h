@@ -24,7 +24,7 @@ const CartUpgrade* GetOwnedCartUpgradeByName(const char* name, int32_t ownedLeve
 // them all.
 void AddCartUpgrade(const char* name, const CartUpgrade& upgrade);
 void ClearCartUpgrades();
-// The specification name of the consumable of that name (the stand-in: the
+// The object spec name of the consumable of that name (the stand-in: the
 // name itself).
 const char* GetConsumableSpecification(const char* name);
 // The first consumable whose effect type is the one given (2 stumbling, 3

@@ -35,13 +35,13 @@ void DynamicObject::ReattachInventoryUsage()
 }
 
 
-void DynamicObject::CreateFromSpecification(const char* specification, const float position[3],
+void DynamicObject::CreateFromSpecification(const char* spec, const float position[3],
                                            const TavDictionaryEntry* settings)
 {
     TavStringT text;
     if (settings)
         TavDictionaryEntry::Write(settings, &text, 0, 1);
-    standins::RecordF("DynamicObject::CreateFromSpecification", "%s,%g,%g,%g,%s", specification,
+    standins::RecordF("DynamicObject::CreateFromSpecification", "%s,%g,%g,%g,%s", spec,
                       static_cast<double>(position[0]), static_cast<double>(position[1]),
                       static_cast<double>(position[2]), text.CStr());
 }

@@ -15,7 +15,7 @@ int32_t FindAllWithLabel(const char* label);
 void RemoveAllPlacedObjects();
 void DetachInventoryUsage();
 void ReattachInventoryUsage();
-// Creates an object of the named specification at the position (no
+// Creates an object of the named object spec at the position (no
 // orientation) with the settings object the object reads.
-void CreateFromSpecification(const char* specification, const float position[3], const TavDictionaryEntry* settings);
+void CreateFromSpecification(const char* spec, const float position[3], const TavDictionaryEntry* settings);
 } // namespace DynamicObject

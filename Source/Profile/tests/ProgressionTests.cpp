@@ -162,7 +162,7 @@ TEST_F(ProgressionTest, PendingRewardsMergeAndGrantWhatWasAsked)
 
 // Parses the recorded creation "spec,x,y,z,settings".
 struct Spawn {
-    std::string specification;
+    std::string spec;
     float position[3] = {};
     std::string settings;
 };
@@ -172,7 +172,7 @@ Spawn ParseSpawn(const std::string& call)
     const std::string prefix = "DynamicObject::CreateFromSpecification(";
     std::string rest = call.substr(prefix.size(), call.size() - prefix.size() - 1);
     const size_t comma = rest.find(',');
-    spawn.specification = rest.substr(0, comma);
+    spawn.spec = rest.substr(0, comma);
     int consumed = 0;
     std::sscanf(rest.c_str() + comma + 1, "%g,%g,%g,%n", &spawn.position[0], &spawn.position[1], &spawn.position[2],
                 &consumed);
@@ -207,7 +207,7 @@ TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
     ASSERT_EQ(spawns.size(), 1u);
     EXPECT_EQ(Pending(), (std::vector<std::string>{"egg 2 0"}));
     const Spawn spawn = ParseSpawn(spawns[0]);
-    EXPECT_EQ(spawn.specification, "egg");
+    EXPECT_EQ(spawn.spec, "egg");
     EXPECT_NEAR(spawn.position[0], 2.0f, 0.1001f);
     EXPECT_FLOAT_EQ(spawn.position[1], 7.0f);
     EXPECT_NEAR(spawn.position[2], 4.5f, 0.1001f); // z capped at 4.5
@@ -221,7 +221,7 @@ TEST_F(ProgressionTest, EggsWaitThenSpawnOnePerFrameAboveTheCharacter)
     Progression::GrantAllPendingRewards();
     spawns = standins::CallsStartingWith("DynamicObject::CreateFromSpecification");
     ASSERT_EQ(spawns.size(), 4u);
-    EXPECT_EQ(ParseSpawn(spawns[3]).specification, "acorn");
+    EXPECT_EQ(ParseSpawn(spawns[3]).spec, "acorn");
     EXPECT_EQ(ParseSpawn(spawns[3]).settings.rfind(R"({"COLLECT_VALUE":4,)", 0), 0u);
     EXPECT_TRUE(Pending().empty());
 }
