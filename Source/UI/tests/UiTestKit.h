@@ -30,19 +30,7 @@ using platform::flashui::Value;
 inline std::string MovieJson(const std::string& children, const std::string& script = "",
                              const std::string& extra = "")
 {
-    std::string escaped;
-    for (char c : script) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        if (c == '\n') {
-            escaped += "\\n";
-            continue;
-        }
-        escaped += c;
-    }
-    return R"({"uiMovie":1,"stage":{"width":1024,"height":768,"frameRate":30},)" + extra +
-           R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" +
-           children + R"(]},"script":")" + escaped + "\"}";
+    return platform::flashui::testing::MovieJson(children, script, extra, {1024, 768, 30});
 }
 
 class UiKitTest : public ::testing::Test {

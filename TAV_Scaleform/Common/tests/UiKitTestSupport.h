@@ -23,19 +23,7 @@ using namespace platform::flashui;
 inline std::string MovieJson(const std::string& children, const std::string& script = "",
                              const std::string& extra = "")
 {
-    std::string escaped;
-    for (char c : script) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        if (c == '\n') {
-            escaped += "\\n";
-            continue;
-        }
-        escaped += c;
-    }
-    return R"({"uiMovie":1,"stage":{"width":200,"height":100,"frameRate":10},)" + extra +
-           R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
-           escaped + "\"}";
+    return platform::flashui::testing::MovieJson(children, script, extra);
 }
 
 class UiKitFixture : public ::testing::Test {
