@@ -9,6 +9,7 @@
 #include "TavFile.h"
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
+#include "TavScaleformTestReset.h"
 #include "TavTranslator.h"
 #include "TempDir.h"
 
@@ -51,14 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        TavFlashManager::Deinitialise();
-        TavFlashManager::SetScreenClassCreatedEnabled(false);
-        while (auto* n = TavScaleformMovie::GetList().GetHead())
-            TavScaleformMovie::Destroy(n->item);
-        while (auto* n = TavScaleform::GetList().GetHead())
-            TavScaleform::Destroy(n->item);
-        TavScaleform::SetLoader(nullptr);
-        TavScaleformMovie::SetScreenSize(0, 0);
+        TavScaleformTestReset();
         TavTranslator::Deinitialise();
         TavFile::ShutdownFileSystem();
         standins::Reset();

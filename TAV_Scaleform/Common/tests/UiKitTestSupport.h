@@ -6,6 +6,7 @@
 
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
+#include "TavScaleformTestReset.h"
 
 #include "platform/flashui/Movie.h"
 #include "platform/flashui/Testing.h"
@@ -34,18 +35,7 @@ protected:
         TavScaleform::SetLoader(&m_loader);
         TavScaleformMovie::SetScreenSize(320, 480);
     }
-    void TearDown() override
-    {
-        TavFlashManager::Deinitialise();
-        TavFlashManager::SetScreenClassCreatedEnabled(false);
-        TavFlashManager::SetDoInterstitialCallback(nullptr);
-        while (auto* n = TavScaleformMovie::GetList().GetHead())
-            TavScaleformMovie::Destroy(n->item);
-        while (auto* n = TavScaleform::GetList().GetHead())
-            TavScaleform::Destroy(n->item);
-        TavScaleform::SetLoader(nullptr);
-        TavScaleformMovie::SetScreenSize(0, 0);
-    }
+    void TearDown() override { TavScaleformTestReset(); }
     LoaderStates States()
     {
         LoaderStates s;
