@@ -5,7 +5,8 @@
 #   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 # SEED_SOURCES, when given, make a seed writer <name>_seeds: a program that
 # takes one folder and writes valid inputs into it (from our own writers), so
-# the fuzzer starts from inputs that reach deep into the reader.
+# the fuzzer starts from inputs that reach deep into the reader. Seed writers
+# link TavFuzzSeeds (TestSupport/fuzz/FuzzSeedFiles.h) to write their files.
 #
 # With TAV_FUZZ=ON (clang only) <name> is a libFuzzer binary; tools/fuzz.sh
 # builds and runs them all. In the normal test build <name> is linked with a
@@ -33,7 +34,7 @@ function(tav_fuzz_target)
   set(seed_dir ${CMAKE_BINARY_DIR}/fuzz-seeds/${ARG_NAME})
   if(ARG_SEED_SOURCES)
     add_executable(${ARG_NAME}_seeds ${ARG_SEED_SOURCES})
-    target_link_libraries(${ARG_NAME}_seeds PRIVATE ${ARG_SEED_DEPS} ${ARG_DEPS})
+    target_link_libraries(${ARG_NAME}_seeds PRIVATE ${ARG_SEED_DEPS} ${ARG_DEPS} TavFuzzSeeds)
     tav_test_code(${ARG_NAME}_seeds)
   endif()
   if(TAV_BUILD_TESTS AND NOT TAV_FUZZ)

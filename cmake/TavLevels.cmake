@@ -88,6 +88,7 @@ set(TAV_LEVEL_TABLE
   "TavTestSupport           900    TestSupport"
   "TavCountingNew           900    TestSupport"
   "TavFuzzReplay            900    TestSupport"
+  "TavFuzzSeeds             900    TestSupport"
 )
 
 # Fills TAV_LEVEL_<target> and TAV_LEVEL_TARGETS from the table.

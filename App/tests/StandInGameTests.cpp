@@ -6,6 +6,7 @@
 #include "ApplicationMain.h"
 #include "GLContext.h"
 #include "HeadlessDriver.h"
+#include "HeadlessGame.h"
 #include "PngWriter.h"
 #include "StandInBones.h"
 #include "StandInFigure.h"
@@ -89,19 +90,6 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-void StandInGameResetGlobals()
-{
-    TavGraphics::Reset();
-    TavPerf::Reset();
-    TavDevice::Reset();
-    TavInput::Deinitialise();
-    TavGetAppConfig() = TavAppStartUp{};
-    *TavGetStartUpFlags() = 0;
-    // The overlay's figure goes before the boot takes the 3D system down.
-    standin::Reset();
-    GameBoot::Reset();
-}
-
 // The frame-time text is pure white; neither model has a colour that bright.
 bool IsInk(uint32_t pixel)
 {
@@ -175,20 +163,11 @@ TEST(StandInGameTest, TheProgramStartsTheGame)
 
 TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
 {
-    StandInGameResetGlobals();
-    standin::InstallOverlay();
-    tavtest::TempDir folder;
-    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
-    platform::shell::SetAppFolderRoot(folder.Path());
+    tavtest::HeadlessGame game;
     {
-        platform::shell::HeadlessConfig config;
-        config.pixelWidth = 96;
-        config.pixelHeight = 64;
-        config.scale = 1.0f;
-        platform::shell::HeadlessDriver driver(config);
-        TavAppDelegate delegate;
-        platform::shell::Application app(driver, delegate);
-        app.Launch();
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        platform::shell::Application& app = game.App();
         // The game loads on its worker while the frames go on, then enters
         // the main game.
         for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
@@ -310,9 +289,6 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_FALSE(GameParticles::IsStarted());
         EXPECT_FALSE(TavParticleRender::IsInitialised());
     }
-    platform::shell::UserDefaults::Standard().SetFolder({});
-    platform::shell::SetAppFolderRoot({});
-    StandInGameResetGlobals();
 }
 
 // The backdrop's tiles are blues (0x2B4C7E to 0x5C8AC8, darkened towards the
@@ -335,23 +311,14 @@ platform::flashui::Movie* CanvasKitMovie()
 
 TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)
 {
-    StandInGameResetGlobals();
-    standin::InstallOverlay();
+    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
     standin::ShowUI(true);
-    tavtest::TempDir folder;
-    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
-    platform::shell::SetAppFolderRoot(folder.Path());
     {
         // The canvas's 1024 x 768 stage shown whole: 400 x 300 pixels, its
         // bar the top 25 rows, its button at x 322 to 395.
-        platform::shell::HeadlessConfig config;
-        config.pixelWidth = 400;
-        config.pixelHeight = 300;
-        config.scale = 1.0f;
-        platform::shell::HeadlessDriver driver(config);
-        TavAppDelegate delegate;
-        platform::shell::Application app(driver, delegate);
-        app.Launch();
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        platform::shell::Application& app = game.App();
         for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
             driver.Step(1);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
@@ -443,27 +410,15 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         EXPECT_GE(AudioCategories::GetVolume("ambience"), 1.0f) << "faded in over 0.5 s";
         app.Terminate();
     }
-    platform::shell::UserDefaults::Standard().SetFolder({});
-    platform::shell::SetAppFolderRoot({});
-    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
 {
-    StandInGameResetGlobals();
-    standin::InstallOverlay();
-    tavtest::TempDir folder;
-    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
-    platform::shell::SetAppFolderRoot(folder.Path());
+    tavtest::HeadlessGame game({.pixelWidth = 400, .pixelHeight = 300});
     {
-        platform::shell::HeadlessConfig config;
-        config.pixelWidth = 400;
-        config.pixelHeight = 300;
-        config.scale = 1.0f;
-        platform::shell::HeadlessDriver driver(config);
-        TavAppDelegate delegate;
-        platform::shell::Application app(driver, delegate);
-        app.Launch();
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        platform::shell::Application& app = game.App();
         // The bar: 250 x 10 pixels centred on (200, 288); its fill is green.
         auto barFill = [](const platform::gl::PixelImage& image) {
             int green = 0;
@@ -496,27 +451,16 @@ TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
         EXPECT_GT(fills.back(), 230);  // the whole bar before the game starts
         app.Terminate();
     }
-    platform::shell::UserDefaults::Standard().SetFolder({});
-    platform::shell::SetAppFolderRoot({});
-    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain)
 {
-    StandInGameResetGlobals();
-    tavtest::TempDir folder;
-    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
-    platform::shell::SetAppFolderRoot(folder.Path());
+    tavtest::HeadlessGame game({.overlay = false});
     const int64_t middlewareBefore = QMP::Memory::allocatedBytes();
     {
-        platform::shell::HeadlessConfig config;
-        config.pixelWidth = 96;
-        config.pixelHeight = 64;
-        config.scale = 1.0f;
-        platform::shell::HeadlessDriver driver(config);
-        TavAppDelegate delegate;
-        platform::shell::Application app(driver, delegate);
-        app.Launch();
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        platform::shell::Application& app = game.App();
         // The state workers run on their own threads: give them time.
         for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
             driver.Step(1);
@@ -557,9 +501,6 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         EXPECT_EQ(PhysXUtils::GetPhysics(), nullptr);
         EXPECT_EQ(QMP::Memory::allocatedBytes(), middlewareBefore);
     }
-    platform::shell::UserDefaults::Standard().SetFolder({});
-    platform::shell::SetAppFolderRoot({});
-    StandInGameResetGlobals();
 }
 
 // The world steps the player character's network and borrowed body in the
@@ -567,20 +508,11 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
 // overlay draws its bones.
 TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
 {
-    StandInGameResetGlobals();
-    standin::InstallOverlay();
-    tavtest::TempDir folder;
-    platform::shell::UserDefaults::Standard().SetFolder(folder.Path());
-    platform::shell::SetAppFolderRoot(folder.Path());
+    tavtest::HeadlessGame game;
     {
-        platform::shell::HeadlessConfig config;
-        config.pixelWidth = 96;
-        config.pixelHeight = 64;
-        config.scale = 1.0f;
-        platform::shell::HeadlessDriver driver(config);
-        TavAppDelegate delegate;
-        platform::shell::Application app(driver, delegate);
-        app.Launch();
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        platform::shell::Application& app = game.App();
         for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
             driver.Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -616,9 +548,6 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         app.Terminate();
         EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
     }
-    platform::shell::UserDefaults::Standard().SetFolder({});
-    platform::shell::SetAppFolderRoot({});
-    StandInGameResetGlobals();
 }
 
 TEST(StandInGameTest, TheFrameTimeTextIsInMillisecondsWithOneDecimal)

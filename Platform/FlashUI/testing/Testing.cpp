@@ -20,6 +20,25 @@ size_t RecordingLog::Count(LogLevel level) const
     return n;
 }
 
+std::string MovieJson(const std::string& children, const std::string& script, const std::string& extra,
+                      const MovieStage& stage)
+{
+    std::string escaped;
+    for (char c : script) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
+        escaped += c;
+    }
+    return R"({"uiMovie":1,"stage":{"width":)" + std::to_string(stage.width) + R"(,"height":)" +
+           std::to_string(stage.height) + R"(,"frameRate":)" + std::to_string(stage.frameRate) + "}," + extra +
+           R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
+           escaped + "\"}";
+}
+
 std::unique_ptr<File> MemoryFileOpener::OpenFile(const std::string& path)
 {
     opened.push_back(path);

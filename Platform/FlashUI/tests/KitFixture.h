@@ -31,19 +31,7 @@ struct Kit {
     static std::string Json(const std::string& children, const std::string& script = "",
                             const std::string& extra = "")
     {
-        std::string escaped;
-        for (char c : script) {
-            if (c == '"' || c == '\\')
-                escaped += '\\';
-            if (c == '\n') {
-                escaped += "\\n";
-                continue;
-            }
-            escaped += c;
-        }
-        return R"({"uiMovie":1,"stage":{"width":200,"height":100,"frameRate":10},)" + extra +
-               R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
-               escaped + "\"}";
+        return testing::MovieJson(children, script, extra);
     }
     Ref<Movie> Make(const std::string& json, const std::string& path = "Media/UI/test.gfx")
     {

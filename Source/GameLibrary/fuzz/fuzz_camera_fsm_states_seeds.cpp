@@ -5,9 +5,11 @@
 #include "Camera/AI/CameraFsmState.h"
 #include "TavDictionary.h"
 #include "TavString.h"
+#include "FuzzSeedFiles.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -28,19 +30,10 @@ int main(int argc, char** argv)
     TavStringT saved;
     dictionary.ToString(&saved, dictionary.GetRoot(), 0);
 
-    const std::string seeds[] = {
+    const std::string_view seeds[] = {
         saved.CStr(),
         R"({"FsmStates":[{},{"Fsm":{"FsmStates":[{}]}}]})",
         R"({"FsmStates":[{},{"Fsm":[]},{},{}]})",
     };
-    int index = 0;
-    for (const std::string& seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed.c_str(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds);
 }

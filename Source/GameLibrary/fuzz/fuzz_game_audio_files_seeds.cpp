@@ -1,7 +1,10 @@
 // Seeds: the shapes of the game's audio and volume files.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -9,7 +12,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const char* seeds[] = {
+    const std::string_view seeds[] = {
         R"({"AUDIO_EVENTS": [{"EVENT": "Bounce", "TAG": "Hit", "CONTAINER": "Default",
             "ELIGIBILITY_ELAPSE_TIME": 1.5}, {"EVENT": "Pop", "TAG": "Pop"}]})",
         R"({"FEV_FILES": [{"FILE_NAME": "Tumbo.sndproj"}], "JSON_FILES": [{"FILE_NAME": "fuzz.json"}],
@@ -17,14 +20,5 @@ int main(int argc, char** argv)
         R"({"TARGET_VOLUMES": [{"TAG": "Pond", "POSITION": [1, 2, 3], "ORIENTATION": [0, 0, 0, 0],
             "BOUNDS": {"MIN": [-1, 0, -1], "MAX": [1, 0.5, 1]}}, {"POSITION": [0, 0, 0]}]})",
     };
-    int index = 0;
-    for (const char* seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds);
 }

@@ -1,8 +1,11 @@
 // Seeds: a profile document with timers and play statistics, a "Waits"
 // section and a "Resource" section, as the game writes and reads them.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -10,7 +13,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const char* seeds[] = {
+    const std::string_view seeds[] = {
         R"({"timers": {"timers_trading": [], "timers_repair": [{"starttime": 1700000000, "timelength": 600, "flags": 0, "name": "sword"}],
             "timers_resourcegenerator": [{"starttime": 0, "timelength": 60, "flags": 0, "name": "coin"}],
             "timers_animalbehaviour": [{"starttime": 1699990000, "timelength": 5, "flags": 1, "name": "hen"}],
@@ -24,14 +27,5 @@ int main(int argc, char** argv)
         R"({"NAMES": ["Ember", "Moss"], "COLOURS": [[1, 0, 0], [0, 0.5, 1]], "0": {"start": 1, "end": 2}, "1": {"start": 3}})",
         R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["coin", "cherries", 5, "coin"]}, "DELIVERY_WORLD": {"RESOURCES": ["egg"]}}})",
     };
-    int index = 0;
-    for (const char* seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds);
 }

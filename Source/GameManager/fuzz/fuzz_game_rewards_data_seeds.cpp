@@ -2,8 +2,11 @@
 // document with the sleep and crumb records, and a start-scenario file, as
 // the game reads and writes them.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -11,7 +14,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const char* seeds[] = {
+    const std::string_view seeds[] = {
         R"({"AcornValue": 1, "EggValue": 5.5, "FeatXpDivider": 40, "Levels": [{"RewardType": "soft_cash", "RewardQuantity": 50, "FeatCap": 100},
             {"Gems": 5}, {"RewardType": "egg", "RewardQuantity": 2}, {"RewardType": 7}]})",
         R"({"rewards": [{"Day": 1, "Type": "Coin", "Amount": 50}, {"Day": 3, "Type": "Gem", "Amount": 1e30},
@@ -25,14 +28,5 @@ int main(int argc, char** argv)
         R"({"Scenarios": [{"name": "WalkOn", "factor": 2147483647}, {"name": "Sleeping", "factor": -3},
             {"name": "Cartwheel", "environment": "Snowfield", "factor": 3.7, "skipSeconds": 1e9, "environmentSwitch": true}]})",
     };
-    int index = 0;
-    for (const char* seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds);
 }

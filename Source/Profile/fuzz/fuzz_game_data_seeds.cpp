@@ -1,12 +1,15 @@
 // Seeds: the three kinds of game data file in the form the game reads, each
 // a small example like the bundled content.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
-constexpr const char* kSeeds[] = {
+constexpr std::string_view kSeeds[] = {
     R"({"FeatXpDivider":10,"Levels":[{"XP":100,"FeatCap":20},{"XP":250,"FeatCap":40},{"XP":450}]})",
     R"({"Environments":[{"Name":"Courtyard","UnlockType":"XPLevel","UnlockLevel":1,"TextID":"ENV"}],)"
     R"("Moves":[{"Name":"Jab","UnlockType":"TrainingSession","UnlockItem":"bag","UnlockLevel":2},)"
@@ -26,15 +29,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    int index = 0;
-    for (const char* seed : kSeeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        if (std::fclose(file) != 0)
-            return 1;
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], kSeeds);
 }

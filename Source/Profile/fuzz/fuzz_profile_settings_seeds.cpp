@@ -1,11 +1,14 @@
 // Seeds: settings as the bundle holds them.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
-constexpr const char* kSeeds[] = {
+constexpr std::string_view kSeeds[] = {
     R"({"Incentives":[{"action":"fb_connect","type":"gems","amount":5},{"action":"fb_like","amount":250.5},{"action":"tw_follow"}],"Tw invite limit":1,"Repair Videos Per Day":3,"Repair Mode Duration":432000})",
     R"({"DroppablesData":{"Probability":0.25,"ProbabilityDeflation":2.0,"ProbabilityResetCountdownTime":86400}})",
     R"({"DROPPABLES_DATA":{"SEASON_GIFTS":["balloon_red",3,"balloon_blue"]}})",
@@ -20,14 +23,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    int index = 0;
-    for (const char* seed : kSeeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], kSeeds);
 }

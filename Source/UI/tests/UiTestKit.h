@@ -9,6 +9,7 @@
 #include "TavFile.h"
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
+#include "TavScaleformTestReset.h"
 #include "TavTranslator.h"
 #include "TempDir.h"
 
@@ -30,19 +31,7 @@ using platform::flashui::Value;
 inline std::string MovieJson(const std::string& children, const std::string& script = "",
                              const std::string& extra = "")
 {
-    std::string escaped;
-    for (char c : script) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        if (c == '\n') {
-            escaped += "\\n";
-            continue;
-        }
-        escaped += c;
-    }
-    return R"({"uiMovie":1,"stage":{"width":1024,"height":768,"frameRate":30},)" + extra +
-           R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" +
-           children + R"(]},"script":")" + escaped + "\"}";
+    return platform::flashui::testing::MovieJson(children, script, extra, {1024, 768, 30});
 }
 
 class UiKitTest : public ::testing::Test {
@@ -63,14 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        TavFlashManager::Deinitialise();
-        TavFlashManager::SetScreenClassCreatedEnabled(false);
-        while (auto* n = TavScaleformMovie::GetList().GetHead())
-            TavScaleformMovie::Destroy(n->item);
-        while (auto* n = TavScaleform::GetList().GetHead())
-            TavScaleform::Destroy(n->item);
-        TavScaleform::SetLoader(nullptr);
-        TavScaleformMovie::SetScreenSize(0, 0);
+        TavScaleformTestReset();
         TavTranslator::Deinitialise();
         TavFile::ShutdownFileSystem();
         standins::Reset();

@@ -1,7 +1,8 @@
 // Seeds: renderer files like the ones the game ships, one using every
 // section of the format.
 
-#include <cstdio>
+#include "FuzzSeedFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -59,14 +60,5 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    int index = 0;
-    for (const std::string& seed : Seeds()) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], Seeds(), "");
 }

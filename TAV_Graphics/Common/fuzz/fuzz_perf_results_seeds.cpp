@@ -1,25 +1,20 @@
 // Seeds: results files from the benchmark's own writer.
 
 #include "TavPerf.h"
+#include "FuzzSeedFiles.h"
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
     const int32_t classes[] = {23, 19, 17, 39};
-    int index = 0;
+    std::vector<std::vector<uint8_t>> seeds;
     for (int32_t c : classes) {
-        uint8_t bytes[TavPerf::kResultsFileSize];
-        TavPerf::FormatResults(bytes, 6.1, 2.5, c, 1000.0 * (index + 1));
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fwrite(bytes, 1, sizeof bytes, file);
-        std::fclose(file);
+        std::vector<uint8_t>& bytes = seeds.emplace_back(TavPerf::kResultsFileSize);
+        TavPerf::FormatResults(bytes.data(), 6.1, 2.5, c, 1000.0 * static_cast<double>(seeds.size()));
     }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds, "");
 }

@@ -2,8 +2,8 @@
 // kerning section, with the trademark alias, with many glyphs).
 
 #include "FontFixtures.h"
+#include "FuzzSeedFiles.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,14 +25,5 @@ int main(int argc, char** argv)
     wide.kerning.push_back({'a', 'v', -2});
     wide.kerning.push_back({'A', 'a', 1});
     seeds.push_back(wide.Bytes());
-    int index = 0;
-    for (const std::vector<uint8_t>& seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds, "");
 }

@@ -1,6 +1,7 @@
 // Seeds: the sample effect's shape and small effects touching every key.
 
-#include <cstdio>
+#include "FuzzSeedFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -22,14 +23,5 @@ int main(int argc, char** argv)
         R"({"Emitters":[{"ParticleType":"A"},{"ParticleType":"B"}],"Particles":[{"Name":"A"}]})",
         R"({"Emitters":[],"Particles":[]})",
     };
-    int index = 0;
-    for (const std::string& seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds, "");
 }

@@ -6,6 +6,7 @@
 
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
+#include "TavScaleformTestReset.h"
 
 #include "platform/flashui/Movie.h"
 #include "platform/flashui/Testing.h"
@@ -23,19 +24,7 @@ using namespace platform::flashui;
 inline std::string MovieJson(const std::string& children, const std::string& script = "",
                              const std::string& extra = "")
 {
-    std::string escaped;
-    for (char c : script) {
-        if (c == '"' || c == '\\')
-            escaped += '\\';
-        if (c == '\n') {
-            escaped += "\\n";
-            continue;
-        }
-        escaped += c;
-    }
-    return R"({"uiMovie":1,"stage":{"width":200,"height":100,"frameRate":10},)" + extra +
-           R"("root":{"type":"clip","members":{"codeobj":{}},"children":[)" + children + R"(]},"script":")" +
-           escaped + "\"}";
+    return platform::flashui::testing::MovieJson(children, script, extra);
 }
 
 class UiKitFixture : public ::testing::Test {
@@ -46,18 +35,7 @@ protected:
         TavScaleform::SetLoader(&m_loader);
         TavScaleformMovie::SetScreenSize(320, 480);
     }
-    void TearDown() override
-    {
-        TavFlashManager::Deinitialise();
-        TavFlashManager::SetScreenClassCreatedEnabled(false);
-        TavFlashManager::SetDoInterstitialCallback(nullptr);
-        while (auto* n = TavScaleformMovie::GetList().GetHead())
-            TavScaleformMovie::Destroy(n->item);
-        while (auto* n = TavScaleform::GetList().GetHead())
-            TavScaleform::Destroy(n->item);
-        TavScaleform::SetLoader(nullptr);
-        TavScaleformMovie::SetScreenSize(0, 0);
-    }
+    void TearDown() override { TavScaleformTestReset(); }
     LoaderStates States()
     {
         LoaderStates s;

@@ -1,8 +1,11 @@
 // Seeds: portal replies of the forms the stand-in server sends (full,
 // refused, "urls" as an array) and a cached reply with the client's members.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -10,7 +13,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const char* seeds[] = {
+    const std::string_view seeds[] = {
         (R"({"responseCode":0,"responseMessage":"OK","qmCoreId":"core-1","bucket":"a","lastUpdate":"1",)"
          R"("updateFrequency":3600,"urls":{"game":"https://127.0.0.1:1/game","logging":"https://h/log"},)"
          R"("switches":{"TAVPortalRefreshTime":" 3600","TAVForceClientUpdate":"1"},"objects":{"adRules":{"a":[1]}}})"),
@@ -19,15 +22,5 @@ int main(int argc, char** argv)
         (R"({"responseCode":0,"qmCoreId":"c","cacheAppVersion":"1.0","cacheTimestamp":1700000000,)"
          R"("updateFrequency":"60"})"),
     };
-    int index = 0;
-    for (const char* seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        if (std::fclose(file) != 0)
-            return 1;
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds);
 }

@@ -1,8 +1,11 @@
 // Seeds: settings files of the forms the program reads (full, minimal on
 // loopback) and a few addresses.
 
+#include "FuzzSeedFiles.h"
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
@@ -10,22 +13,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const char* seeds[] = {
+    const std::string_view seeds[] = {
         // One seed over two lines (the parentheses keep them one string).
         (R"({"portal":"https://portal.example:8443/quillo/portal.php","servicesKey":"sk","storageKey":"st",)"
          R"("allowedHosts":["cdn.example","logs.example"],"caFile":"/ca.pem","crashLogger":"https://logs.example/c"})"),
         R"({"portal":"http://127.0.0.1:5000/quillo/portal.php","servicesKey":"k"})",
         "https://[::1]:80/x?y#z",
     };
-    int index = 0;
-    for (const char* seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++) + ".json";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fputs(seed, file);
-        if (std::fclose(file) != 0)
-            return 1;
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], seeds);
 }

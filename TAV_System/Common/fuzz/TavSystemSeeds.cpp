@@ -2,6 +2,8 @@
 // reader expects, written into the folder given. Which set is written is
 // chosen when the seed writer is built (TAV_FUZZ_SEEDS_<KIND>).
 
+#include "FuzzSeedFiles.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -133,14 +135,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    int index = 0;
-    for (const std::string& seed : Seeds(kKind)) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], Seeds(kKind), "");
 }

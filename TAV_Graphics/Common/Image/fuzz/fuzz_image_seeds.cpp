@@ -2,6 +2,7 @@
 // laid out here, and PNG, JPEG and TIFF images the libraries encode.
 
 #include "TavTGA.h"
+#include "FuzzSeedFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -223,14 +224,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    int index = 0;
-    for (const Bytes& seed : Seeds()) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], Seeds(), "");
 }

@@ -2,6 +2,7 @@
 // kind the handler reads.
 
 #include "TavScaleformImageFixtures.h"
+#include "FuzzSeedFiles.h"
 
 #include <cstdio>
 #include <string>
@@ -107,15 +108,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    int n = 0;
-    for (const Bytes& seed : Seeds()) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(seed.data(), 1, seed.size(), f) != seed.size()) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-        std::fclose(f);
-    }
-    return 0;
+    return tavtest::WriteSeedFiles(argv[1], Seeds(), "");
 }

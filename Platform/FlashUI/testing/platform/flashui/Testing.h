@@ -70,6 +70,20 @@ public:
     std::vector<Entry> entries;
 };
 
+// A movie's stage: its size in stage units and its frame rate.
+struct MovieStage {
+    int width = 200;
+    int height = 100;
+    int frameRate = 10;
+};
+
+// A movie as the loader reads it, written in a test: the root clip (with an
+// empty `codeobj`) holding the given children (JSON objects, comma
+// separated), the script (escaped here), and extra top-level members each
+// ending in a comma (`"exports":[...],`).
+std::string MovieJson(const std::string& children, const std::string& script = "", const std::string& extra = "",
+                      const MovieStage& stage = {});
+
 // Calls <clipPath>.codeobj.<name>(args) as the movie would; undefined when
 // there is no such function.
 Value CallCodeObj(Movie& movie, std::string_view clipPath, std::string_view name, std::span<const Value> args = {});

@@ -1,9 +1,9 @@
 // Seeds for the state machine definition fuzzer: definitions written by the
 // asset writer, with and without an any-state record and conditions.
+#include "FuzzSeedFiles.h"
 #include "StateMachineWriter.h"
 
-#include <fstream>
-#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -30,12 +30,6 @@ int main(int argc, char** argv)
     full.anyState = any;
     StateMachineDesc single;
     single.states = {t};
-    int n = 0;
-    for (const StateMachineDesc* d : {&full, &single})
-    {
-        const Bytes bytes = writeStateMachineDefAttrib(*d);
-        std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    return 0;
+    const std::vector<Bytes> seeds = {writeStateMachineDefAttrib(full), writeStateMachineDefAttrib(single)};
+    return tavtest::WriteSeedFiles(argv[1], seeds, "");
 }

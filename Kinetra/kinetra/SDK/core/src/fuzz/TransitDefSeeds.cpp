@@ -1,10 +1,10 @@
 // Seeds for the transit definition fuzzer: time and sync-event transit
 // definitions written by the asset writer, with and without requests. The
 // first byte (the type's low byte) tells the fuzzer which kind it is.
+#include "FuzzSeedFiles.h"
 #include "StateMachineWriter.h"
 
-#include <fstream>
-#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -21,11 +21,7 @@ int main(int argc, char** argv)
     events.requests = {{2, 3}};
     TransitSyncEventsDesc plain;
     plain.duration = 2.0f;
-    const Bytes seeds[] = {writeTransitDefAttrib(time), writeTransitDefAttrib(TransitDesc{}),
-                           writeTransitSyncEventsDefAttrib(events), writeTransitSyncEventsDefAttrib(plain)};
-    int n = 0;
-    for (const Bytes& bytes : seeds)
-        std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return 0;
+    const std::vector<Bytes> seeds = {writeTransitDefAttrib(time), writeTransitDefAttrib(TransitDesc{}),
+                                      writeTransitSyncEventsDefAttrib(events), writeTransitSyncEventsDefAttrib(plain)};
+    return tavtest::WriteSeedFiles(argv[1], seeds, "");
 }

@@ -1,0 +1,102 @@
+#pragma once
+
+// The whole program run headless in a test: the globals a run leaves behind
+// reset before and after, the shell's folders in a fresh temporary folder, a
+// headless driver of the given size, the engine's delegate and the
+// application.
+
+#include "AppFolders.h"
+#include "Application.h"
+#include "GameBoot.h"
+#include "HeadlessDriver.h"
+#include "StandInGame.h"
+#include "TavAppDelegate.h"
+#include "TavAppStartUp.h"
+#include "TavDevice.h"
+#include "TavGraphics.h"
+#include "TavInput.h"
+#include "TavPerf.h"
+#include "TempDir.h"
+#include "UserDefaults.h"
+
+#include <optional>
+
+namespace tavtest {
+
+inline void ResetHeadlessGameGlobals()
+{
+    TavGraphics::Reset();
+    TavPerf::Reset();
+    TavDevice::Reset();
+    TavInput::Deinitialise();
+    TavGetAppConfig() = TavAppStartUp{};
+    *TavGetStartUpFlags() = 0;
+    // The overlay's figure goes before the boot takes the 3D system down.
+    standin::Reset();
+    GameBoot::Reset();
+}
+
+struct HeadlessGameSettings
+{
+    int pixelWidth = 96;
+    int pixelHeight = 64;
+    bool overlay = true; // the stand-in's debug overlay draws over the game
+};
+
+// Construction resets the globals, installs the overlay and points the
+// shell's folders at a fresh folder; Launch() then makes the driver, the
+// delegate and the application and launches it (a test may note what it
+// compares against in between). Destruction drops the application, puts the
+// folders back and resets the globals again; a test calls App().Terminate()
+// itself when it checks what the shutdown did.
+class HeadlessGame
+{
+public:
+    explicit HeadlessGame(const HeadlessGameSettings& settings = {})
+        : m_settings(settings)
+    {
+        ResetHeadlessGameGlobals();
+        if (m_settings.overlay)
+            standin::InstallOverlay();
+        platform::shell::UserDefaults::Standard().SetFolder(m_folder.Path());
+        platform::shell::SetAppFolderRoot(m_folder.Path());
+    }
+
+    ~HeadlessGame()
+    {
+        m_app.reset();
+        m_delegate.reset();
+        m_driver.reset();
+        platform::shell::UserDefaults::Standard().SetFolder({});
+        platform::shell::SetAppFolderRoot({});
+        ResetHeadlessGameGlobals();
+    }
+
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    void Launch()
+    {
+        platform::shell::HeadlessConfig config;
+        config.pixelWidth = m_settings.pixelWidth;
+        config.pixelHeight = m_settings.pixelHeight;
+        config.scale = 1.0f;
+        m_driver.emplace(config);
+        m_delegate.emplace();
+        m_app.emplace(*m_driver, *m_delegate);
+        m_app->Launch();
+    }
+
+    // Valid after Launch().
+    platform::shell::HeadlessDriver& Driver() { return *m_driver; }
+    platform::shell::Application& App() { return *m_app; }
+
+private:
+    HeadlessGameSettings m_settings;
+    TempDir m_folder;
+    std::optional<platform::shell::HeadlessDriver> m_driver;
+    std::optional<TavAppDelegate> m_delegate;
+    std::optional<platform::shell::Application> m_app;
+};
+
+} // namespace tavtest
