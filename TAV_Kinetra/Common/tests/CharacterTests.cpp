@@ -146,6 +146,10 @@ TEST_F(BipedCharacter, PoolLendsParksAndTakesBackItsOneRecord)
     EXPECT_EQ(character.GetSomatraCharacter(), record->character);
 }
 
+void IgnoreStateChange(KR::Network*) {}
+
+// The pool also installs the game's state-change hook in the runtime for the
+// pool's lifetime.
 TEST_F(BipedCharacter, APooledRigWaitsAThousandBelowAlongUp)
 {
     TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
@@ -156,13 +160,15 @@ TEST_F(BipedCharacter, APooledRigWaitsAThousandBelowAlongUp)
     ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
     AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
     const int64_t before = QMP::Memory::allocatedBytes();
-    SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), def, def->GetCharacterDef(), nullptr, 1);
+    SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), def, def->GetCharacterDef(), IgnoreStateChange, 1);
     ASSERT_EQ(SomatraPool::GetCount(), 1);
+    EXPECT_EQ(KR::Network::getStateChangeHook(), &IgnoreStateChange);
     KR::PhysicsRigPhysX3Articulation* rig = SomatraPool::GetRecord(0)->rig;
     EXPECT_EQ(rig->getRefCount(), 0);
     for (uint32_t p = 0; p < rig->getNumParts(); ++p)
         EXPECT_LT(rig->getPart(static_cast<int32_t>(p))->getPosition().y, -999.0f) << p;
     SomatraPool::Shutdown(def->GetCharacterDef());
+    EXPECT_EQ(KR::Network::getStateChangeHook(), nullptr);
     EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
     EXPECT_EQ(SomatraPool::GetCount(), 0);
     TavKinetra::UnloadNetworkDefinitions();
