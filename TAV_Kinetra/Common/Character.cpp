@@ -168,6 +168,9 @@ void Character::UpdatePrePhysics(float dt)
         return;
     KR::Network* network = m_network->GetNetwork();
     KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    // The rig's nodes run inside the network's update: they see this step.
+    if (rig)
+        rig->setTimeStep(dt);
     UpdateNetworkPrePhysics(dt);
     if (m_somatraCharacter) {
         if (network->hasActiveNodeWithFlag8())
@@ -184,8 +187,10 @@ void Character::UpdatePostPhysics(float dt)
     if (!m_network)
         return;
     KR::Network* network = m_network->GetNetwork();
-    if (KR::PhysicsRig* rig = KR::getPhysicsRig(network))
+    if (KR::PhysicsRig* rig = KR::getPhysicsRig(network)) {
+        rig->setTimeStep(dt);
         rig->updatePostPhysics(dt);
+    }
     if (m_somatraCharacter && network->hasActiveNodeWithFlag8())
         m_somatraCharacter->postPhysicsStep(dt);
     UpdateNetworkPostPhysics(dt);

@@ -92,6 +92,32 @@ TEST_F(BipedCharacter, TeleportRunsAZeroStepFrameAndAZeroStepSkipsUpdate)
     EXPECT_EQ(world.character->updates, 1);
 }
 
+// The frame around the physics step: the rig is told the step's dt before
+// the network runs, and the capsule's achieved movement (here a fall, which
+// the animation did not ask for) replaces the network's trajectory delta for
+// the rest of the frame.
+TEST_F(BipedCharacter, TheRigGetsTheStepAndTheNetworkTheAchievedMovement)
+{
+    BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    KR::Network* network = world.character->GetNetworkInstance()->GetNetwork();
+    KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    ASSERT_NE(rig, nullptr);
+    world.character->Teleport(QMP::Vector3(0.0f, 2.0f, 0.0f), QMP::Quat::identity());
+    const float dt = 1.0f / 50.0f;
+    for (int i = 0; i < 3; ++i) {
+        world.step(dt);
+        EXPECT_EQ(rig->getTimeStep(), dt);
+        const QMP::Vector3 achieved = world.character->GetController()->GetDeltaTranslation();
+        const QMP::Vector3 delta = network->getTrajectoryDeltaTranslation();
+        EXPECT_LT(achieved.y, 0.0f) << i;
+        EXPECT_NEAR(delta.x, achieved.x, 1e-6f) << i;
+        EXPECT_NEAR(delta.y, achieved.y, 1e-6f) << i;
+        EXPECT_NEAR(delta.z, achieved.z, 1e-6f) << i;
+    }
+}
+
 // Without the physics flag nothing reaches the physics kit and the network
 // has no controller interface; the root follows root motion alone.
 TEST_F(BipedCharacter, AKinematicCharacterNeverTouchesThePhysicsKit)

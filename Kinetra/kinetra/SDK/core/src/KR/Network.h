@@ -226,6 +226,10 @@ public:
 
     // Frame output.
     QMP::Vector3 getTrajectoryDeltaTranslation() const;
+    // Overwrites this frame's trajectory delta translation (the host writes
+    // back the movement its character controller achieved). False, nothing
+    // written, when the frame produced no trajectory delta.
+    bool setTrajectoryDeltaTranslation(const QMP::Vector3& translation);
     QMP::Quat getTrajectoryDeltaAttitude() const;
     QMP::DataBuffer* getRootTransformsWithBindPoseFill();
 
