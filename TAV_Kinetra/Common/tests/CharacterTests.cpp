@@ -5,6 +5,9 @@
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "QMP/Memory.h"
+#include "KR/InstanceDebugInterface.h"
+#include "SR/DebugControls.h"
+#include "SR/Module.h"
 
 
 #include <gtest/gtest.h>
@@ -170,6 +173,38 @@ TEST_F(BipedCharacter, PoolLendsParksAndTakesBackItsOneRecord)
     EXPECT_EQ(KR::getPhysicsRig(character.GetNetworkInstance()->GetNetwork()), nullptr);
     EXPECT_EQ(SomatraPool::Acquire(character), record);
     EXPECT_EQ(character.GetSomatraCharacter(), record->character);
+}
+
+// Lending the behaviour character gives the debug interface the behaviour
+// network's module names and the runtime's debug control names (once), and
+// the behaviour network the interface, taken back when the record returns.
+TEST_F(BipedCharacter, TheDebugInterfaceLearnsTheBehaviourNames)
+{
+    BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    Character& character = *world.character;
+    KR::InstanceDebugInterface* debug = character.GetDebugInterface();
+    ASSERT_NE(debug, nullptr);
+    SR::RootModule* behaviour = character.GetSomatraNetwork();
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->getDebugInterface(), debug);
+    const uint32_t modules = debug->getNumModules();
+    EXPECT_GT(modules, 1u);
+    EXPECT_LE(modules, 64u);
+    EXPECT_STREQ(debug->getModuleOwnerName(0), "") << "the root module has no owner";
+    ASSERT_EQ(debug->getNumControls(), SR::getNumDebugControls());
+    ASSERT_EQ(debug->getNumControls(), 20u);
+    for (uint32_t i = 0; i < debug->getNumControls(); ++i)
+        EXPECT_STREQ(debug->getControlName(i), SR::getDebugControlName(i)) << i;
+
+    SomatraPool::Release(character);
+    EXPECT_EQ(behaviour->getDebugInterface(), nullptr);
+    const char* firstName = debug->getModuleName(0);
+    ASSERT_NE(SomatraPool::Acquire(character), nullptr);
+    EXPECT_EQ(behaviour->getDebugInterface(), debug);
+    EXPECT_EQ(debug->getNumModules(), modules);
+    EXPECT_EQ(debug->getModuleName(0), firstName) << "the names are given once";
 }
 
 void IgnoreStateChange(KR::Network*) {}
