@@ -15,6 +15,8 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "QMP/Matrix34.h"
 #include "SR/Character.h"
+#include "SR/DebugControls.h"
+#include "SR/Module.h"
 
 #include <cmath>
 
@@ -74,6 +76,10 @@ Character::~Character()
     delete m_controller;
     AnimNetworkInstance::Destroy(m_network);
     if (m_debugInterface) {
+        // A behaviour network still lent (not given back before the end)
+        // must not keep the interface.
+        if (m_somatraNetwork && m_somatraNetwork->getDebugInterface() == m_debugInterface)
+            m_somatraNetwork->setDebugInterface(nullptr);
         m_debugInterface->term();
         delete m_debugInterface;
     }
@@ -168,6 +174,9 @@ void Character::UpdatePrePhysics(float dt)
         return;
     KR::Network* network = m_network->GetNetwork();
     KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    // The rig's nodes run inside the network's update: they see this step.
+    if (rig)
+        rig->setTimeStep(dt);
     UpdateNetworkPrePhysics(dt);
     if (m_somatraCharacter) {
         if (network->hasActiveNodeWithFlag8())
@@ -184,8 +193,10 @@ void Character::UpdatePostPhysics(float dt)
     if (!m_network)
         return;
     KR::Network* network = m_network->GetNetwork();
-    if (KR::PhysicsRig* rig = KR::getPhysicsRig(network))
+    if (KR::PhysicsRig* rig = KR::getPhysicsRig(network)) {
+        rig->setTimeStep(dt);
         rig->updatePostPhysics(dt);
+    }
     if (m_somatraCharacter && network->hasActiveNodeWithFlag8())
         m_somatraCharacter->postPhysicsStep(dt);
     UpdateNetworkPostPhysics(dt);
@@ -218,12 +229,52 @@ void Character::RefreshNodeFlags()
     UpdatePhysicsBody();
 }
 
+namespace {
+
+// The behaviour network's module class names (each once, beside its owner's)
+// and the behaviour runtime's debug control names, for a debugging front end.
+void GiveDebugNames(KR::InstanceDebugInterface& debugInterface, SR::RootModule& behaviourNetwork)
+{
+    constexpr uint32_t kMaxModules = 64;
+    constexpr uint32_t kNameWidth = 64;
+    char names[kMaxModules * kNameWidth] = {};
+    char ownerNames[kMaxModules * kNameWidth] = {};
+    uint32_t count = 0;
+    behaviourNetwork.collectModuleNames(names, ownerNames, kNameWidth, count, kMaxModules);
+    const char* nameTable[kMaxModules];
+    const char* ownerTable[kMaxModules];
+    for (uint32_t i = 0; i < count; ++i) {
+        nameTable[i] = names + i * kNameWidth;
+        ownerTable[i] = ownerNames + i * kNameWidth;
+    }
+    debugInterface.setModuleNames(count, nameTable, ownerTable);
+
+    const char* controlTable[32];
+    uint32_t controls = 0;
+    for (uint32_t i = 0; i < SR::getNumDebugControls() && controls < 32; ++i)
+        if (const char* name = SR::getDebugControlName(i))
+            controlTable[controls++] = name;
+    debugInterface.setControlNames(controls, controlTable);
+}
+
+} // namespace
+
 void Character::SetSomatraCharacter(SR::Character* character, SR::RootModule* behaviourNetwork)
 {
+    // A pooled behaviour network outlives this character: it must not keep
+    // this character's debug interface once given back.
+    if (m_somatraNetwork && m_somatraNetwork != behaviourNetwork && m_debugInterface &&
+        m_somatraNetwork->getDebugInterface() == m_debugInterface)
+        m_somatraNetwork->setDebugInterface(nullptr);
     m_somatraCharacter = character;
     m_somatraNetwork = behaviourNetwork;
+    if (!character || !behaviourNetwork || !m_debugInterface)
+        return;
     // The debug interface keeps the names it is given once: later attaches
     // lend the same pooled network.
-    if (character && behaviourNetwork && m_debugInterface && !m_debugNamesGiven)
+    if (!m_debugNamesGiven) {
         m_debugNamesGiven = true;
+        GiveDebugNames(*m_debugInterface, *behaviourNetwork);
+    }
+    behaviourNetwork->setDebugInterface(m_debugInterface);
 }

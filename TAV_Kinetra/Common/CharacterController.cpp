@@ -423,6 +423,9 @@ void PhysicsCharacterController::MoveBy(const QMP::Vector3& requested, float dt)
         if (m_active && m_touchingDown)
             m_verticalVelocity = QMP::Vector3();
         m_deltaTranslation = KR::rotateByQuat(m_previousOrientation.conjugate(), actual);
+        // The rest of the network's frame works from where the capsule went.
+        if (m_network)
+            m_network->setTrajectoryDeltaTranslation(m_deltaTranslation);
         ResetNetworkRoot();
     }
     m_worldDisplacement = QMP::Vector3();

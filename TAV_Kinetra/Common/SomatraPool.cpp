@@ -120,6 +120,9 @@ void Initialise(KR::PhysicsScenePhysX3* scene, AnimNetworkDef* definition, SR::C
                 StateChangeHook hook, int32_t count)
 {
     s_state.hook = hook;
+    // The runtime calls it for every network, so it is installed even when
+    // no record can be built.
+    KR::Network::setStateChangeHook(hook);
     if (!scene || !definition || !definition->GetNetworkDef() || !characterDef || count < 1)
         return;
     void* block = QMP::Memory::allocateCounted(sizeof(Record) * static_cast<size_t>(count), alignof(Record));
@@ -167,6 +170,8 @@ void Shutdown(SR::CharacterDef* characterDef)
         s_state.pluginStarted = false;
     }
     s_state.scene = nullptr;
+    if (s_state.hook && KR::Network::getStateChangeHook() == s_state.hook)
+        KR::Network::setStateChangeHook(nullptr);
     s_state.hook = nullptr;
 }
 

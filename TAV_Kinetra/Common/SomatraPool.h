@@ -34,8 +34,9 @@ class MyNetwork;
 
 namespace SomatraPool {
 
-// Called by the game whenever a state machine of a network changes state
-// (the game refreshes the player character's node flags).
+// Called by the runtime whenever a state machine of any network changes
+// state (the game refreshes the player character's node flags). Initialise
+// installs it in the runtime; Shutdown takes it out again.
 using StateChangeHook = void (*)(KR::Network* network);
 
 // The distance below the origin, along up, that pooled rigs wait at.

@@ -5,6 +5,9 @@
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "QMP/Memory.h"
+#include "KR/InstanceDebugInterface.h"
+#include "SR/DebugControls.h"
+#include "SR/Module.h"
 
 
 #include <gtest/gtest.h>
@@ -92,6 +95,32 @@ TEST_F(BipedCharacter, TeleportRunsAZeroStepFrameAndAZeroStepSkipsUpdate)
     EXPECT_EQ(world.character->updates, 1);
 }
 
+// The frame around the physics step: the rig is told the step's dt before
+// the network runs, and the capsule's achieved movement (here a fall, which
+// the animation did not ask for) replaces the network's trajectory delta for
+// the rest of the frame.
+TEST_F(BipedCharacter, TheRigGetsTheStepAndTheNetworkTheAchievedMovement)
+{
+    BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    KR::Network* network = world.character->GetNetworkInstance()->GetNetwork();
+    KR::PhysicsRig* rig = KR::getPhysicsRig(network);
+    ASSERT_NE(rig, nullptr);
+    world.character->Teleport(QMP::Vector3(0.0f, 2.0f, 0.0f), QMP::Quat::identity());
+    const float dt = 1.0f / 50.0f;
+    for (int i = 0; i < 3; ++i) {
+        world.step(dt);
+        EXPECT_EQ(rig->getTimeStep(), dt);
+        const QMP::Vector3 achieved = world.character->GetController()->GetDeltaTranslation();
+        const QMP::Vector3 delta = network->getTrajectoryDeltaTranslation();
+        EXPECT_LT(achieved.y, 0.0f) << i;
+        EXPECT_NEAR(delta.x, achieved.x, 1e-6f) << i;
+        EXPECT_NEAR(delta.y, achieved.y, 1e-6f) << i;
+        EXPECT_NEAR(delta.z, achieved.z, 1e-6f) << i;
+    }
+}
+
 // Without the physics flag nothing reaches the physics kit and the network
 // has no controller interface; the root follows root motion alone.
 TEST_F(BipedCharacter, AKinematicCharacterNeverTouchesThePhysicsKit)
@@ -146,6 +175,42 @@ TEST_F(BipedCharacter, PoolLendsParksAndTakesBackItsOneRecord)
     EXPECT_EQ(character.GetSomatraCharacter(), record->character);
 }
 
+// Lending the behaviour character gives the debug interface the behaviour
+// network's module names and the runtime's debug control names (once), and
+// the behaviour network the interface, taken back when the record returns.
+TEST_F(BipedCharacter, TheDebugInterfaceLearnsTheBehaviourNames)
+{
+    BipedWorld world;
+    std::string error;
+    ASSERT_TRUE(world.create(error)) << error;
+    Character& character = *world.character;
+    KR::InstanceDebugInterface* debug = character.GetDebugInterface();
+    ASSERT_NE(debug, nullptr);
+    SR::RootModule* behaviour = character.GetSomatraNetwork();
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->getDebugInterface(), debug);
+    const uint32_t modules = debug->getNumModules();
+    EXPECT_GT(modules, 1u);
+    EXPECT_LE(modules, 64u);
+    EXPECT_STREQ(debug->getModuleOwnerName(0), "") << "the root module has no owner";
+    ASSERT_EQ(debug->getNumControls(), SR::getNumDebugControls());
+    ASSERT_EQ(debug->getNumControls(), 20u);
+    for (uint32_t i = 0; i < debug->getNumControls(); ++i)
+        EXPECT_STREQ(debug->getControlName(i), SR::getDebugControlName(i)) << i;
+
+    SomatraPool::Release(character);
+    EXPECT_EQ(behaviour->getDebugInterface(), nullptr);
+    const char* firstName = debug->getModuleName(0);
+    ASSERT_NE(SomatraPool::Acquire(character), nullptr);
+    EXPECT_EQ(behaviour->getDebugInterface(), debug);
+    EXPECT_EQ(debug->getNumModules(), modules);
+    EXPECT_EQ(debug->getModuleName(0), firstName) << "the names are given once";
+}
+
+void IgnoreStateChange(KR::Network*) {}
+
+// The pool also installs the game's state-change hook in the runtime for the
+// pool's lifetime.
 TEST_F(BipedCharacter, APooledRigWaitsAThousandBelowAlongUp)
 {
     TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
@@ -156,13 +221,15 @@ TEST_F(BipedCharacter, APooledRigWaitsAThousandBelowAlongUp)
     ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
     AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
     const int64_t before = QMP::Memory::allocatedBytes();
-    SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), def, def->GetCharacterDef(), nullptr, 1);
+    SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), def, def->GetCharacterDef(), IgnoreStateChange, 1);
     ASSERT_EQ(SomatraPool::GetCount(), 1);
+    EXPECT_EQ(KR::Network::getStateChangeHook(), &IgnoreStateChange);
     KR::PhysicsRigPhysX3Articulation* rig = SomatraPool::GetRecord(0)->rig;
     EXPECT_EQ(rig->getRefCount(), 0);
     for (uint32_t p = 0; p < rig->getNumParts(); ++p)
         EXPECT_LT(rig->getPart(static_cast<int32_t>(p))->getPosition().y, -999.0f) << p;
     SomatraPool::Shutdown(def->GetCharacterDef());
+    EXPECT_EQ(KR::Network::getStateChangeHook(), nullptr);
     EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
     EXPECT_EQ(SomatraPool::GetCount(), 0);
     TavKinetra::UnloadNetworkDefinitions();

@@ -162,6 +162,10 @@ public:
     // Pairs an earlier addReference; the last user removes the rig from the scene.
     void removeReference();
     int32_t getRefCount() const { return m_refCount; }
+    // The time step of the physics step being run: the host stores it before
+    // the network's update of that step (0 until then).
+    void setTimeStep(float dt) { m_timeStep = dt; }
+    float getTimeStep() const { return m_timeStep; }
 
     // Whole-rig queries. With a total mass that is not positive (no parts,
     // or only massless ones) the weighted averages and the inertia are zero.
@@ -232,6 +236,7 @@ protected:
     uint8_t m_invalidPart = 0;
     QMP::Matrix34 m_rigTransform; // identity
     float m_unitScale = 1.0f;     // 1 at construction; the physics kit's rig decides its use
+    float m_timeStep = 0.0f;
 
 public:
     // Set by the behaviour body built over the rig; null otherwise.

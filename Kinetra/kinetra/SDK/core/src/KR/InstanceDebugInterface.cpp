@@ -81,19 +81,21 @@ void InstanceDebugInterface::setControlNames(uint32_t count, const char* const* 
 
 void InstanceDebugInterface::term()
 {
-    if (!m_debugOutputList)
-        return;
-    m_debugOutputList = nullptr;
-    m_afterControls = 0;
-    m_numModules = 0;
+    // The name blocks are the interface's own whether or not it was bound to
+    // a debug output list.
     QMP::Memory::freeCounted(m_moduleNames);
     m_moduleNames = nullptr;
     m_moduleOwnerNames = nullptr;
     m_moduleFlags = nullptr;
-    m_markers[0] = 0xFFFFFFFFu;
+    m_numModules = 0;
     QMP::Memory::freeCounted(m_controlNames);
     m_controlNames = nullptr;
     m_numControls = 0;
+    if (!m_debugOutputList)
+        return;
+    m_debugOutputList = nullptr;
+    m_afterControls = 0;
+    m_markers[0] = 0xFFFFFFFFu;
 }
 
 } // namespace KR

@@ -98,6 +98,20 @@ QMP::Memory::Requirements Network::getMemoryRequirements(const NetworkDef* netDe
     return {alignUp(carver.offset, alignment), alignment};
 }
 
+namespace {
+Network::StateChangeHook s_stateChangeHook = nullptr;
+} // namespace
+
+void Network::setStateChangeHook(StateChangeHook hook)
+{
+    s_stateChangeHook = hook;
+}
+
+Network::StateChangeHook Network::getStateChangeHook()
+{
+    return s_stateChangeHook;
+}
+
 Network* Network::create(NetworkDef* netDef, Dispatcher* dispatcher, QMP::MemoryAllocator* tempAllocator,
                          QMP::MemoryAllocator* persistentAllocator, CharacterControllerInterface* ccInterface)
 {

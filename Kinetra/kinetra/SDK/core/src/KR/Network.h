@@ -207,6 +207,13 @@ public:
     // not a state machine.
     bool setStateMachineTargetState(uint16_t stateMachineNodeID, uint16_t targetNodeID);
 
+    // One hook for every network, called with the network whenever one of its
+    // state machines moves from its active state to another (entering the
+    // first state after creation or reactivation is no change). Null: none.
+    using StateChangeHook = void (*)(Network* net);
+    static void setStateChangeHook(StateChangeHook hook);
+    static StateChangeHook getStateChangeHook();
+
     // Character controller attribute (node 0).
     AttribDataCharacterController* getCharacterControllerAttrib() const;
     bool getCharacterOnGround() const;
@@ -219,6 +226,10 @@ public:
 
     // Frame output.
     QMP::Vector3 getTrajectoryDeltaTranslation() const;
+    // Overwrites this frame's trajectory delta translation (the host writes
+    // back the movement its character controller achieved). False, nothing
+    // written, when the frame produced no trajectory delta.
+    bool setTrajectoryDeltaTranslation(const QMP::Vector3& translation);
     QMP::Quat getTrajectoryDeltaAttitude() const;
     QMP::DataBuffer* getRootTransformsWithBindPoseFill();
 

@@ -89,6 +89,29 @@ QMP::Vector3 Network::getTrajectoryDeltaTranslation() const
     return QMP::Vector3{0.0f, 0.0f, 0.0f};
 }
 
+bool Network::setTrajectoryDeltaTranslation(const QMP::Vector3& translation)
+{
+    if (m_combinedOutput)
+    {
+        if (NodeBinEntry* entry = findOutputNodeEntry(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM_BUFFER))
+        {
+            QMP::Vector3* position = static_cast<AttribDataTransformBuffer*>(entry->m_attribDataHandle.m_attribData)
+                                         ->m_transformBuffer->getPosQuatChannelPos(0);
+            position->x = translation.x;
+            position->y = translation.y;
+            position->z = translation.z;
+            return true;
+        }
+    }
+    else if (NodeBinEntry* entry = findOutputNodeEntry(ATTRIB_SEMANTIC_TRAJECTORY_DELTA_TRANSFORM))
+    {
+        // Three floats, as the getter reads them (the fourth is left alone).
+        std::memcpy(entry->m_attribDataHandle.m_attribData->bytes() + 32, &translation, 3 * sizeof(float));
+        return true;
+    }
+    return false;
+}
+
 QMP::Quat Network::getTrajectoryDeltaAttitude() const
 {
     if (m_combinedOutput)

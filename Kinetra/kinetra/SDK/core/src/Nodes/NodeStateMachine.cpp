@@ -447,6 +447,7 @@ void update(AttribDataStateMachine* sm, NodeDef* smDef, Network* net)
     NodeConnections* connections = net->getActiveNodesConnections(smNode);
     AttribDataStateMachineDef* def = sm->m_def;
     connections->m_numActiveChildNodes = 1;
+    const int32_t stateBefore = sm->m_activeStateID;
 
     if (connections->m_justBecameActive && smDef->hasNodeFlag(NODE_FLAG_RESTART_ON_REACTIVATION))
     {
@@ -518,6 +519,10 @@ void update(AttribDataStateMachine* sm, NodeDef* smDef, Network* net)
     forStateConditions(sm, now, ConditionOp::QueueDeps, net, now->m_nodeID);
     if (const StateDef* global = def->m_globalState.get())
         forStateConditions(sm, global, ConditionOp::QueueDeps, net, now->m_nodeID);
+
+    if (stateBefore >= 0 && sm->m_activeStateID != stateBefore)
+        if (Network::StateChangeHook hook = Network::getStateChangeHook())
+            hook(net);
 }
 
 } // namespace

@@ -37,4 +37,22 @@ TEST(InstanceDebugInterfaceTest, NamesAreCopiedAndReleased)
     EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
 }
 
+// A host that never binds an output list still gets its names back at term.
+TEST(InstanceDebugInterfaceTest, UnboundNamesAreReleasedToo)
+{
+    const int64_t before = QMP::Memory::allocatedBytes();
+    KR::InstanceDebugInterface debug;
+    debug.init(3, nullptr, nullptr);
+    const char* modules[] = {"arm"};
+    const char* owners[] = {""};
+    debug.setModuleNames(1, modules, owners);
+    const char* controls[] = {"speed", "drag"};
+    debug.setControlNames(2, controls);
+    EXPECT_GT(QMP::Memory::allocatedBytes(), before);
+    debug.term();
+    EXPECT_EQ(debug.getNumModules(), 0u);
+    EXPECT_EQ(debug.getNumControls(), 0u);
+    EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
+}
+
 } // namespace

@@ -101,6 +101,53 @@ TEST_F(StateMachineEndToEnd, HostTargetStateSwitchesWithoutTransition)
     EXPECT_FALSE(net->setStateMachineTargetState(3, 4)) << "node 3 is not a state machine";
 }
 
+// Records the calls of the runtime's state-change hook.
+struct HookCalls
+{
+    static inline int count = 0;
+    static inline KR::Network* last = nullptr;
+    static void record(KR::Network* net)
+    {
+        ++count;
+        last = net;
+    }
+};
+
+TEST_F(StateMachineEndToEnd, StateChangeHookRunsOncePerChangeWithTheNetwork)
+{
+    HookCalls::count = 0;
+    HookCalls::last = nullptr;
+    KR::Network::setStateChangeHook(HookCalls::record);
+    struct Uninstall
+    {
+        ~Uninstall() { KR::Network::setStateChangeHook(nullptr); }
+    } uninstall;
+
+    // Entering the default state at the first update is no change.
+    runFrame();
+    runFrame();
+    EXPECT_EQ(HookCalls::count, 0);
+
+    EXPECT_TRUE(net->setStateMachineTargetState(kMachine, 4));
+    runFrame();
+    ASSERT_EQ(activeState(), 1);
+    EXPECT_EQ(HookCalls::count, 1);
+    EXPECT_EQ(HookCalls::last, net);
+    runFrame();
+    EXPECT_EQ(HookCalls::count, 1) << "staying in a state calls nothing";
+
+    // Walk -> transition -> Idle: two changes, one per frame they happen in.
+    setSpeed(0.2f);
+    runFrame();
+    ASSERT_EQ(activeState(), 3);
+    EXPECT_EQ(HookCalls::count, 2);
+    for (int f = 0; f < 4 && activeState() == 3; ++f)
+        runFrame();
+    ASSERT_EQ(activeState(), 0);
+    EXPECT_EQ(HookCalls::count, 3);
+    EXPECT_EQ(HookCalls::last, net);
+}
+
 TEST_F(StateMachineEndToEnd, ClearedRequestDoesNotLeave)
 {
     runFrame();
