@@ -3,8 +3,8 @@
 // The engine calls the game's boot, states and frame make, as one table. The
 // program's table calls the engine (the screen's frame, the sound event
 // system, the UI kit and its flash manager, the animation glue with the game's
-// network loading) and, for the engine systems not built yet (the behaviour
-// pool, the store manager), their stand-ins in Source/StandIns. Tests install
+// network loading and behaviour-character pool) and, for the store manager
+// (not built yet), its stand-in in Source/StandIns. Tests install
 // a table that records each call
 // (GameMainTesting), so the game's order of engine calls is checked without a
 // device; the program always runs the real engine.
