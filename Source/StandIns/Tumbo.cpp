@@ -113,3 +113,17 @@ void Tumbo::SetControlParameter(const char* name, float value)
     if (node != KR::kInvalidNodeID)
         PlayerNetwork()->SetControlParameterFloat(node, value);
 }
+
+namespace {
+int32_t g_driveState = 0;
+} // namespace
+
+int32_t Tumbo::GetDriveState()
+{
+    return g_driveState;
+}
+
+void Tumbo::SetDriveState(int32_t state)
+{
+    g_driveState = state;
+}

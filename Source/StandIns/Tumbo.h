@@ -23,4 +23,8 @@ void GetPosition(float outPosition[3]);
 void SetStateMachineState(const char* from, const char* to);
 void SetStateMachineTargetState(const char* machine, const char* target);
 void SetControlParameter(const char* name, float value);
+// The Tumbo's drive state (4: its physical behaviour drives the body); 0
+// without a Tumbo. Tests set the answer.
+int32_t GetDriveState();
+void SetDriveState(int32_t state);
 } // namespace Tumbo

@@ -61,7 +61,7 @@
 #include "StartScenarios.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
 #include "Timer/TimerManager.h"
-#include "TrainingData.h"
+#include "Minigames/TrainingData.h"
 #include "Trampoline.h"
 #include "Translations.h"
 #include "TutorialManager.h"

@@ -7,6 +7,7 @@
 #include "Progression.h"
 #include "StartScenarios.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "Minigames/TrainingData.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
 
@@ -206,4 +207,18 @@ TEST_F(GameContentTest, TheLevelSleepAndCrumbSectionsAndTheStartScenarios)
     EXPECT_NE(StartScenarios::ChooseStartScenario(), -1);
     StartScenarios::Reset();
     Progression::ResetModule();
+}
+
+TEST_F(GameContentTest, TheTrainingTuningGroupsTheTwoBags)
+{
+    TrainingData::Initialise();
+    TavStringT group;
+    ASSERT_TRUE(TrainingData::GetItemGroup("punchingbag_wooden", &group));
+    EXPECT_TRUE(group == "bag");
+    ASSERT_TRUE(TrainingData::GetItemGroup("punchingbag_leather", &group));
+    EXPECT_TRUE(group == "bag");
+    EXPECT_FALSE(TrainingData::GetItemGroup("punchdummy_wooden", &group));
+    EXPECT_EQ(TrainingData::GetMaxNumSuccessfulMoves("punchingbag_wooden"), 30u);
+    EXPECT_EQ(TrainingData::GetConsecutiveMoveIntervalSize(1), 5u);
+    TrainingData::Deinitialise();
 }

@@ -128,7 +128,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
-        "TrainingData::Initialise",
+        // The training tuning: the "Training" section with its listener.
+        "GameMetadata::GetSection(15)",
         // The droppables' tuning from the Base section.
         "GameMetadata::GetSection(0)",
         "Metrics::RegisterMetadata",
@@ -182,7 +183,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
         "SnowMachine::DestroyEffects",
-        "TrainingData::Deinitialise",
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
