@@ -27,4 +27,9 @@ void SetControlParameter(const char* name, float value);
 // without a Tumbo. Tests set the answer.
 int32_t GetDriveState();
 void SetDriveState(int32_t state);
+// Seconds left of a consumable effect ("TumboJuice", "Angry"); 0 when it
+// does not run or there is no Tumbo. Tests set them.
+float GetConsumableEffectTime(const char* effect);
+void SetConsumableEffectTime(const char* effect, float seconds);
+void ResetStandIn();
 } // namespace Tumbo

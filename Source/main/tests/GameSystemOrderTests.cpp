@@ -6,6 +6,7 @@
 #include "GameEngine.h"
 #include "GameEvents.h"
 #include "GameManager.h"
+#include "Minigames/MinigameManager.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "RecordingEngine.h"
@@ -142,7 +143,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Load(end)",
         "LoadingScreen::SetProgress(50)",
         "GameWorld::Create(0)",
-        "MinigameManager::Initialise",
+        // (the real minigame manager starts here)
         "InteractionList::Initialise",
         "Trampoline::LoadTrampolineData",
         "PunchBag::LoadGlobalData",
@@ -172,6 +173,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
+    EXPECT_TRUE(MinigameManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     // The first world creation starts a play session.
     EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 1);
@@ -196,7 +198,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderShadow::Deinitialise",
         "KumbaraManager::Deinitialise",
         "IconForFlash::Deinitialise",
-        "MinigameManager::Deinitialise",
+        // (the real minigame manager shuts down here)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
@@ -221,6 +223,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(SystemCalls(), deinitialise);
+    EXPECT_FALSE(MinigameManager::IsInitialised());
     EXPECT_EQ(ProfileManager::GetProfile(), nullptr);
     EXPECT_FALSE(Translations::IsLoaded());
     // The event timers and the timer manager go with the game.
