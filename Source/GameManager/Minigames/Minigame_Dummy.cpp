@@ -30,13 +30,18 @@ const AIDirector::RoutineStandIn* DummyRoutine()
 
 void MinigameData::LoadDummyData()
 {
+    TavDictionary file;
+    LoadDummyDataFrom(file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr) ? file.GetRoot() : nullptr);
+}
+
+void MinigameData::LoadDummyDataFrom(const TavDictionaryEntry* root)
+{
     g_dummy.zoneRadius = 0.0f;
     g_dummy.zoneRelocateTime = 0.0f;
     g_dummy.numConsecutiveStrikesForXpOrb = 0;
-    TavDictionary file;
-    if (!file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+    if (!root)
         return;
-    const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntryFromPath(file.GetRoot(), "Dummy|PunchingDummy", 1);
+    const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntryFromPath(root, "Dummy|PunchingDummy", 1);
     if (!entry || entry->type != kTavDictionaryObject)
         return;
     const auto number = [entry](const char* key, float* out) {

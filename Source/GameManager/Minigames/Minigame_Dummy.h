@@ -10,6 +10,8 @@
 
 #include <vector>
 
+struct TavDictionaryEntry;
+
 // The dummy's ring settings ("Media/GlobalData/Minigames.json", entry
 // "Dummy" / "PunchingDummy").
 namespace MinigameData {
@@ -21,6 +23,8 @@ struct Dummy {
 };
 // Resets all but the orb value to 0, then reads what the file has.
 void LoadDummyData();
+// The same from the file's root (null: the zeroes).
+void LoadDummyDataFrom(const TavDictionaryEntry* root);
 const Dummy& GetDummy();
 } // namespace MinigameData
 

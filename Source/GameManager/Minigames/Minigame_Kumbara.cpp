@@ -19,11 +19,16 @@ float g_sessionDuration = kDefaultDuration;
 
 void Minigame_Kumbara::LoadData()
 {
-    g_sessionDuration = kDefaultDuration;
     TavDictionary file;
-    if (!file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+    LoadFrom(file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr) ? file.GetRoot() : nullptr);
+}
+
+void Minigame_Kumbara::LoadFrom(const TavDictionaryEntry* root)
+{
+    g_sessionDuration = kDefaultDuration;
+    if (!root)
         return;
-    const TavDictionaryEntry* value = TavDictionaryEntry::GetEntry(file.GetRoot(), "SessionDuration", 1);
+    const TavDictionaryEntry* value = TavDictionaryEntry::GetEntry(root, "SessionDuration", 1);
     if (!value || (value->type != kTavDictionaryFloat && value->type != kTavDictionaryInt))
         return;
     const float seconds =

@@ -5,12 +5,16 @@
 
 #include "Minigames/Minigame.h"
 
+struct TavDictionaryEntry;
+
 class Minigame_Kumbara : public Minigame {
 public:
     static constexpr const char* kItemName = "KumbaraSessionID";
     // Reads "SessionDuration" from "Media/Minigames/KumbaraMinigame.json";
     // without it, or with 0 or less (a session that never ends), 30 s.
     static void LoadData();
+    // The same from the file's root (null: the default).
+    static void LoadFrom(const TavDictionaryEntry* root);
     static float GetSessionDuration();
 
     MinigameType GetType() const override { return kMinigameKumbara; }

@@ -62,11 +62,13 @@ const AIDirector::RoutineStandIn* ActiveRoutine()
 
 void Minigame_Punchbag::LoadData()
 {
-    g_settings = Settings{};
     TavDictionary file;
-    if (!file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr))
-        return;
-    const TavDictionaryEntry* root = file.GetRoot();
+    LoadFrom(file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr) ? file.GetRoot() : nullptr);
+}
+
+void Minigame_Punchbag::LoadFrom(const TavDictionaryEntry* root)
+{
+    g_settings = Settings{};
     if (!root || root->type != kTavDictionaryObject)
         return;
     ReadInt(root, "HitsPerOrb", &g_settings.hitsPerOrb);

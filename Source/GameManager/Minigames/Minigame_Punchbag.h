@@ -10,6 +10,7 @@
 #include "Minigames/Minigame.h"
 
 class XpOrb;
+struct TavDictionaryEntry;
 
 class Minigame_Punchbag : public Minigame {
 public:
@@ -26,6 +27,8 @@ public:
     // Reads "Media/Minigames/PunchbagMinigame.json"; a missing or unreadable
     // file or key keeps the default.
     static void LoadData();
+    // The same from the file's root (null: the defaults).
+    static void LoadFrom(const TavDictionaryEntry* root);
     static const Settings& GetSettings();
 
     MinigameType GetType() const override { return kMinigamePunchbag; }

@@ -7,6 +7,9 @@
 #include "Progression.h"
 #include "StartScenarios.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "Minigames/Minigame_Dummy.h"
+#include "Minigames/Minigame_Kumbara.h"
+#include "Minigames/Minigame_Punchbag.h"
 #include "Minigames/TrainingData.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
@@ -221,4 +224,17 @@ TEST_F(GameContentTest, TheTrainingTuningGroupsTheTwoBags)
     EXPECT_EQ(TrainingData::GetMaxNumSuccessfulMoves("punchingbag_wooden"), 30u);
     EXPECT_EQ(TrainingData::GetConsecutiveMoveIntervalSize(1), 5u);
     TrainingData::Deinitialise();
+}
+
+TEST_F(GameContentTest, TheMinigamesDataFiles)
+{
+    Minigame_Kumbara::LoadFrom(nullptr);
+    Minigame_Kumbara::LoadData();
+    EXPECT_EQ(Minigame_Kumbara::GetSessionDuration(), 30.0f);
+    Minigame_Punchbag::LoadData();
+    EXPECT_EQ(Minigame_Punchbag::GetSettings().zoneRadius, 2.75f);
+    EXPECT_EQ(Minigame_Punchbag::GetSettings().hitsPerOrb, 3);
+    MinigameData::LoadDummyData();
+    EXPECT_EQ(MinigameData::GetDummy().zoneRadius, 1.5f);
+    EXPECT_EQ(MinigameData::GetDummy().zoneRelocateTime, 16.0f);
 }
