@@ -155,7 +155,9 @@ void Minigame_Punchbag::OnUpdate(float dt)
         const bool inside = std::any_of(bags.begin(), bags.end(), [this](const DynamicObject* b) {
             return IsInsideZone(b);
         });
-        BlendZoneColour(inside ? MinigameZone::GetDefaultColour() : MinigameZone::GetWarningColour(), 2.0f * dt);
+        // Never past the wanted colour, however long the frame.
+        BlendZoneColour(inside ? MinigameZone::GetDefaultColour() : MinigameZone::GetWarningColour(),
+                        std::clamp(2.0f * dt, 0.0f, 1.0f));
 
         m_noRoutineTime = 0.0f;
         const ObjectUsage* record = GetTrainingProgress();
