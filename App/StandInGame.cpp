@@ -13,6 +13,8 @@
 #include "TavAppCallback.h"
 #include "TavFont.h"
 #include "Currency/CurrencyManager.h"
+#include "Minigames/MinigameManager.h"
+#include "ObjectUsage.h"
 #include "OnlineServices.h"
 #include "Progression.h"
 #include "Timer/GameTime.h"
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace standin {
 
@@ -101,6 +104,15 @@ void DrawFrameTime()
     char online[96];
     OnlineServices::FormatStatus(online, sizeof online);
     TavFont::DrawTextAt(g_font, online, kFrameTimeMargin, bottom - 2.0f * kProgressLineHeight, kWhite,
+                        TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // The running training minigame, a line above that.
+    char training[96];
+    Minigame* minigame = MinigameManager::GetActiveMinigame();
+    const ObjectUsage* record = minigame ? minigame->GetTrainingProgress() : nullptr;
+    const float percent = record ? Minigame::GetProgressPercent(*record) : 0.0f;
+    FormatTraining(minigame ? minigame->GetType() : 0, minigame ? minigame->GetItemName() : "",
+                   record ? &percent : nullptr, training, sizeof training);
+    TavFont::DrawTextAt(g_font, training, kFrameTimeMargin, bottom - 3.0f * kProgressLineHeight, kWhite,
                         TavFont::kBottom, 0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -299,6 +311,23 @@ void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soo
     std::snprintf(out, size, "Level %d  XP %d  Coins %d  Next %lld:%02lld:%02lld", level, xp, coins,
                   static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
                   static_cast<long long>(seconds % 60));
+}
+
+void FormatTraining(int32_t type, const char* item, const float* percent, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    static constexpr const char* kNames[] = {"none", "punch bag", "dummy", "trampoline", "deflect", "Kumbara session",
+                                             "skating"};
+    if (type <= 0 || type >= static_cast<int32_t>(std::size(kNames))) {
+        std::snprintf(out, size, "Training: none");
+        return;
+    }
+    if (percent)
+        std::snprintf(out, size, "Training: %s  %s  %d%%", kNames[type], item ? item : "",
+                      static_cast<int32_t>(*percent));
+    else
+        std::snprintf(out, size, "Training: %s  %s", kNames[type], item ? item : "");
 }
 
 void FormatFrameTime(float seconds, char* out, size_t size)

@@ -56,6 +56,9 @@ void FormatFrameTime(float seconds, char* out, size_t size);
 // (hours, minutes and seconds of the soonest timer, "Next -" without one, an
 // overdue timer as 0:00:00), cut to fit size bytes.
 void FormatProgress(int32_t level, int32_t xp, int32_t coins, const int64_t* soonestSeconds, char* out, size_t size);
+// "Training: none", or the running minigame (by type), its item and, with a
+// training record, its progress in whole percent.
+void FormatTraining(int32_t type, const char* item, const float* percent, char* out, size_t size);
 
 // When on, the overlay's first frame waits for its drawing to finish and
 // prints "First frame: T C" on standard output: T the CLOCK_MONOTONIC time

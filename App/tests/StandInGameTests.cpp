@@ -586,6 +586,20 @@ TEST(StandInGameTest, TheProgressLineShowsLevelExperienceCoinsAndTheSoonestTimer
     EXPECT_STREQ(text, "Level");
 }
 
+TEST(StandInGameTest, TheTrainingLineNamesTheMinigameItsItemAndProgress)
+{
+    char text[96];
+    standin::FormatTraining(0, "", nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "Training: none");
+    const float percent = 42.7f;
+    standin::FormatTraining(1, "ST_PunchBag", &percent, text, sizeof text);
+    EXPECT_STREQ(text, "Training: punch bag  ST_PunchBag  42%");
+    standin::FormatTraining(5, "KumbaraSessionID", nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "Training: Kumbara session  KumbaraSessionID");
+    standin::FormatTraining(9, "x", nullptr, text, sizeof text);
+    EXPECT_STREQ(text, "Training: none");
+}
+
 TEST(StandInGameTest, TheProgramWritesItsLastFrameAsPNG)
 {
     tavtest::TempDir folder;

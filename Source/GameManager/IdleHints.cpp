@@ -142,7 +142,12 @@ void IdleHints::CompleteHint(HintedObject* object)
     if (!object)
         return;
     UnregisterObject(object);
-    const std::string key = KeyFor(object->GetSpecificationName());
+    CompleteHintForSpec(object->GetSpecificationName());
+}
+
+void IdleHints::CompleteHintForSpec(const char* specName)
+{
+    const std::string key = KeyFor(specName);
     if (!key.empty())
         MarkSeen(key.c_str());
 }

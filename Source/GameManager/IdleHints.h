@@ -65,6 +65,9 @@ bool IsHintPending(const HintedObject& object);
 void RegisterObject(HintedObject* object);
 // The player used the object: it leaves the list and its key is seen.
 void CompleteHint(HintedObject* object);
+// Marks the hint of the object spec's kind seen, for a caller that holds no
+// hinted object (the object itself stays listed).
+void CompleteHintForSpec(const char* specName);
 void UnregisterObject(HintedObject* object);
 size_t GetListedCount();
 

@@ -10,7 +10,7 @@
 #include "GameWorld.h"
 #include "GameWorldSpec.h"
 #include "LoadingScreen.h"
-#include "MinigameManager.h"
+#include "Minigames/MinigameManager.h"
 #include "Notifications.h"
 #include "Pathfinder.h"
 #include "StandInRecord.h"

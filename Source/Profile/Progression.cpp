@@ -10,7 +10,6 @@
 #include "DynamicObject.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
-#include "MinigameManager.h"
 #include "Tumbo.h"
 
 #include "TavDebug.h"
@@ -30,6 +29,7 @@ std::vector<int32_t> g_thresholds;
 std::vector<int32_t> g_featCaps;
 int32_t g_featXpDivider = 10;
 Progression::LevelUpCheck g_levelUpCheck = nullptr;
+Progression::MinigameRunning g_minigameRunning = nullptr;
 Progression::CoinValueSource g_coinValueSource = nullptr;
 Progression::CurrencyGrant g_coinGrant = nullptr;
 Progression::CurrencyGrant g_gemGrant = nullptr;
@@ -48,7 +48,8 @@ bool IsSpawnedItem(const TavStringT& name)
 
 void RunLevelUpCheck(int32_t reason)
 {
-    if (MinigameManager::GetActiveMinigameType() == 0 && g_levelUpCheck)
+    // A level reached during training is announced when the session ends.
+    if (!(g_minigameRunning && g_minigameRunning()) && g_levelUpCheck)
         g_levelUpCheck(reason);
 }
 
@@ -336,6 +337,11 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
                                            settings.GetRoot());
 }
 
+void Progression::SetMinigameRunning(MinigameRunning query)
+{
+    g_minigameRunning = query;
+}
+
 void Progression::SetLevelUpCheck(LevelUpCheck check)
 {
     g_levelUpCheck = check;
@@ -363,6 +369,7 @@ void Progression::ResetModule()
     g_featCaps.clear();
     g_featXpDivider = 10;
     g_levelUpCheck = nullptr;
+    g_minigameRunning = nullptr;
     g_coinValueSource = nullptr;
     g_coinGrant = nullptr;
     g_gemGrant = nullptr;

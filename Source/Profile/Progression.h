@@ -88,6 +88,9 @@ public:
     // The level-up check (the game's, above the profile); null: none.
     using LevelUpCheck = void (*)(int32_t reason);
     static void SetLevelUpCheck(LevelUpCheck check);
+    // Whether a training minigame runs (the game's); null: none runs.
+    using MinigameRunning = bool (*)();
+    static void SetMinigameRunning(MinigameRunning query);
     // The coin value of a resource item (the resource generators'); null: 0.
     using CoinValueSource = int32_t (*)(const char* name);
     static void SetCoinValueSource(CoinValueSource source);

@@ -1,6 +1,9 @@
 #include "AIDirector.h"
 
+#include "DynamicObject.h"
 #include "StandInRecord.h"
+
+#include <deque>
 
 namespace {
 
@@ -67,4 +70,66 @@ void AIDirector::GetEntryPosition(float outOffset[3])
     outOffset[0] = 1.0f;
     outOffset[1] = 0.0f;
     outOffset[2] = 0.5f;
+}
+
+namespace {
+// A deque: tests keep references to the routines they add.
+std::deque<AIDirector::RoutineStandIn> g_routines;
+int32_t g_currentRoutineKind = 0;
+} // namespace
+
+AIDirector::RoutineStandIn* AIDirector::GetRoutine(int32_t kind)
+{
+    if (!standins::GetAnswers().hasPlayerCharacter)
+        return nullptr;
+    for (RoutineStandIn& routine : g_routines)
+        if (routine.kind == kind)
+            return &routine;
+    return nullptr;
+}
+
+int32_t AIDirector::GetCurrentRoutineKind()
+{
+    return standins::GetAnswers().hasPlayerCharacter ? g_currentRoutineKind : 0;
+}
+
+bool AIDirector::CancelRoutine(int32_t kind, bool immediately)
+{
+    standins::RecordF("AIDirector::CancelRoutine", "%d,%d", kind, immediately ? 1 : 0);
+    const bool running = g_currentRoutineKind == kind && kind != 0;
+    if (running)
+        g_currentRoutineKind = 0;
+    return running;
+}
+
+void AIDirector::RequestDummy(DynamicObject* dummy)
+{
+    standins::RecordF("AIDirector::RequestDummy", "%s", dummy ? dummy->GetName() : "none");
+}
+
+void AIDirector::RequestPunchBag(DynamicObject* bag)
+{
+    standins::RecordF("AIDirector::RequestPunchBag", "%s", bag ? bag->GetName() : "none");
+}
+
+void AIDirector::RequestSkating()
+{
+    standins::Record("AIDirector::RequestSkating");
+}
+
+AIDirector::RoutineStandIn& AIDirector::AddStandInRoutine(int32_t kind, DynamicObject* target)
+{
+    g_routines.push_back(RoutineStandIn{kind, target, true, 0.0f, nullptr});
+    return g_routines.back();
+}
+
+void AIDirector::SetCurrentRoutineKind(int32_t kind)
+{
+    g_currentRoutineKind = kind;
+}
+
+void AIDirector::ResetStandIn()
+{
+    g_routines.clear();
+    g_currentRoutineKind = 0;
 }

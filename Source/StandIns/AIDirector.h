@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class DynamicObject;
+
 // The player character's AI director: requests of what the character does
 // next. Positions and directions are world-space (x, y, z).
 namespace AIDirector {
@@ -22,4 +24,29 @@ void RequestYoga();
 // The device-dependent entry offset ("EntryPosition" of the positioning
 // data).
 void GetEntryPosition(float outOffset[3]);
+
+// ---- The Tumbo's routines, as the training minigames see them. Tests
+// declare which routines exist (by kind), their target and whether they
+// run; the director exists while the player character does.
+struct RoutineStandIn {
+    int32_t kind = 0;
+    DynamicObject* target = nullptr;
+    bool active = true;
+    float competency = 0.0f;
+    // A punch-bag routine's bag in use or pushed about (FindActivePunchBag).
+    DynamicObject* activeBag = nullptr;
+};
+// Null without the routine (or without a player character).
+RoutineStandIn* GetRoutine(int32_t kind);
+// The kind of the routine on top of the stack; 0 when none.
+int32_t GetCurrentRoutineKind();
+// Removes the routine; true when it was running.
+bool CancelRoutine(int32_t kind, bool immediately);
+void RequestDummy(DynamicObject* dummy);
+void RequestPunchBag(DynamicObject* bag);
+void RequestSkating();
+// Tests.
+RoutineStandIn& AddStandInRoutine(int32_t kind, DynamicObject* target);
+void SetCurrentRoutineKind(int32_t kind);
+void ResetStandIn();
 } // namespace AIDirector

@@ -8,4 +8,6 @@
 
 namespace GameCenter {
 void CheckProgressionAchievements(int32_t level, int32_t a, int32_t b);
+void CheckTrainingAchievements(const char* group, int32_t moves, int32_t a, int32_t b);
+void ReportAchievementProgress(const char* group, int32_t progress);
 } // namespace GameCenter

@@ -22,6 +22,7 @@ constexpr DefaultSection kDefaultSections[] = {
     {10, "Media/Metadata/Moves.json"},
     {12, "Media/Metadata/Sleep.json"},
     {13, "Media/Metadata/Unlockables.json"},
+    {15, "Media/Metadata/Training.json"},
     {16, "Media/Metadata/Resource.json"},
     {18, "Media/Metadata/BreadCrumbs.json"},
     {21, "Media/Metadata/Social.json"},

@@ -96,3 +96,34 @@ void GameWorld::GetSleepingBagTransform(float outPosition[3], float outOrientati
     for (int i = 0; i < 4; ++i)
         outOrientation[i] = orientation[i];
 }
+
+namespace {
+bool g_hasLevelBounds = false;
+float g_levelMin[3] = {};
+float g_levelMax[3] = {};
+} // namespace
+
+bool GameWorld::GetLevelBounds(float outMin[3], float outMax[3])
+{
+    if (!g_hasLevelBounds)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        outMin[i] = g_levelMin[i];
+        outMax[i] = g_levelMax[i];
+    }
+    return true;
+}
+
+void GameWorld::SetLevelBounds(const float min[3], const float max[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        g_levelMin[i] = min[i];
+        g_levelMax[i] = max[i];
+    }
+    g_hasLevelBounds = true;
+}
+
+void GameWorld::ClearLevelBounds()
+{
+    g_hasLevelBounds = false;
+}

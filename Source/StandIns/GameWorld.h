@@ -29,4 +29,8 @@ void GetSleepingBagTransform(float outPosition[3], float outOrientation[4]);
 PlayerCharacter* GetPlayerCharacter();
 // The ground actor; null without one.
 platform::physics::RigidActor* GetGroundActor();
+// The current level's bounding box; false without one (tests set it).
+bool GetLevelBounds(float outMin[3], float outMax[3]);
+void SetLevelBounds(const float min[3], const float max[3]);
+void ClearLevelBounds();
 } // namespace GameWorld

@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
+class DynamicObject;
+
 namespace PunchBag {
 void LoadGlobalData();
 void UnloadGlobalData();
+// The strike target point on the bag (the stand-in: its root position).
+void GetBagTarget(float outPoint[4], const DynamicObject* bag);
+// The unlock group of the punch-bag moves.
+const char* GetMovesUnlockableGroupName();
+// The bag's bag actor, the identity contacts name it by.
+const void* GetBagActor(const DynamicObject* bag);
 } // namespace PunchBag

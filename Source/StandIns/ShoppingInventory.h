@@ -17,6 +17,7 @@ struct ShoppingItem {
     uint32_t xpcap = 0;      // ranks items by value
     uint32_t cadence = 0;    // default repair duration, seconds
     int32_t unlockLevel = 0; // the level that first unlocks it
+    int32_t coinvalue = 0;   // coins a completed training throws
     std::string name;        // its translated name
     int32_t highlight = 0;   // promotion weight; 0: never promoted
     // The level each price unlocks at (-1: no such price).

@@ -1,5 +1,9 @@
 #include "StandInRecord.h"
 
+#include "AIDirector.h"
+#include "DynamicObject.h"
+#include "Tumbo.h"
+
 #include "CraftingManager.h"
 #include "QuestManager.h"
 #include "TutorialManager.h"
@@ -90,6 +94,9 @@ void ResetAnswers()
     QuestManager::ResetStandIn();
     TutorialManager::CurrentTutorial() = nullptr;
     CraftingManager::ClearCartUpgrades();
+    DynamicObject::ClearStandIns();
+    AIDirector::ResetStandIn();
+    Tumbo::ResetStandIn();
 }
 
 } // namespace standins

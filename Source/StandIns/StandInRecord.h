@@ -84,7 +84,6 @@ struct Answers {
     // Listeners of the metadata sections (GameMetadata::GetSection).
     std::vector<std::pair<int32_t, void (*)(const TavDictionaryEntry*)>> metadataListeners;
     GameWorldCameraSpec levelCamera;  // GameWorldSpec::GetCurrentCameraSpec
-    int32_t activeMinigameType = 0;   // MinigameManager::GetActiveMinigameType (0: none)
     // The player character (Tumbo): whether there is one, its position and
     // its active XP boost in percent (0: none).
     bool hasPlayerCharacter = false;

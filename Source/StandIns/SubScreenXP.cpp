@@ -16,3 +16,19 @@ void SubScreenXP::HideAllBoosts()
 {
     standins::Record("SubScreenXP::HideAllBoosts");
 }
+
+void SubScreenXP::ShowDamage(const char* item, float barStart, float barEnd, bool hasClose, bool hasProgressBar)
+{
+    standins::RecordF("SubScreenXP::ShowDamage", "%s,%g,%g,%d,%d", item, static_cast<double>(barStart),
+                      static_cast<double>(barEnd), hasClose ? 1 : 0, hasProgressBar ? 1 : 0);
+}
+
+void SubScreenXP::DamageFlash()
+{
+    standins::Record("SubScreenXP::DamageFlash");
+}
+
+void SubScreenXP::DamageHide()
+{
+    standins::Record("SubScreenXP::DamageHide");
+}

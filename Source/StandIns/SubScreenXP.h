@@ -10,4 +10,8 @@ namespace SubScreenXP {
 void ShowActiveBoosts();
 void FlagAnimateNextRefresh();
 void HideAllBoosts();
+// The training item's progress bar: shown moving from start to end percent.
+void ShowDamage(const char* item, float barStart, float barEnd, bool hasClose, bool hasProgressBar);
+void DamageFlash();
+void DamageHide();
 } // namespace SubScreenXP

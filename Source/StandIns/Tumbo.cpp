@@ -4,6 +4,9 @@
 #include "PlayerCharacter.h"
 #include "StandInRecord.h"
 
+#include <map>
+#include <string>
+
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 
@@ -112,4 +115,41 @@ void Tumbo::SetControlParameter(const char* name, float value)
     const uint16_t node = PlayerNode(name);
     if (node != KR::kInvalidNodeID)
         PlayerNetwork()->SetControlParameterFloat(node, value);
+}
+
+namespace {
+int32_t g_driveState = 0;
+} // namespace
+
+int32_t Tumbo::GetDriveState()
+{
+    return g_driveState;
+}
+
+void Tumbo::SetDriveState(int32_t state)
+{
+    g_driveState = state;
+}
+
+namespace {
+std::map<std::string, float> g_effectTimes;
+} // namespace
+
+float Tumbo::GetConsumableEffectTime(const char* effect)
+{
+    if (!standins::GetAnswers().hasPlayerCharacter || !effect)
+        return 0.0f;
+    const auto found = g_effectTimes.find(effect);
+    return found == g_effectTimes.end() ? 0.0f : found->second;
+}
+
+void Tumbo::SetConsumableEffectTime(const char* effect, float seconds)
+{
+    g_effectTimes[effect] = seconds;
+}
+
+void Tumbo::ResetStandIn()
+{
+    g_effectTimes.clear();
+    g_driveState = 0;
 }

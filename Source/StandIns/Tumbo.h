@@ -23,4 +23,13 @@ void GetPosition(float outPosition[3]);
 void SetStateMachineState(const char* from, const char* to);
 void SetStateMachineTargetState(const char* machine, const char* target);
 void SetControlParameter(const char* name, float value);
+// The Tumbo's drive state (4: its physical behaviour drives the body); 0
+// without a Tumbo. Tests set the answer.
+int32_t GetDriveState();
+void SetDriveState(int32_t state);
+// Seconds left of a consumable effect ("TumboJuice", "Angry"); 0 when it
+// does not run or there is no Tumbo. Tests set them.
+float GetConsumableEffectTime(const char* effect);
+void SetConsumableEffectTime(const char* effect, float seconds);
+void ResetStandIn();
 } // namespace Tumbo

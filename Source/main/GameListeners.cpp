@@ -8,7 +8,7 @@
 #include "KumbaraManager.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
-#include "MinigameManager.h"
+#include "Minigames/MinigameManager.h"
 #include "PlayerActivity.h"
 #include "QuestManager.h"
 #include "RateTheApp.h"

@@ -37,7 +37,8 @@
 #include "KumbaraManager.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
-#include "MinigameManager.h"
+#include "IdleHints.h"
+#include "Minigames/MinigameManager.h"
 #include "Notifications.h"
 #include "Onboarding.h"
 #include "OnlineServices.h"
@@ -61,7 +62,7 @@
 #include "StartScenarios.h"
 #include "Scene/Volumes/TargetVolumeManager.h"
 #include "Timer/TimerManager.h"
-#include "TrainingData.h"
+#include "Minigames/TrainingData.h"
 #include "Trampoline.h"
 #include "Translations.h"
 #include "TutorialManager.h"
@@ -116,6 +117,16 @@ void InstallLevelUpHooks()
     hooks.screenSize = ScreenSize;
     ResourceSources::SetHooks(hooks);
     Progression::SetLevelUpCheck(ResourceSources::CheckForLevelUp);
+    // A level reached during training waits for the session's end.
+    Progression::SetMinigameRunning([] { return MinigameManager::GetActiveMinigameType() != kMinigameNone; });
+    // Inside a training minigame, its own prompt replaces the idle hints.
+    IdleHints::Environment hints;
+    hints.minigameRunning = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
+    hints.minigamePrompt = [](IdleHints::HintRecord* out) {
+        if (Minigame* minigame = MinigameManager::GetActiveMinigame())
+            minigame->FillPrompt(out);
+    };
+    IdleHints::SetEnvironment(hints);
     Progression::SetCurrencyGrants(CurrencyManager::AddCoins, CurrencyManager::AddGems);
     // A pending egg or acorn is worth the larger of the generators' two
     // coin values.

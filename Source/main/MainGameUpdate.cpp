@@ -20,7 +20,7 @@
 #include "ComparisonScene/Kardavo.h"
 #include "KumbaraManager.h"
 #include "MentorScene/MentorSceneManager.h"
-#include "MinigameManager.h"
+#include "Minigames/MinigameManager.h"
 #include "ObjectCap.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"

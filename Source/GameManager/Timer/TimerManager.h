@@ -50,6 +50,8 @@ public:
     static const std::vector<WaitPrice>& GetWaitPrices();
 
     void BeginTrainingTime();
+    // A minigame begins: the last session's length is forgotten.
+    void ClearLastTrainingDuration() { m_lastTrainingDuration = 0; }
     // Adds the minigame's length to both training totals and clears the
     // tired flag.
     void EndTrainingTime();

@@ -7,6 +7,10 @@
 #include "Progression.h"
 #include "StartScenarios.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "Minigames/Minigame_Dummy.h"
+#include "Minigames/Minigame_Kumbara.h"
+#include "Minigames/Minigame_Punchbag.h"
+#include "Minigames/TrainingData.h"
 #include "Resource/ResourceData.h"
 #include "StandInLog.h"
 
@@ -206,4 +210,31 @@ TEST_F(GameContentTest, TheLevelSleepAndCrumbSectionsAndTheStartScenarios)
     EXPECT_NE(StartScenarios::ChooseStartScenario(), -1);
     StartScenarios::Reset();
     Progression::ResetModule();
+}
+
+TEST_F(GameContentTest, TheTrainingTuningGroupsTheTwoBags)
+{
+    TrainingData::Initialise();
+    TavStringT group;
+    ASSERT_TRUE(TrainingData::GetItemGroup("punchingbag_wooden", &group));
+    EXPECT_TRUE(group == "bag");
+    ASSERT_TRUE(TrainingData::GetItemGroup("punchingbag_leather", &group));
+    EXPECT_TRUE(group == "bag");
+    EXPECT_FALSE(TrainingData::GetItemGroup("punchdummy_wooden", &group));
+    EXPECT_EQ(TrainingData::GetMaxNumSuccessfulMoves("punchingbag_wooden"), 30u);
+    EXPECT_EQ(TrainingData::GetConsecutiveMoveIntervalSize(1), 5u);
+    TrainingData::Deinitialise();
+}
+
+TEST_F(GameContentTest, TheMinigamesDataFiles)
+{
+    Minigame_Kumbara::LoadFrom(nullptr);
+    Minigame_Kumbara::LoadData();
+    EXPECT_EQ(Minigame_Kumbara::GetSessionDuration(), 30.0f);
+    Minigame_Punchbag::LoadData();
+    EXPECT_EQ(Minigame_Punchbag::GetSettings().zoneRadius, 2.75f);
+    EXPECT_EQ(Minigame_Punchbag::GetSettings().hitsPerOrb, 3);
+    MinigameData::LoadDummyData();
+    EXPECT_EQ(MinigameData::GetDummy().zoneRadius, 1.5f);
+    EXPECT_EQ(MinigameData::GetDummy().zoneRelocateTime, 16.0f);
 }

@@ -114,10 +114,11 @@ TEST_F(ProgressionTest, AddXpAppliesTheBoostAndSkipsTheCheckDuringAMinigame)
     Progression::AddXp(7, 1, 4);
     EXPECT_EQ(Record().xp, 24);
 
-    standins::GetAnswers().activeMinigameType = 2;
+    Progression::SetMinigameRunning([] { return true; });
     events.Clear();
     s_checks.clear();
     Progression::AddXp(6, 0, 1);
+    Progression::SetMinigameRunning(nullptr);
     EXPECT_EQ(Record().xp, 30);
     EXPECT_EQ(events.Events(), (std::vector<std::string>{"2(24,30)"}));
     EXPECT_TRUE(s_checks.empty());

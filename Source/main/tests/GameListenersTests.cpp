@@ -41,7 +41,7 @@ std::vector<std::string> FullOrder(int id, int count)
         "QuestManager::OnGameEvent" + a,
         "KumbaraManager::OnGameEvent" + a,
         "CharacterEntity::OnGameEvent" + a,
-        "MinigameManager::OnGameEvent" + a,
+        // (the minigame manager is real and records nothing)
         "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
         "Metrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
@@ -94,7 +94,7 @@ TEST_F(GameEventsTest, PhysicsContactReachesOnlyItsThreeListeners)
     GameEvents::Broadcast1(111, &record);
     const std::vector<std::string> expected = {
         "KumbaraManager::OnGameEvent(111,1)",
-        "MinigameManager::OnGameEvent(111,1)",
+        // (then the real minigame manager)
         "GameAudio::OnGameEvent(111)",
     };
     EXPECT_EQ(Listeners(), expected);

@@ -14,6 +14,8 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameSystemOrder.h"
+#include "Minigames/MinigameManager.h"
+#include "Minigames/Minigame_Kumbara.h"
 #include "Progression.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
@@ -159,7 +161,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "VariationTracker::Update(0.0333333)",
         "TutorialManager::Update(0.0333333)",
         "KumbaraManager::Update(0.0333333)",
-        "MinigameManager::Update(0.0333333)",
+        // (the real minigame manager updates here)
         "OnlineServices::Update(0.0333333)",
         "InteractionList::Update(0.0333333)",
         "TouchManager::Update(0.0333333)",
@@ -188,8 +190,13 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     timerDue();
     standins::Clear();
     const float playTime = ProfileManager::GetProfile()->stats.totalTimeInGame;
+    // A Kumbara session runs: the frame moves its clock on.
+    MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
+    standins::Clear();
+    const auto* session = static_cast<const Minigame_Kumbara*>(MinigameManager::GetActiveMinigame());
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
+    EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
     // The statistics count the frame's time.
     EXPECT_EQ(ProfileManager::GetProfile()->stats.totalTimeInGame, playTime + 1.0f / 30.0f);
 
@@ -212,6 +219,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     standins::Clear();
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), paused);
+    EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
+    MinigameManager::StopActiveMinigame();
     GameFlags::SetWorldPaused(false);
 }
 

@@ -6,6 +6,7 @@
 #include "GameEngine.h"
 #include "GameEvents.h"
 #include "GameManager.h"
+#include "Minigames/MinigameManager.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "RecordingEngine.h"
@@ -128,7 +129,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(1)",
         // The resource names: the "Resource" section with its listener.
         "GameMetadata::GetSection(16)",
-        "TrainingData::Initialise",
+        // The training tuning: the "Training" section with its listener.
+        "GameMetadata::GetSection(15)",
         // The droppables' tuning from the Base section.
         "GameMetadata::GetSection(0)",
         "Metrics::RegisterMetadata",
@@ -141,7 +143,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Load(end)",
         "LoadingScreen::SetProgress(50)",
         "GameWorld::Create(0)",
-        "MinigameManager::Initialise",
+        // (the real minigame manager starts here)
         "InteractionList::Initialise",
         "Trampoline::LoadTrampolineData",
         "PunchBag::LoadGlobalData",
@@ -171,6 +173,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
+    EXPECT_TRUE(MinigameManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     // The first world creation starts a play session.
     EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 1);
@@ -182,7 +185,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     // Not restarting; the online services keep running.
     const std::vector<std::string> deinitialise = {
         "SnowMachine::DestroyEffects",
-        "TrainingData::Deinitialise",
         "RenderSonar::Deinitialise",
         "AnimalManager::Deinitialise",
         "UICanvas::DestroyScreens",
@@ -196,7 +198,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderShadow::Deinitialise",
         "KumbaraManager::Deinitialise",
         "IconForFlash::Deinitialise",
-        "MinigameManager::Deinitialise",
+        // (the real minigame manager shuts down here)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
@@ -221,6 +223,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(SystemCalls(), deinitialise);
+    EXPECT_FALSE(MinigameManager::IsInitialised());
     EXPECT_EQ(ProfileManager::GetProfile(), nullptr);
     EXPECT_FALSE(Translations::IsLoaded());
     // The event timers and the timer manager go with the game.

@@ -1,0 +1,677 @@
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
+#include "Minigames/Minigame_Dummy.h"
+#include "Minigames/Minigame_Kumbara.h"
+#include "Minigames/Minigame_Punchbag.h"
+#include "Minigames/Minigame_Skating.h"
+#include "Minigames/TrainingData.h"
+
+#include "AIDirector.h"
+#include "DynamicObject.h"
+#include "FlowManager.h"
+#include "GameEvents.h"
+#include "InventoryItem.h"
+#include "InventoryManager.h"
+#include "ObjectUsage.h"
+#include "PhysicsContact.h"
+#include "ProfileManager.h"
+#include "PunchBag.h"
+#include "Progression.h"
+#include "StandInLog.h"
+#include "TrainingProgressionData.h"
+#include "Tumbo.h"
+#include "UserProfile.h"
+#include "XpOrb.h"
+
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavString.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPunchBagKind = 13;
+constexpr int32_t kDummyKind = 18;
+constexpr int32_t kDeflectKind = 15;
+constexpr int32_t kIdleKind = 6;
+
+std::vector<std::string> g_minigameEvents;
+
+void MinigameHearEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id == GameEvents::kPhysicsContact)
+        return;
+    std::string text = std::to_string(id);
+    for (int32_t i = 0; i < count; ++i) {
+        text += i == 0 ? "(" : ",";
+        if (auto* s = dynamic_cast<GameEventString*>(values[i]))
+            text += s->value.CStr();
+        else if (auto* n = dynamic_cast<GameEventInt*>(values[i]))
+            text += std::to_string(n->value);
+        else if (dynamic_cast<GameEventFloat*>(values[i]))
+            text += "f";
+    }
+    if (count > 0)
+        text += ")";
+    g_minigameEvents.push_back(text);
+}
+
+const GameEvents::Listener kMinigameListeners[] = {{MinigameHearEvent, nullptr, true},
+                                                   {MinigameManager::OnGameEvent, nullptr, true}};
+
+class MinigameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        standins::SetRecording(true);
+        standins::GetAnswers().hasPlayerCharacter = true;
+        ProfileManager::Initialise();
+        FlowManager::Initialise();
+        std::vector<int32_t> thresholds(100, 1000000);
+        Progression::SetLevelTable(thresholds);
+        Progression::SetLevel(1);
+        GameEvents::SetListeners(kMinigameListeners);
+        g_minigameEvents.clear();
+        TrainingData::Load(nullptr);
+        MinigameManager::Initialise();
+    }
+    void TearDown() override
+    {
+        MinigameManager::Deinitialise();
+        GameEvents::SetListeners({});
+        TrainingData::Deinitialise();
+        FlowManager::Deinitialise();
+        Progression::ResetModule();
+        ProfileManager::Deinitialise();
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+
+    void WriteFile(const char* path, const char* text)
+    {
+        const std::string full = m_temp.Str() + "/" + path;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        std::ofstream(full) << text;
+    }
+
+    static void LoadTraining(const char* json)
+    {
+        TavDictionary section;
+        ASSERT_EQ(section.LoadFromString(json, std::char_traits<char>::length(json), nullptr), 1);
+        TrainingData::Load(section.GetRoot());
+    }
+
+    // A bag in the world and in the inventory, with a shop item, that the
+    // Tumbo's punch-bag routine targets.
+    DynamicObject* MakeBag(const char* shopName, uint32_t xpcap)
+    {
+        standins::AddShopItem("PunchingBags", shopName, xpcap, 0).coinvalue = 25;
+        DynamicObject* bag = DynamicObject::Add("ST_PunchBag", shopName, "PunchBag");
+        bag->labels.push_back("PunchBag");
+        InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
+        inventory->AddItemToInventory(TavStringT(shopName), 1, 0);
+        inventory->GetItem(TavStringT(shopName))->usage = ObjectUsage(10.0f, 10.0f, 0, nullptr);
+        TrainingProgressionData::GetOrCreateEntry(shopName);
+        return bag;
+    }
+
+    static ObjectUsage* Record(const char* shopName)
+    {
+        return &ProfileManager::GetProfile()->inventory->GetItem(TavStringT(shopName))->usage;
+    }
+
+    static Minigame_Punchbag* Punchbag()
+    {
+        return static_cast<Minigame_Punchbag*>(MinigameManager::GetMinigame(kMinigamePunchbag));
+    }
+    static Minigame_Dummy* Dummy()
+    {
+        return static_cast<Minigame_Dummy*>(MinigameManager::GetMinigame(kMinigameDummy));
+    }
+
+    static void Strike(int32_t times)
+    {
+        const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        for (int32_t i = 0; i < times; ++i)
+            Punchbag()->OnStrike(Punchbag()->GetItem(), at, at, false);
+    }
+
+    static std::vector<std::string> EventsWithId(const char* prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& event : g_minigameEvents)
+            if (event.rfind(prefix, 0) == 0)
+                found.push_back(event);
+        return found;
+    }
+
+    tavtest::TempDir m_temp;
+};
+
+// ---- Training progress
+
+TEST_F(MinigameTest, MovesPerTrainingFallWithPracticeAndBetterItems)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 30u);
+    TrainingProgressionData::SetSessionCount("bag_a", 4);
+    EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 19u);
+    TrainingProgressionData::SetSessionCount("bag_a", 8);
+    EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 8u);
+
+    // Better bags of the group unlocked by the player's level: the lesser
+    // bag trains quickly whatever its practice.
+    LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"GROUP": "bag"},
+        "bag_b": {"GROUP": "bag"}, "bag_c": {"GROUP": "bag"}, "rope": {}}}})");
+    TrainingProgressionData::SetSessionCount("bag_a", 0);
+    standins::AddShopItem("PunchingBags", "bag_b", 0, 0).unlockLevel = 3;
+    standins::AddShopItem("PunchingBags", "bag_c", 0, 0).unlockLevel = 5;
+    standins::AddShopItem("Ropes", "rope", 0, 0).unlockLevel = 2;
+    Progression::SetLevel(2);
+    EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 30u);
+    Progression::SetLevel(3);
+    EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 4u);
+    Progression::SetLevel(5);
+    EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 2u);
+}
+
+TEST_F(MinigameTest, ExperienceIsSpreadOverTheTrainingsMoves)
+{
+    struct Case {
+        uint32_t xpcap;
+        int32_t firstMoves;
+        int32_t firstXp;
+        int32_t total;
+    };
+    for (const Case& c : {Case{50, 20, 2, 50}, Case{10, 30, 1, 30}}) {
+        SCOPED_TRACE(c.xpcap);
+        const std::string name = "bag_" + std::to_string(c.xpcap);
+        DynamicObject* bag = MakeBag(name.c_str(), c.xpcap);
+        AIDirector::ResetStandIn();
+        AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+        MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+        ASSERT_EQ(Record(name.c_str())->usageMax, 30.0f);
+        const int32_t start = Progression::GetXp();
+        std::vector<int32_t> paid;
+        for (int32_t move = 0; move < 30; ++move) {
+            const int32_t before = Progression::GetXp();
+            Strike(1);
+            paid.push_back(Progression::GetXp() - before);
+        }
+        for (int32_t move = 0; move < 30; ++move)
+            EXPECT_EQ(paid[static_cast<size_t>(move)], move < c.firstMoves ? c.firstXp : 1) << "move " << move;
+        EXPECT_EQ(Progression::GetXp() - start, c.total);
+        MinigameManager::StopActiveMinigame();
+    }
+}
+
+TEST_F(MinigameTest, ASessionOnAnUsedUpItemNeverCompletesIt)
+{
+    DynamicObject* bag = MakeBag("bag_a", 10);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    Record("bag_a")->usageValue = 0.0f;
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    EXPECT_TRUE(Punchbag()->IsTargetReached());
+    Strike(3);
+    MinigameManager::StopActiveMinigame();
+    EXPECT_TRUE(EventsWithId("104").empty());
+    EXPECT_EQ(EventsWithId("105"), (std::vector<std::string>{"105(1,bag_a,f,0)"}));
+    EXPECT_EQ(TrainingProgressionData::GetSessionCount("bag_a"), 0u);
+}
+
+TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
+{
+    DynamicObject* bag = MakeBag("bag_a", 30);
+    bag->position[0] = 2.0f;
+    standins::GetAnswers().playerPosition[0] = 0.0f;
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    MinigameManager::Update(0.1f); // the item's position is taken
+    Strike(30);
+    EXPECT_EQ(Record("bag_a")->usageValue, 0.0f);
+    EXPECT_EQ(TrainingProgressionData::GetSuccessfulMoveCount("bag_a"), 30u);
+    // The strike does not end the session; the next frame does.
+    EXPECT_TRUE(Punchbag()->IsActive());
+    MinigameManager::Update(0.1f);
+    EXPECT_FALSE(Punchbag()->IsActive());
+
+    EXPECT_EQ(EventsWithId("104"), (std::vector<std::string>{"104(1,bag_a,f,30)"}));
+    EXPECT_EQ(EventsWithId("17"), (std::vector<std::string>{"17(ST_PunchBag)"}));
+    const auto order104 = std::find(g_minigameEvents.begin(), g_minigameEvents.end(), "104(1,bag_a,f,30)");
+    const auto order17 = std::find(g_minigameEvents.begin(), g_minigameEvents.end(), "17(ST_PunchBag)");
+    EXPECT_LT(order104, order17);
+    EXPECT_TRUE(EventsWithId("105").empty());
+    EXPECT_EQ(TrainingProgressionData::GetSessionCount("bag_a"), 1u);
+    EXPECT_EQ(FlowManager::CountEventsNamed("sessionEnd"), 1);
+
+    // Coins of the bag's value, thrown up and away from the Tumbo.
+    const std::vector<std::string> created = standins::CallsStartingWith("DynamicObject::CreateFromSpecification");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_NE(created[0].find("Coins.spec,2,0,0"), std::string::npos) << created[0];
+    EXPECT_NE(created[0].find("\"COLLECT_VALUE\":25"), std::string::npos) << created[0];
+    const DynamicObject* coins = DynamicObject::GetAll().back();
+    const float expected = 300.0f / std::sqrt(26.0f);
+    EXPECT_NEAR(coins->appliedForce[0], expected, 1e-3f);
+    EXPECT_NEAR(coins->appliedForce[1], 5.0f * expected, 1e-3f);
+    EXPECT_NEAR(coins->appliedForce[2], 0.0f, 1e-6f);
+    // No training unlock of the group is locked any more: the reward was the last.
+    EXPECT_TRUE(ProfileManager::GetProfile()->inventory->GetItem(TavStringT("bag_a"))->mastered);
+    EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
+}
+
+TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
+{
+    LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"GROUP": "bag", "MIN_COMPETENCY": 0.2},
+        "bag_b": {"GROUP": "bag", "MIN_COMPETENCY": 0.7}}}})");
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.2f);
+    MakeBag("bag_b", 0);
+    standins::GetAnswers().shopItems.back().unlockLevel = 4;
+    EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.7f);
+
+    // The potion makes the Tumbo a master of anything, and the running
+    // routines are told.
+    AIDirector::RoutineStandIn& dummy = AIDirector::AddStandInRoutine(kDummyKind, nullptr);
+    AIDirector::RoutineStandIn& deflect = AIDirector::AddStandInRoutine(kDeflectKind, nullptr);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    EXPECT_FLOAT_EQ(Punchbag()->GetCompetency(), 0.7f);
+    Tumbo::SetConsumableEffectTime("TumboJuice", 10.0f);
+    GameEventString potion("potion_tumbojuice");
+    GameEvents::Broadcast1(83, &potion);
+    EXPECT_EQ(Punchbag()->GetCompetency(), 1.0f);
+    EXPECT_EQ(AIDirector::GetRoutine(kPunchBagKind)->competency, 1.0f);
+    EXPECT_EQ(dummy.competency, 1.0f);
+    EXPECT_EQ(deflect.competency, 1.0f);
+}
+
+TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
+{
+    LoadTraining(R"({"TRAINING_DATA": {"MINIGAMES": {"CONSECUTIVE_MOVE_INTERVAL_SIZE_PUNCHBAG": 5}}})");
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    EXPECT_EQ(Minigame::GetCompletedMoveIntervals(10), 0); // nothing runs
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    Record("bag_a")->usageValue = 20.0f;
+    std::vector<uint32_t> completing;
+    for (uint32_t moves = 1; moves <= 16; ++moves)
+        if (Minigame::IsMoveIntervalComplete(moves))
+            completing.push_back(moves);
+    EXPECT_EQ(completing, (std::vector<uint32_t>{5, 10, 15}));
+
+    TrainingProgressionData::SetSessionCount("bag_a", 20);
+    EXPECT_EQ(Minigame::GetCompletedMoveIntervals(4), 2);
+    EXPECT_TRUE(Minigame::IsMoveIntervalComplete(6));
+    EXPECT_FALSE(Minigame::IsMoveIntervalComplete(7));
+
+    TrainingProgressionData::SetSessionCount("bag_a", 0);
+    Record("bag_a")->usageValue = 2.0f;
+    EXPECT_FALSE(Minigame::IsMoveIntervalComplete(5));
+    EXPECT_TRUE(Minigame::IsMoveIntervalComplete(10));
+}
+
+// ---- The manager
+
+TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 1u);
+    g_minigameEvents.clear();
+    standins::Clear();
+
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameDummy);
+    EXPECT_EQ(standins::CallsStartingWith("AIDirector::CancelRoutine"),
+              (std::vector<std::string>{"AIDirector::CancelRoutine(13,1)", "AIDirector::CancelRoutine(18,1)",
+                                        "AIDirector::CancelRoutine(15,1)", "AIDirector::CancelRoutine(9,1)"}));
+    EXPECT_EQ(g_minigameEvents, (std::vector<std::string>{"105(1,bag_a,f,0)", "102(2)"}));
+
+    // Asking again for what runs changes nothing.
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    EXPECT_EQ(g_minigameEvents.size(), 2u);
+
+    // Type 0 aborts, announcing what it aborted.
+    MinigameManager::StartMinigame(kMinigameNone, nullptr);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    EXPECT_EQ(EventsWithId("103"), (std::vector<std::string>{"103(2)"}));
+    EXPECT_EQ(EventsWithId("102").size(), 1u);
+}
+
+TEST_F(MinigameTest, AnAngryTumboTrainsNothing)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    Tumbo::SetConsumableEffectTime("Angry", 5.0f);
+    MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    EXPECT_FALSE(Punchbag()->IsActive());
+    EXPECT_EQ(EventsWithId("102").size(), 1u);
+}
+
+TEST_F(MinigameTest, TheLevelUpCheckWaitsForTheFirstFrameAfterTheSession)
+{
+    MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
+    MinigameManager::Update(0.1f);
+    EXPECT_EQ(standins::Count("SubScreenXP::DamageHide"), 0u);
+    MinigameManager::StopActiveMinigame();
+    MinigameManager::Update(0.1f);
+    MinigameManager::Update(0.1f);
+    EXPECT_EQ(standins::Count("SubScreenXP::DamageHide"), 1u);
+    EXPECT_EQ(standins::Count("SubScreenHint::HideMe"), 1u);
+}
+
+TEST_F(MinigameTest, TheProgressBarMovesOnlyWhenTheRoundedPercentChanges)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    Record("bag_a")->usageValue = Record("bag_a")->usageMax = 300.0f;
+    TrainingProgressionData::SetSessionCount("bag_a", 0);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    EXPECT_EQ(standins::CallsStartingWith("SubScreenXP::ShowDamage"),
+              (std::vector<std::string>{"SubScreenXP::ShowDamage(bag_a,0,0,1,1)"}));
+    standins::Clear();
+    MinigameManager::Update(0.1f); // 0 % first shown
+    Strike(1);                     // 3.33 %: rounds up to 4
+    MinigameManager::Update(0.1f);
+    MinigameManager::Update(0.1f);
+    Strike(1); // 6.67 %: 7
+    MinigameManager::Update(0.1f);
+    const std::vector<std::string> shown = standins::CallsStartingWith("SubScreenXP::ShowDamage");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "SubScreenXP::ShowDamage(bag_a,0,0,1,1)");
+    EXPECT_EQ(shown[1].rfind("SubScreenXP::ShowDamage(bag_a,0,3.33", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[2].rfind("SubScreenXP::ShowDamage(bag_a,3.33", 0), 0u) << shown[2];
+}
+
+// ---- Sessions
+
+TEST_F(MinigameTest, AKumbaraSessionEndsItselfOnTheFrameItsTimeIsUp)
+{
+    MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
+    for (int32_t frame = 0; frame < 29; ++frame)
+        MinigameManager::Update(1.0f);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameKumbara);
+    EXPECT_TRUE(EventsWithId("103").empty());
+    MinigameManager::Update(1.0f);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    EXPECT_EQ(EventsWithId("103"), (std::vector<std::string>{"103(5)"}));
+    EXPECT_EQ(EventsWithId("105"), (std::vector<std::string>{"105(5,,f,0)"}));
+}
+
+TEST_F(MinigameTest, SessionDurationFromItsFileAndNeverZero)
+{
+    struct Case {
+        const char* json;
+        float seconds;
+    };
+    for (const Case& c : {Case{R"({"SessionDuration": 12.5})", 12.5f}, Case{R"({"SessionDuration": 0})", 30.0f},
+                          Case{R"({"SessionDuration": -3.0})", 30.0f}, Case{"{not json", 30.0f},
+                          Case{R"({"SessionDuration": 20})", 20.0f}}) {
+        WriteFile("Media/Minigames/KumbaraMinigame.json", c.json);
+        Minigame_Kumbara::LoadData();
+        EXPECT_EQ(Minigame_Kumbara::GetSessionDuration(), c.seconds) << c.json;
+    }
+}
+
+TEST_F(MinigameTest, SkatingIsNeverPreemptedAndEndsWithItsRink)
+{
+    DynamicObject* rink = DynamicObject::Add("ST_IceRink", "winter_icerink", "IceRink");
+    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    const MinigameItem handle(Minigame_Skating::kRinkHandle, rink);
+    MinigameManager::StartMinigame(kMinigameSkating, &handle);
+    EXPECT_EQ(standins::Count("AudioManager::CreateEvent(MINIGAMESTART)"), 0u);
+    MinigameManager::Update(0.1f);
+    EXPECT_EQ(standins::Count("AIDirector::RequestSkating"), 1u);
+
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    MinigameManager::StartMinigame(kMinigameNone, nullptr);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameSkating);
+
+    MinigameManager::OnObjectRemoved(rink);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    EXPECT_EQ(EventsWithId("105"), (std::vector<std::string>{"105(6,,f,0)"}));
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameDummy);
+
+    // A skating start without its rink stops on its first frame.
+    MinigameManager::StartMinigame(kMinigameNone, nullptr);
+    MinigameManager::StartMinigame(kMinigameSkating, nullptr);
+    MinigameManager::Update(0.1f);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+}
+
+// ---- The dummy
+
+TEST_F(MinigameTest, TheDummysRingSitsBesideItAndTurnsWhiteWithADummyInside)
+{
+    WriteFile("Media/GlobalData/Minigames.json", R"({"Dummy": {"PunchingDummy": {"ZoneRadius": 1.5,
+        "ZoneRelocateTime": 16, "NumConsecutiveStrikesForXpOrb": 4.9}}})");
+    MinigameData::LoadDummyData();
+    EXPECT_EQ(MinigameData::GetDummy().numConsecutiveStrikesForXpOrb, 4);
+    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    AIDirector::SetCurrentRoutineKind(kDummyKind);
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    const MinigameZone& zone = Minigame::GetSharedZone();
+    EXPECT_FLOAT_EQ(zone.GetCentre()[0], -1.5f);
+    // Level 1: the scaled base radius.
+    EXPECT_FLOAT_EQ(zone.GetRadius(), 3.0f * (1.0f - 0.25f / 50.0f));
+    // The dummy lies inside: white at once.
+    EXPECT_TRUE(Dummy()->IsDummyInZone());
+    EXPECT_EQ(zone.GetColour()[1], 1.0f);
+
+    // Dragged out, the ring closes 2 x dt of the way to red each frame.
+    dummy->position[0] = 9.0f;
+    MinigameManager::Update(0.1f);
+    EXPECT_FALSE(Dummy()->IsDummyInZone());
+    EXPECT_FLOAT_EQ(zone.GetColour()[1], 1.0f + (0.3f - 1.0f) * 0.2f);
+    MinigameManager::Update(0.5f);
+    EXPECT_FLOAT_EQ(zone.GetColour()[1], 0.3f);
+}
+
+TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
+{
+    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("dummy_a"), 1, 0);
+    Record("dummy_a")->usageValue = Record("dummy_a")->usageMax = 2.0f;
+    TrainingProgressionData::GetOrCreateEntry("dummy_a");
+    LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"dummy_a": {"MAX_NUM_SUCCESSFUL_MOVES": 2}}}})");
+    AIDirector::AddStandInRoutine(kDummyKind, dummy);
+    const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+
+    Dummy()->OnStrike(dummy, at, at, true);
+    EXPECT_TRUE(EventsWithId("20").empty());
+    EXPECT_EQ(TrainingProgressionData::GetSuccessfulMoveCount("dummy_a"), 0u);
+
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    Dummy()->OnStrike(dummy, at, at, true);
+    EXPECT_TRUE(Minigame::GetSharedZone().IsPulsing());
+    EXPECT_EQ(dummy->xpEffectsPlayed, 1);
+    Dummy()->OnStrike(dummy, at, at, false);
+    EXPECT_EQ(EventsWithId("20").size(), 2u);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    EXPECT_EQ(EventsWithId("104"), (std::vector<std::string>{"104(2,dummy_a,f,0)"}));
+    EXPECT_EQ(EventsWithId("17"), (std::vector<std::string>{"17(ST_Dummy)"}));
+    EXPECT_FALSE(Minigame::GetSharedZone().IsActive());
+}
+
+TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
+{
+    WriteFile("Media/GlobalData/Minigames.json", R"({"Dummy": {"PunchingDummy": {"ZoneRadius": 0.0}}})");
+    MinigameData::LoadDummyData();
+    // The dummy's idle hint has never been completed.
+    standins::GetAnswers().objectSpecs["dummy_a"] = {"ST_Dummy", "Dummy", nullptr};
+    DynamicObject* far = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    DynamicObject* near = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    far->position[0] = 10.0f;
+    near->position[0] = -6.0f;
+    near->position[1] = 0.5f;
+    AIDirector::AddStandInRoutine(kDummyKind, far);
+    MinigameManager::StartMinigame(kMinigameDummy, nullptr);
+    ASSERT_TRUE(Dummy()->IsHintPending());
+    const float ring[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Minigame::GetSharedZone().SetCentre(ring);
+    MinigameManager::Update(0.0f);
+
+    IdleHints::HintRecord prompt;
+    Dummy()->FillPrompt(&prompt);
+    EXPECT_EQ(prompt.kind, IdleHints::kPointAndTarget);
+    EXPECT_STREQ(prompt.textId, "mc_hold");
+    EXPECT_EQ(prompt.anchor[0], -6.0f);
+    EXPECT_EQ(prompt.target[0], 0.0f);
+    EXPECT_EQ(prompt.target[1], 0.5f);
+
+    // With a dummy in the ring there is nothing to show.
+    near->position[0] = 0.0f;
+    MinigameManager::Update(0.0f);
+    Dummy()->FillPrompt(&prompt);
+    EXPECT_EQ(prompt.kind, IdleHints::kNone);
+}
+
+// ---- The punch bag
+
+TEST_F(MinigameTest, ThePunchBagWaitsFourSecondsForItsRoutine)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::RoutineStandIn& routine = AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    routine.active = false;
+    for (int32_t frame = 0; frame < 3; ++frame)
+        MinigameManager::Update(1.0f);
+    routine.active = true;
+    MinigameManager::Update(0.5f);
+    EXPECT_EQ(Punchbag()->GetNoRoutineTime(), 0.0f);
+    routine.active = false;
+    for (int32_t frame = 0; frame < 4; ++frame)
+        MinigameManager::Update(1.0f);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigamePunchbag); // exactly 4 s
+    MinigameManager::Update(0.01f);
+    EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
+    // The session names the bag it saw, though the routine is gone.
+    EXPECT_EQ(EventsWithId("105"), (std::vector<std::string>{"105(1,bag_a,f,0)"}));
+}
+
+TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    struct Case {
+        int32_t level;
+        float radius;
+        float interval;
+    };
+    for (const Case& c : {Case{0, 2.75f, 16.0f}, Case{25, 2.40625f, 12.0f}, Case{50, 2.0625f, 8.0f}}) {
+        Progression::SetLevel(c.level);
+        MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+        EXPECT_FLOAT_EQ(Minigame::GetSharedZone().GetRadius(), c.radius) << "level " << c.level;
+        EXPECT_FLOAT_EQ(Minigame::GetSharedZone().GetRelocateInterval(), c.interval) << "level " << c.level;
+        MinigameManager::StopActiveMinigame();
+    }
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    bag->position[2] = 10.0f;
+    MinigameManager::Update(0.1f);
+    EXPECT_FLOAT_EQ(Minigame::GetSharedZone().GetCentre()[2], 0.5f);
+    // The bag is outside the ring: it warms towards red.
+    EXPECT_LT(Minigame::GetSharedZone().GetColour()[1], 1.0f);
+}
+
+TEST_F(MinigameTest, TheLiftPromptShowsOnlyForALowBag)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    IdleHints::HintRecord prompt;
+    Punchbag()->FillPrompt(&prompt);
+    EXPECT_EQ(prompt.kind, IdleHints::kNone); // no pending hint
+    MinigameManager::StopActiveMinigame();
+
+    standins::GetAnswers().objectSpecs["bag_a"] = {"ST_PunchBag", "PunchBag", nullptr};
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    struct Case {
+        float height;
+        int32_t kind;
+    };
+    for (const Case& c : {Case{0.99f, IdleHints::kPoint}, Case{1.0f, IdleHints::kNone}}) {
+        bag->position[1] = c.height;
+        Punchbag()->FillPrompt(&prompt);
+        EXPECT_EQ(prompt.kind, c.kind) << "height " << c.height;
+    }
+    bag->position[1] = 0.25f;
+    Punchbag()->FillPrompt(&prompt);
+    EXPECT_STREQ(prompt.textId, "mc_lift");
+    EXPECT_EQ(prompt.anchor[1], 0.25f);
+    // Training it up completes the hint for good.
+    Record("bag_a")->usageValue = 0.0f;
+    MinigameManager::Update(0.1f);
+    EXPECT_FALSE(IdleHints::HasPendingHint("ST_PunchBag"));
+}
+
+TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
+{
+    DynamicObject* bag = MakeBag("bag_a", 0);
+    bag->position[2] = 1.0f;
+    AIDirector::AddStandInRoutine(kPunchBagKind, bag);
+    MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
+    Strike(2);
+    EXPECT_EQ(Punchbag()->GetStrikeCount(), 2);
+
+    XpOrb orb;
+    orb.position[1] = 1.0f;
+    Punchbag()->SetOrb(&orb, 2.0f);
+    MinigameManager::Update(2.5f); // half decayed
+    EXPECT_FLOAT_EQ(orb.acceleration[1], 2.0f);
+    EXPECT_FLOAT_EQ(orb.acceleration[2], 2.0f);
+    EXPECT_EQ(orb.value, 3);
+    // Half way from red (hue 0) to cyan (180 degrees): chartreuse, at 90.
+    EXPECT_NEAR(orb.colour[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(orb.colour[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(orb.colour[2], 0.0f, 1e-4f);
+    Strike(1); // not hit yet: the count waits
+    EXPECT_EQ(Punchbag()->GetStrikeCount(), 2);
+    EXPECT_FALSE(orb.launched);
+
+    // The bag touches the orb.
+    PhysicsContact other{{&orb, nullptr}};
+    GameEventPointer otherContact(&other);
+    GameEvents::Broadcast1(GameEvents::kPhysicsContact, &otherContact);
+    EXPECT_FALSE(Punchbag()->IsOrbHit());
+    PhysicsContact touch{{PunchBag::GetBagActor(bag), orb.GetRootActor()}};
+    GameEventPointer touchContact(&touch);
+    GameEvents::Broadcast1(GameEvents::kPhysicsContact, &touchContact);
+    EXPECT_TRUE(Punchbag()->IsOrbHit());
+    EXPECT_EQ(standins::CallsStartingWith("GameRenderParticle::Emit").size(), 1u);
+
+    // Hit, it is pulled to the bag and its value holds.
+    orb.acceleration[0] = orb.acceleration[1] = orb.acceleration[2] = 0.0f;
+    MinigameManager::Update(2.5f);
+    EXPECT_FLOAT_EQ(orb.acceleration[1], -50.0f);
+    EXPECT_FLOAT_EQ(orb.acceleration[2], 50.0f);
+    EXPECT_EQ(orb.value, 3);
+
+    Strike(1);
+    EXPECT_TRUE(orb.launched);
+    EXPECT_EQ(Punchbag()->GetOrb(), nullptr);
+    EXPECT_EQ(Punchbag()->GetStrikeCount(), 1);
+}
+
+} // namespace

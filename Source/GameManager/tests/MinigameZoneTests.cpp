@@ -1,0 +1,239 @@
+#include "Minigames/MinigameZone.h"
+
+#include "GameCamera.h"
+#include "GameWorld.h"
+#include "Pathfinder.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "StandInLog.h"
+#include "Tumbo.h"
+
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr float kZoneOrigin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+// Candidates the secondary mesh was asked about, and the answer it gives:
+// every point on the mesh with the wall kZoneWallDistance away.
+std::vector<std::vector<float>> g_zoneQueries;
+float g_zoneWallDistance = 10.0f;
+float g_zoneRejectBeyondX = 1.0e9f;
+
+bool ZoneMeshQuery(const float point[3], float outPoint[3], float* outDistance)
+{
+    g_zoneQueries.push_back({point[0], point[1], point[2]});
+    if (point[0] > g_zoneRejectBeyondX)
+        return false;
+    outPoint[0] = point[0];
+    outPoint[1] = 0.25f;
+    outPoint[2] = point[2];
+    *outDistance = g_zoneWallDistance;
+    return true;
+}
+
+class MinigameZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        g_zoneQueries.clear();
+        g_zoneWallDistance = 10.0f;
+        g_zoneRejectBeyondX = 1.0e9f;
+        Pathfinder::SetSecondaryQuery(ZoneMeshQuery);
+        Tumbo::SetDriveState(0);
+        // Looking down +z from the origin with a 90 degree view.
+        const float camera[3] = {0.0f, 1.5f, 0.0f};
+        GameCamera::SetPlacementView(camera, 0.0f, std::numbers::pi_v<float> * 0.5f);
+        GameWorld::ClearLevelBounds();
+    }
+    void TearDown() override
+    {
+        Pathfinder::SetSecondaryQuery(nullptr);
+        GameWorld::ClearLevelBounds();
+        standins::Reset();
+    }
+};
+
+TEST_F(MinigameZoneTest, FixedZoneNeverRelocatesButGlidesWhenMoved)
+{
+    MinigameZone zone;
+    zone.Activate(kZoneOrigin, 1.0f, 2.0f, true, false);
+    for (int i = 0; i < 20; ++i)
+        zone.Update(0.5f);
+    EXPECT_FALSE(zone.IsMoving());
+    EXPECT_EQ(zone.GetCentre()[0], 0.0f);
+    EXPECT_TRUE(g_zoneQueries.empty());
+
+    const float target[4] = {3.0f, 0.0f, 0.0f, 1.0f};
+    zone.MoveTo(target);
+    zone.Update(0.75f); // half the glide: the ease is exactly halfway
+    EXPECT_NEAR(zone.GetCentre()[0], 1.5f, 1e-5f);
+    zone.Update(0.75f);
+    EXPECT_FLOAT_EQ(zone.GetCentre()[0], 3.0f);
+    EXPECT_FALSE(zone.IsMoving());
+}
+
+TEST_F(MinigameZoneTest, RelocatesOnTheFrameTheIntervalIsReachedAndRestartsTheTimer)
+{
+    MinigameZone zone;
+    const float start[4] = {0.0f, 0.0f, 6.0f, 1.0f};
+    zone.Activate(start, 1.0f, 2.0f, false, false);
+    for (int frame = 1; frame <= 3; ++frame) {
+        zone.Update(0.5f);
+        EXPECT_FALSE(zone.IsMoving()) << "frame " << frame;
+    }
+    zone.Update(0.5f);
+    EXPECT_TRUE(zone.IsMoving());
+    EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 0.0f);
+    EXPECT_FALSE(g_zoneQueries.empty());
+}
+
+TEST_F(MinigameZoneTest, WaitsWhileTheTumboIsFlungAbout)
+{
+    MinigameZone zone;
+    zone.Activate(kZoneOrigin, 1.0f, 2.0f, false, false);
+    zone.SetRelocateTimer(1.8f);
+    Tumbo::SetDriveState(4);
+    zone.Update(0.5f);
+    EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 1.0f);
+    EXPECT_FALSE(zone.IsMoving());
+    Tumbo::SetDriveState(0);
+    zone.Update(0.5f);
+    EXPECT_FLOAT_EQ(zone.GetRelocateTimer(), 1.5f);
+}
+
+TEST_F(MinigameZoneTest, PulseSwellsByFivePercentAndSettlesExactly)
+{
+    MinigameZone zone;
+    zone.Activate(kZoneOrigin, 2.0f, 100.0f, true, false);
+    zone.StartPulse();
+    zone.Update(0.0f);
+    EXPECT_FLOAT_EQ(zone.GetShownRadius(), 2.0f);
+    zone.Update(0.4f / 6.0f); // the first crest of the sine
+    EXPECT_NEAR(zone.GetShownRadius(), 2.1f, 1e-4f);
+    zone.Update(1.0f);
+    EXPECT_FALSE(zone.IsPulsing());
+    EXPECT_EQ(zone.GetShownRadius(), 2.0f);
+}
+
+TEST_F(MinigameZoneTest, LevelScalingShrinksRadiusAndIntervalUpToLevelFifty)
+{
+    tavtest::TempDir temp;
+    TavFile::SetResourceDirectory(temp.Str().c_str());
+    TavFile::InitialiseFileSystem();
+    ProfileManager::Initialise();
+    std::vector<int32_t> thresholds(100, 10);
+    Progression::SetLevelTable(thresholds);
+
+    struct Case {
+        int32_t level;
+        float radius;
+        float interval;
+    };
+    for (const Case& c : {Case{25, 2.625f, 12.0f}, Case{80, 2.25f, 8.0f}, Case{0, 3.0f, 16.0f}}) {
+        Progression::SetLevel(c.level);
+        MinigameZone zone;
+        zone.SetLevelScaling(true);
+        zone.SetScaleRadius(true);
+        zone.SetScaleInterval(true);
+        zone.SetBaseRadius(3.0f);
+        zone.SetBaseInterval(16.0f);
+        zone.ApplyLevelScaling();
+        EXPECT_FLOAT_EQ(zone.GetRadius(), c.radius) << "level " << c.level;
+        EXPECT_FLOAT_EQ(zone.GetShownRadius(), c.radius) << "level " << c.level;
+        EXPECT_FLOAT_EQ(zone.GetRelocateInterval(), c.interval) << "level " << c.level;
+    }
+    Progression::ResetModule();
+    ProfileManager::Deinitialise();
+    TavFile::ShutdownFileSystem();
+}
+
+TEST_F(MinigameZoneTest, ContainsIgnoresHeightAndScalesByFactor)
+{
+    MinigameZone zone;
+    zone.Activate(kZoneOrigin, 2.0f, 2.0f, true, false);
+    const float inside[4] = {1.6f, 50.0f, 0.0f, 1.0f};  // 0.8 x radius
+    const float outside[4] = {0.0f, 0.0f, 1.8f, 1.0f}; // 0.9 x radius
+    EXPECT_TRUE(zone.Contains(inside, 0.0f, 0.85f));
+    EXPECT_FALSE(zone.Contains(outside, 0.0f, 0.85f));
+    EXPECT_TRUE(zone.Contains(outside, 0.2f, 0.85f));
+}
+
+TEST_F(MinigameZoneTest, ActiveListHoldsEachActiveZoneOnceInOrder)
+{
+    MinigameZone a;
+    MinigameZone b;
+    {
+        MinigameZone c;
+        a.Activate(kZoneOrigin, 1.0f, 2.0f, true, false);
+        b.Activate(kZoneOrigin, 1.0f, 2.0f, true, false);
+        c.Activate(kZoneOrigin, 1.0f, 2.0f, true, false);
+        b.Activate(kZoneOrigin, 1.0f, 2.0f, true, false);
+        EXPECT_EQ(MinigameZone::GetActiveCount(), 3);
+        b.Deactivate();
+        EXPECT_FALSE(b.IsActive());
+        ASSERT_EQ(MinigameZone::GetFirstActive(), &a);
+        EXPECT_EQ(a.GetNextActive(), &c);
+    } // c's destructor leaves the list
+    EXPECT_EQ(MinigameZone::GetActiveCount(), 1);
+    EXPECT_EQ(a.GetNextActive(), nullptr);
+    a.Deactivate();
+    a.Deactivate();
+    EXPECT_EQ(MinigameZone::GetActiveCount(), 0);
+    EXPECT_EQ(MinigameZone::GetFirstActive(), nullptr);
+}
+
+// The new spot is scanned from the far edge of the view opposite the zone;
+// the view's half width at the zone's depth is tan(fov / 2) x depth.
+TEST_F(MinigameZoneTest, PickPositionCrossesTheViewFromTheOppositeEdge)
+{
+    struct Case {
+        float currentX;
+        float expectedX;
+    };
+    for (const Case& c : {Case{2.0f, -6.0f}, Case{-2.0f, 6.0f}}) {
+        g_zoneQueries.clear();
+        const float current[4] = {c.currentX, 0.0f, 6.0f, 7.0f};
+        float picked[4];
+        MinigameZone::PickPosition(current, 1.0f, picked);
+        EXPECT_NEAR(picked[0], c.expectedX, 1e-4f) << "from x " << c.currentX;
+        EXPECT_FLOAT_EQ(picked[1], 0.25f);
+        EXPECT_NEAR(picked[2], 6.0f, 1e-4f);
+        EXPECT_EQ(picked[3], 7.0f);
+        EXPECT_EQ(g_zoneQueries.size(), 1u);
+    }
+}
+
+TEST_F(MinigameZoneTest, PickPositionKeepsToTheLevelAndNeedsRoomForTheRing)
+{
+    const float boundsMin[3] = {-4.0f, -10.0f, -50.0f};
+    const float boundsMax[3] = {4.0f, 10.0f, 50.0f};
+    GameWorld::SetLevelBounds(boundsMin, boundsMax);
+    const float current[4] = {-2.0f, 0.0f, 6.0f, 1.0f};
+    float picked[4];
+    MinigameZone::PickPosition(current, 1.0f, picked);
+    EXPECT_NEAR(picked[0], 4.0f, 1e-4f);
+
+    // No spot has room for a ring of radius 20: the zone stays.
+    g_zoneQueries.clear();
+    MinigameZone::PickPosition(current, 20.0f, picked);
+    EXPECT_EQ(g_zoneQueries.size(), 16u);
+    EXPECT_EQ(picked[0], -2.0f);
+    EXPECT_EQ(picked[2], 6.0f);
+
+    // The mesh refusing the first candidates moves the choice along.
+    GameWorld::ClearLevelBounds();
+    g_zoneRejectBeyondX = 5.0f;
+    MinigameZone::PickPosition(current, 1.0f, picked);
+    EXPECT_NEAR(picked[0], 6.0f - 12.0f * 2.0f / 15.0f, 1e-4f);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+#include "CharacterNavigator.h"
+
+#include "StandInRecord.h"
+
+void CharacterNavigator::Stop()
+{
+    standins::Record("CharacterNavigator::Stop");
+}

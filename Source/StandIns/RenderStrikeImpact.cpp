@@ -1,0 +1,10 @@
+#include "RenderStrikeImpact.h"
+
+#include "StandInRecord.h"
+
+void RenderStrikeImpact::Create(const float position[4], bool quality, uint32_t strikeCount)
+{
+    standins::RecordF("RenderStrikeImpact::Create", "%.3f,%.3f,%.3f,%d,%u", static_cast<double>(position[0]),
+                      static_cast<double>(position[1]), static_cast<double>(position[2]), quality ? 1 : 0,
+                      strikeCount);
+}
