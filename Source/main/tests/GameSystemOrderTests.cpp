@@ -142,7 +142,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(50)",
         "GameWorld::Create(0)",
         "MinigameManager::Initialise",
-        "InteractionList::Initialise",
+        // (The interaction list, real, records nothing.)
         "Trampoline::LoadTrampolineData",
         "PunchBag::LoadGlobalData",
         "Dummy::LoadGlobalData",
