@@ -4,6 +4,7 @@
 #include "CameraManager.h"
 #include "PhysXUtils.h"
 #include "PhysicsEntity.h"
+#include "Interactions/InteractionCamera.h"
 
 #include "platform/physics/Geometry.h"
 #include "platform/physics/RigidActor.h"
@@ -146,6 +147,23 @@ TEST_F(CameraPickingTest, GroundCastHitsOnlyStaticShapesWithTheGroundWord)
     ExpectNear(point, 1, 2, -3.9f, "other word");
     EXPECT_FALSE(CameraUtilities::RaycastFromScreen(0, 0, &point));
     ExpectNear(point, 0, 0, 0, "miss");
+}
+
+TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
+{
+    AddBox(-6.0f, false, 0x20000);
+    CameraUtilities::InstallInteractionHooks();
+    Vector4 origin, direction, point, eye;
+    ASSERT_TRUE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
+    ExpectNear(origin, 0.4537f, 2.3642f, 2.0f, "origin");
+    ASSERT_TRUE(InteractionCamera::RaycastFromScreen(240, 160, &point));
+    ExpectNear(point, 1, 2, -5.9f, "ground");
+    ASSERT_TRUE(InteractionCamera::GetPosition(&eye));
+    ExpectNear(eye, 1, 2, 3, "eye");
+    CameraManager::GetRegistry().activeCamera = nullptr;
+    EXPECT_FALSE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
+    EXPECT_FALSE(InteractionCamera::GetPosition(&eye));
+    InteractionCamera::Install({});
 }
 
 TEST_F(CameraPickingTest, ObjectPickTakesTheNearestQualifyingActorAndSkipsUnflaggedOnesOnRequest)
