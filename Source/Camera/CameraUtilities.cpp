@@ -4,7 +4,18 @@
 #include "Camera/CameraProjection.h"
 #include "CameraManager.h"
 #include "CustomGrabPointManager.h"
+#include "AnimNetworkInstance.h"
+#include "Character.h"
 #include "GameWorld.h"
+#include "KR/AnimRigDef.h"
+#include "KR/Network.h"
+#include "PhysX3/PhysicsRigPhysX3.h"
+#include "PlayerCharacter.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "SR/Limb.h"
 #include "Interactions/InteractionCamera.h"
 #include "PhysXUtils.h"
 #include "PhysicsEntity.h"
@@ -329,16 +340,112 @@ bool CameraUtilities::IsBoxFullyInView(const Camera* camera, const Aabb& box)
     return camera && camera->TestBoxInView(box) == Frustum::kInside;
 }
 
+namespace {
+
+// The behaviour body's limbs and their parts' actors, held on the stack.
+struct PlayerBody {
+    static constexpr uint32_t kMaxLimbs = 16;
+    static constexpr uint32_t kMaxParts = 128;
+    pp::RigidActor* actors[kMaxParts] = {};
+    CameraUtilities::LimbParts limbs[kMaxLimbs];
+    uint32_t limbCount = 0;
+};
+
+// The player character's behaviour body; false without one.
+bool ReadPlayerBody(const Character& character, PlayerBody* out)
+{
+    const SR::Character* behaviour = character.GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    if (!body)
+        return false;
+    uint32_t used = 0;
+    const uint32_t limbs = std::min(body->getNumLimbs(), PlayerBody::kMaxLimbs);
+    for (uint32_t i = 0; i < limbs; ++i) {
+        const SR::Limb* limb = body->getLimb(static_cast<int32_t>(i));
+        const uint32_t first = used;
+        const uint32_t parts = limb ? limb->getTotalNumParts() : 0;
+        for (uint32_t j = 0; j < parts && used < PlayerBody::kMaxParts; ++j) {
+            auto* part = static_cast<KR::PhysicsRigPhysX3::PartPhysX3*>(limb->getPart(j));
+            pp::RigidActor* actor = part ? part->m_actor : nullptr;
+            // Only articulation links are the body's collision.
+            out->actors[used++] = actor && actor->kind() == pp::ActorKind::Link ? actor : nullptr;
+        }
+        out->limbs[i].parts = std::span<pp::RigidActor* const>(out->actors + first, used - first);
+    }
+    out->limbCount = limbs;
+    return true;
+}
+
+bool ReadHeadBone(const Character& character, Vector4* outPosition, Quaternion* outRotation)
+{
+    const AnimNetworkInstance* instance = character.GetNetworkInstance();
+    const KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    const KR::AnimRigDef* rig = network ? network->getRig(0) : nullptr;
+    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
+    if (!rig || !world)
+        return false;
+    const uint32_t bone = rig->getBoneIndexFromName("Cowl_end");
+    if (bone == QMP::IDMappedStringTable::kNotFound || bone >= world->getLength())
+        return false;
+    const QMP::Vector3* p = world->getPosQuatChannelPos(bone);
+    const QMP::Quat* q = world->getPosQuatChannelQuat(bone);
+    if (!p || !q)
+        return false;
+    *outPosition = Vector4(p->x, p->y, p->z, 1.0f);
+    *outRotation = Quaternion(q->x, q->y, q->z, q->w);
+    return true;
+}
+
+} // namespace
+
+bool CameraUtilities::GetTouchedLimb(const Camera* camera, const Character& character, float x, float y,
+                                     TouchedLimb* out)
+{
+    if (!out)
+        return false;
+    *out = TouchedLimb();
+    CameraRay ray;
+    PlayerBody body;
+    if (!ScreenToWorldRay(camera, x, y, &ray) || !ReadPlayerBody(character, &body))
+        return false;
+    const QMP::Vector3& root = character.GetRootPosition();
+    Vector4 bone;
+    Quaternion rotation;
+    const bool hasHead = ReadHeadBone(character, &bone, &rotation);
+    return GetTouchedLimb(ray, Vector4(root.x, root.y, root.z, 1.0f),
+                          std::span<const LimbParts>(body.limbs, body.limbCount), hasHead ? &bone : nullptr,
+                          hasHead ? &rotation : nullptr, out);
+}
+
+bool CameraUtilities::GetTouchedLimb(float x, float y, TouchedLimb* out)
+{
+    if (out)
+        *out = TouchedLimb();
+    const Character* player = GameWorld::GetPlayerCharacter();
+    return player && GetTouchedLimb(GetMainCamera(), *player, x, y, out);
+}
+
+bool CameraUtilities::GetCharacterBounds(const Character& character, Aabb* outBox)
+{
+    GetCharacterBounds({}, outBox);
+    PlayerBody body;
+    if (!outBox || !ReadPlayerBody(character, &body))
+        return false;
+    GetCharacterBounds(std::span<const LimbParts>(body.limbs, body.limbCount), outBox);
+    return true;
+}
+
+bool CameraUtilities::GetPlayerBounds(Aabb* outBox)
+{
+    GetCharacterBounds({}, outBox);
+    const Character* player = GameWorld::GetPlayerCharacter();
+    return player && GetCharacterBounds(*player, outBox);
+}
+
 bool CameraUtilities::IsTumboFullyInView(const Camera* camera)
 {
-    // The behaviour body's parts are not reachable from the player character
-    // stand-in yet: with a player character, its box is the empty box, which
-    // no view holds.
-    if (!camera || !GameWorld::GetPlayerCharacter())
-        return false;
     Aabb box;
-    GetCharacterBounds({}, &box);
-    return IsBoxFullyInView(camera, box);
+    return camera && GetPlayerBounds(&box) && IsBoxFullyInView(camera, box);
 }
 
 void CameraUtilities::InstallInteractionHooks()

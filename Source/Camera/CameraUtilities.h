@@ -18,6 +18,7 @@
 #include <span>
 
 class Camera;
+class Character;
 
 namespace platform::physics {
 class RigidActor;
@@ -106,6 +107,21 @@ struct TouchedLimb {
 // 0.1 of 0.12 along its local +x, 7 along -x. True when a part was hit.
 bool GetTouchedLimb(const CameraRay& ray, const Vector4& characterPosition, std::span<const LimbParts> limbs,
                     const Vector4* headBonePosition, const Quaternion* headBoneRotation, TouchedLimb* out);
+// The same for pixel (x, y) through `camera` on `character` (its behaviour
+// body's limbs, the animation rig's "Cowl_end" bone for the head spots).
+// False without a camera or a behaviour body.
+bool GetTouchedLimb(const Camera* camera, const Character& character, float x, float y, TouchedLimb* out);
+// The same for pixel (x, y) through the main camera on the player character
+// (the world's first character: its behaviour body's limbs and the animation
+// rig's "Cowl_end" bone). False without a camera, a player character or a
+// behaviour body.
+bool GetTouchedLimb(float x, float y, TouchedLimb* out);
+// GetCharacterBounds over the character's behaviour body; false, with the
+// empty box, without one.
+bool GetCharacterBounds(const Character& character, Aabb* outBox);
+// The player character's bounds (GetCharacterBounds over its behaviour
+// body); false, with the empty box, without one.
+bool GetPlayerBounds(Aabb* outBox);
 // The head spot of a hit point near the head bone: 8, 6, 7 or -1.
 int32_t ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& bonePosition, const Quaternion& boneRotation);
 
@@ -113,7 +129,7 @@ int32_t ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& bonePosition, c
 // without a camera.
 bool IsBoxFullyInView(const Camera* camera, const Aabb& box);
 // The player character's bounds fully in view; false without a player
-// character or a camera.
+// character, its behaviour body or a camera.
 bool IsTumboFullyInView(const Camera* camera);
 
 // Gives the interactions (InteractionCamera) the main camera's rays, ground
