@@ -3,6 +3,7 @@
 #include "Camera/Camera.h"
 #include "Camera/CameraProjection.h"
 #include "CameraManager.h"
+#include "Controllers/CameraControllerFramer.h"
 #include "CustomGrabPointManager.h"
 #include "AnimNetworkInstance.h"
 #include "Character.h"
@@ -466,6 +467,12 @@ void CameraUtilities::InstallInteractionHooks()
             return false;
         *out = camera->position;
         return true;
+    };
+    hooks.addFrameTarget = [](CameraFrameTargetRecord* record, MarginBounds* data) {
+        return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, data, 1);
+    };
+    hooks.removeFrameTarget = [](CameraFrameTargetRecord* record) {
+        return CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
     };
     InteractionCamera::Install(hooks);
 }

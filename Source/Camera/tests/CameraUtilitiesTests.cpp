@@ -5,6 +5,9 @@
 #include "PhysXUtils.h"
 #include "PhysicsEntity.h"
 #include "Interactions/InteractionCamera.h"
+#include "Interactions/Interaction.h"
+#include "Controllers/CameraControllerFramer.h"
+#include "MarginBounds.h"
 
 #include "platform/physics/Geometry.h"
 #include "platform/physics/RigidActor.h"
@@ -160,6 +163,31 @@ TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
     ExpectNear(point, 1, 2, -5.9f, "ground");
     ASSERT_TRUE(InteractionCamera::GetPosition(&eye));
     ExpectNear(eye, 1, 2, 3, "eye");
+
+    // A grab's frame target goes to the main camera's framer, owned by the
+    // grab, and leaves it when the grab goes.
+    struct Holder : Interaction {
+        explicit Holder(const ExtendedTouchEvent& touch) : Interaction(touch) {}
+        void Update(float) override {}
+        CameraFrameTargetRecord record;
+    };
+    CameraControllerFramer* framer = CameraControllerFramer::Create();
+    camera.AddController(framer);
+    CameraManager::GetRegistry().framerController = framer;
+    MarginBounds bounds;
+    {
+        ExtendedTouchEvent touch;
+        Holder holder(touch);
+        EXPECT_TRUE(holder.AddFrameTarget(&holder.record, &bounds));
+        EXPECT_EQ(holder.record.interaction, &holder);
+        EXPECT_EQ(holder.record.data, &bounds);
+        EXPECT_EQ(framer->primaryTargets.GetCount(), 1u);
+        EXPECT_TRUE(holder.RemoveFrameTarget(&holder.record));
+        EXPECT_EQ(holder.record.interaction, nullptr);
+        EXPECT_EQ(framer->primaryTargets.GetCount(), 0u);
+    }
+    camera.DestroyControllers();
+
     CameraManager::GetRegistry().activeCamera = nullptr;
     EXPECT_FALSE(InteractionCamera::ScreenToWorldRay(0, 0, &origin, &direction));
     EXPECT_FALSE(InteractionCamera::GetPosition(&eye));

@@ -61,6 +61,10 @@ GrabInteraction::GrabInteraction(const ExtendedTouchEvent& touch) : Interaction(
 GrabInteraction::~GrabInteraction()
 {
     ReleaseJoint();
+    if (frameTarget.targetLink.list)
+        frameTarget.targetLink.list->Remove(&frameTarget.targetLink);
+    if (frameTarget.primaryLink.list)
+        frameTarget.primaryLink.list->Remove(&frameTarget.primaryLink);
 }
 
 pp::Scene* GrabInteraction::GetScene()

@@ -13,6 +13,7 @@
 // World coordinates in metres, y up; "depth" is z. Seconds.
 
 #include "Interaction.h"
+#include "Camera/CameraFrameTarget.h"
 #include "platform/physics/Math.h"
 #include "platform/physics/Queries.h"
 
@@ -64,7 +65,8 @@ public:
 
     // Interaction construction; no drag actor, joint or hotspot; depth speed 0.
     explicit GrabInteraction(const ExtendedTouchEvent& touch);
-    // Releases the joint, then the drag actor.
+    // Releases the joint, then the drag actor; the frame-target record leaves
+    // whatever lists hold it.
     ~GrabInteraction() override;
 
     // The release rule: only while active, an upward, mostly vertical flick
@@ -115,6 +117,9 @@ public:
     platform::physics::D6Joint* dragJoint = nullptr;
     Hotspot* currentHotspot = nullptr;
     float depthSpeed = 0.0f;
+    // Lets a grab make the camera frame what it holds (AddFrameTarget);
+    // leaves the framer's lists when the grab goes.
+    CameraFrameTargetRecord frameTarget;
 
 protected:
     static platform::physics::Scene* GetScene();

@@ -1,6 +1,9 @@
 #include "Interaction.h"
 
+#include "InteractionCamera.h"
 #include "InteractionList.h"
+
+#include "Camera/CameraFrameTarget.h"
 
 #include <cmath>
 
@@ -28,6 +31,23 @@ void Interaction::Finish()
         return;
     active = false;
     End();
+}
+
+bool Interaction::AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data)
+{
+    if (!record)
+        return false;
+    record->interaction = this;
+    return InteractionCamera::AddFrameTarget(record, data);
+}
+
+bool Interaction::RemoveFrameTarget(CameraFrameTargetRecord* record)
+{
+    if (!record)
+        return false;
+    const bool removed = InteractionCamera::RemoveFrameTarget(record);
+    record->interaction = nullptr;
+    return removed;
 }
 
 void Interaction::QueuePending(Interaction* interaction)

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
+class MarginBounds;
 class TavMemoryId;
+struct CameraFrameTargetRecord;
 
 namespace platform::physics {
 class Actor;
@@ -52,6 +54,11 @@ public:
     // minimum above the maximum gives the maximum). The rotation is kept.
     virtual void ApplyConstraints(platform::physics::Transform& target,
                                   const platform::physics::Transform& reference) const;
+
+    // Makes the main camera frame `data` through `record`, owned by this
+    // interaction; and stops it. False without a main camera's framer.
+    bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data);
+    bool RemoveFrameTarget(CameraFrameTargetRecord* record);
 
     // Clears active, then End; nothing when already ended.
     void Finish();

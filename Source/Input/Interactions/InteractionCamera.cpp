@@ -29,3 +29,13 @@ bool InteractionCamera::GetPosition(Vector4* out)
 {
     return Installed().position && Installed().position(out);
 }
+
+bool InteractionCamera::AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data)
+{
+    return Installed().addFrameTarget && Installed().addFrameTarget(record, data);
+}
+
+bool InteractionCamera::RemoveFrameTarget(CameraFrameTargetRecord* record)
+{
+    return Installed().removeFrameTarget && Installed().removeFrameTarget(record);
+}

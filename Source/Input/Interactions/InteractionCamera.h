@@ -7,6 +7,9 @@
 
 #include "Camera/CameraGeometry.h"
 
+class MarginBounds;
+struct CameraFrameTargetRecord;
+
 namespace InteractionCamera {
 
 struct Hooks {
@@ -16,6 +19,10 @@ struct Hooks {
     bool (*raycastFromScreen)(float x, float y, Vector4* outPoint) = nullptr;
     // The main camera's position.
     bool (*position)(Vector4* out) = nullptr;
+    // Registers a record with the main camera's framer (as a primary record,
+    // framing `data`), and takes it away again.
+    bool (*addFrameTarget)(CameraFrameTargetRecord* record, MarginBounds* data) = nullptr;
+    bool (*removeFrameTarget)(CameraFrameTargetRecord* record) = nullptr;
 };
 
 // Copied; null members answer false.
@@ -23,5 +30,7 @@ void Install(const Hooks& hooks);
 bool ScreenToWorldRay(float x, float y, Vector4* outOrigin, Vector4* outDirection);
 bool RaycastFromScreen(float x, float y, Vector4* outPoint);
 bool GetPosition(Vector4* out);
+bool AddFrameTarget(CameraFrameTargetRecord* record, MarginBounds* data);
+bool RemoveFrameTarget(CameraFrameTargetRecord* record);
 
 } // namespace InteractionCamera
