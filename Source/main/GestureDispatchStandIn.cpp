@@ -4,6 +4,7 @@
 #include "Interactions/InteractionList.h"
 #include "ScreenGeneratorCollect.h"
 #include "TouchManager.h"
+#include "TutorialManager.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ void GestureDispatchStandIn::Install()
     handlers.tap = [](ExtendedTouchEvent*) {};
     handlers.hold = OnHold;
     handlers.beforeTap = ScreenGeneratorCollect::Close;
+    handlers.tapAllowed = TutorialManager::IsTapAllowed;
+    handlers.holdAllowed = TutorialManager::IsHoldAllowed;
     InteractionList::SetGestureHandlers(handlers);
 }
 

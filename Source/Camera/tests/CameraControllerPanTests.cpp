@@ -118,13 +118,20 @@ TEST_F(ControllerTest, BankKeepsTheHalfTurnAndThePitchWithoutBandsAndTurnsNearAn
     Vector4 forward;
     RotateForwardByQuaternion(camera.orientation, &forward);
     EXPECT_NEAR(forward.x, 0.0f, 1e-5f);
+    // At the box's end: the full turn, a = atan((focal.x - min.x) / (focal.z
+    // - p.z)) less half the field of view.
     camera.position.x = -10.0f;
     bank->LateUpdate(0.1f);
     RotateForwardByQuaternion(camera.orientation, &forward);
-    const float turn = std::atan2(5.0f, -10.0f) + 0.0f;
-    EXPECT_TRUE(std::isfinite(forward.x));
-    EXPECT_GT(std::fabs(forward.x), 0.01f);
-    (void)turn;
+    const float yaw = std::numbers::pi_v<float> + (std::atan(5.0f / -10.0f) - 0.5f);
+    EXPECT_NEAR(forward.x, std::sin(yaw), 1e-5f);
+    EXPECT_NEAR(forward.z, std::cos(yaw), 1e-5f);
+    // A focal point at the camera's depth still gives a finite heading.
+    record.leftFocalPoint.z = camera.position.z;
+    bank->LateUpdate(0.1f);
+    RotateForwardByQuaternion(camera.orientation, &forward);
+    EXPECT_TRUE(std::isfinite(forward.x) && std::isfinite(forward.z));
+    EXPECT_NEAR(forward.x, std::sin(std::numbers::pi_v<float> + std::numbers::pi_v<float> / 2 - 0.5f), 1e-5f);
 }
 
 TEST(CameraControllerBankTest, FocalAngleIsTheArcTangentOfTheRatioAndFiniteAtZeroDepth)

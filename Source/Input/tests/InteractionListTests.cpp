@@ -89,6 +89,29 @@ TEST_F(InteractionListTest, HoldIsOfferedEveryFrameAndTapOnceAndInteractionsAreN
     EXPECT_EQ(g_log, (std::vector<std::string>{"probe update", "hold 1", "tap 3", "probe update", "hold 1"}));
 }
 
+TEST_F(InteractionListTest, GesturesWaitForTheirPermissionsAndATapClosesTheCollectScreenFirst)
+{
+    static bool tapAllowed, holdAllowed;
+    tapAllowed = false;
+    holdAllowed = false;
+    InteractionList::GestureHandlers handlers;
+    handlers.tap = [](ExtendedTouchEvent*) { g_log.push_back("tap"); };
+    handlers.hold = [](ExtendedTouchEvent*) { g_log.push_back("hold"); };
+    handlers.tapAllowed = [] { return tapAllowed; };
+    handlers.holdAllowed = [] { return holdAllowed; };
+    handlers.beforeTap = [] { g_log.push_back("close"); };
+    InteractionList::SetGestureHandlers(handlers);
+    AddFinger(1, ExtendedTouchEvent::kGestureHold);
+    AddFinger(2, ExtendedTouchEvent::kGestureTap);
+    InteractionList::Update(0.1f);
+    EXPECT_TRUE(g_log.empty());
+    holdAllowed = true;
+    InteractionList::Update(0.1f);
+    tapAllowed = true;
+    InteractionList::Update(0.1f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"hold", "hold", "close", "tap"}));
+}
+
 TEST_F(InteractionListTest, PendingInteractionsAreInstalledInQueueOrderInPlaceOfTheirParents)
 {
     Probe* a = Install(new Probe(*AddFinger(1, ExtendedTouchEvent::kGestureHold), "a"));
