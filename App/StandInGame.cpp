@@ -21,6 +21,8 @@
 #include "TavGraphicsDevice.h"
 #include "TavTimer.h"
 #include "TavTouch.h"
+#include "TouchManager.h"
+#include "Interactions/Interaction.h"
 
 #include <GLES2/gl2.h>
 
@@ -271,15 +273,31 @@ void Frame()
     // window origin is the bottom left.
     const int32_t size = MarkerSize(height);
     glEnable(GL_SCISSOR_TEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    for (int32_t i = 0; i < TavTouch::GetActiveTouchCount(); ++i) {
-        const TavTouchRecord* touch = TavTouch::GetActiveTouch(i);
-        if (!touch)
-            continue;
-        int32_t cx = static_cast<int32_t>(std::lround(touch->x * static_cast<float>(width)));
-        int32_t cy = static_cast<int32_t>(std::lround((1.0f - touch->y) * static_cast<float>(height)));
+    const auto mark = [&](float x, float y, FingerState state) {
+        float colour[4];
+        FingerColour(state, colour);
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        const int32_t cx = static_cast<int32_t>(std::lround(x * static_cast<float>(width)));
+        const int32_t cy = static_cast<int32_t>(std::lround((1.0f - y) * static_cast<float>(height)));
         glScissor(cx - size / 2, cy - size / 2, size, size);
         glClear(GL_COLOR_BUFFER_BIT);
+    };
+    for (int32_t i = 0; i < TavTouch::GetActiveTouchCount(); ++i) {
+        const TavTouchRecord* touch = TavTouch::GetActiveTouch(i);
+        if (touch && !TouchManager::Find(reinterpret_cast<uintptr_t>(touch->identity)))
+            mark(touch->x, touch->y, FingerState::Undecided);
+    }
+    // The game's records, by what it made of each finger.
+    for (auto* node = TouchManager::GetTouches().GetHead(); node; node = node->next) {
+        const ExtendedTouchEvent* record = node->item;
+        FingerState state = FingerState::Undecided;
+        if (dynamic_cast<const Interaction*>(record))
+            state = FingerState::Interaction;
+        else if (record->gestureState == ExtendedTouchEvent::kGestureTap)
+            state = FingerState::Tap;
+        else if (record->gestureState == ExtendedTouchEvent::kGestureHold)
+            state = FingerState::Hold;
+        mark(record->currentPosition.x, record->currentPosition.y, state);
     }
 
     // The last gesture: a band along the top edge in the gesture's colour.
@@ -342,6 +360,21 @@ void ClearColourAt(double seconds, float outRgba[4])
     outRgba[0] = static_cast<float>(0.5 + 0.5 * std::sin(0.9 * seconds));
     outRgba[1] = static_cast<float>(0.5 + 0.5 * std::sin(0.7 * seconds + 2.0));
     outRgba[2] = static_cast<float>(0.5 + 0.5 * std::sin(0.5 * seconds + 4.0));
+    outRgba[3] = 1.0f;
+}
+
+void FingerColour(FingerState state, float outRgba[4])
+{
+    static constexpr float kColours[][3] = {
+        {1.0f, 1.0f, 1.0f}, // undecided
+        {1.0f, 0.0f, 0.0f}, // tap
+        {1.0f, 1.0f, 0.0f}, // hold
+        {0.0f, 1.0f, 1.0f}, // taken by an interaction
+    };
+    const auto index = static_cast<size_t>(state);
+    outRgba[0] = kColours[index][0];
+    outRgba[1] = kColours[index][1];
+    outRgba[2] = kColours[index][2];
     outRgba[3] = 1.0f;
 }
 

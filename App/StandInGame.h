@@ -24,6 +24,13 @@ void ClearColourAt(double seconds, float outRgba[4]);
 
 enum class GestureKind : uint32_t { None, Tap, DoubleTap, Pan, Pinch, LongPress };
 
+// What the game made of a finger (its touch manager's record), shown by the
+// marker's colour: undecided white, tap red, hold yellow, taken by an
+// interaction cyan. Fingers the game has no record of (outside the main game,
+// or begun while input was blocked) are white.
+enum class FingerState : uint32_t { Undecided, Tap, Hold, Interaction };
+void FingerColour(FingerState state, float outRgba[4]);
+
 // Seconds a gesture's band stays after its last report.
 inline constexpr double kGestureShowSeconds = 0.6;
 

@@ -11,6 +11,9 @@
 #include "StandInBones.h"
 #include "StandInFigure.h"
 #include "StandInGame.h"
+#include "TouchManager.h"
+#include "Interactions/CameraInteraction.h"
+#include "Interactions/InteractionList.h"
 #include "Tav3d.h"
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
@@ -307,6 +310,65 @@ platform::flashui::Movie* CanvasKitMovie()
         if (std::string(n->item->GetFileName().CStr()) == "Media/UI/Canvas/canvas.swf" && n->item->GetInstance())
             return n->item->GetInstance()->GetKitMovie();
     return nullptr;
+}
+
+TEST(StandInGameTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOverlayShowsWhatTheGameMadeOfIt)
+{
+    tavtest::HeadlessGame game;
+    {
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        for (int i = 0; i < 5000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i) {
+            driver.Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+        driver.Step(2);
+        platform::gl::PixelImage image;
+        const auto pixel = [&](int x, int y) {
+            EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+            return image.PixelAt(x, y);
+        };
+        constexpr uint32_t kWhite = 0xFFFFFFFFu, kYellow = 0xFF00FFFFu, kCyan = 0xFFFFFF00u;
+
+        // A finger just down: undecided, white.
+        driver.TouchBegan(1, {20.0f, 40.0f});
+        driver.Step(2);
+        ASSERT_EQ(TouchManager::GetCount(), 1u);
+        EXPECT_EQ(pixel(20, 40), kWhite);
+        // Moved 5 pixels: a hold, but too short for a pan; yellow, no
+        // interaction.
+        driver.TouchMoved(1, {25.0f, 40.0f});
+        driver.Step(2);
+        EXPECT_EQ(TouchManager::GetFirst()->gestureState, ExtendedTouchEvent::kGestureHold);
+        EXPECT_EQ(InteractionList::GetActiveList().GetCount(), 0u);
+        EXPECT_EQ(pixel(25, 40), kYellow) << std::hex << image.PixelAt(25, 40);
+        // Dragged 40 pixels from where it went down: the dispatch hands it to
+        // the camera, whose interaction takes the finger's record; cyan.
+        driver.TouchMoved(1, {60.0f, 40.0f});
+        driver.Step(2);
+        ASSERT_EQ(TouchManager::GetCount(), 1u);
+        EXPECT_NE(dynamic_cast<CameraInteraction*>(TouchManager::GetFirst()), nullptr);
+        EXPECT_EQ(CameraInteraction::GetList().GetCount(), 1u);
+        EXPECT_EQ(pixel(60, 40), kCyan) << std::hex << image.PixelAt(60, 40);
+        EXPECT_NE(pixel(25, 40), kYellow);
+        // Lifted: the interaction goes with the finger.
+        driver.TouchEnded(1);
+        driver.Step(2);
+        EXPECT_TRUE(TouchManager::IsEmpty());
+        EXPECT_TRUE(CameraInteraction::GetList().IsEmpty());
+        EXPECT_EQ(InteractionList::GetActiveList().GetCount(), 0u);
+        EXPECT_NE(pixel(60, 40), kCyan);
+
+        // A finger held across leaving the game is ended and dropped.
+        driver.TouchBegan(2, {10.0f, 10.0f});
+        driver.TouchMoved(2, {50.0f, 10.0f});
+        driver.Step(2);
+        EXPECT_EQ(CameraInteraction::GetList().GetCount(), 1u);
+        game.App().Terminate();
+        EXPECT_TRUE(TouchManager::IsEmpty());
+        EXPECT_TRUE(CameraInteraction::GetList().IsEmpty());
+    }
 }
 
 TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFromTheGame)

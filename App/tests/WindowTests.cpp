@@ -49,6 +49,16 @@ bool IsWhite(Rgb c)
     return c.r >= 250 && c.g >= 250 && c.b >= 250;
 }
 
+// A finger's marker: white while the game has not decided what the finger
+// is, yellow for a hold, cyan once an interaction (a drag's camera
+// interaction) has taken it.
+bool IsFingerMarker(Rgb c)
+{
+    const bool cyan = c.r <= 5 && c.g >= 250 && c.b >= 250;
+    const bool yellow = c.r >= 250 && c.g >= 250 && c.b <= 5;
+    return IsWhite(c) || cyan || yellow;
+}
+
 bool IsBlack(Rgb c)
 {
     return c.r == 0 && c.g == 0 && c.b == 0;
@@ -411,10 +421,12 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     ASSERT_EQ(XDo("mousemove --window " + w + " 200 160 mousedown 1 mousemove --window " + w +
                   " 260 180 mousemove --window " + w + " 320 200 mousemove --window " + w + " 360 220"),
               0);
-    EXPECT_TRUE(WaitFor([&] { return IsWhite(PixelOf(window, 360, 220)); })) << "no finger marker under the pointer";
-    EXPECT_FALSE(IsWhite(PixelOf(window, 120, 220))) << "a marker where no finger is";
+    EXPECT_TRUE(WaitFor([&] { return IsFingerMarker(PixelOf(window, 360, 220)); }))
+        << "no finger marker under the pointer";
+    EXPECT_FALSE(IsFingerMarker(PixelOf(window, 120, 220))) << "a marker where no finger is";
     ASSERT_EQ(XDo("mouseup 1"), 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWhite(PixelOf(window, 360, 220)); })) << "the marker stayed after the finger rose";
+    EXPECT_TRUE(WaitFor([&] { return !IsFingerMarker(PixelOf(window, 360, 220)); }))
+        << "the marker stayed after the finger rose";
 
     // The recogniser sees touches once a frame, and a loaded machine makes the
     // sanitized program's frames long: both clicks may then fall into one
@@ -441,7 +453,7 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     ASSERT_EQ(XDo("windowsize " + w + " 720 480"), 0);
     ASSERT_TRUE(WaitFor([&] { return WindowSizeIs(window, 720, 480); }));
     ASSERT_EQ(XDo("mousemove --window " + w + " 180 360 mousedown 1"), 0);
-    EXPECT_TRUE(WaitFor([&] { return IsWhite(PixelOf(window, 180, 360)); }))
+    EXPECT_TRUE(WaitFor([&] { return IsFingerMarker(PixelOf(window, 180, 360)); }))
         << "after a resize the finger's marker is not under the pointer";
     EXPECT_FALSE(IsBlack(PixelOf(window, 715, 475))) << "the frame does not fill the resized window";
     ASSERT_EQ(XDo("mouseup 1"), 0);

@@ -16,6 +16,8 @@ class CameraControllerBoundsClamp;
 class CameraControllerFramer;
 class CameraControllerPan;
 class DynamicObject;
+class ExtendedTouchEvent;
+class Interaction;
 
 namespace CameraManager {
 
@@ -53,5 +55,14 @@ void NotifyObjectRemoved(DynamicObject* object);
 // bank angles plus half the field of view, z from depth to
 // depth + bottom / tan(vertical field of view / 2).
 void GetFrameBounds(const Camera& camera, float bottom, float top, float depth, Aabb* out);
+
+// Whether the record's pixel positions lie more than the pan threshold
+// (CameraInteraction::s_panDistance, 10 pixels) apart.
+bool HasMovedBeyondPanThreshold(const ExtendedTouchEvent& touch);
+// The camera module's answer to a decided finger: a hold moved beyond the pan
+// threshold gets a new camera interaction, which the caller installs in the
+// touch manager; a tap goes to the active camera (nothing without one) and
+// gets none; anything else none.
+Interaction* CreateInteraction(ExtendedTouchEvent* touch);
 
 } // namespace CameraManager

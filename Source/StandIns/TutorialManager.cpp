@@ -42,3 +42,24 @@ void TutorialManager::StartTutorial([[maybe_unused]] const char* id, [[maybe_unu
 {
     standins::RecordF("TutorialManager::StartTutorial", "%s,%s", id, state);
 }
+
+namespace {
+bool g_tapAllowed = true;
+bool g_holdAllowed = true;
+} // namespace
+
+bool TutorialManager::IsTapAllowed()
+{
+    return g_tapAllowed;
+}
+
+bool TutorialManager::IsHoldAllowed()
+{
+    return g_holdAllowed;
+}
+
+void TutorialManager::SetInputPermissions(bool tap, bool hold)
+{
+    g_tapAllowed = tap;
+    g_holdAllowed = hold;
+}

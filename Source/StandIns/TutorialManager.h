@@ -17,6 +17,11 @@ void Deinitialise();
 void Update(float dt);
 bool Exists();
 bool IsRunning();
+// The tutorial's tap and hold input permissions (both on unless a test turns
+// them off).
+bool IsTapAllowed();
+bool IsHoldAllowed();
+void SetInputPermissions(bool tap, bool hold);
 void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
 
 // What the tutorial record reaches of the tutorial manager: the running

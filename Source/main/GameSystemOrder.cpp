@@ -33,7 +33,8 @@
 #include "Timer/GameTime.h"
 #include "HeldItemManager.h"
 #include "HotspotManager.h"
-#include "InteractionList.h"
+#include "Interactions/InteractionList.h"
+#include "GestureDispatchStandIn.h"
 #include "KumbaraManager.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
@@ -187,6 +188,7 @@ void InitialiseWorldData()
 {
     MinigameManager::Initialise();
     InteractionList::Initialise();
+    GestureDispatchStandIn::Install();
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
     Dummy::LoadGlobalData();
@@ -208,6 +210,9 @@ void InitialiseWorldData()
 // Releases what InitialiseWorldData made, around the world's own release.
 void ReleaseWorldData()
 {
+    // Fingers held across the teardown let go before the scene that holds
+    // their joints goes.
+    InteractionList::EndAll();
     RateTheApp::Deinitialise();
     FlowManager::Deinitialise();
     KumbaraManager::Deinitialise();

@@ -16,7 +16,7 @@
 #include "GameManager.h"
 #include "GameRender.h"
 #include "IdleHints.h"
-#include "InteractionList.h"
+#include "Interactions/InteractionList.h"
 #include "ComparisonScene/Kardavo.h"
 #include "KumbaraManager.h"
 #include "MentorScene/MentorSceneManager.h"

@@ -14,8 +14,13 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameSystemOrder.h"
+#include "GestureDispatchStandIn.h"
+#include "Interactions/CameraInteraction.h"
+#include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Kumbara.h"
+#include "TouchManager.h"
+#include "TavTouch.h"
 #include "Progression.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
@@ -163,8 +168,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "KumbaraManager::Update(0.0333333)",
         // (the real minigame manager updates here)
         "OnlineServices::Update(0.0333333)",
-        "InteractionList::Update(0.0333333)",
-        "TouchManager::Update(0.0333333)",
+        // (The interaction list, then the touch manager, run here; being real
+        // they record nothing: the frame's tap test pins their order.)
         // The event timers' expiry pass (a sleep timer runs out), then the
         // timer displays' refresh.
         "Routine::InitialiseOnce(8)",
@@ -222,6 +227,56 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
     MinigameManager::StopActiveMinigame();
     GameFlags::SetWorldPaused(false);
+}
+
+std::vector<std::string> g_gestures;
+
+TEST_F(GameRunTest, FingersReachTheInteractionListBeforeTheTouchManagerDropsThemAndEndWithTheMainGame)
+{
+    Boot();
+    TavTouch::Initialise(); // the engine's input, which the shell starts in the program
+    // A tap lives one frame: the list must see it before the touch manager
+    // deletes it at the end of that frame.
+    InteractionList::GestureHandlers handlers;
+    handlers.tap = [](ExtendedTouchEvent* touch) {
+        g_gestures.push_back("tap " + std::to_string(static_cast<int>(touch->currentPosition.x * 100.0f)));
+    };
+    InteractionList::SetGestureHandlers(handlers);
+    int tapFinger = 0;
+    TavTouch::QueueTouchBegan(&tapFinger, 0.25f, 0.5f, 0.0);
+    GameBoot::FrameCallback();
+    EXPECT_EQ(TouchManager::GetCount(), 1u);
+    TavTouch::QueueTouchEnded(&tapFinger, 0.05);
+    GameBoot::FrameCallback();
+    EXPECT_EQ(g_gestures, (std::vector<std::string>{"tap 25"}));
+    EXPECT_TRUE(TouchManager::IsEmpty());
+
+    // A finger held down and taken over by a camera interaction (the
+    // program's dispatch does that for a hold dragged across the screen; the
+    // pixel threshold is the program's test's business).
+    GestureDispatchStandIn::Install();
+    int panFinger = 0;
+    TavTouch::QueueTouchBegan(&panFinger, 0.5f, 0.5f, 0.1);
+    GameBoot::FrameCallback();
+    TavTouch::QueueTouchMoved(&panFinger, 0.7f, 0.5f, 0.2f, 0.0f, 0.2);
+    GameBoot::FrameCallback();
+    ASSERT_EQ(TouchManager::GetCount(), 1u);
+    EXPECT_EQ(TouchManager::GetFirst()->gestureState, ExtendedTouchEvent::kGestureHold);
+    if (!dynamic_cast<CameraInteraction*>(TouchManager::GetFirst()))
+        TouchManager::AddExtendedTouchEvent(new CameraInteraction(*TouchManager::GetFirst()));
+    EXPECT_EQ(CameraInteraction::GetList().GetCount(), 1u);
+    EXPECT_EQ(InteractionList::GetActiveList().GetCount(), 1u);
+
+    // Leaving the main game (a restart) ends and deletes it.
+    GameManager::ChangeLevel("Snowfield");
+    for (int i = 0; i < 5000 && GameStates::GetCurrentState() == GameStates::kMainGame; ++i) {
+        GameBoot::FrameCallback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(TouchManager::IsEmpty());
+    EXPECT_TRUE(CameraInteraction::GetList().IsEmpty());
+    EXPECT_EQ(InteractionList::GetActiveList().GetCount(), 0u);
+    TavTouch::QueueTouchEnded(&panFinger, 0.3);
 }
 
 TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEvents)

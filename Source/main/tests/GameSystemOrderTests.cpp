@@ -143,8 +143,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Load(end)",
         "LoadingScreen::SetProgress(50)",
         "GameWorld::Create(0)",
-        // (the real minigame manager starts here)
-        "InteractionList::Initialise",
+        // (The real minigame manager starts here, then the interaction
+        // list; being real they record nothing.)
         "Trampoline::LoadTrampolineData",
         "PunchBag::LoadGlobalData",
         "Dummy::LoadGlobalData",

@@ -1,0 +1,478 @@
+#include "CameraUtilities.h"
+
+#include "Camera/Camera.h"
+#include "Camera/CameraProjection.h"
+#include "CameraManager.h"
+#include "Controllers/CameraControllerFramer.h"
+#include "CustomGrabPointManager.h"
+#include "AnimNetworkInstance.h"
+#include "Character.h"
+#include "GameWorld.h"
+#include "KR/AnimRigDef.h"
+#include "KR/Network.h"
+#include "PhysX3/PhysicsRigPhysX3.h"
+#include "PlayerCharacter.h"
+#include "QMP/DataBuffer.h"
+#include "QMP/IDMappedStringTable.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "SR/Limb.h"
+#include "Interactions/InteractionCamera.h"
+#include "PhysXUtils.h"
+#include "PhysicsEntity.h"
+#include "TavDevice.h"
+#include "TavMatrix.h"
+
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr float kDeterminantGuard = 0.0005f;
+
+Vector4 RowTimesMatrix(const Vector4& v, const TavMatrix& m)
+{
+    const float in[4] = {v.x, v.y, v.z, v.w};
+    float out[4];
+    for (int j = 0; j < 4; ++j)
+        out[j] = in[0] * m.rows[0][j] + in[1] * m.rows[1][j] + in[2] * m.rows[2][j] + in[3] * m.rows[3][j];
+    return {out[0], out[1], out[2], out[3]};
+}
+
+void Inverse(const TavMatrix& m, TavMatrix* out)
+{
+    const float determinant = TavMatrix::Determinant(m);
+    if (std::fabs(determinant) < kDeterminantGuard) {
+        for (auto& row : out->rows)
+            for (float& value : row)
+                value = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    TavMatrix::Adjugate(out, m);
+    const float scale = 1.0f / determinant;
+    for (auto& row : out->rows)
+        for (float& value : row)
+            value *= scale;
+}
+
+Vector4 Unproject(const TavMatrix& inverse, float ndcX, float ndcY, float depth)
+{
+    const Vector4 p = RowTimesMatrix(Vector4(ndcX, ndcY, depth, 1.0f), inverse);
+    const float invW = 1.0f / p.w;
+    return Vector4(p.x * invW, p.y * invW, p.z * invW, p.w * invW);
+}
+
+Vector4 Direction(const Vector4& from, const Vector4& to)
+{
+    const Vector4 d(to.x - from.x, to.y - from.y, to.z - from.z, 0.0f);
+    const float d2 = LengthSquared3(d);
+    if (!(d2 > 0.0f))
+        return Vector4();
+    const float inv = 1.0f / std::sqrt(d2);
+    return Vector4(d.x * inv, d.y * inv, d.z * inv, 0.0f);
+}
+
+bool IsFinite(const Vector4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Nearest t >= 0 where the ray meets the sphere.
+bool IntersectSphere(const CameraRay& ray, const Vector4& centre, float radius, Vector4* outPoint, float* outT)
+{
+    const Vector4 m(ray.origin.x - centre.x, ray.origin.y - centre.y, ray.origin.z - centre.z, 0.0f);
+    const float b = Dot3(m, ray.direction);
+    const float c = Dot3(m, m) - radius * radius;
+    if (c > 0.0f && b > 0.0f)
+        return false;
+    const float discriminant = b * b - c;
+    if (discriminant < 0.0f)
+        return false;
+    const float t = std::max(0.0f, -b - std::sqrt(discriminant));
+    *outT = t;
+    *outPoint = Vector4(ray.origin.x + t * ray.direction.x, ray.origin.y + t * ray.direction.y,
+                        ray.origin.z + t * ray.direction.z, 1.0f);
+    return true;
+}
+
+float Distance3(const Vector4& a, const Vector4& b)
+{
+    const Vector4 d(a.x - b.x, a.y - b.y, a.z - b.z, 0.0f);
+    return std::sqrt(LengthSquared3(d));
+}
+
+} // namespace
+
+Camera* CameraUtilities::GetMainCamera()
+{
+    return CameraManager::GetActiveCamera();
+}
+
+bool CameraUtilities::ScreenToWorldRay(const Camera* camera, float x, float y, CameraRay* outRay)
+{
+    if (!camera || !outRay)
+        return false;
+    TavMatrix inverse;
+    Inverse(camera->viewProjection, &inverse);
+    const float ndcX = x / (camera->viewportWidth * 0.5f) - 1.0f;
+    const float ndcY = 1.0f - y / (camera->viewportHeight * 0.5f);
+    const Vector4 origin = Unproject(inverse, ndcX, ndcY, 0.0f);
+    outRay->origin = origin;
+    outRay->direction = IsFinite(origin) ? Direction(camera->position, origin) : Vector4();
+    return true;
+}
+
+bool CameraUtilities::ScreenPointToWorldRay(const Camera* camera, const Vector4& screenPoint, CameraRay* outRay)
+{
+    if (!camera || !outRay)
+        return false;
+    TavMatrix inverse;
+    Inverse(camera->viewProjection, &inverse);
+    const float ndcX = screenPoint.x / (camera->viewportWidth * 0.5f) - 1.0f;
+    const float ndcY = 1.0f - screenPoint.y / (camera->viewportHeight * 0.5f);
+    const Vector4 origin = Unproject(inverse, ndcX, ndcY, screenPoint.z);
+    const Vector4 far = Unproject(inverse, ndcX, ndcY, 1.0f);
+    outRay->origin = origin;
+    outRay->direction = IsFinite(origin) && IsFinite(far) ? Direction(origin, far) : Vector4();
+    return true;
+}
+
+bool CameraUtilities::WorldToScreenPixels(const Camera* camera, const Vector4& worldPoint, float width, float height,
+                                          Vector4* outPixels)
+{
+    if (!camera || !outPixels)
+        return false;
+    const Vector4 clip = RowTimesMatrix(worldPoint, camera->viewProjection);
+    if (!(clip.w > 0.0f))
+        return false;
+    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
+    *outPixels = Vector4(width * 0.5f * (ndcX + 1.0f), height * 0.5f * (1.0f - ndcY), 0.0f, 0.0f);
+    return true;
+}
+
+bool CameraUtilities::WorldToScreenPixels(const Camera* camera, const Vector4& worldPoint, Vector4* outPixels)
+{
+    return WorldToScreenPixels(camera, worldPoint, static_cast<float>(TavDevice::GetScreenWidth()),
+                               static_cast<float>(TavDevice::GetScreenHeight()), outPixels);
+}
+
+bool CameraUtilities::RaycastFromScreenFiltered(float x, float y, Vector4* outPoint, uint32_t filterWord)
+{
+    if (!outPoint)
+        return false;
+    *outPoint = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    CameraRay ray;
+    pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene || !ScreenToWorldRay(GetMainCamera(), x, y, &ray) || !IsFinite(ray.origin))
+        return false;
+    const Vector4 d = Direction(Vector4(), ray.direction);
+    if (LengthSquared3(d) == 0.0f)
+        return false;
+    pp::QueryFilter filter;
+    filter.data.word3 = filterWord;
+    filter.flags = pp::QueryFlag::Static;
+    pp::QueryHit hit;
+    if (!scene->raycastSingle(pp::Vec3(ray.origin.x, ray.origin.y, ray.origin.z), pp::Vec3(d.x, d.y, d.z),
+                              kGroundCastLength, pp::HitFlag::Position | pp::HitFlag::Normal, hit, filter))
+        return false;
+    *outPoint = Vector4(hit.position.x, hit.position.y, hit.position.z, 1.0f);
+    return true;
+}
+
+bool CameraUtilities::RaycastFromScreen(float x, float y, Vector4* outPoint)
+{
+    return RaycastFromScreenFiltered(x, y, outPoint, kGroundFilterWord);
+}
+
+void* CameraUtilities::PickObjectAtScreenPoint(const Vector4& screenPoint, PickHit* outHit, int32_t requireFlag)
+{
+    CameraRay ray;
+    pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene || !ScreenPointToWorldRay(GetMainCamera(), screenPoint, &ray) || !IsFinite(ray.origin))
+        return nullptr;
+    const Vector4 d = Direction(Vector4(), ray.direction);
+    if (LengthSquared3(d) == 0.0f)
+        return nullptr;
+    pp::QueryFilter filter;
+    filter.data.word3 = kObjectPickFilterWord;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic;
+    pp::QueryHit hits[kObjectPickHits];
+    bool blocking = false;
+    int32_t count = scene->raycastMultiple(pp::Vec3(ray.origin.x, ray.origin.y, ray.origin.z), pp::Vec3(d.x, d.y, d.z),
+                                           kObjectPickLength, pp::HitFlag::Default, hits, blocking, filter);
+    if (count < 0)
+        count = kObjectPickHits;
+    const pp::QueryHit* best = nullptr;
+    PhysicsEntityActorRecord* bestRecord = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        const pp::QueryHit& hit = hits[i];
+        auto* record = hit.actor ? static_cast<PhysicsEntityActorRecord*>(hit.actor->userData) : nullptr;
+        if (!record || !record->physicsEntity)
+            continue;
+        if (requireFlag == 1 && (record->flags & PhysicsEntityActorRecord::kFlagged) == 0)
+            continue;
+        if (!best || hit.distance < best->distance) {
+            best = &hit;
+            bestRecord = record;
+        }
+    }
+    if (!best || !bestRecord->physicsEntity->owner)
+        return nullptr;
+    if (outHit) {
+        outHit->hitPosition = Vector4(best->position.x, best->position.y, best->position.z, 0.0f);
+        outHit->actorRecord = bestRecord;
+        outHit->shapeData = best->shape ? best->shape->userData : nullptr;
+    }
+    return bestRecord->physicsEntity->owner;
+}
+
+void* CameraUtilities::PickGrabPointAtScreenPoint(const Vector4& screenPoint, void* outHit)
+{
+    CameraRay ray;
+    if (!ScreenPointToWorldRay(GetMainCamera(), screenPoint, &ray))
+        return nullptr;
+    const float origin[4] = {ray.origin.x, ray.origin.y, ray.origin.z, ray.origin.w};
+    const float direction[4] = {ray.direction.x, ray.direction.y, ray.direction.z, ray.direction.w};
+    return CustomGrabPointManager::FindNearest(origin, direction, kGrabPointSearchLimit,
+                                               static_cast<CustomGrabPointHit*>(outHit));
+}
+
+void CameraUtilities::GetCharacterBounds(std::span<const LimbParts> limbs, Aabb* outBox)
+{
+    if (!outBox)
+        return;
+    Vector4 lo(FLT_MAX, FLT_MAX, FLT_MAX, 0.0f), hi(-FLT_MAX, -FLT_MAX, -FLT_MAX, 0.0f);
+    for (const LimbParts& limb : limbs) {
+        for (pp::RigidActor* actor : limb.parts) {
+            if (!actor)
+                continue;
+            pp::Shape* shapes[kShapesPerPart] = {};
+            const uint32_t count = std::min(actor->getShapes(shapes), kShapesPerPart);
+            for (uint32_t s = 0; s < count; ++s) {
+                const pp::Bounds b = shapes[s]->worldBounds();
+                lo = Vector4(std::min(lo.x, b.minimum.x), std::min(lo.y, b.minimum.y), std::min(lo.z, b.minimum.z), 0);
+                hi = Vector4(std::max(hi.x, b.maximum.x), std::max(hi.y, b.maximum.y), std::max(hi.z, b.maximum.z), 0);
+            }
+        }
+    }
+    outBox->min = lo;
+    outBox->max = hi;
+}
+
+int32_t CameraUtilities::ClassifyHeadSpot(const Vector4& hitPoint, const Vector4& bonePosition,
+                                          const Quaternion& boneRotation)
+{
+    const Vector4 ax = RotateVectorByQuaternion(boneRotation, Vector4(1.0f, 0.0f, 0.0f, 0.0f));
+    if (Distance3(hitPoint, bonePosition) <= kHeadCentreRadius)
+        return 8;
+    const Vector4 right(bonePosition.x + kHeadSideOffset * ax.x, bonePosition.y + kHeadSideOffset * ax.y,
+                        bonePosition.z + kHeadSideOffset * ax.z, 1.0f);
+    if (Distance3(hitPoint, right) <= kHeadSideRadius)
+        return 6;
+    const Vector4 left(bonePosition.x - kHeadSideOffset * ax.x, bonePosition.y - kHeadSideOffset * ax.y,
+                       bonePosition.z - kHeadSideOffset * ax.z, 1.0f);
+    if (Distance3(hitPoint, left) <= kHeadSideRadius)
+        return 7;
+    return -1;
+}
+
+bool CameraUtilities::GetTouchedLimb(const CameraRay& ray, const Vector4& characterPosition,
+                                     std::span<const LimbParts> limbs, const Vector4* headBonePosition,
+                                     const Quaternion* headBoneRotation, TouchedLimb* out)
+{
+    if (!out)
+        return false;
+    *out = TouchedLimb();
+    Vector4 point;
+    float t = 0.0f;
+    if (!IntersectSphere(ray, characterPosition, kCharacterSphereRadius, &point, &t))
+        return false;
+    float bestScore = -1.0f;
+    for (size_t limb = 0; limb < limbs.size(); ++limb) {
+        const auto& parts = limbs[limb].parts;
+        if (parts.size() < 2)
+            continue;
+        for (size_t part = limb < 2 ? 2 : 1; part < parts.size(); ++part) {
+            pp::RigidActor* actor = parts[part];
+            if (!actor)
+                continue;
+            pp::Shape* shapes[kShapesPerPart] = {};
+            const uint32_t count = std::min(actor->getShapes(shapes), kShapesPerPart);
+            for (uint32_t s = 0; s < count; ++s) {
+                const pp::Bounds b = shapes[s]->worldBounds();
+                const Vector4 lo(b.minimum.x - kPartBoundsWidening, b.minimum.y - kPartBoundsWidening,
+                                 b.minimum.z - kPartBoundsWidening, 0.0f);
+                const Vector4 hi(b.maximum.x + kPartBoundsWidening, b.maximum.y + kPartBoundsWidening,
+                                 b.maximum.z + kPartBoundsWidening, 0.0f);
+                const Vector4 centre((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f, 1.0f);
+                const float radius = 0.5f * std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+                Vector4 hit;
+                float distance = 0.0f;
+                if (!IntersectSphere(ray, centre, radius, &hit, &distance))
+                    continue;
+                const Vector4 toCentre = Direction(hit, centre);
+                const float score = Dot3(ray.direction, toCentre);
+                if (score > bestScore) {
+                    bestScore = score;
+                    out->limbIndex = static_cast<int32_t>(limb);
+                    out->partIndex = static_cast<int32_t>(part);
+                    out->distance = distance;
+                    out->hitPoint = hit;
+                }
+            }
+        }
+    }
+    if (out->limbIndex == 2 && headBonePosition && headBoneRotation)
+        out->headSpot = ClassifyHeadSpot(out->hitPoint, *headBonePosition, *headBoneRotation);
+    return out->limbIndex != -1;
+}
+
+bool CameraUtilities::IsBoxFullyInView(const Camera* camera, const Aabb& box)
+{
+    return camera && camera->TestBoxInView(box) == Frustum::kInside;
+}
+
+namespace {
+
+// The behaviour body's limbs and their parts' actors, held on the stack.
+struct PlayerBody {
+    static constexpr uint32_t kMaxLimbs = 16;
+    static constexpr uint32_t kMaxParts = 128;
+    pp::RigidActor* actors[kMaxParts] = {};
+    CameraUtilities::LimbParts limbs[kMaxLimbs];
+    uint32_t limbCount = 0;
+};
+
+// The player character's behaviour body; false without one.
+bool ReadPlayerBody(const Character& character, PlayerBody* out)
+{
+    const SR::Character* behaviour = character.GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    if (!body)
+        return false;
+    uint32_t used = 0;
+    const uint32_t limbs = std::min(body->getNumLimbs(), PlayerBody::kMaxLimbs);
+    for (uint32_t i = 0; i < limbs; ++i) {
+        const SR::Limb* limb = body->getLimb(static_cast<int32_t>(i));
+        const uint32_t first = used;
+        const uint32_t parts = limb ? limb->getTotalNumParts() : 0;
+        for (uint32_t j = 0; j < parts && used < PlayerBody::kMaxParts; ++j) {
+            auto* part = static_cast<KR::PhysicsRigPhysX3::PartPhysX3*>(limb->getPart(j));
+            pp::RigidActor* actor = part ? part->m_actor : nullptr;
+            // Only articulation links are the body's collision.
+            out->actors[used++] = actor && actor->kind() == pp::ActorKind::Link ? actor : nullptr;
+        }
+        out->limbs[i].parts = std::span<pp::RigidActor* const>(out->actors + first, used - first);
+    }
+    out->limbCount = limbs;
+    return true;
+}
+
+bool ReadHeadBone(const Character& character, Vector4* outPosition, Quaternion* outRotation)
+{
+    const AnimNetworkInstance* instance = character.GetNetworkInstance();
+    const KR::Network* network = instance ? instance->GetNetwork() : nullptr;
+    const KR::AnimRigDef* rig = network ? network->getRig(0) : nullptr;
+    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
+    if (!rig || !world)
+        return false;
+    const uint32_t bone = rig->getBoneIndexFromName("Cowl_end");
+    if (bone == QMP::IDMappedStringTable::kNotFound || bone >= world->getLength())
+        return false;
+    const QMP::Vector3* p = world->getPosQuatChannelPos(bone);
+    const QMP::Quat* q = world->getPosQuatChannelQuat(bone);
+    if (!p || !q)
+        return false;
+    *outPosition = Vector4(p->x, p->y, p->z, 1.0f);
+    *outRotation = Quaternion(q->x, q->y, q->z, q->w);
+    return true;
+}
+
+} // namespace
+
+bool CameraUtilities::GetTouchedLimb(const Camera* camera, const Character& character, float x, float y,
+                                     TouchedLimb* out)
+{
+    if (!out)
+        return false;
+    *out = TouchedLimb();
+    CameraRay ray;
+    PlayerBody body;
+    if (!ScreenToWorldRay(camera, x, y, &ray) || !ReadPlayerBody(character, &body))
+        return false;
+    const QMP::Vector3& root = character.GetRootPosition();
+    Vector4 bone;
+    Quaternion rotation;
+    const bool hasHead = ReadHeadBone(character, &bone, &rotation);
+    return GetTouchedLimb(ray, Vector4(root.x, root.y, root.z, 1.0f),
+                          std::span<const LimbParts>(body.limbs, body.limbCount), hasHead ? &bone : nullptr,
+                          hasHead ? &rotation : nullptr, out);
+}
+
+bool CameraUtilities::GetTouchedLimb(float x, float y, TouchedLimb* out)
+{
+    if (out)
+        *out = TouchedLimb();
+    const Character* player = GameWorld::GetPlayerCharacter();
+    return player && GetTouchedLimb(GetMainCamera(), *player, x, y, out);
+}
+
+bool CameraUtilities::GetCharacterBounds(const Character& character, Aabb* outBox)
+{
+    GetCharacterBounds({}, outBox);
+    PlayerBody body;
+    if (!outBox || !ReadPlayerBody(character, &body))
+        return false;
+    GetCharacterBounds(std::span<const LimbParts>(body.limbs, body.limbCount), outBox);
+    return true;
+}
+
+bool CameraUtilities::GetPlayerBounds(Aabb* outBox)
+{
+    GetCharacterBounds({}, outBox);
+    const Character* player = GameWorld::GetPlayerCharacter();
+    return player && GetCharacterBounds(*player, outBox);
+}
+
+bool CameraUtilities::IsTumboFullyInView(const Camera* camera)
+{
+    Aabb box;
+    return camera && GetPlayerBounds(&box) && IsBoxFullyInView(camera, box);
+}
+
+void CameraUtilities::InstallInteractionHooks()
+{
+    InteractionCamera::Hooks hooks;
+    hooks.screenToWorldRay = [](float x, float y, Vector4* outOrigin, Vector4* outDirection) {
+        CameraRay ray;
+        if (!ScreenToWorldRay(GetMainCamera(), x, y, &ray))
+            return false;
+        *outOrigin = ray.origin;
+        *outDirection = ray.direction;
+        return true;
+    };
+    hooks.raycastFromScreen = RaycastFromScreen;
+    hooks.position = [](Vector4* out) {
+        const Camera* camera = GetMainCamera();
+        if (!camera)
+            return false;
+        *out = camera->position;
+        return true;
+    };
+    hooks.addFrameTarget = [](CameraFrameTargetRecord* record, MarginBounds* data) {
+        return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, data, 1);
+    };
+    hooks.removeFrameTarget = [](CameraFrameTargetRecord* record) {
+        return CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+    };
+    InteractionCamera::Install(hooks);
+}

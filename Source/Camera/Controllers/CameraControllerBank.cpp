@@ -1,0 +1,87 @@
+#include "CameraControllerBank.h"
+
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "TavMatrix.h"
+#include "TavMemory.h"
+#include "TavQuaternion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+float Clamp01(float t)
+{
+    return std::min(1.0f, std::max(0.0f, t));
+}
+
+void CosSin(float angle, float* c, float* s)
+{
+    if (angle == 0.0f) {
+        *c = 1.0f;
+        *s = 0.0f;
+        return;
+    }
+    *c = std::cos(angle);
+    *s = std::sin(angle);
+}
+
+} // namespace
+
+CameraControllerBank* CameraControllerBank::Create()
+{
+    return TAV_NEW(Camera::GetMemoryId()) CameraControllerBank();
+}
+
+float CameraControllerBank::FocalAngle(float n, float d)
+{
+    return d < 0.0f ? std::atan2(-n, -d) : std::atan2(n, d);
+}
+
+void CameraControllerBank::LateUpdate(float)
+{
+    const CameraFrameTarget* target = CameraManager::GetNewestFrameTarget();
+    if (!camera || !target)
+        return;
+    const float minX = target->box.min.x, maxX = target->box.max.x;
+    const float width = maxX - minX;
+    const Vector4 p = camera->position;
+    const float fov = camera->projection.fieldOfView;
+    const LevelCameraRecord none;
+    const LevelCameraRecord& record = level ? *level : none;
+
+    float left = kPi;
+    const float leftBand = width * record.leftBankPercentage;
+    if (leftBand > 0.0f) {
+        const float a = FocalAngle(record.leftFocalPoint.x - minX, record.leftFocalPoint.z - p.z);
+        const float t = Clamp01(((minX + leftBand) - p.x) / leftBand);
+        left = kPi + (a - fov / 2.0f) * t;
+    }
+    float right = 0.0f;
+    const float rightBand = width * record.rightBankPercentage;
+    if (rightBand > 0.0f) {
+        const float a = FocalAngle(maxX - record.rightFocalPoint.x, record.rightFocalPoint.z - p.z);
+        const float t = Clamp01((p.x - (maxX - rightBand)) / rightBand);
+        right = (a - fov / 2.0f) * t;
+    }
+    const float yaw = left - right;
+    const Quaternion& q = camera->orientation;
+    const float pitch = std::asin(std::min(1.0f, std::max(-1.0f, 2.0f * (q.y * q.z - q.w * q.x))));
+    float cy, sy, cp, sp;
+    CosSin(yaw, &cy, &sy);
+    CosSin(pitch, &cp, &sp);
+    TavMatrix rotation;
+    const float rows[4][4] = {{cy, -0.0f, -sy, 0.0f},
+                              {-sy * sp, cp, -cy * sp, 0.0f},
+                              {sy * cp, sp, cy * cp, 0.0f},
+                              {0.0f, 0.0f, 0.0f, 1.0f}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            rotation.rows[r][c] = rows[r][c];
+    float out[4];
+    TavQuaternion::FromMatrix(out, rotation);
+    camera->orientation = Quaternion(out[0], out[1], out[2], out[3]);
+}
