@@ -339,8 +339,6 @@ bool readCharacter(const SourceText& source, Character& out, std::string& error)
     {
         const size_t dot = file.first.rfind('.');
         const std::string name = file.first.substr(0, dot);
-        if (out.clips.count(name))
-            continue; // the first format listed plays
         ClipInfo info;
         info.animation = animation;
         info.format = file.second;
@@ -356,7 +354,10 @@ bool readCharacter(const SourceText& source, Character& out, std::string& error)
         if (info.duration <= 0)
             return fail("the clip file " + file.first + " has no frames in the description");
         info.tracks = tracks[name];
-        out.clips[name] = info;
+        // A clip goes by its file name, and by its plain name in the first
+        // format listed.
+        out.clips[file.first] = info;
+        out.clips.emplace(name, info);
     }
     return true;
 }
@@ -495,6 +496,7 @@ struct MachineRule
 struct Description
 {
     std::string rig;
+    uint32_t networkID = 0; // 0: the character's
     std::string output;
     float defaultDuration = 0.2f;
     std::vector<MachineRule> machines;
@@ -504,6 +506,8 @@ struct Description
     std::vector<TransitionRule> transitions;
     std::vector<BehaviourRule> behaviours;
     std::vector<WiringRule> wiring;
+    std::map<std::string, std::vector<std::string>> aliases; // by path
+    std::map<std::string, std::string> aliasPaths;           // JSON path of each
     std::string expectations; // JSON array text
 };
 
@@ -518,6 +522,10 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
         return fail(in.error());
     JsonIn::Object root = in.root().object();
     out.rig = root["rig"].string();
+    // Bundles loaded side by side share the runtime's asset registry: each
+    // type's definition needs an identifier of its own.
+    if (root.has("networkID"))
+        out.networkID = root["networkID"].u32();
     if (root.has("output"))
         out.output = root["output"].string();
     if (root.has("transitionDuration"))
@@ -625,6 +633,17 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             out.behaviours.push_back(b);
         }
     }
+    if (root.has("aliases"))
+    {
+        JsonIn::Object aliases = root["aliases"].object();
+        for (const std::string& key : aliases.keys())
+        {
+            JsonIn::Value list = aliases[key.c_str()];
+            out.aliasPaths[key] = list.path();
+            for (size_t i = 0; i < list.size(); ++i)
+                out.aliases[key].push_back(list.at(i).string());
+        }
+    }
     if (root.has("wiring"))
     {
         JsonIn::Value list = root["wiring"];
@@ -643,6 +662,9 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
     }
     if (root.has("expectations"))
     {
+        // Each expectation: steps from a fresh network, each a request (and
+        // control parameters) and the node that must be active within so
+        // many frames.
         JsonIn::Value list = root["expectations"];
         JsonText text;
         text.beginArray();
@@ -651,20 +673,28 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             JsonIn::Object e = list.at(i).object();
             text.beginObject();
             text.key("name").value(e["name"].string());
-            if (e.has("request"))
-                text.key("request").value(e["request"].string());
-            if (e.has("cleared"))
-                text.key("cleared").value(e["cleared"].boolean());
-            if (e.has("set"))
+            text.key("steps").beginArray();
+            JsonIn::Value steps = e["steps"];
+            for (size_t k = 0; k < steps.size(); ++k)
             {
-                JsonIn::Object set = e["set"].object();
-                text.key("set").beginObject();
-                for (const std::string& key : set.keys())
-                    text.key(key.c_str()).value(static_cast<double>(set[key.c_str()].f32()));
+                JsonIn::Object step = steps.at(k).object();
+                text.beginObject();
+                if (step.has("request"))
+                    text.key("request").value(step["request"].string());
+                if (step.has("set"))
+                {
+                    JsonIn::Object set = step["set"].object();
+                    text.key("set").beginObject();
+                    for (const std::string& key : set.keys())
+                        text.key(key.c_str()).value(static_cast<double>(set[key.c_str()].f32()));
+                    text.endObject();
+                }
+                text.key("active").value(step["active"].string());
+                text.key("frames").value(step["frames"].u32(10000));
+                step.done();
                 text.endObject();
             }
-            text.key("active").value(e["active"].string());
-            text.key("frames").value(e["frames"].u32(10000));
+            text.endArray();
             e.done();
             text.endObject();
         }
@@ -695,6 +725,7 @@ struct State
 {
     std::string name;
     uint32_t node = 0;
+    std::vector<std::string> aliases; // other names transitions give it
 };
 
 struct Exit
@@ -940,7 +971,7 @@ bool Compiler::classify()
             return fail(m_in.description, "$.clips: no rule gives the clip of node " + std::to_string(i) + " \"" +
                                               m_nodes[i].path + "\"");
         if (!m_character.clips.count(rule->clip))
-            return fail(m_in.description, rule->path + ".clip: the motion library has no clip \"" + rule->clip + "\"");
+            return fail(m_in.description, rule->path + ".clip: the motion library has no clip (or clip file) \"" + rule->clip + "\"");
         ++rule->uses;
         m_nodes[i].clip = rule->clip;
         m_nodes[i].playable = true;
@@ -1045,7 +1076,10 @@ bool Compiler::buildMachine(uint32_t node, int component)
         if (stateNode == kNoNode || !playable(stateNode) || m_nodes[stateNode].parent != kNoNode)
             continue;
         m_nodes[stateNode].parent = node;
-        machine.states.push_back({ch.name, stateNode});
+        State state{ch.name, stateNode, {}};
+        if (auto found = m_description.aliases.find(ch.path); found != m_description.aliases.end())
+            state.aliases = found->second;
+        machine.states.push_back(state);
     }
     if (machine.states.empty())
     {
@@ -1083,6 +1117,10 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         for (size_t s = 0; s < machine.states.size(); ++s)
             if (machine.states[s].name == name)
                 return static_cast<int>(s);
+        for (size_t s = 0; s < machine.states.size(); ++s)
+            for (const std::string& alias : machine.states[s].aliases)
+                if (alias == name)
+                    return static_cast<int>(s);
         return -1;
     };
     const size_t stateCount = machine.states.size();
@@ -1183,7 +1221,7 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         tn.children = {machine.states[static_cast<size_t>(from)].node, machine.states[static_cast<size_t>(to)].node};
         tn.parent = node;
         const uint32_t transitState = static_cast<uint32_t>(machine.states.size());
-        machine.states.push_back({ch.name, t});
+        machine.states.push_back({ch.name, t, {}});
         machine.exits.emplace_back();
         machine.exits[static_cast<size_t>(from)].push_back({transitState, {conditionIndex}});
     }
@@ -1464,11 +1502,8 @@ std::string Compiler::write()
     net.key("distributors").beginArray();
     for (const std::set<uint32_t>& d : distributors)
     {
-        if (d.empty())
-        {
-            net.null();
-            continue;
-        }
+        // A request no machine waits for still reaches the network, which
+        // answers nothing: sending it is not an error.
         net.beginArray();
         for (uint32_t m : d)
             net.value(m);
@@ -1486,7 +1521,10 @@ std::string Compiler::write()
         if (i == m_character.networkIndex)
         {
             out += "{\"id\": ";
-            writeRaw(member(assets->u.array.values[i], "id"), out);
+            if (m_description.networkID)
+                out += std::to_string(m_description.networkID);
+            else
+                writeRaw(member(assets->u.array.values[i], "id"), out);
             out += ", \"networkDef\": " + net.text() + "}";
         }
         else
@@ -1559,6 +1597,18 @@ bool Compiler::run(CompileOutput& out)
     for (; built < order.size(); ++built)
         if (!buildMachine(static_cast<uint32_t>(m_components[static_cast<size_t>(order[built])].entry), order[built]))
             return false;
+
+    for (const auto& [path, names] : m_description.aliases)
+    {
+        const int c = findComponent(path);
+        bool isState = false;
+        for (const Machine& m : m_machines)
+            for (const State& st : m.states)
+                isState = isState || (c >= 0 && st.name == m_components[static_cast<size_t>(c)].name &&
+                                      !st.aliases.empty() && st.aliases == names);
+        if (!isState)
+            return fail(m_in.description, m_description.aliasPaths[path] + ": \"" + path + "\" is not a playable state");
+    }
 
     // Wiring the paths leave open.
     for (const WiringRule& rule : m_description.wiring)
