@@ -435,6 +435,12 @@ int outputPriority(const std::string& name, Kind kind)
     for (const char* blend : {"Blend2_", "BlendN", "FeatherBlend2_", "Switch", "Sequence", "ClosestAnim", "BlendTree"})
         if (startsWith(name, blend))
             return 2;
+    if (name.find("Switch") != std::string::npos) // "StartSwitch", "EndSwitch"
+        return 2;
+    // Filters over one input stand above what they filter.
+    for (const char* filter : {"MirrorTransforms", "FilterTransforms", "PlaySpeedModifier", "SingleFrame", "Freeze"})
+        if (startsWith(name, filter))
+            return 2;
     if (kind == Kind::Machine)
         return 3;
     if (kind == Kind::Clip)
@@ -508,6 +514,9 @@ struct Description
     std::vector<WiringRule> wiring;
     std::map<std::string, std::vector<std::string>> aliases; // by path
     std::map<std::string, std::string> aliasPaths;           // JSON path of each
+    // Patterns of entries game code reads that may stay pass-throughs until
+    // the routine or object playing them exists.
+    std::vector<std::pair<std::string, std::string>> dormant; // pattern, JSON path
     std::string expectations; // JSON array text
 };
 
@@ -632,6 +641,12 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             rule.done();
             out.behaviours.push_back(b);
         }
+    }
+    if (root.has("dormant"))
+    {
+        JsonIn::Value list = root["dormant"];
+        for (size_t i = 0; i < list.size(); ++i)
+            out.dormant.emplace_back(list.at(i).string(), list.at(i).path());
     }
     if (root.has("aliases"))
     {
@@ -784,6 +799,8 @@ private:
     void wireComponent(int component, uint32_t output);
     bool buildMachine(uint32_t node, int component);
     bool resolveTransitions(uint32_t node, int component);
+    bool wiredEarly(const WiringRule& rule) const;
+    bool applyWiring(const WiringRule& rule);
     int requestIndex(const std::string& name) const
     {
         for (size_t i = 0; i < m_requests.size(); ++i)
@@ -999,6 +1016,8 @@ int Compiler::outputOf(int component)
         if (ch.entry < 0)
             continue;
         const Node& node = m_nodes[static_cast<size_t>(ch.entry)];
+        if (node.parent != kNoNode)
+            continue; // already wired under another node
         const int priority = outputPriority(ch.name, node.kind);
         if (priority >= 0 && priority < bestPriority)
         {
@@ -1209,23 +1228,58 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         }
         const uint32_t conditionIndex = static_cast<uint32_t>(machine.conditions.size());
         machine.conditions.push_back(condition);
-        if (from == -1)
-        {
-            // From any state: a cut to the destination.
-            machine.anyExits.push_back({static_cast<uint32_t>(to), {conditionIndex}});
-            tn.note = "taken from any state as a cut";
-            continue;
-        }
         tn.kind = Kind::Transit;
         tn.duration = rule && rule->duration >= 0 ? rule->duration : m_description.defaultDuration;
-        tn.children = {machine.states[static_cast<size_t>(from)].node, machine.states[static_cast<size_t>(to)].node};
+        const uint32_t destinationNode = machine.states[static_cast<size_t>(to)].node;
+        // From any state the transition restarts its destination (a
+        // transition from a node to itself), whatever was playing.
+        tn.children = {from == -1 ? destinationNode : machine.states[static_cast<size_t>(from)].node, destinationNode};
         tn.parent = node;
         const uint32_t transitState = static_cast<uint32_t>(machine.states.size());
         machine.states.push_back({ch.name, t, {}});
         machine.exits.emplace_back();
-        machine.exits[static_cast<size_t>(from)].push_back({transitState, {conditionIndex}});
+        if (from == -1)
+            machine.anyExits.push_back({transitState, {conditionIndex}});
+        else
+            machine.exits[static_cast<size_t>(from)].push_back({transitState, {conditionIndex}});
     }
     (void)stateCount;
+    return true;
+}
+
+// A wiring rule whose children are all clips is applied before the machines.
+bool Compiler::wiredEarly(const WiringRule& rule) const
+{
+    for (const std::string& child : rule.children)
+    {
+        const int c = findComponent(child);
+        if (c < 0 || m_components[static_cast<size_t>(c)].entry < 0 ||
+            m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)].kind != Kind::Clip)
+            return false;
+    }
+    return true;
+}
+
+bool Compiler::applyWiring(const WiringRule& rule)
+{
+    const int c = findComponent(rule.node);
+    const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+    if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough ||
+        !m_nodes[static_cast<size_t>(node)].children.empty())
+        return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is not an unwired pass-through");
+    Node& n = m_nodes[static_cast<size_t>(node)];
+    for (size_t k = 0; k < rule.children.size(); ++k)
+    {
+        const int cc = findComponent(rule.children[k]);
+        const int child = cc < 0 ? -1 : m_components[static_cast<size_t>(cc)].entry;
+        if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
+            m_nodes[static_cast<size_t>(child)].parent != kNoNode)
+            return fail(m_in.description, rule.path + ".children[" + std::to_string(k) + "]: \"" +
+                                              rule.children[k] + "\" plays nothing or is taken");
+        n.children.push_back(static_cast<uint32_t>(child));
+        m_nodes[static_cast<size_t>(child)].parent = static_cast<uint32_t>(node);
+    }
+    n.playable = true;
     return true;
 }
 
@@ -1555,6 +1609,13 @@ bool Compiler::run(CompileOutput& out)
     if (!classify())
         return false;
 
+    // Wiring over clips comes first, so the states choose their outputs
+    // with it in place.
+    for (const WiringRule& rule : m_description.wiring)
+        if (wiredEarly(rule))
+            if (!applyWiring(rule))
+                return false;
+
     // Machines from the deepest up, so a machine knows whether its states play.
     std::vector<int> order;
     for (size_t c = 0; c < m_components.size(); ++c)
@@ -1610,27 +1671,13 @@ bool Compiler::run(CompileOutput& out)
             return fail(m_in.description, m_description.aliasPaths[path] + ": \"" + path + "\" is not a playable state");
     }
 
-    // Wiring the paths leave open.
+    // Wiring the paths leave open: what waited for its machines.
     for (const WiringRule& rule : m_description.wiring)
     {
-        const int c = findComponent(rule.node);
-        const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
-        if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough ||
-            !m_nodes[static_cast<size_t>(node)].children.empty())
-            return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is not an unwired pass-through");
-        Node& n = m_nodes[static_cast<size_t>(node)];
-        for (size_t k = 0; k < rule.children.size(); ++k)
-        {
-            const int cc = findComponent(rule.children[k]);
-            const int child = cc < 0 ? -1 : m_components[static_cast<size_t>(cc)].entry;
-            if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
-                m_nodes[static_cast<size_t>(child)].parent != kNoNode)
-                return fail(m_in.description, rule.path + ".children[" + std::to_string(k) + "]: \"" +
-                                                  rule.children[k] + "\" plays nothing or is taken");
-            n.children.push_back(static_cast<uint32_t>(child));
-            m_nodes[static_cast<size_t>(child)].parent = static_cast<uint32_t>(node);
-        }
-        n.playable = true;
+        if (wiredEarly(rule))
+            continue;
+        if (!applyWiring(rule))
+            return false;
     }
 
     // The root's output.
@@ -1661,8 +1708,10 @@ bool Compiler::run(CompileOutput& out)
         Node& n = m_nodes[i];
         if (n.kind == Kind::Parameter)
             continue;
-        if (n.kind == Kind::PassThrough)
-            m_coverage.push_back("pass-through " + std::to_string(i) + " " + n.path +
+        if (n.kind == Kind::PassThrough && n.playable)
+            m_coverage.push_back("pass-through " + std::to_string(i) + " " + n.path + " (plays its first child)");
+        else if (n.kind == Kind::PassThrough)
+            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path +
                                  (n.note.empty() ? std::string() : " (" + n.note + ")"));
         else if (!n.note.empty())
             m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path + " (" + n.note + ")");
@@ -1680,6 +1729,30 @@ bool Compiler::run(CompileOutput& out)
         if (c == 0 && m_components[0].entry > 0 && static_cast<size_t>(m_components[0].entry) != i)
             n.parent = static_cast<uint32_t>(m_components[0].entry);
     }
+
+    // An entry game code reads is either compiled to play or said to wait.
+    std::vector<uint32_t> dormantUses(m_description.dormant.size(), 0);
+    for (size_t i = 1; i < m_nodes.size(); ++i)
+    {
+        if (!m_entries[i].read || m_nodes[i].kind != Kind::PassThrough || m_nodes[i].playable)
+            continue;
+        bool listed = false;
+        for (size_t d = 0; d < m_description.dormant.size() && !listed; ++d)
+            if (globMatch(m_description.dormant[d].first, m_nodes[i].path))
+            {
+                ++dormantUses[d];
+                listed = true;
+            }
+        if (!listed)
+            return fail(m_in.nodes, "line " + std::to_string(m_entries[i].line) + ": entry " + std::to_string(i) +
+                                        " \"" + m_nodes[i].path +
+                                        "\" is read by the game but compiled as a pass-through; give it a template, wire it or "
+                                        "list it under $.dormant");
+    }
+    for (size_t d = 0; d < m_description.dormant.size(); ++d)
+        if (!dormantUses[d])
+            return fail(m_in.description, m_description.dormant[d].second + ": the pattern \"" +
+                                              m_description.dormant[d].first + "\" matches no read pass-through");
 
     out.assetsJson = write();
     out.coverage.clear();

@@ -170,7 +170,7 @@ TEST_F(Compiled, KindsComeFromThePathsAndTheNames)
         long long type;
     };
     const Row rows[] = {{0, 9},   {1, 20}, {2, 22},  {3, 10},  {4, 104}, {5, 104}, {7, 1}, {8, 402},
-                        {9, 402}, {10, 1}, {11, 10}, {12, 104}, {14, 402}, {15, 1},  {16, 1}};
+                        {9, 402}, {10, 1}, {11, 10}, {12, 104}, {14, 402}, {15, 402}, {16, 1}};
     for (const Row& row : rows)
         EXPECT_EQ(type(row.node), row.type) << "node " << row.node;
 }
@@ -192,7 +192,7 @@ TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
 {
     yajl_val sm = at(node(3), {"attribs", "0", "stateMachine"});
     // States: Idle (4), Walk (7), Sub (11), then the transitions joining them.
-    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 7, 11, 8, 9}));
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 7, 11, 8, 9, 15}));
     EXPECT_EQ(integer(at(sm, {"defaultState"})), 0);
     EXPECT_EQ(integers(at(node(8), {"children"})), (std::vector<long long>{4, 7}));
     EXPECT_EQ(integers(at(node(9), {"children"})), (std::vector<long long>{7, 4}));
@@ -204,8 +204,9 @@ TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
     const long long c1 = integer(at(sm, {"states", "1", "exits", "0", "conditions", "0"}));
     EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(c1).c_str(), "message", "id"})), 1);
     EXPECT_EQ(YAJL_GET_DOUBLE(at(node(9), {"attribs", "0", "transit", "duration"})), 0.5);
-    // From any state: a cut to Sub on the request "Sub".
-    EXPECT_EQ(integer(at(sm, {"anyState", "exits", "0", "to"})), 2);
+    // From any state, on the request "Sub": a transition that restarts Sub.
+    EXPECT_EQ(integer(at(sm, {"anyState", "exits", "0", "to"})), 5);
+    EXPECT_EQ(integers(at(node(15), {"children"})), (std::vector<long long>{11, 11}));
     // Inside Sub, a parameter compare.
     yajl_val sub = at(node(11), {"attribs", "0", "stateMachine"});
     EXPECT_EQ(integer(at(sub, {"conditions", "0", "floatGreater", "node"})), 1);
@@ -213,10 +214,13 @@ TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
 
 TEST_F(Compiled, TheCoverageListsPassThroughsAndDormantTransitions)
 {
-    EXPECT_NE(m_out.coverage.find("pass-through 10 Jump_Idle"), std::string::npos) << m_out.coverage;
-    EXPECT_NE(m_out.coverage.find("pass-through 16 Walk|OperatorRandomFloat1"), std::string::npos);
-    EXPECT_NE(m_out.coverage.find("15 ActiveState1_Sub (taken from any state as a cut)"), std::string::npos);
+    EXPECT_NE(m_out.coverage.find("dormant 10 Jump_Idle (a transition between states the machine does not have)"),
+              std::string::npos)
+        << m_out.coverage;
+    EXPECT_NE(m_out.coverage.find("dormant 16 Walk|OperatorRandomFloat1"), std::string::npos);
+    EXPECT_NE(m_out.coverage.find("pass-through 7 Walk|BlendN1 (plays its first child)"), std::string::npos);
     EXPECT_EQ(m_out.coverage.find(" 8 "), std::string::npos);
+    EXPECT_EQ(m_out.coverage.find(" 15 "), std::string::npos);
 }
 
 TEST_F(Compiled, TheBundleWritesAndTheSameInputsGiveTheSameBytes)
@@ -268,6 +272,10 @@ TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
         {"another rig", edit(d, "\"Object\"", "\"Biped\""), kNodes, "Test.json: $.rig: the description is for"},
         {"parameter pattern matching nothing", edit(d, "ControlParameters|Count", "ControlParameters|Size"), kNodes,
          "Test.json: $.parameters.int[0]: the pattern \"ControlParameters|Size\" matches no control parameter"},
+        {"read entry left dormant", d, edit(kNodes, "10 - Jump_Idle", "10 r Jump_Idle"),
+         "entry 10 \"Jump_Idle\" is read by the game but compiled as a pass-through"},
+        {"dormant pattern matching nothing", edit(d, "\"rig\"", "\"dormant\": [\"Jump*\"], \"rig\""), kNodes,
+         "Test.json: $.dormant[0]: the pattern \"Jump*\" matches no read pass-through"},
         {"list out of order", d, edit(kNodes, "5 - Walk|_00003_Walk", "6 - Walk|_00003_Walk"), "test_nodes.txt"},
     };
     for (const Case& c : cases)
