@@ -22,6 +22,7 @@
 #include "BipedWorld.h"
 #include "NetworkCompiler.h"
 
+#include "AnimNetworkCache.h"
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "AnimNetworkTypeManager.h"
@@ -98,6 +99,23 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
+// A cache that only reads the definition (no flags, no samples).
+class ReadingCache final : public AnimNetworkCache
+{
+public:
+    explicit ReadingCache(uint32_t nodes) : m_nodes(nodes) {}
+    uint32_t GetNumNodeFlagSets() const override { return m_nodes; }
+    uint32_t GetNumJointSamples() const override { return 0; }
+    uint32_t GetNumFlags() const override { return 0; }
+
+protected:
+    void OnInitialise() override {}
+    void OnRelease() override {}
+
+private:
+    uint32_t m_nodes;
+};
+
 class AllTypes final : public AnimNetworkTypeManager
 {
 public:
@@ -112,7 +130,10 @@ public:
     int32_t GetNumTypes() const override { return static_cast<int32_t>(m_folders.size()); }
     const char* GetFolder(int32_t type) const override { return m_folders[static_cast<size_t>(type)].c_str(); }
     const char* GetBundleFileName(int32_t type) const override { return m_files[static_cast<size_t>(type)].c_str(); }
-    AnimNetworkCache* CreateAnimNetworkCache(int32_t) override { return nullptr; }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
+    {
+        return new ReadingCache(static_cast<uint32_t>(kTypes[static_cast<size_t>(type)].nodeIDs.size()));
+    }
 
 private:
     std::vector<std::string> m_folders;
@@ -257,6 +278,28 @@ TEST_F(ShippedNetworksTest, EveryTypeLoadsAndEveryNameResolvesToItsOwnIndex)
         for (size_t i = 0; i < row.requestIDs.size(); ++i)
             EXPECT_EQ(row.requestIDs[i], static_cast<int32_t>(i)) << "request " << i;
     }
+}
+
+// The walk-to-idle clip the player's cache samples carries its foot-plant
+// duration track (user value 0) with the events the cache's reader counts.
+TEST_F(ShippedNetworksTest, TheWalkToIdleClipCarriesItsFootPlantEvents)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
+    ASSERT_NE(cache, nullptr);
+    const uint32_t node = 1977;
+    ASSERT_STREQ(cache->GetNodeName(node),
+                 "AnimationStates|Walk_To_Idle|Walk_To_Idle_LF_Footplant|_01115_WalkToIdle_Footplant_L0_LF");
+    const float duration = cache->GetNodeClipDuration(node);
+    ASSERT_GT(duration, 0.0f);
+    for (uint32_t event : {0u, 2u})
+    {
+        float start = -1.0f, length = -1.0f;
+        EXPECT_TRUE(cache->GetDurationEvent(0, node, 0, event, start, length)) << event;
+        EXPECT_GE(start, 0.0f);
+        EXPECT_GT(length, 0.0f);
+    }
+    EXPECT_NEAR(cache->GetDurationEventTime(node, 0, 2), 0.6f, 0.02f);
 }
 
 // Every type but the player's runs without a physics rig of its own: a
