@@ -1132,17 +1132,18 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
 {
     const Component& c = m_components[static_cast<size_t>(component)];
     Machine& machine = m_machines[static_cast<size_t>(m_nodes[node].machine)];
+    // Transitions join the machine's own states, never other transitions.
+    const size_t playableStates = machine.states.size();
     auto stateIndex = [&](const std::string& name) -> int {
-        for (size_t s = 0; s < machine.states.size(); ++s)
+        for (size_t s = 0; s < playableStates; ++s)
             if (machine.states[s].name == name)
                 return static_cast<int>(s);
-        for (size_t s = 0; s < machine.states.size(); ++s)
+        for (size_t s = 0; s < playableStates; ++s)
             for (const std::string& alias : machine.states[s].aliases)
                 if (alias == name)
                     return static_cast<int>(s);
         return -1;
     };
-    const size_t stateCount = machine.states.size();
     for (int child : c.children)
     {
         const Component& ch = m_components[static_cast<size_t>(child)];
@@ -1243,7 +1244,6 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         else
             machine.exits[static_cast<size_t>(from)].push_back({transitState, {conditionIndex}});
     }
-    (void)stateCount;
     return true;
 }
 
