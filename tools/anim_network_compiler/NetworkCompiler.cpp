@@ -437,17 +437,17 @@ int outputPriority(const std::string& name, Kind kind)
             return 2;
     if (name.find("Switch") != std::string::npos) // "StartSwitch", "EndSwitch"
         return 2;
-    // Filters over one input stand above what they filter.
+    // Filters over one input stand above what they filter, below a blend.
     for (const char* filter : {"MirrorTransforms", "FilterTransforms", "PlaySpeedModifier", "SingleFrame", "Freeze"})
         if (startsWith(name, filter))
-            return 2;
+            return 3;
     if (kind == Kind::Machine)
-        return 3;
-    if (kind == Kind::Clip)
         return 4;
-    if (kind == Kind::Behaviour)
+    if (kind == Kind::Clip)
         return 5;
-    return 6;
+    if (kind == Kind::Behaviour)
+        return 6;
+    return 7;
 }
 
 // ---------------------------------------------------------------------------
