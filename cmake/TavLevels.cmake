@@ -81,6 +81,7 @@ set(TAV_LEVEL_TABLE
   "TranslationWriter        400    tools/translation_writer"
   "UiImageTool              410    tools/ui_image_tool"
   "KinetraCharacterTools    410    tools/kinetra_character"
+  "AnimNetworkCompiler      420    tools/anim_network_compiler"
   # The services stand-in server (tests and a README command run it).
   "TavServicesServer        400    tools/services_server"
   # The program.

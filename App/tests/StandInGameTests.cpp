@@ -535,6 +535,8 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         const AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
         ASSERT_NE(idle, nullptr);
         const void* const clip = idle->data;
+        const int32_t uses = idle->refCount; // one per clip node playing it, and the registry's
+        EXPECT_GT(uses, 1);
         driver.Step(60);
 
         // A level change restarts the game: Deinitialise and Initialise Game
@@ -552,7 +554,7 @@ TEST(StandInGameTest, TheGameLoadsThePlayersNetworkAndARestartFindsItsClipsAgain
         idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
         ASSERT_NE(idle, nullptr);
         EXPECT_EQ(idle->data, clip);
-        EXPECT_EQ(idle->refCount, 2);
+        EXPECT_EQ(idle->refCount, uses);
         driver.Step(60);
 
         app.Terminate();

@@ -451,6 +451,62 @@ bool applyOverlay(const BipedDescription& rig, const Value& v, MotionClip& clip)
     return true;
 }
 
+// ---- event tracks a description gives ----
+
+// Tracks beside the ones the clip's kind makes: each names its kind, name,
+// user value and runtime ID, and its events by time in seconds.
+bool readTracks(const Value& list, double frequency, MotionClip& clip)
+{
+    JsonIn& in = list.in();
+    const double last = clip.frames - 1;
+    for (size_t i = 0; i < list.size() && in.ok(); ++i)
+    {
+        Object t = list.at(i).object();
+        MotionTrack track;
+        const std::string kind = t["kind"].string();
+        if (in.ok() && kind != "discrete" && kind != "duration")
+            return in.fail(t["kind"].path(), "\"discrete\" or \"duration\"");
+        track.duration = kind == "duration";
+        track.name = t["name"].string();
+        if (in.ok() && (track.name.empty() || track.name.find_first_of("/\\.") != std::string::npos))
+            return in.fail(t["name"].path(), "a track name is plain, without a dot");
+        for (const MotionTrack& other : clip.tracks)
+            if (in.ok() && other.name == track.name)
+                return in.fail(t["name"].path(), "the clip already has a track \"" + track.name + "\"");
+        track.userData = t["userData"].u32();
+        track.runtimeID = t["runtimeID"].u32();
+        const Value events = t["events"];
+        double previous = -1;
+        for (size_t k = 0; k < events.size() && in.ok(); ++k)
+        {
+            Object e = events.at(k).object();
+            MotionTrack::Event event;
+            const double time = e["time"].f32();
+            if (in.ok() && !(time >= 0 && time * frequency <= last + 1e-6))
+                return in.fail(e["time"].path(), "inside the clip (0 to its length)");
+            if (in.ok() && time < previous)
+                return in.fail(e["time"].path(), "events come in rising order of time");
+            previous = time;
+            event.frame = static_cast<uint32_t>(std::lround(time * frequency));
+            if (track.duration)
+            {
+                const double length = e["length"].f32();
+                const double end = (time + length) * frequency;
+                if (in.ok() && !(length >= 0 && end <= last + 1e-6))
+                    return in.fail(e["length"].path(), "not negative and ending inside the clip");
+                event.frames = static_cast<uint32_t>(std::lround(length * frequency));
+            }
+            else if (e.has("userData"))
+                event.userData = e["userData"].u32();
+            e.done();
+            track.events.push_back(event);
+        }
+        t.done();
+        clip.tracks.push_back(track);
+    }
+    return in.ok();
+}
+
 bool readClip(const BipedDescription& rig, const Value& v, double frequency, std::vector<MotionClip>& out,
               std::set<std::string>& names)
 {
@@ -482,6 +538,10 @@ bool readClip(const BipedDescription& rig, const Value& v, double frequency, std
         for (size_t i = 0; i < overlays.size() && in.ok(); ++i)
             applyOverlay(rig, overlays.at(i), clip);
     }
+    if (o.has("tracks"))
+        readTracks(o["tracks"], clipFrequency, clip);
+    if (!in.ok())
+        return false;
     const Value formats = o["formats"];
     for (size_t i = 0; i < formats.size() && in.ok(); ++i)
     {

@@ -274,7 +274,8 @@ TEST_F(KinetraTest, ABundleWrittenByTheCommandResolvesTheGamesIdentifiers)
 }
 
 // The content the program ships: the player character's network over the
-// sample biped loads with every clip.
+// generated biped loads with every clip; every clip node that plays the idle
+// clip holds one use of it.
 TEST_F(KinetraTest, TheShippedPlayerBundleLoadsWithItsClips)
 {
     TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
@@ -285,12 +286,13 @@ TEST_F(KinetraTest, TheShippedPlayerBundleLoadsWithItsClips)
     AnimNetworkDef* def = TavKinetra::GetNetworkDefinition(0);
     ASSERT_NE(def, nullptr);
     ASSERT_NE(def->GetNetworkDef(), nullptr);
-    EXPECT_EQ(def->GetNetworkDef()->getNumNodeDefs(), 3u);
-    EXPECT_STREQ(def->GetCache()->GetNodeName(1), "Balance");
+    EXPECT_EQ(def->GetNetworkDef()->getNumNodeDefs(), 3684u);
+    EXPECT_STREQ(def->GetCache()->GetNodeName(754), "PhysicsStates|Physics|FollowAnimation");
     AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
     ASSERT_NE(idle, nullptr);
-    EXPECT_EQ(idle->refCount, 2);
-    EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(2), 3.0f, 0.05f);
+    EXPECT_GT(idle->refCount, 2);
+    EXPECT_STREQ(def->GetCache()->GetNodeName(1448), "AnimationStates|Idle|Idle|Idle|_01001_StandingIdle_heavy");
+    EXPECT_NEAR(def->GetCache()->GetNodeClipDuration(1448), 3.0f, 0.05f);
 }
 
 } // namespace

@@ -245,6 +245,44 @@ TEST_F(BipedMotion, KeyPosesAreMetAtTheirTimesAndEasedBetween)
     EXPECT_LT(angle(1), 0.6 * 0.1);   // eased in: slower than linear at the start
 }
 
+// A clip may carry event tracks of its own: events by time in seconds land on
+// frames, and become the clip's event track assets (starts and lengths as
+// fractions of the clip).
+TEST_F(BipedMotion, DescribedEventTracksLandOnFramesAndBecomeAssets)
+{
+    const std::vector<MotionClip> clips = build(rig, R"({"sampleFrequency": 10, "clips": [{"name": "nod",
+        "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 2}],
+        "tracks": [{"kind": "duration", "name": "Hold", "userData": 0, "runtimeID": 26,
+                    "events": [{"time": 0, "length": 0.5}, {"time": 1, "length": 1}]},
+                   {"kind": "discrete", "name": "Taps", "userData": 7, "runtimeID": 64,
+                    "events": [{"time": 0.5, "userData": 2}, {"time": 2}]}]}]})");
+    ASSERT_EQ(clips.size(), 1u);
+    const KinetraTools::MotionTrack* hold = track(clips[0], "Hold");
+    const KinetraTools::MotionTrack* taps = track(clips[0], "Taps");
+    ASSERT_NE(hold, nullptr);
+    ASSERT_NE(taps, nullptr);
+    EXPECT_TRUE(hold->duration);
+    EXPECT_EQ(hold->runtimeID, 26u);
+    ASSERT_EQ(hold->events.size(), 2u);
+    EXPECT_EQ(hold->events[1].frame, 10u);
+    EXPECT_EQ(hold->events[1].frames, 10u);
+    EXPECT_FALSE(taps->duration);
+    EXPECT_EQ(taps->userData, 7u);
+    ASSERT_EQ(taps->events.size(), 2u);
+    EXPECT_EQ(taps->events[0].frame, 5u);
+    EXPECT_EQ(taps->events[0].userData, 2u);
+    EXPECT_EQ(taps->events[1].frame, 20u);
+
+    std::vector<std::string> assets, clipJson;
+    KinetraTools::writeMotionLibraryJson(rig, clips, 500, assets, clipJson);
+    ASSERT_GE(assets.size(), 3u);
+    EXPECT_NE(assets[0].find("\"kind\": \"duration\", \"name\": \"nod.Hold\", \"userData\": 0, \"runtimeID\": 26"),
+              std::string::npos)
+        << assets[0];
+    EXPECT_NE(assets[0].find("{\"start\": 0.5, \"length\": 0.5}"), std::string::npos) << assets[0];
+    EXPECT_NE(assets[1].find("{\"start\": 0.25, \"userData\": 2}"), std::string::npos) << assets[1];
+}
+
 TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
 {
     struct Case
@@ -274,6 +312,23 @@ TEST_F(BipedMotion, BadMotionDescriptionsAreRefusedWithTheirPath)
          "m.json: $.clips[0].gait"},
         {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk", "turnRadius": 0.1}}]})",
          "m.json: $.clips[0].gait.turnRadius"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
+             "tracks": [{"kind": "curve", "name": "t", "userData": 0, "runtimeID": 1, "events": []}]}]})",
+         "m.json: $.clips[0].tracks[0].kind"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
+             "tracks": [{"kind": "discrete", "name": "t", "userData": 0, "runtimeID": 1,
+                         "events": [{"time": 0.5}, {"time": 0.2}]}]}]})",
+         "m.json: $.clips[0].tracks[0].events[1].time"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
+             "tracks": [{"kind": "duration", "name": "t", "userData": 0, "runtimeID": 1,
+                         "events": [{"time": 0.5, "length": 0.8}]}]}]})",
+         "m.json: $.clips[0].tracks[0].events[0].length"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "keyPoses": [{"time": 0}, {"time": 1}],
+             "tracks": [{"kind": "discrete", "name": "t", "userData": 0, "runtimeID": 1, "events": [{"time": 2}]}]}]})",
+         "m.json: $.clips[0].tracks[0].events[0].time"},
+        {R"({"clips": [{"name": "a", "formats": ["qsa"], "gait": {"kind": "walk"},
+             "tracks": [{"kind": "discrete", "name": "Footsteps", "userData": 0, "runtimeID": 1, "events": []}]}]})",
+         "m.json: $.clips[0].tracks[0].name"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,1777 @@
+#include "NetworkCompiler.h"
+
+#include "JsonIn.h"
+#include "JsonText.h"
+#include "NameList.h"
+
+#include <yajl/yajl_tree.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace AnimNetworkCompiler {
+
+namespace {
+
+using KinetraTools::JsonIn;
+using KinetraTools::JsonText;
+
+constexpr uint32_t kNoNode = 65535;
+constexpr uint16_t kFlagTransition = 0x0008;
+constexpr uint16_t kFlagPassThrough = 0x0100;
+// A behaviour node is physical, and special: it drives the physics rig itself.
+constexpr uint16_t kFlagsBehaviour = 0x0800 | 0x0020;
+
+// Queuing tables, by index.
+enum Table : uint32_t
+{
+    kTableNetwork,
+    kTableClip,
+    kTableBehaviour,
+    kTableMachine,
+    kTableTransit,
+    kTablePassThrough,
+    kTableNone,
+};
+
+const char* const kQueuingTables = R"([
+ {"CHARACTER_CONTROLLER_UPDATED": "nodeNetworkQueueUpdateCharacterController",
+  "PHYSICS_UPDATED": "nodeNetworkQueueUpdatePhysics", "ROOT_UPDATED": "nodeNetworkQueueUpdateRoot",
+  "MERGED_PHYSICS_RIG_TRANSFORM_BUFFER": "nodeNetworkQueueMergePhysicsRigTransformBuffer"},
+ {"UPDATE_SYNC_EVENT_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+  "TIME_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+  "ANIM_SAMPLE_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+  "FRACTION_POS": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+  "LOOPED_ON_UPDATE": "nodeAnimSyncEventsQueueTimePosDynamicSyncTrack",
+  "TRANSFORM_BUFFER": "nodeAnimSyncEventsQueueSampleTransformsFromAnimSource",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeAnimSyncEventsQueueTrajectoryDeltaTransform",
+  "SYNC_EVENT_TRACK": "nodeAnimSyncEventsQueueSyncEventTrack"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0",
+  "PRE_PHYSICS_TRANSFORMS": "nodeBehaviourQueueUpdateTransformsPrePhysics",
+  "TRANSFORM_BUFFER": "nodeBehaviourQueueUpdateTransformsPostPhysics",
+  "TRAJECTORY_DELTA_TRANSFORM": "nodeBehaviourQueueUpdateTrajectory"},
+ {"UPDATE_TIME_POS": "stateMachineNodeQueuePassThrough", "TIME_POS": "stateMachineNodeQueuePassThrough",
+  "SYNC_EVENT_TRACK": "stateMachineNodeQueuePassThrough",
+  "TRANSFORM_BUFFER": "stateMachineNodeQueuePassThrough",
+  "TRAJECTORY_DELTA_TRANSFORM": "stateMachineNodeQueuePassThrough"},
+ {"UPDATE_TIME_POS": "nodeTransitQueueUpdateTimePos", "CP_FLOAT": "nodeTransitQueueUpdateTimePos",
+  "TRANSFORM_BUFFER": "nodeTransitQueueTransformBuffs",
+  "TRAJECTORY_DELTA_TRANSFORM": "transitionQueueTrajectoryDeltaInterpAttInterpPos"},
+ {"UPDATE_TIME_POS": "queuePassThroughChild0", "TIME_POS": "queuePassThroughChild0",
+  "SYNC_EVENT_TRACK": "queuePassThroughChild0", "TRANSFORM_BUFFER": "queuePassThroughChild0",
+  "TRAJECTORY_DELTA_TRANSFORM": "queuePassThroughChild0"},
+ {}])";
+
+// Node types this compiler writes.
+constexpr uint32_t kTypeNetwork = 9;
+constexpr uint32_t kTypePassThrough = 1;
+constexpr uint32_t kTypeMachine = 10;
+constexpr uint32_t kTypeClip = 104;
+constexpr uint32_t kTypeTransit = 402;
+constexpr uint32_t kTypeBehaviour = 400;
+
+enum class ParamType
+{
+    Float,
+    Bool,
+    Int,
+    Vector3,
+    Vector4,
+};
+
+struct ParamTemplate
+{
+    ParamType type;
+    const char* name;
+    uint32_t nodeType;
+    const char* semantic;
+    const char* init;
+    const char* defaultValue;
+};
+
+const ParamTemplate kParams[] = {
+    {ParamType::Float, "float", 20, "CP_FLOAT", "nodeControlParamFloatInitInstance", R"({"float": 0})"},
+    {ParamType::Bool, "bool", 21, "CP_BOOL", "nodeControlParamBoolInitInstance", R"({"bool": false})"},
+    {ParamType::Int, "int", 22, "CP_INT", "nodeControlParamIntInitInstance", R"({"int": 0})"},
+    {ParamType::Vector3, "vector3", 23, "CP_VECTOR3", "nodeControlParamVector3InitInstance",
+     R"({"vector3": [0, 0, 0]})"},
+    {ParamType::Vector4, "vector4", 24, "CP_VECTOR4", "nodeControlParamVector4InitInstance",
+     R"({"vector4": [0, 0, 0, 0]})"},
+};
+
+// The behaviour library's defaults, for the behaviours the descriptions use.
+struct BehaviourTemplate
+{
+    int32_t id;
+    const char* parameters;
+};
+const BehaviourTemplate kBehaviours[] = {
+    {5, R"({"ints": [0, 0, 0], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1]})"},
+};
+
+enum class Kind
+{
+    Network,
+    Parameter,
+    Machine,
+    Transit,
+    Clip,
+    Behaviour,
+    PassThrough,
+};
+
+// ---------------------------------------------------------------------------
+// Copying generated JSON through unchanged.
+
+void quote(const std::string& text, std::string& out)
+{
+    out += '"';
+    for (unsigned char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += static_cast<char>(c);
+        }
+        else if (c < 0x20)
+        {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        }
+        else
+        {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void writeRaw(yajl_val v, std::string& out)
+{
+    if (!v || YAJL_IS_NULL(v))
+        out += "null";
+    else if (YAJL_IS_TRUE(v))
+        out += "true";
+    else if (YAJL_IS_FALSE(v))
+        out += "false";
+    else if (YAJL_IS_NUMBER(v))
+        out += YAJL_GET_NUMBER(v); // the text as read: nothing is reformatted
+    else if (YAJL_IS_STRING(v))
+        quote(YAJL_GET_STRING(v), out);
+    else if (YAJL_IS_ARRAY(v))
+    {
+        out += '[';
+        for (size_t i = 0; i < v->u.array.len; ++i)
+        {
+            if (i)
+                out += ", ";
+            writeRaw(v->u.array.values[i], out);
+        }
+        out += ']';
+    }
+    else
+    {
+        out += '{';
+        for (size_t i = 0; i < v->u.object.len; ++i)
+        {
+            if (i)
+                out += ", ";
+            quote(v->u.object.keys[i], out);
+            out += ": ";
+            writeRaw(v->u.object.values[i], out);
+        }
+        out += '}';
+    }
+}
+
+yajl_val member(yajl_val object, const char* key)
+{
+    if (!object || !YAJL_IS_OBJECT(object))
+        return nullptr;
+    for (size_t i = 0; i < object->u.object.len; ++i)
+        if (std::string(object->u.object.keys[i]) == key)
+            return object->u.object.values[i];
+    return nullptr;
+}
+
+struct TreeDeleter
+{
+    void operator()(yajl_val v) const { yajl_tree_free(v); }
+};
+using Tree = std::unique_ptr<yajl_val_s, TreeDeleter>;
+
+// ---------------------------------------------------------------------------
+// The character's generated assets: what the network takes from them.
+
+struct ClipInfo
+{
+    uint32_t animation = 0;
+    std::string format;
+    double duration = 0;
+    std::vector<std::pair<std::string, uint32_t>> tracks; // kind, asset id
+};
+
+struct Character
+{
+    Tree tree;
+    std::string rigName;
+    yajl_val assets = nullptr;
+    size_t networkIndex = 0;
+    yajl_val networkNode0 = nullptr;
+    yajl_val networkLookup9 = nullptr; // node 0's semantic lookup
+    uint32_t bodyDef = 0;
+    uint32_t mapEntries = 0;
+    uint32_t mapTable = 0;
+    std::map<std::string, ClipInfo> clips; // by clip name
+};
+
+bool readCharacter(const SourceText& source, Character& out, std::string& error)
+{
+    char message[256] = {};
+    out.tree.reset(yajl_tree_parse(source.text.c_str(), message, sizeof message));
+    auto fail = [&](const std::string& why) {
+        error = source.file + ": " + why;
+        return false;
+    };
+    if (!out.tree)
+        return fail(std::string("not JSON: ") + message);
+    out.assets = member(out.tree.get(), "assets");
+    if (!out.assets || !YAJL_IS_ARRAY(out.assets))
+        return fail("$.assets: missing");
+    bool haveNetwork = false;
+    std::map<uint32_t, std::pair<std::string, std::string>> files; // animation id -> file, format
+    std::map<std::string, yajl_val> clipDescriptions;
+    for (size_t i = 0; i < out.assets->u.array.len; ++i)
+    {
+        yajl_val asset = out.assets->u.array.values[i];
+        yajl_val id = member(asset, "id");
+        const uint32_t assetID = id && YAJL_IS_INTEGER(id) ? static_cast<uint32_t>(YAJL_GET_INTEGER(id)) : 0;
+        if (yajl_val network = member(asset, "networkDef"))
+        {
+            haveNetwork = true;
+            out.networkIndex = i;
+            yajl_val nodes = member(network, "nodes");
+            if (!nodes || !YAJL_IS_ARRAY(nodes) || nodes->u.array.len == 0)
+                return fail("the generated network has no node 0");
+            out.networkNode0 = nodes->u.array.values[0];
+            yajl_val names = member(network, "nodeNames");
+            if (names && YAJL_IS_ARRAY(names) && names->u.array.len)
+                if (yajl_val name = member(names->u.array.values[0], "name"); name && YAJL_IS_STRING(name))
+                    out.rigName = YAJL_GET_STRING(name);
+            yajl_val lookups = member(network, "semanticLookupTables");
+            for (size_t l = 0; lookups && YAJL_IS_ARRAY(lookups) && l < lookups->u.array.len; ++l)
+            {
+                yajl_val type = member(lookups->u.array.values[l], "nodeType");
+                if (type && YAJL_IS_INTEGER(type) && YAJL_GET_INTEGER(type) == kTypeNetwork)
+                    out.networkLookup9 = lookups->u.array.values[l];
+            }
+        }
+        else if (member(asset, "bodyDef"))
+            out.bodyDef = assetID;
+        else if (yajl_val map = member(asset, "rigToAnimMap"))
+        {
+            if (member(map, "entries"))
+                out.mapEntries = assetID;
+            else
+                out.mapTable = assetID;
+        }
+        else if (yajl_val set = member(asset, "stringTableSet"))
+        {
+            if (!YAJL_IS_ARRAY(set) || set->u.array.len < 2)
+                continue;
+            yajl_val names = set->u.array.values[0], formats = set->u.array.values[1];
+            for (size_t k = 0; YAJL_IS_ARRAY(names) && k < names->u.array.len; ++k)
+            {
+                yajl_val entry = names->u.array.values[k];
+                yajl_val anim = member(entry, "id"), file = member(entry, "name");
+                if (!anim || !file)
+                    continue;
+                const uint32_t animation = static_cast<uint32_t>(YAJL_GET_INTEGER(anim));
+                std::string format;
+                for (size_t f = 0; YAJL_IS_ARRAY(formats) && f < formats->u.array.len; ++f)
+                {
+                    yajl_val fe = formats->u.array.values[f];
+                    yajl_val fid = member(fe, "id");
+                    if (fid && YAJL_GET_INTEGER(fid) == static_cast<long long>(animation))
+                        format = YAJL_GET_STRING(member(fe, "name"));
+                }
+                files[animation] = {YAJL_GET_STRING(file), format};
+            }
+        }
+    }
+    if (!haveNetwork || !out.networkNode0 || !out.networkLookup9)
+        return fail("no generated network definition with node 0 and its semantic lookup");
+    if (yajl_val clips = member(out.tree.get(), "clips"); clips && YAJL_IS_ARRAY(clips))
+        for (size_t i = 0; i < clips->u.array.len; ++i)
+        {
+            yajl_val clip = clips->u.array.values[i];
+            yajl_val file = member(clip, "file");
+            if (file && YAJL_IS_STRING(file))
+                clipDescriptions[YAJL_GET_STRING(file)] = clip;
+        }
+    // Event tracks are named "CLIP.TRACK".
+    std::map<std::string, std::vector<std::pair<std::string, uint32_t>>> tracks;
+    for (size_t i = 0; i < out.assets->u.array.len; ++i)
+    {
+        yajl_val asset = out.assets->u.array.values[i];
+        yajl_val track = member(asset, "eventTrack");
+        if (!track)
+            continue;
+        yajl_val name = member(track, "name"), kind = member(track, "kind");
+        if (!name || !kind || !YAJL_IS_STRING(name) || !YAJL_IS_STRING(kind))
+            continue;
+        const std::string full = YAJL_GET_STRING(name);
+        const size_t dot = full.find('.');
+        if (dot == std::string::npos)
+            continue;
+        tracks[full.substr(0, dot)].emplace_back(YAJL_GET_STRING(kind),
+                                                 static_cast<uint32_t>(YAJL_GET_INTEGER(member(asset, "id"))));
+    }
+    for (const auto& [animation, file] : files)
+    {
+        const size_t dot = file.first.rfind('.');
+        const std::string name = file.first.substr(0, dot);
+        ClipInfo info;
+        info.animation = animation;
+        info.format = file.second;
+        auto found = clipDescriptions.find(file.first);
+        if (found != clipDescriptions.end())
+        {
+            yajl_val frames = member(found->second, "frames");
+            yajl_val frequency = member(found->second, "sampleFrequency");
+            if (frames && frequency && YAJL_IS_NUMBER(frames) && YAJL_IS_NUMBER(frequency) &&
+                YAJL_GET_DOUBLE(frequency) > 0)
+                info.duration = (YAJL_GET_DOUBLE(frames) - 1) / YAJL_GET_DOUBLE(frequency);
+        }
+        if (info.duration <= 0)
+            return fail("the clip file " + file.first + " has no frames in the description");
+        info.tracks = tracks[name];
+        // A clip goes by its file name, and by its plain name in the first
+        // format listed.
+        out.clips[file.first] = info;
+        out.clips.emplace(name, info);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Patterns: '*' matches any run of characters (across '|' too), the rest
+// matches itself.
+
+bool globMatch(const std::string& pattern, const std::string& text)
+{
+    size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+    while (t < text.size())
+    {
+        if (p < pattern.size() && pattern[p] == '*')
+        {
+            star = p++;
+            mark = t;
+        }
+        else if (p < pattern.size() && pattern[p] == text[t])
+        {
+            ++p;
+            ++t;
+        }
+        else if (star != std::string::npos)
+        {
+            p = star + 1;
+            t = ++mark;
+        }
+        else
+            return false;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string lastSegment(const std::string& path)
+{
+    const size_t bar = path.rfind('|');
+    return bar == std::string::npos ? path : path.substr(bar + 1);
+}
+
+std::string stripDigits(std::string text)
+{
+    while (!text.empty() && text.back() >= '0' && text.back() <= '9')
+        text.pop_back();
+    return text;
+}
+
+bool isClipName(const std::string& name)
+{
+    static const std::regex numbered("^_[0-9]{5}_.*");
+    return std::regex_match(name, numbered);
+}
+
+bool isOperator(const std::string& name)
+{
+    return startsWith(name, "Operator");
+}
+
+// Output priority inside a state: lower wins; -1 never an output.
+int outputPriority(const std::string& name, Kind kind)
+{
+    if (kind == Kind::Parameter || kind == Kind::Transit || isOperator(name))
+        return -1;
+    if (startsWith(name, "SetNonPhysicsTransforms"))
+        return 0;
+    if (startsWith(name, "BehaviourGrouper") || startsWith(name, "Grouper"))
+        return 1;
+    for (const char* blend : {"Blend2_", "BlendN", "FeatherBlend2_", "Switch", "Sequence", "ClosestAnim", "BlendTree"})
+        if (startsWith(name, blend))
+            return 2;
+    if (name.find("Switch") != std::string::npos) // "StartSwitch", "EndSwitch"
+        return 2;
+    // Filters over one input stand above what they filter, below a blend.
+    for (const char* filter : {"MirrorTransforms", "FilterTransforms", "PlaySpeedModifier", "SingleFrame", "Freeze"})
+        if (startsWith(name, filter))
+            return 3;
+    if (kind == Kind::Machine)
+        return 4;
+    if (kind == Kind::Clip)
+        return 5;
+    if (kind == Kind::Behaviour)
+        return 6;
+    return 7;
+}
+
+// ---------------------------------------------------------------------------
+// The description.
+
+struct ClipRule
+{
+    std::string match;
+    std::string clip;
+    std::string path; // JSON path, for refusals
+    uint32_t uses = 0;
+};
+
+struct TransitionRule
+{
+    std::string match;
+    std::string path;
+    std::string request; // empty: the default
+    bool cleared = false;
+    bool hasCompare = false;
+    std::string parameter;
+    bool greater = true;
+    float value = 0;
+    float duration = -1;
+    bool dormant = false;
+    uint32_t uses = 0;
+};
+
+struct BehaviourRule
+{
+    std::string node;
+    std::string input;
+    int32_t behaviour = 0;
+    std::string path;
+};
+
+struct WiringRule
+{
+    std::string node;
+    std::vector<std::string> children;
+    std::string path;
+};
+
+struct MachineRule
+{
+    std::string path;
+    std::string jsonPath;
+    std::string initial;
+    bool machine = true;
+};
+
+struct Description
+{
+    std::string rig;
+    uint32_t networkID = 0; // 0: the character's
+    std::string output;
+    float defaultDuration = 0.2f;
+    std::vector<MachineRule> machines;
+    std::vector<std::pair<std::string, std::string>> clipNodes; // pattern, JSON path
+    std::vector<ClipRule> clips;
+    std::vector<std::pair<std::pair<std::string, std::string>, ParamType>> parameters; // (pattern, path), type
+    std::vector<TransitionRule> transitions;
+    std::vector<BehaviourRule> behaviours;
+    std::vector<WiringRule> wiring;
+    std::map<std::string, std::vector<std::string>> aliases; // by path
+    std::map<std::string, std::string> aliasPaths;           // JSON path of each
+    // Patterns of entries game code reads that may stay pass-throughs until
+    // the routine or object playing them exists.
+    std::vector<std::pair<std::string, std::string>> dormant; // pattern, JSON path
+    std::string expectations; // JSON array text
+};
+
+bool readDescription(const SourceText& source, Description& out, std::string& error)
+{
+    JsonIn in;
+    auto fail = [&](const std::string& why) {
+        error = source.file + ": " + why;
+        return false;
+    };
+    if (!in.parse(source.text))
+        return fail(in.error());
+    JsonIn::Object root = in.root().object();
+    out.rig = root["rig"].string();
+    // Bundles loaded side by side share the runtime's asset registry: each
+    // type's definition needs an identifier of its own.
+    if (root.has("networkID"))
+        out.networkID = root["networkID"].u32();
+    if (root.has("output"))
+        out.output = root["output"].string();
+    if (root.has("transitionDuration"))
+        out.defaultDuration = root["transitionDuration"].f32();
+    if (root.has("machines"))
+    {
+        JsonIn::Object machines = root["machines"].object();
+        for (const std::string& key : machines.keys())
+        {
+            JsonIn::Value value = machines[key.c_str()];
+            JsonIn::Object rule = value.object();
+            MachineRule m;
+            m.path = key;
+            m.jsonPath = value.path();
+            if (rule.has("initial"))
+                m.initial = rule["initial"].string();
+            if (rule.has("machine"))
+                m.machine = rule["machine"].boolean();
+            rule.done();
+            out.machines.push_back(m);
+        }
+    }
+    if (root.has("clipNodes"))
+    {
+        JsonIn::Value list = root["clipNodes"];
+        for (size_t i = 0; i < list.size(); ++i)
+            out.clipNodes.emplace_back(list.at(i).string(), list.at(i).path());
+    }
+    {
+        JsonIn::Value list = root["clips"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            ClipRule c;
+            c.match = rule["match"].string();
+            c.clip = rule["clip"].string();
+            c.path = list.at(i).path();
+            rule.done();
+            out.clips.push_back(c);
+        }
+    }
+    if (root.has("parameters"))
+    {
+        JsonIn::Object types = root["parameters"].object();
+        for (const std::string& key : types.keys())
+        {
+            const ParamTemplate* found = nullptr;
+            for (const ParamTemplate& t : kParams)
+                if (key == t.name)
+                    found = &t;
+            JsonIn::Value list = types[key.c_str()];
+            if (!found)
+                return fail(list.path() + ": unknown parameter type \"" + key + "\"");
+            for (size_t i = 0; i < list.size(); ++i)
+                out.parameters.push_back({{list.at(i).string(), list.at(i).path()}, found->type});
+        }
+    }
+    if (root.has("transitions"))
+    {
+        JsonIn::Value list = root["transitions"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            TransitionRule t;
+            t.path = list.at(i).path();
+            t.match = rule["match"].string();
+            if (rule.has("request"))
+                t.request = rule["request"].string();
+            if (rule.has("cleared"))
+                t.cleared = rule["cleared"].boolean();
+            if (rule.has("duration"))
+                t.duration = rule["duration"].f32();
+            if (rule.has("dormant"))
+                t.dormant = rule["dormant"].boolean();
+            if (rule.has("compare"))
+            {
+                JsonIn::Object compare = rule["compare"].object();
+                t.hasCompare = true;
+                t.parameter = compare["parameter"].string();
+                if (compare.has("greater"))
+                    t.value = compare["greater"].f32();
+                else
+                {
+                    t.greater = false;
+                    t.value = compare["less"].f32();
+                }
+                compare.done();
+            }
+            rule.done();
+            out.transitions.push_back(t);
+        }
+    }
+    if (root.has("behaviours"))
+    {
+        JsonIn::Value list = root["behaviours"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            BehaviourRule b;
+            b.path = list.at(i).path();
+            b.node = rule["node"].string();
+            b.input = rule["input"].string();
+            b.behaviour = rule["behaviour"].i32(1, 25);
+            rule.done();
+            out.behaviours.push_back(b);
+        }
+    }
+    if (root.has("dormant"))
+    {
+        JsonIn::Value list = root["dormant"];
+        for (size_t i = 0; i < list.size(); ++i)
+            out.dormant.emplace_back(list.at(i).string(), list.at(i).path());
+    }
+    if (root.has("aliases"))
+    {
+        JsonIn::Object aliases = root["aliases"].object();
+        for (const std::string& key : aliases.keys())
+        {
+            JsonIn::Value list = aliases[key.c_str()];
+            out.aliasPaths[key] = list.path();
+            for (size_t i = 0; i < list.size(); ++i)
+                out.aliases[key].push_back(list.at(i).string());
+        }
+    }
+    if (root.has("wiring"))
+    {
+        JsonIn::Value list = root["wiring"];
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object rule = list.at(i).object();
+            WiringRule w;
+            w.path = list.at(i).path();
+            w.node = rule["node"].string();
+            JsonIn::Value children = rule["children"];
+            for (size_t k = 0; k < children.size(); ++k)
+                w.children.push_back(children.at(k).string());
+            rule.done();
+            out.wiring.push_back(w);
+        }
+    }
+    if (root.has("expectations"))
+    {
+        // Each expectation: steps from a fresh network, each a request (and
+        // control parameters) and the node that must be active within so
+        // many frames.
+        JsonIn::Value list = root["expectations"];
+        JsonText text;
+        text.beginArray();
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            JsonIn::Object e = list.at(i).object();
+            text.beginObject();
+            text.key("name").value(e["name"].string());
+            text.key("steps").beginArray();
+            JsonIn::Value steps = e["steps"];
+            for (size_t k = 0; k < steps.size(); ++k)
+            {
+                JsonIn::Object step = steps.at(k).object();
+                text.beginObject();
+                if (step.has("request"))
+                    text.key("request").value(step["request"].string());
+                if (step.has("set"))
+                {
+                    JsonIn::Object set = step["set"].object();
+                    text.key("set").beginObject();
+                    for (const std::string& key : set.keys())
+                        text.key(key.c_str()).value(static_cast<double>(set[key.c_str()].f32()));
+                    text.endObject();
+                }
+                text.key("active").value(step["active"].string());
+                text.key("frames").value(step["frames"].u32(10000));
+                step.done();
+                text.endObject();
+            }
+            text.endArray();
+            e.done();
+            text.endObject();
+        }
+        text.endArray();
+        out.expectations = text.text();
+    }
+    else
+        out.expectations = "[]";
+    root.done();
+    if (!in.ok())
+        return fail(in.error());
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The network being compiled.
+
+struct Component
+{
+    std::string path;
+    std::string name;
+    int parent = -1;
+    int entry = -1; // node index, or -1 for a component without an entry
+    std::vector<int> children;
+};
+
+struct State
+{
+    std::string name;
+    uint32_t node = 0;
+    std::vector<std::string> aliases; // other names transitions give it
+};
+
+struct Exit
+{
+    uint32_t to = 0;
+    std::vector<uint32_t> conditions;
+};
+
+struct Machine
+{
+    std::vector<State> states; // transitions follow the states they join
+    std::vector<std::vector<Exit>> exits;
+    std::vector<Exit> anyExits;
+    std::vector<std::string> conditions; // JSON
+    uint32_t initial = 0;
+};
+
+struct Node
+{
+    Kind kind = Kind::PassThrough;
+    std::string path;
+    uint32_t parent = kNoNode;
+    std::vector<uint32_t> children;
+    const ParamTemplate* param = nullptr;
+    std::string clip;
+    int32_t behaviour = 0;
+    float duration = 0;
+    int machine = -1; // index into machines
+    bool playable = false;
+    std::string note; // why a node is a pass-through or dormant
+};
+
+class Compiler
+{
+public:
+    Compiler(const CompileInputs& inputs, std::string& error) : m_in(inputs), m_error(error) {}
+
+    bool run(CompileOutput& out);
+
+private:
+    bool fail(const SourceText& source, const std::string& why)
+    {
+        m_error = source.file + ": " + why;
+        return false;
+    }
+    bool readLists();
+    void buildComponents();
+    bool classify();
+    int findComponent(const std::string& path) const
+    {
+        auto found = m_componentByPath.find(path);
+        return found == m_componentByPath.end() ? -1 : found->second;
+    }
+    int outputOf(int component);
+    bool playable(uint32_t node) const;
+    void wireComponent(int component, uint32_t output);
+    bool buildMachine(uint32_t node, int component);
+    bool resolveTransitions(uint32_t node, int component);
+    bool wiredEarly(const WiringRule& rule) const;
+    bool applyWiring(const WiringRule& rule);
+    int requestIndex(const std::string& name) const
+    {
+        for (size_t i = 0; i < m_requests.size(); ++i)
+            if (m_requests[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    std::string write();
+
+    const CompileInputs& m_in;
+    std::string& m_error;
+    Description m_description;
+    Character m_character;
+    std::vector<AnimNames::NameEntry> m_entries;
+    std::vector<AnimNames::NameEntry> m_requests;
+    std::vector<Component> m_components;
+    std::map<std::string, int> m_componentByPath;
+    std::vector<Node> m_nodes;
+    std::vector<Machine> m_machines;
+    uint32_t m_output = kNoNode;
+    std::vector<std::string> m_coverage;
+};
+
+bool Compiler::readLists()
+{
+    std::vector<AnimNames::ListError> errors;
+    if (!AnimNames::ParseNameList(m_in.nodes.text, m_in.nodes.file, m_entries, errors) ||
+        !AnimNames::ParseNameList(m_in.requests.text, m_in.requests.file, m_requests, errors))
+    {
+        m_error = AnimNames::FormatError(errors.front());
+        return false;
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].index != i)
+            return fail(m_in.nodes, "line " + std::to_string(m_entries[i].line) + ": entry " +
+                                        std::to_string(m_entries[i].index) + " is out of order");
+    for (size_t i = 0; i < m_requests.size(); ++i)
+        if (m_requests[i].index != i)
+            return fail(m_in.requests, "line " + std::to_string(m_requests[i].line) + ": entry " +
+                                           std::to_string(m_requests[i].index) + " is out of order");
+    if (m_entries.empty())
+        return fail(m_in.nodes, "no entries");
+    if (m_entries.size() > kNoNode)
+        return fail(m_in.nodes, "more nodes than a network holds");
+    return true;
+}
+
+// Every path prefix is a component; entry 0 is the network itself and takes
+// no part. The empty path is the root component.
+void Compiler::buildComponents()
+{
+    m_components.push_back(Component{});
+    m_componentByPath[""] = 0;
+    for (size_t i = 1; i < m_entries.size(); ++i)
+    {
+        const std::string& path = m_entries[i].name;
+        if (path.empty())
+        {
+            m_components[0].entry = static_cast<int>(i);
+            continue;
+        }
+        int parent = 0;
+        size_t start = 0;
+        while (true)
+        {
+            const size_t bar = path.find('|', start);
+            const std::string prefix = path.substr(0, bar);
+            int index = findComponent(prefix);
+            if (index < 0)
+            {
+                index = static_cast<int>(m_components.size());
+                Component c;
+                c.path = prefix;
+                c.name = lastSegment(prefix);
+                c.parent = parent;
+                m_components.push_back(c);
+                m_componentByPath[prefix] = index;
+                m_components[static_cast<size_t>(parent)].children.push_back(index);
+            }
+            if (bar == std::string::npos)
+            {
+                m_components[static_cast<size_t>(index)].entry = static_cast<int>(i);
+                break;
+            }
+            parent = index;
+            start = bar + 1;
+        }
+    }
+}
+
+bool Compiler::classify()
+{
+    m_nodes.resize(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_nodes[i].path = m_entries[i].name;
+    m_nodes[0].kind = Kind::Network;
+
+    std::vector<bool> machineOff(m_components.size(), false);
+    for (const MachineRule& rule : m_description.machines)
+    {
+        const int c = findComponent(rule.path);
+        if (c < 0 || m_components[static_cast<size_t>(c)].entry < 0)
+            return fail(m_in.description, rule.jsonPath + ": no entry \"" + rule.path + "\" to be a state machine");
+        machineOff[static_cast<size_t>(c)] = !rule.machine;
+    }
+    for (auto& [pattern, jsonPath] : m_description.clipNodes)
+    {
+        bool any = false;
+        for (size_t i = 1; i < m_entries.size(); ++i)
+            any = any || globMatch(pattern, m_entries[i].name);
+        if (!any)
+            return fail(m_in.description, jsonPath + ": the pattern \"" + pattern + "\" matches no node");
+    }
+    for (auto& [rule, type] : m_description.parameters)
+    {
+        bool any = false;
+        for (size_t i = 1; i < m_entries.size(); ++i)
+            any = any || (startsWith(m_entries[i].name, "ControlParameters|") && globMatch(rule.first, m_entries[i].name));
+        if (!any)
+            return fail(m_in.description, rule.second + ": the pattern \"" + rule.first + "\" matches no control parameter");
+    }
+
+    for (const Component& c : m_components)
+    {
+        if (c.entry < 0)
+            continue;
+        Node& node = m_nodes[static_cast<size_t>(c.entry)];
+        if (startsWith(c.path, "ControlParameters|"))
+        {
+            node.kind = Kind::Parameter;
+            node.param = &kParams[0];
+            for (auto& [rule, type] : m_description.parameters)
+                if (globMatch(rule.first, c.path))
+                {
+                    for (const ParamTemplate& t : kParams)
+                        if (t.type == type)
+                            node.param = &t;
+                    break;
+                }
+            continue;
+        }
+        bool clipLike = isClipName(c.name);
+        for (auto& [pattern, jsonPath] : m_description.clipNodes)
+            clipLike = clipLike || globMatch(pattern, c.path);
+        const size_t ci = static_cast<size_t>(&c - m_components.data());
+        if (!c.children.empty() && !machineOff[ci])
+            node.kind = Kind::Machine;
+        else if (clipLike && c.children.empty())
+            node.kind = Kind::Clip;
+        else
+            node.kind = Kind::PassThrough;
+    }
+    for (const BehaviourRule& rule : m_description.behaviours)
+    {
+        const int c = findComponent(rule.node);
+        const int input = findComponent(rule.input);
+        if (c < 0 || m_components[static_cast<size_t>(c)].entry < 0)
+            return fail(m_in.description, rule.path + ".node: no node \"" + rule.node + "\"");
+        if (input < 0 || m_components[static_cast<size_t>(input)].entry < 0)
+            return fail(m_in.description, rule.path + ".input: no node \"" + rule.input + "\"");
+        bool known = false;
+        for (const BehaviourTemplate& b : kBehaviours)
+            known = known || b.id == rule.behaviour;
+        if (!known)
+            return fail(m_in.description, rule.path + ".behaviour: no defaults for behaviour " +
+                                              std::to_string(rule.behaviour));
+        Node& node = m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)];
+        node.kind = Kind::Behaviour;
+        node.behaviour = rule.behaviour;
+    }
+
+    // Every clip node gets its clip from the first rule matching its path.
+    for (size_t i = 1; i < m_nodes.size(); ++i)
+    {
+        if (m_nodes[i].kind != Kind::Clip)
+            continue;
+        ClipRule* rule = nullptr;
+        for (ClipRule& r : m_description.clips)
+            if (globMatch(r.match, m_nodes[i].path))
+            {
+                rule = &r;
+                break;
+            }
+        if (!rule)
+            return fail(m_in.description, "$.clips: no rule gives the clip of node " + std::to_string(i) + " \"" +
+                                              m_nodes[i].path + "\"");
+        if (!m_character.clips.count(rule->clip))
+            return fail(m_in.description, rule->path + ".clip: the motion library has no clip (or clip file) \"" + rule->clip + "\"");
+        ++rule->uses;
+        m_nodes[i].clip = rule->clip;
+        m_nodes[i].playable = true;
+    }
+    for (const ClipRule& r : m_description.clips)
+        if (!r.uses)
+            return fail(m_in.description, r.path + ".match: the pattern \"" + r.match + "\" matches no clip node");
+    return true;
+}
+
+bool Compiler::playable(uint32_t node) const
+{
+    return node < m_nodes.size() && m_nodes[node].playable;
+}
+
+// The node a component without an entry (or an entry that is not a machine)
+// outputs: by priority among its own entries, else its first sub-component's.
+int Compiler::outputOf(int component)
+{
+    const Component& c = m_components[static_cast<size_t>(component)];
+    int best = -1, bestPriority = 100;
+    for (int child : c.children)
+    {
+        const Component& ch = m_components[static_cast<size_t>(child)];
+        if (ch.entry < 0)
+            continue;
+        const Node& node = m_nodes[static_cast<size_t>(ch.entry)];
+        if (node.parent != kNoNode)
+            continue; // already wired under another node
+        const int priority = outputPriority(ch.name, node.kind);
+        if (priority >= 0 && priority < bestPriority)
+        {
+            best = ch.entry;
+            bestPriority = priority;
+        }
+    }
+    if (best >= 0)
+        return best;
+    for (int child : c.children)
+        if (m_components[static_cast<size_t>(child)].entry < 0)
+            if (int found = outputOf(child); found >= 0)
+                return found;
+    return -1;
+}
+
+// A pass-through output plays its first child: the clips of its component in
+// name order, then its machines and the outputs of its groups.
+void Compiler::wireComponent(int component, uint32_t output)
+{
+    const Component& c = m_components[static_cast<size_t>(component)];
+    Node& out = m_nodes[output];
+    if (out.kind != Kind::PassThrough || !out.children.empty())
+    {
+        return;
+    }
+    std::vector<std::pair<std::string, uint32_t>> clips, others;
+    for (int child : c.children)
+    {
+        const Component& ch = m_components[static_cast<size_t>(child)];
+        uint32_t node = kNoNode;
+        if (ch.entry >= 0)
+            node = static_cast<uint32_t>(ch.entry);
+        else if (int found = outputOf(child); found >= 0)
+            node = static_cast<uint32_t>(found);
+        if (node == kNoNode || node == output || !playable(node) || m_nodes[node].parent != kNoNode)
+            continue;
+        (m_nodes[node].kind == Kind::Clip ? clips : others).emplace_back(ch.name, node);
+    }
+    std::sort(clips.begin(), clips.end());
+    for (auto* list : {&clips, &others})
+        for (auto& [name, node] : *list)
+        {
+            out.children.push_back(node);
+            m_nodes[node].parent = output;
+        }
+    out.playable = !out.children.empty();
+}
+
+bool Compiler::buildMachine(uint32_t node, int component)
+{
+    const Component& c = m_components[static_cast<size_t>(component)];
+    Machine machine;
+    for (int child : c.children)
+    {
+        const Component& ch = m_components[static_cast<size_t>(child)];
+        if (component == 0 && ch.name == "ControlParameters")
+            continue;
+        uint32_t stateNode = kNoNode;
+        if (ch.entry >= 0)
+        {
+            const Node& n = m_nodes[static_cast<size_t>(ch.entry)];
+            if (ch.children.empty() && n.kind != Kind::Clip && n.kind != Kind::Behaviour)
+                continue; // a transition, resolved below
+            stateNode = static_cast<uint32_t>(ch.entry);
+            if (n.kind == Kind::PassThrough)
+                if (int out = outputOf(child); out >= 0)
+                    wireComponent(child, static_cast<uint32_t>(out)), wireComponent(child, stateNode);
+        }
+        else if (int out = outputOf(child); out >= 0)
+        {
+            stateNode = static_cast<uint32_t>(out);
+            wireComponent(child, stateNode);
+        }
+        if (stateNode == kNoNode || !playable(stateNode) || m_nodes[stateNode].parent != kNoNode)
+            continue;
+        m_nodes[stateNode].parent = node;
+        State state{ch.name, stateNode, {}};
+        if (auto found = m_description.aliases.find(ch.path); found != m_description.aliases.end())
+            state.aliases = found->second;
+        machine.states.push_back(state);
+    }
+    if (machine.states.empty())
+    {
+        m_nodes[node].kind = Kind::PassThrough;
+        m_nodes[node].note = "a machine without a playable state";
+        return true;
+    }
+    machine.initial = 0;
+    for (const MachineRule& rule : m_description.machines)
+        if (rule.path == c.path && !rule.initial.empty())
+        {
+            bool found = false;
+            for (size_t s = 0; s < machine.states.size(); ++s)
+                if (machine.states[s].name == rule.initial)
+                {
+                    machine.initial = static_cast<uint32_t>(s);
+                    found = true;
+                }
+            if (!found)
+                return fail(m_in.description, rule.jsonPath + ".initial: \"" + rule.initial +
+                                                  "\" is not a playable state of the machine");
+        }
+    machine.exits.resize(machine.states.size());
+    m_nodes[node].machine = static_cast<int>(m_machines.size());
+    m_nodes[node].playable = true;
+    m_machines.push_back(std::move(machine));
+    return resolveTransitions(node, component);
+}
+
+bool Compiler::resolveTransitions(uint32_t node, int component)
+{
+    const Component& c = m_components[static_cast<size_t>(component)];
+    Machine& machine = m_machines[static_cast<size_t>(m_nodes[node].machine)];
+    // Transitions join the machine's own states, never other transitions.
+    const size_t playableStates = machine.states.size();
+    auto stateIndex = [&](const std::string& name) -> int {
+        for (size_t s = 0; s < playableStates; ++s)
+            if (machine.states[s].name == name)
+                return static_cast<int>(s);
+        for (size_t s = 0; s < playableStates; ++s)
+            for (const std::string& alias : machine.states[s].aliases)
+                if (alias == name)
+                    return static_cast<int>(s);
+        return -1;
+    };
+    for (int child : c.children)
+    {
+        const Component& ch = m_components[static_cast<size_t>(child)];
+        if (ch.entry < 0 || !ch.children.empty() || (component == 0 && ch.name == "ControlParameters"))
+            continue;
+        const uint32_t t = static_cast<uint32_t>(ch.entry);
+        Node& tn = m_nodes[t];
+        if (tn.kind == Kind::Clip || tn.kind == Kind::Behaviour)
+            continue;
+        // Split the name into source and destination states.
+        int from = -2, to = -1;
+        const std::string name = stripDigits(ch.name);
+        for (size_t bar = name.find('_'); bar != std::string::npos && to < 0; bar = name.find('_', bar + 1))
+        {
+            const std::string left = name.substr(0, bar), right = name.substr(bar + 1);
+            int l = stateIndex(left);
+            if (l < 0 && startsWith(left, "ActiveState") && stripDigits(left) == "ActiveState")
+                l = -1;
+            else if (l < 0)
+                continue;
+            int r = stateIndex(right);
+            if (r < 0)
+                r = stateIndex(stripDigits(right));
+            if (r >= 0)
+            {
+                from = l;
+                to = r;
+            }
+        }
+        if (to < 0)
+        {
+            tn.note = "a transition between states the machine does not have";
+            continue;
+        }
+        // Its condition.
+        TransitionRule* rule = nullptr;
+        for (TransitionRule& r : m_description.transitions)
+            if (globMatch(r.match, ch.path))
+            {
+                rule = &r;
+                break;
+            }
+        if (rule)
+            ++rule->uses;
+        std::string condition;
+        const std::string& destination = machine.states[static_cast<size_t>(to)].name;
+        if (rule && rule->dormant)
+        {
+            tn.note = "dormant by the description";
+            continue;
+        }
+        if (rule && rule->hasCompare)
+        {
+            const int p = findComponent(rule->parameter);
+            const int pn = p < 0 ? -1 : m_components[static_cast<size_t>(p)].entry;
+            if (pn < 0 || m_nodes[static_cast<size_t>(pn)].kind != Kind::Parameter ||
+                m_nodes[static_cast<size_t>(pn)].param->type != ParamType::Float)
+                return fail(m_in.description, rule->path + ".compare.parameter: \"" + rule->parameter +
+                                                  "\" is not a float control parameter");
+            JsonText text;
+            text.beginObject().key(rule->greater ? "floatGreater" : "floatLess").beginObject();
+            text.key("node").value(static_cast<uint32_t>(pn)).key("value").value(static_cast<double>(rule->value));
+            text.endObject().endObject();
+            condition = text.text();
+        }
+        else
+        {
+            const std::string request = rule && !rule->request.empty() ? rule->request : destination;
+            const int message = requestIndex(request);
+            if (message < 0)
+            {
+                if (rule && !rule->request.empty())
+                    return fail(m_in.description, rule->path + ".request: no request \"" + request + "\"");
+                tn.note = "no request named like its destination";
+                continue;
+            }
+            JsonText text;
+            text.beginObject().key("message").beginObject().key("id").value(static_cast<uint32_t>(message));
+            if (rule && rule->cleared)
+                text.key("invert").value(true);
+            text.endObject().endObject();
+            condition = text.text();
+        }
+        const uint32_t conditionIndex = static_cast<uint32_t>(machine.conditions.size());
+        machine.conditions.push_back(condition);
+        tn.kind = Kind::Transit;
+        tn.duration = rule && rule->duration >= 0 ? rule->duration : m_description.defaultDuration;
+        const uint32_t destinationNode = machine.states[static_cast<size_t>(to)].node;
+        // From any state the transition restarts its destination (a
+        // transition from a node to itself), whatever was playing.
+        tn.children = {from == -1 ? destinationNode : machine.states[static_cast<size_t>(from)].node, destinationNode};
+        tn.parent = node;
+        const uint32_t transitState = static_cast<uint32_t>(machine.states.size());
+        machine.states.push_back({ch.name, t, {}});
+        machine.exits.emplace_back();
+        if (from == -1)
+            machine.anyExits.push_back({transitState, {conditionIndex}});
+        else
+            machine.exits[static_cast<size_t>(from)].push_back({transitState, {conditionIndex}});
+    }
+    return true;
+}
+
+// A wiring rule whose children are all clips is applied before the machines.
+bool Compiler::wiredEarly(const WiringRule& rule) const
+{
+    for (const std::string& child : rule.children)
+    {
+        const int c = findComponent(child);
+        if (c < 0 || m_components[static_cast<size_t>(c)].entry < 0 ||
+            m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)].kind != Kind::Clip)
+            return false;
+    }
+    return true;
+}
+
+bool Compiler::applyWiring(const WiringRule& rule)
+{
+    const int c = findComponent(rule.node);
+    const int node = c < 0 ? -1 : m_components[static_cast<size_t>(c)].entry;
+    if (node < 0 || m_nodes[static_cast<size_t>(node)].kind != Kind::PassThrough ||
+        !m_nodes[static_cast<size_t>(node)].children.empty())
+        return fail(m_in.description, rule.path + ".node: \"" + rule.node + "\" is not an unwired pass-through");
+    Node& n = m_nodes[static_cast<size_t>(node)];
+    for (size_t k = 0; k < rule.children.size(); ++k)
+    {
+        const int cc = findComponent(rule.children[k]);
+        const int child = cc < 0 ? -1 : m_components[static_cast<size_t>(cc)].entry;
+        if (child < 0 || !playable(static_cast<uint32_t>(child)) ||
+            m_nodes[static_cast<size_t>(child)].parent != kNoNode)
+            return fail(m_in.description, rule.path + ".children[" + std::to_string(k) + "]: \"" +
+                                              rule.children[k] + "\" plays nothing or is taken");
+        n.children.push_back(static_cast<uint32_t>(child));
+        m_nodes[static_cast<size_t>(child)].parent = static_cast<uint32_t>(node);
+    }
+    n.playable = true;
+    return true;
+}
+
+std::string Compiler::write()
+{
+    JsonText net;
+    net.beginObject();
+    net.key("animSets").value(static_cast<uint32_t>(1));
+    net.key("queuingTables").raw(kQueuingTables);
+    net.key("outputCPTables").raw("[[]]");
+    // Semantic lookups for every node type written.
+    std::string lookup9;
+    writeRaw(m_character.networkLookup9, lookup9);
+    std::string bodyLookup;
+    {
+        // The generated node 0 plus the body definition, when there is one.
+        Tree copy;
+        char message[128];
+        copy.reset(yajl_tree_parse(lookup9.c_str(), message, sizeof message));
+        yajl_val entries = member(copy.get(), "entries");
+        yajl_val stride = member(copy.get(), "animSetStride");
+        const long long count = entries ? static_cast<long long>(entries->u.object.len) : 0;
+        JsonText t;
+        t.beginObject().key("nodeType").value(static_cast<uint32_t>(kTypeNetwork));
+        t.key("animSetStride").value(static_cast<int64_t>(m_character.bodyDef ? count + 1 : (stride ? YAJL_GET_INTEGER(stride) : count)));
+        std::string raw;
+        writeRaw(entries, raw);
+        if (m_character.bodyDef)
+        {
+            raw.pop_back();
+            raw += ", \"BODY_DEF\": " + std::to_string(count) + "}";
+        }
+        t.key("entries").raw(raw);
+        t.endObject();
+        bodyLookup = t.text();
+    }
+    net.key("semanticLookupTables").beginArray();
+    net.raw(bodyLookup);
+    net.raw(R"({"nodeType": 1, "entries": {}})");
+    net.raw(R"({"nodeType": 10, "entries": {"NODE_SPECIFIC_DEF": 0}})");
+    net.raw(R"({"nodeType": 402, "entries": {"NODE_SPECIFIC_DEF": 0, "DEAD_BLEND_DEF": 1}})");
+    net.raw(R"({"nodeType": 104, "animSetStride": 3, "entries": {"LOOP": 0, "SOURCE_ANIM": 1, "SOURCE_EVENT_TRACKS": 2}})");
+    net.raw(R"({"nodeType": 400, "animSetStride": 2, "entries": {"NODE_SPECIFIC_DEF": 0, "BEHAVIOUR_PARAMETERS": 1}})");
+    for (const ParamTemplate& p : kParams)
+        net.raw(std::string(R"({"nodeType": )") + std::to_string(p.nodeType) + R"(, "entries": {")" + p.semantic +
+                R"(": 0}})");
+    net.endArray();
+
+    std::vector<uint32_t> machineNodes;
+    std::vector<std::set<uint32_t>> distributors(m_requests.size());
+    net.key("nodes").beginArray();
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+    {
+        const Node& n = m_nodes[i];
+        JsonText& t = net;
+        t.beginObject();
+        auto children = [&]() {
+            if (n.children.empty())
+                return;
+            t.key("children").beginArray();
+            for (uint32_t c : n.children)
+                t.value(c);
+            t.endArray();
+        };
+        switch (n.kind)
+        {
+        case Kind::Network:
+        {
+            t.key("type").value(kTypeNetwork);
+            t.key("children").beginArray().value(m_output).endArray();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableNetwork));
+            t.key("deleteInstance").value("nodeNetworkDeleteInstance");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsChildren");
+            t.key("findGeneratingNode").value("nodeNetworkFindGeneratingNodeForSemantic");
+            std::string attribs;
+            writeRaw(member(m_character.networkNode0, "attribs"), attribs);
+            if (m_character.bodyDef)
+            {
+                attribs.pop_back();
+                attribs += ", {\"bodyDef\": " + std::to_string(m_character.bodyDef) + "}]";
+            }
+            t.key("attribs").raw(attribs);
+            break;
+        }
+        case Kind::Parameter:
+            t.key("type").value(n.param->nodeType);
+            t.key("parent").value(static_cast<uint32_t>(0));
+            t.key("outputCPPins").value(static_cast<uint32_t>(1));
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableNone));
+            t.key("outputCPTable").value(static_cast<uint32_t>(0));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceNULL");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsNULL");
+            t.key("initInstance").value(n.param->init);
+            t.key("attribs").beginArray().raw(n.param->defaultValue).endArray();
+            break;
+        case Kind::Machine:
+        {
+            machineNodes.push_back(static_cast<uint32_t>(i));
+            const Machine& m = m_machines[static_cast<size_t>(n.machine)];
+            t.key("type").value(kTypeMachine);
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            t.key("children").beginArray();
+            for (const State& s : m.states)
+                t.value(s.node);
+            t.endArray();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableMachine));
+            t.key("initInstance").value("nodeStateMachineInitInstance");
+            t.key("deleteInstance").value("nodeStateMachineDeleteInstance");
+            t.key("updateConnections").value("nodeStateMachineUpdateConnections");
+            t.key("findGeneratingNode").value("nodeStateMachineFindGeneratingNodeForSemantic");
+            t.key("messageHandler").value("nodeStateMachineHandleMessages");
+            t.key("attribs").beginArray().beginObject().key("stateMachine").beginObject();
+            t.key("defaultState").value(m.initial);
+            t.key("conditions").beginArray();
+            for (const std::string& c : m.conditions)
+                t.raw(c);
+            t.endArray();
+            auto writeExits = [&](const std::vector<Exit>& exits) {
+                std::vector<uint32_t> used;
+                for (const Exit& e : exits)
+                    for (uint32_t c : e.conditions)
+                        if (std::find(used.begin(), used.end(), c) == used.end())
+                            used.push_back(c);
+                t.key("conditions").beginArray();
+                for (uint32_t c : used)
+                    t.value(c);
+                t.endArray();
+                t.key("exits").beginArray();
+                for (const Exit& e : exits)
+                {
+                    t.beginObject().key("to").value(e.to).key("conditions").beginArray();
+                    for (uint32_t c : e.conditions)
+                        t.value(c);
+                    t.endArray().endObject();
+                }
+                t.endArray();
+            };
+            t.key("states").beginArray();
+            for (size_t s = 0; s < m.states.size(); ++s)
+            {
+                t.beginObject().key("node").value(m.states[s].node);
+                if (!m.exits[s].empty())
+                    writeExits(m.exits[s]);
+                t.endObject();
+            }
+            t.endArray();
+            if (!m.anyExits.empty())
+            {
+                t.key("anyState").beginObject();
+                writeExits(m.anyExits);
+                t.endObject();
+            }
+            t.endObject().endObject().endArray();
+            for (const std::string& c : m.conditions)
+            {
+                const size_t at = c.find("\"message\"");
+                if (at == std::string::npos)
+                    continue;
+                const size_t id = c.find("\"id\":", at);
+                distributors[std::stoul(c.substr(id + 5))].insert(static_cast<uint32_t>(i));
+            }
+            break;
+        }
+        case Kind::Transit:
+            t.key("type").value(kTypeTransit);
+            t.key("flags").value(static_cast<uint32_t>(kFlagTransition));
+            t.key("parent").value(n.parent);
+            children();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableTransit));
+            t.key("deleteInstance").value("nodeTransitDeleteInstance");
+            t.key("updateConnections").value("nodeTransitUpdateConnections");
+            t.key("findGeneratingNode").value("nodeTransitFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.beginObject().key("transit").beginObject().key("duration").value(static_cast<double>(n.duration));
+            t.endObject().endObject();
+            t.raw(R"({"deadBlend": {}})");
+            t.endArray();
+            break;
+        case Kind::Clip:
+        {
+            const ClipInfo& clip = m_character.clips.at(n.clip);
+            t.key("type").value(kTypeClip);
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableClip));
+            t.key("deleteInstance").value("nodeShareDeleteInstanceNoChildren");
+            t.key("updateConnections").value("nodeShareUpdateConnectionsNULL");
+            t.key("findGeneratingNode").value("nodeAnimSyncEventsFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.raw(R"({"bool": true})");
+            t.beginObject().key("sourceAnim").beginObject();
+            t.key("animation").value(clip.animation);
+            t.key("rigToAnimMap").value(clip.format == "asa" || clip.format == "mba" ? m_character.mapEntries
+                                                                                      : m_character.mapTable);
+            t.key("format").value(clip.format);
+            t.key("duration").value(clip.duration);
+            t.endObject().endObject();
+            t.beginObject().key("sourceEventTracks").beginObject();
+            for (const char* kind : {"discrete", "curve", "duration"})
+            {
+                std::vector<uint32_t> ids;
+                for (auto& [k, id] : clip.tracks)
+                    if (k == kind)
+                        ids.push_back(id);
+                if (ids.empty())
+                    continue;
+                t.key(kind).beginArray();
+                for (uint32_t id : ids)
+                    t.value(id);
+                t.endArray();
+            }
+            t.endObject().endObject();
+            t.endArray();
+            break;
+        }
+        case Kind::Behaviour:
+        {
+            std::string parameters;
+            for (const BehaviourTemplate& b : kBehaviours)
+                if (b.id == n.behaviour)
+                    parameters = b.parameters;
+            t.key("type").value(kTypeBehaviour);
+            t.key("flags").value(static_cast<uint32_t>(kFlagsBehaviour));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            t.key("queuingTable").value(static_cast<uint32_t>(kTableBehaviour));
+            t.key("deleteInstance").value("nodeBehaviourDeleteInstance");
+            t.key("updateConnections").value("nodeBehaviourUpdateConnections");
+            t.key("findGeneratingNode").value("nodeBehaviourFindGeneratingNodeForSemantic");
+            t.key("attribs").beginArray();
+            t.beginObject().key("behaviourSetup").beginObject().key("behaviourID").value(n.behaviour);
+            t.key("inputs").beginArray();
+            for (uint32_t c : n.children)
+                t.value(c);
+            t.endArray().endObject().endObject();
+            t.beginObject().key("behaviourParameters").raw(parameters).endObject();
+            t.endArray();
+            break;
+        }
+        case Kind::PassThrough:
+            t.key("type").value(kTypePassThrough);
+            t.key("flags").value(static_cast<uint32_t>(kFlagPassThrough));
+            if (n.parent != kNoNode)
+                t.key("parent").value(n.parent);
+            children();
+            t.key("queuingTable").value(static_cast<uint32_t>(n.children.empty() ? kTableNone : kTablePassThrough));
+            t.key("deleteInstance").value(n.children.empty() ? "nodeShareDeleteInstanceNoChildren"
+                                                             : "nodeShareDeleteInstanceWithChildren");
+            t.key("updateConnections").value(n.children.empty() ? "nodeShareUpdateConnectionsNULL"
+                                                                : "nodeShareUpdateConnectionsChildren");
+            t.key("findGeneratingNode").value("filterNodeFindGeneratingNodeForSemantic");
+            break;
+        }
+        t.endObject();
+    }
+    net.endArray();
+    if (!machineNodes.empty())
+    {
+        net.key("stateMachineNodes").beginArray();
+        for (uint32_t m : machineNodes)
+            net.value(m);
+        net.endArray();
+    }
+    net.key("nodeNames").beginArray();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        net.beginObject().key("id").value(static_cast<uint32_t>(i)).key("name").value(m_entries[i].name).endObject();
+    net.endArray();
+    net.key("messageNames").beginArray();
+    for (size_t i = 0; i < m_requests.size(); ++i)
+        net.beginObject().key("id").value(static_cast<uint32_t>(i)).key("name").value(m_requests[i].name).endObject();
+    net.endArray();
+    net.key("distributors").beginArray();
+    for (const std::set<uint32_t>& d : distributors)
+    {
+        // A request no machine waits for still reaches the network, which
+        // answers nothing: sending it is not an error.
+        net.beginArray();
+        for (uint32_t m : d)
+            net.value(m);
+        net.endArray();
+    }
+    net.endArray();
+    net.endObject();
+
+    // The character's assets with the network replaced.
+    std::string out = "{\"assets\": [";
+    yajl_val assets = m_character.assets;
+    for (size_t i = 0; i < assets->u.array.len; ++i)
+    {
+        out += i ? ",\n" : "\n";
+        if (i == m_character.networkIndex)
+        {
+            out += "{\"id\": ";
+            if (m_description.networkID)
+                out += std::to_string(m_description.networkID);
+            else
+                writeRaw(member(assets->u.array.values[i], "id"), out);
+            out += ", \"networkDef\": " + net.text() + "}";
+        }
+        else
+            writeRaw(assets->u.array.values[i], out);
+    }
+    out += "]";
+    if (yajl_val clips = member(m_character.tree.get(), "clips"))
+    {
+        out += ",\n\"clips\": ";
+        writeRaw(clips, out);
+    }
+    out += "}\n";
+    return out;
+}
+
+bool Compiler::run(CompileOutput& out)
+{
+    if (!readDescription(m_in.description, m_description, m_error))
+        return false;
+    if (!readCharacter(m_in.assets, m_character, m_error))
+        return false;
+    if (m_description.rig != m_character.rigName)
+        return fail(m_in.description, "$.rig: the description is for the rig \"" + m_description.rig +
+                                          "\", the character's is \"" + m_character.rigName + "\"");
+    if (!readLists())
+        return false;
+    buildComponents();
+    if (!classify())
+        return false;
+
+    // Wiring over clips comes first, so the states choose their outputs
+    // with it in place.
+    for (const WiringRule& rule : m_description.wiring)
+        if (wiredEarly(rule))
+            if (!applyWiring(rule))
+                return false;
+
+    // Machines from the deepest up, so a machine knows whether its states play.
+    std::vector<int> order;
+    for (size_t c = 0; c < m_components.size(); ++c)
+        if (m_components[c].entry >= 0 && m_nodes[static_cast<size_t>(m_components[c].entry)].kind == Kind::Machine)
+            order.push_back(static_cast<int>(c));
+    auto depth = [&](int c) {
+        int d = 0;
+        for (int p = m_components[static_cast<size_t>(c)].parent; p >= 0; p = m_components[static_cast<size_t>(p)].parent)
+            ++d;
+        return d;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth(a) > depth(b); });
+    // A behaviour's input is built first, so the machine holding the
+    // behaviour sees it play.
+    auto feedsBehaviour = [&](int c) {
+        for (const BehaviourRule& rule : m_description.behaviours)
+        {
+            const std::string& input = rule.input;
+            const std::string& path = m_components[static_cast<size_t>(c)].path;
+            if (path == input || startsWith(path, (input + "|").c_str()))
+                return true;
+        }
+        return false;
+    };
+    std::stable_partition(order.begin(), order.end(), feedsBehaviour);
+    size_t built = 0;
+    for (; built < order.size() && feedsBehaviour(order[built]); ++built)
+        if (!buildMachine(static_cast<uint32_t>(m_components[static_cast<size_t>(order[built])].entry), order[built]))
+            return false;
+    for (const BehaviourRule& rule : m_description.behaviours)
+    {
+        const uint32_t node = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.node))].entry);
+        const uint32_t input = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.input))].entry);
+        if (!playable(input) || m_nodes[input].parent != kNoNode)
+            return fail(m_in.description, rule.path + ".input: \"" + rule.input + "\" plays nothing or is taken");
+        m_nodes[input].parent = node;
+        m_nodes[node].children = {input};
+        m_nodes[node].playable = true;
+    }
+    for (; built < order.size(); ++built)
+        if (!buildMachine(static_cast<uint32_t>(m_components[static_cast<size_t>(order[built])].entry), order[built]))
+            return false;
+
+    for (const auto& [path, names] : m_description.aliases)
+    {
+        const int c = findComponent(path);
+        bool isState = false;
+        for (const Machine& m : m_machines)
+            for (const State& st : m.states)
+                isState = isState || (c >= 0 && st.name == m_components[static_cast<size_t>(c)].name &&
+                                      !st.aliases.empty() && st.aliases == names);
+        if (!isState)
+            return fail(m_in.description, m_description.aliasPaths[path] + ": \"" + path + "\" is not a playable state");
+    }
+
+    // Wiring the paths leave open: what waited for its machines.
+    for (const WiringRule& rule : m_description.wiring)
+    {
+        if (wiredEarly(rule))
+            continue;
+        if (!applyWiring(rule))
+            return false;
+    }
+
+    // The root's output.
+    if (!m_description.output.empty())
+    {
+        const int c = findComponent(m_description.output);
+        if (c < 0 || m_components[static_cast<size_t>(c)].entry < 0)
+            return fail(m_in.description, "$.output: no node \"" + m_description.output + "\"");
+        m_output = static_cast<uint32_t>(m_components[static_cast<size_t>(c)].entry);
+        if (m_nodes[m_output].kind == Kind::PassThrough && m_nodes[m_output].children.empty())
+            wireComponent(m_components[static_cast<size_t>(c)].parent, m_output);
+    }
+    else if (m_components[0].entry >= 0)
+        m_output = static_cast<uint32_t>(m_components[0].entry);
+    else
+        return fail(m_in.description, "$.output: the network has no empty-named top machine; name its output");
+    if (!playable(m_output))
+        return fail(m_in.description, "$.output: \"" + m_nodes[m_output].path + "\" plays nothing");
+    m_nodes[m_output].parent = 0;
+
+    for (const TransitionRule& rule : m_description.transitions)
+        if (!rule.uses)
+            return fail(m_in.description, rule.path + ".match: the pattern \"" + rule.match + "\" matches no transition");
+
+    // Everything not wired hangs under the node of its nearest component.
+    for (size_t i = 1; i < m_nodes.size(); ++i)
+    {
+        Node& n = m_nodes[i];
+        if (n.kind == Kind::Parameter)
+            continue;
+        if (n.kind == Kind::PassThrough && n.playable)
+            m_coverage.push_back("pass-through " + std::to_string(i) + " " + n.path + " (plays its first child)");
+        else if (n.kind == Kind::PassThrough)
+            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path +
+                                 (n.note.empty() ? std::string() : " (" + n.note + ")"));
+        else if (!n.note.empty())
+            m_coverage.push_back("dormant " + std::to_string(i) + " " + n.path + " (" + n.note + ")");
+        if (n.parent != kNoNode)
+            continue;
+        n.parent = 0;
+        int c = findComponent(n.path);
+        for (c = c >= 0 ? m_components[static_cast<size_t>(c)].parent : -1; c > 0;
+             c = m_components[static_cast<size_t>(c)].parent)
+            if (m_components[static_cast<size_t>(c)].entry > 0)
+            {
+                n.parent = static_cast<uint32_t>(m_components[static_cast<size_t>(c)].entry);
+                break;
+            }
+        if (c == 0 && m_components[0].entry > 0 && static_cast<size_t>(m_components[0].entry) != i)
+            n.parent = static_cast<uint32_t>(m_components[0].entry);
+    }
+
+    // An entry game code reads is either compiled to play or said to wait.
+    std::vector<uint32_t> dormantUses(m_description.dormant.size(), 0);
+    for (size_t i = 1; i < m_nodes.size(); ++i)
+    {
+        if (!m_entries[i].read || m_nodes[i].kind != Kind::PassThrough || m_nodes[i].playable)
+            continue;
+        bool listed = false;
+        for (size_t d = 0; d < m_description.dormant.size() && !listed; ++d)
+            if (globMatch(m_description.dormant[d].first, m_nodes[i].path))
+            {
+                ++dormantUses[d];
+                listed = true;
+            }
+        if (!listed)
+            return fail(m_in.nodes, "line " + std::to_string(m_entries[i].line) + ": entry " + std::to_string(i) +
+                                        " \"" + m_nodes[i].path +
+                                        "\" is read by the game but compiled as a pass-through; give it a template, wire it or "
+                                        "list it under $.dormant");
+    }
+    for (size_t d = 0; d < m_description.dormant.size(); ++d)
+        if (!dormantUses[d])
+            return fail(m_in.description, m_description.dormant[d].second + ": the pattern \"" +
+                                              m_description.dormant[d].first + "\" matches no read pass-through");
+
+    out.assetsJson = write();
+    out.coverage.clear();
+    for (const std::string& line : m_coverage)
+        out.coverage += line + "\n";
+    out.expectations = m_description.expectations;
+    return true;
+}
+
+} // namespace
+
+bool compileNetwork(const CompileInputs& inputs, CompileOutput& outOutput, std::string& outError)
+{
+    CompileOutput result;
+    Compiler compiler(inputs, outError);
+    if (!compiler.run(result))
+        return false;
+    outOutput = std::move(result);
+    return true;
+}
+
+} // namespace AnimNetworkCompiler

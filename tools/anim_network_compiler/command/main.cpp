@@ -1,0 +1,114 @@
+// anim_network_compiler --description TYPE.json --nodes NODES.txt --requests REQUESTS.txt
+//                       --assets CHARACTER.assets.json --out OUTPUT.json [--coverage COVERAGE.txt]
+//   Compiles a network type's description over its character's generated
+//   assets into the asset writer's description (kinetra_asset_writer turns
+//   it into the bundle), and lists what was compiled as a pass-through or
+//   left dormant. Nothing is written when an input is refused; the message
+//   names the file, the JSON path or line, and the reason.
+
+#include "NetworkCompiler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out)
+{
+    std::ifstream input(path, std::ios::binary);
+    if (!input)
+        return false;
+    std::stringstream text;
+    text << input.rdbuf();
+    out = text.str();
+    return !input.bad();
+}
+
+// Into a temporary beside the target, renamed over it only when whole.
+bool writeFileWhole(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::path temp = path;
+    temp += ".partial";
+    {
+        std::ofstream output(temp, std::ios::binary | std::ios::trunc);
+        output.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!output.flush())
+        {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, path, error);
+    if (error)
+        std::filesystem::remove(temp, error);
+    return !error;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: anim_network_compiler --description TYPE.json --nodes NODES.txt --requests "
+                         "REQUESTS.txt --assets CHARACTER.assets.json --out OUTPUT.json [--coverage COVERAGE.txt]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::map<std::string, std::string> options;
+    for (int i = 1; i < argc; i += 2)
+    {
+        if (i + 1 >= argc || std::strncmp(argv[i], "--", 2) != 0)
+            return usage();
+        options[argv[i] + 2] = argv[i + 1];
+    }
+    for (const char* required : {"description", "nodes", "requests", "assets", "out"})
+        if (!options.count(required))
+            return usage();
+    for (const auto& [key, value] : options)
+        if (key != "description" && key != "nodes" && key != "requests" && key != "assets" && key != "out" &&
+            key != "coverage")
+            return usage();
+
+    AnimNetworkCompiler::CompileInputs inputs;
+    const std::pair<const char*, AnimNetworkCompiler::SourceText*> sources[] = {
+        {"description", &inputs.description},
+        {"nodes", &inputs.nodes},
+        {"requests", &inputs.requests},
+        {"assets", &inputs.assets}};
+    for (const auto& [key, source] : sources)
+    {
+        source->file = options[key];
+        if (!readFile(source->file, source->text))
+        {
+            std::fprintf(stderr, "error: %s: cannot be read\n", source->file.c_str());
+            return 1;
+        }
+    }
+    AnimNetworkCompiler::CompileOutput output;
+    std::string error;
+    if (!AnimNetworkCompiler::compileNetwork(inputs, output, error))
+    {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.count("coverage") && !writeFileWhole(options["coverage"], output.coverage))
+    {
+        std::fprintf(stderr, "error: %s: cannot be written\n", options["coverage"].c_str());
+        return 1;
+    }
+    if (!writeFileWhole(options["out"], output.assetsJson))
+    {
+        std::fprintf(stderr, "error: %s: cannot be written\n", options["out"].c_str());
+        return 1;
+    }
+    return 0;
+}

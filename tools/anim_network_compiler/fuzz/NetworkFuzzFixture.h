@@ -1,0 +1,54 @@
+#pragma once
+
+// The fixed network the description fuzzer compiles against: a one-bone
+// character with two clips and a small network of machines, states, a blend
+// and transitions; and one description using every key.
+
+namespace networkfuzz {
+
+inline constexpr const char* kAssets = R"({"assets": [
+ {"id": 200, "rig": {"parents": [-1], "trajectoryBone": 0, "rootBone": 0, "boneNames": ["Object"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}]}},
+ {"id": 202, "rigToAnimMap": {"rigChannels": 1, "table": [0]}},
+ {"id": 205, "networkDef": {"animSets": 1, "queuingTables": [{}], "outputCPTables": [[]],
+   "semanticLookupTables": [{"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}}],
+   "nodes": [{"type": 9, "queuingTable": 0, "attribs": [{"objectRef": {"type": 21, "id": 200}}]}],
+   "nodeNames": [{"id": 0, "name": "Object"}]}},
+ {"id": 217, "stringTableSet": [[{"id": 1, "name": "rest.qsa"}, {"id": 2, "name": "spin.qsa"}],
+                               [{"id": 1, "name": "qsa"}, {"id": 2, "name": "qsa"}]]}],
+ "clips": [
+ {"file": "rest.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 31, "channels": [{}]},
+ {"file": "spin.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 16, "channels": [{}]}]})";
+
+inline constexpr const char* kNodes = R"(0 - net
+1 - ControlParameters|Speed
+2 - ControlParameters|Count
+3 -
+4 - Idle|_00001_Idle
+5 - Walk|_00003_Walk
+6 - Walk|_00002_Amble
+7 - Walk|BlendN1
+8 - Idle_Walk
+9 - Walk_Idle
+10 - Sub
+11 - Sub|A|_00004_A
+12 - Sub|B|_00005_B
+13 - Sub|A_B
+14 - ActiveState1_Sub
+15 - Mix
+)";
+
+inline constexpr const char* kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";
+
+inline constexpr const char* kSeed = R"({"rig": "Object", "networkID": 900, "transitionDuration": 0.3,
+ "machines": {"": {"initial": "Idle"}, "Sub": {"initial": "B"}},
+ "clipNodes": ["Sub|*|_*"],
+ "parameters": {"int": ["ControlParameters|Count"], "float": ["ControlParameters|Speed"]},
+ "clips": [{"match": "*_Idle", "clip": "rest"}, {"match": "*", "clip": "spin.qsa"}],
+ "aliases": {"Walk": ["Stroll"]},
+ "transitions": [{"match": "Walk_Idle", "request": "Halt", "cleared": true, "duration": 0.5},
+                 {"match": "Sub|A_B", "compare": {"parameter": "ControlParameters|Speed", "less": 1}}],
+ "expectations": [{"name": "Walk", "steps": [{"request": "Walk", "set": {"ControlParameters|Speed": 1},
+                                             "active": "Walk|BlendN1", "frames": 20}]}]})";
+
+} // namespace networkfuzz

@@ -1,0 +1,316 @@
+// The network compiler on small fixtures: the structure it reads from the
+// paths, the wiring, the conditions, and what it refuses (with the file, the
+// JSON path and the reason, and nothing written).
+
+#include "NetworkCompiler.h"
+
+#include "AssetWriter.h"
+#include "TavKinetra.h"
+
+#include <yajl/yajl_tree.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using AnimNetworkCompiler::CompileInputs;
+using AnimNetworkCompiler::CompileOutput;
+using AnimNetworkCompiler::compileNetwork;
+
+// A one-bone character with two clips, as kinetra_character writes it.
+const char* const kAssets = R"({"assets": [
+ {"id": 200, "rig": {"parents": [-1], "trajectoryBone": 0, "rootBone": 0, "boneNames": ["Object"],
+   "bindPose": [{"position": [0, 0, 0], "attitude": [0, 0, 0, 1]}]}},
+ {"id": 201, "rigToAnimMap": {"rigChannels": 1, "entries": [[0, 0]]}},
+ {"id": 202, "rigToAnimMap": {"rigChannels": 1, "table": [0]}},
+ {"id": 205, "networkDef": {"animSets": 1, "queuingTables": [{}], "outputCPTables": [[]],
+   "semanticLookupTables": [{"nodeType": 9, "animSetStride": 1, "entries": {"RIG": 0}}],
+   "nodes": [{"type": 9, "queuingTable": 0, "attribs": [{"objectRef": {"type": 21, "id": 200}}]}],
+   "nodeNames": [{"id": 0, "name": "Object"}]}},
+ {"id": 216, "eventTrack": {"kind": "duration", "name": "rest.Hold", "userData": 0, "runtimeID": 2,
+   "events": [{"start": 0, "length": 0.5}]}},
+ {"id": 217, "stringTableSet": [[{"id": 1, "name": "rest.qsa"}, {"id": 2, "name": "spin.qsa"}],
+                               [{"id": 1, "name": "qsa"}, {"id": 2, "name": "qsa"}]]}],
+ "clips": [
+ {"file": "rest.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 31,
+  "channels": [{"defaultPosition": [0, 0, 0], "defaultAttitude": [0, 0, 0, 1]}]},
+ {"file": "spin.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 16,
+  "channels": [{"defaultPosition": [0, 0, 0], "defaultAttitude": [0, 0, 0, 1]}]}]})";
+
+// The network drawn by its paths:
+//   ""                     the top machine (entry 3)
+//   Idle                   a state: its one clip
+//   Walk                   a state: BlendN1 over its clips in name order
+//   Sub                    a machine with states A, B and the transition A_B
+//   Idle_Walk, Walk_Idle   transitions; Jump_Idle joins no states (dormant)
+//   ActiveState1_Sub       from any state
+const char* const kNodes = R"(0 - net
+1 - ControlParameters|Speed
+2 - ControlParameters|Count
+3 -
+4 - Idle|_00001_Idle
+5 - Walk|_00003_Walk
+6 - Walk|_00002_Amble
+7 - Walk|BlendN1
+8 - Idle_Walk
+9 - Walk_Idle
+10 - Jump_Idle
+11 - Sub
+12 - Sub|A|_00004_A
+13 - Sub|B|_00005_B
+14 - Sub|A_B
+15 - ActiveState1_Sub
+16 - Walk|OperatorRandomFloat1
+)";
+const char* const kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";
+
+const char* const kDescription = R"({"rig": "Object",
+ "machines": {"": {"initial": "Idle"}},
+ "parameters": {"int": ["ControlParameters|Count"]},
+ "clips": [{"match": "*_Idle", "clip": "rest"}, {"match": "*", "clip": "spin.qsa"}],
+ "transitions": [{"match": "Walk_Idle", "request": "Halt", "duration": 0.5},
+                 {"match": "Sub|A_B", "compare": {"parameter": "ControlParameters|Speed", "greater": 1}}]})";
+
+CompileInputs inputs(const std::string& description = kDescription, const std::string& nodes = kNodes)
+{
+    CompileInputs in;
+    in.description = {"Test.json", description};
+    in.nodes = {"test_nodes.txt", nodes};
+    in.requests = {"test_requests.txt", kRequests};
+    in.assets = {"object.assets.json", kAssets};
+    return in;
+}
+
+struct TreeDeleter
+{
+    void operator()(yajl_val v) const { yajl_tree_free(v); }
+};
+using Tree = std::unique_ptr<yajl_val_s, TreeDeleter>;
+
+yajl_val at(yajl_val v, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+    {
+        if (!v)
+            return nullptr;
+        if (YAJL_IS_ARRAY(v))
+        {
+            const size_t i = std::stoul(key);
+            v = i < v->u.array.len ? v->u.array.values[i] : nullptr;
+            continue;
+        }
+        const char* path[] = {key, nullptr};
+        v = yajl_tree_get(v, path, yajl_t_any);
+    }
+    return v;
+}
+
+long long integer(yajl_val v)
+{
+    return v && YAJL_IS_INTEGER(v) ? YAJL_GET_INTEGER(v) : -1;
+}
+
+std::vector<long long> integers(yajl_val v)
+{
+    std::vector<long long> out;
+    for (size_t i = 0; v && YAJL_IS_ARRAY(v) && i < v->u.array.len; ++i)
+        out.push_back(integer(v->u.array.values[i]));
+    return out;
+}
+
+class Compiled : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(compileNetwork(inputs(), m_out, error)) << error;
+        char message[256];
+        m_tree.reset(yajl_tree_parse(m_out.assetsJson.c_str(), message, sizeof message));
+        ASSERT_TRUE(m_tree) << message;
+        m_net = at(m_tree.get(), {"assets", "3", "networkDef"});
+        ASSERT_NE(m_net, nullptr);
+    }
+    yajl_val node(int i) { return at(m_net, {"nodes", std::to_string(i).c_str()}); }
+    long long type(int i) { return integer(at(node(i), {"type"})); }
+
+    CompileOutput m_out;
+    Tree m_tree;
+    yajl_val m_net = nullptr;
+};
+
+TEST_F(Compiled, NodeIIsEntryIAndMessageIIsRequestI)
+{
+    yajl_val names = at(m_net, {"nodeNames"});
+    ASSERT_EQ(names->u.array.len, 17u);
+    EXPECT_STREQ(YAJL_GET_STRING(at(names, {"3", "name"})), "");
+    EXPECT_EQ(integer(at(names, {"12", "id"})), 12);
+    EXPECT_STREQ(YAJL_GET_STRING(at(names, {"12", "name"})), "Sub|A|_00004_A");
+    EXPECT_EQ(at(m_net, {"nodes"})->u.array.len, 17u);
+    EXPECT_STREQ(YAJL_GET_STRING(at(m_net, {"messageNames", "1", "name"})), "Halt");
+    // Every request reaches the network, even one no machine waits for.
+    EXPECT_EQ(at(m_net, {"distributors"})->u.array.len, 3u);
+}
+
+TEST_F(Compiled, KindsComeFromThePathsAndTheNames)
+{
+    struct Row
+    {
+        int node;
+        long long type;
+    };
+    const Row rows[] = {{0, 9},   {1, 20}, {2, 22},  {3, 10},  {4, 104}, {5, 104}, {7, 1}, {8, 402},
+                        {9, 402}, {10, 1}, {11, 10}, {12, 104}, {14, 402}, {15, 402}, {16, 1}};
+    for (const Row& row : rows)
+        EXPECT_EQ(type(row.node), row.type) << "node " << row.node;
+}
+
+TEST_F(Compiled, AStatesBlendPlaysItsClipsInNameOrder)
+{
+    EXPECT_EQ(integers(at(node(7), {"children"})), (std::vector<long long>{6, 5}));
+    EXPECT_EQ(integer(at(node(6), {"parent"})), 7);
+    // The operator is no child of the blend.
+    EXPECT_EQ(integer(at(node(16), {"parent"})), 3);
+    // Clips by rule: a name or a file.
+    EXPECT_EQ(integer(at(node(4), {"attribs", "1", "sourceAnim", "animation"})), 1);
+    EXPECT_EQ(integer(at(node(5), {"attribs", "1", "sourceAnim", "animation"})), 2);
+    EXPECT_EQ(integer(at(node(4), {"attribs", "1", "sourceAnim", "rigToAnimMap"})), 202);
+    EXPECT_EQ(integers(at(node(4), {"attribs", "2", "sourceEventTracks", "duration"})), (std::vector<long long>{216}));
+}
+
+TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
+{
+    yajl_val sm = at(node(3), {"attribs", "0", "stateMachine"});
+    // States: Idle (4), Walk (7), Sub (11), then the transitions joining them.
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{4, 7, 11, 8, 9, 15}));
+    EXPECT_EQ(integer(at(sm, {"defaultState"})), 0);
+    EXPECT_EQ(integers(at(node(8), {"children"})), (std::vector<long long>{4, 7}));
+    EXPECT_EQ(integers(at(node(9), {"children"})), (std::vector<long long>{7, 4}));
+    // Idle_Walk waits for the request named like its destination; Walk_Idle
+    // for the description's, with its duration.
+    EXPECT_EQ(integer(at(sm, {"states", "0", "exits", "0", "to"})), 3);
+    const long long c0 = integer(at(sm, {"states", "0", "exits", "0", "conditions", "0"}));
+    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(c0).c_str(), "message", "id"})), 0);
+    const long long c1 = integer(at(sm, {"states", "1", "exits", "0", "conditions", "0"}));
+    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(c1).c_str(), "message", "id"})), 1);
+    EXPECT_EQ(YAJL_GET_DOUBLE(at(node(9), {"attribs", "0", "transit", "duration"})), 0.5);
+    // From any state, on the request "Sub": a transition that restarts Sub.
+    EXPECT_EQ(integer(at(sm, {"anyState", "exits", "0", "to"})), 5);
+    EXPECT_EQ(integers(at(node(15), {"children"})), (std::vector<long long>{11, 11}));
+    // Inside Sub, a parameter compare.
+    yajl_val sub = at(node(11), {"attribs", "0", "stateMachine"});
+    EXPECT_EQ(integer(at(sub, {"conditions", "0", "floatGreater", "node"})), 1);
+}
+
+TEST_F(Compiled, TheCoverageListsPassThroughsAndDormantTransitions)
+{
+    EXPECT_NE(m_out.coverage.find("dormant 10 Jump_Idle (a transition between states the machine does not have)"),
+              std::string::npos)
+        << m_out.coverage;
+    EXPECT_NE(m_out.coverage.find("dormant 16 Walk|OperatorRandomFloat1"), std::string::npos);
+    EXPECT_NE(m_out.coverage.find("pass-through 7 Walk|BlendN1 (plays its first child)"), std::string::npos);
+    EXPECT_EQ(m_out.coverage.find(" 8 "), std::string::npos);
+    EXPECT_EQ(m_out.coverage.find(" 15 "), std::string::npos);
+}
+
+TEST_F(Compiled, TheBundleWritesAndTheSameInputsGiveTheSameBytes)
+{
+    // The writer resolves the physics and behaviour functions as the game
+    // registers them.
+    TavKinetra::Initialise(nullptr);
+    KinetraTools::Bytes first, second;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::writeBundleFromJson(m_out.assetsJson, first, error)) << error;
+    CompileOutput again;
+    ASSERT_TRUE(compileNetwork(inputs(), again, error)) << error;
+    EXPECT_EQ(again.assetsJson, m_out.assetsJson);
+    ASSERT_TRUE(KinetraTools::writeBundleFromJson(again.assetsJson, second, error)) << error;
+    EXPECT_EQ(first, second);
+    TavKinetra::Shutdown();
+}
+
+// Each fault: the description (or list) changed, and the message expected.
+TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::string description;
+        std::string nodes;
+        const char* message;
+    };
+    auto edit = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t where = text.find(from);
+        EXPECT_NE(where, std::string::npos) << from;
+        if (where != std::string::npos)
+            text.replace(where, from.size(), to);
+        return text;
+    };
+    const std::string d = kDescription;
+    const Case cases[] = {
+        {"unknown key", edit(d, "\"rig\"", "\"colour\": 1, \"rig\""), kNodes, "Test.json: $: unknown key \"colour\""},
+        {"rule matching nothing", edit(d, "\"*_Idle\"", "\"*_Run\""), kNodes,
+         "Test.json: $.clips[0].match: the pattern \"*_Run\" matches no clip node"},
+        {"clip the library lacks", edit(d, "\"spin.qsa\"", "\"dance\""), kNodes,
+         "Test.json: $.clips[1].clip: the motion library has no clip (or clip file) \"dance\""},
+        {"transition rule matching nothing", edit(d, "\"Walk_Idle\"", "\"Walk_Jump\""), kNodes,
+         "Test.json: $.transitions[0].match: the pattern \"Walk_Jump\" matches no transition"},
+        {"unknown request", edit(d, "\"Halt\"", "\"Brake\""), kNodes,
+         "Test.json: $.transitions[0].request: no request \"Brake\""},
+        {"initial state that is none", edit(d, "\"initial\": \"Idle\"", "\"initial\": \"Run\""), kNodes,
+         ".initial: \"Run\" is not a playable state"},
+        {"another rig", edit(d, "\"Object\"", "\"Biped\""), kNodes, "Test.json: $.rig: the description is for"},
+        {"parameter pattern matching nothing", edit(d, "ControlParameters|Count", "ControlParameters|Size"), kNodes,
+         "Test.json: $.parameters.int[0]: the pattern \"ControlParameters|Size\" matches no control parameter"},
+        {"read entry left dormant", d, edit(kNodes, "10 - Jump_Idle", "10 r Jump_Idle"),
+         "entry 10 \"Jump_Idle\" is read by the game but compiled as a pass-through"},
+        {"dormant pattern matching nothing", edit(d, "\"rig\"", "\"dormant\": [\"Jump*\"], \"rig\""), kNodes,
+         "Test.json: $.dormant[0]: the pattern \"Jump*\" matches no read pass-through"},
+        {"list out of order", d, edit(kNodes, "5 - Walk|_00003_Walk", "6 - Walk|_00003_Walk"), "test_nodes.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CompileOutput out;
+        out.assetsJson = "untouched";
+        std::string error;
+        EXPECT_FALSE(compileNetwork(inputs(c.description, c.nodes), out, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(c.nodes == kNodes ? "Test.json: $" : "test_nodes.txt", 0), 0u) << error;
+        EXPECT_EQ(out.assetsJson, "untouched");
+    }
+}
+
+// The command writes nothing when it refuses.
+TEST(NetworkCompilerCommand, ARefusalWritesNothing)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("anim_network_compiler_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    const std::string command = std::string(ANIM_NETWORK_COMPILER_COMMAND) + " --description " +
+                                write("Test.json", "{\"rig\": \"Object\", \"clips\": [], \"extra\": 1}") +
+                                " --nodes " + write("n.txt", kNodes) + " --requests " + write("r.txt", kRequests) +
+                                " --assets " + write("a.json", kAssets) + " --out " + (dir / "out.json").string() +
+                                " 2>/dev/null";
+    std::filesystem::remove(dir / "out.json");
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.json.partial"));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The fourteen network bundles the build writes from content/networks: each
+// loads through the runtime as the game loads it, every name of the game's
+// tables resolves to the node or request of its own index, and each
+// description's expectations hold on the network itself (the player's with
+// its physics rig and behaviour character standing on the ground).
+
+#include "AnimNetworkBinding.h"
+#include "AnimNetworkIdsBallGun.h"
+#include "AnimNetworkIdsBelt.h"
+#include "AnimNetworkIdsBumbloTumboNIS.h"
+#include "AnimNetworkIdsCherryTree.h"
+#include "AnimNetworkIdsChest001.h"
+#include "AnimNetworkIdsChest002.h"
+#include "AnimNetworkIdsChest003.h"
+#include "AnimNetworkIdsChest004.h"
+#include "AnimNetworkIdsChicken.h"
+#include "AnimNetworkIdsMain.h"
+#include "AnimNetworkIdsMentor.h"
+#include "AnimNetworkIdsSandbag.h"
+#include "AnimNetworkIdsSquirrel.h"
+#include "AnimNetworkIdsTrampoline.h"
+#include "BipedWorld.h"
+#include "NetworkCompiler.h"
+
+#include "AnimNetworkCache.h"
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
+#include "AnimNetworkTypeManager.h"
+#include "PhysXUtils.h"
+#include "TavFile.h"
+#include "TavKinetra.h"
+
+#include "KR/Network.h"
+#include "KR/NetworkDef.h"
+
+#include <yajl/yajl_tree.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AnimNetworkIds::AnimBindResult;
+
+struct TypeRow
+{
+    const char* type;  // folder and bundle name
+    const char* lists; // the name lists' name in content/networks
+    const char* character;
+    AnimBindResult (*bind)(const KR::NetworkDef&);
+    std::span<const uint16_t> nodeIDs;
+    std::span<const int32_t> requestIDs;
+};
+
+// In the game's type order.
+const TypeRow kTypes[] = {
+    {"BumbloTumbo", "main", "biped", AnimNetworkIds::BindMain, AnimNetworkIds::MainNodeIDs,
+     AnimNetworkIds::MainRequestIDs},
+    {"Sandbag", "sandbag", "object", AnimNetworkIds::BindSandbag, AnimNetworkIds::Sandbag::nodeID,
+     AnimNetworkIds::Sandbag::requestID},
+    {"CherryTree", "cherrytree", "object", AnimNetworkIds::BindCherryTree, AnimNetworkIds::CherryTreeNodeIDs,
+     AnimNetworkIds::CherryTreeRequestIDs},
+    {"Trampoline", "trampoline", "object", AnimNetworkIds::BindTrampoline, AnimNetworkIds::Trampoline::nodeID,
+     AnimNetworkIds::Trampoline::requestID},
+    {"Chicken", "chicken", "chicken", AnimNetworkIds::BindChicken, AnimNetworkIds::ChickenNodeIDs,
+     AnimNetworkIds::ChickenRequestIDs},
+    {"Squirrel", "squirrel", "squirrel", AnimNetworkIds::BindSquirrel, AnimNetworkIds::Squirrel::nodeID,
+     AnimNetworkIds::Squirrel::requestID},
+    {"BumbloTumboNIS", "bumblotumbonis", "biped", AnimNetworkIds::BindBumbloTumboNIS,
+     AnimNetworkIds::BumbloTumboNIS::nodeID, AnimNetworkIds::BumbloTumboNIS::requestID},
+    {"Mentor", "mentor", "biped", AnimNetworkIds::BindMentor, AnimNetworkIds::Mentor::nodeID,
+     AnimNetworkIds::Mentor::requestID},
+    {"BallGun", "ballgun", "object", AnimNetworkIds::BindBallGun, AnimNetworkIds::BallGunNodeIDs,
+     AnimNetworkIds::BallGunRequestIDs},
+    {"Belt", "belt", "object", AnimNetworkIds::BindBelt, AnimNetworkIds::BeltNodeIDs,
+     AnimNetworkIds::BeltRequestIDs},
+    {"Chest_001", "chest", "object", AnimNetworkIds::BindChest001, AnimNetworkIds::Chest001NodeIDs,
+     AnimNetworkIds::Chest001RequestIDs},
+    {"Chest_002", "chest", "object", AnimNetworkIds::BindChest002, AnimNetworkIds::Chest002NodeIDs,
+     AnimNetworkIds::Chest002RequestIDs},
+    {"Chest_003", "chest", "object", AnimNetworkIds::BindChest003, AnimNetworkIds::Chest003NodeIDs,
+     AnimNetworkIds::Chest003RequestIDs},
+    {"Chest_004", "chest", "object", AnimNetworkIds::BindChest004, AnimNetworkIds::Chest004NodeIDs,
+     AnimNetworkIds::Chest004RequestIDs},
+};
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A cache that only reads the definition (no flags, no samples).
+class ReadingCache final : public AnimNetworkCache
+{
+public:
+    explicit ReadingCache(uint32_t nodes) : m_nodes(nodes) {}
+    uint32_t GetNumNodeFlagSets() const override { return m_nodes; }
+    uint32_t GetNumJointSamples() const override { return 0; }
+    uint32_t GetNumFlags() const override { return 0; }
+
+protected:
+    void OnInitialise() override {}
+    void OnRelease() override {}
+
+private:
+    uint32_t m_nodes;
+};
+
+class AllTypes final : public AnimNetworkTypeManager
+{
+public:
+    AllTypes()
+    {
+        for (const TypeRow& row : kTypes)
+        {
+            m_folders.push_back(std::string("Media/RuntimeNetwork/") + row.type + "/");
+            m_files.push_back(std::string(row.type) + ".qmb");
+        }
+    }
+    int32_t GetNumTypes() const override { return static_cast<int32_t>(m_folders.size()); }
+    const char* GetFolder(int32_t type) const override { return m_folders[static_cast<size_t>(type)].c_str(); }
+    const char* GetBundleFileName(int32_t type) const override { return m_files[static_cast<size_t>(type)].c_str(); }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
+    {
+        return new ReadingCache(static_cast<uint32_t>(kTypes[static_cast<size_t>(type)].nodeIDs.size()));
+    }
+
+private:
+    std::vector<std::string> m_folders;
+    std::vector<std::string> m_files;
+};
+
+// ---------------------------------------------------------------------------
+// Expectations, read from the type's description.
+
+struct Step
+{
+    std::string request;
+    std::vector<std::pair<std::string, float>> parameters;
+    std::string active;
+    uint32_t frames = 0;
+};
+
+struct Expectation
+{
+    std::string name;
+    std::vector<Step> steps;
+};
+
+struct ExpectationTreeDeleter
+{
+    void operator()(yajl_val v) const { yajl_tree_free(v); }
+};
+
+std::vector<Expectation> readExpectations(const std::string& type)
+{
+    const std::string text = readText(std::string(ANIM_NETWORK_CONTENT_DIR) + "/" + type + ".json");
+    char message[256] = {};
+    std::unique_ptr<yajl_val_s, ExpectationTreeDeleter> tree(yajl_tree_parse(text.c_str(), message, sizeof message));
+    std::vector<Expectation> out;
+    const char* path[] = {"expectations", nullptr};
+    yajl_val list = tree ? yajl_tree_get(tree.get(), path, yajl_t_array) : nullptr;
+    for (size_t i = 0; list && i < list->u.array.len; ++i)
+    {
+        yajl_val e = list->u.array.values[i];
+        Expectation expectation;
+        const char* name[] = {"name", nullptr};
+        expectation.name = YAJL_GET_STRING(yajl_tree_get(e, name, yajl_t_string));
+        const char* stepsPath[] = {"steps", nullptr};
+        yajl_val steps = yajl_tree_get(e, stepsPath, yajl_t_array);
+        for (size_t k = 0; steps && k < steps->u.array.len; ++k)
+        {
+            yajl_val s = steps->u.array.values[k];
+            Step step;
+            const char* request[] = {"request", nullptr};
+            const char* active[] = {"active", nullptr};
+            const char* frames[] = {"frames", nullptr};
+            const char* set[] = {"set", nullptr};
+            if (yajl_val r = yajl_tree_get(s, request, yajl_t_string))
+                step.request = YAJL_GET_STRING(r);
+            step.active = YAJL_GET_STRING(yajl_tree_get(s, active, yajl_t_string));
+            step.frames = static_cast<uint32_t>(YAJL_GET_INTEGER(yajl_tree_get(s, frames, yajl_t_number)));
+            if (yajl_val p = yajl_tree_get(s, set, yajl_t_object))
+                for (size_t m = 0; m < p->u.object.len; ++m)
+                    step.parameters.emplace_back(p->u.object.keys[m],
+                                                 static_cast<float>(YAJL_GET_DOUBLE(p->u.object.values[m])));
+            expectation.steps.push_back(step);
+        }
+        out.push_back(expectation);
+    }
+    return out;
+}
+
+// Runs one expectation: each step's request is broadcast every frame (as a
+// held request) until the step's node is active, for at most its frames.
+// Answers the failing step's description, or "" when all held.
+template <typename Frame>
+std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& instance, Frame frame)
+{
+    const KR::NetworkDef* def = instance.GetDefinition()->GetNetworkDef();
+    for (size_t k = 0; k < expectation.steps.size(); ++k)
+    {
+        const Step& step = expectation.steps[k];
+        const std::string where = expectation.name + " step " + std::to_string(k) + ": ";
+        const uint16_t node = def->getNodeIDFromNodeName(step.active.c_str());
+        if (node == KR::kInvalidNodeID)
+            return where + "no node \"" + step.active + "\"";
+        uint32_t message = KR::NetworkDef::kMessageIDNotFound;
+        if (!step.request.empty())
+        {
+            message = def->getMessageIDFromMessageName(step.request.c_str());
+            if (message == KR::NetworkDef::kMessageIDNotFound)
+                return where + "no request \"" + step.request + "\"";
+        }
+        bool reached = false;
+        for (uint32_t f = 0; f < step.frames && !reached; ++f)
+        {
+            for (const auto& [name, value] : step.parameters)
+                instance.SetControlParameterFloat(def->getNodeIDFromNodeName(name.c_str()), value);
+            if (message != KR::NetworkDef::kMessageIDNotFound)
+                instance.BroadcastRequest(message, true);
+            frame();
+            reached = instance.IsNodeActive(node) == 1;
+        }
+        if (!reached)
+            return where + "\"" + step.active + "\" not active within " + std::to_string(step.frames) + " frames";
+    }
+    return "";
+}
+
+class ShippedNetworksTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+        TavKinetra::Initialise(nullptr);
+        TavKinetra::CreatePhysicsScene();
+    }
+    void TearDown() override
+    {
+        TavKinetra::UnloadNetworkDefinitions();
+        TavKinetra::Shutdown();
+        TavFile::ShutdownFileSystem();
+    }
+    AllTypes m_types;
+};
+
+TEST_F(ShippedNetworksTest, EveryTypeLoadsAndEveryNameResolvesToItsOwnIndex)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    for (size_t t = 0; t < std::size(kTypes); ++t)
+    {
+        const TypeRow& row = kTypes[t];
+        SCOPED_TRACE(row.type);
+        AnimNetworkDef* definition = TavKinetra::GetNetworkDefinition(static_cast<int32_t>(t));
+        ASSERT_NE(definition, nullptr);
+        const KR::NetworkDef& def = *definition->GetNetworkDef();
+        const AnimBindResult result = row.bind(def);
+        EXPECT_EQ(result.missingNodes, 0u);
+        EXPECT_EQ(result.missingRequests, 0u);
+        EXPECT_TRUE(result.HasEveryReadEntry());
+        EXPECT_EQ(def.getNumNodeDefs(), row.nodeIDs.size());
+        EXPECT_EQ(result.definitionNodeCount, row.nodeIDs.size());
+        for (size_t i = 0; i < row.nodeIDs.size(); ++i)
+            EXPECT_EQ(row.nodeIDs[i], i) << "node " << i;
+        for (size_t i = 0; i < row.requestIDs.size(); ++i)
+            EXPECT_EQ(row.requestIDs[i], static_cast<int32_t>(i)) << "request " << i;
+    }
+}
+
+// The walk-to-idle clip the player's cache samples carries its foot-plant
+// duration track (user value 0) with the events the cache's reader counts.
+TEST_F(ShippedNetworksTest, TheWalkToIdleClipCarriesItsFootPlantEvents)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
+    ASSERT_NE(cache, nullptr);
+    const uint32_t node = 1977;
+    ASSERT_STREQ(cache->GetNodeName(node),
+                 "AnimationStates|Walk_To_Idle|Walk_To_Idle_LF_Footplant|_01115_WalkToIdle_Footplant_L0_LF");
+    const float duration = cache->GetNodeClipDuration(node);
+    ASSERT_GT(duration, 0.0f);
+    for (uint32_t event : {0u, 2u})
+    {
+        float start = -1.0f, length = -1.0f;
+        EXPECT_TRUE(cache->GetDurationEvent(0, node, 0, event, start, length)) << event;
+        EXPECT_GE(start, 0.0f);
+        EXPECT_GT(length, 0.0f);
+    }
+    EXPECT_NEAR(cache->GetDurationEventTime(node, 0, 2), 0.6f, 0.02f);
+}
+
+// Every type but the player's runs without a physics rig of its own: a
+// kinematic network, updated frame by frame.
+TEST_F(ShippedNetworksTest, TheKinematicTypesMeetTheirExpectations)
+{
+    ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(m_types), 0);
+    size_t checked = 0;
+    for (size_t t = 1; t < std::size(kTypes); ++t)
+    {
+        SCOPED_TRACE(kTypes[t].type);
+        for (const Expectation& expectation : readExpectations(kTypes[t].type))
+        {
+            AnimNetworkInstance* instance =
+                AnimNetworkInstance::create(TavKinetra::GetNetworkDefinition(static_cast<int32_t>(t)), 0, nullptr);
+            ASSERT_NE(instance, nullptr);
+            auto frame = [&] {
+                KR::Network* net = instance->GetNetwork();
+                net->startUpdate(1.0f / 30.0f, false, true, true, true);
+                while (net->update(nullptr) != KR::Network::UPDATE_STATE_COMPLETE)
+                {
+                }
+                instance->ResetTemporaryAllocator();
+            };
+            frame();
+            EXPECT_EQ(runExpectation(expectation, *instance, frame), "");
+            AnimNetworkInstance::Destroy(instance);
+            ++checked;
+        }
+    }
+    // The animals answer move, poke and curl; the ball gun fires and cranks.
+    EXPECT_GE(checked, 10u);
+}
+
+class PlayerNetworkTest : public testing::Test
+{
+};
+
+// The player's network on the generated biped with its physics rig and
+// behaviour character, standing on the ground.
+TEST_F(PlayerNetworkTest, ThePlayersExpectationsHoldWithPhysics)
+{
+    const std::vector<Expectation> expectations = readExpectations("BumbloTumbo");
+    ASSERT_FALSE(expectations.empty());
+    for (const Expectation& expectation : expectations)
+    {
+        kinetratesting::BipedWorld world;
+        std::string error;
+        ASSERT_TRUE(world.create(error)) << error;
+        AnimNetworkInstance* instance = world.character->GetNetworkInstance();
+        ASSERT_NE(instance, nullptr);
+        world.step();
+        EXPECT_EQ(runExpectation(expectation, *instance, [&] { world.step(); }), "");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The compiler run again on the shipped content gives the same text.
+
+TEST(ShippedNetworkCompile, TheSameContentGivesTheSameText)
+{
+    for (const TypeRow& row : {kTypes[0], kTypes[4], kTypes[8]})
+    {
+        SCOPED_TRACE(row.type);
+        const std::string content = ANIM_NETWORK_CONTENT_DIR;
+        AnimNetworkCompiler::CompileInputs inputs;
+        inputs.description = {content + "/" + row.type + ".json", readText(content + "/" + row.type + ".json")};
+        inputs.nodes = {row.lists, readText(content + "/" + row.lists + "_nodes.txt")};
+        inputs.requests = {row.lists, readText(content + "/" + row.lists + "_requests.txt")};
+        const std::string assets = std::string(CHARACTER_ASSETS_DIR) + "/" + row.character + ".assets.json";
+        inputs.assets = {assets, readText(assets)};
+        AnimNetworkCompiler::CompileOutput first, second;
+        std::string error;
+        ASSERT_TRUE(AnimNetworkCompiler::compileNetwork(inputs, first, error)) << error;
+        ASSERT_TRUE(AnimNetworkCompiler::compileNetwork(inputs, second, error)) << error;
+        EXPECT_EQ(first.assetsJson, second.assetsJson);
+        EXPECT_EQ(first.assetsJson,
+                  readText(std::string(COMPILED_NETWORKS_DIR) + "/" + row.type + ".assets.json"));
+    }
+}
+
+} // namespace
