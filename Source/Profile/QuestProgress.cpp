@@ -4,7 +4,6 @@
 #include "ProfileManager.h"
 #include "UserProfile.h"
 
-#include "QuestManager.h"
 #include "SubScreenQuests.h"
 #include "TutorialManager.h"
 
@@ -12,6 +11,14 @@
 #include "TavDictionaryUtils.h"
 
 namespace {
+
+QuestLineHooks g_hooks;
+
+const char* TermName(const QuestTerm* term)
+{
+    const char* name = term && g_hooks.termName ? g_hooks.termName(term) : nullptr;
+    return name ? name : "";
+}
 
 QuestProgress* Record()
 {
@@ -21,44 +28,59 @@ QuestProgress* Record()
 
 } // namespace
 
+void QuestLineHooks::Install(const QuestLineHooks& hooks)
+{
+    g_hooks = hooks;
+}
+
+const QuestLineHooks& QuestLineHooks::Get()
+{
+    return g_hooks;
+}
+
 void QuestProgress::Clear()
 {
     activeQuests.clear();
     completeQuests.clear();
     resolvedQuests.clear();
-    QuestManager::ResetAllQuestComponents();
+    if (g_hooks.resetAllQuestComponents)
+        g_hooks.resetAllQuestComponents();
 }
 
-void QuestProgress::Save(TavDictionaryEntry* root) const
+bool QuestProgress::Save(TavDictionaryEntry* root) const
 {
     TavDictionaryEntry* lists = TavDictionaryUtils::GetOrCreateObject(root, "quest_progress");
-    QuestManager::SaveQuestLists(lists);
+    const bool listsSaved = !g_hooks.saveQuestLists || g_hooks.saveQuestLists(lists);
     TavDictionary* document = root->dictionary;
-    document->AddStringUtf8(root, "active_term", activeTerm ? activeTerm->name.c_str() : "");
-    document->AddFloat(root, "term_elapsed_time", activeTerm ? activeTerm->elapsedTime : 0.0f);
+    document->AddStringUtf8(root, "active_term", TermName(activeTerm));
+    document->AddFloat(root, "term_elapsed_time",
+                       activeTerm && g_hooks.termElapsed ? g_hooks.termElapsed(activeTerm) : 0.0f);
     document->AddBool(root, "seen_story_popup", seenStoryPopup);
     document->AddInt(root, "quest_paused_timestamp", questPausedTimestamp);
+    return listsSaved;
 }
 
 void QuestProgress::Load(const TavDictionaryEntry* root, bool defaults)
 {
     if (const TavDictionaryEntry* lists = TavDictionaryEntry::GetEntry(root, "quest_progress", 1))
-        QuestManager::LoadQuestLists(lists, defaults);
+        if (g_hooks.loadQuestLists)
+            g_hooks.loadQuestLists(lists, defaults);
     TavStringT termName("");
     TavDictionaryUtils::GetString(root, "active_term", &termName);
-    activeTerm = termName.IsEmpty() ? nullptr : QuestManager::FindTerm(termName.CStr());
+    activeTerm = termName.IsEmpty() || !g_hooks.findTerm ? nullptr : g_hooks.findTerm(termName.CStr());
     TavDictionaryUtils::GetBool(root, "seen_story_popup", &seenStoryPopup);
     if (activeTerm) {
         float elapsed = 0.0f;
         TavDictionaryUtils::GetFloat(root, "term_elapsed_time", &elapsed);
-        activeTerm->elapsedTime = elapsed;
+        if (g_hooks.setTermElapsed)
+            g_hooks.setTermElapsed(activeTerm, elapsed);
     }
     questPausedTimestamp = 0;
     TavDictionaryUtils::GetInt(root, "quest_paused_timestamp", &questPausedTimestamp);
     RestorePause();
     // A quest line not yet begun starts from nothing: its first term is made
     // active again by the quest manager's update.
-    if (activeTerm && activeTerm == QuestManager::GetFirstTerm() && completeQuests.empty() &&
+    if (activeTerm && g_hooks.getFirstTerm && activeTerm == g_hooks.getFirstTerm() && completeQuests.empty() &&
         resolvedQuests.empty())
         activeTerm = nullptr;
 }
@@ -68,14 +90,16 @@ void QuestProgress::RestorePause() const
     if (questPausedTimestamp < 1 || !activeTerm)
         return;
     const int64_t since = ProfileClock::Now() - questPausedTimestamp;
-    QuestManager::SetRemainingPauseTime(activeTerm->pauseTime - static_cast<float>(since));
+    const float pause = g_hooks.termPauseTime ? g_hooks.termPauseTime(activeTerm) : 0.0f;
+    if (g_hooks.setRemainingPauseTime)
+        g_hooks.setRemainingPauseTime(pause - static_cast<float>(since));
 }
 
 bool QuestProgress::ActivateFirstTermIfNone()
 {
     if (activeTerm)
         return false;
-    activeTerm = QuestManager::GetFirstTerm();
+    activeTerm = g_hooks.getFirstTerm ? g_hooks.getFirstTerm() : nullptr;
     return true;
 }
 
@@ -90,13 +114,9 @@ void QuestProgress::CompleteTermIfResolved()
     const QuestProgress* record = Record();
     if (!record || !record->activeTerm)
         return;
-    for (const Quest* quest : record->activeTerm->quests)
-        if (quest && !QuestManager::IsQuestResolved(quest))
-            return;
-    QuestManager::FinishCurrentTerm();
-    QuestManager::AdvanceToNextTerm();
-    QuestManager::SetNotificationHold(true);
-    SubScreenQuests::ShowNotification();
+    if (!g_hooks.isTermResolved || !g_hooks.isTermResolved(record->activeTerm) || !g_hooks.finishAndAdvanceTerm)
+        return;
+    g_hooks.finishAndAdvanceTerm();
 }
 
 bool QuestProgress::EnsureActiveTerm()

@@ -16,9 +16,36 @@
 #include <cstdint>
 #include <vector>
 
-struct Quest;
-struct QuestTerm;
+class Quest;
+class QuestTerm;
 struct TavDictionaryEntry;
+
+// The quest manager sits above the profile: the game installs its operations
+// at start-up (GameMain). A hook left null is skipped (no quest line: no
+// lists saved or restored, no term found).
+struct QuestLineHooks {
+    // The three lists into / out of the "quest_progress" object; save false
+    // when a quest could not be saved.
+    bool (*saveQuestLists)(TavDictionaryEntry* lists) = nullptr;
+    void (*loadQuestLists)(const TavDictionaryEntry* lists, bool defaults) = nullptr;
+    void (*resetAllQuestComponents)() = nullptr;
+    QuestTerm* (*findTerm)(const char* name) = nullptr;
+    QuestTerm* (*getFirstTerm)() = nullptr;
+    const char* (*termName)(const QuestTerm* term) = nullptr;
+    float (*termElapsed)(const QuestTerm* term) = nullptr;
+    void (*setTermElapsed)(QuestTerm* term, float seconds) = nullptr;
+    float (*termPauseTime)(const QuestTerm* term) = nullptr;
+    // Whether every quest of the term is resolved.
+    bool (*isTermResolved)(const QuestTerm* term) = nullptr;
+    // Finishes the current term, advances to the next, holds the quest
+    // updates and shows the quests notification.
+    void (*finishAndAdvanceTerm)() = nullptr;
+    void (*setRemainingPauseTime)(float seconds) = nullptr;
+
+    // Installs a copy; empty hooks remove them.
+    static void Install(const QuestLineHooks& hooks);
+    static const QuestLineHooks& Get();
+};
 namespace TutorialManager {
 struct Tutorial;
 }
@@ -37,7 +64,8 @@ public:
     // Empties the lists and resets every quest's requirement components; the
     // term, the flag and the timestamp stay.
     void Clear();
-    void Save(TavDictionaryEntry* root) const;
+    // False when a quest of the lists could not be saved.
+    bool Save(TavDictionaryEntry* root) const;
     void Load(const TavDictionaryEntry* root, bool defaults);
     // True when no term was active and the first term became active.
     bool ActivateFirstTermIfNone();

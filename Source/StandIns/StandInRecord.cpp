@@ -1,7 +1,6 @@
 #include "StandInRecord.h"
 
 #include "CraftingManager.h"
-#include "QuestManager.h"
 #include "TutorialManager.h"
 #include "ShoppingInventory.h"
 
@@ -87,7 +86,6 @@ void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
-    QuestManager::ResetStandIn();
     TutorialManager::CurrentTutorial() = nullptr;
     CraftingManager::ClearCartUpgrades();
 }

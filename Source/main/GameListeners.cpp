@@ -10,7 +10,7 @@
 #include "Metrics.h"
 #include "MinigameManager.h"
 #include "PlayerActivity.h"
-#include "QuestManager.h"
+#include "Quests/QuestManager.h"
 #include "RateTheApp.h"
 #include "SocialNetworkingManager.h"
 #include "TutorialManager.h"

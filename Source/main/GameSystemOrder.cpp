@@ -45,7 +45,9 @@
 #include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag.h"
-#include "QuestManager.h"
+#include "Quests/QuestManager.h"
+#include "Quests/QuestProfileHooks.h"
+#include "QuestProgress.h"
 #include "RateTheApp.h"
 #include "RenderShadow.h"
 #include "RenderSonar.h"
@@ -159,6 +161,7 @@ void InstallProfileRecordHooks()
     hooks.saveSleepRewards = SleepRewards::Save;
     hooks.loadSleepRewards = SleepRewards::Load;
     GameRecordHooks::Install(hooks);
+    QuestLineHooks::Install(QuestLine::ProfileHooks());
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -393,6 +396,7 @@ void DeinitialiseGame()
     Breadcrumbs::Reset();
     FlowManager::Clear();
     GameRecordHooks::Install({});
+    QuestLineHooks::Install({});
 }
 
 } // namespace GameSystemOrder

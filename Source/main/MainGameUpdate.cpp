@@ -25,7 +25,7 @@
 #include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "Progression.h"
-#include "QuestManager.h"
+#include "Quests/QuestManager.h"
 #include "Resource/ResourceGenerator.h"
 #include "GameSystemOrder.h"
 #include "Timer/GameTime.h"
