@@ -15,6 +15,7 @@
 #include "Currency/CurrencyManager.h"
 #include "OnlineServices.h"
 #include "Progression.h"
+#include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
 #include "TavGraphicsDevice.h"
 #include "TavTimer.h"
@@ -101,6 +102,11 @@ void DrawFrameTime()
     char online[96];
     OnlineServices::FormatStatus(online, sizeof online);
     TavFont::DrawTextAt(g_font, online, kFrameTimeMargin, bottom - 2.0f * kProgressLineHeight, kWhite,
+                        TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // The quest line: the current term, quest and progress, a line above.
+    char quests[96];
+    QuestManager::FormatStatus(quests, sizeof quests);
+    TavFont::DrawTextAt(g_font, quests, kFrameTimeMargin, bottom - 3.0f * kProgressLineHeight, kWhite,
                         TavFont::kBottom, 0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

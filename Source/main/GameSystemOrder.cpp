@@ -45,7 +45,9 @@
 #include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag.h"
+#include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/QuestManager.h"
+#include "Quests/QuestScreenAutoPlay.h"
 #include "Quests/QuestProfileHooks.h"
 #include "QuestProgress.h"
 #include "RateTheApp.h"
@@ -162,6 +164,7 @@ void InstallProfileRecordHooks()
     hooks.loadSleepRewards = SleepRewards::Load;
     GameRecordHooks::Install(hooks);
     QuestLineHooks::Install(QuestLine::ProfileHooks());
+    QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -397,6 +400,8 @@ void DeinitialiseGame()
     FlowManager::Clear();
     GameRecordHooks::Install({});
     QuestLineHooks::Install({});
+    QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
+    QuestScreenAutoPlay::Reset();
 }
 
 } // namespace GameSystemOrder

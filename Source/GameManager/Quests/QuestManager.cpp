@@ -814,3 +814,21 @@ void QuestManager::ResetNotificationIdle()
     if (g_state)
         g_state->notificationIdle = 0.0f;
 }
+
+void QuestManager::FormatStatus(char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    const QuestTerm* term = GetCurrentTerm();
+    if (!term) {
+        std::snprintf(out, size, "No term");
+        return;
+    }
+    const Quest* quest = GetCurrentQuest();
+    if (!quest) {
+        std::snprintf(out, size, "%s  -", term->GetName().CStr());
+        return;
+    }
+    const int percent = static_cast<int>(quest->GetProgress() * 100.0f + 0.5f);
+    std::snprintf(out, size, "%s  %s %d%%", term->GetName().CStr(), quest->GetId().CStr(), percent);
+}

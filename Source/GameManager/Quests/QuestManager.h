@@ -15,6 +15,7 @@
 // 91 (a pause began; term name), 92 (a pause ended; term name, false), 95 (a
 // term finished: name, any quest forced, seconds).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     static void SetViewed(bool viewed);
     static bool GetViewed();
     static int64_t GetSkipFreeSeconds();
+    // The overlay's quest line: "Term1  quest1 40%" (the current term, the
+    // current quest and its progress; "No term" or "-" without them), cut
+    // to fit size bytes.
+    static void FormatStatus(char* out, size_t size);
     // Resets the notification idle timer (the quests sub-screen showed one).
     static void ResetNotificationIdle();
 };

@@ -360,3 +360,86 @@ TEST_F(QuestLineTest, TheTermFlowFinishesATermWithoutPauseAndOffersItsPostOnly)
 }
 
 } // namespace questmanagertests
+
+namespace questmanagertests {
+
+// The sample quest line the program reads by default.
+class QuestContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        ProfileManager::Initialise();
+        QuestManager::Initialise();
+    }
+    void TearDown() override
+    {
+        QuestManager::Deinitialise();
+        ProfileManager::Deinitialise();
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+};
+
+TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTerm)
+{
+    QuestManager::LoadGlobalData();
+    EXPECT_EQ(QuestManager::GetQuests().size(), 4u);
+    const auto& terms = QuestManager::GetTerms();
+    ASSERT_EQ(terms.size(), 2u);
+    EXPECT_STREQ(terms[0]->GetName().CStr(), "Term1");
+    EXPECT_EQ(terms[0]->GetSlotCount(), 3);
+    EXPECT_FLOAT_EQ(terms[0]->pauseTime, 60.0f);
+    EXPECT_EQ(terms[1]->GetPreviousTerm(), terms[0]);
+    for (const QuestTerm* term : terms)
+        for (const Quest* quest : term->GetSlots())
+            EXPECT_NE(quest, nullptr) << term->GetName().CStr();
+    for (const Quest* quest : QuestManager::GetQuests()) {
+        EXPECT_FALSE(quest->GetRewards().empty()) << quest->GetId().CStr();
+        EXPECT_EQ(quest->GetRequirements().size(), 1u);
+    }
+}
+
+TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)
+{
+    TavDictionary ftue;
+    ASSERT_TRUE(ftue.Load("Media/Metadata/FTUE.json", nullptr, nullptr, nullptr, nullptr, nullptr));
+    for (const char* state : {"CameraInit", "Intro", "MentorSpeech1", "MentorSpeech2", "TumboBoxing", "Waiting",
+                              "TumboStartExecutingQuests", "TumboWaitingForAward", "WaitingQuestsMenu",
+                              "TumboWaitingForAward2", "Tickling", "CameraPan", "BucketWalk", "WalkRecover",
+                              "GiveItem", "UseItem", "HighFive", "Finished"}) {
+        const TavDictionaryEntry* step = TavDictionaryUtils::GetObject(ftue.GetRoot(), state);
+        EXPECT_NE(step, nullptr) << state;
+    }
+    QuestManager::LoadGlobalData();
+    const TavDictionaryEntry* quests = TavDictionaryEntry::GetEntryFromPath(
+        ftue.GetRoot(), "TumboStartExecutingQuests|ListeningQuestsArray", 1);
+    ASSERT_NE(quests, nullptr);
+    for (auto* e = TavDictionaryEntry::GetEntryByIndex(quests, 0); e; e = TavDictionaryEntry::GetNext(e)) {
+        TavStringT id("");
+        ASSERT_TRUE(TavDictionaryUtils::GetString(e, "id", &id));
+        const Quest* quest = QuestManager::FindQuest(id.CStr());
+        ASSERT_NE(quest, nullptr) << id.CStr();
+        EXPECT_STREQ(quest->GetId().CStr(), id.CStr()); // events carry the stored id
+    }
+}
+
+TEST_F(QuestManagerTest, TheStatusLineNamesTermQuestAndProgress)
+{
+    char text[64];
+    QuestManager::FormatStatus(text, sizeof text);
+    EXPECT_STREQ(text, "No term");
+    Write("Media/Metadata/QuestAct1.json", Act(StrokeQuest("QuestS")));
+    WriteTerms("[true]", R"([{"name":"T","max_quests":1,"title":"a","desc":"b","child_quests":[{"name":"QuestS","order":1}]}])");
+    QuestManager::LoadTermData();
+    OpenMenuAndUpdate();
+    QuestManager::FormatStatus(text, sizeof text);
+    EXPECT_STREQ(text, "T  quests 0%");
+    char tiny[4];
+    QuestManager::FormatStatus(tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "T  ");
+}
+
+} // namespace questmanagertests
