@@ -5,7 +5,6 @@
 #include "UserProfile.h"
 
 #include "SubScreenQuests.h"
-#include "TutorialManager.h"
 
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
@@ -13,6 +12,7 @@
 namespace {
 
 QuestLineHooks g_hooks;
+TutorialHooks g_tutorialHooks;
 
 const char* TermName(const QuestTerm* term)
 {
@@ -36,6 +36,21 @@ void QuestLineHooks::Install(const QuestLineHooks& hooks)
 const QuestLineHooks& QuestLineHooks::Get()
 {
     return g_hooks;
+}
+
+void TutorialHooks::Install(const TutorialHooks& hooks)
+{
+    g_tutorialHooks = hooks;
+}
+
+const TutorialHooks& TutorialHooks::Get()
+{
+    return g_tutorialHooks;
+}
+
+bool TutorialHooks::IsRunning()
+{
+    return g_tutorialHooks.isRunning && g_tutorialHooks.isRunning();
 }
 
 void QuestProgress::Clear()
@@ -139,17 +154,13 @@ void TutorialData::Save(TavDictionaryEntry* root)
     if (!id.IsEmpty()) {
         TavDictionaryEntry* active = TavDictionaryUtils::GetOrCreateObject(tutorial, "active");
         document->AddString(active, "id", id);
-        const TutorialManager::Tutorial* current = TutorialManager::CurrentTutorial();
-        if (current)
-            state = TavStringT(current->requestedState.empty() ? current->currentState.c_str()
-                                                                : current->requestedState.c_str());
-        // Without a stored state the tutorial resumes at its beginning; with
-        // no tutorial running there is no first state to name, so "" says the
-        // same.
-        if (state.IsEmpty() && current)
-            document->AddStringUtf8(active, "state", current->firstState.c_str());
-        else
-            document->AddString(active, "state", state);
+        // A running tutorial names its pending, else current, else first
+        // state; without one the stored state stays ("" resumes at the
+        // beginning too).
+        TavStringT running("");
+        if (g_tutorialHooks.stateToSave && g_tutorialHooks.stateToSave(&running))
+            state = running;
+        document->AddString(active, "state", state);
     }
     TavDictionaryEntry* complete = document->AddArray(tutorial, "complete");
     for (const TavStringT& name : completed)
@@ -165,7 +176,8 @@ void TutorialData::Load(const TavDictionaryEntry* root)
         TavDictionaryUtils::GetString(active, "id", &id);
         TavDictionaryUtils::GetString(active, "state", &state);
         if (!id.IsEmpty())
-            TutorialManager::StartTutorial(id.CStr(), state.CStr());
+            if (g_tutorialHooks.startTutorial)
+                g_tutorialHooks.startTutorial(id.CStr(), state.CStr());
     }
     completed.clear();
     if (const TavDictionaryEntry* complete = TavDictionaryEntry::GetEntry(tutorial, "complete", 1))
@@ -177,10 +189,10 @@ void TutorialData::Load(const TavDictionaryEntry* root)
         }
 }
 
-void TutorialData::SetActive(const TutorialManager::Tutorial* tutorial)
+void TutorialData::SetActive(const char* name, const char* currentState)
 {
-    id = TavStringT(tutorial ? tutorial->name.c_str() : "");
-    state = TavStringT(tutorial ? tutorial->currentState.c_str() : "");
+    id = TavStringT(name ? name : "");
+    state = TavStringT(name && currentState ? currentState : "");
 }
 
 void TutorialData::AddCompleted(const TavStringT& name)

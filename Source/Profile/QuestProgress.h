@@ -46,9 +46,6 @@ struct QuestLineHooks {
     static void Install(const QuestLineHooks& hooks);
     static const QuestLineHooks& Get();
 };
-namespace TutorialManager {
-struct Tutorial;
-}
 
 class QuestProgress {
 public:
@@ -82,6 +79,22 @@ private:
     void RestorePause() const;
 };
 
+// The tutorial manager sits above the profile too: the game installs these.
+// Null hooks: no tutorial runs, none starts.
+struct TutorialHooks {
+    bool (*isRunning)() = nullptr;
+    // Starts the named tutorial at the stored state.
+    void (*startTutorial)(const char* id, const char* state) = nullptr;
+    // With a current tutorial: the state a save stores (its pending state,
+    // else its current one, else its first) and true; false without one.
+    bool (*stateToSave)(TavStringT* outState) = nullptr;
+
+    static void Install(const TutorialHooks& hooks);
+    static const TutorialHooks& Get();
+    // Whether a tutorial runs (false without hooks).
+    static bool IsRunning();
+};
+
 class TutorialData {
 public:
     // The state to resume in and the running tutorial ("" when none).
@@ -95,8 +108,8 @@ public:
     void Save(TavDictionaryEntry* root);
     // A stored id starts that tutorial at the stored state.
     void Load(const TavDictionaryEntry* root);
-    // Null: none runs (id and state emptied); otherwise its name and current
-    // state.
-    void SetActive(const TutorialManager::Tutorial* tutorial);
+    // Null name: none runs (id and state emptied); otherwise its name and
+    // current state.
+    void SetActive(const char* name, const char* state);
     void AddCompleted(const TavStringT& name);
 };

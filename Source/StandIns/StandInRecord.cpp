@@ -1,7 +1,6 @@
 #include "StandInRecord.h"
 
 #include "CraftingManager.h"
-#include "TutorialManager.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -86,7 +85,6 @@ void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
-    TutorialManager::CurrentTutorial() = nullptr;
     CraftingManager::ClearCartUpgrades();
 }
 

@@ -16,3 +16,18 @@ void SubScreenXP::HideAllBoosts()
 {
     standins::Record("SubScreenXP::HideAllBoosts");
 }
+
+void SubScreenXP::HideMe()
+{
+    standins::Record("SubScreenXP::HideMe");
+}
+
+void SubScreenXP::ShowMe()
+{
+    standins::Record("SubScreenXP::ShowMe");
+}
+
+void SubScreenXP::TutorialPass()
+{
+    standins::Record("SubScreenXP::TutorialPass");
+}

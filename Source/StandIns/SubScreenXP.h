@@ -10,4 +10,9 @@ namespace SubScreenXP {
 void ShowActiveBoosts();
 void FlagAnimateNextRefresh();
 void HideAllBoosts();
+// The tutorial hides and shows the sub-screen.
+void HideMe();
+void ShowMe();
+// The tutorial lets the XP bar's next show or hide through.
+void TutorialPass();
 } // namespace SubScreenXP

@@ -39,7 +39,7 @@
 #include "Metrics.h"
 #include "MinigameManager.h"
 #include "Notifications.h"
-#include "Onboarding.h"
+#include "Tutorial/Onboarding.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "ProfileSyncLocal.h"
@@ -68,7 +68,8 @@
 #include "TrainingData.h"
 #include "Trampoline.h"
 #include "Translations.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
+#include "SubScreen.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
@@ -165,6 +166,12 @@ void InstallProfileRecordHooks()
     GameRecordHooks::Install(hooks);
     QuestLineHooks::Install(QuestLine::ProfileHooks());
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
+    TutorialHooks tutorial;
+    tutorial.isRunning = TutorialManager::IsRunning;
+    tutorial.startTutorial = TutorialManager::StartTutorial;
+    tutorial.stateToSave = TutorialManager::GetStateToSave;
+    TutorialHooks::Install(tutorial);
+    SubScreen::SetTutorialRunningQuery(TutorialManager::IsRunning);
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -382,6 +389,7 @@ void DeinitialiseGame()
     VariationTracker::Deinitialise();
     QuestManager::Deinitialise();
     TutorialManager::Deinitialise();
+    Onboarding::UnloadMetadata();
     Translations::Deinitialise();
     GameFonts::UnloadFont(1);
     GameFonts::UnloadFont(2);
@@ -401,6 +409,8 @@ void DeinitialiseGame()
     GameRecordHooks::Install({});
     QuestLineHooks::Install({});
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
+    TutorialHooks::Install({});
+    SubScreen::SetTutorialRunningQuery(nullptr);
     QuestScreenAutoPlay::Reset();
 }
 

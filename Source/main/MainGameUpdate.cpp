@@ -32,7 +32,7 @@
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 #include "TouchManager.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
 #include "UiCalls.h"
 #include "UserProfile.h"
 #include "UserStats.h"

@@ -6,6 +6,7 @@
 #include "GameListeners.h"
 #include "GameStates.h"
 #include "StandInLog.h"
+#include "Tutorial/TutorialManager.h"
 #include "StartScenarios.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
@@ -222,10 +223,13 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     EXPECT_EQ(GameManager::GetMainThread(), std::thread::id());
 
     standins::Clear();
-    standins::GetAnswers().tutorialRunning = true;
+    // A tutorial runs.
+    TutorialManager::Initialise();
+    TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
     GameManager::OnEnterMainGame();
     EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 0u);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();
+    TutorialManager::Deinitialise();
     StartScenarios::Reset();
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -284,17 +285,22 @@ TEST_F(QuestLineTest, APauseEndFinishesTheTermThenAnnouncesTheEndAndMovesOn)
 TEST_F(QuestLineTest, AColdStartDuringAPauseResumesFromItsStampAndARunOutPauseEnds)
 {
     OpenMenuAndUpdate();
+    // The pause began 20 s ago by the profile's clock (the system time here).
+    standins::GetAnswers().gameTime = static_cast<int64_t>(std::time(nullptr)) - 20;
     QuestManager::StartTermPause();
     QuestManager::SetRemainingPauseTime(0.0f);
     EXPECT_TRUE(QuestManager::IsPauseRunning()); // a run-out pause still ends on the next update
-    // A cold start 20 s later restores the pause from its stamp.
-    const int64_t since = 1020 - Record().questPausedTimestamp;
-    QuestManager::SetRemainingPauseTime(Term(0)->pauseTime - static_cast<float>(since));
-    EXPECT_FLOAT_EQ(QuestManager::GetRemainingPauseTime(), 40.0f);
+    // A cold start: the record restores the pause from its stamp.
+    QuestLineHooks::Install(QuestLine::ProfileHooks());
+    QuestProgress::RestorePauseTime();
+    QuestLineHooks::Install({});
+    EXPECT_NEAR(QuestManager::GetRemainingPauseTime(), 40.0f, 1.0f);
+    // A return after the pause ran out ends it on the next update.
     QuestManager::SetRemainingPauseTime(-5.0f);
     Heard().clear();
     QuestManager::Update(0.1f);
     EXPECT_EQ(CountHeard(QuestManager::kPauseEnded), 1u);
+    EXPECT_EQ(CountHeard(QuestManager::kTermFinished), 1u);
     EXPECT_EQ(Record().activeTerm, Term(1));
 }
 

@@ -104,3 +104,38 @@ QuestLineHooks RecordingHooks()
 }
 
 } // namespace fakequests
+
+namespace faketutorials {
+
+Tutorial*& CurrentTutorial()
+{
+    static Tutorial* s_current = nullptr;
+    return s_current;
+}
+
+void Reset()
+{
+    CurrentTutorial() = nullptr;
+}
+
+TutorialHooks RecordingHooks()
+{
+    TutorialHooks hooks;
+    hooks.isRunning = [] { return standins::GetAnswers().tutorialRunning; };
+    hooks.startTutorial = [](const char* id, const char* state) {
+        standins::RecordF("TutorialManager::StartTutorial", "%s,%s", id, state);
+    };
+    hooks.stateToSave = [](TavStringT* out) {
+        const Tutorial* current = CurrentTutorial();
+        if (!current)
+            return false;
+        const std::string& state = !current->requestedState.empty() ? current->requestedState
+                                   : !current->currentState.empty() ? current->currentState
+                                                                    : current->firstState;
+        *out = TavStringT(state.c_str());
+        return true;
+    };
+    return hooks;
+}
+
+} // namespace faketutorials

@@ -11,6 +11,7 @@
 class Quest;
 class QuestTerm;
 struct QuestLineHooks;
+struct TutorialHooks;
 
 namespace fakequests {
 
@@ -52,3 +53,23 @@ inline std::vector<::Quest*> AsList(const std::vector<Quest*>& quests)
 }
 
 } // namespace fakequests
+
+// A tutorial for the profile's tests: the tutorial hooks over the running
+// tutorial the test sets; starts go to the call log as
+// "TutorialManager::StartTutorial(id,state)", and a tutorial runs while the
+// stand-in answer tutorialRunning says so. Tests name it with
+// "namespace TutorialManager = faketutorials;".
+namespace faketutorials {
+
+struct Tutorial {
+    std::string name;
+    std::string currentState;
+    std::string requestedState; // the next state asked for; empty: none
+    std::string firstState;
+};
+// The running tutorial (null: none; emptied by Reset).
+Tutorial*& CurrentTutorial();
+void Reset();
+TutorialHooks RecordingHooks();
+
+} // namespace faketutorials

@@ -47,6 +47,8 @@ void ProfileFixture::SetUp()
     GameRecordHooks::Install(RecordingRecordHooks());
     fakequests::Reset();
     QuestLineHooks::Install(fakequests::RecordingHooks());
+    faketutorials::Reset();
+    TutorialHooks::Install(faketutorials::RecordingHooks());
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
     EntitiesData::ResetWorld();
     PlayerActivity::Reset();
@@ -61,6 +63,8 @@ void ProfileFixture::TearDown()
     ProfileClock::Install(nullptr);
     GameRecordHooks::Install({});
     QuestLineHooks::Install({});
+    TutorialHooks::Install({});
+    faketutorials::Reset();
     fakequests::Reset();
     EntitiesData::ResetWorld();
     standins::Reset();

@@ -6,7 +6,6 @@
 
 #include "FakeQuestLine.h"
 #include "StandInLog.h"
-#include "TutorialManager.h"
 
 #include "TavDictionary.h"
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 namespace QuestManager = fakequests;
+namespace TutorialManager = faketutorials;
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST_F(QuestProgressTest, TutorialRecordWritesActiveOnlyWhileOneRuns)
     EXPECT_EQ(Text(empty), R"({"tutorial":{"complete":["Intro"]}})");
 
     TutorialManager::Tutorial running{"OnBoarding1", "BucketWalk", "", "Start"};
-    tutorial.SetActive(&running);
+    tutorial.SetActive(running.name.c_str(), running.currentState.c_str());
     running.requestedState = "HighFive";
     TutorialManager::CurrentTutorial() = &running;
     TavDictionary active(nullptr, kTavDictionaryObject);
@@ -147,7 +147,7 @@ TEST_F(QuestProgressTest, TutorialRecordWritesActiveOnlyWhileOneRuns)
     EXPECT_EQ(Text(active), R"({"tutorial":{"active":{"id":"OnBoarding1","state":"HighFive"},"complete":["Intro"]}})");
 
     // Completion clears the running tutorial.
-    tutorial.SetActive(nullptr);
+    tutorial.SetActive(nullptr, nullptr);
     tutorial.AddCompleted(TavStringT("OnBoarding1"));
     TutorialManager::CurrentTutorial() = nullptr;
     TavDictionary done(nullptr, kTavDictionaryObject);

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace QuestManager = fakequests;
+namespace TutorialManager = faketutorials;
 
 namespace {
 

@@ -38,8 +38,8 @@ std::vector<std::string> FullOrder(int id, int count)
 {
     const std::string a = "(" + std::to_string(id) + "," + std::to_string(count) + ")";
     return {
-        "TutorialManager::OnGameEvent" + a,
-        // (The quest manager hears it here; being real it records nothing.)
+        // (The tutorial manager, while a tutorial runs, and the quest manager
+        // hear it here; being real they record nothing.)
         "KumbaraManager::OnGameEvent" + a,
         "CharacterEntity::OnGameEvent" + a,
         "MinigameManager::OnGameEvent" + a,
@@ -117,7 +117,7 @@ TEST_F(GameEventsTest, PhysicsContactReachesOnlyItsThreeListeners)
 TEST_F(GameEventsTest, ANestedBroadcastReachesEveryListenerBeforeTheOuterGoesOn)
 {
     standins::SetRecordHook([](const std::string& entry) {
-        if (entry == "TutorialManager::OnGameEvent(7,0)")
+        if (entry == "KumbaraManager::OnGameEvent(7,0)")
             GameEvents::Broadcast(2, nullptr, 0);
     });
     GameEvents::Broadcast(7, nullptr, 0);

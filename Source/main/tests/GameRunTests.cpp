@@ -160,7 +160,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "TavScreen::BeginRender",
         // (The quest manager runs here; being real it records nothing.)
         "VariationTracker::Update(0.0333333)",
-        "TutorialManager::Update(0.0333333)",
+        // (The tutorial manager runs here; being real it records nothing.)
         "KumbaraManager::Update(0.0333333)",
         "MinigameManager::Update(0.0333333)",
         "OnlineServices::Update(0.0333333)",

@@ -98,7 +98,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "DynamicObject::InitialiseSystem",
         "EntitySystem::Initialise",
         "TavKinetra::CreatePhysicsScene",
-        "TutorialManager::Initialise",
         "VariationTracker::Initialise",
         "LoadingScreen::SetProgress(20)",
         "OnlineServices::Start",
@@ -138,7 +137,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "MarketingManager::SetMetadata",
         // The crumbs read the "BreadCrumbs" section.
         "GameMetadata::GetSection(18)",
-        "Onboarding::LoadMetadata",
+        // The onboarding's step data.
+        "GameMetadata::GetSection(19)",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
         "ProfileSync::Load(end)",
@@ -214,7 +214,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "VariationTracker::Deinitialise",
-        "TutorialManager::Deinitialise",
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
