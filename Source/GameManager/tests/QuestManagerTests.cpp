@@ -5,9 +5,11 @@
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
+#include "Quests/QuestScreenAutoPlay.h"
 #include "Quests/QuestTerm.h"
 
 #include "Progression.h"
+#include "FlowManager.h"
 #include "ProfileManager.h"
 #include "QuestProgress.h"
 #include "QuestTestSupport.h"
@@ -446,6 +448,41 @@ TEST_F(QuestManagerTest, TheStatusLineNamesTermQuestAndProgress)
     char tiny[4];
     QuestManager::FormatStatus(tiny, sizeof tiny);
     EXPECT_STREQ(tiny, "T  ");
+}
+
+} // namespace questmanagertests
+
+namespace questmanagertests {
+
+// Until the quests sub-screen exists its part is played: the menu opens when
+// a term becomes current, a completed quest is collected the next frame, and
+// a term whose quests are all resolved ends through the term flow event.
+TEST_F(QuestLineTest, TheAutoPlayedScreenCollectsAndEndsTheTermIntoItsPause)
+{
+    FlowManager::Initialise();
+    QuestScreenAutoPlay::Reset();
+    auto frame = [] {
+        QuestManager::Update(0.1f);
+        QuestScreenAutoPlay::Update();
+        FlowManager::Update(0.1f);
+    };
+    frame();
+    EXPECT_FALSE(QuestManager::GetHold());
+    EXPECT_EQ(CountHeard(QuestScreenAutoPlay::kQuestMenuOpening), 1u);
+    for (int quest = 0; quest < 2; ++quest) {
+        frame();
+        Stroke();
+        for (int i = 0; i < 8; ++i)
+            frame();
+    }
+    EXPECT_EQ(Ids(Record().resolvedQuests), (std::vector<std::string>{"quest1", "quest2"}));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    // Term1 has a pause: the term flow started it.
+    EXPECT_EQ(CountHeard(QuestManager::kPauseStarted), 1u);
+    EXPECT_TRUE(QuestManager::IsPauseRunning());
+    QuestScreenAutoPlay::Reset();
+    FlowManager::Deinitialise();
 }
 
 } // namespace questmanagertests
