@@ -466,11 +466,11 @@ void QuestManager::OnGameEvent(int32_t id, GameEventValue* const* args, int32_t 
     if (id == kQuestCompleted)
         g_state->viewed = false;
     if (!g_state->quests.empty() && Record()) {
-        // A component may complete its quest, which the update moves later;
-        // walk a copy so a listener that changes the list is harmless.
-        const std::vector<Quest*> active = Record()->activeQuests;
-        for (Quest* q : active)
-            q->OnGameEvent(id, args, count);
+        // Indexed: a component that posts an event of its own may reach a
+        // listener that changes the list (no allocation per event).
+        const std::vector<Quest*>& active = Record()->activeQuests;
+        for (size_t i = 0; i < active.size(); ++i)
+            active[i]->OnGameEvent(id, args, count);
     }
     g_state->eventIdle = 0.0f;
 }
