@@ -17,6 +17,7 @@
 #include "ObjectUsage.h"
 #include "OnlineServices.h"
 #include "Progression.h"
+#include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
 #include "TavGraphicsDevice.h"
 #include "TavTimer.h"
@@ -115,6 +116,11 @@ void DrawFrameTime()
     FormatTraining(minigame ? minigame->GetType() : 0, minigame ? minigame->GetItemName() : "",
                    record ? &percent : nullptr, training, sizeof training);
     TavFont::DrawTextAt(g_font, training, kFrameTimeMargin, bottom - 3.0f * kProgressLineHeight, kWhite,
+                        TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // The quest line: the current term, quest and progress, a line above.
+    char quests[96];
+    QuestManager::FormatStatus(quests, sizeof quests);
+    TavFont::DrawTextAt(g_font, quests, kFrameTimeMargin, bottom - 4.0f * kProgressLineHeight, kWhite,
                         TavFont::kBottom, 0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

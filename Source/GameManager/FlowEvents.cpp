@@ -1,5 +1,6 @@
 #include "FlowEvents.h"
 
+#include "Quests/QuestManager.h"
 #include "Quests/ResourceSources.h"
 #include "ScreenPopup.h"
 #include "StandInFlowScreens.h"
@@ -138,7 +139,9 @@ FlowEvent* CreateMasteredEvent(const TavStringT& name)
 
 FlowEvent* CreateTermEvent()
 {
-    return Make("term", 1, kNotPreemptible | kUnique, kStart);
+    // Its finish ends the quest term (a pause, or the finish and the next).
+    return MakeWith("term", 1, kNotPreemptible | kUnique, S::Start,
+                    [](FlowEvent*, void*) { QuestManager::FinishTermFlow(); }, nullptr, nullptr, nullptr);
 }
 
 FlowEvent* CreateQuestPopupEvent()

@@ -26,7 +26,7 @@
 #include "StartScenarios.h"
 #include "SubScreenXP.h"
 #include "TouchManager.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
 #include "UICanvas.h"
 #include "UserProfile.h"
 #include "UserStats.h"

@@ -4,14 +4,21 @@
 #include "ProfileManager.h"
 #include "UserProfile.h"
 
-#include "QuestManager.h"
 #include "SubScreenQuests.h"
-#include "TutorialManager.h"
 
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
 
 namespace {
+
+QuestLineHooks g_hooks;
+TutorialHooks g_tutorialHooks;
+
+const char* TermName(const QuestTerm* term)
+{
+    const char* name = term && g_hooks.termName ? g_hooks.termName(term) : nullptr;
+    return name ? name : "";
+}
 
 QuestProgress* Record()
 {
@@ -21,44 +28,74 @@ QuestProgress* Record()
 
 } // namespace
 
+void QuestLineHooks::Install(const QuestLineHooks& hooks)
+{
+    g_hooks = hooks;
+}
+
+const QuestLineHooks& QuestLineHooks::Get()
+{
+    return g_hooks;
+}
+
+void TutorialHooks::Install(const TutorialHooks& hooks)
+{
+    g_tutorialHooks = hooks;
+}
+
+const TutorialHooks& TutorialHooks::Get()
+{
+    return g_tutorialHooks;
+}
+
+bool TutorialHooks::IsRunning()
+{
+    return g_tutorialHooks.isRunning && g_tutorialHooks.isRunning();
+}
+
 void QuestProgress::Clear()
 {
     activeQuests.clear();
     completeQuests.clear();
     resolvedQuests.clear();
-    QuestManager::ResetAllQuestComponents();
+    if (g_hooks.resetAllQuestComponents)
+        g_hooks.resetAllQuestComponents();
 }
 
-void QuestProgress::Save(TavDictionaryEntry* root) const
+bool QuestProgress::Save(TavDictionaryEntry* root) const
 {
     TavDictionaryEntry* lists = TavDictionaryUtils::GetOrCreateObject(root, "quest_progress");
-    QuestManager::SaveQuestLists(lists);
+    const bool listsSaved = !g_hooks.saveQuestLists || g_hooks.saveQuestLists(lists);
     TavDictionary* document = root->dictionary;
-    document->AddStringUtf8(root, "active_term", activeTerm ? activeTerm->name.c_str() : "");
-    document->AddFloat(root, "term_elapsed_time", activeTerm ? activeTerm->elapsedTime : 0.0f);
+    document->AddStringUtf8(root, "active_term", TermName(activeTerm));
+    document->AddFloat(root, "term_elapsed_time",
+                       activeTerm && g_hooks.termElapsed ? g_hooks.termElapsed(activeTerm) : 0.0f);
     document->AddBool(root, "seen_story_popup", seenStoryPopup);
     document->AddInt(root, "quest_paused_timestamp", questPausedTimestamp);
+    return listsSaved;
 }
 
 void QuestProgress::Load(const TavDictionaryEntry* root, bool defaults)
 {
     if (const TavDictionaryEntry* lists = TavDictionaryEntry::GetEntry(root, "quest_progress", 1))
-        QuestManager::LoadQuestLists(lists, defaults);
+        if (g_hooks.loadQuestLists)
+            g_hooks.loadQuestLists(lists, defaults);
     TavStringT termName("");
     TavDictionaryUtils::GetString(root, "active_term", &termName);
-    activeTerm = termName.IsEmpty() ? nullptr : QuestManager::FindTerm(termName.CStr());
+    activeTerm = termName.IsEmpty() || !g_hooks.findTerm ? nullptr : g_hooks.findTerm(termName.CStr());
     TavDictionaryUtils::GetBool(root, "seen_story_popup", &seenStoryPopup);
     if (activeTerm) {
         float elapsed = 0.0f;
         TavDictionaryUtils::GetFloat(root, "term_elapsed_time", &elapsed);
-        activeTerm->elapsedTime = elapsed;
+        if (g_hooks.setTermElapsed)
+            g_hooks.setTermElapsed(activeTerm, elapsed);
     }
     questPausedTimestamp = 0;
     TavDictionaryUtils::GetInt(root, "quest_paused_timestamp", &questPausedTimestamp);
     RestorePause();
     // A quest line not yet begun starts from nothing: its first term is made
     // active again by the quest manager's update.
-    if (activeTerm && activeTerm == QuestManager::GetFirstTerm() && completeQuests.empty() &&
+    if (activeTerm && g_hooks.getFirstTerm && activeTerm == g_hooks.getFirstTerm() && completeQuests.empty() &&
         resolvedQuests.empty())
         activeTerm = nullptr;
 }
@@ -68,14 +105,16 @@ void QuestProgress::RestorePause() const
     if (questPausedTimestamp < 1 || !activeTerm)
         return;
     const int64_t since = ProfileClock::Now() - questPausedTimestamp;
-    QuestManager::SetRemainingPauseTime(activeTerm->pauseTime - static_cast<float>(since));
+    const float pause = g_hooks.termPauseTime ? g_hooks.termPauseTime(activeTerm) : 0.0f;
+    if (g_hooks.setRemainingPauseTime)
+        g_hooks.setRemainingPauseTime(pause - static_cast<float>(since));
 }
 
 bool QuestProgress::ActivateFirstTermIfNone()
 {
     if (activeTerm)
         return false;
-    activeTerm = QuestManager::GetFirstTerm();
+    activeTerm = g_hooks.getFirstTerm ? g_hooks.getFirstTerm() : nullptr;
     return true;
 }
 
@@ -90,13 +129,9 @@ void QuestProgress::CompleteTermIfResolved()
     const QuestProgress* record = Record();
     if (!record || !record->activeTerm)
         return;
-    for (const Quest* quest : record->activeTerm->quests)
-        if (quest && !QuestManager::IsQuestResolved(quest))
-            return;
-    QuestManager::FinishCurrentTerm();
-    QuestManager::AdvanceToNextTerm();
-    QuestManager::SetNotificationHold(true);
-    SubScreenQuests::ShowNotification();
+    if (!g_hooks.isTermResolved || !g_hooks.isTermResolved(record->activeTerm) || !g_hooks.finishAndAdvanceTerm)
+        return;
+    g_hooks.finishAndAdvanceTerm();
 }
 
 bool QuestProgress::EnsureActiveTerm()
@@ -119,17 +154,13 @@ void TutorialData::Save(TavDictionaryEntry* root)
     if (!id.IsEmpty()) {
         TavDictionaryEntry* active = TavDictionaryUtils::GetOrCreateObject(tutorial, "active");
         document->AddString(active, "id", id);
-        const TutorialManager::Tutorial* current = TutorialManager::CurrentTutorial();
-        if (current)
-            state = TavStringT(current->requestedState.empty() ? current->currentState.c_str()
-                                                                : current->requestedState.c_str());
-        // Without a stored state the tutorial resumes at its beginning; with
-        // no tutorial running there is no first state to name, so "" says the
-        // same.
-        if (state.IsEmpty() && current)
-            document->AddStringUtf8(active, "state", current->firstState.c_str());
-        else
-            document->AddString(active, "state", state);
+        // A running tutorial names its pending, else current, else first
+        // state; without one the stored state stays ("" resumes at the
+        // beginning too).
+        TavStringT running("");
+        if (g_tutorialHooks.stateToSave && g_tutorialHooks.stateToSave(&running))
+            state = running;
+        document->AddString(active, "state", state);
     }
     TavDictionaryEntry* complete = document->AddArray(tutorial, "complete");
     for (const TavStringT& name : completed)
@@ -145,7 +176,8 @@ void TutorialData::Load(const TavDictionaryEntry* root)
         TavDictionaryUtils::GetString(active, "id", &id);
         TavDictionaryUtils::GetString(active, "state", &state);
         if (!id.IsEmpty())
-            TutorialManager::StartTutorial(id.CStr(), state.CStr());
+            if (g_tutorialHooks.startTutorial)
+                g_tutorialHooks.startTutorial(id.CStr(), state.CStr());
     }
     completed.clear();
     if (const TavDictionaryEntry* complete = TavDictionaryEntry::GetEntry(tutorial, "complete", 1))
@@ -157,10 +189,10 @@ void TutorialData::Load(const TavDictionaryEntry* root)
         }
 }
 
-void TutorialData::SetActive(const TutorialManager::Tutorial* tutorial)
+void TutorialData::SetActive(const char* name, const char* currentState)
 {
-    id = TavStringT(tutorial ? tutorial->name.c_str() : "");
-    state = TavStringT(tutorial ? tutorial->currentState.c_str() : "");
+    id = TavStringT(name ? name : "");
+    state = TavStringT(name && currentState ? currentState : "");
 }
 
 void TutorialData::AddCompleted(const TavStringT& name)

@@ -16,12 +16,36 @@
 #include <cstdint>
 #include <vector>
 
-struct Quest;
-struct QuestTerm;
+class Quest;
+class QuestTerm;
 struct TavDictionaryEntry;
-namespace TutorialManager {
-struct Tutorial;
-}
+
+// The quest manager sits above the profile: the game installs its operations
+// at start-up (GameMain). A hook left null is skipped (no quest line: no
+// lists saved or restored, no term found).
+struct QuestLineHooks {
+    // The three lists into / out of the "quest_progress" object; save false
+    // when a quest could not be saved.
+    bool (*saveQuestLists)(TavDictionaryEntry* lists) = nullptr;
+    void (*loadQuestLists)(const TavDictionaryEntry* lists, bool defaults) = nullptr;
+    void (*resetAllQuestComponents)() = nullptr;
+    QuestTerm* (*findTerm)(const char* name) = nullptr;
+    QuestTerm* (*getFirstTerm)() = nullptr;
+    const char* (*termName)(const QuestTerm* term) = nullptr;
+    float (*termElapsed)(const QuestTerm* term) = nullptr;
+    void (*setTermElapsed)(QuestTerm* term, float seconds) = nullptr;
+    float (*termPauseTime)(const QuestTerm* term) = nullptr;
+    // Whether every quest of the term is resolved.
+    bool (*isTermResolved)(const QuestTerm* term) = nullptr;
+    // Finishes the current term, advances to the next, holds the quest
+    // updates and shows the quests notification.
+    void (*finishAndAdvanceTerm)() = nullptr;
+    void (*setRemainingPauseTime)(float seconds) = nullptr;
+
+    // Installs a copy; empty hooks remove them.
+    static void Install(const QuestLineHooks& hooks);
+    static const QuestLineHooks& Get();
+};
 
 class QuestProgress {
 public:
@@ -37,7 +61,8 @@ public:
     // Empties the lists and resets every quest's requirement components; the
     // term, the flag and the timestamp stay.
     void Clear();
-    void Save(TavDictionaryEntry* root) const;
+    // False when a quest of the lists could not be saved.
+    bool Save(TavDictionaryEntry* root) const;
     void Load(const TavDictionaryEntry* root, bool defaults);
     // True when no term was active and the first term became active.
     bool ActivateFirstTermIfNone();
@@ -54,6 +79,22 @@ private:
     void RestorePause() const;
 };
 
+// The tutorial manager sits above the profile too: the game installs these.
+// Null hooks: no tutorial runs, none starts.
+struct TutorialHooks {
+    bool (*isRunning)() = nullptr;
+    // Starts the named tutorial at the stored state.
+    void (*startTutorial)(const char* id, const char* state) = nullptr;
+    // With a current tutorial: the state a save stores (its pending state,
+    // else its current one, else its first) and true; false without one.
+    bool (*stateToSave)(TavStringT* outState) = nullptr;
+
+    static void Install(const TutorialHooks& hooks);
+    static const TutorialHooks& Get();
+    // Whether a tutorial runs (false without hooks).
+    static bool IsRunning();
+};
+
 class TutorialData {
 public:
     // The state to resume in and the running tutorial ("" when none).
@@ -67,8 +108,8 @@ public:
     void Save(TavDictionaryEntry* root);
     // A stored id starts that tutorial at the stored state.
     void Load(const TavDictionaryEntry* root);
-    // Null: none runs (id and state emptied); otherwise its name and current
-    // state.
-    void SetActive(const TutorialManager::Tutorial* tutorial);
+    // Null name: none runs (id and state emptied); otherwise its name and
+    // current state.
+    void SetActive(const char* name, const char* state);
     void AddCompleted(const TavStringT& name);
 };

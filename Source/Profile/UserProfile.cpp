@@ -149,7 +149,9 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
         clock->SaveTimers(root);
     }
     cartUpgrades->Save(root);
-    questProgress->Save(root);
+    // A quest that cannot be saved fails the whole save, so the previous
+    // file stays rather than one that loses the quest's place.
+    const bool questsSaved = questProgress->Save(root);
     UnlockablesRecord::Write(root);
     customisation->Save(root);
     tutorial->Save(root);
@@ -164,7 +166,7 @@ bool UserProfile::Save(int32_t* outVersion, TavDictionary* document, int32_t mod
         GameRecordHooks::Get().saveBreadcrumbs(root);
     if (GameRecordHooks::Get().saveSleepRewards)
         GameRecordHooks::Get().saveSleepRewards(root);
-    return true;
+    return questsSaved;
 }
 
 bool UserProfile::Load(int32_t, TavDictionary* document, int32_t mode)

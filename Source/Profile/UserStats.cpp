@@ -6,7 +6,7 @@
 
 #include "GameEvents.h"
 #include "Notifications.h"
-#include "TutorialManager.h"
+#include "QuestProgress.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -177,7 +177,7 @@ void UserStats::AddFrameTime(float dt)
         customisationTime += dt;
     if (minigameRunning)
         minigameTime += dt;
-    if (TutorialManager::IsRunning())
+    if (TutorialHooks::IsRunning())
         ftueTime += dt;
     totalTimeInGame += dt;
     if (timeSinceLastMoveUnlock >= 0.0f)

@@ -13,9 +13,10 @@ namespace GameMetadata {
 using SectionListener = void (*)(const TavDictionaryEntry* root);
 const TavDictionaryEntry* GetSection(int32_t section);
 // The section, with listener registered (once) for its changes. Sections 0
-// ("Base", while its answer is empty), 1 ("Level"), 2 ("Waits"), 10
-// ("Moves"), 12 ("Sleep"), 13 ("Unlockables"), 15 ("Training"), 16 ("Resource"), 18
-// ("BreadCrumbs") and 21 ("Social") answer their default files,
+// ("Base", while its answer is empty), 1 ("Level"), 2 ("Waits"), 3 to 8
+// ("QuestAct1" to "QuestAct6"), 9 ("Term"), 10 ("Moves"), 12 ("Sleep"),
+// 13 ("Unlockables"), 15 ("Training"), 16 ("Resource"), 18 ("BreadCrumbs"),
+// 19 ("FTUE") and 21 ("Social") answer their default files,
 // "Media/Metadata/<name>.json", when no answer is set
 // (read on each call; the root stays valid until the next;
 // none when missing).

@@ -5,8 +5,6 @@
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
-#include "QuestManager.h"
-#include "TutorialManager.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -91,8 +89,6 @@ void ResetAnswers()
 {
     g_answers = Answers{};
     g_baseMetadata.reset();
-    QuestManager::ResetStandIn();
-    TutorialManager::CurrentTutorial() = nullptr;
     CraftingManager::ClearCartUpgrades();
     DynamicObject::ClearStandIns();
     AIDirector::ResetStandIn();

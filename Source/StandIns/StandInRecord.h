@@ -37,8 +37,8 @@ struct Answers {
     int32_t soundInitialise = 1;       // TavSoundEvent::Initialise
     int32_t scaleformInitialise = 1;   // TavScaleform::Initialise
     bool loadingScreenFinished = true; // LoadingScreen::IsFinished
-    bool tutorialExists = true;        // TutorialManager::Exists
-    bool tutorialRunning = false;      // TutorialManager::IsRunning
+    bool tutorialExists = true;        // (unused since the tutorial manager is real)
+    bool tutorialRunning = false;      // the profile tests' tutorial hooks
     int32_t ambienceObjects = 0;       // DynamicObject::FindAllWithLabel("Ambience")
     int64_t gameTime = -1;             // GameTime::GetCurrentTime; -1: the system time
     bool metadataUpdated = false;      // GameMetadata::WasUpdated

@@ -7,4 +7,7 @@
 namespace SubScreenCamera {
 // The camera button's highlight (a quest asks for a photo).
 void HighlightCamera(bool on);
+// The tutorial hides and shows the sub-screen.
+void HideMe();
+void ShowMe();
 } // namespace SubScreenCamera

@@ -9,5 +9,8 @@
 namespace SubScreenCurrency {
 void FlagAnimateNextRefresh();
 void SetCurrency(int32_t coins, int32_t gems);
+// The tutorial hides and shows the sub-screen.
+void HideMe();
+void ShowMe();
 } // namespace SubScreenCurrency
 

@@ -74,3 +74,13 @@ const char* SubScreenInventory::GetCategory(int32_t index)
                ? categories[static_cast<size_t>(index)].name.c_str()
                : nullptr;
 }
+
+void SubScreenInventory::HideMe()
+{
+    standins::Record("SubScreenInventory::HideMe");
+}
+
+void SubScreenInventory::ShowMe()
+{
+    standins::Record("SubScreenInventory::ShowMe");
+}

@@ -31,4 +31,7 @@ void UpdatePurchaseData(int64_t secondsLeft);
 // The name of the inventory's category at an index (null: none); the
 // stand-in answers the shop catalogue's categories in order.
 const char* GetCategory(int32_t index);
+// The tutorial hides and shows the sub-screen.
+void HideMe();
+void ShowMe();
 } // namespace SubScreenInventory

@@ -32,3 +32,18 @@ void SubScreenXP::DamageHide()
 {
     standins::Record("SubScreenXP::DamageHide");
 }
+
+void SubScreenXP::HideMe()
+{
+    standins::Record("SubScreenXP::HideMe");
+}
+
+void SubScreenXP::ShowMe()
+{
+    standins::Record("SubScreenXP::ShowMe");
+}
+
+void SubScreenXP::TutorialPass()
+{
+    standins::Record("SubScreenXP::TutorialPass");
+}

@@ -14,4 +14,9 @@ void HideAllBoosts();
 void ShowDamage(const char* item, float barStart, float barEnd, bool hasClose, bool hasProgressBar);
 void DamageFlash();
 void DamageHide();
+// The tutorial hides and shows the sub-screen.
+void HideMe();
+void ShowMe();
+// The tutorial lets the XP bar's next show or hide through.
+void TutorialPass();
 } // namespace SubScreenXP

@@ -1,7 +1,6 @@
 #include "SubScreen.h"
 
 #include "TavScaleform.h"
-#include "TutorialManager.h"
 
 #include "platform/flashui/Movie.h"
 
@@ -17,7 +16,7 @@ int32_t CountQuestIntros()
 
 bool TutorialRunning()
 {
-    return g_tutorialRunning ? g_tutorialRunning() : TutorialManager::IsRunning();
+    return g_tutorialRunning && g_tutorialRunning();
 }
 
 void AnswerNeverShow(TavScaleformMovie* movie, platform::flashui::Value* outResult, bool neverShow)

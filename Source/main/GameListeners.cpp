@@ -10,10 +10,10 @@
 #include "Metrics.h"
 #include "Minigames/MinigameManager.h"
 #include "PlayerActivity.h"
-#include "QuestManager.h"
+#include "Quests/QuestManager.h"
 #include "RateTheApp.h"
 #include "SocialNetworkingManager.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
 
@@ -30,7 +30,7 @@ void GameAudioListener(int32_t id, GameEventValue* const* values, int32_t)
 // and first-session metrics only while there is a profile. Only the three
 // that react to contacts hear the physics-contact event.
 constexpr GameEvents::Listener kTable[] = {
-    {TutorialManager::OnGameEvent, TutorialManager::Exists, false},
+    {TutorialManager::OnGameEvent, TutorialManager::IsRunning, false},
     {QuestManager::OnGameEvent, nullptr, false},
     {KumbaraManager::OnGameEvent, nullptr, true},
     {CharacterEntity::OnGameEvent, nullptr, false},

@@ -41,13 +41,17 @@
 #include "IdleHints.h"
 #include "Minigames/MinigameManager.h"
 #include "Notifications.h"
-#include "Onboarding.h"
+#include "Tutorial/Onboarding.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "ProfileSyncLocal.h"
 #include "Progression.h"
 #include "PunchBag.h"
-#include "QuestManager.h"
+#include "Quests/Component/QuestComponentEnvironment.h"
+#include "Quests/QuestManager.h"
+#include "Quests/QuestScreenAutoPlay.h"
+#include "Quests/QuestProfileHooks.h"
+#include "QuestProgress.h"
 #include "RateTheApp.h"
 #include "RenderShadow.h"
 #include "RenderSonar.h"
@@ -66,7 +70,8 @@
 #include "Minigames/TrainingData.h"
 #include "Trampoline.h"
 #include "Translations.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
+#include "SubScreen.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 #include "UserStats.h"
@@ -171,6 +176,14 @@ void InstallProfileRecordHooks()
     hooks.saveSleepRewards = SleepRewards::Save;
     hooks.loadSleepRewards = SleepRewards::Load;
     GameRecordHooks::Install(hooks);
+    QuestLineHooks::Install(QuestLine::ProfileHooks());
+    QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
+    TutorialHooks tutorial;
+    tutorial.isRunning = TutorialManager::IsRunning;
+    tutorial.startTutorial = TutorialManager::StartTutorial;
+    tutorial.stateToSave = TutorialManager::GetStateToSave;
+    TutorialHooks::Install(tutorial);
+    SubScreen::SetTutorialRunningQuery(TutorialManager::IsRunning);
 }
 
 // The start scenarios fast-forward the world with the frame timing's steps.
@@ -392,6 +405,7 @@ void DeinitialiseGame()
     VariationTracker::Deinitialise();
     QuestManager::Deinitialise();
     TutorialManager::Deinitialise();
+    Onboarding::UnloadMetadata();
     Translations::Deinitialise();
     GameFonts::UnloadFont(1);
     GameFonts::UnloadFont(2);
@@ -409,6 +423,11 @@ void DeinitialiseGame()
     Breadcrumbs::Reset();
     FlowManager::Clear();
     GameRecordHooks::Install({});
+    QuestLineHooks::Install({});
+    QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
+    TutorialHooks::Install({});
+    SubScreen::SetTutorialRunningQuery(nullptr);
+    QuestScreenAutoPlay::Reset();
 }
 
 } // namespace GameSystemOrder

@@ -4,7 +4,7 @@
 #include "Interactions/InteractionList.h"
 #include "ScreenGeneratorCollect.h"
 #include "TouchManager.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ void GestureDispatchStandIn::Install()
     handlers.tap = [](ExtendedTouchEvent*) {};
     handlers.hold = OnHold;
     handlers.beforeTap = ScreenGeneratorCollect::Close;
-    handlers.tapAllowed = TutorialManager::IsTapAllowed;
-    handlers.holdAllowed = TutorialManager::IsHoldAllowed;
+    handlers.tapAllowed = [] { return TutorialManager::Permissions().allowTapInteractions; };
+    handlers.holdAllowed = [] { return TutorialManager::Permissions().allowHoldInteractions; };
     InteractionList::SetGestureHandlers(handlers);
 }
 

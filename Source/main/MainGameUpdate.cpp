@@ -25,13 +25,14 @@
 #include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "Progression.h"
-#include "QuestManager.h"
+#include "Quests/QuestManager.h"
+#include "Quests/QuestScreenAutoPlay.h"
 #include "Resource/ResourceGenerator.h"
 #include "GameSystemOrder.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 #include "TouchManager.h"
-#include "TutorialManager.h"
+#include "Tutorial/TutorialManager.h"
 #include "UiCalls.h"
 #include "UserProfile.h"
 #include "UserStats.h"
@@ -88,6 +89,8 @@ void MainGameState::Update()
     GameEngine::Get().beginRender();
     const uint64_t start = FrameTiming::FloorNow();
     QuestManager::Update(dt);
+    // The quests sub-screen's part until that screen exists.
+    QuestScreenAutoPlay::Update();
     VariationTracker::Update(dt);
     TavInput::Update();
     ResourceGenerator::Update();

@@ -6,6 +6,7 @@
 #include "GameListeners.h"
 #include "GameStates.h"
 #include "StandInLog.h"
+#include "Tutorial/TutorialManager.h"
 #include "StartScenarios.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
@@ -59,7 +60,7 @@ TEST_F(GameManagerTest, ChangingToTheCurrentLevelDoesNothing)
     GameManager::ChangeLevel("Courtyard");
     EXPECT_FALSE(GameManager::IsRestartRequested());
     EXPECT_FALSE(GameManager::IsRestarting());
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(112,1)"), 0u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(112,1)"), 0u);
     EXPECT_TRUE(standins::Calls().empty());
 }
 
@@ -68,7 +69,7 @@ TEST_F(GameManagerTest, ChangingLevelRestartsOnTheNextFrame)
     GameManager::ChangeLevel("Snowfield");
     EXPECT_TRUE(GameManager::IsRestarting());
     EXPECT_EQ(standins::Count("GameWorldSpec::SelectLevel(Snowfield)"), 1u);
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(112,1)"), 1u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(112,1)"), 1u);
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     GameManager::CheckRestartRequest();
     EXPECT_FALSE(GameManager::IsRestartRequested());
@@ -186,7 +187,7 @@ TEST_F(GameManagerTest, BackgroundCollectsAndBroadcastsOnlyInTheMainGame)
     GameStates::SwitchIfRequested();
     GameManager::OnAppEvent(kTavAppEventEnteredBackground, &data);
     EXPECT_EQ(standins::Count("Collectable::CollectAll"), 1u);
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(118,0)"), 1u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(118,0)"), 1u);
 }
 
 TEST_F(GameManagerTest, WorldStepsOnlyWhenNotPausedOrASingleStepIsPending)
@@ -222,10 +223,13 @@ TEST_F(GameManagerTest, EnteringTheMainGamePlaysAStartScenarioOnlyWithoutTutoria
     EXPECT_EQ(GameManager::GetMainThread(), std::thread::id());
 
     standins::Clear();
-    standins::GetAnswers().tutorialRunning = true;
+    // A tutorial runs.
+    TutorialManager::Initialise();
+    TutorialManager::StartTutorial(TutorialManager::kOnboardingName, "CameraInit");
     GameManager::OnEnterMainGame();
     EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 0u);
     EXPECT_TRUE(standins::CallsStartingWith("Tumbo::Teleport").empty());
     GameManager::OnLeaveMainGame();
+    TutorialManager::Deinitialise();
     StartScenarios::Reset();
 }

@@ -1,6 +1,8 @@
 #include "ProfileFixture.h"
 
 #include "EntitiesData.h"
+#include "FakeQuestLine.h"
+#include "QuestProgress.h"
 #include "GameRecordHooks.h"
 #include "PlayerActivity.h"
 #include "ProfileClock.h"
@@ -43,6 +45,10 @@ void ProfileFixture::SetUp()
     standins::SetRecording(true);
     ProfileClock::Install(&g_clock);
     GameRecordHooks::Install(RecordingRecordHooks());
+    fakequests::Reset();
+    QuestLineHooks::Install(fakequests::RecordingHooks());
+    faketutorials::Reset();
+    TutorialHooks::Install(faketutorials::RecordingHooks());
     TavFile::SetResourceDirectory(m_resources.Str().c_str());
     EntitiesData::ResetWorld();
     PlayerActivity::Reset();
@@ -56,6 +62,10 @@ void ProfileFixture::TearDown()
     ProfileManager::Deinitialise();
     ProfileClock::Install(nullptr);
     GameRecordHooks::Install({});
+    QuestLineHooks::Install({});
+    TutorialHooks::Install({});
+    faketutorials::Reset();
+    fakequests::Reset();
     EntitiesData::ResetWorld();
     standins::Reset();
 }

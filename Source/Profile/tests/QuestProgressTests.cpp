@@ -4,9 +4,8 @@
 #include "TrainingProgressionData.h"
 #include "UserProfile.h"
 
-#include "QuestManager.h"
+#include "FakeQuestLine.h"
 #include "StandInLog.h"
-#include "TutorialManager.h"
 
 #include "TavDictionary.h"
 
@@ -15,7 +14,13 @@
 #include <string>
 #include <vector>
 
+namespace QuestManager = fakequests;
+namespace TutorialManager = faketutorials;
+
 namespace {
+
+using fakequests::Quest;
+using fakequests::QuestTerm;
 
 using profiletest::ProfileFixture;
 
@@ -36,7 +41,7 @@ protected:
         // The quest manager fills the lists when it reads them.
         standins::SetRecordHook([](const std::string& entry) {
             if (entry.rfind("QuestManager::LoadQuestLists", 0) == 0)
-                s_test->Record().completeQuests = s_complete;
+                s_test->Record().completeQuests = fakequests::AsList(s_complete);
         });
         m_first.name = "term1";
         m_first.pauseTime = 600.0f;
@@ -76,7 +81,7 @@ TEST_F(QuestProgressTest, AnUnbegunFirstTermLoadsAsNoneUntilEnsured)
     EXPECT_EQ(Record().activeTerm, nullptr);
     EXPECT_EQ(standins::Count("QuestManager::LoadQuestLists(0)"), 1u);
     EXPECT_TRUE(QuestProgress::EnsureActiveTerm());
-    EXPECT_EQ(Record().activeTerm, &m_first);
+    EXPECT_EQ(Record().activeTerm, fakequests::AsTerm(&m_first));
     EXPECT_FALSE(QuestProgress::EnsureActiveTerm());
 
     // A begun quest line keeps its term, with the elapsed time.
@@ -84,7 +89,7 @@ TEST_F(QuestProgressTest, AnUnbegunFirstTermLoadsAsNoneUntilEnsured)
     ASSERT_TRUE(LoadText(R"({"quest_progress":{},"active_term":"term1","term_elapsed_time":5.5,)"
                          R"("seen_story_popup":true})",
                          1));
-    EXPECT_EQ(Record().activeTerm, &m_first);
+    EXPECT_EQ(Record().activeTerm, fakequests::AsTerm(&m_first));
     EXPECT_FLOAT_EQ(m_first.elapsedTime, 5.5f);
     EXPECT_TRUE(Record().seenStoryPopup);
     ASSERT_TRUE(LoadText(R"({"active_term":"unknown"})", 1));
@@ -95,7 +100,7 @@ TEST_F(QuestProgressTest, PauseResumesWithTheTimeSinceTheStamp)
 {
     standins::GetAnswers().gameTime = 10000;
     ASSERT_TRUE(LoadText(R"({"active_term":"term2","quest_paused_timestamp":9900})", 1));
-    EXPECT_EQ(Record().activeTerm, &m_second);
+    EXPECT_EQ(Record().activeTerm, fakequests::AsTerm(&m_second));
     EXPECT_FLOAT_EQ(QuestManager::GetRemainingPauseTime(), 500.0f);
 
     standins::GetAnswers().gameTime = 10300;
@@ -134,7 +139,7 @@ TEST_F(QuestProgressTest, TutorialRecordWritesActiveOnlyWhileOneRuns)
     EXPECT_EQ(Text(empty), R"({"tutorial":{"complete":["Intro"]}})");
 
     TutorialManager::Tutorial running{"OnBoarding1", "BucketWalk", "", "Start"};
-    tutorial.SetActive(&running);
+    tutorial.SetActive(running.name.c_str(), running.currentState.c_str());
     running.requestedState = "HighFive";
     TutorialManager::CurrentTutorial() = &running;
     TavDictionary active(nullptr, kTavDictionaryObject);
@@ -142,7 +147,7 @@ TEST_F(QuestProgressTest, TutorialRecordWritesActiveOnlyWhileOneRuns)
     EXPECT_EQ(Text(active), R"({"tutorial":{"active":{"id":"OnBoarding1","state":"HighFive"},"complete":["Intro"]}})");
 
     // Completion clears the running tutorial.
-    tutorial.SetActive(nullptr);
+    tutorial.SetActive(nullptr, nullptr);
     tutorial.AddCompleted(TavStringT("OnBoarding1"));
     TutorialManager::CurrentTutorial() = nullptr;
     TavDictionary done(nullptr, kTavDictionaryObject);

@@ -10,7 +10,7 @@
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
-#include "QuestManager.h"
+#include "FakeQuestLine.h"
 
 #include "GameMetadata.h"
 #include "StandInLog.h"
@@ -23,7 +23,13 @@
 #include <string>
 #include <vector>
 
+namespace QuestManager = fakequests;
+namespace TutorialManager = faketutorials;
+
 namespace {
+
+using fakequests::Quest;
+using fakequests::QuestTerm;
 
 using profiletest::ProfileFixture;
 
@@ -140,7 +146,7 @@ TEST_F(UserProfileTest, EveryRecordRoundTripsThroughTheDocument)
     profile.unlockables->AddBool(profile.unlockables->AddObject(group, "Jab"), "IsLocked", true);
     profile.unlockables->AddBool(profile.unlockables->AddObject(group, "Hook"), "IsLocked", true);
     UnlockManager::Unlock("Moves", "Hook");
-    profile.questProgress->activeTerm = &second;
+    profile.questProgress->activeTerm = fakequests::AsTerm(&second);
     second.elapsedTime = 33.5f;
     profile.questProgress->seenStoryPopup = true;
     profile.questProgress->questPausedTimestamp = 1234;
@@ -173,7 +179,7 @@ TEST_F(UserProfileTest, EveryRecordRoundTripsThroughTheDocument)
     UnlockManager::Initialise();
     ASSERT_TRUE(LoadText(first_, 1));
     EXPECT_EQ(SaveText(2), first_);
-    EXPECT_EQ(Profile().questProgress->activeTerm, &second);
+    EXPECT_EQ(Profile().questProgress->activeTerm, fakequests::AsTerm(&second));
     EXPECT_EQ(standins::Count("TutorialManager::StartTutorial(OnBoarding1,BucketWalk)"), 1u);
     UnlockManager::Deinitialise();
 }

@@ -1,6 +1,7 @@
 #include "GameListeners.h"
 
 #include "PlayerActivity.h"
+#include "Quests/QuestManager.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 
@@ -37,8 +38,8 @@ std::vector<std::string> FullOrder(int id, int count)
 {
     const std::string a = "(" + std::to_string(id) + "," + std::to_string(count) + ")";
     return {
-        "TutorialManager::OnGameEvent" + a,
-        "QuestManager::OnGameEvent" + a,
+        // (The tutorial manager, while a tutorial runs, and the quest manager
+        // hear it here; being real they record nothing.)
         "KumbaraManager::OnGameEvent" + a,
         "CharacterEntity::OnGameEvent" + a,
         // (the minigame manager is real and records nothing)
@@ -66,6 +67,19 @@ TEST_F(GameEventsTest, EveryListenerInOrderAndStepNineCallsTwiceWithAProfile)
     // The profile's statistics hear the events too (a move succeeded).
     GameEvents::Broadcast(11, nullptr, 0);
     EXPECT_EQ(ProfileManager::GetProfile()->stats.numSuccessfulMoves, 1);
+}
+
+// The quest manager is a real listener, right after the tutorial: a
+// completed quest (89) clears its viewed flag.
+TEST_F(GameEventsTest, TheQuestManagerHearsTheBroadcast)
+{
+    QuestManager::Initialise();
+    QuestManager::SetViewed(true);
+    GameEvents::Broadcast(86, nullptr, 0);
+    EXPECT_TRUE(QuestManager::GetViewed());
+    GameEvents::Broadcast(89, nullptr, 0);
+    EXPECT_FALSE(QuestManager::GetViewed());
+    QuestManager::Deinitialise();
 }
 
 // The player's activity is a listener of its own (not a stand-in).
@@ -103,7 +117,7 @@ TEST_F(GameEventsTest, PhysicsContactReachesOnlyItsThreeListeners)
 TEST_F(GameEventsTest, ANestedBroadcastReachesEveryListenerBeforeTheOuterGoesOn)
 {
     standins::SetRecordHook([](const std::string& entry) {
-        if (entry == "QuestManager::OnGameEvent(7,0)")
+        if (entry == "KumbaraManager::OnGameEvent(7,0)")
             GameEvents::Broadcast(2, nullptr, 0);
     });
     GameEvents::Broadcast(7, nullptr, 0);
@@ -111,7 +125,7 @@ TEST_F(GameEventsTest, ANestedBroadcastReachesEveryListenerBeforeTheOuterGoesOn)
 
     std::vector<std::string> expected = FullOrder(7, 0);
     const std::vector<std::string> nested = FullOrder(2, 0);
-    expected.insert(expected.begin() + 2, nested.begin(), nested.end());
+    expected.insert(expected.begin() + 1, nested.begin(), nested.end());
     EXPECT_EQ(Listeners(), expected);
 }
 
@@ -127,10 +141,10 @@ TEST_F(GameEventsTest, WrappersPassTheirValuesInOrder)
     GameEvents::Broadcast4(152, &b, &a, &a, &a);
     GameEvents::Broadcast3(151, &c, &b, &a);
     GameEvents::Broadcast2(120, &c, &a);
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(152,4)"), 1u);
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(151,3)"), 1u);
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(120,2)"), 1u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(152,4)"), 1u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(151,3)"), 1u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(120,2)"), 1u);
     // A negative count is no values.
     GameEvents::Broadcast(3, nullptr, -1);
-    EXPECT_EQ(standins::Count("QuestManager::OnGameEvent(3,0)"), 1u);
+    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(3,0)"), 1u);
 }

@@ -117,11 +117,12 @@ protected:
 
 std::vector<std::string> EventsBroadcast()
 {
-    // The quest manager hears every event but the contacts; it stands for
-    // "broadcast".
+    // The Kumbara manager hears every event; without the contacts it stands
+    // for "broadcast".
     std::vector<std::string> events;
-    for (const std::string& call : standins::CallsStartingWith("QuestManager::OnGameEvent("))
-        events.push_back(call.substr(std::string("QuestManager::OnGameEvent(").size()));
+    for (const std::string& call : standins::CallsStartingWith("KumbaraManager::OnGameEvent("))
+        if (call.rfind("KumbaraManager::OnGameEvent(111,", 0) != 0)
+            events.push_back(call.substr(std::string("KumbaraManager::OnGameEvent(").size()));
     return events;
 }
 
@@ -143,7 +144,9 @@ TEST_F(GameRunTest, BootsIntoTheMainGameAndRuns300FixedFrames)
     standins::Clear();
     for (int i = 0; i < 300; ++i)
         GameBoot::FrameCallback();
-    EXPECT_EQ(standins::Count("QuestManager::Update(0.0333333)"), 300u);
+    // The quest manager runs first in each frame (being real it records
+    // nothing); the step after it stands for the frame.
+    EXPECT_EQ(standins::Count("VariationTracker::Update(0.0333333)"), 300u);
     EXPECT_EQ(standins::Count("GameWorld::Update(0.0166667)"), 600u);
     EXPECT_EQ(standins::Count("Floor::Sleep(20000,held=1)"), 300u); // the fake clock stands still
     // The post-initialisation level-up check ran (and found no level).
@@ -162,9 +165,9 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         GameBoot::FrameCallback();
     const std::vector<std::string> running = {
         "TavScreen::BeginRender",
-        "QuestManager::Update(0.0333333)",
+        // (The quest manager runs here; being real it records nothing.)
         "VariationTracker::Update(0.0333333)",
-        "TutorialManager::Update(0.0333333)",
+        // (The tutorial manager runs here; being real it records nothing.)
         "KumbaraManager::Update(0.0333333)",
         // (the real minigame manager updates here)
         "OnlineServices::Update(0.0333333)",

@@ -12,6 +12,7 @@
 #include "RecordingEngine.h"
 #include "StandInLog.h"
 
+#include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
 #include "TavFile.h"
 #include "TempDir.h"
@@ -98,9 +99,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "DynamicObject::InitialiseSystem",
         "EntitySystem::Initialise",
         "TavKinetra::CreatePhysicsScene",
-        "TutorialManager::Initialise",
         "VariationTracker::Initialise",
-        "QuestManager::Initialise",
         "LoadingScreen::SetProgress(20)",
         "OnlineServices::Start",
         "OnlineServices::WaitForPortal(10)",
@@ -115,7 +114,10 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // Progression reads the "Level" section; the unlock catalogue
         // "Unlockables", then "Moves".
         "GameMetadata::GetSection(1)",
-        "QuestManager::LoadGlobalData",
+        // The quest manager's global data, then its term section (twice:
+        // the acts, then the terms).
+        "GameMetadata::GetSection(9)",
+        "GameMetadata::GetSection(9)",
         "GameMetadata::GetSection(13)",
         "GameMetadata::GetSection(10)",
         "CraftingManager::Initialise",
@@ -137,7 +139,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "MarketingManager::SetMetadata",
         // The crumbs read the "BreadCrumbs" section.
         "GameMetadata::GetSection(18)",
-        "Onboarding::LoadMetadata",
+        // The onboarding's step data.
+        "GameMetadata::GetSection(19)",
         "LoadingScreen::SetProgress(40)",
         "ProfileSync::Load",
         "ProfileSync::Load(end)",
@@ -175,6 +178,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_EQ(SystemCalls(), initialise);
     EXPECT_TRUE(MinigameManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
+    EXPECT_TRUE(QuestManager::Exists());
     // The first world creation starts a play session.
     EXPECT_EQ(ProfileManager::GetProfile()->stats.sessionCount, 1);
     // The text databases (no manifest in this bundle) are started after the
@@ -212,8 +216,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "VariationTracker::Deinitialise",
-        "QuestManager::Deinitialise",
-        "TutorialManager::Deinitialise",
         "GameFonts::UnloadFont(1)",
         "GameFonts::UnloadFont(2)",
         "GameFonts::UnloadFont(3)",
@@ -230,4 +232,5 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_EQ(GameTime::GetTimerCount(), 0);
     EXPECT_EQ(GameSystemOrder::GetTimerManager(), nullptr);
     EXPECT_FALSE(GameManager::HasWorld());
+    EXPECT_FALSE(QuestManager::Exists());
 }

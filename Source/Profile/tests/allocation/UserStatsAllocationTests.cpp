@@ -2,6 +2,7 @@
 // own: it links the counting global operator new).
 
 #include "ProfileManager.h"
+#include "QuestProgress.h"
 #include "UserStats.h"
 
 #include "CountingNew.h"
@@ -13,6 +14,9 @@ TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
 {
     standins::ResetAnswers();
     standins::GetAnswers().tutorialRunning = true;
+    TutorialHooks tutorial;
+    tutorial.isRunning = [] { return standins::GetAnswers().tutorialRunning; };
+    TutorialHooks::Install(tutorial);
     ProfileManager::Initialise();
     UserStats::OnGameEvent(102, nullptr, 0); // a minigame runs
     UserStats::Update(1.0f / 30.0f);
@@ -23,5 +27,6 @@ TEST(UserStatsAllocationTest, TheFrameUpdateAllocatesNothing)
     ASSERT_NE(UserStats::Get(), nullptr);
     EXPECT_GT(UserStats::Get()->ftueTime, 0.0f);
     ProfileManager::Deinitialise();
+    TutorialHooks::Install({});
     standins::ResetAnswers();
 }

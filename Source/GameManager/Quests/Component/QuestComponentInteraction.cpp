@@ -1,0 +1,153 @@
+#include "Quests/Component/QuestComponentInteraction.h"
+
+#include "GameEvents.h"
+#include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
+
+#include <cstring>
+
+namespace {
+
+QuestComponentInteraction::SpecNameQuery g_specName = nullptr;
+
+const TavStringT* StringArg(GameEventValue* const* args, int32_t count, int32_t index)
+{
+    if (!args || index >= count)
+        return nullptr;
+    const auto* s = dynamic_cast<const GameEventString*>(args[index]);
+    return s ? &s->value : nullptr;
+}
+
+// A missing argument or one of another kind gives -1 (no limb).
+int32_t IntArg(GameEventValue* const* args, int32_t count, int32_t index)
+{
+    if (!args || index >= count)
+        return -1;
+    const auto* i = dynamic_cast<const GameEventInt*>(args[index]);
+    return i ? i->value : -1;
+}
+
+const void* ObjectArg(GameEventValue* const* args, int32_t count, int32_t index)
+{
+    if (!args || index >= count)
+        return nullptr;
+    const auto* p = dynamic_cast<const GameEventPointer*>(args[index]);
+    return p ? p->value : nullptr;
+}
+
+} // namespace
+
+void QuestComponentInteraction::SetSpecNameQuery(SpecNameQuery query)
+{
+    g_specName = query;
+}
+
+QuestComponentInteraction::QuestComponentInteraction(const TavDictionaryEntry* json)
+{
+    ReadCommonData(m_data, json);
+    if (const TavDictionaryEntry* p = TavDictionaryUtils::GetObject(json, "parameters")) {
+        TavStringT type("");
+        if (TavDictionaryUtils::GetString(p, "required_type", &type)) {
+            static constexpr const char* kNames[] = {"prod", "drag", "throw", "stroke"};
+            for (int32_t k = 0; k < 4; ++k)
+                if (type == kNames[k])
+                    m_data.requiredType = k;
+        }
+        TavDictionaryUtils::GetInt(p, "required_tumbo_limb", &m_data.requiredLimbMask);
+        TavDictionaryUtils::GetString(p, "required_entity", &m_data.requiredEntity);
+    }
+    ResetTree(false);
+}
+
+bool QuestComponentInteraction::EntityIsCharacter() const
+{
+    return m_data.requiredEntity.IsEmpty() || m_data.requiredEntity == "Tumbo";
+}
+
+bool QuestComponentInteraction::LimbPasses(int32_t limb) const
+{
+    if (m_data.requiredLimbMask == -1)
+        return true;
+    if (limb < 0 || limb > 31)
+        return false;
+    return (static_cast<uint32_t>(m_data.requiredLimbMask) >> limb) & 1u;
+}
+
+bool QuestComponentInteraction::MatchesObject(GameEventValue* const* args, int32_t count, int32_t nameIndex,
+                                              int32_t objectIndex) const
+{
+    const TavStringT* name = StringArg(args, count, nameIndex);
+    if (name && *name == m_data.requiredEntity)
+        return true;
+    const void* object = ObjectArg(args, count, objectIndex);
+    const char* spec = object && g_specName ? g_specName(object) : nullptr;
+    return spec && m_data.requiredEntity == spec;
+}
+
+bool QuestComponentInteraction::MatchesDrag(GameEventValue* const* args, int32_t count) const
+{
+    if (EntityIsCharacter())
+        return LimbPasses(IntArg(args, count, 2));
+    return MatchesObject(args, count, 0, 1);
+}
+
+void QuestComponentInteraction::SetDone()
+{
+    if (!m_done) {
+        m_done = true;
+        m_doneTime = 0.0f;
+    }
+}
+
+void QuestComponentInteraction::OnGameEvent(int32_t id, GameEventValue* const* args, int32_t count)
+{
+    const int32_t k = m_data.requiredType;
+    switch (id) {
+    case kEventProd:
+        if (k != kProd)
+            return;
+        if (EntityIsCharacter() ? LimbPasses(IntArg(args, count, 1))
+                                : MatchesObject(args, count, 0, 2))
+            SetDone();
+        return;
+    case kEventDragStart:
+        if (k == kDrag && MatchesDrag(args, count))
+            SetDone();
+        return;
+    case kEventDragEnd:
+    case kEventLetGo:
+        if (k == kDrag)
+            ResetTree(false);
+        return;
+    case kEventThrown:
+        if (k == kThrow) {
+            if (MatchesDrag(args, count))
+                SetDone();
+        } else {
+            ResetTree(false);
+        }
+        return;
+    case kEventStroke:
+        if (k == kStroke) {
+            const TavStringT* name = StringArg(args, count, 0);
+            if (EntityIsCharacter() || (name && *name == m_data.requiredEntity))
+                SetDone();
+        } else {
+            ResetTree(false);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void QuestComponentInteraction::UpdateRequirement(float dt)
+{
+    QuestComponent::UpdateRequirement(dt);
+    if (!m_done)
+        return;
+    m_doneTime += dt;
+    if ((m_data.requiredType == kThrow && m_doneTime > kThrowSeconds) ||
+        (m_data.requiredType == kProd && m_doneTime > kProdSeconds))
+        ResetTree(false);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// The first-run walk-through, the game's one tutorial ("OnBoarding1"): a
+// state machine over 18 named steps. What a step shows and allows comes from
+// the FTUE metadata section (one object of step data per state, applied when
+// the state is entered); what each state waits for and where it goes next is
+// fixed here. A requested change waits until the current state has run for
+// the delay it was requested with.
+//
+// What the steps need of the character, the camera and the touches comes
+// through OnboardingWorld, which the game installs; a missing operation means
+// "no character" (the states that need one wait, walks and placements are
+// skipped) or "nobody touches".
+//
+// Game events posted: 139 (a state was requested; its name), 140 (a quest the
+// step waits for was completed; its id), 141 (such a quest was skipped).
+// Main thread, apart from LoadMetadata and Start (the Initialise Game worker
+// while the main thread only draws).
+
+#include "Tutorial/Tutorial.h"
+
+#include "TavString.h"
+
+#include <cstdint>
+#include <vector>
+
+struct OnboardingWorld {
+    bool (*hasCharacter)() = nullptr;
+    // The character's animation-state flags "ENTRANCE", "IDLE", "IDLE_IDLE".
+    bool (*characterFlag)(const char* flag) = nullptr;
+    // The director's current routine kind: 0 Recovery, 6 Idle, 19 HighFive,
+    // -1 none.
+    int32_t (*routineKind)() = nullptr;
+    void (*forceEntrance)() = nullptr;
+    void (*sendRequest)(const char* request) = nullptr;
+    // Places the character at the camera's entry point.
+    void (*placeAtEntry)() = nullptr;
+    // (x, y, z, 1) world positions.
+    void (*placeCharacter)(const float position[4]) = nullptr;
+    void (*walkTo)(const float position[4]) = nullptr;
+    // Within 0.4 m of the position in the horizontal plane.
+    bool (*isNear)(const float position[4]) = nullptr;
+    bool (*isRoutineTargetAt)(const float position[4]) = nullptr;
+    // The z of the walkable point in front of the main camera at a depth.
+    float (*cameraFacingZ)(float depth) = nullptr;
+    void (*moveInFrontOfCamera)() = nullptr;
+    void (*requestHighFive)() = nullptr;
+    void (*placeCoconuts)() = nullptr;
+    bool (*screenTouched)() = nullptr;
+    bool (*characterTouched)() = nullptr;
+};
+
+class Onboarding : public Tutorial {
+public:
+    using Handler = void (Onboarding::*)(int32_t signal);
+    enum Signal : int32_t { kEnter = 0, kUpdate = 1, kExit = 2, kWaiting = 3 };
+    struct StateEntry {
+        const char* name;
+        Handler handler;
+    };
+    static constexpr int32_t kStateRequested = 139;
+    static constexpr int32_t kListeningQuestCompleted = 140;
+    static constexpr int32_t kListeningQuestSkipped = 141;
+    static constexpr float kIdleSeconds = 10.0f;
+
+    // Microseconds on a clock that only moves forward.
+    using Clock = int64_t (*)();
+    static void SetClock(Clock clock); // null: the steady clock
+    static void SetWorld(const OnboardingWorld& world);
+
+    // Takes a copy of the FTUE section (19); states without step data are
+    // logged.
+    static void LoadMetadata();
+    static void UnloadMetadata();
+    // The 18 states in table order; null for an unknown name.
+    static const StateEntry* FindState(const char* name);
+    static bool MentorIntroClosed();
+
+    Onboarding();
+    ~Onboarding() override = default;
+
+    void Update(float dt) override;
+    // An unknown state name restarts at the first state.
+    void Start(const char* savedState) override;
+    void OnGameEvent(int32_t id, GameEventValue* const* args, int32_t count) override;
+    const char* GetCurrentState() const override;
+    const char* GetPendingState() const override;
+    const char* GetFirstState() const override { return "CameraInit"; }
+    void AdvanceState() override;
+
+    void ChangeState(Handler handler, float delay);
+    void ApplyStepData(const char* stateName);
+    void ShowMentorIntro(const TavStringT& text);
+
+    // Read by the tests and the overlay.
+    const std::vector<TavStringT>& ListeningQuests() const { return m_listeningQuests; }
+    const std::vector<TavStringT>& ListeningPurchases() const { return m_listeningPurchases; }
+    float GetTimeInStep() const { return m_timeInStep; }
+    float GetDuration() const { return m_duration; }
+    bool IsSaveRetryPending() const { return m_saveRetry; }
+    bool HasPopup() const { return m_hasPopup; }
+    const TavStringT& GetNextState() const { return m_nextState; }
+
+private:
+    void ClearStepData();
+    void UpdateStateMachine();
+    void WalkToStart();
+    void RequestNamed(const char* name, float delay);
+    void MoveTumboInFrontOfCamera();
+
+    void State_CameraInit(int32_t signal);
+    void State_Intro(int32_t signal);
+    void State_MentorSpeech1(int32_t signal);
+    void State_MentorSpeech2(int32_t signal);
+    void State_TumboBoxing(int32_t signal);
+    void State_Waiting(int32_t signal);
+    void State_TumboStartExecutingQuests(int32_t signal);
+    void State_TumboWaitingForAward(int32_t signal);
+    void State_WaitingQuestsMenu(int32_t signal);
+    void State_TumboWaitingForAward2(int32_t signal);
+    void State_Tickling(int32_t signal);
+    void State_CameraPan(int32_t signal);
+    void State_BucketWalk(int32_t signal);
+    void State_WalkRecover(int32_t signal);
+    void State_GiveItem(int32_t signal);
+    void State_UseItem(int32_t signal);
+    void State_HighFive(int32_t signal);
+    void State_Finished(int32_t signal);
+
+    friend const StateEntry* OnboardingStates();
+
+    // The state machine.
+    Handler m_pending = nullptr;
+    Handler m_current = nullptr;
+    float m_requestedDelay = 0.0f;
+    float m_delayInForce = 0.0f;
+    int64_t m_entryTime = 0; // microseconds
+
+    std::vector<TavStringT> m_listeningQuests;
+    std::vector<TavStringT> m_listeningPurchases;
+    int32_t m_expectedRoutine = -1;
+    bool m_snap = false;
+    bool m_hasStartPosition = false;
+    bool m_walkingToStart = false;
+    float m_startPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_hasPopup = false;
+    TavStringT m_popupText{""};
+    float m_popupLifespan = 0.0f;
+    float m_popupReminder = 0.0f;
+    bool m_highFiveDone = false;
+    bool m_questsMenu = false;
+    bool m_termFinished = false;
+    bool m_notificationShown = false;
+    float m_autoUIDuration = 0.0f;
+    float m_duration = 0.0f;
+    TavStringT m_nextState{""};
+    float m_timeInStep = 0.0f;
+    float m_idleTime = 0.0f;
+    bool m_saveRetry = false;
+};

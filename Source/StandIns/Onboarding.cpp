@@ -1,8 +1,0 @@
-#include "Onboarding.h"
-
-#include "StandInRecord.h"
-
-void Onboarding::LoadMetadata()
-{
-    standins::Record("Onboarding::LoadMetadata");
-}
