@@ -267,15 +267,28 @@ bool TavMarketingProvider::RemoveFirstLiveLocation(const TavStringT& name)
     return false;
 }
 
+TavMarketingLocation* TavMarketingProvider::FindLoadingByName(const TavStringT& name) const
+{
+    for (auto* n = m_locations.GetHead(); n; n = n->next)
+        if (n->item->name == name && n->item->state == kTavMarketingLocationRequested)
+            return n->item;
+    return FindLocationByName(name);
+}
+
 void TavMarketingProvider::SetFirstNamedReady(const TavStringT& name)
 {
-    if (TavMarketingLocation* record = FindLocationByName(name))
+    if (TavMarketingLocation* record = FindLoadingByName(name))
         record->state = kTavMarketingLocationReady;
 }
 
 void TavMarketingProvider::SetStateByName(const TavStringT& name, int32_t state)
 {
     SetLocationState(GetLocationId(name), state);
+}
+
+void TavMarketingProvider::FailLoadingByName(const TavStringT& name)
+{
+    ApplyState(FindLoadingByName(name), kTavMarketingLocationFailed);
 }
 
 void TavMarketingProvider::FinishShowingByName(const TavStringT& name, int32_t state)

@@ -164,7 +164,13 @@ public:
 protected:
     // Helpers for the adapters' own operations.
     bool RemoveFirstLiveLocation(const TavStringT& name);
+    // The first record of the name still loading (1), else the first of the
+    // name: a network's answer belongs to the request it answers, not to an
+    // earlier record of the same name whose showing has ended.
+    TavMarketingLocation* FindLoadingByName(const TavStringT& name) const;
+    // That record becomes ready (3), or failed (2).
     void SetFirstNamedReady(const TavStringT& name);
+    void FailLoadingByName(const TavStringT& name);
     // Sets the state of the record of that name (GetLocationId, then
     // SetLocationState); nothing for a name without a record.
     void SetStateByName(const TavStringT& name, int32_t state);
