@@ -272,7 +272,11 @@ TavMarketingLocation* TavMarketingProvider::FindLoadingByName(const TavStringT& 
     for (auto* n = m_locations.GetHead(); n; n = n->next)
         if (n->item->name == name && n->item->state == kTavMarketingLocationRequested)
             return n->item;
-    return FindLocationByName(name);
+    for (auto* n = m_locations.GetHead(); n; n = n->next)
+        if (n->item->name == name && (n->item->state == kTavMarketingLocationFailed ||
+                                      n->item->state == kTavMarketingLocationReady))
+            return n->item;
+    return nullptr;
 }
 
 void TavMarketingProvider::SetFirstNamedReady(const TavStringT& name)

@@ -165,8 +165,9 @@ protected:
     // Helpers for the adapters' own operations.
     bool RemoveFirstLiveLocation(const TavStringT& name);
     // The first record of the name still loading (1), else the first of the
-    // name: a network's answer belongs to the request it answers, not to an
-    // earlier record of the same name whose showing has ended.
+    // name that failed or is ready (2, 3); null otherwise. A network's answer
+    // belongs to a request: a record that shows or whose showing has ended
+    // keeps its state.
     TavMarketingLocation* FindLoadingByName(const TavStringT& name) const;
     // That record becomes ready (3), or failed (2).
     void SetFirstNamedReady(const TavStringT& name);
