@@ -78,7 +78,7 @@
 #include "GameProfileClock.h"
 #include "GameWorldSpec.h"
 #include "ProfileOptions.h"
-#include "TavMarketingManagerStandIn.h"
+#include "TavMarketingManager.h"
 #include "GameStateFunctions.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Quests/ResourceSources.h"
