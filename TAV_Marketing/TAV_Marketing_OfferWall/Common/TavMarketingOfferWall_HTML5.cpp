@@ -7,6 +7,8 @@
 #include "TavStringHashMap.h"
 #include "TavTranslator.h"
 
+#include <cstring>
+
 namespace {
 
 TavMarketingOfferWall_HTML5* g_instance = nullptr;
@@ -28,9 +30,10 @@ constexpr uint32_t kViewerFlags = TavHTMLViewer::kFlagCloseButton | TavHTMLViewe
                                   TavHTMLViewer::kFlagInlineMedia | TavHTMLViewer::kFlagExternalLinks |
                                   TavHTMLViewer::kFlagBackButton;
 
+// Runs every frame while a page shows: no allocation.
 bool Contains(const char* text, const std::string& part)
 {
-    return !part.empty() && std::string(text).find(part) != std::string::npos;
+    return !part.empty() && std::strstr(text, part.c_str()) != nullptr;
 }
 
 } // namespace
