@@ -383,3 +383,38 @@ TEST_F(MarketingLocationsTest, TheDismissalEventNamesProviderClickAndLocation)
     EXPECT_EQ(m_listener.events[0],
               R"(Interstitial Dismissed {"Ad provider":"Video","Clicked":"False","Location":"Reward"})");
 }
+
+// ---- The provider base ----
+
+TEST_F(MarketingLocationsTest, AnEmptyProviderHoldsNothingAndConfigurationKeysFoldCase)
+{
+    ScriptedProvider provider(kTavMarketingProviderMediation);
+    EXPECT_FALSE(provider.HasLocation(0));
+    EXPECT_FALSE(provider.IsShowing());
+    EXPECT_EQ(provider.GetLocationId(TavStringT("L")), kTavMarketingNoLocation);
+    EXPECT_EQ(provider.GetLocationCount(), 0);
+    TavStringT out("untouched");
+    EXPECT_FALSE(provider.GetConfigValue(TavStringT("L"), &out));
+    EXPECT_EQ(provider.GetConfigCount(), 0);
+
+    TavDictionary table;
+    const std::string json = R"({"Loading":7,"loading":"z1","Pause":"z2"})";
+    ASSERT_TRUE(table.LoadFromString(json.data(), json.size(), nullptr));
+    provider.SetConfiguration(table.GetRoot());
+    EXPECT_TRUE(provider.GetConfigValue(TavStringT("LOADING"), &out)) << "the number is passed over";
+    EXPECT_STREQ(out.CStr(), "z1");
+    EXPECT_FALSE(provider.FindConfigKey(&out, TavStringT("Z2"))) << "values compare exactly";
+    EXPECT_TRUE(provider.FindConfigKey(&out, TavStringT("z2")));
+    EXPECT_STREQ(out.CStr(), "Pause");
+    EXPECT_EQ(provider.GetConfigCount(), 3);
+    EXPECT_TRUE(provider.GetConfigKey(2, &out));
+    EXPECT_FALSE(provider.GetConfigKey(3, &out));
+
+    provider.RequestLocation(TavStringT("Loading"), 1);
+    EXPECT_EQ(provider.GetLocationId(TavStringT("loading")), kTavMarketingNoLocation) << "names compare exactly";
+    // Two records of one id: the earlier one answers and takes the state.
+    provider.RequestLocation(TavStringT("Other"), 1);
+    provider.SetLocationState(1, kTavMarketingLocationReady);
+    EXPECT_EQ(provider.GetLocations().GetHead()->item->state, kTavMarketingLocationReady);
+    EXPECT_EQ(provider.GetLocations().GetTail()->item->state, kTavMarketingLocationRequested);
+}

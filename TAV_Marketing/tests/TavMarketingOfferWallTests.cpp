@@ -155,3 +155,31 @@ TEST_F(OfferWallTest, ADisabledLastWallRefusesAndStatesOfNoWallReadZero)
     EXPECT_EQ(TavMarketingManager::RequestOffer(TavStringT("Gems"), TavStringT("x")), kTavMarketingNoLocation);
     EXPECT_EQ(TavMarketingManager::GetOfferWallCount(), 0);
 }
+
+TEST_F(OfferWallTest, TheBaseReleasesOnlyRecordsThatAreDoneOrWaitingToShow)
+{
+    class BareWall : public TavMarketingOfferWall {
+    public:
+        BareWall() : TavMarketingOfferWall(kTavMarketingOfferWallPartner) {}
+        ~BareWall() override { DeleteAllLocations(); }
+        int32_t RequestOffer(const TavMarketingUserIdentity&, const TavStringT& name, int32_t id,
+                             const TavStringT&) override
+        {
+            auto* record = new TavMarketingOfferWallLocation;
+            record->name = name;
+            record->locationId = id;
+            GetLocations().Append(&record->node);
+            return id;
+        }
+        bool ShowLocation(int32_t) override { return false; }
+        bool RemoveLocation(const TavStringT&) override { return false; }
+    } wall;
+    const TavMarketingUserIdentity user;
+    for (int32_t state = 1; state <= 7; ++state) {
+        wall.RequestOffer(user, TavStringT("W"), state, TavStringT());
+        wall.FindLocationById(state)->state = state;
+        const bool released = wall.ReleaseLocation(state);
+        EXPECT_EQ(released, state >= 2 && state <= 5) << state;
+        EXPECT_EQ(wall.HasLocation(state), !released) << state;
+    }
+}
