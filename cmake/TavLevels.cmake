@@ -27,7 +27,7 @@ set(TAV_LEVEL_TABLE
   "PlatformStore            100    Platform/Store"
   "PlatformGameCenter       100    Platform/GameCenter"
   "PlatformSocial           100    Platform/Social"
-  "PlatformAds              100    Platform/Ads"
+  "PlatformAds              110    Platform/Ads"
   "PlatformGLContext        110    Platform/GLContext"
   "PlatformDevice           110    Platform/Device"
   "PlatformMovie            110    Platform/Movie"

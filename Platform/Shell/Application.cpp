@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "DisplayLink.h"
+#include "MainQueue.h"
 #include "Driver.h"
 #include "ShellClock.h"
 #include "TouchTracker.h"
@@ -145,6 +146,8 @@ void Application::DisplayRefresh()
         if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
             link->OnRefresh(now);
     }
+    // The closures queued for the main thread, after the frame.
+    MainQueue::RunPending();
 }
 
 void Application::DeliverTouches(TouchPhase phase, const TouchSet& changed, const TouchEvent& event)

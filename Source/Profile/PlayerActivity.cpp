@@ -1,6 +1,6 @@
 #include "PlayerActivity.h"
 
-#include "TavMarketingManagerStandIn.h"
+#include "TavMarketingManager.h"
 
 #include "TavString.h"
 

@@ -58,7 +58,6 @@ struct Answers {
     bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
     bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
     std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
-    bool adProviderBusy = false;       // TavMarketingManager::IsAnyProviderBusy
     std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
     std::string metadataVersion;       // TavSvcsGameMetadata::GetVersion
     std::string dlcVersion;            // TavSvcsDLC::GetVersion

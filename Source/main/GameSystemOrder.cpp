@@ -85,7 +85,7 @@
 #include "GameProfileClock.h"
 #include "GameWorldSpec.h"
 #include "ProfileOptions.h"
-#include "TavMarketingManagerStandIn.h"
+#include "TavMarketingManager.h"
 #include "GameStateFunctions.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Quests/ResourceSources.h"

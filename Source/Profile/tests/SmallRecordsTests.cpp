@@ -11,6 +11,7 @@
 
 #include "TavDictionary.h"
 #include "TavJSON.h"
+#include "TavMarketingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,20 @@ TEST(PlayerActivity, TheLowestSetBitNamesTheActivity)
             PlayerActivity::OnGameEvent(step.event, nullptr, 0);
         EXPECT_STREQ(PlayerActivity::GetCurrentActivityName().CStr(), step.name) << step.event;
     }
-    standins::GetAnswers().adProviderBusy = true;
+    // An advertisement on screen: a registered provider shows a location.
+    class ShowingProvider : public TavMarketingProvider {
+    public:
+        ShowingProvider() : TavMarketingProvider(kTavMarketingProviderInterstitials) {}
+        ~ShowingProvider() override { DeleteAllLocations(); }
+        int32_t RequestLocation(const TavStringT&, int32_t id) override { return id; }
+        bool ShowLocation(int32_t) override { return false; }
+        bool RemoveLocation(const TavStringT&) override { return false; }
+        void OnLocationReady(const TavStringT&) override {}
+    } provider;
+    provider.CacheLocation(TavStringT("Loading"), 1, 0)->state = kTavMarketingLocationShowing;
+    TavMarketingManager::AddProvider(&provider);
     EXPECT_STREQ(PlayerActivity::GetCurrentActivityName().CStr(), "adDisplayed");
+    TavMarketingManager::RemoveProvider(&provider);
     standins::ResetAnswers();
     EXPECT_STREQ(PlayerActivity::GetCurrentActivityName().CStr(), "idle");
     PlayerActivity::Reset();

@@ -1,9 +1,0 @@
-#include "TavMarketingManagerStandIn.h"
-
-#include "StandInRecord.h"
-
-bool TavMarketingManager::IsAnyProviderBusy()
-{
-    return standins::GetAnswers().adProviderBusy;
-}
-
