@@ -6,6 +6,8 @@
 // and save order. A hook left null is skipped, so a profile read by a tool or
 // a fuzz target neither reads nor writes those records.
 
+#include <cstdint>
+
 struct TavDictionaryEntry;
 
 struct GameRecordHooks {
@@ -14,8 +16,22 @@ struct GameRecordHooks {
     void (*removeGemCrumb)(const char* category, const char* item) = nullptr;
     void (*saveSleepRewards)(TavDictionaryEntry* root) = nullptr;
     void (*loadSleepRewards)(const TavDictionaryEntry* root) = nullptr;
+    // The world's level table: the current level's name, its index (-1 while
+    // none is current), selecting a level by name (false, and nothing
+    // changes, when the table has none of that name) and setting the index.
+    // Left null: no level is current and none can be selected.
+    const char* (*currentLevelName)() = nullptr;
+    int32_t (*currentLevelIndex)() = nullptr;
+    bool (*selectLevel)(const char* name) = nullptr;
+    void (*setCurrentLevelIndex)(int32_t index) = nullptr;
 
     // Installs a copy; empty hooks remove them.
     static void Install(const GameRecordHooks& hooks);
     static const GameRecordHooks& Get();
+
+    // The level hooks with their defaults when left null.
+    static const char* CurrentLevelName();
+    static int32_t CurrentLevelIndex();
+    static bool SelectLevel(const char* name);
+    static void SetCurrentLevelIndex(int32_t index);
 };

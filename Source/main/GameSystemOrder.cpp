@@ -158,6 +158,10 @@ void InstallProfileRecordHooks()
     hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
     hooks.saveSleepRewards = SleepRewards::Save;
     hooks.loadSleepRewards = SleepRewards::Load;
+    hooks.currentLevelName = GameWorldSpec::GetCurrentLevelName;
+    hooks.currentLevelIndex = GameWorldSpec::GetCurrentLevelIndex;
+    hooks.selectLevel = [](const char* name) { return GameWorldSpec::SelectLevel(name) != 0; };
+    hooks.setCurrentLevelIndex = GameWorldSpec::SetCurrentLevelIndex;
     GameRecordHooks::Install(hooks);
 }
 

@@ -23,6 +23,9 @@
 #include "Translations.h"
 #include <gtest/gtest.h>
 
+#include "GameWorldSpec.h"
+#include "WorldFixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -48,9 +51,13 @@ protected:
         GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
         standins::SetRecording(true);
         RecordingEngine::Install();
+        // The boot's level table: one level.
+        worldtest::WriteLevelsFile(m_temp.Path());
+        GameWorldSpec::Initialise();
     }
     void TearDown() override
     {
+        GameWorldSpec::Deinitialise();
         GameTime::SetClock(nullptr);
         GameTime::Deinitialise();
         GameBoot::Reset();
@@ -95,7 +102,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
         "GameRender::InitialiseAssets",
         "DynamicObject::InitialiseSystem",
-        "EntitySystem::Initialise",
+        "EntityWaypointManager::Initialise",
         "TavKinetra::CreatePhysicsScene",
         "TutorialManager::Initialise",
         "VariationTracker::Initialise",
@@ -189,7 +196,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
-        "EntitySystem::Deinitialise",
+        "EntityWaypointManager::Shutdown",
         "DynamicObject::DestroyAll",
         "GameRender::Deinitialise",
         "GameRenderable::DestroyAll",
