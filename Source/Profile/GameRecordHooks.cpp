@@ -34,3 +34,18 @@ void GameRecordHooks::SetCurrentLevelIndex(int32_t index)
     if (g_hooks.setCurrentLevelIndex)
         g_hooks.setCurrentLevelIndex(index);
 }
+
+const char* GameRecordHooks::ItemIdForName(const char* specName)
+{
+    return g_hooks.itemIdForName && specName ? g_hooks.itemIdForName(specName) : nullptr;
+}
+
+const char* GameRecordHooks::FactoryTypeForItemId(const char* itemId)
+{
+    return g_hooks.factoryTypeForItemId && itemId ? g_hooks.factoryTypeForItemId(itemId) : nullptr;
+}
+
+const ObjectLives* GameRecordHooks::LivesForItemId(const char* itemId)
+{
+    return g_hooks.livesForItemId && itemId ? g_hooks.livesForItemId(itemId) : nullptr;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct ObjectLives;
 struct TavDictionaryEntry;
 
 struct GameRecordHooks {
@@ -24,6 +25,12 @@ struct GameRecordHooks {
     int32_t (*currentLevelIndex)() = nullptr;
     bool (*selectLevel)(const char* name) = nullptr;
     void (*setCurrentLevelIndex)(int32_t index) = nullptr;
+    // The world's object specifications: the shop item id of the one of that
+    // name, the type and the lives settings of the one of that shop item id.
+    // Left null (or answering null): no such specification.
+    const char* (*itemIdForName)(const char* specName) = nullptr;
+    const char* (*factoryTypeForItemId)(const char* itemId) = nullptr;
+    const ObjectLives* (*livesForItemId)(const char* itemId) = nullptr;
 
     // Installs a copy; empty hooks remove them.
     static void Install(const GameRecordHooks& hooks);
@@ -34,4 +41,7 @@ struct GameRecordHooks {
     static int32_t CurrentLevelIndex();
     static bool SelectLevel(const char* name);
     static void SetCurrentLevelIndex(int32_t index);
+    static const char* ItemIdForName(const char* specName);
+    static const char* FactoryTypeForItemId(const char* itemId);
+    static const ObjectLives* LivesForItemId(const char* itemId);
 };

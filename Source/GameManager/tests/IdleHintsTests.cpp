@@ -1,3 +1,4 @@
+#include "GameRecordHooks.h"
 #include "IdleHints.h"
 
 #include "GameFlags.h"
@@ -92,10 +93,26 @@ protected:
         auto& specs = standins::GetAnswers().objectSpecs;
         specs["item_bag"] = {"PunchBag01", "PunchBag", nullptr};
         specs["item_tramp"] = {"Trampoline01", "Trampoline", nullptr};
+        // The specifications the hints ask about are the answers' specs.
+        GameRecordHooks hooks;
+        hooks.itemIdForName = [](const char* name) -> const char* {
+            for (const auto& [itemId, spec] : standins::GetAnswers().objectSpecs) {
+                if (spec.name == name)
+                    return itemId.c_str();
+            }
+            return nullptr;
+        };
+        hooks.factoryTypeForItemId = [](const char* itemId) -> const char* {
+            const auto& all = standins::GetAnswers().objectSpecs;
+            const auto found = all.find(itemId);
+            return found == all.end() ? nullptr : found->second.factoryType.c_str();
+        };
+        GameRecordHooks::Install(hooks);
         standins::SetRecording(true);
     }
     void TearDown() override
     {
+        GameRecordHooks::Install({});
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         ProfileManager::Deinitialise();

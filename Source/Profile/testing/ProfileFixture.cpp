@@ -56,6 +56,24 @@ GameRecordHooks RecordingRecordHooks()
             answers.currentLevelName = answers.levelNames[static_cast<size_t>(index)];
         }
     };
+    // Object specifications of the answers' specs, by shop item id.
+    hooks.itemIdForName = [](const char* name) -> const char* {
+        for (const auto& [itemId, spec] : standins::GetAnswers().objectSpecs) {
+            if (spec.name == name)
+                return itemId.c_str();
+        }
+        return nullptr;
+    };
+    hooks.factoryTypeForItemId = [](const char* itemId) -> const char* {
+        const auto& specs = standins::GetAnswers().objectSpecs;
+        const auto found = specs.find(itemId);
+        return found == specs.end() ? nullptr : found->second.factoryType.c_str();
+    };
+    hooks.livesForItemId = [](const char* itemId) -> const ObjectLives* {
+        const auto& specs = standins::GetAnswers().objectSpecs;
+        const auto found = specs.find(itemId);
+        return found == specs.end() ? nullptr : found->second.lives;
+    };
     return hooks;
 }
 } // namespace

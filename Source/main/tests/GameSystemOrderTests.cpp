@@ -213,7 +213,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "VariationTracker::Deinitialise",
