@@ -1,6 +1,11 @@
 #include "PhysicsBlueprint.h"
 
+#include "PhysXUtils.h"
+#include "Tav3dDatabase.h"
 #include "TavJSON.h"
+#include "TavModelWriter.h"
+
+#include "platform/physics/Mesh.h"
 
 #include "platform/physics/Joints.h"
 #include "platform/physics/Material.h"
@@ -375,6 +380,83 @@ TEST_F(PhysicsBlueprintTest, AnUnreadableFileGivesAJointWithAnEmptyChild)
     PhysicsLocatorSet set;
     blueprint->LoadLocators(locators.GetRoot(), set);
     EXPECT_EQ(set.GetCount(), 0u);
+}
+
+} // namespace
+
+// ---- Cooking mesh shapes from a model written by the model writer.
+
+namespace {
+
+class PhysicsBlueprintCookingTest : public ::testing::Test {
+protected:
+    void SetUp() override { PhysXUtils::Initialise(); }
+    void TearDown() override
+    {
+        Tav3dDatabase::Destroy(m_database);
+        PhysXUtils::Shutdown();
+    }
+    // A model whose root scene `root` holds the cube sub-scene "rock".
+    Tav3dDatabase* Load(const char* root)
+    {
+        tavmodel::Model model;
+        model.version = "blueprint 1";
+        tavmodel::Scene scene;
+        scene.name = root;
+        tavmodel::Scene rock;
+        rock.name = "rock";
+        rock.mesh = 0;
+        scene.children.push_back(rock);
+        model.meshes = {tavmodel::MakeCube("cube", 2.0f, -1)};
+        model.scenes = {scene};
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+        Tav3dLoadError loadError;
+        m_database = Tav3dDatabase::CreateFromMemory(nullptr, "rock.bof", bytes, Tav3dDatabase::kFlagPlainFile,
+                                                     &loadError);
+        EXPECT_NE(m_database, nullptr) << loadError.text;
+        return m_database;
+    }
+    Tav3dDatabase* m_database = nullptr;
+};
+
+TEST_F(PhysicsBlueprintCookingTest, MeshShapesCookFromTheirSubSceneAndTheUnfoundStayUncooked)
+{
+    const char* file = R"({"Name": "pile", "Joints": [], "Shapes": [
+        {"Name": "COL_rock", "Type": "trimesh", "mesh": "rock"},
+        {"Name": "rock", "Type": "convexmesh"},
+        {"Name": "COL_pebble", "Type": "trimesh"}]})";
+    const char* data = R"({"pile": {"Density": 0}})";
+    TavJSON document;
+    TavJSON properties;
+    ASSERT_EQ(document.Parse(file, std::strlen(file)), 1);
+    ASSERT_EQ(properties.Parse(data, std::strlen(data)), 1);
+    auto blueprint = PhysicsBlueprint::Read(document.GetRoot(), properties.GetRoot(), PhysXUtils::GetPhysics());
+    // Found in the third root scene tried.
+    Tav3dDatabase* database = Load("ANIMATION");
+    ASSERT_NE(database, nullptr);
+    blueprint->PrepareMeshes(*database);
+    const auto& shapes = blueprint->rootActor->shapes;
+    ASSERT_NE(shapes[0]->triangleMesh, nullptr);
+    EXPECT_EQ(shapes[0]->triangleMesh->triangleCount(), 12u);
+    EXPECT_NE(shapes[1]->convexMesh, nullptr);
+    EXPECT_FALSE(shapes[2]->HasCookedMesh()); // no sub-scene "COL_pebble"
+
+    // A second preparation cooks nothing again.
+    pp::TriangleMesh* cooked = shapes[0]->triangleMesh;
+    blueprint->PrepareMeshes(*database);
+    EXPECT_EQ(shapes[0]->triangleMesh, cooked);
+
+    // The build makes the two cooked shapes and leaves the third out.
+    RecordingTarget target;
+    PhysicsBuildContext context = PhysicsBuildContext::FromEngine();
+    blueprint->Build(target, pp::Transform(), nullptr, context);
+    ASSERT_EQ(target.actors.size(), 1u);
+    EXPECT_NE(target.actors[0].shapes[0], nullptr);
+    EXPECT_NE(target.actors[0].shapes[1], nullptr);
+    EXPECT_EQ(target.actors[0].shapes[2], nullptr);
+    target.actors[0].actor->release();
 }
 
 } // namespace
