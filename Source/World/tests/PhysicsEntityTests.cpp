@@ -175,3 +175,47 @@ TEST_F(PhysicsEntityTest, LocatorsAreCopiedFromTheObjectsOwnSetWithFreshIds)
 }
 
 } // namespace
+
+namespace {
+
+class OwnedEntity final : public Entity {
+public:
+    const char* GetName() const override { return "owned"; }
+    QMP::Vector3 GetPosition() const override { return {}; }
+    void GetPositionInto(QMP::Vector3* out) const override { *out = {}; }
+    QMP::Quat GetOrientation() const override { return {}; }
+    void GetOrientationInto(QMP::Quat* out) const override { *out = {}; }
+    void GetLinearVelocity(QMP::Vector3* out) const override { *out = {}; }
+    void SetLinearVelocity(const QMP::Vector3&) override {}
+};
+
+TEST_F(PhysicsEntityTest, PosesMoveAsAskedAndActorsAndShapesLeadBackToTheirEntity)
+{
+    auto blueprint = Read(R"({"Name": "base", "Shapes": [{"Name": "s", "Type": "box", "Size": [10, 10, 10]}], "Joints": [
+        {"Name": "j", "Child": {"Name": "post", "Shapes": [{"Name": "p", "Type": "box", "Size": [10, 10, 10]}]}}]})",
+                          R"({"post": {"Density": 0}})");
+    OwnedEntity owner;
+    PhysicsEntity physics(&owner);
+    blueprint->Build(physics, pp::Transform(), nullptr, m_context);
+    const float h = 0.70710677f;
+    physics.SetRootOrientation(pp::Quat(0.0f, h, 0.0f, h));
+    physics.SetRootPosition({1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(physics.GetRootPosition(), (pp::Vec3{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(physics.GetRootOrientation(), pp::Quat(0.0f, h, 0.0f, h)); // kept by the position change
+    physics.MoveBy({0.0f, 1.0f, 0.0f});
+    EXPECT_EQ(physics.GetRootPosition(), (pp::Vec3{1.0f, 3.0f, 3.0f}));
+    EXPECT_EQ(physics.FindActorByName("post")->globalPose().p, (pp::Vec3{})); // static: left where it is
+
+    pp::RigidActor* post = physics.FindActorByName("post");
+    EXPECT_EQ(Entity::FromActor(post), &owner);
+    const PhysicsShapeRecord* shape = physics.FindShapeByActorName("p", "post");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(physics.FindShapeByActorName("p", "base"), nullptr);
+    EXPECT_EQ(Entity::FromShape(shape->shape), &owner);
+    physics.OrFilterWord3(PhysicsEntity::kObjectCollisionBit);
+    EXPECT_EQ(Entity::FromShape(shape->shape), &owner);
+    EXPECT_EQ(shape->shape->queryFilterData().word3, PhysicsEntity::kObjectCollisionBit);
+    EXPECT_EQ(Entity::FromActor(nullptr), nullptr);
+}
+
+} // namespace
