@@ -188,3 +188,27 @@ TEST_F(GameWorldSpecTest, StartUpStopsOnAMissingFileNoLevelsOrABadSoundSample)
 }
 
 } // namespace
+
+namespace {
+
+// The bundle's own level table starts the program: it reads cleanly, its
+// level has its audio lists and camera values.
+TEST(GameWorldSpecContent, TheBundlesLevelTableReads)
+{
+    TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+    TavFile::InitialiseFileSystem();
+    GameWorldSpec::Initialise();
+    ASSERT_GE(GameWorldSpec::GetLevelCount(), 1);
+    GameWorldSpec::SetCurrentLevelIndex(0);
+    const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_GT(level->soundSampleIndex, 0);
+    EXPECT_FALSE(level->ambientAudio.GetEntries().empty());
+    EXPECT_FALSE(level->objectAudio.GetEntries().empty());
+    EXPECT_FALSE(level->gameplayMusicCue.IsEmpty());
+    EXPECT_FALSE(std::isnan(GameWorldSpec::GetCurrentCameraSpec().leftFocalPoint[0]));
+    GameWorldSpec::Deinitialise();
+    TavFile::ShutdownFileSystem();
+}
+
+} // namespace
