@@ -62,6 +62,8 @@ set(TAV_LEVEL_TABLE
   "GameAnimation            320    Source/Animation"
   "GameStandIns             315    Source/StandIns"
   "GameProfile              320    Source/Profile"
+  "GamePhysics              320    Source/Physics"
+  "GameWorld                330    Source/World"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameUI                   360    Source/UI"
   "GameScreenStandIns       365    Source/StandIns/Screens"

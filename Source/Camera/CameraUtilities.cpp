@@ -19,7 +19,8 @@
 #include "SR/Limb.h"
 #include "Interactions/InteractionCamera.h"
 #include "PhysXUtils.h"
-#include "PhysicsEntity.h"
+#include "Entity/Entity.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "TavDevice.h"
 #include "TavMatrix.h"
 
@@ -212,27 +213,28 @@ void* CameraUtilities::PickObjectAtScreenPoint(const Vector4& screenPoint, PickH
     if (count < 0)
         count = kObjectPickHits;
     const pp::QueryHit* best = nullptr;
-    PhysicsEntityActorRecord* bestRecord = nullptr;
+    PhysicsActorRecord* bestRecord = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         const pp::QueryHit& hit = hits[i];
-        auto* record = hit.actor ? static_cast<PhysicsEntityActorRecord*>(hit.actor->userData) : nullptr;
-        if (!record || !record->physicsEntity)
+        auto* record = hit.actor ? static_cast<PhysicsActorRecord*>(hit.actor->userData) : nullptr;
+        if (!record || !record->entity)
             continue;
-        if (requireFlag == 1 && (record->flags & PhysicsEntityActorRecord::kFlagged) == 0)
+        // The flag marks the actors a hold may drag.
+        if (requireFlag == 1 && !record->touchable)
             continue;
         if (!best || hit.distance < best->distance) {
             best = &hit;
             bestRecord = record;
         }
     }
-    if (!best || !bestRecord->physicsEntity->owner)
+    if (!best || !bestRecord->entity->GetOwner())
         return nullptr;
     if (outHit) {
         outHit->hitPosition = Vector4(best->position.x, best->position.y, best->position.z, 0.0f);
         outHit->actorRecord = bestRecord;
         outHit->shapeData = best->shape ? best->shape->userData : nullptr;
     }
-    return bestRecord->physicsEntity->owner;
+    return bestRecord->entity->GetOwner();
 }
 
 void* CameraUtilities::PickGrabPointAtScreenPoint(const Vector4& screenPoint, void* outHit)

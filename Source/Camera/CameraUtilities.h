@@ -24,7 +24,7 @@ namespace platform::physics {
 class RigidActor;
 }
 
-struct PhysicsEntityActorRecord;
+struct PhysicsActorRecord;
 
 namespace CameraUtilities {
 
@@ -44,7 +44,7 @@ inline constexpr float kHeadSideOffset = 0.12f;
 // What the pickers fill; other members of the caller's record stay.
 struct PickHit {
     Vector4 hitPosition;
-    PhysicsEntityActorRecord* actorRecord = nullptr;
+    PhysicsActorRecord* actorRecord = nullptr;
     void* shapeData = nullptr;
 };
 

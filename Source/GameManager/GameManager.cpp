@@ -46,7 +46,6 @@ namespace {
 
 constexpr int64_t kUnset = INT64_MIN;
 
-std::atomic<int32_t> g_currentLevel{-1};
 std::atomic<bool> g_hasWorld{false};
 std::atomic<int32_t> g_sessionGap{0};
 std::atomic<int64_t> g_lastSessionStart{kUnset};
@@ -60,9 +59,9 @@ std::thread::id g_mainThread;
 
 void Initialise()
 {
-    if (g_currentLevel == -1)
-        g_currentLevel = 0;
-    GameWorld::Create(g_currentLevel);
+    if (GameWorldSpec::GetCurrentLevelIndex() == -1)
+        GameWorldSpec::SetCurrentLevelIndex(0);
+    GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
     g_hasWorld = true;
 }
 
@@ -289,12 +288,12 @@ void SetSingleStep(bool on)
 
 int32_t GetCurrentLevel()
 {
-    return g_currentLevel;
+    return GameWorldSpec::GetCurrentLevelIndex();
 }
 
 void SetCurrentLevel(int32_t level)
 {
-    g_currentLevel = level;
+    GameWorldSpec::SetCurrentLevelIndex(level);
 }
 
 bool HasWorld()
@@ -304,7 +303,7 @@ bool HasWorld()
 
 void Reset()
 {
-    g_currentLevel = -1;
+    GameWorldSpec::ForgetCurrentLevel();
     g_hasWorld = false;
     g_sessionGap = 0;
     g_lastSessionStart = kUnset;

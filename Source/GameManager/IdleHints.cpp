@@ -1,6 +1,6 @@
 #include "IdleHints.h"
 
-#include "DynamicObjectSpecification.h"
+#include "GameRecordHooks.h"
 #include "GameFlags.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
@@ -62,8 +62,8 @@ void Hide()
 // The key of an object spec's hint, or empty when it is unknown.
 std::string KeyFor(const char* specName)
 {
-    const char* itemId = specName ? DynamicObjectSpecification::GetItemIdForName(specName) : nullptr;
-    const char* factoryType = itemId ? DynamicObjectSpecification::GetFactoryTypeForItemId(itemId) : nullptr;
+    const char* itemId = specName ? GameRecordHooks::ItemIdForName(specName) : nullptr;
+    const char* factoryType = itemId ? GameRecordHooks::FactoryTypeForItemId(itemId) : nullptr;
     return factoryType ? std::string(kHintPrefix) + factoryType : std::string();
 }
 

@@ -1,7 +1,7 @@
 #include "EntitiesData.h"
 
 #include "DopFile.h"
-#include "GameWorldSpec.h"
+#include "GameRecordHooks.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 
@@ -72,7 +72,7 @@ void EntitiesData::Save(TavDictionaryEntry* root)
         return;
     }
     std::lock_guard<std::mutex> lock(world.mutex);
-    dictionary->AddStringUtf8(root, "world", GameWorldSpec::GetCurrentLevelName());
+    dictionary->AddStringUtf8(root, "world", GameRecordHooks::CurrentLevelName());
     TavDictionaryEntry* worldRoot = world.dictionary.GetRoot();
     if (!TavDictionaryEntry::GetEntryByIndex(worldRoot, 0))
         world.dictionary.AddArray(worldRoot, "ITEMS");
@@ -84,10 +84,10 @@ void EntitiesData::Load(const TavDictionaryEntry* root, bool, bool serverCopy)
     TavStringT worldName;
     if (!TavDictionaryUtils::GetString(root, "world", &worldName))
         return;
-    if (GameWorldSpec::GetCurrentLevelIndex() != -1 && !ReloadWorldFromProfile)
+    if (GameRecordHooks::CurrentLevelIndex() != -1 && !ReloadWorldFromProfile)
         return;
     ReloadWorldFromProfile = false;
-    if (!GameWorldSpec::SelectLevel(worldName.CStr())) {
+    if (!GameRecordHooks::SelectLevel(worldName.CStr())) {
         TavDebug::Printf("EntitiesData: the profile's level \"%s\" is not in the level table", worldName.CStr());
         return;
     }

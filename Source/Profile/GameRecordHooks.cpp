@@ -13,3 +13,39 @@ const GameRecordHooks& GameRecordHooks::Get()
 {
     return g_hooks;
 }
+
+const char* GameRecordHooks::CurrentLevelName()
+{
+    return g_hooks.currentLevelName ? g_hooks.currentLevelName() : "";
+}
+
+int32_t GameRecordHooks::CurrentLevelIndex()
+{
+    return g_hooks.currentLevelIndex ? g_hooks.currentLevelIndex() : -1;
+}
+
+bool GameRecordHooks::SelectLevel(const char* name)
+{
+    return g_hooks.selectLevel ? g_hooks.selectLevel(name) : false;
+}
+
+void GameRecordHooks::SetCurrentLevelIndex(int32_t index)
+{
+    if (g_hooks.setCurrentLevelIndex)
+        g_hooks.setCurrentLevelIndex(index);
+}
+
+const char* GameRecordHooks::ItemIdForName(const char* specName)
+{
+    return g_hooks.itemIdForName && specName ? g_hooks.itemIdForName(specName) : nullptr;
+}
+
+const char* GameRecordHooks::FactoryTypeForItemId(const char* itemId)
+{
+    return g_hooks.factoryTypeForItemId && itemId ? g_hooks.factoryTypeForItemId(itemId) : nullptr;
+}
+
+const ObjectLives* GameRecordHooks::LivesForItemId(const char* itemId)
+{
+    return g_hooks.livesForItemId && itemId ? g_hooks.livesForItemId(itemId) : nullptr;
+}

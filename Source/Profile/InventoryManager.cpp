@@ -7,7 +7,6 @@
 
 #include "AudioManager.h"
 #include "DynamicObject.h"
-#include "DynamicObjectSpecification.h"
 #include "GameEvents.h"
 #include "ProfileSync.h"
 #include "ShoppingInventory.h"
@@ -51,7 +50,7 @@ InventoryItem* InventoryManager::GetItem(const TavStringT& name) const
 
 InventoryItem* InventoryManager::GetItemForEntity(const char* specName) const
 {
-    const char* itemId = DynamicObjectSpecification::GetItemIdForName(specName);
+    const char* itemId = GameRecordHooks::ItemIdForName(specName);
     TAV_ASSERT(itemId, "no object spec named %s", specName);
     return itemId ? GetItem(TavStringT(itemId)) : nullptr;
 }
@@ -59,7 +58,7 @@ InventoryItem* InventoryManager::GetItemForEntity(const char* specName) const
 InventoryItem* InventoryManager::FindItemOfType(const char* factoryType) const
 {
     for (const auto& item : m_items) {
-        const char* type = DynamicObjectSpecification::GetFactoryTypeForItemId(item->name.CStr());
+        const char* type = GameRecordHooks::FactoryTypeForItemId(item->name.CStr());
         if (type && std::strcmp(type, factoryType) == 0)
             return item.get();
     }
@@ -78,7 +77,7 @@ int32_t InventoryManager::CountItemsOfType(const char* factoryType, bool fullCou
 {
     int32_t total = 0;
     for (const auto& item : m_items) {
-        const char* type = DynamicObjectSpecification::GetFactoryTypeForItemId(item->name.CStr());
+        const char* type = GameRecordHooks::FactoryTypeForItemId(item->name.CStr());
         if (type && std::strcmp(type, factoryType) == 0)
             total += fullCount || !item->craftingHold ? item->quantity : item->quantity - 1;
     }
@@ -97,7 +96,7 @@ void InventoryManager::AddItemToInventory(const TavStringT& name, int32_t count,
     ShoppingInventory::FindItem(name.CStr(), &shopItem, &category);
     if (shopItem && category && GameRecordHooks::Get().removeGemCrumb)
         GameRecordHooks::Get().removeGemCrumb(category, name.CStr());
-    const ObjectLives* lives = DynamicObjectSpecification::FindLivesByItemId(name.CStr());
+    const ObjectLives* lives = GameRecordHooks::LivesForItemId(name.CStr());
     const float usageMax = static_cast<float>(lives ? lives->numLives : ObjectUsage::kDefaultUses);
     auto item = std::make_unique<InventoryItem>(this, name);
     item->quantity = count;
@@ -366,7 +365,7 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
             TavDictionaryUtils::GetBool(element, "mastered", &item->mastered);
             const ShoppingItem* shopItem = ShoppingInventory::GetItem(id.CStr());
             item->usage = ObjectUsage(usageMax, usageValue, static_cast<int32_t>(XpCapOf(shopItem)),
-                                      DynamicObjectSpecification::FindLivesByItemId(id.CStr()));
+                                      GameRecordHooks::LivesForItemId(id.CStr()));
             m_items.push_back(std::move(item));
         }
     }

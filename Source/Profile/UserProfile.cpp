@@ -15,7 +15,6 @@
 
 #include "Customisation.h"
 #include "GameMetadata.h"
-#include "GameWorldSpec.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcs.h"
 #include "TavSvcsStandIn.h"
@@ -107,7 +106,7 @@ UserProfile::~UserProfile()
 
 void UserProfile::ResetToDefaults()
 {
-    GameWorldSpec::SetCurrentLevelIndex(0);
+    GameRecordHooks::SetCurrentLevelIndex(0);
     Clear();
     TavDictionary defaults(MemoryId(), kTavDictionaryObject);
     ReadDefaultProfile(&defaults);

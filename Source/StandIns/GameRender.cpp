@@ -6,6 +6,14 @@
 
 namespace {
 void (*g_sceneRender)() = nullptr;
+void (*g_dirty)(Tav3dDatabase*) = nullptr;
+void (*g_forget)(Tav3dMaterialRenderer*) = nullptr;
+} // namespace
+
+void GameRender::SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*))
+{
+    g_dirty = dirty;
+    g_forget = forget;
 }
 
 void GameRender::InitialiseAssets()
@@ -13,9 +21,9 @@ void GameRender::InitialiseAssets()
     standins::Record("GameRender::InitialiseAssets");
     // The render manager's asset catalogues, empty until something asks.
     if (!RendererCatalogue::GetInstance())
-        new RendererCatalogue;
+        new RendererCatalogue(g_forget);
     if (!RenderAssetCatalogue::GetInstance())
-        new RenderAssetCatalogue;
+        new RenderAssetCatalogue(RenderAssetCatalogue::Settings{0, g_dirty});
 }
 
 void GameRender::Initialise()
@@ -58,4 +66,18 @@ void GameRender::RequestCapture([[maybe_unused]] int32_t a, [[maybe_unused]] int
 void GameRender::SetSceneRender(void (*render)())
 {
     g_sceneRender = render;
+}
+
+Tav3dDatabase* GameRender::GetAsset(const char* path, bool persistent)
+{
+    standins::RecordF("GameRender::GetAsset", "%s,%d", path ? path : "", persistent ? 1 : 0);
+    Tav3dDatabase* database = RenderAssetCatalogue::Get(path);
+    if (database && persistent)
+        RenderAssetCatalogue::SetKeep(path, true);
+    return database;
+}
+
+void GameRender::SetAssetPersistent(const char* path, bool persistent)
+{
+    RenderAssetCatalogue::SetKeep(path, persistent);
 }

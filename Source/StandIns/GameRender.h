@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+class Tav3dDatabase;
+struct Tav3dMaterialRenderer;
+
 namespace GameRender {
+// What the render catalogues InitialiseAssets makes tell when they drop a
+// model or a renderer (null: nobody).
+void SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*));
 void InitialiseAssets();
 void Initialise();
 void Deinitialise();
@@ -18,4 +24,10 @@ void Render();
 // world).
 void SetSceneRender(void (*render)());
 void RequestCapture(int32_t a, int32_t b, int32_t c);
+// The 3D model at the path through the render asset catalogue (null when it
+// cannot be loaded or there is no catalogue); persistent keeps it through
+// purges.
+Tav3dDatabase* GetAsset(const char* path, bool persistent);
+// Marks the model at the path persistent or not.
+void SetAssetPersistent(const char* path, bool persistent);
 } // namespace GameRender

@@ -37,3 +37,8 @@ const ShoppingItem* ShoppingInventory::GetItemAt(size_t index)
     const auto& items = standins::GetAnswers().shopItems;
     return index < items.size() ? &items[index] : nullptr;
 }
+
+void ShoppingInventory::SetItemSpecName(const char* itemId, const char* specPath)
+{
+    standins::RecordF("ShoppingInventory::SetItemSpecName", "%s,%s", itemId ? itemId : "", specPath ? specPath : "");
+}

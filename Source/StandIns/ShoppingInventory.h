@@ -39,4 +39,7 @@ const ShopCategory* GetCategory(const char* name);
 // Every item of the catalogue, in catalogue order.
 size_t GetItemCount();
 const ShoppingItem* GetItemAt(size_t index);
+// Tells the catalogue that its item belongs to the object specification at
+// that path (recorded only).
+void SetItemSpecName(const char* itemId, const char* specPath);
 } // namespace ShoppingInventory

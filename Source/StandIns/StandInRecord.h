@@ -8,7 +8,6 @@
 // are set by tests before the code under test runs and only read afterwards.
 
 #include "ShoppingInventory.h"
-#include "GameWorldSpec.h"
 
 #include <cstdint>
 #include <deque>
@@ -49,8 +48,8 @@ struct Answers {
     std::string notificationSituation = "daily";
     bool flowEventsFinish = true;      // is-finished answer of the screens behind flow events
     std::string currentLevelName = "Courtyard";
-    // The level table (GameWorldSpec): its names in order, the current index
-    // (-1: no level current yet).
+    // The level table the profile tests' level hooks answer from: its names
+    // in order, the current index (-1: no level current yet).
     std::vector<std::string> levelNames = {"Courtyard", "Snowfield"};
     int32_t currentLevelIndex = -1;
     int32_t playSessions = 0;          // the play statistics' session count
@@ -82,7 +81,6 @@ struct Answers {
     std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
     // Listeners of the metadata sections (GameMetadata::GetSection).
     std::vector<std::pair<int32_t, void (*)(const TavDictionaryEntry*)>> metadataListeners;
-    GameWorldCameraSpec levelCamera;  // GameWorldSpec::GetCurrentCameraSpec
     // The player character (Tumbo): whether there is one, its position and
     // its active XP boost in percent (0: none).
     bool hasPlayerCharacter = false;

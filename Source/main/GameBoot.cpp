@@ -330,6 +330,7 @@ void Reset()
     FlowManager::Deinitialise();
     GameStates::Reset();
     GameManager::Reset();
+    GameWorldSpec::Deinitialise();
     FrameTiming::Reset();
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive})
         TavAppCallback::Remove(event, GameManager::OnAppEvent);

@@ -19,7 +19,7 @@
 #include "DroppablesData.h"
 #include "Dummy.h"
 #include "DynamicObject.h"
-#include "DynamicObjectSpecification.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "EntitySystem.h"
 #include "FlowManager.h"
 #include "FtueMetrics.h"
@@ -175,6 +175,13 @@ void InstallProfileRecordHooks()
     hooks.removeGemCrumb = Breadcrumbs::RemoveGemCrumb;
     hooks.saveSleepRewards = SleepRewards::Save;
     hooks.loadSleepRewards = SleepRewards::Load;
+    hooks.currentLevelName = GameWorldSpec::GetCurrentLevelName;
+    hooks.currentLevelIndex = GameWorldSpec::GetCurrentLevelIndex;
+    hooks.selectLevel = [](const char* name) { return GameWorldSpec::SelectLevel(name) != 0; };
+    hooks.setCurrentLevelIndex = GameWorldSpec::SetCurrentLevelIndex;
+    hooks.itemIdForName = DynamicObjectSpecification::GetItemIdForName;
+    hooks.factoryTypeForItemId = DynamicObjectSpecification::GetFactoryTypeForItemId;
+    hooks.livesForItemId = DynamicObjectSpecification::FindLivesByItemId;
     GameRecordHooks::Install(hooks);
     QuestLineHooks::Install(QuestLine::ProfileHooks());
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
@@ -276,8 +283,15 @@ void InitialiseGame(bool (*crashedLastRun)())
     Translations::Initialise();
     AudioManager::Initialise("Media/Audio/", "FilesList.json");
     AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
+    // A model or renderer the render catalogues drop is forgotten by the
+    // object specifications that hold it.
+    GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
+                                  [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();
     DynamicObject::InitialiseSystem();
+    // The objects' specifications, until the dynamic objects' own start-up
+    // loads them.
+    DynamicObjectSpecification::Initialise();
     EntitySystem::Initialise();
     GameEngine::Get().createPhysicsScene();
     TutorialManager::Initialise();

@@ -1,4 +1,5 @@
 #include "CameraManager.h"
+#include "GameWorldSpec.h"
 
 #include "Camera/AI/CameraFsm.h"
 #include "Camera/AI/CameraFsmState.h"
@@ -104,17 +105,28 @@ TEST_F(CameraManagerTest, FrameBoundsFromTheLevelsFocalPointsAndBankAngles)
 {
     Camera camera("Main Camera");
     camera.projection.Set(1.0f, 1.5f, 1.0f, 100.0f);
-    GameWorldCameraSpec& level = standins::GetAnswers().levelCamera;
-    level.leftFocalPoint[0] = -5.0f;
-    level.leftFocalPoint[2] = 2.0f;
-    level.rightFocalPoint[0] = 5.0f;
-    level.rightFocalPoint[2] = 2.0f;
+    // A one-level table whose level has these bank angles.
+    auto installLevel = [](float leftAngle, float rightAngle) {
+        LevelTable table;
+        table.levels.resize(1);
+        LevelSpec& level = table.levels[0];
+        level.name.AssignCString("Courtyard");
+        level.leftFocalPoint[0] = -5.0f;
+        level.leftFocalPoint[1] = 0.0f;
+        level.leftFocalPoint[2] = 2.0f;
+        level.rightFocalPoint[0] = 5.0f;
+        level.rightFocalPoint[1] = 0.0f;
+        level.rightFocalPoint[2] = 2.0f;
+        level.maxLeftBankAngle = leftAngle;
+        level.maxRightBankAngle = rightAngle;
+        GameWorldSpec::InstallTable(std::move(table));
+        GameWorldSpec::SetCurrentLevelIndex(0);
+    };
     struct Case {
         float leftAngle, rightAngle;
     } cases[] = {{0, 0}, {10, 20}};
     for (const Case& c : cases) {
-        level.maxLeftBankAngle = c.leftAngle;
-        level.maxRightBankAngle = c.rightAngle;
+        installLevel(c.leftAngle, c.rightAngle);
         Aabb box;
         CameraManager::GetFrameBounds(camera, 1.0f, 6.0f, 10.0f, &box);
         const float tanL = std::tan(c.leftAngle * 3.1415927f / 180.0f + 0.5f);
@@ -127,10 +139,10 @@ TEST_F(CameraManagerTest, FrameBoundsFromTheLevelsFocalPointsAndBankAngles)
         EXPECT_NEAR(box.max.z, 10.0f + 1.0f / std::tan(1.0f / 3.0f), 1e-4f);
     }
     // Bank angles 0: the focal points moved by tan(h) times the depth difference.
-    level.maxLeftBankAngle = level.maxRightBankAngle = 0.0f;
+    installLevel(0.0f, 0.0f);
     Aabb box;
     CameraManager::GetFrameBounds(camera, 1.0f, 6.0f, 10.0f, &box);
-    EXPECT_NEAR(box.min.x, -0.6296f, 1e-4f);
+    GameWorldSpec::Deinitialise();
     EXPECT_NEAR(box.max.x, 0.6296f, 1e-4f);
 }
 

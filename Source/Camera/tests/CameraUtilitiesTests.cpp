@@ -3,7 +3,8 @@
 #include "Camera/Camera.h"
 #include "CameraManager.h"
 #include "PhysXUtils.h"
-#include "PhysicsEntity.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "WorldFixtures.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/Interaction.h"
 #include "Controllers/CameraControllerFramer.h"
@@ -116,7 +117,7 @@ protected:
     }
 
     // A box across the view's centre line at depth z.
-    pp::RigidActor* AddBox(float z, bool dynamic, uint32_t word3, PhysicsEntityActorRecord* record = nullptr)
+    pp::RigidActor* AddBox(float z, bool dynamic, uint32_t word3, PhysicsActorRecord* record = nullptr)
     {
         pp::RigidActor* actor = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, dynamic ? 1 : 0,
                                                              pp::Transform(pp::Vec3(1, 2, z)), 1.0f);
@@ -196,13 +197,13 @@ TEST_F(CameraPickingTest, InteractionsAskTheMainCameraThroughTheInstalledHooks)
 
 TEST_F(CameraPickingTest, ObjectPickTakesTheNearestQualifyingActorAndSkipsUnflaggedOnesOnRequest)
 {
-    int nearOwner = 0, farOwner = 0;
-    PhysicsEntity nearEntity{&nearOwner}, farEntity{&farOwner}, ownerless{nullptr};
-    PhysicsEntityActorRecord nearRecord, farRecord, noOwner;
-    nearRecord.physicsEntity = &nearEntity;
-    farRecord.physicsEntity = &farEntity;
-    farRecord.flags = PhysicsEntityActorRecord::kFlagged;
-    noOwner.physicsEntity = &ownerless;
+    worldtest::TestEntity nearOwner, farOwner;
+    PhysicsEntity nearEntity(&nearOwner), farEntity(&farOwner), ownerless(nullptr);
+    PhysicsActorRecord nearRecord, farRecord, noOwner;
+    nearRecord.entity = &nearEntity;
+    farRecord.entity = &farEntity;
+    farRecord.touchable = true;
+    noOwner.entity = &ownerless;
     AddBox(-1.0f, true, 0x100000);             // no record
     AddBox(-3.0f, true, 0x100000, &nearRecord); // unflagged
     AddBox(-5.0f, false, 0x100000, &farRecord); // flagged, static
@@ -210,11 +211,11 @@ TEST_F(CameraPickingTest, ObjectPickTakesTheNearestQualifyingActorAndSkipsUnflag
 
     CameraUtilities::PickHit hit;
     hit.shapeData = nullptr;
-    EXPECT_EQ(CameraUtilities::PickObjectAtScreenPoint(Vector4(240, 160, 0, 0), &hit, 0), &nearOwner);
+    EXPECT_EQ(CameraUtilities::PickObjectAtScreenPoint(Vector4(240, 160, 0, 0), &hit, 0), static_cast<Entity*>(&nearOwner));
     EXPECT_EQ(hit.actorRecord, &nearRecord);
     EXPECT_NEAR(hit.hitPosition.z, -2.9f, 1e-3f);
     EXPECT_EQ(hit.shapeData, &shapeData);
-    EXPECT_EQ(CameraUtilities::PickObjectAtScreenPoint(Vector4(240, 160, 0, 0), &hit, 1), &farOwner);
+    EXPECT_EQ(CameraUtilities::PickObjectAtScreenPoint(Vector4(240, 160, 0, 0), &hit, 1), static_cast<Entity*>(&farOwner));
     EXPECT_EQ(hit.actorRecord, &farRecord);
 
     // The nearest qualifying hit without an owner answers none.

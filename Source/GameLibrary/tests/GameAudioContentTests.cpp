@@ -67,16 +67,15 @@ TEST(GameAudioContentTest, EveryListedSoundOfTheUiAndTheLevelPlaysFromTheBuiltBa
     }
     EXPECT_NE(ObjectAudio::FindEvent(ui, AudioEventIds::SCREENTAP), nullptr);
 
-    TavJSON level;
-    const std::string text = ReadText(content / "Media" / "Levels" / "CourtyardAudio.json");
-    ASSERT_EQ(level.Parse(text.data(), text.size()), 1);
-    for (const char* key : {"AMBIENT_AUDIO", "OBJECT_AUDIO"}) {
-        const char* const path[] = {key, nullptr};
-        const TavJSONValue* object = TavJSON::Find(level.GetRoot(), path);
+    // The level table's audio lists.
+    for (const char* file : {"CourtyardAmbientAudio.json", "CourtyardObjectAudio.json"}) {
+        TavJSON level;
+        const std::string text = ReadText(content / "Media" / "Environment" / file);
+        ASSERT_EQ(level.Parse(text.data(), text.size()), 1) << file;
         AudioEventList list;
-        ASSERT_EQ(AudioEventList::Load(object, &list), 1) << key;
+        ASSERT_EQ(AudioEventList::Load(level.GetRoot(), &list), 1) << file;
         for (const AudioEventListEntry& entry : list.GetEntries())
-            EXPECT_NE(AudioManager::CreateEvent(&entry.tag, 0), nullptr) << key;
+            EXPECT_NE(AudioManager::CreateEvent(&entry.tag, 0), nullptr) << file;
     }
     // The level's music cue and the contact sounds the game plays by id.
     for (const TavHashId* id : {&AudioEventIds::CollisionGround, &AudioEventIds::CollisionObject,

@@ -5,6 +5,7 @@
 #include "GameFlags.h"
 #include "GameListeners.h"
 #include "GameStates.h"
+#include "GameWorldSpec.h"
 #include "StandInLog.h"
 #include "Tutorial/TutorialManager.h"
 #include "StartScenarios.h"
@@ -31,12 +32,19 @@ protected:
         GameStates::Reset();
         standins::SetRecording(true);
         GameListeners::Install();
+        // Two levels, none current.
+        LevelTable table;
+        table.levels.resize(2);
+        table.levels[0].name.AssignCString("Courtyard");
+        table.levels[1].name.AssignCString("Snowfield");
+        GameWorldSpec::InstallTable(std::move(table));
         // The game clock reads the time the tests set.
         GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
     }
     void TearDown() override
     {
         FlowManager::Deinitialise();
+        GameWorldSpec::Deinitialise();
         GameTime::SetClock(nullptr);
         GameManager::Reset();
         GameStates::Reset();
@@ -56,7 +64,7 @@ protected:
 
 TEST_F(GameManagerTest, ChangingToTheCurrentLevelDoesNothing)
 {
-    standins::GetAnswers().currentLevelName = "Courtyard";
+    GameWorldSpec::SelectLevel("Courtyard");
     GameManager::ChangeLevel("Courtyard");
     EXPECT_FALSE(GameManager::IsRestartRequested());
     EXPECT_FALSE(GameManager::IsRestarting());
@@ -68,7 +76,7 @@ TEST_F(GameManagerTest, ChangingLevelRestartsOnTheNextFrame)
 {
     GameManager::ChangeLevel("Snowfield");
     EXPECT_TRUE(GameManager::IsRestarting());
-    EXPECT_EQ(standins::Count("GameWorldSpec::SelectLevel(Snowfield)"), 1u);
+    EXPECT_STREQ(GameWorldSpec::GetCurrentLevelName(), "Snowfield");
     EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(112,1)"), 1u);
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     GameManager::CheckRestartRequest();

@@ -1,3 +1,5 @@
+#include "GameRecordHooks.h"
+#include "ProfileFixture.h"
 #include "IdleHints.h"
 
 #include "GameFlags.h"
@@ -92,10 +94,15 @@ protected:
         auto& specs = standins::GetAnswers().objectSpecs;
         specs["item_bag"] = {"PunchBag01", "PunchBag", nullptr};
         specs["item_tramp"] = {"Trampoline01", "Trampoline", nullptr};
+        // The specifications the hints ask about are the answers' specs.
+        GameRecordHooks hooks;
+        profiletest::SetSpecQueriesFromAnswers(&hooks);
+        GameRecordHooks::Install(hooks);
         standins::SetRecording(true);
     }
     void TearDown() override
     {
+        GameRecordHooks::Install({});
         IdleHints::Reset();
         GameFlags::SetWorldPaused(false);
         ProfileManager::Deinitialise();

@@ -11,10 +11,12 @@
 #include "DynamicObject.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
+#include "GameRecordHooks.h"
 #include "InventoryItem.h"
 #include "InventoryManager.h"
 #include "ObjectUsage.h"
 #include "PhysicsContact.h"
+#include "ProfileFixture.h"
 #include "ProfileManager.h"
 #include "PunchBag.h"
 #include "Progression.h"
@@ -84,6 +86,10 @@ protected:
         Progression::SetLevelTable(thresholds);
         Progression::SetLevel(1);
         GameEvents::SetListeners(kMinigameListeners);
+        // Idle hints ask the answers' specs.
+        GameRecordHooks hooks;
+        profiletest::SetSpecQueriesFromAnswers(&hooks);
+        GameRecordHooks::Install(hooks);
         g_minigameEvents.clear();
         TrainingData::Load(nullptr);
         MinigameManager::Initialise();
@@ -91,6 +97,7 @@ protected:
     void TearDown() override
     {
         MinigameManager::Deinitialise();
+        GameRecordHooks::Install({});
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
         FlowManager::Deinitialise();

@@ -2,6 +2,7 @@
 
 #include "GameManager.h"
 #include "GameStates.h"
+#include "GameWorldSpec.h"
 #include "Notifications.h"
 #include "StandInLog.h"
 #include "StandInRecord.h"
@@ -30,6 +31,12 @@ protected:
         g_scenarioNow = 1000000;
         GameTime::SetClock([] { return g_scenarioNow; });
         standins::SetRecording(true);
+        // The current level is "Courtyard".
+        LevelTable table;
+        table.levels.resize(1);
+        table.levels[0].name.AssignCString("Courtyard");
+        GameWorldSpec::InstallTable(std::move(table));
+        GameWorldSpec::SetCurrentLevelIndex(0);
     }
     void TearDown() override
     {
@@ -39,6 +46,7 @@ protected:
         GameTime::SetClock(nullptr);
         GameManager::Reset();
         GameStates::Reset();
+        GameWorldSpec::Deinitialise();
         standins::Reset();
     }
     static void Load(const char* json)

@@ -35,9 +35,54 @@ GameRecordHooks RecordingRecordHooks()
     };
     hooks.saveSleepRewards = [](TavDictionaryEntry*) { standins::Record("SleepRewards::Save"); };
     hooks.loadSleepRewards = [](const TavDictionaryEntry*) { standins::Record("SleepRewards::Load"); };
+    // A level table of the answers' level names.
+    hooks.currentLevelName = [] { return standins::GetAnswers().currentLevelName.c_str(); };
+    hooks.currentLevelIndex = [] { return standins::GetAnswers().currentLevelIndex; };
+    hooks.selectLevel = [](const char* name) {
+        standins::RecordF("GameWorldSpec::SelectLevel", "%s", name ? name : "");
+        standins::Answers& answers = standins::GetAnswers();
+        for (size_t i = 0; i < answers.levelNames.size(); ++i) {
+            if (name && answers.levelNames[i] == name) {
+                answers.currentLevelIndex = static_cast<int32_t>(i);
+                answers.currentLevelName = name;
+                return true;
+            }
+        }
+        return false;
+    };
+    hooks.setCurrentLevelIndex = [](int32_t index) {
+        standins::RecordF("GameWorldSpec::SetCurrentLevelIndex", "%d", index);
+        standins::Answers& answers = standins::GetAnswers();
+        if (index >= 0 && index < static_cast<int32_t>(answers.levelNames.size())) {
+            answers.currentLevelIndex = index;
+            answers.currentLevelName = answers.levelNames[static_cast<size_t>(index)];
+        }
+    };
+    SetSpecQueriesFromAnswers(&hooks);
     return hooks;
 }
 } // namespace
+
+void SetSpecQueriesFromAnswers(GameRecordHooks* hooks)
+{
+    hooks->itemIdForName = [](const char* name) -> const char* {
+        for (const auto& [itemId, spec] : standins::GetAnswers().objectSpecs) {
+            if (spec.name == name)
+                return itemId.c_str();
+        }
+        return nullptr;
+    };
+    hooks->factoryTypeForItemId = [](const char* itemId) -> const char* {
+        const auto& specs = standins::GetAnswers().objectSpecs;
+        const auto found = specs.find(itemId);
+        return found == specs.end() ? nullptr : found->second.factoryType.c_str();
+    };
+    hooks->livesForItemId = [](const char* itemId) -> const ObjectLives* {
+        const auto& specs = standins::GetAnswers().objectSpecs;
+        const auto found = specs.find(itemId);
+        return found == specs.end() ? nullptr : found->second.lives;
+    };
+}
 
 void ProfileFixture::SetUp()
 {

@@ -13,8 +13,13 @@
 
 class TavDictionary;
 class UserProfile;
+struct GameRecordHooks;
 
 namespace profiletest {
+
+// Fills the hooks' object-spec queries from the stand-in answers' specs
+// (standins::Answers::objectSpecs, by shop item id).
+void SetSpecQueriesFromAnswers(GameRecordHooks* hooks);
 
 class ProfileFixture : public ::testing::Test {
 protected:

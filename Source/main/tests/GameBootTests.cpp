@@ -11,6 +11,7 @@
 #include "TavAppStartUp.h"
 #include "TavFile.h"
 #include "TempDir.h"
+#include "WorldFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ protected:
     {
         // The init reads the build revision through the file system.
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        worldtest::WriteLevelsFile(m_temp.Path());
         TavFile::SetDocumentsDirectory(m_temp.Str().c_str());
         TavFile::SetCacheDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
@@ -121,7 +123,6 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
         "GameFonts::Initialise",
         "TavKinetra::Initialise",
         "OnlineServices::Initialise",
-        "GameWorldSpec::Initialise",
         "MarketingManager::Initialise",
     };
     // The init's own calls, in order (the store manager's last).

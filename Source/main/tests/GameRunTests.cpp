@@ -32,6 +32,7 @@
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
 #include "TempDir.h"
+#include "WorldFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ protected:
     {
         std::filesystem::create_directories(m_temp.Path() / "docs");
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        worldtest::WriteLevelsFile(m_temp.Path());
         TavFile::SetDocumentsDirectory((m_temp.Path() / "docs").c_str());
         TavFile::SetCacheDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
@@ -323,7 +325,7 @@ TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
     EXPECT_EQ(events[0], "118,0)");
     const std::vector<std::string> calls = standins::Calls();
     const std::vector<std::string> tail = {
-        "GameWorldSpec::Deinitialise", "TavKinetra::Shutdown",   "GameFonts::Deinitialise",
+        "TavKinetra::Shutdown",   "GameFonts::Deinitialise",
         "MarketingManager::Deinitialise", "TavScaleform::Shutdown", "TavSoundEvent::Shutdown",
         "OnlineServices::Shutdown",
     };

@@ -25,6 +25,9 @@
 #include "Translations.h"
 #include <gtest/gtest.h>
 
+#include "GameWorldSpec.h"
+#include "WorldFixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -50,9 +53,13 @@ protected:
         GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
         standins::SetRecording(true);
         RecordingEngine::Install();
+        // The boot's level table: one level.
+        worldtest::WriteLevelsFile(m_temp.Path());
+        GameWorldSpec::Initialise();
     }
     void TearDown() override
     {
+        GameWorldSpec::Deinitialise();
         GameTime::SetClock(nullptr);
         GameTime::Deinitialise();
         GameBoot::Reset();
@@ -97,7 +104,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
         "GameRender::InitialiseAssets",
         "DynamicObject::InitialiseSystem",
-        "EntitySystem::Initialise",
+        "EntityWaypointManager::Initialise",
         "TavKinetra::CreatePhysicsScene",
         "VariationTracker::Initialise",
         "LoadingScreen::SetProgress(20)",
@@ -195,7 +202,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Shutdown",
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
-        "EntitySystem::Deinitialise",
+        "EntityWaypointManager::Shutdown",
         "DynamicObject::DestroyAll",
         "GameRender::Deinitialise",
         "GameRenderable::DestroyAll",
@@ -212,7 +219,6 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Dummy::UnloadGlobalData",
         "Routine_Sleep::ClearData",
         "HeldItemManager::UnloadHeldItemIds",
-        "DynamicObjectSpecification::Deinitialise",
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "VariationTracker::Deinitialise",

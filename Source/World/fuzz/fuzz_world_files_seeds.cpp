@@ -1,0 +1,35 @@
+// Seeds: a level table, an entity set list and object specifications.
+
+#include "FuzzSeedFiles.h"
+
+#include <cstdio>
+#include <string_view>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string_view seeds[] = {
+        R"({"LevelsUnlockableGroupName": "Worlds", "Levels": [{"Name": "Courtyard", "EntryPos": [0, 0, 0],
+            "Lighting": {"DiffuseDir": [0, -1, 0], "DiffuseCol": [1, 1, 1], "ShadowAmbience": 0.5, "ShadowLMThreshold": 0.5},
+            "DustCol": [1, 1, 1, 1], "Clipping": [0.1, 100], "UnlockableItemName": "u",
+            "Filepaths": {"Renderers": ["r"], "Entities": ["e.dop"], "EnvironmentDB": "a", "Decorations": "b",
+                          "Collision": "c", "SFXTriggers": "d", "AINavConfig": "n", "AIScene": "s", "SoundSampleIndex": 1},
+            "Camera": {"LeftFocalPoint": [-5, 0, 2], "LeftBankPercentage": 0.2, "MaxLeftBankAngle": 10,
+                       "RightFocalPoint": [5, 0, 2], "RightBankPercentage": 0.8, "MaxRightBankAngle": 10},
+            "Audio": {"GameplayMusicCue": "Music"},
+            "ParticleEffects": [{"Name": "Snow", "MaxNumParticles": 10, "ParticleGenerationCentrePosition": [0, 1, 0],
+                                 "ParticleGenerationExtents": [1, 1, 1], "MinParticleScale": 1, "MaxParticleScale": 2,
+                                 "MaxParticleSpeed": 1, "MaxParticleSpinSpeed": 1}],
+            "PlayAreaExtents": {"Min": [-1, 0, -1], "Max": [1, 1, 1]}}]})",
+        R"({"Sets": [{"SCENE_PATH": "Media/Objects/Sets/a.dop", "SHOPPING_DATA": "set_a"}, {"SCENE_PATH": "b.dop"}]})",
+        R"({"SCENE_PATH": "Media/Models/Ball.bof", "RENDERER_PATHS": ["r1"], "FactoryType": "Decor", "GROUPS": ["a", 5],
+            "PHYSICS_DATA": {"Motion": {"speed": 1}}, "AUDIO_DATA": {"AUDIO_EVENTS": [{"EVENT": "E", "TAG": "T"}]},
+            "SHOPPING_DATA": {"category": "c", "id": "item", "repairable": true, "infinite": false},
+            "UI_DATA": {"itemIconPath": "icon"}, "USAGE_DATA": {"NUM_LIVES": 4, "DESTROY_LIFESPAN": 2},
+            "WeightClass": "Light", "ProdForce": 300, "RENDERABLE_DATA": {"Effects": ["Glow", {"Name": "T"}], "Visible": false}})",
+    };
+    return tavtest::WriteSeedFiles(argv[1], seeds);
+}
