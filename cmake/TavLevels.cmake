@@ -65,6 +65,7 @@ set(TAV_LEVEL_TABLE
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameUI                   360    Source/UI"
   "GameScreenStandIns       365    Source/StandIns/Screens"
+  "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"

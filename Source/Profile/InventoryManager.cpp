@@ -11,7 +11,7 @@
 #include "GameEvents.h"
 #include "ProfileSync.h"
 #include "ShoppingInventory.h"
-#include "SubScreenCurrency.h"
+#include "HudLink.h"
 #include "SubScreenInventory.h"
 
 #include "TavAssert.h"
@@ -342,7 +342,7 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
     TavDictionaryUtils::GetInt(root, "gems", &gems);
     TavDictionaryUtils::GetBool(root, "madeIAP", &madePurchase);
     TavDictionaryUtils::GetBool(root, "seenObjectCapPopup", &seenObjectCapPopup);
-    SubScreenCurrency::SetCurrency(coins, gems);
+    HudLink::CurrencyChanged(coins, gems);
 
     const TavDictionaryEntry* inventory = TavDictionaryEntry::GetEntry(root, "inventory", 1);
     if (inventory) {

@@ -1,8 +1,0 @@
-#include "SubScreenCamera.h"
-
-#include "StandInRecord.h"
-
-void SubScreenCamera::HighlightCamera(bool on)
-{
-    standins::RecordF("SubScreenCamera::HighlightCamera", "%d", on ? 1 : 0);
-}

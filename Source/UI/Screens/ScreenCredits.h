@@ -1,0 +1,38 @@
+#pragma once
+
+// The credits ("scr_credits"): feeds the credits movie the lines of
+// "Media/UI/credits.txt", one entry per line. A line starting with "^" is a
+// title ("cr_title"), one starting with "*" a subtitle ("cr_subtitle"), both
+// without their leading tabs, blanks, "*" and "^"; any other line a name
+// ("cr_name"). Runs of CR and LF are one line break; text after the last
+// break is not shown, so the file ends with one. The text is loaded with the
+// movie and freed when the screen closes. Main thread only.
+
+#include "ScreenInterface.h"
+#include "TavFile.h"
+
+#include "platform/flashui/Value.h"
+
+class ScreenCredits final : public ScreenInterface {
+public:
+    static ScreenCredits* Create();
+    static void Destroy();
+    static ScreenCredits* GetInstance() { return s_instance; }
+
+    static constexpr const char* kCreditsFile = "Media/UI/credits.txt";
+
+    // The movie's "GetData": an array of one-member objects in file order;
+    // undefined without a screen or without loaded text. A second call gives
+    // the same (the line ends it wrote are NULs, which still end the lines).
+    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override;
+    void OnHide() override;
+
+private:
+    ScreenCredits();
+    static ScreenCredits* s_instance;
+    TavFile m_file;
+    char* m_textStart = nullptr;
+    char* m_textEnd = nullptr;
+};
