@@ -8,12 +8,18 @@ local shown = false
 local answered = false
 local leaving = false
 
+-- Opened by id without a popup on the game's side (no data): its one
+-- button just takes it down.
+local orphan = false
+
 local function answer(result)
   if answered then
     return
   end
   answered = true
-  if self.codeobj.ButtonClicked then
+  if orphan then
+    _root.UnloadScreen(self._name)
+  elseif self.codeobj.ButtonClicked then
     self.codeobj.ButtonClicked(result)
   end
 end
@@ -74,6 +80,12 @@ self.onEnterFrame = function()
     local data = code.GetData()
     if data then
       fill(data)
+    else
+      orphan = true
+      self.title.text = "TXT_POPUP_TITLE"
+      self.btn1.label.text = "OK"
+      self.btn1._x = 412
+      self.btn1._visible = true
     end
   end
 end
