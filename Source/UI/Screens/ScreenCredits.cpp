@@ -49,8 +49,8 @@ ScreenCredits* ScreenCredits::Create()
 
 void ScreenCredits::Destroy()
 {
-    if (s_instance)
-        s_instance->m_file.FreeData();
+    if (s_instance && s_instance->m_file)
+        s_instance->m_file->FreeData();
     delete s_instance;
     s_instance = nullptr;
 }
@@ -89,16 +89,17 @@ void ScreenCredits::OnMovieLoaded(TavFlashManagerEvent& event)
     static const char* const kNames[] = {"GetData"};
     static const TavScaleformCallback kCallbacks[] = {OnGetData};
     screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
-    m_file.FreeData();
-    m_textStart = m_textEnd = nullptr;
-    if (m_file.Load(kCreditsFile) == 1 && m_file.GetData() && m_file.GetSize() > 0) {
-        m_textStart = static_cast<char*>(m_file.GetData());
-        m_textEnd = m_textStart + m_file.GetSize();
+    OnHide();
+    m_file.emplace();
+    if (m_file->Load(kCreditsFile) == 1 && m_file->GetData() && m_file->GetSize() > 0) {
+        m_textStart = static_cast<char*>(m_file->GetData());
+        m_textEnd = m_textStart + m_file->GetSize();
     }
 }
 
 void ScreenCredits::OnHide()
 {
-    m_file.FreeData();
+    if (m_file)
+        m_file->FreeData();
     m_textStart = m_textEnd = nullptr;
 }

@@ -13,6 +13,8 @@
 
 #include "platform/flashui/Value.h"
 
+#include <optional>
+
 class ScreenCredits final : public ScreenInterface {
 public:
     static ScreenCredits* Create();
@@ -32,7 +34,9 @@ public:
 private:
     ScreenCredits();
     static ScreenCredits* s_instance;
-    TavFile m_file;
+    // A fresh file object per load: a file object keeps the error of a failed
+    // load.
+    std::optional<TavFile> m_file;
     char* m_textStart = nullptr;
     char* m_textEnd = nullptr;
 };
