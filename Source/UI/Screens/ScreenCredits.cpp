@@ -33,6 +33,28 @@ void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* k
 
 ScreenCredits* ScreenCredits::s_instance = nullptr;
 
+void ScreenCredits::SplitLines(char* start, char* end, void (*visit)(void* user, const char* kind, const char* text),
+                               void* user)
+{
+    char* line = start;
+    char* lineEnd = FindLineEnd(line, end);
+    while (lineEnd < end) {
+        *lineEnd = '\0';
+        const char* kind = "cr_name";
+        const char* text = line;
+        if (*line == '^' || *line == '*') {
+            kind = *line == '^' ? "cr_title" : "cr_subtitle";
+            while (*text == '\t' || *text == ' ' || *text == '*' || *text == '^')
+                ++text;
+        }
+        visit(user, kind, text);
+        line = lineEnd + 1;
+        while (line < end && IsLineEnd(*line))
+            ++line;
+        lineEnd = FindLineEnd(line, end);
+    }
+}
+
 ScreenCredits::ScreenCredits() : ScreenInterface("scr_credits")
 {
 }
@@ -61,26 +83,18 @@ Value ScreenCredits::GetData(platform::flashui::Movie* movie)
     if (!c || !movie || !c->m_textStart || c->m_textStart >= c->m_textEnd)
         return Value();
     Value lines = screenkit::NewArray(movie);
-    char* end = c->m_textEnd;
-    char* line = c->m_textStart;
-    char* lineEnd = FindLineEnd(line, end);
-    while (lineEnd < end) {
-        *lineEnd = '\0';
-        const char* kind = "cr_name";
-        const char* text = line;
-        if (*line == '^' || *line == '*') {
-            kind = *line == '^' ? "cr_title" : "cr_subtitle";
-            while (*text == '\t' || *text == ' ' || *text == '*' || *text == '^')
-                ++text;
-        }
-        Value entry = screenkit::NewObject(movie);
-        entry.SetMember(kind, Value(std::string(text)));
-        lines.PushBack(entry);
-        line = lineEnd + 1;
-        while (line < end && (*line == '\r' || *line == '\n' || *line == '\0'))
-            ++line;
-        lineEnd = FindLineEnd(line, end);
-    }
+    struct Out {
+        platform::flashui::Movie* movie;
+        Value* lines;
+    } out{movie, &lines};
+    SplitLines(c->m_textStart, c->m_textEnd,
+               [](void* user, const char* kind, const char* text) {
+                   Out& o = *static_cast<Out*>(user);
+                   Value entry = screenkit::NewObject(o.movie);
+                   entry.SetMember(kind, Value(std::string(text)));
+                   o.lines->PushBack(entry);
+               },
+               &out);
     return lines;
 }
 

@@ -27,6 +27,12 @@ public:
     // undefined without a screen or without loaded text. A second call gives
     // the same (the line ends it wrote are NULs, which still end the lines).
     static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    // Splits [start, end) in place into its lines (each line end becomes a
+    // NUL) and hands each line's kind ("cr_title", "cr_subtitle", "cr_name")
+    // and text to visit, in order. Never reads or writes outside the range;
+    // a second run over the same bytes gives the same lines.
+    static void SplitLines(char* start, char* end, void (*visit)(void* user, const char* kind, const char* text),
+                           void* user);
 
     void OnMovieLoaded(TavFlashManagerEvent& event) override;
     void OnHide() override;
