@@ -26,7 +26,9 @@ UICanvas::ScreenClass ClassOf()
 }
 
 // The flow's answer to the popup it opened; the popup's own callback shape
-// differs, so the answer is kept here for the one popup open at a time.
+// differs, so the answer is kept here for the one popup open at a time. A
+// flow popup that meets a popup opened directly is not shown (the flow keeps
+// waiting for its answer).
 HudLink::PopupAnswer g_flowAnswer = nullptr;
 
 void AnswerFlow(int32_t result, void*)

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-class SubScreenMovieObject;
 
 class ScreenGeneratorCollect final : public SubScreen {
 public:

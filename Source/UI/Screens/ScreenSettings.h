@@ -17,7 +17,6 @@
 
 #include <cstdint>
 
-class SubScreenMovieObject;
 
 class ScreenSettings final : public SubScreen {
 public:
