@@ -68,6 +68,7 @@ set(TAV_LEVEL_TABLE
   "GameUI                   360    Source/UI"
   "GameScreenStandIns       365    Source/StandIns/Screens"
   "GameInput                340    Source/Input"
+  "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"

@@ -87,6 +87,10 @@ public:
         m_app->Launch();
     }
 
+    // The folder the shell's data and cache folders lie in (fill it before
+    // Launch() to start from saved files).
+    const std::filesystem::path& Folder() const { return m_folder.Path(); }
+
     // Valid after Launch().
     platform::shell::HeadlessDriver& Driver() { return *m_driver; }
     platform::shell::Application& App() { return *m_app; }

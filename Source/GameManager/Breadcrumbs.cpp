@@ -6,7 +6,7 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "ShoppingInventory.h"
-#include "SubScreenCamera.h"
+#include "HudLink.h"
 #include "SubScreenInventory.h"
 #include "Timer/GameTime.h"
 #include "UserProfile.h"
@@ -253,7 +253,7 @@ void Breadcrumbs::ClearSection(int32_t section)
         TavDictionaryEntry::Delete(entry);
     DropCache();
     SubScreenInventory::Highlight();
-    SubScreenCamera::HighlightCamera(false);
+    HudLink::HighlightCamera(false);
 }
 
 const TavDictionaryEntry* Breadcrumbs::FindCrumbList(int32_t section, const char* category, int32_t* outCount)
@@ -380,13 +380,13 @@ void Breadcrumbs::RefreshQuestCrumbs()
         ShoppingInventory::FindItem(id.CStr(), &item, &category);
         if (item && category) {
             AddCrumb(kQuest, category, item->id.c_str());
-            SubScreenCamera::HighlightCamera(false);
+            HudLink::HighlightCamera(false);
         } else if (ShoppingInventory::GetCategory(id.CStr())) {
             AddCrumb(kQuest, id.CStr(), "");
         } else if (std::strcmp(id.CStr(), "Cleanup") == 0) {
             AddCrumb(kQuest, "Cleanup", "");
         } else {
-            SubScreenCamera::HighlightCamera(std::strcmp(id.CStr(), "camera") == 0);
+            HudLink::HighlightCamera(std::strcmp(id.CStr(), "camera") == 0);
         }
     }
     SubScreenInventory::Highlight();

@@ -1,7 +1,7 @@
 #include "FlowEvent.h"
 
 #include "FlowManager.h"
-#include "ScreenPopup.h"
+#include "HudLink.h"
 
 #include "TavDictionary.h"
 
@@ -94,7 +94,7 @@ PopupFlowEvent::~PopupFlowEvent()
 
 void PopupFlowEvent::Show()
 {
-    ScreenPopup::ShowPopup(m_description, FlowManager::OnPopupButton, GetUserData());
+    HudLink::ShowPopup(m_description, FlowManager::OnPopupButton, GetUserData());
     m_shown = true;
 }
 
@@ -121,7 +121,7 @@ void PopupFlowEvent::Finish()
     if (m_finish)
         m_finish(this, GetUserData());
     if (m_shown)
-        ScreenPopup::HideMe();
+        HudLink::HidePopup();
     m_shown = false;
 }
 
@@ -133,7 +133,7 @@ int32_t PopupFlowEvent::Interrupt()
         // the screen hides (hiding may answer with a button).
         PopupResultCallback saved = m_result;
         m_result = nullptr;
-        ScreenPopup::HideMe();
+        HudLink::HidePopup();
         m_result = saved;
     }
     m_shown = false;
@@ -149,7 +149,7 @@ bool PopupFlowEvent::OnButton(const char* buttonData, int32_t value)
     }
     const bool wasShown = m_shown;
     if (m_shown)
-        ScreenPopup::HideMe();
+        HudLink::HidePopup();
     m_shown = false;
     return wasShown;
 }

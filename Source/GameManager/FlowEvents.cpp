@@ -243,9 +243,9 @@ PopupFlowEvent* CreatePopupEvent(const char* name, int32_t priority, const char*
                                  void* userData, bool closeButton, const char* iconPath, int32_t incentiveValue,
                                  const char* incentiveCurrency, const char* instruction, bool darkBackground)
 {
-    TavDictionary* description = ScreenPopup::CreatePopupData(title, body, buttons, buttonCount, closeButton, iconPath,
-                                                              incentiveValue, incentiveCurrency, instruction,
-                                                              darkBackground);
+    TavDictionary* description = TavDictionary::Create();
+    ScreenPopup::CreatePopupData(*description, description->GetRoot(), title, body, buttons, buttonCount, closeButton,
+                                 iconPath, incentiveValue, incentiveCurrency, instruction, darkBackground);
     PopupFlowEvent* event = new PopupFlowEvent(name, priority, description, result);
     event->SetFlags(kUnique | kPausesWorld);
     event->SetDelays(0.0f, 0.0f);

@@ -4,7 +4,7 @@
 #include "GameFlags.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
-#include "SubScreenHint.h"
+#include "HudLink.h"
 #include "UserProfile.h"
 
 #include "Tav3dCamera.h"
@@ -55,7 +55,7 @@ void Hide()
 {
     if (!g_shown)
         return;
-    SubScreenHint::HideMe();
+    HudLink::HideHint();
     g_shown = false;
 }
 
@@ -73,13 +73,15 @@ bool ShowRecord(const IdleHints::HintRecord& record)
         return false;
     const float width = static_cast<float>(g_environment.screenWidth ? g_environment.screenWidth() : 0);
     const float height = static_cast<float>(g_environment.screenHeight ? g_environment.screenHeight() : 0);
-    float target[2] = {0.0f, 0.0f};
+    // (0, 0, 0, 1) tells the hint it points at nothing.
+    float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     bool targetPlaced = false;
     float x = 0.0f;
     float y = 0.0f;
     if (record.kind == IdleHints::kPointAndTarget && Project(record.target, &x, &y)) {
         target[0] = x * width;
         target[1] = y * height;
+        target[3] = 0.0f;
         targetPlaced = true;
     }
     float anchor[2] = {0.0f, 0.0f};
@@ -89,8 +91,8 @@ bool ShowRecord(const IdleHints::HintRecord& record)
     } else if (!targetPlaced) {
         return false;
     }
-    SubScreenHint::UpdateHint(anchor, target);
-    SubScreenHint::ShowHint(record.textId ? record.textId : "");
+    HudLink::UpdateHint(anchor, target);
+    HudLink::ShowHint(record.textId ? record.textId : "");
     g_shown = true;
     return true;
 }

@@ -10,7 +10,7 @@
 #include "GameEvents.h"
 #include "ProfileSync.h"
 #include "ShoppingInventory.h"
-#include "SubScreenCurrency.h"
+#include "HudLink.h"
 #include "SubScreenInventory.h"
 
 #include "TavAssert.h"
@@ -341,7 +341,7 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
     TavDictionaryUtils::GetInt(root, "gems", &gems);
     TavDictionaryUtils::GetBool(root, "madeIAP", &madePurchase);
     TavDictionaryUtils::GetBool(root, "seenObjectCapPopup", &seenObjectCapPopup);
-    SubScreenCurrency::SetCurrency(coins, gems);
+    HudLink::CurrencyChanged(coins, gems);
 
     const TavDictionaryEntry* inventory = TavDictionaryEntry::GetEntry(root, "inventory", 1);
     if (inventory) {

@@ -15,7 +15,7 @@
 
 #include "Customisation.h"
 #include "GameMetadata.h"
-#include "SubScreenCurrency.h"
+#include "HudLink.h"
 #include "TavSvcs.h"
 #include "TavSvcsStandIn.h"
 #include "VariationTracker.h"
@@ -268,7 +268,7 @@ void UserProfile::ApplyStartingCurrencies()
     inventory->coins = StartingCoins;
     inventory->gems = StartingGems;
     stats.SetCurrencyWon(StartingCoins, StartingGems);
-    SubScreenCurrency::SetCurrency(inventory->coins, inventory->gems);
+    HudLink::CurrencyChanged(inventory->coins, inventory->gems);
 }
 
 void UserProfile::Initialise()

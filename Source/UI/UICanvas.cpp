@@ -7,9 +7,7 @@
 #include "Audio/AudioManager.h"
 #include "AudioCategories.h"
 #include "GameFlags.h"
-#include "ScreenGeneratorCollect.h"
-#include "SubScreenCurrency.h"
-#include "SubScreenHint.h"
+#include "HudLink.h"
 
 #include "TavDebug.h"
 #include "TavDevice.h"
@@ -88,7 +86,7 @@ void SetTouchInput(bool on)
 void RefreshCurrency()
 {
     const UICanvas::Hooks& hooks = g_state.hooks;
-    SubScreenCurrency::SetCurrency(hooks.getCoins ? hooks.getCoins() : 0, hooks.getGems ? hooks.getGems() : 0);
+    HudLink::CurrencyChanged(hooks.getCoins ? hooks.getCoins() : 0, hooks.getGems ? hooks.getGems() : 0);
 }
 
 bool CallCanvas(const char* function, const char* screenId)
@@ -136,7 +134,7 @@ void EnterUI(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&
     GameFlags::SetTouchBlocked(true);
     BackdropManager::SetVisible(true);
     AudioCategories::FadeCategory("ambience", 1, kAmbienceFadeSeconds);
-    ScreenGeneratorCollect::Close();
+    HudLink::CloseCollectPanel();
     g_state.fullScreenActive = true;
 }
 
@@ -151,7 +149,7 @@ void ExitUI(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&,
     BackdropManager::SetVisible(false);
     if (g_state.hooks.resetMinigameProgress)
         g_state.hooks.resetMinigameProgress();
-    SubScreenHint::HideMe();
+    HudLink::HideHint();
 }
 
 void DisableInput(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,

@@ -36,6 +36,7 @@
 #include "TavString.h"
 #include "UICanvas.h"
 #include "LoadingScreen.h"
+#include "ScreenSources.h"
 #include "ScreenStandIns.h"
 #include "SubScreen.h"
 #include "TavSystem.h"
@@ -98,6 +99,7 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 void InstallUIHooks()
 {
     ScreenStandIns::RegisterAll();
+    ScreenSources::Install();
     UICanvas::Hooks hooks;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
     hooks.getCoins = CurrencyManager::GetCoins;

@@ -64,7 +64,9 @@ struct Game {
             ASSERT_TRUE(a[0].GetMember("codeobj", &codeobj));
             codeobj.SetMember("GetData", Fn("GetData", [this](Value* ret, std::span<const Value>) { *ret = data; }));
             codeobj.SetMember("ButtonClicked", Fn("ButtonClicked", [this](Value*, std::span<const Value> b) {
-                const Value id(b[0].GetInt() == 0 ? "scr_popup" : "?");
+                // Every answer the popup gives (0 closed, 1 and 2 its buttons)
+                // takes it down.
+                const Value id(b[0].GetInt() >= 0 && b[0].GetInt() <= 2 ? "scr_popup" : "?");
                 invokes.Invoke(*movie, "_root.UnloadScreen", std::span<const Value>(&id, 1));
             }));
         }));
@@ -117,7 +119,7 @@ TEST(Canvas, PopupUnderTheScriptedCanvas)
     game.Click(500, 480);
     game.Frames(1);
     ASSERT_EQ(game.events.size(), 5u);
-    EXPECT_EQ(game.events[3], "ButtonClicked(0)");
+    EXPECT_EQ(game.events[3], "ButtonClicked(1)");
     EXPECT_EQ(game.events[4], "ScreenClosed(scr_popup)");
     EXPECT_FALSE(game.movie->GetVariable("scr_popup", nullptr));
     EXPECT_FALSE(kit.LoggedError()) << kit.log.lines.front().second;
@@ -133,6 +135,9 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
     kit.files.files["Media/UI/Canvas/screens/scr_home.gfx"] =
         BuildContent("Canvas/screens/scr_home", uimovie::Role::Screen);
     kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
+    for (const char* sub : {"main_menu", "currency", "camera", "ftue_hint", "star_progress", "generator_collect"})
+        kit.files.files[std::string("Media/UI/Canvas/common/") + sub + ".gfx"] =
+            BuildContent(std::string("Canvas/common/") + sub, uimovie::Role::Screen);
     Ref<MovieDef> def = kit.loader.CreateMovieDef("Media/UI/Canvas/canvas.gfx");
     ASSERT_TRUE(def);
     Game game;
@@ -155,9 +160,26 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
     EXPECT_FALSE(Get(*game.movie, "mc_debug._visible").GetBool());
     EXPECT_EQ(Get(*game.movie, "deviceSettings.dScale").GetNumber(), 1.5);
     game.Frames(3);
-    // Home opens by itself, and is no full screen.
-    const std::vector<std::string> home = {"GetDeviceSettings()", "LoadMovie(screens/scr_home.gfx,scr_home)",
-                                           "LoadConfirmation(scr_home,scr_home)", "ScreenLoaded(scr_home)"};
+    // The heads-up sub-screens load first, each confirmed with its clip alone;
+    // home opens by itself, and is no full screen; the currency then asks for
+    // its balances.
+    const std::vector<std::string> home = {"GetDeviceSettings()",
+                                           "LoadMovie(common/main_menu.gfx,main_menu)",
+                                           "LoadMovie(common/currency.gfx,currency)",
+                                           "LoadMovie(common/camera.gfx,camera)",
+                                           "LoadMovie(common/ftue_hint.gfx,ftue_hint)",
+                                           "LoadMovie(common/star_progress.gfx,star_progress)",
+                                           "LoadMovie(common/generator_collect.gfx,generator_collect)",
+                                           "LoadMovie(screens/scr_home.gfx,scr_home)",
+                                           "LoadConfirmation(main_menu)",
+                                           "LoadConfirmation(currency)",
+                                           "LoadConfirmation(camera)",
+                                           "LoadConfirmation(ftue_hint)",
+                                           "LoadConfirmation(star_progress)",
+                                           "LoadConfirmation(generator_collect)",
+                                           "LoadConfirmation(scr_home,scr_home)",
+                                           "ScreenLoaded(scr_home)",
+                                           "GetData()"};
     EXPECT_EQ(game.events, home);
     EXPECT_EQ(Get(*game.movie, "scr_home._url").GetString(), "Media/UI/Canvas/screens/scr_home.gfx");
 
@@ -181,7 +203,7 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
     EXPECT_EQ(Get(*game.movie, "scr_popup.btn1.label.text").GetString(), "OK");
     game.events.clear();
     game.Click(500, 480);
-    const std::vector<std::string> closed = {"ButtonClicked(0)", "ScreenClosed(scr_popup)",
+    const std::vector<std::string> closed = {"ButtonClicked(1)", "ScreenClosed(scr_popup)",
                                              "SWFRemoved(common/popup.gfx)", "ExitUI()"};
     EXPECT_EQ(game.events, closed);
     EXPECT_TRUE(game.invokes.Invoke(*game.movie, "_root.flashManager.Deinitialise"));

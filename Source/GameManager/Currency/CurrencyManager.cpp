@@ -6,7 +6,7 @@
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "Progression.h"
-#include "SubScreenCurrency.h"
+#include "HudLink.h"
 #include "UserProfile.h"
 #include "UserStats.h"
 
@@ -45,7 +45,7 @@ void Changed(UserProfile& profile)
 {
     profile.balanceChanged = true;
     ProfileSync::RequestSave();
-    SubScreenCurrency::SetCurrency(profile.inventory->coins, profile.inventory->gems);
+    HudLink::CurrencyChanged(profile.inventory->coins, profile.inventory->gems);
 }
 
 UserProfile* Profile()

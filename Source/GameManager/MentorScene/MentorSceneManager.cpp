@@ -11,7 +11,7 @@
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "SocialNetworkingManager.h"
-#include "SubScreenHint.h"
+#include "HudLink.h"
 #include "SubScreens.h"
 #include "TavDictionary.h"
 #include "TavRandom.h"
@@ -115,7 +115,7 @@ void SetCeremonyMode(int32_t mode)
     if (g_scene.ceremonyMode == 1)
         return;
     g_scene.ceremonyMode = mode;
-    SubScreenHint::HideMe();
+    HudLink::HideHint();
 }
 
 int32_t GetCeremonyMode()

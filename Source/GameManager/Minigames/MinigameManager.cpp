@@ -14,7 +14,7 @@
 #include "ProfileManager.h"
 #include "Quests/ResourceSources.h"
 #include "Routine.h"
-#include "SubScreenHint.h"
+#include "HudLink.h"
 #include "SubScreenXP.h"
 #include "Tumbo.h"
 #include "UserProfile.h"
@@ -186,7 +186,7 @@ void Update(float dt)
         // A level reached during the session is announced now.
         ResourceSources::CheckForLevelUp(kReasonMinigameEnd);
         SubScreenXP::DamageHide();
-        SubScreenHint::HideMe();
+        HudLink::HideHint();
         g_sessionStarted = false;
         g_shownProgress = -1.0f;
     }

@@ -6,7 +6,7 @@
 #include "InventoryManager.h"
 #include "Progression.h"
 #include "Quests/ResourceSources.h"
-#include "SubScreenCurrency.h"
+#include "HudLink.h"
 #include "SubScreenXP.h"
 #include "UnlockManager.h"
 
@@ -44,11 +44,11 @@ void QuestReward::Give(const QuestReward& reward)
         Progression::AddXp(reward.value, 0, kReasonQuestReward);
         break;
     case kRewardSoftCash:
-        SubScreenCurrency::FlagAnimateNextRefresh();
+        HudLink::CurrencyReward();
         CurrencyManager::AddCoins(reward.value, kCurrencySourceReward);
         break;
     case kRewardGems:
-        SubScreenCurrency::FlagAnimateNextRefresh();
+        HudLink::CurrencyReward();
         CurrencyManager::AddGems(reward.value, kCurrencySourceReward);
         break;
     case kRewardEnvironments:

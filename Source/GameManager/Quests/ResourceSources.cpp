@@ -17,13 +17,12 @@
 #include "MentorScene/MentorSceneManager.h"
 #include "ObjectAudio.h"
 #include "Progression.h"
-#include "ScreenGeneratorCollect.h"
+#include "HudLink.h"
 #include "ScreenLevelUp.h"
 #include "ShoppingInventory.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
 #include "SubScreenInventory.h"
-#include "SubScreenStarProgress.h"
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -138,7 +137,7 @@ void SessionEndStep(const char* item, bool resumed)
         }
         VariationTracker::QueueHighFiveInRange(5, Progression::GetLevel());
     } else if (unlocked < total) {
-        SubScreenStarProgress::CreateStar(SubScreenInventory::GetUnlockProgress(item, count - 1),
+        HudLink::CreateStar(SubScreenInventory::GetUnlockProgress(item, count - 1),
                                           SubScreenInventory::GetUnlockProgress(item, count));
     }
 }
@@ -176,7 +175,7 @@ void AwardXp(int32_t amount, int32_t reason, const float* position, uint32_t fla
     float x = 0.0f;
     float y = 0.0f;
     if ((flags & kAwardFlyUp) && Project(position, &x, &y))
-        ScreenGeneratorCollect::ShowGain(x, y, amount, "xp");
+        HudLink::ShowGain(x, y, amount, "xp");
     if ((flags & kAwardParticles) && position) {
         const float point[4] = {position[0], position[1], position[2], 1.0f};
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -192,7 +191,7 @@ int32_t ShowCurrencyFlyUp(const float* position, int32_t amount, const char* cur
     float y = 0.0f;
     if (!Project(position, &x, &y))
         return 0;
-    ScreenGeneratorCollect::ShowGain(x, y, amount, currency);
+    HudLink::ShowGain(x, y, amount, currency);
     return 1;
 }
 
@@ -427,7 +426,7 @@ void StartMentor(FlowEvent*, void*)
     GameStates::RequestState(kLevelUpSceneState);
     Tumbo::BroadcastRequest("DustOff");
     SubScreenInventory::EndInteractiveMode();
-    ScreenGeneratorCollect::Close();
+    HudLink::CloseCollectPanel();
     AudioManager::RefreshProjects();
 }
 

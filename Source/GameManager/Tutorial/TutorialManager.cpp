@@ -1,5 +1,6 @@
 #include "Tutorial/TutorialManager.h"
 
+#include "HudLink.h"
 #include "Tutorial/Onboarding.h"
 #include "Tutorial/Tutorial.h"
 
@@ -8,8 +9,6 @@
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
-#include "SubScreenCamera.h"
-#include "SubScreenCurrency.h"
 #include "SubScreenInventory.h"
 #include "SubScreenQuests.h"
 #include "SubScreenXP.h"
@@ -80,7 +79,7 @@ void TutorialManager::CompleteTutorial()
     SubScreenInventory::ShowMe();
     if (g_hud.pauseHidden) {
         g_hud.pauseHidden = false;
-        SubScreenCamera::ShowMe();
+        HudLink::ShowCamera(true);
     }
     if (g_hud.xpBarHidden) {
         g_hud.xpBarHidden = false;
@@ -90,7 +89,7 @@ void TutorialManager::CompleteTutorial()
     g_hud.questHidden = false;
     SubScreenQuests::ShowMe();
     g_hud.currencyHidden = false;
-    SubScreenCurrency::ShowMe();
+    HudLink::ShowCurrency(true);
     CameraManager::SetMainState(0);
     GameEvents::Broadcast(kTutorialCompleted, nullptr, 0);
     g_permissions = TutorialInteractionPermissions{};
@@ -143,7 +142,7 @@ void TutorialManager::SetQuestButtonHidden(bool hidden)
 void TutorialManager::SetCurrencyButtonHidden(bool hidden)
 {
     g_hud.currencyHidden = hidden;
-    hidden ? SubScreenCurrency::HideMe() : SubScreenCurrency::ShowMe();
+    HudLink::ShowCurrency(!hidden);
 }
 
 void TutorialManager::SetPauseButtonHidden(bool hidden, bool applyNow)
@@ -152,7 +151,7 @@ void TutorialManager::SetPauseButtonHidden(bool hidden, bool applyNow)
         return;
     g_hud.pauseHidden = hidden;
     if (applyNow)
-        hidden ? SubScreenCamera::HideMe() : SubScreenCamera::ShowMe();
+        HudLink::ShowCamera(!hidden);
 }
 
 void TutorialManager::SetXPBarHidden(bool hidden, bool applyNow)

@@ -25,33 +25,22 @@ struct Row {
 };
 
 // In the canvas's creation order.
-constexpr std::array<Row, 26> kRows = {{
+constexpr std::array<Row, 15> kRows = {{
     {"ScreenCoinShop", "scr_coinshop", nullptr},
-    {"ScreenCredits", "scr_credits", nullptr},
     {"ScreenCustomisation", "scr_customisation", nullptr},
     {"ScreenCutscene", "scr_cutscene", nullptr},
-    {"ScreenHome", "scr_home", nullptr},
     {"ScreenLevelUp", "scr_levelup", nullptr},
-    {"ScreenGeneratorCollect", nullptr, "Media/UI/Canvas/common/generator_collect.swf"},
     {"ScreenMap", "scr_map", nullptr},
     {"ScreenBeltProgress", "scr_belt_progress", nullptr},
     {"ScreenPicture", "scr_story", nullptr},
     {"ScreenPopupPromotion", "scr_popup_special", nullptr},
-    {"ScreenPopup", "scr_popup", nullptr},
     {"ScreenPopupPhoto", "scr_popupphoto", nullptr},
     {"ScreenQuestPause", "scr_questPause", nullptr},
     {"ScreenQuestPopup", "scr_questpopup", nullptr},
-    {"ScreenSettings", nullptr, "Media/UI/Canvas/common/settings.swf"},
     {"ScreenSleep", "scr_sleep", nullptr},
-    {"ScreenLegal", "scr_legal", nullptr},
     {"SubScreenInventory", nullptr, "Media/UI/Canvas/common/inventory.swf"},
-    {"SubScreenMainMenu", nullptr, "Media/UI/Canvas/common/main_menu.swf"},
     {"SubScreenQuests", nullptr, "Media/UI/Canvas/quest/quests.swf"},
     {"SubScreenXP", nullptr, "Media/UI/Canvas/common/xp_menu.swf"},
-    {"SubScreenCurrency", nullptr, "Media/UI/Canvas/common/currency.swf"},
-    {"SubScreenCamera", nullptr, "Media/UI/Canvas/common/camera.swf"},
-    {"SubScreenHint", nullptr, "Media/UI/Canvas/common/ftue_hint.swf"},
-    {"SubScreenStarProgress", nullptr, "Media/UI/Canvas/common/star_progress.swf"},
 }};
 
 // Until a screen's own class answers its buttons, any button closes it.

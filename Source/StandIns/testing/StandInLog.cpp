@@ -1,5 +1,7 @@
 #include "StandInLog.h"
 
+#include "HudLink.h"
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -23,12 +25,43 @@ void Append(std::string entry)
         hook(entry);
 }
 
+// The heads-up display's calls, logged under the screens' names.
+const HudLink::Table kHudLog = [] {
+    HudLink::Table t;
+    t.currencyChanged = [](int32_t coins, int32_t gems) {
+        RecordF("SubScreenCurrency::SetCurrency", "%d, %d", coins, gems);
+    };
+    t.currencyReward = [] { Record("SubScreenCurrency::MarkDirty"); };
+    t.showHint = [](const char* id) { RecordF("SubScreenHint::ShowHint", "%s", id); };
+    t.hideHint = [] { Record("SubScreenHint::HideMe"); };
+    t.updateHint = [](const float anchor[2], const float target[4]) {
+        RecordF("SubScreenHint::UpdateHint", "%g,%g,%g,%g", static_cast<double>(anchor[0]),
+                static_cast<double>(anchor[1]), static_cast<double>(target[0]), static_cast<double>(target[1]));
+    };
+    t.highlightCamera = [](bool on) { RecordF("SubScreenCamera::HighlightCamera", "%d", on ? 1 : 0); };
+    t.showCamera = [](bool show) { Record(show ? "SubScreenCamera::ShowMe" : "SubScreenCamera::HideMe"); };
+    t.showCurrency = [](bool show) { Record(show ? "SubScreenCurrency::ShowMe" : "SubScreenCurrency::HideMe"); };
+    t.createStar = [](int32_t before, int32_t after) {
+        RecordF("SubScreenStarProgress::CreateStar", "%d,%d", before, after);
+    };
+    t.showGain = [](float x, float y, int32_t amount, const char* kind) {
+        RecordF("ScreenGeneratorCollect::ShowGain", "%g,%g,%d,%s", static_cast<double>(x), static_cast<double>(y),
+                amount, kind);
+    };
+    t.closeCollectPanel = [] { Record("ScreenGeneratorCollect::Close"); };
+    t.showPopup = [](const TavDictionary*, HudLink::PopupAnswer, void*) { Record("ScreenPopup::ShowPopup"); };
+    t.hidePopup = [] { Record("ScreenPopup::HideMe"); };
+    return t;
+}();
+
 } // namespace
 
 void SetRecording(bool on)
 {
     g_recording = on;
     SetRecorder(on ? Append : nullptr);
+    // The screens' callers are tested by what reached the display.
+    HudLink::SetObserver(on ? &kHudLog : nullptr);
 }
 
 bool IsRecording()

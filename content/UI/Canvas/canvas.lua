@@ -7,17 +7,27 @@
 local screenFiles = {
   scr_home = "screens/scr_home.gfx",
   scr_popup = "common/popup.gfx",
+  scr_credits = "screens/scr_credits.gfx",
+  scr_legal = "screens/scr_legal.gfx",
 }
 
 -- Screens that cover the game view: the game pauses the world and shows the
 -- backdrop between EnterUI and ExitUI.
 local fullScreen = {
   scr_popup = true,
+  scr_credits = true,
+  scr_legal = true,
 }
 
 -- Sub-screens loaded on the first frame, in this order (clip name, file).
 -- Each sub-screen adds its row once its movie exists.
 local startSubScreens = {
+  {"main_menu", "common/main_menu.gfx"},
+  {"currency", "common/currency.gfx"},
+  {"camera", "common/camera.gfx"},
+  {"ftue_hint", "common/ftue_hint.gfx"},
+  {"star_progress", "common/star_progress.gfx"},
+  {"generator_collect", "common/generator_collect.gfx"},
 }
 
 -- The screen the canvas opens with.
@@ -103,6 +113,30 @@ _root.UnloadScreen = function(id)
       callGame("ExitUI")
     end
   end
+end
+
+-- A sub-screen a movie opens on demand (the main menu's settings): loaded
+-- into its own clip on _root and confirmed like the ones loaded at start.
+_root.LoadSubScreen = function(name, file)
+  if _root[name] or loading[name] then
+    return
+  end
+  listen()
+  local clip = _root.createEmptyMovieClip(name)
+  loading[name] = "sub"
+  _root.flashMan.LoadMovie(file, clip)
+end
+
+-- The sub-screen goes for good: the game drops its clip, then the file.
+_root.UnloadSubScreen = function(name, file)
+  local clip = _root[name]
+  if not clip then
+    return
+  end
+  _root.flashMan.SWFDeactivated(clip)
+  clip.remove()
+  loading[name] = nil
+  _root.flashMan.SWFRemoved(file)
 end
 
 -- The device's scale and performance class, for the screens to lay out by.

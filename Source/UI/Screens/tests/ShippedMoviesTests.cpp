@@ -2,9 +2,11 @@
 // builds them and run headless with the game's canvas and screens: a table
 // over the contract rows (content/UI/Canvas/contracts.json).
 
+#include "GameScreens.h"
 #include "ScreenStandIns.h"
 
 #include "ScreenInterface.h"
+#include "SubScreen.h"
 #include "UICanvas.h"
 
 #include "StandInLog.h"
@@ -21,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,8 +65,49 @@ struct Row {
     std::string screen;
     std::string file;
     bool fullScreen = false;
+    bool subScreen = false;
+    bool dataOnLoad = true;
+    std::string show;  // the invoke that shows a movie that starts hidden
     std::vector<std::string> callbacks;
     std::vector<std::string> invokes;
+};
+
+// Counts the data calls each movie makes: a listener behind the screens
+// wraps the data callback they registered on the clip's code object.
+std::map<std::string, int> g_dataCalls;
+
+void CountingData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie*, const Value& self,
+                  const Value* args, uint32_t count)
+{
+    Value clip;
+    if (self.GetMember("__clip", &clip))
+        ++g_dataCalls[clip.GetString()];
+    self.Invoke("__data", std::span<const Value>(args, count), outResult);
+}
+
+class DataCounter final : public TavFlashManagerListener {
+public:
+    int32_t IsMovieOfInterest(const TavStringT&) override { return 1; }
+    int32_t IsScreenOfInterest(const TavStringT&) override { return 1; }
+    void OnMovieLoaded(TavFlashManagerEvent& event) override
+    {
+        if (!event.movie || !event.clipPath)
+            return;
+        Value codeobj;
+        if (!event.movie->GetKitMovie()->GetVariable(std::string(event.clipPath->CStr()) + ".codeobj", &codeobj))
+            return;
+        Value seen;
+        if (codeobj.GetMember("__clip", &seen))
+            return;
+        for (const char* name : {"GetData", "GetCollectData"}) {
+            Value function;
+            if (codeobj.GetMember(name, &function) && function.IsFunction()) {
+                codeobj.SetMember("__data", function);
+                codeobj.SetMember("__clip", Value(std::string(event.clipPath->CStr())));
+                TavScaleformMovie::RegisterFunction(event.movie, codeobj, name, CountingData);
+            }
+        }
+    }
 };
 
 std::vector<std::string> Strings(const TavDictionaryEntry* array)
@@ -93,6 +139,12 @@ std::vector<Row> ContractRows()
             row.file = s.CStr();
         if (const TavDictionaryEntry* f = TavDictionaryEntry::GetEntry(m, "fullScreen", 1))
             row.fullScreen = f->boolValue != 0;
+        if (const TavDictionaryEntry* f = TavDictionaryEntry::GetEntry(m, "subScreen", 1))
+            row.subScreen = f->boolValue != 0;
+        if (const TavDictionaryEntry* f = TavDictionaryEntry::GetEntry(m, "dataOnLoad", 1))
+            row.dataOnLoad = f->boolValue != 0;
+        if (TavDictionaryEntry::GetString(TavDictionaryEntry::GetEntry(m, "show", 1), &s))
+            row.show = s.CStr();
         row.callbacks = Strings(TavDictionaryEntry::GetEntry(m, "callbacks", 1));
         row.invokes = Strings(TavDictionaryEntry::GetEntry(m, "invokes", 1));
         out.push_back(row);
@@ -116,6 +168,7 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
         ScreenStandIns::RegisterAll();
+        GameScreens::RegisterAll();
     }
     void TearDown() override
     {
@@ -164,6 +217,9 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
         m_files.files["Media/UI/Canvas/" + row.file] = Build(base, uimovie::Role::Screen);
     }
     UICanvas::CreateScreens();
+    DataCounter counter;
+    TavFlashManager::AddListener(&counter);
+    g_dataCalls.clear();
     UICanvas::Initialise();
     ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
     platform::flashui::Movie& canvas = *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie();
@@ -171,8 +227,14 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
         SCOPED_TRACE(row.screen);
         standins::Reset();
         standins::SetRecording(true);
-        if (!canvas.GetVariable(row.screen, nullptr))
-            EXPECT_TRUE(UICanvas::LoadScreen(row.screen.c_str()));
+        if (!canvas.GetVariable(row.screen, nullptr)) {
+            if (row.subScreen) {
+                const Value args[] = {Value(row.screen), Value(row.file)};
+                EXPECT_TRUE(canvas.Invoke("_root.LoadSubScreen", args));
+            } else {
+                EXPECT_TRUE(UICanvas::LoadScreen(row.screen.c_str()));
+            }
+        }
         for (int i = 0; i < 4; ++i)
             UICanvas::Update(1.0f / 30.0f);
         Value clip;
@@ -180,36 +242,53 @@ TEST_F(ShippedMoviesTest, EveryMovieOfTheContractLoadsShowsAsksItsDataAndTakesIt
         Value url;
         ASSERT_TRUE(clip.GetMember("_url", &url));
         EXPECT_EQ(url.GetString(), "Media/UI/Canvas/" + row.file);
-        // Shown, through the screen object bound to its id.
+        // Shown, through the screen object bound to its id or its movie.
         bool shown = false;
         for (const char* name : UICanvas::GetCreationOrder()) {
-            auto* screen = dynamic_cast<ScreenInterface*>(UICanvas::GetScreenInstance(name));
-            if (screen && row.screen == screen->GetScreenId().CStr())
+            TavFlashManagerListener* listener = UICanvas::GetScreenInstance(name);
+            if (auto* screen = dynamic_cast<ScreenInterface*>(listener); screen && !row.subScreen &&
+                                                                         row.screen == screen->GetScreenId().CStr())
                 shown = screen->IsShown();
+            if (auto* sub = dynamic_cast<SubScreen*>(listener);
+                sub && row.subScreen &&
+                TavFlashManager::MovieNamesMatch(TavStringT(("Media/UI/Canvas/" + row.file).c_str()),
+                                                 sub->GetMoviePath()))
+                shown = sub->IsShown();
         }
         EXPECT_TRUE(shown);
         EXPECT_EQ(UICanvas::IsFullScreenUIActive(), row.fullScreen);
-        // Its data asked once, when it has a data callback.
-        const bool asks = std::find(row.callbacks.begin(), row.callbacks.end(), "GetData") != row.callbacks.end();
-        EXPECT_EQ(standins::Count(("GetData(" + row.screen + ")").c_str()), asks ? 1u : 0u);
+        // Its data asked once, when it has a data callback and asks on load.
+        const bool hasData = std::find(row.callbacks.begin(), row.callbacks.end(), "GetData") != row.callbacks.end() ||
+                             std::find(row.callbacks.begin(), row.callbacks.end(), "GetCollectData") !=
+                                 row.callbacks.end();
+        EXPECT_EQ(g_dataCalls[row.screen], hasData && row.dataOnLoad ? 1 : 0);
+        platform::flashui::testing::InvokeRecorder invokes;
+        if (!row.show.empty()) {
+            EXPECT_TRUE(invokes.Invoke(canvas, row.screen + "." + row.show)) << row.show;
+            UICanvas::Update(1.0f / 30.0f);
+        }
         // It draws something: the canvas draws more with it than without it.
         const size_t with = Draws(canvas);
         ASSERT_TRUE(clip.SetMember("_visible", Value(false)));
         EXPECT_GT(with, Draws(canvas));
         ASSERT_TRUE(clip.SetMember("_visible", Value(true)));
         // Every invoke of its row is there and runs without a script error.
-        platform::flashui::testing::InvokeRecorder invokes;
         for (const std::string& name : row.invokes) {
             EXPECT_TRUE(invokes.Invoke(canvas, row.screen + "." + name)) << name;
             EXPECT_TRUE(invokes.Invoke(canvas, row.screen + ".codeobj." + name)) << name;
         }
         UICanvas::Update(1.0f / 30.0f);
         EXPECT_FALSE(LoggedError()) << (m_log.lines.empty() ? "" : m_log.lines.back().second);
-        if (row.screen != "scr_home")
+        if (row.screen == "settings") {
+            const Value args[] = {Value(row.screen), Value(row.file)};
+            EXPECT_TRUE(canvas.Invoke("_root.UnloadSubScreen", args));
+        } else if (!row.subScreen && row.screen != "scr_home") {
             EXPECT_TRUE(UICanvas::UnloadScreen(row.screen.c_str()));
+        }
         UICanvas::Update(1.0f / 30.0f);
         EXPECT_FALSE(UICanvas::IsFullScreenUIActive());
     }
+    TavFlashManager::RemoveListener(&counter);
 }
 
 TEST(IconMap, EveryEntryNamesAnImageOfTheCanvas)

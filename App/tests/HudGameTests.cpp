@@ -1,0 +1,199 @@
+// The heads-up display and the menus in the whole program, headless, with
+// touches injected: the screen is 1024 x 768 pixels, so the canvas's stage
+// and the screen share their coordinates.
+
+#include "GLContext.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "StandInGame.h"
+
+#include "Currency/CurrencyManager.h"
+#include "GameStates.h"
+#include "ProfileManager.h"
+#include "ProfileOptions.h"
+#include "ScreenGeneratorCollect.h"
+#include "ScreenLegal.h"
+#include "SubScreenHint.h"
+#include "SubScreenStarProgress.h"
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+#include "UICanvas.h"
+#include "UserProfile.h"
+
+#include "platform/flashui/Movie.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::flashui::Value;
+
+class HudGame {
+public:
+    explicit HudGame(const std::string& damagedProfile = "")
+        : m_game({.pixelWidth = 1024, .pixelHeight = 768})
+    {
+        standin::ShowUI(true);
+        if (!damagedProfile.empty()) {
+            const std::filesystem::path folder = m_game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile";
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "Tumbo.profile", std::ios::binary) << damagedProfile;
+        }
+        m_game.Launch();
+        for (int i = 0; i < 3000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+            Driver().Step(1);
+        Driver().Step(8);
+    }
+    ~HudGame() { m_game.App().Terminate(); }
+
+    platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
+    platform::flashui::Movie* Canvas()
+    {
+        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
+        return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
+    }
+    bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
+    std::string Text(const char* path)
+    {
+        Value text;
+        return Canvas() && Canvas()->GetVariable(path, &text) ? text.GetString() : std::string("(none)");
+    }
+    void Tap(float x, float y)
+    {
+        Driver().TouchBegan(m_finger, {x, y});
+        Driver().Step(2);
+        Driver().TouchEnded(m_finger++);
+        Driver().Step(6);
+    }
+    // The pixel's colour as 0xRRGGBB.
+    uint32_t Pixel(int x, int y)
+    {
+        platform::gl::PixelImage image;
+        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        const uint32_t abgr = image.PixelAt(x, y);
+        return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
+    }
+
+private:
+    tavtest::HeadlessGame m_game;
+    int32_t m_finger = 1;
+};
+
+TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCredits)
+{
+    HudGame game;
+    ASSERT_TRUE(game.Has("_root.main_menu"));
+    EXPECT_FALSE(game.Has("_root.settings"));
+    const uint32_t view = game.Pixel(500, 600);
+    game.Tap(966, 102);  // the menu button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Has("_root.settings"));
+    // The settings panel (dark blue-grey) covers the middle of the view.
+    const uint32_t panel = game.Pixel(500, 600);
+    EXPECT_NE(panel, view);
+    EXPECT_LT((panel >> 16) & 0xFF, 0x40u) << std::hex << panel;
+
+    ProfileOptions& options = *ProfileManager::GetProfile()->options;
+    const bool music = options.music;
+    game.Tap(612, 199);  // "music"
+    EXPECT_EQ(options.music, !music);
+    // The kit shows the translation of the label's key.
+    EXPECT_EQ(game.Text("_root.settings.panel.menu.music.label.text"), options.music ? "Music: on" : "Music: off");
+
+    game.Tap(612, 255);  // "credits"
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Has("_root.scr_credits"));
+    EXPECT_TRUE(UICanvas::IsFullScreenUIActive());
+    EXPECT_EQ(game.Text("_root.scr_credits.roll.l0.t.text"), "Tumbo's Dojo");
+    game.Tap(974, 50);  // the credits' close button
+    EXPECT_FALSE(game.Has("_root.scr_credits"));
+    EXPECT_FALSE(UICanvas::IsFullScreenUIActive());
+
+    game.Tap(827, 119);  // the settings' close button
+    game.Driver().Step(2);
+    EXPECT_FALSE(game.Has("_root.settings"));
+    EXPECT_EQ(options.music, !music) << "kept for the next save";
+}
+
+std::vector<std::string> g_pages;
+
+// The balances, then the panels the game shows by their operations.
+TEST(HudGameTest, TheBalancesShowAndThePanelsShownByTheirOperationsDrawAndTheirButtonsReachTheGame)
+{
+    HudGame game;
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    ASSERT_TRUE(game.Has("_root.currency"));
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(CurrencyManager::GetCoins()));
+    EXPECT_EQ(game.Text("_root.currency.bar.gems.text"), std::to_string(CurrencyManager::GetGems()));
+    // The coin and gem icons of the bar (x 12, y 76 on the stage).
+    EXPECT_EQ(game.Pixel(38, 102), 0xF0C020u);
+    EXPECT_EQ(game.Pixel(198, 102), 0x40D0F0u);
+    const int32_t coins = CurrencyManager::GetCoins();
+    CurrencyManager::AddCoins(37, 0);
+    game.Driver().Step(2);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 37));
+
+    // The hint bubble.
+    const float position[2] = {512.0f, 400.0f};
+    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    SubScreenHint::UpdateHint(position, none);
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    game.Driver().Step(8);
+    EXPECT_EQ(game.Text("_root.ftue_hint.bubble.text.text"), "Tap the punch bag to train!");
+    EXPECT_EQ(game.Pixel(400, 400), 0xF08030u);  // its picture
+    game.Tap(362 + 272, 355 + 73);  // its OK button
+    Value visible;
+    ASSERT_TRUE(game.Canvas()->GetVariable("_root.ftue_hint.bubble._visible", &visible));
+    EXPECT_FALSE(visible.GetBool());
+
+    // The star progress.
+    SubScreenStarProgress::CreateStar(20, 60);
+    game.Driver().Step(35);
+    EXPECT_EQ(game.Text("_root.star_progress.panel.label.text"), "60%");
+    EXPECT_EQ(game.Pixel(385, 185), 0xFFD040u);
+    game.Tap(362 + 290, 150 + 10);  // its close button
+    ASSERT_TRUE(game.Canvas()->GetVariable("_root.star_progress.panel._visible", &visible));
+    EXPECT_FALSE(visible.GetBool());
+
+    // The collect panel needs a cart of the player's; the fly-up needs none.
+    ScreenGeneratorCollect::ShowGain(300.0f, 500.0f, 12, TavStringT("coins"));
+    game.Driver().Step(2);
+    EXPECT_EQ(game.Text("_root.generator_collect.gains.g1.amount.text"), "+12");
+
+    // The legal screen, loaded by its id: its buttons open the pages.
+    ScreenLegal::SetWebPageOpener([](const char* address) { g_pages.emplace_back(address); });
+    ASSERT_TRUE(UICanvas::LoadScreen("scr_legal"));
+    game.Driver().Step(8);
+    ASSERT_TRUE(game.Has("_root.scr_legal"));
+    EXPECT_EQ(game.Pixel(320, 265), 0x3A7BD5u);  // the privacy button, beside its label
+    game.Tap(512, 295);
+    game.Tap(512, 405);
+    ScreenLegal::SetWebPageOpener(nullptr);
+    EXPECT_EQ(g_pages, (std::vector<std::string>{ScreenLegal::kPrivacyPolicyLink, ScreenLegal::kTermsLink}));
+    game.Tap(974, 50);
+    EXPECT_FALSE(game.Has("_root.scr_legal"));
+
+    // The camera button (920, 664): a photo event starts and the canvas's
+    // input is held for a second.
+    game.Tap(966, 710);
+    EXPECT_GT(UICanvas::GetInputDisableTime(), 0);
+}
+
+TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)
+{
+    HudGame game("{ this is not a profile");
+    game.Driver().Step(8);
+    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "OK");
+    EXPECT_EQ(game.Pixel(512, 495), 0x3A7BD5u);  // its one button, in the middle
+    game.Tap(512, 495);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
+}
+
+} // namespace

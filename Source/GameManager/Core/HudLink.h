@@ -1,0 +1,60 @@
+#pragma once
+
+// How the game systems below the screens reach the heads-up display and the
+// popup: the profile, the canvas and the game framework report balance
+// changes, hints, gains and popups here, and the game's boot installs the
+// screens' operations behind them. Nothing installed (tools, tests of one
+// system): every call does nothing and the popup is never shown. Main thread
+// only, like the screens behind it.
+
+#include <cstdint>
+
+class TavDictionary;
+
+namespace HudLink {
+
+// The flow manager's answer to a popup: the pressed button's data (may be
+// empty) and the result (1 first button, 2 second, 0 dismissed).
+using PopupAnswer = void (*)(const char* buttonData, int32_t value);
+
+struct Table {
+    void (*currencyChanged)(int32_t coins, int32_t gems) = nullptr;  // a balance changed or was read
+    void (*currencyReward)() = nullptr;                            // the next change is a quest reward
+    void (*showHint)(const char* hintId) = nullptr;
+    void (*hideHint)() = nullptr;
+    // anchor (x, y) in screen pixels; target (x, y, z, w), (0, 0, 0, 1) = none.
+    void (*updateHint)(const float anchor[2], const float target[4]) = nullptr;
+    void (*highlightCamera)(bool on) = nullptr;
+    // The tutorial shows and hides the camera button and the balances.
+    void (*showCamera)(bool show) = nullptr;
+    void (*showCurrency)(bool show) = nullptr;
+    void (*createStar)(int32_t before, int32_t after) = nullptr;
+    void (*showGain)(float x, float y, int32_t amount, const char* kind) = nullptr;
+    void (*closeCollectPanel)() = nullptr;
+    // Opens a popup from its description (the popup's own record format).
+    void (*showPopup)(const TavDictionary* description, PopupAnswer answer, void* userData) = nullptr;
+    void (*hidePopup)() = nullptr;
+};
+
+// Copies the table (null: nothing installed).
+void Install(const Table* table);
+const Table& Get();
+// A second table that hears every call before the installed one (the callers'
+// tests and diagnostics; null: none). Its popup entry must not answer.
+void SetObserver(const Table* observer);
+
+void CurrencyChanged(int32_t coins, int32_t gems);
+void CurrencyReward();
+void ShowHint(const char* hintId);
+void HideHint();
+void UpdateHint(const float anchor[2], const float target[4]);
+void HighlightCamera(bool on);
+void ShowCamera(bool show);
+void ShowCurrency(bool show);
+void CreateStar(int32_t before, int32_t after);
+void ShowGain(float x, float y, int32_t amount, const char* kind);
+void CloseCollectPanel();
+void ShowPopup(const TavDictionary* description, PopupAnswer answer, void* userData);
+void HidePopup();
+
+} // namespace HudLink

@@ -1,0 +1,86 @@
+#include "GameScreens.h"
+
+#include "HudLink.h"
+#include "ScreenCredits.h"
+#include "ScreenGeneratorCollect.h"
+#include "ScreenHome.h"
+#include "ScreenLegal.h"
+#include "ScreenPopup.h"
+#include "ScreenSettings.h"
+#include "SubScreenCamera.h"
+#include "SubScreenCurrency.h"
+#include "SubScreenHint.h"
+#include "SubScreenMainMenu.h"
+#include "SubScreenStarProgress.h"
+#include "UICanvas.h"
+
+#include "TavDictionary.h"
+
+namespace {
+
+template <typename T>
+UICanvas::ScreenClass ClassOf()
+{
+    return UICanvas::ScreenClass{[] { T::Create(); }, [] { T::Destroy(); },
+                                 []() -> TavFlashManagerListener* { return T::GetInstance(); }};
+}
+
+// The flow's answer to the popup it opened; the popup's own callback shape
+// differs, so the answer is kept here for the one popup open at a time. A
+// flow popup that meets a popup opened directly is not shown (the flow keeps
+// waiting for its answer).
+HudLink::PopupAnswer g_flowAnswer = nullptr;
+
+void AnswerFlow(int32_t result, void*)
+{
+    if (HudLink::PopupAnswer answer = g_flowAnswer)
+        answer("", result);
+}
+
+const HudLink::Table kTable = [] {
+    HudLink::Table t;
+    t.currencyChanged = [](int32_t, int32_t) { SubScreenCurrency::SetCurrency(); };
+    t.currencyReward = [] { SubScreenCurrency::MarkDirty(); };
+    t.showHint = [](const char* id) { SubScreenHint::ShowHint(TavStringT(id)); };
+    t.hideHint = [] { SubScreenHint::HideMe(); };
+    t.updateHint = [](const float anchor[2], const float target[4]) { SubScreenHint::UpdateHint(anchor, target); };
+    t.highlightCamera = [](bool on) { SubScreenCamera::HighlightCamera(on); };
+    t.showCamera = [](bool show) { show ? SubScreenCamera::ShowMe() : SubScreenCamera::HideMe(); };
+    t.showCurrency = [](bool show) { show ? SubScreenCurrency::ShowMe() : SubScreenCurrency::HideMe(); };
+    t.createStar = [](int32_t before, int32_t after) { SubScreenStarProgress::CreateStar(before, after); };
+    t.showGain = [](float x, float y, int32_t amount, const char* kind) {
+        ScreenGeneratorCollect::ShowGain(x, y, amount, TavStringT(kind));
+    };
+    t.closeCollectPanel = [] { ScreenGeneratorCollect::Close(); };
+    t.showPopup = [](const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) {
+        if (ScreenPopup::IsOpen() || !description)
+            return;
+        g_flowAnswer = answer;
+        if (ScreenPopup::ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
+            g_flowAnswer = nullptr;
+    };
+    // The flow has its answer already when it hides its popup.
+    t.hidePopup = [] {
+        g_flowAnswer = nullptr;
+        ScreenPopup::HideMe();
+    };
+    return t;
+}();
+
+} // namespace
+
+void GameScreens::RegisterAll()
+{
+    UICanvas::RegisterScreenClass("ScreenCredits", ClassOf<ScreenCredits>());
+    UICanvas::RegisterScreenClass("ScreenHome", ClassOf<ScreenHome>());
+    UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());
+    UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
+    UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
+    UICanvas::RegisterScreenClass("ScreenLegal", ClassOf<ScreenLegal>());
+    UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
+    UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
+    UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
+    UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
+    UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
+    HudLink::Install(&kTable);
+}

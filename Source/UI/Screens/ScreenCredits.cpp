@@ -1,0 +1,119 @@
+#include "ScreenCredits.h"
+
+#include "internal/ScreenKit.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+using screenkit::Value;
+
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n' || c == '\0';
+}
+
+// The first line end (CR, LF or NUL) from `from`, never beyond `end`.
+char* FindLineEnd(char* from, char* end)
+{
+    while (from < end && !IsLineEnd(*from))
+        ++from;
+    return from;
+}
+
+void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
+               uint32_t)
+{
+    if (outResult)
+        *outResult = ScreenCredits::GetData(kitMovie);
+}
+
+} // namespace
+
+ScreenCredits* ScreenCredits::s_instance = nullptr;
+
+void ScreenCredits::SplitLines(char* start, char* end, void (*visit)(void* user, const char* kind, const char* text),
+                               void* user)
+{
+    char* line = start;
+    char* lineEnd = FindLineEnd(line, end);
+    while (lineEnd < end) {
+        *lineEnd = '\0';
+        const char* kind = "cr_name";
+        const char* text = line;
+        if (*line == '^' || *line == '*') {
+            kind = *line == '^' ? "cr_title" : "cr_subtitle";
+            while (*text == '\t' || *text == ' ' || *text == '*' || *text == '^')
+                ++text;
+        }
+        visit(user, kind, text);
+        line = lineEnd + 1;
+        while (line < end && IsLineEnd(*line))
+            ++line;
+        lineEnd = FindLineEnd(line, end);
+    }
+}
+
+ScreenCredits::ScreenCredits() : ScreenInterface("scr_credits")
+{
+}
+
+ScreenCredits* ScreenCredits::Create()
+{
+    if (s_instance)
+        return s_instance;
+    s_instance = new (std::nothrow) ScreenCredits();
+    if (s_instance)
+        TavFlashManager::AddListener(s_instance);
+    return s_instance;
+}
+
+void ScreenCredits::Destroy()
+{
+    if (s_instance && s_instance->m_file)
+        s_instance->m_file->FreeData();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+Value ScreenCredits::GetData(platform::flashui::Movie* movie)
+{
+    ScreenCredits* c = s_instance;
+    if (!c || !movie || !c->m_textStart || c->m_textStart >= c->m_textEnd)
+        return Value();
+    Value lines = screenkit::NewArray(movie);
+    struct Out {
+        platform::flashui::Movie* movie;
+        Value* lines;
+    } out{movie, &lines};
+    SplitLines(c->m_textStart, c->m_textEnd,
+               [](void* user, const char* kind, const char* text) {
+                   Out& o = *static_cast<Out*>(user);
+                   Value entry = screenkit::NewObject(o.movie);
+                   entry.SetMember(kind, Value(std::string(text)));
+                   o.lines->PushBack(entry);
+               },
+               &out);
+    return lines;
+}
+
+void ScreenCredits::OnMovieLoaded(TavFlashManagerEvent& event)
+{
+    static const char* const kNames[] = {"GetData"};
+    static const TavScaleformCallback kCallbacks[] = {OnGetData};
+    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    OnHide();
+    m_file.emplace();
+    if (m_file->Load(kCreditsFile) == 1 && m_file->GetData() && m_file->GetSize() > 0) {
+        m_textStart = static_cast<char*>(m_file->GetData());
+        m_textEnd = m_textStart + m_file->GetSize();
+    }
+}
+
+void ScreenCredits::OnHide()
+{
+    if (m_file)
+        m_file->FreeData();
+    m_textStart = m_textEnd = nullptr;
+}

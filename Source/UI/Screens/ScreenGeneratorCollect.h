@@ -1,0 +1,65 @@
+#pragma once
+
+// The collect panel that floats next to a resource cart in the world, and the
+// gain fly-ups ("common/generator_collect.swf"). Every call that touches the
+// movie checks that it runs on the game's main thread and does nothing
+// otherwise: the core items may call from elsewhere, and the kit movie is
+// main-thread only. What the panel shows comes from the resource generators,
+// reached through the Sources the game's boot installs.
+
+#include "SubScreen.h"
+#include "TavString.h"
+
+#include <cstdint>
+
+
+class ScreenGeneratorCollect final : public SubScreen {
+public:
+    // One resource record of a group, as the panel reads it.
+    struct Resource {
+        int64_t remainingSeconds = 0;  // negative once the timer ran out
+        bool hasPending = false;       // an amount waits to be collected
+        int32_t pendingAmount = 0;
+        bool ready = false;            // produced and collectable now
+    };
+    struct Sources {
+        bool (*isMainThread)() = nullptr;                          // null: always
+        bool (*ownsItem)(const char* name) = nullptr;              // the cart upgrade; null: no
+        bool (*findResource)(int32_t group, const char* name, Resource* out) = nullptr;  // null: none
+        int32_t (*coinValue)(const char* name) = nullptr;          // null: 0
+        void (*collect)(const char* name) = nullptr;               // collects the group-0 record
+        void (*requestSave)() = nullptr;
+        bool (*isLowEndDevice)() = nullptr;                        // null: false
+    };
+    static void SetSources(const Sources& sources);
+
+    static ScreenGeneratorCollect* Create();
+    static void Destroy();
+    static ScreenGeneratorCollect* GetInstance() { return s_instance; }
+
+    // Opens the panel for the cart of the resource when the player owns it.
+    static void Open(const TavStringT& resourceName);
+    // Moves the panel to a screen position (open or not).
+    static void Update(float x, float y);
+    // Closes an open panel; off the main thread it stays open.
+    static void Close();
+    // Null when the object does not exist.
+    static const TavStringT* GetResourceName();
+    // A gain fly-up at a screen position; kind is "coins", "gem" or "xp".
+    static void ShowGain(float x, float y, int32_t amount, const TavStringT& kind);
+    static bool IsOpen() { return s_instance && s_instance->m_open; }
+
+    // The movie's "GeneratorCollect" and "GeneratorClosed".
+    static void CollectPressed();
+    static void ClosedByMovie();
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override;
+    void OnScreenClosed(TavFlashManagerEvent& event) override;
+    void OnHide() override;
+
+private:
+    ScreenGeneratorCollect();
+    static ScreenGeneratorCollect* s_instance;
+    bool m_open = false;
+    TavStringT m_resourceName;
+};

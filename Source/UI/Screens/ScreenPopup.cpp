@@ -1,0 +1,317 @@
+#include "ScreenPopup.h"
+
+#include "SubScreen.h"
+#include "UICanvas.h"
+#include "internal/ScreenKit.h"
+
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "TavFile.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+using screenkit::Value;
+
+constexpr const char* kScreenId = "scr_popup";
+ScreenPopup::StockHooks g_stock;
+
+// A string member of the description, or empty.
+void ReadString(const TavDictionaryEntry* node, const char* name, TavStringT& out)
+{
+    out.Clear();
+    const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(node, name, 1);
+    if (entry && entry->type == kTavDictionaryString)
+        TavDictionaryEntry::GetString(entry, &out);
+}
+
+bool ReadBool(const TavDictionaryEntry* node, const char* name)
+{
+    const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(node, name, 1);
+    return entry && entry->type == kTavDictionaryBool && entry->boolValue != 0;
+}
+
+int32_t ReadInt(const TavDictionaryEntry* node, const char* name)
+{
+    const TavDictionaryEntry* entry = TavDictionaryEntry::GetEntry(node, name, 1);
+    if (!entry)
+        return 0;
+    if (entry->type == kTavDictionaryInt)
+        return static_cast<int32_t>(entry->intValue);
+    if (entry->type == kTavDictionaryFloat && std::isfinite(entry->floatValue) &&
+        std::fabs(entry->floatValue) < 2147483520.0f)
+        return static_cast<int32_t>(entry->floatValue);
+    return 0;
+}
+
+// Replaces (or adds) a member of the object entry.
+void Drop(TavDictionaryEntry* into, const char* name)
+{
+    while (TavDictionaryEntry* old = TavDictionaryEntry::GetEntry(into, name, 1))
+        TavDictionaryEntry::Delete(old);
+}
+
+// Popup icons come with server data (offers, notices): only a relative path
+// naming an existing file of the bundle's canvas folder is shown.
+bool IsAcceptableIcon(const TavStringT& path)
+{
+    const std::string text = path.CStr();
+    if (text.empty() || text[0] == '/' || text[0] == '\\' || text.find(':') != std::string::npos ||
+        text.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('/', start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == ".." || part == ".")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    // The movie loads it beside the canvas.
+    return TavFile::Exists(("Media/UI/Canvas/" + text).c_str()) == 1;
+}
+
+void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
+               uint32_t)
+{
+    if (outResult)
+        *outResult = ScreenPopup::GetData(kitMovie);
+}
+
+void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
+                     uint32_t count)
+{
+    if (count < 1 || !args[0].IsNumeric())
+        return;
+    const double number = args[0].GetNumber();
+    ScreenPopup::ButtonClicked(std::isfinite(number) && std::fabs(number) < 2147483647.0 ? static_cast<int32_t>(number)
+                                                                                        : -1);
+}
+
+// The inventory's shop answer until the inventory is built: 1 opens the coin shop.
+void DefaultShopHandler(int32_t result, void*)
+{
+    if (result == 1)
+        UICanvas::LoadScreen("scr_coinshop");
+}
+
+ScreenPopup::PopupResultCallback ShopHandler()
+{
+    return g_stock.shopHandler ? g_stock.shopHandler : DefaultShopHandler;
+}
+
+int32_t ShowStock(const char* title, const char* body, const char* button)
+{
+    const std::vector<TavStringT> buttons = {TavStringT(button)};
+    return ScreenPopup::ShowPopupDirect(TavStringT(title), TavStringT(body), &buttons, ShopHandler(), true,
+                                        TavStringT(), 0, TavStringT(), false);
+}
+
+} // namespace
+
+ScreenPopup* ScreenPopup::s_instance = nullptr;
+
+ScreenPopup::ScreenPopup() : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup.swf")
+{
+}
+
+ScreenPopup* ScreenPopup::Create()
+{
+    if (s_instance)
+        return s_instance;
+    s_instance = new (std::nothrow) ScreenPopup();
+    if (s_instance)
+        TavFlashManager::AddListener(s_instance);
+    return s_instance;
+}
+
+void ScreenPopup::Destroy()
+{
+    if (!s_instance)
+        return;
+    s_instance->m_movieValue = Value();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+int32_t ScreenPopup::ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue)
+{
+    ScreenPopup* p = s_instance;
+    if (!p || p->m_open)
+        return 0;
+    p->m_callback = callback;
+    p->m_userValue = userValue;
+    ReadString(description, "title", p->m_title);
+    ReadString(description, "body", p->m_body);
+    ReadString(description, "instruction", p->m_instruction);
+    p->m_showCloseButton = ReadBool(description, "closeButton");
+    p->m_buttons.clear();
+    const TavDictionaryEntry* list = TavDictionaryEntry::GetEntry(description, "buttons", 1);
+    if (list && list->type == kTavDictionaryArray) {
+        for (auto* e = TavDictionaryEntry::GetEntryByIndex(list, 0); e; e = TavDictionaryEntry::GetNext(e)) {
+            TavStringT label;
+            if (e->type == kTavDictionaryString)
+                TavDictionaryEntry::GetString(e, &label);
+            p->m_buttons.push_back(label);
+        }
+    }
+    ReadString(description, "iconPath", p->m_iconPath);
+    ReadString(description, "incentiveCurrency", p->m_incentiveCurrency);
+    p->m_incentiveValue = ReadInt(description, "incentiveValue");
+    p->m_darkBackground = ReadBool(description, "darkbg");
+    // Open only once the canvas took the load: a refused load must not keep
+    // every later popup out.
+    p->m_open = UICanvas::LoadScreen(kScreenId);
+    return p->m_open ? 1 : 0;
+}
+
+int32_t ScreenPopup::ShowPopupDirect(const TavStringT& title, const TavStringT& body,
+                                     const std::vector<TavStringT>* buttons, PopupResultCallback callback,
+                                     bool showCloseButton, const TavStringT& iconPath, int32_t incentiveValue,
+                                     const TavStringT& incentiveCurrency, bool darkBackground)
+{
+    ScreenPopup* p = s_instance;
+    if (!p || p->m_open)
+        return 0;
+    p->m_title.AssignCString(title.CStr());
+    p->m_body.AssignCString(body.CStr());
+    p->m_instruction.Clear();
+    p->m_buttons.clear();
+    if (buttons)
+        for (const TavStringT& label : *buttons)
+            p->m_buttons.emplace_back(label.CStr());
+    p->m_callback = callback;
+    p->m_userValue = nullptr;
+    p->m_showCloseButton = showCloseButton;
+    p->m_incentiveValue = incentiveValue;
+    p->m_incentiveCurrency.AssignCString(incentiveCurrency.CStr());
+    p->m_iconPath.AssignCString(iconPath.CStr());
+    p->m_darkBackground = darkBackground;
+    p->m_open = UICanvas::LoadScreen(kScreenId);
+    return p->m_open ? 1 : 0;
+}
+
+void ScreenPopup::CreatePopupData(TavDictionary& dictionary, TavDictionaryEntry* into, const char* title,
+                                  const char* body, const char* const* buttons, int32_t buttonCount, bool closeButton,
+                                  const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency,
+                                  const char* instruction, bool darkBackground)
+{
+    if (!into)
+        into = dictionary.GetRoot();
+    for (const char* name : {"title", "body", "closeButton", "iconPath", "incentiveCurrency", "incentiveValue",
+                             "darkbg", "instruction", "buttons"})
+        Drop(into, name);
+    dictionary.AddStringUtf8(into, "title", title ? title : "");
+    dictionary.AddStringUtf8(into, "body", body ? body : "");
+    dictionary.AddBool(into, "closeButton", closeButton);
+    dictionary.AddStringUtf8(into, "iconPath", iconPath ? iconPath : "");
+    dictionary.AddStringUtf8(into, "incentiveCurrency", incentiveCurrency ? incentiveCurrency : "");
+    dictionary.AddInt(into, "incentiveValue", incentiveValue);
+    dictionary.AddBool(into, "darkbg", darkBackground);
+    dictionary.AddStringUtf8(into, "instruction", instruction ? instruction : "");
+    TavDictionaryEntry* list = dictionary.AddArray(into, "buttons");
+    for (int32_t i = 0; buttons && i < buttonCount; ++i)
+        dictionary.AddStringUtf8(list, nullptr, buttons[i] ? buttons[i] : "");
+}
+
+void ScreenPopup::HideMe()
+{
+    ScreenPopup* p = s_instance;
+    if (!p || !p->m_open)
+        return;
+    if (!p->m_movieValue.IsUndefined())
+        p->m_movieValue.Invoke("HideMe");
+    p->m_open = false;
+    if (p->m_callback)
+        p->m_callback(0, p->m_userValue);
+}
+
+Value ScreenPopup::GetData(platform::flashui::Movie* movie)
+{
+    ScreenPopup* p = s_instance;
+    if (!p || !p->m_open || !movie)
+        return Value();
+    Value data = screenkit::NewObject(movie);
+    if (!p->m_buttons.empty())
+        data.SetMember("pButton1Text", Value(std::string(p->m_buttons.front().CStr())));
+    // With three or more labels the last one is the second button.
+    if (p->m_buttons.size() >= 2)
+        data.SetMember("pButton2Text", Value(std::string(p->m_buttons.back().CStr())));
+    if (!p->m_title.IsEmpty())
+        data.SetMember("pTitle", Value(std::string(p->m_title.CStr())));
+    if (!p->m_body.IsEmpty())
+        data.SetMember("pText", Value(std::string(p->m_body.CStr())));
+    if (!p->m_instruction.IsEmpty())
+        data.SetMember("pInstructions", Value(std::string(p->m_instruction.CStr())));
+    data.SetMember("pShowCloseButton", Value(p->m_showCloseButton));
+    if (!p->m_incentiveCurrency.IsEmpty()) {
+        data.SetMember("pIncentive", Value(p->m_incentiveValue));
+        data.SetMember("pIncentiveCurrency", Value(std::string(p->m_incentiveCurrency.CStr())));
+    }
+    if (!p->m_iconPath.IsEmpty()) {
+        if (IsAcceptableIcon(p->m_iconPath))
+            data.SetMember("pImage", Value(std::string(p->m_iconPath.CStr())));
+        else
+            TavDebug::Printf("ScreenPopup: icon \"%s\" is not an image of the UI folders; shown without it\n",
+                             p->m_iconPath.CStr());
+    }
+    if (p->m_darkBackground)
+        data.SetMember("pNoFrame", Value(true));
+    return data;
+}
+
+void ScreenPopup::ButtonClicked(int32_t result)
+{
+    ScreenPopup* p = s_instance;
+    // A press after the popup closed (HideMe already answered) is stale.
+    if (!p || !p->m_open)
+        return;
+    if (p->m_callback && result >= 0 && result <= 2)
+        p->m_callback(result, p->m_userValue);
+    UICanvas::UnloadScreen(kScreenId);
+    p->m_open = false;
+}
+
+int32_t ScreenPopup::ShowNoCoinsPopup()
+{
+    if (g_stock.restoreUniform)
+        g_stock.restoreUniform();
+    return ShowStock("TXT_NOCOINS_POPUP_TITLE", "TXT_NOCOINS_POPUP_MESSAGE", "TXT_NOCOINS_POPUP_BUTTON");
+}
+
+int32_t ScreenPopup::ShowNoGemsPopup(bool queued)
+{
+    if (g_stock.restoreUniform)
+        g_stock.restoreUniform();
+    if (queued) {
+        if (g_stock.queueUnique)
+            g_stock.queueUnique("popup_getmoregems", "TXT_NOGEMS_POPUP_TITLE", "TXT_NOGEMS_POPUP_MESSAGE",
+                                "TXT_NOGEMS_POPUP_BUTTON");
+        return 1;
+    }
+    return ShowStock("TXT_NOGEMS_POPUP_TITLE", "TXT_NOGEMS_POPUP_MESSAGE", "TXT_NOGEMS_POPUP_BUTTON");
+}
+
+void ScreenPopup::SetStockHooks(const StockHooks& hooks)
+{
+    g_stock = hooks;
+}
+
+void ScreenPopup::OnMovieLoaded(TavFlashManagerEvent& event)
+{
+    m_movieValue = SubScreen::TakeClip(event);
+    static const char* const kNames[] = {"ButtonClicked", "GetData"};
+    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
+    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+}
+
+void ScreenPopup::OnHide()
+{
+    m_movieValue = Value();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The game's one general-purpose modal popup ("scr_popup", movie
+// "common/popup.swf"): a title, a body, an optional instruction line, up to
+// two buttons, an optional close button, icon, incentive (an amount of a
+// currency) and a frameless dark variant. Opened from a description record
+// (the popup flow events build it with CreatePopupData) or from values; only
+// one can be open. The answer reaches the result callback at most once per
+// show: 1 the first button, 2 the second, 0 dismissed. Main thread only.
+
+#include "ScreenInterface.h"
+#include "TavString.h"
+
+#include "platform/flashui/Value.h"
+
+#include <cstdint>
+#include <vector>
+
+class TavDictionary;
+struct TavDictionaryEntry;
+
+class ScreenPopup final : public ScreenInterface {
+public:
+    // Called with the result and the user value given with the show.
+    using PopupResultCallback = void (*)(int32_t result, void* userValue);
+
+    static ScreenPopup* Create();
+    static void Destroy();
+    static ScreenPopup* GetInstance() { return s_instance; }
+
+    // Opens a popup from a description (an object entry with "title", "body",
+    // "instruction", "closeButton", "buttons", "iconPath",
+    // "incentiveCurrency", "incentiveValue", "darkbg"). 0 when a popup is open
+    // already (nothing changes) or the canvas could not load the screen (the
+    // popup stays closed); 1 when the load was asked for.
+    static int32_t ShowPopup(const TavDictionaryEntry* description, PopupResultCallback callback, void* userValue);
+    // The same from values; buttons may be null (no buttons). The instruction
+    // is emptied and the user value cleared.
+    static int32_t ShowPopupDirect(const TavStringT& title, const TavStringT& body,
+                                   const std::vector<TavStringT>* buttons, PopupResultCallback callback,
+                                   bool showCloseButton, const TavStringT& iconPath, int32_t incentiveValue,
+                                   const TavStringT& incentiveCurrency, bool darkBackground);
+    // Writes a description into an object entry of the dictionary, replacing
+    // members of the same names; buttons may be null.
+    static void CreatePopupData(TavDictionary& dictionary, TavDictionaryEntry* into, const char* title,
+                                const char* body, const char* const* buttons, int32_t buttonCount, bool closeButton,
+                                const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency,
+                                const char* instruction, bool darkBackground);
+    // Closes an open popup from the game's side: the movie's "HideMe", then
+    // the callback with 0. Nothing when closed.
+    static void HideMe();
+    static bool IsOpen() { return s_instance && s_instance->m_open; }
+
+    // The stock popups for a balance that is too small. Their answer goes to
+    // the shop handler (1 opens the coin shop).
+    static int32_t ShowNoCoinsPopup();
+    // queued: as the unique flow event "popup_getmoregems" (returns 1 even
+    // when one is current or queued already); else at once.
+    static int32_t ShowNoGemsPopup(bool queued);
+    struct StockHooks {
+        void (*restoreUniform)() = nullptr;    // the customisation's stored outfit back on the character
+        PopupResultCallback shopHandler = nullptr;  // null: 1 loads the coin shop
+        // Queues the unique popup flow event of that name; the answer goes to
+        // the shop handler.
+        void (*queueUnique)(const char* name, const char* title, const char* body, const char* button) = nullptr;
+    };
+    static void SetStockHooks(const StockHooks& hooks);
+
+    // The movie's "GetData" and "ButtonClicked".
+    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    static void ButtonClicked(int32_t result);
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override;
+    void OnHide() override;
+
+private:
+    ScreenPopup();
+    static ScreenPopup* s_instance;
+
+    TavStringT m_moviePath;
+    TavStringT m_title;
+    TavStringT m_body;
+    TavStringT m_instruction;
+    std::vector<TavStringT> m_buttons;
+    PopupResultCallback m_callback = nullptr;
+    void* m_userValue = nullptr;
+    bool m_showCloseButton = false;
+    int32_t m_incentiveValue = 0;
+    TavStringT m_incentiveCurrency;
+    TavStringT m_iconPath;
+    bool m_darkBackground = false;
+    bool m_open = false;
+    platform::flashui::Value m_movieValue;
+};

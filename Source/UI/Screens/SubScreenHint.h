@@ -1,0 +1,41 @@
+#pragma once
+
+// The first-time hint bubble ("common/ftue_hint.swf"): the game names a hint
+// by its id; the movie asks for its text key ("TXT_HINT_" and the id in upper
+// case), its clip name (the id) and the picture of the icon map's "hints"
+// entry. The bubble is placed at a screen position, with an optional target
+// its pointer shows. Main thread only.
+
+#include "SubScreen.h"
+#include "TavString.h"
+
+#include <cstdint>
+
+class SubScreenHint final : public SubScreen {
+public:
+    // Creates the one instance and empties the current hint id.
+    static SubScreenHint* Create();
+    static void Destroy();
+    static SubScreenHint* GetInstance() { return s_instance; }
+
+    // Nothing when the id is the current one; else, with the movie loaded,
+    // stores it and invokes "ShowMe" (without the movie nothing is stored).
+    static void ShowHint(const TavStringT& hintId);
+    // Nothing without a hint; else invokes "HideMe" when the movie is loaded
+    // and empties the id in any case.
+    static void HideMe();
+    // position (x, y) in screen pixels; target (x, y, z, w), where
+    // (0, 0, 0, 1) means none: only "posX" and "posY" are sent then.
+    static void UpdateHint(const float position[2], const float target[4]);
+    static const TavStringT& GetCurrentHintId() { return s_hintId; }
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override;
+    void OnHide() override;
+
+private:
+    SubScreenHint();
+    static SubScreenHint* s_instance;
+    static SubScreenMovieObject s_movie;
+    static TavScaleformMovie* s_engineMovie;
+    static TavStringT s_hintId;
+};

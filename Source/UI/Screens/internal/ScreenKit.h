@@ -1,0 +1,51 @@
+#pragma once
+
+// Small pieces every screen of this library uses to talk to its movie.
+
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+
+#include "platform/flashui/Movie.h"
+#include "platform/flashui/Value.h"
+
+#include <string>
+
+namespace screenkit {
+
+using platform::flashui::Value;
+
+// The event's clip path followed by ".codeobj" (the object the movie's
+// callbacks live on); empty when the event names no clip.
+inline std::string CodeObjPath(const TavFlashManagerEvent& event)
+{
+    return event.clipPath ? std::string(event.clipPath->CStr()) + ".codeobj" : std::string();
+}
+
+// Registers the callbacks on the event's code object, in the order given.
+// Nothing when the event has no movie or the movie lacks the code object.
+template <size_t N>
+void RegisterOnCodeObj(TavFlashManagerEvent& event, const char* const (&names)[N],
+                       const TavScaleformCallback (&callbacks)[N])
+{
+    if (!event.movie || !event.movie->GetKitMovie() || !event.clipPath)
+        return;
+    const std::string path = CodeObjPath(event);
+    Value codeobj;
+    if (!event.movie->GetKitMovie()->GetVariable(path, &codeobj) || !codeobj.IsManaged())
+        return;
+    for (size_t i = 0; i < N; ++i)
+        TavScaleformMovie::RegisterFunction(event.movie, codeobj, names[i], callbacks[i]);
+}
+
+// A new kit object on the movie; undefined without a movie.
+inline Value NewObject(platform::flashui::Movie* movie)
+{
+    return movie ? movie->CreateObject("Object") : Value();
+}
+
+inline Value NewArray(platform::flashui::Movie* movie)
+{
+    return movie ? movie->CreateObject("Array") : Value();
+}
+
+} // namespace screenkit

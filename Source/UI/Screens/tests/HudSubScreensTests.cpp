@@ -1,0 +1,220 @@
+// The currency, camera, hint, star-progress and main-menu sub-screens on the
+// shipped canvas with recording movies.
+
+#include "ScreenTestKit.h"
+
+#include "IconForFlash.h"
+
+#include "SubScreenCamera.h"
+#include "SubScreenCurrency.h"
+#include "SubScreenHint.h"
+#include "SubScreenMainMenu.h"
+#include "SubScreenStarProgress.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace screentest;
+
+int32_t g_coins = 0;
+int32_t g_gems = 0;
+
+class HudTest : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        g_coins = 150;
+        g_gems = 20;
+        SubScreenCurrency::SetBalanceQueries([] { return g_coins; }, [] { return g_gems; });
+    }
+    void TearDown() override
+    {
+        SubScreenCurrency::SetBalanceQueries(nullptr, nullptr);
+        SubScreenCamera::SetFlow({});
+        ScreensTest::TearDown();
+    }
+};
+
+TEST_F(HudTest, ARewardRefreshCarriesTheFlagOnceAndTheNextDoesNot)
+{
+    Start();
+    SubScreenCurrency::MarkDirty();
+    SubScreenCurrency::SetCurrency();
+    SubScreenCurrency::SetCurrency();
+    EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);currency.SetCurrency(150,20,false);");
+}
+
+TEST_F(HudTest, ADeactivationClearsTheRewardFlagButAFlagSetAfterItWaitsForTheLoad)
+{
+    Start();
+    SubScreenCurrency::MarkDirty();
+    Deactivate("currency", "common/currency.gfx");
+    Reload("currency", "common/currency.gfx");
+    SubScreenCurrency::SetCurrency();
+    EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,false);");
+
+    Deactivate("currency", "common/currency.gfx");
+    SubScreenCurrency::MarkDirty();
+    SubScreenCurrency::SetCurrency();  // no movie: nothing, the flag stays
+    EXPECT_TRUE(SubScreenCurrency::IsRewardFlagSet());
+    Reload("currency", "common/currency.gfx");
+    SubScreenCurrency::SetCurrency();
+    EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);");
+}
+
+TEST_F(HudTest, BeforeTheLoadARefreshChangesNothing)
+{
+    SubScreenCurrency::Create();
+    SubScreenCurrency::MarkDirty();
+    SubScreenCurrency::SetCurrency();
+    EXPECT_TRUE(SubScreenCurrency::IsRewardFlagSet());
+    // The canvas's own refresh at its start comes before the movie's load.
+    Start();
+    SubScreenCurrency::SetCurrency();
+    SubScreenCurrency::SetCurrency();
+    EXPECT_EQ(Calls(), "currency.SetCurrency(150,20,true);currency.SetCurrency(150,20,false);");
+}
+
+TEST_F(HudTest, TheDataCallGivesIntegersTheDemoFlagFalse)
+{
+    Start();
+    EXPECT_EQ(Data("currency"), "{coins:150(int),gems:20(int)}");
+    EXPECT_EQ(Data("currency", "GetDemoFlag"), "false");
+}
+
+TEST_F(HudTest, TheHudShowsEachBalanceChangeThroughTheDisplayLink)
+{
+    Start();
+    g_coins = 151;
+    HudLink::CurrencyChanged(151, 20);
+    HudLink::CurrencyReward();
+    g_gems = 25;
+    HudLink::CurrencyChanged(151, 25);
+    EXPECT_EQ(Calls(), "currency.SetCurrency(151,20,false);currency.SetCurrency(151,25,true);");
+}
+
+const char* g_flowEvent = nullptr;
+int g_photos = 0;
+std::vector<int32_t> g_blocks;
+
+TEST_F(HudTest, GrabPhotoIsRefusedDuringFourFlowEventsAndOtherwiseBlocksInputAndPushesAPhoto)
+{
+    Start();
+    SubScreenCamera::Flow flow;
+    flow.currentEventName = [] { return g_flowEvent; };
+    flow.pushPhotoEvent = [] { ++g_photos; };
+    SubScreenCamera::SetFlow(flow);
+    UICanvas::SetDisableInputObserver([](int32_t ms) { g_blocks.push_back(ms); });
+    struct Case {
+        const char* event;
+        bool starts;
+    };
+    const Case cases[] = {{"mentor", false}, {"smoke", false},  {"beltscreen", false}, {"specialoffer", false},
+                          {"photo", true},   {nullptr, true},   {"", true},            {"Smoke", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event ? c.event : "(none)");
+        g_flowEvent = c.event;
+        g_photos = 0;
+        g_blocks.clear();
+        Call("camera", "GrabPhoto");
+        EXPECT_EQ(g_photos, c.starts ? 1 : 0);
+        EXPECT_EQ(g_blocks, c.starts ? std::vector<int32_t>{1000} : std::vector<int32_t>{});
+    }
+}
+
+TEST_F(HudTest, TheCameraInvokesReachItsMovie)
+{
+    Start();
+    SubScreenCamera::HighlightCamera(true);
+    SubScreenCamera::HideMe();
+    SubScreenCamera::ShowMe();
+    EXPECT_EQ(Calls(), "camera.HighlightCamera(true);camera.HideMe();camera.ShowMe();");
+}
+
+TEST_F(HudTest, AHintShowsOnceAndItsDataIsBuiltFromItsId)
+{
+    Start();
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    EXPECT_EQ(Calls(), "ftue_hint.ShowMe();");
+    EXPECT_EQ(Data("ftue_hint"), "{imagePath:\"\",hintText:\"TXT_HINT_BAG\",clipName:\"bag\"}");
+    // With the icon map's "hints" picture.
+    std::filesystem::create_directories(m_dir.Path() / "Media/UI");
+    std::ofstream(m_dir.Path() / "Media/UI/IconForFlash.json") << R"({"hints": "images/hint.tga"})";
+    IconForFlash::Initialise();
+    EXPECT_EQ(Data("ftue_hint"), "{imagePath:\"images/hint.tga\",hintText:\"TXT_HINT_BAG\",clipName:\"bag\"}");
+    IconForFlash::Deinitialise();
+    SubScreenHint::ShowHint(TavStringT("tumbo"));
+    EXPECT_EQ(Calls(), "ftue_hint.ShowMe();ftue_hint.ShowMe();");
+}
+
+TEST_F(HudTest, HideMeWithoutAHintInvokesNothingAndWhileDeactivatedStillForgetsTheHint)
+{
+    Start();
+    SubScreenHint::HideMe();
+    SubScreenHint::ShowHint(TavStringT(""));  // the empty id is the current one
+    EXPECT_EQ(Calls(), "");
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    Deactivate("ftue_hint", "common/ftue_hint.gfx");
+    ClearCalls();
+    SubScreenHint::HideMe();
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(SubScreenHint::GetCurrentHintId().IsEmpty());
+    Reload("ftue_hint", "common/ftue_hint.gfx");
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    EXPECT_EQ(Calls(), "ftue_hint.ShowMe();");
+}
+
+TEST_F(HudTest, BeforeTheLoadAHintIsNotStored)
+{
+    SubScreenHint::Create();
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    EXPECT_TRUE(SubScreenHint::GetCurrentHintId().IsEmpty());
+    Start();
+    SubScreenHint::ShowHint(TavStringT("bag"));
+    EXPECT_EQ(Calls(), "ftue_hint.ShowMe();");
+}
+
+TEST_F(HudTest, TheNoTargetVectorSendsOnlyThePosition)
+{
+    Start();
+    const float position[2] = {400.0f, 250.5f};
+    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float origin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float target[4] = {12.0f, 34.0f, 0.0f, 1.0f};
+    SubScreenHint::UpdateHint(position, none);
+    SubScreenHint::UpdateHint(position, origin);
+    SubScreenHint::UpdateHint(position, target);
+    EXPECT_EQ(Calls(), "ftue_hint.UpdateHint(400,250.5,nil,nil);ftue_hint.UpdateHint(400,250.5,0,0);"
+                       "ftue_hint.UpdateHint(400,250.5,12,34);");
+}
+
+TEST_F(HudTest, TheStarPairStartsAtMinusOneReachesTheMovieAndSurvivesADeactivation)
+{
+    Start();
+    EXPECT_EQ(Data("star_progress"), "{previousProgress:-1,currentProgress:-1}");
+    SubScreenStarProgress::CreateStar(3, 5);
+    EXPECT_EQ(Calls(), "star_progress.CreateStar();");
+    EXPECT_EQ(Data("star_progress"), "{previousProgress:3,currentProgress:5}");
+    Deactivate("star_progress", "common/star_progress.gfx");
+    SubScreenStarProgress::CreateStar(7, 9);
+    Reload("star_progress", "common/star_progress.gfx");
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(Data("star_progress"), "{previousProgress:3,currentProgress:5}");
+}
+
+TEST_F(HudTest, TheMainMenuFollowsItsMoviesActivation)
+{
+    Start();
+    ASSERT_NE(SubScreenMainMenu::GetInstance(), nullptr);
+    EXPECT_TRUE(SubScreenMainMenu::GetInstance()->IsShown());
+    EXPECT_TRUE(SubScreenMainMenu::HasMovie());
+    Deactivate("main_menu", "common/main_menu.gfx");
+    EXPECT_FALSE(SubScreenMainMenu::GetInstance()->IsShown());
+    EXPECT_FALSE(SubScreenMainMenu::HasMovie());
+}
+
+} // namespace

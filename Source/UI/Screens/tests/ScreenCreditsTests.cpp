@@ -1,0 +1,114 @@
+// The home, credits and legal screens on the shipped canvas.
+
+#include "ScreenTestKit.h"
+
+#include "ScreenCredits.h"
+#include "ScreenHome.h"
+#include "ScreenLegal.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace screentest;
+
+class CreditsTest : public ScreensTest {
+protected:
+    void WriteCredits(const std::string& text)
+    {
+        std::filesystem::create_directories(m_dir.Path() / "Media/UI");
+        std::ofstream(m_dir.Path() / "Media/UI/credits.txt", std::ios::binary) << text;
+    }
+    void Open(const char* id)
+    {
+        ASSERT_TRUE(UICanvas::LoadScreen(id));
+        Advance();
+    }
+};
+
+TEST_F(CreditsTest, EachLineBecomesATitleSubtitleOrName)
+{
+    Start();
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"^Team\n", "[{cr_title:\"Team\"}]"},
+        {"* ^Art\n", "[{cr_subtitle:\"Art\"}]"},
+        {"\t^ *Both\r\n", "[{cr_name:\"\t^ *Both\"}]"},
+        {"A\r\n\r\nB\n", "[{cr_name:\"A\"},{cr_name:\"B\"}]"},
+        {"A\nB", "[{cr_name:\"A\"}]"},
+        {"^T\n*S\nN\n", "[{cr_title:\"T\"},{cr_subtitle:\"S\"},{cr_name:\"N\"}]"},
+        {"", "undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteCredits(c.text);
+        Open("scr_credits");
+        EXPECT_EQ(Data("scr_credits"), c.expected);
+        EXPECT_EQ(Data("scr_credits"), c.expected) << "a second call gives the same";
+        ASSERT_TRUE(UICanvas::UnloadScreen("scr_credits"));
+        Advance();
+    }
+}
+
+TEST_F(CreditsTest, WithoutTheFileOrAfterTheCloseThereAreNoCredits)
+{
+    Start();
+    Open("scr_credits");
+    EXPECT_EQ(Data("scr_credits"), "undefined");
+    WriteCredits("A\n");
+    ASSERT_TRUE(UICanvas::UnloadScreen("scr_credits"));
+    Advance();
+    Open("scr_credits");
+    const Value data = Call("scr_credits", "GetData");
+    EXPECT_EQ(platform::flashui::testing::Describe(data), "[{cr_name:\"A\"}]");
+    ScreenCredits::GetInstance()->OnHide();
+    EXPECT_EQ(Data("scr_credits"), "undefined");
+}
+
+int g_damageBars = 0;
+int32_t g_iceRinks = 0;
+
+TEST_F(CreditsTest, HomeShowsTheIceRinkBarOnceWhateverTheNumberOfRinks)
+{
+    ScreenHome::Hooks hooks;
+    hooks.countByFactoryType = [](const char* type) { return std::string(type) == "IceRink" ? g_iceRinks : 0; };
+    hooks.showDamage = [](const char* name, float start, float value, bool close, bool progress) {
+        EXPECT_STREQ(name, "winter_icerink");
+        EXPECT_EQ(start, 0.0f);
+        EXPECT_EQ(value, 0.0f);
+        EXPECT_TRUE(close);
+        EXPECT_FALSE(progress);
+        ++g_damageBars;
+    };
+    ScreenHome::SetHooks(hooks);
+    for (int32_t rinks : {0, 2}) {
+        SCOPED_TRACE(rinks);
+        g_iceRinks = rinks;
+        g_damageBars = 0;
+        Start();
+        EXPECT_TRUE(ScreenHome::GetInstance()->IsShown());
+        EXPECT_EQ(g_damageBars, rinks ? 1 : 0);
+        UICanvas::Shutdown();
+        UICanvas::DestroyScreens();
+    }
+    ScreenHome::SetHooks({});
+}
+
+std::vector<std::string> g_pages;
+
+TEST_F(CreditsTest, LegalButtonsOpenTheirPages)
+{
+    ScreenLegal::SetWebPageOpener([](const char* address) { g_pages.emplace_back(address); });
+    Start();
+    Open("scr_legal");
+    Call("scr_legal", "GotoURL_PrivacyPolicy");
+    Call("scr_legal", "GotoURL_TermsAndConditions");
+    ScreenLegal::SetWebPageOpener(nullptr);
+    EXPECT_EQ(g_pages, (std::vector<std::string>{ScreenLegal::kPrivacyPolicyLink, ScreenLegal::kTermsLink}));
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#pragma once
+
+// The screens run on the shipped canvas (content/UI/Canvas/canvas), with
+// recording movies in place of their own: every function the game invokes on
+// a movie appends "clip.Name(args);" to _root.calls, numbers written as
+// 150i (integer) or 150 (number). Files live in memory; the profile and the
+// canvas are made and released by the fixture.
+
+#include "GameScreens.h"
+#include "HudLink.h"
+#include "ProfileManager.h"
+#include "UICanvas.h"
+
+#include "StandInLog.h"
+#include "TavFile.h"
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+#include "TavTranslator.h"
+#include "TempDir.h"
+#include "UiMovieTool.h"
+
+#include "platform/flashui/Movie.h"
+#include "platform/flashui/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace screentest {
+
+using platform::flashui::Value;
+
+inline std::string ReadContent(const std::string& name)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A movie whose listed functions record their calls; `extra` is more Lua.
+inline std::string RecordingMovie(const std::vector<std::string>& functions, const std::string& extra = "")
+{
+    std::string names;
+    for (const std::string& f : functions)
+        names += "\"" + f + "\",";
+    const std::string script =
+        "local function fmt(v)\n"
+        "  if type(v) == 'number' then\n"
+        "    if math.type(v) == 'integer' then return tostring(v) .. 'i' end\n"
+        "    return string.format('%g', v)\n"
+        "  end\n"
+        "  return tostring(v)\n"
+        "end\n"
+        "_root.fmt = fmt\n"
+        "local function rec(name, ...)\n"
+        "  local p = {}\n"
+        "  for i = 1, select('#', ...) do p[#p + 1] = fmt((select(i, ...))) end\n"
+        "  _root.calls = (_root.calls or '') .. self._name .. '.' .. name .. '(' .. table.concat(p, ',') .. ');'\n"
+        "end\n"
+        "for _, n in ipairs({" +
+        names +
+        "}) do\n"
+        "  self[n] = function(...) rec(n, ...) end\n"
+        "end\n" +
+        extra;
+    return platform::flashui::testing::MovieJson(R"({"type":"rect","name":"r","w":10,"h":10,"colour":"#FF000000"})",
+                                                 script, "", {1024, 768, 30});
+}
+
+class ScreensTest : public ::testing::Test {
+protected:
+    ScreensTest() : m_loader(States()) {}
+    void SetUp() override
+    {
+        const std::string folder = m_dir.Str() + "/";
+        TavFile::SetResourceDirectory(folder.c_str());
+        TavFile::SetCacheDirectory(folder.c_str());
+        TavFile::SetDocumentsDirectory(folder.c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        TavTranslator::Initialise();
+        TavScaleform::SetLoader(&m_loader);
+        TavScaleformMovie::SetScreenSize(1024, 768);
+        standins::Reset();
+        GameScreens::RegisterAll();
+        std::string canvas;
+        std::vector<std::string> problems;
+        ASSERT_TRUE(uimovie::BuildMovie(ReadContent("UI/Canvas/canvas.json"), ReadContent("UI/Canvas/canvas.lua"),
+                                        "UI/Canvas/canvas.gfx", uimovie::Role::Canvas, &canvas, &problems));
+        m_files.files["Media/UI/Canvas/canvas.swf"] = canvas;
+        const std::string empty = platform::flashui::testing::MovieJson("", "", "", {1024, 768, 30});
+        for (const char* file : {"screens/scr_home.gfx", "common/main_menu.gfx"})
+            m_files.files[std::string("Media/UI/Canvas/") + file] = empty;
+        Movie("common/currency.gfx", {"SetCurrency", "ShowMe", "HideMe"});
+        Movie("common/camera.gfx", {"ShowMe", "HideMe", "HighlightCamera"});
+        Movie("common/ftue_hint.gfx", {"ShowMe", "HideMe"},
+              "self.UpdateHint = function(o)\n"
+              "  _root.calls = (_root.calls or '') .. 'ftue_hint.UpdateHint(' .. fmt(o.posX) .. ',' .. fmt(o.posY)"
+              " .. ',' .. fmt(o.targetX) .. ',' .. fmt(o.targetY) .. ');'\n"
+              "end\n");
+        Movie("common/star_progress.gfx", {"CreateStar"});
+        Movie("common/generator_collect.gfx", {"CollectOpen", "CollectClose", "CollectUpdate"},
+              "self.GainOpen = function(o)\n"
+              "  local p = {}\n"
+              "  for _, k in ipairs({'gPosX','gPosY','gPrize','gType','gIcon','gParticles','gReward'}) do\n"
+              "    p[#p + 1] = k .. '=' .. fmt(o[k])\n"
+              "  end\n"
+              "  _root.calls = (_root.calls or '') .. 'generator_collect.GainOpen(' .. table.concat(p, ',') .. ');'\n"
+              "end\n");
+        Movie("common/settings.gfx", {"CreateMenu"});
+        Movie("common/popup.gfx", {"HideMe"});
+        Movie("screens/scr_credits.gfx", {});
+        Movie("screens/scr_legal.gfx", {});
+        ProfileManager::Initialise();
+    }
+    void TearDown() override
+    {
+        UICanvas::Shutdown();
+        UICanvas::DestroyScreens();
+        UICanvas::ClearScreenClasses();
+        UICanvas::SetDisableInputObserver(nullptr);
+        HudLink::Install(nullptr);
+        ProfileManager::Deinitialise();
+        while (auto* n = TavScaleformMovie::GetList().GetHead())
+            TavScaleformMovie::Destroy(n->item);
+        while (auto* n = TavScaleform::GetList().GetHead())
+            TavScaleform::Destroy(n->item);
+        TavScaleform::SetLoader(nullptr);
+        TavScaleformMovie::SetScreenSize(0, 0);
+        TavTranslator::Deinitialise();
+        TavFile::ShutdownFileSystem();
+        standins::Reset();
+    }
+    platform::flashui::LoaderStates States()
+    {
+        platform::flashui::LoaderStates s;
+        s.log = &m_log;
+        s.fileOpener = &m_files;
+        s.scriptLimits.wallClockSeconds = 30;
+        return s;
+    }
+    void Movie(const std::string& file, const std::vector<std::string>& functions, const std::string& extra = "")
+    {
+        m_files.files["Media/UI/Canvas/" + file] = RecordingMovie(functions, extra);
+    }
+    // The screens made, the canvas up with its sub-screens loaded.
+    void Start()
+    {
+        UICanvas::CreateScreens();
+        UICanvas::Initialise();
+        ASSERT_NE(UICanvas::GetCanvasMovie(), nullptr);
+        Advance();
+        ClearCalls();
+    }
+    void Advance(int frames = 4)
+    {
+        for (int i = 0; i < frames; ++i)
+            UICanvas::Update(1.0f / 30.0f);
+    }
+    platform::flashui::Movie& Canvas() { return *UICanvas::GetCanvasMovie()->GetInstance()->GetKitMovie(); }
+    std::string Calls()
+    {
+        Value calls;
+        return Canvas().GetVariable("_root.calls", &calls) ? calls.GetString() : std::string();
+    }
+    void ClearCalls() { Canvas().SetVariable("_root.calls", Value(""), false); }
+    // The sub-screen goes for good, and comes back.
+    void Deactivate(const char* clip, const char* file)
+    {
+        const Value args[] = {Value(clip), Value(file)};
+        EXPECT_TRUE(Canvas().Invoke("_root.UnloadSubScreen", args));
+    }
+    void Reload(const char* clip, const char* file)
+    {
+        const Value args[] = {Value(clip), Value(file)};
+        EXPECT_TRUE(Canvas().Invoke("_root.LoadSubScreen", args));
+        Advance();
+        ClearCalls();
+    }
+    Value Call(const char* clip, const char* name, std::span<const Value> args = {})
+    {
+        return platform::flashui::testing::CallCodeObj(Canvas(), clip, name, args);
+    }
+    std::string Data(const char* clip, const char* name = "GetData")
+    {
+        return platform::flashui::testing::Describe(Call(clip, name));
+    }
+
+    tavtest::TempDir m_dir;
+    platform::flashui::testing::RecordingLog m_log;
+    platform::flashui::testing::MemoryFileOpener m_files;
+    platform::flashui::Loader m_loader;
+};
+
+} // namespace screentest

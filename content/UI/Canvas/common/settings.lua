@@ -1,0 +1,72 @@
+-- The settings menu. It builds its buttons from the game's data (GetData)
+-- and reports each press by its name (ButtonPressed); the game answers with
+-- CreateMenu, which rebuilds the labels. Closing tells the game
+-- (MenuClosed) and removes the sub-screen through the canvas.
+local file = "common/settings.gfx"
+local built = false
+
+-- Button name -> how its label reads from the data.
+local rows = {
+  {"sfx", function(d) return (d.sAudio == 1) and "TXT_SFX_ON" or "TXT_SFX_OFF" end},
+  {"music", function(d) return (d.sMusic == 1) and "TXT_MUSIC_ON" or "TXT_MUSIC_OFF" end},
+  {"opt-out", function(d) return d.sMobileData and "TXT_WIFI_ONLY" or "TXT_MOBILE_DATA" end},
+  {"credits", function() return "TXT_CREDITS" end},
+  {"facebook_sign", function(d) return d.sFacebookSign and "TXT_FB_LOGOUT" or "TXT_FB_LOGIN" end},
+  {"facebook_like", function() return "TXT_FB_LIKE" end},
+  {"twitter_follow", function() return "TXT_TW_FOLLOW" end},
+  {"gamecentre", function() return "TXT_GAMECENTRE" end},
+  {"invite_facebook", function() return "TXT_INVITE_FB" end},
+  {"invite_twitter", function() return "TXT_INVITE_TW" end},
+  {"invite_email", function() return "TXT_INVITE_EMAIL" end},
+  {"rate", function(d) return d.sRated and "TXT_RATED" or "TXT_RATE" end},
+  {"pushn_permission", function() return "TXT_PUSH" end},
+  {"suggestion", function() return "TXT_SUGGESTION" end},
+  {"bug", function() return "TXT_BUG" end},
+  {"legal", function() return "TXT_LEGAL" end},
+}
+
+local function press(name)
+  if _root.audio and _root.audio.PlayEvent then
+    _root.audio.PlayEvent("SCREENTAP")
+  end
+  if self.codeobj.ButtonPressed then
+    self.codeobj.ButtonPressed(name)
+  end
+end
+
+self.CreateMenu = function()
+  local data = self.codeobj.GetData and self.codeobj.GetData()
+  if not data then
+    return
+  end
+  local menu = self.panel.menu
+  for i, row in ipairs(rows) do
+    local name = row[1]
+    local b = menu[name]
+    if not b then
+      local column = (i - 1) % 2
+      local line = math.floor((i - 1) / 2)
+      b = ui.button(menu, name, column * 330, line * 56, "", function() press(name) end)
+    end
+    b.label.text = row[2](data)
+  end
+  self.panel.user.text = data.sUserID or ""
+  self.panel.build.text = (data.sBuildVer or "") .. "  " .. (data.sInternalVer or "")
+  built = true
+end
+self.codeobj.CreateMenu = self.CreateMenu
+
+self.panel.btn_close.onRelease = function()
+  if self.codeobj.MenuClosed then
+    self.codeobj.MenuClosed()
+  end
+  if _root.UnloadSubScreen then
+    _root.UnloadSubScreen(self._name, file)
+  end
+end
+
+self.onEnterFrame = function()
+  if not built and self.codeobj.GetData then
+    self.CreateMenu()
+  end
+end
