@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace profile_changesets_tests {
 namespace {
 
 std::string Text(const TavDictionary& document)
@@ -219,3 +220,4 @@ TEST(ChangesetApplyPendingTest, RefusedImportKeepsEverythingPendingAndLastChange
 }
 
 } // namespace
+} // namespace profile_changesets_tests
