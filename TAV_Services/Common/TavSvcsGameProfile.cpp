@@ -251,8 +251,8 @@ void TavSvcsGameProfile::Initialise(const TavSvcsGameProfileSettings& settings)
     state.protocolVersion.AssignCString(settings.protocolVersion ? settings.protocolVersion : "1");
     state.clock = settings.clock;
     state.frameSeconds = settings.frameSeconds;
-    TavFile::CreateDirectory(state.folder.c_str());
-    TavFile::SetDoNotBackUp(state.folder.c_str());
+    // Private to the user (0700, parents too) and not backed up.
+    TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
     TavSvcsGameProfileInternal::InitialiseOnline();
 }
 
@@ -326,7 +326,7 @@ bool TavSvcsGameProfileInternal::WriteRecordLocked(ServiceState& state)
 {
     TavStringT text;
     TavSvcsGameProfile::WriteRecordText(state.record, state.deviceIdentifier.c_str(), true, &text);
-    TavFile::CreateDirectory(state.folder.c_str());
+    TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
     if (!TavSvcsCommon::StorageDataSave(state.profilePath.CStr(), text.CStr(), text.GetLength(), state.storageKey)) {
         TavDebug::Printf("TavSvcsGameProfile: could not write %s; the previous file is kept",
                          state.profilePath.CStr());
@@ -487,6 +487,6 @@ int32_t TavSvcsGameProfile::WriteProfileText(const char* gameServicesFolder, con
     OtherProfilePath(gameServicesFolder, &path);
     TavStringT folder;
     folder.Printf("%s/Profile", gameServicesFolder ? gameServicesFolder : "");
-    TavFile::CreateDirectory(folder.CStr());
+    TavSvcsCommon::CreatePrivateFolder(folder.CStr());
     return TavSvcsCommon::StorageDataSave(path.CStr(), text.CStr(), text.GetLength(), state.storageKey) ? 1 : 0;
 }

@@ -273,6 +273,9 @@ public:
     static TavSvcsProfileMessage* ProcessMessage(TavSvcsProfileMessage* message);
 
     // Diagnostics and tests.
+    static const char* GetBaseURL();
+    static const char* GetCoreId();
+    static int32_t GetListLimit();
     static int32_t GetMainState();
     static int32_t GetChangesState();
     static int32_t GetGetState();

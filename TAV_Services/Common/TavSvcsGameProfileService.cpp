@@ -918,7 +918,7 @@ int32_t TavSvcsGameProfile::ProfileTokensSave(int32_t drop)
         AppendHead(text, entry);
     }
     text.AppendCString("]}");
-    TavFile::CreateDirectory(state.folder.c_str());
+    TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
     return TavSvcsCommon::StorageDataSave(state.tokensPath.CStr(), text.CStr(), text.GetLength(), state.storageKey)
                ? 1
                : 0;
@@ -955,8 +955,8 @@ int32_t TavSvcsGameProfile::Reset(const char* gameServicesFolder)
     state.folder = std::string(gameServicesFolder ? gameServicesFolder : "") + "/Profile";
     state.profilePath.AssignCString((state.folder + "/" + state.productName + ".profile").c_str());
     state.tokensPath.AssignCString((state.folder + "/" + state.productName + ".profile.tokens").c_str());
-    TavFile::CreateDirectory(state.folder.c_str());
-    TavFile::SetDoNotBackUp(state.folder.c_str());
+    // Private to the user (0700, parents too) and not backed up.
+    TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
     ReleaseRecord(state.commitRecord);
     ClearGetIds(state);
     return 1;
@@ -1316,6 +1316,21 @@ TavSvcsProfileMessage* TavSvcsGameProfile::ProcessMessage(TavSvcsProfileMessage*
         PostLocked(state, kind);
     }
     return at < state.queue.size() ? state.queue[at] : nullptr;
+}
+
+const char* TavSvcsGameProfile::GetBaseURL()
+{
+    return State().baseURL.CStr();
+}
+
+const char* TavSvcsGameProfile::GetCoreId()
+{
+    return State().coreId.CStr();
+}
+
+int32_t TavSvcsGameProfile::GetListLimit()
+{
+    return State().listLimit;
 }
 
 int32_t TavSvcsGameProfile::GetMainState()
