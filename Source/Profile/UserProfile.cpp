@@ -18,6 +18,7 @@
 #include "GameWorldSpec.h"
 #include "SubScreenCurrency.h"
 #include "TavSvcs.h"
+#include "TavSvcsGameMetadata.h"
 #include "TavSvcsStandIn.h"
 #include "VariationTracker.h"
 

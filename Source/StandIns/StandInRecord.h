@@ -60,7 +60,6 @@ struct Answers {
     std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
     bool adProviderBusy = false;       // TavMarketingManager::IsAnyProviderBusy
     std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
-    std::string metadataVersion;       // TavSvcsGameMetadata::GetVersion
     std::string dlcVersion;            // TavSvcsDLC::GetVersion
     // The live world's saved objects (DopFile writes and creates them).
     struct PlacedObject {

@@ -280,6 +280,7 @@ public:
     static int32_t GetChangesState();
     static int32_t GetGetState();
     static int32_t IsLoaded();
+    static int32_t IsInitialised();
     static float GetPollingInterval();
     // Where the service's error reports go besides the error service
     // (message, detail); null: nowhere.

@@ -1354,6 +1354,11 @@ int32_t TavSvcsGameProfile::IsLoaded()
     return State().loaded ? 1 : 0;
 }
 
+int32_t TavSvcsGameProfile::IsInitialised()
+{
+    return State().initialised ? 1 : 0;
+}
+
 float TavSvcsGameProfile::GetPollingInterval()
 {
     return State().pollInterval;
