@@ -87,6 +87,7 @@ void AppendHead(TavStringT& out, const TavSvcsProfileEntry& entry)
 
 void FreeProfileList(ServiceState& state)
 {
+    state.listEntries.clear();
     state.listGamedata.clear();
     state.listVersions.clear();
     state.listPending.clear();
@@ -104,12 +105,14 @@ void FillPayload(ServiceState& state, TavSvcsProfileMessage& message, int32_t ki
     message.kind = kind;
     switch (kind) {
     case TavSvcsProfileMessage::kProfileList:
-        message.list.entries = state.tokens.data();
+        // The entries as the list reply ordered them, kept apart from the
+        // token list, which an update reply may extend meanwhile.
+        message.list.entries = state.listEntries.data();
         message.list.gamedata = state.listGamedata.data();
         message.list.gamedataVersions = state.listVersions.data();
         message.list.pendingChanges = state.listPending.data();
         message.list.ids = state.listIds.data();
-        message.list.count = static_cast<int32_t>(std::min(state.tokens.size(), state.listIds.size()));
+        message.list.count = static_cast<int32_t>(std::min(state.listEntries.size(), state.listIds.size()));
         break;
     case TavSvcsProfileMessage::kConflict:
         message.conflict.relation =
@@ -314,6 +317,7 @@ int32_t ListReplyTask(void*)
                              return a.revisionTimestamp > b.revisionTimestamp;
                          });
     }
+    state.listEntries = state.tokens;
     TavSvcsGameProfile::ProfileTokensSave(0);
     return changed ? Requests::kForGame : Requests::kDone;
 }
@@ -964,9 +968,16 @@ int32_t TavSvcsGameProfile::Reset(const char* gameServicesFolder)
 
 int32_t TavSvcsGameProfile::Start(TavSvcsGameProfileInterface* profile)
 {
+    ServiceState& state = State();
     if (profile && !LoadProfile(profile))
         return 0;
-    State().started = true;
+    state.started = true;
+    // Connected before the profile was there (a cached portal configuration
+    // connects at once): the sync that connecting asks for starts now.
+    Lock lock(state.mutex);
+    if (state.loaded && state.newSession && !state.baseURL.IsEmpty() && !state.coreId.IsEmpty() &&
+        state.main.state == 0)
+        state.main.state = 1;
     return 1;
 }
 

@@ -63,7 +63,8 @@ struct ServiceState {
     bool newSession = false;
 
     std::vector<TavSvcsProfileEntry> tokens; // mutex
-    // The last list reply, parallel arrays in reply order; mutex.
+    // The last list reply: its entries as ordered for the game, and the
+    // parallel arrays in reply order; mutex.
     std::vector<TavSvcsProfileEntry> listEntries;
     std::vector<TavStringT> listGamedata;
     std::vector<int32_t> listVersions;
@@ -83,7 +84,6 @@ struct ServiceState {
     Machine main;
     Machine get;
     Machine changes;          // state: mutex when a task changes it
-    std::atomic<int32_t> changesStateShadow{0};
 
     std::array<int64_t, 32> getIds{};
     int32_t getCount = 0;

@@ -196,6 +196,17 @@ TEST_F(ProfileAgainstServer, FirstStartWritesAFreshProfileAndConnectListsThenUpl
             EXPECT_EQ(request.form.at("a"), "1");
 }
 
+TEST_F(ProfileAgainstServer, ConnectedBeforeTheProfileLoadsTheSyncStartsWithIt)
+{
+    TavSvcsGameProfile::Connect(m_baseURL.c_str(), kCore, "player-1");
+    EXPECT_EQ(TavSvcsGameProfile::GetMainState(), 0);
+    ASSERT_EQ(TavSvcsGameProfile::Start(&m_game), 1);
+    EXPECT_EQ(TavSvcsGameProfile::GetMainState(), 1);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Requests("list"), 1u);
+    EXPECT_GE(TavSvcsGameProfile::GetProfileId(), 1000);
+}
+
 TEST_F(ProfileAgainstServer, CommitsWithAnIdUpdateDirectlyAndRespectTheBackOff)
 {
     StartAndSync();
