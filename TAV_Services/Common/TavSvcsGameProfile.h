@@ -20,6 +20,15 @@
 // a file verifies whatever the writer's number spelling was.
 //
 // Every operation holds the service's recursive mutex.
+//
+// The online side (TavSvcsGameProfileService.cpp) keeps the profile in step
+// with the server's "profile.php": a commit exports the game's data, a
+// worker task writes the file, and past the sync back-off a sync starts (a
+// list request for a new session or a profile without id, else directly a
+// gzip update). Conflicts, the list of the player's profiles, an
+// incompatible profile and waiting changesets become messages for the game.
+// The tokens file "<product>.profile.tokens" beside the profile keeps the
+// heads of the player's profiles the server listed.
 
 #include "TavString.h"
 

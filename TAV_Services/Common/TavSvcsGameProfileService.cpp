@@ -746,22 +746,24 @@ void EndMain(ServiceState& state)
     }
 }
 
+// Waits without the mutex: the reply task it waits for takes it.
 void EndChanges(ServiceState& state)
 {
     Machine& changes = state.changes;
-    switch (changes.state) {
-    case 1: changes.state = 0; break;
-    case 2:
-    case 3:
-        ReleaseAndWait(changes);
-        changes.state = 0;
-        break;
-    case 4:
-        CancelAndWait(changes);
-        changes.state = 0;
-        break;
-    default: break;
+    int32_t current = 0;
+    {
+        Lock lock(state.mutex);
+        current = changes.state;
     }
+    switch (current) {
+    case 1: break;
+    case 2:
+    case 3: ReleaseAndWait(changes); break;
+    case 4: CancelAndWait(changes); break;
+    default: return;
+    }
+    Lock lock(state.mutex);
+    changes.state = 0;
 }
 
 void EndGet(ServiceState& state)
@@ -780,10 +782,7 @@ void EndGet(ServiceState& state)
 void EndMachines(ServiceState& state)
 {
     EndMain(state);
-    {
-        Lock lock(state.mutex);
-        EndChanges(state);
-    }
+    EndChanges(state);
     EndGet(state);
 }
 
