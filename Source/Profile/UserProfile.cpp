@@ -17,6 +17,7 @@
 #include "GameMetadata.h"
 #include "HudLink.h"
 #include "TavSvcs.h"
+#include "TavSvcsGameMetadata.h"
 #include "TavSvcsStandIn.h"
 #include "VariationTracker.h"
 

@@ -1,9 +1,13 @@
 #include "OnlineServices.h"
 
+#include "ProfileSync.h"
+
 #include "StandInRecord.h"
 #include "TavCrashLogger.h"
 #include "TavFile.h"
 #include "TavSvcs.h"
+#include "TavSvcsGameProfile.h"
+#include "TavSvcsProfileChangesets.h"
 #include "TavSvcsSettings.h"
 
 #include <cstdio>
@@ -74,7 +78,13 @@ void OnlineServices::FormatStatus(char* out, size_t capacity)
         return;
     }
     const char* coreId = TavSvcs::GetCoreId();
-    std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()), coreId ? coreId : "none");
+    const int written = std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()),
+                                      coreId ? coreId : "none");
+    if (TavSvcsGameProfile::IsLoaded() && written > 0 && static_cast<size_t>(written) < capacity) {
+        const TavSvcsProfileRecord record = TavSvcsGameProfile::GetRecord();
+        std::snprintf(out + written, capacity - static_cast<size_t>(written), ", profile %lld r%lld",
+                      static_cast<long long>(record.entry.id), static_cast<long long>(record.entry.revisionVersion));
+    }
 }
 
 void OnlineServices::Initialise()
@@ -107,8 +117,32 @@ void OnlineServices::Update([[maybe_unused]] float dt)
     if (!g_online)
         return;
     TavSvcs::Update(dt);
-    // No hub reads the messages yet: each is handed back to its service.
+    // No hub reads the messages yet: each is handed back to its service. The
+    // profile's choices are made for the player so that its sync never waits
+    // for a screen that is not built: this device's profile is kept (the list
+    // names it first, and a conflict keeps the device's data) and waiting
+    // changesets are applied.
     for (TavSvcsMessage* message = TavSvcs::GetFirstMessage(); message; message = TavSvcs::ProcessMessage(message)) {
+        const auto* profile = static_cast<const TavSvcsProfileMessage*>(message->GetProfileMessage());
+        if (!profile)
+            continue;
+        switch (profile->GetType()) {
+        case TavSvcsProfileMessage::kProfileList:
+            if (profile->GetProfileList()->GetCount() > 0)
+                TavSvcsGameProfile::AcceptRemote(profile->GetProfileList()->GetEntry(0));
+            break;
+        case TavSvcsProfileMessage::kConflict:
+            TavSvcsGameProfile::AcceptLocal();
+            break;
+        case TavSvcsProfileMessage::kChangesets: {
+            TavSvcsProfileChangesetList applied;
+            if (TavSvcsGameProfile::ApplyChangesets(&applied) && applied.GetCount() > 0)
+                ProfileSync::RequestSave();
+            break;
+        }
+        default:
+            break;
+        }
     }
 }
 

@@ -7,11 +7,6 @@ const char* TavSvcsGameShop::GetCurrentShopId()
     return standins::GetAnswers().currentShopId.c_str();
 }
 
-const char* TavSvcsGameMetadata::GetVersion()
-{
-    return standins::GetAnswers().metadataVersion.c_str();
-}
-
 const char* TavSvcsDLC::GetVersion()
 {
     return standins::GetAnswers().dlcVersion.c_str();

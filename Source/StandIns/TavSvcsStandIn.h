@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-in for the online services' shop id and versions until those
+// Stand-in for the online services' shop id and the content version until those
 // services are built: each answers a settable text (empty by default). The
 // change that builds them deletes this file. (The bucket comes from the
 // services core, TavSvcs::GetBucket.)
@@ -8,10 +8,6 @@
 namespace TavSvcsGameShop {
 const char* GetCurrentShopId();
 } // namespace TavSvcsGameShop
-
-namespace TavSvcsGameMetadata {
-const char* GetVersion();
-} // namespace TavSvcsGameMetadata
 
 namespace TavSvcsDLC {
 const char* GetVersion();

@@ -5,6 +5,7 @@
 #include "TavDebug.h"
 #include "TavFile.h"
 #include "TavSvcsCommon.h"
+#include "TavSvcsGameProfile.h"
 #include "TavSvcsPortal.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
@@ -118,8 +119,6 @@ TavSvcsStandInService* ServiceOfKind(int32_t kind)
     switch (kind) {
     case TavSvcsMessage::kDLC:
         return &TavSvcsStandIns::DLC();
-    case TavSvcsMessage::kProfile:
-        return &TavSvcsStandIns::Profile();
     case TavSvcsMessage::kFriends:
         return &TavSvcsStandIns::Friends();
     case TavSvcsMessage::kShop:
@@ -201,13 +200,14 @@ void ApplyPortalConfig()
         dlc.SetServerInfo(dlcURL, coreId, bucket);
     }
     if (Has(kTavSvcsGameServices) && gameURL) {
-        TavSvcsStandInService& profile = TavSvcsStandIns::Profile();
-        SetSwitch(profile, "SetListLimit", switches.profileListLimit);
-        SetSwitch(profile, "SetSyncBackoffTime", switches.profileSyncBackoffSeconds);
+        if (switches.profileListLimit)
+            TavSvcsGameProfile::SetListLimit(static_cast<int32_t>(*switches.profileListLimit));
+        if (switches.profileSyncBackoffSeconds)
+            TavSvcsGameProfile::SetSyncBackoffTime(*switches.profileSyncBackoffSeconds);
         if (switches.profileChangesetPolling)
-            profile.SetValue("SetChangesetPolling", *switches.profileChangesetPolling ? 1 : 0);
+            TavSvcsGameProfile::SetChangesetPolling(*switches.profileChangesetPolling ? 1 : 0);
         if (switches.profileChangesetSeconds)
-            profile.SetValue("SetChangesetFrequency", static_cast<int64_t>(*switches.profileChangesetSeconds));
+            TavSvcsGameProfile::SetChangesetFrequency(static_cast<float>(*switches.profileChangesetSeconds));
         SetSwitch(TavSvcsStandIns::Shop(), "SetUpdateCheckFrequency", switches.shopUpdateCheckSeconds);
         SetSwitch(TavSvcsStandIns::Leaderboards(), "SetCacheTime", switches.leaderboardCacheSeconds);
         TavSvcs::ConnectGameServices(gameURL, coreId, bucket, g_core->users->GetActiveUser());
@@ -387,8 +387,12 @@ bool Initialise(const TavSvcsCoreSettings& settings)
         TavSvcsStandIns::Metrics().Initialise(folder);
     if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().Initialise(folder);
-    if (Has(kTavSvcsGameServices))
+    if (Has(kTavSvcsGameServices)) {
+        const TavSvcsPortalDevice device = settings.device ? *settings.device : TavSvcsPortalDevice::FromSystem();
+        SetGameServicesKeys(settings.online.servicesKey.c_str(), settings.productName.c_str(), storageKey.c_str(),
+                            deviceId.c_str(), device.model.CStr());
         InitialiseGameServices(folder);
+    }
     TavAppCallback::Add(kTavAppEventEnteredBackground, &OnEnteredBackground, 3);
     TavAppCallback::Add(kTavAppEventEnteringForeground, &OnEnteringForeground, 1);
     TavAppCallback::Add(kTavAppEventTerminating, &OnTerminating, 3);
@@ -599,8 +603,10 @@ TavSvcsMessage* GetFirstMessage()
     if (room && Has(kTavSvcsDLC))
         room = GatherService(TavSvcsMessage::kDLC, TavSvcsStandIns::DLC());
     if (Has(kTavSvcsGameServices)) {
-        for (int32_t kind : {TavSvcsMessage::kProfile, TavSvcsMessage::kFriends, TavSvcsMessage::kShop,
-                             TavSvcsMessage::kGroupMessaging})
+        for (TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage(); message && room;
+             message = TavSvcsGameProfile::GetNextMessage(message))
+            room = Gather(TavSvcsMessage::kProfile, message);
+        for (int32_t kind : {TavSvcsMessage::kFriends, TavSvcsMessage::kShop, TavSvcsMessage::kGroupMessaging})
             if (room)
                 room = GatherService(kind, *ServiceOfKind(kind));
     }
@@ -613,6 +619,8 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         return nullptr;
     if (message->kind == TavSvcsMessage::kPortal) {
         TavSvcsPortal::ProcessMessage(static_cast<TavSvcsPortalMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kProfile) {
+        TavSvcsGameProfile::ProcessMessage(static_cast<TavSvcsProfileMessage*>(message->payload));
     } else if (TavSvcsStandInService* service = ServiceOfKind(message->kind)) {
         service->ProcessMessage(message->payload);
     } else {

@@ -30,6 +30,7 @@
 struct TavDictionaryEntry;
 struct TavSvcsPortalDevice;
 class TavSvcsGameCustomHandler;
+class TavSvcsGameProfileInterface;
 class TavSvcsPortalMessage;
 
 // Service flag bits.
@@ -85,6 +86,9 @@ struct TavSvcsMessage {
 // What the game asks StartServices for.
 struct TavSvcsStartConfig {
     bool profile = false;
+    // The game's profile the profile service loads and keeps in step; none:
+    // the service starts without loading one.
+    TavSvcsGameProfileInterface* gameProfile = nullptr;
     bool shop = false;
     bool metadata = false;
     bool leaderboards = false; // only with the profile
@@ -167,7 +171,10 @@ void SetUserSocialData(int32_t kind, const char* value);
 int32_t GetPortalRequestStatus();
 float GetPortalCountdown();
 
-// The dispatcher of the game services (flag 4).
+// The dispatcher of the game services (flag 4). The keys and the device's
+// identity the services use are given first (Initialise does).
+void SetGameServicesKeys(const char* servicesKey, const char* productName, const char* storageKey,
+                         const char* deviceIdentifier, const char* deviceName);
 bool InitialiseGameServices(const char* userFolder);
 void DeinitialiseGameServices();
 bool ResetGameServices(const char* userFolder);

@@ -7,7 +7,11 @@
 #include "TavReachability.h"
 #include "TavSvcs.h"
 #include "TavSvcsGameCustom.h"
+#include "TavSvcsGameMetadata.h"
+#include "TavSvcsGameProfile.h"
 #include "TavSvcsStandIns.h"
+
+#include <string>
 
 namespace {
 
@@ -29,6 +33,11 @@ struct DispatcherState {
     int32_t reachability = TavReachability::kNotReachable;
     bool initialised = false;
     uint32_t started = 0;
+    std::string servicesKey;
+    std::string productName = "Tumbo";
+    std::string storageKey;
+    std::string deviceIdentifier;
+    std::string deviceName;
 };
 
 DispatcherState& Dispatcher()
@@ -42,27 +51,37 @@ void GameFolder(const char* userFolder, TavStringT& out)
     out.Printf("%s/Game", userFolder ? userFolder : "");
 }
 
-// The services with the plain lifecycle, in the group's order around custom
-// data (which sits between shop and group messaging).
-TavSvcsStandInService* const* BeforeCustom()
-{
-    static TavSvcsStandInService* const services[] = {
-        &TavSvcsStandIns::Profile(),  &TavSvcsStandIns::Friends(), &TavSvcsStandIns::Leaderboards(),
-        &TavSvcsStandIns::Metadata(), &TavSvcsStandIns::Shop(),
-    };
-    return services;
-}
-constexpr int32_t kBeforeCustomCount = 5;
-
+// The services still standing in with the plain lifecycle, in the group's
+// order: profile, friends, leaderboards, metadata, shop, custom data (between
+// shop and group messaging), group messaging. `profile` and `metadata` run
+// the real services at their places.
 template <typename Call>
-void ForEachService(Call call, void (*custom)())
+void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*custom)())
 {
-    TavSvcsStandInService* const* services = BeforeCustom();
-    for (int32_t i = 0; i < kBeforeCustomCount; ++i)
-        call(*services[i]);
+    if (profile)
+        profile();
+    call(TavSvcsStandIns::Friends());
+    call(TavSvcsStandIns::Leaderboards());
+    if (metadata)
+        metadata();
+    call(TavSvcsStandIns::Shop());
     if (custom)
         custom();
     call(TavSvcsStandIns::GroupMessaging());
+}
+
+TavSvcsGameProfileSettings ProfileSettings(const char* gameFolder)
+{
+    const DispatcherState& state = Dispatcher();
+    TavSvcsGameProfileSettings settings;
+    settings.gameServicesFolder = gameFolder;
+    settings.productName = state.productName.c_str();
+    settings.storageKey = state.storageKey.c_str();
+    settings.deviceIdentifier = state.deviceIdentifier.c_str();
+    settings.deviceName = state.deviceName.c_str();
+    settings.servicesKey = state.servicesKey.c_str();
+    settings.protocolVersion = "1";
+    return settings;
 }
 
 void DropMonitor()
@@ -77,6 +96,17 @@ void DropMonitor()
 
 namespace TavSvcs {
 
+void SetGameServicesKeys(const char* servicesKey, const char* productName, const char* storageKey,
+                         const char* deviceIdentifier, const char* deviceName)
+{
+    DispatcherState& state = Dispatcher();
+    state.servicesKey = servicesKey ? servicesKey : "";
+    state.productName = productName ? productName : "";
+    state.storageKey = storageKey ? storageKey : "";
+    state.deviceIdentifier = deviceIdentifier ? deviceIdentifier : "";
+    state.deviceName = deviceName ? deviceName : "";
+}
+
 bool InitialiseGameServices(const char* userFolder)
 {
     DispatcherState& state = Dispatcher();
@@ -86,8 +116,11 @@ bool InitialiseGameServices(const char* userFolder)
     TavStringT folder;
     GameFolder(userFolder, folder);
     bool result = true;
+    TavSvcsGameProfile::Initialise(ProfileSettings(folder.CStr()));
     ForEachService([&](TavSvcsStandInService& service) { result = service.Initialise(folder.CStr()) && result; },
-                   nullptr);
+                   nullptr, nullptr, nullptr);
+    TavSvcsGameMetadata::Initialise(state.servicesKey.c_str(), state.productName.c_str(), folder.CStr(),
+                                    state.storageKey.c_str());
     result = TavSvcsGameCustom::Initialise(folder.CStr()) && result;
     state.initialised = result;
     return result;
@@ -96,7 +129,8 @@ bool InitialiseGameServices(const char* userFolder)
 void DeinitialiseGameServices()
 {
     DisconnectGameServices();
-    ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameCustom::Deinitialise);
+    ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameProfile::Deinitialise,
+                   &TavSvcsGameMetadata::Deinitialise, &TavSvcsGameCustom::Deinitialise);
     Dispatcher().initialised = false;
     Dispatcher().started = 0;
 }
@@ -106,9 +140,10 @@ bool ResetGameServices(const char* userFolder)
     DisconnectGameServices();
     TavStringT folder;
     GameFolder(userFolder, folder);
-    bool result = true;
+    bool result = TavSvcsGameProfile::Reset(folder.CStr()) == 1;
     ForEachService([&](TavSvcsStandInService& service) { result = service.Reset(folder.CStr()) && result; },
-                   nullptr);
+                   nullptr, nullptr, nullptr);
+    result = TavSvcsGameMetadata::Reset(folder.CStr()) == 1 && result;
     result = TavSvcsGameCustom::Reset(folder.CStr()) && result;
     return result;
 }
@@ -121,10 +156,10 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
         state.hostChanged = true;
     state.gameURL.AssignCString(safeURL);
     state.coreId.AssignCString(coreId ? coreId : "");
-    TavSvcsStandIns::Profile().SetServerInfo(url, coreId, user.id.CStr());
+    TavSvcsGameProfile::Connect(url, coreId, user.id.CStr());
     TavSvcsStandIns::Friends().SetServerInfo(url, coreId, "");
     TavSvcsStandIns::Leaderboards().SetServerInfo(url, coreId, "");
-    TavSvcsStandIns::Metadata().SetServerInfo(url, coreId, bucket);
+    TavSvcsGameMetadata::SetServerInfo(url, coreId, bucket);
     TavSvcsStandIns::Shop().SetServerInfo(url, coreId, bucket);
     TavSvcsGameCustom::SetServerInfo(url, coreId, bucket);
     TavSvcsStandIns::GroupMessaging().SetServerInfo(url, coreId, "");
@@ -133,8 +168,8 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
 void DisconnectGameServices()
 {
     DispatcherState& state = Dispatcher();
-    ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); },
-                   &TavSvcsGameCustom::ClearServerInfo);
+    ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); }, &TavSvcsGameProfile::Disconnect,
+                   &TavSvcsGameMetadata::ClearServerInfo, &TavSvcsGameCustom::ClearServerInfo);
     state.gameURL.Clear();
     state.coreId.Clear();
     state.hostChanged = false;
@@ -157,7 +192,8 @@ int32_t UpdateGameServices()
         result = 2;
     else if (state.reachability == TavReachability::kNotReachable)
         result = 1;
-    ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameCustom::Update);
+    ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameProfile::Update,
+                   &TavSvcsGameMetadata::Update, &TavSvcsGameCustom::Update);
     return result;
 }
 
@@ -167,7 +203,7 @@ bool StartServices(const TavSvcsStartConfig& config)
     bool result = true;
     if (config.profile) {
         result = false;
-        if (TavSvcsStandIns::Profile().Start()) {
+        if (TavSvcsGameProfile::Start(config.gameProfile)) {
             state.started |= kStartedProfile;
             if (config.leaderboards && TavSvcsStandIns::Leaderboards().Start())
                 state.started |= kStartedLeaderboards;
@@ -185,7 +221,7 @@ bool StartServices(const TavSvcsStartConfig& config)
             result = false;
     }
     if (config.metadata) {
-        TavSvcsStandIns::Metadata().Start();
+        TavSvcsGameMetadata::Start();
         state.started |= kStartedMetadata;
     }
     if (config.customData) {
@@ -201,7 +237,7 @@ void StopServices()
     if (state.started & kStartedCustom)
         TavSvcsGameCustom::Stop();
     if (state.started & kStartedMetadata)
-        TavSvcsStandIns::Metadata().Stop();
+        TavSvcsGameMetadata::Stop();
     if (state.started & kStartedShop)
         TavSvcsStandIns::Shop().Stop();
     if (state.started & kStartedProfile) {
@@ -211,7 +247,7 @@ void StopServices()
             TavSvcsStandIns::Friends().Stop();
         if (state.started & kStartedGroupMessaging)
             TavSvcsStandIns::GroupMessaging().Stop();
-        TavSvcsStandIns::Profile().Stop();
+        TavSvcsGameProfile::Stop();
     }
     state.started = 0;
 }
@@ -223,8 +259,8 @@ uint32_t GetStartedServices()
 
 void GameServicesEnteredBackground()
 {
-    TavSvcsStandIns::Profile().OnEnteredBackground();
-    TavSvcsStandIns::Metadata().OnEnteredBackground();
+    TavSvcsGameProfile::OnEnteredBackground();
+    TavSvcsGameMetadata::OnEnteredBackground();
     TavSvcsStandIns::Shop().OnEnteredBackground();
     TavSvcsGameCustom::OnEnteredBackground();
     TavSvcsStandIns::GroupMessaging().OnEnteredBackground();
@@ -232,8 +268,8 @@ void GameServicesEnteredBackground()
 
 void GameServicesEnteringForeground()
 {
-    TavSvcsStandIns::Profile().OnEnteringForeground();
-    TavSvcsStandIns::Metadata().OnEnteringForeground();
+    TavSvcsGameProfile::OnEnteringForeground();
+    TavSvcsGameMetadata::OnEnteringForeground();
     TavSvcsStandIns::Shop().OnEnteringForeground();
     TavSvcsGameCustom::OnEnteringForeground();
     TavSvcsStandIns::GroupMessaging().OnEnteringForeground();
@@ -241,7 +277,7 @@ void GameServicesEnteringForeground()
 
 void GameServicesMemoryWarning()
 {
-    TavSvcsStandIns::Profile().OnMemoryWarning();
+    TavSvcsGameProfile::OnMemoryWarning();
     TavSvcsStandIns::Shop().OnMemoryWarning();
     TavSvcsGameCustom::OnMemoryWarning();
     TavSvcsStandIns::GroupMessaging().OnMemoryWarning();

@@ -1,6 +1,7 @@
 #include "TavSvcsGameProfile.h"
 
 #include "TavSvcsCommon.h"
+#include "internal/TavSvcsGameProfileState.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -16,25 +17,20 @@
 #include <mutex>
 #include <string>
 
-namespace {
-
-struct ServiceState {
-    std::recursive_mutex mutex;
-    std::string folder;
-    std::string productName;
-    TavStringT storageKey;
-    std::string deviceIdentifier;
-    std::string deviceName;
-    TavStringT profilePath;
-    TavSvcsProfileRecord record;
-    TavSvcsGameProfileInterface* gameProfile = nullptr;
-};
+namespace TavSvcsGameProfileInternal {
 
 ServiceState& State()
 {
     static ServiceState s_state;
     return s_state;
 }
+
+} // namespace TavSvcsGameProfileInternal
+
+namespace {
+
+using TavSvcsGameProfileInternal::ServiceState;
+using TavSvcsGameProfileInternal::State;
 
 TavMemoryId* MemoryId()
 {
@@ -249,9 +245,15 @@ void TavSvcsGameProfile::Initialise(const TavSvcsGameProfileSettings& settings)
     state.deviceIdentifier = settings.deviceIdentifier ? settings.deviceIdentifier : "";
     state.deviceName = settings.deviceName ? settings.deviceName : "";
     state.profilePath.AssignCString((state.folder + "/" + state.productName + ".profile").c_str());
+    state.tokensPath.AssignCString((state.folder + "/" + state.productName + ".profile.tokens").c_str());
     state.record = TavSvcsProfileRecord{};
-    TavFile::CreateDirectory(state.folder.c_str());
-    TavFile::SetDoNotBackUp(state.folder.c_str());
+    state.servicesKey.AssignCString(settings.servicesKey ? settings.servicesKey : "");
+    state.protocolVersion.AssignCString(settings.protocolVersion ? settings.protocolVersion : "1");
+    state.clock = settings.clock;
+    state.frameSeconds = settings.frameSeconds;
+    // Private to the user (0700, parents too) and not backed up.
+    TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
+    TavSvcsGameProfileInternal::InitialiseOnline();
 }
 
 void TavSvcsGameProfile::Deinitialise()
@@ -266,6 +268,7 @@ void TavSvcsGameProfile::Deinitialise()
     state.profilePath.Clear();
     state.record = TavSvcsProfileRecord{};
     state.gameProfile = nullptr;
+    TavSvcsGameProfileInternal::DeinitialiseOnline();
 }
 
 void TavSvcsGameProfile::SetGameProfile(TavSvcsGameProfileInterface* profile)
@@ -288,32 +291,48 @@ int32_t TavSvcsGameProfile::ProfileSave(int32_t fresh)
 {
     ServiceState& state = State();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
-    int32_t mode = 2;
-    if (fresh == 1) {
-        state.record = TavSvcsProfileRecord{};
-        mode = 1;
-    } else {
-        state.record.gamedata.Clear();
-        state.record.gamedataVersion = -1;
-    }
-    if (!state.gameProfile)
+    if (!TavSvcsGameProfileInternal::ExportLocked(state, fresh == 1 ? 1 : 2))
         return 0;
+    return TavSvcsGameProfileInternal::WriteRecordLocked(state) ? 1 : 0;
+}
+
+int32_t TavSvcsGameProfile::ProfileWrite()
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    return TavSvcsGameProfileInternal::WriteRecordLocked(state) ? 1 : 0;
+}
+
+bool TavSvcsGameProfileInternal::ExportLocked(ServiceState& state, int32_t mode)
+{
+    if (mode == 1)
+        state.record = TavSvcsProfileRecord{};
+    if (!state.gameProfile)
+        return false;
+    // A refused export leaves the record's data as it was: the next save
+    // still has the last good copy to write.
     TavDictionary document(MemoryId(), kTavDictionaryObject);
     int32_t version = -1;
     if (!state.gameProfile->Save(&version, &document, mode))
-        return 0;
+        return false;
     state.record.gamedataVersion = version;
+    state.record.gamedata.Clear();
     document.WriteToString(&state.record.gamedata, document.GetRoot(), 1);
     state.record.entry.device.AssignCString(state.deviceName.c_str());
+    return true;
+}
+
+bool TavSvcsGameProfileInternal::WriteRecordLocked(ServiceState& state)
+{
     TavStringT text;
-    WriteRecordText(state.record, state.deviceIdentifier.c_str(), true, &text);
-    TavFile::CreateDirectory(state.folder.c_str());
+    TavSvcsGameProfile::WriteRecordText(state.record, state.deviceIdentifier.c_str(), true, &text);
+    TavSvcsCommon::CreatePrivateFolder(state.folder.c_str());
     if (!TavSvcsCommon::StorageDataSave(state.profilePath.CStr(), text.CStr(), text.GetLength(), state.storageKey)) {
         TavDebug::Printf("TavSvcsGameProfile: could not write %s; the previous file is kept",
                          state.profilePath.CStr());
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 int32_t TavSvcsGameProfile::KeepProfileFileAside(TavStringT* outAsidePath)
@@ -425,4 +444,49 @@ int32_t TavSvcsGameProfile::FindMemberText(const char* text, size_t length, cons
             return 0;
     }
     return 0;
+}
+
+namespace {
+
+void OtherProfilePath(const char* gameServicesFolder, TavStringT* out)
+{
+    out->Printf("%s%s/%s.profile", gameServicesFolder ? gameServicesFolder : "", "/Profile",
+                State().productName.c_str());
+}
+
+} // namespace
+
+int32_t TavSvcsGameProfile::ReadProfileText(const char* gameServicesFolder, TavStringT* out)
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    TavStringT path;
+    OtherProfilePath(gameServicesFolder, &path);
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!TavSvcsCommon::StorageDataLoad(path.CStr(), &data, &size, state.storageKey))
+        return 0;
+    TavSvcsProfileRecord record;
+    TavStringT sec;
+    const LoadStatus status = ReadRecord(static_cast<const char*>(data), size, &record, &sec);
+    TavSvcsCommon::StorageDataFree(data);
+    if (status != kLoaded)
+        return 0;
+    // The game data keeps its stored bytes, so the new digest covers exactly
+    // what the text carries.
+    record.lastChangeset = -1;
+    WriteRecordText(record, state.deviceIdentifier.c_str(), true, out);
+    return 1;
+}
+
+int32_t TavSvcsGameProfile::WriteProfileText(const char* gameServicesFolder, const TavStringT& text)
+{
+    ServiceState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    TavStringT path;
+    OtherProfilePath(gameServicesFolder, &path);
+    TavStringT folder;
+    folder.Printf("%s/Profile", gameServicesFolder ? gameServicesFolder : "");
+    TavSvcsCommon::CreatePrivateFolder(folder.CStr());
+    return TavSvcsCommon::StorageDataSave(path.CStr(), text.CStr(), text.GetLength(), state.storageKey) ? 1 : 0;
 }

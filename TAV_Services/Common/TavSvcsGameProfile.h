@@ -20,6 +20,15 @@
 // a file verifies whatever the writer's number spelling was.
 //
 // Every operation holds the service's recursive mutex.
+//
+// The online side (TavSvcsGameProfileService.cpp) keeps the profile in step
+// with the server's "profile.php": a commit exports the game's data, a
+// worker task writes the file, and past the sync back-off a sync starts (a
+// list request for a new session or a profile without id, else directly a
+// gzip update). Conflicts, the list of the player's profiles, an
+// incompatible profile and waiting changesets become messages for the game.
+// The tokens file "<product>.profile.tokens" beside the profile keeps the
+// heads of the player's profiles the server listed.
 
 #include "TavString.h"
 
@@ -63,6 +72,86 @@ struct TavSvcsGameProfileSettings {
     const char* storageKey = "";       // empty: plain storage files
     const char* deviceIdentifier = ""; // the device's persistent identifier
     const char* deviceName = "";       // the name the system gives the device
+    // The online side: the key of the request and reply hashes and the
+    // protocol version every request carries.
+    const char* servicesKey = "";
+    const char* protocolVersion = "1";
+    // The device clock in seconds (null: TavSvcsCommon::GetTime kind 1) and
+    // the frame time in seconds (null: TavTimer::GetFrameTime); tests set
+    // their own.
+    int64_t (*clock)() = nullptr;
+    float (*frameSeconds)() = nullptr;
+};
+
+// A caller-owned status record of a commit or a get request.
+struct TavSvcsProfileRequest {
+    enum Status : int32_t {
+        kNone = 0,
+        kPending = 1,
+        kDone = 2,
+        kFailed = 3,
+        kFailedWithReason = 4,
+        kCancelled = 5, // cancelled or replaced by a newer request
+    };
+    int32_t status = kNone;
+    int32_t reason = 0; // 1 not built or the task refused it, 2 HTTP status not 200
+    // A get request's results: one dictionary per requested id, in request
+    // order; owned by the service until the next get request or shutdown.
+    TavDictionary* const* results = nullptr;
+    int32_t resultCount = 0;
+};
+
+// The payload of a kind-1 message: the player's profiles as the list reply
+// named them, the local profile first, then the others newest first.
+class TavSvcsProfileList {
+public:
+    int32_t GetCount() const { return count; }
+    const TavSvcsProfileEntry* GetEntry(int32_t n) const;
+    // Loads entry n's game data into the dictionary (cleared first). 1 when
+    // found and parsed.
+    int32_t FindEntryGameData(int32_t n, TavDictionary* outDocument) const;
+
+    const TavSvcsProfileEntry* entries = nullptr;
+    // Parallel, in reply order (the local profile last when it was added).
+    const TavStringT* gamedata = nullptr;
+    const int32_t* gamedataVersions = nullptr;
+    const TavStringT* pendingChanges = nullptr;
+    const int64_t* ids = nullptr;
+    int32_t count = 0;
+};
+
+// The payload of a kind-2 message.
+class TavSvcsProfileConflict {
+public:
+    // 1 when the server's revision is newer than the local one, else 2.
+    int32_t GetRelation() const { return relation; }
+    const TavDictionary* GetGameData() const { return gamedata; }
+
+    int32_t relation = 0;
+    const TavDictionary* gamedata = nullptr;
+};
+
+class TavSvcsProfileChangesetList;
+
+// One queued message of the profile service.
+class TavSvcsProfileMessage {
+public:
+    enum Kind : int32_t {
+        kFree = 0,
+        kProfileList = 1,  // the player chooses a profile (AcceptRemote)
+        kConflict = 2,     // the server holds another revision (AcceptLocal)
+        kIncompatible = 3, // the server refused the profile
+        kChangesets = 4,   // changesets wait (ApplyChangesets)
+    };
+    int32_t GetType() const { return kind; }
+    const TavSvcsProfileList* GetProfileList() const { return kind == kProfileList ? &list : nullptr; }
+    const TavSvcsProfileConflict* GetConflict() const { return kind == kConflict ? &conflict : nullptr; }
+    const TavSvcsProfileChangesetList* GetChangesets() const { return kind == kChangesets ? changesets : nullptr; }
+
+    int32_t kind = kFree;
+    TavSvcsProfileList list;
+    TavSvcsProfileConflict conflict;
+    const TavSvcsProfileChangesetList* changesets = nullptr;
 };
 
 class TavSvcsGameProfile {
@@ -116,6 +205,95 @@ public:
     // digits.
     static void ComputeDigest(const TavSvcsProfileRecord& record, const char* deviceIdentifier, bool olderForm,
                               char outHex[41]);
+
+    // The local record written as the local profile file (with its digest),
+    // under the mutex; any thread. 1 when written.
+    static int32_t ProfileWrite();
+    // Reads the tokens file into the token list. 1 when it was read and holds
+    // a "profiles" array.
+    static int32_t ProfileTokensLoad();
+    // Writes the token list (entries with id -1 left out); drop 1 empties the
+    // list and the kept profile list first. 1 when written.
+    static int32_t ProfileTokensSave(int32_t drop);
+    // The tokens file's engine path.
+    static const TavStringT& GetTokensPath();
+    // A copy of the token list (under the mutex).
+    static void GetTokens(TavSvcsProfileEntry* outEntries, int32_t capacity, int32_t* outCount);
+    static void SetTokensForTest(const TavSvcsProfileEntry* entries, int32_t count);
+    // Another user's local profile file ("<folder>/Profile/<product>.profile")
+    // as text with its lastChangeset reset to -1 and a "sec" that verifies
+    // with it; the game data bytes are kept as stored. 1 when read.
+    static int32_t ReadProfileText(const char* gameServicesFolder, TavStringT* out);
+    // Stores the text as that folder's local profile file. 1 when written.
+    static int32_t WriteProfileText(const char* gameServicesFolder, const TavStringT& text);
+
+    // ---- The online service (main thread unless said otherwise) ----
+
+    // Moves to another game-services folder; a pending commit becomes 5.
+    static int32_t Reset(const char* gameServicesFolder);
+    // With a profile: LoadProfile must succeed. 1, or 0.
+    static int32_t Start(TavSvcsGameProfileInterface* profile);
+    static void Stop();
+    // Binds the profile, loads the local profile (or writes a fresh one) and
+    // the tokens (or writes an empty file). A file that is present but cannot
+    // be used is never overwritten: it is moved aside (GetDamagedProfilePath)
+    // and the service starts from a fresh profile. 1, or 0 when neither
+    // could be done.
+    static int32_t LoadProfile(TavSvcsGameProfileInterface* profile);
+    // The path a damaged local profile file was moved to by the last
+    // LoadProfile ("" when none).
+    static const TavStringT& GetDamagedProfilePath();
+    // Ends the machines, saves, frees and unbinds.
+    static void Shutdown();
+    static void Connect(const char* baseURL, const char* coreId, const char* playerId);
+    static void Disconnect();
+    static void Update();
+    static void OnEnteredBackground();
+    static void OnEnteringForeground();
+    static void OnMemoryWarning();
+    static void SetListLimit(int32_t limit);
+    static void SetSyncBackoffTime(int64_t seconds);
+    static void SetChangesetPolling(int32_t on);
+    static void SetChangesetFrequency(float seconds);
+
+    // Asks for a save: 1 accepted (the record becomes 1), 0 while a sync or
+    // another commit runs.
+    static int32_t Commit(TavSvcsProfileRequest* request);
+    static int32_t GetCommitState(const TavSvcsProfileRequest* request);
+    // Takes the chosen profile of a kind-1 message.
+    static void AcceptRemote(const TavSvcsProfileEntry* entry);
+    // Ends a conflict: the server's revision with the game's current data
+    // (exported now, so a game that loaded the server copy uploads it).
+    static void AcceptLocal();
+    // Applies the pending changesets; the applied ones move to `outApplied`.
+    static int32_t ApplyChangesets(TavSvcsProfileChangesetList* outApplied);
+    static void SetUsername(const char* name);
+    static int64_t GetProfileId();
+    // Asks the server for other profiles' game data: at most 32 ids; the
+    // record's results hold one dictionary per id when it reaches 2. 1 when
+    // accepted, 0 while a get request runs or for a bad list.
+    static int32_t RequestProfiles(const int64_t* ids, int32_t count, TavSvcsProfileRequest* request);
+
+    // Messages, for the services core's gathering. A message stays queued
+    // until ProcessMessage takes it; four records exist, and a post when all
+    // are queued waits until one is processed.
+    static TavSvcsProfileMessage* GetFirstMessage();
+    static TavSvcsProfileMessage* GetNextMessage(TavSvcsProfileMessage* message);
+    static TavSvcsProfileMessage* ProcessMessage(TavSvcsProfileMessage* message);
+
+    // Diagnostics and tests.
+    static const char* GetBaseURL();
+    static const char* GetCoreId();
+    static int32_t GetListLimit();
+    static int32_t GetMainState();
+    static int32_t GetChangesState();
+    static int32_t GetGetState();
+    static int32_t IsLoaded();
+    static int32_t IsInitialised();
+    static float GetPollingInterval();
+    // Where the service's error reports go besides the error service
+    // (message, detail); null: nowhere.
+    static void SetReportHook(void (*hook)(const char* message, const char* detail));
 
     // 1 with the offset and length of the top-level member's raw value in a
     // JSON object text (the first member of that name); 0 when the text is

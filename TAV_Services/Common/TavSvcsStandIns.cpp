@@ -92,10 +92,8 @@ namespace TavSvcsStandIns {
 
 TAV_SVCS_STAND_IN(Metrics, "Metrics")
 TAV_SVCS_STAND_IN(DLC, "DLC")
-TAV_SVCS_STAND_IN(Profile, "Profile")
 TAV_SVCS_STAND_IN(Friends, "Friends")
 TAV_SVCS_STAND_IN(Leaderboards, "Leaderboards")
-TAV_SVCS_STAND_IN(Metadata, "Metadata")
 TAV_SVCS_STAND_IN(Shop, "Shop")
 TAV_SVCS_STAND_IN(GroupMessaging, "GroupMessaging")
 
@@ -110,7 +108,7 @@ void Reset()
 {
     Log().clear();
     for (TavSvcsStandInService* service :
-         {&Metrics(), &DLC(), &Profile(), &Friends(), &Leaderboards(), &Metadata(), &Shop(), &GroupMessaging()}) {
+         {&Metrics(), &DLC(), &Friends(), &Leaderboards(), &Shop(), &GroupMessaging()}) {
         while (void* message = service->GetFirstMessage())
             service->ProcessMessage(message);
         service->startResult = true;

@@ -2,8 +2,7 @@
 
 // Recording stand-ins for the services the core and the dispatcher drive but
 // that are not built yet: metrics, downloadable content and the game
-// services (the profile service's online side, friends, leaderboards,
-// metadata, shop, group messaging). Each records every call it gets, as
+// services (friends, leaderboards, shop, group messaging). Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
 // settable value and holds a queue of messages a test can post; nothing is
 // sent anywhere. The issue that builds a service replaces its stand-in.
@@ -56,10 +55,8 @@ namespace TavSvcsStandIns {
 
 TavSvcsStandInService& Metrics();
 TavSvcsStandInService& DLC();
-TavSvcsStandInService& Profile();
 TavSvcsStandInService& Friends();
 TavSvcsStandInService& Leaderboards();
-TavSvcsStandInService& Metadata();
 TavSvcsStandInService& Shop();
 TavSvcsStandInService& GroupMessaging();
 

@@ -384,6 +384,7 @@ void ServicesServer::Install()
         const nlohmann::json reply = {{"responseCode", 0}, {"time", static_cast<int64_t>(std::time(nullptr))}};
         answer("time", response, reply.dump());
     });
+    InstallGameEndpoints(answer, readBody);
 }
 
 bool ServicesServer::WriteSettings(const std::string& path, const std::string& servicesKey,

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@
 
 namespace httplib {
 class Server;
+class ContentReader;
+struct Response;
 }
 
 namespace tav_services_server {
@@ -111,7 +114,35 @@ public:
     // client id, player id, MAC, product name and key).
     static std::string PortalHash(const std::map<std::string, std::string>& form, const std::string& key);
 
+    // The game services' profile and metadata endpoints
+    // (ServicesGameEndpoints.cpp): "profile" (POST /game/profile.php) keeps
+    // profiles per core id with revisions and pending changesets; "meta"
+    // (POST /game/meta.php) answers sections from "<dataFolder>/metadata/
+    // <name>.json". Replies with data are signed with the reply hash.
+    // A profile as the server stores it: {"id","username","revision",
+    // "gamedataVersion","gamedata"} (JSON text); "" when none.
+    std::string GetStoredProfile(const std::string& coreId, int64_t profileId) const;
+    // Stores (or replaces) a profile for a core id, as another device would.
+    void PutStoredProfile(const std::string& coreId, const std::string& profileJson);
+    // Queues a changeset (JSON object text) for a profile.
+    void AddProfileChangeset(int64_t profileId, const std::string& changesetJson);
+    // The "pollFrequency" of getChanges replies (-1: none).
+    void SetProfilePollFrequency(int seconds);
+    // The "metaVersion" of meta.php replies ("" leaves it out).
+    void SetMetaVersion(const std::string& version);
+
 private:
+    using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
+    using ReadBodyFn = std::function<std::string(const httplib::ContentReader&)>;
+    void InstallGameEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
+    std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
+    std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
+    std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex
+    std::string m_profileChangesets = "{}"; // {"<profile id>":[changeset,...]}
+    int64_t m_nextProfileId = 1000;
+    int m_profilePollFrequency = -1;
+    std::string m_metaVersion = "meta-1";
+
     EndpointScript GetScript(const std::string& endpoint) const;
     void Log(const LoggedRequest& request);
     std::string CoreIdFor(const std::map<std::string, std::string>& form);

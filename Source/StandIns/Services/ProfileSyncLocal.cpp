@@ -9,6 +9,7 @@
 #include "TavDebug.h"
 #include "TavDevice.h"
 #include "TavFile.h"
+#include "TavSvcs.h"
 #include "TavSvcsGameProfile.h"
 
 #include <atomic>
@@ -23,6 +24,10 @@ struct SyncState {
     bool committing = false;
     bool requestedDuringCommit = false;
     bool damagedNotice = false;
+    // The services client runs the profile service: commits also go to it,
+    // so that they are kept in step with the server.
+    bool online = false;
+    TavSvcsProfileRequest onlineCommit;
     int32_t commits = 0;
     int32_t failedCommits = 0;
 };
@@ -50,6 +55,10 @@ void Commit()
         EntitiesData::UpdateFromWorld();
         if (TavSvcsGameProfile::ProfileSave(0) == 1) {
             ++state.commits;
+            // Written here already; the service writes it again with the
+            // sync. Refused while a sync runs: the next commit carries it.
+            if (state.online)
+                TavSvcsGameProfile::Commit(&state.onlineCommit);
         } else {
             ++state.failedCommits;
             TavDebug::Printf("ProfileSync: the profile was not saved; the previous file is kept and the next "
@@ -119,12 +128,45 @@ void ProfileSync::Shutdown()
 
 namespace {
 
+// The services client owns the profile service (its folder is the signed-in
+// user's and its keys are the client's): the profile is started through it.
+bool LoadOnline(UserProfile* profile)
+{
+    SyncState& state = State();
+    if (!TavSvcs::IsInitialised() || !TavSvcsGameProfile::IsInitialised())
+        return false;
+    TavSvcsStartConfig config;
+    config.profile = true;
+    config.gameProfile = profile;
+    if (!TavSvcs::StartServices(config) || !TavSvcsGameProfile::IsLoaded()) {
+        TavDebug::Printf("ProfileSync: the profile service did not start; this session is not saved");
+        profile->LoadDefaults();
+        state.damagedNotice = !TavSvcsGameProfile::GetDamagedProfilePath().IsEmpty();
+        return true;
+    }
+    if (!TavSvcsGameProfile::GetDamagedProfilePath().IsEmpty()) {
+        TavDebug::Printf("ProfileSync: the profile could not be used; it is kept as %s and the game starts from the "
+                         "default profile",
+                         PlatformPath(TavSvcsGameProfile::GetDamagedProfilePath().CStr()).c_str());
+        state.damagedNotice = true;
+    }
+    state.online = true;
+    state.active = true;
+    ProfileSync::Handlers handlers;
+    handlers.requestSave = RequestSaveHandler;
+    handlers.isActive = IsActiveHandler;
+    ProfileSync::SetHandlers(handlers);
+    return true;
+}
+
 void LoadLocal(const ProfileSync::LocalSettings& settings)
 {
     SyncState& state = State();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
     UserProfile* profile = ProfileManager::GetProfile();
     if (!profile)
+        return;
+    if (LoadOnline(profile))
         return;
     const TavDeviceInfo& device = TavDevice::GetInfo();
     TavSvcsGameProfileSettings service;
@@ -181,6 +223,14 @@ void ShutdownLocal()
 {
     SyncState& state = State();
     std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (state.online) {
+        // The service saves on its way out and stays the client's.
+        state.active = false;
+        state.online = false;
+        ProfileSync::SetHandlers(ProfileSync::Handlers{});
+        TavSvcs::StopServices();
+        return;
+    }
     if (state.active)
         Commit();
     state.active = false;

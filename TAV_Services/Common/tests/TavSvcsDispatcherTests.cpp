@@ -1,6 +1,9 @@
 #include "TavFile.h"
 #include "TavSvcs.h"
+#include "TavDictionary.h"
 #include "TavSvcsGameCustom.h"
+#include "TavSvcsGameMetadata.h"
+#include "TavSvcsGameProfile.h"
 #include "TavSvcsStandIns.h"
 #include "TempDir.h"
 
@@ -52,28 +55,52 @@ protected:
     tavtest::TempDir m_folder;
 };
 
+// A game profile that exports a small document, or refuses to.
+class DispatcherGameProfile : public TavSvcsGameProfileInterface {
+public:
+    bool refuse = false;
+    bool Save(int32_t* outVersion, TavDictionary* document, int32_t) override
+    {
+        *outVersion = 1;
+        document->AddInt(document->GetRoot(), "coins", 1);
+        return !refuse;
+    }
+    bool Load(int32_t, TavDictionary*, int32_t) override { return !refuse; }
+};
+
 TEST_F(DispatcherTest, AProfileThatDoesNotStartKeepsItsCompanionsStopped)
 {
-    TavSvcsStandIns::Profile().startResult = false;
+    // No profile file and a game that cannot give its data: nothing loads.
+    DispatcherGameProfile game;
+    game.refuse = true;
     TavSvcsStartConfig config;
+    config.gameProfile = &game;
     config.profile = config.leaderboards = config.friends = config.groupMessaging = true;
     EXPECT_FALSE(TavSvcs::StartServices(config));
     EXPECT_EQ(TavSvcs::GetStartedServices(), 0u);
-    EXPECT_EQ(StartsAndStops(), std::vector<std::string>{"Profile.Start()"});
+    EXPECT_EQ(TavSvcsGameProfile::IsLoaded(), 0);
+    EXPECT_TRUE(StartsAndStops().empty());
 }
 
 TEST_F(DispatcherTest, AShopThatDoesNotStartFailsTheStartButOthersStayStarted)
 {
     TavSvcsStandIns::Shop().startResult = false;
+    DispatcherGameProfile game;
     TavSvcsStartConfig config;
+    config.gameProfile = &game;
     config.profile = config.shop = config.metadata = true;
     EXPECT_FALSE(TavSvcs::StartServices(config));
     EXPECT_EQ(TavSvcs::GetStartedServices(), 1u | 16u);
+    EXPECT_EQ(TavSvcsGameProfile::IsLoaded(), 1);
+    EXPECT_STRNE(TavSvcsGameMetadata::GetVersion(), "");
 
-    // Stopping reaches only what started, in the stopping order.
+    // Stopping reaches only what started: the profile and the metadata stop,
+    // the shop that did not start is not stopped.
     TavSvcsStandIns::Reset();
     TavSvcs::StopServices();
-    EXPECT_EQ(StartsAndStops(), (std::vector<std::string>{"Metadata.Stop()", "Profile.Stop()"}));
+    EXPECT_TRUE(StartsAndStops().empty());
+    EXPECT_EQ(TavSvcsGameProfile::IsLoaded(), 0);
+    EXPECT_STREQ(TavSvcsGameMetadata::GetVersion(), "");
     EXPECT_EQ(TavSvcs::GetStartedServices(), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include "TavFile.h"
 #include "TavHTTP.h"
 #include "TavSvcs.h"
+#include "TavSvcsGameProfile.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsStandIns.h"
 #include "TempDir.h"
@@ -133,7 +134,8 @@ TEST_F(CoreAgainstServer, AFreshStartHasNoUserAndAsksThePortal)
     EXPECT_STREQ(TavSvcs::GetCoreId(), "core-1");
     // The configuration reached the services.
     EXPECT_TRUE(Logged("Metrics.SetServerInfo(" + m_server.GetBaseURL() + "/metrics,core-1,a)"));
-    EXPECT_TRUE(Logged("Profile.SetServerInfo(" + m_server.GetBaseURL() + "/game,core-1,)"));
+    EXPECT_EQ(std::string(TavSvcsGameProfile::GetBaseURL()), m_server.GetBaseURL() + "/game");
+    EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), "core-1");
     EXPECT_EQ(m_server.CountRequests(kPortalPath), 1u);
 }
 
@@ -240,7 +242,8 @@ TEST_F(CoreAgainstServer, MetricsAskingForAHandshakeClearsEveryServiceInOneFrame
     TavSvcsStandIns::Metrics().updateResult = 1;
     EXPECT_TRUE(Logged("Metrics.ClearServerInfo()"));
     EXPECT_TRUE(Logged("DLC.ClearServerInfo()"));
-    EXPECT_TRUE(Logged("Profile.ClearServerInfo()"));
+    EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
+    EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), "");
     EXPECT_TRUE(Logged("GroupMessaging.ClearServerInfo()"));
     EXPECT_EQ(TavSvcs::GetPortalURL("game"), nullptr);
     ASSERT_TRUE(UpdateUntil([this] { return m_server.CountRequests(kPortalPath) == 2; }));
@@ -257,7 +260,7 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     Start();
     ASSERT_TRUE(WaitForPortal());
     EXPECT_TRUE(Logged("Leaderboards.SetCacheTime(300)"));
-    EXPECT_TRUE(Logged("Profile.SetListLimit(-12)"));
+    EXPECT_EQ(TavSvcsGameProfile::GetListLimit(), -12);
     EXPECT_TRUE(Logged("Shop.SetUpdateCheckFrequency(7)"));
     EXPECT_TRUE(Logged("DLC.SetBundleCheckFrequency(60)"));
     // Three of the four storage switches change nothing.
@@ -273,10 +276,9 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     Start();
     ASSERT_TRUE(WaitForPortal());
     EXPECT_TRUE(Logged("Metrics.SetServerInfo(http://127.0.0.1:1/m,core-1,a)"));
-    for (const std::string& call : TavSvcsStandIns::GetLog()) {
-        EXPECT_EQ(call.find("Profile.SetServerInfo"), std::string::npos) << call;
+    EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
+    for (const std::string& call : TavSvcsStandIns::GetLog())
         EXPECT_EQ(call.find("SetCacheTime"), std::string::npos) << call;
-    }
 }
 
 TEST_F(CoreAgainstServer, MessagesAreGatheredOnceAndAtMostSixteen)
