@@ -107,7 +107,10 @@ bool IsPlainName(const std::string& name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' || c == ':')
+            return false;
+    return true;
 }
 
 bool IsPlainFolder(const std::string& folder)

@@ -91,7 +91,7 @@ namespace TavSvcsDLCBundleFiles {
 // (compared exactly).
 int32_t UpdateTypeCode(const std::string& updateType);
 
-// Not empty, not "." or "..", and no "/", "\" or ":".
+// Not empty, not "." or "..", and no "/", "\", ":" or control character.
 bool IsPlainName(const std::string& name);
 // Empty, or plain names joined by single "/".
 bool IsPlainFolder(const std::string& folder);
