@@ -75,6 +75,8 @@ struct Module {
     bool poolEmptyLogged = false;
     TavEvent wake;
     TavThread* worker = nullptr;
+    // The worker's one run (its loop) was started and its end not yet seen.
+    bool loopStarted = false;
     TavHTTPTransferToken token;
     TavSvcsDLCMessage messages[TavSvcsDLC::kMessageCount];
     TavSvcsDLCMessage* pending = nullptr;
@@ -603,6 +605,14 @@ int32_t DownloadDataBundle(TavSvcsDLCDataBundle& bundle)
             if (wifiOnly && reachability != TavReachability::kReachableViaWiFi)
                 continue;
             for (int32_t attempt = 0;; ++attempt) {
+                if (!Exists(path)) {
+                    // An empty file is written in place, so a dropped
+                    // connection keeps what arrived and the next check
+                    // continues from its size.
+                    std::FILE* created = std::fopen(path.c_str(), "wb");
+                    if (created)
+                        std::fclose(created);
+                }
                 char md5[33] = {};
                 TavStringT sha1;
                 const int32_t result = TavHTTP::GetAndSaveToFile(file.url.c_str(), path.c_str(), 1,
@@ -929,6 +939,7 @@ void LoadState()
                 RemoveFile(ProgressPath(*bundle));
     }
     SetFlag(g_dlc->shared.quitRequested, false);
+    g_dlc->loopStarted = true;
     TavThread::Signal(g_dlc->worker);
 }
 
@@ -940,7 +951,7 @@ void StartWorker()
 
 void StopWorker()
 {
-    if (!g_dlc->worker)
+    if (!g_dlc->worker || !g_dlc->loopStarted)
         return;
     SetFlag(g_dlc->shared.quitRequested, true);
     g_dlc->wake.Signal();
@@ -950,6 +961,7 @@ void StopWorker()
             g_dlc->token.Cancel();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    g_dlc->loopStarted = false;
     SaveAllRegistries();
 }
 
@@ -1250,7 +1262,7 @@ bool IsInitialised()
 
 void Stop()
 {
-    if (g_dlc && ReadFlag(g_dlc->shared.workerRunning))
+    if (g_dlc)
         StopWorker();
 }
 
@@ -1440,8 +1452,13 @@ int32_t ActivateInstalledBundle(const FileSecuritySalts& salts)
         fsd = g_dlc->shared.activeSecurityManifest;
         version = g_dlc->shared.activeVersion;
     }
-    auto fail = [](const std::string& detail) {
+    // A failure leaves neither the override nor the bundle's manifest of an
+    // earlier activation in force: with the override off that manifest
+    // would check the application's own files against the bundle's digests.
+    auto fail = [&fsd](const std::string& detail) {
         ReportError("Failed to activate installed bundle", detail.c_str());
+        if (!fsd.empty())
+            TavFile::RemoveFileProtectionManifest(fsd.c_str());
         TurnOverrideOff();
         return 0;
     };

@@ -353,6 +353,12 @@ int ContentService::CountFileRequests() const
     return m_fileRequests;
 }
 
+std::vector<std::string> ContentService::GetFileRanges() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_fileRanges;
+}
+
 std::vector<std::map<std::string, std::string>> ContentService::GetCallbacks() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -428,6 +434,7 @@ void ContentService::Install(httplib::Server& server, std::string (*baseURL)(voi
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_fileRequests;
+            m_fileRanges.push_back(request.get_header_value("Range"));
             const auto bundle = m_bundles.find(name);
             const auto file = bundle == m_bundles.end() ? std::map<std::string, std::string>::const_iterator()
                                                         : bundle->second.files.find(path);

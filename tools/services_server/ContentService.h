@@ -90,6 +90,8 @@ public:
     void SetSignUpdates(bool sign) { m_signUpdates = sign; }
     // File requests served so far (all bundles).
     int CountFileRequests() const;
+    // The "Range" header of each file request ("" without one), in order.
+    std::vector<std::string> GetFileRanges() const;
     // The "callback" forms received.
     std::vector<std::map<std::string, std::string>> GetCallbacks() const;
     std::string GetManifestText(const std::string& name) const;
@@ -118,6 +120,7 @@ private:
     std::string m_pending;
     bool m_signUpdates = true;
     int m_fileRequests = 0;
+    std::vector<std::string> m_fileRanges;
 };
 
 } // namespace tav_services_server
