@@ -63,6 +63,7 @@ set(TAV_LEVEL_TABLE
   "GameStandIns             315    Source/StandIns"
   "GameProfile              320    Source/Profile"
   "GameServicesStandIns     370    Source/StandIns/Services"
+  "GameServices             370    Source/Services"
   "GameUI                   360    Source/UI"
   "GameScreenStandIns       365    Source/StandIns/Screens"
   "GameCamera               350    Source/Camera"
