@@ -13,6 +13,7 @@ namespace {
 
 std::string g_settingsFile;
 bool g_online = false;
+OnlineServicesContentHooks g_content;
 
 const char* StateName(int32_t state)
 {
@@ -60,6 +61,11 @@ void StartServicesClient()
 
 } // namespace
 
+void OnlineServices::SetContentHooks(const OnlineServicesContentHooks& hooks)
+{
+    g_content = hooks;
+}
+
 void OnlineServices::SetSettingsFile(const char* path)
 {
     g_settingsFile = path ? path : "";
@@ -81,11 +87,15 @@ void OnlineServices::Initialise()
 {
     standins::Record("OnlineServices::Initialise");
     StartServicesClient();
+    if (g_content.initialise)
+        g_content.initialise();
 }
 
 void OnlineServices::Shutdown()
 {
     standins::Record("OnlineServices::Shutdown");
+    if (g_content.shutdown)
+        g_content.shutdown();
     TavSvcs::Deinitialise();
     g_online = false;
 }
@@ -93,6 +103,8 @@ void OnlineServices::Shutdown()
 void OnlineServices::Start()
 {
     standins::Record("OnlineServices::Start");
+    if (g_content.start)
+        g_content.start();
 }
 
 int32_t OnlineServices::WaitForPortal([[maybe_unused]] float seconds)
@@ -104,17 +116,29 @@ int32_t OnlineServices::WaitForPortal([[maybe_unused]] float seconds)
 void OnlineServices::Update([[maybe_unused]] float dt)
 {
     standins::RecordF("OnlineServices::Update", "%g", static_cast<double>(dt));
-    if (!g_online)
-        return;
-    TavSvcs::Update(dt);
-    // No hub reads the messages yet: each is handed back to its service.
-    for (TavSvcsMessage* message = TavSvcs::GetFirstMessage(); message; message = TavSvcs::ProcessMessage(message)) {
+    if (g_online) {
+        TavSvcs::Update(dt);
+        // Content messages go to the content prompts (one they refuse stays
+        // pending for a later frame); the others are handed back to their
+        // services, no hub reads them yet.
+        TavSvcsMessage* message = TavSvcs::GetFirstMessage();
+        while (message) {
+            if (message->GetType() == TavSvcsMessage::kDLC && g_content.onMessage &&
+                !g_content.onMessage(message->GetDLCMessage()))
+                message = TavSvcs::RemoveMessage(message);
+            else
+                message = TavSvcs::ProcessMessage(message);
+        }
     }
+    if (g_content.update)
+        g_content.update();
 }
 
 void OnlineServices::Stop()
 {
     standins::Record("OnlineServices::Stop");
+    if (g_content.stop)
+        g_content.stop();
 }
 
 void OnlineServices::StopAll()

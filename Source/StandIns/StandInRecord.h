@@ -61,7 +61,6 @@ struct Answers {
     bool adProviderBusy = false;       // TavMarketingManager::IsAnyProviderBusy
     std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
     std::string metadataVersion;       // TavSvcsGameMetadata::GetVersion
-    std::string dlcVersion;            // TavSvcsDLC::GetVersion
     // The live world's saved objects (DopFile writes and creates them).
     struct PlacedObject {
         std::string name;

@@ -11,8 +11,3 @@ const char* TavSvcsGameMetadata::GetVersion()
 {
     return standins::GetAnswers().metadataVersion.c_str();
 }
-
-const char* TavSvcsDLC::GetVersion()
-{
-    return standins::GetAnswers().dlcVersion.c_str();
-}

@@ -13,6 +13,5 @@ namespace TavSvcsGameMetadata {
 const char* GetVersion();
 } // namespace TavSvcsGameMetadata
 
-namespace TavSvcsDLC {
-const char* GetVersion();
-} // namespace TavSvcsDLC
+// The content version is the downloadable content service's own.
+#include "TavSvcsDLC.h"

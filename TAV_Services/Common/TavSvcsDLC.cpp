@@ -1409,6 +1409,13 @@ void GetVersion(std::string& out)
     out = g_dlc ? Copy(g_dlc->shared.activeName) : std::string();
 }
 
+const char* GetVersion()
+{
+    static std::string s_version;
+    GetVersion(s_version);
+    return s_version.c_str();
+}
+
 int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result)
 {
     if (!g_dlc || !result)

@@ -165,8 +165,10 @@ void OnTerminating();
 void OnMemoryWarning();
 
 void SetWifiOnly(bool wifiOnly);
-// The active bundle's name; empty when none.
+// The active bundle's name (the content version); empty when none.
 void GetVersion(std::string& out);
+// The same as a text valid until the next call (main thread).
+const char* GetVersion();
 // 1 when queued; 0 while another installation is outstanding (the record is
 // left as it is).
 int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result);
