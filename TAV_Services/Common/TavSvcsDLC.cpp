@@ -369,34 +369,25 @@ bool IsSigned(const TavHTTPResponse& response)
                                                           static_cast<size_t>(response.GetSize()), signature);
 }
 
-const TavJSONValue* Member(const TavJSONValue* object, const char* key)
-{
-    if (!object || object->type != kTavJSONObject)
-        return nullptr;
-    for (size_t i = 0; i < object->count; ++i)
-        if (std::strcmp(object->keys[i], key) == 0)
-            return object->values[i];
-    return nullptr;
-}
+using UpdateReply = TavSvcsDLCServerReply;
 
-// "responseCode": false (reported) when missing.
-bool ReadResponseCode(const TavJSONValue* root, const char* action, int64_t& outCode)
+// Reads a reply; false (the unreadable ones reported) unless it is JSON with
+// "responseCode" 0.
+bool ReadReply(const TavHTTPResponse& response, const char* action, TavSvcsDLCServerReply& reply)
 {
-    const TavJSONValue* code = Member(root, "responseCode");
-    if (!code || code->type != kTavJSONNumber || !(code->numberFlags & TavJSONValue::kIntValid)) {
-        const std::string message = std::string("Unexpected server response [action=") + action + "]";
+    const std::string message = std::string("Unexpected server response [action=") + action + "]";
+    switch (ParseServerReply(response.GetData(), static_cast<size_t>(response.GetSize()), reply)) {
+    case kTavSvcsDLCReplyNotJSON:
+        ReportError(std::strcmp(action, "update") == 0 ? "Unexpected server response" : message.c_str(),
+                    "Invalid JSON");
+        return false;
+    case kTavSvcsDLCReplyNoCode:
         ReportError(message.c_str(), "Invalid/missing JSON node: \"responseCode\"");
         return false;
+    default:
+        return reply.responseCode == 0;
     }
-    outCode = code->integer;
-    return true;
 }
-
-struct UpdateReply {
-    std::string name[2];
-    std::string url[2];
-    bool has[2] = {false, false};
-};
 
 bool RequestUpdate(UpdateReply& reply)
 {
@@ -411,27 +402,7 @@ bool RequestUpdate(UpdateReply& reply)
         ReportError("Failed security check", "Bad signature [action=update]");
         return false;
     }
-    TavJSON json;
-    if (!json.Parse(response.GetData(), static_cast<size_t>(response.GetSize()))) {
-        ReportError("Unexpected server response", "Invalid JSON");
-        return false;
-    }
-    int64_t code = -1;
-    if (!ReadResponseCode(json.GetRoot(), "update", code) || code != 0)
-        return false;
-    const TavJSONValue* location = Member(json.GetRoot(), "manifestLocation");
-    const char* const kWhich[2] = {"active", "pending"};
-    for (int32_t i = 0; i < 2; ++i) {
-        const TavJSONValue* entry = Member(location, kWhich[i]);
-        const TavJSONValue* name = Member(entry, "name");
-        const TavJSONValue* address = Member(entry, "url");
-        if (name && address && name->type == kTavJSONString && address->type == kTavJSONString) {
-            reply.name[i] = name->string;
-            reply.url[i] = address->string;
-            reply.has[i] = !reply.name[i].empty() && !reply.url[i].empty();
-        }
-    }
-    return true;
+    return ReadReply(response, "update", reply);
 }
 
 // Fetches and checks one manifest of the reply; null when it fails.
@@ -877,13 +848,8 @@ void NotifyActivation()
     TavHTTPResponse response;
     if (!Post(url, body, response))
         return;
-    TavJSON json;
-    if (!json.Parse(response.GetData(), static_cast<size_t>(response.GetSize()))) {
-        ReportError("Unexpected server response [action=callback]", "Invalid JSON");
-        return;
-    }
-    int64_t code = -1;
-    if (!ReadResponseCode(json.GetRoot(), "callback", code) || code != 0)
+    TavSvcsDLCServerReply reply;
+    if (!ReadReply(response, "callback", reply))
         return;
     bundle.serverNotified = true;
     SaveDownloadsToFile(kActive);

@@ -308,6 +308,32 @@ bool ParseRegistry(const char* text, size_t length, std::vector<TavSvcsDLCRegist
     return true;
 }
 
+TavSvcsDLCReplyStatus ParseServerReply(const char* text, size_t length, TavSvcsDLCServerReply& out)
+{
+    out = TavSvcsDLCServerReply();
+    TavJSON json;
+    if (!text || !json.Parse(text, length))
+        return kTavSvcsDLCReplyNotJSON;
+    const TavJSONValue* root = json.GetRoot();
+    const TavJSONValue* code = Member(root, "responseCode");
+    if (!code || code->type != kTavJSONNumber || !(code->numberFlags & TavJSONValue::kIntValid))
+        return kTavSvcsDLCReplyNoCode;
+    out.responseCode = code->integer;
+    const TavJSONValue* location = Member(root, "manifestLocation");
+    const char* const kWhich[2] = {"active", "pending"};
+    for (int32_t i = 0; i < 2; ++i) {
+        const TavJSONValue* entry = Member(location, kWhich[i]);
+        const TavJSONValue* name = Member(entry, "name");
+        const TavJSONValue* address = Member(entry, "url");
+        if (name && address && name->type == kTavJSONString && address->type == kTavJSONString) {
+            out.name[i] = name->string;
+            out.url[i] = address->string;
+            out.has[i] = !out.name[i].empty() && !out.url[i].empty();
+        }
+    }
+    return kTavSvcsDLCReplyRead;
+}
+
 std::string ProgressAppendText(const TavSvcsDLCDataBundle& bundle, const TavSvcsDLCDataBundleFile& file,
                                bool fileExists)
 {

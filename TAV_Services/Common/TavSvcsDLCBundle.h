@@ -128,6 +128,22 @@ struct TavSvcsDLCRegistryEntry {
 // false when the text is not JSON; an object root gives an empty list.
 bool ParseRegistry(const char* text, size_t length, std::vector<TavSvcsDLCRegistryEntry>& out);
 
+// A reply of the content endpoint ("update" or "callback"): the
+// "responseCode" and, for "update", "manifestLocation"'s "active" and
+// "pending" bundles (a bundle counts only with a non-empty name and URL).
+struct TavSvcsDLCServerReply {
+    int64_t responseCode = -1;
+    std::string name[2];
+    std::string url[2];
+    bool has[2] = {false, false};
+};
+enum TavSvcsDLCReplyStatus : int32_t {
+    kTavSvcsDLCReplyRead = 1,
+    kTavSvcsDLCReplyNotJSON = 0,
+    kTavSvcsDLCReplyNoCode = -1,
+};
+TavSvcsDLCReplyStatus ParseServerReply(const char* text, size_t length, TavSvcsDLCServerReply& out);
+
 // The text one append adds to a progress file for a done file; the header
 // {"name": "<bundle>","files":[ comes first when the file does not exist yet.
 std::string ProgressAppendText(const TavSvcsDLCDataBundle& bundle, const TavSvcsDLCDataBundleFile& file,
