@@ -678,20 +678,12 @@ int32_t CompleteDataBundle(TavSvcsDLCDataBundle* bundle)
 // active: the folder may have been changed since it was downloaded.
 bool VerifyCompleteBundle(const TavSvcsDLCDataBundle& bundle)
 {
-    const std::string folder = BundlePath(kComplete, bundle.name);
-    for (const TavSvcsDLCDataBundleFile& file : bundle.files) {
-        std::string path;
-        std::string md5;
-        std::string sha1;
-        if (!ResolveInside(folder, file.RelativePath(), path) ||
-            !TavSvcsDLCVerify::FileDigests(path.c_str(), g_dlc->settings.servicesKey, md5, sha1) ||
-            md5 != file.checksum || sha1 != file.signature) {
-            const std::string detail = "Bundle \"" + bundle.name + "\" file \"" + file.RelativePath() + "\"";
-            ReportError("Failed to verify bundle before activation", detail.c_str());
-            return false;
-        }
-    }
-    return true;
+    std::string bad;
+    if (VerifyFiles(BundlePath(kComplete, bundle.name), bundle, g_dlc->settings.servicesKey, bad))
+        return true;
+    const std::string detail = "Bundle \"" + bundle.name + "\" file \"" + bad + "\"";
+    ReportError("Failed to verify bundle before activation", detail.c_str());
+    return false;
 }
 
 int32_t ActivateDataBundle(TavSvcsDLCDataBundle* bundle)

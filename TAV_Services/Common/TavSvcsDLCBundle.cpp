@@ -308,6 +308,23 @@ bool ParseRegistry(const char* text, size_t length, std::vector<TavSvcsDLCRegist
     return true;
 }
 
+bool VerifyFiles(const std::string& folder, const TavSvcsDLCDataBundle& bundle, const std::string& servicesKey,
+                 std::string& outBad)
+{
+    std::string path;
+    std::string md5;
+    std::string sha1;
+    for (const TavSvcsDLCDataBundleFile& file : bundle.files) {
+        if (!ResolveInside(folder, file.RelativePath(), path) ||
+            !TavSvcsDLCVerify::FileDigests(path.c_str(), servicesKey, md5, sha1) || md5 != file.checksum ||
+            sha1 != file.signature) {
+            outBad = file.RelativePath();
+            return false;
+        }
+    }
+    return true;
+}
+
 TavSvcsDLCReplyStatus ParseServerReply(const char* text, size_t length, TavSvcsDLCServerReply& out)
 {
     out = TavSvcsDLCServerReply();

@@ -128,6 +128,12 @@ struct TavSvcsDLCRegistryEntry {
 // false when the text is not JSON; an object root gives an empty list.
 bool ParseRegistry(const char* text, size_t length, std::vector<TavSvcsDLCRegistryEntry>& out);
 
+// Reads every file of the bundle under `folder` (a platform path) once and
+// checks its MD5 and keyed SHA-1 against the manifest. False at the first
+// file that is missing, escapes the folder or differs, named in `outBad`.
+bool VerifyFiles(const std::string& folder, const TavSvcsDLCDataBundle& bundle, const std::string& servicesKey,
+                 std::string& outBad);
+
 // A reply of the content endpoint ("update" or "callback"): the
 // "responseCode" and, for "update", "manifestLocation"'s "active" and
 // "pending" bundles (a bundle counts only with a non-empty name and URL).
