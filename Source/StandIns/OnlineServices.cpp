@@ -4,6 +4,7 @@
 #include "TavCrashLogger.h"
 #include "TavFile.h"
 #include "TavSvcs.h"
+#include "TavSvcsDLC.h"
 #include "TavSvcsSettings.h"
 
 #include <cstdio>
@@ -80,7 +81,13 @@ void OnlineServices::FormatStatus(char* out, size_t capacity)
         return;
     }
     const char* coreId = TavSvcs::GetCoreId();
-    std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()), coreId ? coreId : "none");
+    const char* content = TavSvcsDLC::GetVersion();
+    if (content[0])
+        std::snprintf(out, capacity, "online: %s, core id %s, content %s", StateName(TavSvcs::GetState()),
+                      coreId ? coreId : "none", content);
+    else
+        std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()),
+                      coreId ? coreId : "none");
 }
 
 void OnlineServices::Initialise()
