@@ -353,10 +353,33 @@ TEST_F(DLCAgainstServer, ADifferentCompleteBundleIsDeletedAndOfflineTheCompleteO
     EXPECT_TRUE(UpdateUntil([] { return TavSvcsDLC::GetFirstMessage() != nullptr; }));
 }
 
-TEST_F(DLCAgainstServer, AllFilesRecordedDoneCompleteWithNoTransfer)
+TEST_F(DLCAgainstServer, TheSameActiveBundleLeadsToThePendingOne)
+{
+    Bundle("b1", {{"Media/revision", "one"}});
+    Start();
+    ASSERT_EQ(Install(DownloadAndOffer()), TavSvcsDLCInstallResult::kInstalled);
+    TavSvcsDLC::ProcessMessage(TavSvcsDLC::GetFirstMessage());
+    Bundle("b2", {{"Media/revision", "two"}});
+    m_server.Content().SetActive("b1");
+    m_server.Content().SetPending("b2");
+    DownloadAndOffer();
+    EXPECT_EQ(ReadAll(DLC() / "Complete/b2/Media/revision"), "two");
+    EXPECT_EQ(TavSvcsDLC::CountBundles(2), 1);
+    std::string version;
+    TavSvcsDLC::GetVersion(version);
+    EXPECT_EQ(version, "b1");
+}
+
+TEST_F(DLCAgainstServer, AllFilesRecordedDoneCompleteWithNoTransferAndTakeTheServersNewDates)
 {
     Bundle("b1", {{"Media/revision", "one"}, {"a/b/c", "deep"}});
     const std::string manifest = m_server.Content().GetManifestText("b1");
+    // The server names the same bundle again with another window.
+    BundleSpec later;
+    later.untilDate = "99999";
+    Bundle("b1", {{"Media/revision", "one"}, {"a/b/c", "deep"}}, later);
+    const std::string refreshed = m_server.Content().GetManifestText("b1");
+    ASSERT_NE(refreshed, manifest);
     const fs::path dlc = m_folder.Path() / "user/DLC";
     WriteAll(dlc / "InProgress/b1.manifest", "\x0a" + manifest);
     WriteAll(dlc / "InProgress/b1.manifest.sig", "\x0a" + m_server.Content().Sign(manifest));
@@ -373,6 +396,7 @@ TEST_F(DLCAgainstServer, AllFilesRecordedDoneCompleteWithNoTransfer)
     EXPECT_EQ(m_server.Content().CountFileRequests(), 0);
     EXPECT_EQ(TavSvcsDLC::CountBundles(1), 1);
     EXPECT_FALSE(fs::exists(dlc / "InProgress/b1.manifest.progress"));
+    EXPECT_EQ(ReadAll(dlc / "Complete/b1.manifest"), "\x0a" + refreshed);
 }
 
 TEST_F(DLCAgainstServer, StoredManifestsAreCheckedAgainWhenTheRegistriesLoad)
