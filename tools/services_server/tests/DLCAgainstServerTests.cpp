@@ -11,7 +11,9 @@
 #include "TavReachability.h"
 #include "TavString.h"
 #include "TavSvcsCommon.h"
+#include "TavSvcs.h"
 #include "TavSvcsDLC.h"
+#include "TavSvcsPortalBody.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -510,6 +512,43 @@ TEST_F(DLCAgainstServer, StopDuringADownloadCancelsItAndResetResumes)
     Connect();
     ASSERT_TRUE(UpdateUntil([] { return TavSvcsDLC::GetFirstMessage() != nullptr; }));
     EXPECT_EQ(ReadAll(DLC() / "Complete/b1/Media/slow.bin"), std::string(200000, 'z'));
+}
+
+TEST_F(DLCAgainstServer, TheServicesCoreRunsTheContentServiceWithTheSettingsKey)
+{
+    Bundle("b1", {{"Media/revision", "one"}});
+    TavSvcsPortalDevice device;
+    device.productVersion.AssignCString("1.0");
+    device.clientId.AssignCString("client-1");
+    TavSvcsCoreSettings settings;
+    settings.online.portalURL = m_server.GetPortalURL();
+    settings.online.servicesKey = kKey;
+    settings.online.contentKey = m_server.Content().GetPublicKeyHex();
+    settings.online.contentSalts = {{"1", "salt-1"}};
+    settings.deviceIdentifier = "device-1";
+    settings.device = &device;
+    settings.thread.taskPauseMicroseconds = 1000;
+    ASSERT_TRUE(TavSvcs::Initialise(settings));
+    EXPECT_TRUE(TavSvcsDLC::IsInitialised());
+    ASSERT_NE(TavSvcs::GetContentSalts(), nullptr);
+    EXPECT_EQ(TavSvcs::GetContentSalts()->front().second, "salt-1");
+    // The portal's "dlc" address starts a check; the ready bundle reaches
+    // the game as a message of kind 2.
+    bool offered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!offered && std::chrono::steady_clock::now() < deadline) {
+        TavSvcs::Update(0.0f);
+        TavHTTP::Update();
+        for (TavSvcsMessage* message = TavSvcs::GetFirstMessage(); message; message = TavSvcs::RemoveMessage(message))
+            if (message->GetType() == TavSvcsMessage::kDLC &&
+                static_cast<TavSvcsDLCMessage*>(message->GetDLCMessage())->GetBundleId() >= 0)
+                offered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(fs::exists(m_folder.Path() / "TavSvcsData/1/DLC/Complete/b1/Media/revision"));
+    TavSvcs::Deinitialise();
+    EXPECT_FALSE(TavSvcsDLC::IsInitialised());
 }
 
 TEST(DLCWithoutKey, StartsNothing)
