@@ -240,8 +240,8 @@ int32_t ParseManifest(const char* text, size_t length, const std::string& signat
         Report(report, context, "Invalid manifest data format", "Bundle name is not a plain name: \"" + bundle.name + "\"");
         return 0;
     }
-    if (!bundle.fsd.empty() && !IsPlainName(bundle.fsd)) {
-        Report(report, context, "Invalid manifest data format", "fsd is not a plain name: \"" + bundle.fsd + "\"");
+    if (!bundle.fsd.empty() && !IsPlainFolder(bundle.fsd)) {
+        Report(report, context, "Invalid manifest data format", "fsd is not a plain path: \"" + bundle.fsd + "\"");
         return 0;
     }
     for (const TavSvcsDLCDataBundleFile& file : bundle.files) {

@@ -10,9 +10,9 @@
 // its members is read. The manifest's own "securityHash" (keyed hash over
 // the name, the version and the compact "availability") is still checked,
 // as the server writes it. Names from a manifest choose paths, so the bundle
-// name, every file name and the "fsd" name must be plain (not empty, no "/",
-// "\", ".." or ":"), and a destination folder is empty or plain parts joined
-// by "/"; otherwise the whole manifest is refused.
+// name and every file name must be plain (not empty, no "/", "\", ".." or
+// ":"), and a destination folder and the "fsd" path are empty or plain parts
+// joined by "/"; otherwise the whole manifest is refused.
 
 #include <atomic>
 #include <cstddef>
