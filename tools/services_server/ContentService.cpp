@@ -207,16 +207,16 @@ std::string ContentService::Sign(const std::string& bytes) const
     return out;
 }
 
-bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSpec& spec,
+bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleRecipe& recipe,
                                  const std::string& servicesKey, const std::string& baseURL, std::string& error)
 {
-    if (!IsPlain(spec.name)) {
+    if (!IsPlain(recipe.name)) {
         error = "the bundle name must be a plain name";
         return false;
     }
-    const auto salt = m_salts.find(spec.version);
+    const auto salt = m_salts.find(recipe.version);
     if (salt == m_salts.end()) {
-        error = "no salt for version " + spec.version;
+        error = "no salt for version " + recipe.version;
         return false;
     }
     std::error_code fsError;
@@ -230,7 +230,7 @@ bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSp
         if (entry.is_regular_file())
             paths.push_back(fs::relative(entry.path(), sourceFolder).generic_string());
     std::sort(paths.begin(), paths.end());
-    const std::string fsdName = spec.name + ".fsd";
+    const std::string fsdName = recipe.name + ".fsd";
     std::string fsd;
     for (const std::string& path : paths) {
         std::stringstream parts(path);
@@ -258,12 +258,12 @@ bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSp
     paths.push_back(fsdName);
 
     nlohmann::ordered_json availability = {
-        {"from", {{"date", spec.fromDate}, {"checkWithServer", spec.fromCheckWithServer}}},
-        {"until", {{"date", spec.untilDate}, {"checkWithServer", spec.untilCheckWithServer}}},
+        {"from", {{"date", recipe.fromDate}, {"checkWithServer", recipe.fromCheckWithServer}}},
+        {"until", {{"date", recipe.untilDate}, {"checkWithServer", recipe.untilCheckWithServer}}},
     };
     const std::string compact = availability.dump();
     std::string written = compact;
-    if (spec.spacedAvailability) {
+    if (recipe.spacedAvailability) {
         written.clear();
         for (char c : compact) {
             written += c;
@@ -272,7 +272,7 @@ bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSp
         }
     }
     const std::string hash =
-        DigestHex(EVP_sha1(), servicesKey + DigestHex(EVP_md5(), spec.name + spec.version + compact));
+        DigestHex(EVP_sha1(), servicesKey + DigestHex(EVP_md5(), recipe.name + recipe.version + compact));
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const std::string& path : paths) {
         const std::string& bytes = bundle.files[path];
@@ -281,17 +281,17 @@ bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSp
             {"name", slash == std::string::npos ? path : path.substr(slash + 1)},
             {"destinationfolder", slash == std::string::npos ? std::string() : path.substr(0, slash)},
             {"size", std::to_string(bytes.size())},
-            {"url", baseURL + "/dlc/files/" + spec.name + "/" + path},
+            {"url", baseURL + "/dlc/files/" + recipe.name + "/" + path},
             {"checksum", DigestHex(EVP_md5(), bytes)},
             {"signature", DigestHex(EVP_sha1(), servicesKey + bytes)},
         });
     }
     nlohmann::ordered_json texts = nlohmann::ordered_json::object();
-    for (const auto& [language, text] : spec.notificationText)
+    for (const auto& [language, text] : recipe.notificationText)
         texts[language] = text;
-    const nlohmann::ordered_json head = {{"securityHash", hash}, {"name", spec.name}, {"version", spec.version}};
+    const nlohmann::ordered_json head = {{"securityHash", hash}, {"name", recipe.name}, {"version", recipe.version}};
     const nlohmann::ordered_json tail = {
-        {"fsd", fsdName}, {"notificationText", texts}, {"updateType", spec.updateType}, {"files", files}};
+        {"fsd", fsdName}, {"notificationText", texts}, {"updateType", recipe.updateType}, {"files", files}};
     std::string headText = head.dump();
     std::string tailText = tail.dump();
     bundle.manifest = headText.substr(0, headText.size() - 1) + ",\"availability\":" + written + "," +
@@ -300,7 +300,7 @@ bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSp
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_dataFolder.empty()) {
-        const fs::path root = fs::path(m_dataFolder) / "content" / spec.name;
+        const fs::path root = fs::path(m_dataFolder) / "content" / recipe.name;
         fs::remove_all(root, fsError);
         bool ok = WritePrivate(root / "manifest.json", bundle.manifest) &&
                   WritePrivate(root / "manifest.sig", bundle.signature);
@@ -311,7 +311,7 @@ bool ContentService::BuildBundle(const std::string& sourceFolder, const BundleSp
             return false;
         }
     }
-    m_bundles[spec.name] = std::move(bundle);
+    m_bundles[recipe.name] = std::move(bundle);
     return true;
 }
 

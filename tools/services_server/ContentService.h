@@ -27,7 +27,7 @@ class Server;
 
 namespace tav_services_server {
 
-struct BundleSpec {
+struct BundleRecipe {
     std::string name;
     // Decimal text; selects the salt (1, 2 or 3).
     std::string version = "1";
@@ -78,7 +78,7 @@ public:
     // file-security manifest "<name>.fsd" made with the version's salt, and a
     // manifest signed with the key and hashed with the services key. `baseURL`
     // is where the files will be served. False with `error` set.
-    bool BuildBundle(const std::string& sourceFolder, const BundleSpec& spec, const std::string& servicesKey,
+    bool BuildBundle(const std::string& sourceFolder, const BundleRecipe& recipe, const std::string& servicesKey,
                      const std::string& baseURL, std::string& error);
     // Which bundles "update" names (empty: none).
     void SetActive(const std::string& name);

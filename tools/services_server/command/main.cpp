@@ -44,7 +44,7 @@ int BuildBundle(int argc, char** argv)
     std::string key;
     int port = 0;
     bool pending = false;
-    tav_services_server::BundleSpec spec;
+    tav_services_server::BundleRecipe recipe;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--pending") {
@@ -59,19 +59,19 @@ int BuildBundle(int argc, char** argv)
         else if (option == "--source")
             source = value;
         else if (option == "--name")
-            spec.name = value;
+            recipe.name = value;
         else if (option == "--port")
             port = std::atoi(value.c_str());
         else if (option == "--services-key")
             key = value;
         else if (option == "--version")
-            spec.version = value;
+            recipe.version = value;
         else if (option == "--text")
-            spec.notificationText = {{"en-us", value}};
+            recipe.notificationText = {{"en-us", value}};
         else
             return Usage();
     }
-    if (data.empty() || source.empty() || spec.name.empty() || port <= 0)
+    if (data.empty() || source.empty() || recipe.name.empty() || port <= 0)
         return Usage();
     tav_services_server::ContentService content;
     if (!content.Initialise(data)) {
@@ -79,15 +79,15 @@ int BuildBundle(int argc, char** argv)
         return 1;
     }
     std::string error;
-    if (!content.BuildBundle(source, spec, key, "http://127.0.0.1:" + std::to_string(port), error)) {
+    if (!content.BuildBundle(source, recipe, key, "http://127.0.0.1:" + std::to_string(port), error)) {
         std::fprintf(stderr, "services_server: %s\n", error.c_str());
         return 1;
     }
     if (pending)
-        content.SetPending(spec.name);
+        content.SetPending(recipe.name);
     else
-        content.SetActive(spec.name);
-    std::printf("services_server: bundle \"%s\" built in %s\n", spec.name.c_str(), data.c_str());
+        content.SetActive(recipe.name);
+    std::printf("services_server: bundle \"%s\" built in %s\n", recipe.name.c_str(), data.c_str());
     return 0;
 }
 

@@ -32,7 +32,7 @@ namespace dlc_against_server {
 namespace fs = std::filesystem;
 
 
-using tav_services_server::BundleSpec;
+using tav_services_server::BundleRecipe;
 using tav_services_server::FileScript;
 using tav_services_server::ServerSettings;
 using tav_services_server::ServicesServer;
@@ -110,15 +110,15 @@ protected:
 
     // A bundle with the given files ("Media/revision" etc.), named active.
     void Bundle(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
-                BundleSpec spec = {})
+                BundleRecipe recipe = {})
     {
         const fs::path source = m_folder.Path() / ("src-" + name);
         fs::remove_all(source);
         for (const auto& [path, bytes] : files)
             WriteAll(source / path, bytes);
-        spec.name = name;
+        recipe.name = name;
         std::string error;
-        ASSERT_TRUE(m_server.Content().BuildBundle(source.string(), spec, kKey, m_server.GetBaseURL(), error))
+        ASSERT_TRUE(m_server.Content().BuildBundle(source.string(), recipe, kKey, m_server.GetBaseURL(), error))
             << error;
         m_server.Content().SetActive(name);
     }
@@ -205,10 +205,10 @@ protected:
 
 TEST_F(DLCAgainstServer, DownloadsOffersInstallsActivatesAndNotifies)
 {
-    BundleSpec spec;
-    spec.version = "2";
-    spec.updateType = "forced-async";
-    Bundle("b1", {{"Media/revision", "dlc-1\n"}, {"top.txt", "top"}}, spec);
+    BundleRecipe recipe;
+    recipe.version = "2";
+    recipe.updateType = "forced-async";
+    Bundle("b1", {{"Media/revision", "dlc-1\n"}, {"top.txt", "top"}}, recipe);
     Start();
     const int32_t id = DownloadAndOffer();
     TavSvcsDLCMessage* message = TavSvcsDLC::GetFirstMessage();
@@ -377,7 +377,7 @@ TEST_F(DLCAgainstServer, AllFilesRecordedDoneCompleteWithNoTransferAndTakeTheSer
     Bundle("b1", {{"Media/revision", "one"}, {"a/b/c", "deep"}});
     const std::string manifest = m_server.Content().GetManifestText("b1");
     // The server names the same bundle again with another window.
-    BundleSpec later;
+    BundleRecipe later;
     later.untilDate = "99999";
     Bundle("b1", {{"Media/revision", "one"}, {"a/b/c", "deep"}}, later);
     const std::string refreshed = m_server.Content().GetManifestText("b1");
@@ -430,9 +430,9 @@ TEST_F(DLCAgainstServer, AnUnsignedUpdateReplyChangesNothing)
 
 TEST_F(DLCAgainstServer, ABundleOutsideItsWindowIsCompleteButNotOffered)
 {
-    BundleSpec spec;
-    spec.untilDate = "500";
-    Bundle("b1", {{"Media/revision", "one"}}, spec);
+    BundleRecipe recipe;
+    recipe.untilDate = "500";
+    Bundle("b1", {{"Media/revision", "one"}}, recipe);
     Start();
     Connect();
     ASSERT_TRUE(UpdateUntil([] { return TavSvcsDLC::CountBundles(1) == 1; }));
