@@ -65,6 +65,7 @@ set(TAV_LEVEL_TABLE
   "GamePhysics              320    Source/Physics"
   "GameWorld                330    Source/World"
   "GameServicesStandIns     370    Source/StandIns/Services"
+  "GameServices             370    Source/Services"
   "GameUI                   360    Source/UI"
   "GameScreenStandIns       365    Source/StandIns/Screens"
   "GameInput                340    Source/Input"

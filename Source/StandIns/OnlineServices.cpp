@@ -8,6 +8,7 @@
 #include "TavSvcs.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsProfileChangesets.h"
+#include "TavSvcsDLC.h"
 #include "TavSvcsSettings.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@ namespace {
 
 std::string g_settingsFile;
 bool g_online = false;
+OnlineServicesContentHooks g_content;
 
 const char* StateName(int32_t state)
 {
@@ -64,6 +66,11 @@ void StartServicesClient()
 
 } // namespace
 
+void OnlineServices::SetContentHooks(const OnlineServicesContentHooks& hooks)
+{
+    g_content = hooks;
+}
+
 void OnlineServices::SetSettingsFile(const char* path)
 {
     g_settingsFile = path ? path : "";
@@ -78,8 +85,11 @@ void OnlineServices::FormatStatus(char* out, size_t capacity)
         return;
     }
     const char* coreId = TavSvcs::GetCoreId();
-    const int written = std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()),
-                                      coreId ? coreId : "none");
+    const char* content = TavSvcsDLC::GetVersion();
+    const int written = content[0] ? std::snprintf(out, capacity, "online: %s, core id %s, content %s",
+                                             StateName(TavSvcs::GetState()), coreId ? coreId : "none", content)
+                             : std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()),
+                                             coreId ? coreId : "none");
     if (TavSvcsGameProfile::IsLoaded() && written > 0 && static_cast<size_t>(written) < capacity) {
         const TavSvcsProfileRecord record = TavSvcsGameProfile::GetRecord();
         std::snprintf(out + written, capacity - static_cast<size_t>(written), ", profile %lld r%lld",
@@ -91,11 +101,15 @@ void OnlineServices::Initialise()
 {
     standins::Record("OnlineServices::Initialise");
     StartServicesClient();
+    if (g_content.initialise)
+        g_content.initialise();
 }
 
 void OnlineServices::Shutdown()
 {
     standins::Record("OnlineServices::Shutdown");
+    if (g_content.shutdown)
+        g_content.shutdown();
     TavSvcs::Deinitialise();
     g_online = false;
 }
@@ -103,6 +117,8 @@ void OnlineServices::Shutdown()
 void OnlineServices::Start()
 {
     standins::Record("OnlineServices::Start");
+    if (g_content.start)
+        g_content.start();
 }
 
 int32_t OnlineServices::WaitForPortal([[maybe_unused]] float seconds)
@@ -111,44 +127,64 @@ int32_t OnlineServices::WaitForPortal([[maybe_unused]] float seconds)
     return 1;
 }
 
+namespace {
+
+void ChooseForThePlayer(const TavSvcsProfileMessage& profile)
+{
+    switch (profile.GetType()) {
+    case TavSvcsProfileMessage::kProfileList:
+        if (profile.GetProfileList()->GetCount() > 0)
+            TavSvcsGameProfile::AcceptRemote(profile.GetProfileList()->GetEntry(0));
+        break;
+    case TavSvcsProfileMessage::kConflict:
+        TavSvcsGameProfile::AcceptLocal();
+        break;
+    case TavSvcsProfileMessage::kChangesets: {
+        TavSvcsProfileChangesetList applied;
+        if (TavSvcsGameProfile::ApplyChangesets(&applied) && applied.GetCount() > 0)
+            ProfileSync::RequestSave();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void OnlineServices::Update([[maybe_unused]] float dt)
 {
     standins::RecordF("OnlineServices::Update", "%g", static_cast<double>(dt));
-    if (!g_online)
-        return;
-    TavSvcs::Update(dt);
-    // No hub reads the messages yet: each is handed back to its service. The
-    // profile's choices are made for the player so that its sync never waits
-    // for a screen that is not built: this device's profile is kept (the list
-    // names it first, and a conflict keeps the device's data) and waiting
-    // changesets are applied.
-    for (TavSvcsMessage* message = TavSvcs::GetFirstMessage(); message; message = TavSvcs::ProcessMessage(message)) {
-        const auto* profile = static_cast<const TavSvcsProfileMessage*>(message->GetProfileMessage());
-        if (!profile)
-            continue;
-        switch (profile->GetType()) {
-        case TavSvcsProfileMessage::kProfileList:
-            if (profile->GetProfileList()->GetCount() > 0)
-                TavSvcsGameProfile::AcceptRemote(profile->GetProfileList()->GetEntry(0));
-            break;
-        case TavSvcsProfileMessage::kConflict:
-            TavSvcsGameProfile::AcceptLocal();
-            break;
-        case TavSvcsProfileMessage::kChangesets: {
-            TavSvcsProfileChangesetList applied;
-            if (TavSvcsGameProfile::ApplyChangesets(&applied) && applied.GetCount() > 0)
-                ProfileSync::RequestSave();
-            break;
-        }
-        default:
-            break;
+    if (g_online) {
+        TavSvcs::Update(dt);
+        // No hub reads the messages yet. Content messages go to the content
+        // prompts (one they refuse stays pending for a later frame); the
+        // others are handed back to their services. The profile's choices
+        // are made for the player so that its sync never waits for a screen
+        // that is not built: this device's profile is kept (the list names it
+        // first, and a conflict keeps the device's data) and waiting
+        // changesets are applied.
+        TavSvcsMessage* message = TavSvcs::GetFirstMessage();
+        while (message) {
+            if (message->GetType() == TavSvcsMessage::kDLC && g_content.onMessage &&
+                !g_content.onMessage(message->GetDLCMessage())) {
+                message = TavSvcs::RemoveMessage(message);
+                continue;
+            }
+            if (const auto* profile = static_cast<const TavSvcsProfileMessage*>(message->GetProfileMessage()))
+                ChooseForThePlayer(*profile);
+            message = TavSvcs::ProcessMessage(message);
         }
     }
+    if (g_content.update)
+        g_content.update();
 }
 
 void OnlineServices::Stop()
 {
     standins::Record("OnlineServices::Stop");
+    if (g_content.stop)
+        g_content.stop();
 }
 
 void OnlineServices::StopAll()

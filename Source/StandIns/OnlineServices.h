@@ -13,7 +13,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// The content prompts the hub drives (DLCInstaller, above this library):
+// GameMain installs them. Each entry may be null.
+struct OnlineServicesContentHooks {
+    void (*initialise)() = nullptr;
+    void (*start)() = nullptr;
+    void (*stop)() = nullptr;
+    void (*shutdown)() = nullptr;
+    void (*update)() = nullptr;
+    // A content message (TavSvcsDLCMessage); false leaves it pending for a
+    // later frame.
+    bool (*onMessage)(const void* message) = nullptr;
+};
+
 namespace OnlineServices {
+void SetContentHooks(const OnlineServicesContentHooks& hooks);
 // The online settings file to use instead of "<documents>/online.json"
 // (the program's --online option); null or empty: the default.
 void SetSettingsFile(const char* path);

@@ -58,7 +58,6 @@ struct Answers {
     bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
     std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
     std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
-    std::string dlcVersion;            // TavSvcsDLC::GetVersion
     // The live world's saved objects (DopFile writes and creates them).
     struct PlacedObject {
         std::string name;

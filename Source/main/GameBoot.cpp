@@ -15,6 +15,7 @@
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
 #include "OnlineServices.h"
+#include "GameContentPrompts.h"
 #include "ProfileSyncLocal.h"
 
 #include "QMP/Memory.h"
@@ -268,6 +269,7 @@ int32_t InitCallback()
     FrameTiming::Initialise();
     GameFonts::Initialise();
     GameEngine::Get().animationInitialise(nullptr);
+    InstallContentPrompts();
     OnlineServices::Initialise();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();

@@ -6,6 +6,7 @@
 #include "TavFile.h"
 #include "TavSvcsCommon.h"
 #include "TavSvcsGameProfile.h"
+#include "TavSvcsDLC.h"
 #include "TavSvcsPortal.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
@@ -18,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,7 @@ struct CoreState {
     float countdown = -1.0f;
     float retrySeconds = 30.0f;
     bool configChanged = false;
+    std::vector<std::pair<std::string, std::string>> contentSalts;
 };
 
 CoreState* g_core = nullptr;
@@ -47,6 +51,13 @@ const TavSvcsUser g_noUser;
 bool Has(uint32_t flag)
 {
     return (g_core->flags & flag) != 0;
+}
+
+// The content service runs when the online settings give its key; without
+// one its recording stand-in takes the calls and nothing is fetched.
+bool RealDLC()
+{
+    return TavSvcsDLC::IsInitialised();
 }
 
 void ClearUser(TavSvcsUser& user)
@@ -194,7 +205,11 @@ void ApplyPortalConfig()
         }
         SetSwitch(metrics, "SetHTTPTimeout", switches.metricsHTTPTimeout);
     }
-    if (Has(kTavSvcsDLC) && dlcURL) {
+    if (Has(kTavSvcsDLC) && dlcURL && RealDLC()) {
+        if (switches.dlcBundleCheckSeconds)
+            TavSvcsDLC::SetBundleCheckFrequency(*switches.dlcBundleCheckSeconds);
+        TavSvcsDLC::SetServerInfo(dlcURL, coreId, bucket);
+    } else if (Has(kTavSvcsDLC) && dlcURL) {
         TavSvcsStandInService& dlc = TavSvcsStandIns::DLC();
         SetSwitch(dlc, "SetBundleCheckFrequency", switches.dlcBundleCheckSeconds);
         dlc.SetServerInfo(dlcURL, coreId, bucket);
@@ -290,7 +305,9 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
         return;
     if (Has(kTavSvcsMetrics))
         TavSvcsStandIns::Metrics().OnEnteredBackground();
-    if (Has(kTavSvcsDLC))
+    if (Has(kTavSvcsDLC) && RealDLC())
+        TavSvcsDLC::OnEnteredBackground();
+    else if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().OnEnteredBackground();
     if (Has(kTavSvcsGameServices))
         TavSvcs::GameServicesEnteredBackground();
@@ -304,7 +321,9 @@ void OnEnteringForeground(int32_t, const TavAppCallbackData*)
     g_core->countdown = -1.0f;
     if (Has(kTavSvcsMetrics))
         TavSvcsStandIns::Metrics().OnEnteringForeground();
-    if (Has(kTavSvcsDLC))
+    if (Has(kTavSvcsDLC) && RealDLC())
+        TavSvcsDLC::OnEnteringForeground();
+    else if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().OnEnteringForeground();
     if (Has(kTavSvcsGameServices))
         TavSvcs::GameServicesEnteringForeground();
@@ -318,7 +337,9 @@ void OnMemoryWarning(int32_t, const TavAppCallbackData*)
         return;
     if (Has(kTavSvcsMetrics))
         TavSvcsStandIns::Metrics().OnMemoryWarning();
-    if (Has(kTavSvcsDLC))
+    if (Has(kTavSvcsDLC) && RealDLC())
+        TavSvcsDLC::OnMemoryWarning();
+    else if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().OnMemoryWarning();
     if (Has(kTavSvcsGameServices))
         TavSvcs::GameServicesMemoryWarning();
@@ -385,8 +406,17 @@ bool Initialise(const TavSvcsCoreSettings& settings)
     TellPortalActiveUser();
     if (Has(kTavSvcsMetrics))
         TavSvcsStandIns::Metrics().Initialise(folder);
-    if (Has(kTavSvcsDLC))
-        TavSvcsStandIns::DLC().Initialise(folder);
+    if (Has(kTavSvcsDLC)) {
+        TavSvcsDLCSettings dlc;
+        dlc.servicesKey = settings.online.servicesKey;
+        dlc.productName = settings.productName;
+        dlc.dataFolder = folder;
+        dlc.storageKey = storageKey;
+        dlc.contentPublicKeyHex = settings.online.contentKey;
+        if (settings.online.contentKey.empty() || !TavSvcsDLC::Initialise(dlc))
+            TavSvcsStandIns::DLC().Initialise(folder);
+    }
+    g_core->contentSalts = settings.online.contentSalts;
     if (Has(kTavSvcsGameServices)) {
         const TavSvcsPortalDevice device = settings.device ? *settings.device : TavSvcsPortalDevice::FromSystem();
         SetGameServicesKeys(settings.online.servicesKey.c_str(), settings.productName.c_str(), storageKey.c_str(),
@@ -410,7 +440,9 @@ void Deinitialise()
     TavAppCallback::Remove(kTavAppEventMemoryWarning, &OnMemoryWarning);
     if (Has(kTavSvcsMetrics))
         TavSvcsStandIns::Metrics().Deinitialise();
-    if (Has(kTavSvcsDLC))
+    if (Has(kTavSvcsDLC) && RealDLC())
+        TavSvcsDLC::Deinitialise();
+    else if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().Deinitialise();
     if (Has(kTavSvcsGameServices))
         DeinitialiseGameServices();
@@ -466,7 +498,9 @@ int32_t Update(float frameSeconds)
     int32_t metrics = 0;
     if (Has(kTavSvcsMetrics))
         metrics = TavSvcsStandIns::Metrics().Update();
-    if (Has(kTavSvcsDLC))
+    if (Has(kTavSvcsDLC) && RealDLC())
+        TavSvcsDLC::Update();
+    else if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().Update();
     if (Has(kTavSvcsGameServices))
         UpdateGameServices();
@@ -476,7 +510,9 @@ int32_t Update(float frameSeconds)
         // again.
         if (Has(kTavSvcsMetrics))
             TavSvcsStandIns::Metrics().ClearServerInfo();
-        if (Has(kTavSvcsDLC))
+        if (Has(kTavSvcsDLC) && RealDLC())
+            TavSvcsDLC::ClearServerInfo();
+        else if (Has(kTavSvcsDLC))
             TavSvcsStandIns::DLC().ClearServerInfo();
         if (Has(kTavSvcsGameServices))
             DisconnectGameServices();
@@ -543,7 +579,10 @@ void CompleteUserChange()
         // The data fetched under the old core id goes, the stored profile
         // stays: it is moved out of the game folder first, and the folder is
         // only deleted once that move has succeeded.
-        if (Has(kTavSvcsDLC)) {
+        if (Has(kTavSvcsDLC) && RealDLC()) {
+            TavSvcsDLC::Stop();
+            TavSvcsDLC::DeleteStorage(folder.CStr());
+        } else if (Has(kTavSvcsDLC)) {
             TavSvcsStandIns::DLC().Stop();
             TavSvcsStandIns::DLC().DeleteStorage();
         }
@@ -560,7 +599,9 @@ void CompleteUserChange()
     TellPortalActiveUser();
     if (Has(kTavSvcsMetrics))
         TavSvcsStandIns::Metrics().Reset(folder.CStr());
-    if (Has(kTavSvcsDLC))
+    if (Has(kTavSvcsDLC) && RealDLC())
+        TavSvcsDLC::Reset(folder.CStr());
+    else if (Has(kTavSvcsDLC))
         TavSvcsStandIns::DLC().Reset(folder.CStr());
     if (Has(kTavSvcsGameServices)) {
         ResetGameServices(folder.CStr());
@@ -600,8 +641,13 @@ TavSvcsMessage* GetFirstMessage()
     for (TavSvcsPortalMessage* message = TavSvcsPortal::GetFirstMessage(); message && room;
          message = TavSvcsPortal::GetNextMessage(message))
         room = Gather(TavSvcsMessage::kPortal, message);
-    if (room && Has(kTavSvcsDLC))
+    if (room && Has(kTavSvcsDLC) && RealDLC()) {
+        for (TavSvcsDLCMessage* message = TavSvcsDLC::GetFirstMessage(); message && room;
+             message = TavSvcsDLC::GetNextMessage(message))
+            room = Gather(TavSvcsMessage::kDLC, message);
+    } else if (room && Has(kTavSvcsDLC)) {
         room = GatherService(TavSvcsMessage::kDLC, TavSvcsStandIns::DLC());
+    }
     if (Has(kTavSvcsGameServices)) {
         for (TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage(); message && room;
              message = TavSvcsGameProfile::GetNextMessage(message))
@@ -621,6 +667,8 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         TavSvcsPortal::ProcessMessage(static_cast<TavSvcsPortalMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kProfile) {
         TavSvcsGameProfile::ProcessMessage(static_cast<TavSvcsProfileMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kDLC && RealDLC()) {
+        TavSvcsDLC::ProcessMessage(static_cast<TavSvcsDLCMessage*>(message->payload));
     } else if (TavSvcsStandInService* service = ServiceOfKind(message->kind)) {
         service->ProcessMessage(message->payload);
     } else {
@@ -673,6 +721,11 @@ void SetUserSocialData(int32_t kind, const char* value)
         return;
     TavSvcsPortal::SetSocialData(kSocialKeys[kind], value);
     TavSvcsPortal::Invalidate(false);
+}
+
+const std::vector<std::pair<std::string, std::string>>* GetContentSalts()
+{
+    return g_core ? &g_core->contentSalts : nullptr;
 }
 
 int32_t GetPortalRequestStatus()

@@ -26,6 +26,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TavDictionaryEntry;
 struct TavSvcsPortalDevice;
@@ -164,6 +166,11 @@ void SetPushToken(const char* token, bool badges, bool alerts, bool sounds);
 // Kind 0 "facebook_id", 1 "facebook_email", 2 "twitter_username"; others are
 // ignored.
 void SetUserSocialData(int32_t kind, const char* value);
+
+// The content salts of the online settings (content version text, salt),
+// for the game's activation of its content bundle; null when not
+// initialised.
+const std::vector<std::pair<std::string, std::string>>* GetContentSalts();
 
 // The status word of the portal request (0 idle, 1 pending, 2 done, 3
 // transport failed, 4 refused, 5 cancelled) and the seconds until the next

@@ -111,8 +111,21 @@ Status Parse(const char* text, size_t length, TavSvcsSettings& out)
         !ReadString(root, "servicesKey", true, settings.servicesKey) ||
         !ReadString(root, "storageKey", false, settings.storageKey) ||
         !ReadString(root, "caFile", false, settings.caFile) ||
-        !ReadString(root, "crashLogger", false, settings.crashLoggerURL))
+        !ReadString(root, "crashLogger", false, settings.crashLoggerURL) ||
+        !ReadString(root, "contentKey", false, settings.contentKey))
         return kBadMember;
+    if (const TavDictionaryEntry* salts = TavDictionaryEntry::GetEntry(root, "contentSalts", 1)) {
+        if (salts->type != kTavDictionaryObject)
+            return kBadMember;
+        for (const TavDictionaryEntry* salt = TavDictionaryEntry::GetEntryByIndex(salts, 0); salt;
+             salt = TavDictionaryEntry::GetNext(salt)) {
+            TavStringT value;
+            if (TavDictionaryEntry::GetString(salt, &value) != 1)
+                return kBadMember;
+            settings.contentSalts.emplace_back(std::string(salt->name.CStr(), salt->name.GetLength()),
+                                               std::string(value.CStr(), value.GetLength()));
+        }
+    }
     if (const TavDictionaryEntry* hosts = TavDictionaryEntry::GetEntry(root, "allowedHosts", 1)) {
         if (hosts->type != kTavDictionaryArray)
             return kBadMember;

@@ -8,7 +8,8 @@
 // may read or write is refused: it holds the keys):
 //   {"portal":"https://host/quillo/portal.php","servicesKey":"..",
 //    "storageKey":"..","allowedHosts":["cdn.example"],"caFile":"/path/ca.pem",
-//    "crashLogger":"https://host/crash"}
+//    "crashLogger":"https://host/crash","contentKey":"<64 hex digits>",
+//    "contentSalts":{"1":"..","2":"..","3":".."}}
 // "portal" and "servicesKey" are required; the rest may be left out.
 //
 // The security frame: a URL is used only over https (plain http only to a
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TavSvcsSettings {
@@ -25,6 +27,12 @@ struct TavSvcsSettings {
     std::vector<std::string> allowedHosts;
     std::string caFile;
     std::string crashLoggerURL;
+    // The content server's Ed25519 public key (64 hex digits); empty: no
+    // downloadable content.
+    std::string contentKey;
+    // The salts of the content bundles' file-security manifests, by content
+    // version (decimal text, string value).
+    std::vector<std::pair<std::string, std::string>> contentSalts;
 };
 
 namespace TavSvcsSettingsFile {

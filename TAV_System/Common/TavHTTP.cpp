@@ -341,6 +341,10 @@ int32_t RunDownload(const DownloadRequest& request)
                 return TavHTTP::kDownloadFailed;
             resumeFrom = size;
             opened = true;
+        } else if (size == 0 && file.SeekEnd()) {
+            // An empty file the caller made: written in place, so a cut
+            // transfer keeps what arrived for the next resume.
+            opened = true;
         } else {
             file.Close();
         }

@@ -178,7 +178,8 @@ public:
 
     // Downloads into a file (engine path); answers a download result.
     // With resume, an existing non-empty file is kept, fed to the digests and
-    // the transfer continues at its size. On results 1 and 8 the MD5 is
+    // the transfer continues at its size; an existing empty file is written
+    // in place, so a cut transfer keeps what arrived for the next resume. On results 1 and 8 the MD5 is
     // written as 32 lower-case hex digits and a NUL into md5Text (33 bytes)
     // and the SHA-1 of sha1Prefix followed by the content is appended to
     // sha1Result as 40 lower-case hex digits (each when given). The digests

@@ -1,5 +1,7 @@
 #include "ServicesServer.h"
 
+#include "ContentService.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -94,7 +96,7 @@ bool WritePrivateFile(const std::string& path, const std::string& text)
 
 } // namespace
 
-ServicesServer::ServicesServer() = default;
+ServicesServer::ServicesServer() : m_content(std::make_unique<ContentService>()) {}
 
 ServicesServer::~ServicesServer()
 {
@@ -126,6 +128,8 @@ bool ServicesServer::Start(const ServerSettings& settings, int port)
             m_nextCoreId = saved.value("nextCoreId", 1);
         }
     }
+    if (!m_contentReady)
+        m_contentReady = m_content->Initialise(settings.dataFolder);
     m_server->set_keep_alive_timeout(settings.keepAliveSeconds);
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
@@ -385,6 +389,13 @@ void ServicesServer::Install()
         answer("time", response, reply.dump());
     });
     InstallGameEndpoints(answer, readBody);
+    m_content->Install(
+        *m_server,
+        [](void* self) {
+            auto* server = static_cast<ServicesServer*>(self);
+            return server->m_settings.urlBase.empty() ? server->GetBaseURL() : server->m_settings.urlBase;
+        },
+        this);
 }
 
 bool ServicesServer::WriteSettings(const std::string& path, const std::string& servicesKey,
@@ -399,6 +410,10 @@ bool ServicesServer::WriteSettings(const std::string& path, const std::string& s
     };
     if (!caFile.empty())
         settings["caFile"] = caFile;
+    if (m_contentReady) {
+        settings["contentKey"] = m_content->GetPublicKeyHex();
+        settings["contentSalts"] = m_content->GetSalts();
+    }
     return WritePrivateFile(path, settings.dump(2) + "\n");
 }
 

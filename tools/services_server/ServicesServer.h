@@ -35,6 +35,8 @@ struct Response;
 
 namespace tav_services_server {
 
+class ContentService;
+
 // Endpoint names for Script: "portal" (POST /quillo/portal.php), "log"
 // (POST /log), "time" (GET /time).
 struct EndpointScript {
@@ -108,6 +110,10 @@ public:
     bool WriteSettings(const std::string& path, const std::string& servicesKey, const std::string& storageKey,
                        const std::string& caFile) const;
 
+    // The downloadable content endpoint (ContentService.h); its key pair and
+    // salts are made or loaded at the first Start.
+    ContentService& Content() { return *m_content; }
+
     // Decodes an application/x-www-form-urlencoded body.
     static std::map<std::string, std::string> ParseForm(const std::string& body);
     // The portal request's expected securityHash (SHA-1 hex of core id,
@@ -161,6 +167,8 @@ private:
     std::vector<LoggedRequest> m_requests;
     std::map<std::string, std::string> m_coreIds;
     int m_nextCoreId = 1;
+    std::unique_ptr<ContentService> m_content;
+    bool m_contentReady = false;
 };
 
 } // namespace tav_services_server

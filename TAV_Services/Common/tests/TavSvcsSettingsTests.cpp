@@ -135,4 +135,25 @@ TEST(TavSvcsSettings, AFileOthersMayReadIsRefused)
     EXPECT_EQ(TavSvcsSettingsFile::Load(folder.Path().c_str(), settings), TavSvcsSettingsFile::kUnreadable);
 }
 
+TEST(TavSvcsSettings, ContentKeyAndSalts)
+{
+    TavSvcsSettings settings;
+    ASSERT_EQ(ParseText(R"({"portal":"https://h/p","servicesKey":"k","contentKey":"ab",)"
+                        R"("contentSalts":{"1":"s1","2":"s2"}})",
+                        settings),
+              TavSvcsSettingsFile::kLoaded);
+    EXPECT_EQ(settings.contentKey, "ab");
+    ASSERT_EQ(settings.contentSalts.size(), 2u);
+    EXPECT_EQ(settings.contentSalts[1], (std::pair<std::string, std::string>{"2", "s2"}));
+    // Salts that are not texts, or not an object, refuse the file.
+    for (const char* bad : {R"("contentSalts":{"1":5})", R"("contentSalts":["s1"])", R"("contentKey":7)"}) {
+        TavSvcsSettings kept;
+        kept.servicesKey = "unchanged";
+        EXPECT_EQ(ParseText(std::string(R"({"portal":"https://h/p","servicesKey":"k",)") + bad + "}", kept),
+                  TavSvcsSettingsFile::kBadMember)
+            << bad;
+        EXPECT_EQ(kept.servicesKey, "unchanged");
+    }
+}
+
 } // namespace

@@ -1,9 +1,15 @@
 // services_server: runs the services stand-in on 127.0.0.1 until interrupted.
 //   services_server [--port N] [--data DIR] [--cert PEM --key PEM]
 //                   [--services-key KEY] [--write-settings FILE [--storage-key KEY] [--ca-file PEM]]
+//   services_server bundle --data DIR --source FOLDER --name NAME --port N
+//                   [--services-key KEY] [--version V] [--text TEXT] [--pending]
 // --write-settings writes a matching online settings file (mode 0600) for
-// the program's --online option.
+// the program's --online option, with the content key and salts.
+// "bundle" builds a signed content bundle from a folder into the data folder
+// (served at http://127.0.0.1:N) and names it the active bundle (or the
+// pending one).
 
+#include "ContentService.h"
 #include "ServicesServer.h"
 
 #include <csignal>
@@ -25,14 +31,72 @@ void OnSignal(int)
 int Usage()
 {
     std::fprintf(stderr, "usage: services_server [--port N] [--data DIR] [--cert PEM --key PEM] "
-                         "[--services-key KEY] [--write-settings FILE] [--storage-key KEY] [--ca-file PEM]\n");
+                         "[--services-key KEY] [--write-settings FILE] [--storage-key KEY] [--ca-file PEM]\n"
+                         "       services_server bundle --data DIR --source FOLDER --name NAME --port N "
+                         "[--services-key KEY] [--version V] [--text TEXT] [--pending]\n");
     return 2;
+}
+
+int BuildBundle(int argc, char** argv)
+{
+    std::string data;
+    std::string source;
+    std::string key;
+    int port = 0;
+    bool pending = false;
+    tav_services_server::BundleRecipe recipe;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--pending") {
+            pending = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage();
+        const std::string value = argv[++i];
+        if (option == "--data")
+            data = value;
+        else if (option == "--source")
+            source = value;
+        else if (option == "--name")
+            recipe.name = value;
+        else if (option == "--port")
+            port = std::atoi(value.c_str());
+        else if (option == "--services-key")
+            key = value;
+        else if (option == "--version")
+            recipe.version = value;
+        else if (option == "--text")
+            recipe.notificationText = {{"en-us", value}};
+        else
+            return Usage();
+    }
+    if (data.empty() || source.empty() || recipe.name.empty() || port <= 0)
+        return Usage();
+    tav_services_server::ContentService content;
+    if (!content.Initialise(data)) {
+        std::fprintf(stderr, "services_server: cannot make or read the content key in %s\n", data.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!content.BuildBundle(source, recipe, key, "http://127.0.0.1:" + std::to_string(port), error)) {
+        std::fprintf(stderr, "services_server: %s\n", error.c_str());
+        return 1;
+    }
+    if (pending)
+        content.SetPending(recipe.name);
+    else
+        content.SetActive(recipe.name);
+    std::printf("services_server: bundle \"%s\" built in %s\n", recipe.name.c_str(), data.c_str());
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "bundle")
+        return BuildBundle(argc, argv);
     tav_services_server::ServerSettings settings;
     int port = 0;
     std::string settingsFile;

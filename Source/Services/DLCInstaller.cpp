@@ -1,0 +1,157 @@
+#include "DLCInstaller.h"
+
+#include "TavSvcs.h"
+#include "TavSvcsDLC.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t kSaltCapacity = 4;
+
+struct InstallerState {
+    DLCInstallerHooks hooks;
+    int32_t prompt = DLCInstaller::kIdle;
+    int32_t bundleId = -1;
+    TavSvcsDLCInstallResult request;
+    FileSecuritySalts salts{kSaltCapacity};
+    bool initialised = false;
+};
+
+InstallerState& State()
+{
+    static InstallerState state;
+    return state;
+}
+
+int32_t RequestInstall(int32_t bundleId, TavSvcsDLCInstallResult* result)
+{
+    const DLCInstallerHooks& hooks = State().hooks;
+    return hooks.requestInstall ? hooks.requestInstall(bundleId, result) : TavSvcsDLC::RequestInstall(bundleId, result);
+}
+
+int32_t Activate()
+{
+    const DLCInstallerHooks& hooks = State().hooks;
+    return hooks.activateInstalledBundle ? hooks.activateInstalledBundle(State().salts)
+                                         : TavSvcsDLC::ActivateInstalledBundle(State().salts);
+}
+
+// The salts of the online settings for the content versions 1 to 3; none
+// is built into the program.
+void LoadSalts()
+{
+    InstallerState& state = State();
+    state.salts.Clear();
+    const auto* salts = state.hooks.contentSalts ? state.hooks.contentSalts() : TavSvcs::GetContentSalts();
+    if (!salts)
+        return;
+    for (int32_t version = 1; version <= 3; ++version)
+        for (const auto& [text, salt] : *salts)
+            if (std::atoi(text.c_str()) == version)
+                state.salts.Add(salt.c_str(), version);
+}
+
+} // namespace
+
+namespace DLCInstaller {
+
+void SetHooks(const DLCInstallerHooks& hooks)
+{
+    State().hooks = hooks;
+}
+
+void Initialise()
+{
+    InstallerState& state = State();
+    state.prompt = kIdle;
+    LoadSalts();
+    Activate();
+    state.initialised = true;
+}
+
+void Start()
+{
+    State().prompt = kIdle;
+}
+
+void Stop() {}
+
+void Shutdown()
+{
+    State().salts.Clear();
+    State().initialised = false;
+}
+
+bool OnServiceMessage(const TavSvcsDLCMessage* message)
+{
+    InstallerState& state = State();
+    if (!message || message->GetState() != TavSvcsDLCMessage::kUpdateAvailable)
+        return false;
+    if (state.prompt != kIdle)
+        return false;
+    state.prompt = kPopupShown;
+    state.bundleId = message->GetBundleId();
+    if (state.hooks.showInstallPopup)
+        state.hooks.showInstallPopup(message->GetNotificationText());
+    return true;
+}
+
+void OnInstallPopupClosed()
+{
+    if (State().prompt == kPopupShown)
+        State().prompt = kInstallWanted;
+}
+
+void Update()
+{
+    InstallerState& state = State();
+    switch (state.request.GetState()) {
+    case TavSvcsDLCInstallResult::kIdle:
+        // A busy service refuses; the next frame asks again.
+        if (state.prompt == kInstallWanted)
+            RequestInstall(state.bundleId, &state.request);
+        break;
+    case TavSvcsDLCInstallResult::kPending:
+        break;
+    case TavSvcsDLCInstallResult::kInstalled:
+        if (Activate() == 1) {
+            if (state.hooks.requestRestart)
+                state.hooks.requestRestart();
+            state.prompt = kRestartRequested;
+        } else {
+            if (state.hooks.showErrorPopup)
+                state.hooks.showErrorPopup();
+            state.prompt = kIdle;
+        }
+        state.request.Reset();
+        break;
+    case TavSvcsDLCInstallResult::kMoveFailed:
+    case TavSvcsDLCInstallResult::kRefused:
+    case TavSvcsDLCInstallResult::kCancelled:
+        // No bundle came of it: back to idle, so the bundle is offered again
+        // when the next check finds it ready.
+        state.request.Reset();
+        state.prompt = kIdle;
+        break;
+    default:
+        break;
+    }
+}
+
+bool IsInitialised()
+{
+    return State().initialised;
+}
+
+int32_t GetPromptState()
+{
+    return State().prompt;
+}
+
+const TavSvcsDLCInstallResult& GetRequest()
+{
+    return State().request;
+}
+
+} // namespace DLCInstaller

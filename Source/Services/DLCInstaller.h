@@ -1,0 +1,73 @@
+#pragma once
+
+// The game's side of the downloadable content service: when the service
+// announces a ready bundle it shows the install pop-up, has the service
+// install the bundle once the player has closed it, activates the installed
+// bundle with the content salts and asks the game to restart; a failed
+// activation shows the error pop-up. At every set-up it activates the
+// bundle that is already installed.
+//
+// Prompt states: 0 idle, 1 install pop-up shown, 2 pop-up closed (install
+// wanted), 3 activated and restart requested. An install that ends without
+// a bundle (moved-in failure, refused, cancelled) returns the prompt to idle,
+// so the bundle is offered again after the next check instead of being asked
+// for every frame.
+//
+// Main thread only, except Start, Stop and the set-up after a full stop,
+// which run on the game's state worker while the main thread only shows the
+// loading screen.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FileSecuritySalts;
+class TavSvcsDLCInstallResult;
+class TavSvcsDLCMessage;
+
+// What DLCInstaller asks of the game and of the service. GameMain installs
+// the game's side; a null entry does nothing (the service entries then use
+// the service).
+struct DLCInstallerHooks {
+    // "popup_dlc_install" with the bundle's text (null: the default text
+    // key); its close calls DLCInstaller::OnInstallPopupClosed.
+    void (*showInstallPopup)(const char* body) = nullptr;
+    // "popup_dlc_install_error".
+    void (*showErrorPopup)() = nullptr;
+    void (*requestRestart)() = nullptr;
+    // The content salts (content version text, salt); null: the online
+    // settings' (TavSvcs::GetContentSalts).
+    const std::vector<std::pair<std::string, std::string>>* (*contentSalts)() = nullptr;
+    // The service's operations; null: TavSvcsDLC's.
+    int32_t (*requestInstall)(int32_t bundleId, TavSvcsDLCInstallResult* result) = nullptr;
+    int32_t (*activateInstalledBundle)(const FileSecuritySalts& salts) = nullptr;
+};
+
+namespace DLCInstaller {
+
+enum PromptState : int32_t {
+    kIdle = 0,
+    kPopupShown = 1,
+    kInstallWanted = 2,
+    kRestartRequested = 3,
+};
+
+void SetHooks(const DLCInstallerHooks& hooks);
+// Prompt idle, the salts from the settings, and the installed bundle
+// activated (its result is not used).
+void Initialise();
+void Start();
+void Stop();
+void Shutdown();
+// True when the message was taken; a message refused stays pending.
+bool OnServiceMessage(const TavSvcsDLCMessage* message);
+void OnInstallPopupClosed();
+// Once a frame.
+void Update();
+bool IsInitialised();
+int32_t GetPromptState();
+// The install request's record (tests).
+const TavSvcsDLCInstallResult& GetRequest();
+
+} // namespace DLCInstaller
