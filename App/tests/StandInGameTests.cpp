@@ -360,9 +360,10 @@ TEST(StandInGameTest, AFingerDraggedOverTheGameBecomesACameraInteractionAndTheOv
         EXPECT_EQ(InteractionList::GetActiveList().GetCount(), 0u);
         EXPECT_NE(pixel(60, 40), kCyan);
 
-        // A finger held across leaving the game is ended and dropped.
-        driver.TouchBegan(2, {10.0f, 10.0f});
-        driver.TouchMoved(2, {50.0f, 10.0f});
+        // A finger held across leaving the game is ended and dropped (over
+        // the view, clear of the heads-up display's corners).
+        driver.TouchBegan(2, {20.0f, 40.0f});
+        driver.TouchMoved(2, {60.0f, 40.0f});
         driver.Step(2);
         EXPECT_EQ(CameraInteraction::GetList().GetCount(), 1u);
         game.App().Terminate();
@@ -726,7 +727,9 @@ TEST(StandInGameTest, TheProgramKeepsItsProfileAcrossRuns)
 TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
 {
     tavtest::TempDir folder;
-    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 400 --size 80x48 --scale 1 --data-dir '" +
+    // Long runs, so that how long loading takes (which varies from run to
+    // run with the worker's speed) is a small part of each run's game time.
+    const std::string command = std::string(TUMBO_EXECUTABLE) + " --headless --frames 1500 --size 80x48 --scale 1 --data-dir '" +
                                 folder.Str() + "' > /dev/null 2>&1";
     const std::filesystem::path profiles = folder.Path() / "data/Documents/TavSvcsData/1/Game/Profile";
     auto timeInGame = [&] {
@@ -741,10 +744,11 @@ TEST(StandInGameTest, TheTimeInGameAddsUpAcrossRuns)
     ASSERT_GT(first, 1.0f);
     ASSERT_EQ(std::system(command.c_str()), 0);
     const float added = timeInGame() - first;
-    // Each frame adds the fixed step of the headless clock.
+    // Each frame adds the fixed step of the headless clock (summed in
+    // single precision, so a run of a thousand frames drifts a little).
     const float step = 1.0f / 30.0f;
     const float frames = added / step;
-    EXPECT_NEAR(frames, std::round(frames), 0.05f) << added;
+    EXPECT_NEAR(frames, std::round(frames), 0.25f) << added;
     EXPECT_GT(added, first * 0.5f);
     EXPECT_LT(added, first * 1.5f);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profiles), {}), 1);

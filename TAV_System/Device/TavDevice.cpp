@@ -92,9 +92,13 @@ void ReadMode(float& outWidth, float& outHeight, float& outScale)
     outScale = screen ? screen->Scale() : 1.0f;
 }
 
-std::string DocumentsFolder()
+// The application's own documents folder, made when missing.
+std::string AppDocumentsFolder()
 {
-    return TavDevice::GetDocumentsFolder();
+    std::string folder = (platform::shell::AppDataFolder() / "Documents").string() + "/";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
 }
 
 void ComputeOffsets()
@@ -142,9 +146,9 @@ const TavDeviceSettings& TavDevice::GetSettings()
 std::string TavDevice::GetDocumentsFolder()
 {
     const char* documents = TavFile::GetDocumentsDirectory();
-    std::string folder = (documents && *documents)
-                             ? std::string(documents)
-                             : (platform::shell::AppDataFolder() / "Documents").string() + "/";
+    if (!documents || !*documents)
+        return AppDocumentsFolder();
+    std::string folder(documents);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder;
@@ -270,7 +274,9 @@ void TavDevice::InitialiseSystem()
     const char* resources = TavFile::GetResourceDirectory();
     if (!resources || !*resources)
         TavFile::SetResourceDirectory(platform::shell::BundleFolder().string().c_str());
-    TavFile::SetDocumentsDirectory(DocumentsFolder().c_str());
+    // The application's folder, not one an earlier start in this process
+    // set (the data folder may have moved since).
+    TavFile::SetDocumentsDirectory(AppDocumentsFolder().c_str());
     TavFile::SetCacheDirectory(platform::shell::AppCacheFolder().c_str());
     TavReachability::Initialise();
 }
@@ -283,7 +289,7 @@ void TavDevice::OnSystemNotify(int32_t, const TavAppCallbackData*)
 void TavDevice::InitialiseSessionTracker()
 {
     TavDeviceInfo& info = g_device.info;
-    const std::string path = DocumentsFolder() + "sessionTracker.dat";
+    const std::string path = TavDevice::GetDocumentsFolder() + "sessionTracker.dat";
     if (std::FILE* in = std::fopen(path.c_str(), "r")) {
         int count = 0;
         if (std::fscanf(in, "%d", &count) != 1)
