@@ -174,21 +174,6 @@ bool TavMarketingAnalyticsAds::ShowLocation(int32_t locationId)
     }
 }
 
-bool TavMarketingAnalyticsAds::RemoveLocation(const TavStringT& name)
-{
-    return RemoveFirstLiveLocation(name);
-}
-
-int32_t TavMarketingAnalyticsAds::GetLocationCount() const
-{
-    return static_cast<int32_t>(GetLocations().GetCount());
-}
-
-void TavMarketingAnalyticsAds::OnLocationReady(const TavStringT& name)
-{
-    SetFirstNamedReady(name);
-}
-
 void TavMarketingAnalyticsAds::SetUserIdentity(const TavDictionary& identity)
 {
     platform::ads::AdCookies cookies;

@@ -22,9 +22,6 @@ public:
     // true. Ended (5, 6, 7): fetches again with a further record (data 1),
     // false.
     bool ShowLocation(int32_t locationId) override;
-    bool RemoveLocation(const TavStringT& name) override;
-    int32_t GetLocationCount() const override;
-    void OnLocationReady(const TavStringT& name) override;
     // Passes the identity's entries to the client as its user cookies.
     void SetUserIdentity(const TavDictionary& identity) override;
     // The state of the record of that name (GetLocationId, SetLocationState).

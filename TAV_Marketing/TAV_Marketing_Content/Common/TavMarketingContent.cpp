@@ -158,21 +158,6 @@ bool TavMarketingContent::ShowLocation(int32_t locationId)
     }
 }
 
-bool TavMarketingContent::RemoveLocation(const TavStringT& name)
-{
-    return RemoveFirstLiveLocation(name);
-}
-
-int32_t TavMarketingContent::GetLocationCount() const
-{
-    return static_cast<int32_t>(GetLocations().GetCount());
-}
-
-void TavMarketingContent::OnLocationReady(const TavStringT& name)
-{
-    SetFirstNamedReady(name);
-}
-
 void TavMarketingContent::OnDidGetContent(const TavStringT& placement)
 {
     OnLocationReady(placement);

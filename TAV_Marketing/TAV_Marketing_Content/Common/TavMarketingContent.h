@@ -21,9 +21,6 @@ public:
     // Ready: sends the content (state 4 at once), true. Ended (5, 6, 7):
     // preloads again with a further record (data 1), false. Else false.
     bool ShowLocation(int32_t locationId) override;
-    bool RemoveLocation(const TavStringT& name) override;
-    int32_t GetLocationCount() const override;
-    void OnLocationReady(const TavStringT& name) override;
 
     // The client's notifications, by placement.
     void OnDidGetContent(const TavStringT& placement);

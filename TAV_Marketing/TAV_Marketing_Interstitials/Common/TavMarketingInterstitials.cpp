@@ -153,21 +153,6 @@ bool TavMarketingInterstitials::ShowLocation(int32_t locationId)
     }
 }
 
-bool TavMarketingInterstitials::RemoveLocation(const TavStringT& name)
-{
-    return RemoveFirstLiveLocation(name);
-}
-
-int32_t TavMarketingInterstitials::GetLocationCount() const
-{
-    return static_cast<int32_t>(GetLocations().GetCount());
-}
-
-void TavMarketingInterstitials::OnLocationReady(const TavStringT& name)
-{
-    SetFirstNamedReady(name);
-}
-
 void TavMarketingInterstitials::OnCached(const TavStringT& location)
 {
     OnLocationReady(location);

@@ -27,9 +27,6 @@ public:
     // the network again with a further record of the name and id (data 1)
     // and answers false, since nothing is shown. Otherwise false.
     bool ShowLocation(int32_t locationId) override;
-    bool RemoveLocation(const TavStringT& name) override;
-    int32_t GetLocationCount() const override;
-    void OnLocationReady(const TavStringT& name) override;
 
     // The client's callbacks, by location name.
     void OnCached(const TavStringT& location);

@@ -118,10 +118,10 @@ public:
     // True only when an advertisement started showing.
     virtual bool ShowLocation(int32_t locationId) = 0;
     // Deletes the first record of the name in state 2, 3 or 4.
-    virtual bool RemoveLocation(const TavStringT& name) = 0;
+    virtual bool RemoveLocation(const TavStringT& name) { return RemoveFirstLiveLocation(name); }
     virtual int32_t GetLocationCount() const;
     // The first record of the name becomes ready (3).
-    virtual void OnLocationReady(const TavStringT& name) = 0;
+    virtual void OnLocationReady(const TavStringT& name) { SetFirstNamedReady(name); }
     virtual bool HasLocation(int32_t locationId) const;
     // The manager's identity ("productName", "profileId", "coreId"), valid
     // during the call; the base keeps nothing.

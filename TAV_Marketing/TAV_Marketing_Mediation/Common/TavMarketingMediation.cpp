@@ -184,21 +184,6 @@ bool TavMarketingMediation::ShowLocation(int32_t locationId)
     }
 }
 
-bool TavMarketingMediation::RemoveLocation(const TavStringT& name)
-{
-    return RemoveFirstLiveLocation(name);
-}
-
-int32_t TavMarketingMediation::GetLocationCount() const
-{
-    return static_cast<int32_t>(GetLocations().GetCount());
-}
-
-void TavMarketingMediation::OnLocationReady(const TavStringT& name)
-{
-    SetFirstNamedReady(name);
-}
-
 void TavMarketingMediation::DeleteLocation(TavMarketingLocation* record)
 {
     if (!record)

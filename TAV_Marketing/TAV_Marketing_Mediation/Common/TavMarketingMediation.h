@@ -25,9 +25,6 @@ public:
     // Ready without a zone: the location fails (2), false. Ended (5, 6, 7):
     // asks again with a further record (data 1), false.
     bool ShowLocation(int32_t locationId) override;
-    bool RemoveLocation(const TavStringT& name) override;
-    int32_t GetLocationCount() const override;
-    void OnLocationReady(const TavStringT& name) override;
     void DeleteLocation(TavMarketingLocation* record) override;
 
     // Forward lookup (name to zone, A-Z folded, first string member).

@@ -143,21 +143,6 @@ bool TavMarketingVideo::ShowLocation(int32_t locationId)
     return true;
 }
 
-bool TavMarketingVideo::RemoveLocation(const TavStringT& name)
-{
-    return RemoveFirstLiveLocation(name);
-}
-
-int32_t TavMarketingVideo::GetLocationCount() const
-{
-    return static_cast<int32_t>(GetLocations().GetCount());
-}
-
-void TavMarketingVideo::OnLocationReady(const TavStringT& name)
-{
-    SetFirstNamedReady(name);
-}
-
 void TavMarketingVideo::SetLocationStateByName(const TavStringT& name, int32_t state)
 {
     SetStateByName(name, state);

@@ -27,9 +27,6 @@ public:
     int32_t RequestLocation(const TavStringT& name, int32_t locationId) override;
     // Ready: queues the play, state 4, true. Any other state: false.
     bool ShowLocation(int32_t locationId) override;
-    bool RemoveLocation(const TavStringT& name) override;
-    int32_t GetLocationCount() const override;
-    void OnLocationReady(const TavStringT& name) override;
     void SetLocationStateByName(const TavStringT& name, int32_t state);
 
     // The client's notifications, by zone.
