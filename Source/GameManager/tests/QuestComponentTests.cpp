@@ -26,26 +26,7 @@ using questtest::Parse;
 
 const GameEvents::Listener kListeners[] = {{questtest::Hear, nullptr, false}};
 
-// A requirement whose value and completion the test sets.
-class SetComponent : public QuestComponent {
-public:
-    explicit SetComponent(const TavDictionaryEntry* json) { ReadCommonData(m_data, json); }
-    const QuestComponentData* GetData() const override { return &m_data; }
-    bool LoadState(const TavDictionaryEntry*) override { return true; }
-    bool SaveState(TavDictionaryEntry*) override { return true; }
-    const char* GetRequirementType() const override { return "set"; }
-    bool HasProgressDisplay() const override { return true; }
-    bool IsComplete() const override { return value >= 1.0f; }
-    void Activate(bool) override {}
-    float GetTargetValue() const override { return target; }
-    float GetCurrentValue() const override { return value; }
-
-    float value = 0.0f;
-    float target = 1.0f;
-
-private:
-    QuestComponentData m_data;
-};
+using SetComponent = questtest::ValueComponent;
 
 class QuestComponentTest : public ::testing::Test {
 protected:
@@ -72,18 +53,7 @@ protected:
     // A quest of SetComponents, one per JSON object of the array.
     std::unique_ptr<Quest> MakeSetQuest(const std::string& components, std::vector<SetComponent*>& out)
     {
-        m_document = Parse(R"({"id":"QuestSet"})");
-        auto quest = std::make_unique<Quest>(m_document->GetRoot(), m_document->GetRoot());
-        m_components = Parse(R"({"c":)" + components + "}");
-        const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry(m_components->GetRoot(), "c", 1);
-        for (auto* e = TavDictionaryEntry::GetEntryByIndex(array, 0); e; e = TavDictionaryEntry::GetNext(e)) {
-            auto* c = new SetComponent(e);
-            quest->AdoptRequirement(c);
-            out.push_back(c);
-        }
-        for (QuestComponent* c : quest->GetRequirements())
-            c->ResolveLinks(quest.get());
-        return quest;
+        return questtest::MakeValueQuest("QuestSet", components, true, &m_document, &m_components, out);
     }
 
     std::unique_ptr<TavDictionary> m_document;

@@ -1,9 +1,12 @@
 #pragma once
 
-// Small helpers the quest tests share: JSON text into a dictionary, and a
-// listener that keeps every game event with its values as text.
+// Small helpers the quest tests share: JSON text into a dictionary, a
+// listener that keeps every game event with its values as text, and quests
+// of requirements whose values the test sets.
 
 #include "GameEvents.h"
+#include "Quests/Component/QuestComponent.h"
+#include "Quests/Quest.h"
 #include "TavDictionary.h"
 
 #include <cstdio>
@@ -70,6 +73,53 @@ inline std::vector<int32_t> HeardIds()
     for (const HeardEvent& e : Heard())
         ids.push_back(e.id);
     return ids;
+}
+
+// A requirement whose value, target, progress display and state answers the
+// test sets.
+class ValueComponent : public QuestComponent {
+public:
+    explicit ValueComponent(const TavDictionaryEntry* json) { ReadCommonData(m_data, json); }
+    const QuestComponentData* GetData() const override { return &m_data; }
+    bool LoadState(const TavDictionaryEntry*) override { return loads; }
+    bool SaveState(TavDictionaryEntry*) override { return saves; }
+    const char* GetRequirementType() const override { return "value"; }
+    bool HasProgressDisplay() const override { return progressDisplay; }
+    bool IsComplete() const override { return value >= 1.0f; }
+    void Activate(bool) override {}
+    float GetTargetValue() const override { return target; }
+    float GetCurrentValue() const override { return value; }
+
+    float value = 0.0f;
+    float target = 1.0f;
+    bool progressDisplay = false;
+    bool saves = true;
+    bool loads = true;
+
+private:
+    QuestComponentData m_data;
+};
+
+// A quest of that id with one value requirement per object of the JSON
+// array, links resolved; the documents it reads stay in the caller's holders.
+inline std::unique_ptr<Quest> MakeValueQuest(const char* id, const std::string& components, bool progressDisplay,
+                                             std::unique_ptr<TavDictionary>* document,
+                                             std::unique_ptr<TavDictionary>* componentsDocument,
+                                             std::vector<ValueComponent*>& out)
+{
+    *document = Parse(std::string(R"({"id":")") + id + "\"}");
+    auto quest = std::make_unique<Quest>((*document)->GetRoot(), (*document)->GetRoot());
+    *componentsDocument = Parse(R"({"c":)" + components + "}");
+    const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry((*componentsDocument)->GetRoot(), "c", 1);
+    for (auto* e = TavDictionaryEntry::GetEntryByIndex(array, 0); e; e = TavDictionaryEntry::GetNext(e)) {
+        auto* c = new ValueComponent(e);
+        c->progressDisplay = progressDisplay;
+        quest->AdoptRequirement(c);
+        out.push_back(c);
+    }
+    for (QuestComponent* c : quest->GetRequirements())
+        c->ResolveLinks(quest.get());
+    return quest;
 }
 
 } // namespace questtest

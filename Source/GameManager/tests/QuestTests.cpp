@@ -23,26 +23,7 @@ using questtest::Parse;
 
 const GameEvents::Listener kQuestListeners[] = {{questtest::Hear, nullptr, false}};
 
-class ValueComponent : public QuestComponent {
-public:
-    explicit ValueComponent(const TavDictionaryEntry* json) { ReadCommonData(m_data, json); }
-    const QuestComponentData* GetData() const override { return &m_data; }
-    bool LoadState(const TavDictionaryEntry*) override { return loads; }
-    bool SaveState(TavDictionaryEntry*) override { return saves; }
-    const char* GetRequirementType() const override { return "value"; }
-    bool HasProgressDisplay() const override { return false; }
-    bool IsComplete() const override { return value >= 1.0f; }
-    void Activate(bool) override {}
-    float GetTargetValue() const override { return 1.0f; }
-    float GetCurrentValue() const override { return value; }
-
-    float value = 0.0f;
-    bool saves = true;
-    bool loads = true;
-
-private:
-    QuestComponentData m_data;
-};
+using questtest::ValueComponent;
 
 class QuestTest : public ::testing::Test {
 protected:
@@ -68,17 +49,7 @@ protected:
     // A quest "QuestValues" of value components, one per object of the array.
     std::unique_ptr<Quest> MakeValues(const std::string& components, std::vector<ValueComponent*>& out)
     {
-        auto quest = Make(R"({"id":"QuestValues"})");
-        m_components = Parse(R"({"c":)" + components + "}");
-        const TavDictionaryEntry* array = TavDictionaryEntry::GetEntry(m_components->GetRoot(), "c", 1);
-        for (auto* e = TavDictionaryEntry::GetEntryByIndex(array, 0); e; e = TavDictionaryEntry::GetNext(e)) {
-            auto* c = new ValueComponent(e);
-            quest->AdoptRequirement(c);
-            out.push_back(c);
-        }
-        for (QuestComponent* c : quest->GetRequirements())
-            c->ResolveLinks(quest.get());
-        return quest;
+        return questtest::MakeValueQuest("QuestValues", components, false, &m_document, &m_components, out);
     }
 
     std::unique_ptr<TavDictionary> m_document;
