@@ -39,14 +39,7 @@ protected:
     UiKitTest() : m_loader(States()) {}
     void SetUp() override
     {
-        const std::string folder = m_dir.Str() + "/";
-        TavFile::SetResourceDirectory(folder.c_str());
-        TavFile::SetCacheDirectory(folder.c_str());
-        TavFile::SetDocumentsDirectory(folder.c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        TavTranslator::Initialise();
-        TavScaleform::SetLoader(&m_loader);
-        TavScaleformMovie::SetScreenSize(1024, 768);
+        ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         standins::SetRecording(true);
     }

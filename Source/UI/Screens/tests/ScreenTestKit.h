@@ -14,6 +14,7 @@
 #include "StandInLog.h"
 #include "TavFile.h"
 #include "TavFlashManager.h"
+#include "TavScaleformTestReset.h"
 #include "TavScaleform.h"
 #include "TavTranslator.h"
 #include "TempDir.h"
@@ -75,14 +76,7 @@ protected:
     ScreensTest() : m_loader(States()) {}
     void SetUp() override
     {
-        const std::string folder = m_dir.Str() + "/";
-        TavFile::SetResourceDirectory(folder.c_str());
-        TavFile::SetCacheDirectory(folder.c_str());
-        TavFile::SetDocumentsDirectory(folder.c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        TavTranslator::Initialise();
-        TavScaleform::SetLoader(&m_loader);
-        TavScaleformMovie::SetScreenSize(1024, 768);
+        ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         GameScreens::RegisterAll();
         std::string canvas;

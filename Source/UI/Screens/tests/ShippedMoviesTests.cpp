@@ -13,6 +13,7 @@
 #include "TavDictionary.h"
 #include "TavFile.h"
 #include "TavFlashManager.h"
+#include "TavScaleformTestReset.h"
 #include "TavScaleform.h"
 #include "TavTranslator.h"
 #include "TempDir.h"
@@ -157,14 +158,7 @@ protected:
     ShippedMoviesTest() : m_loader(States()) {}
     void SetUp() override
     {
-        const std::string folder = m_dir.Str() + "/";
-        TavFile::SetResourceDirectory(folder.c_str());
-        TavFile::SetCacheDirectory(folder.c_str());
-        TavFile::SetDocumentsDirectory(folder.c_str());
-        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
-        TavTranslator::Initialise();
-        TavScaleform::SetLoader(&m_loader);
-        TavScaleformMovie::SetScreenSize(1024, 768);
+        ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         standins::SetRecording(true);
         ScreenStandIns::RegisterAll();
