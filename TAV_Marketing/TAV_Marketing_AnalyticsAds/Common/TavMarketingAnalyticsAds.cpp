@@ -130,13 +130,8 @@ void TavMarketingAnalyticsAds::Fetch(const TavStringT& name)
 
 int32_t TavMarketingAnalyticsAds::RequestLocation(const TavStringT& name, int32_t locationId)
 {
-    for (auto* n = GetLocations().GetHead(); n; n = n->next) {
-        const TavMarketingLocation* record = n->item;
-        if (record->locationId == locationId &&
-            (record->state == kTavMarketingLocationRequested || record->state == kTavMarketingLocationReady ||
-             record->state == kTavMarketingLocationShowing))
-            return locationId;
-    }
+    if (HasLiveLocation(locationId))
+        return locationId;
     CacheLocation(name, locationId, 0);
     Fetch(name);
     return locationId;

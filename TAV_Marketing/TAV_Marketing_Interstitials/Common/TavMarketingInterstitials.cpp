@@ -111,13 +111,8 @@ void TavMarketingInterstitials::Deinitialise()
 
 int32_t TavMarketingInterstitials::RequestLocation(const TavStringT& name, int32_t locationId)
 {
-    for (auto* n = GetLocations().GetHead(); n; n = n->next) {
-        const TavMarketingLocation* record = n->item;
-        if (record->locationId == locationId &&
-            (record->state == kTavMarketingLocationRequested || record->state == kTavMarketingLocationReady ||
-             record->state == kTavMarketingLocationShowing))
-            return locationId;
-    }
+    if (HasLiveLocation(locationId))
+        return locationId;
     CacheLocation(name, locationId, 0);
     QueueCache(name);
     return locationId;

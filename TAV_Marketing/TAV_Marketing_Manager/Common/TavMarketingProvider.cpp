@@ -103,6 +103,18 @@ bool TavMarketingProvider::IsShowing() const
     return false;
 }
 
+bool TavMarketingProvider::HasLiveLocation(int32_t locationId) const
+{
+    for (auto* n = m_locations.GetHead(); n; n = n->next) {
+        const TavMarketingLocation* record = n->item;
+        if (record->locationId == locationId &&
+            (record->state == kTavMarketingLocationRequested || record->state == kTavMarketingLocationReady ||
+             record->state == kTavMarketingLocationShowing))
+            return true;
+    }
+    return false;
+}
+
 int32_t TavMarketingProvider::GetLocationCount() const
 {
     return static_cast<int32_t>(m_locations.GetCount());

@@ -164,6 +164,9 @@ public:
 protected:
     // Helpers for the adapters' own operations.
     bool RemoveFirstLiveLocation(const TavStringT& name);
+    // A record of the id is requested, ready or showing: a new request for
+    // it asks the network for nothing.
+    bool HasLiveLocation(int32_t locationId) const;
     // The first record of the name still loading (1), else the first of the
     // name that failed or is ready (2, 3); null otherwise. A network's answer
     // belongs to a request: a record that shows or whose showing has ended

@@ -139,13 +139,8 @@ void TavMarketingMediation::Load(const TavStringT& name, int32_t locationId, uin
 
 int32_t TavMarketingMediation::RequestLocation(const TavStringT& name, int32_t locationId)
 {
-    for (auto* n = GetLocations().GetHead(); n; n = n->next) {
-        const TavMarketingLocation* record = n->item;
-        if (record->locationId == locationId &&
-            (record->state == kTavMarketingLocationRequested || record->state == kTavMarketingLocationReady ||
-             record->state == kTavMarketingLocationShowing))
-            return locationId;
-    }
+    if (HasLiveLocation(locationId))
+        return locationId;
     Load(name, locationId, 0);
     return locationId;
 }

@@ -110,13 +110,8 @@ void TavMarketingVideo::Deinitialise()
 
 int32_t TavMarketingVideo::RequestLocation(const TavStringT& name, int32_t locationId)
 {
-    for (auto* n = GetLocations().GetHead(); n; n = n->next) {
-        const TavMarketingLocation* record = n->item;
-        if (record->locationId == locationId &&
-            (record->state == kTavMarketingLocationRequested || record->state == kTavMarketingLocationReady ||
-             record->state == kTavMarketingLocationShowing))
-            return locationId;
-    }
+    if (HasLiveLocation(locationId))
+        return locationId;
     TavMarketingLocation* record = CacheLocation(name, locationId, 0);
     TavStringT zone;
     if (!GetConfigValue(name, &zone))
