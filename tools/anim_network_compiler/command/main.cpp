@@ -7,50 +7,19 @@
 //   names the file, the JSON path or line, and the reason.
 
 #include "NetworkCompiler.h"
+#include "ToolFiles.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <system_error>
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out)
-{
-    std::ifstream input(path, std::ios::binary);
-    if (!input)
-        return false;
-    std::stringstream text;
-    text << input.rdbuf();
-    out = text.str();
-    return !input.bad();
-}
+using KinetraTools::readFile;
+using KinetraTools::writeFileWhole;
 
-// Into a temporary beside the target, renamed over it only when whole.
-bool writeFileWhole(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::path temp = path;
-    temp += ".partial";
-    {
-        std::ofstream output(temp, std::ios::binary | std::ios::trunc);
-        output.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!output.flush())
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error)
-        std::filesystem::remove(temp, error);
-    return !error;
-}
 
 int usage()
 {

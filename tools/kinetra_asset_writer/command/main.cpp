@@ -9,47 +9,18 @@
 #include "BundleDump.h"
 
 #include "TavKinetra.h"
+#include "ToolFiles.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 namespace {
 
-bool readFile(const char* path, std::string& out)
-{
-    std::ifstream input(path, std::ios::binary);
-    if (!input)
-        return false;
-    std::stringstream text;
-    text << input.rdbuf();
-    out = text.str();
-    return !input.bad();
-}
+using KinetraTools::readFile;
 
-// Writes a file whole: into a temporary beside it, renamed over the target
-// only when every byte was written.
-bool writeFileWhole(const std::filesystem::path& path, const KinetraTools::Bytes& bytes)
+bool writeBytes(const std::filesystem::path& path, const KinetraTools::Bytes& bytes)
 {
-    std::filesystem::path temp = path;
-    temp += ".partial";
-    {
-        std::ofstream output(temp, std::ios::binary | std::ios::trunc);
-        output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!output.flush())
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error)
-        std::filesystem::remove(temp, error);
-    return !error;
+    return KinetraTools::writeFileWhole(path, bytes.data(), bytes.size());
 }
 
 int usage(const char* self)
@@ -100,7 +71,7 @@ static int run(int argc, char** argv)
         return 1;
     }
     const std::filesystem::path output(argv[2]);
-    if (!writeFileWhole(output, KinetraTools::writeBundle(description.assets)))
+    if (!writeBytes(output, KinetraTools::writeBundle(description.assets)))
     {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
@@ -108,7 +79,7 @@ static int run(int argc, char** argv)
     for (const KinetraTools::ClipFile& clip : description.clips)
     {
         const std::filesystem::path path = output.parent_path() / clip.fileName;
-        if (!writeFileWhole(path, clip.bytes))
+        if (!writeBytes(path, clip.bytes))
         {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

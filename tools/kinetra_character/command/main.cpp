@@ -10,48 +10,15 @@
 #include "MotionLibrary.h"
 
 #include "TavKinetra.h"
+#include "ToolFiles.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 namespace {
 
-bool readFile(const char* path, std::string& out)
-{
-    std::ifstream input(path, std::ios::binary);
-    if (!input)
-        return false;
-    std::stringstream text;
-    text << input.rdbuf();
-    out = text.str();
-    return !input.bad();
-}
-
-// Writes into a temporary beside the target, renamed over it only when every
-// byte was written.
-bool writeFileWhole(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::path temp = path;
-    temp += ".partial";
-    {
-        std::ofstream output(temp, std::ios::binary | std::ios::trunc);
-        output.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!output.flush())
-        {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error)
-        std::filesystem::remove(temp, error);
-    return !error;
-}
+using KinetraTools::readFile;
+using KinetraTools::writeFileWhole;
 
 } // namespace
 
