@@ -189,6 +189,7 @@ TEST(HudGameTest, ADamagedProfileShowsItsNoticeWhoseButtonClearsIt)
     HudGame game("{ this is not a profile");
     game.Driver().Step(8);
     ASSERT_TRUE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.title.text"), "Your progress could not be read");
     EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "OK");
     EXPECT_EQ(game.Pixel(512, 495), 0x3A7BD5u);  // its one button, in the middle
     game.Tap(512, 495);

@@ -210,8 +210,8 @@ void Enter()
     // so once the player can read it.
     if (ProfileSync::TakeDamagedNotice()) {
         const char* buttons[] = {"TXT_OK"};
-        FlowManager::QueuePopupUnique(ProfileSync::kDamagedProfileNotice, ProfileSync::kDamagedProfileNotice,
-                                      "popup_profile_damaged_body", buttons, 1, nullptr, nullptr, false, nullptr, 0,
+        FlowManager::QueuePopupUnique(ProfileSync::kDamagedProfileNotice, "TXT_PROFILE_DAMAGED_TITLE",
+                                      "TXT_PROFILE_DAMAGED_BODY", buttons, 1, nullptr, nullptr, false, nullptr, 0,
                                       nullptr, nullptr, true);
     }
 
