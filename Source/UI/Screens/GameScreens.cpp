@@ -16,6 +16,9 @@
 
 #include "TavDictionary.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 template <typename T>
@@ -26,10 +29,17 @@ UICanvas::ScreenClass ClassOf()
 }
 
 // The flow's answer to the popup it opened; the popup's own callback shape
-// differs, so the answer is kept here for the one popup open at a time. A
-// flow popup that meets a popup opened directly is not shown (the flow keeps
-// waiting for its answer).
+// differs, so the answer is kept here for the one popup open at a time.
 HudLink::PopupAnswer g_flowAnswer = nullptr;
+// A flow popup that met a popup opened directly waits here (a copy of its
+// description) and is shown when that one closes; the flow waits for its
+// answer meanwhile.
+struct PendingFlowPopup {
+    std::unique_ptr<TavDictionary> description;
+    HudLink::PopupAnswer answer = nullptr;
+    void* userData = nullptr;
+};
+PendingFlowPopup g_pending;
 
 void AnswerFlow(int32_t result, void*)
 {
@@ -53,8 +63,15 @@ const HudLink::Table kTable = [] {
     };
     t.closeCollectPanel = [] { ScreenGeneratorCollect::Close(); };
     t.showPopup = [](const TavDictionary* description, HudLink::PopupAnswer answer, void* userData) {
-        if (ScreenPopup::IsOpen() || !description)
+        if (!description)
             return;
+        if (ScreenPopup::IsOpen()) {
+            g_pending.description = std::make_unique<TavDictionary>();
+            TavDictionaryEntry::AddCopiesOfChildren(g_pending.description->GetRoot(), description);
+            g_pending.answer = answer;
+            g_pending.userData = userData;
+            return;
+        }
         g_flowAnswer = answer;
         if (ScreenPopup::ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
             g_flowAnswer = nullptr;
@@ -62,10 +79,27 @@ const HudLink::Table kTable = [] {
     // The flow has its answer already when it hides its popup.
     t.hidePopup = [] {
         g_flowAnswer = nullptr;
+        g_pending = PendingFlowPopup();
         ScreenPopup::HideMe();
     };
     return t;
 }();
+
+// The popup closed: a flow popup that waited is shown now; one the canvas
+// refuses is answered as dismissed, so its flow event ends.
+void ShowPendingFlowPopup()
+{
+    if (!g_pending.description || ScreenPopup::IsOpen())
+        return;
+    PendingFlowPopup pending = std::move(g_pending);
+    g_pending = PendingFlowPopup();
+    g_flowAnswer = pending.answer;
+    if (ScreenPopup::ShowPopup(pending.description->GetRoot(), AnswerFlow, pending.userData) == 0) {
+        g_flowAnswer = nullptr;
+        if (pending.answer)
+            pending.answer("", 0);
+    }
+}
 
 } // namespace
 
@@ -83,4 +117,5 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
     UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
     HudLink::Install(&kTable);
+    ScreenPopup::SetClosedHook(ShowPendingFlowPopup);
 }

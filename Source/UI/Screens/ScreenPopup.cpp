@@ -220,6 +220,15 @@ void ScreenPopup::CreatePopupData(TavDictionary& dictionary, TavDictionaryEntry*
         dictionary.AddStringUtf8(list, nullptr, buttons[i] ? buttons[i] : "");
 }
 
+namespace {
+void (*g_closedHook)() = nullptr;
+} // namespace
+
+void ScreenPopup::SetClosedHook(void (*hook)())
+{
+    g_closedHook = hook;
+}
+
 void ScreenPopup::HideMe()
 {
     ScreenPopup* p = s_instance;
@@ -230,6 +239,8 @@ void ScreenPopup::HideMe()
     p->m_open = false;
     if (p->m_callback)
         p->m_callback(0, p->m_userValue);
+    if (g_closedHook)
+        g_closedHook();
 }
 
 Value ScreenPopup::GetData(platform::flashui::Movie* movie)
@@ -276,6 +287,8 @@ void ScreenPopup::ButtonClicked(int32_t result)
         p->m_callback(result, p->m_userValue);
     UICanvas::UnloadScreen(kScreenId);
     p->m_open = false;
+    if (g_closedHook)
+        g_closedHook();
 }
 
 int32_t ScreenPopup::ShowNoCoinsPopup()

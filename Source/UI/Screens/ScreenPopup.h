@@ -65,6 +65,8 @@ public:
         void (*queueUnique)(const char* name, const char* title, const char* body, const char* button) = nullptr;
     };
     static void SetStockHooks(const StockHooks& hooks);
+    // Called each time the popup closes (answered or hidden); null: none.
+    static void SetClosedHook(void (*hook)());
 
     // The movie's "GetData" and "ButtonClicked".
     static platform::flashui::Value GetData(platform::flashui::Movie* movie);

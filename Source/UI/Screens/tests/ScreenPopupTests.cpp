@@ -3,6 +3,7 @@
 
 #include "ScreenTestKit.h"
 
+#include "HudLink.h"
 #include "ScreenPopup.h"
 
 #include "TavDictionary.h"
@@ -186,6 +187,31 @@ TEST_F(PopupTest, AnIconIsShownOnlyWhenItIsAFileOfTheCanvasFolder)
         EXPECT_EQ(data.find("pImage") != std::string::npos, c.shown) << data;
         Press(0);
     }
+}
+
+std::vector<int32_t> g_flowAnswers;
+
+TEST_F(PopupTest, AFlowPopupThatMeetsAnOpenOneWaitsForItToClose)
+{
+    Start();
+    g_flowAnswers.clear();
+    int direct = 0;
+    ASSERT_EQ(Show(Description({"OK"}), &direct), 1);
+    HudLink::ShowPopup(&Description({"YES"}), [](const char*, int32_t value) { g_flowAnswers.push_back(value); },
+                       nullptr);
+    Advance();
+    EXPECT_EQ(Data("scr_popup"), "{pButton1Text:\"OK\",pTitle:\"TXT_T\",pText:\"TXT_B\",pShowCloseButton:false}");
+    Press(1);
+    EXPECT_EQ(g_answers, (std::vector<std::pair<int32_t, void*>>{{1, &direct}}));
+    // The waiting flow popup comes up once the first is gone, and its button
+    // answers the flow.
+    ASSERT_TRUE(ScreenPopup::IsOpen());
+    Advance();
+    EXPECT_EQ(Data("scr_popup"), "{pButton1Text:\"YES\",pTitle:\"TXT_T\",pText:\"TXT_B\",pShowCloseButton:false}");
+    EXPECT_TRUE(g_flowAnswers.empty());
+    Press(1);
+    EXPECT_EQ(g_flowAnswers, std::vector<int32_t>{1});
+    EXPECT_FALSE(ScreenPopup::IsOpen());
 }
 
 int g_queued = 0;
