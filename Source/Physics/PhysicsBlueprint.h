@@ -11,9 +11,9 @@
 // radius read is multiplied by 0.01). Rotations are quaternions (x, y, z, w),
 // joint freedoms degrees.
 //
-// Locators belong to the specification that names a locator file, not to the
-// blueprint: a blueprint shared by several specifications is built with the
-// locators of the object's own specification (PhysicsLocatorSet).
+// Locators belong to the object spec that names a locator file, not to the
+// blueprint: a blueprint shared by several object specs is built with the
+// locators of the object's own object spec (PhysicsLocatorSet).
 
 #include "Audio/AudioEventList.h"
 
@@ -187,7 +187,7 @@ public:
     std::vector<std::unique_ptr<PhysicsJointBlueprint>> joints;
 };
 
-// The locators one specification gave a blueprint: each with the actor or
+// The locators one object spec gave a blueprint: each with the actor or
 // shape blueprint that carries it, in file order.
 class PhysicsLocatorSet {
 public:
@@ -239,7 +239,7 @@ public:
     PhysicsBlueprint& operator=(const PhysicsBlueprint&) = delete;
 
     // Reads a parsed physics file with the "PHYSICS_DATA" block of the
-    // specification being loaded (null: the defaults). Materials of their
+    // object spec being loaded (null: the defaults). Materials of their
     // own are made through `physics` (null: none are made). A null root
     // gives a root joint with an empty child actor.
     static std::unique_ptr<PhysicsBlueprint> Read(const TavJSONValue* root, const TavJSONValue* physicsData,
@@ -249,7 +249,7 @@ public:
     // actor or shape it names; a locator naming neither is dropped. Nothing
     // without a root actor.
     void LoadLocators(const TavJSONValue* root, PhysicsLocatorSet& out) const;
-    // Applies a specification's "HOTSPOTS_DATA" to the locators in `set`.
+    // Applies an object spec's "HOTSPOTS_DATA" to the locators in `set`.
     void ApplyHotspotsData(const TavJSONValue* specification, PhysicsLocatorSet& set) const;
     // Cooks every mesh shape not cooked yet from the sub-scene its mesh name
     // names in the database's root scenes "ENVIRONMENT", "TRANSPARENCY" or

@@ -1,10 +1,10 @@
 #pragma once
 
 // The physics blueprints by physics file path, each read on its first
-// request with the "PHYSICS_DATA" of the object specification being loaded
-// at that moment; later specifications that name the same file share it
+// request with the "PHYSICS_DATA" of the object spec being loaded
+// at that moment; later object specs that name the same file share it
 // with the first one's properties. One catalogue at a time, made and
-// destroyed with the object specifications.
+// destroyed with the object specs.
 
 #include "PhysicsBlueprint.h"
 #include "UtilAssetCatalogue.h"
@@ -20,7 +20,7 @@ public:
     ~PhysicsBlueprintCatalogue() override = default;
 
     static PhysicsBlueprint* Get(const char* path) { return static_cast<PhysicsBlueprint*>(GetAsset(path)); }
-    // The "PHYSICS_DATA" a first read applies (null: none); the specification
+    // The "PHYSICS_DATA" a first read applies (null: none); the object spec
     // loader sets it while it loads.
     static void SetCurrentPhysicsData(const TavJSONValue* physicsData);
 

@@ -25,9 +25,9 @@ struct GameRecordHooks {
     int32_t (*currentLevelIndex)() = nullptr;
     bool (*selectLevel)(const char* name) = nullptr;
     void (*setCurrentLevelIndex)(int32_t index) = nullptr;
-    // The world's object specifications: the shop item id of the one of that
+    // The world's object specs: the shop item id of the one of that
     // name, the type and the lives settings of the one of that shop item id.
-    // Left null (or answering null): no such specification.
+    // Left null (or answering null): no such object spec.
     const char* (*itemIdForName)(const char* specName) = nullptr;
     const char* (*factoryTypeForItemId)(const char* itemId) = nullptr;
     const ObjectLives* (*livesForItemId)(const char* itemId) = nullptr;

@@ -39,7 +39,7 @@ const ShopCategory* GetCategory(const char* name);
 // Every item of the catalogue, in catalogue order.
 size_t GetItemCount();
 const ShoppingItem* GetItemAt(size_t index);
-// Tells the catalogue that its item belongs to the object specification at
+// Tells the catalogue that its item belongs to the object spec at
 // that path (recorded only).
 void SetItemSpecName(const char* itemId, const char* specPath);
 } // namespace ShoppingInventory

@@ -284,12 +284,12 @@ void InitialiseGame(bool (*crashedLastRun)())
     AudioManager::Initialise("Media/Audio/", "FilesList.json");
     AudioManager::InitialiseScaleformAudio("Media/UI/UiAudio.json");
     // A model or renderer the render catalogues drop is forgotten by the
-    // object specifications that hold it.
+    // object specs that hold it.
     GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
                                   [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();
     DynamicObject::InitialiseSystem();
-    // The objects' specifications, until the dynamic objects' own start-up
+    // The objects' specs, until the dynamic objects' own start-up
     // loads them.
     DynamicObjectSpecification::Initialise();
     EntitySystem::Initialise();

@@ -94,7 +94,7 @@ protected:
         auto& specs = standins::GetAnswers().objectSpecs;
         specs["item_bag"] = {"PunchBag01", "PunchBag", nullptr};
         specs["item_tramp"] = {"Trampoline01", "Trampoline", nullptr};
-        // The specifications the hints ask about are the answers' specs.
+        // The object specs the hints ask about are the answers' specs.
         GameRecordHooks hooks;
         profiletest::SetSpecQueriesFromAnswers(&hooks);
         GameRecordHooks::Install(hooks);

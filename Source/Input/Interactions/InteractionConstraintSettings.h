@@ -1,7 +1,7 @@
 #pragma once
 
 // The limits that restrict how a touch interaction may move what it holds. A
-// dynamic object's specification may carry them in its "INTERACTION_DATA"
+// dynamic object's spec may carry them in its "INTERACTION_DATA"
 // object; every Interaction holds its own copy. The positional part (distance
 // limit, clamp box) is applied by Interaction::ApplyConstraints; the joint
 // part (locked axes, drive rotation, bounds, locators) is read by the grabs

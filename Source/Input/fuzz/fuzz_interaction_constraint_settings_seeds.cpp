@@ -1,4 +1,4 @@
-// Seeds: "INTERACTION_DATA" objects as the object specifications carry them.
+// Seeds: "INTERACTION_DATA" objects as the object specs carry them.
 
 #include "FuzzSeedFiles.h"
 

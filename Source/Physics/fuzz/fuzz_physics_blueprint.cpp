@@ -1,5 +1,5 @@
 // Hostile physics data: one JSON document holding a physics file ("File"),
-// the specification's "PHYSICS_DATA", a locator file's "Locators" and
+// the object spec's "PHYSICS_DATA", a locator file's "Locators" and
 // "HOTSPOTS_DATA"; read, given locators and built on the recording physics.
 
 #include "PhysicsBlueprint.h"

@@ -104,7 +104,7 @@ void DynamicObjectSpecification::Initialise(platform::physics::Physics* physics)
 
 void DynamicObjectSpecification::Deinitialise()
 {
-    // Specifications first: they point into the blueprints.
+    // Object specs first: they point into the blueprints.
     DynamicObjectSpecCatalogue::Destroy();
     PhysicsBlueprintCatalogue::Destroy();
     SpecificationState& state = State();

@@ -3,7 +3,7 @@
 // The shared description of one kind of world object, read from a ".spec"
 // JSON file: its physics blueprint and locators, its 3D model and renderers,
 // its labels, audio, type, flags, shop data and the data blocks of its
-// optional components. Specifications live in their catalogue under their
+// optional components. Object specs live in their catalogue under their
 // file path and are loaded on first request; the entity manifest names the
 // ones registered at start-up and those whose models load at once.
 //
@@ -24,7 +24,7 @@
 class Tav3dDatabase;
 struct Tav3dMaterialRenderer;
 
-// A specification's renderable settings: the names of its object effects
+// An object spec's renderable settings: the names of its object effects
 // (the effects themselves are made by the effect factory) and its visibility.
 struct RenderableData {
     std::vector<TavStringT> effectNames;
@@ -57,14 +57,14 @@ public:
     // every "PreLoad" name loads its render asset as persistent. Materials
     // are made through `physics` (null: the engine's).
     static void Initialise(platform::physics::Physics* physics = nullptr);
-    // Destroys both catalogues (every specification and blueprint) and
+    // Destroys both catalogues (every object spec and blueprint) and
     // empties the default object audio.
     static void Deinitialise();
 
-    // The specification at the path, loaded on first request; null without a
+    // The object spec at the path, loaded on first request; null without a
     // catalogue.
     static DynamicObjectSpecification* GetSpecification(const char* path);
-    // The first loaded specification of that name; null when none (an empty
+    // The first loaded object spec of that name; null when none (an empty
     // name matches nothing).
     static DynamicObjectSpecification* FindByName(const char* name);
     // "balloon" in any letter case anywhere in the id: the one named
@@ -76,22 +76,22 @@ public:
     static void ForgetRenderer(const Tav3dMaterialRenderer* renderer);
     static void SetRenderAssetPersistent(DynamicObjectSpecification* specification, bool persistent);
     static const AudioEventList& GetDefaultObjectAudio();
-    // Every loaded specification, in load order.
+    // Every loaded object spec, in load order.
     static const std::vector<DynamicObjectSpecification*>& GetLoaded();
 
-    // Reads the parsed file into the specification (the loader's step).
+    // Reads the parsed file into the object spec (the loader's step).
     void LoadSpecification(const TavJSONValue* root);
 
     // Shortcuts for the inventory and the hints: the shop item id of the
-    // specification of that name, the type and the lives settings of the
-    // specification of that shop item id (null when none).
+    // object spec of that name, the type and the lives settings of the
+    // object spec of that shop item id (null when none).
     static const char* GetItemIdForName(const char* name);
     static const char* GetFactoryTypeForItemId(const char* itemId);
     static const ObjectLives* FindLivesByItemId(const char* itemId);
 
     PhysicsBlueprint* physicsBlueprint = nullptr; // shared, not owned
-    // This specification's own locators on the blueprint (the object's build
-    // copies these, never another specification's).
+    // This object spec's own locators on the blueprint (the object's build
+    // copies these, never another object spec's).
     PhysicsLocatorSet locators;
     Tav3dDatabase* renderAsset = nullptr;
     bool renderAssetDirty = false;
@@ -144,7 +144,7 @@ class DynamicObjectSpecCatalogue : public UtilAssetCatalogue<DynamicObjectSpecCa
 public:
     DynamicObjectSpecCatalogue() = default;
     ~DynamicObjectSpecCatalogue() override = default;
-    // Creates and loads a specification (a missing or unparsable file gives
+    // Creates and loads an object spec (a missing or unparsable file gives
     // one with every default).
     void* LoadAsset(const char* name) override;
     void UnloadAsset(void* asset) override;

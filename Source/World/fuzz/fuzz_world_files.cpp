@@ -1,5 +1,5 @@
 // Hostile world data files: the same document read as a level table, as an
-// entity set list and as an object specification (with no catalogues, so no
+// entity set list and as an object spec (with no catalogues, so no
 // other file is opened).
 
 #include "DynamicObject/DynamicObjectSpecification.h"

@@ -1,4 +1,4 @@
-// Seeds: a level table, an entity set list and object specifications.
+// Seeds: a level table, an entity set list and object specs.
 
 #include "FuzzSeedFiles.h"
 

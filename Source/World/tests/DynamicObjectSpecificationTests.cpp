@@ -37,7 +37,7 @@ protected:
         TavFile::ShutdownFileSystem();
     }
     void Write(const char* path, const std::string& text) { worldtest::WriteFile(m_temp.Path(), path, text); }
-    // Writes the manifest naming the specs and starts the specifications.
+    // Writes the manifest naming the specs and starts the object specs.
     void Start(const std::string& specs, const std::string& preload = "[]")
     {
         Write(DynamicObjectSpecification::kManifestPath, R"({"Specs": )" + specs + R"(, "PreLoad": )" + preload + "}");

@@ -27,9 +27,9 @@ public:
     static constexpr float kProdSeconds = 2.0f;
     static constexpr float kThrowSeconds = 5.0f;
 
-    // The specification name of a world object an event carries; installed
+    // The object spec name of a world object an event carries; installed
     // by the game (the world's objects). Without one no object names a
-    // specification.
+    // object spec.
     using SpecNameQuery = const char* (*)(const void* object);
     static void SetSpecNameQuery(SpecNameQuery query);
 
