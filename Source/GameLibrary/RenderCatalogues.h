@@ -19,7 +19,7 @@ class RendererCatalogue : public UtilAssetCatalogue<RendererCatalogue> {
 public:
     // Called with a renderer the catalogue destroyed because nothing used it,
     // before it goes: whoever still lists it forgets it (the object
-    // specifications).
+    // object specs).
     using ForgetHook = void (*)(Tav3dMaterialRenderer* renderer);
     explicit RendererCatalogue(ForgetHook forget = nullptr) : m_forget(forget) {}
     ~RendererCatalogue() override = default;
@@ -38,7 +38,7 @@ private:
 class RenderAssetCatalogue : public UtilAssetCatalogue<RenderAssetCatalogue> {
 public:
     // Called with a database the catalogue destroyed, before it goes: whoever
-    // used it refreshes (the object specifications).
+    // used it refreshes (the object specs).
     using DirtyHook = void (*)(Tav3dDatabase* database);
     struct Settings {
         int32_t loadFlags; // Tav3dDatabase::Create flags

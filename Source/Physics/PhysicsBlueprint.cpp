@@ -644,13 +644,13 @@ void PhysicsBlueprint::LoadLocators(const TavJSONValue* root, PhysicsLocatorSet&
     }
 }
 
-void PhysicsBlueprint::ApplyHotspotsData(const TavJSONValue* specification, PhysicsLocatorSet& set) const
+void PhysicsBlueprint::ApplyHotspotsData(const TavJSONValue* spec, PhysicsLocatorSet& set) const
 {
     if (!rootActor)
         return;
     const TavJSONValue* data = nullptr;
     const TavJSONValue* hotspots = nullptr;
-    if (!JsonHelpers::GetObject(specification, "HOTSPOTS_DATA", &data) ||
+    if (!JsonHelpers::GetObject(spec, "HOTSPOTS_DATA", &data) ||
         !JsonHelpers::GetArray(data, "hotspots", &hotspots))
         return;
     for (size_t i = 0; i < hotspots->count; ++i) {

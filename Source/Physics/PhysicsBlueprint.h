@@ -250,7 +250,7 @@ public:
     // without a root actor.
     void LoadLocators(const TavJSONValue* root, PhysicsLocatorSet& out) const;
     // Applies an object spec's "HOTSPOTS_DATA" to the locators in `set`.
-    void ApplyHotspotsData(const TavJSONValue* specification, PhysicsLocatorSet& set) const;
+    void ApplyHotspotsData(const TavJSONValue* spec, PhysicsLocatorSet& set) const;
     // Cooks every mesh shape not cooked yet from the sub-scene its mesh name
     // names in the database's root scenes "ENVIRONMENT", "TRANSPARENCY" or
     // "ANIMATION" (first found). A mesh found nowhere, or refused by the

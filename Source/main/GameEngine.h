@@ -4,7 +4,7 @@
 // program's table calls the engine (the screen's frame, the sound event
 // system, the UI kit and its flash manager, the animation glue with the game's
 // network loading and behaviour-character pool) and, for the store manager
-// (not built yet), its stand-in in Source/StandIns. Tests install
+// its stand-in in Source/StandIns. Tests install
 // a table that records each call
 // (GameMainTesting), so the game's order of engine calls is checked without a
 // device; the program always runs the real engine.

@@ -1,8 +1,10 @@
 #pragma once
 
-// Recording stand-ins for the services the core and the dispatcher drive but
-// that are not built yet: metrics, downloadable content and the game
-// services (friends, leaderboards, shop, group messaging). Each records every call it gets, as
+// Recording stand-ins for the services the core and the dispatcher drive
+// whose clients live elsewhere: metrics and the game services (friends,
+// leaderboards, shop, group messaging), and downloadable content when the
+// online settings give no content key (the content service then stays off).
+// Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
 // settable value and holds a queue of messages a test can post; nothing is
 // sent anywhere. The issue that builds a service replaces its stand-in.

@@ -1,6 +1,6 @@
 #pragma once
 
-// An "AUDIO_EVENTS" list read from JSON (object specifications, default
+// An "AUDIO_EVENTS" list read from JSON (object specs, default
 // object audio, levels, physics actors, the player character, the UI):
 //
 //   "AUDIO_EVENTS": [{"EVENT": "Bounce",            required: the name it is played by

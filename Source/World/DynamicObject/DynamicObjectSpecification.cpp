@@ -43,11 +43,11 @@ void NameFromScenePath(const TavStringT& scenePath, TavStringT& outName)
     outName.AssignCString(file.size() > 4 ? file.substr(0, file.size() - 4).c_str() : "");
 }
 
-void LoadRenderers(DynamicObjectSpecification& specification)
+void LoadRenderers(DynamicObjectSpecification& spec)
 {
-    for (size_t i = 0; i < specification.rendererPaths.size(); ++i) {
-        if (!specification.renderers[i])
-            specification.renderers[i] = RendererCatalogue::Get(specification.rendererPaths[i].CStr());
+    for (size_t i = 0; i < spec.rendererPaths.size(); ++i) {
+        if (!spec.renderers[i])
+            spec.renderers[i] = RendererCatalogue::Get(spec.rendererPaths[i].CStr());
     }
 }
 
@@ -78,7 +78,7 @@ void DynamicObjectSpecification::Initialise(platform::physics::Physics* physics)
 
     TavJSON manifest;
     if (!JsonHelpers::LoadFile(kManifestPath, &manifest, 1, nullptr)) {
-        std::fprintf(stderr, "The entity manifest %s is missing: no object specifications are registered\n",
+        std::fprintf(stderr, "The entity manifest %s is missing: no object specs are registered\n",
                      kManifestPath);
         return;
     }
@@ -96,8 +96,8 @@ void DynamicObjectSpecification::Initialise(platform::physics::Physics* physics)
         for (size_t i = 0; i < preload->count; ++i) {
             if (preload->values[i]->type != kTavJSONString)
                 continue;
-            if (DynamicObjectSpecification* specification = FindByName(preload->values[i]->string))
-                GetRenderAsset(specification, true);
+            if (DynamicObjectSpecification* spec = FindByName(preload->values[i]->string))
+                GetRenderAsset(spec, true);
         }
     }
 }
@@ -122,9 +122,9 @@ DynamicObjectSpecification* DynamicObjectSpecification::FindByName(const char* s
 {
     if (!specName || !*specName)
         return nullptr;
-    for (DynamicObjectSpecification* specification : State().loaded) {
-        if (std::strcmp(specification->name.CStr(), specName) == 0)
-            return specification;
+    for (DynamicObjectSpecification* spec : State().loaded) {
+        if (std::strcmp(spec->name.CStr(), specName) == 0)
+            return spec;
     }
     return nullptr;
 }
@@ -138,56 +138,56 @@ DynamicObjectSpecification* DynamicObjectSpecification::FindByItemId(const char*
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.find("balloon") != std::string::npos)
         return FindByName("ST_Balloon");
-    for (DynamicObjectSpecification* specification : State().loaded) {
-        if (std::strcmp(specification->shop.id.CStr(), id) == 0)
-            return specification;
+    for (DynamicObjectSpecification* spec : State().loaded) {
+        if (std::strcmp(spec->shop.id.CStr(), id) == 0)
+            return spec;
     }
     return nullptr;
 }
 
-Tav3dDatabase* DynamicObjectSpecification::GetRenderAsset(DynamicObjectSpecification* specification, bool persistent)
+Tav3dDatabase* DynamicObjectSpecification::GetRenderAsset(DynamicObjectSpecification* spec, bool persistent)
 {
-    if (!specification)
+    if (!spec)
         return nullptr;
-    if (!specification->renderAsset) {
-        NameFromScenePath(specification->scenePath, specification->name);
-        if (State().manifestPass || specification->scenePath.IsEmpty())
+    if (!spec->renderAsset) {
+        NameFromScenePath(spec->scenePath, spec->name);
+        if (State().manifestPass || spec->scenePath.IsEmpty())
             return nullptr;
-        LoadRenderers(*specification);
-        specification->renderAsset = GameRender::GetAsset(specification->scenePath.CStr(), persistent);
-        specification->renderAssetDirty = false;
-        if (specification->renderAsset && specification->physicsBlueprint)
-            specification->physicsBlueprint->PrepareMeshes(*specification->renderAsset);
-    } else if (specification->renderAssetDirty) {
-        LoadRenderers(*specification);
-        specification->renderAsset = GameRender::GetAsset(specification->scenePath.CStr(), false);
-        specification->renderAssetDirty = false;
+        LoadRenderers(*spec);
+        spec->renderAsset = GameRender::GetAsset(spec->scenePath.CStr(), persistent);
+        spec->renderAssetDirty = false;
+        if (spec->renderAsset && spec->physicsBlueprint)
+            spec->physicsBlueprint->PrepareMeshes(*spec->renderAsset);
+    } else if (spec->renderAssetDirty) {
+        LoadRenderers(*spec);
+        spec->renderAsset = GameRender::GetAsset(spec->scenePath.CStr(), false);
+        spec->renderAssetDirty = false;
     }
-    return specification->renderAsset;
+    return spec->renderAsset;
 }
 
 void DynamicObjectSpecification::MarkRenderAssetDirty(const Tav3dDatabase* asset)
 {
-    for (DynamicObjectSpecification* specification : State().loaded) {
-        if (specification->renderAsset == asset)
-            specification->renderAssetDirty = true;
+    for (DynamicObjectSpecification* spec : State().loaded) {
+        if (spec->renderAsset == asset)
+            spec->renderAssetDirty = true;
     }
 }
 
 void DynamicObjectSpecification::ForgetRenderer(const Tav3dMaterialRenderer* renderer)
 {
-    for (DynamicObjectSpecification* specification : State().loaded) {
-        for (Tav3dMaterialRenderer*& slot : specification->renderers) {
+    for (DynamicObjectSpecification* spec : State().loaded) {
+        for (Tav3dMaterialRenderer*& slot : spec->renderers) {
             if (slot == renderer)
                 slot = nullptr;
         }
     }
 }
 
-void DynamicObjectSpecification::SetRenderAssetPersistent(DynamicObjectSpecification* specification, bool persistent)
+void DynamicObjectSpecification::SetRenderAssetPersistent(DynamicObjectSpecification* spec, bool persistent)
 {
-    if (specification && !specification->scenePath.IsEmpty())
-        GameRender::SetAssetPersistent(specification->scenePath.CStr(), persistent);
+    if (spec && !spec->scenePath.IsEmpty())
+        GameRender::SetAssetPersistent(spec->scenePath.CStr(), persistent);
 }
 
 const AudioEventList& DynamicObjectSpecification::GetDefaultObjectAudio()
@@ -202,20 +202,20 @@ const std::vector<DynamicObjectSpecification*>& DynamicObjectSpecification::GetL
 
 const char* DynamicObjectSpecification::GetItemIdForName(const char* specName)
 {
-    const DynamicObjectSpecification* specification = FindByName(specName);
-    return specification && specification->shop.valid ? specification->shop.id.CStr() : nullptr;
+    const DynamicObjectSpecification* spec = FindByName(specName);
+    return spec && spec->shop.valid ? spec->shop.id.CStr() : nullptr;
 }
 
 const char* DynamicObjectSpecification::GetFactoryTypeForItemId(const char* itemId)
 {
-    const DynamicObjectSpecification* specification = FindByItemId(itemId);
-    return specification ? specification->factoryType.CStr() : nullptr;
+    const DynamicObjectSpecification* spec = FindByItemId(itemId);
+    return spec ? spec->factoryType.CStr() : nullptr;
 }
 
 const ObjectLives* DynamicObjectSpecification::FindLivesByItemId(const char* itemId)
 {
-    const DynamicObjectSpecification* specification = FindByItemId(itemId);
-    return specification ? &specification->lives : nullptr;
+    const DynamicObjectSpecification* spec = FindByItemId(itemId);
+    return spec ? &spec->lives : nullptr;
 }
 
 void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
@@ -323,17 +323,17 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
 
 void* DynamicObjectSpecCatalogue::LoadAsset(const char* name)
 {
-    auto* specification = new DynamicObjectSpecification(name);
-    const bool read = JsonHelpers::LoadFile(name, &specification->document, 0, nullptr) != 0;
-    specification->LoadSpecification(read ? specification->document.GetRoot() : nullptr);
-    State().loaded.push_back(specification);
-    return specification;
+    auto* spec = new DynamicObjectSpecification(name);
+    const bool read = JsonHelpers::LoadFile(name, &spec->document, 0, nullptr) != 0;
+    spec->LoadSpecification(read ? spec->document.GetRoot() : nullptr);
+    State().loaded.push_back(spec);
+    return spec;
 }
 
 void DynamicObjectSpecCatalogue::UnloadAsset(void* asset)
 {
-    auto* specification = static_cast<DynamicObjectSpecification*>(asset);
+    auto* spec = static_cast<DynamicObjectSpecification*>(asset);
     std::vector<DynamicObjectSpecification*>& loaded = State().loaded;
-    loaded.erase(std::remove(loaded.begin(), loaded.end(), specification), loaded.end());
-    delete specification;
+    loaded.erase(std::remove(loaded.begin(), loaded.end(), spec), loaded.end());
+    delete spec;
 }

@@ -71,10 +71,10 @@ public:
     // "ST_Balloon"; else the first whose shop id equals.
     static DynamicObjectSpecification* FindByItemId(const char* id);
     // The render asset, loaded on first use or refreshed when marked dirty.
-    static Tav3dDatabase* GetRenderAsset(DynamicObjectSpecification* specification, bool persistent);
+    static Tav3dDatabase* GetRenderAsset(DynamicObjectSpecification* spec, bool persistent);
     static void MarkRenderAssetDirty(const Tav3dDatabase* asset);
     static void ForgetRenderer(const Tav3dMaterialRenderer* renderer);
-    static void SetRenderAssetPersistent(DynamicObjectSpecification* specification, bool persistent);
+    static void SetRenderAssetPersistent(DynamicObjectSpecification* spec, bool persistent);
     static const AudioEventList& GetDefaultObjectAudio();
     // Every loaded object spec, in load order.
     static const std::vector<DynamicObjectSpecification*>& GetLoaded();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EntitySetManager::Load(document.GetRoot());
     EntitySetManager::FindSet("");
     EntitySetManager::Deinitialise();
-    DynamicObjectSpecification specification("fuzz.spec");
-    specification.LoadSpecification(document.GetRoot());
+    DynamicObjectSpecification spec("fuzz.spec");
+    spec.LoadSpecification(document.GetRoot());
     return 0;
 }
