@@ -2,6 +2,7 @@
 
 #include "FacebookClient.h"
 #include "MainQueue.h"
+#include "SocialSettings.h"
 #include "TavAppCallback.h"
 #include "TavAppStartUp.h"
 #include "TavFile.h"
@@ -358,6 +359,22 @@ int32_t FacebookBridgeResultCode(int32_t given, const char* text, size_t length)
         if (std::strcmp(root->keys[i], "error") == 0)
             return 1;
     return given;
+}
+
+bool FacebookBridgeMakePictureURL(const char* id, const char* query, std::string& outURL, std::string& outCaFile)
+{
+    const social::Settings& settings = social::GetSettings();
+    if (settings.pictureURL.empty() || !id || !query)
+        return false;
+    std::string base = settings.pictureURL;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    const std::string url = base + "/" + id + "/picture?" + query;
+    if (!social::IsURLAllowed(settings, url))
+        return false;
+    outURL = url;
+    outCaFile = settings.caFile;
+    return true;
 }
 
 int32_t FacebookBridgeAudience(const char* name)

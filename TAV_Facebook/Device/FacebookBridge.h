@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform::social {
 class FacebookClient;
@@ -113,6 +114,12 @@ void FacebookBridgeRequestPublishPermissions(TavFacebookPermissionCall* call);
 void FacebookBridgeShowRequestsDialog(TavFacebookGraphCall* call);
 void FacebookBridgeShowFeedDialog(TavFacebookDialogCall* call);
 void FacebookBridgePublishOpenGraphAction(TavFacebookOpenGraphCall* call);
+
+// The address of a profile picture on the configured picture host
+// ("<host>/<id>/picture?<query>") and the certificate authorities' file to
+// check it with. False when no picture host is configured or the address
+// falls outside the social hosts' security frame.
+bool FacebookBridgeMakePictureURL(const char* id, const char* query, std::string& outURL, std::string& outCaFile);
 
 // The result code of a completion: 5, 4 or 1 when the parsed reply says so
 // (above), else `given`. Public for the tests and the fuzz target.
