@@ -175,8 +175,9 @@ public:
         }
         m_state = SessionState::Opening;
         const uint32_t generation = ++m_generation;
-        Ask("Log in (sandbox) as " + settings.userName + "?", "Log in", "Cancel", [this, generation](bool yes) {
-            if (generation != m_generation)
+        Ask("Log in (sandbox) as " + settings.userName + "?", "Log in", "Cancel",
+            [this, life = std::weak_ptr<bool>(m_life), generation](bool yes) {
+            if (life.expired() || generation != m_generation)
                 return;
             if (yes) {
                 m_token = NewToken();
@@ -315,8 +316,8 @@ private:
         std::optional<Error> copy;
         if (error)
             copy = *error;
-        shell::MainQueue::Async([this, state, copy, generation] {
-            if (generation == m_generation)
+        shell::MainQueue::Async([this, life = std::weak_ptr<bool>(m_life), state, copy, generation] {
+            if (!life.expired() && generation == m_generation)
                 Notify(state, copy ? &*copy : nullptr);
         });
     }
@@ -371,6 +372,8 @@ private:
     SessionHandler m_handler;
     std::string m_token; // never logged
     uint32_t m_generation = 0;
+    // Expires with the client: queued work and open boxes then do nothing.
+    std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
 };
 
 } // namespace
