@@ -214,7 +214,9 @@ void TavFacebookProfile::UpdatePictureDownload(int32_t size)
 {
     if (size < 0 || size >= kTavFacebookPictureSizeCount || downloadIds[size] == -1)
         return;
-    TavHTTPResponse response;
+    // Polled every frame while a picture downloads: one record, reused, so
+    // the poll allocates nothing (main thread only).
+    static TavHTTPResponse& response = *new TavHTTPResponse;
     const int32_t result = TavHTTP::GetResponse(downloadIds[size], response);
     if (result == TavHTTP::kResponseDone) {
         downloadIds[size] = -1;
@@ -229,6 +231,7 @@ void TavFacebookProfile::UpdatePictureDownload(int32_t size)
             }
         }
         downloadModes[size] = 0;
+        response.Reset();
     } else if (result == TavHTTP::kResponseFailed || result == TavHTTP::kResponseUnknown) {
         // An id the client no longer holds will never answer: forget it.
         downloadIds[size] = -1;
