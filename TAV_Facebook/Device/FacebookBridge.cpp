@@ -25,7 +25,12 @@ TavFacebookOpenGraphCall::~TavFacebookOpenGraphCall()
 
 namespace {
 
+template <class Call>
+struct Owned;
+
 struct BridgeState {
+    // The handlers of the session open in progress, if any.
+    std::weak_ptr<Owned<TavFacebookDialogCall>> openHolder;
     bool initialised = false;
     bool opening = false;
     bool listening = false;
@@ -227,13 +232,20 @@ void OpenSession(TavFacebookDialogCall* call, bool allowLoginInterface)
 {
     social::FacebookClient* client = g_bridge.client;
     if (!client || g_bridge.opening || client->GetState() == social::SessionState::Opening) {
-        // No second open starts; the record ends failed instead of staying
-        // in progress.
+        // No second open starts. A login that meets the silent open of a
+        // cached session waits for that open's outcome; any other record
+        // ends failed instead of staying in progress.
+        const Holder<TavFacebookDialogCall> running = g_bridge.openHolder.lock();
+        if (call && running && !running->call) {
+            running->call = call;
+            return;
+        }
         Complete(call, 2, std::string());
         return;
     }
     g_bridge.opening = true;
     auto holder = Hold(call);
+    g_bridge.openHolder = holder;
     client->Open(g_bridge.readPermissions, allowLoginInterface,
                  [holder, allowLoginInterface](social::SessionState state, const social::Error* error) {
                      OnSession(holder, allowLoginInterface, state, error);

@@ -416,3 +416,27 @@ TEST_F(FacebookBridgeTest, RecordsAfterShutdownEndFailed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FacebookBridgeTest, ALoginDuringTheSilentOpenWaitsForIt)
+{
+    m_fake.state = social::SessionState::TokenLoaded;
+    MainQueue::RunPending(); // the start opens the cached session silently
+    ASSERT_EQ(m_fake.opens.size(), 1u);
+    EXPECT_FALSE(m_fake.opens[0].allowLoginInterface);
+    auto* login = new TavFacebookDialogCall;
+    login->completion = Record;
+    FacebookBridgeLogin(login);
+    MainQueue::RunPending();
+    EXPECT_EQ(m_fake.opens.size(), 1u);
+    EXPECT_TRUE(g_completed.empty());
+    m_fake.EmitState(social::SessionState::Open);
+    m_fake.graphCalls.back().handler("{\"id\":\"1\"}", nullptr);
+    ASSERT_EQ(g_completed.size(), 1u);
+    EXPECT_EQ(g_completed[0].code, 0);
+    EXPECT_TRUE(m_fake.closes.empty());
+    EXPECT_TRUE(FacebookBridgeIsSessionOpen());
+}
+
+} // namespace
