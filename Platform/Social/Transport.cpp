@@ -142,17 +142,18 @@ public:
     }
 
 private:
+    // Starts a new chain of polls; an older chain ends at its next turn. A
+    // chain dropped from the queue (cleared) is so replaced by the next Send.
     void SchedulePump()
     {
-        if (m_pumpQueued)
-            return;
-        m_pumpQueued = true;
-        shell::MainQueue::Async([this] { Pump(); });
+        const uint32_t chain = ++m_chain;
+        shell::MainQueue::Async([this, chain] { Pump(chain); });
     }
 
-    void Pump()
+    void Pump(uint32_t chain)
     {
-        m_pumpQueued = false;
+        if (chain != m_chain)
+            return;
         for (auto it = m_jobs.begin(); it != m_jobs.end();) {
             Job& job = *it->second;
             if (!job.finished) {
@@ -168,12 +169,12 @@ private:
         }
         // Polled once per turn of the main queue while anything runs.
         if (!m_jobs.empty())
-            SchedulePump();
+            shell::MainQueue::Async([this, chain] { Pump(chain); });
     }
 
     std::map<uint32_t, std::unique_ptr<Job>> m_jobs;
     uint32_t m_nextId = 0;
-    bool m_pumpQueued = false;
+    uint32_t m_chain = 0;
 };
 
 Transport* g_transport = nullptr;
