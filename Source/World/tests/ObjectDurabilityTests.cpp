@@ -1,10 +1,14 @@
 #include "DynamicObject/ObjectDurability.h"
 
 #include "DroppablesData.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "WorldFixtures.h"
 
 #include "TavDictionary.h"
 #include "TavJSON.h"
+
+#include "platform/physics/RecordingPhysics.h"
+#include "platform/physics/RigidDynamic.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,33 @@ TEST(ObjectDurability, GemChanceDeflatesWhileTheCountdownRunsAndResetsAfter)
     EXPECT_FLOAT_EQ(DropRules::GetGemChance(state, gem, -1, 0.25f, 60.0f), 0.25f);
     ASSERT_TRUE(state.GetStartTime(&start));
     EXPECT_EQ(start, 1060);
+}
+
+TEST(ObjectDurability, TheImpactPointFollowsTheActorItHit)
+{
+    platform::physics::RecordingPhysics physics;
+    platform::physics::RigidDynamic* actor =
+        physics.createRigidDynamic(platform::physics::Transform(platform::physics::Vec3{1, 0, 0}));
+    worldtest::TestEntity owner;
+    PhysicsEntity component(&owner);
+    PhysicsActorRecord record;
+    record.entity = &component;
+    record.actor = actor;
+    actor->userData = &record;
+    Durability durability(owner, nullptr);
+    PhysicsContact contact;
+    contact.actors[0] = actor;
+    contact.position[0] = 1.5f; // half a metre along the actor's x
+    durability.OnContact(contact);
+    ASSERT_EQ(durability.GetLastImpact().actor, &record);
+    // A quarter turn about y and a move: the point turns with the actor.
+    actor->setGlobalPose(platform::physics::Transform(platform::physics::Vec3{0, 2, 0},
+                                                      platform::physics::Quat(0, 0.7071068f, 0, 0.7071068f)));
+    float world[4];
+    ASSERT_TRUE(durability.GetLastImpact().GetWorldPosition(world));
+    EXPECT_NEAR(world[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(world[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(world[2], -0.5f, 1e-5f);
 }
 
 } // namespace

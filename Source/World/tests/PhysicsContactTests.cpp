@@ -291,4 +291,20 @@ TEST_F(PhysicsContactTest, ListenerRecordsEveryPointAndPushesTheLimbOnlyForObjec
     KR::releaseActorMap();
 }
 
+TEST_F(PhysicsContactTest, PartsOfOneRigOrOneActorAreNotDifferentBodies)
+{
+    ASSERT_TRUE(KR::acquireActorMap());
+    pp::RigidDynamic* arm = AddActor(nullptr);
+    pp::RigidDynamic* leg = AddActor(nullptr);
+    pp::RigidDynamic* crate = AddActor(nullptr);
+    KR::PhysicsRigPhysX3ActorData* armData = KR::PhysicsRigPhysX3ActorData::create(arm, nullptr, nullptr);
+    KR::PhysicsRigPhysX3ActorData* legData = KR::PhysicsRigPhysX3ActorData::create(leg, nullptr, nullptr);
+    EXPECT_FALSE(Between(arm, leg).IsBetweenDifferentBodies());
+    EXPECT_FALSE(Between(crate, crate).IsBetweenDifferentBodies());
+    EXPECT_TRUE(Between(arm, crate).IsBetweenDifferentBodies());
+    KR::PhysicsRigPhysX3ActorData::destroy(armData, arm);
+    KR::PhysicsRigPhysX3ActorData::destroy(legData, leg);
+    KR::releaseActorMap();
+}
+
 } // namespace
