@@ -10,6 +10,7 @@
 #include "TavSvcsPortal.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
+#include "TavSvcsGameShop.h"
 #include "TavSvcsStandIns.h"
 #include "TavTimer.h"
 
@@ -132,8 +133,6 @@ TavSvcsStandInService* ServiceOfKind(int32_t kind)
         return &TavSvcsStandIns::DLC();
     case TavSvcsMessage::kFriends:
         return &TavSvcsStandIns::Friends();
-    case TavSvcsMessage::kShop:
-        return &TavSvcsStandIns::Shop();
     case TavSvcsMessage::kGroupMessaging:
         return &TavSvcsStandIns::GroupMessaging();
     default:
@@ -223,7 +222,8 @@ void ApplyPortalConfig()
             TavSvcsGameProfile::SetChangesetPolling(*switches.profileChangesetPolling ? 1 : 0);
         if (switches.profileChangesetSeconds)
             TavSvcsGameProfile::SetChangesetFrequency(static_cast<float>(*switches.profileChangesetSeconds));
-        SetSwitch(TavSvcsStandIns::Shop(), "SetUpdateCheckFrequency", switches.shopUpdateCheckSeconds);
+        if (switches.shopUpdateCheckSeconds)
+            TavSvcsGameShop::SetUpdateInterval(*switches.shopUpdateCheckSeconds);
         SetSwitch(TavSvcsStandIns::Leaderboards(), "SetCacheTime", switches.leaderboardCacheSeconds);
         TavSvcs::ConnectGameServices(gameURL, coreId, bucket, g_core->users->GetActiveUser());
     }
@@ -652,9 +652,13 @@ TavSvcsMessage* GetFirstMessage()
         for (TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage(); message && room;
              message = TavSvcsGameProfile::GetNextMessage(message))
             room = Gather(TavSvcsMessage::kProfile, message);
-        for (int32_t kind : {TavSvcsMessage::kFriends, TavSvcsMessage::kShop, TavSvcsMessage::kGroupMessaging})
-            if (room)
-                room = GatherService(kind, *ServiceOfKind(kind));
+        if (room)
+            room = GatherService(TavSvcsMessage::kFriends, *ServiceOfKind(TavSvcsMessage::kFriends));
+        for (TavSvcsShopMessage* message = TavSvcsGameShop::GetFirstMessage(); message && room;
+             message = TavSvcsGameShop::GetNextMessage(message))
+            room = Gather(TavSvcsMessage::kShop, message);
+        if (room)
+            room = GatherService(TavSvcsMessage::kGroupMessaging, *ServiceOfKind(TavSvcsMessage::kGroupMessaging));
     }
     return g_core->pendingCount > 0 ? g_core->pending[0] : nullptr;
 }
@@ -667,6 +671,8 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         TavSvcsPortal::ProcessMessage(static_cast<TavSvcsPortalMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kProfile) {
         TavSvcsGameProfile::ProcessMessage(static_cast<TavSvcsProfileMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kShop) {
+        TavSvcsGameShop::ReleaseMessage(static_cast<TavSvcsShopMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kDLC && RealDLC()) {
         TavSvcsDLC::ProcessMessage(static_cast<TavSvcsDLCMessage*>(message->payload));
     } else if (TavSvcsStandInService* service = ServiceOfKind(message->kind)) {

@@ -9,6 +9,7 @@
 #include "TavSvcsGameCustom.h"
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
+#include "TavSvcsGameShop.h"
 #include "TavSvcsStandIns.h"
 
 #include <string>
@@ -52,9 +53,9 @@ void GameFolder(const char* userFolder, TavStringT& out)
 }
 
 // The services still standing in with the plain lifecycle, in the group's
-// order: profile, friends, leaderboards, metadata, shop, custom data (between
-// shop and group messaging), group messaging. `profile` and `metadata` run
-// the real services at their places.
+// order: profile, friends, leaderboards, metadata, (the shop, called by each
+// caller after metadata), custom data, group messaging. `profile` and
+// `metadata` run the real services at their places.
 template <typename Call>
 void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*custom)())
 {
@@ -64,7 +65,6 @@ void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*cus
     call(TavSvcsStandIns::Leaderboards());
     if (metadata)
         metadata();
-    call(TavSvcsStandIns::Shop());
     if (custom)
         custom();
     call(TavSvcsStandIns::GroupMessaging());
@@ -121,6 +121,8 @@ bool InitialiseGameServices(const char* userFolder)
                    nullptr, nullptr, nullptr);
     TavSvcsGameMetadata::Initialise(state.servicesKey.c_str(), state.productName.c_str(), folder.CStr(),
                                     state.storageKey.c_str());
+    TavSvcsGameShop::Initialise(TavStringT(state.servicesKey.c_str()), TavStringT(state.productName.c_str()), folder,
+                                TavStringT(state.storageKey.c_str()));
     result = TavSvcsGameCustom::Initialise(folder.CStr()) && result;
     state.initialised = result;
     return result;
@@ -131,6 +133,7 @@ void DeinitialiseGameServices()
     DisconnectGameServices();
     ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameProfile::Deinitialise,
                    &TavSvcsGameMetadata::Deinitialise, &TavSvcsGameCustom::Deinitialise);
+    TavSvcsGameShop::Shutdown();
     Dispatcher().initialised = false;
     Dispatcher().started = 0;
 }
@@ -144,6 +147,7 @@ bool ResetGameServices(const char* userFolder)
     ForEachService([&](TavSvcsStandInService& service) { result = service.Reset(folder.CStr()) && result; },
                    nullptr, nullptr, nullptr);
     result = TavSvcsGameMetadata::Reset(folder.CStr()) == 1 && result;
+    result = TavSvcsGameShop::SetUserFolder(folder.CStr()) == 1 && result;
     result = TavSvcsGameCustom::Reset(folder.CStr()) && result;
     return result;
 }
@@ -160,7 +164,7 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
     TavSvcsStandIns::Friends().SetServerInfo(url, coreId, "");
     TavSvcsStandIns::Leaderboards().SetServerInfo(url, coreId, "");
     TavSvcsGameMetadata::SetServerInfo(url, coreId, bucket);
-    TavSvcsStandIns::Shop().SetServerInfo(url, coreId, bucket);
+    TavSvcsGameShop::Connect(url, coreId, bucket);
     TavSvcsGameCustom::SetServerInfo(url, coreId, bucket);
     TavSvcsStandIns::GroupMessaging().SetServerInfo(url, coreId, "");
 }
@@ -170,6 +174,7 @@ void DisconnectGameServices()
     DispatcherState& state = Dispatcher();
     ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); }, &TavSvcsGameProfile::Disconnect,
                    &TavSvcsGameMetadata::ClearServerInfo, &TavSvcsGameCustom::ClearServerInfo);
+    TavSvcsGameShop::Disconnect();
     state.gameURL.Clear();
     state.coreId.Clear();
     state.hostChanged = false;
@@ -194,6 +199,7 @@ int32_t UpdateGameServices()
         result = 1;
     ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameProfile::Update,
                    &TavSvcsGameMetadata::Update, &TavSvcsGameCustom::Update);
+    TavSvcsGameShop::Update();
     return result;
 }
 
@@ -215,7 +221,8 @@ bool StartServices(const TavSvcsStartConfig& config)
         }
     }
     if (config.shop) {
-        if (TavSvcsStandIns::Shop().Start())
+        // The game loads the catalogue itself (TavSvcsGameShop::LoadData).
+        if (TavSvcsGameShop::Start("") == 1)
             state.started |= kStartedShop;
         else
             result = false;
@@ -239,7 +246,7 @@ void StopServices()
     if (state.started & kStartedMetadata)
         TavSvcsGameMetadata::Stop();
     if (state.started & kStartedShop)
-        TavSvcsStandIns::Shop().Stop();
+        TavSvcsGameShop::Stop();
     if (state.started & kStartedProfile) {
         if (state.started & kStartedLeaderboards)
             TavSvcsStandIns::Leaderboards().Stop();
@@ -261,7 +268,7 @@ void GameServicesEnteredBackground()
 {
     TavSvcsGameProfile::OnEnteredBackground();
     TavSvcsGameMetadata::OnEnteredBackground();
-    TavSvcsStandIns::Shop().OnEnteredBackground();
+    TavSvcsGameShop::OnEnterBackground();
     TavSvcsGameCustom::OnEnteredBackground();
     TavSvcsStandIns::GroupMessaging().OnEnteredBackground();
 }
@@ -270,7 +277,7 @@ void GameServicesEnteringForeground()
 {
     TavSvcsGameProfile::OnEnteringForeground();
     TavSvcsGameMetadata::OnEnteringForeground();
-    TavSvcsStandIns::Shop().OnEnteringForeground();
+    TavSvcsGameShop::RequestUpdate();
     TavSvcsGameCustom::OnEnteringForeground();
     TavSvcsStandIns::GroupMessaging().OnEnteringForeground();
 }
@@ -278,7 +285,7 @@ void GameServicesEnteringForeground()
 void GameServicesMemoryWarning()
 {
     TavSvcsGameProfile::OnMemoryWarning();
-    TavSvcsStandIns::Shop().OnMemoryWarning();
+    TavSvcsGameShop::OnMemoryWarning();
     TavSvcsGameCustom::OnMemoryWarning();
     TavSvcsStandIns::GroupMessaging().OnMemoryWarning();
 }

@@ -2,7 +2,7 @@
 
 // Recording stand-ins for the services the core and the dispatcher drive
 // whose clients live elsewhere: metrics and the game services (friends,
-// leaderboards, shop, group messaging), and downloadable content when the
+// leaderboards, group messaging), and downloadable content when the
 // online settings give no content key (the content service then stays off).
 // Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
@@ -59,7 +59,6 @@ TavSvcsStandInService& Metrics();
 TavSvcsStandInService& DLC();
 TavSvcsStandInService& Friends();
 TavSvcsStandInService& Leaderboards();
-TavSvcsStandInService& Shop();
 TavSvcsStandInService& GroupMessaging();
 
 // The shared call log, oldest first.
