@@ -387,6 +387,7 @@ int32_t Initialise(const TavStringT& productSecret, const TavStringT& productNam
     SetStorageFolder(folder.CStr());
     ResetMessages();
     s.lastRequestTime = 0;
+    s.interval = TavSvcsGameShop::kDefaultUpdateInterval;
     s.refresh = false;
     s.state = 0;
     s.http = -1;
@@ -461,6 +462,11 @@ void Stop()
 void SetUpdateInterval(int32_t seconds)
 {
     S().interval = seconds;
+}
+
+int64_t GetUpdateInterval()
+{
+    return S().interval;
 }
 
 void OnEnterBackground() {}

@@ -59,6 +59,7 @@ int32_t Start(const char* path);
 void Stop();
 // Seconds between requests (sign-extended).
 void SetUpdateInterval(int32_t seconds);
+int64_t GetUpdateInterval();
 void OnEnterBackground();
 // The application is back: a catalogue check is due (when one is loaded).
 void RequestUpdate();

@@ -137,10 +137,29 @@ public:
     // The "metaVersion" of meta.php replies ("" leaves it out).
     void SetMetaVersion(const std::string& version);
 
+    // The shop and metrics endpoints (ServicesShopMetricsEndpoints.cpp):
+    // "shop" (POST /game/shop.php) answers the catalogue object in
+    // "<dataFolder>/shop/shop.json" byte for byte, signed with the reply hash
+    // over those bytes, or 606 when its "updatetime" is not newer than the
+    // request's lastUpdate (or there is no catalogue); "metrics" (POST
+    // /metrics) inflates a gzip body, keeps each request's decoded "events"
+    // value and answers the script's responseCode (21 with
+    // "dataReceived":true).
+    // The "shopVersion" of shop.php replies ("" leaves it out).
+    void SetShopVersion(const std::string& version);
+    // The decoded "events" values received, oldest first.
+    std::vector<std::string> GetMetricsEvents() const;
+    // The whole decoded metrics request bodies, oldest first.
+    std::vector<std::string> GetMetricsBodies() const;
+
 private:
     using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
     using ReadBodyFn = std::function<std::string(const httplib::ContentReader&)>;
     void InstallGameEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
+    void InstallShopMetricsEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
+    std::string ShopReply(const std::map<std::string, std::string>& form);
+    std::string m_shopVersion = "shop-1";
+    std::vector<std::string> m_metricsBodies;
     std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex

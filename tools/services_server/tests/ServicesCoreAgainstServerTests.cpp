@@ -10,6 +10,7 @@
 #include "TavSvcs.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsPortalBody.h"
+#include "TavSvcsGameShop.h"
 #include "TavSvcsStandIns.h"
 #include "TempDir.h"
 
@@ -261,7 +262,7 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     ASSERT_TRUE(WaitForPortal());
     EXPECT_TRUE(Logged("Leaderboards.SetCacheTime(300)"));
     EXPECT_EQ(TavSvcsGameProfile::GetListLimit(), -12);
-    EXPECT_TRUE(Logged("Shop.SetUpdateCheckFrequency(7)"));
+    EXPECT_EQ(TavSvcsGameShop::GetUpdateInterval(), 7);
     EXPECT_TRUE(Logged("DLC.SetBundleCheckFrequency(60)"));
     // Three of the four storage switches change nothing.
     for (const std::string& call : TavSvcsStandIns::GetLog())

@@ -1,0 +1,150 @@
+// The stand-in server's shop catalogue ("shop.php") and metrics upload
+// ("/metrics") endpoints.
+
+#include "ServicesServer.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace tav_services_server {
+
+namespace {
+
+std::string HexDigest(const std::string& text, const EVP_MD* md)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, md, nullptr);
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 15];
+    }
+    return out;
+}
+
+// A gzip body inflated; any other body as it came. Empty when a gzip body is
+// broken.
+std::string Inflated(const std::string& body)
+{
+    if (body.size() < 2 || static_cast<unsigned char>(body[0]) != 0x1f || static_cast<unsigned char>(body[1]) != 0x8b)
+        return body;
+    z_stream stream{};
+    if (inflateInit2(&stream, 31) != Z_OK)
+        return std::string();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    std::string out;
+    char piece[16384];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(piece);
+        stream.avail_out = sizeof piece;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(piece, sizeof piece - stream.avail_out);
+        if (out.size() > 64u * 1024u * 1024u)
+            result = Z_DATA_ERROR;
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : std::string();
+}
+
+std::string TrimmedText(const std::string& text)
+{
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
+} // namespace
+
+std::string ServicesServer::ShopReply(const std::map<std::string, std::string>& form)
+{
+    std::string text;
+    if (!m_settings.dataFolder.empty()) {
+        std::ifstream in(m_settings.dataFolder + "/shop/shop.json", std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        text = TrimmedText(read.str());
+    }
+    const nlohmann::json shop = nlohmann::json::parse(text, nullptr, false);
+    int64_t lastUpdate = 0;
+    const auto field = form.find("lastUpdate");
+    if (field != form.end())
+        lastUpdate = std::strtoll(field->second.c_str(), nullptr, 10);
+    const bool newer = shop.is_object() && shop.contains("updatetime") && shop["updatetime"].is_number() &&
+                       shop["updatetime"].get<double>() > static_cast<double>(lastUpdate);
+    if (!newer)
+        return R"({"responseCode":606,"responseMessage":"No newer shop"})";
+    std::string version;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        version = m_shopVersion;
+    }
+    // The catalogue goes out as the file spells it and is signed over exactly
+    // those bytes.
+    const std::string hash = HexDigest(m_settings.servicesKey + HexDigest(text, EVP_md5()), EVP_sha1());
+    std::string reply = "{\"responseCode\":0,\"responseMessage\":\"OK\",\"shop\":" + text + ",\"securityHash\":\"" +
+                        hash + "\"";
+    if (!version.empty())
+        reply += ",\"shopVersion\":" + nlohmann::json(version).dump();
+    return reply + "}";
+}
+
+void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody)
+{
+    m_server->Post("/game/shop.php", [this, answer, readBody](const httplib::Request& request,
+                                                              httplib::Response& response,
+                                                              const httplib::ContentReader& reader) {
+        LoggedRequest logged{"POST", request.path, readBody(reader), {}};
+        logged.form = ParseForm(logged.body);
+        Log(logged);
+        answer("shop", response, ShopReply(logged.form));
+    });
+    m_server->Post("/metrics", [this, answer, readBody](const httplib::Request& request, httplib::Response& response,
+                                                        const httplib::ContentReader& reader) {
+        LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
+        logged.form = ParseForm(logged.body);
+        Log(logged);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_metricsBodies.push_back(logged.body);
+        }
+        const int code = GetScript("metrics").responseCode;
+        std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
+        if (code == 21)
+            reply += ",\"dataReceived\":true";
+        answer("metrics", response, reply + "}");
+    });
+}
+
+void ServicesServer::SetShopVersion(const std::string& version)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shopVersion = version;
+}
+
+std::vector<std::string> ServicesServer::GetMetricsBodies() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_metricsBodies;
+}
+
+std::vector<std::string> ServicesServer::GetMetricsEvents() const
+{
+    std::vector<std::string> events;
+    for (const std::string& body : GetMetricsBodies()) {
+        const auto form = ParseForm(body);
+        const auto it = form.find("events");
+        events.push_back(it == form.end() ? std::string() : it->second);
+    }
+    return events;
+}
+
+} // namespace tav_services_server
