@@ -11,6 +11,7 @@
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
 #include "TavSvcsGameShop.h"
+#include "TavSvcsMetrics.h"
 #include "TavSvcsStandIns.h"
 #include "TavTimer.h"
 
@@ -191,18 +192,16 @@ void ApplyPortalConfig()
     const TavSvcsSwitchValues switches = TavSvcsPortalSwitches::Read(
         [](const char* name, void*) { return TavSvcsPortal::GetSwitch(name); }, nullptr);
     if (Has(kTavSvcsMetrics) && metricsURL) {
-        TavSvcsStandInService& metrics = TavSvcsStandIns::Metrics();
-        metrics.SetServerInfo(metricsURL, coreId, bucket);
-        metrics.Record("SetLastUpdate", lastUpdate ? lastUpdate : "");
-        SetSwitch(metrics, "SetBackgroundTimeout", switches.metricsBackgroundTimeout);
+        TavSvcsMetrics::SetServerInfo(metricsURL, coreId, bucket, lastUpdate ? lastUpdate : "");
+        if (switches.metricsBackgroundTimeout)
+            TavSvcsMetrics::SetBackgroundTimeout(*switches.metricsBackgroundTimeout);
         if (switches.metricsStorageLimits) {
             const auto& limits = *switches.metricsStorageLimits;
-            metrics.Record("SetStorageLimits", std::to_string(limits.maxMemoryUsage) + "," +
-                                                   std::to_string(limits.storageFileSize) + "," +
-                                                   std::to_string(limits.numStorageFiles) + "," +
-                                                   std::to_string(limits.initialStorageFileSize));
+            TavSvcsMetrics::SetStorageLimits(limits.maxMemoryUsage, limits.storageFileSize, limits.numStorageFiles,
+                                             limits.initialStorageFileSize);
         }
-        SetSwitch(metrics, "SetHTTPTimeout", switches.metricsHTTPTimeout);
+        if (switches.metricsHTTPTimeout)
+            TavSvcsMetrics::SetHTTPTimeout(*switches.metricsHTTPTimeout);
     }
     if (Has(kTavSvcsDLC) && dlcURL && RealDLC()) {
         if (switches.dlcBundleCheckSeconds)
@@ -304,7 +303,7 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
     if (!g_core)
         return;
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().OnEnteredBackground();
+        TavSvcsMetrics::OnEnterBackground();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnEnteredBackground();
     else if (Has(kTavSvcsDLC))
@@ -320,7 +319,7 @@ void OnEnteringForeground(int32_t, const TavAppCallbackData*)
     // A missing reply is asked for at once, without waiting out a retry.
     g_core->countdown = -1.0f;
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().OnEnteringForeground();
+        TavSvcsMetrics::OnEnterForeground();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnEnteringForeground();
     else if (Has(kTavSvcsDLC))
@@ -329,14 +328,18 @@ void OnEnteringForeground(int32_t, const TavAppCallbackData*)
         TavSvcs::GameServicesEnteringForeground();
 }
 
-void OnTerminating(int32_t, const TavAppCallbackData*) {}
+void OnTerminating(int32_t, const TavAppCallbackData*)
+{
+    if (g_core && Has(kTavSvcsMetrics))
+        TavSvcsMetrics::OnTerminate();
+}
 
 void OnMemoryWarning(int32_t, const TavAppCallbackData*)
 {
     if (!g_core)
         return;
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().OnMemoryWarning();
+        TavSvcsMetrics::OnMemoryWarning();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnMemoryWarning();
     else if (Has(kTavSvcsDLC))
@@ -405,7 +408,7 @@ bool Initialise(const TavSvcsCoreSettings& settings)
     g_core->configChanged = cacheValid;
     TellPortalActiveUser();
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().Initialise(folder);
+        TavSvcsMetrics::Initialise(settings.online.servicesKey.c_str(), settings.productName.c_str(), folder);
     if (Has(kTavSvcsDLC)) {
         TavSvcsDLCSettings dlc;
         dlc.servicesKey = settings.online.servicesKey;
@@ -439,7 +442,7 @@ void Deinitialise()
     TavAppCallback::Remove(kTavAppEventTerminating, &OnTerminating);
     TavAppCallback::Remove(kTavAppEventMemoryWarning, &OnMemoryWarning);
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().Deinitialise();
+        TavSvcsMetrics::Shutdown();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Deinitialise();
     else if (Has(kTavSvcsDLC))
@@ -497,7 +500,7 @@ int32_t Update(float frameSeconds)
     TavSvcsThread::Update();
     int32_t metrics = 0;
     if (Has(kTavSvcsMetrics))
-        metrics = TavSvcsStandIns::Metrics().Update();
+        metrics = TavSvcsMetrics::Update(frameSeconds);
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Update();
     else if (Has(kTavSvcsDLC))
@@ -509,7 +512,7 @@ int32_t Update(float frameSeconds)
         // last portal reply told it, in this frame, and the portal is asked
         // again.
         if (Has(kTavSvcsMetrics))
-            TavSvcsStandIns::Metrics().ClearServerInfo();
+            TavSvcsMetrics::ClearServerInfo();
         if (Has(kTavSvcsDLC) && RealDLC())
             TavSvcsDLC::ClearServerInfo();
         else if (Has(kTavSvcsDLC))
@@ -598,7 +601,7 @@ void CompleteUserChange()
     TavSvcsPortal::Reload(folder.CStr(), &g_core->configChanged);
     TellPortalActiveUser();
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().Reset(folder.CStr());
+        TavSvcsMetrics::Reset(folder.CStr());
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Reset(folder.CStr());
     else if (Has(kTavSvcsDLC))

@@ -90,7 +90,6 @@ namespace TavSvcsStandIns {
         return service;                                                                                      \
     }
 
-TAV_SVCS_STAND_IN(Metrics, "Metrics")
 TAV_SVCS_STAND_IN(DLC, "DLC")
 TAV_SVCS_STAND_IN(Friends, "Friends")
 TAV_SVCS_STAND_IN(Leaderboards, "Leaderboards")
@@ -107,7 +106,7 @@ void Reset()
 {
     Log().clear();
     for (TavSvcsStandInService* service :
-         {&Metrics(), &DLC(), &Friends(), &Leaderboards(), &GroupMessaging()}) {
+         {&DLC(), &Friends(), &Leaderboards(), &GroupMessaging()}) {
         while (void* message = service->GetFirstMessage())
             service->ProcessMessage(message);
         service->startResult = true;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Recording stand-ins for the services the core and the dispatcher drive
-// whose clients live elsewhere: metrics and the game services (friends,
-// leaderboards, group messaging), and downloadable content when the
+// whose clients live elsewhere: the game services friends, leaderboards and
+// group messaging, and downloadable content when the
 // online settings give no content key (the content service then stays off).
 // Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
@@ -55,7 +55,6 @@ private:
 
 namespace TavSvcsStandIns {
 
-TavSvcsStandInService& Metrics();
 TavSvcsStandInService& DLC();
 TavSvcsStandInService& Friends();
 TavSvcsStandInService& Leaderboards();
