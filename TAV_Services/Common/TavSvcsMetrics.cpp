@@ -86,6 +86,7 @@ struct MetricsState {
     TavEvent started;
     bool eventReady = false;
     int64_t (*clock)() = nullptr;
+    int64_t (*trusted)() = nullptr;
     void (*reportHook)(int32_t, const char*, const char*) = nullptr;
 };
 
@@ -563,6 +564,11 @@ int32_t Initialise(const char* key, const char* productName, const char* dataFol
     m.eventReady = true;
     m.active = false;
     m.resume = false;
+    m.startTime = m.endTime = 0;
+    m.newSession = m.sessionWrote = m.endTimeInHeader = false;
+    m.flushReason = -1;
+    m.writeRequested = m.uploadRequested = m.uploadAfterThread = m.continueUpload = false;
+    m.restart = false;
     m.uploadId = -1;
     m.uploadSlot = -1;
     m.countdown = 0.0f;
@@ -661,7 +667,7 @@ TavSvcsMetricsEvent* CreateMetricsEvent(const char* name, const TavDictionary* p
         json.AppendByte(',');
     }
     char stamp[96];
-    int64_t trusted = TavSvcsCommon::GetTime(TavSvcsCommon::kTimeServer);
+    const int64_t trusted = M().trusted ? M().trusted() : TavSvcsCommon::GetTime(TavSvcsCommon::kTimeServer);
     if (trusted != -1)
         std::snprintf(stamp, sizeof stamp, "\"timestamp\":\"%" PRId64 "\",\"_tt\":\"%" PRId64 "\"}}", DeviceTime(),
                       trusted);
@@ -1148,9 +1154,10 @@ const char* GetCoreId()
     return M().coreId.CStr();
 }
 
-void SetClock(int64_t (*clock)())
+void SetClock(int64_t (*clock)(), int64_t (*trusted)())
 {
     M().clock = clock;
+    M().trusted = trusted;
 }
 
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail))

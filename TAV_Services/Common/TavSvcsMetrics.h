@@ -126,8 +126,9 @@ bool IsUploading();
 // The metrics URL and core id held ("" when none).
 const char* GetServerURL();
 const char* GetCoreId();
-// The device clock the sessions and events use; null: the device's.
-void SetClock(int64_t (*clock)());
+// The device clock the sessions and events use and the trusted clock (-1:
+// no trusted time); null: the device's and the engine's.
+void SetClock(int64_t (*clock)(), int64_t (*trusted)() = nullptr);
 // Where reports go besides the error service (severity, message, detail).
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 
