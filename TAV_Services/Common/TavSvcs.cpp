@@ -11,6 +11,7 @@
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
 #include "TavSvcsGameShop.h"
+#include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
 #include "TavSvcsStandIns.h"
 #include "TavTimer.h"
@@ -134,8 +135,6 @@ TavSvcsStandInService* ServiceOfKind(int32_t kind)
         return &TavSvcsStandIns::DLC();
     case TavSvcsMessage::kFriends:
         return &TavSvcsStandIns::Friends();
-    case TavSvcsMessage::kGroupMessaging:
-        return &TavSvcsStandIns::GroupMessaging();
     default:
         return nullptr;
     }
@@ -660,8 +659,9 @@ TavSvcsMessage* GetFirstMessage()
         for (TavSvcsShopMessage* message = TavSvcsGameShop::GetFirstMessage(); message && room;
              message = TavSvcsGameShop::GetNextMessage(message))
             room = Gather(TavSvcsMessage::kShop, message);
-        if (room)
-            room = GatherService(TavSvcsMessage::kGroupMessaging, *ServiceOfKind(TavSvcsMessage::kGroupMessaging));
+        for (TavSvcsGroupMessageList* list = TavSvcsGroupMessaging::GetFirstMessageList(); list && room;
+             list = TavSvcsGroupMessaging::GetNextMessageList(list))
+            room = Gather(TavSvcsMessage::kGroupMessaging, list);
     }
     return g_core->pendingCount > 0 ? g_core->pending[0] : nullptr;
 }
@@ -674,6 +674,8 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         TavSvcsPortal::ProcessMessage(static_cast<TavSvcsPortalMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kProfile) {
         TavSvcsGameProfile::ProcessMessage(static_cast<TavSvcsProfileMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kGroupMessaging) {
+        TavSvcsGroupMessaging::ReleaseMessageList(static_cast<TavSvcsGroupMessageList*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kShop) {
         TavSvcsGameShop::ReleaseMessage(static_cast<TavSvcsShopMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kDLC && RealDLC()) {

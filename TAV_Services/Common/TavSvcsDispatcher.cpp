@@ -10,6 +10,8 @@
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsGameShop.h"
+#include "TavSvcsGroupMessaging.h"
+#include "TavSvcsPlayerRecord.h"
 #include "TavSvcsStandIns.h"
 
 #include <string>
@@ -47,6 +49,15 @@ DispatcherState& Dispatcher()
     return state;
 }
 
+// The signed-in player as the profile service knows it.
+class ProfilePlayerRecord : public TavSvcsPlayerRecord {
+public:
+    int64_t GetProfileId() const override { return TavSvcsGameProfile::GetProfileId(); }
+    void GetUsername(TavStringT& out) const override { out = TavSvcsGameProfile::GetRecord().entry.username; }
+};
+
+const ProfilePlayerRecord g_player;
+
 void GameFolder(const char* userFolder, TavStringT& out)
 {
     out.Printf("%s/Game", userFolder ? userFolder : "");
@@ -54,8 +65,9 @@ void GameFolder(const char* userFolder, TavStringT& out)
 
 // The services still standing in with the plain lifecycle, in the group's
 // order: profile, friends, leaderboards, metadata, (the shop, called by each
-// caller after metadata), custom data, group messaging. `profile` and
-// `metadata` run the real services at their places.
+// caller after metadata), custom data, (group messaging, called by each
+// caller last). `profile` and `metadata` run the real services at their
+// places.
 template <typename Call>
 void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*custom)())
 {
@@ -67,7 +79,6 @@ void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*cus
         metadata();
     if (custom)
         custom();
-    call(TavSvcsStandIns::GroupMessaging());
 }
 
 TavSvcsGameProfileSettings ProfileSettings(const char* gameFolder)
@@ -124,6 +135,9 @@ bool InitialiseGameServices(const char* userFolder)
     TavSvcsGameShop::Initialise(TavStringT(state.servicesKey.c_str()), TavStringT(state.productName.c_str()), folder,
                                 TavStringT(state.storageKey.c_str()));
     result = TavSvcsGameCustom::Initialise(folder.CStr()) && result;
+    result = TavSvcsGroupMessaging::Initialise(TavStringT(state.servicesKey.c_str()),
+                                               TavStringT(state.productName.c_str())) == 1 &&
+             result;
     state.initialised = result;
     return result;
 }
@@ -134,6 +148,7 @@ void DeinitialiseGameServices()
     ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameProfile::Deinitialise,
                    &TavSvcsGameMetadata::Deinitialise, &TavSvcsGameCustom::Deinitialise);
     TavSvcsGameShop::Shutdown();
+    TavSvcsGroupMessaging::Shutdown();
     Dispatcher().initialised = false;
     Dispatcher().started = 0;
 }
@@ -149,6 +164,7 @@ bool ResetGameServices(const char* userFolder)
     result = TavSvcsGameMetadata::Reset(folder.CStr()) == 1 && result;
     result = TavSvcsGameShop::SetUserFolder(folder.CStr()) == 1 && result;
     result = TavSvcsGameCustom::Reset(folder.CStr()) && result;
+    result = TavSvcsGroupMessaging::ResetUser() == 1 && result;
     return result;
 }
 
@@ -166,7 +182,7 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
     TavSvcsGameMetadata::SetServerInfo(url, coreId, bucket);
     TavSvcsGameShop::Connect(url, coreId, bucket);
     TavSvcsGameCustom::SetServerInfo(url, coreId, bucket);
-    TavSvcsStandIns::GroupMessaging().SetServerInfo(url, coreId, "");
+    TavSvcsGroupMessaging::Connect(url, coreId);
 }
 
 void DisconnectGameServices()
@@ -175,6 +191,7 @@ void DisconnectGameServices()
     ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); }, &TavSvcsGameProfile::Disconnect,
                    &TavSvcsGameMetadata::ClearServerInfo, &TavSvcsGameCustom::ClearServerInfo);
     TavSvcsGameShop::Disconnect();
+    TavSvcsGroupMessaging::Disconnect();
     state.gameURL.Clear();
     state.coreId.Clear();
     state.hostChanged = false;
@@ -200,6 +217,7 @@ int32_t UpdateGameServices()
     ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameProfile::Update,
                    &TavSvcsGameMetadata::Update, &TavSvcsGameCustom::Update);
     TavSvcsGameShop::Update();
+    TavSvcsGroupMessaging::Update();
     return result;
 }
 
@@ -215,8 +233,10 @@ bool StartServices(const TavSvcsStartConfig& config)
                 state.started |= kStartedLeaderboards;
             if (config.friends && TavSvcsStandIns::Friends().Start())
                 state.started |= kStartedFriends;
-            if (config.groupMessaging && TavSvcsStandIns::GroupMessaging().Start())
+            if (config.groupMessaging) {
+                TavSvcsGroupMessaging::SetPlayerRecord(&g_player);
                 state.started |= kStartedGroupMessaging;
+            }
             result = true;
         }
     }
@@ -253,7 +273,7 @@ void StopServices()
         if (state.started & kStartedFriends)
             TavSvcsStandIns::Friends().Stop();
         if (state.started & kStartedGroupMessaging)
-            TavSvcsStandIns::GroupMessaging().Stop();
+            TavSvcsGroupMessaging::ClearPlayerRecord();
         TavSvcsGameProfile::Stop();
     }
     state.started = 0;
@@ -270,7 +290,7 @@ void GameServicesEnteredBackground()
     TavSvcsGameMetadata::OnEnteredBackground();
     TavSvcsGameShop::OnEnterBackground();
     TavSvcsGameCustom::OnEnteredBackground();
-    TavSvcsStandIns::GroupMessaging().OnEnteredBackground();
+    TavSvcsGroupMessaging::OnEnteredBackground();
 }
 
 void GameServicesEnteringForeground()
@@ -279,7 +299,7 @@ void GameServicesEnteringForeground()
     TavSvcsGameMetadata::OnEnteringForeground();
     TavSvcsGameShop::RequestUpdate();
     TavSvcsGameCustom::OnEnteringForeground();
-    TavSvcsStandIns::GroupMessaging().OnEnteringForeground();
+    TavSvcsGroupMessaging::OnEnteringForeground();
 }
 
 void GameServicesMemoryWarning()
@@ -287,7 +307,7 @@ void GameServicesMemoryWarning()
     TavSvcsGameProfile::OnMemoryWarning();
     TavSvcsGameShop::OnMemoryWarning();
     TavSvcsGameCustom::OnMemoryWarning();
-    TavSvcsStandIns::GroupMessaging().OnMemoryWarning();
+    TavSvcsGroupMessaging::OnMemoryWarning();
 }
 
 void DeleteGameServicesData(const char* userFolder)

@@ -93,7 +93,6 @@ namespace TavSvcsStandIns {
 TAV_SVCS_STAND_IN(DLC, "DLC")
 TAV_SVCS_STAND_IN(Friends, "Friends")
 TAV_SVCS_STAND_IN(Leaderboards, "Leaderboards")
-TAV_SVCS_STAND_IN(GroupMessaging, "GroupMessaging")
 
 #undef TAV_SVCS_STAND_IN
 
@@ -106,7 +105,7 @@ void Reset()
 {
     Log().clear();
     for (TavSvcsStandInService* service :
-         {&DLC(), &Friends(), &Leaderboards(), &GroupMessaging()}) {
+         {&DLC(), &Friends(), &Leaderboards()}) {
         while (void* message = service->GetFirstMessage())
             service->ProcessMessage(message);
         service->startResult = true;

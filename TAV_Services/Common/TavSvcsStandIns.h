@@ -1,8 +1,8 @@
 #pragma once
 
 // Recording stand-ins for the services the core and the dispatcher drive
-// whose clients live elsewhere: the game services friends, leaderboards and
-// group messaging, and downloadable content when the
+// whose clients live elsewhere: the game services friends and leaderboards,
+// and downloadable content when the
 // online settings give no content key (the content service then stays off).
 // Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
@@ -58,7 +58,6 @@ namespace TavSvcsStandIns {
 TavSvcsStandInService& DLC();
 TavSvcsStandInService& Friends();
 TavSvcsStandInService& Leaderboards();
-TavSvcsStandInService& GroupMessaging();
 
 // The shared call log, oldest first.
 const std::vector<std::string>& GetLog();

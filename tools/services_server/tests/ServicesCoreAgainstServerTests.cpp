@@ -11,6 +11,7 @@
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsGameShop.h"
+#include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
 #include "TavSvcsStandIns.h"
 #include "TempDir.h"
@@ -240,6 +241,7 @@ TEST_F(CoreAgainstServer, MetricsAskingForAHandshakeClearsEveryServiceInOneFrame
     Start();
     ASSERT_TRUE(WaitForPortal());
     TavSvcsStandIns::Reset();
+    ASSERT_TRUE(TavSvcsGroupMessaging::IsConnected());
     // The metrics server answers an upload with 21: a new handshake.
     const std::string restart = R"({"responseCode":21,"dataReceived":true})";
     ASSERT_TRUE(TavSvcsMetrics::CheckFlushReply(200, restart.data(), static_cast<int32_t>(restart.size()), true));
@@ -249,7 +251,7 @@ TEST_F(CoreAgainstServer, MetricsAskingForAHandshakeClearsEveryServiceInOneFrame
     EXPECT_TRUE(Logged("DLC.ClearServerInfo()"));
     EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
     EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), "");
-    EXPECT_TRUE(Logged("GroupMessaging.ClearServerInfo()"));
+    EXPECT_FALSE(TavSvcsGroupMessaging::IsConnected());
     EXPECT_EQ(TavSvcs::GetPortalURL("game"), nullptr);
     ASSERT_TRUE(UpdateUntil([this] { return m_server.CountRequests(kPortalPath) == 2; }));
     ASSERT_TRUE(WaitForPortal());
