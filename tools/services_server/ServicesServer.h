@@ -151,6 +151,10 @@ public:
     std::vector<std::string> GetMetricsEvents() const;
     // The whole decoded metrics request bodies, oldest first.
     std::vector<std::string> GetMetricsBodies() const;
+    // "group" (POST /game/group.php): "get_messages" answers the messages
+    // set here (a JSON array text) and "message_polling_interval" "30000";
+    // every other operation answers the script's responseCode alone.
+    void SetGroupMessages(const std::string& messagesJson);
 
 private:
     using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
@@ -160,6 +164,7 @@ private:
     std::string ShopReply(const std::map<std::string, std::string>& form);
     std::string m_shopVersion = "shop-1";
     std::vector<std::string> m_metricsBodies;
+    std::string m_groupMessages = "[]";
     std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex

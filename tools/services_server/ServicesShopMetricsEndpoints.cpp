@@ -1,5 +1,5 @@
-// The stand-in server's shop catalogue ("shop.php") and metrics upload
-// ("/metrics") endpoints.
+// The stand-in server's shop catalogue ("shop.php"), metrics upload
+// ("/metrics") and group messaging ("group.php") endpoints.
 
 #include "ServicesServer.h"
 
@@ -107,6 +107,21 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         Log(logged);
         answer("shop", response, ShopReply(logged.form));
     });
+    m_server->Post("/game/group.php", [this, answer, readBody](const httplib::Request& request,
+                                                               httplib::Response& response,
+                                                               const httplib::ContentReader& reader) {
+        LoggedRequest logged{"POST", request.path, readBody(reader), {}};
+        logged.form = ParseForm(logged.body);
+        Log(logged);
+        const int code = GetScript("group").responseCode;
+        std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
+        const auto operation = logged.form.find("group_request");
+        if (code == 0 && operation != logged.form.end() && operation->second == "get_messages") {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            reply += ",\"results\":" + m_groupMessages + ",\"message_polling_interval\":\"30000\"";
+        }
+        answer("group", response, reply + "}");
+    });
     m_server->Post("/metrics", [this, answer, readBody](const httplib::Request& request, httplib::Response& response,
                                                         const httplib::ContentReader& reader) {
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
@@ -122,6 +137,12 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
             reply += ",\"dataReceived\":true";
         answer("metrics", response, reply + "}");
     });
+}
+
+void ServicesServer::SetGroupMessages(const std::string& messagesJson)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_groupMessages = messagesJson;
 }
 
 void ServicesServer::SetShopVersion(const std::string& version)
