@@ -10,6 +10,7 @@
 #include "TavSvcsPortal.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
+#include "TavSvcsGameFriends.h"
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
@@ -133,8 +134,6 @@ TavSvcsStandInService* ServiceOfKind(int32_t kind)
     switch (kind) {
     case TavSvcsMessage::kDLC:
         return &TavSvcsStandIns::DLC();
-    case TavSvcsMessage::kFriends:
-        return &TavSvcsStandIns::Friends();
     default:
         return nullptr;
     }
@@ -654,8 +653,9 @@ TavSvcsMessage* GetFirstMessage()
         for (TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage(); message && room;
              message = TavSvcsGameProfile::GetNextMessage(message))
             room = Gather(TavSvcsMessage::kProfile, message);
-        if (room)
-            room = GatherService(TavSvcsMessage::kFriends, *ServiceOfKind(TavSvcsMessage::kFriends));
+        for (TavSvcsFriendsMessage* message = TavSvcsGameFriends::GetFirstMessage(); message && room;
+             message = TavSvcsGameFriends::GetNextMessage(message))
+            room = Gather(TavSvcsMessage::kFriends, message);
         for (TavSvcsShopMessage* message = TavSvcsGameShop::GetFirstMessage(); message && room;
              message = TavSvcsGameShop::GetNextMessage(message))
             room = Gather(TavSvcsMessage::kShop, message);
@@ -674,6 +674,8 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         TavSvcsPortal::ProcessMessage(static_cast<TavSvcsPortalMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kProfile) {
         TavSvcsGameProfile::ProcessMessage(static_cast<TavSvcsProfileMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kFriends) {
+        TavSvcsGameFriends::ProcessMessage(static_cast<TavSvcsFriendsMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kGroupMessaging) {
         TavSvcsGroupMessaging::ReleaseMessageList(static_cast<TavSvcsGroupMessageList*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kShop) {

@@ -9,6 +9,7 @@
 #include "TavSvcsGameCustom.h"
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
+#include "TavSvcsGameFriends.h"
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsPlayerRecord.h"
@@ -64,7 +65,8 @@ void GameFolder(const char* userFolder, TavStringT& out)
 }
 
 // The services still standing in with the plain lifecycle, in the group's
-// order: profile, friends, leaderboards, metadata, (the shop, called by each
+// order: profile, (friends, called by each caller after the profile),
+// leaderboards, metadata, (the shop, called by each
 // caller after metadata), custom data, (group messaging, called by each
 // caller last). `profile` and `metadata` run the real services at their
 // places.
@@ -73,7 +75,6 @@ void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*cus
 {
     if (profile)
         profile();
-    call(TavSvcsStandIns::Friends());
     call(TavSvcsStandIns::Leaderboards());
     if (metadata)
         metadata();
@@ -128,6 +129,8 @@ bool InitialiseGameServices(const char* userFolder)
     GameFolder(userFolder, folder);
     bool result = true;
     TavSvcsGameProfile::Initialise(ProfileSettings(folder.CStr()));
+    TavSvcsGameFriends::Initialise(state.servicesKey.c_str(), state.productName.c_str(), "1", folder.CStr(),
+                                   state.storageKey.c_str());
     ForEachService([&](TavSvcsStandInService& service) { result = service.Initialise(folder.CStr()) && result; },
                    nullptr, nullptr, nullptr);
     TavSvcsGameMetadata::Initialise(state.servicesKey.c_str(), state.productName.c_str(), folder.CStr(),
@@ -147,6 +150,7 @@ void DeinitialiseGameServices()
     DisconnectGameServices();
     ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameProfile::Deinitialise,
                    &TavSvcsGameMetadata::Deinitialise, &TavSvcsGameCustom::Deinitialise);
+    TavSvcsGameFriends::Deinitialise();
     TavSvcsGameShop::Shutdown();
     TavSvcsGroupMessaging::Shutdown();
     Dispatcher().initialised = false;
@@ -159,6 +163,7 @@ bool ResetGameServices(const char* userFolder)
     TavStringT folder;
     GameFolder(userFolder, folder);
     bool result = TavSvcsGameProfile::Reset(folder.CStr()) == 1;
+    result = TavSvcsGameFriends::Reset(folder.CStr()) == 1 && result;
     ForEachService([&](TavSvcsStandInService& service) { result = service.Reset(folder.CStr()) && result; },
                    nullptr, nullptr, nullptr);
     result = TavSvcsGameMetadata::Reset(folder.CStr()) == 1 && result;
@@ -177,7 +182,7 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
     state.gameURL.AssignCString(safeURL);
     state.coreId.AssignCString(coreId ? coreId : "");
     TavSvcsGameProfile::Connect(url, coreId, user.id.CStr());
-    TavSvcsStandIns::Friends().SetServerInfo(url, coreId, "");
+    TavSvcsGameFriends::SetServerInfo(url, coreId);
     TavSvcsStandIns::Leaderboards().SetServerInfo(url, coreId, "");
     TavSvcsGameMetadata::SetServerInfo(url, coreId, bucket);
     TavSvcsGameShop::Connect(url, coreId, bucket);
@@ -190,6 +195,7 @@ void DisconnectGameServices()
     DispatcherState& state = Dispatcher();
     ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); }, &TavSvcsGameProfile::Disconnect,
                    &TavSvcsGameMetadata::ClearServerInfo, &TavSvcsGameCustom::ClearServerInfo);
+    TavSvcsGameFriends::ClearServerInfo();
     TavSvcsGameShop::Disconnect();
     TavSvcsGroupMessaging::Disconnect();
     state.gameURL.Clear();
@@ -216,6 +222,7 @@ int32_t UpdateGameServices()
         result = 1;
     ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameProfile::Update,
                    &TavSvcsGameMetadata::Update, &TavSvcsGameCustom::Update);
+    TavSvcsGameFriends::Update();
     TavSvcsGameShop::Update();
     TavSvcsGroupMessaging::Update();
     return result;
@@ -231,8 +238,10 @@ bool StartServices(const TavSvcsStartConfig& config)
             state.started |= kStartedProfile;
             if (config.leaderboards && TavSvcsStandIns::Leaderboards().Start())
                 state.started |= kStartedLeaderboards;
-            if (config.friends && TavSvcsStandIns::Friends().Start())
+            if (config.friends) {
+                TavSvcsGameFriends::Start(&g_player);
                 state.started |= kStartedFriends;
+            }
             if (config.groupMessaging) {
                 TavSvcsGroupMessaging::SetPlayerRecord(&g_player);
                 state.started |= kStartedGroupMessaging;
@@ -271,7 +280,7 @@ void StopServices()
         if (state.started & kStartedLeaderboards)
             TavSvcsStandIns::Leaderboards().Stop();
         if (state.started & kStartedFriends)
-            TavSvcsStandIns::Friends().Stop();
+            TavSvcsGameFriends::Stop();
         if (state.started & kStartedGroupMessaging)
             TavSvcsGroupMessaging::ClearPlayerRecord();
         TavSvcsGameProfile::Stop();

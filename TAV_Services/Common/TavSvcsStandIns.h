@@ -1,8 +1,8 @@
 #pragma once
 
 // Recording stand-ins for the services the core and the dispatcher drive
-// whose clients live elsewhere: the game services friends and leaderboards,
-// and downloadable content when the
+// whose clients live elsewhere: the leaderboards game service, and
+// downloadable content when the
 // online settings give no content key (the content service then stays off).
 // Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
@@ -56,7 +56,6 @@ private:
 namespace TavSvcsStandIns {
 
 TavSvcsStandInService& DLC();
-TavSvcsStandInService& Friends();
 TavSvcsStandInService& Leaderboards();
 
 // The shared call log, oldest first.
