@@ -569,9 +569,9 @@ void Update(float frameSeconds)
         if (polled != TavHTTP::kResponsePending) {
             f.http = -1;
             if (polled == TavHTTP::kResponseDone)
-                HandleReply(response.GetStatusCode(), response.GetData(), response.GetSize());
+                HandleReply(f.replyKind, response.GetStatusCode(), response.GetData(), response.GetSize());
             else
-                HandleReply(-1, nullptr, 0);
+                HandleReply(f.replyKind, -1, nullptr, 0);
         }
     }
     const int64_t id = ProfileId();
@@ -754,9 +754,10 @@ bool ImportFriendsText(const char* text, int32_t size)
     return true;
 }
 
-void HandleReply(int32_t httpStatus, const char* body, int32_t size)
+void HandleReply(int32_t kind, int32_t httpStatus, const char* body, int32_t size)
 {
     FriendsState& f = F();
+    f.replyKind = kind;
     if (ProfileId() != f.requestProfileId) {
         EndPending(3);
         return;

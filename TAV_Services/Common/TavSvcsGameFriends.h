@@ -99,8 +99,8 @@ void WriteListText(TavStringT& out);
 // Imports a "friends" array text into the current lists; false (and nothing
 // changed) when an element is refused. For the fuzz target and tests.
 bool ImportFriendsText(const char* text, int32_t size);
-// The reply handling for an HTTP status and body of the awaited kind.
-void HandleReply(int32_t httpStatus, const char* body, int32_t size);
+// The reply handling for an HTTP status and body of a reply kind (1-5).
+void HandleReply(int32_t kind, int32_t httpStatus, const char* body, int32_t size);
 void SetReportHook(void (*hook)(int32_t severity, const char* message, const char* detail));
 
 } // namespace TavSvcsGameFriends

@@ -155,6 +155,12 @@ public:
     // set here (a JSON array text) and "message_polling_interval" "30000";
     // every other operation answers the script's responseCode alone.
     void SetGroupMessages(const std::string& messagesJson);
+    // "friends" (POST /game/friends_get.php, friends_update.php,
+    // friends_remove.php, user_find.php, facebook_users.php,
+    // gamecenter_users.php): the lists answer the friends set here (a JSON
+    // array text), a search the ids set here, a lookup no profiles.
+    void SetFriends(const std::string& friendsJson);
+    void SetFriendSearchResults(const std::string& idsJson);
 
 private:
     using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
@@ -165,6 +171,8 @@ private:
     std::string m_shopVersion = "shop-1";
     std::vector<std::string> m_metricsBodies;
     std::string m_groupMessages = "[]";
+    std::string m_friends = "[]";
+    std::string m_friendSearch = "[]";
     std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex

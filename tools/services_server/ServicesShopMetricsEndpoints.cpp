@@ -1,5 +1,5 @@
 // The stand-in server's shop catalogue ("shop.php"), metrics upload
-// ("/metrics") and group messaging ("group.php") endpoints.
+// ("/metrics"), group messaging ("group.php") and friends endpoints.
 
 #include "ServicesServer.h"
 
@@ -122,6 +122,29 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
         }
         answer("group", response, reply + "}");
     });
+    for (const char* endpoint : {"friends_get", "friends_update", "friends_remove", "user_find", "facebook_users",
+                                 "gamecenter_users"}) {
+        const std::string name = endpoint;
+        m_server->Post("/game/" + name + ".php", [this, answer, readBody, name](const httplib::Request& request,
+                                                                               httplib::Response& response,
+                                                                               const httplib::ContentReader& reader) {
+            LoggedRequest logged{"POST", request.path, readBody(reader), {}};
+            logged.form = ParseForm(logged.body);
+            Log(logged);
+            const int code = GetScript("friends").responseCode;
+            std::string reply = "{\"responseCode\":" + std::to_string(code) + ",\"responseMessage\":\"OK\"";
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (name == "user_find")
+                    reply += ",\"users\":" + m_friendSearch;
+                else if (name == "facebook_users" || name == "gamecenter_users")
+                    reply += ",\"profiles\":[]";
+                else
+                    reply += ",\"friends\":" + m_friends;
+            }
+            answer("friends", response, reply + "}");
+        });
+    }
     m_server->Post("/metrics", [this, answer, readBody](const httplib::Request& request, httplib::Response& response,
                                                         const httplib::ContentReader& reader) {
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
@@ -143,6 +166,18 @@ void ServicesServer::SetGroupMessages(const std::string& messagesJson)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_groupMessages = messagesJson;
+}
+
+void ServicesServer::SetFriends(const std::string& friendsJson)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_friends = friendsJson;
+}
+
+void ServicesServer::SetFriendSearchResults(const std::string& idsJson)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_friendSearch = idsJson;
 }
 
 void ServicesServer::SetShopVersion(const std::string& version)
