@@ -11,6 +11,7 @@
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
 #include "TavSvcsGameFriends.h"
+#include "TavSvcsGameLeaderboards.h"
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
@@ -221,7 +222,8 @@ void ApplyPortalConfig()
             TavSvcsGameProfile::SetChangesetFrequency(static_cast<float>(*switches.profileChangesetSeconds));
         if (switches.shopUpdateCheckSeconds)
             TavSvcsGameShop::SetUpdateInterval(*switches.shopUpdateCheckSeconds);
-        SetSwitch(TavSvcsStandIns::Leaderboards(), "SetCacheTime", switches.leaderboardCacheSeconds);
+        if (switches.leaderboardCacheSeconds)
+            TavSvcsGameLeaderboards::SetCacheTime(*switches.leaderboardCacheSeconds);
         TavSvcs::ConnectGameServices(gameURL, coreId, bucket, g_core->users->GetActiveUser());
     }
 }

@@ -10,10 +10,10 @@
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsGameFriends.h"
+#include "TavSvcsGameLeaderboards.h"
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsPlayerRecord.h"
-#include "TavSvcsStandIns.h"
 
 #include <string>
 
@@ -62,24 +62,6 @@ const ProfilePlayerRecord g_player;
 void GameFolder(const char* userFolder, TavStringT& out)
 {
     out.Printf("%s/Game", userFolder ? userFolder : "");
-}
-
-// The services still standing in with the plain lifecycle, in the group's
-// order: profile, (friends, called by each caller after the profile),
-// leaderboards, metadata, (the shop, called by each
-// caller after metadata), custom data, (group messaging, called by each
-// caller last). `profile` and `metadata` run the real services at their
-// places.
-template <typename Call>
-void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*custom)())
-{
-    if (profile)
-        profile();
-    call(TavSvcsStandIns::Leaderboards());
-    if (metadata)
-        metadata();
-    if (custom)
-        custom();
 }
 
 TavSvcsGameProfileSettings ProfileSettings(const char* gameFolder)
@@ -131,8 +113,8 @@ bool InitialiseGameServices(const char* userFolder)
     TavSvcsGameProfile::Initialise(ProfileSettings(folder.CStr()));
     TavSvcsGameFriends::Initialise(state.servicesKey.c_str(), state.productName.c_str(), "1", folder.CStr(),
                                    state.storageKey.c_str());
-    ForEachService([&](TavSvcsStandInService& service) { result = service.Initialise(folder.CStr()) && result; },
-                   nullptr, nullptr, nullptr);
+    TavSvcsGameLeaderboards::Initialise(state.servicesKey.c_str(), state.productName.c_str(), "1", folder.CStr(),
+                                        state.storageKey.c_str());
     TavSvcsGameMetadata::Initialise(state.servicesKey.c_str(), state.productName.c_str(), folder.CStr(),
                                     state.storageKey.c_str());
     TavSvcsGameShop::Initialise(TavStringT(state.servicesKey.c_str()), TavStringT(state.productName.c_str()), folder,
@@ -148,10 +130,14 @@ bool InitialiseGameServices(const char* userFolder)
 void DeinitialiseGameServices()
 {
     DisconnectGameServices();
-    ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameProfile::Deinitialise,
-                   &TavSvcsGameMetadata::Deinitialise, &TavSvcsGameCustom::Deinitialise);
+    // In the group's order: profile, friends, leaderboards, metadata, shop,
+    // custom data, group messaging.
+    TavSvcsGameProfile::Deinitialise();
     TavSvcsGameFriends::Deinitialise();
+    TavSvcsGameLeaderboards::Deinitialise();
+    TavSvcsGameMetadata::Deinitialise();
     TavSvcsGameShop::Shutdown();
+    TavSvcsGameCustom::Deinitialise();
     TavSvcsGroupMessaging::Shutdown();
     Dispatcher().initialised = false;
     Dispatcher().started = 0;
@@ -164,8 +150,7 @@ bool ResetGameServices(const char* userFolder)
     GameFolder(userFolder, folder);
     bool result = TavSvcsGameProfile::Reset(folder.CStr()) == 1;
     result = TavSvcsGameFriends::Reset(folder.CStr()) == 1 && result;
-    ForEachService([&](TavSvcsStandInService& service) { result = service.Reset(folder.CStr()) && result; },
-                   nullptr, nullptr, nullptr);
+    result = TavSvcsGameLeaderboards::Reset(folder.CStr()) == 1 && result;
     result = TavSvcsGameMetadata::Reset(folder.CStr()) == 1 && result;
     result = TavSvcsGameShop::SetUserFolder(folder.CStr()) == 1 && result;
     result = TavSvcsGameCustom::Reset(folder.CStr()) && result;
@@ -183,7 +168,7 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
     state.coreId.AssignCString(coreId ? coreId : "");
     TavSvcsGameProfile::Connect(url, coreId, user.id.CStr());
     TavSvcsGameFriends::SetServerInfo(url, coreId);
-    TavSvcsStandIns::Leaderboards().SetServerInfo(url, coreId, "");
+    TavSvcsGameLeaderboards::SetServerInfo(url, coreId);
     TavSvcsGameMetadata::SetServerInfo(url, coreId, bucket);
     TavSvcsGameShop::Connect(url, coreId, bucket);
     TavSvcsGameCustom::SetServerInfo(url, coreId, bucket);
@@ -193,10 +178,12 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
 void DisconnectGameServices()
 {
     DispatcherState& state = Dispatcher();
-    ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); }, &TavSvcsGameProfile::Disconnect,
-                   &TavSvcsGameMetadata::ClearServerInfo, &TavSvcsGameCustom::ClearServerInfo);
+    TavSvcsGameProfile::Disconnect();
     TavSvcsGameFriends::ClearServerInfo();
+    TavSvcsGameLeaderboards::ClearServerInfo();
+    TavSvcsGameMetadata::ClearServerInfo();
     TavSvcsGameShop::Disconnect();
+    TavSvcsGameCustom::ClearServerInfo();
     TavSvcsGroupMessaging::Disconnect();
     state.gameURL.Clear();
     state.coreId.Clear();
@@ -220,10 +207,12 @@ int32_t UpdateGameServices()
         result = 2;
     else if (state.reachability == TavReachability::kNotReachable)
         result = 1;
-    ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameProfile::Update,
-                   &TavSvcsGameMetadata::Update, &TavSvcsGameCustom::Update);
+    TavSvcsGameProfile::Update();
     TavSvcsGameFriends::Update();
+    TavSvcsGameLeaderboards::Update();
+    TavSvcsGameMetadata::Update();
     TavSvcsGameShop::Update();
+    TavSvcsGameCustom::Update();
     TavSvcsGroupMessaging::Update();
     return result;
 }
@@ -236,8 +225,10 @@ bool StartServices(const TavSvcsStartConfig& config)
         result = false;
         if (TavSvcsGameProfile::Start(config.gameProfile)) {
             state.started |= kStartedProfile;
-            if (config.leaderboards && TavSvcsStandIns::Leaderboards().Start())
+            if (config.leaderboards) {
+                TavSvcsGameLeaderboards::Start(&g_player);
                 state.started |= kStartedLeaderboards;
+            }
             if (config.friends) {
                 TavSvcsGameFriends::Start(&g_player);
                 state.started |= kStartedFriends;
@@ -278,7 +269,7 @@ void StopServices()
         TavSvcsGameShop::Stop();
     if (state.started & kStartedProfile) {
         if (state.started & kStartedLeaderboards)
-            TavSvcsStandIns::Leaderboards().Stop();
+            TavSvcsGameLeaderboards::Stop();
         if (state.started & kStartedFriends)
             TavSvcsGameFriends::Stop();
         if (state.started & kStartedGroupMessaging)

@@ -91,7 +91,6 @@ namespace TavSvcsStandIns {
     }
 
 TAV_SVCS_STAND_IN(DLC, "DLC")
-TAV_SVCS_STAND_IN(Leaderboards, "Leaderboards")
 
 #undef TAV_SVCS_STAND_IN
 
@@ -104,7 +103,7 @@ void Reset()
 {
     Log().clear();
     for (TavSvcsStandInService* service :
-         {&DLC(), &Leaderboards()}) {
+         {&DLC()}) {
         while (void* message = service->GetFirstMessage())
             service->ProcessMessage(message);
         service->startResult = true;

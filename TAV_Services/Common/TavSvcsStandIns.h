@@ -1,9 +1,8 @@
 #pragma once
 
-// Recording stand-ins for the services the core and the dispatcher drive
-// whose clients live elsewhere: the leaderboards game service, and
-// downloadable content when the
-// online settings give no content key (the content service then stays off).
+// The recording stand-in for downloadable content, which the core drives
+// when the online settings give no content key (the content service then
+// stays off).
 // Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
 // settable value and holds a queue of messages a test can post; nothing is
@@ -56,7 +55,6 @@ private:
 namespace TavSvcsStandIns {
 
 TavSvcsStandInService& DLC();
-TavSvcsStandInService& Leaderboards();
 
 // The shared call log, oldest first.
 const std::vector<std::string>& GetLog();

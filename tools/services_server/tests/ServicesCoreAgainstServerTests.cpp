@@ -10,6 +10,7 @@
 #include "TavSvcs.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsPortalBody.h"
+#include "TavSvcsGameLeaderboards.h"
 #include "TavSvcsGameShop.h"
 #include "TavSvcsGroupMessaging.h"
 #include "TavSvcsMetrics.h"
@@ -266,7 +267,7 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     m_server.Script("portal", script);
     Start();
     ASSERT_TRUE(WaitForPortal());
-    EXPECT_TRUE(Logged("Leaderboards.SetCacheTime(300)"));
+    EXPECT_EQ(TavSvcsGameLeaderboards::GetCacheTime(), 300);
     EXPECT_EQ(TavSvcsGameProfile::GetListLimit(), -12);
     EXPECT_EQ(TavSvcsGameShop::GetUpdateInterval(), 7);
     EXPECT_TRUE(Logged("DLC.SetBundleCheckFrequency(60)"));
@@ -288,8 +289,7 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     EXPECT_STREQ(TavSvcsMetrics::GetServerURL(), "http://127.0.0.1:1/m");
     EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), "core-1");
     EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
-    for (const std::string& call : TavSvcsStandIns::GetLog())
-        EXPECT_EQ(call.find("SetCacheTime"), std::string::npos) << call;
+    EXPECT_EQ(TavSvcsGameLeaderboards::GetCacheTime(), 0);
 }
 
 TEST_F(CoreAgainstServer, MessagesAreGatheredOnceAndAtMostSixteen)
