@@ -82,10 +82,13 @@ void CachePath(const char* kind, int64_t profileId, TavStringT& out)
     out.Printf("%s/write.%s.cache.%s", B().folder.CStr(), kind, id);
 }
 
+// Formats one 64-bit number into a short fixed text (formats stay well
+// under the buffer; a longer one is a programming error).
 void AppendNumber(TavStringT& out, const char* format, int64_t value)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, format, value);
+    char text[128];
+    const int written = std::snprintf(text, sizeof text, format, value);
+    TAV_ASSERT(written >= 0 && written < static_cast<int>(sizeof text), "leaderboards text format too long");
     out.AppendCString(text);
 }
 

@@ -163,13 +163,13 @@ public:
     void Raw(const char* text) { m_out.AppendCString(text); }
     void Int64(const char* key, int64_t value)
     {
-        char text[40];
+        char text[96];
         std::snprintf(text, sizeof text, "&%s=%" PRId64, key, value);
         m_out.AppendCString(text);
     }
     void Int32(const char* key, int32_t value)
     {
-        char text[40];
+        char text[96];
         std::snprintf(text, sizeof text, "&%s=%d", key, value);
         m_out.AppendCString(text);
     }

@@ -161,6 +161,13 @@ public:
     // array text), a search the ids set here, a lookup no profiles.
     void SetFriends(const std::string& friendsJson);
     void SetFriendSearchResults(const std::string& idsJson);
+    // "leaderboard" (POST /game/leaderboard.php, gzip body): a write
+    // answers each leaderboard with responseCode 0 and temporary rank 3, or
+    // 5 for the names refused here; a read answers each asked leaderboard
+    // with the entries set here (a JSON array text). Both carry the time
+    // stamp set here.
+    void SetLeaderboardReplies(int64_t timestamp, const std::vector<std::string>& refused,
+                               const std::string& entriesJson);
 
 private:
     using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
@@ -173,6 +180,10 @@ private:
     std::string m_groupMessages = "[]";
     std::string m_friends = "[]";
     std::string m_friendSearch = "[]";
+    int64_t m_leaderboardTime = 0;
+    std::vector<std::string> m_leaderboardRefused;
+    std::string m_leaderboardEntries = "[]";
+    std::string LeaderboardReply(const std::map<std::string, std::string>& form);
     std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex

@@ -1,5 +1,6 @@
 // The stand-in server's shop catalogue ("shop.php"), metrics upload
-// ("/metrics"), group messaging ("group.php") and friends endpoints.
+// ("/metrics"), group messaging ("group.php"), friends and leaderboards
+// ("leaderboard.php") endpoints.
 
 #include "ServicesServer.h"
 
@@ -8,6 +9,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -145,6 +147,14 @@ void ServicesServer::InstallShopMetricsEndpoints(const AnswerFn& answer, const R
             answer("friends", response, reply + "}");
         });
     }
+    m_server->Post("/game/leaderboard.php", [this, answer, readBody](const httplib::Request& request,
+                                                                     httplib::Response& response,
+                                                                     const httplib::ContentReader& reader) {
+        LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
+        logged.form = ParseForm(logged.body);
+        Log(logged);
+        answer("leaderboard", response, LeaderboardReply(logged.form));
+    });
     m_server->Post("/metrics", [this, answer, readBody](const httplib::Request& request, httplib::Response& response,
                                                         const httplib::ContentReader& reader) {
         LoggedRequest logged{"POST", request.path, Inflated(readBody(reader)), {}};
@@ -178,6 +188,46 @@ void ServicesServer::SetFriendSearchResults(const std::string& idsJson)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_friendSearch = idsJson;
+}
+
+void ServicesServer::SetLeaderboardReplies(int64_t timestamp, const std::vector<std::string>& refused,
+                                           const std::string& entriesJson)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_leaderboardTime = timestamp;
+    m_leaderboardRefused = refused;
+    m_leaderboardEntries = entriesJson;
+}
+
+std::string ServicesServer::LeaderboardReply(const std::map<std::string, std::string>& form)
+{
+    const auto request = form.find("request");
+    const auto data = form.find("requestData");
+    if (request == form.end() || data == form.end())
+        return R"({"responseCode":3,"responseMessage":"Bad request"})";
+    const nlohmann::json asked = nlohmann::json::parse(data->second, nullptr, false);
+    if (!asked.is_object() || !asked.contains("leaderboards") || !asked["leaderboards"].is_array())
+        return R"({"responseCode":3,"responseMessage":"Bad request data"})";
+    std::lock_guard<std::mutex> lock(m_mutex);
+    nlohmann::json boards = nlohmann::json::array();
+    for (const auto& board : asked["leaderboards"]) {
+        const std::string name = board.value("name", "");
+        if (request->second == "write") {
+            const bool refused = std::find(m_leaderboardRefused.begin(), m_leaderboardRefused.end(), name) !=
+                                 m_leaderboardRefused.end();
+            nlohmann::json entries = nlohmann::json::array();
+            if (!refused && board.contains("users") && board["users"].is_array() && !board["users"].empty())
+                entries.push_back({{"profileId", board["users"][0].value("profileId", 0)}, {"temp_rank", 3}});
+            boards.push_back({{"name", name}, {"responseCode", refused ? 5 : 0}, {"entries", entries}});
+        } else {
+            boards.push_back({{"name", name},
+                              {"entries", nlohmann::json::parse(m_leaderboardEntries, nullptr, false)}});
+        }
+    }
+    const nlohmann::json reply = {{"responseCode", 0},
+                                  {"responseMessage", "OK"},
+                                  {"result", {{"timestamp", m_leaderboardTime}, {"leaderboards", boards}}}};
+    return reply.dump();
 }
 
 void ServicesServer::SetShopVersion(const std::string& version)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -115,6 +116,13 @@ TEST_F(GroupTest, BodiesCarryTheCommonPartAndTheOperationKeys)
          },
          "&group_request=add_metadata&caller_profile_id=77&group_id=1"
          "&key_value_pairs=%5B%5B%22k%5C%22%22%2C%22v%22%5D%5D"},
+        {"widest ids", 9,
+         [](TavSvcsGroupRequestParams& p) {
+             p.sourceGroupId = INT64_MIN;
+             p.destinationGroupId = INT64_MAX;
+         },
+         "&group_request=migrate_sub_groups&sourceGroupId=-9223372036854775808"
+         "&destinationGroupId=9223372036854775807"},
         {"join rank as int32", 16,
          [](TavSvcsGroupRequestParams& p) {
              p.joinRequestId = 2;
