@@ -325,7 +325,8 @@ bool BuildCommon(TavStringT& out)
     out.AppendCString("&clientUtc=");
     out.AppendCString(utc);
     out.AppendCString("&utcOffset=");
-    out.AppendString(offset);
+    // Encoded: a raw '+' reads as a blank in a form.
+    out.AppendString(Encoded(offset));
     out.AppendCString("&profileId=");
     out.AppendString(IdText(ProfileId()));
     return true;

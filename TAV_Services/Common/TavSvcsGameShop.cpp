@@ -668,7 +668,8 @@ bool BuildRequest(TavStringT& out)
     std::snprintf(number, sizeof number, "%" PRId64, TavSvcsCommon::GetTime(TavSvcsCommon::kTimeDevice));
     body.AppendCString(number);
     body.AppendCString("&utcOffset=");
-    body.AppendString(offset);
+    // Encoded: a raw '+' reads as a blank in a form.
+    body.AppendString(encoded(offset));
     body.AppendCString("&securityHash=");
     body.AppendString(hash);
     body.AppendCString("&dlc=");

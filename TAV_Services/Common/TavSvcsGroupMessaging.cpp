@@ -414,7 +414,8 @@ void BuildCommon(TavStringT& out)
     out.AppendCString("&clientUtc=");
     out.AppendCString(utc);
     out.AppendCString("&utcOffset=");
-    out.AppendString(offset);
+    // Encoded: a raw '+' reads as a blank in a form.
+    out.AppendString(encoded(offset));
     out.AppendCString("&securityHash=");
     out.AppendString(hash);
 }

@@ -130,6 +130,10 @@ TEST_F(ShopAgainstServer, ANewerCatalogueIsAnnouncedTakenAndCached)
     ASSERT_EQ(m_server.CountRequests("/game/shop.php"), 1u);
     EXPECT_EQ(m_server.GetRequests().back().form.at("lastUpdate"), "1");
     EXPECT_EQ(m_server.GetRequests().back().form.at("shopRequest"), "all");
+    // The offset keeps its sign through the form.
+    const std::string offset = m_server.GetRequests().back().form.at("utcOffset");
+    ASSERT_FALSE(offset.empty());
+    EXPECT_TRUE(offset[0] == '+' || offset[0] == '-') << offset;
 
     ASSERT_EQ(TavSvcsGameShop::TakeNewCatalogue(), 1);
     EXPECT_EQ(TavSvcsGameShop::ReleaseMessage(message), nullptr);
