@@ -193,8 +193,12 @@ TEST_F(MetricsAgainstServer, FailedUploadsKeepTheFileAndWaitTheRetryDelay)
     cases.back().script.body = R"({"responseCode":[0],"dataReceived":"yes"})";
     cases.push_back({"refused code", {}});
     cases.back().script.responseCode = 7;
+    cases.push_back({"slow", {}});
+    cases.back().script.stall = true;
     WriteFiles(1);
     Start();
+    // A transfer that moves nothing for a second is given up.
+    TavSvcsMetrics::SetHTTPTimeout(1);
     size_t requests = 0;
     for (const Case& test : cases) {
         m_server.Script("metrics", test.script);
