@@ -399,7 +399,9 @@ int32_t Initialise(const TavStringT& productSecret, const TavStringT& productNam
 
 void Shutdown()
 {
-    ResetMessages();
+    // The catalogues go with the services, not at process exit after the
+    // dictionaries' pool.
+    Reset();
     S().initialised = false;
 }
 

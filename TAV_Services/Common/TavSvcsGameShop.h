@@ -44,6 +44,7 @@ constexpr int64_t kDefaultUpdateInterval = 1800;
 // parents, not backed up). 1.
 int32_t Initialise(const TavStringT& productSecret, const TavStringT& productName, const TavStringT& folder,
                    const TavStringT& storageKey);
+// Ends a request and frees the catalogues and messages (as Reset).
 void Shutdown();
 void SetStorageFolder(const char* folder);
 // After a user change: the new folder; the request machine back to idle. 1.

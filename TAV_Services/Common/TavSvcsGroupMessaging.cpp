@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <list>
 
 enum GroupList : int32_t { kNoList = 0, kFreeList, kActiveList, kRepeatingList, kCompletedList };
@@ -604,8 +605,10 @@ int32_t Initialise(const TavStringT& productSecret, const TavStringT& productNam
     GroupState& g = G();
     g.productSecret = productSecret;
     g.productName = productName;
-    for (auto& list : g.lists)
+    for (auto& list : g.lists) {
         list.clear();
+        list.reserve(TavSvcsGroupMessaging::kPoolSize);
+    }
     for (TavSvcsGroupRequest& request : g.pool) {
         request.list = kNoList;
         ResetFields(&request);
@@ -676,8 +679,13 @@ void Update(float frameSeconds)
         return;
     if (frameSeconds < 0.0f)
         frameSeconds = TavTimer::GetFrameTime();
-    const std::vector<TavSvcsGroupRequest*> repeating = g.lists[kRepeatingList];
-    for (TavSvcsGroupRequest* request : repeating) {
+    // Each list is walked from a snapshot (the pool is small and fixed), as
+    // handling a request moves it to another list; nothing is allocated.
+    TavSvcsGroupRequest* snapshot[TavSvcsGroupMessaging::kPoolSize];
+    size_t count = std::min(g.lists[kRepeatingList].size(), std::size(snapshot));
+    std::copy_n(g.lists[kRepeatingList].begin(), count, snapshot);
+    for (size_t i = 0; i < count; ++i) {
+        TavSvcsGroupRequest* request = snapshot[i];
         request->elapsed += frameSeconds;
         if (request->elapsed > request->interval) {
             request->state = 2;
@@ -686,8 +694,10 @@ void Update(float frameSeconds)
             request->elapsed = 0.0f;
         }
     }
-    const std::vector<TavSvcsGroupRequest*> active = g.lists[kActiveList];
-    for (TavSvcsGroupRequest* request : active) {
+    count = std::min(g.lists[kActiveList].size(), std::size(snapshot));
+    std::copy_n(g.lists[kActiveList].begin(), count, snapshot);
+    for (size_t i = 0; i < count; ++i) {
+        TavSvcsGroupRequest* request = snapshot[i];
         if (request->list != kActiveList)
             continue;
         if (request->state == 2) {
