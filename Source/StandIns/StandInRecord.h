@@ -57,7 +57,6 @@ struct Answers {
     bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
     bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
     std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
-    std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
     // The live world's saved objects (DopFile writes and creates them).
     struct PlacedObject {
         std::string name;
