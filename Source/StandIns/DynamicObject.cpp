@@ -113,3 +113,26 @@ DynamicObject* DynamicObject::CreateFromSpecification(const char* spec, const fl
         object->position[i] = position[i];
     return object;
 }
+
+void DynamicObject::Destroy(DynamicObject* object)
+{
+    if (!object)
+        return;
+    standins::RecordF("DynamicObject::Destroy", "%s", object->specName.c_str());
+    for (auto it = g_objects.begin(); it != g_objects.end(); ++it)
+        if (*it == object) {
+            g_objects.erase(it);
+            delete object;
+            return;
+        }
+}
+
+void DynamicObject::PlayAudioEvent(const char* event)
+{
+    standins::RecordF("DynamicObject::PlayAudioEvent", "%s,%s", specName.c_str(), event);
+}
+
+void DynamicObject::PlayEffect(const char* effect)
+{
+    standins::RecordF("DynamicObject::PlayEffect", "%s,%s", specName.c_str(), effect);
+}
