@@ -56,7 +56,9 @@ void CameraManager::SetStateMachineFlag(bool on)
 
 namespace {
 float g_viewPosition[3] = {0.0f, 1.6f, 5.0f};
-float g_viewOrientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+// Turned half a turn about the vertical: the view looks down -z (the
+// camera frame's forward is +z).
+float g_viewOrientation[4] = {0.0f, 1.0f, 0.0f, 0.0f};
 constexpr float kViewportWidth = 1024.0f;
 constexpr float kViewportHeight = 768.0f;
 
@@ -96,7 +98,7 @@ void CameraManager::GetViewportSize(float* outWidth, float* outHeight)
 void CameraManager::ScreenToWorldRay(float x, float y, float outOrigin[3], float outDirection[3])
 {
     standins::RecordF("CameraManager::ScreenToWorldRay", "%g,%g", static_cast<double>(x), static_cast<double>(y));
-    const float local[3] = {(x / kViewportWidth - 0.5f), -(y / kViewportHeight - 0.5f), -1.0f};
+    const float local[3] = {(x / kViewportWidth - 0.5f), -(y / kViewportHeight - 0.5f), 1.0f};
     float direction[3];
     Rotate(g_viewOrientation, local, direction);
     const float length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);

@@ -22,7 +22,8 @@ void SetStateMachineFlag(bool on);
 // The main camera's view: its position and orientation (x, y, z, w), the
 // viewport size in pixels, and the world ray through a screen point (origin
 // and unit direction). Tests set the view; the ray is the view's forward
-// direction tilted down by the point's offset below the screen's middle.
+// direction (+z of the camera frame) tilted by the point's offset from the
+// screen's middle; by default the camera stands at (0, 1.6, 5) looking down -z.
 void GetViewTransform(float outPosition[3], float outOrientation[4]);
 void SetViewTransform(const float position[3], const float orientation[4]);
 void GetViewportSize(float* outWidth, float* outHeight);

@@ -10,7 +10,13 @@ void DynamicObject::InitialiseSystem()
 
 namespace {
 std::vector<DynamicObject*> g_objects;
+DynamicObject::CreateHook g_createHook = nullptr;
 } // namespace
+
+void DynamicObject::SetCreateHook(CreateHook hook)
+{
+    g_createHook = hook;
+}
 
 void DynamicObject::DestroyAll()
 {
@@ -111,6 +117,8 @@ DynamicObject* DynamicObject::CreateFromSpecification(const char* spec, const fl
     DynamicObject* object = Add(spec, "", "");
     for (int i = 0; i < 3; ++i)
         object->position[i] = position[i];
+    if (g_createHook)
+        g_createHook(object);
     return object;
 }
 

@@ -40,6 +40,10 @@ public:
     static void ClearStandIns();
     // The live stand-in objects, oldest first.
     static const std::vector<DynamicObject*>& GetAll();
+    // Tests: called with every object CreateFromSpecification makes (to give
+    // it a body, for example); null removes it.
+    using CreateHook = void (*)(DynamicObject* object);
+    static void SetCreateHook(CreateHook hook);
     // Removes the live object and frees it (recorded); null does nothing.
     static void Destroy(DynamicObject* object);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace trampolinetest {
 
 using trainingtest::TrainingMinigameTest;
 
@@ -303,4 +303,4 @@ TEST_F(TrampolineTest, TheDragPromptShowsOnTheBedAndHidesWhileTheTrampolineIsDra
     EXPECT_EQ(Game()->GetPromptState(), 2);
 }
 
-} // namespace
+} // namespace trampolinetest
