@@ -295,6 +295,23 @@ TEST_F(DeflectTest, WithoutTheDeflectRoutineThereIsNoRingAndTheDirectorIsAsked)
     EXPECT_EQ(standins::Count("AIDirector::RequestDeflect"), 3u);
 }
 
+TEST_F(DeflectTest, AHeldBallRemovedFromTheWorldIsForgottenAndReplaced)
+{
+    Start();
+    MinigameManager::Update(0.1f);
+    DynamicObject* held = HoldBall();
+    ASSERT_NE(held, nullptr);
+    MinigameManager::OnObjectRemoved(held);
+    EXPECT_TRUE(held->objectFlag);
+    EXPECT_EQ(Game()->GetHeldBall(), nullptr);
+    MinigameManager::Update(0.1f);
+    EXPECT_NE(Game()->GetHeldBall(), nullptr);
+    EXPECT_NE(Game()->GetHeldBall(), held);
+    TavStringT group;
+    EXPECT_TRUE(Game()->GetUnlockGroupName(&group));
+    EXPECT_TRUE(group == "DeflectSpecial");
+}
+
 TEST_F(DeflectTest, OnlyALoadedBallSpecIsSelected)
 {
     ASSERT_TRUE(Minigame_Deflect::SelectBallSpec("ball_red"));
