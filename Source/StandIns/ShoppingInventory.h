@@ -23,6 +23,7 @@ struct ShoppingItem {
     // The level each price unlocks at (-1: no such price).
     int32_t coinPriceLevel = -1;
     int32_t gemPriceLevel = -1;
+    bool training = false;   // a training item
 };
 
 struct ShopCategory {
@@ -42,4 +43,12 @@ const ShoppingItem* GetItemAt(size_t index);
 // Tells the catalogue that its item belongs to the object spec at
 // that path (recorded only).
 void SetItemSpecName(const char* itemId, const char* specPath);
+// The items placed in the world: whether one of the item is placed, whether
+// a placed one is ready (not broken), and the first placed item of a
+// category (null: none). Tests place them; ResetWorldItems removes them.
+bool IsItemInWorld(const char* itemId);
+bool HasReadyWorldInstance(const char* itemId);
+const ShoppingItem* GetWorldItemInCategory(const char* category);
+void PlaceWorldItem(const char* itemId, bool ready);
+void ResetWorldItems();
 } // namespace ShoppingInventory

@@ -77,7 +77,7 @@ struct FactoryRow {
 TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatExist)
 {
     const FactoryRow rows[] = {
-        {"locomotion", false}, {"training", false},   {"time", false},     {"inventory", false},
+        {"locomotion", false}, {"training", true},    {"time", false},     {"inventory", false},
         {"energy", true},      {"pvp", false},        {"balloon", false},  {"uniform", false},
         {"quest", false},      {"kumbara", false},    {"progression", false}, {"interaction", true},
         {"repair", false},     {"routines", false},   {"ui", false},       {"environment", true},

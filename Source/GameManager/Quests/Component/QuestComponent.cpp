@@ -3,6 +3,7 @@
 #include "Quests/Component/QuestComponentEnergy.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
+#include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
@@ -32,7 +33,7 @@ struct TypeRow {
 
 // The requirement types in the order they are compared.
 constexpr TypeRow kTypes[] = {
-    {"locomotion", nullptr}, {"training", nullptr},
+    {"locomotion", nullptr}, {"training", QuestComponentTraining::Create},
     {"time", nullptr},       {"inventory", nullptr},
     {"energy", Make<QuestComponentEnergy>}, {"pvp", nullptr},
     {"balloon", nullptr},    {"uniform", nullptr},
