@@ -119,12 +119,11 @@ protected:
 
 std::vector<std::string> EventsBroadcast()
 {
-    // The Kumbara manager hears every event; without the contacts it stands
-    // for "broadcast".
+    // The character entity hears every event but the contacts; it stands for
+    // "broadcast".
     std::vector<std::string> events;
-    for (const std::string& call : standins::CallsStartingWith("KumbaraManager::OnGameEvent("))
-        if (call.rfind("KumbaraManager::OnGameEvent(111,", 0) != 0)
-            events.push_back(call.substr(std::string("KumbaraManager::OnGameEvent(").size()));
+    for (const std::string& call : standins::CallsStartingWith("CharacterEntity::OnGameEvent("))
+        events.push_back(call.substr(std::string("CharacterEntity::OnGameEvent(").size()));
     return events;
 }
 
@@ -169,8 +168,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "TavScreen::BeginRender",
         // (The quest manager runs here; being real it records nothing.)
         "VariationTracker::Update(0.0333333)",
-        // (The tutorial manager runs here; being real it records nothing.)
-        "KumbaraManager::Update(0.0333333)",
+        // (The tutorial manager, then the Kumbara manager, run here; being
+        // real they record nothing.)
         // (the real minigame manager updates here)
         "OnlineServices::Update(0.0333333)",
         // (The interaction list, then the touch manager, run here; being real
@@ -217,9 +216,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         if (call.rfind("MinigameManager", 0) == 0 || call.rfind("Progression", 0) == 0 ||
             call.rfind("Breadcrumbs", 0) == 0 || call.rfind("GameWorld", 0) == 0)
             continue;
-        if (call == "KumbaraManager::Update(0.0333333)")
-            paused.push_back("KumbaraManager::Update(0)");
-        else if (call == "GameRender::Update(0.0333333)")
+        if (call == "GameRender::Update(0.0333333)")
             paused.push_back("GameRender::Update(0)");
         else
             paused.push_back(call);

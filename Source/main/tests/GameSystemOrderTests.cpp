@@ -165,7 +165,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "HeldItemManager::LoadHeldItemIds",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
-        "KumbaraManager::Initialise",
+        // (The Kumbara manager starts here; being real it records nothing.)
         "HotspotManager::Initialise",
         "TavKinetra::LoadNetworkDefinitions",
         "SomatraPool::Initialise(1)",
@@ -184,6 +184,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
     EXPECT_TRUE(MinigameManager::IsInitialised());
+    EXPECT_TRUE(KumbaraManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     EXPECT_TRUE(QuestManager::Exists());
     // The first world creation starts a play session.
@@ -207,7 +208,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameRender::Deinitialise",
         "GameRenderable::DestroyAll",
         "RenderShadow::Deinitialise",
-        "KumbaraManager::Deinitialise",
+        // (the real Kumbara manager shuts down here)
         "IconForFlash::Deinitialise",
         // (the real minigame manager shuts down here)
         "Notifications::Deinitialise",

@@ -1,0 +1,30 @@
+#include "GameKumbaraWorld.h"
+
+#include "GameWorld.h"
+#include "Interactions/InteractionList.h"
+#include "Kumbara/KumbaraWorld.h"
+
+namespace {
+
+class World final : public KumbaraWorld {
+public:
+    const void* GetTumbo() const override { return GameWorld::GetPlayerCharacter(); }
+    int32_t CountInteractionsOnTumbo() const override
+    {
+        const void* tumbo = GetTumbo();
+        return tumbo ? InteractionList::CountInteractionsOn(tumbo) : 0;
+    }
+    const char* GetName(const void* entity) const override
+    {
+        return entity && entity == GetTumbo() ? "Tumbo" : "";
+    }
+};
+
+World g_world;
+
+} // namespace
+
+KumbaraWorld& GameKumbaraWorld::Get()
+{
+    return g_world;
+}

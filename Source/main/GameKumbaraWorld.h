@@ -1,0 +1,12 @@
+#pragma once
+
+// The world the Kumbara trackers read in the program: the world's player
+// character is the Tumbo. What the world does not hold yet (joints, flags,
+// control parameters, entities and contacts) answers "nothing there", so
+// only the event trackers count until the world's systems land.
+
+class KumbaraWorld;
+
+namespace GameKumbaraWorld {
+KumbaraWorld& Get();
+} // namespace GameKumbaraWorld
