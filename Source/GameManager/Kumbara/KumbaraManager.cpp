@@ -229,7 +229,6 @@ void KumbaraManager::InitialiseWithFeats(const TavDictionaryEntry* root)
     Deinitialise();
     CreateTrackers();
     LoadFeats(root);
-    g_lastFeat[0] = 0;
     g_initialised = true;
 }
 
@@ -242,6 +241,7 @@ void KumbaraManager::Deinitialise()
         t.reset();
     g_hasTrackers = false;
     g_levelSkewMultiplier = kDefaultLevelSkewMultiplier;
+    g_lastFeat[0] = 0;
 }
 
 bool KumbaraManager::IsInitialised()
@@ -364,4 +364,11 @@ const KumbaraCombo& KumbaraManager::GetCombo()
 const char* KumbaraManager::GetLastFeatName()
 {
     return g_lastFeat;
+}
+
+void KumbaraManager::FormatStatus(char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    std::snprintf(out, size, "Feat: %s  Combo: %zu", g_lastFeat[0] ? g_lastFeat : "none", g_combo.GetEntries().size());
 }

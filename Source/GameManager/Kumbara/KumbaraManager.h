@@ -17,6 +17,7 @@
 
 #include "TavString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class GameEventValue;
@@ -81,5 +82,8 @@ const KumbaraCombo& GetCombo();
 // The last feat completed since Initialise ("" for none), for the debug
 // overlay.
 const char* GetLastFeatName();
+// The debug overlay's line: "Feat: <last feat>  Combo: <entries>" ("Feat:
+// none" before the first), cut to fit size bytes (NUL included).
+void FormatStatus(char* out, size_t size);
 
 } // namespace KumbaraManager

@@ -335,6 +335,16 @@ TEST_F(KumbaraTest, FeatsCompletedInOneFrameShareOneWindowInFeatOrder)
     EXPECT_EQ(entries[1].intValue, 1);
     EXPECT_EQ(entries[1].floatValue, -1.0f);
     EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "second");
+    char line[64];
+    KumbaraManager::FormatStatus(line, sizeof line);
+    EXPECT_STREQ(line, "Feat: second  Combo: 2");
+    KumbaraManager::Update(3.0f);
+    char cut[12];
+    KumbaraManager::FormatStatus(cut, sizeof cut);
+    EXPECT_STREQ(cut, "Feat: secon");
+    KumbaraManager::Deinitialise();
+    KumbaraManager::FormatStatus(line, sizeof line);
+    EXPECT_STREQ(line, "Feat: none  Combo: 0");
 }
 
 namespace {

@@ -19,6 +19,8 @@
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Kumbara.h"
+#include "Kumbara/KumbaraCombo.h"
+#include "Kumbara/KumbaraManager.h"
 #include "TouchManager.h"
 #include "TavTouch.h"
 #include "Progression.h"
@@ -502,4 +504,32 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
     EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+}
+
+// In the program a tap prods the Tumbo: three of them complete the sample
+// feat "Poke three times", which is announced with event 84.
+TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
+{
+    std::filesystem::create_directories(m_temp.Path() / "Media" / "GlobalData");
+    std::ofstream(m_temp.Path() / "Media" / "GlobalData" / "KumbaraCombos.json")
+        << R"({"LevelSkewMultiplier": 0.5, "Feats": [{"Name": "Poke three times", "TextID": "T",
+              "InactiveResetDuration": 5, "Trackers": [{"Event": "Prod", "TrackerStyle": "Closed",
+              "RequiredValue": 3, "UserDataList": [["UserData", "Tumbo"]]}]}]})";
+    Boot();
+    ASSERT_EQ(KumbaraManager::GetFeatCount(), 1);
+    TavTouch::Initialise();
+    standins::Clear();
+    int finger = 0;
+    for (int tap = 0; tap < 3; ++tap) {
+        TavTouch::QueueTouchBegan(&finger, 0.5f, 0.5f, 1.0 + tap);
+        GameBoot::FrameCallback();
+        TavTouch::QueueTouchEnded(&finger, 1.05 + tap);
+        GameBoot::FrameCallback();
+    }
+    GameBoot::FrameCallback();
+    const std::vector<std::string> events = EventsBroadcast();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "50,2)"), 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "84,3)"), 1);
+    EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
+    EXPECT_EQ(KumbaraManager::GetCombo().GetEntries().size(), 1u);
 }
