@@ -12,7 +12,9 @@
 #include <array>
 #include <map>
 #include <set>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,10 +46,10 @@ public:
     bool hasTumbo = true;
     Entity tumbo;
     std::set<std::pair<int32_t, int32_t>> flags;
-    std::map<std::string, float> parameters;
-    std::map<std::string, Joint> joints;
+    std::map<std::string, float, std::less<>> parameters;
+    std::map<std::string, Joint, std::less<>> joints;
     std::map<int32_t, Joint> cachedJoints;
-    std::map<std::string, std::array<float, 3>> linkVelocities;
+    std::map<std::string, std::array<float, 3>, std::less<>> linkVelocities;
     int32_t interactions = 0;
     bool animalSpawned[2] = {false, false};
     std::array<float, 3> animalPositions[2] = {};
@@ -67,13 +69,20 @@ public:
     bool TumboHasFlag(int32_t set, int32_t flag) const override { return flags.count({set, flag}) != 0; }
     float GetControlParameter(const char* name) const override
     {
-        auto it = parameters.find(name);
+        auto it = parameters.find(std::string_view(name));
         return it == parameters.end() ? 0.0f : it->second;
     }
-    void SetControlParameter(const char* name, float value) override { parameters[name] = value; }
+    void SetControlParameter(const char* name, float value) override
+    {
+        auto it = parameters.find(std::string_view(name));
+        if (it != parameters.end())
+            it->second = value;
+        else
+            parameters.emplace(name, value);
+    }
     bool GetJoint(const char* joint, float outPosition[3], float outOrientation[4]) const override
     {
-        return Read(joints, std::string(joint), outPosition, outOrientation);
+        return Read(joints, std::string_view(joint), outPosition, outOrientation);
     }
     bool GetCachedJoint(int32_t sample, float outPosition[3], float outOrientation[4]) const override
     {
@@ -81,7 +90,7 @@ public:
     }
     bool GetRigPartLinkVelocity(const char* part, float outVelocity[3]) const override
     {
-        auto it = linkVelocities.find(part);
+        auto it = linkVelocities.find(std::string_view(part));
         if (it == linkVelocities.end())
             return false;
         for (int i = 0; i < 3; ++i)

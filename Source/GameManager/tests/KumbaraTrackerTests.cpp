@@ -2,6 +2,7 @@
 
 #include "KumbaraTestSupport.h"
 
+#include "CountingNew.h"
 #include "Kumbara/KumbaraTrackerContacts.h"
 #include "Kumbara/KumbaraTrackerPose.h"
 #include "TavHashId.h"
@@ -552,4 +553,39 @@ TEST_F(KumbaraPoseTest, ReferenceTargetsAreTheLimbSamplesSeenFromTheHipSample)
     EXPECT_NEAR(t[0], 0.0f, 1e-5f);
     EXPECT_NEAR(t[1], 0.0f, 1e-5f);
     EXPECT_NEAR(t[2], 1.0f, 1e-5f);
+}
+
+// After a warm-up, a frame of contacts, prods and trackers with a pose held
+// allocates nothing.
+TEST_F(KumbaraTest, AWarmFrameAllocatesNothing)
+{
+    Load(Counter("Hit") + "," + Counter("Prod") + "," + Counter("HandGrab") + "," + Counter("Pose") + "," +
+         Counter("Airtime") + "," + Counter("Distance"));
+    static const GameEvents::Listener kOnlyKumbara[] = {{KumbaraManager::OnGameEvent, nullptr, true}};
+    GameEvents::SetListeners(kOnlyKumbara);
+    HitScene scene(world);
+    world.parameters["ControlParameters|NumHandsHolding"] = 1.0f;
+    world.parameters["ControlParameters|KumbaraAnimStrength"] = 0.0f;
+    world.parameters["ControlParameters|KumbaraAnimType"] = 0.0f;
+    world.interactions = 2;
+    for (const char* joint : {"lf_hand_attachment", "rt_hand_attachment", "lf_ankle", "rt_ankle"})
+        world.joints[joint].position = {0.1f, 0.1f, 0.0f};
+    Entity ball{"Ball", 0, {}, {}, {}, false};
+    Throw("Ball", &ball);
+    GameEventString tumbo("Tumbo");
+    GameEventValue* prod[] = {&tumbo};
+    const auto frame = [&] {
+        scene.Touch(&scene.headActor, &scene.bagActor);
+        scene.Touch(&scene.bagActor, &scene.ground);
+        GameEvents::Broadcast(KumbaraEvents::kProd, prod, 1);
+        KumbaraManager::Update(0.1f);
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const uint64_t before = TavTest::newCalls();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+    EXPECT_GT(IntReq(0, 0).GetCurrent(), 0);
+    EXPECT_GT(FloatReq(2, 0).GetCurrent(), 0.0f);
 }
