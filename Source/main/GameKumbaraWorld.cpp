@@ -4,6 +4,8 @@
 #include "Interactions/InteractionList.h"
 #include "Kumbara/KumbaraWorld.h"
 
+#include "platform/physics/Actor.h"
+
 namespace {
 
 class World final : public KumbaraWorld {
@@ -13,6 +15,13 @@ public:
     {
         const void* tumbo = GetTumbo();
         return tumbo ? InteractionList::CountInteractionsOn(tumbo) : 0;
+    }
+    // Game events carry physics actors as they are: the ragdoll's parts are
+    // articulation links.
+    bool IsArticulationLink(const void* actor) const override
+    {
+        return actor &&
+               static_cast<const platform::physics::Actor*>(actor)->kind() == platform::physics::ActorKind::Link;
     }
     const char* GetName(const void* entity) const override
     {

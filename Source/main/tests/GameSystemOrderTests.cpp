@@ -2,10 +2,12 @@
 
 #include "GameSystemOrder.h"
 
+#include "Breadcrumbs.h"
 #include "GameBoot.h"
 #include "GameEngine.h"
 #include "GameEvents.h"
 #include "GameManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "Minigames/MinigameManager.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
@@ -59,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        // The world it made armed the breadcrumbs' event handling.
+        Breadcrumbs::ResetAll();
         GameWorldSpec::Deinitialise();
         GameTime::SetClock(nullptr);
         GameTime::Deinitialise();
