@@ -64,6 +64,11 @@ TEST_F(KumbaraTest, AFeatRequirementIsMetByItsExactNameAndForgottenOnReset)
     Send(*c, 84, "poke three times");
     Send(*c, 84, 5);
     EXPECT_FALSE(static_cast<QuestComponentKumbara&>(*c).IsFeatDone());
+    // A session started while only the feat and a stop are asked for shows
+    // no progress of its own.
+    Send(*c, 102, 5);
+    EXPECT_EQ(c->GetCurrentValue(), 0.0f);
+    EXPECT_EQ(c->GetTargetValue(), 1.0f);
     Send(*c, 84, "Poke three times");
     EXPECT_FALSE(c->IsComplete());
     Send(*c, 103, 5);

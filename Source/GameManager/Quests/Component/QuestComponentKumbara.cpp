@@ -88,20 +88,22 @@ void QuestComponentKumbara::Activate([[maybe_unused]] bool active)
     m_endedSessions = 0;
 }
 
+// Session counts show progress only against a count the requirement asks
+// for: a session started for a feat-only requirement must not divide by 0.
 float QuestComponentKumbara::GetTargetValue() const
 {
-    if (m_startedSessions != 0)
+    if (m_startedSessions != 0 && m_data.requireStartSessions > 0)
         return static_cast<float>(m_data.requireStartSessions);
-    if (m_endedSessions != 0)
+    if (m_endedSessions != 0 && m_data.requireEndSessions > 0)
         return static_cast<float>(m_data.requireEndSessions);
     return 1.0f;
 }
 
 float QuestComponentKumbara::GetCurrentValue() const
 {
-    if (m_startedSessions != 0)
+    if (m_startedSessions != 0 && m_data.requireStartSessions > 0)
         return static_cast<float>(m_startedSessions) / static_cast<float>(m_data.requireStartSessions);
-    if (m_endedSessions != 0)
+    if (m_endedSessions != 0 && m_data.requireEndSessions > 0)
         return static_cast<float>(m_endedSessions) / static_cast<float>(m_data.requireEndSessions);
     return IsComplete() ? 1.0f : 0.0f;
 }
