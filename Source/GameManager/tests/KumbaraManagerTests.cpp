@@ -426,3 +426,28 @@ TEST_F(KumbaraTest, ThePlaceIsTheFirstEntityOfTheTriggersUserDataKindElseTheTumb
     KumbaraManager::FindFeatPlace(Feat(0), place);
     EXPECT_EQ((std::array<float, 3>{place[0], place[1], place[2]}), (std::array<float, 3>{0, 0, 0}));
 }
+
+TEST_F(KumbaraTest, DebugLinesSayMetOrNotWithTheTotalsAndAColourByState)
+{
+    KumbaraRequirementInt prod(kKumbaraProd, kKumbaraStyleClosed, 2, true);
+    KumbaraRequirementFloat air(kKumbaraAirtime, kKumbaraStyleOpen, 1.5f, true);
+    char line[64];
+    float colour[4];
+    float y = 10.0f;
+    prod.GetDebugText(y, line, sizeof line, colour);
+    EXPECT_STREQ(line, "N Prod - Duration 0 of 2");
+    EXPECT_EQ((std::array<float, 4>{colour[0], colour[1], colour[2], colour[3]}), (std::array<float, 4>{1, 0, 0, 1}));
+    EXPECT_EQ(y, 25.0f);
+    air.SetActive(true);
+    air.AddValue(0.5f);
+    air.GetDebugText(y, line, sizeof line, colour);
+    EXPECT_STREQ(line, "N Airtime - Float 0.50 of 1.50");
+    EXPECT_EQ((std::array<float, 4>{colour[0], colour[1], colour[2], colour[3]}), (std::array<float, 4>{1, 0.7f, 0, 1}));
+    prod.SetActive(true);
+    prod.AddValue(1);
+    prod.AddValue(1);
+    prod.GetDebugText(y, line, sizeof line, colour);
+    EXPECT_STREQ(line, "Y Prod - Duration 2 of 2");
+    EXPECT_EQ((std::array<float, 4>{colour[0], colour[1], colour[2], colour[3]}), (std::array<float, 4>{0, 1, 0, 1}));
+    EXPECT_EQ(y, 55.0f);
+}
