@@ -13,6 +13,7 @@
 #include "TavAppCallback.h"
 #include "TavFont.h"
 #include "Currency/CurrencyManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "Minigames/MinigameManager.h"
 #include "ObjectUsage.h"
 #include "OnlineServices.h"
@@ -121,6 +122,11 @@ void DrawFrameTime()
     char quests[96];
     QuestManager::FormatStatus(quests, sizeof quests);
     TavFont::DrawTextAt(g_font, quests, kFrameTimeMargin, bottom - 4.0f * kProgressLineHeight, kWhite,
+                        TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // The last Kumbara feat and the combo's length, a line above.
+    char feats[96];
+    KumbaraManager::FormatStatus(feats, sizeof feats);
+    TavFont::DrawTextAt(g_font, feats, kFrameTimeMargin, bottom - 5.0f * kProgressLineHeight, kWhite,
                         TavFont::kBottom, 0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

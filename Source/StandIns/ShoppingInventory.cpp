@@ -43,43 +43,38 @@ void ShoppingInventory::SetItemSpecName(const char* itemId, const char* specPath
     standins::RecordF("ShoppingInventory::SetItemSpecName", "%s,%s", itemId ? itemId : "", specPath ? specPath : "");
 }
 
-namespace {
-// Placed item ids and whether each is ready, in placing order.
-std::vector<std::pair<std::string, bool>> g_worldItems;
-} // namespace
-
 bool ShoppingInventory::IsItemInWorld(const char* itemId)
 {
-    for (const auto& placed : g_worldItems)
-        if (placed.first == itemId)
+    for (const auto& placed : standins::GetAnswers().worldItems)
+        if (itemId && placed.id == itemId)
             return true;
     return false;
 }
 
 bool ShoppingInventory::HasReadyWorldInstance(const char* itemId)
 {
-    for (const auto& placed : g_worldItems)
-        if (placed.first == itemId && placed.second)
+    for (const auto& placed : standins::GetAnswers().worldItems)
+        if (itemId && placed.id == itemId && placed.ready)
             return true;
     return false;
 }
 
-const ShoppingItem* ShoppingInventory::GetWorldItemInCategory(const char* category)
+std::string ShoppingInventory::GetWorldItemInCategory(const char* category)
 {
-    for (const auto& placed : g_worldItems) {
-        const ShoppingItem* item = GetItem(placed.first.c_str());
-        if (item && item->category == category)
-            return item;
+    for (const auto& placed : standins::GetAnswers().worldItems) {
+        const ShoppingItem* item = GetItem(placed.id.c_str());
+        if (category && item && item->category == category)
+            return placed.id;
     }
-    return nullptr;
+    return std::string();
 }
 
 void ShoppingInventory::PlaceWorldItem(const char* itemId, bool ready)
 {
-    g_worldItems.emplace_back(itemId, ready);
+    standins::GetAnswers().worldItems.push_back({itemId ? itemId : "", ready});
 }
 
 void ShoppingInventory::ResetWorldItems()
 {
-    g_worldItems.clear();
+    standins::GetAnswers().worldItems.clear();
 }

@@ -74,6 +74,12 @@ struct Answers {
     // the categories in order.
     std::deque<ShoppingItem> shopItems;
     std::deque<ShopCategory> shopCategories;
+    // Shop items placed in the world (ShoppingInventory's world queries).
+    struct WorldItem {
+        std::string id;
+        bool ready = false;
+    };
+    std::vector<WorldItem> worldItems;
     // Event timers by (kind, name): remaining seconds (GameTime).
     std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
     // Listeners of the metadata sections (GameMetadata::GetSection).

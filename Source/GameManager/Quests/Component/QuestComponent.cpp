@@ -4,6 +4,7 @@
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
 #include "Quests/Component/QuestComponentTraining.h"
+#include "Quests/Component/QuestComponentKumbara.h"
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
@@ -37,12 +38,12 @@ constexpr TypeRow kTypes[] = {
     {"time", nullptr},       {"inventory", nullptr},
     {"energy", Make<QuestComponentEnergy>}, {"pvp", nullptr},
     {"balloon", nullptr},    {"uniform", nullptr},
-    {"quest", nullptr},      {"kumbara", nullptr},
+    {"quest", nullptr},      {"kumbara", Make<QuestComponentKumbara>},
     {"progression", nullptr}, {"interaction", Make<QuestComponentInteraction>},
     {"repair", nullptr},     {"routines", nullptr},
     {"ui", nullptr},         {"environment", Make<QuestComponentEnvironment>},
     {"ballgun", nullptr},    {"animals", nullptr},
-    {"PhysicsEvent", nullptr},
+    {"PhysicsEvent", Make<QuestComponentPhysicsEvent>},
 };
 
 void ReadIds(const TavDictionaryEntry* json, const char* key, std::vector<int32_t>& out)

@@ -486,11 +486,10 @@ TavStringT QuestComponentTraining::GetRequiredItemId() const
     if (type == -1)
         return TavStringT("");
     const char* category = type >= 0 && type < 4 ? kCategories[type] : "";
-    const ShoppingItem* placed = ShoppingInventory::GetWorldItemInCategory(category);
-    if (!placed)
+    const std::string placed = ShoppingInventory::GetWorldItemInCategory(category);
+    if (placed.empty())
         return TavStringT(category);
-    return ShoppingInventory::HasReadyWorldInstance(placed->id.c_str()) ? TavStringT("")
-                                                                       : TavStringT(placed->id.c_str());
+    return ShoppingInventory::HasReadyWorldInstance(placed.c_str()) ? TavStringT("") : TavStringT(placed.c_str());
 }
 
 TavStringT QuestComponentTraining::GetMoveNameByIndex(int32_t index) const
