@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TavDepthBuffer;
+class TavRenderTarget;
 struct TavDictionaryEntry;
 
 namespace MentorSceneManager {
@@ -25,7 +27,12 @@ void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight));
 void Initialise();
 // Advances the characters (dt in seconds).
 void Update(float dt);
-// Draws the scene: the camera and the characters.
+// Draws the scene into the two targets: its own light, the camera, the
+// background picture over the whole target, the ground, the Tumbo, the mentor
+// and the belt once it shows. Null targets draw into the screen. Without a
+// graphics device only the characters are asked to draw.
+void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget);
+// The same into the screen (the renderer's scene drawing).
 void Render();
 // Releases the scene, clears the mode and shows the sub-screens again.
 void Exit();
