@@ -97,7 +97,13 @@ void TimerManager::Initialise()
         TavDebug::Printf("TimerManager: %s is missing or not JSON; no default spawn times", kDefaultTimersPath);
         return;
     }
-    const TavDictionaryEntry* spawns = TavDictionaryEntry::GetEntry(file.GetRoot(), "Default spawn times", 1);
+    ReadDefaultSpawnTimes(file.GetRoot());
+}
+
+void TimerManager::ReadDefaultSpawnTimes(const TavDictionaryEntry* root)
+{
+    m_spawnTimes.clear();
+    const TavDictionaryEntry* spawns = TavDictionaryEntry::GetEntry(root, "Default spawn times", 1);
     if (!spawns || spawns->type != kTavDictionaryObject) {
         TavDebug::Printf("TimerManager: %s has no object \"Default spawn times\"", kDefaultTimersPath);
         return;
