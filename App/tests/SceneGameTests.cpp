@@ -13,11 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
 
 struct Rgb {
     int r;
@@ -58,8 +56,18 @@ platform::gl::PixelImage Read(const char* name)
 
 } // namespace
 
-TEST(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatte)
+// The screen's size picks the ceremony's picture: the SD one up to 1024
+// pixels a side, the HD one beyond.
+class SceneGameTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatte)
 {
+    const int kWidth = GetParam().first;
+    const int kHeight = GetParam().second;
+    // Points as fractions of the screen, clear of the overlay's lines of text
+    // along the left and bottom.
+    const auto X = [&](double f) { return static_cast<int>(f * kWidth); };
+    const auto Y = [&](double f) { return static_cast<int>(f * kHeight); };
     tavtest::HeadlessGameSettings settings;
     settings.pixelWidth = kWidth;
     settings.pixelHeight = kHeight;
@@ -75,14 +83,14 @@ TEST(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatte)
     driver.Step(2);
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kLevelUpScene);
     {
-        const platform::gl::PixelImage image = Read("ceremony");
-        for (int x : {160, 300}) {
-            const Rgb sky = At(image, x, 4);
+        const platform::gl::PixelImage image = Read(("ceremony" + std::to_string(kWidth)).c_str());
+        for (int x : {X(0.5), X(0.94)}) {
+            const Rgb sky = At(image, x, Y(0.02));
             EXPECT_GT(sky.b, sky.r + 60) << x << ": " << Describe(sky);
             EXPECT_GT(sky.b, 180) << x << ": " << Describe(sky);
         }
-        for (int x : {160, 280, 315}) {
-            const Rgb ground = At(image, x, kHeight - 6);
+        for (int x : {X(0.5), X(0.875), X(0.985)}) {
+            const Rgb ground = At(image, x, Y(0.975));
             EXPECT_GT(ground.r, 245) << x << ": " << Describe(ground);
             EXPECT_GT(ground.g, 215) << x << ": " << Describe(ground);
             EXPECT_GT(ground.g, ground.b + 40) << x << ": " << Describe(ground);
@@ -96,8 +104,8 @@ TEST(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatte)
     ASSERT_TRUE(StepUntil(driver, GameStates::kComparisonScene, 10));
     driver.Step(2);
     {
-        const platform::gl::PixelImage image = Read("comparison");
-        for (const auto& [x, y] : {std::pair{20, 8}, std::pair{300, 60}, std::pair{300, kHeight - 8}}) {
+        const platform::gl::PixelImage image = Read(("comparison" + std::to_string(kWidth)).c_str());
+        for (const auto& [x, y] : {std::pair{X(0.06), Y(0.03)}, std::pair{X(0.94), Y(0.25)}, std::pair{X(0.94), Y(0.97)}}) {
             const Rgb matte = At(image, x, y);
             EXPECT_LT(matte.r, 90) << x << "," << y << ": " << Describe(matte);
             EXPECT_LT(matte.g, 90) << x << "," << y << ": " << Describe(matte);
@@ -108,3 +116,9 @@ TEST(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatte)
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 10));
     game.App().Terminate();
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, SceneGameTest,
+                         ::testing::Values(std::pair{320, 240}, std::pair{1280, 960}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
