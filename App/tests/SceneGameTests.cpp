@@ -75,6 +75,9 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     game.Launch();
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 2000));
+    driver.Step(2);
+    // A patch of the courtyard's ground away from the walking figure.
+    const Rgb groundBefore = At(Read(("main" + std::to_string(kWidth)).c_str()), X(0.9), Y(0.55));
 
     // The belt ceremony: the painted sky above (blue over red) and, along the
     // bottom, the lit ground, brighter than the sand the picture has there.
@@ -96,8 +99,16 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
             EXPECT_GT(ground.g, ground.b + 40) << x << ": " << Describe(ground);
         }
     }
-    // It ends by itself (the Tumbo's end event) and the main game draws again.
+    // It ends by itself (the Tumbo's end event) and the main game draws again,
+    // lit as it was before.
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 400));
+    driver.Step(2);
+    {
+        const Rgb ground = At(Read(("after" + std::to_string(kWidth)).c_str()), X(0.9), Y(0.55));
+        EXPECT_NEAR(ground.r, groundBefore.r, 3) << Describe(ground) << " vs " << Describe(groundBefore);
+        EXPECT_NEAR(ground.g, groundBefore.g, 3) << Describe(ground) << " vs " << Describe(groundBefore);
+        EXPECT_NEAR(ground.b, groundBefore.b, 3) << Describe(ground) << " vs " << Describe(groundBefore);
+    }
 
     // The comparison scene: the dark matte behind the pair.
     GameStates::RequestState(GameStates::kComparisonScene);

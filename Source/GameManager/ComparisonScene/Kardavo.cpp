@@ -139,7 +139,9 @@ void Render()
         return;
     const bool device = scenedrawing::HasDevice();
     TavRenderStates saved;
+    scenedrawing::SavedLighting lighting;
     if (device) {
+        scenedrawing::SaveLighting(&lighting);
         SetLighting();
         RenderShadow::RenderKardavoShadows();
         TavGraphicsDevice::BeginRenderBlock();
@@ -162,7 +164,7 @@ void Render()
     g_first->Render();
     g_second->Render();
     if (device) {
-        SetShadowUse(0);
+        scenedrawing::RestoreLighting(lighting);
         Tav3dInstance::SetCamera(nullptr);
         TavGraphicsDevice::SetRenderStates(saved);
         TavGraphicsDevice::UnbindBuffers();

@@ -353,7 +353,9 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
         return;
     const bool device = scenedrawing::HasDevice();
     TavRenderStates saved;
+    scenedrawing::SavedLighting lighting;
     if (device) {
+        scenedrawing::SaveLighting(&lighting);
         SetLighting();
         RenderShadow::RenderMentorSceneShadows();
         TavGraphicsDevice::BeginRenderBlock();
@@ -387,7 +389,7 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
     }
     g_scene.beltFirstFrame = false;
     if (device) {
-        SetShadowUse(0);
+        scenedrawing::RestoreLighting(lighting);
         Tav3dInstance::SetCamera(nullptr);
         TavGraphicsDevice::SetRenderStates(saved);
         TavGraphicsDevice::UnbindBuffers();

@@ -22,6 +22,25 @@ constexpr int32_t kKeepRgba = 78;
 
 namespace scenedrawing {
 
+void SaveLighting(SavedLighting* out)
+{
+    for (int32_t i = 0; i < 2; ++i)
+        out->lights[i] = Tav3dLighting::GetLight(i);
+    const float* ambient = Tav3dLighting::GetAmbient();
+    for (int32_t i = 0; i < 4; ++i)
+        out->ambient[i] = ambient[i];
+}
+
+void RestoreLighting(const SavedLighting& saved)
+{
+    for (int32_t i = 0; i < 2; ++i)
+        Tav3dLighting::GetLight(i) = saved.lights[i];
+    float* ambient = Tav3dLighting::GetAmbient();
+    for (int32_t i = 0; i < 4; ++i)
+        ambient[i] = saved.ambient[i];
+    Tav3dLighting::MarkChanged();
+}
+
 bool HasDevice()
 {
     return TavGraphicsDevice::IsInitialised() && Tav3d::GetShaderBackend() != nullptr;

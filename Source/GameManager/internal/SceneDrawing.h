@@ -17,7 +17,18 @@ class TavMemoryId;
 class TavRenderTarget;
 class TavTexture;
 
+#include "Tav3dLighting.h"
+
 namespace scenedrawing {
+
+// The lights a scene sets (0 and 1) and the ambient, as they were before it
+// drew, so the world's drawing finds its own lighting again after a scene.
+struct SavedLighting {
+    Tav3dLight4 lights[2];
+    float ambient[4] = {};
+};
+void SaveLighting(SavedLighting* out);
+void RestoreLighting(const SavedLighting& saved);
 
 // Whether the 3D system runs on a graphics device; without one (tests that
 // only follow the scenes' logic) the scenes draw nothing themselves.
