@@ -29,8 +29,9 @@ void Initialise();
 void Update(float dt);
 // Draws the scene into the two targets: its own light, the camera, the
 // background picture over the whole target, the ground, the Tumbo, the mentor
-// and the belt once it shows. Null targets draw into the screen. Without a
-// graphics device only the characters are asked to draw.
+// and the belt once it shows; the lighting is left as it was found. Null
+// targets draw into the screen. Without a graphics device only the
+// characters are asked to draw.
 void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget);
 // The same into the screen (the renderer's scene drawing).
 void Render();
