@@ -208,6 +208,8 @@ void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32
 {
     TavDictionary file;
     const bool loaded = file.Load(kAnimationsPath, nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
+    if (!loaded)
+        TavDebug::Printf("MentorSceneManager: %s is missing or not JSON; random animations\n", kAnimationsPath);
     ChooseAnimationsFrom(loaded ? file.GetRoot() : nullptr, beltCount, seed, outStart, outEnd);
 }
 

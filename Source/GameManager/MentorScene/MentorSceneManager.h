@@ -46,7 +46,7 @@ void GetTumboPosition(float out[4]);
 int32_t CountBelts(int32_t level);
 // The start (0-3) and end (0-6) animations for a belt count: the entry of
 // "Media/GlobalData/BeltAnimations.json" under the count's decimal text, else
-// random ones from a generator seeded with seed.
+// random ones from a generator seeded with seed (a missing file is logged).
 void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32_t* outEnd);
 // The HD picture when either side exceeds 1024 pixels, else the SD one.
 // The same from the file's parsed root (null: no file).

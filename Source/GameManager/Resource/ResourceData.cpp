@@ -59,8 +59,10 @@ namespace ResourceData {
 void Initialise()
 {
     TavDictionary file;
-    if (!file.Load(kAudioPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+    if (!file.Load(kAudioPath, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        TavDebug::Printf("ResourceData: %s is missing or not JSON; the resources have no sounds", kAudioPath);
         return;
+    }
     InitialiseFrom(file.GetRoot());
 }
 

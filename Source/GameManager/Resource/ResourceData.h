@@ -27,9 +27,9 @@ namespace ResourceData {
 
 inline constexpr int32_t kGroupCount = 2;
 
-// Reads the sound events. A missing file leaves them empty; a "RESOURCES"
-// element without a string "NAME" is skipped; a second element of a name
-// already read is refused with a log (the first stays).
+// Reads the sound events. A missing file leaves them empty (with a log); a
+// "RESOURCES" element without a string "NAME" is skipped; a second element
+// of a name already read is refused with a log (the first stays).
 void Initialise();
 // The same from the file's parsed root.
 void InitialiseFrom(const TavDictionaryEntry* root);
