@@ -250,18 +250,23 @@ void Frame()
     const int32_t height = TavGraphicsDevice::GetScreenHeight() > 0 ? TavGraphicsDevice::GetScreenHeight() : viewport[3];
     glViewport(0, 0, width, height);
 
-    float colour[4];
-    ClearColourAt(g_elapsed, colour);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(colour[0], colour[1], colour[2], colour[3]);
-    glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The comparison and level-up scenes have drawn the whole screen
+    // themselves: the overlay only adds the UI and its markers.
+    const bool sceneState = state == GameStates::kComparisonScene || state == GameStates::kLevelUpScene;
+    if (!sceneState) {
+        float colour[4];
+        ClearColourAt(g_elapsed, colour);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        glClearDepthf(1.0f);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    // The walking figure on its ground, under the markers.
-    DrawFigure(TavTimer::GetFrameTime(), width, height);
-    // The player character's bones over it.
-    DrawBones(width, height);
+        // The walking figure on its ground, under the markers.
+        DrawFigure(TavTimer::GetFrameTime(), width, height);
+        // The player character's bones over it.
+        DrawBones(width, height);
+    }
     TavGraphicsDevice::BeginRenderBlock();
     TavGraphicsDevice::ApplyRenderStates();
     TavGraphicsDevice::EndRenderBlock();
