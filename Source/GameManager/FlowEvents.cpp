@@ -2,7 +2,10 @@
 
 #include "Quests/QuestManager.h"
 #include "Quests/ResourceSources.h"
+#include "ScreenCutscene.h"
+#include "ScreenPicture.h"
 #include "ScreenPopup.h"
+#include "ScreenQuestPause.h"
 #include "StandInFlowScreens.h"
 
 #include "TavDictionary.h"
@@ -75,6 +78,24 @@ FlowEvent* WithDictionary(FlowEvent* event, TavDictionary* payload)
 {
     event->SetUserData(payload, ReleaseDictionary);
     return event;
+}
+
+// The string payload of a kind made WithString (empty when there is none).
+const TavStringT& StringPayload(const FlowEvent* event)
+{
+    static const TavStringT kEmpty("");
+    const auto* text = static_cast<const TavStringT*>(event->GetUserData());
+    return text ? *text : kEmpty;
+}
+
+void StartCutscene(FlowEvent* event, void*)
+{
+    ScreenCutscene::StartCutscene(StringPayload(event));
+}
+
+void StartPicture(FlowEvent* event, void*)
+{
+    ScreenPicture::StartPicture(StringPayload(event));
 }
 
 TavDictionaryEntry* Root(TavDictionary* dictionary)
@@ -168,7 +189,8 @@ FlowEvent* CreateBeltScreenEvent()
 
 FlowEvent* CreateQuestPauseEvent()
 {
-    return Make("questpause", 2, kNotPreemptible | kUnique, kStart | kIsFinished);
+    return MakeWith("questpause", 2, kNotPreemptible | kUnique, [](FlowEvent*, void*) { ScreenQuestPause::RequestShow(); },
+                    nullptr, nullptr, nullptr, [](FlowEvent*, void*) { return ScreenQuestPause::IsFinished(); });
 }
 
 FlowEvent* CreateSleepPopupEvent()
@@ -178,12 +200,16 @@ FlowEvent* CreateSleepPopupEvent()
 
 FlowEvent* CreateCutsceneEvent(const TavStringT& movie)
 {
-    return WithString(Make("cutscene", 2, kNotPreemptible | kUnique, kStart | kIsFinished), movie);
+    return WithString(MakeWith("cutscene", 2, kNotPreemptible | kUnique, StartCutscene, nullptr, nullptr, nullptr,
+                               [](FlowEvent*, void*) { return ScreenCutscene::IsCutsceneFinished(); }),
+                      movie);
 }
 
 FlowEvent* CreatePictureEvent(const TavStringT& picture)
 {
-    return WithString(Make("picture", 2, kNotPreemptible | kUnique, kStart | kIsFinished), picture);
+    return WithString(MakeWith("picture", 2, kNotPreemptible | kUnique, StartPicture, nullptr, nullptr, nullptr,
+                               [](FlowEvent*, void*) { return ScreenPicture::IsPictureFinished(); }),
+                      picture);
 }
 
 FlowEvent* CreateQuestIntroEvent(const TavStringT& title, const TavStringT& body, const TavStringT& giver)

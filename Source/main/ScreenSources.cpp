@@ -8,12 +8,16 @@
 #include "GameManager.h"
 #include "GameScreens.h"
 #include "ProfileSync.h"
+#include "Quests/QuestManager.h"
+#include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenPopup.h"
+#include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
+#include "Timer/TimerManager.h"
 #include "UICanvas.h"
 
 #include <thread>
@@ -75,6 +79,33 @@ void QueueUnique(const char* name, const char* title, const char* body, const ch
                                   false);
 }
 
+// The active term's texts the quest screens show ("" without a term).
+const char* TermText(const TavStringT QuestTerm::*member)
+{
+    const QuestTerm* term = QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
+    return term ? (term->*member).CStr() : "";
+}
+
+ScreenQuestPause::Hooks PauseHooks()
+{
+    ScreenQuestPause::Hooks hooks;
+    hooks.pauseTime = [] { return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f; };
+    hooks.setPauseTime = [](float seconds) {
+        if (QuestManager::Exists())
+            QuestManager::SetRemainingPauseTime(seconds);
+    };
+    hooks.termName = [] {
+        const QuestTerm* term = QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
+        return term ? term->GetName().CStr() : "";
+    };
+    hooks.pauseCharacter = [] { return TermText(&QuestTerm::pauseCharacter); };
+    hooks.pauseMessage = [] { return TermText(&QuestTerm::pauseMessage); };
+    hooks.gemCostForWait = [](int32_t seconds) { return TimerManager::GetGemCostForWait(seconds); };
+    hooks.gems = CurrencyManager::GetGems;
+    hooks.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
+    return hooks;
+}
+
 } // namespace
 
 void ScreenSources::Install()
@@ -100,4 +131,5 @@ void ScreenSources::Install()
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
     ScreenSettings::SetServices(services);
+    ScreenQuestPause::SetHooks(PauseHooks());
 }

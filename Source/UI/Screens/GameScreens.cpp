@@ -2,10 +2,14 @@
 
 #include "HudLink.h"
 #include "ScreenCredits.h"
+#include "ScreenCutscene.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenHome.h"
 #include "ScreenLegal.h"
+#include "ScreenPicture.h"
 #include "ScreenPopup.h"
+#include "ScreenQuestPause.h"
+#include "ScreenQuestPopup.h"
 #include "ScreenSettings.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
@@ -111,6 +115,10 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
     UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
     UICanvas::RegisterScreenClass("ScreenLegal", ClassOf<ScreenLegal>());
+    UICanvas::RegisterScreenClass("ScreenCutscene", ClassOf<ScreenCutscene>());
+    UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
+    UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
+    UICanvas::RegisterScreenClass("ScreenQuestPopup", ClassOf<ScreenQuestPopup>());
     UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
