@@ -2,11 +2,15 @@
 
 #include "GameBoot.h"
 
+#include "AudioManager.h"
+#include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameManager.h"
 #include "GameScreens.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
 #include "ProfileSync.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestTerm.h"
@@ -16,10 +20,15 @@
 #include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
 #include "SubScreenCamera.h"
+#include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
+#include "SubScreenXP.h"
+#include "Tumbo.h"
+#include "Tutorial/TutorialManager.h"
 #include "Timer/TimerManager.h"
 #include "UICanvas.h"
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -106,6 +115,53 @@ ScreenQuestPause::Hooks PauseHooks()
     return hooks;
 }
 
+// The character's effect names by effect type (2 to 8), as its consumable
+// effects are asked for their time left.
+const char* EffectName(int32_t effect)
+{
+    static const char* const kNames[] = {"Bumblo", "Unconscious", "Freeze", "Dizzy", "Antigravity", "Angry",
+                                         "TumboJuice"};
+    return effect >= 2 && effect <= 8 ? kNames[effect - 2] : nullptr;
+}
+
+SubScreenXP::Hooks ExperienceBarHooks()
+{
+    SubScreenXP::Hooks hooks;
+    // A consumable's effect is the one the crafting data names it for.
+    hooks.effectOf = [](const char* name) -> int32_t {
+        for (int32_t effect = 2; effect <= 8; ++effect) {
+            const char* consumable = CraftingManager::GetConsumableByEffect(effect);
+            if (consumable && name && std::strcmp(consumable, name) == 0)
+                return effect;
+        }
+        return SubScreenXP::kEffectNone;
+    };
+    hooks.consumableByEffect = CraftingManager::GetConsumableByEffect;
+    hooks.timeLeft = [](int32_t effect) {
+        const char* name = EffectName(effect);
+        return name ? Tumbo::GetConsumableEffectTime(name) : 0.0f;
+    };
+    hooks.playerExists = [] {
+        float position[3];
+        return Tumbo::GetPlayerPosition(position);
+    };
+    hooks.shopXpYield = [](const char* name, int32_t* outXp) {
+        const ShoppingItem* item = ShoppingInventory::GetItem(name);
+        if (item)
+            *outXp = static_cast<int32_t>(item->xpcap);
+        return item != nullptr;
+    };
+    hooks.activeMinigameItemId = []() -> const char* {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetItemShopName() : nullptr;
+    };
+    hooks.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
+    hooks.isMainThread = IsMainThread;
+    hooks.playAudio = AudioManager::CreateEvent;
+    return hooks;
+}
+
 } // namespace
 
 void ScreenSources::Install()
@@ -132,4 +188,5 @@ void ScreenSources::Install()
     services.profileSyncActive = ProfileSync::IsActive;
     ScreenSettings::SetServices(services);
     ScreenQuestPause::SetHooks(PauseHooks());
+    SubScreenXP::SetHooks(ExperienceBarHooks());
 }

@@ -15,6 +15,7 @@
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
+#include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 #include "UnlockManager.h"
@@ -56,6 +57,8 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        // The experience bar's calls land in the stand-ins' log beside theirs.
+        SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         ProfileManager::Initialise();
         FlowManager::Initialise();
@@ -80,6 +83,7 @@ protected:
         Customisation::Deinitialise();
         Progression::ResetModule();
         standins::Reset();
+        SubScreenXP::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
 
@@ -304,7 +308,7 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          0,
          40,
          "INVALID_NAME",
-         {"SubScreenXP::FlagAnimateNextRefresh"},
+         {"SubScreenXP::MarkDirty"},
          "XP"},
         {"energy", 1, 5, "INVALID_NAME", {}, "Debug"},
         {"soft_cash",

@@ -25,7 +25,7 @@ struct Row {
 };
 
 // In the canvas's creation order.
-constexpr std::array<Row, 11> kRows = {{
+constexpr std::array<Row, 10> kRows = {{
     {"ScreenCoinShop", "scr_coinshop", nullptr},
     {"ScreenCustomisation", "scr_customisation", nullptr},
     {"ScreenLevelUp", "scr_levelup", nullptr},
@@ -36,7 +36,6 @@ constexpr std::array<Row, 11> kRows = {{
     {"ScreenSleep", "scr_sleep", nullptr},
     {"SubScreenInventory", nullptr, "Media/UI/Canvas/common/inventory.swf"},
     {"SubScreenQuests", nullptr, "Media/UI/Canvas/quest/quests.swf"},
-    {"SubScreenXP", nullptr, "Media/UI/Canvas/common/xp_menu.swf"},
 }};
 
 // Until a screen's own class answers its buttons, any button closes it.

@@ -16,6 +16,7 @@
 #include "SubScreenHint.h"
 #include "SubScreenMainMenu.h"
 #include "SubScreenStarProgress.h"
+#include "SubScreenXP.h"
 #include "UICanvas.h"
 
 #include "TavDictionary.h"
@@ -124,6 +125,7 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
     UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
     UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
+    UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
     HudLink::Install(&kTable);
     ScreenPopup::SetClosedHook(ShowPendingFlowPopup);
 }

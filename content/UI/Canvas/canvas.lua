@@ -36,6 +36,7 @@ local startSubScreens = {
   {"ftue_hint", "common/ftue_hint.gfx"},
   {"star_progress", "common/star_progress.gfx"},
   {"generator_collect", "common/generator_collect.gfx"},
+  {"xp_menu", "common/xp_menu.gfx"},
 }
 
 -- The screen the canvas opens with.
