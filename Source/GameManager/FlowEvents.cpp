@@ -6,9 +6,11 @@
 #include "ScreenPicture.h"
 #include "ScreenPopup.h"
 #include "ScreenQuestPause.h"
+#include "SubScreenQuests.h"
 #include "StandInFlowScreens.h"
 
 #include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
 #include "TavMemory.h"
 #include "TavString.h"
 
@@ -98,6 +100,17 @@ void StartPicture(FlowEvent* event, void*)
     ScreenPicture::StartPicture(StringPayload(event));
 }
 
+// The intro's three texts from its payload (a missing one is empty).
+void StartQuestIntro(FlowEvent* event, void*)
+{
+    const auto* payload = static_cast<const TavDictionary*>(event->GetUserData());
+    TavStringT texts[3] = {TavStringT(""), TavStringT(""), TavStringT("")};
+    const char* const names[3] = {"title", "body", "giver"};
+    for (int i = 0; payload && i < 3; ++i)
+        TavDictionaryUtils::GetString(payload->GetRoot(), names[i], &texts[i]);
+    SubScreenQuests::StartQuestIntroEvent(texts[0].CStr(), texts[1].CStr(), texts[2].CStr());
+}
+
 TavDictionaryEntry* Root(TavDictionary* dictionary)
 {
     return dictionary->GetRoot();
@@ -160,14 +173,17 @@ FlowEvent* CreateMasteredEvent(const TavStringT& name)
 
 FlowEvent* CreateTermEvent()
 {
-    // Its finish ends the quest term (a pause, or the finish and the next).
-    return MakeWith("term", 1, kNotPreemptible | kUnique, S::Start,
-                    [](FlowEvent*, void*) { QuestManager::FinishTermFlow(); }, nullptr, nullptr, nullptr);
+    // Its start ends the quest term: a pause, or the finish, the next term
+    // and the finished term's story.
+    return MakeWith("term", 1, kNotPreemptible | kUnique, [](FlowEvent*, void*) { SubScreenQuests::StartTermEvent(); },
+                    nullptr, nullptr, nullptr, nullptr);
 }
 
 FlowEvent* CreateQuestPopupEvent()
 {
-    return Make("questpopup", 1, kNotPreemptible | kUnique, kStart);
+    return MakeWith("questpopup", 1, kNotPreemptible | kUnique,
+                    [](FlowEvent*, void*) { SubScreenQuests::StartQuestPopupEvent(); }, nullptr, nullptr, nullptr,
+                    nullptr);
 }
 
 FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
@@ -218,7 +234,9 @@ FlowEvent* CreateQuestIntroEvent(const TavStringT& title, const TavStringT& body
     payload->AddString(Root(payload), "title", title);
     payload->AddString(Root(payload), "body", body);
     payload->AddString(Root(payload), "giver", giver);
-    return WithDictionary(Make("questintro", 2, kNotPreemptible, kStart | kIsFinished), payload);
+    return WithDictionary(MakeWith("questintro", 2, kNotPreemptible, StartQuestIntro, nullptr, nullptr, nullptr,
+                                   [](FlowEvent*, void*) { return SubScreenQuests::IsQuestIntroFinished(); }),
+                          payload);
 }
 
 FlowEvent* CreatePostInitialisationLevelUpCheckEvent()

@@ -12,6 +12,7 @@
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "ProfileSync.h"
+#include "QuestScreenLink.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
@@ -189,4 +190,5 @@ void ScreenSources::Install()
     ScreenSettings::SetServices(services);
     ScreenQuestPause::SetHooks(PauseHooks());
     SubScreenXP::SetHooks(ExperienceBarHooks());
+    QuestScreenLink::Install();
 }

@@ -25,7 +25,7 @@ struct Row {
 };
 
 // In the canvas's creation order.
-constexpr std::array<Row, 10> kRows = {{
+constexpr std::array<Row, 9> kRows = {{
     {"ScreenCoinShop", "scr_coinshop", nullptr},
     {"ScreenCustomisation", "scr_customisation", nullptr},
     {"ScreenLevelUp", "scr_levelup", nullptr},
@@ -35,7 +35,6 @@ constexpr std::array<Row, 10> kRows = {{
     {"ScreenPopupPhoto", "scr_popupphoto", nullptr},
     {"ScreenSleep", "scr_sleep", nullptr},
     {"SubScreenInventory", nullptr, "Media/UI/Canvas/common/inventory.swf"},
-    {"SubScreenQuests", nullptr, "Media/UI/Canvas/quest/quests.swf"},
 }};
 
 // Until a screen's own class answers its buttons, any button closes it.

@@ -15,6 +15,7 @@
 #include "SubScreenCurrency.h"
 #include "SubScreenHint.h"
 #include "SubScreenMainMenu.h"
+#include "SubScreenQuests.h"
 #include "SubScreenStarProgress.h"
 #include "SubScreenXP.h"
 #include "UICanvas.h"
@@ -126,6 +127,7 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
     UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
     UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
+    UICanvas::RegisterScreenClass("SubScreenQuests", ClassOf<SubScreenQuests>());
     HudLink::Install(&kTable);
     ScreenPopup::SetClosedHook(ShowPendingFlowPopup);
 }
