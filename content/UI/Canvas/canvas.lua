@@ -37,6 +37,7 @@ local startSubScreens = {
   {"star_progress", "common/star_progress.gfx"},
   {"generator_collect", "common/generator_collect.gfx"},
   {"xp_menu", "common/xp_menu.gfx"},
+  {"quests", "quest/quests.gfx"},
 }
 
 -- The screen the canvas opens with.

@@ -106,6 +106,7 @@ protected:
         Movie("common/settings.gfx", {"CreateMenu"});
         Movie("common/xp_menu.gfx", {"SetXP", "SessionEnd", "ShowMe", "HideMe", "TutorialPass", "DamageShow",
                                      "DamageFlash", "DamageHide", "ShowBoost", "UpdateBoost", "HideBoost"});
+        Movie("quest/quests.gfx", {"UpdateTasks", "ShowMe", "HideMe", "ShowQuests", "ClearNotification", "HideIntro"});
         Movie("common/popup.gfx", {"HideMe"});
         Movie("screens/scr_credits.gfx", {});
         Movie("screens/scr_legal.gfx", {});
