@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        for (const char* file : {"screens/scr_cutscene.gfx", "common/story_image.gfx", "screens/scr_questpopup.gfx"})
+        for (const char* file : {"common/cutscene.gfx", "common/story_image.gfx", "screens/scr_questpopup.gfx"})
             Movie(file, {});
         Movie("quest/quests_pause.gfx", {"UpdateTime", "HideMe"});
         g_events.clear();
