@@ -84,11 +84,16 @@ TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOp
 {
     QuestGame game;
     ASSERT_TRUE(game.Has("_root.xp_menu"));
+    TutorialManager::SetXPBarHidden(false, true);
+    game.Driver().Step(4);
     const double before = game.Get("_root.xp_menu.bar.fill._xscale").GetNumber();
+    // The bar's start (x 12 + 60, y 136 + 14 on the stage): the empty track.
+    EXPECT_EQ(game.Pixel(76, 160), 0x303840u);
     Progression::AddXp(40, 0, 0);
     game.Driver().Step(4);
     const double after = game.Get("_root.xp_menu.bar.fill._xscale").GetNumber();
     EXPECT_GT(after, before);
+    EXPECT_EQ(game.Pixel(76, 160), 0x60D040u);  // now filled
     EXPECT_EQ(game.Text("_root.xp_menu.bar.amount.text").rfind(std::to_string(Progression::GetXp()) + " / ", 0), 0u)
         << game.Text("_root.xp_menu.bar.amount.text");
 
