@@ -51,9 +51,9 @@
 #include "PunchBag.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/QuestManager.h"
-#include "Quests/QuestScreenAutoPlay.h"
 #include "Quests/QuestProfileHooks.h"
 #include "QuestProgress.h"
+#include "SubScreenQuests.h"
 #include "RateTheApp.h"
 #include "RenderShadow.h"
 #include "RenderSonar.h"
@@ -445,7 +445,7 @@ void DeinitialiseGame()
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     TutorialHooks::Install({});
     SubScreen::SetTutorialRunningQuery(nullptr);
-    QuestScreenAutoPlay::Reset();
+    SubScreenQuests::ResetNotificationState();
 }
 
 } // namespace GameSystemOrder

@@ -21,6 +21,7 @@
 #include "PunchBag.h"
 #include "Progression.h"
 #include "StandInLog.h"
+#include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
 #include "UserProfile.h"
@@ -78,6 +79,8 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        // The experience bar's calls land in the stand-ins' log beside theirs.
+        SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         standins::GetAnswers().hasPlayerCharacter = true;
         ProfileManager::Initialise();
@@ -104,6 +107,7 @@ protected:
         Progression::ResetModule();
         ProfileManager::Deinitialise();
         standins::Reset();
+        SubScreenXP::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
 

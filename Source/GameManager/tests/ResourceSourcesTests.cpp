@@ -15,6 +15,7 @@
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
+#include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 #include "TrainingProgressionData.h"
@@ -57,6 +58,8 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        // The experience bar's calls land in the stand-ins' log beside theirs.
+        SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         ProfileManager::Initialise();
         FlowManager::Initialise();
@@ -81,6 +84,7 @@ protected:
         Customisation::Deinitialise();
         Progression::ResetModule();
         standins::Reset();
+        SubScreenXP::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
 
@@ -353,7 +357,7 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          0,
          40,
          "INVALID_NAME",
-         {"SubScreenXP::FlagAnimateNextRefresh"},
+         {"SubScreenXP::MarkDirty"},
          "XP"},
         {"energy", 1, 5, "INVALID_NAME", {}, "Debug"},
         {"soft_cash",

@@ -1,6 +1,7 @@
 #include "Timer/TimerManager.h"
 
 #include "GameMetadata.h"
+#include "ScreenQuestPause.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
 
@@ -214,19 +215,30 @@ TEST_F(TimerManagerTest, MissingOrMistypedStatisticsKeepTheirFieldsExceptTheTwoT
     EXPECT_FALSE(timers.GetTrainingEndedTired());
 }
 
+// Each refresh of the quest pause screen's countdown asks for the pause left.
+int g_pauseRefreshes = 0;
+
 TEST_F(TimerManagerTest, TheDisplaysRefreshOncePerClockSecondOrWhenForced)
 {
+    ScreenQuestPause::Hooks hooks;
+    hooks.pauseTime = [] {
+        ++g_pauseRefreshes;
+        return 0.0f;
+    };
+    ScreenQuestPause::SetHooks(hooks);
+    g_pauseRefreshes = 0;
     TimerManager timers;
     for (int i = 0; i < 5; ++i)
         timers.Update();
-    EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 1u);
+    EXPECT_EQ(g_pauseRefreshes, 1);
     timers.ForceRefresh();
     timers.Update();
-    EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 2u);
+    EXPECT_EQ(g_pauseRefreshes, 2);
     g_timerManagerNow += 1;
     timers.Update();
     timers.Update();
-    EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 3u);
+    EXPECT_EQ(g_pauseRefreshes, 3);
+    ScreenQuestPause::SetHooks({});
 }
 
 TEST_F(TimerManagerTest, DefaultSpawnTimesComeFromTheBundleInFileOrder)

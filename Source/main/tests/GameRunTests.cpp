@@ -179,7 +179,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         // The event timers' expiry pass (a sleep timer runs out), then the
         // timer displays' refresh.
         "Routine::InitialiseOnce(8)",
-        "ScreenQuestPause::UpdateTime",
+        // (The quest pause screen's countdown runs here; being real it
+        // records nothing.)
         "ObjectPlacementManager::Update(0.0333333)",
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
