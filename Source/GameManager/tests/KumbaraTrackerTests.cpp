@@ -14,7 +14,9 @@
 namespace {
 
 using kumbaratest::KumbaraTest;
-using kumbaratest::Entity;
+// Named apart from the world's entity class, which shares this file's unity
+// batch in the test build.
+using FakeEntity = kumbaratest::Entity;
 using F = KumbaraWorld;
 
 // One feat per filter list on the kind, "Closed" with a high required value,
@@ -54,7 +56,7 @@ TEST_F(KumbaraTest, EventTrackersReportTheNamesTheyAreGiven)
     Throw("Tumbo", nullptr);
     Post(KumbaraEvents::kDrop, "Ball");
     Post(KumbaraEvents::kDrop, "Tumbo");
-    Entity bag{"Bag", 0, {}, {}, {}, false};
+    FakeEntity bag{"Bag", 0, {}, {}, {}, false};
     GameEventString tumbo("Tumbo");
     GameEventPointer object(&bag);
     GameEvents::Broadcast2(KumbaraEvents::kPunched, &tumbo, &object);
@@ -235,7 +237,7 @@ TEST_F(KumbaraTest, AirtimeFollowsEachThrownThingOnce)
     EXPECT_TRUE(airtime.GetFlights().empty());
 
     // An object: in the air while no contact involves it; removed with it.
-    Entity ball{"Ball", 0, {}, {}, {}, false};
+    FakeEntity ball{"Ball", 0, {}, {}, {}, false};
     Throw("Ball", &ball);
     Throw("Ball", &ball);
     ASSERT_EQ(airtime.GetFlights().size(), 1u);
@@ -260,7 +262,7 @@ TEST_F(KumbaraTest, LaunchesCountPerPairAndTheThirdFastOneReportsCountThree)
     Load(Counter("Launched", R"([["LaunchCount", "3"], ["LaunchedObject", "Tumbo"], ["LaunchingObject", "Trampoline"]])") +
          "," + Counter("Launched"));
     auto& launched = static_cast<KumbaraTrackerLaunched&>(*KumbaraManager::GetTracker(kKumbaraLaunched));
-    Entity trampoline{"Trampoline", 0, {}, {}, {}, false};
+    FakeEntity trampoline{"Trampoline", 0, {}, {}, {}, false};
     int link = 0;
     world.links.insert(&link);
     const auto bounce = [&](float speed) {
@@ -300,7 +302,7 @@ TEST_F(KumbaraTest, LaunchesCountPerPairAndTheThirdFastOneReportsCountThree)
 namespace {
 
 struct HitScene {
-    Entity bag{"Bag", TavHashId("PunchBag").GetId(), {TavHashId("Training").GetId(), TavHashId("Heavy").GetId()},
+    FakeEntity bag{"Bag", TavHashId("PunchBag").GetId(), {TavHashId("Training").GetId(), TavHashId("Heavy").GetId()},
                {}, {}, false};
     int headActor = 0, seatActor = 0, bagActor = 0, ground = 0, otherRig = 0;
     KumbaraContact contact;
@@ -570,7 +572,7 @@ TEST_F(KumbaraTest, AWarmFrameAllocatesNothing)
     world.interactions = 2;
     for (const char* joint : {"lf_hand_attachment", "rt_hand_attachment", "lf_ankle", "rt_ankle"})
         world.joints[joint].position = {0.1f, 0.1f, 0.0f};
-    Entity ball{"Ball", 0, {}, {}, {}, false};
+    FakeEntity ball{"Ball", 0, {}, {}, {}, false};
     Throw("Ball", &ball);
     GameEventString tumbo("Tumbo");
     GameEventValue* prod[] = {&tumbo};
