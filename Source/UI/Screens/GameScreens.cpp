@@ -1,12 +1,19 @@
 #include "GameScreens.h"
 
 #include "HudLink.h"
+#include "ScreenBeltProgress.h"
+#include "ScreenCoinShop.h"
 #include "ScreenCredits.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenHome.h"
 #include "ScreenLegal.h"
+#include "ScreenLevelUp.h"
+#include "ScreenMap.h"
 #include "ScreenPopup.h"
+#include "ScreenPopupPhoto.h"
+#include "ScreenPopupPromotion.h"
 #include "ScreenSettings.h"
+#include "ScreenSleep.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenHint.h"
@@ -111,6 +118,13 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
     UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
     UICanvas::RegisterScreenClass("ScreenLegal", ClassOf<ScreenLegal>());
+    UICanvas::RegisterScreenClass("ScreenCoinShop", ClassOf<ScreenCoinShop>());
+    UICanvas::RegisterScreenClass("ScreenPopupPromotion", ClassOf<ScreenPopupPromotion>());
+    UICanvas::RegisterScreenClass("ScreenPopupPhoto", ClassOf<ScreenPopupPhoto>());
+    UICanvas::RegisterScreenClass("ScreenLevelUp", ClassOf<ScreenLevelUp>());
+    UICanvas::RegisterScreenClass("ScreenBeltProgress", ClassOf<ScreenBeltProgress>());
+    UICanvas::RegisterScreenClass("ScreenMap", ClassOf<ScreenMap>());
+    UICanvas::RegisterScreenClass("ScreenSleep", ClassOf<ScreenSleep>());
     UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());

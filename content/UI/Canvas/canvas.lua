@@ -9,6 +9,13 @@ local screenFiles = {
   scr_popup = "common/popup.gfx",
   scr_credits = "screens/scr_credits.gfx",
   scr_legal = "screens/scr_legal.gfx",
+  scr_coinshop = "shop/coins_shop.gfx",
+  scr_popup_special = "common/popup_special.gfx",
+  scr_popupphoto = "common/popup_photo.gfx",
+  scr_levelup = "screens/scr_levelup.gfx",
+  scr_belt_progress = "belt_progress/belt_progress.gfx",
+  scr_map = "screens/scr_map.gfx",
+  scr_sleep = "quest/sleep.gfx",
 }
 
 -- Screens that cover the game view: the game pauses the world and shows the
@@ -17,6 +24,13 @@ local fullScreen = {
   scr_popup = true,
   scr_credits = true,
   scr_legal = true,
+  scr_coinshop = true,
+  scr_popup_special = true,
+  scr_popupphoto = true,
+  scr_levelup = true,
+  scr_belt_progress = true,
+  scr_map = true,
+  scr_sleep = true,
 }
 
 -- Sub-screens loaded on the first frame, in this order (clip name, file).
