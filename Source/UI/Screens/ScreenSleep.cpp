@@ -135,7 +135,8 @@ Value ScreenSleep::GetSleepData(platform::flashui::Movie* movie)
     data.SetMember("sleepTitle", Value("TXT_SLEEP_TITLE"));
     data.SetMember("sleepGiver", Value("tumbo"));
     Value days = screenkit::NewArray(movie);
-    const TavStringT& format = TavTranslator::Translate(TavStringT("TXT_SLEEP_DAY"));
+    // A copy: without a translation the answer is the key, a temporary.
+    const TavStringT format = TavTranslator::Translate(TavStringT("TXT_SLEEP_DAY"));
     bool collectibleSeen = false;
     for (int32_t day = firstShown; day < firstShown + kDaysShown; ++day) {
         Value object = screenkit::NewObject(movie);

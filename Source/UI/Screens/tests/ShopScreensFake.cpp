@@ -10,6 +10,8 @@ World g_world;
 
 void Log(const std::string& call)
 {
+    if (g_world.beforeLog)
+        g_world.beforeLog();
     g_world.calls.push_back(call);
 }
 

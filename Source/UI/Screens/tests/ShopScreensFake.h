@@ -42,6 +42,8 @@ struct World {
     int32_t sleepFirst = 0, sleepLast = 0, sleepAwarded = -1, sleepToday = 0;
     std::vector<std::pair<int32_t, std::pair<int32_t, float>>> sleepTable;  // day -> (type, amount)
     std::vector<std::string> calls;
+    // Runs before each call is logged (a test puts the movie's calls in order).
+    void (*beforeLog)() = nullptr;
     // The last queued popup's callback.
     ScreenPopup::PopupResultCallback popupCallback = nullptr;
     std::string popupBody;
