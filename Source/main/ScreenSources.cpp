@@ -12,6 +12,7 @@
 #include "ScreenGeneratorCollect.h"
 #include "ScreenPopup.h"
 #include "ScreenSettings.h"
+#include "ShopScreenSources.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
 #include "UICanvas.h"
@@ -62,10 +63,8 @@ void RequestSave()
 // The stock popups' answer from the flow queue reaches the shop handler.
 void AnswerStockPopup(const char*, int32_t value)
 {
-    if (value == 1) {
-        // The coin shop is still a placeholder screen; it opens by id.
+    if (value == 1)
         UICanvas::LoadScreen("scr_coinshop");
-    }
 }
 
 void QueueUnique(const char* name, const char* title, const char* body, const char* button)
@@ -100,4 +99,5 @@ void ScreenSources::Install()
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
     ScreenSettings::SetServices(services);
+    ShopScreenSources::Install();
 }

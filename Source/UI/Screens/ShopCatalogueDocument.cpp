@@ -130,7 +130,25 @@ bool Read(const char* text, size_t size, Catalogue* outCatalogue, std::string* o
             *outError = "not a JSON document";
         return false;
     }
-    const TavDictionaryEntry* groups = Member(document.GetRoot(), "categories", kTavDictionaryArray);
+    return ReadDocument(document.GetRoot(), outCatalogue, outError);
+}
+
+bool Load(const char* path, Catalogue* outCatalogue, std::string* outError)
+{
+    *outCatalogue = Catalogue();
+    TavDictionary document;
+    if (!path || document.Load(path, document.GetRoot(), nullptr, nullptr, nullptr, nullptr) != 1) {
+        if (outError)
+            *outError = std::string("cannot read ") + (path ? path : "(no path)");
+        return false;
+    }
+    return ReadDocument(document.GetRoot(), outCatalogue, outError);
+}
+
+bool ReadDocument(const TavDictionaryEntry* root, Catalogue* outCatalogue, std::string* outError)
+{
+    *outCatalogue = Catalogue();
+    const TavDictionaryEntry* groups = Member(root, "categories", kTavDictionaryArray);
     if (!groups) {
         if (outError)
             *outError = "no \"categories\" array at the root";

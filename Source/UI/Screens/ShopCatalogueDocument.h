@@ -13,6 +13,8 @@
 #include <deque>
 #include <string>
 
+struct TavDictionaryEntry;
+
 namespace ShopCatalogueDocument {
 
 struct Catalogue {
@@ -23,6 +25,10 @@ struct Catalogue {
 // Reads the document. False (the catalogue left empty, the reason in
 // outError) for text that is not a JSON object with a "categories" array.
 bool Read(const char* text, size_t size, Catalogue* outCatalogue, std::string* outError);
+// The same from a file of the bundle.
+bool Load(const char* path, Catalogue* outCatalogue, std::string* outError);
+// The same from a document already read.
+bool ReadDocument(const TavDictionaryEntry* root, Catalogue* outCatalogue, std::string* outError);
 
 // The item and category of that identifier (the first in document order), or null.
 const ShopView::Item* FindItem(const Catalogue& catalogue, const char* id);
