@@ -102,13 +102,14 @@ TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
     EXPECT_GT(panel & 0xFF, panel >> 16) << std::hex << panel;
     // The listed packs: the store's gem pack, then the coin pack (the offer
     // wall is not offered here).
-    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack0.title.text"), "TXT_PACK_GEMS_SMALL");
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack0.title.text"), "A pouch of gems");
     EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack1.price.text"), "20 gems");
     EXPECT_FALSE(game.Has("_root.scr_coinshop.panel.list.pack2"));
     game.Tap(512, 279);  // the coin pack's row
     game.Driver().Step(30);
     ASSERT_TRUE(game.Has("_root.scr_popup"));
-    EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "TXT_YES");
+    EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "Yes");
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Spend 20 gems on 2000 coins?");
     EXPECT_EQ(CurrencyManager::GetGems(), gems);
     game.Tap(382, 495);  // "TXT_YES"
     game.Driver().Step(4);
@@ -130,7 +131,7 @@ TEST(ShopGameTest, TheCameraOpensTheSharePopupWhoseCloseLetsTheWorldGoOn)
     game.Driver().Step(30);
     ASSERT_TRUE(game.Has("_root.scr_popupphoto"));
     ASSERT_TRUE(ScreenPopupPhoto::GetInstance()->IsShown());
-    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.title.text"), "TXT_SHAREPHOTO");
+    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.title.text"), "Share your photo");
     EXPECT_TRUE(GameFlags::IsWorldPaused());
     game.StepUntilInputOpen();
     game.Tap(192 + 580 + 25, 84 + 8 + 25);  // its close button

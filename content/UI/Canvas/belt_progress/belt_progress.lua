@@ -4,6 +4,13 @@
 -- and the player's picture (the exported "_image0-nopack", drawn by the game)
 -- shows beside the column. CreateMenu rebuilds the column from GetData; the
 -- social buttons report their names (ButtonPressed); OK takes the screen down.
+-- Icon paths are relative to the canvas folder; this movie lies one folder
+-- below it, and the kit resolves a load against the loading movie's folder.
+local function icon(target, path)
+  if path and path ~= "" then
+    ui.image(target, "../" .. path)
+  end
+end
 local rows = {}
 local first = 0
 local visible = 7
@@ -37,7 +44,7 @@ local function build()
   for i = 0, #belts - 1 do
     local b = belts[i]
     local row = self.panel.list.attach("belt_row", "belt" .. i)
-    row.level.text = "TXT_LEVEL " .. tostring(math.floor(b.pLevel or 0))
+    row.level.text = tostring(math.floor(b.pLevel or 0))
     row.state.text = b.pState or ""
     if b.pBelt0 then
       local r, g, bl = b.pBelt0[0], b.pBelt0[1], b.pBelt0[2]
@@ -53,7 +60,7 @@ local function build()
     if b.pAnimal then info[#info + 1] = b.pAnimal end
     if b.pFriends then info[#info + 1] = tostring(#b.pFriends) .. " friends" end
     row.info.text = table.concat(info, "  ")
-    ui.image(row.item, b.pItem)
+    icon(row.item, b.pItem)
     if b.pPlayer then
       current = i
       row.extra.text = tostring(math.floor(b.pCurrent or 0)) .. " / " .. tostring(math.floor(b.pRequired or 0))

@@ -4,6 +4,13 @@
 -- left, which the game refreshes with UpdateTime. Buying answers
 -- ButtonClicked(1), closing ButtonClicked(0); the game takes it down. Opened
 -- without an offer, its close button takes it down itself.
+-- Icon paths are relative to the canvas folder; this movie lies one folder
+-- below it, and the kit resolves a load against the loading movie's folder.
+local function icon(target, path)
+  if path and path ~= "" then
+    ui.image(target, "../" .. path)
+  end
+end
 local asked = false
 local orphan = false
 
@@ -39,7 +46,7 @@ local function fill(d)
     p.yield.text = "XP " .. tostring(math.floor(d.itemSessionYieldExp)) .. "  coins " ..
                    tostring(math.floor(d.itemSessionYieldCoins or 0))
   end
-  ui.image(p.image, d.pImage)
+  icon(p.image, d.pImage)
   showTime(d)
 end
 

@@ -3,6 +3,13 @@
 -- move or a mastered item, told apart by popupType. The share buttons and OK
 -- report their names (ButtonClicked); the game takes the screen down after
 -- OK. Opened without an announcement, OK just takes it down.
+-- Icon paths are relative to the canvas folder; this movie lies one folder
+-- below it, and the kit resolves a load against the loading movie's folder.
+local function icon(target, path)
+  if path and path ~= "" then
+    ui.image(target, "../" .. path)
+  end
+end
 local asked = false
 local orphan = false
 
@@ -12,11 +19,11 @@ local function fill(d)
   p.subtitle.text = d.popupSubtitle or ""
   p.item.text = d.itemName or ""
   p.move.text = d.moveName or ""
-  ui.image(p.large, d.rewardLarge)
+  icon(p.large, d.rewardLarge)
   if d.popupType == "level" then
     local reward = tostring(math.floor(d.rewardQuantity or 0)) .. " " .. (d.rewardType or "")
-    p.reward.text = "TXT_LEVEL " .. tostring(math.floor(d.nextLevel or 0)) .. ": " .. reward
-    ui.image(p.large, d.rewardIcon)
+    p.reward.text = tostring(math.floor(d.nextLevel or 0)) .. "  +" .. reward
+    icon(p.large, d.rewardIcon)
     local rewards = d.rewards
     if rewards then
       for i = 0, #rewards - 1 do
@@ -24,7 +31,7 @@ local function fill(d)
         local row = p.rewards.attach("reward_row", "r" .. i)
         row._x = i * 160
         row.title.text = r.rTitle or ""
-        ui.image(row.icon, r.rIcon)
+        icon(row.icon, r.rIcon)
       end
     end
   end

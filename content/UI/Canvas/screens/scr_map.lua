@@ -13,7 +13,8 @@ local function build(places)
     b.selected._visible = place.locationSelected and true or false
     if place.locationLockedLevel then
       local level = math.floor(place.locationLockedLevel)
-      b.locked.text = level >= 0 and ("TXT_LOCKED " .. tostring(level)) or "TXT_LOCKED"
+      -- A composed text is not a key: the level alone, under the lock.
+      b.locked.text = level >= 0 and tostring(level) or "-"
       b.face._alpha = 50
     end
     local id = place.locationID

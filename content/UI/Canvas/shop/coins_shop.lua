@@ -3,6 +3,13 @@
 -- (CurrencyPackSelected). The game rebuilds the list with CreateMenu once the
 -- store's prices are known and ends a store purchase with PurchaseClose. The
 -- close button tells the game (ExitCoinShop) and takes the shop down.
+-- Icon paths are relative to the canvas folder; this movie lies one folder
+-- below it, and the kit resolves a load against the loading movie's folder.
+local function icon(target, path)
+  if path and path ~= "" then
+    ui.image(target, "../" .. path)
+  end
+end
 local rows = {}
 local first = 0
 local visible = 5
@@ -39,7 +46,7 @@ local function build()
         price = tostring(math.floor(price)) .. " " .. (pack.pBuyFor or "")
       end
       row.price.text = price or ""
-      ui.image(row.icon, pack.pImage)
+      icon(row.icon, pack.pImage)
       local index = i
       row.onRelease = function()
         tap()
