@@ -82,6 +82,18 @@ void QueuePopupUnique(const char* name, const char* title, const char* body, con
     TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
 }
 
+bool IsPopupPending(const char* name)
+{
+    const char* current = FlowManager::GetCurrentEventName();
+    if (current && std::strcmp(current, name) == 0)
+        return true;
+    for (int32_t i = 0; i < FlowManager::GetQueueCount(); ++i)
+        if (const FlowEvent* queued = FlowManager::GetQueuedEvent(i))
+            if (std::strcmp(queued->GetName().CStr(), name) == 0)
+                return true;
+    return false;
+}
+
 bool AddCoins(int32_t coins, int32_t sourceKind)
 {
     if (coins < 1 || coins > CurrencyManager::kMaxAddition)
@@ -180,6 +192,7 @@ void ShopScreenSources::Install()
     s.spendGems = CurrencyManager::SpendGems;
     s.addCoins = AddCoins;
     s.queuePopupUnique = QueuePopupUnique;
+    s.isPopupPending = IsPopupPending;
     s.queueEnvironmentEvent = [](const char* environment) {
         FlowManager::QueueEvent(FlowEvents::CreateEnvironmentEvent(TavStringT(environment)));
     };

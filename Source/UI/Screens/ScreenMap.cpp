@@ -26,8 +26,16 @@ constexpr Confirmation kConfirmations[] = {
 };
 
 std::string g_pending;
-// A confirmation was queued and has not answered yet.
+constexpr const char* kConfirmation = "popup_confirm_env";
+// A confirmation was queued and has not answered yet (what the flow says,
+// when it can tell).
 bool g_awaitingAnswer = false;
+
+bool AwaitingAnswer()
+{
+    const ShopScreens::Services& s = ShopScreens::Get();
+    return s.isPopupPending ? s.isPopupPending(kConfirmation) : g_awaitingAnswer;
+}
 
 const ShopScreens::Services& S()
 {
@@ -113,12 +121,12 @@ void ScreenMap::LocationSelected(const Value* args, uint32_t count)
             body = c.body;
             break;
         }
-    if (!body || g_awaitingAnswer || !S().queuePopupUnique)
+    if (!body || AwaitingAnswer() || !S().queuePopupUnique)
         return;
     g_pending = location;
     g_awaitingAnswer = true;
     const char* const buttons[] = {"TXT_YES", "TXT_NO"};
-    S().queuePopupUnique("popup_confirm_env", "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2, OnConfirmResult,
+    S().queuePopupUnique(kConfirmation, "TXT_ENVIRONMENT_CONFIRMATION_TITLE", body, buttons, 2, OnConfirmResult,
                          false, "", 0, "");
 }
 

@@ -93,6 +93,8 @@ struct Services {
     void (*queuePopupUnique)(const char* name, const char* title, const char* body, const char* const* buttons,
                              int32_t buttonCount, ScreenPopup::PopupResultCallback result, bool closeButton,
                              const char* iconPath, int32_t incentiveValue, const char* incentiveCurrency) = nullptr;
+    // A popup flow event of that name is current or queued.
+    bool (*isPopupPending)(const char* name) = nullptr;
     void (*queueEnvironmentEvent)(const char* environment) = nullptr;
     int64_t (*currentTime)() = nullptr;  // game clock, seconds
 
