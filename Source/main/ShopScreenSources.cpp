@@ -22,6 +22,10 @@
 #include "UnlockManager.h"
 
 #include "TavDebug.h"
+#include "TavFile.h"
+#include "TavGL.h"
+#include "TavGraphicsDevice.h"
+#include "TavTGA.h"
 #include "TavString.h"
 
 #include <cstring>
@@ -80,6 +84,50 @@ void QueuePopupUnique(const char* name, const char* title, const char* body, con
         return;
     }
     TavDebug::Printf("ShopScreenSources: popup \"%s\" has no answer slot; not shown\n", name);
+}
+
+// The photo: the game view's last frame, read back and kept in the cache
+// folder until the next one. It stands in for the photo capture of the
+// social features until that is built.
+constexpr const char* kPhotoFile = "CACHE:photo0.tga";
+bool g_photoTaken = false;
+
+void TakePhoto()
+{
+    g_photoTaken = false;
+    const int32_t width = TavGraphicsDevice::GetScreenWidth();
+    const int32_t height = TavGraphicsDevice::GetScreenHeight();
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+        return;
+    const size_t pitch = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> pixels(pitch * static_cast<size_t>(height));
+    const bool opened = !TavGraphicsDevice::IsInRenderBlock();
+    if (opened)
+        TavGraphicsDevice::BeginRenderBlock();
+    GLint bound = 0;
+    TavGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    TavGL().BindFramebuffer(GL_FRAMEBUFFER, TavGraphicsDevice::GetScreenFramebuffer());
+    TavGL().ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    TavGL().BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (opened)
+        TavGraphicsDevice::EndRenderBlock();
+    // GL reads bottom row first; the file is top first, blue before red.
+    std::vector<uint8_t> topFirst(pixels.size());
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* from = pixels.data() + static_cast<size_t>(height - 1 - y) * pitch;
+        uint8_t* to = topFirst.data() + static_cast<size_t>(y) * pitch;
+        for (int32_t x = 0; x < width; ++x) {
+            to[x * 4 + 0] = from[x * 4 + 2];
+            to[x * 4 + 1] = from[x * 4 + 1];
+            to[x * 4 + 2] = from[x * 4 + 0];
+            to[x * 4 + 3] = 255;
+        }
+    }
+    std::vector<uint8_t> file;
+    TavTGA::EncodeTGAImage(file, width, height, static_cast<int32_t>(pitch), topFirst.data(), false, false);
+    g_photoTaken = TavFile::Save(kPhotoFile, file.data(), static_cast<int32_t>(file.size())) == 1;
+    if (!g_photoTaken)
+        TavDebug::Printf("ShopScreenSources: the photo could not be kept in %s\n", kPhotoFile);
 }
 
 bool IsPopupPending(const char* name)
@@ -220,6 +268,8 @@ void ShopScreenSources::Install()
     s.changeLevel = GameManager::ChangeLevel;
     s.isLowEndDevice = GameBoot::IsLowEndDevice;
     s.endInteractions = InteractionList::EndAll;
+    s.takePhoto = TakePhoto;
+    s.photoPath = [](int32_t index) { return index == 0 && g_photoTaken ? std::string(kPhotoFile) : std::string(); };
     s.sleepFirstDay = [] { return SleepRewards::GetState().firstDaySlept; };
     s.sleepLastDay = [] { return SleepRewards::GetState().lastDaySlept; };
     s.sleepLastAwarded = [] { return SleepRewards::GetState().lastDayAwarded; };

@@ -34,7 +34,10 @@ bool DrawFile(TavTexture* target, const char* path)
 {
     if (!target || !path || TavFile::Exists(path) != 1)
         return false;
-    TavTexture* texture = TavTexture::CreateFromFile(ScreenInterface::GetMemoryId(), path, 0, 0, nullptr, 0, 0);
+    // 80: keep the image's RGBA 8888 as it is.
+    constexpr int32_t kKeepRgba = 80;
+    TavTexture* texture =
+        TavTexture::CreateFromFile(ScreenInterface::GetMemoryId(), path, 0, kKeepRgba, nullptr, 0, 0);
     if (!texture)
         return false;
     Draw(target, texture);
