@@ -2,10 +2,15 @@
 
 #include "Quests/QuestManager.h"
 #include "Quests/ResourceSources.h"
+#include "ScreenBeltProgress.h"
+#include "ScreenCoinShop.h"
 #include "ScreenCutscene.h"
 #include "ScreenPicture.h"
 #include "ScreenPopup.h"
+#include "ScreenPopupPhoto.h"
+#include "ScreenPopupPromotion.h"
 #include "ScreenQuestPause.h"
+#include "ScreenSleep.h"
 #include "SubScreenQuests.h"
 #include "StandInFlowScreens.h"
 
@@ -195,12 +200,14 @@ FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
 
 FlowEvent* CreatePhotoEvent()
 {
-    return Make("photo", 3, kUnique | kPausesWorld, kStart | kResume | kIsFinished);
+    return MakeWith("photo", 3, kUnique | kPausesWorld, ScreenPopupPhoto::OnPhotoEventStart, nullptr, nullptr,
+                    ScreenPopupPhoto::OnPhotoEventResume, ScreenPopupPhoto::IsPhotoEventFinished);
 }
 
 FlowEvent* CreateBeltScreenEvent()
 {
-    return Make("beltscreen", 2, kUnique | kPausesWorld, kStart | kIsFinished);
+    return MakeWith("beltscreen", 2, kUnique | kPausesWorld, ScreenBeltProgress::OnBeltScreenEventStart, nullptr,
+                    nullptr, nullptr, ScreenBeltProgress::IsBeltScreenEventFinished);
 }
 
 FlowEvent* CreateQuestPauseEvent()
@@ -211,7 +218,8 @@ FlowEvent* CreateQuestPauseEvent()
 
 FlowEvent* CreateSleepPopupEvent()
 {
-    return Make("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, kStart | kIsFinished);
+    return MakeWith("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, ScreenSleep::Open, nullptr, nullptr,
+                    nullptr, ScreenSleep::IsClosed);
 }
 
 FlowEvent* CreateCutsceneEvent(const TavStringT& movie)
@@ -270,13 +278,17 @@ FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& t
     payload->AddString(root, "orientation", orientation);
     payload->AddBool(root, "refresh_category", refreshCategory);
     payload->AddString(root, "tag_text", tagText);
-    return WithDictionary(Make("specialoffer", 1, kUnique | kPausesWorld, kStart | kFinish | kResume | kIsFinished),
+    return WithDictionary(MakeWith("specialoffer", 1, kUnique | kPausesWorld, ScreenPopupPromotion::OnOfferEventStart,
+                                   ScreenPopupPromotion::OnOfferEventFinish, nullptr,
+                                   ScreenPopupPromotion::OnOfferEventResume, ScreenPopupPromotion::UpdateOfferEvent),
                           payload);
 }
 
 FlowEvent* CreateGoToCoinShopEvent(int32_t value)
 {
-    FlowEvent* event = Make("gotocoinshop", 2, kUnique | kPausesWorld, kStart | kFinish | kIsFinished);
+    FlowEvent* event = MakeWith("gotocoinshop", 2, kUnique | kPausesWorld, ScreenCoinShop::OnGoToCoinShopStart,
+                                ScreenCoinShop::OnGoToCoinShopFinish, nullptr, nullptr,
+                                ScreenCoinShop::IsGoToCoinShopFinished);
     // The value itself is the payload; nothing to free.
     event->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)), nullptr);
     return event;

@@ -20,6 +20,7 @@
 #include "ScreenPopup.h"
 #include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
+#include "ShopScreenSources.h"
 #include "SubScreenCamera.h"
 #include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
@@ -76,10 +77,8 @@ void RequestSave()
 // The stock popups' answer from the flow queue reaches the shop handler.
 void AnswerStockPopup(const char*, int32_t value)
 {
-    if (value == 1) {
-        // The coin shop is still a placeholder screen; it opens by id.
+    if (value == 1)
         UICanvas::LoadScreen("scr_coinshop");
-    }
 }
 
 void QueueUnique(const char* name, const char* title, const char* body, const char* button)
@@ -191,4 +190,5 @@ void ScreenSources::Install()
     ScreenQuestPause::SetHooks(PauseHooks());
     SubScreenXP::SetHooks(ExperienceBarHooks());
     QuestScreenLink::Install();
+    ShopScreenSources::Install();
 }

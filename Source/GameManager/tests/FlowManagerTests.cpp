@@ -350,10 +350,12 @@ const KindCase kKinds[] = {
     {"questpopup", [] { return FlowEvents::CreateQuestPopupEvent(); }, 1, 3, 0, 0, "s", ""},
     {"env", [] { return FlowEvents::CreateEnvironmentEvent(Text()); }, 2, 10, 0, 0, "sfird",
      "ScreenLevelUp::ShowEnvironment(t,0)"},
-    {"photo", [] { return FlowEvents::CreatePhotoEvent(); }, 3, 10, 0, 0, "srd"},
-    {"beltscreen", [] { return FlowEvents::CreateBeltScreenEvent(); }, 2, 10, 0, 0, "sd"},
+    // The screens' own kinds: with no screen to show them (no canvas here)
+    // they finish at once instead of waiting.
+    {"photo", [] { return FlowEvents::CreatePhotoEvent(); }, 3, 10, 0, 0, "sr", ""},
+    {"beltscreen", [] { return FlowEvents::CreateBeltScreenEvent(); }, 2, 10, 0, 0, "s", ""},
     {"questpause", [] { return FlowEvents::CreateQuestPauseEvent(); }, 2, 3, 0, 0, "s", ""},
-    {"sleeppopup", [] { return FlowEvents::CreateSleepPopupEvent(); }, 2, 11, 0, 0, "sd"},
+    {"sleeppopup", [] { return FlowEvents::CreateSleepPopupEvent(); }, 2, 11, 0, 0, "s", ""},
     {"cutscene", [] { return FlowEvents::CreateCutsceneEvent(Text()); }, 2, 3, 0, 0, "s", ""},
     {"picture", [] { return FlowEvents::CreatePictureEvent(Text()); }, 2, 3, 0, 0, "s", ""},
     {"questintro", [] { return FlowEvents::CreateQuestIntroEvent(Text(), Text(), Text()); }, 2, 1, 0, 0, "s", ""},
@@ -363,8 +365,8 @@ const KindCase kKinds[] = {
     {"postlevelupchecklevelup", [] { return FlowEvents::CreatePostLevelUpLevelUpCheckEvent(); }, 2, 1, 0, 0, "s", ""},
     {"specialoffer",
      [] { return FlowEvents::CreateSpecialOfferEvent(Text(), Text(), Text(), Text(), Text(), Text(), true, Text()); },
-     1, 10, 0, 0, "sfrd"},
-    {"gotocoinshop", [] { return FlowEvents::CreateGoToCoinShopEvent(77); }, 2, 10, 0, 0, "sfd"},
+     1, 10, 0, 0, "sfr", ""},
+    {"gotocoinshop", [] { return FlowEvents::CreateGoToCoinShopEvent(77); }, 2, 10, 0, 0, "sf", ""},
 };
 
 TEST_P(FlowEventKindTest, KindHasItsNamePriorityFlagsDelaysAndCallbacks)

@@ -25,15 +25,8 @@ struct Row {
 };
 
 // In the canvas's creation order.
-constexpr std::array<Row, 9> kRows = {{
-    {"ScreenCoinShop", "scr_coinshop", nullptr},
+constexpr std::array<Row, 2> kRows = {{
     {"ScreenCustomisation", "scr_customisation", nullptr},
-    {"ScreenLevelUp", "scr_levelup", nullptr},
-    {"ScreenMap", "scr_map", nullptr},
-    {"ScreenBeltProgress", "scr_belt_progress", nullptr},
-    {"ScreenPopupPromotion", "scr_popup_special", nullptr},
-    {"ScreenPopupPhoto", "scr_popupphoto", nullptr},
-    {"ScreenSleep", "scr_sleep", nullptr},
     {"SubScreenInventory", nullptr, "Media/UI/Canvas/common/inventory.swf"},
 }};
 
