@@ -1,15 +1,25 @@
 // The shipped courtyard as the bundle has it: the level table names only
-// files that exist (exact case), and the static collision, the play area,
-// the entry position and the default view fit one another.
+// files that exist (exact case); the static collision, the play area, the
+// entry position and the default view fit one another; every object spec
+// the manifest names loads with its physics, its locators find their actors
+// and its model has a sub-scene for every actor.
 
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameWorldSpec.h"
 #include "PhysicsBlueprint.h"
+#include "TavModelWriter.h"
+
+#include "platform/physics/Joints.h"
+#include "platform/physics/RecordingPhysics.h"
+#include "platform/physics/Scene.h"
 
 #include "TavFile.h"
 #include "TavJSON.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,6 +119,115 @@ TEST_F(CourtyardContent, CollisionHoldsThePlayAreaTheEntryAndTheView)
     EXPECT_GT(top("PlatformFloorAwning"), 0.2f);
     // The far plane reaches the back wall from beyond the fourth wall.
     EXPECT_GT(level->farClip, front - back);
+}
+
+// Every sub-scene name of a model description's scene tree.
+void CollectSceneNames(const tavmodel::Scene& scene, std::vector<std::string>& out)
+{
+    out.push_back(scene.name);
+    for (const tavmodel::Scene& child : scene.children)
+        CollectSceneNames(child, out);
+}
+
+std::vector<std::string> ModelSceneNames(const std::string& object)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/objects/" + object + ".json", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    tavmodel::Model model;
+    std::string error;
+    EXPECT_TRUE(tavmodel::ModelFromJSON(text.data(), text.size(), &model, &error)) << object << ": " << error;
+    std::vector<std::string> names;
+    for (const tavmodel::Scene& root : model.scenes)
+        if (root.name == "ENVIRONMENT")
+            CollectSceneNames(root, names);
+    return names;
+}
+
+// Keeps the joints a build makes.
+class JointRecorder final : public PhysicsBuildTarget {
+public:
+    void CreateActor(const PhysicsActorBlueprint&, const char*, platform::physics::RigidActor&,
+                     std::span<platform::physics::Shape* const>, bool, const PhysicsLocatorSet*) override
+    {
+    }
+    void CreateJoint(const PhysicsJointBlueprint&, platform::physics::D6Joint& joint) override
+    {
+        joints.push_back(&joint);
+    }
+    std::vector<platform::physics::D6Joint*> joints;
+};
+
+TEST_F(CourtyardContent, EveryObjectSpecLoadsWithItsPhysicsLocatorsAndModel)
+{
+    namespace pp = platform::physics;
+    pp::RecordingPhysics physics;
+    DynamicObjectSpecification::Initialise(&physics);
+    const std::vector<DynamicObjectSpecification*>& loaded = DynamicObjectSpecification::GetLoaded();
+    ASSERT_EQ(loaded.size(), 5u);
+    for (const char* name : {"Crate", "Ball", "Log", "BellPost", "Gate"}) {
+        const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
+        ASSERT_NE(spec, nullptr) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TAV_BUNDLE_DIR) + "/" + spec->scenePath.CStr()))
+            << spec->scenePath.CStr();
+        ASSERT_NE(spec->physicsBlueprint, nullptr) << name;
+        const PhysicsActorBlueprint* top = spec->physicsBlueprint->GetTopActor();
+        ASSERT_NE(top, nullptr) << name;
+        EXPECT_STREQ(top->name.CStr(), name);
+        // Each actor has the model's sub-scene that follows it.
+        const std::vector<std::string> scenes = ModelSceneNames(name);
+        std::vector<const PhysicsActorBlueprint*> actors = {top};
+        for (const auto& joint : top->joints)
+            actors.push_back(joint->child.get());
+        for (const PhysicsActorBlueprint* actor : actors)
+            EXPECT_NE(std::find(scenes.begin(), scenes.end(), actor->name.CStr()), scenes.end())
+                << name << ": no sub-scene for actor " << actor->name.CStr();
+    }
+    // The scene file names only loaded specs; the bell post is the one
+    // environment prop (made again on every start, never saved).
+    const std::string dop = ReadBundle("Media/Environment/Courtyard/Courtyard.dop");
+    TavJSON document;
+    ASSERT_EQ(document.Parse(dop.data(), dop.size()), 1);
+    const TavJSONValue* items = nullptr;
+    ASSERT_TRUE(TavJSON::GetArrayByName(document.GetRoot(), &items, "ITEMS"));
+    for (size_t i = 0; i < items->count; ++i) {
+        std::string name;
+        ASSERT_TRUE(TavJSON::GetStringByName(items->values[i], &name, "Name"));
+        const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name.c_str());
+        ASSERT_NE(spec, nullptr) << name;
+        EXPECT_EQ(std::strstr(spec->properties.CStr(), "EnvironmentProp") != nullptr, name == "BellPost") << name;
+    }
+
+    // Locators: every one found its actor; the ball's is a grab and throw
+    // hotspot and a navigation point, the gate's rings are waypoints and its
+    // hotspot is for throwing only.
+    const uint32_t hotspot = PhysicsLocatorFlag::kGrabHotspot | PhysicsLocatorFlag::kThrowHotspot;
+    const DynamicObjectSpecification* ball = DynamicObjectSpecification::FindByName("Ball");
+    ASSERT_EQ(ball->locators.GetCount(), 1u);
+    EXPECT_EQ(ball->locators.GetEntries()[0].locator->flags, hotspot | PhysicsLocatorFlag::kNavPoint);
+    const DynamicObjectSpecification* gate = DynamicObjectSpecification::FindByName("Gate");
+    ASSERT_EQ(gate->locators.GetCount(), 4u);
+    for (const PhysicsLocatorSet::Entry& entry : gate->locators.GetEntries()) {
+        const std::string locator = entry.locator->name.CStr();
+        if (locator.rfind("Ring,", 0) == 0)
+            EXPECT_EQ(entry.locator->flags, PhysicsLocatorFlag::kWaypoint) << locator;
+        else
+            EXPECT_EQ(entry.locator->flags, PhysicsLocatorFlag::kThrowHotspot) << locator;
+    }
+
+    // The bell swings on its pivot but does not twist.
+    pp::Scene* scene = physics.createScene(pp::SceneDesc{});
+    PhysicsBuildContext context;
+    context.physics = &physics;
+    context.scene = scene;
+    context.defaultMaterial = physics.createMaterial(1.0f, 1.0f, 0.0f);
+    JointRecorder built;
+    DynamicObjectSpecification::FindByName("BellPost")->physicsBlueprint->Build(built, pp::Transform(), nullptr,
+                                                                                context);
+    ASSERT_EQ(built.joints.size(), 1u);
+    EXPECT_EQ(built.joints[0]->motion(pp::D6Axis::Twist), pp::D6Motion::Locked);
+    EXPECT_EQ(built.joints[0]->motion(pp::D6Axis::Swing1), pp::D6Motion::Limited);
+    EXPECT_EQ(built.joints[0]->motion(pp::D6Axis::Swing2), pp::D6Motion::Limited);
+    DynamicObjectSpecification::Deinitialise();
 }
 
 } // namespace
