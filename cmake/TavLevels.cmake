@@ -26,7 +26,7 @@ set(TAV_LEVEL_TABLE
   "PlatformFlashUI          100    Platform/FlashUI"
   "PlatformStore            100    Platform/Store"
   "PlatformGameCenter       100    Platform/GameCenter"
-  "PlatformSocial           100    Platform/Social"
+  "PlatformSocial           110    Platform/Social"
   "PlatformAds              110    Platform/Ads"
   "PlatformGLContext        110    Platform/GLContext"
   "PlatformDevice           110    Platform/Device"
@@ -53,7 +53,9 @@ set(TAV_LEVEL_TABLE
   "TavMarketing             270    TAV_Marketing"
   "TavIAP                   270    TAV_IAP"
   "TavGameCenter            270    TAV_GameCenter"
+  "TavFacebookDevice        265    TAV_Facebook/Device"
   "TavFacebook              270    TAV_Facebook/Common"
+  "TavTwitterDevice         270    TAV_Twitter/Device"
   # The app layer: delegate, view controller, GL view, boot flow.
   "TavApp                   280    TAV_System/App"
   # The game: 300 + 10 * its design level.

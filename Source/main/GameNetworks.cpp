@@ -5,6 +5,7 @@
 #include "AnimRegistry.h"
 #include "GameWorld.h"
 #include "PhysXUtils.h"
+#include "PhysicsFilter.h"
 #include "PlayerCharacter.h"
 #include "SomatraPool.h"
 #include "TavDebug.h"
@@ -19,7 +20,9 @@ namespace GameNetworks {
 
 void CreatePhysicsScene()
 {
-    TavKinetra::CreatePhysicsScene(PhysXSceneDescription{});
+    // The game's own collision rules: which shape pairs collide and are
+    // reported, and how the body's contacts are eased while the solver runs.
+    TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
 }
 
 void LoadNetworkDefinitions()

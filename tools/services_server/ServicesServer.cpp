@@ -389,6 +389,7 @@ void ServicesServer::Install()
         answer("time", response, reply.dump());
     });
     InstallGameEndpoints(answer, readBody);
+    InstallSocialEndpoints(answer, readBody);
     m_content->Install(
         *m_server,
         [](void* self) {

@@ -141,6 +141,12 @@ private:
     using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
     using ReadBodyFn = std::function<std::string(const httplib::ContentReader&)>;
     void InstallGameEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
+    // The social services (SocialEndpoints.cpp): "graph" (the Graph
+    // endpoints), "picture" (GET /<id>/picture) and "twitter" (the
+    // friendships lookup and create), from "<dataFolder>/social/".
+    void InstallSocialEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
+    std::string m_socialState = "{}"; // created objects and follows, JSON text under m_mutex
+    int64_t m_nextSocialId = 900000;
     std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex

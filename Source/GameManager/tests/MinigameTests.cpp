@@ -658,11 +658,12 @@ TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
     EXPECT_FALSE(orb.launched);
 
     // The bag touches the orb.
-    PhysicsContact other{{&orb, nullptr}};
+    PhysicsContact other{{static_cast<const platform::physics::RigidActor*>(orb.GetRootActor()), nullptr}};
     GameEventPointer otherContact(&other);
     GameEvents::Broadcast1(GameEvents::kPhysicsContact, &otherContact);
     EXPECT_FALSE(Punchbag()->IsOrbHit());
-    PhysicsContact touch{{PunchBag::GetBagActor(bag), orb.GetRootActor()}};
+    PhysicsContact touch{{static_cast<const platform::physics::RigidActor*>(PunchBag::GetBagActor(bag)),
+                          static_cast<const platform::physics::RigidActor*>(orb.GetRootActor())}};
     GameEventPointer touchContact(&touch);
     GameEvents::Broadcast1(GameEvents::kPhysicsContact, &touchContact);
     EXPECT_TRUE(Punchbag()->IsOrbHit());

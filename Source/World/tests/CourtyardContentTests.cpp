@@ -6,12 +6,17 @@
 
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameWorldSpec.h"
+#include "LevelCollision.h"
 #include "PhysicsBlueprint.h"
 #include "TavModelWriter.h"
 
 #include "platform/physics/Joints.h"
 #include "platform/physics/RecordingPhysics.h"
+#include "platform/physics/RigidActor.h"
 #include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include "SR/ContactFeedback.h"
 
 #include "TavFile.h"
 #include "TavJSON.h"
@@ -119,6 +124,37 @@ TEST_F(CourtyardContent, CollisionHoldsThePlayAreaTheEntryAndTheView)
     EXPECT_GT(top("PlatformFloorAwning"), 0.2f);
     // The far plane reaches the back wall from beyond the fourth wall.
     EXPECT_GT(level->farClip, front - back);
+}
+
+TEST_F(CourtyardContent, TheWorldTagsTheCollisionByName)
+{
+    namespace pp = platform::physics;
+    const std::string text = ReadBundle(level->collisionPath.CStr());
+    TavJSON document;
+    ASSERT_EQ(document.Parse(text.data(), text.size()), 1);
+    pp::RecordingPhysics physics;
+    pp::Material* material = physics.createMaterial(1.0f, 1.0f, 0.0f);
+    SR::createGrabbableActorSet();
+    float depth = 3.4028235e38f;
+    {
+        std::unique_ptr<LevelCollision> collision =
+            LevelCollision::Load(document.GetRoot(), physics, nullptr, *material, &depth);
+        ASSERT_NE(collision, nullptr);
+        pp::Shape* shapes[8] = {};
+        ASSERT_EQ(collision->GetActor()->getShapes(shapes), 6u);
+        // In file order: the floor, three braceable walls, the fourth wall,
+        // the platform (a floor with an awning).
+        const uint32_t word0[6] = {0x4030002, 0x8010002, 0x8010002, 0x8010002, 0x50002, 0x40B0002};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(shapes[i]->simulationFilterData().word0, word0[i]) << i;
+            EXPECT_EQ(shapes[i]->queryFilterData().word0, word0[i]) << i;
+        }
+        // Everything but the fourth wall may be grabbed; its inner face is
+        // the depth a walk target is kept in front of.
+        EXPECT_EQ(collision->GetRegisteredShapes().size(), 5u);
+        EXPECT_NEAR(depth, 6.0f, 1e-5f);
+    }
+    SR::destroyGrabbableActorSet();
 }
 
 // Every sub-scene name of a model description's scene tree.

@@ -5,10 +5,13 @@
 #include "AnimNetworkTypeManagerStandIn.h"
 #include "AnimRegistry.h"
 #include "PhysXUtils.h"
+#include "PhysicsFilter.h"
 #include "TavFile.h"
 #include "TavKinetra.h"
 
 #include "QMP/Memory.h"
+
+#include "platform/physics/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,9 @@ TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClips
     TavKinetra::Initialise(nullptr);
     GameNetworks::CreatePhysicsScene();
     ASSERT_NE(PhysXUtils::GetScene(), nullptr);
+    // The game's own collision rules, not the animation runtime's.
+    EXPECT_EQ(PhysXUtils::GetScene()->filterShader(), &PhysicsFilterShader);
+    EXPECT_EQ(PhysXUtils::GetScene()->contactModifyCallback(), &GetPhysicsContactModifier());
     GameNetworks::LoadNetworkDefinitions();
     ASSERT_NE(TavKinetra::GetNetworkDefinition(0), nullptr);
     AnimRegistry::Entry* idle = TavKinetra::GetAnimRegistry().Find("idle.asa");
