@@ -177,8 +177,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
     DropFont();
-    StopLevel();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
@@ -188,8 +190,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 // game's own terminating callback runs in the list after this one).
 void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 {
-    StopLevel();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
 }
 
@@ -472,8 +476,10 @@ void Reset()
         TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
     DropFont();
-    StopLevel();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
 }
 

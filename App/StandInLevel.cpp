@@ -1,5 +1,6 @@
 #include "StandInLevel.h"
 
+#include "StandInFigure.h"
 #include "StandInView.h"
 
 #include "GameWorldSpec.h"
@@ -137,6 +138,10 @@ bool DrawLevel(int32_t width, int32_t height)
     if (!level || level->environmentDbPath.IsEmpty() || !Tav3d::GetShaderBackend())
         return false;
     if (index != g_scene.level) {
+        // The figure's models go first: a model binds to the renderers
+        // there are when it loads, so none of the level's may bind to the
+        // figure's renderer and outlive it.
+        StopFigure();
         StopLevel();
         g_scene.failed = !Load(index, *level);
         if (g_scene.failed) {

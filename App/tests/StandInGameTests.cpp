@@ -19,6 +19,7 @@
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
+#include "TavFile.h"
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
 #include "TavGraphics.h"
@@ -111,6 +112,64 @@ bool IsBone(uint32_t pixel)
 }
 
 } // namespace
+
+// The courtyard's files removed from a copy of the bundle: the game still
+// reaches the main game and runs on with each reader's default, saying what
+// it missed. Without the environment model the sample figure is drawn
+// instead of the level.
+TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
+{
+    struct Case {
+        std::vector<const char*> removed;
+        bool levelShown;
+        std::vector<const char*> messages;
+    } cases[] = {
+        {{"Media/Environment/Courtyard/Courtyard.bof", "Media/Environment/Courtyard/Collision.json",
+          "Media/Environment/Courtyard/Courtyard.dop", "Media/Environment/Courtyard/SFXTriggers.json",
+          "Media/Environment/Courtyard/NavConfig.xml", "Media/Environment/Courtyard/CourtyardRenderer.json",
+          "Media/Objects/EntityManifest.json", "Media/Objects/Sets/Sets.json"},
+         false,
+         {"Level Courtyard: Media/Environment/Courtyard/Courtyard.bof",
+          "The entity manifest Media/Objects/EntityManifest.json is missing"}},
+        {{"Media/Environment/Courtyard/Decorations.bof", "Media/Objects/DefaultObjectAudio.json"},
+         true,
+         {"Decorations.bof: no such file (drawn without decorations)", "Object default audio missing"}},
+    };
+    const std::filesystem::path shipped = platform::shell::BundleFolder();
+    for (const Case& c : cases) {
+        tavtest::TempDir folder;
+        const std::filesystem::path bundle = folder.Path() / "bundle";
+        // Linked, not copied: the bundle is large and never written to.
+        std::filesystem::copy(shipped, bundle,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::create_hard_links);
+        for (const char* file : c.removed)
+            ASSERT_TRUE(std::filesystem::remove(bundle / file)) << file;
+        // A start keeps a resource folder set before it (an earlier start
+        // in this process set the shipped bundle's).
+        platform::shell::SetBundleFolder(bundle);
+        TavFile::SetResourceDirectory(bundle.string().c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            tavtest::HeadlessGame game;
+            game.Launch();
+            for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+                game.Driver().Step(1);
+            const bool reached = GameStates::GetCurrentState() == GameStates::kMainGame;
+            game.Driver().Step(4);
+            EXPECT_TRUE(reached) << c.removed[0];
+            EXPECT_EQ(standin::LevelShown(), c.levelShown) << c.removed[0];
+            EXPECT_EQ(standin::FigureShown(), !c.levelShown) << c.removed[0];
+            game.App().Terminate();
+        }
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        platform::shell::SetBundleFolder({});
+        TavFile::SetResourceDirectory(shipped.string().c_str());
+        for (const char* message : c.messages)
+            EXPECT_NE(said.find(message), std::string::npos) << message << "\n" << said;
+    }
+}
 
 TEST(StandInGameTest, TheProgramStartsTheGame)
 {
