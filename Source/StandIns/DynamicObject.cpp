@@ -10,7 +10,13 @@ void DynamicObject::InitialiseSystem()
 
 namespace {
 std::vector<DynamicObject*> g_objects;
+DynamicObject::CreateHook g_createHook = nullptr;
 } // namespace
+
+void DynamicObject::SetCreateHook(CreateHook hook)
+{
+    g_createHook = hook;
+}
 
 void DynamicObject::DestroyAll()
 {
@@ -111,5 +117,30 @@ DynamicObject* DynamicObject::CreateFromSpecification(const char* spec, const fl
     DynamicObject* object = Add(spec, "", "");
     for (int i = 0; i < 3; ++i)
         object->position[i] = position[i];
+    if (g_createHook)
+        g_createHook(object);
     return object;
+}
+
+void DynamicObject::Destroy(DynamicObject* object)
+{
+    if (!object)
+        return;
+    standins::RecordF("DynamicObject::Destroy", "%s", object->specName.c_str());
+    for (auto it = g_objects.begin(); it != g_objects.end(); ++it)
+        if (*it == object) {
+            g_objects.erase(it);
+            delete object;
+            return;
+        }
+}
+
+void DynamicObject::PlayAudioEvent(const char* event)
+{
+    standins::RecordF("DynamicObject::PlayAudioEvent", "%s,%s", specName.c_str(), event);
+}
+
+void DynamicObject::PlayEffect(const char* effect)
+{
+    standins::RecordF("DynamicObject::PlayEffect", "%s,%s", specName.c_str(), effect);
 }

@@ -10,6 +10,10 @@
 
 struct TavDictionaryEntry;
 
+namespace platform::physics {
+class RigidDynamic;
+}
+
 // A world object as its callers see it: tests make the live world's objects
 // with Add and set what the object answers; the stand-in owns them until
 // DestroyAll.
@@ -36,6 +40,12 @@ public:
     static void ClearStandIns();
     // The live stand-in objects, oldest first.
     static const std::vector<DynamicObject*>& GetAll();
+    // Tests: called with every object CreateFromSpecification makes (to give
+    // it a body, for example); null removes it.
+    using CreateHook = void (*)(DynamicObject* object);
+    static void SetCreateHook(CreateHook hook);
+    // Removes the live object and frees it (recorded); null does nothing.
+    static void Destroy(DynamicObject* object);
 
     // Its object spec's own name, and that spec's shop item id; empty: none.
     const char* GetSpecificationName() const { return specName.c_str(); }
@@ -47,6 +57,9 @@ public:
     // Plays the object's experience effects (counted).
     void PlayXpEffects();
     void ApplyForceToAllBodies(const float force[3]);
+    // Plays the named audio event / render effect on the object (recorded).
+    void PlayAudioEvent(const char* event);
+    void PlayEffect(const char* effect);
 
     std::string specName;
     std::string shopName;
@@ -59,4 +72,12 @@ public:
     float usageValue = 0.0f;
     int32_t xpEffectsPlayed = 0;
     float appliedForce[3] = {};
+    // Orientation (x, y, z, w) it was created with.
+    float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The physics entity's root actor (borrowed from the test; null: none).
+    platform::physics::RigidDynamic* rootActor = nullptr;
+    // The object flag (cleared while a thrower holds it) and the seconds
+    // it lives (0: for ever).
+    bool objectFlag = true;
+    float lifespan = 0.0f;
 };

@@ -35,7 +35,9 @@
 #include "HotspotManager.h"
 #include "Interactions/InteractionList.h"
 #include "GestureDispatchStandIn.h"
-#include "KumbaraManager.h"
+#include "GameKumbaraWorld.h"
+#include "Kumbara/KumbaraManager.h"
+#include "Kumbara/KumbaraTracker.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "IdleHints.h"
@@ -221,6 +223,7 @@ void InitialiseWorldData()
     DroppablesData::LoadData();
     Notifications::Initialise();
     UiCalls::InitialiseIcons();
+    KumbaraTracker::InstallWorld(&GameKumbaraWorld::Get());
     KumbaraManager::Initialise();
     HotspotManager::Initialise();
     FlowManager::Initialise();
@@ -236,6 +239,7 @@ void ReleaseWorldData()
     RateTheApp::Deinitialise();
     FlowManager::Deinitialise();
     KumbaraManager::Deinitialise();
+    KumbaraTracker::InstallWorld(nullptr);
     UiCalls::DeinitialiseIcons();
     MinigameManager::Deinitialise();
     Notifications::Deinitialise();

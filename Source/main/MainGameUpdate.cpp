@@ -18,7 +18,7 @@
 #include "IdleHints.h"
 #include "Interactions/InteractionList.h"
 #include "ComparisonScene/Kardavo.h"
-#include "KumbaraManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Minigames/MinigameManager.h"
 #include "ObjectCap.h"

@@ -394,7 +394,7 @@ protected:
 TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTerm)
 {
     QuestManager::LoadGlobalData();
-    EXPECT_EQ(QuestManager::GetQuests().size(), 4u);
+    EXPECT_EQ(QuestManager::GetQuests().size(), 5u);
     const auto& terms = QuestManager::GetTerms();
     ASSERT_EQ(terms.size(), 2u);
     EXPECT_STREQ(terms[0]->GetName().CStr(), "Term1");

@@ -17,6 +17,7 @@
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
+#include "TrainingProgressionData.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
@@ -275,6 +276,54 @@ TEST_F(ResourceSourcesTest, FlowEventHandlersPlayFadeAndShow)
         EXPECT_EQ(standins::Calls(), c.finish) << c.name << " finish";
         delete event;
     }
+}
+
+// The session end of a training item whose move opens at its third session.
+// The inventory's counts are both 0 here: every unlock of the item counts as
+// unlocked, so a shown session end is followed by "mastered" and a session
+// that reaches nothing adds no star.
+TEST_F(ResourceSourcesTest, ASessionEndShowsAndSoundsOnlyWhenItReachesAnUnlock)
+{
+    UnlockDescription* move = UnlockManager::AddUnlockableDescription(TavStringT("Moves"), TavStringT("kick_flip"));
+    move->type = kUnlockTrainingSession;
+    move->UnlockItem = TavStringT("dummy");
+    move->UnlockLevel = 3;
+    Progression::SetLevel(4);
+    ASSERT_NE(TrainingProgressionData::GetOrCreateEntry("dummy"), nullptr);
+    struct Case {
+        uint32_t sessions;
+        std::vector<std::string> started;
+        std::vector<std::string> finished;
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {3,
+         {"ScreenLevelUp::ShowSessionEnd(dummy,3,0)", "VariationTracker::QueueHighFiveInRange(5,4)",
+          "AudioCategories::FadeCategory(music,1,0.5)", "ObjectAudio::PlayEvent(NewMovePopup)"},
+         {"ObjectAudio::StopEvent(NewMovePopup)", "AudioCategories::FadeCategory(music,0,0.5)"},
+         {"mastered"}},
+        {2, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sessions);
+        TrainingProgressionData::SetSessionCount("dummy", c.sessions);
+        FlowManager::Deinitialise();
+        FlowManager::Initialise();
+        FlowEvent* event = FlowEvents::CreateSessionEndEvent(TavStringT("dummy"), 0.0f);
+        standins::Clear();
+        event->Start();
+        std::vector<std::string> shown;
+        for (const std::string& call : standins::Calls())
+            if (call.rfind("SubScreenInventory::", 0) != 0 && call.rfind("UnlockManager", 0) != 0)
+                shown.push_back(call);
+        EXPECT_EQ(shown, c.started);
+        EXPECT_EQ(Queue(), c.queued);
+        standins::Clear();
+        event->Finish();
+        EXPECT_EQ(standins::Calls(), c.finished);
+        delete event;
+    }
+    UnlockManager::Deinitialise();
 }
 
 TEST_F(ResourceSourcesTest, TheMentorEventStartsTheCeremonyAndTheModeHoldsUntilTheSceneEnds)

@@ -246,3 +246,25 @@ TEST_F(TimerManagerTest, DefaultSpawnTimesComeFromTheBundleInFileOrder)
     TimerManager none;
     EXPECT_TRUE(none.GetDefaultSpawnTimes().empty());
 }
+
+// Totals loaded at the top of the 64-bit range stay there as play and
+// training time are added, instead of wrapping negative.
+TEST_F(TimerManagerTest, TotalsAtTheTopOfTheRangeStayThere)
+{
+    TavDictionary saved;
+    saved.AddInt64(saved.GetRoot(), "total_play_time", INT64_MAX);
+    saved.AddInt64(saved.GetRoot(), "training_play_time", INT64_MAX - 5);
+    saved.AddInt64(saved.GetRoot(), "training_time_at_level", INT64_MAX);
+    TimerManager timers;
+    timers.LoadPlayStats(saved.GetRoot());
+    timers.BeginTrainingTime();
+    g_timerManagerNow += 10;
+    timers.EndTrainingTime();
+    EXPECT_EQ(timers.GetLastTrainingDuration(), 10);
+    EXPECT_EQ(timers.GetTrainingPlayTime(), INT64_MAX);
+    EXPECT_EQ(timers.GetTrainingTimeAtLevel(), INT64_MAX);
+    TavDictionary document;
+    timers.SavePlayStats(document.GetRoot());
+    EXPECT_EQ(timers.GetTotalPlayTime(), INT64_MAX);
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(document.GetRoot(), "total_play_time", 1)->intValue, INT64_MAX);
+}
