@@ -4,6 +4,7 @@
 #include "GameStates.h"
 #include "StandInBones.h"
 #include "StandInFigure.h"
+#include "StandInLevel.h"
 
 #include "Audio/AudioEventIds.h"
 #include "Audio/AudioManager.h"
@@ -182,7 +183,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
     DropFont();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
@@ -192,7 +196,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 // game's own terminating callback runs in the list after this one).
 void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 {
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
 }
 
@@ -262,8 +269,10 @@ void Frame()
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-        // The walking figure on its ground, under the markers.
-        DrawFigure(TavTimer::GetFrameTime(), width, height);
+        // The level from the game camera's default view or, with none, the
+        // walking figure on its ground, under the markers.
+        if (!DrawLevel(width, height))
+            DrawFigure(TavTimer::GetFrameTime(), width, height);
         // The player character's bones over it.
         DrawBones(width, height);
     }
@@ -478,7 +487,10 @@ void Reset()
         TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
     DropFont();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
 }
 
