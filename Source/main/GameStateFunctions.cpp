@@ -77,8 +77,14 @@ struct Worker {
     }
     void Destroy()
     {
+        // A worker still running may be waiting for the GL context (a model
+        // it loads uploads to the GPU), which this thread keeps current
+        // between its locks: it is handed over for the join and taken back.
+        const bool handedOver = thread && !Done() && TavGraphicsDevice::ReleaseContext();
         TavThread::Destroy(thread);
         thread = nullptr;
+        if (handedOver)
+            TavGraphicsDevice::MakeContextCurrent();
     }
 };
 
