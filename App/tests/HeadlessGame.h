@@ -8,6 +8,7 @@
 #include "AppFolders.h"
 #include "Application.h"
 #include "GameBoot.h"
+#include "GameStates.h"
 #include "HeadlessDriver.h"
 #include "StandInGame.h"
 #include "TavAppDelegate.h"
@@ -49,6 +50,15 @@ struct HeadlessGameSettings
 // compares against in between). Destruction drops the application, puts the
 // folders back and resets the globals again; a test calls App().Terminate()
 // itself when it checks what the shutdown did.
+// Steps the driver one refresh at a time until the game has entered the
+// main game, at most `refreshes` times; true when it did.
+inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refreshes)
+{
+    for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+        driver.Step(1);
+    return GameStates::GetCurrentState() == GameStates::kMainGame;
+}
+
 class HeadlessGame
 {
 public:

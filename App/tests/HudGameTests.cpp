@@ -45,8 +45,7 @@ public:
             std::ofstream(folder / "Tumbo.profile", std::ios::binary) << damagedProfile;
         }
         m_game.Launch();
-        for (int i = 0; i < 3000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            Driver().Step(1);
+        tavtest::StepUntilMainGame(Driver(), 3000);
         Driver().Step(8);
     }
     ~HudGame() { m_game.App().Terminate(); }

@@ -34,8 +34,7 @@ public:
     {
         standin::ShowUI(true);
         m_game.Launch();
-        for (int i = 0; i < 3000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            Driver().Step(1);
+        tavtest::StepUntilMainGame(Driver(), 3000);
         Driver().Step(8);
     }
     ~QuestGame() { m_game.App().Terminate(); }

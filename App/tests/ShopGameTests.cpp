@@ -35,8 +35,7 @@ public:
     {
         standin::ShowUI(true);
         m_game.Launch();
-        for (int i = 0; i < 3000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            Driver().Step(1);
+        tavtest::StepUntilMainGame(Driver(), 3000);
         Driver().Step(8);
     }
     ~ShopGame() { m_game.App().Terminate(); }
@@ -92,8 +91,15 @@ TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
     CurrencyManager::AddGems(50, CurrencyManager::kSourceUncounted);
     const int32_t coins = CurrencyManager::GetCoins();
     const int32_t gems = CurrencyManager::GetGems();
+    // The bar and the shop's movie load on the file-system thread, which a
+    // busy machine slows against the fixed-step frames.
+    for (int i = 0; i < 600 && !game.Has("_root.currency"); ++i)
+        game.Driver().Step(1);
+    game.StepUntilInputOpen();
     const uint32_t view = game.Pixel(512, 400);
     game.Tap(370, 102);  // the currency bar's "+"
+    for (int i = 0; i < 600 && !game.Has("_root.scr_coinshop"); ++i)
+        game.Driver().Step(1);
     game.Driver().Step(4);
     ASSERT_TRUE(game.Has("_root.scr_coinshop"));
     EXPECT_NE(game.Pixel(512, 400), view);

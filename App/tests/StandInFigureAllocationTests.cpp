@@ -21,8 +21,7 @@ TEST(StandInFigureAllocationTest, AWarmFigureOrLevelFrameAllocatesNothing)
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
-        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            driver.Step(1);
+        tavtest::StepUntilMainGame(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
         // Warm: the level has drawn on every frame since the main game began.
         driver.Step(8);
@@ -56,8 +55,7 @@ TEST(StandInFigureAllocationTest, AWarmSceneFrameAllocatesNothing)
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
-        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            driver.Step(1);
+        tavtest::StepUntilMainGame(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
         const struct {
             int32_t state;

@@ -154,9 +154,7 @@ TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
         {
             tavtest::HeadlessGame game;
             game.Launch();
-            for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-                game.Driver().Step(1);
-            const bool reached = GameStates::GetCurrentState() == GameStates::kMainGame;
+            const bool reached = tavtest::StepUntilMainGame(game.Driver(), 2000);
             game.Driver().Step(4);
             EXPECT_TRUE(reached) << c.removed[0];
             EXPECT_EQ(standin::LevelShown(), c.levelShown) << c.removed[0];
@@ -193,8 +191,7 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         platform::shell::Application& app = game.App();
         // The game loads on its worker while the frames go on, then enters
         // the main game.
-        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            driver.Step(1);
+        tavtest::StepUntilMainGame(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
         // The boot started the particles on the live device.
         EXPECT_TRUE(GameParticles::IsStarted());
@@ -389,8 +386,7 @@ TEST(StandInGameTest, TheCanvasBarShowsOverTheViewAndItsButtonTakesTheTapAwayFro
         game.Launch();
         platform::shell::HeadlessDriver& driver = game.Driver();
         platform::shell::Application& app = game.App();
-        for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
-            driver.Step(1);
+        tavtest::StepUntilMainGame(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
         // The level's ambience fades in with the main game, beside the
         // music cue that began when Initialise Game ended.
