@@ -4,6 +4,7 @@
 
 #include "GLContext.h"
 #include "HeadlessDriver.h"
+#include "CanvasGame.h"
 #include "HeadlessGame.h"
 #include "StandInGame.h"
 
@@ -33,54 +34,17 @@ namespace {
 
 using platform::flashui::Value;
 
-class HudGame {
+class HudGame : public tavtest::CanvasGame {
 public:
     explicit HudGame(const std::string& damagedProfile = "")
-        : m_game({.pixelWidth = 1024, .pixelHeight = 768})
     {
-        standin::ShowUI(true);
         if (!damagedProfile.empty()) {
-            const std::filesystem::path folder = m_game.Folder() / "data/Documents/TavSvcsData/1/Game/Profile";
+            const std::filesystem::path folder = Folder() / "data/Documents/TavSvcsData/1/Game/Profile";
             std::filesystem::create_directories(folder);
             std::ofstream(folder / "Tumbo.profile", std::ios::binary) << damagedProfile;
         }
-        m_game.Launch();
-        tavtest::StepUntilMainGame(Driver(), 3000);
-        Driver().Step(8);
+        Start();
     }
-    ~HudGame() { m_game.App().Terminate(); }
-
-    platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
-    platform::flashui::Movie* Canvas()
-    {
-        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
-        return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
-    }
-    bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
-    std::string Text(const char* path)
-    {
-        Value text;
-        return Canvas() && Canvas()->GetVariable(path, &text) ? text.GetString() : std::string("(none)");
-    }
-    void Tap(float x, float y)
-    {
-        Driver().TouchBegan(m_finger, {x, y});
-        Driver().Step(2);
-        Driver().TouchEnded(m_finger++);
-        Driver().Step(6);
-    }
-    // The pixel's colour as 0xRRGGBB.
-    uint32_t Pixel(int x, int y)
-    {
-        platform::gl::PixelImage image;
-        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-        const uint32_t abgr = image.PixelAt(x, y);
-        return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
-    }
-
-private:
-    tavtest::HeadlessGame m_game;
-    int32_t m_finger = 1;
 };
 
 TEST(HudGameTest, TheMainMenuOpensTheSettingsWhoseButtonsFlipMusicAndShowTheCredits)

@@ -4,6 +4,7 @@
 
 #include "GLContext.h"
 #include "HeadlessDriver.h"
+#include "CanvasGame.h"
 #include "HeadlessGame.h"
 #include "StandInGame.h"
 
@@ -28,55 +29,9 @@ namespace questgame {
 
 using platform::flashui::Value;
 
-class QuestGame {
+class QuestGame : public tavtest::CanvasGame {
 public:
-    QuestGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768})
-    {
-        standin::ShowUI(true);
-        m_game.Launch();
-        tavtest::StepUntilMainGame(Driver(), 3000);
-        Driver().Step(8);
-    }
-    ~QuestGame() { m_game.App().Terminate(); }
-
-    platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
-    platform::flashui::Movie* Canvas()
-    {
-        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
-        return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
-    }
-    bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
-    Value Get(const std::string& path)
-    {
-        Value v;
-        if (Canvas())
-            Canvas()->GetVariable(path, &v);
-        return v;
-    }
-    std::string Text(const std::string& path)
-    {
-        Value v = Get(path);
-        return v.IsString() ? v.GetString() : std::string("(none)");
-    }
-    bool Visible(const std::string& path) { return Get(path + "._visible").GetBool(); }
-    void Tap(float x, float y)
-    {
-        Driver().TouchBegan(m_finger, {x, y});
-        Driver().Step(2);
-        Driver().TouchEnded(m_finger++);
-        Driver().Step(6);
-    }
-    uint32_t Pixel(int x, int y)
-    {
-        platform::gl::PixelImage image;
-        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-        const uint32_t abgr = image.PixelAt(x, y);
-        return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
-    }
-
-private:
-    tavtest::HeadlessGame m_game;
-    uint64_t m_finger = 1;
+    QuestGame() { Start(); }
 };
 
 TEST(QuestScreensGameTest, TheExperienceBarFollowsTheProfileAndTheQuestsButtonOpensTheTerm)

@@ -4,6 +4,7 @@
 
 #include "GLContext.h"
 #include "HeadlessDriver.h"
+#include "CanvasGame.h"
 #include "HeadlessGame.h"
 #include "StandInGame.h"
 
@@ -29,43 +30,10 @@ namespace {
 
 using platform::flashui::Value;
 
-class ShopGame {
+class ShopGame : public tavtest::CanvasGame {
 public:
-    ShopGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768})
-    {
-        standin::ShowUI(true);
-        m_game.Launch();
-        tavtest::StepUntilMainGame(Driver(), 3000);
-        Driver().Step(8);
-    }
-    ~ShopGame() { m_game.App().Terminate(); }
+    ShopGame() { Start(); }
 
-    platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
-    platform::flashui::Movie* Canvas()
-    {
-        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
-        return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
-    }
-    bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
-    std::string Text(const char* path)
-    {
-        Value text;
-        return Canvas() && Canvas()->GetVariable(path, &text) ? text.GetString() : std::string("(none)");
-    }
-    void Tap(float x, float y)
-    {
-        Driver().TouchBegan(m_finger, {x, y});
-        Driver().Step(2);
-        Driver().TouchEnded(m_finger++);
-        Driver().Step(6);
-    }
-    uint32_t Pixel(int x, int y)
-    {
-        platform::gl::PixelImage image;
-        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-        const uint32_t abgr = image.PixelAt(x, y);
-        return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
-    }
     // Steps until the canvas takes touches again (at most `frames`).
     void StepUntilInputOpen(int frames = 300)
     {
@@ -78,10 +46,6 @@ public:
         for (int i = 0; i < frames && FlowManager::GetCurrentEventName() && *FlowManager::GetCurrentEventName(); ++i)
             Driver().Step(1);
     }
-
-private:
-    tavtest::HeadlessGame m_game;
-    int32_t m_finger = 1;
 };
 
 TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)

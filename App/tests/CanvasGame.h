@@ -1,0 +1,91 @@
+#pragma once
+
+// The whole program headless with the UI canvas shown, for the program tests
+// of the HUD and the screens: a 1024 x 768 screen, so the canvas's stage and
+// the screen share their coordinates; touches injected as taps; the canvas's
+// variables and the screen's pixels read back.
+
+#include "GLContext.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "StandInGame.h"
+
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+#include "UICanvas.h"
+
+#include "platform/flashui/Movie.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tavtest {
+
+class CanvasGame {
+public:
+    CanvasGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768}) { standin::ShowUI(true); }
+    ~CanvasGame()
+    {
+        if (m_started)
+            m_game.App().Terminate();
+    }
+    CanvasGame(const CanvasGame&) = delete;
+    CanvasGame& operator=(const CanvasGame&) = delete;
+
+    // Launches the program and runs it into the main game, a few frames on.
+    void Start()
+    {
+        m_game.Launch();
+        m_started = true;
+        StepUntilMainGame(Driver(), 3000);
+        Driver().Step(8);
+    }
+
+    // The folder the program's data goes in (fill it before Start()).
+    const std::filesystem::path& Folder() const { return m_game.Folder(); }
+    platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
+    platform::flashui::Movie* Canvas()
+    {
+        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
+        return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
+    }
+    bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
+    platform::flashui::Value Get(const std::string& path)
+    {
+        platform::flashui::Value v;
+        if (Canvas())
+            Canvas()->GetVariable(path, &v);
+        return v;
+    }
+    // The variable's text, or "(none)" when it is missing or not text.
+    std::string Text(const std::string& path)
+    {
+        platform::flashui::Value v = Get(path);
+        return v.IsString() ? v.GetString() : std::string("(none)");
+    }
+    bool Visible(const std::string& path) { return Get(path + "._visible").GetBool(); }
+    void Tap(float x, float y)
+    {
+        Driver().TouchBegan(m_finger, {x, y});
+        Driver().Step(2);
+        Driver().TouchEnded(m_finger++);
+        Driver().Step(6);
+    }
+    // The pixel's colour as 0xRRGGBB.
+    uint32_t Pixel(int x, int y)
+    {
+        platform::gl::PixelImage image;
+        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        const uint32_t abgr = image.PixelAt(x, y);
+        return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
+    }
+
+private:
+    HeadlessGame m_game;
+    bool m_started = false;
+    int32_t m_finger = 1;
+};
+
+} // namespace tavtest
