@@ -1,6 +1,6 @@
 #include "StandInBones.h"
 
-#include "StandInFigure.h"
+#include "StandInView.h"
 
 #include "AnimNetworkInstance.h"
 #include "GameWorld.h"
@@ -85,52 +85,6 @@ bool MakeProgram()
     return true;
 }
 
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= length;
-}
-
-// The figure's camera as a projection of world points into clip space.
-struct Camera {
-    float right[3];
-    float up[3];
-    float forward[3];
-    float f;
-    float aspect;
-
-    explicit Camera(float screenAspect) : aspect(screenAspect > 0.0f ? screenAspect : 1.0f)
-    {
-        forward[0] = kFigureTarget[0] - kFigureEye[0];
-        forward[1] = kFigureTarget[1] - kFigureEye[1];
-        forward[2] = kFigureTarget[2] - kFigureEye[2];
-        Normalise(forward);
-        const float worldUp[3] = {0.0f, 1.0f, 0.0f};
-        right[0] = forward[1] * worldUp[2] - forward[2] * worldUp[1];
-        right[1] = forward[2] * worldUp[0] - forward[0] * worldUp[2];
-        right[2] = forward[0] * worldUp[1] - forward[1] * worldUp[0];
-        Normalise(right);
-        up[0] = right[1] * forward[2] - right[2] * forward[1];
-        up[1] = right[2] * forward[0] - right[0] * forward[2];
-        up[2] = right[0] * forward[1] - right[1] * forward[0];
-        f = 1.0f / std::tan(kFigureFieldOfView / 2.0f);
-    }
-
-    void Project(const QMP::Vector3& p, float* out) const
-    {
-        const float d[3] = {p.x - kFigureEye[0], p.y - kFigureEye[1], p.z - kFigureEye[2]};
-        const float x = d[0] * right[0] + d[1] * right[1] + d[2] * right[2];
-        const float y = d[0] * up[0] + d[1] * up[1] + d[2] * up[2];
-        const float z = d[0] * forward[0] + d[1] * forward[1] + d[2] * forward[2];
-        out[0] = x * f / aspect;
-        out[1] = y * f;
-        out[2] = (z * (kFigureFar + kFigureNear) - 2.0f * kFigureFar * kFigureNear) / (kFigureFar - kFigureNear);
-        out[3] = z;
-    }
-};
-
 } // namespace
 
 void DrawBones(int32_t width, int32_t height)
@@ -147,7 +101,13 @@ void DrawBones(int32_t width, int32_t height)
         g_failed = true;
         return;
     }
-    const Camera camera(static_cast<float>(width) / static_cast<float>(height));
+    // The bones are drawn through the view the figure or the level used.
+    const View& view = ActiveView();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    auto project = [&](const QMP::Vector3& p, float* out) {
+        const float point[3] = {p.x, p.y, p.z};
+        ProjectPoint(view, aspect, point, out);
+    };
     const uint32_t bones = world->getLength() < rig->getNumBones() ? world->getLength() : rig->getNumBones();
     uint32_t lines = 0;
     for (uint32_t b = 1; b < bones && lines < kMaxBones; ++b) {
@@ -155,8 +115,8 @@ void DrawBones(int32_t width, int32_t height)
         if (parent < 0 || static_cast<uint32_t>(parent) == rig->m_trajectoryBoneIndex ||
             static_cast<uint32_t>(parent) >= bones)
             continue;
-        camera.Project(*world->getPosQuatChannelPos(static_cast<uint32_t>(parent)), g_vertices + lines * 8);
-        camera.Project(*world->getPosQuatChannelPos(b), g_vertices + lines * 8 + 4);
+        project(*world->getPosQuatChannelPos(static_cast<uint32_t>(parent)), g_vertices + lines * 8);
+        project(*world->getPosQuatChannelPos(b), g_vertices + lines * 8 + 4);
         ++lines;
     }
     if (lines == 0)

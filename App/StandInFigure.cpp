@@ -1,4 +1,5 @@
 #include "StandInFigure.h"
+#include "StandInView.h"
 
 #include "Tav3d.h"
 #include "Tav3dAnimationController.h"
@@ -48,45 +49,6 @@ constexpr char kRendererText[] = R"({
     "Layers" : [ { "Name" : "DIFFUSE", "Index" : 0, "UVIndex" : 0, "ShaderSampler" : "texDiffuse" } ],
     "Shader" : { "Filename" : "shaders/default", "Method" : "DefaultShaderUnskinned" }
 })";
-
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length > 0.0f)
-        for (int i = 0; i < 3; ++i)
-            v[i] /= length;
-}
-
-// The camera looking from the eye at the target; a perspective projection
-// for the screen's aspect (row vectors: the GL matrix transposed).
-void SetCamera(float aspect)
-{
-    float look[3] = {kFigureTarget[0] - kFigureEye[0], kFigureTarget[1] - kFigureEye[1],
-                     kFigureTarget[2] - kFigureEye[2]};
-    Normalise(look);
-    const float worldUp[3] = {0.0f, 1.0f, 0.0f};
-    float right[3] = {look[1] * worldUp[2] - look[2] * worldUp[1], look[2] * worldUp[0] - look[0] * worldUp[2],
-                      look[0] * worldUp[1] - look[1] * worldUp[0]};
-    Normalise(right);
-    const float up[3] = {right[1] * look[2] - right[2] * look[1], right[2] * look[0] - right[0] * look[2],
-                         right[0] * look[1] - right[1] * look[0]};
-    TavMatrix frame;
-    for (int j = 0; j < 3; ++j) {
-        frame.rows[0][j] = right[j];
-        frame.rows[1][j] = up[j];
-        frame.rows[2][j] = look[j];
-        frame.rows[3][j] = kFigureEye[j];
-    }
-    const float f = 1.0f / std::tan(kFigureFieldOfView / 2.0f);
-    TavMatrix projection;
-    projection.rows[0][0] = f / (aspect > 0.0f ? aspect : 1.0f);
-    projection.rows[1][1] = f;
-    projection.rows[2][2] = (kFigureFar + kFigureNear) / (kFigureNear - kFigureFar);
-    projection.rows[2][3] = -1.0f;
-    projection.rows[3][2] = 2.0f * kFigureFar * kFigureNear / (kFigureNear - kFigureFar);
-    projection.rows[3][3] = 0.0f;
-    g_camera.SetFromMatrices(frame, projection);
-}
 
 void ReleaseScene()
 {
@@ -165,7 +127,7 @@ void Start()
     Tav3dLight4& key = Tav3dLighting::GetLight(0);
     for (int i = 0; i < 4; ++i)
         key.direction[i] = kKeyDirection[i];
-    Normalise(key.direction);
+    NormaliseVector(key.direction);
     key.colour[0] = key.colour[1] = key.colour[2] = 0.75f;
     key.shadowFlag = g_shadow ? 1 : 0;
     float* ambient = Tav3dLighting::GetAmbient();
@@ -211,7 +173,10 @@ void DrawFigure(float seconds, int32_t width, int32_t height)
         TavGraphicsDevice::BeginRenderBlock();
     if (g_shadow)
         RenderShadow();
-    SetCamera(static_cast<float>(width) / static_cast<float>(height));
+    SetActiveView(FigureView());
+    TavMatrix frame, projection;
+    ViewMatrices(FigureView(), static_cast<float>(width) / static_cast<float>(height), &frame, &projection);
+    g_camera.SetFromMatrices(frame, projection);
     Tav3dInstance::SetCamera(&g_camera);
     TavGraphicsDevice::SetRenderTarget(TavGraphicsDevice::GetScreenDepthBuffer(), TavGraphicsDevice::GetScreenTarget());
     TavGraphicsDevice::SetViewport(0, 0, width, height);

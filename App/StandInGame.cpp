@@ -4,6 +4,7 @@
 #include "GameStates.h"
 #include "StandInBones.h"
 #include "StandInFigure.h"
+#include "StandInLevel.h"
 
 #include "Audio/AudioEventIds.h"
 #include "Audio/AudioManager.h"
@@ -13,6 +14,7 @@
 #include "TavAppCallback.h"
 #include "TavFont.h"
 #include "Currency/CurrencyManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "Minigames/MinigameManager.h"
 #include "ObjectUsage.h"
 #include "OnlineServices.h"
@@ -122,6 +124,11 @@ void DrawFrameTime()
     QuestManager::FormatStatus(quests, sizeof quests);
     TavFont::DrawTextAt(g_font, quests, kFrameTimeMargin, bottom - 4.0f * kProgressLineHeight, kWhite,
                         TavFont::kBottom, 0.0f, nullptr, nullptr);
+    // The last Kumbara feat and the combo's length, a line above.
+    char feats[96];
+    KumbaraManager::FormatStatus(feats, sizeof feats);
+    TavFont::DrawTextAt(g_font, feats, kFrameTimeMargin, bottom - 5.0f * kProgressLineHeight, kWhite,
+                        TavFont::kBottom, 0.0f, nullptr, nullptr);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -176,7 +183,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
     DropFont();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
@@ -186,7 +196,10 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 // game's own terminating callback runs in the list after this one).
 void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 {
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
 }
 
@@ -244,18 +257,25 @@ void Frame()
     const int32_t height = TavGraphicsDevice::GetScreenHeight() > 0 ? TavGraphicsDevice::GetScreenHeight() : viewport[3];
     glViewport(0, 0, width, height);
 
-    float colour[4];
-    ClearColourAt(g_elapsed, colour);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(colour[0], colour[1], colour[2], colour[3]);
-    glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The comparison and level-up scenes have drawn the whole screen
+    // themselves: the overlay only adds the UI and its markers.
+    const bool sceneState = state == GameStates::kComparisonScene || state == GameStates::kLevelUpScene;
+    if (!sceneState) {
+        float colour[4];
+        ClearColourAt(g_elapsed, colour);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+        glClearDepthf(1.0f);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    // The walking figure on its ground, under the markers.
-    DrawFigure(TavTimer::GetFrameTime(), width, height);
-    // The player character's bones over it.
-    DrawBones(width, height);
+        // The level from the game camera's default view or, with none, the
+        // walking figure on its ground, under the markers.
+        if (!DrawLevel(width, height))
+            DrawFigure(TavTimer::GetFrameTime(), width, height);
+        // The player character's bones over it.
+        DrawBones(width, height);
+    }
     TavGraphicsDevice::BeginRenderBlock();
     TavGraphicsDevice::ApplyRenderStates();
     TavGraphicsDevice::EndRenderBlock();
@@ -467,7 +487,10 @@ void Reset()
         TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
     DropFont();
+    // Models before the renderers they may have been bound to: the figure's
+    // before the level's.
     StopFigure();
+    StopLevel();
     StopBones();
 }
 

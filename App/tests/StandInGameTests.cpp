@@ -10,6 +10,7 @@
 #include "PngWriter.h"
 #include "StandInBones.h"
 #include "StandInFigure.h"
+#include "StandInLevel.h"
 #include "StandInGame.h"
 #include "TouchManager.h"
 #include "Interactions/CameraInteraction.h"
@@ -18,6 +19,7 @@
 #include "TavAppDelegate.h"
 #include "TavAppStartUp.h"
 #include "TavDevice.h"
+#include "TavFile.h"
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
 #include "TavGraphics.h"
@@ -71,29 +73,7 @@
 
 namespace {
 
-uint32_t ExpectedPixel(double seconds)
-{
-    float rgba[4];
-    standin::ClearColourAt(seconds, rgba);
-    uint32_t pixel = 0;
-    for (int i = 0; i < 4; ++i)
-        pixel |= static_cast<uint32_t>(std::lround(rgba[i] * 255.0f)) << (8 * i);
-    return pixel;
-}
-
-// Channels may differ by one step of 8-bit rounding.
-bool Near(uint32_t a, uint32_t b)
-{
-    for (int i = 0; i < 4; ++i) {
-        int ca = (a >> (8 * i)) & 0xFF;
-        int cb = (b >> (8 * i)) & 0xFF;
-        if (std::abs(ca - cb) > 1)
-            return false;
-    }
-    return true;
-}
-
-// The frame-time text is pure white; neither model has a colour that bright.
+// The frame-time text is pure white; nothing in the courtyard is that bright.
 bool IsInk(uint32_t pixel)
 {
     for (int i = 0; i < 3; ++i)
@@ -102,54 +82,94 @@ bool IsInk(uint32_t pixel)
     return true;
 }
 
-// The ground's checker is green, lit or in shadow.
-bool IsGround(uint32_t pixel)
+// The courtyard's sky: blue over green over red (its faces lit or in
+// shade).
+bool IsSky(uint32_t pixel)
 {
     const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
-    return g > r && g > b;
+    return b > 100 && b > r + 30 && b >= g && g > r;
 }
 
-// A text edge over the sky: the sky's colour blended towards white, every
-// channel by about the same share.
-bool IsInkOverSky(uint32_t pixel, uint32_t clear)
+// Its paving: a light beige, red over green over blue.
+bool IsPaving(uint32_t pixel)
 {
-    double low = 0.0, high = 1.0;
-    for (int i = 0; i < 3; ++i) {
-        const int p = static_cast<int>((pixel >> (8 * i)) & 0xFF), c = static_cast<int>((clear >> (8 * i)) & 0xFF);
-        if (255 - c < 16) {
-            if (std::abs(p - c) > 8)
-                return false;
-            continue;
-        }
-        low = std::max(low, (p - c - 8) / static_cast<double>(255 - c));
-        high = std::min(high, (p - c + 8) / static_cast<double>(255 - c));
-    }
-    return low <= high && high > 0.0;
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return r > 110 && r >= g && g > b && r - b > 20;
 }
 
-// The figure's checker is blue and grey (blue at least green); the sky is
-// the overlay's colour of the frame, the frame-time and progress text white
-// (smoothed into the sky at its edges).
-bool IsFigure(uint32_t pixel, uint32_t clear)
+// Its walls' bricks: red well over green and blue.
+bool IsBrick(uint32_t pixel)
 {
-    const int g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
-    return b >= g && !Near(pixel, clear) && !IsInk(pixel) && !IsInkOverSky(pixel, clear);
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return r > g + 30 && r > b + 30;
 }
 
-// Where the figure stands on a 96 x 64 screen (image rows from the top):
-// the middle, its arms spread.
-constexpr int kFigureLeft = 28, kFigureRight = 68, kFigureTop = 8, kFigureBottom = 54;
-
-std::vector<bool> FigureMask(const platform::gl::PixelImage& image, uint32_t clear)
+// The bones' yellow.
+bool IsBone(uint32_t pixel)
 {
-    std::vector<bool> mask;
-    for (int y = kFigureTop; y < kFigureBottom; ++y)
-        for (int x = kFigureLeft; x < kFigureRight; ++x)
-            mask.push_back(IsFigure(image.PixelAt(x, y), clear));
-    return mask;
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return r > 230 && g > 190 && b < 60;
 }
 
 } // namespace
+
+// The courtyard's files removed from a copy of the bundle: the game still
+// reaches the main game and runs on with each reader's default, saying what
+// it missed. Without the environment model the sample figure is drawn
+// instead of the level.
+TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
+{
+    struct Case {
+        std::vector<const char*> removed;
+        bool levelShown;
+        std::vector<const char*> messages;
+    } cases[] = {
+        {{"Media/Environment/Courtyard/Courtyard.bof", "Media/Environment/Courtyard/Collision.json",
+          "Media/Environment/Courtyard/Courtyard.dop", "Media/Environment/Courtyard/SFXTriggers.json",
+          "Media/Environment/Courtyard/NavConfig.xml", "Media/Environment/Courtyard/CourtyardRenderer.json",
+          "Media/Objects/EntityManifest.json", "Media/Objects/Sets/Sets.json"},
+         false,
+         {"Level Courtyard: Media/Environment/Courtyard/Courtyard.bof",
+          "The entity manifest Media/Objects/EntityManifest.json is missing"}},
+        {{"Media/Environment/Courtyard/Decorations.bof", "Media/Objects/DefaultObjectAudio.json"},
+         true,
+         {"Decorations.bof: no such file (drawn without decorations)", "Object default audio missing"}},
+    };
+    const std::filesystem::path shipped = platform::shell::BundleFolder();
+    for (const Case& c : cases) {
+        tavtest::TempDir folder;
+        const std::filesystem::path bundle = folder.Path() / "bundle";
+        // Linked, not copied: the bundle is large and never written to.
+        std::filesystem::copy(shipped, bundle,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::create_hard_links);
+        for (const char* file : c.removed)
+            ASSERT_TRUE(std::filesystem::remove(bundle / file)) << file;
+        // A start keeps a resource folder set before it (an earlier start
+        // in this process set the shipped bundle's).
+        platform::shell::SetBundleFolder(bundle);
+        TavFile::SetResourceDirectory(bundle.string().c_str());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            tavtest::HeadlessGame game;
+            game.Launch();
+            for (int i = 0; i < 2000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+                game.Driver().Step(1);
+            const bool reached = GameStates::GetCurrentState() == GameStates::kMainGame;
+            game.Driver().Step(4);
+            EXPECT_TRUE(reached) << c.removed[0];
+            EXPECT_EQ(standin::LevelShown(), c.levelShown) << c.removed[0];
+            EXPECT_EQ(standin::FigureShown(), !c.levelShown) << c.removed[0];
+            game.App().Terminate();
+        }
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        platform::shell::SetBundleFolder({});
+        TavFile::SetResourceDirectory(shipped.string().c_str());
+        for (const char* message : c.messages)
+            EXPECT_NE(said.find(message), std::string::npos) << message << "\n" << said;
+    }
+}
 
 TEST(StandInGameTest, TheProgramStartsTheGame)
 {
@@ -200,52 +220,38 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         ASSERT_EQ(image.width, 96);
         ASSERT_EQ(image.height, 64);
-        const uint32_t expected = ExpectedPixel(standin::ElapsedSeconds());
-        EXPECT_TRUE(Near(image.PixelAt(0, 0), expected)) << std::hex << image.PixelAt(0, 0) << " vs " << expected;
-        EXPECT_TRUE(Near(image.PixelAt(95, 0), expected));
-        // The ground fills the lower part of the screen.
-        EXPECT_TRUE(IsGround(image.PixelAt(95, 63))) << std::hex << image.PixelAt(95, 63);
-        EXPECT_TRUE(IsGround(image.PixelAt(5, 58)));
-
-        // The figure stands in the middle, over the ground and the sky, and
-        // nowhere else; a quarter of its walk later (seven frames) its limbs
-        // have moved.
-        EXPECT_TRUE(standin::FigureShown());
-        const std::vector<bool> before = FigureMask(image, expected);
-        const long figurePixels = std::count(before.begin(), before.end(), true);
-        EXPECT_GT(figurePixels, 60);
-        int stray = 0;
+        // The courtyard from the game camera's default view, in place of the
+        // sample figure: the sky above the back wall, the wall's bricks, the
+        // paving in the lower part of the screen.
+        EXPECT_TRUE(standin::LevelShown());
+        EXPECT_FALSE(standin::FigureShown());
+        EXPECT_TRUE(IsSky(image.PixelAt(0, 0))) << std::hex << image.PixelAt(0, 0);
+        EXPECT_TRUE(IsSky(image.PixelAt(95, 0))) << std::hex << image.PixelAt(95, 0);
+        EXPECT_TRUE(IsBrick(image.PixelAt(30, 26))) << std::hex << image.PixelAt(30, 26);
+        EXPECT_TRUE(IsBrick(image.PixelAt(66, 26))) << std::hex << image.PixelAt(66, 26);
+        EXPECT_TRUE(IsPaving(image.PixelAt(95, 63))) << std::hex << image.PixelAt(95, 63);
+        EXPECT_TRUE(IsPaving(image.PixelAt(5, 58))) << std::hex << image.PixelAt(5, 58);
+        // Sky only above the wall, paving only below it.
+        for (int x = 0; x < 96; x += 5) {
+            EXPECT_FALSE(IsSky(image.PixelAt(x, 60))) << x;
+            EXPECT_FALSE(IsPaving(image.PixelAt(x, 2))) << x;
+        }
+        // The player character's bones stand in the middle of the courtyard,
+        // at its entry, in front of the back wall.
+        int bones = 0, strayBones = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 96; ++x)
-                if (x < kFigureLeft - 4 || x >= kFigureRight + 4 || y < kFigureTop - 4 || y >= kFigureBottom + 4)
-                    stray += IsFigure(image.PixelAt(x, y), expected) ? 1 : 0;
-        EXPECT_EQ(stray, 0);
-        // Its shadow darkens the ground behind it, away from the light (which
-        // comes from the front left): lit ground keeps most of its green.
-        int shadowed = 0, shadowedElsewhere = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 96; ++x) {
-                const uint32_t p = image.PixelAt(x, y);
-                if (IsGround(p) && ((p >> 8) & 0xFF) < 70)
-                    ++(x >= 40 && y >= 32 ? shadowed : shadowedElsewhere);
-            }
-        EXPECT_GT(shadowed, 8);
-        EXPECT_EQ(shadowedElsewhere, 0);
-        driver.Step(14);
-        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-        const std::vector<bool> after = FigureMask(image, ExpectedPixel(standin::ElapsedSeconds()));
-        int moved = 0;
-        for (size_t i = 0; i < before.size(); ++i)
-            moved += before[i] != after[i] ? 1 : 0;
-        EXPECT_GT(moved, 4);
-        EXPECT_GT(std::count(after.begin(), after.end(), true), figurePixels / 2);
+                if (IsBone(image.PixelAt(x, y)))
+                    ++(x >= 36 && x < 60 && y >= 20 && y < 56 ? bones : strayBones);
+        EXPECT_GT(bones, 10);
+        EXPECT_EQ(strayBones, 0);
 
         // A finger at the middle of the screen: a white square there.
         driver.TouchBegan(1, {48.0f, 32.0f});
         driver.Step(2);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 32), 0xFFFFFFFFu);
-        EXPECT_TRUE(Near(image.PixelAt(5, 5), ExpectedPixel(standin::ElapsedSeconds())));
+        EXPECT_TRUE(IsSky(image.PixelAt(5, 5))) << std::hex << image.PixelAt(5, 5);
 
         // Lifting the finger at once is a tap: a red band along the top edge
         // (the image's row 0), nothing at the bottom.
@@ -255,7 +261,7 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         EXPECT_EQ(standin::LastGesture(), standin::GestureKind::Tap);
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         EXPECT_EQ(image.PixelAt(48, 0), 0xFF0000FFu) << std::hex << image.PixelAt(48, 0);
-        EXPECT_TRUE(IsGround(image.PixelAt(48, 63))) << std::hex << image.PixelAt(48, 63);
+        EXPECT_TRUE(IsPaving(image.PixelAt(48, 63))) << std::hex << image.PixelAt(48, 63);
 
         // The band goes once the gesture is old.
         driver.Step(60);
@@ -287,6 +293,7 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         }
         app.Terminate();
         // The game's shutdown took them down with the graphics still there.
+        EXPECT_FALSE(standin::LevelShown());
         EXPECT_FALSE(standin::FigureShown());
         EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
         EXPECT_FALSE(GameParticles::IsStarted());

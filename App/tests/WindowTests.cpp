@@ -64,6 +64,12 @@ bool IsBlack(Rgb c)
     return c.r == 0 && c.g == 0 && c.b == 0;
 }
 
+// The courtyard's brick walls: red well over green and blue.
+bool IsBrick(Rgb c)
+{
+    return c.r > c.g + 30 && c.r > c.b + 30;
+}
+
 struct Image
 {
     int width = 0;
@@ -414,6 +420,11 @@ TEST_F(WindowTest, MouseAndCommandKeysReachTheGameAndEscapeEndsTheRun)
     Window window = Start(kWidth, kHeight);
     ASSERT_NE(window, 0u) << "the program showed no window\n" << Err();
     const std::string w = std::to_string(window);
+    // The game shows the courtyard: its back wall behind the player
+    // character, left and right of the middle.
+    EXPECT_TRUE(WaitFor([&] { return IsBrick(PixelOf(window, kWidth * 30 / 96, kHeight * 26 / 64)); }))
+        << "the courtyard's back wall is not in view";
+    EXPECT_TRUE(IsBrick(PixelOf(window, kWidth * 66 / 96, kHeight * 26 / 64)));
 
     // A click, then a drag held at its end: the finger's marker is drawn
     // where the pointer is.

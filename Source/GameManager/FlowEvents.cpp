@@ -2,10 +2,20 @@
 
 #include "Quests/QuestManager.h"
 #include "Quests/ResourceSources.h"
+#include "ScreenBeltProgress.h"
+#include "ScreenCoinShop.h"
+#include "ScreenCutscene.h"
+#include "ScreenPicture.h"
 #include "ScreenPopup.h"
+#include "ScreenPopupPhoto.h"
+#include "ScreenPopupPromotion.h"
+#include "ScreenQuestPause.h"
+#include "ScreenSleep.h"
+#include "SubScreenQuests.h"
 #include "StandInFlowScreens.h"
 
 #include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
 #include "TavMemory.h"
 #include "TavString.h"
 
@@ -77,6 +87,35 @@ FlowEvent* WithDictionary(FlowEvent* event, TavDictionary* payload)
     return event;
 }
 
+// The string payload of a kind made WithString (empty when there is none).
+const TavStringT& StringPayload(const FlowEvent* event)
+{
+    static const TavStringT kEmpty("");
+    const auto* text = static_cast<const TavStringT*>(event->GetUserData());
+    return text ? *text : kEmpty;
+}
+
+void StartCutscene(FlowEvent* event, void*)
+{
+    ScreenCutscene::StartCutscene(StringPayload(event));
+}
+
+void StartPicture(FlowEvent* event, void*)
+{
+    ScreenPicture::StartPicture(StringPayload(event));
+}
+
+// The intro's three texts from its payload (a missing one is empty).
+void StartQuestIntro(FlowEvent* event, void*)
+{
+    const auto* payload = static_cast<const TavDictionary*>(event->GetUserData());
+    TavStringT texts[3] = {TavStringT(""), TavStringT(""), TavStringT("")};
+    const char* const names[3] = {"title", "body", "giver"};
+    for (int i = 0; payload && i < 3; ++i)
+        TavDictionaryUtils::GetString(payload->GetRoot(), names[i], &texts[i]);
+    SubScreenQuests::StartQuestIntroEvent(texts[0].CStr(), texts[1].CStr(), texts[2].CStr());
+}
+
 TavDictionaryEntry* Root(TavDictionary* dictionary)
 {
     return dictionary->GetRoot();
@@ -139,14 +178,17 @@ FlowEvent* CreateMasteredEvent(const TavStringT& name)
 
 FlowEvent* CreateTermEvent()
 {
-    // Its finish ends the quest term (a pause, or the finish and the next).
-    return MakeWith("term", 1, kNotPreemptible | kUnique, S::Start,
-                    [](FlowEvent*, void*) { QuestManager::FinishTermFlow(); }, nullptr, nullptr, nullptr);
+    // Its start ends the quest term: a pause, or the finish, the next term
+    // and the finished term's story.
+    return MakeWith("term", 1, kNotPreemptible | kUnique, [](FlowEvent*, void*) { SubScreenQuests::StartTermEvent(); },
+                    nullptr, nullptr, nullptr, nullptr);
 }
 
 FlowEvent* CreateQuestPopupEvent()
 {
-    return Make("questpopup", 1, kNotPreemptible | kUnique, kStart);
+    return MakeWith("questpopup", 1, kNotPreemptible | kUnique,
+                    [](FlowEvent*, void*) { SubScreenQuests::StartQuestPopupEvent(); }, nullptr, nullptr, nullptr,
+                    nullptr);
 }
 
 FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
@@ -158,32 +200,40 @@ FlowEvent* CreateEnvironmentEvent(const TavStringT& environment)
 
 FlowEvent* CreatePhotoEvent()
 {
-    return Make("photo", 3, kUnique | kPausesWorld, kStart | kResume | kIsFinished);
+    return MakeWith("photo", 3, kUnique | kPausesWorld, ScreenPopupPhoto::OnPhotoEventStart, nullptr, nullptr,
+                    ScreenPopupPhoto::OnPhotoEventResume, ScreenPopupPhoto::IsPhotoEventFinished);
 }
 
 FlowEvent* CreateBeltScreenEvent()
 {
-    return Make("beltscreen", 2, kUnique | kPausesWorld, kStart | kIsFinished);
+    return MakeWith("beltscreen", 2, kUnique | kPausesWorld, ScreenBeltProgress::OnBeltScreenEventStart, nullptr,
+                    nullptr, nullptr, ScreenBeltProgress::IsBeltScreenEventFinished);
 }
 
 FlowEvent* CreateQuestPauseEvent()
 {
-    return Make("questpause", 2, kNotPreemptible | kUnique, kStart | kIsFinished);
+    return MakeWith("questpause", 2, kNotPreemptible | kUnique, [](FlowEvent*, void*) { ScreenQuestPause::RequestShow(); },
+                    nullptr, nullptr, nullptr, [](FlowEvent*, void*) { return ScreenQuestPause::IsFinished(); });
 }
 
 FlowEvent* CreateSleepPopupEvent()
 {
-    return Make("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, kStart | kIsFinished);
+    return MakeWith("sleeppopup", 2, kNotPreemptible | kUnique | kPausesWorld, ScreenSleep::Open, nullptr, nullptr,
+                    nullptr, ScreenSleep::IsClosed);
 }
 
 FlowEvent* CreateCutsceneEvent(const TavStringT& movie)
 {
-    return WithString(Make("cutscene", 2, kNotPreemptible | kUnique, kStart | kIsFinished), movie);
+    return WithString(MakeWith("cutscene", 2, kNotPreemptible | kUnique, StartCutscene, nullptr, nullptr, nullptr,
+                               [](FlowEvent*, void*) { return ScreenCutscene::IsCutsceneFinished(); }),
+                      movie);
 }
 
 FlowEvent* CreatePictureEvent(const TavStringT& picture)
 {
-    return WithString(Make("picture", 2, kNotPreemptible | kUnique, kStart | kIsFinished), picture);
+    return WithString(MakeWith("picture", 2, kNotPreemptible | kUnique, StartPicture, nullptr, nullptr, nullptr,
+                               [](FlowEvent*, void*) { return ScreenPicture::IsPictureFinished(); }),
+                      picture);
 }
 
 FlowEvent* CreateQuestIntroEvent(const TavStringT& title, const TavStringT& body, const TavStringT& giver)
@@ -192,7 +242,9 @@ FlowEvent* CreateQuestIntroEvent(const TavStringT& title, const TavStringT& body
     payload->AddString(Root(payload), "title", title);
     payload->AddString(Root(payload), "body", body);
     payload->AddString(Root(payload), "giver", giver);
-    return WithDictionary(Make("questintro", 2, kNotPreemptible, kStart | kIsFinished), payload);
+    return WithDictionary(MakeWith("questintro", 2, kNotPreemptible, StartQuestIntro, nullptr, nullptr, nullptr,
+                                   [](FlowEvent*, void*) { return SubScreenQuests::IsQuestIntroFinished(); }),
+                          payload);
 }
 
 FlowEvent* CreatePostInitialisationLevelUpCheckEvent()
@@ -226,13 +278,17 @@ FlowEvent* CreateSpecialOfferEvent(const TavStringT& shopId, const TavStringT& t
     payload->AddString(root, "orientation", orientation);
     payload->AddBool(root, "refresh_category", refreshCategory);
     payload->AddString(root, "tag_text", tagText);
-    return WithDictionary(Make("specialoffer", 1, kUnique | kPausesWorld, kStart | kFinish | kResume | kIsFinished),
+    return WithDictionary(MakeWith("specialoffer", 1, kUnique | kPausesWorld, ScreenPopupPromotion::OnOfferEventStart,
+                                   ScreenPopupPromotion::OnOfferEventFinish, nullptr,
+                                   ScreenPopupPromotion::OnOfferEventResume, ScreenPopupPromotion::UpdateOfferEvent),
                           payload);
 }
 
 FlowEvent* CreateGoToCoinShopEvent(int32_t value)
 {
-    FlowEvent* event = Make("gotocoinshop", 2, kUnique | kPausesWorld, kStart | kFinish | kIsFinished);
+    FlowEvent* event = MakeWith("gotocoinshop", 2, kUnique | kPausesWorld, ScreenCoinShop::OnGoToCoinShopStart,
+                                ScreenCoinShop::OnGoToCoinShopFinish, nullptr, nullptr,
+                                ScreenCoinShop::IsGoToCoinShopFinished);
     // The value itself is the payload; nothing to free.
     event->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(value)), nullptr);
     return event;

@@ -4,8 +4,6 @@
 #include "ProfileManager.h"
 #include "UserProfile.h"
 
-#include "SubScreenQuests.h"
-
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
 

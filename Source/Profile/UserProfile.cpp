@@ -18,7 +18,8 @@
 #include "HudLink.h"
 #include "TavSvcs.h"
 #include "TavSvcsGameMetadata.h"
-#include "TavSvcsStandIn.h"
+#include "TavSvcsDLC.h"
+#include "TavSvcsGameShop.h"
 #include "VariationTracker.h"
 
 #include "TavDevice.h"

@@ -117,6 +117,16 @@ void AIDirector::RequestSkating()
     standins::Record("AIDirector::RequestSkating");
 }
 
+void AIDirector::RequestTrampoline(DynamicObject* trampoline)
+{
+    standins::RecordF("AIDirector::RequestTrampoline", "%s", trampoline ? trampoline->GetName() : "none");
+}
+
+void AIDirector::RequestDeflect()
+{
+    standins::Record("AIDirector::RequestDeflect");
+}
+
 AIDirector::RoutineStandIn& AIDirector::AddStandInRoutine(int32_t kind, DynamicObject* target)
 {
     g_routines.push_back(RoutineStandIn{kind, target, true, 0.0f, nullptr});

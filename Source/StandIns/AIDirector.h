@@ -45,6 +45,8 @@ bool CancelRoutine(int32_t kind, bool immediately);
 void RequestDummy(DynamicObject* dummy);
 void RequestPunchBag(DynamicObject* bag);
 void RequestSkating();
+void RequestTrampoline(DynamicObject* trampoline);
+void RequestDeflect();
 // Tests.
 RoutineStandIn& AddStandInRoutine(int32_t kind, DynamicObject* target);
 void SetCurrentRoutineKind(int32_t kind);

@@ -19,4 +19,13 @@ void GetFramingBoxLower(float outCorner[3]);
 // A flag of the main camera's state machine for the next updates (the
 // fast-forward sets it for one update).
 void SetStateMachineFlag(bool on);
+// The main camera's view: its position and orientation (x, y, z, w), the
+// viewport size in pixels, and the world ray through a screen point (origin
+// and unit direction). Tests set the view; the ray is the view's forward
+// direction (+z of the camera frame) tilted by the point's offset from the
+// screen's middle; by default the camera stands at (0, 1.6, 5) looking down -z.
+void GetViewTransform(float outPosition[3], float outOrientation[4]);
+void SetViewTransform(const float position[3], const float orientation[4]);
+void GetViewportSize(float* outWidth, float* outHeight);
+void ScreenToWorldRay(float x, float y, float outOrigin[3], float outDirection[3]);
 } // namespace CameraManager

@@ -7,6 +7,8 @@
 #include "TavFile.h"
 #include "TavSvcs.h"
 #include "TavSvcsGameProfile.h"
+#include "TavSvcsGameShop.h"
+#include "TavSvcsMetrics.h"
 #include "TavSvcsProfileChangesets.h"
 #include "TavSvcsDLC.h"
 #include "TavSvcsSettings.h"
@@ -90,11 +92,17 @@ void OnlineServices::FormatStatus(char* out, size_t capacity)
                                              StateName(TavSvcs::GetState()), coreId ? coreId : "none", content)
                              : std::snprintf(out, capacity, "online: %s, core id %s", StateName(TavSvcs::GetState()),
                                              coreId ? coreId : "none");
-    if (TavSvcsGameProfile::IsLoaded() && written > 0 && static_cast<size_t>(written) < capacity) {
+    int used = written;
+    if (TavSvcsGameProfile::IsLoaded() && used > 0 && static_cast<size_t>(used) < capacity) {
         const TavSvcsProfileRecord record = TavSvcsGameProfile::GetRecord();
-        std::snprintf(out + written, capacity - static_cast<size_t>(written), ", profile %lld r%lld",
-                      static_cast<long long>(record.entry.id), static_cast<long long>(record.entry.revisionVersion));
+        const int more =
+            std::snprintf(out + used, capacity - static_cast<size_t>(used), ", profile %lld r%lld",
+                          static_cast<long long>(record.entry.id), static_cast<long long>(record.entry.revisionVersion));
+        used = more > 0 ? used + more : used;
     }
+    const char* shop = TavSvcsGameShop::GetCurrentShopId();
+    if (shop[0] && used > 0 && static_cast<size_t>(used) < capacity)
+        std::snprintf(out + used, capacity - static_cast<size_t>(used), ", shop %s", shop);
 }
 
 void OnlineServices::Initialise()
@@ -117,6 +125,14 @@ void OnlineServices::Shutdown()
 void OnlineServices::Start()
 {
     standins::Record("OnlineServices::Start");
+    if (g_online) {
+        // The shop's catalogue (the cached one of this version, else the
+        // bundle's) and an analytics session, until the game's own shop and
+        // analytics take them over.
+        TavSvcsGameShop::LoadData("Media/Metadata/shop.json");
+        if (TavSvcsMetrics::IsInitialised() && !TavSvcsMetrics::IsSessionActive())
+            TavSvcsMetrics::Start(nullptr, 0);
+    }
     if (g_content.start)
         g_content.start();
 }
@@ -173,6 +189,10 @@ void OnlineServices::Update([[maybe_unused]] float dt)
             }
             if (const auto* profile = static_cast<const TavSvcsProfileMessage*>(message->GetProfileMessage()))
                 ChooseForThePlayer(*profile);
+            // A newer catalogue is taken at once.
+            if (message->GetType() == TavSvcsMessage::kShop &&
+                TavSvcsGameShop::GetMessageType(static_cast<TavSvcsShopMessage*>(message->GetShopMessage())) == 1)
+                TavSvcsGameShop::TakeNewCatalogue();
             message = TavSvcs::ProcessMessage(message);
         }
     }
@@ -183,6 +203,8 @@ void OnlineServices::Update([[maybe_unused]] float dt)
 void OnlineServices::Stop()
 {
     standins::Record("OnlineServices::Stop");
+    if (g_online && TavSvcsMetrics::IsSessionActive())
+        TavSvcsMetrics::Stop();
     if (g_content.stop)
         g_content.stop();
 }

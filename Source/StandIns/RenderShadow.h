@@ -8,4 +8,10 @@
 
 namespace RenderShadow {
 void Deinitialise();
+// The shadow passes of the belt ceremony and the comparison scene (they
+// read the scenes' character positions), and the shadow ambient the
+// ceremony's ground draws with.
+void RenderMentorSceneShadows();
+void RenderKardavoShadows();
+void SetShadowAmbient(float ambient);
 } // namespace RenderShadow

@@ -42,3 +42,39 @@ void ShoppingInventory::SetItemSpecName(const char* itemId, const char* specPath
 {
     standins::RecordF("ShoppingInventory::SetItemSpecName", "%s,%s", itemId ? itemId : "", specPath ? specPath : "");
 }
+
+bool ShoppingInventory::IsItemInWorld(const char* itemId)
+{
+    for (const auto& placed : standins::GetAnswers().worldItems)
+        if (itemId && placed.id == itemId)
+            return true;
+    return false;
+}
+
+bool ShoppingInventory::HasReadyWorldInstance(const char* itemId)
+{
+    for (const auto& placed : standins::GetAnswers().worldItems)
+        if (itemId && placed.id == itemId && placed.ready)
+            return true;
+    return false;
+}
+
+std::string ShoppingInventory::GetWorldItemInCategory(const char* category)
+{
+    for (const auto& placed : standins::GetAnswers().worldItems) {
+        const ShoppingItem* item = GetItem(placed.id.c_str());
+        if (category && item && item->category == category)
+            return placed.id;
+    }
+    return std::string();
+}
+
+void ShoppingInventory::PlaceWorldItem(const char* itemId, bool ready)
+{
+    standins::GetAnswers().worldItems.push_back({itemId ? itemId : "", ready});
+}
+
+void ShoppingInventory::ResetWorldItems()
+{
+    standins::GetAnswers().worldItems.clear();
+}

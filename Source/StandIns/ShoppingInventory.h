@@ -23,6 +23,8 @@ struct ShoppingItem {
     // The level each price unlocks at (-1: no such price).
     int32_t coinPriceLevel = -1;
     int32_t gemPriceLevel = -1;
+    bool training = false;   // a training item
+    std::string itemType;    // "placement" for an item placed in the world
 };
 
 struct ShopCategory {
@@ -42,4 +44,14 @@ const ShoppingItem* GetItemAt(size_t index);
 // Tells the catalogue that its item belongs to the object spec at
 // that path (recorded only).
 void SetItemSpecName(const char* itemId, const char* specPath);
+// The placed world instances (the answers' worldItems): whether the item
+// is placed, whether some placed instance of it is ready, and the first
+// placed item of a category ("" for none).
+bool IsItemInWorld(const char* itemId);
+bool HasReadyWorldInstance(const char* itemId);
+std::string GetWorldItemInCategory(const char* category);
+// Tests: places an item in the answers' world items (ready or not);
+// ResetWorldItems removes them all.
+void PlaceWorldItem(const char* itemId, bool ready);
+void ResetWorldItems();
 } // namespace ShoppingInventory

@@ -57,7 +57,6 @@ struct Answers {
     bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
     bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
     std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
-    std::string currentShopId;         // TavSvcsGameShop::GetCurrentShopId
     // The live world's saved objects (DopFile writes and creates them).
     struct PlacedObject {
         std::string name;
@@ -75,6 +74,12 @@ struct Answers {
     // the categories in order.
     std::deque<ShoppingItem> shopItems;
     std::deque<ShopCategory> shopCategories;
+    // Shop items placed in the world (ShoppingInventory's world queries).
+    struct WorldItem {
+        std::string id;
+        bool ready = false;
+    };
+    std::vector<WorldItem> worldItems;
     // Event timers by (kind, name): remaining seconds (GameTime).
     std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
     // Listeners of the metadata sections (GameMetadata::GetSection).

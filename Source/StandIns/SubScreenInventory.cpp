@@ -84,3 +84,13 @@ void SubScreenInventory::ShowMe()
 {
     standins::Record("SubScreenInventory::ShowMe");
 }
+
+void SubScreenInventory::ShowItemPanel(const char* shopItemId)
+{
+    standins::RecordF("SubScreenInventory::ShowItemPanel", "%s", shopItemId);
+}
+
+void SubScreenInventory::PlacementAction()
+{
+    standins::Record("SubScreenInventory::PlacementAction");
+}

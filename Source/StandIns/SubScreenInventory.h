@@ -34,4 +34,7 @@ const char* GetCategory(int32_t index);
 // The tutorial hides and shows the sub-screen.
 void HideMe();
 void ShowMe();
+// The item panel of a shop item, and the placement action that closes it.
+void ShowItemPanel(const char* shopItemId);
+void PlacementAction();
 } // namespace SubScreenInventory

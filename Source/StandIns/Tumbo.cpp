@@ -148,9 +148,44 @@ void Tumbo::SetConsumableEffectTime(const char* effect, float seconds)
     g_effectTimes[effect] = seconds;
 }
 
+namespace {
+float g_trackers[2][3] = {};
+bool g_physicalBody = false;
+} // namespace
+
+bool Tumbo::GetJointTrackerPosition(int32_t tracker, float outPosition[3])
+{
+    if (!standins::GetAnswers().hasPlayerCharacter || tracker < 0 || tracker > 1)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        outPosition[i] = g_trackers[tracker][i];
+    return true;
+}
+
+void Tumbo::SetJointTrackerPosition(int32_t tracker, const float position[3])
+{
+    if (tracker < 0 || tracker > 1)
+        return;
+    for (int i = 0; i < 3; ++i)
+        g_trackers[tracker][i] = position[i];
+}
+
+bool Tumbo::IsPhysicalBodyActive()
+{
+    return standins::GetAnswers().hasPlayerCharacter && g_physicalBody;
+}
+
+void Tumbo::SetPhysicalBodyActive(bool active)
+{
+    g_physicalBody = active;
+}
+
 void Tumbo::ResetStandIn()
 {
     g_effectTimes.clear();
+    for (auto& tracker : g_trackers)
+        tracker[0] = tracker[1] = tracker[2] = 0.0f;
+    g_physicalBody = false;
     g_driveState = 0;
 }
 

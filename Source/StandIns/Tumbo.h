@@ -37,5 +37,12 @@ void SetDriveState(int32_t state);
 // does not run or there is no Tumbo. Tests set them.
 float GetConsumableEffectTime(const char* effect);
 void SetConsumableEffectTime(const char* effect, float seconds);
+// The Tumbo's joint trackers (0 hip, 1 upper spine): world position;
+// false (out untouched) without a Tumbo. Tests set them.
+bool GetJointTrackerPosition(int32_t tracker, float outPosition[3]);
+void SetJointTrackerPosition(int32_t tracker, const float position[3]);
+// Whether the Tumbo's physical body is active. Tests set it.
+bool IsPhysicalBodyActive();
+void SetPhysicalBodyActive(bool active);
 void ResetStandIn();
 } // namespace Tumbo

@@ -1,5 +1,6 @@
 #include "XpOrb.h"
 
+#include "DynamicObject.h"
 #include "StandInRecord.h"
 
 void XpOrb::Launch(XpOrb* orb)
@@ -24,4 +25,9 @@ void XpOrb::AddAcceleration(const float added[3])
 {
     for (int i = 0; i < 3; ++i)
         acceleration[i] += added[i];
+}
+
+void XpOrb::SpawnAtObject(const DynamicObject* object, int32_t xp)
+{
+    standins::RecordF("XpOrb::SpawnAtObject", "%s,%d", object ? object->GetSpecificationName() : "none", xp);
 }

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 
+class DynamicObject;
+
 class XpOrb {
 public:
     // Lets the orb go with a random upward impulse (recorded).
     static void Launch(XpOrb* orb);
     static void SetColour(XpOrb* orb, const float colour[4]);
+    // Spawns orbs worth xp at the object (recorded).
+    static void SpawnAtObject(const DynamicObject* object, int32_t xp);
     // The root actor, the identity contacts name it by.
     const void* GetRootActor() const { return this; }
     bool HasDynamicRoot() const { return dynamicRoot; }

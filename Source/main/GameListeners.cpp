@@ -5,7 +5,7 @@
 #include "CoreItem.h"
 #include "FtueMetrics.h"
 #include "GameAudio.h"
-#include "KumbaraManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "Minigames/MinigameManager.h"

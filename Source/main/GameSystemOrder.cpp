@@ -35,7 +35,9 @@
 #include "HotspotManager.h"
 #include "Interactions/InteractionList.h"
 #include "GestureDispatchStandIn.h"
-#include "KumbaraManager.h"
+#include "GameKumbaraWorld.h"
+#include "Kumbara/KumbaraManager.h"
+#include "Kumbara/KumbaraTracker.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "IdleHints.h"
@@ -49,9 +51,9 @@
 #include "PunchBag.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/QuestManager.h"
-#include "Quests/QuestScreenAutoPlay.h"
 #include "Quests/QuestProfileHooks.h"
 #include "QuestProgress.h"
+#include "SubScreenQuests.h"
 #include "RateTheApp.h"
 #include "RenderShadow.h"
 #include "RenderSonar.h"
@@ -222,6 +224,7 @@ void InitialiseWorldData()
     DroppablesData::LoadData();
     Notifications::Initialise();
     UiCalls::InitialiseIcons();
+    KumbaraTracker::InstallWorld(&GameKumbaraWorld::Get());
     KumbaraManager::Initialise();
     HotspotManager::Initialise();
     FlowManager::Initialise();
@@ -237,6 +240,7 @@ void ReleaseWorldData()
     RateTheApp::Deinitialise();
     FlowManager::Deinitialise();
     KumbaraManager::Deinitialise();
+    KumbaraTracker::InstallWorld(nullptr);
     UiCalls::DeinitialiseIcons();
     MinigameManager::Deinitialise();
     Notifications::Deinitialise();
@@ -444,7 +448,7 @@ void DeinitialiseGame()
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     TutorialHooks::Install({});
     SubScreen::SetTutorialRunningQuery(nullptr);
-    QuestScreenAutoPlay::Reset();
+    SubScreenQuests::ResetNotificationState();
 }
 
 } // namespace GameSystemOrder

@@ -18,7 +18,7 @@
 #include "IdleHints.h"
 #include "Interactions/InteractionList.h"
 #include "ComparisonScene/Kardavo.h"
-#include "KumbaraManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "MentorScene/MentorSceneManager.h"
 #include "Minigames/MinigameManager.h"
 #include "ObjectCap.h"
@@ -26,7 +26,6 @@
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "Quests/QuestManager.h"
-#include "Quests/QuestScreenAutoPlay.h"
 #include "Resource/ResourceGenerator.h"
 #include "GameSystemOrder.h"
 #include "Timer/GameTime.h"
@@ -89,8 +88,6 @@ void MainGameState::Update()
     GameEngine::Get().beginRender();
     const uint64_t start = FrameTiming::FloorNow();
     QuestManager::Update(dt);
-    // The quests sub-screen's part until that screen exists.
-    QuestScreenAutoPlay::Update();
     VariationTracker::Update(dt);
     TavInput::Update();
     ResourceGenerator::Update();

@@ -2,20 +2,35 @@
 
 #include "GameBoot.h"
 
+#include "AudioManager.h"
+#include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameManager.h"
 #include "GameScreens.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
 #include "ProfileSync.h"
+#include "QuestScreenLink.h"
+#include "Quests/QuestManager.h"
+#include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenPopup.h"
+#include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
+#include "ShopScreenSources.h"
 #include "SubScreenCamera.h"
+#include "ShoppingInventory.h"
 #include "SubScreenCurrency.h"
+#include "SubScreenXP.h"
+#include "Tumbo.h"
+#include "Tutorial/TutorialManager.h"
+#include "Timer/TimerManager.h"
 #include "UICanvas.h"
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -62,10 +77,8 @@ void RequestSave()
 // The stock popups' answer from the flow queue reaches the shop handler.
 void AnswerStockPopup(const char*, int32_t value)
 {
-    if (value == 1) {
-        // The coin shop is still a placeholder screen; it opens by id.
+    if (value == 1)
         UICanvas::LoadScreen("scr_coinshop");
-    }
 }
 
 void QueueUnique(const char* name, const char* title, const char* body, const char* button)
@@ -73,6 +86,80 @@ void QueueUnique(const char* name, const char* title, const char* body, const ch
     const char* const buttons[] = {button};
     FlowManager::QueuePopupUnique(name, title, body, buttons, 1, AnswerStockPopup, nullptr, true, "", 0, "", "",
                                   false);
+}
+
+// The active term's texts the quest screens show ("" without a term).
+const char* TermText(const TavStringT QuestTerm::*member)
+{
+    const QuestTerm* term = QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
+    return term ? (term->*member).CStr() : "";
+}
+
+ScreenQuestPause::Hooks PauseHooks()
+{
+    ScreenQuestPause::Hooks hooks;
+    hooks.pauseTime = [] { return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f; };
+    hooks.setPauseTime = [](float seconds) {
+        if (QuestManager::Exists())
+            QuestManager::SetRemainingPauseTime(seconds);
+    };
+    hooks.termName = [] {
+        const QuestTerm* term = QuestManager::Exists() ? QuestManager::GetCurrentTerm() : nullptr;
+        return term ? term->GetName().CStr() : "";
+    };
+    hooks.pauseCharacter = [] { return TermText(&QuestTerm::pauseCharacter); };
+    hooks.pauseMessage = [] { return TermText(&QuestTerm::pauseMessage); };
+    hooks.gemCostForWait = [](int32_t seconds) { return TimerManager::GetGemCostForWait(seconds); };
+    hooks.gems = CurrencyManager::GetGems;
+    hooks.spendGems = [](int32_t amount) { CurrencyManager::SpendGems(amount); };
+    return hooks;
+}
+
+// The character's effect names by effect type (2 to 8), as its consumable
+// effects are asked for their time left.
+const char* EffectName(int32_t effect)
+{
+    static const char* const kNames[] = {"Bumblo", "Unconscious", "Freeze", "Dizzy", "Antigravity", "Angry",
+                                         "TumboJuice"};
+    return effect >= 2 && effect <= 8 ? kNames[effect - 2] : nullptr;
+}
+
+SubScreenXP::Hooks ExperienceBarHooks()
+{
+    SubScreenXP::Hooks hooks;
+    // A consumable's effect is the one the crafting data names it for.
+    hooks.effectOf = [](const char* name) -> int32_t {
+        for (int32_t effect = 2; effect <= 8; ++effect) {
+            const char* consumable = CraftingManager::GetConsumableByEffect(effect);
+            if (consumable && name && std::strcmp(consumable, name) == 0)
+                return effect;
+        }
+        return SubScreenXP::kEffectNone;
+    };
+    hooks.consumableByEffect = CraftingManager::GetConsumableByEffect;
+    hooks.timeLeft = [](int32_t effect) {
+        const char* name = EffectName(effect);
+        return name ? Tumbo::GetConsumableEffectTime(name) : 0.0f;
+    };
+    hooks.playerExists = [] {
+        float position[3];
+        return Tumbo::GetPlayerPosition(position);
+    };
+    hooks.shopXpYield = [](const char* name, int32_t* outXp) {
+        const ShoppingItem* item = ShoppingInventory::GetItem(name);
+        if (item)
+            *outXp = static_cast<int32_t>(item->xpcap);
+        return item != nullptr;
+    };
+    hooks.activeMinigameItemId = []() -> const char* {
+        const Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetItemShopName() : nullptr;
+    };
+    hooks.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    hooks.hidden = [] { return TutorialManager::HudFlags().xpBarHidden; };
+    hooks.isMainThread = IsMainThread;
+    hooks.playAudio = AudioManager::CreateEvent;
+    return hooks;
 }
 
 } // namespace
@@ -100,4 +187,8 @@ void ScreenSources::Install()
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
     ScreenSettings::SetServices(services);
+    ScreenQuestPause::SetHooks(PauseHooks());
+    SubScreenXP::SetHooks(ExperienceBarHooks());
+    QuestScreenLink::Install();
+    ShopScreenSources::Install();
 }

@@ -10,6 +10,11 @@
 #include "TavSvcsPortal.h"
 #include "TavSvcsPortalBody.h"
 #include "TavSvcsPortalSwitches.h"
+#include "TavSvcsGameFriends.h"
+#include "TavSvcsGameLeaderboards.h"
+#include "TavSvcsGameShop.h"
+#include "TavSvcsGroupMessaging.h"
+#include "TavSvcsMetrics.h"
 #include "TavSvcsStandIns.h"
 #include "TavTimer.h"
 
@@ -130,12 +135,6 @@ TavSvcsStandInService* ServiceOfKind(int32_t kind)
     switch (kind) {
     case TavSvcsMessage::kDLC:
         return &TavSvcsStandIns::DLC();
-    case TavSvcsMessage::kFriends:
-        return &TavSvcsStandIns::Friends();
-    case TavSvcsMessage::kShop:
-        return &TavSvcsStandIns::Shop();
-    case TavSvcsMessage::kGroupMessaging:
-        return &TavSvcsStandIns::GroupMessaging();
     default:
         return nullptr;
     }
@@ -192,18 +191,16 @@ void ApplyPortalConfig()
     const TavSvcsSwitchValues switches = TavSvcsPortalSwitches::Read(
         [](const char* name, void*) { return TavSvcsPortal::GetSwitch(name); }, nullptr);
     if (Has(kTavSvcsMetrics) && metricsURL) {
-        TavSvcsStandInService& metrics = TavSvcsStandIns::Metrics();
-        metrics.SetServerInfo(metricsURL, coreId, bucket);
-        metrics.Record("SetLastUpdate", lastUpdate ? lastUpdate : "");
-        SetSwitch(metrics, "SetBackgroundTimeout", switches.metricsBackgroundTimeout);
+        TavSvcsMetrics::SetServerInfo(metricsURL, coreId, bucket, lastUpdate ? lastUpdate : "");
+        if (switches.metricsBackgroundTimeout)
+            TavSvcsMetrics::SetBackgroundTimeout(*switches.metricsBackgroundTimeout);
         if (switches.metricsStorageLimits) {
             const auto& limits = *switches.metricsStorageLimits;
-            metrics.Record("SetStorageLimits", std::to_string(limits.maxMemoryUsage) + "," +
-                                                   std::to_string(limits.storageFileSize) + "," +
-                                                   std::to_string(limits.numStorageFiles) + "," +
-                                                   std::to_string(limits.initialStorageFileSize));
+            TavSvcsMetrics::SetStorageLimits(limits.maxMemoryUsage, limits.storageFileSize, limits.numStorageFiles,
+                                             limits.initialStorageFileSize);
         }
-        SetSwitch(metrics, "SetHTTPTimeout", switches.metricsHTTPTimeout);
+        if (switches.metricsHTTPTimeout)
+            TavSvcsMetrics::SetHTTPTimeout(*switches.metricsHTTPTimeout);
     }
     if (Has(kTavSvcsDLC) && dlcURL && RealDLC()) {
         if (switches.dlcBundleCheckSeconds)
@@ -223,8 +220,10 @@ void ApplyPortalConfig()
             TavSvcsGameProfile::SetChangesetPolling(*switches.profileChangesetPolling ? 1 : 0);
         if (switches.profileChangesetSeconds)
             TavSvcsGameProfile::SetChangesetFrequency(static_cast<float>(*switches.profileChangesetSeconds));
-        SetSwitch(TavSvcsStandIns::Shop(), "SetUpdateCheckFrequency", switches.shopUpdateCheckSeconds);
-        SetSwitch(TavSvcsStandIns::Leaderboards(), "SetCacheTime", switches.leaderboardCacheSeconds);
+        if (switches.shopUpdateCheckSeconds)
+            TavSvcsGameShop::SetUpdateInterval(*switches.shopUpdateCheckSeconds);
+        if (switches.leaderboardCacheSeconds)
+            TavSvcsGameLeaderboards::SetCacheTime(*switches.leaderboardCacheSeconds);
         TavSvcs::ConnectGameServices(gameURL, coreId, bucket, g_core->users->GetActiveUser());
     }
 }
@@ -304,7 +303,7 @@ void OnEnteredBackground(int32_t, const TavAppCallbackData*)
     if (!g_core)
         return;
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().OnEnteredBackground();
+        TavSvcsMetrics::OnEnterBackground();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnEnteredBackground();
     else if (Has(kTavSvcsDLC))
@@ -320,7 +319,7 @@ void OnEnteringForeground(int32_t, const TavAppCallbackData*)
     // A missing reply is asked for at once, without waiting out a retry.
     g_core->countdown = -1.0f;
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().OnEnteringForeground();
+        TavSvcsMetrics::OnEnterForeground();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnEnteringForeground();
     else if (Has(kTavSvcsDLC))
@@ -329,14 +328,18 @@ void OnEnteringForeground(int32_t, const TavAppCallbackData*)
         TavSvcs::GameServicesEnteringForeground();
 }
 
-void OnTerminating(int32_t, const TavAppCallbackData*) {}
+void OnTerminating(int32_t, const TavAppCallbackData*)
+{
+    if (g_core && Has(kTavSvcsMetrics))
+        TavSvcsMetrics::OnTerminate();
+}
 
 void OnMemoryWarning(int32_t, const TavAppCallbackData*)
 {
     if (!g_core)
         return;
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().OnMemoryWarning();
+        TavSvcsMetrics::OnMemoryWarning();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::OnMemoryWarning();
     else if (Has(kTavSvcsDLC))
@@ -405,7 +408,7 @@ bool Initialise(const TavSvcsCoreSettings& settings)
     g_core->configChanged = cacheValid;
     TellPortalActiveUser();
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().Initialise(folder);
+        TavSvcsMetrics::Initialise(settings.online.servicesKey.c_str(), settings.productName.c_str(), folder);
     if (Has(kTavSvcsDLC)) {
         TavSvcsDLCSettings dlc;
         dlc.servicesKey = settings.online.servicesKey;
@@ -439,7 +442,7 @@ void Deinitialise()
     TavAppCallback::Remove(kTavAppEventTerminating, &OnTerminating);
     TavAppCallback::Remove(kTavAppEventMemoryWarning, &OnMemoryWarning);
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().Deinitialise();
+        TavSvcsMetrics::Shutdown();
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Deinitialise();
     else if (Has(kTavSvcsDLC))
@@ -497,7 +500,7 @@ int32_t Update(float frameSeconds)
     TavSvcsThread::Update();
     int32_t metrics = 0;
     if (Has(kTavSvcsMetrics))
-        metrics = TavSvcsStandIns::Metrics().Update();
+        metrics = TavSvcsMetrics::Update(frameSeconds);
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Update();
     else if (Has(kTavSvcsDLC))
@@ -509,7 +512,7 @@ int32_t Update(float frameSeconds)
         // last portal reply told it, in this frame, and the portal is asked
         // again.
         if (Has(kTavSvcsMetrics))
-            TavSvcsStandIns::Metrics().ClearServerInfo();
+            TavSvcsMetrics::ClearServerInfo();
         if (Has(kTavSvcsDLC) && RealDLC())
             TavSvcsDLC::ClearServerInfo();
         else if (Has(kTavSvcsDLC))
@@ -598,7 +601,7 @@ void CompleteUserChange()
     TavSvcsPortal::Reload(folder.CStr(), &g_core->configChanged);
     TellPortalActiveUser();
     if (Has(kTavSvcsMetrics))
-        TavSvcsStandIns::Metrics().Reset(folder.CStr());
+        TavSvcsMetrics::Reset(folder.CStr());
     if (Has(kTavSvcsDLC) && RealDLC())
         TavSvcsDLC::Reset(folder.CStr());
     else if (Has(kTavSvcsDLC))
@@ -652,9 +655,15 @@ TavSvcsMessage* GetFirstMessage()
         for (TavSvcsProfileMessage* message = TavSvcsGameProfile::GetFirstMessage(); message && room;
              message = TavSvcsGameProfile::GetNextMessage(message))
             room = Gather(TavSvcsMessage::kProfile, message);
-        for (int32_t kind : {TavSvcsMessage::kFriends, TavSvcsMessage::kShop, TavSvcsMessage::kGroupMessaging})
-            if (room)
-                room = GatherService(kind, *ServiceOfKind(kind));
+        for (TavSvcsFriendsMessage* message = TavSvcsGameFriends::GetFirstMessage(); message && room;
+             message = TavSvcsGameFriends::GetNextMessage(message))
+            room = Gather(TavSvcsMessage::kFriends, message);
+        for (TavSvcsShopMessage* message = TavSvcsGameShop::GetFirstMessage(); message && room;
+             message = TavSvcsGameShop::GetNextMessage(message))
+            room = Gather(TavSvcsMessage::kShop, message);
+        for (TavSvcsGroupMessageList* list = TavSvcsGroupMessaging::GetFirstMessageList(); list && room;
+             list = TavSvcsGroupMessaging::GetNextMessageList(list))
+            room = Gather(TavSvcsMessage::kGroupMessaging, list);
     }
     return g_core->pendingCount > 0 ? g_core->pending[0] : nullptr;
 }
@@ -667,6 +676,12 @@ TavSvcsMessage* ProcessMessage(TavSvcsMessage* message)
         TavSvcsPortal::ProcessMessage(static_cast<TavSvcsPortalMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kProfile) {
         TavSvcsGameProfile::ProcessMessage(static_cast<TavSvcsProfileMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kFriends) {
+        TavSvcsGameFriends::ProcessMessage(static_cast<TavSvcsFriendsMessage*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kGroupMessaging) {
+        TavSvcsGroupMessaging::ReleaseMessageList(static_cast<TavSvcsGroupMessageList*>(message->payload));
+    } else if (message->kind == TavSvcsMessage::kShop) {
+        TavSvcsGameShop::ReleaseMessage(static_cast<TavSvcsShopMessage*>(message->payload));
     } else if (message->kind == TavSvcsMessage::kDLC && RealDLC()) {
         TavSvcsDLC::ProcessMessage(static_cast<TavSvcsDLCMessage*>(message->payload));
     } else if (TavSvcsStandInService* service = ServiceOfKind(message->kind)) {

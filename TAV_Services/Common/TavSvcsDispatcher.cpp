@@ -9,7 +9,11 @@
 #include "TavSvcsGameCustom.h"
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
-#include "TavSvcsStandIns.h"
+#include "TavSvcsGameFriends.h"
+#include "TavSvcsGameLeaderboards.h"
+#include "TavSvcsGameShop.h"
+#include "TavSvcsGroupMessaging.h"
+#include "TavSvcsPlayerRecord.h"
 
 #include <string>
 
@@ -46,28 +50,18 @@ DispatcherState& Dispatcher()
     return state;
 }
 
+// The signed-in player as the profile service knows it.
+class ProfilePlayerRecord : public TavSvcsPlayerRecord {
+public:
+    int64_t GetProfileId() const override { return TavSvcsGameProfile::GetProfileId(); }
+    void GetUsername(TavStringT& out) const override { out = TavSvcsGameProfile::GetRecord().entry.username; }
+};
+
+const ProfilePlayerRecord g_player;
+
 void GameFolder(const char* userFolder, TavStringT& out)
 {
     out.Printf("%s/Game", userFolder ? userFolder : "");
-}
-
-// The services still standing in with the plain lifecycle, in the group's
-// order: profile, friends, leaderboards, metadata, shop, custom data (between
-// shop and group messaging), group messaging. `profile` and `metadata` run
-// the real services at their places.
-template <typename Call>
-void ForEachService(Call call, void (*profile)(), void (*metadata)(), void (*custom)())
-{
-    if (profile)
-        profile();
-    call(TavSvcsStandIns::Friends());
-    call(TavSvcsStandIns::Leaderboards());
-    if (metadata)
-        metadata();
-    call(TavSvcsStandIns::Shop());
-    if (custom)
-        custom();
-    call(TavSvcsStandIns::GroupMessaging());
 }
 
 TavSvcsGameProfileSettings ProfileSettings(const char* gameFolder)
@@ -117,11 +111,18 @@ bool InitialiseGameServices(const char* userFolder)
     GameFolder(userFolder, folder);
     bool result = true;
     TavSvcsGameProfile::Initialise(ProfileSettings(folder.CStr()));
-    ForEachService([&](TavSvcsStandInService& service) { result = service.Initialise(folder.CStr()) && result; },
-                   nullptr, nullptr, nullptr);
+    TavSvcsGameFriends::Initialise(state.servicesKey.c_str(), state.productName.c_str(), "1", folder.CStr(),
+                                   state.storageKey.c_str());
+    TavSvcsGameLeaderboards::Initialise(state.servicesKey.c_str(), state.productName.c_str(), "1", folder.CStr(),
+                                        state.storageKey.c_str());
     TavSvcsGameMetadata::Initialise(state.servicesKey.c_str(), state.productName.c_str(), folder.CStr(),
                                     state.storageKey.c_str());
+    TavSvcsGameShop::Initialise(TavStringT(state.servicesKey.c_str()), TavStringT(state.productName.c_str()), folder,
+                                TavStringT(state.storageKey.c_str()));
     result = TavSvcsGameCustom::Initialise(folder.CStr()) && result;
+    result = TavSvcsGroupMessaging::Initialise(TavStringT(state.servicesKey.c_str()),
+                                               TavStringT(state.productName.c_str())) == 1 &&
+             result;
     state.initialised = result;
     return result;
 }
@@ -129,8 +130,15 @@ bool InitialiseGameServices(const char* userFolder)
 void DeinitialiseGameServices()
 {
     DisconnectGameServices();
-    ForEachService([](TavSvcsStandInService& service) { service.Deinitialise(); }, &TavSvcsGameProfile::Deinitialise,
-                   &TavSvcsGameMetadata::Deinitialise, &TavSvcsGameCustom::Deinitialise);
+    // In the group's order: profile, friends, leaderboards, metadata, shop,
+    // custom data, group messaging.
+    TavSvcsGameProfile::Deinitialise();
+    TavSvcsGameFriends::Deinitialise();
+    TavSvcsGameLeaderboards::Deinitialise();
+    TavSvcsGameMetadata::Deinitialise();
+    TavSvcsGameShop::Shutdown();
+    TavSvcsGameCustom::Deinitialise();
+    TavSvcsGroupMessaging::Shutdown();
     Dispatcher().initialised = false;
     Dispatcher().started = 0;
 }
@@ -141,10 +149,12 @@ bool ResetGameServices(const char* userFolder)
     TavStringT folder;
     GameFolder(userFolder, folder);
     bool result = TavSvcsGameProfile::Reset(folder.CStr()) == 1;
-    ForEachService([&](TavSvcsStandInService& service) { result = service.Reset(folder.CStr()) && result; },
-                   nullptr, nullptr, nullptr);
+    result = TavSvcsGameFriends::Reset(folder.CStr()) == 1 && result;
+    result = TavSvcsGameLeaderboards::Reset(folder.CStr()) == 1 && result;
     result = TavSvcsGameMetadata::Reset(folder.CStr()) == 1 && result;
+    result = TavSvcsGameShop::SetUserFolder(folder.CStr()) == 1 && result;
     result = TavSvcsGameCustom::Reset(folder.CStr()) && result;
+    result = TavSvcsGroupMessaging::ResetUser() == 1 && result;
     return result;
 }
 
@@ -157,19 +167,24 @@ void ConnectGameServices(const char* url, const char* coreId, const char* bucket
     state.gameURL.AssignCString(safeURL);
     state.coreId.AssignCString(coreId ? coreId : "");
     TavSvcsGameProfile::Connect(url, coreId, user.id.CStr());
-    TavSvcsStandIns::Friends().SetServerInfo(url, coreId, "");
-    TavSvcsStandIns::Leaderboards().SetServerInfo(url, coreId, "");
+    TavSvcsGameFriends::SetServerInfo(url, coreId);
+    TavSvcsGameLeaderboards::SetServerInfo(url, coreId);
     TavSvcsGameMetadata::SetServerInfo(url, coreId, bucket);
-    TavSvcsStandIns::Shop().SetServerInfo(url, coreId, bucket);
+    TavSvcsGameShop::Connect(url, coreId, bucket);
     TavSvcsGameCustom::SetServerInfo(url, coreId, bucket);
-    TavSvcsStandIns::GroupMessaging().SetServerInfo(url, coreId, "");
+    TavSvcsGroupMessaging::Connect(url, coreId);
 }
 
 void DisconnectGameServices()
 {
     DispatcherState& state = Dispatcher();
-    ForEachService([](TavSvcsStandInService& service) { service.ClearServerInfo(); }, &TavSvcsGameProfile::Disconnect,
-                   &TavSvcsGameMetadata::ClearServerInfo, &TavSvcsGameCustom::ClearServerInfo);
+    TavSvcsGameProfile::Disconnect();
+    TavSvcsGameFriends::ClearServerInfo();
+    TavSvcsGameLeaderboards::ClearServerInfo();
+    TavSvcsGameMetadata::ClearServerInfo();
+    TavSvcsGameShop::Disconnect();
+    TavSvcsGameCustom::ClearServerInfo();
+    TavSvcsGroupMessaging::Disconnect();
     state.gameURL.Clear();
     state.coreId.Clear();
     state.hostChanged = false;
@@ -192,8 +207,13 @@ int32_t UpdateGameServices()
         result = 2;
     else if (state.reachability == TavReachability::kNotReachable)
         result = 1;
-    ForEachService([](TavSvcsStandInService& service) { service.Update(); }, &TavSvcsGameProfile::Update,
-                   &TavSvcsGameMetadata::Update, &TavSvcsGameCustom::Update);
+    TavSvcsGameProfile::Update();
+    TavSvcsGameFriends::Update();
+    TavSvcsGameLeaderboards::Update();
+    TavSvcsGameMetadata::Update();
+    TavSvcsGameShop::Update();
+    TavSvcsGameCustom::Update();
+    TavSvcsGroupMessaging::Update();
     return result;
 }
 
@@ -205,17 +225,24 @@ bool StartServices(const TavSvcsStartConfig& config)
         result = false;
         if (TavSvcsGameProfile::Start(config.gameProfile)) {
             state.started |= kStartedProfile;
-            if (config.leaderboards && TavSvcsStandIns::Leaderboards().Start())
+            if (config.leaderboards) {
+                TavSvcsGameLeaderboards::Start(&g_player);
                 state.started |= kStartedLeaderboards;
-            if (config.friends && TavSvcsStandIns::Friends().Start())
+            }
+            if (config.friends) {
+                TavSvcsGameFriends::Start(&g_player);
                 state.started |= kStartedFriends;
-            if (config.groupMessaging && TavSvcsStandIns::GroupMessaging().Start())
+            }
+            if (config.groupMessaging) {
+                TavSvcsGroupMessaging::SetPlayerRecord(&g_player);
                 state.started |= kStartedGroupMessaging;
+            }
             result = true;
         }
     }
     if (config.shop) {
-        if (TavSvcsStandIns::Shop().Start())
+        // The game loads the catalogue itself (TavSvcsGameShop::LoadData).
+        if (TavSvcsGameShop::Start("") == 1)
             state.started |= kStartedShop;
         else
             result = false;
@@ -239,14 +266,14 @@ void StopServices()
     if (state.started & kStartedMetadata)
         TavSvcsGameMetadata::Stop();
     if (state.started & kStartedShop)
-        TavSvcsStandIns::Shop().Stop();
+        TavSvcsGameShop::Stop();
     if (state.started & kStartedProfile) {
         if (state.started & kStartedLeaderboards)
-            TavSvcsStandIns::Leaderboards().Stop();
+            TavSvcsGameLeaderboards::Stop();
         if (state.started & kStartedFriends)
-            TavSvcsStandIns::Friends().Stop();
+            TavSvcsGameFriends::Stop();
         if (state.started & kStartedGroupMessaging)
-            TavSvcsStandIns::GroupMessaging().Stop();
+            TavSvcsGroupMessaging::ClearPlayerRecord();
         TavSvcsGameProfile::Stop();
     }
     state.started = 0;
@@ -261,26 +288,26 @@ void GameServicesEnteredBackground()
 {
     TavSvcsGameProfile::OnEnteredBackground();
     TavSvcsGameMetadata::OnEnteredBackground();
-    TavSvcsStandIns::Shop().OnEnteredBackground();
+    TavSvcsGameShop::OnEnterBackground();
     TavSvcsGameCustom::OnEnteredBackground();
-    TavSvcsStandIns::GroupMessaging().OnEnteredBackground();
+    TavSvcsGroupMessaging::OnEnteredBackground();
 }
 
 void GameServicesEnteringForeground()
 {
     TavSvcsGameProfile::OnEnteringForeground();
     TavSvcsGameMetadata::OnEnteringForeground();
-    TavSvcsStandIns::Shop().OnEnteringForeground();
+    TavSvcsGameShop::RequestUpdate();
     TavSvcsGameCustom::OnEnteringForeground();
-    TavSvcsStandIns::GroupMessaging().OnEnteringForeground();
+    TavSvcsGroupMessaging::OnEnteringForeground();
 }
 
 void GameServicesMemoryWarning()
 {
     TavSvcsGameProfile::OnMemoryWarning();
-    TavSvcsStandIns::Shop().OnMemoryWarning();
+    TavSvcsGameShop::OnMemoryWarning();
     TavSvcsGameCustom::OnMemoryWarning();
-    TavSvcsStandIns::GroupMessaging().OnMemoryWarning();
+    TavSvcsGroupMessaging::OnMemoryWarning();
 }
 
 void DeleteGameServicesData(const char* userFolder)

@@ -90,12 +90,7 @@ namespace TavSvcsStandIns {
         return service;                                                                                      \
     }
 
-TAV_SVCS_STAND_IN(Metrics, "Metrics")
 TAV_SVCS_STAND_IN(DLC, "DLC")
-TAV_SVCS_STAND_IN(Friends, "Friends")
-TAV_SVCS_STAND_IN(Leaderboards, "Leaderboards")
-TAV_SVCS_STAND_IN(Shop, "Shop")
-TAV_SVCS_STAND_IN(GroupMessaging, "GroupMessaging")
 
 #undef TAV_SVCS_STAND_IN
 
@@ -108,7 +103,7 @@ void Reset()
 {
     Log().clear();
     for (TavSvcsStandInService* service :
-         {&Metrics(), &DLC(), &Friends(), &Leaderboards(), &Shop(), &GroupMessaging()}) {
+         {&DLC()}) {
         while (void* message = service->GetFirstMessage())
             service->ProcessMessage(message);
         service->startResult = true;

@@ -1,9 +1,8 @@
 #pragma once
 
-// Recording stand-ins for the services the core and the dispatcher drive
-// whose clients live elsewhere: metrics and the game services (friends,
-// leaderboards, shop, group messaging), and downloadable content when the
-// online settings give no content key (the content service then stays off).
+// The recording stand-in for downloadable content, which the core drives
+// when the online settings give no content key (the content service then
+// stays off).
 // Each records every call it gets, as
 // "<service>.<operation>(<arguments>)", in one shared log, answers a
 // settable value and holds a queue of messages a test can post; nothing is
@@ -55,12 +54,7 @@ private:
 
 namespace TavSvcsStandIns {
 
-TavSvcsStandInService& Metrics();
 TavSvcsStandInService& DLC();
-TavSvcsStandInService& Friends();
-TavSvcsStandInService& Leaderboards();
-TavSvcsStandInService& Shop();
-TavSvcsStandInService& GroupMessaging();
 
 // The shared call log, oldest first.
 const std::vector<std::string>& GetLog();

@@ -124,32 +124,132 @@ std::vector<uint8_t> MakeRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPi
 
 Mesh MakeCube(const std::string& name, float size, int32_t texture)
 {
+    const float sides[3] = {size, size, size};
+    return MakeBox(name, sides, texture);
+}
+
+Mesh MakeBox(const std::string& name, const float size[3], int32_t texture, bool inward)
+{
     Mesh mesh;
     mesh.name = name;
     Material m;
     m.layers.push_back(DiffuseLayer(texture));
-    const float h = size * 0.5f;
-    // Per face: normal, then two axes spanning it.
+    const float half[3] = {size[0] * 0.5f, size[1] * 0.5f, size[2] * 0.5f};
+    // Per face: normal, then two axes spanning it (their cross product is
+    // the normal, so the corners below wind anticlockwise seen from outside).
     const float faces[6][3][3] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
                                   {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
                                   {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const float facing = inward ? -1.0f : 1.0f;
     for (const auto& f : faces) {
         const int32_t base = static_cast<int32_t>(m.vertices.size());
         for (const auto& c : corners) {
             Vertex v;
             for (int k = 0; k < 3; ++k) {
-                v.position[k] = (f[0][k] + c[0] * f[1][k] + c[1] * f[2][k]) * h;
-                v.normal[k] = f[0][k];
+                v.position[k] = (f[0][k] + c[0] * f[1][k] + c[1] * f[2][k]) * half[k];
+                v.normal[k] = f[0][k] * facing;
                 v.tangent[k] = f[1][k];
-                v.binormal[k] = f[2][k];
+                v.binormal[k] = f[2][k] * facing;
             }
             v.uv[0][0] = (c[0] + 1) * 0.5f;
             v.uv[0][1] = 1.0f - (c[1] + 1) * 0.5f;
             m.vertices.push_back(v);
         }
-        for (int32_t i : {0, 1, 2, 0, 2, 3})
+        const int32_t outside[6] = {0, 1, 2, 0, 2, 3};
+        const int32_t inside[6] = {0, 2, 1, 0, 3, 2};
+        for (int32_t i : inward ? inside : outside)
             m.indices.push_back(base + i);
+    }
+    mesh.materials.push_back(std::move(m));
+    return mesh;
+}
+
+Mesh MakeSphere(const std::string& name, float radius, int32_t rings, int32_t segments, int32_t texture)
+{
+    rings = std::max(rings, 2);
+    segments = std::max(segments, 3);
+    Mesh mesh;
+    mesh.name = name;
+    Material m;
+    m.layers.push_back(DiffuseLayer(texture));
+    // A grid of (rings + 1) x (segments + 1) vertices: the seam and the poles
+    // repeat so every band has its own texture coordinates.
+    for (int32_t r = 0; r <= rings; ++r) {
+        const float polar = kPi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int32_t s = 0; s <= segments; ++s) {
+            const float around = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            Vertex v;
+            Set3(v.normal, std::sin(polar) * std::cos(around), std::cos(polar), -std::sin(polar) * std::sin(around));
+            Set3(v.position, v.normal[0] * radius, v.normal[1] * radius, v.normal[2] * radius);
+            Set3(v.tangent, -std::sin(around), 0.0f, -std::cos(around));
+            v.uv[0][0] = static_cast<float>(s) / static_cast<float>(segments);
+            v.uv[0][1] = static_cast<float>(r) / static_cast<float>(rings);
+            m.vertices.push_back(v);
+        }
+    }
+    const int32_t row = segments + 1;
+    for (int32_t r = 0; r < rings; ++r)
+        for (int32_t s = 0; s < segments; ++s) {
+            const int32_t a = r * row + s, b = a + row;
+            for (int32_t i : {a, b, a + 1, a + 1, b, b + 1})
+                m.indices.push_back(i);
+        }
+    mesh.materials.push_back(std::move(m));
+    return mesh;
+}
+
+Mesh MakeCylinder(const std::string& name, float radius, float height, int32_t segments, int32_t texture)
+{
+    segments = std::max(segments, 3);
+    Mesh mesh;
+    mesh.name = name;
+    Material m;
+    m.layers.push_back(DiffuseLayer(texture));
+    const float h = height * 0.5f;
+    // The side: one column of two vertices per segment edge, the seam repeated.
+    for (int32_t s = 0; s <= segments; ++s) {
+        const float around = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        const float x = std::cos(around), z = -std::sin(around);
+        for (float y : {-h, h}) {
+            Vertex v;
+            Set3(v.position, x * radius, y, z * radius);
+            Set3(v.normal, x, 0.0f, z);
+            Set3(v.tangent, -z, 0.0f, x);
+            Set3(v.binormal, 0.0f, 1.0f, 0.0f);
+            v.uv[0][0] = static_cast<float>(s) / static_cast<float>(segments);
+            v.uv[0][1] = y < 0.0f ? 1.0f : 0.0f;
+            m.vertices.push_back(v);
+        }
+    }
+    for (int32_t s = 0; s < segments; ++s) {
+        const int32_t a = s * 2;
+        for (int32_t i : {a, a + 2, a + 1, a + 1, a + 2, a + 3})
+            m.indices.push_back(i);
+    }
+    // The caps: a centre and a ring each, facing out along y.
+    for (float side : {-1.0f, 1.0f}) {
+        const int32_t centre = static_cast<int32_t>(m.vertices.size());
+        Vertex middle;
+        Set3(middle.position, 0.0f, side * h, 0.0f);
+        Set3(middle.normal, 0.0f, side, 0.0f);
+        middle.uv[0][0] = middle.uv[0][1] = 0.5f;
+        m.vertices.push_back(middle);
+        for (int32_t s = 0; s < segments; ++s) {
+            const float around = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            Vertex v = middle;
+            Set3(v.position, std::cos(around) * radius, side * h, -std::sin(around) * radius);
+            v.uv[0][0] = 0.5f + 0.5f * std::cos(around);
+            v.uv[0][1] = 0.5f + 0.5f * std::sin(around);
+            m.vertices.push_back(v);
+        }
+        for (int32_t s = 0; s < segments; ++s) {
+            const int32_t a = centre + 1 + s, b = centre + 1 + (s + 1) % segments;
+            if (side > 0.0f)
+                m.indices.insert(m.indices.end(), {centre, a, b});
+            else
+                m.indices.insert(m.indices.end(), {centre, b, a});
+        }
     }
     mesh.materials.push_back(std::move(m));
     return mesh;

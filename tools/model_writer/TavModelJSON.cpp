@@ -2,6 +2,8 @@
 
 #include "TavJSON.h"
 
+#include <algorithm>
+
 namespace tavmodel {
 
 namespace {
@@ -68,17 +70,76 @@ struct Parser {
         const int32_t texture = TextureIndex(m);
         if (!error.empty())
             return false;
-        float size = 1.0f, repeat = 1.0f;
-        TavJSON::GetFloatByName(m, &size, "size");
+        float size = 1.0f, repeat = 1.0f, radius = 0.5f, height = 1.0f;
+        int32_t rings = 8, segments = 16;
         TavJSON::GetFloatByName(m, &repeat, "uvRepeat");
+        TavJSON::GetFloatByName(m, &radius, "radius");
+        TavJSON::GetFloatByName(m, &height, "height");
+        TavJSON::GetIntByName(m, &rings, "rings");
+        TavJSON::GetIntByName(m, &segments, "segments");
+        if (!(radius > 0.0f) || !(height > 0.0f) || rings < 2 || rings > 256 || segments < 3 || segments > 256)
+            return Fail("mesh \"" + name + "\": radius and height are positive, rings 2 ... 256, segments 3 ... 256");
+        // "size" is one edge or, for a box, three.
+        float sides[3] = {1.0f, 1.0f, 1.0f};
+        const TavJSONValue* array = nullptr;
+        if (TavJSON::GetArrayByName(m, &array, "size")) {
+            if (array->count != 3 || !TavJSON::ValueGetFloatArray(array, sides, 3))
+                return Fail("mesh \"" + name + "\": \"size\" is one number or three");
+        } else if (TavJSON::GetFloatByName(m, &size, "size")) {
+            sides[0] = sides[1] = sides[2] = size;
+        }
+        bool inward = false;
+        TavJSON::GetBoolByName(m, &inward, "inward");
         if (generate == "cube")
             model.meshes.push_back(MakeCube(name, size, texture));
+        else if (generate == "box")
+            model.meshes.push_back(MakeBox(name, sides, texture, inward));
+        else if (generate == "sphere")
+            model.meshes.push_back(MakeSphere(name, radius, rings, segments, texture));
+        else if (generate == "cylinder")
+            model.meshes.push_back(MakeCylinder(name, radius, height, segments, texture));
         else if (generate == "plane")
             model.meshes.push_back(MakePlane(name, size, repeat, texture));
         else if (generate == "capsule_figure")
             model.meshes.push_back(MakeCapsuleFigure(name, MakeBiped15Skeleton(), texture));
         else
             return Fail("unknown mesh generator \"" + generate + "\"");
+        // The material's diffuse colour, 0 ... 1 each (alpha 1 when left out).
+        if (TavJSON::GetArrayByName(m, &array, "colour")) {
+            float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            if (array->count < 3 || array->count > 4 || !TavJSON::ValueGetFloatArray(array, colour, array->count))
+                return Fail("mesh \"" + name + "\": \"colour\" is 3 or 4 numbers");
+            for (Material& material : model.meshes.back().materials)
+                std::copy(colour, colour + 4, material.diffuse);
+        }
+        return true;
+    }
+
+    // A transform animation: its name, key rate and keys, each a translation,
+    // a rotation (x, y, z, w) and an extra value (a camera node's field of
+    // view in degrees).
+    bool AnimationEntry(const TavJSONValue* a)
+    {
+        Animation animation;
+        if (!TavJSON::GetStringByName(a, &animation.name, "name"))
+            return Fail("an animation needs \"name\"");
+        TavJSON::GetIntByName(a, &animation.clipId, "clip");
+        TavJSON::GetFloatByName(a, &animation.keyRate, "rate");
+        const TavJSONValue* keys = nullptr;
+        if (!(animation.keyRate > 0.0f) || !TavJSON::GetArrayByName(a, &keys, "keys") || keys->count == 0)
+            return Fail("animation \"" + animation.name + "\" needs a positive rate and at least one key");
+        for (size_t i = 0; i < keys->count; ++i) {
+            const TavJSONValue* k = keys->values[i];
+            Key key;
+            TavJSON::GetVector3ByName(k, key.translation, "translation");
+            const TavJSONValue* value = nullptr;
+            if (TavJSON::GetArrayByName(k, &value, "rotation") &&
+                (value->count != 4 || !TavJSON::ValueGetFloatArray(value, key.rotation, 4)))
+                return Fail("animation \"" + animation.name + "\": \"rotation\" is a quaternion x, y, z, w");
+            TavJSON::GetFloatByName(k, &key.extra, "extra");
+            animation.keys.push_back(key);
+        }
+        model.animations.push_back(std::move(animation));
         return true;
     }
 
@@ -160,6 +221,9 @@ bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* err
     if (ok && TavJSON::GetArrayByName(root, &list, "meshes"))
         for (size_t i = 0; ok && i < list->count; ++i)
             ok = parser.MeshEntry(list->values[i]);
+    if (ok && TavJSON::GetArrayByName(root, &list, "animations"))
+        for (size_t i = 0; ok && i < list->count; ++i)
+            ok = parser.AnimationEntry(list->values[i]);
     if (ok && TavJSON::GetArrayByName(root, &list, "scenes")) {
         out->scenes.resize(list->count);
         for (size_t i = 0; ok && i < list->count; ++i)

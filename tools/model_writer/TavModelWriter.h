@@ -144,7 +144,16 @@ Texture MakeCheckerTexture(const std::string& name, int32_t size, const uint8_t 
 // one repeated pixel, else literal pixels follow; 1 to 128 pixels each).
 std::vector<uint8_t> MakeRunLengthLevel(int32_t w, int32_t h, int32_t bytesPerPixel, const uint8_t* pixels);
 
+// A cube of edge `size`: the box of three equal sides.
 Mesh MakeCube(const std::string& name, float size, int32_t texture);
+// A box of edge lengths size[0..2] centred on the origin. Inward: its faces
+// look into the box (a room or a sky seen from inside).
+Mesh MakeBox(const std::string& name, const float size[3], int32_t texture, bool inward = false);
+// A UV sphere of `rings` bands from pole to pole and `segments` around.
+Mesh MakeSphere(const std::string& name, float radius, int32_t rings, int32_t segments, int32_t texture);
+// A capped cylinder standing on its centre, along y from -height/2 to
+// +height/2, of `segments` sides.
+Mesh MakeCylinder(const std::string& name, float radius, float height, int32_t segments, int32_t texture);
 Mesh MakePlane(const std::string& name, float size, float uvRepeat, int32_t texture);
 // The figure's 15 joints (pelvis first), its skinned capsule mesh and one
 // walk clip of one scene animation per joint (clip id `clipId`).

@@ -390,6 +390,7 @@ void ServicesServer::Install()
     });
     InstallGameEndpoints(answer, readBody);
     InstallSocialEndpoints(answer, readBody);
+    InstallShopMetricsEndpoints(answer, readBody);
     m_content->Install(
         *m_server,
         [](void* self) {

@@ -137,6 +137,38 @@ public:
     // The "metaVersion" of meta.php replies ("" leaves it out).
     void SetMetaVersion(const std::string& version);
 
+    // The shop and metrics endpoints (ServicesShopMetricsEndpoints.cpp):
+    // "shop" (POST /game/shop.php) answers the catalogue object in
+    // "<dataFolder>/shop/shop.json" byte for byte, signed with the reply hash
+    // over those bytes, or 606 when its "updatetime" is not newer than the
+    // request's lastUpdate (or there is no catalogue); "metrics" (POST
+    // /metrics) inflates a gzip body, keeps each request's decoded "events"
+    // value and answers the script's responseCode (21 with
+    // "dataReceived":true).
+    // The "shopVersion" of shop.php replies ("" leaves it out).
+    void SetShopVersion(const std::string& version);
+    // The decoded "events" values received, oldest first.
+    std::vector<std::string> GetMetricsEvents() const;
+    // The whole decoded metrics request bodies, oldest first.
+    std::vector<std::string> GetMetricsBodies() const;
+    // "group" (POST /game/group.php): "get_messages" answers the messages
+    // set here (a JSON array text) and "message_polling_interval" "30000";
+    // every other operation answers the script's responseCode alone.
+    void SetGroupMessages(const std::string& messagesJson);
+    // "friends" (POST /game/friends_get.php, friends_update.php,
+    // friends_remove.php, user_find.php, facebook_users.php,
+    // gamecenter_users.php): the lists answer the friends set here (a JSON
+    // array text), a search the ids set here, a lookup no profiles.
+    void SetFriends(const std::string& friendsJson);
+    void SetFriendSearchResults(const std::string& idsJson);
+    // "leaderboard" (POST /game/leaderboard.php, gzip body): a write
+    // answers each leaderboard with responseCode 0 and temporary rank 3, or
+    // 5 for the names refused here; a read answers each asked leaderboard
+    // with the entries set here (a JSON array text). Both carry the time
+    // stamp set here.
+    void SetLeaderboardReplies(int64_t timestamp, const std::vector<std::string>& refused,
+                               const std::string& entriesJson);
+
 private:
     using AnswerFn = std::function<void(const std::string&, httplib::Response&, const std::string&)>;
     using ReadBodyFn = std::function<std::string(const httplib::ContentReader&)>;
@@ -147,6 +179,19 @@ private:
     void InstallSocialEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
     std::string m_socialState = "{}"; // created objects and follows, JSON text under m_mutex
     int64_t m_nextSocialId = 900000;
+    // The shop catalogue, metrics uploads, group messaging, friends and
+    // leaderboards (ServicesShopMetricsEndpoints.cpp).
+    void InstallShopMetricsEndpoints(const AnswerFn& answer, const ReadBodyFn& readBody);
+    std::string ShopReply(const std::map<std::string, std::string>& form);
+    std::string m_shopVersion = "shop-1";
+    std::vector<std::string> m_metricsBodies;
+    std::string m_groupMessages = "[]";
+    std::string m_friends = "[]";
+    std::string m_friendSearch = "[]";
+    int64_t m_leaderboardTime = 0;
+    std::vector<std::string> m_leaderboardRefused;
+    std::string m_leaderboardEntries = "[]";
+    std::string LeaderboardReply(const std::map<std::string, std::string>& form);
     std::string ProfileReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string MetaReply(const std::map<std::string, std::string>& form, const EndpointScript& script);
     std::string m_profileStore = "{}"; // {"<core id>":[profile,...]}; JSON text under m_mutex

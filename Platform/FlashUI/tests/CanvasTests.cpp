@@ -135,9 +135,11 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
     kit.files.files["Media/UI/Canvas/screens/scr_home.gfx"] =
         BuildContent("Canvas/screens/scr_home", uimovie::Role::Screen);
     kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
-    for (const char* sub : {"main_menu", "currency", "camera", "ftue_hint", "star_progress", "generator_collect"})
+    for (const char* sub :
+         {"main_menu", "currency", "camera", "ftue_hint", "star_progress", "generator_collect", "xp_menu"})
         kit.files.files[std::string("Media/UI/Canvas/common/") + sub + ".gfx"] =
             BuildContent(std::string("Canvas/common/") + sub, uimovie::Role::Screen);
+    kit.files.files["Media/UI/Canvas/quest/quests.gfx"] = BuildContent("Canvas/quest/quests", uimovie::Role::Screen);
     Ref<MovieDef> def = kit.loader.CreateMovieDef("Media/UI/Canvas/canvas.gfx");
     ASSERT_TRUE(def);
     Game game;
@@ -170,6 +172,8 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
                                            "LoadMovie(common/ftue_hint.gfx,ftue_hint)",
                                            "LoadMovie(common/star_progress.gfx,star_progress)",
                                            "LoadMovie(common/generator_collect.gfx,generator_collect)",
+                                           "LoadMovie(common/xp_menu.gfx,xp_menu)",
+                                           "LoadMovie(quest/quests.gfx,quests)",
                                            "LoadMovie(screens/scr_home.gfx,scr_home)",
                                            "LoadConfirmation(main_menu)",
                                            "LoadConfirmation(currency)",
@@ -177,6 +181,8 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
                                            "LoadConfirmation(ftue_hint)",
                                            "LoadConfirmation(star_progress)",
                                            "LoadConfirmation(generator_collect)",
+                                           "LoadConfirmation(xp_menu)",
+                                           "LoadConfirmation(quests)",
                                            "LoadConfirmation(scr_home,scr_home)",
                                            "ScreenLoaded(scr_home)",
                                            "GetData()"};

@@ -387,6 +387,11 @@ int32_t Body::getLimbAndPartForActor(const platform::physics::Actor* actor, int3
     return findLimbAndPart(*this, actor, false, outLimb, outPart);
 }
 
+int32_t Body::getLimbAndPartForShape(const platform::physics::Actor* actor, int32_t& outLimb, int32_t& outPart) const
+{
+    return findLimbAndPart(*this, actor, false, outLimb, outPart);
+}
+
 int32_t Body::getLimbAndPartForKinematicActor(const platform::physics::Actor* actor, int32_t& outLimb,
                                               int32_t& outPart) const
 {

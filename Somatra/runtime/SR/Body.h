@@ -120,6 +120,10 @@ public:
     // Answer the limb's type (4 and outputs -1 when no limb part matches; 4
     // at once for a null actor).
     int32_t getLimbAndPartForActor(const platform::physics::Actor* actor, int32_t& outLimb, int32_t& outPart) const;
+    // The same search for the actor of a shape that a contact or query names
+    // (the game's hit classification): the limb's type, or 4 with both
+    // outputs -1 when no part of this body owns the actor.
+    int32_t getLimbAndPartForShape(const platform::physics::Actor* actor, int32_t& outLimb, int32_t& outPart) const;
     int32_t getLimbAndPartForKinematicActor(const platform::physics::Actor* actor, int32_t& outLimb,
                                             int32_t& outPart) const;
     platform::physics::RigidActor* getActorForLimbPart(int32_t limb, int32_t part) const;

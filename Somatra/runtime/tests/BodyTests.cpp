@@ -169,6 +169,10 @@ TEST_F(BodyTests, LimbAndPartOfAnActor)
         EXPECT_EQ(body->getLimbAndPartForActor(c.actor, limb, part), c.type);
         EXPECT_EQ(limb, c.limb);
         EXPECT_EQ(part, c.part);
+        int32_t shapeLimb = 99, shapePart = 99;
+        EXPECT_EQ(body->getLimbAndPartForShape(c.actor, shapeLimb, shapePart), c.type);
+        EXPECT_EQ(shapeLimb, c.limb);
+        EXPECT_EQ(shapePart, c.part);
     }
     EXPECT_EQ(body->getActorForLimbPart(3, 2), partActors[9]);
     EXPECT_EQ(body->getActorForLimbPart(3, 4), nullptr);

@@ -1,10 +1,21 @@
 #include "ComparisonScene/Kardavo.h"
 
 #include "NISCharacter.h"
+#include "RenderShadow.h"
+#include "Tav3dCamera.h"
+#include "Tav3dInstance.h"
+#include "Tav3dLighting.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
+#include "TavGraphicsDevice.h"
+#include "TavMemory.h"
+#include "TavRenderStates.h"
+#include "TavTexture.h"
 #include "Timer/GameTime.h"
 #include "UserProfile.h"
+#include "internal/SceneDrawing.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstring>
 
@@ -19,7 +30,19 @@ constexpr float kSecondPlacement[16] = {kCos90, -0.0f, -1.0f,  0.0f, -0.0f,  1.0
 // 1 / tan(22.5 degrees): a 45 degree horizontal field of view.
 constexpr float kFocal = 2.4142137f;
 
+// The scene's own light: white, from above at 45 degrees across the pair.
+constexpr float kLightDirection[3] = {0.70710677f, -0.70710677f, 0.0f};
+constexpr float kAmbient = 0.555f;
+
+TavMemoryId& MemoryId()
+{
+    static TavMemoryId s_id("Kardavo");
+    return s_id;
+}
+
 NISTumbo* g_first = nullptr;
+TavTexture* g_background = nullptr;
+Tav3dCamera g_camera;
 NISTumbo* g_second = nullptr;
 std::vector<TavStringT> g_names;
 std::vector<Kardavo::BotColour> g_colours;
@@ -50,6 +73,29 @@ void Position(const NISTumbo* character, float out[4])
     out[3] = 1.0f;
 }
 
+void SetLighting()
+{
+    Tav3dLight4& key = Tav3dLighting::GetLight(0);
+    for (int i = 0; i < 4; ++i)
+        key.colour[i] = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        key.direction[i] = kLightDirection[i];
+    key.direction[3] = 0.0f;
+    key.normalisationFlag = 0;
+    key.intensityForObject = 1.0f;
+    float* ambient = Tav3dLighting::GetAmbient();
+    ambient[0] = ambient[1] = ambient[2] = kAmbient;
+    ambient[3] = 1.0f;
+    Tav3dLighting::MarkChanged();
+}
+
+void SetShadowUse(uint8_t on)
+{
+    Tav3dLighting::GetLight(0).shadowFlag = on;
+    Tav3dLighting::GetLight(1).shadowFlag = on;
+    Tav3dLighting::MarkChanged();
+}
+
 } // namespace
 
 namespace Kardavo {
@@ -60,12 +106,15 @@ void Enter()
     g_second = NISTumbo::Create();
     g_first->SetControlParameter("ControlParameters|cutscene", 3.0f);
     g_second->SetControlParameter("ControlParameters|cutscene", 3.0f);
+    g_background = scenedrawing::LoadBackground(MemoryId(), kBackground);
     LoadBots();
     UserProfile::SetComparisonStart(GameTime::GetCurrentTime());
 }
 
 void Exit()
 {
+    TavTexture::Destroy(g_background);
+    g_background = nullptr;
     NISCharacter::Destroy(g_first);
     NISCharacter::Destroy(g_second);
     g_first = nullptr;
@@ -86,10 +135,41 @@ void Update(float dt)
 
 void Render()
 {
-    if (g_first)
-        g_first->Render();
-    if (g_second)
-        g_second->Render();
+    if (!g_first || !g_second)
+        return;
+    const bool device = scenedrawing::HasDevice();
+    TavRenderStates saved;
+    scenedrawing::SavedLighting lighting;
+    if (device) {
+        scenedrawing::SaveLighting(&lighting);
+        SetLighting();
+        RenderShadow::RenderKardavoShadows();
+        TavGraphicsDevice::BeginRenderBlock();
+        float width = 0.0f;
+        float height = 0.0f;
+        scenedrawing::BindAndClear(nullptr, nullptr, &width, &height);
+        TavMatrix view;
+        TavMatrix projection;
+        GetCamera(height > 0.0f ? width / height : 1.0f, &view.rows[0][0], &projection.rows[0][0]);
+        g_camera.SetFromMatrixPair(view, projection, view, projection);
+        Tav3dInstance::SetCamera(&g_camera);
+        TavGraphicsDevice::GetRenderStates(saved);
+        scenedrawing::DrawBackground(g_background, width, height);
+        TavGraphicsDevice::SetBlend(0);
+        TavGraphicsDevice::SetDepthTest(1);
+        TavGraphicsDevice::SetDepthWrite(1);
+        TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
+        SetShadowUse(1);
+    }
+    g_first->Render();
+    g_second->Render();
+    if (device) {
+        scenedrawing::RestoreLighting(lighting);
+        Tav3dInstance::SetCamera(nullptr);
+        TavGraphicsDevice::SetRenderStates(saved);
+        TavGraphicsDevice::UnbindBuffers();
+        TavGraphicsDevice::EndRenderBlock();
+    }
 }
 
 void LoadBots()

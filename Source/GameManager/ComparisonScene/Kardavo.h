@@ -22,7 +22,10 @@ void Exit();
 // Updates both characters, then stands them at (0.75, 0, 0) and
 // (-0.75, 0, 0) facing each other.
 void Update(float dt);
-// Draws the scene (the characters).
+// Draws the scene into the screen: its own light, the camera, the matte
+// background over the whole screen, then both characters; the lighting is
+// left as it was found. Without a graphics device only the characters are
+// asked to draw.
 void Render();
 // Appends the bots of "Media\PvP\Bots.json": every "NAMES" element (a
 // non-string gives an empty name) and every "COLOURS" element with three

@@ -15,7 +15,20 @@
 #include "SubScreens.h"
 #include "TavDictionary.h"
 #include "TavRandom.h"
+#include "RenderShadow.h"
+#include "Tav3dCamera.h"
+#include "Tav3dDatabase.h"
+#include "Tav3dInstance.h"
+#include "Tav3dLighting.h"
+#include "TavDebug.h"
+#include "TavGraphicsDevice.h"
+#include "TavMemory.h"
+#include "TavRenderStates.h"
+#include "TavTexture.h"
 #include "Timer/GameTime.h"
+#include "internal/SceneDrawing.h"
+
+#include <GLES2/gl2.h>
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +37,8 @@
 
 namespace {
 
+constexpr const char* kGroundPath = "Media/Environment/MentorScene/ST_LevelUpGround_01.bof";
+constexpr const char* kGroundNode = "ENVIRONMENT";
 constexpr const char* kAnimationsPath = "Media/GlobalData/BeltAnimations.json";
 constexpr const char* kBackgroundHD = "Media/Environment/MentorScene/MentorBG_asset_HD.jpg";
 constexpr const char* kBackgroundSD = "Media/Environment/MentorScene/MentorBG_asset_SD.pvr";
@@ -39,6 +54,17 @@ constexpr float kHalfFieldOfView = 0.21362831f;
 // Depth terms of the scene's projection (near 0.25, far 170).
 constexpr float kDepthScale = -1.00295f;
 constexpr float kDepthOffset = -0.501475f;
+// The scene's own light: white from above and in front, over a grey ambient;
+// the ground's shadows are that much lighter.
+constexpr float kLightDirection[3] = {0.4472136f, -0.8944272f, 0.0f};
+constexpr float kAmbient = 0.555f;
+constexpr float kShadowAmbient = 0.55f;
+
+TavMemoryId& MemoryId()
+{
+    static TavMemoryId s_id("LevelUpManager");
+    return s_id;
+}
 
 struct Scene {
     int32_t ceremonyMode = 0;
@@ -46,6 +72,8 @@ struct Scene {
     NISCharacter* mentor = nullptr;
     NISCharacter* belt = nullptr;
     const char* background = nullptr;
+    TavTexture* backgroundTexture = nullptr;
+    Tav3dInstance* ground = nullptr;
     bool beltStarted = false;
     bool beltShown = false;
     bool beltFirstFrame = false;
@@ -57,6 +85,7 @@ struct Scene {
 };
 
 Scene g_scene;
+Tav3dCamera g_camera;
 
 void ScreenSize(int32_t* width, int32_t* height)
 {
@@ -106,6 +135,43 @@ void RotationRows(const float q[4], float out[16])
     }
 }
 
+void SetLighting()
+{
+    Tav3dLight4& key = Tav3dLighting::GetLight(0);
+    for (int i = 0; i < 4; ++i)
+        key.colour[i] = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        key.direction[i] = kLightDirection[i];
+    key.direction[3] = 0.0f;
+    key.intensityForObject = 1.0f;
+    key.normalisationFlag = 0;
+    float* ambient = Tav3dLighting::GetAmbient();
+    ambient[0] = ambient[1] = ambient[2] = kAmbient;
+    ambient[3] = 1.0f;
+    Tav3dLighting::MarkChanged();
+}
+
+void SetShadowUse(uint8_t on)
+{
+    Tav3dLighting::GetLight(0).shadowFlag = on;
+    Tav3dLighting::GetLight(1).shadowFlag = on;
+    Tav3dLighting::MarkChanged();
+}
+
+// The ground from the render asset catalogue; none (with a log) when it
+// cannot be had, and the scene goes on without it.
+void LoadGround()
+{
+    Tav3dDatabase* database = GameRender::GetAsset(kGroundPath, false);
+    if (database)
+        g_scene.ground = database->CreateInstance(&MemoryId(), kGroundNode, 0);
+    if (!g_scene.ground) {
+        TavDebug::Printf("MentorSceneManager: no ground (%s, node %s)\n", kGroundPath, kGroundNode);
+        return;
+    }
+    g_scene.ground->UpdateRenderTransform();
+}
+
 } // namespace
 
 namespace MentorSceneManager {
@@ -142,6 +208,8 @@ void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32
 {
     TavDictionary file;
     const bool loaded = file.Load(kAnimationsPath, nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
+    if (!loaded)
+        TavDebug::Printf("MentorSceneManager: %s is missing or not JSON; random animations\n", kAnimationsPath);
     ChooseAnimationsFrom(loaded ? file.GetRoot() : nullptr, beltCount, seed, outStart, outEnd);
 }
 
@@ -203,6 +271,8 @@ void Initialise()
     g_scene.beltStarted = false;
     g_scene.beltShown = false;
     g_scene.beltFirstFrame = false;
+    if (scenedrawing::HasDevice())
+        LoadGround();
     const int32_t level = Progression::GetLevel();
     const uint32_t now = static_cast<uint32_t>(GameTime::GetCurrentTime());
     ChooseAnimations(CountBelts(level), now, &g_scene.start, &g_scene.end);
@@ -250,6 +320,7 @@ void Initialise()
     int32_t height = 0;
     ScreenSize(&width, &height);
     g_scene.background = GetBackgroundPath(width, height);
+    g_scene.backgroundTexture = scenedrawing::LoadBackground(MemoryId(), g_scene.background);
     for (const char* subScreen : kSubScreens)
         SubScreens::HideMe(subScreen);
 }
@@ -274,9 +345,43 @@ void Update(float dt)
 
 void Render()
 {
+    Render(nullptr, nullptr);
+}
+
+void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
+{
     g_scene.beltDrawn = false;
     if (!g_scene.tumbo)
         return;
+    const bool device = scenedrawing::HasDevice();
+    TavRenderStates saved;
+    scenedrawing::SavedLighting lighting;
+    if (device) {
+        scenedrawing::SaveLighting(&lighting);
+        SetLighting();
+        RenderShadow::RenderMentorSceneShadows();
+        TavGraphicsDevice::BeginRenderBlock();
+        float width = 0.0f;
+        float height = 0.0f;
+        scenedrawing::BindAndClear(colourTarget, depthTarget, &width, &height);
+        TavMatrix camera;
+        TavMatrix projection;
+        GetCamera(width, height, &camera.rows[0][0], &projection.rows[0][0]);
+        g_camera.SetFromMatrixPair(camera, projection, camera, projection);
+        Tav3dInstance::SetCamera(&g_camera);
+        TavGraphicsDevice::GetRenderStates(saved);
+        scenedrawing::DrawBackground(g_scene.backgroundTexture, width, height);
+        TavGraphicsDevice::SetBlend(1);
+        TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_SRC_ALPHA,
+                                            GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
+        TavGraphicsDevice::SetDepthTest(1);
+        TavGraphicsDevice::SetDepthWrite(1);
+        TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
+        SetShadowUse(1);
+        RenderShadow::SetShadowAmbient(kShadowAmbient);
+        if (g_scene.ground)
+            g_scene.ground->Render(0, Tav3dInstance::kOpaque);
+    }
     g_scene.tumbo->Render();
     if (g_scene.mentor)
         g_scene.mentor->Render();
@@ -285,12 +390,25 @@ void Render()
         g_scene.beltDrawn = true;
     }
     g_scene.beltFirstFrame = false;
+    if (device) {
+        scenedrawing::RestoreLighting(lighting);
+        Tav3dInstance::SetCamera(nullptr);
+        TavGraphicsDevice::SetRenderStates(saved);
+        TavGraphicsDevice::UnbindBuffers();
+        TavGraphicsDevice::EndRenderBlock();
+    }
 }
 
 void Exit()
 {
     g_scene.ceremonyMode = 0;
     g_scene.background = nullptr;
+    // The ground's model stays with the render asset catalogue, which lets
+    // it go when nothing else uses it.
+    Tav3dInstance::Destroy(g_scene.ground);
+    g_scene.ground = nullptr;
+    TavTexture::Destroy(g_scene.backgroundTexture);
+    g_scene.backgroundTexture = nullptr;
     NISCharacter::Destroy(g_scene.tumbo);
     NISCharacter::Destroy(g_scene.mentor);
     NISCharacter::Destroy(g_scene.belt);

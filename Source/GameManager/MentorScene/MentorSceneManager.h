@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TavDepthBuffer;
+class TavRenderTarget;
 struct TavDictionaryEntry;
 
 namespace MentorSceneManager {
@@ -25,7 +27,13 @@ void SetScreenSizeQuery(void (*query)(int32_t* outWidth, int32_t* outHeight));
 void Initialise();
 // Advances the characters (dt in seconds).
 void Update(float dt);
-// Draws the scene: the camera and the characters.
+// Draws the scene into the two targets: its own light, the camera, the
+// background picture over the whole target, the ground, the Tumbo, the mentor
+// and the belt once it shows; the lighting is left as it was found. Null
+// targets draw into the screen. Without a graphics device only the
+// characters are asked to draw.
+void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget);
+// The same into the screen (the renderer's scene drawing).
 void Render();
 // Releases the scene, clears the mode and shows the sub-screens again.
 void Exit();
@@ -38,7 +46,7 @@ void GetTumboPosition(float out[4]);
 int32_t CountBelts(int32_t level);
 // The start (0-3) and end (0-6) animations for a belt count: the entry of
 // "Media/GlobalData/BeltAnimations.json" under the count's decimal text, else
-// random ones from a generator seeded with seed.
+// random ones from a generator seeded with seed (a missing file is logged).
 void ChooseAnimations(int32_t beltCount, uint32_t seed, int32_t* outStart, int32_t* outEnd);
 // The HD picture when either side exceeds 1024 pixels, else the SD one.
 // The same from the file's parsed root (null: no file).

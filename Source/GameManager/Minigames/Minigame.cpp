@@ -387,6 +387,18 @@ bool Minigame::IsInsideZone(const DynamicObject* object) const
     return GetSharedZone().Contains(position, 0.0f, kInsideZoneFactor);
 }
 
+void Minigame::OnItemChanged()
+{
+    m_trainingRecord = nullptr;
+    const ObjectUsage* record = GetTrainingProgress();
+    m_countsCompletion = record ? record->usageValue > 0.0f : true;
+}
+
+void Minigame::SetItemPosition(const float position[4])
+{
+    std::copy(position, position + 4, m_itemPosition);
+}
+
 void Minigame::RegisterFrameTarget()
 {
     const auto* newest = CameraFrameTargetLink::GetRegisteredLinks().GetTail();

@@ -82,8 +82,9 @@ public:
     float ComputeCompetency() const;
     void ResetConsecutiveMoves() { m_consecutiveMoves = 0; }
     // Whether the item has an object spec, and that spec's shop name ("" without).
-    bool HasItemSpec() const;
-    const char* GetItemShopName() const;
+    // A minigame whose item is no world object answers for its own.
+    virtual bool HasItemSpec() const;
+    virtual const char* GetItemShopName() const;
     // The moves one training of the item takes now (0 without an object spec).
     uint32_t BuildTrainingProgress() const;
     // Whether the object lies inside the shared zone (with the 0.85 factor)
@@ -126,6 +127,11 @@ protected:
     static void PostWhileRoutine(int32_t routineKind, int32_t id, const char* name);
     // Moves each colour component of the shared zone by (wanted - current) x k.
     static void BlendZoneColour(const float wanted[4], float k);
+    // The item changed within a session: its record is looked up afresh, and
+    // whether the session's end may complete it follows the new item, so an
+    // item whose training is already used up is not completed again.
+    void OnItemChanged();
+    void SetItemPosition(const float position[4]);
 
     bool m_hintPending = false;
 

@@ -1,9 +1,11 @@
 #include "Minigames/MinigameManager.h"
 
+#include "Minigames/Minigame_Deflect.h"
 #include "Minigames/Minigame_Dummy.h"
 #include "Minigames/Minigame_Kumbara.h"
 #include "Minigames/Minigame_Punchbag.h"
 #include "Minigames/Minigame_Skating.h"
+#include "Minigames/Minigame_Trampoline.h"
 
 #include "AIDirector.h"
 #include "AudioManager.h"
@@ -34,8 +36,7 @@ constexpr int32_t kTrampolineRoutine = 9;
 bool g_initialised = false;
 bool g_sessionStarted = false;
 float g_shownProgress = -1.0f;
-// Punch bag, trampoline, deflect, dummy, Kumbara session, skating; the
-// trampoline and deflect slots stay empty until those minigames exist.
+// Punch bag, trampoline, deflect, dummy, Kumbara session, skating.
 std::unique_ptr<Minigame> g_minigames[kSlotCount];
 Minigame* g_active = nullptr;
 
@@ -69,6 +70,10 @@ void Initialise()
     g_shownProgress = -1.0f;
     Minigame_Punchbag::LoadData();
     g_minigames[0] = std::make_unique<Minigame_Punchbag>();
+    g_minigames[1] = std::make_unique<Minigame_Trampoline>();
+    Minigame_Deflect::LoadData();
+    g_minigames[2] = std::make_unique<Minigame_Deflect>();
+    Minigame_Deflect::InstallProjectileHandlers();
     g_minigames[3] = std::make_unique<Minigame_Dummy>();
     Minigame_Kumbara::LoadData();
     g_minigames[4] = std::make_unique<Minigame_Kumbara>();
@@ -83,6 +88,7 @@ void Deinitialise()
             minigame->End();
         minigame.reset();
     }
+    Minigame_Deflect::RemoveProjectileHandlers();
     g_active = nullptr;
     g_initialised = false;
 }
@@ -168,6 +174,7 @@ void StopActiveMinigame()
 
 void Update(float dt)
 {
+    Minigame_Deflect::DestroyBrokenBalls();
     if (g_active) {
         g_active->Update(dt);
         ObjectUsage* record = g_active ? g_active->GetTrainingProgress() : nullptr;

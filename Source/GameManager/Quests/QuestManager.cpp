@@ -418,13 +418,12 @@ void QuestManager::Update(float dt)
         if (anyChanged && !anyForced)
             SubScreenQuests::UpdateTasks(false);
     }
-    SubScreenQuests::UpdateNotifications(dt, firstActive ? firstActive->GetId().CStr() : nullptr, anyChanged,
-                                         completionChanged);
+    SubScreenQuests::UpdateNotification(dt, firstActive, anyChanged, completionChanged);
     g_state->eventIdle += dt;
     g_state->notificationIdle += dt;
     if (g_state->eventIdle > kIdleReminderSeconds && g_state->notificationIdle > kIdleReminderSeconds) {
         if (firstActive)
-            SubScreenQuests::ShowTaskNotification(firstActive->GetId().CStr(), true, false);
+            SubScreenQuests::ShowTaskNotification(firstActive, true, 0);
         else
             SubScreenQuests::ShowNotification();
         g_state->eventIdle = 0.0f;
@@ -527,34 +526,6 @@ void QuestManager::StartTermPause()
     SubScreenQuests::ShowPauseNotification(true);
     GameEventString name(term->GetName());
     GameEvents::Broadcast1(kPauseStarted, &name);
-}
-
-void QuestManager::FinishTermFlow()
-{
-    QuestTerm* term = GetCurrentTerm();
-    if (!g_state || !term)
-        return;
-    if (IsPauseRunning()) {
-        FlowManager::QueueEvent(FlowEvents::CreateQuestPauseEvent());
-        return;
-    }
-    if (term->pauseTime > 0.0f) {
-        StartTermPause();
-        FlowManager::QueueEvent(FlowEvents::CreateQuestPauseEvent());
-        return;
-    }
-    FinishCurrentTerm();
-    AdvanceToNextTerm();
-    const bool story = !term->storyMovie.IsEmpty() || !term->storyPicture.IsEmpty() ||
-                       !term->storyPopupText[0].IsEmpty();
-    if (story)
-        FlowManager::QueueEvent(FlowEvents::CreateQuestPopupEvent());
-    else if (term->autostartNextTerm)
-        SubScreenQuests::ShowQuests();
-    // A social post is only offered: the player confirms it on the sharing
-    // screen, whatever the term's data asks.
-    if (!term->socialNetworkPostTypeId.IsEmpty())
-        SubScreenQuests::OfferSocialPost(term->socialNetworkPostTypeId.CStr(), term->title.CStr());
 }
 
 bool QuestManager::SaveQuestLists(TavDictionaryEntry* record)

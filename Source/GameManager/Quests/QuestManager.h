@@ -53,9 +53,6 @@ public:
     static void FinishCurrentTerm();
     static void AdvanceToNextTerm();
     static void StartTermPause();
-    // The "term" flow event's finish: the pause, or the finish, the advance
-    // and the finished term's story.
-    static void FinishTermFlow();
 
     // The three lists into / out of the profile's "quest_progress" object.
     // Save: false (and the quest's entry left out) when a quest cannot be

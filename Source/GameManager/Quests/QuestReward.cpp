@@ -40,7 +40,7 @@ void QuestReward::Give(const QuestReward& reward)
 {
     switch (reward.type) {
     case kRewardXp:
-        SubScreenXP::FlagAnimateNextRefresh();
+        SubScreenXP::MarkDirty();
         Progression::AddXp(reward.value, 0, kReasonQuestReward);
         break;
     case kRewardSoftCash:

@@ -18,7 +18,7 @@
 #include "ObjectAudio.h"
 #include "Progression.h"
 #include "HudLink.h"
-#include "ScreenLevelUp.h"
+#include "LevelUpScreenLink.h"
 #include "ShoppingInventory.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
@@ -130,7 +130,7 @@ void SessionEndStep(const char* item, bool resumed)
     const int32_t unlocked = SubScreenInventory::CountUnlocksForItem(item, 0);
     const int32_t total = SubScreenInventory::CountUnlocksForItem(item, 1);
     if (reached || resumed) {
-        ScreenLevelUp::ShowSessionEnd(item, count, resumed);
+        LevelUpScreenLink::ShowSessionEnd(item, count, resumed);
         if (unlocked == total) {
             TavStringT name(item);
             FlowManager::QueueEvent(FlowEvents::CreateMasteredEvent(name));
@@ -292,7 +292,7 @@ void LevelUp(int32_t reason)
 void StartLevelUp(FlowEvent*, void* userData)
 {
     const LevelUpPayload payload = ReadLevelUp(userData);
-    ScreenLevelUp::ShowLevelUp(payload.type.c_str(), payload.quantity, 1, payload.level, false);
+    LevelUpScreenLink::ShowLevelUp(payload.type.c_str(), payload.quantity, 1, payload.level, false);
     FadeOut("music");
     ObjectAudio::PlayEvent("LevelUpPopup");
 }
@@ -300,7 +300,7 @@ void StartLevelUp(FlowEvent*, void* userData)
 void ResumeLevelUp(FlowEvent*, void* userData)
 {
     const LevelUpPayload payload = ReadLevelUp(userData);
-    ScreenLevelUp::ShowLevelUp(payload.type.c_str(), payload.quantity, 1, payload.level, true);
+    LevelUpScreenLink::ShowLevelUp(payload.type.c_str(), payload.quantity, 1, payload.level, true);
     FadeOut("music");
     ObjectAudio::SetEventProperty("LevelUpPopup", kPopupResumed);
 }
@@ -355,14 +355,14 @@ void FinishSessionEnd(FlowEvent*, void* userData)
 
 void StartMastered(FlowEvent*, void* userData)
 {
-    ScreenLevelUp::ShowMastered(TextOf(userData), false);
+    LevelUpScreenLink::ShowMastered(TextOf(userData), false);
     FadeOut("music");
     ObjectAudio::PlayEvent("MasteredPopup");
 }
 
 void ResumeMastered(FlowEvent*, void* userData)
 {
-    ScreenLevelUp::ShowMastered(TextOf(userData), true);
+    LevelUpScreenLink::ShowMastered(TextOf(userData), true);
     FadeOut("music");
     ObjectAudio::SetEventProperty("MasteredPopup", kPopupResumed);
 }
@@ -381,14 +381,14 @@ void FinishMastered(FlowEvent*, void*)
 
 void StartEnvironment(FlowEvent*, void* userData)
 {
-    ScreenLevelUp::ShowEnvironment(TextOf(userData), false);
+    LevelUpScreenLink::ShowEnvironment(TextOf(userData), false);
     FadeOut("music");
     ObjectAudio::PlayEvent(TextOf(userData));
 }
 
 void ResumeEnvironment(FlowEvent*, void* userData)
 {
-    ScreenLevelUp::ShowEnvironment(TextOf(userData), true);
+    LevelUpScreenLink::ShowEnvironment(TextOf(userData), true);
     FadeOut("music");
     ObjectAudio::SetEventProperty(TextOf(userData), kPopupResumed);
 }
@@ -407,7 +407,7 @@ void FinishEnvironment(FlowEvent*, void* userData)
 
 bool IsLevelUpScreenFinished(FlowEvent*, void*)
 {
-    return !ScreenLevelUp::IsShown();
+    return !LevelUpScreenLink::IsShown();
 }
 
 void StartSmoke(FlowEvent*, void*)

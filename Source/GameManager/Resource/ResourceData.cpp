@@ -59,10 +59,17 @@ namespace ResourceData {
 void Initialise()
 {
     TavDictionary file;
-    if (!file.Load(kAudioPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+    if (!file.Load(kAudioPath, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        TavDebug::Printf("ResourceData: %s is missing or not JSON; the resources have no sounds", kAudioPath);
         return;
-    g_defaultEvents.Load(Child(file.GetRoot(), "AUDIO_EVENTS", kTavDictionaryArray));
-    const TavDictionaryEntry* resources = Child(file.GetRoot(), "RESOURCES", kTavDictionaryArray);
+    }
+    InitialiseFrom(file.GetRoot());
+}
+
+void InitialiseFrom(const TavDictionaryEntry* root)
+{
+    g_defaultEvents.Load(Child(root, "AUDIO_EVENTS", kTavDictionaryArray));
+    const TavDictionaryEntry* resources = Child(root, "RESOURCES", kTavDictionaryArray);
     if (!resources)
         return;
     for (const TavDictionaryEntry* element = TavDictionaryEntry::GetEntryByIndex(resources, 0); element;

@@ -27,10 +27,12 @@ namespace ResourceData {
 
 inline constexpr int32_t kGroupCount = 2;
 
-// Reads the sound events. A missing file leaves them empty; a "RESOURCES"
-// element without a string "NAME" is skipped; a second element of a name
-// already read is refused with a log (the first stays).
+// Reads the sound events. A missing file leaves them empty (with a log); a
+// "RESOURCES" element without a string "NAME" is skipped; a second element
+// of a name already read is refused with a log (the first stays).
 void Initialise();
+// The same from the file's parsed root.
+void InitialiseFrom(const TavDictionaryEntry* root);
 // Takes section 16 (listening to its changes) and builds the tables.
 void LoadMetadata();
 // Rebuilds the tables from the section's root.

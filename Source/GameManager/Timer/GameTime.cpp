@@ -12,6 +12,7 @@
 #include "Tumbo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string.h>
@@ -48,11 +49,29 @@ int32_t IndexOf(int32_t id)
     return -1;
 }
 
+// Saved times come from outside: sums that leave the 64-bit range stop at
+// its ends instead of wrapping.
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t SaturatingSub(int64_t a, int64_t b)
+{
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b < 0 ? INT64_MAX : INT64_MIN;
+}
+
 int64_t Remaining(const EventTimer& timer, int64_t now)
 {
     if (timer.starttime == 0)
         return timer.timelength;
-    return timer.timelength + timer.starttime - now;
+    return SaturatingSub(SaturatingAdd(timer.timelength, timer.starttime), now);
 }
 
 std::unique_ptr<EventTimer> MakeTimer(int32_t kind, const char* name, int64_t start, int64_t length, int32_t flags)
@@ -134,7 +153,7 @@ void TradingTimer::OnExpired([[maybe_unused]] int64_t remaining)
 void RepairTimer::OnExpired(int64_t remaining)
 {
     if (UserProfile* profile = ProfileManager::GetProfile())
-        profile->inventory->CompleteRepair(name, static_cast<int32_t>(remaining), 0);
+        profile->inventory->CompleteRepair(name, static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, 0)), 0);
     SubScreenInventory::UpdateItemForTimer(id);
 }
 

@@ -79,6 +79,24 @@ void ReadBool(const TavDictionaryEntry* object, const char* key, bool* out)
         *out = child->boolValue != 0;
 }
 
+// Loaded totals come from outside: additions stop at the 64-bit range's
+// ends instead of wrapping.
+int64_t SaturatingAdd(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t SaturatingSub(int64_t a, int64_t b)
+{
+    int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b < 0 ? INT64_MAX : INT64_MIN;
+}
+
 } // namespace
 
 TimerManager::TimerManager()
@@ -97,7 +115,13 @@ void TimerManager::Initialise()
         TavDebug::Printf("TimerManager: %s is missing or not JSON; no default spawn times", kDefaultTimersPath);
         return;
     }
-    const TavDictionaryEntry* spawns = TavDictionaryEntry::GetEntry(file.GetRoot(), "Default spawn times", 1);
+    ReadDefaultSpawnTimes(file.GetRoot());
+}
+
+void TimerManager::ReadDefaultSpawnTimes(const TavDictionaryEntry* root)
+{
+    m_spawnTimes.clear();
+    const TavDictionaryEntry* spawns = TavDictionaryEntry::GetEntry(root, "Default spawn times", 1);
     if (!spawns || spawns->type != kTavDictionaryObject) {
         TavDebug::Printf("TimerManager: %s has no object \"Default spawn times\"", kDefaultTimersPath);
         return;
@@ -200,10 +224,10 @@ void TimerManager::BeginTrainingTime()
 
 void TimerManager::EndTrainingTime()
 {
-    const int64_t duration = GameTime::GetCurrentTime() - m_trainingStart;
+    const int64_t duration = SaturatingSub(GameTime::GetCurrentTime(), m_trainingStart);
     m_lastTrainingDuration = duration;
-    m_trainingPlayTime += duration;
-    m_trainingTimeAtLevel += duration;
+    m_trainingPlayTime = SaturatingAdd(m_trainingPlayTime, duration);
+    m_trainingTimeAtLevel = SaturatingAdd(m_trainingTimeAtLevel, duration);
     m_trainingEndedTired = false;
 }
 
@@ -216,7 +240,7 @@ void TimerManager::StartPlaySession()
 void TimerManager::SavePlayStats(TavDictionaryEntry* document)
 {
     const int64_t now = GameTime::GetCurrentTime();
-    m_totalPlayTime += now - m_accumulationMark;
+    m_totalPlayTime = SaturatingAdd(m_totalPlayTime, SaturatingSub(now, m_accumulationMark));
     m_accumulationMark = now;
     if (!document || !document->dictionary)
         return;

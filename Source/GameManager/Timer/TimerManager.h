@@ -35,6 +35,8 @@ public:
     // Reads "Media/Objects/DefaultTimers.json" ("Default spawn times": name
     // -> seconds). A missing file or object leaves the list empty, with a log.
     void Initialise();
+    // The same from the file's parsed root (the list is replaced).
+    void ReadDefaultSpawnTimes(const TavDictionaryEntry* root);
 
     // Listens to metadata section 2 ("Waits") and applies its content now.
     static void RegisterWaitsListener();

@@ -1,6 +1,6 @@
 // Hostile JSON as a profile document (the event timers and the play
-// statistics), as the "Waits" and "Resource" sections, as the bots and as
-// the belt animations; the readers must refuse or skip what they cannot use and keep working: the
+// statistics), as the "Waits" and "Resource" sections, as the default spawn
+// times, the resources' sounds, the bots and the belt animations; the readers must refuse or skip what they cannot use and keep working: the
 // timers expire, save and load again, the wait prices stay priceable.
 
 #include "ComparisonScene/Kardavo.h"
@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     {
         TimerManager timers;
+        timers.ReadDefaultSpawnTimes(root);
         timers.LoadPlayStats(root);
         TavDictionary stats;
         timers.SavePlayStats(stats.GetRoot());
@@ -75,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)end;
     }
 
+    ResourceData::InitialiseFrom(root);
     ResourceData::OnMetadataUpdated(root);
     ResourceGenerator::Initialise();
     ResourceGenerator::Update();

@@ -1,5 +1,6 @@
 // Seeds: a profile document with timers and play statistics, a "Waits"
-// section and a "Resource" section, as the game writes and reads them.
+// section, a "Resource" section, the default spawn times and the resources'
+// sounds, as the game writes and reads them.
 
 #include "FuzzSeedFiles.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
         R"({"Wait": [{"Wait Time": 60, "Gem Cost": 1}, {"Wait Time": 3600, "Gem Cost": 10}, {"Wait Time": 86400, "Gem Cost": 100}]})",
         R"({"NAMES": ["Ember", "Moss"], "COLOURS": [[1, 0, 0], [0, 0.5, 1]], "0": {"start": 1, "end": 2}, "1": {"start": 3}})",
         R"({"RESOURCE_DATA": {"DELIVERY_UI": {"RESOURCES": ["coin", "cherries", 5, "coin"]}, "DELIVERY_WORLD": {"RESOURCES": ["egg"]}}})",
+        R"({"Default spawn times": {"coin": 3600, "egg": 1800.5, "bad": "soon"}})",
+        R"({"AUDIO_EVENTS": [{"EVENT": "Produce"}, {"EVENT": "Collected"}],
+            "RESOURCES": [{"NAME": "egg", "AUDIO_EVENTS": [{"EVENT": "Cluck"}]}, {"NAME": "egg"}, {"AUDIO_EVENTS": []}]})",
     };
     return tavtest::WriteSeedFiles(argv[1], seeds);
 }

@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quest.Activate(true);
     for (int i = 0; i < 4; ++i) {
         quest.OnGameEvent(56, nullptr, 0);
+        // Training events without their arguments.
+        for (const int32_t id : {3, 10, 11, 17, 18, 19, 123})
+            quest.OnGameEvent(id, nullptr, 0);
         quest.Update(0.3f);
     }
     const float progress = quest.GetProgress();

@@ -25,6 +25,10 @@ int main(int argc, char** argv)
             "saved_quest_data": [{}, {}, {}]})",
         R"({"active_quest_list": [{"id": "QUEST1", "saved_quest_data": []}],
             "complete_quest_list": [{"id": "quest1"}, {"id": 4}], "resolved_quest_list": [{}, {"id": "quest2"}]})",
+        R"({"id": "QuestTrainPunchBag", "requirements": [{"id": 1, "requirement_type": "training",
+            "parameters": {"skill_type": "PunchBag", "required_success": 0, "required_attempts": 2.5,
+            "require_master_all_items": null, "required_move_by_index": 3, "item_id": "Kumbara"}},
+            {"id": 2, "requirement_type": "training", "parameters": {"item_id": "nothing"}}]})",
     };
     return tavtest::WriteSeedFiles(argv[1], seeds);
 }

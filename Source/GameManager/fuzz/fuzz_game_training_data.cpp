@@ -1,7 +1,8 @@
-// Hostile JSON as the "Training" section and as the minigames' three data
+// Hostile JSON as the "Training" section and as the minigames' data
 // files: the readers keep their defaults for what they cannot use, a Kumbara
 // session always ends, and no getter answers a NaN.
 
+#include "Minigames/Minigame_Deflect.h"
 #include "Minigames/Minigame_Dummy.h"
 #include "Minigames/Minigame_Kumbara.h"
 #include "Minigames/Minigame_Punchbag.h"
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(duration > 0.0f && std::isfinite(duration));
     Minigame_Punchbag::LoadFrom(section.GetRoot());
     MinigameData::LoadDummyDataFrom(section.GetRoot());
+    Minigame_Deflect::LoadFrom(section.GetRoot());
+    (void)Minigame_Deflect::GetSettings();
 
     TrainingData::Load(section.GetRoot());
     for (const char* item : {"bag", "punchingbag_wooden", ""}) {

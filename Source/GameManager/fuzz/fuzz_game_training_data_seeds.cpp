@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         R"({"SessionDuration": 0.0, "HitsPerOrb": 2.5, "ZoneRadius": "wide"})",
         R"({"Dummy": {"PunchingDummy": {"ZoneRadius": 1.5, "ZoneRelocateTime": 16, "NumConsecutiveStrikesForXpOrb": 1e30}}})",
         R"({"SessionDuration": 1e39, "OrbDecayTime": -5})",
+        R"({"SkillLevelForBlock": 0.5, "BallFiringPositionY": -0.55, "HorizontalOffset": "far", "BallLifeSpan": 1e39})",
     };
     return tavtest::WriteSeedFiles(argv[1], seeds);
 }

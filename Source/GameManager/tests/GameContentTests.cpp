@@ -7,6 +7,10 @@
 #include "Progression.h"
 #include "StartScenarios.h"
 #include "MentorScene/MentorSceneManager.h"
+#include "Kumbara/KumbaraFeat.h"
+#include "Kumbara/KumbaraManager.h"
+#include "Kumbara/KumbaraRequirement.h"
+#include "Kumbara/KumbaraTrackerPose.h"
 #include "Minigames/Minigame_Dummy.h"
 #include "Minigames/Minigame_Kumbara.h"
 #include "Minigames/Minigame_Punchbag.h"
@@ -22,9 +26,15 @@
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
 
+#include "JsonHelpers.h"
+#include "TavDictionary.h"
 #include "TavFile.h"
+#include "TavJSON.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace {
 
@@ -237,4 +247,53 @@ TEST_F(GameContentTest, TheMinigamesDataFiles)
     MinigameData::LoadDummyData();
     EXPECT_EQ(MinigameData::GetDummy().zoneRadius, 1.5f);
     EXPECT_EQ(MinigameData::GetDummy().zoneRelocateTime, 16.0f);
+}
+
+// The feats file and the poses file as the game ships them: every feat
+// loads, the sample feats cover the tracker kinds the game reports, and the
+// seven pose slots are filled.
+TEST_F(GameContentTest, TheKumbaraFeatsAndPoses)
+{
+    KumbaraManager::Initialise();
+    EXPECT_FLOAT_EQ(KumbaraManager::GetLevelSkewMultiplier(), 0.5f);
+    TavDictionary file;
+    ASSERT_TRUE(file.Load(KumbaraManager::kFeatsPath, nullptr, nullptr, nullptr, nullptr, nullptr));
+    const TavDictionaryEntry* feats = TavDictionaryEntry::GetEntry(file.GetRoot(), "Feats", 1);
+    ASSERT_NE(feats, nullptr);
+    int32_t written = 0;
+    for (auto* e = TavDictionaryEntry::GetEntryByIndex(feats, 0); e; e = TavDictionaryEntry::GetNext(e))
+        ++written;
+    ASSERT_EQ(KumbaraManager::GetFeatCount(), written);
+    std::set<std::string> kinds;
+    bool closed = false, open = false, negated = false, text = false;
+    for (int32_t f = 0; f < KumbaraManager::GetFeatCount(); ++f) {
+        const KumbaraFeat& feat = *KumbaraManager::GetFeat(f);
+        EXPECT_FALSE(feat.GetTextId().IsEmpty()) << feat.GetName().CStr();
+        text = text || feat.GetTextRequirement();
+        for (int32_t r = 0; r < feat.GetRequirementCount(); ++r) {
+            const KumbaraRequirement& req = *feat.GetRequirement(r);
+            kinds.insert(KumbaraTrackerKinds::GetName(req.GetTracker()));
+            closed = closed || req.GetStyle() == kKumbaraStyleClosed;
+            open = open || req.GetStyle() == kKumbaraStyleOpen;
+            for (const KumbaraUserData& filter : req.GetFilters())
+                negated = negated || filter.negate;
+        }
+    }
+    for (const char* kind : {"Prod", "Throw", "Airtime", "Flip", "Hit", "Launched", "Land", "Pose"})
+        EXPECT_EQ(kinds.count(kind), 1u) << kind;
+    EXPECT_TRUE(closed && open && negated && text);
+    EXPECT_STREQ(KumbaraManager::GetBreadcrumbShopId("Poke three times").CStr(), "");
+    ASSERT_GE(KumbaraManager::GetFeatCount(), 1);
+    EXPECT_STREQ(KumbaraManager::GetFeat(0)->GetName().CStr(), "Poke three times");
+    KumbaraManager::Deinitialise();
+
+    TavJSON poses;
+    ASSERT_EQ(JsonHelpers::LoadFile(KumbaraTrackerPose::kPosesPath, &poses, 1, nullptr), 1);
+    KumbaraTrackerPose tracker;
+    EXPECT_EQ(tracker.LoadPoses(poses.GetRoot()), KumbaraTrackerPose::kPoseCount);
+    for (int32_t s = 0; s < KumbaraTrackerPose::kPoseCount; ++s) {
+        EXPECT_FALSE(tracker.GetPose(s).name.IsEmpty()) << s;
+        EXPECT_EQ(tracker.GetPose(s).distanceDuration, 0.3f) << s;
+        EXPECT_EQ(tracker.GetPose(s).limbs[3].distance, 0.25f) << s;
+    }
 }

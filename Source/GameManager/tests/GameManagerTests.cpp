@@ -68,7 +68,7 @@ TEST_F(GameManagerTest, ChangingToTheCurrentLevelDoesNothing)
     GameManager::ChangeLevel("Courtyard");
     EXPECT_FALSE(GameManager::IsRestartRequested());
     EXPECT_FALSE(GameManager::IsRestarting());
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(112,1)"), 0u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(112,1)"), 0u);
     EXPECT_TRUE(standins::Calls().empty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(GameManagerTest, ChangingLevelRestartsOnTheNextFrame)
     GameManager::ChangeLevel("Snowfield");
     EXPECT_TRUE(GameManager::IsRestarting());
     EXPECT_STREQ(GameWorldSpec::GetCurrentLevelName(), "Snowfield");
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(112,1)"), 1u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(112,1)"), 1u);
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
     GameManager::CheckRestartRequest();
     EXPECT_FALSE(GameManager::IsRestartRequested());
@@ -195,7 +195,7 @@ TEST_F(GameManagerTest, BackgroundCollectsAndBroadcastsOnlyInTheMainGame)
     GameStates::SwitchIfRequested();
     GameManager::OnAppEvent(kTavAppEventEnteredBackground, &data);
     EXPECT_EQ(standins::Count("Collectable::CollectAll"), 1u);
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(118,0)"), 1u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(118,0)"), 1u);
 }
 
 TEST_F(GameManagerTest, WorldStepsOnlyWhenNotPausedOrASingleStepIsPending)

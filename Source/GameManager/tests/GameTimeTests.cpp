@@ -407,3 +407,37 @@ TEST_F(GameTimeTest, TheSoonestRemainingTimeOfAllTimers)
     ASSERT_TRUE(GameTime::GetSoonestTimeRemaining(&soonest));
     EXPECT_EQ(soonest, 100);
 }
+
+// Saved times at the ends of the 64-bit range: the remaining time stops at
+// the range's ends instead of wrapping, so a far-future timer waits and a
+// far-past one runs out.
+TEST_F(GameTimeTest, SavedTimesAtTheEndsOfTheRangeNeitherWrapNorOverflow)
+{
+    TavDictionary document;
+    TavDictionaryEntry* timers = document.AddObject(document.GetRoot(), "timers");
+    TavDictionaryEntry* sleep = document.AddArray(timers, "timers_sleep");
+    const struct {
+        const char* name;
+        int64_t start;
+        int64_t length;
+    } saved[] = {{"future", INT64_MAX, INT64_MAX}, {"past", 1, INT64_MIN}, {"early", INT64_MIN, 10}};
+    for (const auto& timer : saved) {
+        TavDictionaryEntry* object = document.AddObject(sleep, "");
+        document.AddInt64(object, "starttime", timer.start);
+        document.AddInt64(object, "timelength", timer.length);
+        document.AddInt(object, "flags", 0);
+        document.AddStringUtf8(object, "name", timer.name);
+    }
+    GameTime::LoadTimers(document.GetRoot());
+    ASSERT_EQ(GameTime::GetTimerCount(), 3);
+    EXPECT_EQ(GameTime::GetTimeRemaining(GameTime::FindEventTimer(kTimerSleep, "future")), INT64_MAX - 1000);
+    EXPECT_EQ(GameTime::GetTimeRemaining(GameTime::FindEventTimer(kTimerSleep, "past")), INT64_MIN);
+    EXPECT_EQ(GameTime::GetTimeRemaining(GameTime::FindEventTimer(kTimerSleep, "early")), INT64_MIN);
+    std::vector<EventTimer*> sorted;
+    GameTime::GetSortedEventTimers(sorted);
+    ASSERT_EQ(sorted.size(), 3u);
+    EXPECT_STREQ(sorted.back()->name.CStr(), "future");
+    GameTime::Update();
+    ASSERT_EQ(GameTime::GetTimerCount(), 1);
+    EXPECT_TRUE(GameTime::HasEventTimer(kTimerSleep, "future"));
+}

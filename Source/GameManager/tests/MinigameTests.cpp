@@ -21,6 +21,7 @@
 #include "PunchBag.h"
 #include "Progression.h"
 #include "StandInLog.h"
+#include "SubScreenXP.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
 #include "UserProfile.h"
@@ -85,6 +86,8 @@ protected:
         coins.factoryType = "Coins";
         m_objects->WriteSpec("Media/Objects/Collectables/Coins/Coins.spec", coins);
         standins::Reset();
+        // The experience bar's calls land in the stand-ins' log beside theirs.
+        SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         standins::GetAnswers().hasPlayerCharacter = true;
         ProfileManager::Initialise();
@@ -112,6 +115,7 @@ protected:
         Progression::ResetModule();
         ProfileManager::Deinitialise();
         standins::Reset();
+        SubScreenXP::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
 

@@ -77,11 +77,11 @@ struct FactoryRow {
 TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatExist)
 {
     const FactoryRow rows[] = {
-        {"locomotion", false}, {"training", false},   {"time", false},     {"inventory", false},
+        {"locomotion", false}, {"training", true},    {"time", false},     {"inventory", false},
         {"energy", true},      {"pvp", false},        {"balloon", false},  {"uniform", false},
-        {"quest", false},      {"kumbara", false},    {"progression", false}, {"interaction", true},
+        {"quest", false},      {"kumbara", true},     {"progression", false}, {"interaction", true},
         {"repair", false},     {"routines", false},   {"ui", false},       {"environment", true},
-        {"ballgun", false},    {"animals", false},    {"PhysicsEvent", false},
+        {"ballgun", false},    {"animals", false},    {"PhysicsEvent", true},
     };
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(row.type);

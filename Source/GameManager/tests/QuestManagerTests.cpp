@@ -5,15 +5,17 @@
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
-#include "Quests/QuestScreenAutoPlay.h"
 #include "Quests/QuestTerm.h"
 
 #include "Progression.h"
+#include "FlowEvents.h"
 #include "FlowManager.h"
+#include "QuestScreenLink.h"
 #include "ProfileManager.h"
 #include "QuestProgress.h"
 #include "QuestTestSupport.h"
 #include "StandInLog.h"
+#include "SubScreenQuests.h"
 #include "UserProfile.h"
 #include "Timer/GameTime.h"
 
@@ -58,6 +60,8 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        // The quests panel's calls land in the stand-ins' log beside theirs.
+        SubScreenQuests::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         standins::GetAnswers().gameTime = 1000;
         GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
@@ -73,6 +77,7 @@ protected:
         GameEvents::SetListeners({});
         GameTime::SetClock(nullptr);
         standins::Reset();
+        SubScreenQuests::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
     void Write(const std::string& relative, const std::string& text)
@@ -361,10 +366,12 @@ TEST_F(QuestLineTest, TheTermFlowFinishesATermWithoutPauseAndOffersItsPostOnly)
     Term(0)->socialNetworkPostTypeId = TavStringT("term_done");
     OpenMenuAndUpdate();
     Heard().clear();
-    QuestManager::FinishTermFlow();
+    QuestScreenLink::Install();
+    SubScreenQuests::StartTermEvent();
     EXPECT_EQ(CountHeard(QuestManager::kTermFinished), 1u);
     EXPECT_EQ(Record().activeTerm, Term(1));
     EXPECT_EQ(standins::Count("SubScreenQuests::OfferSocialPost(term_done,T1)"), 1u);
+    QuestScreenLink::Remove();
 }
 
 } // namespace questmanagertests
@@ -394,7 +401,7 @@ protected:
 TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTerm)
 {
     QuestManager::LoadGlobalData();
-    EXPECT_EQ(QuestManager::GetQuests().size(), 4u);
+    EXPECT_EQ(QuestManager::GetQuests().size(), 5u);
     const auto& terms = QuestManager::GetTerms();
     ASSERT_EQ(terms.size(), 2u);
     EXPECT_STREQ(terms[0]->GetName().CStr(), "Term1");
@@ -454,34 +461,39 @@ TEST_F(QuestManagerTest, TheStatusLineNamesTermQuestAndProgress)
 
 namespace questmanagertests {
 
-// Until the quests sub-screen exists its part is played: the menu opens when
-// a term becomes current, a completed quest is collected the next frame, and
-// a term whose quests are all resolved ends through the term flow event.
-TEST_F(QuestLineTest, TheAutoPlayedScreenCollectsAndEndsTheTermIntoItsPause)
+// The player's part through the quests panel: the menu opens when a term is
+// current, each completed quest is collected, and the finished term's
+// "term" flow event (the panel's TermComplete) starts its pause.
+TEST_F(QuestLineTest, ThePanelCollectsAndEndsTheTermIntoItsPause)
 {
     FlowManager::Initialise();
-    QuestScreenAutoPlay::Reset();
+    QuestScreenLink::Install();
     auto frame = [] {
         QuestManager::Update(0.1f);
-        QuestScreenAutoPlay::Update();
         FlowManager::Update(0.1f);
     };
     frame();
+    SubScreenQuests::QuestMenuOpening();
+    frame();
     EXPECT_FALSE(QuestManager::GetHold());
-    EXPECT_EQ(CountHeard(QuestScreenAutoPlay::kQuestMenuOpening), 1u);
+    EXPECT_EQ(CountHeard(SubScreenQuests::kQuestMenuOpening), 1u);
     for (int quest = 0; quest < 2; ++quest) {
         frame();
         Stroke();
         for (int i = 0; i < 8; ++i)
             frame();
+        SubScreenQuests::CollectTask(quest);
+        SubScreenQuests::CollectTask(quest);  // paid once only
     }
     EXPECT_EQ(Ids(Record().resolvedQuests), (std::vector<std::string>{"quest1", "quest2"}));
+    EXPECT_EQ(CountHeard(SubScreenQuests::kTaskCollected), 4u);
+    FlowManager::PushEvent(FlowEvents::CreateTermEvent());
     for (int i = 0; i < 3; ++i)
         frame();
     // Term1 has a pause: the term flow started it.
     EXPECT_EQ(CountHeard(QuestManager::kPauseStarted), 1u);
     EXPECT_TRUE(QuestManager::IsPauseRunning());
-    QuestScreenAutoPlay::Reset();
+    QuestScreenLink::Remove();
     FlowManager::Deinitialise();
 }
 

@@ -257,3 +257,29 @@ TEST_F(ResourceTest, WithoutAnUpgradeRecordTheTimerLengthIsMinusOneAndTheAmountZ
     EXPECT_EQ(ResourceGenerator::FindResource(0, "cherries")->amount, 0);
     EXPECT_EQ(ResourceGenerator::PlayResourceAudio(1, "cherries"), 0);
 }
+
+// A world resource waits for the animal that brings it: while there is none
+// (no animals yet) the run-out timer stays and every pass asks again, and
+// nothing is made ready or announced.
+TEST_F(ResourceTest, AWorldResourceWithoutItsAnimalWaitsOnItsRunOutTimer)
+{
+    Generators();
+    SetCartLevel("egg", 1);
+    ResourceGenerator::Update();
+    ResourceGenerator::Update();
+    const int32_t timer = Timer("egg");
+    ASSERT_NE(timer, -1);
+    g_resourceGeneratorNow += 605;
+    standins::Clear();
+    GameTime::Update();
+    GameTime::Update();
+    EXPECT_EQ(standins::Count("AnimalManager::FindAnimalByName(egg)"), 2u);
+    EXPECT_EQ(standins::Count("AnimalManager::AnnounceResource(1)"), 0u);
+    EXPECT_EQ(Timer("egg"), timer);
+    EXPECT_EQ(GameTime::GetTimeRemaining(timer), -5);
+    const GeneratedResource* egg = ResourceGenerator::FindResource(1, "egg");
+    EXPECT_FALSE(egg->ready);
+    EXPECT_FALSE(egg->announced);
+    EXPECT_FALSE(ResourceGenerator::HasResource("egg"));
+    EXPECT_TRUE(g_events.empty());
+}

@@ -15,8 +15,10 @@
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
+#include "SubScreenXP.h"
 #include "Timer/GameTime.h"
 #include "Timer/TimerManager.h"
+#include "TrainingProgressionData.h"
 #include "UnlockManager.h"
 #include "UserProfile.h"
 
@@ -56,6 +58,8 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        // The experience bar's calls land in the stand-ins' log beside theirs.
+        SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         ProfileManager::Initialise();
         FlowManager::Initialise();
@@ -80,6 +84,7 @@ protected:
         Customisation::Deinitialise();
         Progression::ResetModule();
         standins::Reset();
+        SubScreenXP::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
 
@@ -277,6 +282,54 @@ TEST_F(ResourceSourcesTest, FlowEventHandlersPlayFadeAndShow)
     }
 }
 
+// The session end of a training item whose move opens at its third session.
+// The inventory's counts are both 0 here: every unlock of the item counts as
+// unlocked, so a shown session end is followed by "mastered" and a session
+// that reaches nothing adds no star.
+TEST_F(ResourceSourcesTest, ASessionEndShowsAndSoundsOnlyWhenItReachesAnUnlock)
+{
+    UnlockDescription* move = UnlockManager::AddUnlockableDescription(TavStringT("Moves"), TavStringT("kick_flip"));
+    move->type = kUnlockTrainingSession;
+    move->UnlockItem = TavStringT("dummy");
+    move->UnlockLevel = 3;
+    Progression::SetLevel(4);
+    ASSERT_NE(TrainingProgressionData::GetOrCreateEntry("dummy"), nullptr);
+    struct Case {
+        uint32_t sessions;
+        std::vector<std::string> started;
+        std::vector<std::string> finished;
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {3,
+         {"ScreenLevelUp::ShowSessionEnd(dummy,3,0)", "VariationTracker::QueueHighFiveInRange(5,4)",
+          "AudioCategories::FadeCategory(music,1,0.5)", "ObjectAudio::PlayEvent(NewMovePopup)"},
+         {"ObjectAudio::StopEvent(NewMovePopup)", "AudioCategories::FadeCategory(music,0,0.5)"},
+         {"mastered"}},
+        {2, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sessions);
+        TrainingProgressionData::SetSessionCount("dummy", c.sessions);
+        FlowManager::Deinitialise();
+        FlowManager::Initialise();
+        FlowEvent* event = FlowEvents::CreateSessionEndEvent(TavStringT("dummy"), 0.0f);
+        standins::Clear();
+        event->Start();
+        std::vector<std::string> shown;
+        for (const std::string& call : standins::Calls())
+            if (call.rfind("SubScreenInventory::", 0) != 0 && call.rfind("UnlockManager", 0) != 0)
+                shown.push_back(call);
+        EXPECT_EQ(shown, c.started);
+        EXPECT_EQ(Queue(), c.queued);
+        standins::Clear();
+        event->Finish();
+        EXPECT_EQ(standins::Calls(), c.finished);
+        delete event;
+    }
+    UnlockManager::Deinitialise();
+}
+
 TEST_F(ResourceSourcesTest, TheMentorEventStartsTheCeremonyAndTheModeHoldsUntilTheSceneEnds)
 {
     FlowEvent* mentor = FlowEvents::CreateMentorEvent(0.05f);
@@ -304,7 +357,7 @@ TEST_F(ResourceSourcesTest, QuestRewardsByType)
          0,
          40,
          "INVALID_NAME",
-         {"SubScreenXP::FlagAnimateNextRefresh"},
+         {"SubScreenXP::MarkDirty"},
          "XP"},
         {"energy", 1, 5, "INVALID_NAME", {}, "Debug"},
         {"soft_cash",

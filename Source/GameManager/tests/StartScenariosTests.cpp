@@ -5,6 +5,7 @@
 #include "GameWorldSpec.h"
 #include "Notifications.h"
 #include "StandInLog.h"
+#include "SubScreenXP.h"
 #include "StandInRecord.h"
 #include "Timer/GameTime.h"
 
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         standins::Reset();
+        // The experience bar's calls land in the stand-ins' log beside theirs.
+        SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
         StartScenarios::Reset();
         GameManager::Reset();
         GameStates::Reset();
@@ -52,6 +55,7 @@ protected:
         GameStates::Reset();
         GameWorldSpec::Deinitialise();
         standins::Reset();
+        SubScreenXP::SetCallObserver(nullptr);
     }
     static void Load(const char* json)
     {

@@ -1,6 +1,7 @@
 #include "Timer/TimerManager.h"
 
 #include "GameMetadata.h"
+#include "ScreenQuestPause.h"
 #include "StandInLog.h"
 #include "Timer/GameTime.h"
 
@@ -214,19 +215,30 @@ TEST_F(TimerManagerTest, MissingOrMistypedStatisticsKeepTheirFieldsExceptTheTwoT
     EXPECT_FALSE(timers.GetTrainingEndedTired());
 }
 
+// Each refresh of the quest pause screen's countdown asks for the pause left.
+int g_pauseRefreshes = 0;
+
 TEST_F(TimerManagerTest, TheDisplaysRefreshOncePerClockSecondOrWhenForced)
 {
+    ScreenQuestPause::Hooks hooks;
+    hooks.pauseTime = [] {
+        ++g_pauseRefreshes;
+        return 0.0f;
+    };
+    ScreenQuestPause::SetHooks(hooks);
+    g_pauseRefreshes = 0;
     TimerManager timers;
     for (int i = 0; i < 5; ++i)
         timers.Update();
-    EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 1u);
+    EXPECT_EQ(g_pauseRefreshes, 1);
     timers.ForceRefresh();
     timers.Update();
-    EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 2u);
+    EXPECT_EQ(g_pauseRefreshes, 2);
     g_timerManagerNow += 1;
     timers.Update();
     timers.Update();
-    EXPECT_EQ(standins::Count("ScreenQuestPause::UpdateTime"), 3u);
+    EXPECT_EQ(g_pauseRefreshes, 3);
+    ScreenQuestPause::SetHooks({});
 }
 
 TEST_F(TimerManagerTest, DefaultSpawnTimesComeFromTheBundleInFileOrder)
@@ -245,4 +257,26 @@ TEST_F(TimerManagerTest, DefaultSpawnTimesComeFromTheBundleInFileOrder)
     std::filesystem::remove(m_temp.Path() / "Media/Objects/DefaultTimers.json");
     TimerManager none;
     EXPECT_TRUE(none.GetDefaultSpawnTimes().empty());
+}
+
+// Totals loaded at the top of the 64-bit range stay there as play and
+// training time are added, instead of wrapping negative.
+TEST_F(TimerManagerTest, TotalsAtTheTopOfTheRangeStayThere)
+{
+    TavDictionary saved;
+    saved.AddInt64(saved.GetRoot(), "total_play_time", INT64_MAX);
+    saved.AddInt64(saved.GetRoot(), "training_play_time", INT64_MAX - 5);
+    saved.AddInt64(saved.GetRoot(), "training_time_at_level", INT64_MAX);
+    TimerManager timers;
+    timers.LoadPlayStats(saved.GetRoot());
+    timers.BeginTrainingTime();
+    g_timerManagerNow += 10;
+    timers.EndTrainingTime();
+    EXPECT_EQ(timers.GetLastTrainingDuration(), 10);
+    EXPECT_EQ(timers.GetTrainingPlayTime(), INT64_MAX);
+    EXPECT_EQ(timers.GetTrainingTimeAtLevel(), INT64_MAX);
+    TavDictionary document;
+    timers.SavePlayStats(document.GetRoot());
+    EXPECT_EQ(timers.GetTotalPlayTime(), INT64_MAX);
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(document.GetRoot(), "total_play_time", 1)->intValue, INT64_MAX);
 }

@@ -13,6 +13,7 @@
 #include "QuestProgress.h"
 #include "QuestTestSupport.h"
 #include "StandInLog.h"
+#include "SubScreenQuests.h"
 #include "UserProfile.h"
 
 #include "TavFile.h"
@@ -44,6 +45,8 @@ protected:
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         standins::Reset();
+        // The quests panel's calls land in the stand-ins' log beside theirs.
+        SubScreenQuests::SetCallObserver([](const char* call) { standins::Record(call); });
         standins::SetRecording(true);
         Heard().clear();
         GameEvents::SetListeners(kTutorialListeners);
@@ -76,6 +79,7 @@ protected:
         GameStates::Reset();
         GameEvents::SetListeners({});
         standins::Reset();
+        SubScreenQuests::SetCallObserver(nullptr);
         TavFile::ShutdownFileSystem();
     }
     void WriteSteps(const std::string& json)

@@ -2,7 +2,6 @@
 
 #include "QuestProgress.h"
 #include "StandInRecord.h"
-#include "SubScreenQuests.h"
 
 namespace fakequests {
 
@@ -97,7 +96,8 @@ QuestLineHooks RecordingHooks()
         standins::Record("QuestManager::FinishCurrentTerm");
         standins::Record("QuestManager::AdvanceToNextTerm");
         g_hold = true;
-        SubScreenQuests::ShowNotification();
+        // The real finish asks the quests panel for its notification.
+        standins::Record("SubScreenQuests::ShowNotification");
     };
     hooks.setRemainingPauseTime = [](float seconds) { g_remainingPause = seconds; };
     return hooks;

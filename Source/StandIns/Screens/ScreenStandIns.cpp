@@ -25,22 +25,9 @@ struct Row {
 };
 
 // In the canvas's creation order.
-constexpr std::array<Row, 15> kRows = {{
-    {"ScreenCoinShop", "scr_coinshop", nullptr},
+constexpr std::array<Row, 2> kRows = {{
     {"ScreenCustomisation", "scr_customisation", nullptr},
-    {"ScreenCutscene", "scr_cutscene", nullptr},
-    {"ScreenLevelUp", "scr_levelup", nullptr},
-    {"ScreenMap", "scr_map", nullptr},
-    {"ScreenBeltProgress", "scr_belt_progress", nullptr},
-    {"ScreenPicture", "scr_story", nullptr},
-    {"ScreenPopupPromotion", "scr_popup_special", nullptr},
-    {"ScreenPopupPhoto", "scr_popupphoto", nullptr},
-    {"ScreenQuestPause", "scr_questPause", nullptr},
-    {"ScreenQuestPopup", "scr_questpopup", nullptr},
-    {"ScreenSleep", "scr_sleep", nullptr},
     {"SubScreenInventory", nullptr, "Media/UI/Canvas/common/inventory.swf"},
-    {"SubScreenQuests", nullptr, "Media/UI/Canvas/quest/quests.swf"},
-    {"SubScreenXP", nullptr, "Media/UI/Canvas/common/xp_menu.swf"},
 }};
 
 // Until a screen's own class answers its buttons, any button closes it.

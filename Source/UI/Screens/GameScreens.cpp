@@ -1,17 +1,30 @@
 #include "GameScreens.h"
 
 #include "HudLink.h"
+#include "ScreenBeltProgress.h"
+#include "ScreenCoinShop.h"
 #include "ScreenCredits.h"
+#include "ScreenCutscene.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenHome.h"
 #include "ScreenLegal.h"
+#include "ScreenLevelUp.h"
+#include "ScreenMap.h"
+#include "ScreenPicture.h"
 #include "ScreenPopup.h"
+#include "ScreenPopupPhoto.h"
+#include "ScreenPopupPromotion.h"
+#include "ScreenQuestPause.h"
+#include "ScreenQuestPopup.h"
 #include "ScreenSettings.h"
+#include "ScreenSleep.h"
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenHint.h"
 #include "SubScreenMainMenu.h"
+#include "SubScreenQuests.h"
 #include "SubScreenStarProgress.h"
+#include "SubScreenXP.h"
 #include "UICanvas.h"
 
 #include "TavDictionary.h"
@@ -111,11 +124,24 @@ void GameScreens::RegisterAll()
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());
     UICanvas::RegisterScreenClass("ScreenSettings", ClassOf<ScreenSettings>());
     UICanvas::RegisterScreenClass("ScreenLegal", ClassOf<ScreenLegal>());
+    UICanvas::RegisterScreenClass("ScreenCutscene", ClassOf<ScreenCutscene>());
+    UICanvas::RegisterScreenClass("ScreenPicture", ClassOf<ScreenPicture>());
+    UICanvas::RegisterScreenClass("ScreenQuestPause", ClassOf<ScreenQuestPause>());
+    UICanvas::RegisterScreenClass("ScreenQuestPopup", ClassOf<ScreenQuestPopup>());
+    UICanvas::RegisterScreenClass("ScreenCoinShop", ClassOf<ScreenCoinShop>());
+    UICanvas::RegisterScreenClass("ScreenPopupPromotion", ClassOf<ScreenPopupPromotion>());
+    UICanvas::RegisterScreenClass("ScreenPopupPhoto", ClassOf<ScreenPopupPhoto>());
+    UICanvas::RegisterScreenClass("ScreenLevelUp", ClassOf<ScreenLevelUp>());
+    UICanvas::RegisterScreenClass("ScreenBeltProgress", ClassOf<ScreenBeltProgress>());
+    UICanvas::RegisterScreenClass("ScreenMap", ClassOf<ScreenMap>());
+    UICanvas::RegisterScreenClass("ScreenSleep", ClassOf<ScreenSleep>());
     UICanvas::RegisterScreenClass("SubScreenMainMenu", ClassOf<SubScreenMainMenu>());
     UICanvas::RegisterScreenClass("SubScreenCurrency", ClassOf<SubScreenCurrency>());
     UICanvas::RegisterScreenClass("SubScreenCamera", ClassOf<SubScreenCamera>());
     UICanvas::RegisterScreenClass("SubScreenHint", ClassOf<SubScreenHint>());
     UICanvas::RegisterScreenClass("SubScreenStarProgress", ClassOf<SubScreenStarProgress>());
+    UICanvas::RegisterScreenClass("SubScreenXP", ClassOf<SubScreenXP>());
+    UICanvas::RegisterScreenClass("SubScreenQuests", ClassOf<SubScreenQuests>());
     HudLink::Install(&kTable);
     ScreenPopup::SetClosedHook(ShowPendingFlowPopup);
 }

@@ -1,9 +1,14 @@
-// Seeds: a level table, an entity set list and object specs.
+// Seeds: a level table, an entity set list and object specs, and the ones
+// the game ships.
 
 #include "FuzzSeedFiles.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -11,7 +16,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    const std::string_view seeds[] = {
+    std::vector<std::string> seeds = {
         R"({"LevelsUnlockableGroupName": "Worlds", "Levels": [{"Name": "Courtyard", "EntryPos": [0, 0, 0],
             "Lighting": {"DiffuseDir": [0, -1, 0], "DiffuseCol": [1, 1, 1], "ShadowAmbience": 0.5, "ShadowLMThreshold": 0.5},
             "DustCol": [1, 1, 1, 1], "Clipping": [0.1, 100], "UnlockableItemName": "u",
@@ -31,5 +36,15 @@ int main(int argc, char** argv)
             "UI_DATA": {"itemIconPath": "icon"}, "USAGE_DATA": {"NUM_LIVES": 4, "DESTROY_LIFESPAN": 2},
             "WeightClass": "Light", "ProdForce": 300, "RENDERABLE_DATA": {"Effects": ["Glow", {"Name": "T"}], "Visible": false}})",
     };
+    for (const char* shipped : {"Environment/Levels.json", "Objects/Sets/Sets.json", "Objects/Crate/Crate.spec",
+                                "Objects/Ball/Ball.spec", "Objects/Log/Log.spec", "Objects/BellPost/BellPost.spec",
+                                "Objects/Gate/Gate.spec"}) {
+        std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Media/" + shipped, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (seeds.back().empty()) {
+            std::fprintf(stderr, "%s: %s is missing\n", argv[0], shipped);
+            return 1;
+        }
+    }
     return tavtest::WriteSeedFiles(argv[1], seeds);
 }

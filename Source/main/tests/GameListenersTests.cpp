@@ -1,5 +1,9 @@
 #include "GameListeners.h"
 
+#include "Kumbara/KumbaraManager.h"
+#include "Kumbara/KumbaraTracker.h"
+#include "Kumbara/KumbaraWorld.h"
+
 #include "PlayerActivity.h"
 #include "Quests/QuestManager.h"
 #include "ProfileManager.h"
@@ -38,9 +42,8 @@ std::vector<std::string> FullOrder(int id, int count)
 {
     const std::string a = "(" + std::to_string(id) + "," + std::to_string(count) + ")";
     return {
-        // (The tutorial manager, while a tutorial runs, and the quest manager
-        // hear it here; being real they record nothing.)
-        "KumbaraManager::OnGameEvent" + a,
+        // (The tutorial manager, while a tutorial runs, the quest manager and
+        // the Kumbara manager hear it here; being real they record nothing.)
         "CharacterEntity::OnGameEvent" + a,
         // (the minigame manager is real and records nothing)
         "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
@@ -103,21 +106,34 @@ TEST_F(GameEventsTest, ProfileAndTutorialListenersAreSkippedWhenTheyDoNotExist)
 
 TEST_F(GameEventsTest, PhysicsContactReachesOnlyItsThreeListeners)
 {
+    // The Kumbara manager's hit tracker reads the record through its world.
+    struct ContactReader : KumbaraWorld {
+        mutable std::vector<const void*> read;
+        bool ReadContact(const void* record, KumbaraContact&) const override
+        {
+            read.push_back(record);
+            return false;
+        }
+    } world;
+    KumbaraTracker::InstallWorld(&world);
+    KumbaraManager::InitialiseWithFeats(nullptr);
     int contact = 0;
     GameEventPointer record(&contact);
     GameEvents::Broadcast1(111, &record);
     const std::vector<std::string> expected = {
-        "KumbaraManager::OnGameEvent(111,1)",
-        // (then the real minigame manager)
+        // (the real Kumbara manager, then the real minigame manager)
         "GameAudio::OnGameEvent(111)",
     };
     EXPECT_EQ(Listeners(), expected);
+    EXPECT_EQ(world.read, (std::vector<const void*>{&contact}));
+    KumbaraManager::Deinitialise();
+    KumbaraTracker::InstallWorld(nullptr);
 }
 
 TEST_F(GameEventsTest, ANestedBroadcastReachesEveryListenerBeforeTheOuterGoesOn)
 {
     standins::SetRecordHook([](const std::string& entry) {
-        if (entry == "KumbaraManager::OnGameEvent(7,0)")
+        if (entry == "CharacterEntity::OnGameEvent(7,0)")
             GameEvents::Broadcast(2, nullptr, 0);
     });
     GameEvents::Broadcast(7, nullptr, 0);
@@ -141,10 +157,10 @@ TEST_F(GameEventsTest, WrappersPassTheirValuesInOrder)
     GameEvents::Broadcast4(152, &b, &a, &a, &a);
     GameEvents::Broadcast3(151, &c, &b, &a);
     GameEvents::Broadcast2(120, &c, &a);
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(152,4)"), 1u);
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(151,3)"), 1u);
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(120,2)"), 1u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(152,4)"), 1u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(151,3)"), 1u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(120,2)"), 1u);
     // A negative count is no values.
     GameEvents::Broadcast(3, nullptr, -1);
-    EXPECT_EQ(standins::Count("KumbaraManager::OnGameEvent(3,0)"), 1u);
+    EXPECT_EQ(standins::Count("CharacterEntity::OnGameEvent(3,0)"), 1u);
 }

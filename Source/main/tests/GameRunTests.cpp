@@ -19,6 +19,8 @@
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Kumbara.h"
+#include "Kumbara/KumbaraCombo.h"
+#include "Kumbara/KumbaraManager.h"
 #include "TouchManager.h"
 #include "TavTouch.h"
 #include "Progression.h"
@@ -119,12 +121,11 @@ protected:
 
 std::vector<std::string> EventsBroadcast()
 {
-    // The Kumbara manager hears every event; without the contacts it stands
-    // for "broadcast".
+    // The character entity hears every event but the contacts; it stands for
+    // "broadcast".
     std::vector<std::string> events;
-    for (const std::string& call : standins::CallsStartingWith("KumbaraManager::OnGameEvent("))
-        if (call.rfind("KumbaraManager::OnGameEvent(111,", 0) != 0)
-            events.push_back(call.substr(std::string("KumbaraManager::OnGameEvent(").size()));
+    for (const std::string& call : standins::CallsStartingWith("CharacterEntity::OnGameEvent("))
+        events.push_back(call.substr(std::string("CharacterEntity::OnGameEvent(").size()));
     return events;
 }
 
@@ -169,8 +170,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "TavScreen::BeginRender",
         // (The quest manager runs here; being real it records nothing.)
         "VariationTracker::Update(0.0333333)",
-        // (The tutorial manager runs here; being real it records nothing.)
-        "KumbaraManager::Update(0.0333333)",
+        // (The tutorial manager, then the Kumbara manager, run here; being
+        // real they record nothing.)
         // (the real minigame manager updates here)
         "OnlineServices::Update(0.0333333)",
         // (The interaction list, then the touch manager, run here; being real
@@ -178,7 +179,8 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         // The event timers' expiry pass (a sleep timer runs out), then the
         // timer displays' refresh.
         "Routine::InitialiseOnce(8)",
-        "ScreenQuestPause::UpdateTime",
+        // (The quest pause screen's countdown runs here; being real it
+        // records nothing.)
         "ObjectPlacementManager::Update(0.0333333)",
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
@@ -217,9 +219,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         if (call.rfind("MinigameManager", 0) == 0 || call.rfind("Progression", 0) == 0 ||
             call.rfind("Breadcrumbs", 0) == 0 || call.rfind("GameWorld", 0) == 0)
             continue;
-        if (call == "KumbaraManager::Update(0.0333333)")
-            paused.push_back("KumbaraManager::Update(0)");
-        else if (call == "GameRender::Update(0.0333333)")
+        if (call == "GameRender::Update(0.0333333)")
             paused.push_back("GameRender::Update(0)");
         else
             paused.push_back(call);
@@ -505,4 +505,32 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
     EXPECT_EQ(standins::Count("GameWorld::Destroy"), 1u);
     EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+}
+
+// In the program a tap prods the Tumbo: three of them complete the sample
+// feat "Poke three times", which is announced with event 84.
+TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
+{
+    std::filesystem::create_directories(m_temp.Path() / "Media" / "GlobalData");
+    std::ofstream(m_temp.Path() / "Media" / "GlobalData" / "KumbaraCombos.json")
+        << R"({"LevelSkewMultiplier": 0.5, "Feats": [{"Name": "Poke three times", "TextID": "T",
+              "InactiveResetDuration": 5, "Trackers": [{"Event": "Prod", "TrackerStyle": "Closed",
+              "RequiredValue": 3, "UserDataList": [["UserData", "Tumbo"]]}]}]})";
+    Boot();
+    ASSERT_EQ(KumbaraManager::GetFeatCount(), 1);
+    TavTouch::Initialise();
+    standins::Clear();
+    int finger = 0;
+    for (int tap = 0; tap < 3; ++tap) {
+        TavTouch::QueueTouchBegan(&finger, 0.5f, 0.5f, 1.0 + tap);
+        GameBoot::FrameCallback();
+        TavTouch::QueueTouchEnded(&finger, 1.05 + tap);
+        GameBoot::FrameCallback();
+    }
+    GameBoot::FrameCallback();
+    const std::vector<std::string> events = EventsBroadcast();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "50,2)"), 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "84,3)"), 1);
+    EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
+    EXPECT_EQ(KumbaraManager::GetCombo().GetEntries().size(), 1u);
 }

@@ -2,10 +2,12 @@
 
 #include "GameSystemOrder.h"
 
+#include "Breadcrumbs.h"
 #include "GameBoot.h"
 #include "GameEngine.h"
 #include "GameEvents.h"
 #include "GameManager.h"
+#include "Kumbara/KumbaraManager.h"
 #include "Minigames/MinigameManager.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
@@ -59,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        // The world it made armed the breadcrumbs' event handling.
+        Breadcrumbs::ResetAll();
         GameWorldSpec::Deinitialise();
         GameTime::SetClock(nullptr);
         GameTime::Deinitialise();
@@ -164,7 +168,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "HeldItemManager::LoadHeldItemIds",
         "Notifications::Initialise",
         "IconForFlash::Initialise",
-        "KumbaraManager::Initialise",
+        // (The Kumbara manager starts here; being real it records nothing.)
         "HotspotManager::Initialise",
         "TavKinetra::LoadNetworkDefinitions",
         "SomatraPool::Initialise(1)",
@@ -183,6 +187,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
     EXPECT_TRUE(MinigameManager::IsInitialised());
+    EXPECT_TRUE(KumbaraManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
     EXPECT_TRUE(QuestManager::Exists());
     // The first world creation starts a play session.
@@ -205,7 +210,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameRender::Deinitialise",
         "GameRenderable::DestroyAll",
         "RenderShadow::Deinitialise",
-        "KumbaraManager::Deinitialise",
+        // (the real Kumbara manager shuts down here)
         "IconForFlash::Deinitialise",
         // (the real minigame manager shuts down here)
         "Notifications::Deinitialise",

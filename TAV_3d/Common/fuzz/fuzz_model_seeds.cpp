@@ -1,10 +1,14 @@
 // Seeds: model files made by the model writer, reaching every chunk kind the
 // loader reads (textures, meshes with colours, blend targets, skinning and
-// tangent layers, scenes with skeletons and children, all three track kinds).
+// tangent layers, scenes with skeletons and children, all three track kinds),
+// and the sample courtyard's environment model.
 
+#include "TavLevelWriter.h"
 #include "TavModelWriter.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,18 @@ tavmodel::Model Textures()
     return model;
 }
 
+// The courtyard as the bundle has it (its description in the content).
+tavmodel::Model Courtyard()
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/levels/Courtyard.json", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    tavmodel::Level level;
+    std::string error;
+    if (!tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error))
+        std::fprintf(stderr, "courtyard: %s\n", error.c_str());
+    return level.model;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,7 +144,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     int written = 0;
     for (const auto& [name, model] : {std::pair{"figure.bof", Figure()}, std::pair{"layered.bof", Layered()},
-                                      std::pair{"textures.bof", Textures()}}) {
+                                      std::pair{"textures.bof", Textures()},
+                                      std::pair{"courtyard.bof", Courtyard()}}) {
         std::vector<uint8_t> bytes;
         std::string error;
         if (!tavmodel::WriteModel(model, &bytes, &error)) {
@@ -138,5 +155,5 @@ int main(int argc, char** argv)
         Save(folder + "/" + name, bytes);
         ++written;
     }
-    return written == 3 ? 0 : 1;
+    return written == 4 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "TavSvcsGameCustom.h"
 #include "TavSvcsGameMetadata.h"
 #include "TavSvcsGameProfile.h"
+#include "TavSvcsGameShop.h"
 #include "TavSvcsStandIns.h"
 #include "TempDir.h"
 
@@ -82,20 +83,20 @@ TEST_F(DispatcherTest, AProfileThatDoesNotStartKeepsItsCompanionsStopped)
     EXPECT_TRUE(StartsAndStops().empty());
 }
 
-TEST_F(DispatcherTest, AShopThatDoesNotStartFailsTheStartButOthersStayStarted)
+TEST_F(DispatcherTest, TheShopStartsWithTheGroupWithoutLoadingAndStopsWithIt)
 {
-    TavSvcsStandIns::Shop().startResult = false;
+    // The services start the shop without a catalogue path: the game loads
+    // its catalogue itself, so the start succeeds and nothing is loaded.
     DispatcherGameProfile game;
     TavSvcsStartConfig config;
     config.gameProfile = &game;
     config.profile = config.shop = config.metadata = true;
-    EXPECT_FALSE(TavSvcs::StartServices(config));
-    EXPECT_EQ(TavSvcs::GetStartedServices(), 1u | 16u);
+    EXPECT_TRUE(TavSvcs::StartServices(config));
+    EXPECT_EQ(TavSvcs::GetStartedServices(), 1u | 8u | 16u);
     EXPECT_EQ(TavSvcsGameProfile::IsLoaded(), 1);
     EXPECT_STRNE(TavSvcsGameMetadata::GetVersion(), "");
+    EXPECT_EQ(TavSvcsGameShop::GetCatalogue(), nullptr);
 
-    // Stopping reaches only what started: the profile and the metadata stop,
-    // the shop that did not start is not stopped.
     TavSvcsStandIns::Reset();
     TavSvcs::StopServices();
     EXPECT_TRUE(StartsAndStops().empty());

@@ -9,6 +9,17 @@ local screenFiles = {
   scr_popup = "common/popup.gfx",
   scr_credits = "screens/scr_credits.gfx",
   scr_legal = "screens/scr_legal.gfx",
+  scr_cutscene = "common/cutscene.gfx",
+  scr_story = "common/story_image.gfx",
+  scr_questPause = "quest/quests_pause.gfx",
+  scr_questpopup = "screens/scr_questpopup.gfx",
+  scr_coinshop = "shop/coins_shop.gfx",
+  scr_popup_special = "common/popup_special.gfx",
+  scr_popupphoto = "common/popup_photo.gfx",
+  scr_levelup = "screens/scr_levelup.gfx",
+  scr_belt_progress = "belt_progress/belt_progress.gfx",
+  scr_map = "screens/scr_map.gfx",
+  scr_sleep = "quest/sleep.gfx",
 }
 
 -- Screens that cover the game view: the game pauses the world and shows the
@@ -17,6 +28,17 @@ local fullScreen = {
   scr_popup = true,
   scr_credits = true,
   scr_legal = true,
+  scr_cutscene = true,
+  scr_story = true,
+  scr_questPause = true,
+  scr_questpopup = true,
+  scr_coinshop = true,
+  scr_popup_special = true,
+  scr_popupphoto = true,
+  scr_levelup = true,
+  scr_belt_progress = true,
+  scr_map = true,
+  scr_sleep = true,
 }
 
 -- Sub-screens loaded on the first frame, in this order (clip name, file).
@@ -28,6 +50,8 @@ local startSubScreens = {
   {"ftue_hint", "common/ftue_hint.gfx"},
   {"star_progress", "common/star_progress.gfx"},
   {"generator_collect", "common/generator_collect.gfx"},
+  {"xp_menu", "common/xp_menu.gfx"},
+  {"quests", "quest/quests.gfx"},
 }
 
 -- The screen the canvas opens with.

@@ -1,10 +1,13 @@
 // services_server: runs the services stand-in on 127.0.0.1 until interrupted.
 //   services_server [--port N] [--data DIR] [--cert PEM --key PEM]
 //                   [--services-key KEY] [--write-settings FILE [--storage-key KEY] [--ca-file PEM]]
+//                   [--portal-patch JSON]
 //   services_server bundle --data DIR --source FOLDER --name NAME --port N
 //                   [--services-key KEY] [--version V] [--text TEXT] [--pending]
 // --write-settings writes a matching online settings file (mode 0600) for
 // the program's --online option, with the content key and salts.
+// --portal-patch merges a JSON object's members into every portal reply
+// (for example {"switches":{...}} to try the services' switches).
 // "bundle" builds a signed content bundle from a folder into the data folder
 // (served at http://127.0.0.1:N) and names it the active bundle (or the
 // pending one).
@@ -31,7 +34,8 @@ void OnSignal(int)
 int Usage()
 {
     std::fprintf(stderr, "usage: services_server [--port N] [--data DIR] [--cert PEM --key PEM] "
-                         "[--services-key KEY] [--write-settings FILE] [--storage-key KEY] [--ca-file PEM]\n"
+                         "[--services-key KEY] [--write-settings FILE] [--storage-key KEY] [--ca-file PEM] "
+                         "[--portal-patch JSON]\n"
                          "       services_server bundle --data DIR --source FOLDER --name NAME --port N "
                          "[--services-key KEY] [--version V] [--text TEXT] [--pending]\n");
     return 2;
@@ -102,6 +106,7 @@ int main(int argc, char** argv)
     std::string settingsFile;
     std::string storageKey;
     std::string caFile;
+    std::string portalPatch;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc)
@@ -123,6 +128,8 @@ int main(int argc, char** argv)
             storageKey = value;
         else if (option == "--ca-file")
             caFile = value;
+        else if (option == "--portal-patch")
+            portalPatch = value;
         else
             return Usage();
     }
@@ -135,6 +142,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "services_server: cannot write %s\n", settingsFile.c_str());
         server.Stop();
         return 1;
+    }
+    if (!portalPatch.empty()) {
+        tav_services_server::EndpointScript portal;
+        portal.replyPatch = portalPatch;
+        server.Script("portal", portal);
     }
     std::printf("services_server: serving %s\n", server.GetBaseURL().c_str());
     std::fflush(stdout);

@@ -10,6 +10,10 @@
 #include "TavSvcs.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsPortalBody.h"
+#include "TavSvcsGameLeaderboards.h"
+#include "TavSvcsGameShop.h"
+#include "TavSvcsGroupMessaging.h"
+#include "TavSvcsMetrics.h"
 #include "TavSvcsStandIns.h"
 #include "TempDir.h"
 
@@ -133,7 +137,8 @@ TEST_F(CoreAgainstServer, AFreshStartHasNoUserAndAsksThePortal)
     ASSERT_TRUE(WaitForPortal());
     EXPECT_STREQ(TavSvcs::GetCoreId(), "core-1");
     // The configuration reached the services.
-    EXPECT_TRUE(Logged("Metrics.SetServerInfo(" + m_server.GetBaseURL() + "/metrics,core-1,a)"));
+    EXPECT_EQ(std::string(TavSvcsMetrics::GetServerURL()), m_server.GetBaseURL() + "/metrics");
+    EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), "core-1");
     EXPECT_EQ(std::string(TavSvcsGameProfile::GetBaseURL()), m_server.GetBaseURL() + "/game");
     EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), "core-1");
     EXPECT_EQ(m_server.CountRequests(kPortalPath), 1u);
@@ -237,14 +242,17 @@ TEST_F(CoreAgainstServer, MetricsAskingForAHandshakeClearsEveryServiceInOneFrame
     Start();
     ASSERT_TRUE(WaitForPortal());
     TavSvcsStandIns::Reset();
-    TavSvcsStandIns::Metrics().updateResult = 4;
+    ASSERT_TRUE(TavSvcsGroupMessaging::IsConnected());
+    // The metrics server answers an upload with 21: a new handshake.
+    const std::string restart = R"({"responseCode":21,"dataReceived":true})";
+    ASSERT_TRUE(TavSvcsMetrics::CheckFlushReply(200, restart.data(), static_cast<int32_t>(restart.size()), true));
     TavSvcs::Update(0.0f);
-    TavSvcsStandIns::Metrics().updateResult = 1;
-    EXPECT_TRUE(Logged("Metrics.ClearServerInfo()"));
+    EXPECT_STREQ(TavSvcsMetrics::GetServerURL(), "");
+    EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), "");
     EXPECT_TRUE(Logged("DLC.ClearServerInfo()"));
     EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
     EXPECT_STREQ(TavSvcsGameProfile::GetCoreId(), "");
-    EXPECT_TRUE(Logged("GroupMessaging.ClearServerInfo()"));
+    EXPECT_FALSE(TavSvcsGroupMessaging::IsConnected());
     EXPECT_EQ(TavSvcs::GetPortalURL("game"), nullptr);
     ASSERT_TRUE(UpdateUntil([this] { return m_server.CountRequests(kPortalPath) == 2; }));
     ASSERT_TRUE(WaitForPortal());
@@ -259,13 +267,16 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     m_server.Script("portal", script);
     Start();
     ASSERT_TRUE(WaitForPortal());
-    EXPECT_TRUE(Logged("Leaderboards.SetCacheTime(300)"));
+    EXPECT_EQ(TavSvcsGameLeaderboards::GetCacheTime(), 300);
     EXPECT_EQ(TavSvcsGameProfile::GetListLimit(), -12);
-    EXPECT_TRUE(Logged("Shop.SetUpdateCheckFrequency(7)"));
+    EXPECT_EQ(TavSvcsGameShop::GetUpdateInterval(), 7);
     EXPECT_TRUE(Logged("DLC.SetBundleCheckFrequency(60)"));
     // Three of the four storage switches change nothing.
-    for (const std::string& call : TavSvcsStandIns::GetLog())
-        EXPECT_EQ(call.find("SetStorageLimits"), std::string::npos) << call;
+    TavSvcs::Update(0.0f);
+    const TavSvcsMetricsLimits limits = TavSvcsMetrics::GetLimits();
+    EXPECT_EQ(limits.numStorageFiles, 1024);
+    EXPECT_EQ(limits.storageFileSize, 16384);
+    EXPECT_EQ(limits.maxMemoryUsage, 17408);
 
     // A reply without a game address connects no game service.
     TavSvcs::Deinitialise();
@@ -275,10 +286,10 @@ TEST_F(CoreAgainstServer, SwitchesReachTheirServicesOnlyWithTheirGroupsAddress)
     m_server.Script("portal", script);
     Start();
     ASSERT_TRUE(WaitForPortal());
-    EXPECT_TRUE(Logged("Metrics.SetServerInfo(http://127.0.0.1:1/m,core-1,a)"));
+    EXPECT_STREQ(TavSvcsMetrics::GetServerURL(), "http://127.0.0.1:1/m");
+    EXPECT_STREQ(TavSvcsMetrics::GetCoreId(), "core-1");
     EXPECT_STREQ(TavSvcsGameProfile::GetBaseURL(), "");
-    for (const std::string& call : TavSvcsStandIns::GetLog())
-        EXPECT_EQ(call.find("SetCacheTime"), std::string::npos) << call;
+    EXPECT_EQ(TavSvcsGameLeaderboards::GetCacheTime(), 0);
 }
 
 TEST_F(CoreAgainstServer, MessagesAreGatheredOnceAndAtMostSixteen)

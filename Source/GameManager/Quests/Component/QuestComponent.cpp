@@ -3,6 +3,8 @@
 #include "Quests/Component/QuestComponentEnergy.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
+#include "Quests/Component/QuestComponentTraining.h"
+#include "Quests/Component/QuestComponentKumbara.h"
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
@@ -32,16 +34,16 @@ struct TypeRow {
 
 // The requirement types in the order they are compared.
 constexpr TypeRow kTypes[] = {
-    {"locomotion", nullptr}, {"training", nullptr},
+    {"locomotion", nullptr}, {"training", QuestComponentTraining::Create},
     {"time", nullptr},       {"inventory", nullptr},
     {"energy", Make<QuestComponentEnergy>}, {"pvp", nullptr},
     {"balloon", nullptr},    {"uniform", nullptr},
-    {"quest", nullptr},      {"kumbara", nullptr},
+    {"quest", nullptr},      {"kumbara", Make<QuestComponentKumbara>},
     {"progression", nullptr}, {"interaction", Make<QuestComponentInteraction>},
     {"repair", nullptr},     {"routines", nullptr},
     {"ui", nullptr},         {"environment", Make<QuestComponentEnvironment>},
     {"ballgun", nullptr},    {"animals", nullptr},
-    {"PhysicsEvent", nullptr},
+    {"PhysicsEvent", Make<QuestComponentPhysicsEvent>},
 };
 
 void ReadIds(const TavDictionaryEntry* json, const char* key, std::vector<int32_t>& out)

@@ -104,6 +104,9 @@ protected:
               "  _root.calls = (_root.calls or '') .. 'generator_collect.GainOpen(' .. table.concat(p, ',') .. ');'\n"
               "end\n");
         Movie("common/settings.gfx", {"CreateMenu"});
+        Movie("common/xp_menu.gfx", {"SetXP", "SessionEnd", "ShowMe", "HideMe", "TutorialPass", "DamageShow",
+                                     "DamageFlash", "DamageHide", "ShowBoost", "UpdateBoost", "HideBoost"});
+        Movie("quest/quests.gfx", {"UpdateTasks", "ShowMe", "HideMe", "ShowQuests", "ClearNotification", "HideIntro"});
         Movie("common/popup.gfx", {"HideMe"});
         Movie("screens/scr_credits.gfx", {});
         Movie("screens/scr_legal.gfx", {});

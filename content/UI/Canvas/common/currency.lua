@@ -1,6 +1,7 @@
 -- The coin and gem display. It asks for the balances once it is up
 -- (GetData, integers) and takes every refresh through SetCurrency(coins,
--- gems, reward); a quest reward flashes the bar for a moment.
+-- gems, reward); a quest reward flashes the bar for a moment. The "+" opens
+-- the coin shop.
 local asked = false
 local flash = 0
 
@@ -36,5 +37,14 @@ self.onEnterFrame = function()
   if flash > 0 then
     flash = flash - 1
     self.bar.back._alpha = (flash % 4 < 2) and 100 or 60
+  end
+end
+
+self.bar.btn_plus.onRelease = function()
+  if _root.audio and _root.audio.PlayEvent then
+    _root.audio.PlayEvent("SCREENTAP")
+  end
+  if _root.LoadScreen then
+    _root.LoadScreen("scr_coinshop")
   end
 end

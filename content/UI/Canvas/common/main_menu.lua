@@ -1,6 +1,6 @@
 -- The main-menu button: opens the settings menu (a sub-screen the canvas
--- loads on demand). The inventory and quests panels open from here too once
--- their movies exist.
+-- loads on demand); the quests button opens the quests panel. The inventory
+-- opens from here too once its movie exists.
 local settingsFile = "common/settings.gfx"
 
 self.btn_menu.onRelease = function()
@@ -12,5 +12,15 @@ self.btn_menu.onRelease = function()
   end
   if _root.LoadSubScreen then
     _root.LoadSubScreen("settings", settingsFile)
+  end
+end
+
+-- The quests button opens the quests panel (a sub-screen loaded at start).
+self.btn_quests.onRelease = function()
+  if _root.audio and _root.audio.PlayEvent then
+    _root.audio.PlayEvent("DRAWSOPEN")
+  end
+  if _root.quests and _root.quests.ShowQuests then
+    _root.quests.ShowQuests()
   end
 end

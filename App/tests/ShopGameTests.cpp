@@ -1,0 +1,197 @@
+// The shop and reward screens in the whole program, headless, with touches
+// injected: the screen is 1024 x 768 pixels, so the canvas's stage and the
+// screen share their coordinates.
+
+#include "GLContext.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "StandInGame.h"
+
+#include "Currency/CurrencyManager.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "GameFlags.h"
+#include "GameStates.h"
+#include "ScreenBeltProgress.h"
+#include "ScreenLevelUp.h"
+#include "ScreenPopupPhoto.h"
+#include "TavFlashManager.h"
+#include "TavScaleform.h"
+#include "UICanvas.h"
+
+#include "platform/flashui/Movie.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using platform::flashui::Value;
+
+class ShopGame {
+public:
+    ShopGame() : m_game({.pixelWidth = 1024, .pixelHeight = 768})
+    {
+        standin::ShowUI(true);
+        m_game.Launch();
+        for (int i = 0; i < 3000 && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+            Driver().Step(1);
+        Driver().Step(8);
+    }
+    ~ShopGame() { m_game.App().Terminate(); }
+
+    platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }
+    platform::flashui::Movie* Canvas()
+    {
+        TavFlashManagerMovie* canvas = UICanvas::GetCanvasMovie();
+        return canvas && canvas->GetInstance() ? canvas->GetInstance()->GetKitMovie() : nullptr;
+    }
+    bool Has(const char* path) { return Canvas() && Canvas()->GetVariable(path, nullptr); }
+    std::string Text(const char* path)
+    {
+        Value text;
+        return Canvas() && Canvas()->GetVariable(path, &text) ? text.GetString() : std::string("(none)");
+    }
+    void Tap(float x, float y)
+    {
+        Driver().TouchBegan(m_finger, {x, y});
+        Driver().Step(2);
+        Driver().TouchEnded(m_finger++);
+        Driver().Step(6);
+    }
+    uint32_t Pixel(int x, int y)
+    {
+        platform::gl::PixelImage image;
+        EXPECT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        const uint32_t abgr = image.PixelAt(x, y);
+        return ((abgr & 0xFF) << 16) | (abgr & 0xFF00) | ((abgr >> 16) & 0xFF);
+    }
+    // Steps until the canvas takes touches again (at most `frames`).
+    void StepUntilInputOpen(int frames = 300)
+    {
+        for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
+            Driver().Step(1);
+    }
+    // Steps until the flow has no current event (at most `frames`).
+    void StepUntilFlowIdle(int frames = 120)
+    {
+        for (int i = 0; i < frames && FlowManager::GetCurrentEventName() && *FlowManager::GetCurrentEventName(); ++i)
+            Driver().Step(1);
+    }
+
+private:
+    tavtest::HeadlessGame m_game;
+    int32_t m_finger = 1;
+};
+
+TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
+{
+    ShopGame game;
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    CurrencyManager::AddGems(50, CurrencyManager::kSourceUncounted);
+    const int32_t coins = CurrencyManager::GetCoins();
+    const int32_t gems = CurrencyManager::GetGems();
+    const uint32_t view = game.Pixel(512, 400);
+    game.Tap(370, 102);  // the currency bar's "+"
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Has("_root.scr_coinshop"));
+    EXPECT_NE(game.Pixel(512, 400), view);
+    const uint32_t panel = game.Pixel(200, 80);  // the shop's dark blue panel
+    EXPECT_LT(panel >> 16, 0x30u) << std::hex << panel;
+    EXPECT_GT(panel & 0xFF, panel >> 16) << std::hex << panel;
+    // The listed packs: the store's gem pack, then the coin pack (the offer
+    // wall is not offered here).
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack0.title.text"), "A pouch of gems");
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack1.price.text"), "20 gems");
+    EXPECT_FALSE(game.Has("_root.scr_coinshop.panel.list.pack2"));
+    game.Tap(512, 279);  // the coin pack's row
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(game.Text("_root.scr_popup.btn1.label.text"), "Yes");
+    EXPECT_EQ(game.Text("_root.scr_popup.body.text"), "Spend 20 gems on 2000 coins?");
+    EXPECT_EQ(CurrencyManager::GetGems(), gems);
+    game.Tap(382, 495);  // "TXT_YES"
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_popup"));
+    EXPECT_EQ(CurrencyManager::GetGems(), gems - 20);
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins + 2000);
+    EXPECT_EQ(game.Text("_root.currency.bar.coins.text"), std::to_string(coins + 2000));
+    game.StepUntilInputOpen();
+    game.Tap(162 + 640 + 25, 64 + 10 + 25);  // the shop's close button
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_coinshop"));
+    EXPECT_FALSE(UICanvas::IsFullScreenUIActive());
+}
+
+TEST(ShopGameTest, TheCameraOpensTheSharePopupWhoseCloseLetsTheWorldGoOn)
+{
+    ShopGame game;
+    game.Tap(966, 710);  // the camera button
+    game.Driver().Step(30);
+    ASSERT_TRUE(game.Has("_root.scr_popupphoto"));
+    ASSERT_TRUE(ScreenPopupPhoto::GetInstance()->IsShown());
+    EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.title.text"), "Share your photo");
+    EXPECT_TRUE(GameFlags::IsWorldPaused());
+    game.StepUntilInputOpen();
+    game.Tap(192 + 580 + 25, 84 + 8 + 25);  // its close button
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_popupphoto"));
+    game.StepUntilFlowIdle();
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsTouchBlocked());
+}
+
+struct FlowScreenCase {
+    const char* name;
+    FlowEvent* (*make)();
+    const char* clip;
+    float closeX, closeY;
+};
+
+TEST(ShopGameTest, TheRewardScreensOfTheFlowDrawAndTheirCloseLetsTheFlowGoOn)
+{
+    const FlowScreenCase cases[] = {
+        {"specialoffer",
+         [] {
+             return FlowEvents::CreateSpecialOfferEvent(TavStringT("potion_speed"), TavStringT("TXT_OFFER"),
+                                                        TavStringT(""), TavStringT(""), TavStringT("TXT_GET"),
+                                                        TavStringT(""), false, TavStringT(""));
+         },
+         "_root.scr_popup_special", 232 + 500 + 22, 164 + 12 + 22},
+        {"levelup", [] { return FlowEvents::CreateLevelUpEvent(2, TavStringT("gems"), 3); }, "_root.scr_levelup",
+         192 + 440 + 88, 104 + 466 + 32},
+        {"beltscreen", [] { return FlowEvents::CreateBeltScreenEvent(); }, "_root.scr_belt_progress",
+         112 + 620 + 80, 34 + 620 + 30},
+        {"sleeppopup", [] { return FlowEvents::CreateSleepPopupEvent(); }, "_root.scr_sleep", 52 + 856 + 26,
+         164 + 12 + 26},
+    };
+    ShopGame game;
+    for (const FlowScreenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.StepUntilFlowIdle();
+        const uint32_t view = game.Pixel(512, 300);
+        ASSERT_EQ(FlowManager::PushEvent(c.make()), 1);
+        game.Driver().Step(30);
+        ASSERT_TRUE(game.Has(c.clip));
+        EXPECT_STREQ(FlowManager::GetCurrentEventName(), c.name);
+        EXPECT_NE(game.Pixel(512, 300), view);
+        game.StepUntilInputOpen();
+        game.Tap(c.closeX, c.closeY);
+        game.Driver().Step(6);
+        EXPECT_FALSE(game.Has(c.clip));
+        game.StepUntilFlowIdle(300);
+        EXPECT_STRNE(FlowManager::GetCurrentEventName() ? FlowManager::GetCurrentEventName() : "", c.name);
+    }
+    // The map, loaded by its id: it lists the three places, and its close
+    // button takes it down.
+    ASSERT_TRUE(UICanvas::LoadScreen("scr_map"));
+    game.Driver().Step(8);
+    ASSERT_TRUE(game.Has("_root.scr_map.places.p2"));
+    EXPECT_EQ(game.Pixel(60, 500), 0x3A6E4Au);
+    game.Tap(950 + 27, 20 + 27);
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Has("_root.scr_map"));
+}
+
+} // namespace

@@ -1,0 +1,698 @@
+#include "Minigames/Minigame_Deflect.h"
+
+#include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
+
+#include "AIDirector.h"
+#include "CameraManager.h"
+#include "DeflectData.h"
+#include "DynamicObject.h"
+#include "GameEvents.h"
+#include "InventoryItem.h"
+#include "InventoryManager.h"
+#include "ObjectUsage.h"
+#include "PhysXUtils.h"
+#include "ProfileManager.h"
+#include "ProfileSync.h"
+#include "ProjectileComponent.h"
+#include "Routine_Deflect.h"
+#include "SubScreenInventory.h"
+#include "TrainingProgressionData.h"
+#include "Tumbo.h"
+#include "TumboAudio.h"
+#include "UnlockManager.h"
+#include "UserProfile.h"
+#include "XpOrb.h"
+
+#include "platform/physics/RigidDynamic.h"
+#include "platform/physics/Shape.h"
+
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "TavRandom.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr const char* kHintName = "MiniGame_Deflect";
+constexpr const char* kBallHitAudio = "BALL_HIT";
+// Seconds the ball's item panel stays open.
+constexpr float kBallInfoSeconds = 3.5f;
+// Share of the way the ring follows the Tumbo sideways each frame.
+constexpr float kZoneFollow = 0.05f;
+// The held ball's load runs out by at least this much per second.
+constexpr float kMinLoadFall = 0.05f;
+// The height the ordinary aim point sits above the Tumbo's target point.
+constexpr float kAimLift = 0.8f;
+constexpr float kSkillDrain = 0.8f;
+// The largest sideways turn of a swipe, radians (27 degrees).
+constexpr float kMaxTurn = 0.4712389f;
+constexpr float kFastSwipeLift = 0.17f; // radians
+constexpr float kMinMaxSpin = 10.0f;    // rad/s
+constexpr int32_t kHipTracker = 0;
+constexpr int32_t kSpineTracker = 1;
+constexpr int32_t kDeflectState = 1;
+
+Minigame_Deflect::Settings g_settings;
+BallSpecification g_selected;
+bool g_hasSelection = false;
+bool g_ballInfoShown = false;
+float g_ballInfoTime = 0.0f;
+// Broken balls waiting to be freed after their component's report.
+std::vector<DynamicObject*> g_brokenBalls;
+
+void ReadFloat(const TavDictionaryEntry* root, const char* key, float* out)
+{
+    const TavDictionaryEntry* value = TavDictionaryEntry::GetEntry(root, key, 1);
+    if (value && value->type == kTavDictionaryFloat)
+        *out = value->floatValue;
+    else if (value && value->type == kTavDictionaryInt)
+        *out = static_cast<float>(value->intValue);
+}
+
+bool TumboJuiceRuns()
+{
+    return Tumbo::GetConsumableEffectTime("TumboJuice") > 0.0f;
+}
+
+Minigame_Deflect* ActiveDeflect()
+{
+    return MinigameManager::GetActiveMinigameType() == kMinigameDeflect
+               ? static_cast<Minigame_Deflect*>(MinigameManager::GetActiveMinigame())
+               : nullptr;
+}
+
+void OnHit(ProjectileComponent* component, int32_t level)
+{
+    if (Minigame_Deflect* deflect = ActiveDeflect())
+        deflect->OnProjectileHit(component, level);
+}
+
+void OnFinished(ProjectileComponent*)
+{
+    if (Minigame_Deflect* deflect = ActiveDeflect())
+        deflect->OnProjectileFinished();
+}
+
+InventoryItem* BallEntry(const char* shopId)
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile && profile->inventory ? profile->inventory->GetItem(TavStringT(shopId)) : nullptr;
+}
+
+// Every shape's collision mask (the second word of both filter data).
+void SetCollisionMask(pp::RigidActor& actor, uint32_t mask)
+{
+    std::array<pp::Shape*, 16> shapes{};
+    for (uint32_t start = 0; start < actor.shapeCount(); start += static_cast<uint32_t>(shapes.size())) {
+        const uint32_t count = actor.getShapes(shapes, start);
+        for (uint32_t i = 0; i < count; ++i) {
+            pp::FilterData simulation = shapes[i]->simulationFilterData();
+            simulation.word1 = mask;
+            shapes[i]->setSimulationFilterData(simulation);
+            pp::FilterData query = shapes[i]->queryFilterData();
+            query.word1 = mask;
+            shapes[i]->setQueryFilterData(query);
+        }
+        if (count == 0)
+            break;
+    }
+}
+
+void BallPosition(const DynamicObject& ball, float out[3])
+{
+    if (ball.rootActor) {
+        const pp::Vec3 p = ball.rootActor->globalPose().p;
+        out[0] = p.x;
+        out[1] = p.y;
+        out[2] = p.z;
+        return;
+    }
+    float position[4];
+    ball.GetRootPosition(position);
+    std::copy(position, position + 3, out);
+}
+
+// Turns (dx, dz) about the vertical by a radians.
+void Turn(float a, float& dx, float& dz)
+{
+    const float x = std::cos(a) * dx + std::sin(a) * dz;
+    const float z = std::cos(a) * dz - std::sin(a) * dx;
+    dx = x;
+    dz = z;
+}
+
+pp::Quat RandomOrientation()
+{
+    const float tau = 2.0f * std::numbers::pi_v<float>;
+    const pp::Quat qx = pp::Quat::fromAxisAngle(pp::Vec3(1, 0, 0), TavRandom::GlobalGetFloat() * tau);
+    const pp::Quat qy = pp::Quat::fromAxisAngle(pp::Vec3(0, 1, 0), TavRandom::GlobalGetFloat() * tau);
+    const pp::Quat qz = pp::Quat::fromAxisAngle(pp::Vec3(0, 0, 1), TavRandom::GlobalGetFloat() * tau);
+    return (qz * qy * qx).normalized();
+}
+
+bool IsItemUnlockOf(const UnlockDescription& description, const char* shopId)
+{
+    return description.type == kUnlockTrainingSession && description.UnlockItem == shopId;
+}
+
+} // namespace
+
+void Minigame_Deflect::LoadData()
+{
+    TavDictionary file;
+    LoadFrom(file.Load(kDataPath, nullptr, nullptr, nullptr, nullptr, nullptr) ? file.GetRoot() : nullptr);
+}
+
+void Minigame_Deflect::LoadFrom(const TavDictionaryEntry* root)
+{
+    g_settings = Settings{};
+    if (!root || root->type != kTavDictionaryObject)
+        return;
+    ReadFloat(root, "SkillLevelForBlock", &g_settings.skillLevelForBlock);
+    ReadFloat(root, "SkillLevelForPunch", &g_settings.skillLevelForPunch);
+    ReadFloat(root, "SkillLevelForChop", &g_settings.skillLevelForChop);
+    ReadFloat(root, "BallFiringPositionY", &g_settings.ballFiringPositionY);
+    ReadFloat(root, "BallFiringPositionOffset", &g_settings.ballFiringPositionOffset);
+    ReadFloat(root, "BallFiringLoadRate", &g_settings.ballFiringLoadRate);
+    ReadFloat(root, "HorizontalOffset", &g_settings.horizontalOffset);
+    ReadFloat(root, "SlowLaunchFactor", &g_settings.slowLaunchFactor);
+    ReadFloat(root, "FastLaunchFactor", &g_settings.fastLaunchFactor);
+    ReadFloat(root, "BallLifeSpan", &g_settings.ballLifeSpan);
+}
+
+const Minigame_Deflect::Settings& Minigame_Deflect::GetSettings()
+{
+    return g_settings;
+}
+
+void Minigame_Deflect::InstallProjectileHandlers()
+{
+    ProjectileComponent::Handlers handlers;
+    handlers.onHit = OnHit;
+    handlers.onFinished = OnFinished;
+    ProjectileComponent::SetDeflectHandlers(handlers);
+}
+
+void Minigame_Deflect::RemoveProjectileHandlers()
+{
+    ProjectileComponent::SetDeflectHandlers({});
+    DestroyBrokenBalls();
+    g_hasSelection = false;
+    g_selected = BallSpecification{};
+    g_ballInfoShown = false;
+    g_ballInfoTime = 0.0f;
+}
+
+void Minigame_Deflect::DestroyBrokenBalls()
+{
+    for (DynamicObject* ball : g_brokenBalls)
+        DynamicObject::Destroy(ball);
+    g_brokenBalls.clear();
+}
+
+size_t Minigame_Deflect::GetBrokenBallCount()
+{
+    return g_brokenBalls.size();
+}
+
+MinigameZone& Minigame_Deflect::GetDeflectZone()
+{
+    static MinigameZone zone;
+    return zone;
+}
+
+bool Minigame_Deflect::SelectBallSpec(const char* itemName)
+{
+    // The name comes from the synced inventory: it only ever selects one of
+    // the ball specs already loaded, never names a file.
+    const BallSpecification* found = nullptr;
+    if (itemName && itemName[0]) {
+        for (const BallSpecification& spec : BallSpecification::GetLoaded())
+            if (spec.shopId == itemName || spec.name == itemName) {
+                found = &spec;
+                break;
+            }
+    }
+    if (!found) {
+        TavDebug::Printf("Minigame_Deflect: \"%s\" is no known ball; the selection stays", itemName ? itemName : "");
+        return false;
+    }
+    MinigameManager::ClearItems();
+    g_selected = *found;
+    g_hasSelection = true;
+    TrainingProgressionData::GetOrCreateEntry(g_selected.shopId.c_str());
+    Routine_Deflect::SetStandingOffset(g_selected.tumboOffset);
+    return true;
+}
+
+const BallSpecification* Minigame_Deflect::GetSelectedBallSpec()
+{
+    return g_hasSelection ? &g_selected : nullptr;
+}
+
+bool Minigame_Deflect::IsBallInfoShown()
+{
+    return g_ballInfoShown;
+}
+
+float Minigame_Deflect::GetBallInfoTime()
+{
+    return g_ballInfoTime;
+}
+
+const char* Minigame_Deflect::GetItemName() const
+{
+    return g_selected.name.c_str();
+}
+
+bool Minigame_Deflect::HasItemSpec() const
+{
+    return g_hasSelection;
+}
+
+const char* Minigame_Deflect::GetItemShopName() const
+{
+    return g_hasSelection ? g_selected.shopId.c_str() : "";
+}
+
+bool Minigame_Deflect::GetUnlockGroupName(TavStringT* out) const
+{
+    *out = TavStringT(DeflectData::GetSpecialsUnlockableGroupName().c_str());
+    return true;
+}
+
+void Minigame_Deflect::OnObjectRemoved(DynamicObject* object)
+{
+    if (object && object == m_heldBall) {
+        m_heldBall->objectFlag = true;
+        m_heldBall = nullptr;
+    }
+}
+
+void Minigame_Deflect::OnBegin()
+{
+    m_heldBall = nullptr;
+    m_ballLoad = 0.0f;
+    GameEventString name(GetItemName());
+    GameEvents::Broadcast1(10, &name);
+    MinigameZone& zone = GetDeflectZone();
+    zone.SetLevelScaling(false);
+    zone.SetName("Deflect Zone");
+    m_bonusBall = false;
+    m_nextBonusBall = TumboJuiceRuns() || IsTargetReached();
+    m_hintPending = IdleHints::IsUnseen(kHintName);
+    g_ballInfoTime = 0.0f;
+    g_ballInfoShown = false;
+}
+
+void Minigame_Deflect::CloseBallInfo()
+{
+    if (g_ballInfoShown)
+        SubScreenInventory::PlacementAction();
+    g_ballInfoShown = false;
+}
+
+void Minigame_Deflect::OnUpdate(float dt)
+{
+    MinigameZone& zone = GetDeflectZone();
+    zone.Update(dt);
+    if (g_ballInfoShown) {
+        g_ballInfoTime += dt;
+        if (g_ballInfoTime > kBallInfoSeconds)
+            CloseBallInfo();
+    }
+    const int32_t routineKind = AIDirector::GetCurrentRoutineKind();
+    if (!m_heldBall) {
+        if (zone.IsActive()) {
+            // The ball's panel opens with the session's first ball only.
+            if (!(g_ballInfoTime > 0.0f)) {
+                SubScreenInventory::ShowItemPanel(GetItemShopName());
+                g_ballInfoShown = true;
+            }
+            CreateProjectile();
+        }
+        const Routine_Deflect* routine = Routine_Deflect::GetCurrent();
+        if (routine && !zone.IsActive()) {
+            float position[4];
+            routine->GetPosition(position);
+            zone.Activate(position, kZoneRadius, FLT_MAX, false, false);
+        }
+    } else {
+        UpdateHeldBall(dt);
+    }
+    float tumbo[3];
+    if (zone.IsActive() && Tumbo::GetPlayerPosition(tumbo)) {
+        float centre[4];
+        std::copy(zone.GetCentre(), zone.GetCentre() + 4, centre);
+        // Frame by frame, not by time: the ring trails the Tumbo sideways.
+        centre[0] += (tumbo[0] - centre[0]) * kZoneFollow;
+        zone.SetCentre(centre);
+    }
+    if (routineKind != Routine_Deflect::kKind)
+        AIDirector::RequestDeflect();
+}
+
+void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t level)
+{
+    const int32_t routineKind = AIDirector::GetCurrentRoutineKind();
+    const Routine_Deflect* routine = Routine_Deflect::GetCurrent();
+    if (!(routineKind == 0 || (routine && routine->GetState() == kDeflectState)))
+        return;
+    // Once the target is reached only a special move counts.
+    if (!IsTargetReached() || level == kLevelSpecial) {
+        float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        if (component)
+            component->GetHitPosition(position);
+        RecordSuccessfulMove(position, level == kLevelSpecial);
+    }
+    GetDeflectZone().StartPulse();
+    DynamicObject* ball = component ? component->GetBall() : nullptr;
+    if (ball)
+        ball->PlayAudioEvent(kBallHitAudio);
+    TumboAudio::PlayImpactEvent(level == kLevelSpecial);
+
+    if (TumboJuiceRuns() || IsTargetReached())
+        m_nextBonusBall = true;
+    else if (TrainingProgressionData::GetSessionCount(GetItemShopName()) >= 1 && !m_bonusBall &&
+             IsMoveIntervalComplete(GetSessionMoves() + 1))
+        m_nextBonusBall = true;
+
+    // The events and the break name the ball by a copy: the session's end
+    // below may change the selection's state.
+    const BallSpecification spec = g_selected;
+    GameEventString name(spec.name.c_str());
+    GameEvents::Broadcast1(11, &name);
+    GameEventInt consecutive(static_cast<int32_t>(GetConsecutiveMoves()));
+    GameEvents::Broadcast1(45, &consecutive);
+
+    InventoryItem* entry = BallEntry(spec.shopId.c_str());
+    if (!entry || entry->usage.usageValue > 0.0f)
+        return;
+    // This deflection used up the ball's training: the ball breaks.
+    if (ball) {
+        float position[4];
+        ball->GetRootPosition(position);
+        SetItemPosition(position);
+    }
+    if (entry->usage.active && ball)
+        XpOrb::SpawnAtObject(ball, entry->usage.xpCap);
+    if (ball) {
+        // The component reporting this still holds its ball: free it later.
+        ball->objectFlag = true;
+        g_brokenBalls.push_back(ball);
+    }
+    // The end still sees the used-up record, so it completes the training.
+    MinigameManager::StopActiveMinigame();
+    entry->SetBroken(true, 0);
+    entry->usage.usageValue = entry->usage.usageMax;
+    GameEventString broken(spec.name.c_str());
+    GameEvents::Broadcast1(17, &broken);
+    // The end's save came before the broken mark and the refill.
+    ProfileSync::RequestSave();
+}
+
+void Minigame_Deflect::OnProjectileFinished()
+{
+    ResetConsecutiveMoves();
+    GameEventString name(GetItemName());
+    GameEvents::Broadcast1(13, &name);
+}
+
+void Minigame_Deflect::OnEnd()
+{
+    if (m_heldBall) {
+        m_heldBall->objectFlag = true;
+        DynamicObject::Destroy(m_heldBall);
+        m_heldBall = nullptr;
+    }
+    GameEventString name(GetItemName());
+    GameEvents::Broadcast1(16, &name);
+    GetDeflectZone().Deactivate();
+    CloseBallInfo();
+}
+
+void Minigame_Deflect::FillPrompt(IdleHints::HintRecord* prompt)
+{
+    if (!m_hintPending || !m_heldBall)
+        return;
+    static const TavStringT clip("mc_swipe");
+    float position[3];
+    BallPosition(*m_heldBall, position);
+    std::copy(position, position + 3, prompt->anchor);
+    prompt->kind = IdleHints::kPoint;
+    prompt->textId = clip.CStr();
+}
+
+void Minigame_Deflect::GetHeldBallPosition(float out[3]) const
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    CameraManager::GetViewportSize(&width, &height);
+    float origin[3];
+    float direction[3];
+    CameraManager::ScreenToWorldRay(0.5f * width, height, origin, direction);
+    float cameraPosition[3];
+    float orientation[4];
+    CameraManager::GetViewTransform(cameraPosition, orientation);
+    // Follow the ray down to the firing height below the camera.
+    const float firingHeight = cameraPosition[1] + g_settings.ballFiringPositionY;
+    const float along = direction[1] != 0.0f ? (firingHeight - origin[1]) / direction[1] : 0.0f;
+    const float pointZ = origin[2] + direction[2] * along;
+    const float depth = cameraPosition[2] - pointZ;
+    const pp::Quat rotation{orientation[0], orientation[1], orientation[2], orientation[3]};
+    const pp::Vec3 offset = rotation.rotate(pp::Vec3(0.0f, g_settings.ballFiringPositionY, depth - m_ballLoad));
+    out[0] = cameraPosition[0] + offset.x;
+    out[1] = cameraPosition[1] + offset.y;
+    out[2] = cameraPosition[2] + offset.z;
+}
+
+void Minigame_Deflect::CreateProjectile()
+{
+    m_heldBall = nullptr;
+    m_ballLoad = g_settings.ballFiringPositionOffset;
+    m_projectileData = g_selected;
+    float position[3];
+    GetHeldBallPosition(position);
+    const pp::Quat orientation = RandomOrientation();
+
+    if (m_nextBonusBall) {
+        m_bonusBall = true;
+        m_nextBonusBall = TumboJuiceRuns() || IsMoveIntervalComplete(GetConsecutiveMoves()) || IsTargetReached();
+    } else {
+        m_bonusBall = false;
+    }
+
+    DynamicObject* ball = DynamicObject::CreateFromSpecification(g_selected.name.c_str(), position, nullptr);
+    if (!ball)
+        return;
+    ball->orientation[0] = orientation.x;
+    ball->orientation[1] = orientation.y;
+    ball->orientation[2] = orientation.z;
+    ball->orientation[3] = orientation.w;
+    // Held: it never expires and takes no part in the world's object rules.
+    ball->objectFlag = false;
+    ball->lifespan = FLT_MAX;
+    if (pp::RigidDynamic* actor = ball->rootActor) {
+        actor->setGlobalPose(pp::Transform(pp::Vec3(position[0], position[1], position[2]), orientation));
+        actor->setActorFlag(pp::ActorFlag::DisableGravity, true);
+        SetCollisionMask(*actor, 0xffffffffu);
+    }
+    m_heldBall = ball;
+}
+
+void Minigame_Deflect::UpdateHeldBall(float dt)
+{
+    if (m_ballLoad > 0.0f)
+        m_ballLoad += std::min(-m_ballLoad * g_settings.ballFiringLoadRate * dt, -kMinLoadFall * dt);
+    else
+        m_ballLoad = 0.0f;
+    float position[3];
+    GetHeldBallPosition(position);
+    if (pp::RigidDynamic* actor = m_heldBall->rootActor) {
+        pp::Transform pose = actor->globalPose();
+        pose.p = pp::Vec3(position[0], position[1], position[2]);
+        actor->setGlobalPose(pose);
+        actor->setLinearVelocity(pp::Vec3());
+    } else {
+        std::copy(position, position + 3, m_heldBall->position);
+    }
+}
+
+void Minigame_Deflect::ReleaseBallPhysics()
+{
+    if (!m_heldBall || !m_heldBall->rootActor)
+        return;
+    m_heldBall->rootActor->setActorFlag(pp::ActorFlag::DisableGravity, false);
+    SetCollisionMask(*m_heldBall->rootActor, kThrownMask);
+}
+
+int32_t Minigame_Deflect::ChooseSpecial() const
+{
+    const std::vector<DeflectData::Special>& specials = DeflectData::GetSpecials();
+    const TavStringT group(DeflectData::GetSpecialsUnlockableGroupName().c_str());
+    const char* shopId = GetItemShopName();
+    const float competency = GetCompetency();
+    std::vector<int32_t> candidates;
+
+    TavStringT nextUnlock("");
+    if (IsTargetReached()) {
+        const int32_t sessions = static_cast<int32_t>(TrainingProgressionData::GetSessionCount(shopId));
+        if (UnlockManager::GetNextUnlockLevelForItem(TavStringT(shopId), sessions) == sessions + 1)
+            UnlockManager::GetNextUnlockForItem(&nextUnlock, TavStringT(shopId), sessions, false);
+    }
+    if (!nextUnlock.IsEmpty()) {
+        // The item's last move shows the special the player is about to
+        // unlock.
+        for (size_t i = 0; i < specials.size(); ++i) {
+            const UnlockDescription* description =
+                UnlockManager::GetUnlockDescription(group, TavStringT(specials[i].unlockableItemName.c_str()));
+            if (description && description->Name == nextUnlock)
+                candidates.push_back(static_cast<int32_t>(i));
+        }
+        if (Routine_Deflect* routine = Routine_Deflect::Get())
+            routine->ClearUnlockSpecialFlag();
+    } else {
+        const bool juiced = TumboJuiceRuns();
+        for (size_t i = 0; i < specials.size(); ++i) {
+            const TavStringT name(specials[i].unlockableItemName.c_str());
+            const UnlockDescription* description = UnlockManager::GetUnlockDescription(group, name);
+            if (!description)
+                continue;
+            if (juiced || (IsItemUnlockOf(*description, shopId) && UnlockManager::IsUnlocked(group, name) &&
+                           specials[i].minSkillLevel <= competency && competency <= specials[i].maxSkillLevel))
+                candidates.push_back(static_cast<int32_t>(i));
+        }
+    }
+    if (candidates.empty())
+        return -1;
+    return candidates[TavRandom::GlobalNext() % candidates.size()];
+}
+
+void Minigame_Deflect::FireProjectile(float x, float y)
+{
+    if (!m_heldBall)
+        return;
+    x = std::clamp(x, -1.0f, 1.0f);
+    y = std::clamp(y, -1.0f, 1.0f);
+    DynamicObject* ball = m_heldBall;
+    ReleaseBallPhysics();
+
+    Routine_Deflect* routine = Routine_Deflect::Get();
+    if (IsTargetReached())
+        m_bonusBall = true;
+    else if (!m_bonusBall && routine)
+        routine->ReduceSkill(kSkillDrain * (1.0f - std::clamp(GetCompetency(), 0.0f, 1.0f)));
+
+    float angle = m_projectileData.angle;
+    const float spin = m_projectileData.spin;
+    // Swipes within 0.25 of the centre sweep the aim across the Tumbo.
+    const float t = std::clamp(2.0f * (x + 0.25f), 0.0f, 1.0f);
+    float offset[3] = {g_settings.horizontalOffset * (2.0f * t - 1.0f), m_projectileData.heightOffset + kAimLift, 0.0f};
+
+    int32_t special = -1;
+    if (m_bonusBall) {
+        if (const BallSpecification* bonus = BallSpecification::FindByName(m_projectileData.bonusBall.c_str()))
+            angle = bonus->angle;
+        special = ChooseSpecial();
+        if (special >= 0) {
+            const DeflectData::Special& chosen = DeflectData::GetSpecials()[static_cast<size_t>(special)];
+            std::copy(chosen.aimOffset, chosen.aimOffset + 3, offset);
+            if (x > 0.0f)
+                offset[0] = -offset[0];
+        }
+    }
+
+    float target[3] = {};
+    float hip[3];
+    float spine[3];
+    if (Tumbo::IsPhysicalBodyActive() && Tumbo::GetJointTrackerPosition(kHipTracker, hip) &&
+        Tumbo::GetJointTrackerPosition(kSpineTracker, spine)) {
+        for (int i = 0; i < 3; ++i)
+            target[i] = 0.5f * (hip[i] + spine[i]) + offset[i];
+        target[1] -= kAimLift;
+    } else {
+        Tumbo::GetPlayerPosition(target);
+        for (int i = 0; i < 3; ++i)
+            target[i] += offset[i];
+    }
+
+    float from[3];
+    BallPosition(*ball, from);
+    float dx = target[0] - from[0];
+    float dz = target[2] - from[2];
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    const float rise = target[1] - from[1];
+    float theta = angle * std::numbers::pi_v<float> / 180.0f;
+
+    // The speed at which a ball thrown at theta passes through the target.
+    const float gravity = PhysXUtils::GetGravityY();
+    const float flightSquared = 2.0f * (rise - distance * std::tan(theta)) / gravity;
+    float speed = kMaxLaunchSpeed;
+    if (flightSquared > 0.0f)
+        speed = std::min(distance / (std::cos(theta) * std::sqrt(flightSquared)), kMaxLaunchSpeed);
+
+    if (special < 0) {
+        if (y > 0.0f)
+            speed += (speed * g_settings.fastLaunchFactor - speed) * y;
+        else
+            speed = speed * g_settings.slowLaunchFactor + (speed - speed * g_settings.slowLaunchFactor) * (y + 1.0f);
+        theta += kFastSwipeLift * std::clamp(2.0f * (y - 0.5f), 0.0f, 1.0f);
+    }
+
+    // Swipes beyond 0.25 of the centre turn the throw aside.
+    Turn(kMaxTurn * std::clamp(-4.0f * (x + 0.25f), 0.0f, 1.0f), dx, dz);
+    Turn(-kMaxTurn * std::clamp(4.0f * (x - 0.25f), 0.0f, 1.0f), dx, dz);
+    const float length = std::sqrt(dx * dx + dz * dz);
+    const float nx = length > 0.0f ? dx / length : 0.0f;
+    const float nz = length > 0.0f ? dz / length : 0.0f;
+
+    const pp::Vec3 spinVelocity(-0.5f * (y + 1.0f) * spin, x * spin, 0.0f);
+    if (pp::RigidDynamic* actor = ball->rootActor) {
+        actor->setLinearVelocity(
+            pp::Vec3(nx * speed * std::cos(theta), speed * std::sin(theta), nz * speed * std::cos(theta)), true);
+        actor->setMaxAngularVelocity(std::max(spinVelocity.length(), kMinMaxSpin));
+        actor->setAngularVelocity(spinVelocity, true);
+    }
+
+    ProjectileComponent* component = ProjectileComponent::Create(ball, offset);
+    component->SetThrownByDeflect(true);
+    if (special >= 0) {
+        component->SetDeflectLevel(kLevelSpecial);
+        component->SetSpecial(special, x > 0.0f);
+    } else {
+        const float skill = routine ? routine->GetSkill() : Routine_Deflect::kMaxSkill;
+        const float competency = GetCompetency();
+        component->SetDeflectionStrength((skill + 0.3f) / 0.7f + 1.0f);
+        int32_t level = kLevelNone;
+        if (skill < -0.75f)
+            level = kLevelExhausted;
+        else if (competency <= 0.35f)
+            level = kLevelUnskilled;
+        else if (skill < 0.0f)
+            level = kLevelNone;
+        else if (competency > g_settings.skillLevelForChop && TavRandom::GlobalGetFloat() < 0.5f)
+            level = kLevelChop;
+        else if (competency > g_settings.skillLevelForPunch && TavRandom::GlobalGetFloat() < 0.5f)
+            level = kLevelPunch;
+        else if (competency > g_settings.skillLevelForBlock)
+            level = kLevelBlock;
+        component->SetDeflectLevel(level);
+    }
+
+    ball->lifespan = g_settings.ballLifeSpan;
+    ball->objectFlag = true;
+    m_heldBall = nullptr;
+    GameEvents::Broadcast(18, nullptr, 0);
+    m_hintPending = false;
+    IdleHints::MarkSeen(kHintName);
+    CloseBallInfo();
+}

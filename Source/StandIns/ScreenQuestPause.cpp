@@ -1,8 +1,0 @@
-#include "ScreenQuestPause.h"
-
-#include "StandInRecord.h"
-
-void ScreenQuestPause::UpdateTime()
-{
-    standins::Record("ScreenQuestPause::UpdateTime");
-}

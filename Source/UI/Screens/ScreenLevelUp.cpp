@@ -1,0 +1,416 @@
+#include "ScreenLevelUp.h"
+
+#include "GameEvents.h"
+#include "GameFlags.h"
+#include "IconForFlash.h"
+#include "ShopScreenServices.h"
+#include "SubScreen.h"
+#include "UICanvas.h"
+#include "internal/ScreenKit.h"
+
+#include "TavTranslator.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+using screenkit::Value;
+
+constexpr const char* kScreenId = "scr_levelup";
+// Item rewards listed for one level at most.
+constexpr int32_t kMaxItemRewards = 3;
+
+const ShopScreens::Services& S()
+{
+    return ShopScreens::Get();
+}
+
+// The icon name the map holds for the key, or empty.
+std::string Icon(const std::string& key)
+{
+    const TavStringT* icon = IconForFlash::GetIcon(key.c_str());
+    return icon ? std::string(icon->CStr()) : std::string();
+}
+
+bool IsCustomisation(const std::string& category, bool withOutfit)
+{
+    return category == "customisation_suit" || category == "customisation_headband" ||
+           category == "customisation_belt" || (withOutfit && category == "customisation_outfit");
+}
+
+int32_t FirstUnlockLevel(const ShopView::Item& item)
+{
+    return item.prices.empty() ? -1 : item.prices.front().unlockLevel;
+}
+
+const ShopView::Item* ItemAt(size_t i)
+{
+    return S().itemAt ? S().itemAt(i) : nullptr;
+}
+
+size_t ItemCount()
+{
+    return S().itemCount ? S().itemCount() : 0;
+}
+
+std::vector<ShopScreens::Unlock> TrainingUnlocks(const TavStringT& item, int32_t sessions)
+{
+    return S().trainingUnlocks ? S().trainingUnlocks(item.CStr(), sessions) : std::vector<ShopScreens::Unlock>();
+}
+
+const char* EnvironmentTextId(const TavStringT& name)
+{
+    return S().unlockTextId ? S().unlockTextId("Environments", name.CStr()) : nullptr;
+}
+
+// An item the level makes available: not owned, not clothing, and a cart
+// upgrade only when it beats the cart's current level.
+bool QualifiesAsReward(const ShopView::Item& item, int32_t level)
+{
+    if (FirstUnlockLevel(item) != level || IsCustomisation(item.category, true))
+        return false;
+    if (S().ownedCount && S().ownedCount(item.id.c_str()) != 0)
+        return false;
+    if (S().isCartUpgrade && S().isCartUpgrade(item.id.c_str())) {
+        const int32_t rating = S().cartUpgradeRating ? S().cartUpgradeRating(item.id.c_str()) : 0;
+        const int32_t type = S().cartUpgradeType ? S().cartUpgradeType(item.id.c_str()) : 0;
+        const int32_t current = S().cartLevel ? S().cartLevel(type) : 0;
+        if (rating <= current)
+            return false;
+    }
+    return true;
+}
+
+void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
+                     uint32_t count)
+{
+    if (count >= 1 && args[0].IsString())
+        ScreenLevelUp::ButtonClicked(args[0].GetString());
+}
+
+void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
+               uint32_t)
+{
+    Value data = ScreenLevelUp::GetData(movie);
+    if (outResult && !data.IsUndefined())
+        *outResult = data;
+}
+
+} // namespace
+
+ScreenLevelUp* ScreenLevelUp::s_instance = nullptr;
+
+ScreenLevelUp::ScreenLevelUp() : ScreenInterface(kScreenId)
+{
+}
+
+ScreenLevelUp* ScreenLevelUp::Create()
+{
+    if (s_instance)
+        return s_instance;
+    s_instance = new (std::nothrow) ScreenLevelUp();
+    if (s_instance)
+        TavFlashManager::AddListener(s_instance);
+    return s_instance;
+}
+
+void ScreenLevelUp::Destroy()
+{
+    if (!s_instance)
+        return;
+    s_instance->m_clipValue = Value();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+bool ScreenLevelUp::IsShown()
+{
+    return s_instance && s_instance->ScreenInterface::IsShown();
+}
+
+int32_t ScreenLevelUp::Show(int32_t kind, const TavStringT& name, int32_t sessionCount, int32_t force)
+{
+    ScreenLevelUp* p = s_instance;
+    if (!p || (p->ScreenInterface::IsShown() && force != 1))
+        return 0;
+    p->m_popupType = kind;
+    p->m_level = 0;
+    p->m_environmentName.Clear();
+    p->m_itemName.Clear();
+    p->m_rewardName.Clear();
+    p->m_sessionCount = -1;
+    p->m_rewardPending = 0;
+    p->m_rewardQuantity = 0;
+    p->m_environmentsQueued = false;
+    if (kind != kLevelUp) {
+        p->m_level = S().currentLevel ? S().currentLevel() : 0;
+        if (kind == kEnvironment)
+            p->m_environmentName = name;
+        else
+            p->m_itemName = name;
+        if (kind == kStarMove)
+            p->m_sessionCount = sessionCount;
+    }
+    return 1;
+}
+
+namespace {
+
+// The last steps of every show: world paused, touches blocked, the load.
+int32_t FinishShow()
+{
+    GameFlags::SetWorldPaused(true);
+    GameFlags::SetTouchBlocked(true);
+    UICanvas::DisableInputFor(1000);
+    return UICanvas::LoadScreen(kScreenId) ? 1 : 0;
+}
+
+} // namespace
+
+int32_t ScreenLevelUp::ShowLevelUp(const TavStringT& rewardName, int32_t rewardQuantity, int32_t rewardPending,
+                                   int32_t level, int32_t force)
+{
+    if (!Show(kLevelUp, TavStringT(), -1, force))
+        return 0;
+    ScreenLevelUp* p = s_instance;
+    p->m_level = level;
+    p->m_rewardName = rewardName;
+    p->m_rewardQuantity = rewardQuantity;
+    p->m_rewardPending = rewardPending;
+    p->m_openRequested = true;
+    p->m_instant = force != 0;
+    return FinishShow();
+}
+
+int32_t ScreenLevelUp::ShowEnvironmentUnlocked(const TavStringT& environment, int32_t force)
+{
+    if (!Show(kEnvironment, environment, -1, force))
+        return 0;
+    s_instance->m_openRequested = true;
+    s_instance->m_instant = force != 0;
+    return FinishShow();
+}
+
+int32_t ScreenLevelUp::ShowNewStarMove(const TavStringT& item, int32_t sessionCount, int32_t force)
+{
+    if (!Show(kStarMove, item, sessionCount, force))
+        return 0;
+    s_instance->m_openRequested = true;
+    s_instance->m_instant = force != 0;
+    // No flow event stands behind a star move to lift the pause: the screen
+    // lifts it when it closes.
+    s_instance->m_pausedWorld = true;
+    return FinishShow();
+}
+
+int32_t ScreenLevelUp::ShowMastered(const TavStringT& item, int32_t force)
+{
+    if (!Show(kMastered, item, -1, force))
+        return 0;
+    s_instance->m_openRequested = true;
+    s_instance->m_instant = force != 0;
+    return FinishShow();
+}
+
+Value ScreenLevelUp::GetData(platform::flashui::Movie* movie)
+{
+    ScreenLevelUp* p = s_instance;
+    if (!p || !p->m_openRequested || !movie)
+        return Value();
+    Value data = screenkit::NewObject(movie);
+    switch (p->m_popupType) {
+    case kEnvironment: {
+        const char* textId = EnvironmentTextId(p->m_environmentName);
+        data.SetMember("popupTitle", Value("TXT_ENVIRONMENTUNLOCKED_TITLE"));
+        data.SetMember("moveName", Value(textId ? textId : ""));
+        data.SetMember("itemName", Value("TXT_ENVIRONMENTUNLOCKED_SUBTITLE"));
+        data.SetMember("rewardLarge", Value(Icon(p->m_environmentName.CStr())));
+        data.SetMember("popupType", Value("environment"));
+        break;
+    }
+    case kStarMove: {
+        const ShopView::Item* item = S().getItem ? S().getItem(p->m_itemName.CStr()) : nullptr;
+        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_itemName, p->m_sessionCount);
+        const std::string itemName = item ? item->name : std::string(p->m_itemName.CStr());
+        if (!unlocks.empty()) {
+            data.SetMember("itemName", Value(itemName));
+            data.SetMember("moveName", Value(unlocks.front().textId));
+        }
+        data.SetMember("popupTitle", Value("TXT_NEWSTARMOVE"));
+        data.SetMember("popupSubtitle", unlocks.empty() ? Value(itemName) : Value());
+        data.SetMember("popupType", Value("skill"));
+        data.SetMember("rewardLarge", Value(Icon(unlocks.empty() ? p->m_itemName.CStr() : unlocks.front().name)));
+        const double stars = unlocks.empty()
+                                 ? 1.0
+                                 : (S().countOpenUnlocks ? S().countOpenUnlocks(p->m_itemName.CStr()) : 0);
+        data.SetMember("showStars", Value(stars));
+        break;
+    }
+    case kLevelUp: {
+        const std::string reward = p->m_rewardName.CStr();
+        const bool currency = reward == "gems" || reward == "coins";
+        data.SetMember("popupTitle", Value("TXT_LEVELUP_TITLE"));
+        data.SetMember("popupSubtitle", Value("TXT_LEVELUP_SUBTITLE"));
+        data.SetMember("popupType", Value("level"));
+        data.SetMember("rewardGems", Value(static_cast<double>(p->m_rewardQuantity)));
+        data.SetMember("nextLevel", Value(static_cast<double>(p->m_level)));
+        if (!currency)
+            data.SetMember("rewardIcon", Value(Icon(reward)));
+        data.SetMember("rewardType", Value(currency ? reward : std::string("item")));
+        data.SetMember("rewardQuantity", Value(p->m_rewardQuantity));
+        Value rewards = screenkit::NewArray(movie);
+        const std::vector<ShopScreens::Unlock> unlocks =
+            S().xpLevelUnlocks ? S().xpLevelUnlocks(p->m_level) : std::vector<ShopScreens::Unlock>();
+        for (const ShopScreens::Unlock& unlock : unlocks) {
+            if (unlock.group == "GameFeatures" || unlock.group == "CraftingRecipes" || unlock.group == "CoreItemAccess")
+                continue;
+            if (unlock.group == "Environments") {
+                // Once per level-up, however often the movie asks.
+                if (!p->m_environmentsQueued && S().queueEnvironmentEvent)
+                    S().queueEnvironmentEvent(unlock.name.c_str());
+                continue;
+            }
+            Value object = screenkit::NewObject(movie);
+            object.SetMember("rTitle", Value());
+            object.SetMember("rIcon", Value(Icon(unlock.name)));
+            object.SetMember("rType", Value());
+            rewards.PushBack(object);
+        }
+        p->m_environmentsQueued = true;
+        int32_t items = 0;
+        for (size_t i = 0, n = ItemCount(); i < n && items < kMaxItemRewards; ++i) {
+            const ShopView::Item* item = ItemAt(i);
+            if (!item || !QualifiesAsReward(*item, p->m_level))
+                continue;
+            Value object = screenkit::NewObject(movie);
+            object.SetMember("rTitle", Value(item->name));
+            object.SetMember("rIcon", Value(Icon(item->id)));
+            object.SetMember("rType", Value("item"));
+            rewards.PushBack(object);
+            ++items;
+        }
+        data.SetMember("rewards", rewards);
+        break;
+    }
+    case kMastered: {
+        const ShopView::Item* item = S().getItem ? S().getItem(p->m_itemName.CStr()) : nullptr;
+        data.SetMember("popupTitle", Value("TXT_MASTERED_TITLE"));
+        data.SetMember("itemName", Value(item ? item->name : std::string(p->m_itemName.CStr())));
+        data.SetMember("popupType", Value("master"));
+        data.SetMember("rewardLarge", Value(Icon("Mastered")));
+        break;
+    }
+    default:
+        break;
+    }
+    data.SetMember("showFacebookButton", Value(true));
+    data.SetMember("popupInstant", Value(p->m_instant));
+    return data;
+}
+
+void ScreenLevelUp::Share(bool facebook)
+{
+    ScreenLevelUp* p = s_instance;
+    if (!p)
+        return;
+    ShopScreens::TextParameters parameters;
+    int32_t twitterKind = 0;
+    int32_t facebookKind = 0;
+    switch (p->m_popupType) {
+    case kEnvironment: {
+        const char* textId = EnvironmentTextId(p->m_environmentName);
+        TavStringT name = TavTranslator::Translate(TavStringT(textId ? textId : ""));
+        name.ToLower();
+        parameters.emplace_back("ENVIRONMENTNAME", name.CStr());
+        twitterKind = 10;
+        facebookKind = 12;
+        break;
+    }
+    case kStarMove: {
+        const std::vector<ShopScreens::Unlock> unlocks = TrainingUnlocks(p->m_itemName, p->m_sessionCount);
+        parameters.emplace_back(
+            "MOVENAME",
+            unlocks.empty() ? std::string() : TavTranslator::Translate(TavStringT(unlocks.front().textId.c_str())).CStr());
+        twitterKind = 8;
+        facebookKind = 11;
+        break;
+    }
+    case kLevelUp: {
+        const ShopView::Item* belt = nullptr;
+        for (size_t i = 0, n = ItemCount(); i < n && !belt; ++i) {
+            const ShopView::Item* item = ItemAt(i);
+            if (item && item->category == "customisation_belt" && FirstUnlockLevel(*item) == p->m_level)
+                belt = item;
+        }
+        if (!facebook && belt) {
+            parameters.emplace_back("BELTNAME", belt->name);
+            twitterKind = 6;
+        } else {
+            parameters.emplace_back("LEVEL", std::to_string(p->m_level));
+            twitterKind = 1;
+            facebookKind = 1;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    if (facebook) {
+        if (S().checkFacebookSupported && S().checkFacebookSupported() && S().postToFacebookWall)
+            S().postToFacebookWall(facebookKind, parameters);
+    } else if (S().sharePhotoOnTwitter) {
+        S().sharePhotoOnTwitter(twitterKind, parameters, false);
+    }
+}
+
+void ScreenLevelUp::ButtonClicked(const std::string& name)
+{
+    UICanvas::DisableInputFor(1500);
+    if (name == "facebook") {
+        if (S().postLevelUp)
+            S().postLevelUp();
+        Share(true);
+    } else if (name == "twitter") {
+        Share(false);
+    } else if (name == "email") {
+        if (S().sharePhotoByEmail)
+            S().sharePhotoByEmail(1, false);
+    } else if (name == "ok") {
+        ScreenLevelUp* p = s_instance;
+        if (!p)
+            return;
+        if (p->ScreenInterface::IsShown() && p->m_rewardPending != 0) {
+            // Taken once: a second press before the screen closes grants nothing.
+            p->m_rewardPending = 0;
+            if (S().grantPendingReward)
+                S().grantPendingReward(p->m_rewardName.CStr(), p->m_rewardQuantity);
+        }
+        const int32_t type = p->m_popupType;
+        UICanvas::UnloadScreen(kScreenId);
+        GameEventInt value(type);
+        GameEvents::Broadcast1(68, &value);
+    }
+}
+
+void ScreenLevelUp::OnMovieLoaded(TavFlashManagerEvent& event)
+{
+    if (!event.clipPath)
+        return;
+    m_clipValue = SubScreen::TakeClip(event);
+    if (event.movieName)
+        m_movieFile = *event.movieName;
+    static const char* const kNames[] = {"ButtonClicked", "GetData"};
+    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
+    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+}
+
+void ScreenLevelUp::OnHide()
+{
+    m_clipValue = Value();
+    if (m_pausedWorld) {
+        m_pausedWorld = false;
+        GameFlags::SetWorldPaused(false);
+        GameFlags::SetTouchBlocked(false);
+    }
+}

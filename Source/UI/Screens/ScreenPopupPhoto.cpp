@@ -1,0 +1,201 @@
+#include "ScreenPopupPhoto.h"
+
+#include "GameEvents.h"
+#include "GameFlags.h"
+#include "ShopScreenServices.h"
+#include "SubScreen.h"
+#include "UICanvas.h"
+#include "internal/MoviePicture.h"
+#include "internal/ScreenKit.h"
+
+#include "TavTranslator.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+using screenkit::Value;
+
+constexpr const char* kScreenId = "scr_popupphoto";
+
+const ShopScreens::Services& S()
+{
+    return ShopScreens::Get();
+}
+
+void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
+                     uint32_t count)
+{
+    if (count >= 1 && args[0].IsString())
+        ScreenPopupPhoto::ButtonClicked(args[0].GetString());
+}
+
+void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
+               uint32_t)
+{
+    if (outResult)
+        *outResult = ScreenPopupPhoto::GetData(movie);
+}
+
+void OnClosed(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+{
+    ScreenPopupPhoto::PhotoPopupClosed();
+}
+
+} // namespace
+
+ScreenPopupPhoto* ScreenPopupPhoto::s_instance = nullptr;
+
+ScreenPopupPhoto::ScreenPopupPhoto() : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup_photo.swf")
+{
+}
+
+ScreenPopupPhoto* ScreenPopupPhoto::Create()
+{
+    if (s_instance)
+        return s_instance;
+    s_instance = new (std::nothrow) ScreenPopupPhoto();
+    if (s_instance)
+        TavFlashManager::AddListener(s_instance);
+    return s_instance;
+}
+
+void ScreenPopupPhoto::Destroy()
+{
+    if (!s_instance)
+        return;
+    s_instance->m_movieValue = Value();
+    s_instance->m_photoTarget = nullptr;
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void ScreenPopupPhoto::ConfirmUpload(const Value& text)
+{
+    ScreenPopupPhoto* p = s_instance;
+    if (!p || !p->IsShown() || p->m_movieValue.IsUndefined())
+        return;
+    const Value args[] = {text};
+    p->m_movieValue.Invoke("ConfirmUpload", args);
+}
+
+void ScreenPopupPhoto::ShowShareResult(int32_t result)
+{
+    if (!s_instance || !s_instance->IsShown())
+        return;
+    switch (result) {
+    case 0:
+        ConfirmUpload(Value("TXT_SHAREPHOTO_SUCCESS"));
+        break;
+    case 1:
+        ConfirmUpload(Value("TXT_SHAREPHOTO_FAIL"));
+        break;
+    case 2:
+        ConfirmUpload(Value(""));
+        break;
+    default:
+        ConfirmUpload(Value());
+        break;
+    }
+}
+
+void ScreenPopupPhoto::SetFlowPause()
+{
+    GameFlags::SetWorldPaused(true);
+    GameFlags::SetTouchBlocked(true);
+    if (s_instance)
+        s_instance->m_pausedWorld = true;
+}
+
+void ScreenPopupPhoto::OnPhotoEventStart(FlowEvent*, void*)
+{
+    if (S().takePhoto)
+        S().takePhoto();
+    if (!s_instance || !s_instance->IsShown()) {
+        UICanvas::LoadScreen(kScreenId);
+        SetFlowPause();
+    }
+    if (S().endInteractions)
+        S().endInteractions();
+    if (S().playAudio)
+        S().playAudio("CAMERASHUTTER");
+    GameEvents::Broadcast(121, nullptr, 0);
+}
+
+void ScreenPopupPhoto::OnPhotoEventResume(FlowEvent*, void*)
+{
+    UICanvas::LoadScreen(kScreenId);
+    SetFlowPause();
+}
+
+bool ScreenPopupPhoto::IsPhotoEventFinished(FlowEvent*, void*)
+{
+    return !s_instance || !s_instance->IsShown();
+}
+
+void ScreenPopupPhoto::ButtonClicked(const std::string& choice)
+{
+    const bool shown = s_instance && s_instance->IsShown();
+    if (choice == "facebook") {
+        if (shown)
+            ConfirmUpload(Value(""));
+        if (S().checkFacebookSupported && S().checkFacebookSupported() && S().sharePhotoOnFacebook)
+            S().sharePhotoOnFacebook(7, TavTranslator::Translate(TavStringT("TXT_OG_PHOTO")).CStr(), {});
+    } else if (choice == "twitter") {
+        if (shown)
+            ConfirmUpload(Value(""));
+        if (S().checkTwitterSupported && S().checkTwitterSupported() && S().sharePhotoOnTwitter)
+            S().sharePhotoOnTwitter(2, {}, true);
+    } else if (choice == "email") {
+        if (S().sharePhotoByEmail)
+            S().sharePhotoByEmail(2, true);
+    } else if (choice == "save") {
+        if (S().savePhotoToLibrary)
+            S().savePhotoToLibrary(0);
+        if (shown)
+            ConfirmUpload(Value(""));
+    }
+}
+
+Value ScreenPopupPhoto::GetData(platform::flashui::Movie* movie)
+{
+    if (!s_instance || !s_instance->IsShown() || !movie)
+        return Value();
+    Value data = screenkit::NewObject(movie);
+    data.SetMember("popupTitle", Value("TXT_SHAREPHOTO"));
+    return data;
+}
+
+void ScreenPopupPhoto::PhotoPopupClosed()
+{
+    UICanvas::UnloadScreen(kScreenId);
+    GameEvents::Broadcast(122, nullptr, 0);
+}
+
+void ScreenPopupPhoto::OnMovieLoaded(TavFlashManagerEvent& event)
+{
+    m_movieValue = SubScreen::TakeClip(event);
+    static const char* const kNames[] = {"ButtonClicked", "GetData", "PhotoPopupClosed"};
+    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData, OnClosed};
+    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+    m_photoTarget = moviepicture::FindTarget(m_moviePath.CStr(), "screenshot-nopack");
+    if (!m_photoTarget)
+        return;
+    const std::string path = S().photoPath ? S().photoPath(0) : std::string();
+    if (!path.empty())
+        moviepicture::DrawFile(m_photoTarget, path.c_str());
+}
+
+void ScreenPopupPhoto::OnHide()
+{
+    m_movieValue = Value();
+    // The movie's pictures go with it.
+    m_photoTarget = nullptr;
+    // The photo paused the world and blocked touches for as long as it shows.
+    if (m_pausedWorld) {
+        m_pausedWorld = false;
+        GameFlags::SetWorldPaused(false);
+        GameFlags::SetTouchBlocked(false);
+    }
+}

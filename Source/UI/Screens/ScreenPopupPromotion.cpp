@@ -1,0 +1,459 @@
+#include "ScreenPopupPromotion.h"
+
+#include "GameEvents.h"
+#include "ScreenPopup.h"
+#include "ShopScreenServices.h"
+#include "SubScreen.h"
+#include "UICanvas.h"
+#include "internal/ScreenKit.h"
+
+#include "TavDebug.h"
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavTranslator.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+namespace {
+
+using screenkit::Value;
+
+constexpr const char* kScreenId = "scr_popup_special";
+
+// The last countdown shown: days, hours, minutes, seconds.
+int32_t g_last[4] = {0, 0, 0, 0};
+
+const ShopScreens::Services& S()
+{
+    return ShopScreens::Get();
+}
+
+const ShopView::Item* FindItem(const TavStringT& id)
+{
+    return S().getItem && !id.IsEmpty() ? S().getItem(id.CStr()) : nullptr;
+}
+
+const ShopView::Category* FindCategory(const TavStringT& id)
+{
+    return S().getCategory && !id.IsEmpty() ? S().getCategory(id.CStr()) : nullptr;
+}
+
+// The item's price entry: the second when it has two or more.
+const ShopView::Price* PriceEntry(const ShopView::Item& item)
+{
+    if (item.prices.empty())
+        return nullptr;
+    return item.prices.size() >= 2 ? &item.prices[1] : &item.prices[0];
+}
+
+int64_t Now()
+{
+    return S().currentTime ? S().currentTime() : 0;
+}
+
+bool WindowActive(const ShopView::Item& item)
+{
+    return item.buyableUntil >= 0 && item.buyableUntil > Now();
+}
+
+// The product the offer sells in the store; empty: a gem offer.
+std::string ProductId(const TavStringT& shopId)
+{
+    if (const ShopView::Item* item = FindItem(shopId))
+        return item->iapId;
+    if (const ShopView::Category* category = FindCategory(shopId))
+        return category->iapId;
+    return std::string();
+}
+
+// The gem price paid now: the reduced one while the window is open and it
+// is lower.
+int32_t GemPrice(const ShopView::Item& item, bool* outDiscounted)
+{
+    const ShopView::Price* entry = PriceEntry(item);
+    if (outDiscounted)
+        *outDiscounted = false;
+    if (!entry)
+        return 0;
+    if (WindowActive(item) && entry->reducedGems >= 0 && entry->reducedGems < entry->amount) {
+        if (outDiscounted)
+            *outDiscounted = true;
+        return entry->reducedGems;
+    }
+    return entry->amount;
+}
+
+// Offer payloads come from the server: an icon is shown only when it is the
+// plain name of an image in the canvas's image folder.
+bool AcceptedIcon(const TavStringT& icon, std::string* outPath)
+{
+    const std::string name = icon.CStr();
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) {
+        TavDebug::Printf("ScreenPopupPromotion: icon \"%s\" is not a plain image name; shown without it\n",
+                         name.c_str());
+        return false;
+    }
+    for (const char* folder : {"images/", ""}) {
+        const std::string path = std::string(folder) + name;
+        if (TavFile::Exists(("Media/UI/Canvas/" + path).c_str()) == 1) {
+            *outPath = path;
+            return true;
+        }
+    }
+    TavDebug::Printf("ScreenPopupPromotion: no image \"%s\" in the UI folders; shown without it\n", name.c_str());
+    return false;
+}
+
+void ReadString(const TavDictionaryEntry* payload, const char* name, TavStringT& out)
+{
+    const TavDictionaryEntry* entry = payload ? TavDictionaryEntry::GetEntry(payload, name, 1) : nullptr;
+    if (entry && entry->type == kTavDictionaryString)
+        TavDictionaryEntry::GetString(entry, &out);
+}
+
+const TavDictionaryEntry* PayloadOf(void* userData)
+{
+    return userData ? static_cast<TavDictionary*>(userData)->GetRoot() : nullptr;
+}
+
+void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* movie, const Value&, const Value*,
+               uint32_t)
+{
+    if (outResult)
+        *outResult = ScreenPopupPromotion::GetData(movie);
+}
+
+void OnButtonClicked(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value* args,
+                     uint32_t count)
+{
+    if (count < 1 || !args[0].IsNumeric())
+        return;
+    const double n = args[0].GetNumber();
+    ScreenPopupPromotion::ButtonClicked(std::isfinite(n) && std::fabs(n) < 2147483647.0 ? static_cast<int32_t>(n)
+                                                                                      : -1);
+}
+
+void Post146(const TavStringT& shopId, bool bought, int32_t price)
+{
+    GameEventString id(shopId);
+    GameEventBool success(bought);
+    GameEventInt amount(price);
+    GameEvents::Broadcast3(146, &id, &success, &amount);
+}
+
+} // namespace
+
+ScreenPopupPromotion* ScreenPopupPromotion::s_instance = nullptr;
+
+ScreenPopupPromotion::ScreenPopupPromotion()
+    : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/common/popup_special.swf")
+{
+}
+
+ScreenPopupPromotion* ScreenPopupPromotion::Create()
+{
+    if (s_instance)
+        return s_instance;
+    s_instance = new (std::nothrow) ScreenPopupPromotion();
+    if (s_instance)
+        TavFlashManager::AddListener(s_instance);
+    return s_instance;
+}
+
+void ScreenPopupPromotion::Destroy()
+{
+    if (!s_instance)
+        return;
+    s_instance->m_movieValue = Value();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+int32_t ScreenPopupPromotion::ShowPromotion(const TavDictionaryEntry* payload, bool force)
+{
+    ScreenPopupPromotion* p = s_instance;
+    if (!p || (p->m_open && !force))
+        return 0;
+    for (int32_t& v : g_last)
+        v = 0;
+    UICanvas::DisableInputFor(1000);
+    const int32_t result = UICanvas::LoadScreen(kScreenId) ? 1 : 0;
+    p->m_refreshCategory = false;
+    ReadString(payload, "shop_id", p->m_shopId);
+    ReadString(payload, "title", p->m_title);
+    ReadString(payload, "description", p->m_description);
+    ReadString(payload, "icon", p->m_icon);
+    ReadString(payload, "promotion_text", p->m_promotionText);
+    ReadString(payload, "orientation", p->m_orientation);
+    const TavDictionaryEntry* refresh = payload ? TavDictionaryEntry::GetEntry(payload, "refresh_category", 1) : nullptr;
+    p->m_refreshCategory = refresh && refresh->type == kTavDictionaryBool && refresh->boolValue != 0;
+    ReadString(payload, "tag_text", p->m_tagText);
+    if (!p->m_refreshCategory && S().closeInventoryPanels)
+        S().closeInventoryPanels();
+    p->m_open = true;
+    return result;
+}
+
+void ScreenPopupPromotion::OnOfferEventStart(FlowEvent*, void* userData)
+{
+    if (s_instance)
+        s_instance->m_done = false;
+    ShowPromotion(PayloadOf(userData), false);
+}
+
+void ScreenPopupPromotion::OnOfferEventFinish(FlowEvent*, void*)
+{
+    if (s_instance)
+        s_instance->m_open = false;
+}
+
+void ScreenPopupPromotion::OnOfferEventResume(FlowEvent*, void* userData)
+{
+    if (s_instance && !s_instance->m_done)
+        ShowPromotion(PayloadOf(userData), true);
+}
+
+bool ScreenPopupPromotion::UpdateOfferEvent(FlowEvent*, void*)
+{
+    ScreenPopupPromotion* p = s_instance;
+    if (!p)
+        return true;
+    if (!p->m_movieValue.IsUndefined() && p->m_remainingSeconds >= 0 && p->m_remainingSeconds <= kCountdownSeconds &&
+        p->m_open) {
+        const int32_t remaining = GetRemainingSeconds();
+        if (remaining != p->m_remainingSeconds) {
+            p->m_remainingSeconds = remaining;
+            Value v1, t1, v2, t2;
+            if (FormatRemainingTime(remaining, &v1, &t1, &v2, &t2)) {
+                platform::flashui::Object* clip = p->m_movieValue.GetObject();
+                Value time = screenkit::NewObject(clip ? clip->Owner() : nullptr);
+                time.SetMember("pTimeValue1", v1);
+                time.SetMember("pTimeTerm1", t1);
+                time.SetMember("pTimeValue2", v2);
+                time.SetMember("pTimeTerm2", t2);
+                const Value args[] = {time};
+                p->m_movieValue.Invoke("UpdateTime", args);
+            }
+        }
+    }
+    if (p->m_done)
+        return true;
+    return !p->IsShown();
+}
+
+int32_t ScreenPopupPromotion::GetRemainingSeconds()
+{
+    if (!s_instance)
+        return std::numeric_limits<int32_t>::min();
+    int64_t end = 0;
+    const ShopView::Item* item = FindItem(s_instance->m_shopId);
+    const ShopView::Category* category = FindCategory(s_instance->m_shopId);
+    if (item && WindowActive(*item))
+        end = item->buyableUntil;
+    else if (category && category->buyableUntil != -1)
+        end = category->buyableUntil;
+    if (end < 0)
+        return -1;
+    const int64_t left = end - Now();
+    if (left < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    if (left > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(left);
+}
+
+bool ScreenPopupPromotion::FormatRemainingTime(int32_t seconds, Value* outValue1, Value* outTerm1, Value* outValue2,
+                                               Value* outTerm2)
+{
+    const int32_t total = seconds < 0 ? 0 : seconds;
+    const int32_t days = total / 86400;
+    const int32_t hours = (total / 3600) % 24;
+    const int32_t minutes = (total / 60) % 60;
+    const int32_t secs = total % 60;
+    auto term = [](const char* key) { return Value(std::string(TavTranslator::Translate(TavStringT(key)).CStr())); };
+    *outValue1 = *outTerm1 = *outValue2 = *outTerm2 = Value();
+    bool changed = false;
+    if (seconds < 1) {
+        changed = true;
+    } else if (days >= 1) {
+        *outValue1 = Value(days);
+        *outTerm1 = term("TXT_DAYS_LONG");
+        *outValue2 = Value(hours);
+        *outTerm2 = term("TXT_HOURS_LONG");
+        changed = days != g_last[0] || hours != g_last[1];
+    } else if (hours >= 1) {
+        *outValue1 = Value(hours);
+        *outTerm1 = term("TXT_HOURS_LONG");
+        *outValue2 = Value(minutes);
+        *outTerm2 = term("TXT_MINUTES_LONG");
+        changed = hours != g_last[1] || minutes != g_last[2];
+    } else if (minutes >= 1) {
+        *outValue1 = Value(minutes);
+        *outTerm1 = term("TXT_MINUTES_LONG");
+        *outValue2 = Value(secs);
+        *outTerm2 = term("TXT_SECONDS_LONG");
+        changed = minutes != g_last[2] || secs != g_last[3];
+    } else {
+        *outValue1 = Value(secs);
+        *outTerm1 = term("TXT_SECONDS_LONG");
+        changed = secs != g_last[3];
+    }
+    g_last[0] = days;
+    g_last[1] = hours;
+    g_last[2] = minutes;
+    g_last[3] = secs;
+    return changed;
+}
+
+Value ScreenPopupPromotion::GetData(platform::flashui::Movie* movie)
+{
+    ScreenPopupPromotion* p = s_instance;
+    if (!p || !p->m_open || !movie)
+        return Value();
+    Value data = screenkit::NewObject(movie);
+    auto text = [](const TavStringT& s) { return Value(std::string(s.CStr())); };
+    if (!p->m_title.IsEmpty())
+        data.SetMember("pTitle", text(p->m_title));
+    if (!p->m_description.IsEmpty())
+        data.SetMember("pText", text(p->m_description));
+    if (!p->m_icon.IsEmpty()) {
+        std::string path;
+        if (AcceptedIcon(p->m_icon, &path))
+            data.SetMember("pImage", Value(path));
+    }
+    if (!p->m_tagText.IsEmpty())
+        data.SetMember("pSpecialText", text(p->m_tagText));
+    data.SetMember("bButtonTitle", text(p->m_promotionText));
+    const std::string product = ProductId(p->m_shopId);
+    const ShopView::Item* item = FindItem(p->m_shopId);
+    data.SetMember("pCurrency", Value(product.empty() ? "gems" : "iap"));
+    if (!product.empty()) {
+        std::string price = S().storePriceText ? S().storePriceText(product.c_str()) : std::string();
+        if (price.empty())
+            price = TavTranslator::Translate(TavStringT("TXT_BUYNOW")).CStr();
+        data.SetMember("pPrice", Value(price));
+    } else {
+        bool discounted = false;
+        const int32_t price = item ? GemPrice(*item, &discounted) : 0;
+        TavStringT number;
+        if (discounted) {
+            number.Printf("%d", PriceEntry(*item)->amount);
+            data.SetMember("pPriceFull", text(number));
+        }
+        number.Printf("%d", price);
+        data.SetMember("pPrice", text(number));
+    }
+    if (!p->m_orientation.IsEmpty())
+        data.SetMember("pPopupSize", text(p->m_orientation));
+    if (item) {
+        data.SetMember("itemSessionYieldExp", Value(static_cast<double>(item->xpcap)));
+        data.SetMember("itemSessionYieldCoins", Value(static_cast<double>(item->coinvalue)));
+    }
+    p->m_remainingSeconds = GetRemainingSeconds();
+    if (p->m_remainingSeconds >= 0 && p->m_remainingSeconds <= kCountdownSeconds) {
+        Value v1, t1, v2, t2;
+        FormatRemainingTime(p->m_remainingSeconds, &v1, &t1, &v2, &t2);
+        data.SetMember("pTimeValue1", v1);
+        data.SetMember("pTimeTerm1", t1);
+        data.SetMember("pTimeValue2", v2);
+        data.SetMember("pTimeTerm2", t2);
+    }
+    p->m_open = true;
+    return data;
+}
+
+void ScreenPopupPromotion::ButtonClicked(int32_t button)
+{
+    ScreenPopupPromotion* p = s_instance;
+    if (!p)
+        return;
+    const ShopView::Item* item = FindItem(p->m_shopId);
+    if (button == 0) {
+        if (p->m_refreshCategory && S().specialPurchaseCancelled)
+            S().specialPurchaseCancelled();
+        const ShopView::Price* entry = item ? PriceEntry(*item) : nullptr;
+        Post146(p->m_shopId, false, entry && entry->reducedGems >= 0 ? entry->reducedGems : 0);
+    } else if (button == 1) {
+        const std::string product = ProductId(p->m_shopId);
+        if (!product.empty()) {
+            if (S().purchase)
+                S().purchase(product.c_str(), OnPurchaseResult);
+        } else if (item && PriceEntry(*item)) {
+            const int32_t price = GemPrice(*item, nullptr);
+            const int32_t gems = S().getGems ? S().getGems() : 0;
+            if (gems < price || !S().spendGems || !S().spendGems(price)) {
+                ScreenPopup::ShowNoGemsPopup(true);
+            } else {
+                if (S().playAudio)
+                    S().playAudio("QMPURCHASE");
+                const char* id = item->id.c_str();
+                if (S().isCartUpgrade && S().isCartUpgrade(id)) {
+                    if (S().incrementCartLevel)
+                        S().incrementCartLevel(S().cartUpgradeType ? S().cartUpgradeType(id) : 0);
+                    const bool howTo = S().queueHowTo && S().queueHowTo(id);
+                    if (!howTo && S().focusOnObject)
+                        S().focusOnObject(p->m_shopId.CStr());
+                } else {
+                    if (S().addToInventory)
+                        S().addToInventory(id, PriceEntry(*item)->quantity);
+                    if (S().storeUniform)
+                        S().storeUniform();
+                    if (item->category != "Potions" && S().useItem)
+                        S().useItem(id);
+                }
+                GameEventString shopId(p->m_shopId);
+                GameEventInt one(1);
+                GameEventInt quantity(1);
+                GameEventInt amount(price);
+                GameEvents::Broadcast4(35, &shopId, &one, &quantity, &amount);
+                p->m_done = true;
+                Post146(p->m_shopId, true, price);
+            }
+        } else {
+            TavDebug::Printf("ScreenPopupPromotion: offer \"%s\" names neither a priced item nor a store product\n",
+                             p->m_shopId.CStr());
+        }
+    }
+    UICanvas::UnloadScreen(kScreenId);
+    p->m_open = false;
+}
+
+void ScreenPopupPromotion::OnPurchaseResult(const char* productId, int32_t result)
+{
+    ScreenPopupPromotion* p = s_instance;
+    if (!p || result != 1 || !productId)
+        return;
+    // A purchase of another product (another screen's, or an earlier offer's)
+    // is not this offer's answer.
+    const std::string offerProduct = ProductId(p->m_shopId);
+    if (offerProduct.empty() || offerProduct != productId)
+        return;
+    const ShopView::Item* item = FindItem(p->m_shopId);
+    const ShopView::Category* category = FindCategory(p->m_shopId);
+    if (item && item->iapId == productId) {
+        if (S().useItem)
+            S().useItem(item->id.c_str());
+    } else if (p->m_refreshCategory && category && category->iapId == productId) {
+        if (category->shopPosition >= 0 && S().rebuildShopCategory)
+            S().rebuildShopCategory(category->shopPosition);
+    }
+    p->m_done = true;
+    Post146(p->m_shopId, true, 0);
+}
+
+void ScreenPopupPromotion::OnMovieLoaded(TavFlashManagerEvent& event)
+{
+    m_movieValue = SubScreen::TakeClip(event);
+    static const char* const kNames[] = {"ButtonClicked", "GetData"};
+    static const TavScaleformCallback kCallbacks[] = {OnButtonClicked, OnGetData};
+    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+}
+
+void ScreenPopupPromotion::OnHide()
+{
+    m_movieValue = Value();
+}

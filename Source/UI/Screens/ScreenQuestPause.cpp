@@ -1,0 +1,198 @@
+#include "ScreenQuestPause.h"
+
+#include "AudioManager.h"
+#include "GameEvents.h"
+#include "ScreenPopup.h"
+#include "SubScreen.h"
+
+#include "internal/ScreenKit.h"
+#include "internal/StoryScreenKit.h"
+
+#include <new>
+
+namespace {
+
+using screenkit::Value;
+
+constexpr const char* kScreenId = "scr_questPause";
+
+ScreenQuestPause::Hooks g_hooks;
+
+float PauseTime()
+{
+    return g_hooks.pauseTime ? g_hooks.pauseTime() : 0.0f;
+}
+
+int32_t PauseSeconds()
+{
+    return static_cast<int32_t>(PauseTime());
+}
+
+const char* Text(const char* (*hook)())
+{
+    const char* text = hook ? hook() : nullptr;
+    return text ? text : "";
+}
+
+int32_t CostOf(int32_t seconds)
+{
+    return g_hooks.gemCostForWait ? g_hooks.gemCostForWait(seconds) : 0;
+}
+
+void OnSkipPurchase(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+{
+    ScreenQuestPause::SkipPurchase();
+}
+
+void OnGetData(TavScaleformMovie*, Value* outResult, platform::flashui::Movie* kitMovie, const Value&, const Value*,
+               uint32_t)
+{
+    if (!outResult)
+        return;
+    Value data = ScreenQuestPause::GetData(kitMovie);
+    if (!data.IsUndefined())
+        *outResult = data;
+}
+
+void OnQuestPauseOK(TavScaleformMovie*, Value*, platform::flashui::Movie*, const Value&, const Value*, uint32_t)
+{
+    ScreenQuestPause::QuestPauseOK();
+}
+
+} // namespace
+
+ScreenQuestPause* ScreenQuestPause::s_instance = nullptr;
+
+void ScreenQuestPause::SetHooks(const Hooks& hooks)
+{
+    g_hooks = hooks;
+}
+
+ScreenQuestPause::ScreenQuestPause()
+    : ScreenInterface(kScreenId), m_moviePath("Media/UI/Canvas/quest/quests_pause.swf")
+{
+}
+
+ScreenQuestPause* ScreenQuestPause::Create()
+{
+    if (s_instance)
+        return s_instance;
+    s_instance = new (std::nothrow) ScreenQuestPause();
+    if (s_instance)
+        TavFlashManager::AddListener(s_instance);
+    return s_instance;
+}
+
+void ScreenQuestPause::Destroy()
+{
+    if (!s_instance)
+        return;
+    s_instance->m_movie = Value();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+bool ScreenQuestPause::CanInvoke() const
+{
+    return IsShown() && !m_movie.IsUndefined() && m_active;
+}
+
+void ScreenQuestPause::RequestShow()
+{
+    if (!s_instance || s_instance->IsShown() || s_instance->m_active)
+        return;
+    s_instance->m_active = true;
+    s_instance->m_waiting = storyscreen::LoadScreen(kScreenId);
+    if (!s_instance->m_waiting)
+        s_instance->m_active = false;
+}
+
+bool ScreenQuestPause::IsFinished()
+{
+    return !s_instance || (!s_instance->m_waiting && !s_instance->IsShown());
+}
+
+void ScreenQuestPause::UpdateTime()
+{
+    // The quest line is asked every time: a pure query, and the clock's
+    // refresh is seen to reach here even while no pause shows.
+    const int32_t seconds = PauseSeconds();
+    if (!s_instance || !s_instance->CanInvoke())
+        return;
+    if (seconds == 0) {
+        s_instance->m_movie.Invoke("HideMe");
+        s_instance->m_active = false;
+        return;
+    }
+    const Value args[] = {Value(static_cast<double>(seconds))};
+    s_instance->m_movie.Invoke("UpdateTime", args);
+}
+
+Value ScreenQuestPause::GetData(platform::flashui::Movie* movie)
+{
+    if (!s_instance || !s_instance->IsShown() || !s_instance->m_active)
+        return Value();
+    const int32_t seconds = PauseSeconds();
+    Value data = screenkit::NewObject(movie);
+    if (data.IsUndefined())
+        return data;
+    const char* giver = Text(g_hooks.pauseCharacter);
+    data.SetMember("pTitle", Value("TXT_QUESTBLOCKPOPUP_TITLE"));
+    data.SetMember("pGiver", Value(*giver ? giver : "mentor"));
+    data.SetMember("pDesc", Value(Text(g_hooks.pauseMessage)));
+    data.SetMember("pBuyDesc", Value("TXT_QUESTPAUSE_SKIP"));
+    data.SetMember("pTime", Value(seconds));
+    data.SetMember("pSkippable", Value(true));
+    data.SetMember("pSkipCost", Value(CostOf(seconds)));
+    data.SetMember("pSkipCurrency", Value("gems"));
+    return data;
+}
+
+void ScreenQuestPause::SkipPurchase()
+{
+    const int32_t cost = CostOf(PauseSeconds());
+    if (cost != 0) {
+        const int32_t gems = g_hooks.gems ? g_hooks.gems() : 0;
+        if (gems < cost) {
+            ScreenPopup::ShowNoGemsPopup(true);
+            if (s_instance && s_instance->CanInvoke())
+                s_instance->m_movie.Invoke("HideMe");
+            if (s_instance)
+                s_instance->m_active = false;
+            return;
+        }
+        if (g_hooks.spendGems)
+            g_hooks.spendGems(cost);
+        AudioManager::CreateEvent("QMPURCHASE");
+    }
+    if (g_hooks.setPauseTime)
+        g_hooks.setPauseTime(kSkippedPauseTime);
+    if (s_instance && s_instance->CanInvoke())
+        s_instance->m_movie.Invoke("HideMe");
+    // Whoever listens learns which term's pause was bought off.
+    GameEventString term(Text(g_hooks.termName));
+    GameEventBool skipped(true);
+    GameEvents::Broadcast2(kPauseSkipped, &term, &skipped);
+    if (s_instance)
+        s_instance->m_active = false;
+}
+
+void ScreenQuestPause::QuestPauseOK()
+{
+    if (s_instance)
+        s_instance->m_active = false;
+}
+
+void ScreenQuestPause::OnMovieLoaded(TavFlashManagerEvent& event)
+{
+    m_movie = SubScreen::TakeClip(event);
+    static const char* const kNames[] = {"SkipPurchase", "GetData", "QuestPauseOK"};
+    static const TavScaleformCallback kCallbacks[] = {OnSkipPurchase, OnGetData, OnQuestPauseOK};
+    screenkit::RegisterOnCodeObj(event, kNames, kCallbacks);
+}
+
+void ScreenQuestPause::OnHide()
+{
+    m_movie = Value();
+    m_waiting = false;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The pause between two terms ("scr_questPause", movie
+// "quest/quests_pause.swf"): who speaks, the pause text, the time left and
+// the gem price of skipping it. The "questpause" flow event asks for it; the
+// game clock sends the seconds left once a second and, at 0, tells the movie
+// to hide. The pause itself (its time, its end, the next term) belongs to the
+// quest line, which the game installs as Hooks; the screen can only end it
+// early for gems. The flow event finishes once the screen was shown and
+// closed, or the canvas refused it. Main thread only.
+
+#include "ScreenInterface.h"
+#include "TavString.h"
+
+#include "platform/flashui/Value.h"
+
+#include <cstdint>
+
+class ScreenQuestPause final : public ScreenInterface {
+public:
+    // Game event posted when the player skips the pause: the active term's
+    // name, then 1.
+    static constexpr int32_t kPauseSkipped = 92;
+    // What the pause is ended with: the quest line ends it on its next frame.
+    static constexpr float kSkippedPauseTime = 0.1f;
+
+    // What the screen reads and changes of the quest line, the clock and the
+    // balances. Null entries: no pause (0), empty texts, free waits, no gems.
+    struct Hooks {
+        float (*pauseTime)() = nullptr;                // seconds left of the term pause
+        void (*setPauseTime)(float seconds) = nullptr;
+        const char* (*termName)() = nullptr;           // the active term's name
+        const char* (*pauseCharacter)() = nullptr;     // its "pause_character"
+        const char* (*pauseMessage)() = nullptr;       // its "pause_message"
+        int32_t (*gemCostForWait)(int32_t seconds) = nullptr;
+        int32_t (*gems)() = nullptr;
+        void (*spendGems)(int32_t amount) = nullptr;
+    };
+    static void SetHooks(const Hooks& hooks);
+
+    static ScreenQuestPause* Create();
+    static void Destroy();
+    static ScreenQuestPause* GetInstance() { return s_instance; }
+
+    // The flow event's start: nothing while shown or active; else active and
+    // the canvas asked for the screen (a refusal clears active again).
+    static void RequestShow();
+    // The flow event's finished test: no instance, or not waiting for the
+    // screen and not shown.
+    static bool IsFinished();
+    // Once per whole game-clock second: "UpdateTime"(seconds) while shown and
+    // active; "HideMe" at 0 seconds, which ends the active state.
+    static void UpdateTime();
+    static bool IsActive() { return s_instance && s_instance->m_active; }
+
+    // The movie's callbacks.
+    static platform::flashui::Value GetData(platform::flashui::Movie* movie);
+    static void SkipPurchase();
+    static void QuestPauseOK();
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override;
+    // Releases the movie object; the flow event may finish now.
+    void OnHide() override;
+
+private:
+    ScreenQuestPause();
+    static ScreenQuestPause* s_instance;
+    // The movie is up and the screen still shows the pause.
+    bool CanInvoke() const;
+
+    bool m_active = false;
+    bool m_waiting = false;
+    TavStringT m_moviePath;
+    platform::flashui::Value m_movie;
+};

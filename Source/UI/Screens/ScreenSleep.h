@@ -1,0 +1,45 @@
+#pragma once
+
+// The sleep reward popup ("scr_sleep", movie "quest/sleep.swf"): the daily
+// sleep streak as seven days with their rewards, which day can be collected,
+// and the collection of the current streak day's reward. Opened by the
+// "sleeppopup" flow event. Main thread only.
+
+#include "ScreenInterface.h"
+#include "TavString.h"
+
+#include "platform/flashui/Value.h"
+
+#include <cstdint>
+
+class FlowEvent;
+
+class ScreenSleep final : public ScreenInterface {
+public:
+    static ScreenSleep* Create();
+    static void Destroy();
+    static ScreenSleep* GetInstance() { return s_instance; }
+
+    // The "sleeppopup" flow event: Open loads the screen unless it is open
+    // or shown already; IsClosed is its finished test.
+    static void Open(FlowEvent* event, void* userData);
+    static bool IsClosed(FlowEvent* event, void* userData);
+
+    // The movie's callbacks.
+    static platform::flashui::Value GetSleepData(platform::flashui::Movie* movie);
+    // Grants the current streak day's reward, only while it is due and not
+    // yet claimed.
+    static void CollectSleepReward();
+    static void SleepClosed();
+
+    void OnMovieLoaded(TavFlashManagerEvent& event) override;
+    void OnHide() override;
+
+private:
+    ScreenSleep();
+    static ScreenSleep* s_instance;
+
+    bool m_open = false;
+    TavStringT m_movieFile;
+    platform::flashui::Value m_movieObject;
+};

@@ -1,0 +1,349 @@
+// The cut-scene, story picture, quest pause and quest-complete popup on the
+// shipped canvas with recording movies: their data, their buttons, when
+// their flow events count as finished, and that the world is held exactly
+// while they are up.
+
+#include "ScreenTestKit.h"
+
+#include "GameEvents.h"
+#include "GameFlags.h"
+#include "GameRecordHooks.h"
+#include "IconForFlash.h"
+#include "QuestProgress.h"
+#include "ScreenCutscene.h"
+#include "ScreenPicture.h"
+#include "ScreenPopup.h"
+#include "ScreenQuestPause.h"
+#include "ScreenQuestPopup.h"
+#include "UserProfile.h"
+
+#include "TavDictionary.h"
+
+#include <string>
+#include <vector>
+
+// Named: the test files are built as one unit.
+namespace storytest {
+
+using namespace screentest;
+
+std::vector<std::string> g_events;
+
+void HearEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    std::string text = std::to_string(id) + "(";
+    for (int32_t i = 0; i < count; ++i) {
+        if (i)
+            text += ",";
+        if (auto* s = dynamic_cast<GameEventString*>(values[i]))
+            text += s->value.CStr();
+        else if (auto* b = dynamic_cast<GameEventBool*>(values[i]))
+            text += b->value ? "1" : "0";
+    }
+    g_events.push_back(text + ")");
+}
+
+const GameEvents::Listener kListeners[] = {{HearEvent, nullptr, false}};
+
+const char* g_level = "Dojo";
+
+// The quest line and balances the pause screen reads.
+float g_pause = 0.0f;
+int32_t g_gems = 0;
+int32_t g_costPerSecond = 0;
+std::vector<std::string> g_queuedPopups;
+
+class StoryScreensTest : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        for (const char* file : {"common/cutscene.gfx", "common/story_image.gfx", "screens/scr_questpopup.gfx"})
+            Movie(file, {});
+        Movie("quest/quests_pause.gfx", {"UpdateTime", "HideMe"});
+        g_events.clear();
+        GameEvents::SetListeners(kListeners);
+        GameRecordHooks hooks;
+        hooks.currentLevelName = [] { return g_level; };
+        GameRecordHooks::Install(hooks);
+        g_level = "Dojo";
+        TavDictionary& icons = IconForFlash::GetDictionary();
+        icons.AddStringUtf8(icons.GetRoot(), "storyintro", "images/storyintro.tga");
+        icons.AddStringUtf8(icons.GetRoot(), "picturedoor", "images/picturedoor.tga");
+        icons.AddStringUtf8(icons.GetRoot(), "picturecave", "images/picturecave.tga");
+        g_pause = 0.0f;
+        g_gems = 0;
+        g_costPerSecond = 0;
+        g_queuedPopups.clear();
+        ScreenQuestPause::Hooks pause;
+        pause.pauseTime = [] { return g_pause; };
+        pause.setPauseTime = [](float seconds) { g_pause = seconds; };
+        pause.termName = [] { return "term2"; };
+        pause.pauseCharacter = [] { return ""; };
+        pause.pauseMessage = [] { return "TXT_WAIT"; };
+        pause.gemCostForWait = [](int32_t seconds) { return seconds * g_costPerSecond; };
+        pause.gems = [] { return g_gems; };
+        pause.spendGems = [](int32_t amount) { g_gems -= amount; };
+        ScreenQuestPause::SetHooks(pause);
+        ScreenPopup::StockHooks stock;
+        stock.queueUnique = [](const char* name, const char*, const char*, const char*) {
+            g_queuedPopups.emplace_back(name);
+        };
+        ScreenPopup::SetStockHooks(stock);
+        standins::SetRecording(true);
+    }
+    void TearDown() override
+    {
+        ScreenPopup::SetStockHooks({});
+        ScreenQuestPause::SetHooks({});
+        IconForFlash::Deinitialise();
+        GameRecordHooks::Install({});
+        GameEvents::SetListeners({});
+        GameFlags::Reset();
+        ScreensTest::TearDown();
+    }
+    static QuestProgress& Progress() { return *ProfileManager::GetProfile()->questProgress; }
+    void Press(const char* clip, const char* name = "ButtonClicked")
+    {
+        Call(clip, name);
+        Advance();
+    }
+    bool WorldHeld() const { return GameFlags::IsWorldPaused() && GameFlags::IsTouchBlocked(); }
+};
+
+// ---- Cut-scene ----
+
+TEST_F(StoryScreensTest, AFirstStoryDelaysItsButtonAndItsOkSavesTheSeenFlagOnce)
+{
+    Start();
+    ASSERT_FALSE(Progress().seenStoryPopup);
+    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    EXPECT_TRUE(WorldHeld());
+    Advance();
+    g_level = "Beach";  // the level current when the movie asks
+    EXPECT_EQ(Data("scr_cutscene"), "{pShowCloseButton:false,pLocation:\"Beach\",pImage:\"images/storyintro.tga\","
+                                    "pButton1Text:\"TXT_OK\",pButtonsDelay:10}");
+    Press("scr_cutscene");
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsTouchBlocked());
+    EXPECT_TRUE(Progress().seenStoryPopup);
+    EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
+
+    // The next story has no delay, and its OK saves nothing more.
+    UICanvas::UnloadScreen("scr_cutscene");
+    Advance();
+    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    Advance();
+    EXPECT_EQ(Data("scr_cutscene"), "{pShowCloseButton:false,pLocation:\"Beach\",pImage:\"images/storyintro.tga\","
+                                    "pButton1Text:\"TXT_OK\"}");
+    Press("scr_cutscene");
+    EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
+}
+
+TEST_F(StoryScreensTest, TheCutsceneEventWaitsForItsScreenToShowAndClose)
+{
+    Start();
+    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());  // not even loaded yet
+    Advance();
+    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());
+    Press("scr_cutscene");
+    EXPECT_FALSE(ScreenCutscene::IsCutsceneFinished());  // OK pressed, still up
+    UICanvas::UnloadScreen("scr_cutscene");
+    Advance();
+    EXPECT_TRUE(ScreenCutscene::IsCutsceneFinished());
+}
+
+TEST_F(StoryScreensTest, ACutsceneTheCanvasCannotLoadFinishesAndHoldsNothing)
+{
+    ScreenCutscene::Create();  // no canvas
+    ScreenCutscene::StartCutscene(TavStringT("storyintro"));
+    EXPECT_TRUE(ScreenCutscene::IsCutsceneFinished());
+    EXPECT_FALSE(GameFlags::IsWorldPaused());
+    EXPECT_FALSE(GameFlags::IsTouchBlocked());
+}
+
+// ---- Story picture ----
+
+TEST_F(StoryScreensTest, ThePictureDataFollowsItsName)
+{
+    Start();
+    struct Case {
+        const char* picture;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"picturecave",
+         "{storyBanner:\"TXT_COMING_SOON\",imagePath:\"images/picturecave.tga\",storyText:\"TXT_STORY_PICTURECAVE\"}"},
+        {"storyintro", "{imagePath:\"images/storyintro.tga\",storyText:\"TXT_STORY_STORYINTRO\"}"},
+        // No icon of its own: the door.
+        {"picturesuit", "{imagePath:\"images/picturedoor.tga\",storyText:\"TXT_STORY_PICTURESUIT\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ScreenPicture::StartPicture(TavStringT(c.picture));
+        Advance();
+        EXPECT_EQ(Data("scr_story"), c.expected);
+        Press("scr_story");
+        EXPECT_FALSE(ScreenPicture::IsOpen());
+        EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+    }
+}
+
+TEST_F(StoryScreensTest, ThePictureHoldsTheWorldOnlyWhileItIsShown)
+{
+    Start();
+    EXPECT_EQ(Data("scr_story"), "undefined");  // no picture: no screen
+    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    EXPECT_FALSE(WorldHeld());                     // asked for, not loaded yet
+    EXPECT_FALSE(ScreenPicture::IsPictureFinished());
+    Advance();
+    EXPECT_TRUE(WorldHeld());
+    EXPECT_EQ(standins::Count("AudioCategories::FadeCategory(music,1,0.5)"), 1u);
+
+    // A second picture while one is open: refused, and nothing more held.
+    EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 0);
+    standins::Clear();
+    ScreenPicture::StartPicture(TavStringT("picturesuit"));
+    Advance();
+    EXPECT_EQ(standins::CallsStartingWith("AudioCategories::"), std::vector<std::string>{});
+
+    Press("scr_story");
+    EXPECT_FALSE(WorldHeld());
+    EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+    EXPECT_EQ(standins::Count("AudioCategories::FadeCategory(music,0,0.5)"), 1u);
+}
+
+TEST_F(StoryScreensTest, APictureClosedWithoutItsButtonOrNeverLoadedLeavesTheNextFree)
+{
+    ScreenPicture::Create();
+    // No canvas: refused, not open, the world untouched, the event done.
+    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    EXPECT_FALSE(ScreenPicture::IsOpen());
+    EXPECT_TRUE(ScreenPicture::IsPictureFinished());
+    EXPECT_FALSE(WorldHeld());
+
+    Start();
+    ScreenPicture::StartPicture(TavStringT("picturecave"));
+    Advance();
+    ASSERT_TRUE(ScreenPicture::IsOpen());
+    UICanvas::UnloadScreen("scr_story");  // closed from outside
+    Advance();
+    EXPECT_FALSE(ScreenPicture::IsOpen());
+    EXPECT_FALSE(WorldHeld());
+    EXPECT_EQ(ScreenPicture::ShowPicture(TavStringT("picturesuit"), TavStringT("TXT_STORY_PICTURESUIT")), 1);
+}
+
+// ---- Quest-complete popup ----
+
+int g_closed = 0;
+
+TEST_F(StoryScreensTest, TheQuestPopupSendsItsKindThenTextsOneToFour)
+{
+    Start();
+    UICanvas::LoadScreen("scr_questpopup");
+    Advance();
+    EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"\",\"\",\"\",\"\"]");
+    Press("scr_questpopup");  // no callback: nothing to call
+    const char* texts[] = {"TXT_1", "TXT_2", "TXT_3", "TXT_4"};
+    for (int32_t i = 0; i < 4; ++i)
+        ScreenQuestPopup::SetText(i, TavStringT(texts[i]));
+    EXPECT_EQ(Data("scr_questpopup"), "[\"questComplete\",\"TXT_1\",\"TXT_2\",\"TXT_3\",\"TXT_4\"]");
+    g_closed = 0;
+    static int user = 0;
+    ScreenQuestPopup::SetCloseCallback(
+        [](int32_t result, void* data) { g_closed += (result == 1 && data == &user) ? 1 : 100; }, &user);
+    Call("scr_questpopup", "ButtonClicked");
+    EXPECT_EQ(g_closed, 1);
+}
+
+// ---- Quest pause ----
+
+TEST_F(StoryScreensTest, ThePauseShowsWholeSecondsAndHidesAtZero)
+{
+    Start();
+    g_pause = 125.7f;
+    g_costPerSecond = 2;
+    ScreenQuestPause::RequestShow();
+    Advance();
+    EXPECT_EQ(Data("scr_questPause"), "{pTitle:\"TXT_QUESTBLOCKPOPUP_TITLE\",pGiver:\"mentor\",pDesc:\"TXT_WAIT\","
+                                      "pBuyDesc:\"TXT_QUESTPAUSE_SKIP\",pTime:125(int),pSkippable:true,"
+                                      "pSkipCost:250(int),pSkipCurrency:\"gems\"}");
+    ClearCalls();
+    ScreenQuestPause::UpdateTime();
+    g_pause = 0.9f;
+    ScreenQuestPause::UpdateTime();
+    ScreenQuestPause::UpdateTime();  // left already: nothing more
+    EXPECT_EQ(Calls(), "scr_questPause.UpdateTime(125);scr_questPause.HideMe();");
+    EXPECT_FALSE(ScreenQuestPause::IsActive());
+    EXPECT_EQ(Data("scr_questPause"), "undefined");
+}
+
+TEST_F(StoryScreensTest, SkippingThePause)
+{
+    struct Case {
+        const char* name;
+        int32_t gems;
+        int32_t gemsAfter;
+        float pauseAfter;
+        std::vector<std::string> events;
+        size_t popups;
+    };
+    const Case cases[] = {
+        {"exactly the price", 200, 0, ScreenQuestPause::kSkippedPauseTime, {"92(term2,1)"}, 0},
+        {"one gem short", 199, 199, 100.5f, {}, 1},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_pause = 100.5f;
+        g_costPerSecond = 2;
+        g_gems = c.gems;
+        g_events.clear();
+        g_queuedPopups.clear();
+        ScreenQuestPause::RequestShow();
+        Advance();
+        ASSERT_TRUE(ScreenQuestPause::IsActive());
+        ClearCalls();
+        Call("scr_questPause", "SkipPurchase");
+        EXPECT_EQ(g_gems, c.gemsAfter);
+        EXPECT_EQ(g_pause, c.pauseAfter);
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(g_queuedPopups.size(), c.popups);
+        EXPECT_EQ(Calls(), "scr_questPause.HideMe();");
+        EXPECT_FALSE(ScreenQuestPause::IsActive());
+        UICanvas::UnloadScreen("scr_questPause");
+        Advance();
+    }
+}
+
+TEST_F(StoryScreensTest, AfterOkThePauseScreenSendsNothingAndItsEventWaitsForTheClose)
+{
+    Start();
+    g_pause = 50.0f;
+    ScreenQuestPause::RequestShow();
+    EXPECT_FALSE(ScreenQuestPause::IsFinished());  // asked for, not shown yet
+    Advance();
+    EXPECT_FALSE(ScreenQuestPause::IsFinished());
+    ScreenQuestPause::RequestShow();  // shown: a second request does nothing
+    Call("scr_questPause", "QuestPauseOK");
+    ClearCalls();
+    ScreenQuestPause::UpdateTime();
+    EXPECT_EQ(Calls(), "");
+    EXPECT_FALSE(ScreenQuestPause::IsFinished());  // still shown
+    UICanvas::UnloadScreen("scr_questPause");
+    Advance();
+    EXPECT_TRUE(ScreenQuestPause::IsFinished());
+    EXPECT_EQ(g_pause, 50.0f);
+}
+
+TEST_F(StoryScreensTest, APauseScreenTheCanvasCannotLoadFinishesAtOnce)
+{
+    ScreenQuestPause::Create();
+    g_pause = 50.0f;
+    ScreenQuestPause::RequestShow();
+    EXPECT_FALSE(ScreenQuestPause::IsActive());
+    EXPECT_TRUE(ScreenQuestPause::IsFinished());
+}
+
+} // namespace storytest

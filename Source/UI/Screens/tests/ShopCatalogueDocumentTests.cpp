@@ -1,0 +1,114 @@
+// The catalogue document read into the screens' records: the shipped sample,
+// prices and attributes, and documents that are refused or partly wrong.
+
+#include "ShopCatalogueDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using ShopCatalogueDocument::Catalogue;
+
+bool ReadText(const std::string& text, Catalogue* out, std::string* error = nullptr)
+{
+    return ShopCatalogueDocument::Read(text.data(), text.size(), out, error);
+}
+
+TEST(ShopCatalogueDocument, TheShippedSampleHoldsTheCurrencyPacksInOrder)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Media/Metadata/shop.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Catalogue catalogue;
+    ASSERT_TRUE(ReadText(text, &catalogue));
+    const ShopView::Category* packs = ShopCatalogueDocument::FindCategory(catalogue, "GemsAndCoins");
+    ASSERT_NE(packs, nullptr);
+    ASSERT_EQ(packs->items.size(), 3u);
+    EXPECT_EQ(packs->items[0]->iapId, "com.tav.tumbo.gems50");
+    EXPECT_EQ(packs->items[1]->prices[0].kind, ShopView::kPriceGems);
+    EXPECT_EQ(packs->items[1]->prices[0].amount, 20);
+    EXPECT_EQ(packs->items[1]->prices[0].quantity, 2000);
+    EXPECT_TRUE(packs->items[2]->offerWall);
+    EXPECT_EQ(packs->shopPosition, 0);
+    const ShopView::Item* belt = ShopCatalogueDocument::FindItem(catalogue, "beltcolor3");
+    ASSERT_NE(belt, nullptr);
+    EXPECT_EQ(belt->category, "customisation_belt");
+    EXPECT_EQ(belt->prices[0].unlockLevel, 6);
+    EXPECT_EQ(ShopCatalogueDocument::FindCategory(catalogue, "customisation_belt")->shopPosition, -1);
+}
+
+TEST(ShopCatalogueDocument, PricesAndAttributesReadAsTheirFields)
+{
+    const std::string text = R"({"categories":[{"identifier":"Shop","categories":[{"identifier":"C",
+        "attributes":{"IAPID":"p.c","buyableUntil":"  -5x"},
+        "items":[{"identifier":"a","name":{"en-us":"A"},
+          "attributes":{"onBeltProg":"0.75","xpcap":"-3","coinvalue":"12.9","isOfferWall":"true","buyableUntil":"+77"},
+          "prices":[{"currency":{"hard":{"full":"30","reduced":"20"}},"attributes":{"Quantity":"2","UnlockLevel":"4"}},
+                    {"currency":{"soft":{"full":"1e20"}},"attributes":{}},
+                    7]}]}]}]})";
+    Catalogue catalogue;
+    ASSERT_TRUE(ReadText(text, &catalogue));
+    const ShopView::Item* a = ShopCatalogueDocument::FindItem(catalogue, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "A");
+    EXPECT_FLOAT_EQ(a->onBeltProg, 0.75f);
+    EXPECT_EQ(a->xpcap, 0);
+    EXPECT_EQ(a->coinvalue, 12);
+    EXPECT_FALSE(a->offerWall);  // the text "true" is no number
+    EXPECT_EQ(a->buyableUntil, 77);
+    ASSERT_EQ(a->prices.size(), 2u);
+    EXPECT_EQ(a->prices[0].kind, ShopView::kPriceGems);
+    EXPECT_EQ(a->prices[0].amount, 30);
+    EXPECT_EQ(a->prices[0].reducedGems, 20);
+    EXPECT_EQ(a->prices[0].quantity, 2);
+    EXPECT_EQ(a->prices[0].unlockLevel, 4);
+    EXPECT_EQ(a->prices[1].kind, ShopView::kPriceCoins);
+    EXPECT_EQ(a->prices[1].amount, 2147483647);
+    EXPECT_EQ(a->prices[1].quantity, 1);
+    const ShopView::Category* c = ShopCatalogueDocument::FindCategory(catalogue, "C");
+    EXPECT_EQ(c->iapId, "p.c");
+    EXPECT_EQ(c->buyableUntil, -5);
+}
+
+TEST(ShopCatalogueDocument, DocumentsWithoutCategoriesAreRefusedAndLeaveNothing)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not JSON", "{\"categories\": ["},
+        {"an array", "[1, 2]"},
+        {"no categories", "{\"groups\": []}"},
+        {"categories not an array", "{\"categories\": {}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Catalogue catalogue;
+        catalogue.items.emplace_back();
+        std::string error;
+        EXPECT_FALSE(ReadText(c.text, &catalogue, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(catalogue.items.empty());
+        EXPECT_TRUE(catalogue.categories.empty());
+    }
+}
+
+TEST(ShopCatalogueDocument, EntriesOfTheWrongKindAreSkipped)
+{
+    const std::string text = R"({"categories":[3,"x",{"identifier":"G","categories":[null,{"identifier":"C",
+        "items":[false,{"identifier":7,"attributes":[],"prices":{}}]}]}]})";
+    Catalogue catalogue;
+    ASSERT_TRUE(ReadText(text, &catalogue));
+    ASSERT_EQ(catalogue.categories.size(), 1u);
+    ASSERT_EQ(catalogue.items.size(), 1u);
+    EXPECT_EQ(catalogue.items[0].id, "");
+    EXPECT_TRUE(catalogue.items[0].prices.empty());
+    EXPECT_EQ(catalogue.categories[0].items.front(), &catalogue.items[0]);
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+// The world the Kumbara trackers read in the program: the world's player
+// character is the Tumbo, and a launched actor that is an articulation link
+// is a part of it. What the world does not hold yet (joints, flags,
+// control parameters, entities and contacts) answers "nothing there", so
+// only the event trackers count until the world's systems land.
+
+class KumbaraWorld;
+
+namespace GameKumbaraWorld {
+KumbaraWorld& Get();
+} // namespace GameKumbaraWorld

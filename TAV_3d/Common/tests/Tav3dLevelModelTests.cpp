@@ -1,0 +1,221 @@
+// The sample courtyard's level description, written by the model writer's
+// level mode and read back through the 3D system: the model the game draws,
+// the collision it stands on and the path finder's scenes come from one
+// description and must agree.
+
+#include "Tav3dDatabase.h"
+#include "TavLevelWriter.h"
+#include "TavModelWriter.h"
+#include "Tav3dTestPointers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using tav3dtest::DatabasePtr;
+
+namespace {
+
+std::string ReadContent(const char* relative)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/" + relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+DatabasePtr LoadModel(const tavmodel::Model& model)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+    return DatabasePtr(Tav3dDatabase::CreateFromMemory(nullptr, "level.bof", bytes, Tav3dDatabase::kFlagPlainFile,
+                                                       nullptr));
+}
+
+const Tav3dScene* Child(const Tav3dScene* parent, const std::string& name)
+{
+    for (const auto& child : parent->children)
+        if (name == child->GetName())
+            return child.get();
+    return nullptr;
+}
+
+class CourtyardModel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string text = ReadContent("levels/Courtyard.json");
+        ASSERT_FALSE(text.empty());
+        std::string error;
+        ASSERT_TRUE(tavmodel::LevelFromJSON(text.data(), text.size(), &level, &error)) << error;
+        database = LoadModel(level.model);
+        ASSERT_TRUE(database);
+    }
+
+    tavmodel::Level level;
+    DatabasePtr database;
+};
+
+TEST_F(CourtyardModel, EveryShownCollisionBoxIsItsModelBox)
+{
+    const Tav3dScene* environment = database->FindScene("ENVIRONMENT");
+    ASSERT_NE(environment, nullptr);
+    ASSERT_EQ(level.collision.size(), 6u);
+    int shown = 0;
+    for (const tavmodel::LevelBox& box : level.collision) {
+        const Tav3dScene* scene = Child(environment, box.name);
+        if (box.name == "FourthWall") {
+            EXPECT_EQ(scene, nullptr) << "the open side is collision only";
+            continue;
+        }
+        ASSERT_NE(scene, nullptr) << box.name;
+        ASSERT_NE(scene->mesh, nullptr) << box.name;
+        ++shown;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(scene->translation[k], box.centre[k]) << box.name << " " << k;
+            EXPECT_NEAR(scene->mesh->boundsMax[k] - scene->mesh->boundsMin[k], box.size[k], 1e-5f) << box.name;
+            EXPECT_NEAR(scene->mesh->boundsMax[k] + scene->mesh->boundsMin[k], 0.0f, 1e-5f) << box.name;
+        }
+    }
+    EXPECT_EQ(shown, 5);
+    // The collision file carries the same boxes in centimetres.
+    const std::string collision = tavmodel::CollisionJSON(level.collision);
+    EXPECT_NE(collision.find(R"({"Name": "Floor", "Type": "box", "Position": [0, -25, 0], "Size": [1600, 50, 1200]})"),
+              std::string::npos)
+        << collision;
+    EXPECT_NE(collision.find(R"("Name": "FourthWall", "Type": "box", "Position": [0, 200, 625])"), std::string::npos);
+}
+
+TEST_F(CourtyardModel, RootScenesAndTheDefaultView)
+{
+    for (const char* root : {"ENVIRONMENT", "SKYDOME", "NAVIGATION", "CONNECTIONS", "TRIGGERS"})
+        EXPECT_NE(database->FindScene(root), nullptr) << root;
+    // The walkable floor and platform, at their boxes' places.
+    const Tav3dScene* navigation = database->FindScene("NAVIGATION");
+    ASSERT_EQ(navigation->children.size(), 2u);
+    EXPECT_NE(Child(navigation, "NAV_Floor"), nullptr);
+    const Tav3dScene* platform = Child(navigation, "NAV_PlatformFloorAwning");
+    ASSERT_NE(platform, nullptr);
+    EXPECT_FLOAT_EQ(platform->translation[0], -6.0f);
+    // The sky is seen from inside: its faces look inwards.
+    const Tav3dScene* sky = database->FindScene("SKYDOME")->children.at(0).get();
+    ASSERT_NE(sky->mesh, nullptr);
+    EXPECT_NEAR(sky->mesh->boundsMax[1] - sky->mesh->boundsMin[1], 120.0f, 1e-4f);
+
+    const int32_t view = database->GetNameTable(Tav3dNameTable::kAnimations).Find("CAM_DEFAULTVIEW");
+    ASSERT_GE(view, 0);
+    Tav3dAnimation& animation = database->animations.at(static_cast<size_t>(view));
+    ASSERT_EQ(animation.keyCount, 1);
+    const Tav3dTransformKey& key = animation.Sample(0.0f, 0);
+    EXPECT_FLOAT_EQ(key.translation[1], 1.8f);
+    EXPECT_FLOAT_EQ(key.translation[2], 8.0f);
+    EXPECT_FLOAT_EQ(key.extra, 50.0f);
+}
+
+TEST_F(CourtyardModel, TriggersAndStepMarkers)
+{
+    const Tav3dScene* triggers = database->FindScene("TRIGGERS");
+    ASSERT_EQ(triggers->children.size(), 2u);
+    const float sizes[2][3] = {{2, 2, 2}, {4, 2, 3}};
+    for (size_t i = 0; i < 2; ++i) {
+        Tav3dBox bounds;
+        ASSERT_EQ(triggers->children[i]->GetBoundingBox(&bounds), 1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(bounds.max[k] - bounds.min[k], sizes[i][k], 1e-5f) << i << " " << k;
+    }
+    // One STEPS node; its markers' indices follow the seven-character
+    // prefix, in walking order from the floor up onto the platform.
+    const Tav3dScene* connections = database->FindScene("CONNECTIONS");
+    ASSERT_EQ(connections->children.size(), 1u);
+    const Tav3dScene* steps = connections->children[0].get();
+    EXPECT_EQ(std::strncmp(steps->GetName(), "STEPS", 5), 0);
+    ASSERT_EQ(steps->children.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string name = steps->children[i]->GetName();
+        ASSERT_EQ(name.size(), 8u);
+        EXPECT_EQ(std::stoi(name.substr(7)), static_cast<int>(i));
+    }
+    EXPECT_LT(steps->children[0]->translation[1], steps->children[2]->translation[1]);
+}
+
+TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
+{
+    struct Case {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {R"({"camera": {"position": [0, 1, 5], "fieldOfView": 50}})", "\"boxes\""},
+        {R"({"boxes": []})", "\"camera\""},
+        {R"({"boxes": [{"name": "Floor", "centre": [0, 0, 0], "size": [1, 0, 1]}]})", "positive"},
+        {R"({"boxes": [{"name": "Floor", "centre": [0, 0], "size": [1, 1, 1]}]})", "\"centre\""},
+        {R"({"boxes": [], "steps": {"name": "LADDER", "prefix": "STEPMRK", "points": [[0, 0, 0], [1, 1, 1]]}})",
+         "STEPS"},
+        {R"({"boxes": [], "steps": {"name": "STEPS_A", "prefix": "MRK", "points": [[0, 0, 0], [1, 1, 1]]}})",
+         "seven"},
+        {R"({"boxes": [], "camera": {"position": [0, 1, 5], "fieldOfView": 0.8}})", "degrees"},
+        {R"({"boxes": [{"name": "Floor", "centre": [0, 0, 0], "size": [1, 1, 1], "texture": "none"}]})", "texture"},
+    };
+    for (const Case& c : cases) {
+        tavmodel::Level level;
+        std::string error;
+        EXPECT_FALSE(tavmodel::LevelFromJSON(c.text, std::strlen(c.text), &level, &error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(ModelGenerators, ShapesHaveTheirSizesAndFaceTheirWay)
+{
+    const float sides[3] = {2.0f, 1.0f, 4.0f};
+    struct Case {
+        tavmodel::Mesh mesh;
+        float extent[3];
+        float outward; // +1: normals point away from the centre
+    } cases[] = {
+        {tavmodel::MakeBox("box", sides, -1), {2, 1, 4}, 1.0f},
+        {tavmodel::MakeBox("room", sides, -1, true), {2, 1, 4}, -1.0f},
+        {tavmodel::MakeSphere("ball", 0.5f, 6, 12, -1), {1, 1, 1}, 1.0f},
+        {tavmodel::MakeCylinder("drum", 0.5f, 2.0f, 12, -1), {1, 2, 1}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const tavmodel::Material& m = c.mesh.materials.at(0);
+        float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+        for (const tavmodel::Vertex& v : m.vertices)
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], v.position[k]);
+                high[k] = std::max(high[k], v.position[k]);
+            }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(high[k] - low[k], c.extent[k], 1e-5f) << c.mesh.name << " " << k;
+        // Every triangle winds anticlockwise seen from the side its normals
+        // face: its geometric normal agrees with the vertices' normals.
+        ASSERT_EQ(m.indices.size() % 3, 0u) << c.mesh.name;
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            const tavmodel::Vertex& a = m.vertices[static_cast<size_t>(m.indices[t])];
+            const tavmodel::Vertex& b = m.vertices[static_cast<size_t>(m.indices[t + 1])];
+            const tavmodel::Vertex& d = m.vertices[static_cast<size_t>(m.indices[t + 2])];
+            float e1[3], e2[3];
+            for (int k = 0; k < 3; ++k) {
+                e1[k] = b.position[k] - a.position[k];
+                e2[k] = d.position[k] - a.position[k];
+            }
+            const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                e1[0] * e2[1] - e1[1] * e2[0]};
+            const float area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (area < 1e-7f)
+                continue; // a sliver at a pole
+            float facing = 0.0f, away = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                facing += n[k] * (a.normal[k] + b.normal[k] + d.normal[k]);
+                away += a.normal[k] * a.position[k];
+            }
+            EXPECT_GT(facing, 0.0f) << c.mesh.name << " triangle " << t / 3;
+            EXPECT_GT(away * c.outward, 0.0f) << c.mesh.name << " triangle " << t / 3;
+        }
+    }
+}
+
+} // namespace

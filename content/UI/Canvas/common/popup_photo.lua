@@ -1,0 +1,51 @@
+-- The photo just taken (the game draws it into the exported picture
+-- "screenshot-nopack") with four share buttons, each reported by name
+-- (ButtonClicked). ConfirmUpload shows how a share went: an empty text while
+-- it runs, then the game's result text. The close button tells the game
+-- (PhotoPopupClosed), which takes the popup down.
+local asked = false
+local choices = {
+  {"facebook", "TXT_FACEBOOK"},
+  {"twitter", "TXT_TWITTER"},
+  {"email", "TXT_EMAIL"},
+  {"save", "TXT_SAVE_PHOTO"},
+}
+
+for i, choice in ipairs(choices) do
+  local b = ui.button(self.panel.buttons, "btn_" .. choice[1], (i - 1) * 150, 0, choice[2], function()
+    if _root.audio and _root.audio.PlayEvent then
+      _root.audio.PlayEvent("SCREENTAP")
+    end
+    if self.codeobj.ButtonClicked then
+      self.codeobj.ButtonClicked(choice[1])
+    end
+  end)
+  b._xscale = 70
+end
+
+ui.invokable(self, "ConfirmUpload", function(text)
+  if text == nil then
+    self.panel.status.text = ""
+  elseif text == "" then
+    self.panel.status.text = "TXT_SHAREPHOTO_SENDING"
+  else
+    self.panel.status.text = text
+  end
+end)
+
+self.onEnterFrame = function()
+  if asked or not self.codeobj.GetData then
+    return
+  end
+  asked = true
+  local data = self.codeobj.GetData()
+  self.panel.title.text = data and data.popupTitle or "TXT_SHAREPHOTO"
+end
+
+self.panel.btn_close.onRelease = function()
+  if self.codeobj.PhotoPopupClosed then
+    self.codeobj.PhotoPopupClosed()
+  else
+    _root.UnloadScreen(self._name)
+  end
+end

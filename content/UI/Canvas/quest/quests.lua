@@ -1,0 +1,177 @@
+-- The quests panel, its notification strip and its intro balloon.
+-- ShowQuests opens the panel: the game hears QuestMenuOpening and gives the
+-- term (GetTermData); each task can be collected once done (CollectTask)
+-- or helped while running (BuyHelp, which answers whether it was bought);
+-- once every task is collected the term can be completed (TermComplete);
+-- the cross closes it (MenuClosed). ShowNotification shows a task or a
+-- general notice for a while and reports NotificationHidden. ShowIntro has
+-- a character speak (IntroOpened); its OK reports IntroClosed(false), the
+-- game's HideIntro IntroClosed(true).
+local noticeFrames = 0
+local noticeLength = 90
+local tasks = {}
+
+local function code(name, ...)
+  local fn = self.codeobj[name]
+  if fn then
+    return fn(...)
+  end
+  return nil
+end
+
+local function taskDone(t)
+  return (t.tProgress or 0) >= (t.tTotal or 1)
+end
+
+local function fillTask(row, t)
+  row.title.text = t.tTitle or ""
+  row.desc.text = t.tDesc or ""
+  row.progress.text = tostring(t.tProgress or 0) .. "/" .. tostring(t.tTotal or 0)
+  local reward = ""
+  if (t.tRewardXP or 0) > 0 then reward = reward .. tostring(t.tRewardXP) .. " XP " end
+  if (t.tRewardCoins or 0) > 0 then reward = reward .. tostring(t.tRewardCoins) .. "c " end
+  if (t.tRewardGems or 0) > 0 then reward = reward .. tostring(t.tRewardGems) .. "g" end
+  row.reward.text = reward
+  local active = t.tActive and true or false
+  row.btn_collect._visible = active and taskDone(t)
+  row.btn_help._visible = active and not taskDone(t) and not t.tHelpLocked
+  row.btn_help.label.text = tostring(t.tHelpCost or 0)
+  row.done._visible = t.tCompleted and true or false
+  row._visible = true
+end
+
+local function fill()
+  local data = code("GetTermData")
+  if not data then
+    return
+  end
+  local panel = self.panel
+  panel.title.text = data.termTitle or ""
+  panel.desc.text = data.termDesc or ""
+  panel.giver.text = data.termGiver or ""
+  for i, icon in ipairs({data.reward_icon1, data.reward_icon2}) do
+    if icon and icon ~= "" then
+      local loader = MovieClipLoader()
+      loader.loadClip(icon, panel["reward" .. i])
+    end
+  end
+  tasks = {}
+  local list = data.termTasks
+  local count = list and #list or 0
+  local allCollected = count > 0
+  for i = 0, 3 do
+    local row = panel["task" .. i]
+    if i < count then
+      local t = list[i]
+      tasks[i] = t
+      fillTask(row, t)
+      allCollected = allCollected and (t.tCompleted and true or false)
+    else
+      row._visible = false
+    end
+  end
+  panel.btn_term._visible = allCollected
+end
+
+self.ShowQuests = function()
+  code("QuestMenuOpening")
+  fill()
+  self.panel._visible = true
+end
+self.UpdateTasks = function(forced)
+  if self.panel._visible then
+    fill()
+  end
+end
+self.ShowMe = function() self._visible = true end
+self.HideMe = function() self._visible = false end
+
+self.ShowNotification = function(data)
+  data = data or {}
+  local notice = self.notice
+  notice.pause._visible = data.tIconPause and true or false
+  if data.tFullNotification then
+    notice.title.text = data.tTitle or ""
+    notice.desc.text = data.tDesc or ""
+    notice.progress.text = tostring(data.tProgress or 0) .. "/" .. tostring(data.tTotal or 0)
+  else
+    notice.title.text = "TXT_QUESTS"
+    notice.desc.text = ""
+    notice.progress.text = ""
+  end
+  notice._visible = true
+  noticeFrames = noticeLength
+end
+self.ClearNotification = function()
+  self.notice._visible = false
+  noticeFrames = 0
+end
+
+local function closeIntro(byGame)
+  if not self.intro._visible then
+    return
+  end
+  self.intro._visible = false
+  code("IntroClosed", byGame)
+end
+self.ShowIntro = function(data)
+  data = data or {}
+  self.intro.title.text = data.fTitle or ""
+  self.intro.body.text = data.fText or ""
+  self.intro.head.text = data.fHead or ""
+  self.intro._visible = true
+  code("IntroOpened")
+end
+self.HideIntro = function()
+  closeIntro(true)
+end
+
+for _, name in ipairs({"ShowQuests", "UpdateTasks", "ShowMe", "HideMe", "ShowNotification", "ClearNotification",
+                       "ShowIntro", "HideIntro"}) do
+  self.codeobj[name] = self[name]
+end
+
+for i = 0, 3 do
+  local row = self.panel["task" .. i]
+  row.btn_collect.onRelease = function()
+    code("CollectTask", i)
+    fill()
+  end
+  row.btn_help.onRelease = function()
+    code("QuestHelpClicked", i)
+    if code("BuyHelp", i) then
+      fill()
+    end
+  end
+end
+
+self.panel.btn_close.onRelease = function()
+  self.panel._visible = false
+  code("MenuClosed")
+end
+self.panel.btn_term.onRelease = function()
+  self.panel._visible = false
+  code("TermRewardCollect")
+  code("TermComplete")
+end
+self.intro.btn_ok.onRelease = function()
+  closeIntro(false)
+end
+
+local asked = false
+self.onEnterFrame = function()
+  if not asked and self.codeobj.GetTutorialData then
+    asked = true
+    local tutorial = code("GetTutorialData")
+    if tutorial and tutorial.neverShow then
+      self._visible = false
+    end
+  end
+  if noticeFrames > 0 then
+    noticeFrames = noticeFrames - 1
+    if noticeFrames == 0 then
+      self.notice._visible = false
+      code("NotificationHidden")
+    end
+  end
+end

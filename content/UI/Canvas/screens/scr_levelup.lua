@@ -1,0 +1,76 @@
+-- The level-up announcement. Once shown it asks for its data (GetData): a
+-- new level with its reward and what it opens, an environment, a new star
+-- move or a mastered item, told apart by popupType. The share buttons and OK
+-- report their names (ButtonClicked); the game takes the screen down after
+-- OK. Opened without an announcement, OK just takes it down.
+-- Icon paths are relative to the canvas folder; this movie lies one folder
+-- below it, and the kit resolves a load against the loading movie's folder.
+local function icon(target, path)
+  if path and path ~= "" then
+    ui.image(target, "../" .. path)
+  end
+end
+local asked = false
+local orphan = false
+
+local function fill(d)
+  local p = self.panel
+  p.title.text = d.popupTitle or ""
+  p.subtitle.text = d.popupSubtitle or ""
+  p.item.text = d.itemName or ""
+  p.move.text = d.moveName or ""
+  icon(p.large, d.rewardLarge)
+  if d.popupType == "level" then
+    local reward = tostring(math.floor(d.rewardQuantity or 0)) .. " " .. (d.rewardType or "")
+    p.reward.text = tostring(math.floor(d.nextLevel or 0)) .. "  +" .. reward
+    icon(p.large, d.rewardIcon)
+    local rewards = d.rewards
+    if rewards then
+      for i = 0, #rewards - 1 do
+        local r = rewards[i]
+        local row = p.rewards.attach("reward_row", "r" .. i)
+        row._x = i * 160
+        row.title.text = r.rTitle or ""
+        icon(row.icon, r.rIcon)
+      end
+    end
+  end
+  if d.showStars then
+    p.stars.text = string.rep("*", math.floor(d.showStars))
+  end
+  local social = d.showFacebookButton and true or false
+  p.btn_twitter._visible = social
+  p.btn_facebook._visible = social
+  p.btn_email._visible = social
+end
+
+local function press(name)
+  if _root.audio and _root.audio.PlayEvent then
+    _root.audio.PlayEvent("SCREENTAP")
+  end
+  if orphan then
+    if name == "ok" then
+      _root.UnloadScreen(self._name)
+    end
+  elseif self.codeobj.ButtonClicked then
+    self.codeobj.ButtonClicked(name)
+  end
+end
+
+self.onEnterFrame = function()
+  if asked or not self.codeobj.GetData then
+    return
+  end
+  asked = true
+  local data = self.codeobj.GetData()
+  if data then
+    fill(data)
+  else
+    orphan = true
+  end
+end
+
+self.panel.btn_twitter.onRelease = function() press("twitter") end
+self.panel.btn_facebook.onRelease = function() press("facebook") end
+self.panel.btn_email.onRelease = function() press("email") end
+self.panel.btn_ok.onRelease = function() press("ok") end
