@@ -119,7 +119,7 @@ void AIDirector::RequestSkating()
 
 void AIDirector::RequestTrampoline(DynamicObject* trampoline)
 {
-    standins::RecordF("AIDirector::RequestTrampoline", "%s", trampoline ? trampoline->GetName() : "none");
+    standins::RecordF("AIDirector::RequestTrampoline", "%s", trampoline ? WorldObjectView::NameOf(trampoline) : "none");
 }
 
 void AIDirector::RequestDeflect()

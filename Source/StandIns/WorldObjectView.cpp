@@ -22,3 +22,8 @@ void WorldObjectView::RootPositionOf(const DynamicObject* object, float out[4])
     if (g_view.rootPosition && object)
         g_view.rootPosition(object, out);
 }
+
+bool WorldObjectView::HasBody(const DynamicObject* object)
+{
+    return g_view.hasBody && object && g_view.hasBody(object);
+}

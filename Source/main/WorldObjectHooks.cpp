@@ -27,6 +27,7 @@ void WorldObjectHooks::Install()
     WorldObjectView view;
     view.name = [](const DynamicObject* object) { return object->GetName(); };
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
+    view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
     WorldObjectView::Install(view);
 }
 
