@@ -288,6 +288,14 @@ void DynamicObject::PlayXpEffects()
     ++m_xpEffectsPlayed;
 }
 
+void DynamicObject::PlayEffect(const char* name)
+{
+    // The renderable plays the effect once it exists; until then the count
+    // and the last name show what was asked for.
+    ++m_effectsPlayed;
+    m_lastEffect = TavStringT(name ? name : "");
+}
+
 void DynamicObject::TellRemoved()
 {
     if (g_hooks.onObjectRemoved)

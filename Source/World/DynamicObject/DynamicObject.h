@@ -224,6 +224,14 @@ public:
     // Whether an object animation still plays (the renderer sets it).
     void SetAnimationPlaying(bool on) { m_animationPlaying = on; }
     int32_t GetXpEffectsPlayed() const { return m_xpEffectsPlayed; }
+    // Plays the named effect of the object's effect set.
+    void PlayEffect(const char* name);
+    int32_t GetEffectsPlayed() const { return m_effectsPlayed; }
+    const char* GetLastEffect() const { return m_lastEffect.CStr(); }
+    // Set while a thrower holds the object (the deflect minigame's ball
+    // before its throw); cleared when it is thrown or let go.
+    void SetHeld(bool on) { m_held = on; }
+    bool IsHeld() const { return m_held; }
     // Consumes one use (see RewardUse); 0 when nothing was consumed.
     int32_t ApplyUsageReward();
     void GetWorldBounds(float outMin[3], float outMax[3]) const;
@@ -260,6 +268,9 @@ private:
     ObjectUsage* m_usage = nullptr;
     bool m_ownsUsage = false;
     int32_t m_xpEffectsPlayed = 0;
+    int32_t m_effectsPlayed = 0;
+    TavStringT m_lastEffect;
+    bool m_held = false;
     Type m_type = Type::kDecor;
     bool m_animationPlaying = false;
     uint8_t m_thrown = 0;

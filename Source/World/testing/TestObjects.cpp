@@ -19,16 +19,28 @@ constexpr const char* kBoxPhysics = "Media/Objects/Test/box.json";
 
 TestObjects::TestObjects(const std::filesystem::path& resources) : m_resources(resources)
 {
-    WriteFile(m_resources, kBoxPhysics,
-              R"({"Name": "box", "Joints": [], "Shapes": [{"Name": "body", "Type": "box", "Size": [50, 50, 50]}]})");
     m_context.physics = &m_physics;
     m_context.scene = m_physics.createScene(pp::SceneDesc{});
     m_context.defaultMaterial = m_physics.createMaterial(1.0f, 1.0f, 0.0f);
-    DynamicObjectSpecification::Initialise(&m_physics);
+    Install();
+}
+
+TestObjects::TestObjects(const std::filesystem::path& resources, const PhysicsBuildContext& context)
+    : m_resources(resources), m_context(context), m_ownsScene(false)
+{
+    Install();
+}
+
+void TestObjects::Install()
+{
+    WriteFile(m_resources, kBoxPhysics,
+              R"({"Name": "box", "Joints": [], "Shapes": [{"Name": "body", "Type": "box", "Size": [50, 50, 50]}]})");
+    DynamicObjectSpecification::Initialise(m_context.physics);
     DynamicObject::SetBuildContext(&m_context);
     WorldObjectView view;
     view.name = [](const DynamicObject* object) { return object->GetName(); };
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
+    view.hasBody = [](const DynamicObject* object) { return object->GetPhysics() != nullptr; };
     WorldObjectView::Install(view);
 }
 
@@ -38,7 +50,7 @@ TestObjects::~TestObjects()
     WorldObjectView::Install({});
     DynamicObject::SetBuildContext(nullptr);
     DynamicObjectSpecification::Deinitialise();
-    if (m_context.scene)
+    if (m_ownsScene && m_context.scene)
         m_context.scene->release();
 }
 

@@ -30,6 +30,9 @@ struct TestSpec {
 class TestObjects {
 public:
     explicit TestObjects(const std::filesystem::path& resources);
+    // Builds on the given physics instead (a simulating one, for tests that
+    // step the objects' bodies); the context's objects outlive this.
+    TestObjects(const std::filesystem::path& resources, const PhysicsBuildContext& context);
     // Deletes every object, forgets the object specs and the physics.
     ~TestObjects();
     TestObjects(const TestObjects&) = delete;
@@ -51,9 +54,12 @@ public:
     platform::physics::RecordingPhysics& Physics() { return m_physics; }
 
 private:
+    void Install();
+
     std::filesystem::path m_resources;
     platform::physics::RecordingPhysics m_physics;
     PhysicsBuildContext m_context;
+    bool m_ownsScene = true;
     int m_specCount = 0;
 };
 
