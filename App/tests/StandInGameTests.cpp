@@ -23,6 +23,7 @@
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
 #include "TavGraphics.h"
+#include "TavGraphicsDevice.h"
 #include "TavInput.h"
 #include "TavPerf.h"
 #include "TempDir.h"
@@ -31,7 +32,9 @@
 #include "GameBoot.h"
 #include "GameManager.h"
 #include "AnimNetworkInstance.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "LevelCollision.h"
 #include "FlowManager.h"
 #include "Core/GameFlags.h"
 #include "PhysXUtils.h"
@@ -504,7 +507,12 @@ TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
             driver.Step(1);
             if (GameStates::GetCurrentState() != GameStates::kInitialiseGame)
                 continue;
-            ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+            {
+                // The loading worker borrows the context between frames (it
+                // builds the level's objects): take it back for the read.
+                TavGraphicsLock graphics;
+                ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+            }
             if (fills.empty()) {
                 // White beside the splash, the splash's warm band above its middle.
                 EXPECT_EQ(image.PixelAt(10, 150) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(10, 150);
@@ -593,6 +601,12 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         PlayerCharacter* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
         ASSERT_NE(GameWorld::GetGroundActor(), nullptr);
+        // The courtyard has its collision: the level's floor carries the
+        // player, not the temporary ground, and its scene file placed the
+        // crates.
+        ASSERT_NE(GameWorld::GetLevelCollision(), nullptr);
+        EXPECT_EQ(GameWorld::GetGroundActor(), GameWorld::GetLevelCollision()->GetActor());
+        EXPECT_EQ(DynamicObject::CountBySpecName("Crate"), 3);
         ASSERT_NE(player->GetSomatraCharacter(), nullptr);
         // A pausing popup (one left by the runs before) would hold the world.
         FlowManager::Clear();

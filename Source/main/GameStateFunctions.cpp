@@ -43,6 +43,7 @@
 #include "TavTouch.h"
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -75,8 +76,16 @@ struct Worker {
             workDone = true;
         return workDone;
     }
+    // Waits for a started run to finish first. The worker may be waiting
+    // for the graphics context, which this thread hands over only when it
+    // leaves the graphics lock: leaving it while waiting keeps the join from
+    // waiting on the worker that waits on us (a quit while loading).
     void Destroy()
     {
+        while (thread && !Done()) {
+            { TavGraphicsLock graphics; }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         TavThread::Destroy(thread);
         thread = nullptr;
     }
