@@ -23,7 +23,6 @@
 #include "TavFlashManager.h"
 #include "TavScaleform.h"
 #include "TavGraphics.h"
-#include "TavGraphicsDevice.h"
 #include "TavInput.h"
 #include "TavPerf.h"
 #include "TempDir.h"
@@ -507,12 +506,12 @@ TEST(StandInGameTest, InitialiseGameShowsTheSplashAndABarThatGrowsToItsEnd)
             driver.Step(1);
             if (GameStates::GetCurrentState() != GameStates::kInitialiseGame)
                 continue;
-            {
-                // The loading worker borrows the context between frames (it
-                // builds the level's objects): take it back for the read.
-                TavGraphicsLock graphics;
-                ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
-            }
+            // While the loading worker uploads to the GPU (the object specs'
+            // preloaded models) it holds the context: no frame to read.
+            platform::gl::Context* context = platform::gl::Context::Current();
+            if (!context)
+                continue;
+            ASSERT_TRUE(context->ReadDrawablePixels(image));
             if (fills.empty()) {
                 // White beside the splash, the splash's warm band above its middle.
                 EXPECT_EQ(image.PixelAt(10, 150) & 0xFFFFFFu, 0xFFFFFFu) << std::hex << image.PixelAt(10, 150);

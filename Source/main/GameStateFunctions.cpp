@@ -43,7 +43,6 @@
 #include "TavTouch.h"
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -76,18 +75,16 @@ struct Worker {
             workDone = true;
         return workDone;
     }
-    // Waits for a started run to finish first. The worker may be waiting
-    // for the graphics context, which this thread hands over only when it
-    // leaves the graphics lock: leaving it while waiting keeps the join from
-    // waiting on the worker that waits on us (a quit while loading).
     void Destroy()
     {
-        while (thread && !Done()) {
-            { TavGraphicsLock graphics; }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // A worker still running may be waiting for the GL context (a model
+        // it loads uploads to the GPU), which this thread keeps current
+        // between its locks: it is handed over for the join and taken back.
+        const bool handedOver = thread && !Done() && TavGraphicsDevice::ReleaseContext();
         TavThread::Destroy(thread);
         thread = nullptr;
+        if (handedOver)
+            TavGraphicsDevice::MakeContextCurrent();
     }
 };
 

@@ -619,6 +619,22 @@ int32_t TavGraphicsDevice::EnterCriticalSection()
     return 0;
 }
 
+bool TavGraphicsDevice::ReleaseContext()
+{
+    Lock& lock = TheLock();
+    lock.mutex.LockRecursive();
+    platform::gl::Context* context = Device().context;
+    const bool released = t_depth == 0 && context && platform::gl::Context::Current() == context;
+    if (released) {
+        TavGL().Flush();
+        platform::gl::Context::SetCurrent(nullptr);
+        std::lock_guard<std::mutex> guard(lock.handOver);
+        lock.released.notify_all();
+    }
+    lock.mutex.UnlockRecursive();
+    return released;
+}
+
 void TavGraphicsDevice::LeaveCriticalSection()
 {
     Lock& lock = TheLock();

@@ -155,6 +155,11 @@ public:
     // current here), 1 when the thread already held it.
     static int32_t EnterCriticalSection();
     static void LeaveCriticalSection();
+    // Gives up the context this thread keeps current between its locks, so
+    // that another thread waiting in EnterCriticalSection gets it while this
+    // one waits for that thread (a join). True when it was given up; the
+    // caller takes it back with MakeContextCurrent. Not inside the lock.
+    static bool ReleaseContext();
     static int32_t BeginRenderBlock();
     static void EndRenderBlock();
     static uint8_t IsInRenderBlock();

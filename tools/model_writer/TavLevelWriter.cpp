@@ -42,11 +42,10 @@ struct LevelParser {
         std::string name;
         if (!TavJSON::GetStringByName(object, &name, "texture"))
             return -1;
-        for (size_t i = 0; i < model.textures.size(); ++i)
-            if (model.textures[i].name == name)
-                return static_cast<int32_t>(i);
-        Fail(owner + " names texture \"" + name + "\" that is not described");
-        return -1;
+        const int32_t index = FindTexture(model, name);
+        if (index < 0)
+            Fail(owner + " names texture \"" + name + "\" that is not described");
+        return index;
     }
 
     bool Colour(const TavJSONValue* object, Mesh& mesh, const std::string& owner)

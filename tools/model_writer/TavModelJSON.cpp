@@ -24,11 +24,10 @@ struct Parser {
         std::string name;
         if (!TavJSON::GetStringByName(object, &name, "texture"))
             return -1;
-        for (size_t i = 0; i < model.textures.size(); ++i)
-            if (model.textures[i].name == name)
-                return static_cast<int32_t>(i);
-        Fail("texture \"" + name + "\" is not described");
-        return -1;
+        const int32_t index = FindTexture(model, name);
+        if (index < 0)
+            Fail("texture \"" + name + "\" is not described");
+        return index;
     }
 
     bool Colour(const TavJSONValue* object, const char* key, uint8_t out[4])
@@ -200,6 +199,14 @@ struct Parser {
 };
 
 } // namespace
+
+int32_t FindTexture(const Model& model, const std::string& name)
+{
+    for (size_t i = 0; i < model.textures.size(); ++i)
+        if (model.textures[i].name == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
 
 bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* error)
 {

@@ -132,6 +132,8 @@ struct Model {
 bool WriteModel(const Model& model, std::vector<uint8_t>* out, std::string* error);
 // One zlib stream of the bytes: the form the loader reads by default.
 bool Deflate(const std::vector<uint8_t>& plain, std::vector<uint8_t>* out);
+// The index of the texture of that name, or -1.
+int32_t FindTexture(const Model& model, const std::string& name);
 // A model from its JSON description (see content/models).
 bool ModelFromJSON(const char* text, size_t length, Model* out, std::string* error);
 

@@ -73,29 +73,6 @@ void Position(const NISTumbo* character, float out[4])
     out[3] = 1.0f;
 }
 
-void SetLighting()
-{
-    Tav3dLight4& key = Tav3dLighting::GetLight(0);
-    for (int i = 0; i < 4; ++i)
-        key.colour[i] = 1.0f;
-    for (int i = 0; i < 3; ++i)
-        key.direction[i] = kLightDirection[i];
-    key.direction[3] = 0.0f;
-    key.normalisationFlag = 0;
-    key.intensityForObject = 1.0f;
-    float* ambient = Tav3dLighting::GetAmbient();
-    ambient[0] = ambient[1] = ambient[2] = kAmbient;
-    ambient[3] = 1.0f;
-    Tav3dLighting::MarkChanged();
-}
-
-void SetShadowUse(uint8_t on)
-{
-    Tav3dLighting::GetLight(0).shadowFlag = on;
-    Tav3dLighting::GetLight(1).shadowFlag = on;
-    Tav3dLighting::MarkChanged();
-}
-
 } // namespace
 
 namespace Kardavo {
@@ -142,7 +119,7 @@ void Render()
     scenedrawing::SavedLighting lighting;
     if (device) {
         scenedrawing::SaveLighting(&lighting);
-        SetLighting();
+        scenedrawing::SetLighting(kLightDirection, kAmbient);
         RenderShadow::RenderKardavoShadows();
         TavGraphicsDevice::BeginRenderBlock();
         float width = 0.0f;
@@ -159,7 +136,7 @@ void Render()
         TavGraphicsDevice::SetDepthTest(1);
         TavGraphicsDevice::SetDepthWrite(1);
         TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
-        SetShadowUse(1);
+        scenedrawing::SetShadowUse(1);
     }
     g_first->Render();
     g_second->Render();

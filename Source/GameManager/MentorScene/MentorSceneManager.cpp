@@ -135,29 +135,6 @@ void RotationRows(const float q[4], float out[16])
     }
 }
 
-void SetLighting()
-{
-    Tav3dLight4& key = Tav3dLighting::GetLight(0);
-    for (int i = 0; i < 4; ++i)
-        key.colour[i] = 1.0f;
-    for (int i = 0; i < 3; ++i)
-        key.direction[i] = kLightDirection[i];
-    key.direction[3] = 0.0f;
-    key.intensityForObject = 1.0f;
-    key.normalisationFlag = 0;
-    float* ambient = Tav3dLighting::GetAmbient();
-    ambient[0] = ambient[1] = ambient[2] = kAmbient;
-    ambient[3] = 1.0f;
-    Tav3dLighting::MarkChanged();
-}
-
-void SetShadowUse(uint8_t on)
-{
-    Tav3dLighting::GetLight(0).shadowFlag = on;
-    Tav3dLighting::GetLight(1).shadowFlag = on;
-    Tav3dLighting::MarkChanged();
-}
-
 // The ground from the render asset catalogue; none (with a log) when it
 // cannot be had, and the scene goes on without it.
 void LoadGround()
@@ -358,7 +335,7 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
     scenedrawing::SavedLighting lighting;
     if (device) {
         scenedrawing::SaveLighting(&lighting);
-        SetLighting();
+        scenedrawing::SetLighting(kLightDirection, kAmbient);
         RenderShadow::RenderMentorSceneShadows();
         TavGraphicsDevice::BeginRenderBlock();
         float width = 0.0f;
@@ -377,7 +354,7 @@ void Render(TavRenderTarget* colourTarget, TavDepthBuffer* depthTarget)
         TavGraphicsDevice::SetDepthTest(1);
         TavGraphicsDevice::SetDepthWrite(1);
         TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
-        SetShadowUse(1);
+        scenedrawing::SetShadowUse(1);
         RenderShadow::SetShadowAmbient(kShadowAmbient);
         if (g_scene.ground)
             g_scene.ground->Render(0, Tav3dInstance::kOpaque);

@@ -1,5 +1,7 @@
 #include "Timer/GameTime.h"
 
+#include "Timer/SaturatingTime.h"
+
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "InventoryManager.h"
@@ -51,27 +53,11 @@ int32_t IndexOf(int32_t id)
 
 // Saved times come from outside: sums that leave the 64-bit range stop at
 // its ends instead of wrapping.
-int64_t SaturatingAdd(int64_t a, int64_t b)
-{
-    int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? INT64_MAX : INT64_MIN;
-}
-
-int64_t SaturatingSub(int64_t a, int64_t b)
-{
-    int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference))
-        return difference;
-    return b < 0 ? INT64_MAX : INT64_MIN;
-}
-
 int64_t Remaining(const EventTimer& timer, int64_t now)
 {
     if (timer.starttime == 0)
         return timer.timelength;
-    return SaturatingSub(SaturatingAdd(timer.timelength, timer.starttime), now);
+    return gametime::SaturatingSub(gametime::SaturatingAdd(timer.timelength, timer.starttime), now);
 }
 
 std::unique_ptr<EventTimer> MakeTimer(int32_t kind, const char* name, int64_t start, int64_t length, int32_t flags)

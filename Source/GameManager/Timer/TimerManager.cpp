@@ -1,5 +1,7 @@
 #include "Timer/TimerManager.h"
 
+#include "Timer/SaturatingTime.h"
+
 #include "GameMetadata.h"
 #include "ScreenQuestPause.h"
 #include "SubScreenInventory.h"
@@ -81,22 +83,6 @@ void ReadBool(const TavDictionaryEntry* object, const char* key, bool* out)
 
 // Loaded totals come from outside: additions stop at the 64-bit range's
 // ends instead of wrapping.
-int64_t SaturatingAdd(int64_t a, int64_t b)
-{
-    int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? INT64_MAX : INT64_MIN;
-}
-
-int64_t SaturatingSub(int64_t a, int64_t b)
-{
-    int64_t difference = 0;
-    if (!__builtin_sub_overflow(a, b, &difference))
-        return difference;
-    return b < 0 ? INT64_MAX : INT64_MIN;
-}
-
 } // namespace
 
 TimerManager::TimerManager()
@@ -224,10 +210,10 @@ void TimerManager::BeginTrainingTime()
 
 void TimerManager::EndTrainingTime()
 {
-    const int64_t duration = SaturatingSub(GameTime::GetCurrentTime(), m_trainingStart);
+    const int64_t duration = gametime::SaturatingSub(GameTime::GetCurrentTime(), m_trainingStart);
     m_lastTrainingDuration = duration;
-    m_trainingPlayTime = SaturatingAdd(m_trainingPlayTime, duration);
-    m_trainingTimeAtLevel = SaturatingAdd(m_trainingTimeAtLevel, duration);
+    m_trainingPlayTime = gametime::SaturatingAdd(m_trainingPlayTime, duration);
+    m_trainingTimeAtLevel = gametime::SaturatingAdd(m_trainingTimeAtLevel, duration);
     m_trainingEndedTired = false;
 }
 
@@ -240,7 +226,7 @@ void TimerManager::StartPlaySession()
 void TimerManager::SavePlayStats(TavDictionaryEntry* document)
 {
     const int64_t now = GameTime::GetCurrentTime();
-    m_totalPlayTime = SaturatingAdd(m_totalPlayTime, SaturatingSub(now, m_accumulationMark));
+    m_totalPlayTime = gametime::SaturatingAdd(m_totalPlayTime, gametime::SaturatingSub(now, m_accumulationMark));
     m_accumulationMark = now;
     if (!document || !document->dictionary)
         return;

@@ -22,6 +22,29 @@ constexpr int32_t kKeepRgba = 78;
 
 namespace scenedrawing {
 
+void SetLighting(const float direction[3], float ambient)
+{
+    Tav3dLight4& key = Tav3dLighting::GetLight(0);
+    for (int i = 0; i < 4; ++i)
+        key.colour[i] = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        key.direction[i] = direction[i];
+    key.direction[3] = 0.0f;
+    key.normalisationFlag = 0;
+    key.intensityForObject = 1.0f;
+    float* level = Tav3dLighting::GetAmbient();
+    level[0] = level[1] = level[2] = ambient;
+    level[3] = 1.0f;
+    Tav3dLighting::MarkChanged();
+}
+
+void SetShadowUse(uint8_t on)
+{
+    Tav3dLighting::GetLight(0).shadowFlag = on;
+    Tav3dLighting::GetLight(1).shadowFlag = on;
+    Tav3dLighting::MarkChanged();
+}
+
 void SaveLighting(SavedLighting* out)
 {
     for (int32_t i = 0; i < 2; ++i)

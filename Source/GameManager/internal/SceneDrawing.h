@@ -30,6 +30,12 @@ struct SavedLighting {
 void SaveLighting(SavedLighting* out);
 void RestoreLighting(const SavedLighting& saved);
 
+// A scene's own light: light 0 white along `direction` (unit, world space),
+// not normalised per object, the ambient grey `ambient`.
+void SetLighting(const float direction[3], float ambient);
+// Shadows on lights 0 and 1 on or off.
+void SetShadowUse(uint8_t on);
+
 // Whether the 3D system runs on a graphics device; without one (tests that
 // only follow the scenes' logic) the scenes draw nothing themselves.
 bool HasDevice();

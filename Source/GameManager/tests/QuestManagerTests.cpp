@@ -401,7 +401,7 @@ protected:
 TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTerm)
 {
     QuestManager::LoadGlobalData();
-    EXPECT_EQ(QuestManager::GetQuests().size(), 5u);
+    EXPECT_EQ(QuestManager::GetQuests().size(), 6u);
     const auto& terms = QuestManager::GetTerms();
     ASSERT_EQ(terms.size(), 2u);
     EXPECT_STREQ(terms[0]->GetName().CStr(), "Term1");

@@ -236,4 +236,28 @@ TEST_F(HeadlessDeviceTest, WorkerArrivingBetweenFramesGetsTheContext)
     EXPECT_TRUE(TavGraphicsDevice::MakeContextCurrent());
 }
 
+TEST_F(HeadlessDeviceTest, AWorkerJoinedWhileItWaitsForTheContextGetsItOnceItIsReleased)
+{
+    // The starting thread joins a worker that wants the context: without
+    // giving it up first the join would never return. Outside the lock
+    // nothing is released twice, and the context comes back after.
+    std::atomic<bool> workerHadContext{false};
+    std::thread worker([&] {
+        TavGraphicsDevice::EnterCriticalSection();
+        workerHadContext = Context::Current() == m_screen.GetContext();
+        TavGraphicsDevice::LeaveCriticalSection();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(TavGraphicsDevice::ReleaseContext());
+    worker.join();
+    EXPECT_TRUE(workerHadContext.load());
+    EXPECT_FALSE(TavGraphicsDevice::ReleaseContext());
+    EXPECT_TRUE(TavGraphicsDevice::MakeContextCurrent());
+    // Inside the lock the context stays where it is.
+    TavGraphicsDevice::EnterCriticalSection();
+    EXPECT_FALSE(TavGraphicsDevice::ReleaseContext());
+    EXPECT_EQ(Context::Current(), m_screen.GetContext());
+    TavGraphicsDevice::LeaveCriticalSection();
+}
+
 } // namespace
