@@ -7,7 +7,8 @@
 #include "EntitiesData.h"
 #include "ProfileManager.h"
 
-#include "DopFile.h"
+#include "GameRecordHooks.h"
+#include "PlacedObjects.h"
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
@@ -31,11 +32,15 @@ void PlaceObjects()
 void BM_UpdateFromWorld(benchmark::State& state)
 {
     PlaceObjects();
+    GameRecordHooks hooks;
+    hooks.saveWorldObjects = standins::SavePlacedObjects;
+    GameRecordHooks::Install(hooks);
     ProfileManager::Initialise();
     for (auto _ : state)
         EntitiesData::UpdateFromWorld();
     ProfileManager::Deinitialise();
     EntitiesData::ResetWorld();
+    GameRecordHooks::Install({});
     standins::ResetAnswers();
 }
 BENCHMARK(BM_UpdateFromWorld);
@@ -45,7 +50,7 @@ void BM_WritePreparedDictionary(benchmark::State& state)
 {
     PlaceObjects();
     TavDictionary dictionary(nullptr, kTavDictionaryObject);
-    DopFile::SaveEntities(&dictionary);
+    standins::SavePlacedObjects(&dictionary);
     TavStringT text;
     for (auto _ : state) {
         text.Clear();

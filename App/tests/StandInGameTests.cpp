@@ -31,7 +31,9 @@
 #include "GameBoot.h"
 #include "GameManager.h"
 #include "AnimNetworkInstance.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameWorld.h"
+#include "LevelCollision.h"
 #include "FlowManager.h"
 #include "Core/GameFlags.h"
 #include "PhysXUtils.h"
@@ -594,6 +596,12 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         PlayerCharacter* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
         ASSERT_NE(GameWorld::GetGroundActor(), nullptr);
+        // The courtyard has its collision: the level's floor carries the
+        // player, not the temporary ground, and its scene file placed the
+        // crates.
+        ASSERT_NE(GameWorld::GetLevelCollision(), nullptr);
+        EXPECT_EQ(GameWorld::GetGroundActor(), GameWorld::GetLevelCollision()->GetActor());
+        EXPECT_EQ(DynamicObject::CountBySpecName("Crate"), 3);
         ASSERT_NE(player->GetSomatraCharacter(), nullptr);
         // A pausing popup (one left by the runs before) would hold the world.
         FlowManager::Clear();

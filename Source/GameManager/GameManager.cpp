@@ -2,7 +2,7 @@
 
 #include "Audio/AudioManager.h"
 #include "Collectable.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameEvents.h"

@@ -1,6 +1,5 @@
 #include "EntitiesData.h"
 
-#include "DopFile.h"
 #include "GameRecordHooks.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
@@ -45,7 +44,7 @@ void EntitiesData::UpdateFromWorld()
     WorldState& world = World();
     std::lock_guard<std::mutex> lock(world.mutex);
     TavDictionaryEntry::Clear(world.dictionary.GetRoot());
-    DopFile::SaveEntities(&world.dictionary);
+    GameRecordHooks::SaveWorldObjects(&world.dictionary);
     if (record) {
         record->m_text.Clear();
         world.dictionary.WriteToString(&record->m_text, world.dictionary.GetRoot(), 0);
@@ -117,7 +116,7 @@ bool EntitiesData::LoadIntoWorld()
     const char* path[] = {"ITEMS", nullptr};
     if (!TavJSON::GetArray(document.GetRoot(), &items, path))
         return false;
-    m_loadedObjectCount = DopFile::LoadEntities(document);
+    m_loadedObjectCount = GameRecordHooks::LoadWorldObjects(document);
     return true;
 }
 

@@ -49,3 +49,32 @@ const ObjectLives* GameRecordHooks::LivesForItemId(const char* itemId)
 {
     return g_hooks.livesForItemId && itemId ? g_hooks.livesForItemId(itemId) : nullptr;
 }
+
+void GameRecordHooks::DetachInventoryUsage()
+{
+    if (g_hooks.detachInventoryUsage)
+        g_hooks.detachInventoryUsage();
+}
+
+void GameRecordHooks::ReattachInventoryUsage()
+{
+    if (g_hooks.reattachInventoryUsage)
+        g_hooks.reattachInventoryUsage();
+}
+
+void GameRecordHooks::CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings)
+{
+    if (g_hooks.createObject)
+        g_hooks.createObject(specPath, position, settings);
+}
+
+void GameRecordHooks::SaveWorldObjects(TavDictionary* dictionary)
+{
+    if (g_hooks.saveWorldObjects)
+        g_hooks.saveWorldObjects(dictionary);
+}
+
+int32_t GameRecordHooks::LoadWorldObjects(const TavJSON& document)
+{
+    return g_hooks.loadWorldObjects ? g_hooks.loadWorldObjects(document) : 0;
+}

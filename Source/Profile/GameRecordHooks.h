@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TavDictionary;
+class TavJSON;
 struct ObjectLives;
 struct TavDictionaryEntry;
 
@@ -31,6 +33,18 @@ struct GameRecordHooks {
     const char* (*itemIdForName)(const char* specName) = nullptr;
     const char* (*factoryTypeForItemId)(const char* itemId) = nullptr;
     const ObjectLives* (*livesForItemId)(const char* itemId) = nullptr;
+    // The world's objects: repairable objects let go of their inventory
+    // items' usage records before the inventory is rebuilt and take them
+    // again after; an object made from the object spec at the path at a
+    // position, with its creation settings. Left null: nothing happens.
+    void (*detachInventoryUsage)() = nullptr;
+    void (*reattachInventoryUsage)() = nullptr;
+    void (*createObject)(const char* specPath, const float position[3], const TavDictionaryEntry* settings) = nullptr;
+    // The saved world: the world's saved objects written as "ITEMS" into the
+    // dictionary's root, and the objects of a parsed saved world created
+    // (the number created). Left null: nothing is written or created.
+    void (*saveWorldObjects)(TavDictionary* dictionary) = nullptr;
+    int32_t (*loadWorldObjects)(const TavJSON& document) = nullptr;
 
     // Installs a copy; empty hooks remove them.
     static void Install(const GameRecordHooks& hooks);
@@ -44,4 +58,9 @@ struct GameRecordHooks {
     static const char* ItemIdForName(const char* specName);
     static const char* FactoryTypeForItemId(const char* itemId);
     static const ObjectLives* LivesForItemId(const char* itemId);
+    static void DetachInventoryUsage();
+    static void ReattachInventoryUsage();
+    static void CreateObject(const char* specPath, const float position[3], const TavDictionaryEntry* settings);
+    static void SaveWorldObjects(TavDictionary* dictionary);
+    static int32_t LoadWorldObjects(const TavJSON& document);
 };

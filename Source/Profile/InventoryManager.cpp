@@ -6,7 +6,6 @@
 #include "ProfileClock.h"
 
 #include "AudioManager.h"
-#include "DynamicObject.h"
 #include "GameEvents.h"
 #include "ProfileSync.h"
 #include "ShoppingInventory.h"
@@ -120,7 +119,7 @@ void InventoryManager::RemoveItemFromInventory(const TavStringT& name, int32_t c
 void InventoryManager::ClearItems()
 {
     m_items.clear();
-    DynamicObject::DetachInventoryUsage();
+    GameRecordHooks::DetachInventoryUsage();
 }
 
 void InventoryManager::AddSeenInstructions(const TavStringT& id)
@@ -401,5 +400,5 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
     const TavStringT firstSuit("suittype1");
     if (GetItemCount(firstSuit, true) == 0)
         AddItemToInventory(firstSuit, 1, 0);
-    DynamicObject::ReattachInventoryUsage();
+    GameRecordHooks::ReattachInventoryUsage();
 }

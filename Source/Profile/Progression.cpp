@@ -7,7 +7,7 @@
 #include "UserProfile.h"
 
 #include "CraftingManager.h"
-#include "DynamicObject.h"
+#include "GameRecordHooks.h"
 #include "GameEvents.h"
 #include "GameMetadata.h"
 #include "Tumbo.h"
@@ -333,8 +333,8 @@ void Progression::SpawnPendingItemReward(const PendingReward& entry, int32_t val
     settings.AddInt(settings.GetRoot(), "COLLECT_VALUE", value != 0 ? value : coinValue);
     settings.AddFloat(settings.GetRoot(), "AUTO_COLLECT_TIME", 60.0f);
     settings.AddFloat(settings.GetRoot(), "COLLISION_COLLECTION_ACTIVE_TIME", 15.0f);
-    DynamicObject::CreateFromSpecification(CraftingManager::GetConsumableSpecification(entry.name.CStr()), at,
-                                           settings.GetRoot());
+    GameRecordHooks::CreateObject(CraftingManager::GetConsumableSpecification(entry.name.CStr()), at,
+                                  settings.GetRoot());
 }
 
 void Progression::SetMinigameRunning(MinigameRunning query)

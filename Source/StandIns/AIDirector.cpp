@@ -1,6 +1,6 @@
 #include "AIDirector.h"
 
-#include "DynamicObject.h"
+#include "WorldObjectView.h"
 #include "StandInRecord.h"
 
 #include <deque>
@@ -104,12 +104,12 @@ bool AIDirector::CancelRoutine(int32_t kind, bool immediately)
 
 void AIDirector::RequestDummy(DynamicObject* dummy)
 {
-    standins::RecordF("AIDirector::RequestDummy", "%s", dummy ? dummy->GetName() : "none");
+    standins::RecordF("AIDirector::RequestDummy", "%s", dummy ? WorldObjectView::NameOf(dummy) : "none");
 }
 
 void AIDirector::RequestPunchBag(DynamicObject* bag)
 {
-    standins::RecordF("AIDirector::RequestPunchBag", "%s", bag ? bag->GetName() : "none");
+    standins::RecordF("AIDirector::RequestPunchBag", "%s", bag ? WorldObjectView::NameOf(bag) : "none");
 }
 
 void AIDirector::RequestSkating()
@@ -119,7 +119,7 @@ void AIDirector::RequestSkating()
 
 void AIDirector::RequestTrampoline(DynamicObject* trampoline)
 {
-    standins::RecordF("AIDirector::RequestTrampoline", "%s", trampoline ? trampoline->GetName() : "none");
+    standins::RecordF("AIDirector::RequestTrampoline", "%s", trampoline ? WorldObjectView::NameOf(trampoline) : "none");
 }
 
 void AIDirector::RequestDeflect()

@@ -49,10 +49,20 @@ void PlayerCharacter::DriveAllParts()
 
 void PlayerCharacter::StepWithPhysics(float dt)
 {
+    StepPrePhysics(dt);
+    PhysXUtils::Simulate(dt);
+    StepPostPhysics(dt);
+}
+
+void PlayerCharacter::StepPrePhysics(float dt)
+{
     DriveAllParts();
     UpdatePrePhysics(dt);
     ++m_prePhysicsSteps;
-    PhysXUtils::Simulate(dt);
+}
+
+void PlayerCharacter::StepPostPhysics(float dt)
+{
     UpdatePostPhysics(dt);
     ++m_postPhysicsSteps;
     UpdateIfTimePassed(dt);

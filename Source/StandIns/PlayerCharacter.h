@@ -27,6 +27,10 @@ public:
     // One physics sub-step around the scene's simulation, as the world runs
     // it: pre-physics, PhysXUtils::Simulate, post-physics, then Update.
     void StepWithPhysics(float dt);
+    // The halves around the simulation, for a world that steps the scene
+    // itself: pre-physics; then post-physics and Update.
+    void StepPrePhysics(float dt);
+    void StepPostPhysics(float dt);
 
     uint64_t GetPrePhysicsSteps() const { return m_prePhysicsSteps; }
     uint64_t GetPostPhysicsSteps() const { return m_postPhysicsSteps; }

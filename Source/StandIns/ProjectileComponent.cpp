@@ -1,7 +1,7 @@
 #include "ProjectileComponent.h"
 
-#include "DynamicObject.h"
 #include "StandInRecord.h"
+#include "WorldObjectView.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ void ProjectileComponent::SetDeflectHandlers(const Handlers& handlers)
 
 ProjectileComponent* ProjectileComponent::Create(DynamicObject* ball, const float offset[3])
 {
-    standins::RecordF("ProjectileComponent::Create", "%s", ball ? ball->GetSpecificationName() : "none");
+    standins::RecordF("ProjectileComponent::Create", "%s", ball ? WorldObjectView::NameOf(ball) : "none");
     auto component = std::make_unique<ProjectileComponent>();
     component->ball = ball;
     std::copy(offset, offset + 3, component->aimOffset);
@@ -46,7 +46,7 @@ void ProjectileComponent::ReportHit(int32_t level)
     if (g_handlers.onHit)
         g_handlers.onHit(this, level);
     if (ball)
-        ball->GetRootPosition(ballPositionAfterReport);
+        WorldObjectView::RootPositionOf(ball, ballPositionAfterReport);
 }
 
 void ProjectileComponent::ReportFinished()
@@ -54,5 +54,5 @@ void ProjectileComponent::ReportFinished()
     if (g_handlers.onFinished)
         g_handlers.onFinished(this);
     if (ball)
-        ball->GetRootPosition(ballPositionAfterReport);
+        WorldObjectView::RootPositionOf(ball, ballPositionAfterReport);
 }

@@ -1,6 +1,6 @@
 #include "PunchBag.h"
 
-#include "DynamicObject.h"
+#include "WorldObjectView.h"
 #include "StandInRecord.h"
 
 void PunchBag::LoadGlobalData()
@@ -15,7 +15,7 @@ void PunchBag::UnloadGlobalData()
 
 void PunchBag::GetBagTarget(float outPoint[4], const DynamicObject* bag)
 {
-    bag->GetRootPosition(outPoint);
+    WorldObjectView::RootPositionOf(bag, outPoint);
 }
 
 const char* PunchBag::GetMovesUnlockableGroupName()

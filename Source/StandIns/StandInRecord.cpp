@@ -1,7 +1,6 @@
 #include "StandInRecord.h"
 
 #include "AIDirector.h"
-#include "DynamicObject.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -90,7 +89,6 @@ void ResetAnswers()
     g_answers = Answers{};
     g_baseMetadata.reset();
     CraftingManager::ClearCartUpgrades();
-    DynamicObject::ClearStandIns();
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();
 }

@@ -1,7 +1,7 @@
 #include "Trampoline.h"
 
-#include "DynamicObject.h"
 #include "StandInRecord.h"
+#include "WorldObjectView.h"
 
 void Trampoline::LoadTrampolineData()
 {
@@ -34,10 +34,10 @@ const char* Trampoline::GetMovesUnlockableGroupName()
 
 bool Trampoline::GetMainActorBounds(const DynamicObject* trampoline, float outMin[3], float outMax[3])
 {
-    if (!trampoline || !trampoline->hasBody)
+    if (!trampoline || !WorldObjectView::HasBody(trampoline))
         return false;
     float position[4];
-    trampoline->GetRootPosition(position);
+    WorldObjectView::RootPositionOf(trampoline, position);
     outMin[0] = position[0] - g_data.halfWidth;
     outMin[1] = position[1];
     outMin[2] = position[2] - g_data.halfWidth;

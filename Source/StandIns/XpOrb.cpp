@@ -1,7 +1,7 @@
 #include "XpOrb.h"
 
-#include "DynamicObject.h"
 #include "StandInRecord.h"
+#include "WorldObjectView.h"
 
 void XpOrb::Launch(XpOrb* orb)
 {
@@ -29,5 +29,5 @@ void XpOrb::AddAcceleration(const float added[3])
 
 void XpOrb::SpawnAtObject(const DynamicObject* object, int32_t xp)
 {
-    standins::RecordF("XpOrb::SpawnAtObject", "%s,%d", object ? object->GetSpecificationName() : "none", xp);
+    standins::RecordF("XpOrb::SpawnAtObject", "%s,%d", object ? WorldObjectView::NameOf(object) : "none", xp);
 }

@@ -6,7 +6,7 @@
 #include "Audio/AudioCategories.h"
 #include "Audio/AudioManager.h"
 #include "Audio/GameAudio.h"
-#include "DynamicObject.h"
+#include "WorldObjectHooks.h"
 #include "Entity.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
@@ -221,7 +221,7 @@ void Enter()
                                       nullptr, nullptr, true);
     }
 
-    const int32_t ambience = DynamicObject::FindAllWithLabel("Ambience");
+    const int32_t ambience = WorldObjectHooks::CountWithLabel("Ambience");
     for (int32_t n = 1; n <= ambience; ++n) {
         Entity::PlayAudioEvent(n, "Ambience");
         const std::string shared = "AmbienceShared" + std::to_string(n);

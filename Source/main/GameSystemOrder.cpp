@@ -18,7 +18,7 @@
 #include "DeflectData.h"
 #include "DroppablesData.h"
 #include "Dummy.h"
-#include "DynamicObject.h"
+#include "WorldObjectHooks.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "EntitySystem.h"
 #include "FlowManager.h"
@@ -184,6 +184,7 @@ void InstallProfileRecordHooks()
     hooks.itemIdForName = DynamicObjectSpecification::GetItemIdForName;
     hooks.factoryTypeForItemId = DynamicObjectSpecification::GetFactoryTypeForItemId;
     hooks.livesForItemId = DynamicObjectSpecification::FindLivesByItemId;
+    WorldObjectHooks::SetProfileHooks(&hooks);
     GameRecordHooks::Install(hooks);
     QuestLineHooks::Install(QuestLine::ProfileHooks());
     QuestComponentEnvironment::SetCurrentLevelQuery(GameWorldSpec::GetCurrentLevelName);
@@ -272,6 +273,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallLevelUpHooks();
     InstallAudioInputs();
     InstallProfileRecordHooks();
+    WorldObjectHooks::Install();
     InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 
@@ -292,7 +294,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     GameRender::SetCatalogueHooks([](Tav3dDatabase* database) { DynamicObjectSpecification::MarkRenderAssetDirty(database); },
                                   [](Tav3dMaterialRenderer* renderer) { DynamicObjectSpecification::ForgetRenderer(renderer); });
     GameRender::InitialiseAssets();
-    DynamicObject::InitialiseSystem();
+    WorldObjectHooks::InitialiseObjects();
     // The objects' specs, until the dynamic objects' own start-up
     // loads them.
     DynamicObjectSpecification::Initialise();
@@ -408,7 +410,7 @@ void DeinitialiseGame()
     OnlineServices::Stop();
 
     EntitySystem::Deinitialise();
-    DynamicObject::DestroyAll();
+    WorldObjectHooks::DestroyObjects();
     GameRender::Deinitialise();
     GameRenderable::DestroyAll();
     RenderShadow::Deinitialise();
@@ -441,6 +443,7 @@ void DeinitialiseGame()
     Breadcrumbs::Reset();
     FlowManager::Clear();
     GameRecordHooks::Install({});
+    WorldObjectHooks::Remove();
     QuestLineHooks::Install({});
     QuestComponentEnvironment::SetCurrentLevelQuery(nullptr);
     TutorialHooks::Install({});

@@ -5,7 +5,7 @@
 #include "Minigames/TrainingData.h"
 
 #include "AIDirector.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameCenter.h"

@@ -6,7 +6,9 @@
 #include "AIDirector.h"
 #include "CameraManager.h"
 #include "DeflectData.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "GameEvents.h"
 #include "InventoryItem.h"
 #include "InventoryManager.h"
@@ -24,11 +26,14 @@
 #include "UserProfile.h"
 #include "XpOrb.h"
 
+#include "Audio/ObjectAudio.h"
+
 #include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Shape.h"
 
 #include "TavDebug.h"
 #include "TavDictionary.h"
+#include "TavHashId.h"
 #include "TavRandom.h"
 
 #include <algorithm>
@@ -127,15 +132,15 @@ void SetCollisionMask(pp::RigidActor& actor, uint32_t mask)
     }
 }
 
+// The ball's root body when it is a dynamic one; null: none.
+pp::RigidDynamic* RootBody(const DynamicObject& ball)
+{
+    pp::RigidActor* actor = ball.GetPhysics() ? ball.GetPhysics()->GetRootActor() : nullptr;
+    return actor && actor->kind() == pp::ActorKind::Dynamic ? static_cast<pp::RigidDynamic*>(actor) : nullptr;
+}
+
 void BallPosition(const DynamicObject& ball, float out[3])
 {
-    if (ball.rootActor) {
-        const pp::Vec3 p = ball.rootActor->globalPose().p;
-        out[0] = p.x;
-        out[1] = p.y;
-        out[2] = p.z;
-        return;
-    }
     float position[4];
     ball.GetRootPosition(position);
     std::copy(position, position + 3, out);
@@ -214,8 +219,11 @@ void Minigame_Deflect::RemoveProjectileHandlers()
 
 void Minigame_Deflect::DestroyBrokenBalls()
 {
+    // A ball the world deleted meanwhile (its countdown, the shut-down) is
+    // gone already.
     for (DynamicObject* ball : g_brokenBalls)
-        DynamicObject::Destroy(ball);
+        if (DynamicObject::Exists(ball))
+            DynamicObject::Delete(ball);
     g_brokenBalls.clear();
 }
 
@@ -293,7 +301,7 @@ bool Minigame_Deflect::GetUnlockGroupName(TavStringT* out) const
 void Minigame_Deflect::OnObjectRemoved(DynamicObject* object)
 {
     if (object && object == m_heldBall) {
-        m_heldBall->objectFlag = true;
+        m_heldBall->SetHeld(false);
         m_heldBall = nullptr;
     }
 }
@@ -377,7 +385,7 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
     GetDeflectZone().StartPulse();
     DynamicObject* ball = component ? component->GetBall() : nullptr;
     if (ball)
-        ball->PlayAudioEvent(kBallHitAudio);
+        ObjectAudio::PlayEvent(&ball->GetAudio(), TavHashId(kBallHitAudio), 0);
     TumboAudio::PlayImpactEvent(level == kLevelSpecial);
 
     if (TumboJuiceRuns() || IsTargetReached())
@@ -407,7 +415,7 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
         XpOrb::SpawnAtObject(ball, entry->usage.xpCap);
     if (ball) {
         // The component reporting this still holds its ball: free it later.
-        ball->objectFlag = true;
+        ball->SetHeld(false);
         g_brokenBalls.push_back(ball);
     }
     // The end still sees the used-up record, so it completes the training.
@@ -429,10 +437,11 @@ void Minigame_Deflect::OnProjectileFinished()
 
 void Minigame_Deflect::OnEnd()
 {
-    if (m_heldBall) {
-        m_heldBall->objectFlag = true;
-        DynamicObject::Destroy(m_heldBall);
+    if (DynamicObject* ball = m_heldBall) {
+        // Forgotten first: the deletion tells the removal back to us.
         m_heldBall = nullptr;
+        ball->SetHeld(false);
+        DynamicObject::Delete(ball);
     }
     GameEventString name(GetItemName());
     GameEvents::Broadcast1(16, &name);
@@ -491,17 +500,18 @@ void Minigame_Deflect::CreateProjectile()
         m_bonusBall = false;
     }
 
-    DynamicObject* ball = DynamicObject::CreateFromSpecification(g_selected.name.c_str(), position, nullptr);
+    // The ball specs name their object spec; the factory takes its path.
+    const DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(g_selected.name.c_str());
+    DynamicObject* ball =
+        spec ? DynamicObject::CreateFromSpecification(spec->path.CStr(), position, nullptr) : nullptr;
     if (!ball)
         return;
-    ball->orientation[0] = orientation.x;
-    ball->orientation[1] = orientation.y;
-    ball->orientation[2] = orientation.z;
-    ball->orientation[3] = orientation.w;
-    // Held: it never expires and takes no part in the world's object rules.
-    ball->objectFlag = false;
-    ball->lifespan = FLT_MAX;
-    if (pp::RigidDynamic* actor = ball->rootActor) {
+    if (ball->GetPhysics())
+        ball->GetPhysics()->SetRootOrientation(orientation);
+    // Held: it never expires.
+    ball->SetHeld(true);
+    ball->SetDestroyCountdown(-1.0f);
+    if (pp::RigidDynamic* actor = RootBody(*ball)) {
         actor->setGlobalPose(pp::Transform(pp::Vec3(position[0], position[1], position[2]), orientation));
         actor->setActorFlag(pp::ActorFlag::DisableGravity, true);
         SetCollisionMask(*actor, 0xffffffffu);
@@ -517,22 +527,23 @@ void Minigame_Deflect::UpdateHeldBall(float dt)
         m_ballLoad = 0.0f;
     float position[3];
     GetHeldBallPosition(position);
-    if (pp::RigidDynamic* actor = m_heldBall->rootActor) {
+    if (pp::RigidDynamic* actor = RootBody(*m_heldBall)) {
         pp::Transform pose = actor->globalPose();
         pose.p = pp::Vec3(position[0], position[1], position[2]);
         actor->setGlobalPose(pose);
         actor->setLinearVelocity(pp::Vec3());
-    } else {
-        std::copy(position, position + 3, m_heldBall->position);
+    } else if (m_heldBall->GetPhysics()) {
+        m_heldBall->GetPhysics()->SetRootPosition(pp::Vec3(position[0], position[1], position[2]));
     }
 }
 
 void Minigame_Deflect::ReleaseBallPhysics()
 {
-    if (!m_heldBall || !m_heldBall->rootActor)
+    pp::RigidDynamic* actor = m_heldBall ? RootBody(*m_heldBall) : nullptr;
+    if (!actor)
         return;
-    m_heldBall->rootActor->setActorFlag(pp::ActorFlag::DisableGravity, false);
-    SetCollisionMask(*m_heldBall->rootActor, kThrownMask);
+    actor->setActorFlag(pp::ActorFlag::DisableGravity, false);
+    SetCollisionMask(*actor, kThrownMask);
 }
 
 int32_t Minigame_Deflect::ChooseSpecial() const
@@ -656,7 +667,7 @@ void Minigame_Deflect::FireProjectile(float x, float y)
     const float nz = length > 0.0f ? dz / length : 0.0f;
 
     const pp::Vec3 spinVelocity(-0.5f * (y + 1.0f) * spin, x * spin, 0.0f);
-    if (pp::RigidDynamic* actor = ball->rootActor) {
+    if (pp::RigidDynamic* actor = RootBody(*ball)) {
         actor->setLinearVelocity(
             pp::Vec3(nx * speed * std::cos(theta), speed * std::sin(theta), nz * speed * std::cos(theta)), true);
         actor->setMaxAngularVelocity(std::max(spinVelocity.length(), kMinMaxSpin));
@@ -688,8 +699,9 @@ void Minigame_Deflect::FireProjectile(float x, float y)
         component->SetDeflectLevel(level);
     }
 
-    ball->lifespan = g_settings.ballLifeSpan;
-    ball->objectFlag = true;
+    // A life span of 0 or less keeps the ball for ever.
+    ball->SetDestroyCountdown(g_settings.ballLifeSpan > 0.0f ? g_settings.ballLifeSpan : -1.0f);
+    ball->SetHeld(false);
     m_heldBall = nullptr;
     GameEvents::Broadcast(18, nullptr, 0);
     m_hintPending = false;

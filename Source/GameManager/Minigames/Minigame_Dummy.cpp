@@ -4,7 +4,7 @@
 #include "Minigames/MinigameZone.h"
 
 #include "AIDirector.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "ObjectUsage.h"
 #include "PunchBag.h"
@@ -175,7 +175,7 @@ void Minigame_Dummy::OnEnd()
     UnregisterFrameTarget();
     GetSharedZone().Deactivate();
     const DynamicObject* dummy = GetItem();
-    if (m_hintPending && dummy && dummy->hasUsage && dummy->usageValue <= 0.0f) {
+    if (m_hintPending && dummy && dummy->GetObjectUsage() && dummy->GetObjectUsage()->usageValue <= 0.0f) {
         m_hintPending = false;
         IdleHints::CompleteHintForSpec(dummy->GetSpecificationName());
     }

@@ -4,7 +4,7 @@
 #include "Minigames/MinigameZone.h"
 
 #include "AIDirector.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "GameRenderParticle.h"
 #include "ObjectUsage.h"
@@ -273,7 +273,7 @@ void Minigame_Punchbag::FillPrompt(IdleHints::HintRecord* prompt)
 {
     prompt->kind = IdleHints::kNone;
     const AIDirector::RoutineStandIn* routine = ActiveRoutine();
-    if (!m_hintPending || !routine || !routine->target->hasBody)
+    if (!m_hintPending || !routine || !routine->target->GetPhysics())
         return;
     float position[4];
     routine->target->GetRootPosition(position);

@@ -4,7 +4,7 @@
 #include "Minigames/TrainingData.h"
 
 #include "AIDirector.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
 #include "GameRenderParticle.h"
 #include "ObjectUsage.h"

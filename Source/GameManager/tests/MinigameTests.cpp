@@ -8,7 +8,7 @@
 #include "Minigames/TrainingData.h"
 
 #include "AIDirector.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameRecordHooks.h"
@@ -31,6 +31,7 @@
 #include "TavFile.h"
 #include "TavString.h"
 #include "TempDir.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,11 @@ protected:
     {
         TavFile::SetResourceDirectory(m_temp.Str().c_str());
         TavFile::InitialiseFileSystem();
+        m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
+        worldtest::TestSpec coins;
+        coins.name = "Coins";
+        coins.factoryType = "Coins";
+        m_objects->WriteSpec("Media/Objects/Collectables/Coins/Coins.spec", coins);
         standins::Reset();
         // The experience bar's calls land in the stand-ins' log beside theirs.
         SubScreenXP::SetCallObserver([](const char* call) { standins::Record(call); });
@@ -100,6 +107,7 @@ protected:
     void TearDown() override
     {
         MinigameManager::Deinitialise();
+        m_objects.reset();
         GameRecordHooks::Install({});
         GameEvents::SetListeners({});
         TrainingData::Deinitialise();
@@ -130,8 +138,7 @@ protected:
     DynamicObject* MakeBag(const char* shopName, uint32_t xpcap)
     {
         standins::AddShopItem("PunchingBags", shopName, xpcap, 0).coinvalue = 25;
-        DynamicObject* bag = DynamicObject::Add("ST_PunchBag", shopName, "PunchBag");
-        bag->labels.push_back("PunchBag");
+        DynamicObject* bag = m_objects->Add("ST_PunchBag", shopName, "PunchBag", {"PunchBag"});
         InventoryManager* inventory = ProfileManager::GetProfile()->inventory;
         inventory->AddItemToInventory(TavStringT(shopName), 1, 0);
         inventory->GetItem(TavStringT(shopName))->usage = ObjectUsage(10.0f, 10.0f, 0, nullptr);
@@ -169,7 +176,17 @@ protected:
         return found;
     }
 
+    // Moves one axis of the object's root actor.
+    static void SetAxis(DynamicObject* object, int axis, float value)
+    {
+        float position[4];
+        object->GetRootPosition(position);
+        position[axis] = value;
+        worldtest::TestObjects::SetPosition(object, position[0], position[1], position[2]);
+    }
+
     tavtest::TempDir m_temp;
+    std::unique_ptr<worldtest::TestObjects> m_objects;
 };
 
 // ---- Training progress
@@ -247,7 +264,7 @@ TEST_F(MinigameTest, ASessionOnAnUsedUpItemNeverCompletesIt)
 TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
 {
     DynamicObject* bag = MakeBag("bag_a", 30);
-    bag->position[0] = 2.0f;
+    SetAxis(bag, 0, 2.0f);
     standins::GetAnswers().playerPosition[0] = 0.0f;
     AIDirector::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
@@ -270,15 +287,21 @@ TEST_F(MinigameTest, CompletingATrainingCountsOneSessionAndThrowsTheCoins)
     EXPECT_EQ(FlowManager::CountEventsNamed("sessionEnd"), 1);
 
     // Coins of the bag's value, thrown up and away from the Tumbo.
-    const std::vector<std::string> created = standins::CallsStartingWith("DynamicObject::CreateFromSpecification");
-    ASSERT_EQ(created.size(), 1u);
-    EXPECT_NE(created[0].find("Coins.spec,2,0,0"), std::string::npos) << created[0];
-    EXPECT_NE(created[0].find("\"COLLECT_VALUE\":25"), std::string::npos) << created[0];
-    const DynamicObject* coins = DynamicObject::GetAll().back();
+    EXPECT_EQ(DynamicObject::CountBySpecName("Coins"), 1);
+    const DynamicObject* coins = DynamicObject::FindBySpecName("Coins");
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->GetType(), DynamicObject::Type::kCoins);
+    float at[4];
+    coins->GetRootPosition(at);
+    EXPECT_EQ(at[0], 2.0f);
+    EXPECT_EQ(at[1], 0.0f);
+    EXPECT_EQ(at[2], 0.0f);
+    float force[3];
+    ASSERT_TRUE(m_objects->GetLastForce(coins, force));
     const float expected = 300.0f / std::sqrt(26.0f);
-    EXPECT_NEAR(coins->appliedForce[0], expected, 1e-3f);
-    EXPECT_NEAR(coins->appliedForce[1], 5.0f * expected, 1e-3f);
-    EXPECT_NEAR(coins->appliedForce[2], 0.0f, 1e-6f);
+    EXPECT_NEAR(force[0], expected, 1e-3f);
+    EXPECT_NEAR(force[1], 5.0f * expected, 1e-3f);
+    EXPECT_NEAR(force[2], 0.0f, 1e-6f);
     // No training unlock of the group is locked any more: the reward was the last.
     EXPECT_TRUE(ProfileManager::GetProfile()->inventory->GetItem(TavStringT("bag_a"))->mastered);
     EXPECT_EQ(standins::Count("ProfileSync::RequestSave"), 1u);
@@ -340,7 +363,7 @@ TEST_F(MinigameTest, MoveIntervalsShrinkWithMasteryAndCountOneFewerAtTheEnd)
 TEST_F(MinigameTest, StartingAnotherMinigameEndsTheRunningOne)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     AIDirector::AddStandInRoutine(kPunchBagKind, bag);
     AIDirector::AddStandInRoutine(kDummyKind, dummy);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
@@ -445,8 +468,8 @@ TEST_F(MinigameTest, SessionDurationFromItsFileAndNeverZero)
 
 TEST_F(MinigameTest, SkatingIsNeverPreemptedAndEndsWithItsRink)
 {
-    DynamicObject* rink = DynamicObject::Add("ST_IceRink", "winter_icerink", "IceRink");
-    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    DynamicObject* rink = m_objects->Add("ST_IceRink", "winter_icerink", "IceRink");
+    DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     AIDirector::AddStandInRoutine(kDummyKind, dummy);
     const MinigameItem handle(Minigame_Skating::kRinkHandle, rink);
     MinigameManager::StartMinigame(kMinigameSkating, &handle);
@@ -479,7 +502,7 @@ TEST_F(MinigameTest, TheDummysRingSitsBesideItAndTurnsWhiteWithADummyInside)
         "ZoneRelocateTime": 16, "NumConsecutiveStrikesForXpOrb": 4.9}}})");
     MinigameData::LoadDummyData();
     EXPECT_EQ(MinigameData::GetDummy().numConsecutiveStrikesForXpOrb, 4);
-    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     AIDirector::AddStandInRoutine(kDummyKind, dummy);
     AIDirector::SetCurrentRoutineKind(kDummyKind);
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
@@ -492,7 +515,7 @@ TEST_F(MinigameTest, TheDummysRingSitsBesideItAndTurnsWhiteWithADummyInside)
     EXPECT_EQ(zone.GetColour()[1], 1.0f);
 
     // Dragged out, the ring closes 2 x dt of the way to red each frame.
-    dummy->position[0] = 9.0f;
+    SetAxis(dummy, 0, 9.0f);
     MinigameManager::Update(0.1f);
     EXPECT_FALSE(Dummy()->IsDummyInZone());
     EXPECT_FLOAT_EQ(zone.GetColour()[1], 1.0f + (0.3f - 1.0f) * 0.2f);
@@ -502,7 +525,7 @@ TEST_F(MinigameTest, TheDummysRingSitsBesideItAndTurnsWhiteWithADummyInside)
 
 TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
 {
-    DynamicObject* dummy = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
+    DynamicObject* dummy = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
     ProfileManager::GetProfile()->inventory->AddItemToInventory(TavStringT("dummy_a"), 1, 0);
     Record("dummy_a")->usageValue = Record("dummy_a")->usageMax = 2.0f;
     TrainingProgressionData::GetOrCreateEntry("dummy_a");
@@ -517,7 +540,7 @@ TEST_F(MinigameTest, DummyStrikesCountOnlyWhileItRunsAndTheLastOneEndsIt)
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     Dummy()->OnStrike(dummy, at, at, true);
     EXPECT_TRUE(Minigame::GetSharedZone().IsPulsing());
-    EXPECT_EQ(dummy->xpEffectsPlayed, 1);
+    EXPECT_EQ(dummy->GetXpEffectsPlayed(), 1);
     Dummy()->OnStrike(dummy, at, at, false);
     EXPECT_EQ(EventsWithId("20").size(), 2u);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
@@ -532,11 +555,11 @@ TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
     MinigameData::LoadDummyData();
     // The dummy's idle hint has never been completed.
     standins::GetAnswers().objectSpecs["dummy_a"] = {"ST_Dummy", "Dummy", nullptr};
-    DynamicObject* far = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
-    DynamicObject* near = DynamicObject::Add("ST_Dummy", "dummy_a", "Dummy");
-    far->position[0] = 10.0f;
-    near->position[0] = -6.0f;
-    near->position[1] = 0.5f;
+    DynamicObject* far = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
+    DynamicObject* near = m_objects->Add("ST_Dummy", "dummy_a", "Dummy");
+    SetAxis(far, 0, 10.0f);
+    SetAxis(near, 0, -6.0f);
+    SetAxis(near, 1, 0.5f);
     AIDirector::AddStandInRoutine(kDummyKind, far);
     MinigameManager::StartMinigame(kMinigameDummy, nullptr);
     ASSERT_TRUE(Dummy()->IsHintPending());
@@ -553,7 +576,7 @@ TEST_F(MinigameTest, TheDummyPromptDragsTheNearestDummyIntoTheRing)
     EXPECT_EQ(prompt.target[1], 0.5f);
 
     // With a dummy in the ring there is nothing to show.
-    near->position[0] = 0.0f;
+    SetAxis(near, 0, 0.0f);
     MinigameManager::Update(0.0f);
     Dummy()->FillPrompt(&prompt);
     EXPECT_EQ(prompt.kind, IdleHints::kNone);
@@ -599,7 +622,7 @@ TEST_F(MinigameTest, ThePunchBagRingScalesWithTheLevelAndFollowsTheBagsDepth)
         MinigameManager::StopActiveMinigame();
     }
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
-    bag->position[2] = 10.0f;
+    SetAxis(bag, 2, 10.0f);
     MinigameManager::Update(0.1f);
     EXPECT_FLOAT_EQ(Minigame::GetSharedZone().GetCentre()[2], 0.5f);
     // The bag is outside the ring: it warms towards red.
@@ -623,11 +646,11 @@ TEST_F(MinigameTest, TheLiftPromptShowsOnlyForALowBag)
         int32_t kind;
     };
     for (const Case& c : {Case{0.99f, IdleHints::kPoint}, Case{1.0f, IdleHints::kNone}}) {
-        bag->position[1] = c.height;
+        SetAxis(bag, 1, c.height);
         Punchbag()->FillPrompt(&prompt);
         EXPECT_EQ(prompt.kind, c.kind) << "height " << c.height;
     }
-    bag->position[1] = 0.25f;
+    SetAxis(bag, 1, 0.25f);
     Punchbag()->FillPrompt(&prompt);
     EXPECT_STREQ(prompt.textId, "mc_lift");
     EXPECT_EQ(prompt.anchor[1], 0.25f);
@@ -640,7 +663,7 @@ TEST_F(MinigameTest, TheLiftPromptShowsOnlyForALowBag)
 TEST_F(MinigameTest, AnOrbHoversFadesAndIsLaunchedByTheNextStrikeAfterItsHit)
 {
     DynamicObject* bag = MakeBag("bag_a", 0);
-    bag->position[2] = 1.0f;
+    SetAxis(bag, 2, 1.0f);
     AIDirector::AddStandInRoutine(kPunchBagKind, bag);
     MinigameManager::StartMinigame(kMinigamePunchbag, nullptr);
     Strike(2);

@@ -4,6 +4,7 @@
 #include "TrainingMinigameFixture.h"
 
 #include "CameraManager.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "PhysXUtils.h"
 
 #include "platform/physics/Physics.h"
@@ -54,16 +55,19 @@ protected:
         OwnItem("DeflectionBalls", "ball_red", 3.0f);
         deflectRoutine = &Routine_Deflect::MakeStandIn();
         AIDirector::SetCurrentRoutineKind(kDeflectKind);
-        DynamicObject::SetCreateHook(GiveBody);
+        // The balls fly on the engine's physics, which the tests step.
+        m_objects.reset();
+        m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str(), PhysicsBuildContext::FromEngine());
+        for (const char* name : {"ST_Ball_Red", "ST_Ball_Bonus"}) {
+            worldtest::TestSpec ball;
+            ball.name = name;
+            ASSERT_NE(m_objects->Register(ball), nullptr);
+        }
     }
     void TearDown() override
     {
         MinigameManager::Deinitialise();
-        DynamicObject::SetCreateHook(nullptr);
-        DynamicObject::ClearStandIns();
-        for (pp::RigidDynamic* actor : Actors())
-            actor->release();
-        Actors().clear();
+        m_objects.reset();
         PhysXUtils::Shutdown();
         TrainingMinigameTest::TearDown();
     }
@@ -80,22 +84,21 @@ protected:
         return static_cast<Minigame_Deflect*>(MinigameManager::GetMinigame(kMinigameDeflect));
     }
 
-    static std::vector<pp::RigidDynamic*>& Actors()
+    // The ball's root body (every ball spec here has a one-box dynamic body).
+    static pp::RigidDynamic* Body(const DynamicObject* ball)
     {
-        static std::vector<pp::RigidDynamic*> actors;
-        return actors;
+        pp::RigidActor* actor = ball && ball->GetPhysics() ? ball->GetPhysics()->GetRootActor() : nullptr;
+        EXPECT_TRUE(actor && actor->kind() == pp::ActorKind::Dynamic);
+        return static_cast<pp::RigidDynamic*>(actor);
     }
 
-    // Every ball made gets a small sphere body in the scene.
-    static void GiveBody(DynamicObject* ball)
+    // Moves the ball's root body along one axis.
+    static void SetAxis(DynamicObject* ball, int axis, float value)
     {
-        auto* actor = static_cast<pp::RigidDynamic*>(PhysXUtils::CreateRigidActor(
-            PhysXUtils::kGeometrySphere, 1, pp::Transform(pp::Vec3(ball->position[0], ball->position[1], ball->position[2])),
-            1.0f));
-        actor->createShape(pp::SphereGeometry{0.1f}, *PhysXUtils::GetDefaultMaterial());
-        PhysXUtils::GetScene()->addActor(*actor);
-        Actors().push_back(actor);
-        ball->rootActor = actor;
+        float position[4];
+        ball->GetRootPosition(position);
+        position[axis] = value;
+        worldtest::TestObjects::SetPosition(ball, position[0], position[1], position[2]);
     }
 
     // Frames until a ball is held.
@@ -156,7 +159,7 @@ TEST_F(DeflectTest, ASessionFromBallChoiceToBreakPostsItsEventsInOrder)
 
     ProjectileComponent* last = Throw(0.0f, 0.0f);
     DynamicObject* ball = last->GetBall();
-    ball->position[0] = 0.25f;
+    SetAxis(ball, 0, 0.25f);
     last->ReportHit(Minigame_Deflect::kLevelSpecial);
     // The break stopped the session inside the same report.
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
@@ -184,15 +187,15 @@ TEST_F(DeflectTest, TheBrokenBallOutlivesItsComponentsReportAndGoesOnTheNextUpda
     MinigameManager::Update(0.1f);
     ProjectileComponent* component = Throw(0.0f, 0.0f);
     DynamicObject* ball = component->GetBall();
-    ball->position[2] = 2.5f;
+    SetAxis(ball, 2, 2.5f);
     // Under the address sanitiser a ball freed inside the report would be
     // caught when the component reads it afterwards.
     component->ReportHit(Minigame_Deflect::kLevelSpecial);
     EXPECT_EQ(component->ballPositionAfterReport[2], 2.5f);
     EXPECT_EQ(Minigame_Deflect::GetBrokenBallCount(), 1u);
-    EXPECT_EQ(standins::Count("DynamicObject::Destroy(ST_Ball_Red)"), 0u);
+    EXPECT_TRUE(DynamicObject::Exists(ball));
     MinigameManager::Update(0.1f);
-    EXPECT_EQ(standins::Count("DynamicObject::Destroy(ST_Ball_Red)"), 1u);
+    EXPECT_FALSE(DynamicObject::Exists(ball));
     EXPECT_EQ(Minigame_Deflect::GetBrokenBallCount(), 0u);
 }
 
@@ -256,11 +259,14 @@ TEST_F(DeflectTest, TheItemPanelClosesAtTheFirstThrowOrAtTheEnd)
     standins::Clear();
     Start();
     MinigameManager::Update(0.1f);
-    HoldBall();
+    DynamicObject* held = HoldBall();
+    ASSERT_NE(held, nullptr);
+    const int32_t before = DynamicObject::GetCount();
     MinigameManager::StopActiveMinigame();
     EXPECT_EQ(standins::Count("SubScreenInventory::PlacementAction"), 1u);
-    // The held ball went with the session.
-    EXPECT_EQ(standins::Count("DynamicObject::Destroy(ST_Ball_Red)"), 1u);
+    // The held ball went with the session, and only it.
+    EXPECT_FALSE(DynamicObject::Exists(held));
+    EXPECT_EQ(DynamicObject::GetCount(), before - 1);
 }
 
 TEST_F(DeflectTest, TheRingNeverRelocatesAndTrailsTheTumboSideways)
@@ -302,7 +308,7 @@ TEST_F(DeflectTest, AHeldBallRemovedFromTheWorldIsForgottenAndReplaced)
     DynamicObject* held = HoldBall();
     ASSERT_NE(held, nullptr);
     MinigameManager::OnObjectRemoved(held);
-    EXPECT_TRUE(held->objectFlag);
+    EXPECT_FALSE(held->IsHeld());
     EXPECT_EQ(Game()->GetHeldBall(), nullptr);
     MinigameManager::Update(0.1f);
     EXPECT_NE(Game()->GetHeldBall(), nullptr);
@@ -347,26 +353,26 @@ TEST_F(DeflectTest, AHeldBallFloatsWithoutGravityAndAThrowGivesItBack)
     MinigameManager::Update(0.1f);
     DynamicObject* ball = HoldBall();
     ASSERT_NE(ball, nullptr);
-    EXPECT_FALSE(ball->objectFlag);
-    EXPECT_EQ(ball->lifespan, FLT_MAX);
-    EXPECT_TRUE(ball->rootActor->actorFlags() & pp::ActorFlag::DisableGravity);
+    EXPECT_TRUE(ball->IsHeld());
+    EXPECT_EQ(ball->GetDestroyCountdown(), -1.0f); // for ever
+    EXPECT_TRUE(Body(ball)->actorFlags() & pp::ActorFlag::DisableGravity);
     pp::Shape* shape = nullptr;
-    ball->rootActor->getShapes({&shape, 1});
+    Body(ball)->getShapes({&shape, 1});
     EXPECT_EQ(shape->simulationFilterData().word1, 0xffffffffu);
     // Drawn back by the load, sliding forward as it runs out.
     const float load = Game()->GetBallLoad();
     EXPECT_GT(load, 0.0f);
-    const float zBefore = ball->rootActor->globalPose().p.z;
+    const float zBefore = Body(ball)->globalPose().p.z;
     MinigameManager::Update(0.05f);
     EXPECT_LT(Game()->GetBallLoad(), load);
-    EXPECT_LT(ball->rootActor->globalPose().p.z, zBefore);
+    EXPECT_LT(Body(ball)->globalPose().p.z, zBefore);
 
     Game()->FireProjectile(0.0f, 0.0f);
-    EXPECT_FALSE(ball->rootActor->actorFlags() & pp::ActorFlag::DisableGravity);
+    EXPECT_FALSE(Body(ball)->actorFlags() & pp::ActorFlag::DisableGravity);
     EXPECT_EQ(shape->simulationFilterData().word1, Minigame_Deflect::kThrownMask);
     EXPECT_EQ(shape->queryFilterData().word1, Minigame_Deflect::kThrownMask);
-    EXPECT_TRUE(ball->objectFlag);
-    EXPECT_EQ(ball->lifespan, 4.0f);
+    EXPECT_FALSE(ball->IsHeld());
+    EXPECT_EQ(ball->GetDestroyCountdown(), 4.0f);
     EXPECT_EQ(Game()->GetHeldBall(), nullptr);
 }
 
@@ -378,7 +384,7 @@ TEST_F(DeflectTest, AThrownBallReachesItsAimOnTheBallisticCurve)
     for (int i = 0; i < 20; ++i)
         MinigameManager::Update(0.1f);
     ASSERT_EQ(Game()->GetBallLoad(), 0.0f);
-    const pp::Vec3 start = ball->rootActor->globalPose().p;
+    const pp::Vec3 start = Body(ball)->globalPose().p;
     Game()->FireProjectile(0.0f, 0.0f);
     // The aim: the Tumbo's root raised by the ball's height offset and 0.8.
     const float target[3] = {0.0f, 1.0f, 0.0f};
@@ -388,7 +394,7 @@ TEST_F(DeflectTest, AThrownBallReachesItsAimOnTheBallisticCurve)
     pp::Vec3 at = start;
     for (int step = 0; step < 600 && travelled < distance; ++step) {
         PhysXUtils::Simulate(1.0f / 240.0f);
-        at = ball->rootActor->globalPose().p;
+        at = Body(ball)->globalPose().p;
         travelled = std::hypot(at.x - start.x, at.z - start.z);
     }
     EXPECT_NEAR(travelled, distance, 0.05f);
@@ -417,13 +423,13 @@ TEST_F(DeflectTest, TheSwipeSetsAimTurnSpeedAndAngle)
     Game()->SetCompetency(1.0f);
     for (const Case& c : cases) {
         DynamicObject* ball = HoldBall();
-        const pp::Vec3 p = ball->rootActor->globalPose().p;
+        const pp::Vec3 p = Body(ball)->globalPose().p;
         const float from[3] = {p.x, p.y, p.z};
         const float aim[3] = {c.aimX, 1.0f, 0.0f};
         const float speed = BallisticSpeed(from, aim, 20.0f * kRadians);
         ProjectileComponent* component = Throw(c.x, c.y);
         ASSERT_NE(component, nullptr);
-        const pp::Vec3 v = ball->rootActor->linearVelocity();
+        const pp::Vec3 v = Body(ball)->linearVelocity();
         SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
         EXPECT_NEAR(component->aimOffset[0], c.aimX, 1e-5f);
         const float toAim = std::atan2(aim[0] - p.x, -(aim[2] - p.z));
@@ -431,10 +437,10 @@ TEST_F(DeflectTest, TheSwipeSetsAimTurnSpeedAndAngle)
         EXPECT_NEAR(v.length(), speed * c.speedShare, 1e-3f);
         EXPECT_NEAR(Elevation(v), 20.0f * kRadians + c.lift, 1e-4f);
         // Spin about the camera's axes by the swipe.
-        const pp::Vec3 w = ball->rootActor->angularVelocity();
+        const pp::Vec3 w = Body(ball)->angularVelocity();
         EXPECT_NEAR(w.x, -0.5f * (std::clamp(c.y, -1.0f, 1.0f) + 1.0f) * 4.0f, 1e-4f);
         EXPECT_NEAR(w.y, std::clamp(c.x, -1.0f, 1.0f) * 4.0f, 1e-4f);
-        EXPECT_EQ(ball->rootActor->maxAngularVelocity(), 10.0f);
+        EXPECT_EQ(Body(ball)->maxAngularVelocity(), 10.0f);
     }
 }
 
@@ -445,7 +451,7 @@ TEST_F(DeflectTest, AnUnreachableAimIsThrownAtTheTopSpeed)
     MinigameManager::Update(0.1f);
     DynamicObject* ball = HoldBall();
     Throw(0.0f, 0.0f);
-    EXPECT_NEAR(ball->rootActor->linearVelocity().length(), 15.0f, 1e-3f);
+    EXPECT_NEAR(Body(ball)->linearVelocity().length(), 15.0f, 1e-3f);
 }
 
 TEST_F(DeflectTest, OrdinaryThrowsDrainTheRoutinesSkillByTheCompetency)
@@ -482,12 +488,12 @@ TEST_F(DeflectTest, ABonusBallWithoutASpecialKeepsTheBonusAngleAndGetsAnOrdinary
     MinigameManager::Update(0.1f);
     DynamicObject* ball = HoldBall();
     EXPECT_TRUE(Game()->IsBonusBall());
-    const pp::Vec3 p = ball->rootActor->globalPose().p;
+    const pp::Vec3 p = Body(ball)->globalPose().p;
     const float from[3] = {p.x, p.y, p.z};
     const float aim[3] = {0.0f, 1.0f, 0.0f};
     const float speed = BallisticSpeed(from, aim, 35.0f * kRadians);
     ProjectileComponent* component = Throw(0.0f, 1.0f);
-    const pp::Vec3 v = ball->rootActor->linearVelocity();
+    const pp::Vec3 v = Body(ball)->linearVelocity();
     EXPECT_NEAR(Elevation(v), 35.0f * kRadians + 0.17f, 1e-4f);
     EXPECT_NEAR(v.length(), 1.5f * speed, 1e-3f);
     EXPECT_GE(component->deflectLevel, 1);
@@ -503,7 +509,7 @@ TEST_F(DeflectTest, ABonusBallShowsASpecialMirroredByTheSwipe)
     Start();
     MinigameManager::Update(0.1f);
     DynamicObject* ball = HoldBall();
-    const pp::Vec3 p = ball->rootActor->globalPose().p;
+    const pp::Vec3 p = Body(ball)->globalPose().p;
     const float from[3] = {p.x, p.y, p.z};
     const float aim[3] = {-0.3f, 1.2f, 0.0f};
     const float speed = BallisticSpeed(from, aim, 35.0f * kRadians);
@@ -513,7 +519,7 @@ TEST_F(DeflectTest, ABonusBallShowsASpecialMirroredByTheSwipe)
     EXPECT_TRUE(component->mirrored);
     EXPECT_FLOAT_EQ(component->aimOffset[0], -0.3f);
     // The swipe's strength changes neither speed nor angle of a special.
-    const pp::Vec3 v = ball->rootActor->linearVelocity();
+    const pp::Vec3 v = Body(ball)->linearVelocity();
     EXPECT_NEAR(v.length(), speed, 1e-3f);
     EXPECT_NEAR(Elevation(v), 35.0f * kRadians, 1e-4f);
 }
@@ -528,7 +534,7 @@ TEST_F(DeflectTest, TheSwipePromptShowsOnTheHeldBallUntilTheFirstThrow)
     Game()->FillPrompt(&prompt);
     EXPECT_EQ(prompt.kind, IdleHints::kPoint);
     EXPECT_STREQ(prompt.textId, "mc_swipe");
-    EXPECT_FLOAT_EQ(prompt.anchor[2], ball->rootActor->globalPose().p.z);
+    EXPECT_FLOAT_EQ(prompt.anchor[2], Body(ball)->globalPose().p.z);
     Throw(0.0f, 0.0f);
     EXPECT_FALSE(IdleHints::IsUnseen("MiniGame_Deflect"));
     HoldBall();

@@ -33,7 +33,7 @@ protected:
 
     DynamicObject* MakeTrampoline(const char* specName, const char* shopName, float moves)
     {
-        DynamicObject* object = DynamicObject::Add(specName, shopName, "Trampoline");
+        DynamicObject* object = m_objects->Add(specName, shopName, "Trampoline");
         standins::GetAnswers().objectSpecs[shopName] = {specName, "Trampoline", nullptr};
         OwnItem("Trampolines", shopName, moves);
         return object;
@@ -67,7 +67,8 @@ TEST_F(TrampolineTest, ASessionCountsPeakedBouncesAndEndsAtThePeakAfterTheLastMo
 {
     Start(trampoline);
     ASSERT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameTrampoline);
-    EXPECT_EQ(standins::Count("DynamicObject::PlayEffect(ST_Trampoline_A,Pulse-MiniGameActivate)"), 1u);
+    EXPECT_EQ(trampoline->GetEffectsPlayed(), 1);
+    EXPECT_STREQ(trampoline->GetLastEffect(), "Pulse-MiniGameActivate");
     const MinigameZone& zone = Minigame_Trampoline::GetTrampolineZone();
     EXPECT_TRUE(zone.IsActive());
     EXPECT_FLOAT_EQ(zone.GetRadius(), 1.75f);
@@ -105,11 +106,11 @@ TEST_F(TrampolineTest, AQualityJumpIsAQualityMoveWithoutParticles)
     Peak();
     Send(Minigame_Trampoline::QualityJumpEvent());
     Bounce();
-    EXPECT_EQ(trampoline->xpEffectsPlayed, 1);
+    EXPECT_EQ(trampoline->GetXpEffectsPlayed(), 1);
     EXPECT_TRUE(standins::CallsStartingWith("GameRenderParticle::Emit").empty());
     Peak();
     Bounce();
-    EXPECT_EQ(trampoline->xpEffectsPlayed, 1);
+    EXPECT_EQ(trampoline->GetXpEffectsPlayed(), 1);
     const std::vector<std::string> emitted = standins::CallsStartingWith("GameRenderParticle::Emit");
     ASSERT_EQ(emitted.size(), 1u);
     // At the ring's centre: the hip on top of the bed.
@@ -226,7 +227,7 @@ TEST_F(TrampolineTest, EventsOfOtherRoutinesAreIgnoredAndADeactivationBreaksTheC
 TEST_F(TrampolineTest, RemovingTheTrampolineStopsTheSession)
 {
     Start(trampoline);
-    DynamicObject* other = DynamicObject::Add("ST_Trampoline_B", "tramp_b", "Trampoline");
+    DynamicObject* other = m_objects->Add("ST_Trampoline_B", "tramp_b", "Trampoline");
     MinigameManager::OnObjectRemoved(other);
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameTrampoline);
     MinigameManager::OnObjectRemoved(trampoline);
@@ -236,7 +237,7 @@ TEST_F(TrampolineTest, RemovingTheTrampolineStopsTheSession)
 
 TEST_F(TrampolineTest, OnlyATrampolineIsTakenAsTheItem)
 {
-    DynamicObject* bag = DynamicObject::Add("ST_PunchBag", "bag_a", "PunchBag");
+    DynamicObject* bag = m_objects->Add("ST_PunchBag", "bag_a", "PunchBag");
     const MinigameItem wrongObject(Minigame_Trampoline::kObjectHandle, bag);
     const MinigameItem wrongKind(7, trampoline);
     const MinigameItem right(Minigame_Trampoline::kObjectHandle, trampoline);

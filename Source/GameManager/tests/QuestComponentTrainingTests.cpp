@@ -135,7 +135,7 @@ TEST_F(TrainingComponentTest, ParametersAgainstEventSequences)
 TEST_F(TrainingComponentTest, FinishShowsQuartersWhileTheItemTrainsAndOneAtCompletion)
 {
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"MAX_NUM_SUCCESSFUL_MOVES": 4}}}})");
-    DynamicObject* bag = DynamicObject::Add(kBag, "bag_a", "PunchBag");
+    DynamicObject* bag = m_objects->Add(kBag, "bag_a", "PunchBag");
     OwnItem("PunchingBags", "bag_a", 4.0f);
     AIDirector::AddStandInRoutine(13, bag);
     std::unique_ptr<QuestComponentTraining> component = Make(R"({"skill_type":"PunchBag","require_finish":true})");

@@ -11,9 +11,13 @@
 
 #include "TavAppCallback.h"
 #include "TavDictionary.h"
+#include "TavFile.h"
+#include "TempDir.h"
+#include "TestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +146,12 @@ TEST_F(StartScenariosTest, OnlyScenariosForThisLevelAndANormalStartAreCandidates
 
 TEST_F(StartScenariosTest, WhileTheSleepTimerRunsOnlySleepingIsStaged)
 {
+    // The placed sleeping bag.
+    tavtest::TempDir resources;
+    TavFile::SetResourceDirectory(resources.Str().c_str());
+    TavFile::InitialiseFileSystem();
+    auto objects = std::make_unique<worldtest::TestObjects>(resources.Path());
+    worldtest::TestObjects::SetPosition(objects->Add("ST_SleepingBag", "", "CoreItem"), -2.0f, 0.0f, -1.5f);
     Load(R"({"Scenarios": [{"name": "Yoga", "factor": 5}, {"name": "Sleeping", "factor": 0}]})");
     GameTime::StartEventTimer(4, 600, "sleep", 0);
     EXPECT_EQ(Staged(), "AIDirector::RequestSleep");
@@ -150,6 +160,8 @@ TEST_F(StartScenariosTest, WhileTheSleepTimerRunsOnlySleepingIsStaged)
               "Tumbo::Teleport(-2.000,0.050,-1.500,0.000,0.000,0.000,1.000)");
     Load(R"({"Scenarios": [{"name": "Yoga", "factor": 5}]})");
     EXPECT_EQ(Staged(), "");
+    objects.reset();
+    TavFile::ShutdownFileSystem();
 }
 
 TEST_F(StartScenariosTest, TheBackgroundDecidesBetweenNothingStagingAndARestart)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The world the trampoline and deflect minigame tests share: a profile, the
-// minigame manager, the training routines, trampoline and ball stand-ins,
-// the unlock catalogue, and a log of the game events in order.
+// minigame manager, the training routines and trampoline stand-ins, real
+// world objects (TestObjects), the unlock catalogue, and a log of the game
+// events in order.
 
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
@@ -11,7 +12,7 @@
 #include "AIDirector.h"
 #include "BallSpecification.h"
 #include "DeflectData.h"
-#include "DynamicObject.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
 #include "GameRecordHooks.h"
@@ -26,6 +27,7 @@
 #include "Routine_Trampoline.h"
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
+#include "TestObjects.h"
 #include "TrainingProgressionData.h"
 #include "Trampoline.h"
 #include "Tumbo.h"
@@ -41,6 +43,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,7 @@ protected:
         Events().clear();
         TrainingData::Load(nullptr);
         MinigameManager::Initialise();
+        m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Str());
     }
     void TearDown() override
     {
@@ -108,7 +112,8 @@ protected:
         Progression::ResetModule();
         ProfileManager::Deinitialise();
         ResetStandIns();
-        DynamicObject::ClearStandIns();
+        m_objects.reset();
+        DynamicObject::DestroyAll();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
@@ -185,6 +190,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    std::unique_ptr<worldtest::TestObjects> m_objects;
 };
 
 } // namespace trainingtest

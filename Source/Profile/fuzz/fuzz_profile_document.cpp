@@ -9,6 +9,8 @@
 #include "Progression.h"
 #include "UserProfile.h"
 
+#include "GameRecordHooks.h"
+#include "PlacedObjects.h"
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
     standins::GetAnswers().hasPlayerCharacter = true;
     EntitiesData::ResetWorld();
+    GameRecordHooks hooks;
+    hooks.loadWorldObjects = standins::LoadPlacedObjects;
+    GameRecordHooks::Install(hooks);
     ProfileManager::Initialise();
     UserProfile* profile = ProfileManager::GetProfile();
     TavDictionary document(nullptr, kTavDictionaryObject);

@@ -10,6 +10,8 @@
 #include "TrainingProgressionData.h"
 #include "UserProfile.h"
 
+#include "GameRecordHooks.h"
+#include "PlacedObjects.h"
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
@@ -45,6 +47,9 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     standins::AddShopItem("PunchingBags", "bag_small", 20, 60);
+    GameRecordHooks hooks;
+    hooks.saveWorldObjects = standins::SavePlacedObjects;
+    GameRecordHooks::Install(hooks);
     ProfileManager::Initialise();
     UserProfile* profile = ProfileManager::GetProfile();
     profile->LoadDefaults();

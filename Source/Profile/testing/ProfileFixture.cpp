@@ -11,6 +11,7 @@
 #include "UserProfile.h"
 
 #include "StandInLog.h"
+#include "PlacedObjects.h"
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
@@ -58,6 +59,18 @@ GameRecordHooks RecordingRecordHooks()
             answers.currentLevelName = answers.levelNames[static_cast<size_t>(index)];
         }
     };
+    hooks.detachInventoryUsage = [] { standins::Record("DynamicObject::DetachInventoryUsage"); };
+    hooks.reattachInventoryUsage = [] { standins::Record("DynamicObject::ReattachInventoryUsage"); };
+    hooks.createObject = [](const char* spec, const float position[3], const TavDictionaryEntry* settings) {
+        TavStringT text;
+        if (settings)
+            TavDictionaryEntry::Write(settings, &text, 0, 1);
+        standins::RecordF("DynamicObject::CreateFromSpecification", "%s,%g,%g,%g,%s", spec,
+                          static_cast<double>(position[0]), static_cast<double>(position[1]),
+                          static_cast<double>(position[2]), text.CStr());
+    };
+    hooks.saveWorldObjects = standins::SavePlacedObjects;
+    hooks.loadWorldObjects = standins::LoadPlacedObjects;
     SetSpecQueriesFromAnswers(&hooks);
     return hooks;
 }

@@ -3,9 +3,11 @@
 // new).
 
 #include "EntitiesData.h"
+#include "GameRecordHooks.h"
 #include "ProfileManager.h"
 
 #include "CountingNew.h"
+#include "PlacedObjects.h"
 #include "StandInRecord.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,9 @@ TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
     standins::ResetAnswers();
     for (int i = 0; i < 50; ++i)
         standins::GetAnswers().placedObjects.push_back({"balloon_red", {static_cast<float>(i), 0.0f, 1.5f}});
+    GameRecordHooks hooks;
+    hooks.saveWorldObjects = standins::SavePlacedObjects;
+    GameRecordHooks::Install(hooks);
     ProfileManager::Initialise();
     for (int i = 0; i < 3; ++i)
         EntitiesData::UpdateFromWorld();
@@ -24,5 +29,6 @@ TEST(EntitiesDataAllocationTest, AWarmRefreshFromTheWorldAllocatesNothing)
     EXPECT_EQ(TavTest::newCalls() - before, 0u);
     ProfileManager::Deinitialise();
     EntitiesData::ResetWorld();
+    GameRecordHooks::Install({});
     standins::ResetAnswers();
 }

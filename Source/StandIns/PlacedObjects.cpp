@@ -1,14 +1,16 @@
-#include "DopFile.h"
+#include "PlacedObjects.h"
 
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
 #include "TavJSON.h"
 
-void DopFile::SaveEntities(TavDictionary* dictionary)
+#include <string>
+
+void standins::SavePlacedObjects(TavDictionary* dictionary)
 {
     TavDictionaryEntry* items = dictionary->AddArray(dictionary->GetRoot(), "ITEMS");
-    for (const standins::Answers::PlacedObject& object : standins::GetAnswers().placedObjects) {
+    for (const Answers::PlacedObject& object : GetAnswers().placedObjects) {
         TavDictionaryEntry* entry = dictionary->AddObject(items, nullptr);
         dictionary->AddStringUtf8(entry, "name", object.name.c_str());
         TavDictionaryEntry* position = dictionary->AddArray(entry, "pos");
@@ -17,9 +19,9 @@ void DopFile::SaveEntities(TavDictionary* dictionary)
     }
 }
 
-int32_t DopFile::LoadEntities(const TavJSON& document)
+int32_t standins::LoadPlacedObjects(const TavJSON& document)
 {
-    standins::Record("DopFile::LoadEntities");
+    Record("DopFile::LoadEntities");
     const TavJSONValue* items = nullptr;
     const char* path[] = {"ITEMS", nullptr};
     if (!TavJSON::GetArray(document.GetRoot(), &items, path))
@@ -29,10 +31,10 @@ int32_t DopFile::LoadEntities(const TavJSON& document)
         std::string name;
         if (!TavJSON::GetStringByName(items->values[i], &name, "name"))
             continue;
-        standins::Answers::PlacedObject object;
+        Answers::PlacedObject object;
         object.name = name;
         TavJSON::GetVector3ByName(items->values[i], object.position, "pos");
-        standins::GetAnswers().placedObjects.push_back(object);
+        GetAnswers().placedObjects.push_back(object);
         ++created;
     }
     return created;

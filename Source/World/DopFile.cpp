@@ -1,0 +1,168 @@
+#include "DopFile.h"
+
+#include "DopFileItem.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavJSON.h"
+
+#include "platform/physics/RigidDynamic.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace pp = platform::physics;
+
+namespace {
+
+pp::RigidDynamic* MovingBody(pp::RigidActor* actor)
+{
+    if (!actor || actor->kind() != pp::ActorKind::Dynamic)
+        return nullptr;
+    auto* body = static_cast<pp::RigidDynamic*>(actor);
+    return body->isKinematic() ? nullptr : body;
+}
+
+void RestoreActors(DynamicObject& object, const DopFileItem& item)
+{
+    PhysicsEntity* physics = object.GetPhysics();
+    if (!physics)
+        return;
+    for (const DopFileActorState& state : item.physics) {
+        PhysicsActorRecord* record = state.actor.IsEmpty() ? nullptr : physics->FindActorRecord(state.actor.CStr());
+        pp::RigidActor* actor = record ? record->actor : nullptr;
+        if (!actor || actor->kind() == pp::ActorKind::Static)
+            continue;
+        actor->setGlobalPose(pp::Transform(pp::Vec3{state.position[0], state.position[1], state.position[2]},
+                                           pp::Quat(state.rotation[0], state.rotation[1], state.rotation[2],
+                                                    state.rotation[3])
+                                               .normalized()),
+                             true);
+        if (pp::RigidDynamic* body = MovingBody(actor)) {
+            body->setLinearVelocity(
+                pp::Vec3{state.linearVelocity[0], state.linearVelocity[1], state.linearVelocity[2]}, true);
+            body->setAngularVelocity(
+                pp::Vec3{state.angularVelocity[0], state.angularVelocity[1], state.angularVelocity[2]}, true);
+        }
+    }
+}
+
+} // namespace
+
+int32_t DopFile::LoadFile(const char* path, const LoadSettings& settings)
+{
+    if (!path || !*path)
+        return 0;
+    TavJSON document;
+    if (!document.LoadFile(path))
+        return 0;
+    return LoadEntities(document, settings);
+}
+
+int32_t DopFile::LoadEntities(const TavJSON& document, const LoadSettings& settings)
+{
+    const TavJSONValue* items = nullptr;
+    const char* itemsPath[] = {"ITEMS", nullptr};
+    if (!TavJSON::GetArray(document.GetRoot(), &items, itemsPath))
+        return 0;
+    int32_t created = 0;
+    DopFileItem item;
+    TavStringT message;
+    for (size_t i = 0; i < items->count; ++i) {
+        item = DopFileItem{};
+        if (!DopFileItem::Read(items->values[i], item, &message)) {
+            // An element without a name simply matches no object spec.
+            if (!item.name.IsEmpty())
+                std::fprintf(stderr, "%s\n", message.CStr());
+            continue;
+        }
+        DynamicObjectSpecification* found = DynamicObjectSpecification::FindByName(item.name.CStr());
+        if (!found)
+            continue;
+        if (settings.nameFilter && *settings.nameFilter &&
+            !std::strstr(found->properties.CStr(), settings.nameFilter))
+            continue;
+        DynamicObjectSpecification* specification = DynamicObjectSpecification::GetSpecification(found->path.CStr());
+        if (!specification)
+            continue;
+        pp::Transform pose(pp::Vec3{item.position[0], item.position[1], item.position[2]},
+                           pp::Quat(item.rotation[0], item.rotation[1], item.rotation[2], item.rotation[3]).normalized());
+        if (settings.transform)
+            pose = *settings.transform * pose;
+        if (settings.hasGroupId)
+            DynamicObject::SetNextGroupId(settings.groupId);
+        DynamicObject* object = DynamicObject::CreateFromSpecification(specification, pose);
+        if (item.hasGroupId)
+            object->SetGroupId(item.groupId);
+        RestoreActors(*object, item);
+        object->LoadState(items->values[i]);
+        if (settings.created)
+            settings.created->push_back(object);
+        ++created;
+    }
+    return created;
+}
+
+void DopFile::SaveEntities(std::span<DynamicObject* const> objects, TavDictionary& dictionary)
+{
+    TavDictionaryEntry* items = dictionary.AddArray(dictionary.GetRoot(), "ITEMS");
+    for (DynamicObject* object : objects) {
+        if (!object)
+            continue;
+        DopFileItem item;
+        item.name.AssignCString(object->GetName());
+        PhysicsEntity* physics = object->GetPhysics();
+        if (physics) {
+            const pp::Vec3 p = physics->GetRootPosition();
+            const pp::Quat q = physics->GetRootOrientation();
+            item.position[0] = p.x;
+            item.position[1] = p.y;
+            item.position[2] = p.z;
+            item.rotation[0] = q.x;
+            item.rotation[1] = q.y;
+            item.rotation[2] = q.z;
+            item.rotation[3] = q.w;
+            for (const auto& record : physics->GetActorRecords()) {
+                DopFileActorState state;
+                state.actor = record->name;
+                if (pp::RigidActor* actor = record->actor) {
+                    const pp::Transform pose = actor->globalPose();
+                    const pp::Quat r = pose.q.normalized();
+                    state.position[0] = pose.p.x;
+                    state.position[1] = pose.p.y;
+                    state.position[2] = pose.p.z;
+                    state.rotation[0] = r.x;
+                    state.rotation[1] = r.y;
+                    state.rotation[2] = r.z;
+                    state.rotation[3] = r.w;
+                    if (pp::RigidDynamic* body = MovingBody(actor)) {
+                        const pp::Vec3 v = body->linearVelocity();
+                        const pp::Vec3 w = body->angularVelocity();
+                        state.linearVelocity[0] = v.x;
+                        state.linearVelocity[1] = v.y;
+                        state.linearVelocity[2] = v.z;
+                        state.angularVelocity[0] = w.x;
+                        state.angularVelocity[1] = w.y;
+                        state.angularVelocity[2] = w.z;
+                    }
+                }
+                item.physics.push_back(state);
+            }
+        }
+        item.groupId = object->GetGroupId();
+        TavDictionaryEntry* element = item.WriteHead(dictionary, items, physics != nullptr);
+        object->SaveState(element);
+        item.WriteGroupId(dictionary, element);
+    }
+}
+
+void DopFile::GetSavedObjects(std::vector<DynamicObject*>& out)
+{
+    for (DynamicObject* object = DynamicObject::GetHead(); object; object = object->GetNextObject())
+        if (object->IsSaved())
+            out.push_back(object);
+}

@@ -1,0 +1,282 @@
+#pragma once
+
+// The base of every interactive object of the world: made from an object
+// spec by the factory (CreateFromSpecification), kept in one process-wide
+// registry in order of construction, updated once per world step, destroyed
+// (marked: out of the physics scene, effects playing, still in the registry)
+// and later deleted. The registry has no lock: main thread, or the
+// Initialise Game worker while the main thread only shows the loading screen.
+
+#include "Entity/Entity.h"
+#include "ObjectUsage.h"
+
+#include "PhysicsBlueprint.h"
+#include "TavArray.h"
+#include "TavString.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class DynamicObject;
+class DynamicObjectSpecification;
+class Durability;
+struct PhysicsContact;
+struct TavDictionaryEntry;
+
+// What the objects tell, or ask of, the systems above the world; the game
+// installs them (GameMain). Each may be null: nothing is told, and a
+// question answers no.
+struct DynamicObjectHooks {
+    // An object goes (destroyed or deleted): the active minigame, the
+    // waypoints, grab points, balloons and idle hints let go of it.
+    void (*onObjectRemoved)(DynamicObject* object) = nullptr;
+    // The object is the one object placement has picked while it runs.
+    bool (*isSelectedInPlacement)(const DynamicObject* object) = nullptr;
+    bool (*isMinigameActive)() = nullptr;
+    // Experience for a use, at the object's position (w 1).
+    void (*awardXp)(int32_t amount, const float position[4]) = nullptr;
+    // The durability bar of the object's shop item from one used percentage
+    // to another.
+    void (*showDurability)(const char* shopId, float fromPercent, float toPercent) = nullptr;
+    // Whether the shop sells an item of that id.
+    bool (*hasShopItem)(const char* shopId) = nullptr;
+    // The player character's entity (contacts with it wear objects) and its
+    // hip box centre; null / false without a player.
+    Entity* (*playerEntity)() = nullptr;
+    bool (*playerHipPosition)(float outPosition[3]) = nullptr;
+};
+
+class DynamicObject : public Entity {
+public:
+    // The object types the factory tells apart by the object spec's exact
+    // "FactoryType"; anything else is decor.
+    enum class Type : uint8_t {
+        kPunchBag,
+        kDummy,
+        kTrampoline,
+        kAwning,
+        kTool,
+        kTree,
+        kBallGun,
+        kClimbing,
+        kCrafting,
+        kIceRink,
+        kCoreItem,
+        kXpOrb,
+        kCoins,
+        kGems,
+        kSnowMachine,
+        kDecor,
+    };
+
+    // The world box: an object whose root actor leaves it (strictly beyond a
+    // bound on any axis) destroys itself.
+    static constexpr float kWorldBoxMin[3] = {-500.0f, -100.0f, -500.0f};
+    static constexpr float kWorldBoxMax[3] = {500.0f, 100.0f, 500.0f};
+    // The player character's hip box, full extents.
+    static constexpr float kHipExtents[3] = {0.5f, 2.0f, 1.5f};
+    // Seconds after which a destroyed object is deleted whatever plays.
+    static constexpr float kDeleteAfter = 6.0f;
+    // Game events the objects broadcast.
+    static constexpr int32_t kEventTouched = 65;   // shop id, object
+    static constexpr int32_t kEventDestroyed = 66; // shop id or name
+    static constexpr int32_t kEventUsedUp = 67;    // shop id
+
+    // Registers the object at the tail of the registry, takes the serial and
+    // the next group id, and adds the label "DynamicObject" then the object
+    // spec's labels. Physics, usage and components are the factory's.
+    explicit DynamicObject(DynamicObjectSpecification* specification);
+    // Releases the components (a repairable object's usage belongs to its
+    // inventory item) and unlinks the object from the list; Delete takes it
+    // out of the array.
+    ~DynamicObject() override;
+
+    // Entity.
+    const char* GetName() const override;
+    // The centre of the union of the actors' world bounds (w 0).
+    QMP::Vector3 GetPosition() const override;
+    void GetPositionInto(QMP::Vector3* outPosition) const override;
+    QMP::Quat GetOrientation() const override;
+    void GetOrientationInto(QMP::Quat* outOrientation) const override;
+    // The root actor's linear velocity (w 0) when it is a rigid body, else zero.
+    void GetLinearVelocity(QMP::Vector3* outVelocity) const override;
+    // Only a dynamic root; wakes it.
+    void SetLinearVelocity(const QMP::Vector3& velocity) override;
+    // A contact with the player character wears the object and, at most
+    // every 0.5 s, broadcasts that it was touched.
+    void OnContact(const void* contact, Entity* other, int32_t side) override;
+    void RewardUse() override;
+    // "Usage" (float): the remaining uses, unless the object spec is
+    // repairable (its uses live in the inventory).
+    void LoadState(const TavJSONValue* state) override;
+    void SaveState(TavDictionaryEntry* state) override;
+    // Serialised by its spec, no countdown running, not destroyed, not an
+    // environment prop.
+    bool IsSaved() const override;
+
+    // Adds the vector as an acceleration to every dynamic body, waking it.
+    virtual void ApplyForceToAllBodies(const float force[3]);
+    virtual void PlayXpEffects();
+    // Marks the object (broadcast 1: game event 66). 1 when destroyed now;
+    // 0 for an indestructible or already destroyed object.
+    virtual int32_t Destroy(int32_t broadcast);
+    virtual bool IsNotEnvironmentProp() const;
+    virtual uint32_t GetCollisionGroup() const { return 0x100000; }
+    virtual void ApplyCollisionGroup();
+    virtual void InitialiseHittableObject() {}
+    virtual void Hook28() {}
+    // ORs 1 into filter word 0 of every shape (every update while destroyed).
+    virtual void EnablePhysicsFlag(float destroyedTime);
+    virtual void PlayDestroyEffects();
+    // The type's own per-step work.
+    virtual void Update(float dt) = 0;
+
+    // The registry.
+    static const TavArray<DynamicObject*>& GetAllObjects();
+    static DynamicObject* GetHead();
+    static int32_t GetCount();
+    DynamicObject* GetNextObject() const { return m_nextObject; }
+    static bool Exists(const DynamicObject* object);
+    // Queries skip destroyed objects unless they say otherwise; `text`
+    // (optional) must be contained in the object's properties.
+    static void FindAllBySpecName(std::vector<DynamicObject*>* out, const char* name, const char* text = nullptr);
+    static void FindAllByFactoryType(std::vector<DynamicObject*>* out, const char* type, const char* text = nullptr);
+    static int32_t CountByFactoryType(const char* type, const char* text = nullptr);
+    static int32_t CountBySpecName(const char* name);
+    // Destroyed or not.
+    static DynamicObject* FindBySpecName(const char* name);
+    static DynamicObject* FindByItemId(const char* id);
+    static DynamicObject* FindFirstWithLabel(uint32_t hash);
+    static void FindAllWithLabel(uint32_t hash, std::vector<DynamicObject*>* out);
+    static int32_t CountDestructibleObjects();
+    // The callers above the world name labels and types by text.
+    static void FindAllWithLabel(const char* label, std::vector<DynamicObject*>* out);
+    static void FindAllByFactoryType(const char* type, std::vector<DynamicObject*>* out);
+
+    // Life cycle.
+    // Resets the serial and group-id counters (the object specs are loaded
+    // by the game's start-up).
+    static void InitialiseSystem();
+    static void UpdateAll(float dt);
+    static void UpdateObject(DynamicObject* object, float dt);
+    // Deletes every object ready for deletion.
+    static void DeleteFinished();
+    static void Delete(DynamicObject* object);
+    // Deletes every object, destroyed or not (shut-down).
+    static void DestroyAll();
+    static bool IsReadyForDeletion(const DynamicObject* object);
+    static void DetachFromSystems(DynamicObject* object);
+    // Destroys every removable object whose type is not kept; a never-used
+    // shop item (not repairable, not infinite) goes back into the
+    // inventory. True when any was destroyed.
+    static bool RemoveAllPlacedObjects(std::span<const char* const> keepTypes = {});
+    static void DetachInventoryUsage();
+    static void ReattachInventoryUsage();
+    // The next group id, skipping 0; the one the next object takes.
+    static int32_t AllocateGroupId();
+    static void SetNextGroupId(int32_t id);
+
+    // The factory. Never null. `settings` is handed to coins and gems only.
+    static DynamicObject* CreateFromSpecification(DynamicObjectSpecification* specification,
+                                                  const platform::physics::Transform& transform,
+                                                  const TavDictionaryEntry* settings = nullptr);
+    // By object spec path, at a position (no rotation); null when there is
+    // no such object spec.
+    static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
+                                                  const TavDictionaryEntry* settings);
+    static Type TypeOf(const char* factoryType);
+    using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* specification, void* argument);
+    // The creation template: allocate, then equip in a fixed order.
+    static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* specification,
+                                              const platform::physics::Transform& transform,
+                                              AllocateFunction allocate, void* argument);
+    // What the factory builds bodies with (default: the engine's physics).
+    static void SetBuildContext(const PhysicsBuildContext* context);
+    static void InstallHooks(const DynamicObjectHooks& hooks);
+    static const DynamicObjectHooks& GetHooks();
+
+    // The component initialisers, in the template's order.
+    void InitialisePhysics(const platform::physics::Transform& transform);
+    void InitialiseObjectUsage();
+    void InitialiseDurability();
+
+    // Per object.
+    DynamicObjectSpecification* GetSpecification() const { return m_specification; }
+    Type GetType() const { return m_type; }
+    bool IsDestroyed() const { return m_destroyed != 0; }
+    ObjectUsage* GetObjectUsage() const { return m_usage; }
+    ObjectUsage** GetUsageSlot() { return &m_usage; }
+    Durability* GetDurability() const { return m_durability.get(); }
+    const TavStringT& GetProperties() const { return m_properties; }
+    int32_t GetSerial() const { return m_serial; }
+    int32_t GetGroupId() const { return m_groupId; }
+    void SetGroupId(int32_t id) { m_groupId = id; }
+    float GetDestroyCountdown() const { return m_destroyCountdown; }
+    void SetDestroyCountdown(float seconds) { m_destroyCountdown = seconds; }
+    float GetDestroyedTime() const { return m_destroyedTime; }
+    bool IsRemovable() const { return m_removable != 0; }
+    void SetRemovable(bool on) { m_removable = on ? 1 : 0; }
+    void SetPlacementClearance(bool on) { m_placementClearance = on ? 1 : 0; }
+    bool HasPlacementClearance() const { return m_placementClearance != 0; }
+    void MarkTouched() { m_thrown = 1; }
+    // Whether an object animation still plays (the renderer sets it).
+    void SetAnimationPlaying(bool on) { m_animationPlaying = on; }
+    int32_t GetXpEffectsPlayed() const { return m_xpEffectsPlayed; }
+    // Plays the named effect of the object's effect set.
+    void PlayEffect(const char* name);
+    int32_t GetEffectsPlayed() const { return m_effectsPlayed; }
+    const char* GetLastEffect() const { return m_lastEffect.CStr(); }
+    // Set while a thrower holds the object (the deflect minigame's ball
+    // before its throw); cleared when it is thrown or let go.
+    void SetHeld(bool on) { m_held = on; }
+    bool IsHeld() const { return m_held; }
+    // Consumes one use (see RewardUse); 0 when nothing was consumed.
+    int32_t ApplyUsageReward();
+    void GetWorldBounds(float outMin[3], float outMax[3]) const;
+    float GetTotalMass() const;
+    // Takes the actors out of the physics scene or puts them back.
+    void SetPhysicsInScene(bool add);
+
+    // The callers above the world see these.
+    const char* GetSpecificationName() const;
+    bool HasSpecification() const { return m_specification != nullptr; }
+    // The object spec's shop item id; empty: none.
+    const char* GetShopName() const;
+    // The root actor's position (w 1); the origin without one.
+    void GetRootPosition(float out[4]) const;
+
+private:
+    bool IsSelectedInPlacement() const;
+    float UsedPercent() const;
+    void TellRemoved();
+    // Takes the object out of the list (once).
+    void Unlink();
+
+    DynamicObjectSpecification* m_specification = nullptr;
+    TavStringT m_properties;
+    std::unique_ptr<Durability> m_durability;
+    std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
+    DynamicObject* m_nextObject = nullptr;
+    DynamicObject* m_previousObject = nullptr;
+    int32_t m_serial = 0;
+    int32_t m_groupId = 0;
+    float m_destroyCountdown = -1.0f;
+    float m_destroyedTime = 0.0f;
+    float m_contactTimer = 0.0f;
+    ObjectUsage* m_usage = nullptr;
+    bool m_ownsUsage = false;
+    int32_t m_xpEffectsPlayed = 0;
+    int32_t m_effectsPlayed = 0;
+    TavStringT m_lastEffect;
+    bool m_held = false;
+    Type m_type = Type::kDecor;
+    bool m_animationPlaying = false;
+    uint8_t m_thrown = 0;
+    uint8_t m_destroyed = 0;
+    uint8_t m_removable = 1;
+    uint8_t m_placementClearance = 0;
+    bool m_usedUpReported = false;
+    bool m_linked = false;
+};

@@ -1,0 +1,283 @@
+#include "GameWorld.h"
+
+#include "DopFile.h"
+#include "DynamicObject/DynamicObject.h"
+#include "GameWorldSpec.h"
+#include "LevelCollision.h"
+#include "PhysicsContact.h"
+#include "PhysicsContactListener.h"
+#include "PhysicsFilter.h"
+
+#include "EntitiesData.h"
+#include "PlayerCharacter.h"
+#include "ProfileManager.h"
+#include "StandInRecord.h"
+#include "Tumbo.h"
+#include "UserProfile.h"
+
+#include "CharacterController.h"
+#include "JsonHelpers.h"
+#include "PhysXUtils.h"
+#include "TavJSON.h"
+#include "TavKinetra.h"
+
+#include "SR/ContactFeedback.h"
+
+#include "platform/physics/Geometry.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+struct World {
+    int32_t level = -1;
+    bool populated = false;
+    PlayerCharacter* player = nullptr;
+    std::unique_ptr<LevelCollision> collision;
+    // A plain ground while the level ships no collision file.
+    pp::RigidActor* ground = nullptr;
+    uint64_t steps = 0;
+};
+
+std::unique_ptr<World> g_world;
+
+// Word 0 (4): a level shape; word 1 bit 0 lets character capsules' sweeps
+// see it.
+constexpr pp::FilterData kGroundFilter{4, 1, 0, 0};
+
+pp::RigidActor* CreateGround()
+{
+    pp::Scene* scene = PhysXUtils::GetScene();
+    pp::Material* material = PhysXUtils::GetDefaultMaterial();
+    if (!scene || !material)
+        return nullptr;
+    pp::RigidActor* ground =
+        PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 0, pp::Transform{pp::Vec3{0.0f, -0.5f, 0.0f}}, 0.0f);
+    if (!ground)
+        return nullptr;
+    if (pp::Shape* shape = ground->createShape(pp::BoxGeometry{{20.0f, 0.5f, 20.0f}}, *material)) {
+        shape->setSimulationFilterData(kGroundFilter);
+        shape->setQueryFilterData(kGroundFilter);
+    }
+    ground->setName("Ground");
+    scene->addActor(*ground);
+    return ground;
+}
+
+// The level's static collision; false when the level has none.
+bool LoadCollision(World& world, const LevelSpec& level)
+{
+    pp::Physics* physics = PhysXUtils::GetPhysics();
+    pp::Material* material = PhysXUtils::GetDefaultMaterial();
+    if (level.collisionPath.IsEmpty() || !physics || !material)
+        return false;
+    TavJSON file;
+    if (!JsonHelpers::LoadFile(level.collisionPath.CStr(), &file, 0, nullptr))
+        return false;
+    float depth = GameWorldSpec::GetFourthWallDepth();
+    world.collision = LevelCollision::Load(file.GetRoot(), *physics, PhysXUtils::GetScene(), *material, &depth);
+    GameWorldSpec::SetFourthWallDepth(depth);
+    return world.collision != nullptr;
+}
+
+void CreatePlayer(World& world, const LevelSpec& level)
+{
+    AnimNetworkDef* definition = TavKinetra::GetNetworkDefinition(0);
+    if (!PhysXUtils::GetScene() || !definition)
+        return;
+    world.player = new PlayerCharacter(definition);
+    // The character's body reports its contacts to the world's list.
+    SR::setContactListener(&PhysicsContacts::GetListener());
+    Tumbo::SetPlayerCharacter(world.player);
+    const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Tumbo::Teleport(level.entryPosition, orientation);
+}
+
+// The level's own objects: all of them on a first start, only the
+// environment props when the saved world brought the rest back.
+void LoadEntityFiles(const LevelSpec& level, int32_t savedObjects)
+{
+    DopFile::LoadSettings settings;
+    settings.nameFilter = savedObjects > 0 ? "EnvironmentProp" : "";
+    for (const TavStringT& path : level.entityPaths) {
+        settings.hasGroupId = true;
+        settings.groupId = DynamicObject::AllocateGroupId();
+        DopFile::LoadFile(path.CStr(), settings);
+    }
+}
+
+} // namespace
+
+void GameWorld::Create(int32_t level)
+{
+    standins::RecordF("GameWorld::Create", "%d", level);
+    if (g_world)
+        return;
+    g_world = std::make_unique<World>();
+    g_world->level = level;
+    PhysicsContacts::CreateWorldList();
+}
+
+void GameWorld::Populate()
+{
+    standins::Record("GameWorld::Populate");
+    if (!g_world || g_world->populated)
+        return;
+    World& world = *g_world;
+    const LevelSpec* level = GameWorldSpec::GetLevel(world.level);
+    static const LevelSpec kNoLevel;
+    if (!level)
+        level = &kNoLevel;
+    if (!LoadCollision(world, *level) && PhysXUtils::GetScene() && TavKinetra::GetNetworkDefinition(0))
+        world.ground = CreateGround();
+    CreatePlayer(world, *level);
+    int32_t savedObjects = 0;
+    if (UserProfile* profile = ProfileManager::GetProfile()) {
+        if (profile->entities && profile->entities->LoadIntoWorld())
+            savedObjects = profile->entities->GetLoadedObjectCount();
+    }
+    LoadEntityFiles(*level, savedObjects);
+    world.populated = true;
+}
+
+void GameWorld::Update(float step)
+{
+    standins::RecordF("GameWorld::Update", "%g", static_cast<double>(step));
+    if (!g_world || !(step > 0.0f))
+        return;
+    World& world = *g_world;
+    ++world.steps;
+    PlayerCharacter* player = world.player;
+    if (player)
+        player->StepPrePhysics(step);
+    DynamicObject::DeleteFinished();
+    if (pp::Physics* physics = PhysXUtils::GetPhysics()) {
+        PhysicsContactModifier& modifier = GetPhysicsContactModifier();
+        modifier.stepLength = step;
+        modifier.depenetrationSpeed = physics->tolerances().length * 0.5f;
+    }
+    PhysXUtils::Simulate(step);
+    PhysXUtils::PostSimulate(step);
+    DynamicObject::DeleteFinished();
+    PhysicsContacts::DispatchContacts();
+    if (player) {
+        player->StepPostPhysics(step);
+        const QMP::Vector3& root = player->GetRootPosition();
+        if (root.y < kFloorClampHeight) {
+            if (CharacterController* controller = player->GetController())
+                controller->SetPosition(QMP::Vector3(root.x, kFloorClampHeight, root.z));
+        }
+    }
+    DynamicObject::UpdateAll(step);
+    PhysicsContacts::BeginStep();
+}
+
+void GameWorld::Destroy()
+{
+    standins::Record("GameWorld::Destroy");
+    if (!g_world)
+        return;
+    World& world = *g_world;
+    if (world.player) {
+        Tumbo::SetPlayerCharacter(nullptr);
+        SR::setContactListener(nullptr);
+        Character::Destroy(world.player);
+        world.player = nullptr;
+    }
+    PhysicsContacts::DestroyWorldList();
+    world.collision.reset();
+    if (world.ground)
+        world.ground->release();
+    world.ground = nullptr;
+    g_world.reset();
+}
+
+bool GameWorld::IsPopulated()
+{
+    return g_world && g_world->populated;
+}
+
+PlayerCharacter* GameWorld::GetPlayerCharacter()
+{
+    return g_world ? g_world->player : nullptr;
+}
+
+pp::RigidActor* GameWorld::GetGroundActor()
+{
+    if (!g_world)
+        return nullptr;
+    return g_world->collision ? g_world->collision->GetActor() : g_world->ground;
+}
+
+LevelCollision* GameWorld::GetLevelCollision()
+{
+    return g_world ? g_world->collision.get() : nullptr;
+}
+
+uint64_t GameWorld::GetStepCount()
+{
+    return g_world ? g_world->steps : 0;
+}
+
+void GameWorld::GetSleepingBagTransform(float outPosition[3], float outOrientation[4])
+{
+    for (int i = 0; i < 3; ++i)
+        outPosition[i] = 0.0f;
+    outOrientation[0] = outOrientation[1] = outOrientation[2] = 0.0f;
+    outOrientation[3] = 1.0f;
+    std::vector<DynamicObject*> items;
+    DynamicObject::FindAllByFactoryType(&items, "CoreItem");
+    for (DynamicObject* item : items) {
+        if (!std::strstr(item->GetName(), "SleepingBag") || !item->GetPhysics())
+            continue;
+        float position[4];
+        item->GetRootPosition(position);
+        const QMP::Quat q = item->GetOrientation();
+        for (int i = 0; i < 3; ++i)
+            outPosition[i] = position[i];
+        outOrientation[0] = q.x;
+        outOrientation[1] = q.y;
+        outOrientation[2] = q.z;
+        outOrientation[3] = q.w;
+        return;
+    }
+}
+
+namespace {
+bool g_hasLevelBounds = false;
+float g_levelMin[3] = {};
+float g_levelMax[3] = {};
+} // namespace
+
+bool GameWorld::GetLevelBounds(float outMin[3], float outMax[3])
+{
+    if (!g_hasLevelBounds)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        outMin[i] = g_levelMin[i];
+        outMax[i] = g_levelMax[i];
+    }
+    return true;
+}
+
+void GameWorld::SetLevelBounds(const float min[3], const float max[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        g_levelMin[i] = min[i];
+        g_levelMax[i] = max[i];
+    }
+    g_hasLevelBounds = true;
+}
+
+void GameWorld::ClearLevelBounds()
+{
+    g_hasLevelBounds = false;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The running level: created for the current level of the level table,
+// populated with the level's static collision, the player character, the
+// saved world's objects and the level's own scene files, then stepped once
+// per physics sub-step. It is the one place that advances the physics
+// simulation, so it fixes the order in which characters, objects and
+// contacts see a step. One world at a time.
+//
+// Created and populated on the Initialise Game worker, destroyed on the
+// Deinitialise Game worker while the main thread only shows the loading
+// screen; stepped on the main thread. No locks.
+
+#include <cstdint>
+
+class Character;
+class LevelCollision;
+class PlayerCharacter;
+
+namespace platform::physics {
+class RigidActor;
+}
+
+namespace GameWorld {
+// Makes the world for the level (the index in the level table) and its
+// contact list. A second Create without Destroy changes nothing.
+void Create(int32_t level);
+// Builds the level's content, in order: static collision, the player
+// character at the level's entry position, the saved world's objects, the
+// level's scene files (only environment props when a saved world made
+// objects). Once per world; nothing without a world.
+void Populate();
+// One world step of `step` seconds (above 0): the characters before the
+// physics, finished objects deleted, the simulation with the contact
+// modifier's speed and step set, the contacts dispatched, the characters
+// after the physics (kept above the floor), the objects' update, and the
+// step's contacts kept as the previous step's.
+void Update(float step);
+// Tears the world down: the characters, the contact list and the level's
+// collision (every grabbable record it registered). Objects stay for the
+// game's shut-down to delete. Safe without a world.
+void Destroy();
+bool IsPopulated();
+// The sleeping bag's position and orientation quaternion (x, y, z, w): the
+// first live "CoreItem" whose name contains "SleepingBag"; the origin and
+// the identity without one.
+void GetSleepingBagTransform(float outPosition[3], float outOrientation[4]);
+
+// The world's first character (the player); null without one.
+PlayerCharacter* GetPlayerCharacter();
+// The level's static collision actor; null without one.
+platform::physics::RigidActor* GetGroundActor();
+LevelCollision* GetLevelCollision();
+// The number of world steps since Create.
+uint64_t GetStepCount();
+
+// The current level's play-area box; false without one (tests set it).
+bool GetLevelBounds(float outMin[3], float outMax[3]);
+void SetLevelBounds(const float min[3], const float max[3]);
+void ClearLevelBounds();
+
+// The height below which a character is put back (metres).
+inline constexpr float kFloorClampHeight = -0.05f;
+} // namespace GameWorld

@@ -1,0 +1,406 @@
+#include "DynamicObject/DynamicObject.h"
+
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "PhysicsContact.h"
+#include "TestObjects.h"
+#include "WorldFixtures.h"
+
+#include "GameEvents.h"
+#include "InventoryItem.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "StandInLog.h"
+#include "StandInRecord.h"
+#include "UserProfile.h"
+
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavJSON.h"
+#include "TempDir.h"
+
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_objectEvents;
+
+void HearObjectEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id == GameEvents::kPhysicsContact)
+        return;
+    std::string text = std::to_string(id);
+    for (int32_t i = 0; i < count; ++i) {
+        text += i == 0 ? "(" : ",";
+        if (auto* s = dynamic_cast<GameEventString*>(values[i]))
+            text += s->value.CStr();
+        else if (dynamic_cast<GameEventPointer*>(values[i]))
+            text += "object";
+    }
+    if (count > 0)
+        text += ")";
+    g_objectEvents.push_back(text);
+}
+
+const GameEvents::Listener kObjectListeners[] = {{HearObjectEvent, nullptr, true}};
+
+worldtest::TestEntity* g_objectPlayer = nullptr;
+float g_objectHip[3] = {};
+bool g_objectHasHip = false;
+std::vector<const DynamicObject*> g_objectsRemoved;
+
+class DynamicObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        ProfileManager::Initialise();
+        m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path());
+        g_objectEvents.clear();
+        g_objectsRemoved.clear();
+        GameEvents::SetListeners(kObjectListeners);
+        m_player = std::make_unique<worldtest::TestEntity>();
+        g_objectPlayer = m_player.get();
+        g_objectHasHip = false;
+        DynamicObjectHooks hooks;
+        hooks.playerEntity = [] { return static_cast<Entity*>(g_objectPlayer); };
+        hooks.playerHipPosition = [](float out[3]) {
+            for (int i = 0; i < 3; ++i)
+                out[i] = g_objectHip[i];
+            return g_objectHasHip;
+        };
+        hooks.onObjectRemoved = [](DynamicObject* object) { g_objectsRemoved.push_back(object); };
+        DynamicObject::InstallHooks(hooks);
+        DynamicObject::InitialiseSystem();
+    }
+    void TearDown() override
+    {
+        m_objects.reset();
+        DynamicObject::InstallHooks({});
+        GameEvents::SetListeners({});
+        m_player.reset();
+        g_objectPlayer = nullptr;
+        ProfileManager::Deinitialise();
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+
+    DynamicObject* Make(const char* extra, const char* shopId = "", const char* name = "ST_Crate")
+    {
+        worldtest::TestSpec spec;
+        spec.name = name;
+        spec.shopId = shopId;
+        spec.extra = extra;
+        return m_objects->Add(spec);
+    }
+
+    static InventoryManager& Inventory() { return *ProfileManager::GetProfile()->inventory; }
+
+    tavtest::TempDir m_temp;
+    std::unique_ptr<worldtest::TestObjects> m_objects;
+    std::unique_ptr<worldtest::TestEntity> m_player;
+};
+
+// ---- Registry and queries
+
+TEST_F(DynamicObjectTest, ConstructionRegistersInOrderWithSerialGroupIdAndLabels)
+{
+    DynamicObject::SetNextGroupId(7);
+    DynamicObject* first = m_objects->Add("ST_A", "", "", {"Toy"});
+    DynamicObject* second = m_objects->Add("ST_B", "", "");
+    EXPECT_EQ(DynamicObject::GetHead(), first);
+    EXPECT_EQ(first->GetNextObject(), second);
+    EXPECT_EQ(DynamicObject::GetCount(), 2);
+    ASSERT_EQ(DynamicObject::GetAllObjects().GetCount(), 2u);
+    EXPECT_EQ(first->GetSerial() + 1, second->GetSerial());
+    EXPECT_EQ(first->GetGroupId(), 7) << "the next group id goes to the next object only";
+    EXPECT_EQ(second->GetGroupId(), 0);
+    std::vector<DynamicObject*> found;
+    DynamicObject::FindAllWithLabel("DynamicObject", &found);
+    EXPECT_EQ(found.size(), 2u) << "every object carries the label";
+    found.clear();
+    DynamicObject::FindAllWithLabel("Toy", &found);
+    EXPECT_EQ(found, std::vector<DynamicObject*>{first});
+    EXPECT_EQ(DynamicObject::AllocateGroupId(), 1);
+    EXPECT_EQ(DynamicObject::AllocateGroupId(), 2);
+}
+
+TEST_F(DynamicObjectTest, FindBySpecNameSeesDestroyedObjectsButTheListsAndCountsSkipThem)
+{
+    DynamicObject* gone = m_objects->Add("ST_Crate", "", "Tool");
+    DynamicObject* live = m_objects->Add("ST_Crate", "", "Tool");
+    ASSERT_EQ(gone->Destroy(1), 1);
+    EXPECT_EQ(DynamicObject::FindBySpecName("ST_Crate"), gone);
+    std::vector<DynamicObject*> found;
+    DynamicObject::FindAllBySpecName(&found, "ST_Crate");
+    EXPECT_EQ(found, std::vector<DynamicObject*>{live});
+    EXPECT_EQ(DynamicObject::CountBySpecName("ST_Crate"), 1);
+    EXPECT_EQ(DynamicObject::CountByFactoryType("Tool"), 1);
+    EXPECT_EQ(DynamicObject::CountDestructibleObjects(), 1);
+    EXPECT_TRUE(DynamicObject::Exists(gone));
+}
+
+// ---- The factory
+
+TEST_F(DynamicObjectTest, TheFactoryTypeIsMatchedExactly)
+{
+    const struct {
+        const char* factoryType;
+        DynamicObject::Type type;
+    } cases[] = {
+        {"Coins", DynamicObject::Type::kCoins},   {"coins", DynamicObject::Type::kDecor},
+        {"PunchBag", DynamicObject::Type::kPunchBag}, {"SnowMachine", DynamicObject::Type::kSnowMachine},
+        {"", DynamicObject::Type::kDecor},        {"Fluff", DynamicObject::Type::kDecor},
+    };
+    for (const auto& c : cases) {
+        DynamicObject* object = m_objects->Add("ST_Thing", "", c.factoryType);
+        EXPECT_EQ(object->GetType(), c.type) << c.factoryType;
+        EXPECT_NE(object->GetPhysics(), nullptr) << "every type gets its body";
+    }
+}
+
+TEST_F(DynamicObjectTest, CreationGivesTheBodyItsGroupUsageAndDurability)
+{
+    DynamicObject* object = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 4}, "Properties": "Heavy")");
+    ASSERT_NE(object->GetPhysics(), nullptr);
+    std::vector<PhysicsShapeRecord*> shapes;
+    object->GetPhysics()->GetShapes(shapes);
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_TRUE(shapes[0]->shape->simulationFilterData().word3 & 0x100000u);
+    ASSERT_NE(object->GetObjectUsage(), nullptr);
+    EXPECT_EQ(object->GetObjectUsage()->usageMax, 4.0f);
+    EXPECT_EQ(object->GetObjectUsage()->usageValue, 4.0f);
+    EXPECT_NE(object->GetDurability(), nullptr);
+    EXPECT_STREQ(object->GetProperties().CStr(), "Heavy");
+}
+
+TEST_F(DynamicObjectTest, ARepairableObjectUsesItsInventoryItemsRecordOrElseItsOwn)
+{
+    const char* repairable = R"(, "SHOPPING_DATA": {"category": "T", "id": "bag_r", "repairable": true})";
+    DynamicObject* own = Make(repairable);
+    ASSERT_NE(own->GetObjectUsage(), nullptr);
+    EXPECT_EQ(own->GetObjectUsage()->usageValue, 10.0f) << "NUM_LIVES by default";
+
+    Inventory().AddItemToInventory(TavStringT("bag_r"), 1, 0);
+    DynamicObject* shared = Make(repairable);
+    EXPECT_EQ(shared->GetObjectUsage(), &Inventory().GetItem(TavStringT("bag_r"))->usage);
+    DynamicObject::DetachInventoryUsage();
+    EXPECT_EQ(shared->GetObjectUsage(), nullptr);
+    DynamicObject::ReattachInventoryUsage();
+    EXPECT_EQ(shared->GetObjectUsage(), &Inventory().GetItem(TavStringT("bag_r"))->usage);
+    EXPECT_EQ(own->GetObjectUsage(), &Inventory().GetItem(TavStringT("bag_r"))->usage);
+}
+
+// ---- The update
+
+TEST_F(DynamicObjectTest, ACountdownOfZeroDestroysOnTheNextUpdate)
+{
+    DynamicObject* object = Make("");
+    object->SetDestroyCountdown(0.1f);
+    DynamicObject::UpdateObject(object, 0.25f);
+    EXPECT_EQ(object->GetDestroyCountdown(), 0.0f);
+    EXPECT_FALSE(object->IsDestroyed()) << "not on the update that reached 0";
+    DynamicObject::UpdateObject(object, 0.25f);
+    EXPECT_TRUE(object->IsDestroyed());
+}
+
+TEST_F(DynamicObjectTest, TheWorldBoxKeepsABoundaryObjectAndDestroysOneBeyond)
+{
+    DynamicObject* inside = Make("", "", "ST_In");
+    DynamicObject* outside = Make("", "", "ST_Out");
+    worldtest::TestObjects::SetPosition(inside, 500.0f, 0.0f, 0.0f);
+    worldtest::TestObjects::SetPosition(outside, 500.01f, 0.0f, 0.0f);
+    DynamicObject::UpdateAll(1.0f / 60.0f);
+    EXPECT_FALSE(inside->IsDestroyed());
+    EXPECT_TRUE(outside->IsDestroyed());
+    EXPECT_EQ(g_objectEvents, std::vector<std::string>{"66(ST_Out)"}) << "the name without a shop id";
+}
+
+TEST_F(DynamicObjectTest, IsSavedOnlyWithoutCountdownDestructionOrEnvironmentProp)
+{
+    DynamicObject* plain = Make("");
+    DynamicObject* counting = Make("");
+    DynamicObject* destroyed = Make("");
+    DynamicObject* prop = Make(R"(, "Properties": "EnvironmentProp")");
+    DynamicObject* unsaved = Make(R"(, "IsSerialised": false)");
+    counting->SetDestroyCountdown(3.0f);
+    destroyed->Destroy(0);
+    EXPECT_TRUE(plain->IsSaved());
+    EXPECT_FALSE(counting->IsSaved());
+    EXPECT_FALSE(destroyed->IsSaved());
+    EXPECT_FALSE(prop->IsSaved());
+    EXPECT_FALSE(unsaved->IsSaved());
+}
+
+TEST_F(DynamicObjectTest, DestroyWithoutBroadcastPostsNoEventAndTheShopIdNamesTheEvent)
+{
+    DynamicObject* quiet = Make("", "crate_a");
+    DynamicObject* loud = Make("", "crate_b");
+    DynamicObject* sturdy = Make(R"(, "Indestructible": true)");
+    EXPECT_EQ(quiet->Destroy(0), 1);
+    EXPECT_EQ(loud->Destroy(1), 1);
+    EXPECT_EQ(loud->Destroy(1), 0) << "already destroyed";
+    EXPECT_EQ(sturdy->Destroy(1), 0);
+    EXPECT_EQ(g_objectEvents, std::vector<std::string>{"66(crate_b)"});
+    EXPECT_EQ(g_objectsRemoved, (std::vector<const DynamicObject*>{quiet, loud}));
+    EXPECT_EQ(quiet->GetPhysics()->GetRootActor()->scene(), nullptr) << "out of the scene";
+}
+
+TEST_F(DynamicObjectTest, AUsedUpObjectReportsOnceThroughoutItsDestroyLifespan)
+{
+    DynamicObject* object = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 1, "DESTROY_LIFESPAN": 0.5})", "toy_a");
+    Inventory().AddItemToInventory(TavStringT("toy_a"), 1, 0);
+    object->GetObjectUsage()->usageValue = 0.0f;
+    for (int i = 0; i < 10 && !object->IsDestroyed(); ++i)
+        DynamicObject::UpdateObject(object, 0.1f);
+    EXPECT_TRUE(object->IsDestroyed());
+    EXPECT_EQ(g_objectEvents, (std::vector<std::string>{"67(toy_a)", "66(toy_a)"}));
+    EXPECT_EQ(Inventory().GetItem(TavStringT("toy_a"))->timesBroken, 1);
+}
+
+TEST_F(DynamicObjectTest, AUsedUpObjectWithoutLifespanGoesAtOnce)
+{
+    DynamicObject* object = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 1})", "toy_b");
+    object->GetObjectUsage()->usageValue = 0.0f;
+    DynamicObject::UpdateObject(object, 0.1f);
+    EXPECT_TRUE(object->IsDestroyed());
+    EXPECT_EQ(g_objectEvents, (std::vector<std::string>{"67(toy_b)", "66(toy_b)"}));
+}
+
+TEST_F(DynamicObjectTest, PlacementClearanceLiftsOntoTheHipBoxAndPushesAwayUntilApart)
+{
+    DynamicObject* object = Make("");
+    worldtest::TestObjects::SetPosition(object, 0.1f, 0.0f, 0.0f);
+    float min[3];
+    float max[3];
+    object->GetWorldBounds(min, max);
+    const float sizeY = max[1] - min[1];
+    const float halfX = (max[0] - min[0]) * 0.5f;
+    g_objectHip[0] = g_objectHip[1] = g_objectHip[2] = 0.0f;
+    g_objectHasHip = true;
+    object->SetPlacementClearance(true);
+    DynamicObject::UpdateObject(object, 0.1f);
+    float at[4];
+    object->GetRootPosition(at);
+    EXPECT_NEAR(at[0], 0.1f + 1.0f, 1e-5f) << "10 per second along +x";
+    EXPECT_NEAR(at[1], 1.0f + sizeY * 0.5f, 1e-5f) << "resting on the top of the hip box";
+    EXPECT_NEAR(at[2], 0.0f, 1e-6f);
+    EXPECT_TRUE(object->HasPlacementClearance());
+    // Far enough along x to be apart: the flag clears and nothing moves.
+    worldtest::TestObjects::SetPosition(object, 0.25f + halfX, 3.0f, 0.0f);
+    DynamicObject::UpdateObject(object, 0.1f);
+    object->GetRootPosition(at);
+    EXPECT_FALSE(object->HasPlacementClearance()) << "touching counts as apart";
+    EXPECT_NEAR(at[0], 0.25f + halfX, 1e-5f);
+    EXPECT_NEAR(at[1], 3.0f, 1e-5f);
+}
+
+// ---- Contacts
+
+TEST_F(DynamicObjectTest, PlayerContactsAreReportedAtMostEveryHalfSecond)
+{
+    DynamicObject* object = Make("", "ball_a");
+    PhysicsContact contact;
+    DynamicObject::UpdateObject(object, 0.6f);
+    object->OnContact(&contact, m_player.get(), 0);
+    DynamicObject::UpdateObject(object, 0.3f);
+    object->OnContact(&contact, m_player.get(), 0);
+    DynamicObject::UpdateObject(object, 0.6f);
+    object->OnContact(&contact, m_player.get(), 0);
+    worldtest::TestEntity stranger;
+    DynamicObject::UpdateObject(object, 0.6f);
+    object->OnContact(&contact, &stranger, 0);
+    EXPECT_EQ(g_objectEvents, (std::vector<std::string>{"65(ball_a,object)", "65(ball_a,object)"}));
+}
+
+TEST_F(DynamicObjectTest, APlayerContactWearsTheObjectOnlyAfterItsFirstUpdate)
+{
+    DynamicObject* object = Make(R"(, "DURABILITY_DATA": {})");
+    PhysicsContact hard;
+    hard.impulse = 5.0f;
+    object->OnContact(&hard, m_player.get(), 0);
+    EXPECT_EQ(object->GetObjectUsage()->usageValue, 10.0f) << "not in the creation frame";
+    DynamicObject::UpdateObject(object, 1.0f / 60.0f);
+    object->OnContact(&hard, m_player.get(), 0);
+    EXPECT_EQ(object->GetObjectUsage()->usageValue, 9.0f);
+    EXPECT_EQ(object->GetXpEffectsPlayed(), 1);
+    object->OnContact(&hard, m_player.get(), 0);
+    EXPECT_EQ(object->GetObjectUsage()->usageValue, 9.0f) << "a second within 0.5 s";
+}
+
+// ---- Deletion and removal
+
+TEST_F(DynamicObjectTest, ADestroyedObjectIsDeletedAtOnceUnlessAnAnimationPlaysThenAfterSixSeconds)
+{
+    DynamicObject* quick = Make("", "", "ST_Quick");
+    DynamicObject* slow = Make("", "", "ST_Slow");
+    DynamicObject* live = Make("", "", "ST_Live");
+    slow->SetAnimationPlaying(true);
+    quick->Destroy(0);
+    slow->Destroy(0);
+    DynamicObject::DeleteFinished();
+    EXPECT_EQ(DynamicObject::GetCount(), 2);
+    EXPECT_FALSE(DynamicObject::Exists(quick));
+    EXPECT_EQ(DynamicObject::GetHead(), slow);
+    DynamicObject::UpdateObject(slow, 6.0f);
+    DynamicObject::DeleteFinished();
+    EXPECT_TRUE(DynamicObject::Exists(slow)) << "6 s is not past the limit";
+    DynamicObject::UpdateObject(slow, 0.01f);
+    DynamicObject::DeleteFinished();
+    EXPECT_FALSE(DynamicObject::Exists(slow));
+    ASSERT_EQ(DynamicObject::GetAllObjects().GetCount(), 1u);
+    EXPECT_EQ(DynamicObject::GetAllObjects()[0], live);
+}
+
+TEST_F(DynamicObjectTest, RemovingPlacedObjectsGivesBackOnlyNeverUsedShopItems)
+{
+    DynamicObject* fresh = Make("", "item_fresh");
+    DynamicObject* used = Make("", "item_used");
+    Make(R"(, "SHOPPING_DATA": {"category": "T", "id": "item_inf", "repairable": false, "infinite": true})");
+    Make(R"(, "SHOPPING_DATA": {"category": "T", "id": "item_rep", "repairable": true})");
+    DynamicObject* kept = m_objects->Add("ST_Core", "item_core", "CoreItem");
+    DynamicObject* fixed = Make("", "item_fixed");
+    fixed->SetRemovable(false);
+    used->ApplyUsageReward();
+    const char* keep[] = {"CoreItem"};
+    EXPECT_TRUE(DynamicObject::RemoveAllPlacedObjects(keep));
+    EXPECT_TRUE(fresh->IsDestroyed());
+    EXPECT_FALSE(kept->IsDestroyed());
+    EXPECT_FALSE(fixed->IsDestroyed());
+    EXPECT_NE(Inventory().GetItem(TavStringT("item_fresh")), nullptr);
+    EXPECT_EQ(Inventory().GetItem(TavStringT("item_used")), nullptr);
+    EXPECT_EQ(Inventory().GetItem(TavStringT("item_inf")), nullptr);
+    EXPECT_EQ(Inventory().GetItem(TavStringT("item_rep")), nullptr);
+    EXPECT_FALSE(DynamicObject::RemoveAllPlacedObjects(keep)) << "nothing left to destroy";
+}
+
+// ---- Saved state
+
+TEST_F(DynamicObjectTest, UsageIsSavedAndLoadedUnlessTheObjectIsRepairable)
+{
+    DynamicObject* object = Make("");
+    object->GetObjectUsage()->usageValue = 3.5f;
+    TavDictionary dictionary;
+    object->SaveState(dictionary.GetRoot());
+    TavStringT text;
+    dictionary.WriteToString(&text, dictionary.GetRoot(), 1);
+    TavJSON document;
+    ASSERT_EQ(document.Parse(text.CStr(), text.GetLength()), 1) << text.CStr();
+    DynamicObject* copy = Make("");
+    copy->LoadState(document.GetRoot());
+    EXPECT_EQ(copy->GetObjectUsage()->usageValue, 3.5f);
+    DynamicObject* repairable = Make(R"(, "SHOPPING_DATA": {"category": "T", "id": "r", "repairable": true})");
+    repairable->LoadState(document.GetRoot());
+    EXPECT_EQ(repairable->GetObjectUsage()->usageValue, 10.0f);
+}
+
+} // namespace

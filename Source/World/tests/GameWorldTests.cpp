@@ -1,0 +1,141 @@
+#include "GameWorld.h"
+
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameWorldSpec.h"
+#include "LevelCollision.h"
+#include "PhysicsContact.h"
+#include "PhysicsFilter.h"
+#include "TestObjects.h"
+#include "WorldFixtures.h"
+
+#include "StandInLog.h"
+#include "StandInRecord.h"
+
+#include "PhysXUtils.h"
+#include "TavFile.h"
+#include "TavKinetra.h"
+#include "TempDir.h"
+
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidDynamic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace pp = platform::physics;
+
+namespace {
+
+// A level with a floor whose top is y = 0 and one scene file with a crate
+// 2 m up, on the engine's physics scene (Bullet).
+class GameWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        standins::Reset();
+        TavKinetra::Initialise(nullptr);
+        TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
+        m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path());
+        DynamicObject::SetBuildContext(nullptr); // the engine's scene
+        worldtest::TestSpec crate;
+        crate.name = "ST_Crate";
+        ASSERT_NE(m_objects->Register(crate), nullptr);
+        worldtest::WriteFile(m_temp.Path(), "Media/Environment/Yard/Collision.json",
+                             R"({"Shapes": [{"Name": "Floor", "Type": "box", "Position": [0, -50, 0],
+                                             "Size": [2000, 100, 2000]}]})");
+        worldtest::WriteFile(m_temp.Path(), "Media/Environment/Yard/Yard.dop",
+                             R"({"ITEMS": [{"Name": "ST_Crate", "Position": [0, 200, 0],
+                                            "Rotation": [0, 0, 0, 1]}]})");
+        LevelTable table;
+        table.levels.resize(1);
+        LevelSpec& level = table.levels[0];
+        level.name.AssignCString("Yard");
+        level.collisionPath.AssignCString("Media/Environment/Yard/Collision.json");
+        level.entityPaths.emplace_back("Media/Environment/Yard/Yard.dop");
+        GameWorldSpec::InstallTable(std::move(table));
+        GameWorldSpec::SetCurrentLevelIndex(0);
+    }
+    void TearDown() override
+    {
+        GameWorld::Destroy();
+        m_objects.reset();
+        GameWorldSpec::Deinitialise();
+        PhysXUtils::DestroyScene();
+        TavKinetra::Shutdown();
+        standins::Reset();
+        TavFile::ShutdownFileSystem();
+    }
+
+    tavtest::TempDir m_temp;
+    std::unique_ptr<worldtest::TestObjects> m_objects;
+};
+
+TEST_F(GameWorldTest, TheFixtureCrateComesToRestOnTheFloorWithinThreeSeconds)
+{
+    GameWorld::Create(0);
+    GameWorld::Populate();
+    ASSERT_TRUE(GameWorld::IsPopulated());
+    ASSERT_NE(GameWorld::GetLevelCollision(), nullptr);
+    EXPECT_EQ(GameWorld::GetGroundActor(), GameWorld::GetLevelCollision()->GetActor());
+    DynamicObject* crate = DynamicObject::FindBySpecName("ST_Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_NE(crate->GetGroupId(), 0) << "the scene file's objects share a fresh group";
+    auto* body = static_cast<pp::RigidDynamic*>(crate->GetPhysics()->GetRootActor());
+    bool resting = false;
+    for (int step = 0; step < 180 && !resting; ++step) {
+        GameWorld::Update(1.0f / 60.0f);
+        float min[3];
+        float max[3];
+        crate->GetWorldBounds(min, max);
+        const pp::Vec3 v = body->linearVelocity();
+        const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        resting = step > 30 && speed < 0.05f && std::fabs(min[1]) < 0.02f;
+    }
+    EXPECT_TRUE(resting);
+    // The contact modifier saw this step's length and half the length
+    // tolerance as its speed.
+    EXPECT_FLOAT_EQ(GetPhysicsContactModifier().stepLength, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(GetPhysicsContactModifier().depenetrationSpeed,
+                    PhysXUtils::GetPhysics()->tolerances().length * 0.5f);
+}
+
+TEST_F(GameWorldTest, StepsAreCountedOnlyForPositiveTimesAndTearDownKeepsTheObjects)
+{
+    GameWorld::Update(1.0f / 60.0f);
+    EXPECT_EQ(GameWorld::GetStepCount(), 0u) << "no world";
+    GameWorld::Create(0);
+    ASSERT_NE(PhysicsContacts::GetWorldList(), nullptr);
+    GameWorld::Populate();
+    GameWorld::Update(0.0f);
+    GameWorld::Update(1.0f / 60.0f);
+    EXPECT_EQ(GameWorld::GetStepCount(), 1u);
+    GameWorld::Destroy();
+    EXPECT_EQ(PhysicsContacts::GetWorldList(), nullptr);
+    EXPECT_EQ(GameWorld::GetGroundActor(), nullptr);
+    EXPECT_FALSE(GameWorld::IsPopulated());
+    EXPECT_EQ(DynamicObject::CountBySpecName("ST_Crate"), 1) << "the game's shut-down deletes objects";
+}
+
+TEST_F(GameWorldTest, TheSleepingBagIsTheFirstLiveCoreItemSoNamed)
+{
+    float position[3];
+    float orientation[4];
+    GameWorld::GetSleepingBagTransform(position, orientation);
+    EXPECT_EQ(position[0], 0.0f);
+    EXPECT_EQ(orientation[3], 1.0f);
+    DynamicObject* bag = m_objects->Add("ST_SleepingBag", "", "CoreItem");
+    worldtest::TestObjects::SetPosition(bag, 1.0f, 0.0f, 2.0f);
+    GameWorld::GetSleepingBagTransform(position, orientation);
+    EXPECT_FLOAT_EQ(position[0], 1.0f);
+    EXPECT_FLOAT_EQ(position[2], 2.0f);
+    bag->Destroy(0);
+    GameWorld::GetSleepingBagTransform(position, orientation);
+    EXPECT_EQ(position[0], 0.0f) << "a destroyed bag is not placed";
+}
+
+} // namespace
