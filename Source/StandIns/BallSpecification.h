@@ -15,7 +15,7 @@ struct BallSpecification {
     float angle = 0.0f; // degrees
     float spin = 0.0f;
     float heightOffset = 0.0f;
-    std::string bonusBall; // the spec whose "Angle" bonus balls use
+    std::string bonusBall; // the ball spec whose "Angle" bonus balls use
     float tumboOffset = 0.0f;
 
     // Every loaded ball spec, in load order (tests fill it).

@@ -4,8 +4,8 @@
 // the shop catalogue document, balances, the flow queue, progression,
 // unlocks, belts, levels and the sleep streak, installed once by the boot
 // with the screens; and the level-up chain's link to the level-up screen.
-// The store, marketing, social and inventory services are not built yet:
-// their entries stay unset, so the screens offer nothing of them.
+// The store, marketing, social and inventory entries stay unset: the
+// screens offer nothing of those until the game provides them.
 
 namespace ShopScreenSources {
 
