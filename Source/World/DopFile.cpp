@@ -86,8 +86,8 @@ int32_t DopFile::LoadEntities(const TavJSON& document, const LoadSettings& setti
         if (settings.nameFilter && *settings.nameFilter &&
             !std::strstr(found->properties.CStr(), settings.nameFilter))
             continue;
-        DynamicObjectSpecification* specification = DynamicObjectSpecification::GetSpecification(found->path.CStr());
-        if (!specification)
+        DynamicObjectSpecification* objectSpec = DynamicObjectSpecification::GetSpecification(found->path.CStr());
+        if (!objectSpec)
             continue;
         pp::Transform pose(pp::Vec3{item.position[0], item.position[1], item.position[2]},
                            pp::Quat(item.rotation[0], item.rotation[1], item.rotation[2], item.rotation[3]).normalized());
@@ -95,7 +95,7 @@ int32_t DopFile::LoadEntities(const TavJSON& document, const LoadSettings& setti
             pose = *settings.transform * pose;
         if (settings.hasGroupId)
             DynamicObject::SetNextGroupId(settings.groupId);
-        DynamicObject* object = DynamicObject::CreateFromSpecification(specification, pose);
+        DynamicObject* object = DynamicObject::CreateFromSpecification(objectSpec, pose);
         if (item.hasGroupId)
             object->SetGroupId(item.groupId);
         RestoreActors(*object, item);

@@ -77,10 +77,10 @@ pp::RigidBody* AsBody(pp::RigidActor* actor)
 
 } // namespace
 
-DynamicObject::DynamicObject(DynamicObjectSpecification* specification)
-    : m_specification(specification), m_hammerspace(new uint8_t[64]())
+DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
+    : m_objectSpec(objectSpec), m_hammerspace(new uint8_t[64]())
 {
-    m_saved = specification && specification->isSerialised ? 1 : 0;
+    m_saved = objectSpec && objectSpec->isSerialised ? 1 : 0;
     m_previousObject = g_list.tail;
     if (g_list.tail)
         g_list.tail->m_nextObject = this;
@@ -95,8 +95,8 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* specification)
     g_nextGroupId = 0;
     static const uint32_t kLabel = TavHashId("DynamicObject").GetId();
     GetLabels().Add(kLabel);
-    if (specification)
-        GetLabels().AddAll(specification->labels);
+    if (objectSpec)
+        GetLabels().AddAll(objectSpec->labels);
 }
 
 DynamicObject::~DynamicObject()
@@ -130,7 +130,7 @@ void DynamicObject::Unlink()
 
 const char* DynamicObject::GetName() const
 {
-    return m_specification ? m_specification->name.CStr() : "";
+    return m_objectSpec ? m_objectSpec->name.CStr() : "";
 }
 
 const char* DynamicObject::GetSpecificationName() const
@@ -140,7 +140,7 @@ const char* DynamicObject::GetSpecificationName() const
 
 const char* DynamicObject::GetShopName() const
 {
-    return m_specification ? m_specification->shop.id.CStr() : "";
+    return m_objectSpec ? m_objectSpec->shop.id.CStr() : "";
 }
 
 QMP::Vector3 DynamicObject::GetPosition() const
@@ -227,7 +227,7 @@ float DynamicObject::UsedPercent() const
 
 int32_t DynamicObject::ApplyUsageReward()
 {
-    if (!m_specification || m_specification->indestructible || IsSelectedInPlacement() || !m_usage)
+    if (!m_objectSpec || m_objectSpec->indestructible || IsSelectedInPlacement() || !m_usage)
         return 0;
     const float before = m_usage->GetUsedPercent();
     const int32_t valueBefore = static_cast<int32_t>(m_usage->usageValue);
@@ -241,14 +241,14 @@ int32_t DynamicObject::ApplyUsageReward()
     }
     const bool minigame = g_hooks.isMinigameActive && g_hooks.isMinigameActive();
     const bool sold = g_hooks.hasShopItem && g_hooks.hasShopItem(GetShopName());
-    if (!m_specification->shop.infinite && !minigame && sold && g_hooks.showDurability)
+    if (!m_objectSpec->shop.infinite && !minigame && sold && g_hooks.showDurability)
         g_hooks.showDurability(GetShopName(), before, after);
     return 1;
 }
 
 void DynamicObject::LoadState(const TavJSONValue* state)
 {
-    if (!state || !m_specification || m_specification->shop.repairable)
+    if (!state || !m_objectSpec || m_objectSpec->shop.repairable)
         return;
     float usage = 0.0f;
     if (TavJSON::GetFloatByName(state, &usage, "Usage") && m_usage && std::isfinite(usage))
@@ -263,7 +263,7 @@ void DynamicObject::SaveState(TavDictionaryEntry* state)
 
 bool DynamicObject::IsSaved() const
 {
-    return m_specification && m_specification->isSerialised && m_destroyCountdown == -1.0f && !m_destroyed &&
+    return m_objectSpec && m_objectSpec->isSerialised && m_destroyCountdown == -1.0f && !m_destroyed &&
            IsNotEnvironmentProp();
 }
 
@@ -304,9 +304,9 @@ void DynamicObject::TellRemoved()
 
 int32_t DynamicObject::Destroy(int32_t broadcast)
 {
-    if (!m_specification || m_specification->indestructible || m_destroyed)
+    if (!m_objectSpec || m_objectSpec->indestructible || m_destroyed)
         return 0;
-    const TavStringT& name = m_specification->shop.id.IsEmpty() ? m_specification->name : m_specification->shop.id;
+    const TavStringT& name = m_objectSpec->shop.id.IsEmpty() ? m_objectSpec->name : m_objectSpec->shop.id;
     m_destroyed = 1;
     if (broadcast == 1) {
         GameEventString value(name);
@@ -418,8 +418,8 @@ void DynamicObject::FindAllBySpecName(std::vector<DynamicObject*>* out, const ch
 void DynamicObject::FindAllByFactoryType(std::vector<DynamicObject*>* out, const char* type, const char* text)
 {
     for (DynamicObject* o = g_list.head; o; o = o->m_nextObject)
-        if (!o->m_destroyed && o->m_specification && type &&
-            std::strcmp(o->m_specification->factoryType.CStr(), type) == 0 && Matches(o, text))
+        if (!o->m_destroyed && o->m_objectSpec && type &&
+            std::strcmp(o->m_objectSpec->factoryType.CStr(), type) == 0 && Matches(o, text))
             out->push_back(o);
 }
 
@@ -486,7 +486,7 @@ int32_t DynamicObject::CountDestructibleObjects()
     int32_t count = 0;
     for (uint32_t i = 0; i < g_array.GetCount(); ++i) {
         const DynamicObject* o = g_array[i];
-        if (!o->m_destroyed && o->m_specification && !o->m_specification->indestructible)
+        if (!o->m_destroyed && o->m_objectSpec && !o->m_objectSpec->indestructible)
             ++count;
     }
     return count;
@@ -512,7 +512,7 @@ void DynamicObject::UpdateAll(float dt)
 
 void DynamicObject::UpdateObject(DynamicObject* object, float dt)
 {
-    DynamicObjectSpecification* spec = object->m_specification;
+    DynamicObjectSpecification* spec = object->m_objectSpec;
     if (!object->m_destroyed) {
         // 1. The countdown destroys on the update after the one that
         // reached 0.
@@ -648,7 +648,7 @@ bool DynamicObject::RemoveAllPlacedObjects(std::span<const char* const> keepType
     bool any = false;
     for (DynamicObject* o = g_list.head; o;) {
         DynamicObject* next = o->m_nextObject;
-        const DynamicObjectSpecification* spec = o->m_specification;
+        const DynamicObjectSpecification* spec = o->m_objectSpec;
         const bool kept = spec && std::any_of(keepTypes.begin(), keepTypes.end(), [spec](const char* type) {
                               return type && std::strcmp(spec->factoryType.CStr(), type) == 0;
                           });
@@ -668,14 +668,14 @@ bool DynamicObject::RemoveAllPlacedObjects(std::span<const char* const> keepType
 void DynamicObject::DetachInventoryUsage()
 {
     for (DynamicObject* o = g_list.head; o; o = o->m_nextObject)
-        if (o->m_specification && o->m_specification->shop.repairable && !o->m_ownsUsage)
+        if (o->m_objectSpec && o->m_objectSpec->shop.repairable && !o->m_ownsUsage)
             o->m_usage = nullptr;
 }
 
 void DynamicObject::ReattachInventoryUsage()
 {
     for (DynamicObject* o = g_list.head; o; o = o->m_nextObject) {
-        if (!o->m_specification || !o->m_specification->shop.repairable)
+        if (!o->m_objectSpec || !o->m_objectSpec->shop.repairable)
             continue;
         if (o->m_ownsUsage)
             delete o->m_usage;

@@ -87,7 +87,7 @@ public:
     // Registers the object at the tail of the registry, takes the serial and
     // the next group id, and adds the label "DynamicObject" then the object
     // spec's labels. Physics, usage and components are the factory's.
-    explicit DynamicObject(DynamicObjectSpecification* specification);
+    explicit DynamicObject(DynamicObjectSpecification* objectSpec);
     // Releases the components (a repairable object's usage belongs to its
     // inventory item) and unlinks the object from the list; Delete takes it
     // out of the array.
@@ -179,7 +179,7 @@ public:
     static void SetNextGroupId(int32_t id);
 
     // The factory. Never null. `settings` is handed to coins and gems only.
-    static DynamicObject* CreateFromSpecification(DynamicObjectSpecification* specification,
+    static DynamicObject* CreateFromSpecification(DynamicObjectSpecification* objectSpec,
                                                   const platform::physics::Transform& transform,
                                                   const TavDictionaryEntry* settings = nullptr);
     // By object spec path, at a position (no rotation); null when there is
@@ -187,9 +187,9 @@ public:
     static DynamicObject* CreateFromSpecification(const char* path, const float position[3],
                                                   const TavDictionaryEntry* settings);
     static Type TypeOf(const char* factoryType);
-    using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* specification, void* argument);
+    using AllocateFunction = DynamicObject* (*)(DynamicObjectSpecification* objectSpec, void* argument);
     // The creation template: allocate, then equip in a fixed order.
-    static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* specification,
+    static DynamicObject* CreateAndInitialise(DynamicObjectSpecification* objectSpec,
                                               const platform::physics::Transform& transform,
                                               AllocateFunction allocate, void* argument);
     // What the factory builds bodies with (default: the engine's physics).
@@ -203,7 +203,7 @@ public:
     void InitialiseDurability();
 
     // Per object.
-    DynamicObjectSpecification* GetSpecification() const { return m_specification; }
+    DynamicObjectSpecification* GetSpecification() const { return m_objectSpec; }
     Type GetType() const { return m_type; }
     bool IsDestroyed() const { return m_destroyed != 0; }
     ObjectUsage* GetObjectUsage() const { return m_usage; }
@@ -241,7 +241,7 @@ public:
 
     // The callers above the world see these.
     const char* GetSpecificationName() const;
-    bool HasSpecification() const { return m_specification != nullptr; }
+    bool HasSpecification() const { return m_objectSpec != nullptr; }
     // The object spec's shop item id; empty: none.
     const char* GetShopName() const;
     // The root actor's position (w 1); the origin without one.
@@ -254,7 +254,7 @@ private:
     // Takes the object out of the list (once).
     void Unlink();
 
-    DynamicObjectSpecification* m_specification = nullptr;
+    DynamicObjectSpecification* m_objectSpec = nullptr;
     TavStringT m_properties;
     std::unique_ptr<Durability> m_durability;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed

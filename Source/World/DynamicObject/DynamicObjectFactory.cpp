@@ -25,13 +25,13 @@ namespace {
 // object with the whole template.
 class PlainObject final : public DynamicObject {
 public:
-    explicit PlainObject(DynamicObjectSpecification* specification) : DynamicObject(specification) {}
+    explicit PlainObject(DynamicObjectSpecification* objectSpec) : DynamicObject(objectSpec) {}
     void Update(float) override {}
 };
 
-DynamicObject* AllocatePlain(DynamicObjectSpecification* specification, void*)
+DynamicObject* AllocatePlain(DynamicObjectSpecification* objectSpec, void*)
 {
-    return new PlainObject(specification);
+    return new PlainObject(objectSpec);
 }
 
 constexpr struct {
@@ -79,35 +79,35 @@ void DynamicObject::SetBuildContext(const PhysicsBuildContext* context)
     g_context = context ? *context : PhysicsBuildContext{};
 }
 
-DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* specification,
+DynamicObject* DynamicObject::CreateFromSpecification(DynamicObjectSpecification* objectSpec,
                                                       const pp::Transform& transform, const TavDictionaryEntry*)
 {
     // Coins and gems read the creation settings once they have their own
     // types; every type runs the template.
-    DynamicObject* object = CreateAndInitialise(specification, transform, AllocatePlain, nullptr);
-    object->m_type = TypeOf(specification ? specification->factoryType.CStr() : nullptr);
+    DynamicObject* object = CreateAndInitialise(objectSpec, transform, AllocatePlain, nullptr);
+    object->m_type = TypeOf(objectSpec ? objectSpec->factoryType.CStr() : nullptr);
     return object;
 }
 
 DynamicObject* DynamicObject::CreateFromSpecification(const char* path, const float position[3],
                                                       const TavDictionaryEntry* settings)
 {
-    DynamicObjectSpecification* specification = path ? DynamicObjectSpecification::GetSpecification(path) : nullptr;
-    if (!specification)
+    DynamicObjectSpecification* objectSpec = path ? DynamicObjectSpecification::GetSpecification(path) : nullptr;
+    if (!objectSpec)
         return nullptr;
-    return CreateFromSpecification(specification, pp::Transform(pp::Vec3{position[0], position[1], position[2]}),
+    return CreateFromSpecification(objectSpec, pp::Transform(pp::Vec3{position[0], position[1], position[2]}),
                                    settings);
 }
 
-DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* specification,
+DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* objectSpec,
                                                   const pp::Transform& transform, AllocateFunction allocate,
                                                   void* argument)
 {
-    DynamicObject* object = allocate(specification, argument);
-    if (specification) {
-        object->m_properties = specification->properties;
+    DynamicObject* object = allocate(objectSpec, argument);
+    if (objectSpec) {
+        object->m_properties = objectSpec->properties;
         object->InitialisePhysics(transform);
-        object->GetAudio().AddAudioEvents(specification->audio);
+        object->GetAudio().AddAudioEvents(objectSpec->audio);
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
     }
     // The renderable, hotspots, custom grab points, navigation and waypoints
@@ -120,20 +120,20 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* sp
 
 void DynamicObject::InitialisePhysics(const pp::Transform& transform)
 {
-    if (!m_specification || !m_specification->physicsBlueprint)
+    if (!m_objectSpec || !m_objectSpec->physicsBlueprint)
         return;
     const PhysicsBuildContext context = BuildContext();
     if (!context.physics)
         return;
     m_physics = new PhysicsEntity(this);
-    m_specification->physicsBlueprint->Build(*m_physics, transform, &m_specification->locators, context);
+    m_objectSpec->physicsBlueprint->Build(*m_physics, transform, &m_objectSpec->locators, context);
     ApplyCollisionGroup();
     InitialiseHittableObject();
 }
 
 void DynamicObject::InitialiseObjectUsage()
 {
-    const DynamicObjectSpecification* spec = m_specification;
+    const DynamicObjectSpecification* spec = m_objectSpec;
     if (!spec)
         return;
     if (spec->shop.repairable && !spec->shop.id.IsEmpty()) {
@@ -160,6 +160,6 @@ void DynamicObject::InitialiseDurability()
 {
     DurabilityData data;
     const bool hasData =
-        m_specification && DurabilityData::Load(m_specification->durabilityData, data);
+        m_objectSpec && DurabilityData::Load(m_objectSpec->durabilityData, data);
     m_durability = std::make_unique<Durability>(*this, hasData ? &data : nullptr);
 }
