@@ -13,4 +13,9 @@ void Deinitialise();
 // no animals).
 void* FindAnimalByName(const char* resourceName);
 void AnnounceResource(void* animal, bool skipAction);
+// The position of the world's animal of that kind ("Chicken", "Squirrel");
+// false (out untouched) when there is none. Tests place them.
+bool GetAnimalPosition(const char* kind, float outPosition[3]);
+void SetStandInAnimal(const char* kind, const float position[3]);
+void ResetStandIn();
 } // namespace AnimalManager

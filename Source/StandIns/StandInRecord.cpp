@@ -1,6 +1,7 @@
 #include "StandInRecord.h"
 
 #include "AIDirector.h"
+#include "AnimalManager.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -91,6 +92,7 @@ void ResetAnswers()
     CraftingManager::ClearCartUpgrades();
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();
+    AnimalManager::ResetStandIn();
 }
 
 } // namespace standins

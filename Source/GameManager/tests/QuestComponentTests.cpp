@@ -77,10 +77,10 @@ struct FactoryRow {
 TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatExist)
 {
     const FactoryRow rows[] = {
-        {"locomotion", false}, {"training", true},    {"time", false},     {"inventory", false},
-        {"energy", true},      {"pvp", false},        {"balloon", false},  {"uniform", false},
+        {"locomotion", false}, {"training", true},    {"time", true},      {"inventory", false},
+        {"energy", true},      {"pvp", false},        {"balloon", false},  {"uniform", true},
         {"quest", false},      {"kumbara", true},     {"progression", false}, {"interaction", true},
-        {"repair", false},     {"routines", false},   {"ui", false},       {"environment", true},
+        {"repair", true},      {"routines", true},    {"ui", true},        {"environment", true},
         {"ballgun", false},    {"animals", false},    {"PhysicsEvent", true},
     };
     for (const FactoryRow& row : rows) {

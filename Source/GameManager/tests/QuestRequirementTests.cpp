@@ -1,0 +1,382 @@
+// The repair, routines, time, ui and uniform requirements of quests, on the
+// stand-ins of the systems they watch.
+
+#include "Quests/Component/QuestComponent.h"
+#include "Quests/Component/QuestComponentRepair.h"
+#include "Quests/Component/QuestComponentRoutines.h"
+#include "Quests/Component/QuestComponentTime.h"
+#include "Quests/Component/QuestComponentUi.h"
+#include "Quests/Component/QuestComponentUniform.h"
+#include "Timer/GameTime.h"
+
+#include "QuestTestSupport.h"
+#include "TestObjects.h"
+
+#include "AIDirector.h"
+#include "AnimalManager.h"
+#include "Camera/Camera.h"
+#include "Camera/CameraMath.h"
+#include "Customisation.h"
+#include "InventoryManager.h"
+#include "ProfileManager.h"
+#include "ShoppingInventory.h"
+#include "StandInRecord.h"
+#include "UserProfile.h"
+
+#include "TavFile.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace questrequirementtests {
+
+using questtest::Parse;
+
+int64_t g_now = 1000;
+
+class QuestRequirementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::Reset();
+        g_now = 1000;
+        GameTime::SetClock([] { return g_now; });
+    }
+    void TearDown() override
+    {
+        GameTime::SetClock(nullptr);
+        QuestComponentUi::SetMainCameraQuery(nullptr);
+        if (ProfileManager::GetProfile())
+            ProfileManager::Deinitialise();
+        standins::Reset();
+    }
+
+    // A component of the type with the given "parameters" object.
+    std::unique_ptr<QuestComponent> Make(const char* type, const std::string& parameters)
+    {
+        m_documents.push_back(
+            Parse(std::string(R"({"id":1,"requirement_type":")") + type + R"(","parameters":)" + parameters + "}"));
+        EXPECT_NE(m_documents.back(), nullptr);
+        std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot()));
+        EXPECT_NE(c, nullptr);
+        return c;
+    }
+
+    std::vector<std::unique_ptr<TavDictionary>> m_documents;
+};
+
+void Send(QuestComponent& c, int32_t id, std::initializer_list<GameEventValue*> values)
+{
+    std::vector<GameEventValue*> args(values);
+    c.OnGameEvent(id, args.data(), static_cast<int32_t>(args.size()));
+}
+
+// ---- Repair
+
+class RepairRequirementTest : public QuestRequirementTest {
+protected:
+    void SetUp() override
+    {
+        QuestRequirementTest::SetUp();
+        TavFile::SetResourceDirectory(m_temp.Str().c_str());
+        TavFile::InitialiseFileSystem();
+        ProfileManager::Initialise();
+        m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path());
+        for (const char* item : {"bag_red", "bag_blue"})
+            m_objects->Register({.name = item, .shopId = item, .factoryType = "PunchBag"});
+        m_objects->Register({.name = "trampoline", .shopId = "trampoline", .factoryType = "Trampoline"});
+    }
+    void TearDown() override
+    {
+        m_objects.reset();
+        QuestRequirementTest::TearDown();
+        TavFile::ShutdownFileSystem();
+    }
+    static void Repair(QuestComponent& c, int32_t event, const char* item)
+    {
+        GameEventString id(item);
+        Send(c, event, {&id});
+    }
+
+    tavtest::TempDir m_temp;
+    std::unique_ptr<worldtest::TestObjects> m_objects;
+};
+
+TEST_F(RepairRequirementTest, EachFlagIsMetOnlyByItsOwnMatchingEvent)
+{
+    EXPECT_TRUE(Make("repair", "{}")->IsComplete()) << "nothing asked";
+
+    auto slot = Make("repair", R"({"require_buy_repair_slot": true})");
+    Repair(*slot, QuestComponentRepair::kEventItemBought, "workbench");
+    EXPECT_FALSE(slot->IsComplete()) << "a shorter beginning";
+    Repair(*slot, QuestComponentRepair::kEventItemBought, "workbenchslot2");
+    EXPECT_TRUE(slot->IsComplete());
+
+    // With an id and a type, another item of the type counts too.
+    auto both = Make("repair", R"({"item_id": "bag_red", "item_type": "PunchBag", "require_repair_start": true})");
+    Repair(*both, QuestComponentRepair::kEventRepairStarted, "trampoline");
+    EXPECT_FALSE(both->IsComplete());
+    Repair(*both, QuestComponentRepair::kEventRepairStarted, "bag_blue");
+    EXPECT_TRUE(both->IsComplete());
+
+    // An empty repair queue presets neither a finish nor a speed-up.
+    ASSERT_TRUE(ProfileManager::GetProfile()->inventory->repairQueue.empty());
+    auto finish = Make("repair", R"({"item_id": "bag_red", "require_repair_finish": true,
+                                     "require_speed_repair": true, "required_num_repairs": 3})");
+    finish->SetEnabled(true);
+    EXPECT_FALSE(finish->IsComplete());
+    EXPECT_TRUE(finish->HasProgressDisplay());
+    Repair(*finish, QuestComponentRepair::kEventRepairFinished, "bag_red");
+    EXPECT_FALSE(finish->IsComplete()) << "not sped up yet";
+    Repair(*finish, QuestComponentRepair::kEventRepairSpedUp, "bag_red");
+    EXPECT_TRUE(finish->IsComplete());
+    EXPECT_FLOAT_EQ(finish->GetCurrentValue(), 2.0f / 3.0f);
+    finish->Activate(false);
+    EXPECT_FALSE(finish->IsComplete());
+    EXPECT_EQ(finish->GetCurrentValue(), 0.0f);
+}
+
+TEST_F(RepairRequirementTest, OneFinishedRepairOfThreeCompletesAtAThird)
+{
+    auto c = Make("repair", R"({"item_type": "PunchBag", "require_repair_finish": true, "required_num_repairs": 3})");
+    EXPECT_EQ(c->GetTargetValue(), 3.0f);
+    ProfileManager::GetProfile()->inventory->repairQueue = {TavStringT("trampoline"), TavStringT("bag_blue")};
+    EXPECT_STREQ(c->GetRequiredItemId().CStr(), "bag_blue") << "the queued item of the type";
+    Repair(*c, QuestComponentRepair::kEventRepairFinished, "bag_blue");
+    EXPECT_TRUE(c->IsComplete());
+    EXPECT_FLOAT_EQ(c->GetCurrentValue(), 1.0f / 3.0f);
+}
+
+// ---- Routines
+
+TEST_F(QuestRequirementTest, ARoutineOfTheRightKindMustStartAndSucceed)
+{
+    auto c = Make("routines", R"({"routine_type": 8, "require_succeed_routine": true})");
+    GameEventInt other(5);
+    GameEventInt eight(8);
+    Send(*c, QuestComponentRoutines::kEventStarted, {&other});
+    Send(*c, QuestComponentRoutines::kEventSucceeded, {&other});
+    EXPECT_FALSE(c->IsComplete());
+    EXPECT_EQ(c->GetCurrentValue(), 0.0f);
+    Send(*c, QuestComponentRoutines::kEventStarted, {&eight});
+    EXPECT_FALSE(c->IsComplete());
+    Send(*c, QuestComponentRoutines::kEventSucceeded, {&eight});
+    EXPECT_TRUE(c->IsComplete());
+    EXPECT_EQ(c->GetCurrentValue(), 1.0f);
+    Send(*c, QuestComponentRoutines::kEventFailed, {&eight});
+    EXPECT_FALSE(c->IsComplete()) << "a failure resets the outcome";
+}
+
+TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
+{
+    standins::AddShopItem("Balls", "ball_red", 1, 0);
+    standins::AddShopItem("Bags", "bag_red", 1, 0);
+    auto c = Make("routines", R"({"routine_type": 3, "require_succeed_routine": true, "require_user_data": "Balls"})");
+    GameEventInt kind(3);
+    GameEventString bag("bag_red");
+    GameEventString ball("ball_red");
+    Send(*c, QuestComponentRoutines::kEventStarted, {&kind, &bag});
+    Send(*c, QuestComponentRoutines::kEventSucceeded, {&kind, &bag});
+    EXPECT_FALSE(c->IsComplete());
+    Send(*c, QuestComponentRoutines::kEventStarted, {&kind, &ball});
+    Send(*c, QuestComponentRoutines::kEventSucceeded, {&kind, &ball});
+    EXPECT_TRUE(c->IsComplete());
+    EXPECT_STREQ(c->GetRequiredItemId().CStr(), "Balls") << "nothing of the category is placed";
+    ShoppingInventory::PlaceWorldItem("ball_red", true);
+    EXPECT_STREQ(c->GetRequiredItemId().CStr(), "");
+}
+
+TEST_F(QuestRequirementTest, ARoutineAlreadyRunningWhenEnabledCountsAsStarted)
+{
+    standins::GetAnswers().hasPlayerCharacter = true;
+    AIDirector::SetCurrentRoutineKind(4);
+    auto started = Make("routines", R"({"routine_type": 4})");
+    started->SetEnabled(true);
+    EXPECT_TRUE(started->IsComplete());
+    auto result = Make("routines", R"({"routine_type": 4, "require_result1_routine": true})");
+    result->SetEnabled(true);
+    EXPECT_FALSE(result->IsComplete()) << "a result is still asked for";
+    EXPECT_EQ(result->GetCurrentValue(), 0.5f) << "running now";
+}
+
+// ---- Time
+
+TEST_F(QuestRequirementTest, AMinimumTimeIsMetFromItsLastSecondOn)
+{
+    auto c = Make("time", R"({"require_minTime": 60})");
+    EXPECT_FALSE(c->IsComplete()) << "not started";
+    c->ResetTree(true);
+    g_now += 59;
+    c->UpdateRequirement(0.1f);
+    EXPECT_FALSE(c->IsComplete());
+    EXPECT_NEAR(c->GetCurrentValue(), 59.0f / 60.0f, 1e-6f);
+    g_now += 1;
+    c->UpdateRequirement(0.1f);
+    EXPECT_TRUE(c->IsComplete());
+    EXPECT_EQ(c->GetCurrentValue(), 1.0f);
+}
+
+TEST_F(QuestRequirementTest, AMaximumTimeHoldsFromTheStartUntilItRunsOut)
+{
+    auto c = Make("time", R"({"require_maxTime": 30})");
+    c->ResetTree(true);
+    c->UpdateRequirement(0.1f);
+    EXPECT_TRUE(c->IsComplete());
+    EXPECT_EQ(c->GetCurrentValue(), 1.0f);
+    g_now += 31;
+    c->UpdateRequirement(0.1f);
+    EXPECT_FALSE(c->IsComplete());
+    EXPECT_EQ(c->GetCurrentValue(), 0.0f);
+}
+
+TEST_F(QuestRequirementTest, AnotherQuestsActivationRestartsTheClockUnlessKept)
+{
+    auto restarted = Make("time", R"({"require_minTime": 60})");
+    auto kept = Make("time", R"({"require_minTime": 60, "dont_reset_on_restart": true})");
+    GameEventString quest("Other");
+    for (QuestComponent* c : {restarted.get(), kept.get()})
+        Send(*c, QuestComponentTime::kEventQuestActivated, {&quest});
+    g_now += 40;
+    for (QuestComponent* c : {restarted.get(), kept.get()})
+        Send(*c, QuestComponentTime::kEventQuestActivated, {&quest});
+    g_now += 30;
+    for (QuestComponent* c : {restarted.get(), kept.get()})
+        c->UpdateRequirement(0.1f);
+    EXPECT_FALSE(restarted->IsComplete()) << "30 s since its restart";
+    EXPECT_TRUE(kept->IsComplete()) << "70 s since its first start";
+}
+
+// ---- UI
+
+const Camera* g_camera = nullptr;
+
+class UiRequirementTest : public QuestRequirementTest {
+protected:
+    void SetUp() override
+    {
+        QuestRequirementTest::SetUp();
+        m_camera.viewportWidth = 480.0f;
+        m_camera.viewportHeight = 320.0f;
+        m_camera.projection.Set(1.0f, 1.5f, 1.0f, 100.0f);
+        m_camera.position = Vector4(1.0f, 2.0f, 3.0f, 1.0f);
+        m_camera.orientation = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
+        m_camera.UpdateViewProjection();
+        g_camera = &m_camera;
+        QuestComponentUi::SetMainCameraQuery([]() -> const Camera* { return g_camera; });
+    }
+    // The world point 5 m along the ray through the pixel (x, y); with
+    // `behind`, 5 m the other way.
+    void PointAt(float x, float y, float out[3], bool behind = false)
+    {
+        const CameraRay ray = CameraMath::ScreenPointToRay(m_camera.position, m_camera.viewProjection,
+                                                           x / m_camera.viewportWidth, y / m_camera.viewportHeight);
+        const float along = behind ? -5.0f : 5.0f;
+        out[0] = ray.origin.x + ray.direction.x * along;
+        out[1] = ray.origin.y + ray.direction.y * along;
+        out[2] = ray.origin.z + ray.direction.z * along;
+    }
+    void PlaceTumbo(const float at[3])
+    {
+        standins::GetAnswers().hasPlayerCharacter = true;
+        for (int i = 0; i < 3; ++i)
+            standins::GetAnswers().playerPosition[i] = at[i];
+    }
+    static void Photo(QuestComponent& c) { Send(c, QuestComponentUi::kEventPhotoTaken, {}); }
+
+    Camera m_camera{"Main Camera"};
+};
+
+TEST_F(UiRequirementTest, APhotoCountsOnlyWithEverySubjectInsideThePicture)
+{
+    auto c = Make("ui", R"({"require_take_photo": true, "require_tumbo_in_photo": true})");
+    Photo(*c);
+    EXPECT_FALSE(c->IsComplete()) << "no Tumbo at all";
+    EXPECT_STREQ(c->GetRequiredItemId().CStr(), "camera");
+    struct Row {
+        float x, y;
+        bool behind;
+        bool counts;
+        const char* where;
+    };
+    const Row rows[] = {
+        {240, 160, false, true, "in the middle"},
+        {470, 310, false, true, "near the lower right corner"},
+        {490, 160, false, false, "just beyond the right edge"},
+        {240, -10, false, false, "above the view"},
+        {240, 330, false, false, "below the view"},
+        {240, 160, true, false, "behind the camera"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        float at[3];
+        PointAt(row.x, row.y, at, row.behind);
+        PlaceTumbo(at);
+        Photo(*c);
+        EXPECT_EQ(c->IsComplete(), row.counts) << "a failing photo clears an earlier pass";
+    }
+}
+
+TEST_F(UiRequirementTest, AnimalsMustExistAndAPlacedItemCountsAnywhere)
+{
+    auto chicken = Make("ui", R"({"require_take_photo": true, "require_chicken_in_photo": true})");
+    Photo(*chicken);
+    EXPECT_FALSE(chicken->IsComplete()) << "no chicken";
+    float at[3];
+    PointAt(100, 100, at);
+    AnimalManager::SetStandInAnimal("Chicken", at);
+    Photo(*chicken);
+    EXPECT_TRUE(chicken->IsComplete());
+
+    auto item = Make("ui", R"({"require_take_photo": true, "required_itemID_in_photo": "bag_red"})");
+    Photo(*item);
+    EXPECT_FALSE(item->IsComplete());
+    ShoppingInventory::PlaceWorldItem("bag_red", true);
+    Photo(*item);
+    EXPECT_TRUE(item->IsComplete());
+}
+
+TEST_F(UiRequirementTest, ScreensAndTapsAndTheFocusObject)
+{
+    auto screens = Make("ui", R"({"require_access_map": true, "require_access_belts": true})");
+    Send(*screens, QuestComponentUi::kEventMapOpened, {});
+    EXPECT_FALSE(screens->IsComplete());
+    Send(*screens, QuestComponentUi::kEventBeltsOpened, {});
+    EXPECT_TRUE(screens->IsComplete());
+
+    TavStringT name("untouched");
+    EXPECT_FALSE(screens->GetFocusObjectName(name));
+    EXPECT_STREQ(name.CStr(), "untouched");
+    auto polaroid = Make("ui", R"({"require_tap_polaroid": true})");
+    ASSERT_TRUE(polaroid->GetFocusObjectName(name));
+    EXPECT_STREQ(name.CStr(), "ST_Polaroid");
+    auto both = Make("ui", R"({"require_tap_polaroid": true, "require_tap_belt_poster": true})");
+    ASSERT_TRUE(both->GetFocusObjectName(name));
+    EXPECT_STREQ(name.CStr(), "ST_MentorPoster");
+}
+
+// ---- Uniform
+
+TEST_F(QuestRequirementTest, UniformEventsAndTheColourWornNow)
+{
+    ProfileManager::Initialise();
+    Customisation& worn = *ProfileManager::GetProfile()->customisation;
+    auto buy = Make("uniform", R"({"buy_suit_colour": true})");
+    GameEventString belt("Belt");
+    GameEventString suit("Suit");
+    Send(*buy, QuestComponentUniform::kEventColourBought, {&belt});
+    EXPECT_FALSE(buy->IsComplete()) << "a belt is never bought";
+    Send(*buy, QuestComponentUniform::kEventColourBought, {&suit});
+    EXPECT_TRUE(buy->IsComplete());
+
+    worn.SetSuitColour(TavStringT("red"));
+    auto wear = Make("uniform", R"({"wear_suit_colour": "red", "open_menu": false})");
+    EXPECT_TRUE(wear->IsComplete()) << "already worn";
+    worn.SetSuitColour(TavStringT("blue"));
+    EXPECT_FALSE(wear->IsComplete()) << "taken off again";
+    EXPECT_STREQ(wear->GetRequiredItemId().CStr(), "Outfits") << "no customisable outfit worn";
+}
+
+} // namespace questrequirementtests
