@@ -77,9 +77,9 @@ struct FactoryRow {
 TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatExist)
 {
     const FactoryRow rows[] = {
-        {"locomotion", false}, {"training", true},    {"time", true},      {"inventory", false},
-        {"energy", true},      {"pvp", false},        {"balloon", false},  {"uniform", true},
-        {"quest", false},      {"kumbara", true},     {"progression", false}, {"interaction", true},
+        {"locomotion", true},  {"training", true},    {"time", true},      {"inventory", false},
+        {"energy", true},      {"pvp", true},         {"balloon", false},  {"uniform", true},
+        {"quest", true},       {"kumbara", true},     {"progression", true}, {"interaction", true},
         {"repair", true},      {"routines", true},    {"ui", true},        {"environment", true},
         {"ballgun", false},    {"animals", false},    {"PhysicsEvent", true},
     };

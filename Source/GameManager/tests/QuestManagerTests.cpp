@@ -152,7 +152,7 @@ TEST_F(QuestManagerTest, AVersionTwoActTakesItsDefinitionsFromTheDataFile)
 TEST_F(QuestManagerTest, QuestsWithoutIdOrWithAnUnbuiltRequirementAreRefused)
 {
     Write("Media/Metadata/QuestAct1.json",
-          Act(R"({"requirements":[]},{"id":"QuestLoco","requirements":[{"requirement_type":"locomotion"}]},)" +
+          Act(R"({"requirements":[]},{"id":"QuestLoco","requirements":[{"requirement_type":"locomotion","parameters":{"locomotion_type":"run"}}]},)" +
               StrokeQuest("QuestOk")));
     WriteTerms("[true]", "[]");
     QuestManager::LoadTermData();

@@ -2,11 +2,14 @@
 // stand-ins of the systems they watch.
 
 #include "Quests/Component/QuestComponent.h"
+#include "Quests/Component/QuestComponentLocomotion.h"
 #include "Quests/Component/QuestComponentRepair.h"
 #include "Quests/Component/QuestComponentRoutines.h"
+#include "Quests/Component/QuestComponentStanding.h"
 #include "Quests/Component/QuestComponentTime.h"
 #include "Quests/Component/QuestComponentUi.h"
 #include "Quests/Component/QuestComponentUniform.h"
+#include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
 
 #include "QuestTestSupport.h"
@@ -19,8 +22,10 @@
 #include "Customisation.h"
 #include "InventoryManager.h"
 #include "ProfileManager.h"
+#include "Progression.h"
 #include "ShoppingInventory.h"
 #include "StandInRecord.h"
+#include "Tumbo.h"
 #include "UserProfile.h"
 
 #include "TavFile.h"
@@ -377,6 +382,242 @@ TEST_F(QuestRequirementTest, UniformEventsAndTheColourWornNow)
     worn.SetSuitColour(TavStringT("blue"));
     EXPECT_FALSE(wear->IsComplete()) << "taken off again";
     EXPECT_STREQ(wear->GetRequiredItemId().CStr(), "Outfits") << "no customisable outfit worn";
+}
+
+
+// ---- Locomotion
+
+void PlaceTumboAt(float x, float y, float z)
+{
+    standins::GetAnswers().hasPlayerCharacter = true;
+    standins::GetAnswers().playerPosition[0] = x;
+    standins::GetAnswers().playerPosition[1] = y;
+    standins::GetAnswers().playerPosition[2] = z;
+}
+
+TEST_F(QuestRequirementTest, TheLocomotionTypeChoosesTheClass)
+{
+    struct Row {
+        const char* parameters;
+        const char* kind; // "any", "walk", "throw" or null: none made
+    };
+    const Row rows[] = {
+        {R"({"locomotion_type": "walk"})", "walk"},
+        {R"({"locomotion_type": "throw"})", "throw"},
+        {R"({"locomotion_type": "any"})", "any"},
+        {R"({"required_metres": 3})", "any"},
+        {R"({"locomotion_type": "wakl"})", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.parameters);
+        m_documents.push_back(
+            Parse(std::string(R"({"id":1,"requirement_type":"locomotion","parameters":)") + row.parameters + "}"));
+        std::unique_ptr<QuestComponent> c(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot()));
+        if (!row.kind) {
+            EXPECT_EQ(c, nullptr);
+            continue;
+        }
+        ASSERT_NE(c, nullptr);
+        EXPECT_STREQ(c->GetRequirementType(), "locomotion");
+        const std::string kind = dynamic_cast<QuestComponentLocomotionWalk*>(c.get())    ? "walk"
+                                 : dynamic_cast<QuestComponentLocomotionThrow*>(c.get()) ? "throw"
+                                                                                          : "any";
+        EXPECT_EQ(kind, row.kind);
+    }
+}
+
+TEST_F(QuestRequirementTest, AStraightWalkCountsAndShufflingOnTheSpotDoesNot)
+{
+    PlaceTumboAt(0, 0, 0);
+    auto walk = Make("locomotion", R"({"required_metres": 10})");
+    auto shuffle = Make("locomotion", R"({"required_metres": 10})");
+    walk->UpdateRequirement(0.1f); // starts measuring
+    for (int i = 1; i <= 24; ++i) {
+        PlaceTumboAt(0.5f * static_cast<float>(i), 0, 0);
+        walk->UpdateRequirement(0.1f);
+    }
+    EXPECT_TRUE(walk->IsComplete()) << "12 m";
+    EXPECT_EQ(walk->GetCurrentValue(), 1.0f);
+
+    PlaceTumboAt(0, 0, 0);
+    shuffle->UpdateRequirement(0.1f);
+    for (int i = 0; i < 200; ++i) {
+        PlaceTumboAt(i % 2 ? 0.3f : 0.0f, 0, 0);
+        shuffle->UpdateRequirement(0.1f);
+    }
+    EXPECT_FALSE(shuffle->IsComplete());
+    EXPECT_EQ(shuffle->GetCurrentValue(), 0.0f);
+
+    auto none = Make("locomotion", R"({"required_metres": 0})");
+    EXPECT_FALSE(none->IsComplete());
+    none->UpdateRequirement(0.1f);
+    EXPECT_TRUE(none->IsComplete()) << "met on the update that starts measuring";
+}
+
+TEST_F(QuestRequirementTest, AccumulatedDistanceSurvivesAReset)
+{
+    for (bool accumulate : {false, true}) {
+        SCOPED_TRACE(accumulate);
+        PlaceTumboAt(0, 0, 0);
+        auto c = Make("locomotion", std::string(R"({"required_metres": 5, "accumulate_distance": )") +
+                                        (accumulate ? "true" : "false") + "}");
+        auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
+        c->UpdateRequirement(0.1f);
+        PlaceTumboAt(3, 0, 0);
+        c->UpdateRequirement(0.1f);
+        c->ResetTree(false);
+        c->ResetTree(true);
+        EXPECT_FLOAT_EQ(locomotion->GetDistance(), accumulate ? 3.0f : 0.0f);
+        PlaceTumboAt(6, 0, 0);
+        c->UpdateRequirement(0.1f);
+        EXPECT_EQ(c->IsComplete(), accumulate);
+    }
+}
+
+TEST_F(QuestRequirementTest, AThrowThatTurnsBackStopsMeasuringAtTheTurn)
+{
+    PlaceTumboAt(0, 1, 0);
+    Tumbo::SetStandingSupport(false);
+    auto c = Make("locomotion", R"({"locomotion_type": "throw", "required_metres": 6})");
+    auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
+    c->UpdateRequirement(0.1f); // leaves the ground
+    ASSERT_TRUE(locomotion->IsMeasuring());
+    for (int i = 1; i <= 5; ++i) {
+        PlaceTumboAt(static_cast<float>(i), 1, 0);
+        c->UpdateRequirement(0.1f);
+    }
+    EXPECT_FLOAT_EQ(locomotion->GetDistance(), 5.0f);
+    PlaceTumboAt(4, 1, 0); // back towards where it came from
+    c->UpdateRequirement(0.1f);
+    EXPECT_FALSE(locomotion->IsMeasuring());
+    EXPECT_EQ(locomotion->GetDistance(), 0.0f);
+    EXPECT_FALSE(c->IsComplete());
+}
+
+TEST_F(QuestRequirementTest, AWalkCountsOnlyWhileTheTumboWalks)
+{
+    PlaceTumboAt(0, 0, 0);
+    standins::GetAnswers().hasPlayerCharacter = true;
+    AIDirector::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kRecoveryRoutine);
+    auto c = Make("locomotion", R"({"locomotion_type": "walk", "required_metres": 2})");
+    auto* locomotion = static_cast<QuestComponentLocomotion*>(c.get());
+    for (int i = 1; i <= 6; ++i) {
+        PlaceTumboAt(static_cast<float>(i), 0, 0); // pushed along while recovering
+        c->UpdateRequirement(0.1f);
+    }
+    EXPECT_FALSE(locomotion->IsMeasuring());
+    EXPECT_EQ(locomotion->GetDistance(), 0.0f);
+
+    AIDirector::SetCurrentRoutineKind(QuestComponentLocomotionWalk::kIdleRoutine);
+    Tumbo::SetNavigatorMoving(true);
+    Tumbo::SetStandingSupport(true);
+    c->UpdateRequirement(0.1f); // starts measuring here
+    for (int i = 7; i <= 9; ++i) {
+        PlaceTumboAt(static_cast<float>(i), 0, 0);
+        c->UpdateRequirement(0.1f);
+    }
+    EXPECT_FLOAT_EQ(locomotion->GetDistance(), 3.0f);
+    EXPECT_TRUE(c->IsComplete());
+}
+
+TEST_F(QuestRequirementTest, DestinationAreasAndHeights)
+{
+    auto area = Make("locomotion", R"j({"destination": [0, 0, 0, 1], "destination_area": "(4, 0, 2, 0)"})j");
+    struct Row {
+        float x, z;
+        bool inside;
+    };
+    for (const Row& row : {Row{1.0f, 0.5f, true}, Row{1.9f, 0.9f, false}, Row{2.1f, 0.0f, false}}) {
+        SCOPED_TRACE(row.x);
+        PlaceTumboAt(row.x, 0.3f, row.z);
+        area->UpdateRequirement(0.1f);
+        area->UpdateRequirement(0.1f);
+        EXPECT_EQ(area->IsComplete(), row.inside);
+    }
+    auto below = Make("locomotion", R"({"requires_below_height": 5})");
+    below->UpdateRequirement(0.1f);
+    PlaceTumboAt(0, 5.0f, 0);
+    EXPECT_TRUE(below->IsComplete());
+    EXPECT_EQ(below->GetCurrentValue(), 1.0f);
+    PlaceTumboAt(0, 5.1f, 0);
+    EXPECT_FALSE(below->IsComplete());
+    EXPECT_EQ(below->GetCurrentValue(), 0.0f);
+}
+
+// ---- Progression, pvp and quest
+
+class StandingRequirementTest : public QuestRequirementTest {
+protected:
+    void SetUp() override
+    {
+        QuestRequirementTest::SetUp();
+        ProfileManager::Initialise();
+        Progression::SetLevelTable({100, 200, 300, 400});
+    }
+    void TearDown() override
+    {
+        Progression::SetLevelTable({});
+        QuestRequirementTest::TearDown();
+    }
+};
+
+TEST_F(StandingRequirementTest, ProgressIsTheShareOfTheLevelsFromTheStartingOne)
+{
+    Progression::SetLevel(1);
+    auto c = Make("progression", R"({"required_level": 4})");
+    c->SetEnabled(true);
+    EXPECT_EQ(static_cast<QuestComponentProgression*>(c.get())->GetStartingLevel(), 1);
+    Progression::SetLevel(2);
+    Progression::SetXp(50);
+    GameEventInt any(0);
+    Send(*c, 0, {&any});
+    // (200 + 50) / (200 + 300 + 400), shown in whole tenths.
+    EXPECT_FLOAT_EQ(c->GetCurrentValue(), 0.2f);
+    EXPECT_FALSE(c->IsComplete());
+
+    // Saved and restored, the starting level still drives the progress.
+    TavDictionary saved;
+    ASSERT_TRUE(c->SaveState(saved.GetRoot()));
+    auto restored = Make("progression", R"({"required_level": 4})");
+    ASSERT_TRUE(restored->LoadState(saved.GetRoot()));
+    restored->SetEnabled(true);
+    EXPECT_FLOAT_EQ(restored->GetCurrentValue(), 0.2f);
+
+    Progression::SetLevel(5);
+    EXPECT_TRUE(Make("progression", R"({"required_level": 5})")->IsComplete()) << "at the level already";
+    Progression::SetLevel(4);
+    auto beyond = Make("progression", R"({"required_level": 9})");
+    beyond->SetEnabled(true);
+    EXPECT_FALSE(beyond->IsComplete()) << "past the level table";
+    EXPECT_EQ(beyond->GetCurrentValue(), 0.0f);
+}
+
+TEST_F(StandingRequirementTest, ALevelUpMustHappenWhileItWatches)
+{
+    Progression::SetLevel(2);
+    auto c = Make("progression", R"({"require_level_up": true})");
+    c->SetEnabled(true);
+    EXPECT_FALSE(c->IsComplete());
+    GameEventInt level(3);
+    Send(*c, QuestComponentProgression::kEventLevelUp, {&level});
+    EXPECT_TRUE(c->IsComplete());
+    c->Activate(false);
+    EXPECT_FALSE(c->IsComplete()) << "an earlier level-up does not count";
+}
+
+TEST_F(StandingRequirementTest, ABeltNeedsTheTumboPvpNeverCompletesAndQuestsMatchInAnyCase)
+{
+    EXPECT_FALSE(Make("progression", R"({"required_belt": 1})")->IsComplete()) << "no Tumbo wears a belt";
+    EXPECT_FALSE(Make("pvp", "{}")->IsComplete());
+
+    auto waiting = Make("quest", R"({"quest_id": "firstsTeps"})");
+    EXPECT_FALSE(waiting->IsComplete());
+    m_documents.push_back(Parse(R"({"id":"FirstSteps","requirements":[]})"));
+    Quest other(m_documents.back()->GetRoot(), m_documents.back()->GetRoot());
+    QuestManager::ResolvedList().push_back(&other);
+    EXPECT_TRUE(waiting->IsComplete());
+    EXPECT_EQ(waiting->GetCurrentValue(), 1.0f);
+    QuestManager::ResolvedList().clear();
 }
 
 } // namespace questrequirementtests

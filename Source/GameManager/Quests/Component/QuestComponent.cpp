@@ -4,8 +4,10 @@
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
 #include "Quests/Component/QuestComponentKumbara.h"
+#include "Quests/Component/QuestComponentLocomotion.h"
 #include "Quests/Component/QuestComponentRepair.h"
 #include "Quests/Component/QuestComponentRoutines.h"
+#include "Quests/Component/QuestComponentStanding.h"
 #include "Quests/Component/QuestComponentTime.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Component/QuestComponentUi.h"
@@ -39,17 +41,17 @@ struct TypeRow {
 
 // The requirement types in the order they are compared.
 constexpr TypeRow kTypes[] = {
-    {"locomotion", nullptr},
+    {"locomotion", QuestComponentLocomotion::Create},
     {"training", QuestComponentTraining::Create},
     {"time", Make<QuestComponentTime>},
     {"inventory", nullptr},
     {"energy", Make<QuestComponentEnergy>},
-    {"pvp", nullptr},
+    {"pvp", Make<QuestComponentPvp>},
     {"balloon", nullptr},
     {"uniform", Make<QuestComponentUniform>},
-    {"quest", nullptr},
+    {"quest", Make<QuestComponentQuest>},
     {"kumbara", Make<QuestComponentKumbara>},
-    {"progression", nullptr},
+    {"progression", Make<QuestComponentProgression>},
     {"interaction", Make<QuestComponentInteraction>},
     {"repair", Make<QuestComponentRepair>},
     {"routines", Make<QuestComponentRoutines>},
