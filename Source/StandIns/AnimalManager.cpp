@@ -8,6 +8,7 @@
 
 namespace {
 std::map<std::string, std::array<float, 3>> g_animals;
+std::map<std::string, bool> g_held;
 }
 
 void AnimalManager::Initialise()
@@ -46,7 +47,19 @@ void AnimalManager::SetStandInAnimal(const char* kind, const float position[3])
     g_animals[kind] = {position[0], position[1], position[2]};
 }
 
+bool AnimalManager::IsAnimalHeld(const char* kind)
+{
+    const auto it = kind ? g_held.find(kind) : g_held.end();
+    return it != g_held.end() && it->second && g_animals.count(kind) != 0;
+}
+
+void AnimalManager::SetStandInAnimalHeld(const char* kind, bool held)
+{
+    g_held[kind] = held;
+}
+
 void AnimalManager::ResetStandIn()
 {
     g_animals.clear();
+    g_held.clear();
 }

@@ -50,6 +50,8 @@ void SetItemSpecName(const char* itemId, const char* specPath);
 bool IsItemInWorld(const char* itemId);
 bool HasReadyWorldInstance(const char* itemId);
 std::string GetWorldItemInCategory(const char* category);
+// The shop category selling objects of the FactoryType ("" when none).
+std::string GetShopEntryForObjectType(const char* objectType);
 // Tests: places an item in the answers' world items (ready or not);
 // ResetWorldItems removes them all.
 void PlaceWorldItem(const char* itemId, bool ready);

@@ -2,6 +2,7 @@
 
 #include "AIDirector.h"
 #include "AnimalManager.h"
+#include "Balloon.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -93,6 +94,7 @@ void ResetAnswers()
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();
     AnimalManager::ResetStandIn();
+    Balloon::ResetStandIn();
 }
 
 } // namespace standins

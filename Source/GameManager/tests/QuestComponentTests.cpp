@@ -78,10 +78,10 @@ TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatEx
 {
     const FactoryRow rows[] = {
         {"locomotion", true},  {"training", true},    {"time", true},      {"inventory", false},
-        {"energy", true},      {"pvp", true},         {"balloon", false},  {"uniform", true},
+        {"energy", true},      {"pvp", true},         {"balloon", true},  {"uniform", true},
         {"quest", true},       {"kumbara", true},     {"progression", true}, {"interaction", true},
         {"repair", true},      {"routines", true},    {"ui", true},        {"environment", true},
-        {"ballgun", false},    {"animals", false},    {"PhysicsEvent", true},
+        {"ballgun", true},     {"animals", true},    {"PhysicsEvent", true},
     };
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(row.type);

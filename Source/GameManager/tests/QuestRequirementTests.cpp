@@ -7,6 +7,7 @@
 #include "Quests/Component/QuestComponentRoutines.h"
 #include "Quests/Component/QuestComponentStanding.h"
 #include "Quests/Component/QuestComponentTime.h"
+#include "Quests/Component/QuestComponentToys.h"
 #include "Quests/Component/QuestComponentUi.h"
 #include "Quests/Component/QuestComponentUniform.h"
 #include "Quests/QuestManager.h"
@@ -17,6 +18,7 @@
 
 #include "AIDirector.h"
 #include "AnimalManager.h"
+#include "Balloon.h"
 #include "Camera/Camera.h"
 #include "Camera/CameraMath.h"
 #include "Customisation.h"
@@ -618,6 +620,124 @@ TEST_F(StandingRequirementTest, ABeltNeedsTheTumboPvpNeverCompletesAndQuestsMatc
     EXPECT_TRUE(waiting->IsComplete());
     EXPECT_EQ(waiting->GetCurrentValue(), 1.0f);
     QuestManager::ResolvedList().clear();
+}
+
+
+// ---- Animals, ball guns and balloons
+
+TEST_F(QuestRequirementTest, OnlyTheNamedAnimalsProdCounts)
+{
+    auto c = Make("animals", R"({"required_animal": "Chicken", "require_prod": true})");
+    GameEventString squirrel("Squirrel");
+    GameEventString chicken("Chicken");
+    Send(*c, QuestComponentAnimals::kEventProd, {&squirrel});
+    EXPECT_FALSE(c->IsComplete());
+    Send(*c, QuestComponentAnimals::kEventProd, {&chicken});
+    EXPECT_TRUE(c->IsComplete());
+}
+
+TEST_F(QuestRequirementTest, ALiftedAnimalMustBeHeldAtTheHeightForTheTime)
+{
+    auto c = Make("animals", R"({"required_animal": "Chicken", "require_lift": true,
+                                 "required_lift_height": 1.5, "required_lift_duration": 2})");
+    const float low[3] = {0, 0.75f, 0};
+    AnimalManager::SetStandInAnimal("Chicken", low);
+    AnimalManager::SetStandInAnimalHeld("Chicken", true);
+    c->UpdateRequirement(0.1f);
+    EXPECT_EQ(c->GetCurrentValue(), 0.25f) << "half the height of two goals";
+    const float high[3] = {0, 1.6f, 0};
+    AnimalManager::SetStandInAnimal("Chicken", high);
+    c->UpdateRequirement(0.1f); // the timer starts
+    EXPECT_EQ(c->GetCurrentValue(), 0.5f);
+    for (int i = 0; i < 10; ++i)
+        c->UpdateRequirement(0.1f);
+    EXPECT_EQ(c->GetCurrentValue(), 0.75f) << "a second of two held";
+    EXPECT_FALSE(c->IsComplete());
+    for (int i = 0; i < 11; ++i)
+        c->UpdateRequirement(0.1f);
+    EXPECT_TRUE(c->IsComplete());
+    AnimalManager::SetStandInAnimalHeld("Chicken", false);
+    c->UpdateRequirement(0.1f);
+    EXPECT_TRUE(c->IsComplete()) << "stays met after the drop";
+}
+
+TEST_F(QuestRequirementTest, BallGunHitsWithinAFifthOfASecondCountOnce)
+{
+    EXPECT_TRUE(Make("ballgun", "{}")->IsComplete());
+    EXPECT_STREQ(Make("ballgun", "{}")->GetRequiredItemId().CStr(), "BallGun") << "no gun placed";
+
+    auto c = Make("ballgun", R"({"item_id": "gun_a", "require_tumbo_hit_by_balls": 3})");
+    GameEventInt kind(0);
+    GameEventString a("gun_a");
+    GameEventString b("gun_b");
+    for (int i = 0; i < 3; ++i) {
+        Send(*c, QuestComponentBallGun::kEventHit, {&kind, &a});
+        c->UpdateRequirement(0.05f);
+    }
+    Send(*c, QuestComponentBallGun::kEventHit, {&kind, &b}); // another gun's ball
+    EXPECT_FLOAT_EQ(c->GetCurrentValue(), 1.0f / 3.0f);
+    for (int i = 0; i < 2; ++i) {
+        c->UpdateRequirement(0.25f);
+        Send(*c, QuestComponentBallGun::kEventHit, {&kind, &a});
+    }
+    EXPECT_TRUE(c->IsComplete());
+}
+
+TEST_F(QuestRequirementTest, BalloonsAddedToTheTumboCountNetOfDetachments)
+{
+    standins::GetAnswers().hasPlayerCharacter = true;
+    auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_added_balloons": 2})");
+    GameEventString tumbo("Tumbo");
+    GameEventInt limb(1);
+    GameEventString red("balloon_red");
+    const auto send = [&](int32_t id) { Send(*c, id, {&tumbo, &limb, &red}); };
+    send(QuestComponentBalloon::kEventDetached);
+    send(QuestComponentBalloon::kEventAttached);
+    send(QuestComponentBalloon::kEventDetached);
+    EXPECT_EQ(c->GetCurrentValue(), 0.0f) << "a detachment at 0 stays 0";
+    send(QuestComponentBalloon::kEventAttached);
+    EXPECT_FALSE(c->IsComplete());
+    send(QuestComponentBalloon::kEventAttached);
+    EXPECT_TRUE(c->IsComplete());
+}
+
+TEST_F(QuestRequirementTest, AMaximumOfBalloonsShowsTheShareOfTheSurplusRemoved)
+{
+    standins::GetAnswers().hasPlayerCharacter = true;
+    auto c = Make("balloon", R"({"required_entity": "Tumbo", "required_maximum_total_balloons": 0})");
+    Balloon::SetStandInAttachedBalloons(nullptr, "balloon_red", 4);
+    EXPECT_EQ(c->GetCurrentValue(), 0.0f) << "before any balloon event";
+    GameEventString tumbo("Tumbo");
+    GameEventInt limb(0);
+    GameEventString red("balloon_red");
+    Send(*c, QuestComponentBalloon::kEventDetached, {&tumbo, &limb, &red}); // takes the start count, 4
+    Balloon::SetStandInAttachedBalloons(nullptr, "balloon_red", 2);
+    EXPECT_FLOAT_EQ(c->GetCurrentValue(), 0.5f);
+    EXPECT_FALSE(c->IsComplete());
+    Balloon::SetStandInAttachedBalloons(nullptr, "balloon_red", 0);
+    EXPECT_TRUE(c->IsComplete());
+}
+
+TEST_F(QuestRequirementTest, PopsCountAnyBalloonAndTheLimbMaskFiltersAttachments)
+{
+    auto pop = Make("balloon", R"({"require_pop_balloons": 1, "balloon_id": "balloon_red"})");
+    Send(*pop, QuestComponentBalloon::kEventBurst, {});
+    EXPECT_TRUE(pop->IsComplete()) << "a burst of any colour counts";
+
+    auto limbs = Make("balloon", R"({"required_entity": "Tumbo", "required_tumbo_limb": 4, "required_added_balloons": 5})");
+    GameEventString tumbo("Tumbo");
+    GameEventString red("balloon_red");
+    for (int32_t limb : {2, 0, -1, 2}) {
+        GameEventInt at(limb);
+        Send(*limbs, QuestComponentBalloon::kEventAttached, {&tumbo, &at, &red});
+    }
+    EXPECT_FLOAT_EQ(limbs->GetCurrentValue(), 2.0f / 5.0f) << "only limb 2";
+
+    auto unnamed = Make("balloon", R"({"required_added_balloons": 1})");
+    GameEventString stranger("NoSuchThing");
+    GameEventInt limb(0);
+    Send(*unnamed, QuestComponentBalloon::kEventAttached, {&stranger, &limb, &red});
+    EXPECT_EQ(unnamed->GetCurrentValue(), 0.0f) << "an unknown holder matches no empty entity";
 }
 
 } // namespace questrequirementtests

@@ -9,6 +9,7 @@
 #include "Quests/Component/QuestComponentRoutines.h"
 #include "Quests/Component/QuestComponentStanding.h"
 #include "Quests/Component/QuestComponentTime.h"
+#include "Quests/Component/QuestComponentToys.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Component/QuestComponentUi.h"
 #include "Quests/Component/QuestComponentUniform.h"
@@ -47,7 +48,7 @@ constexpr TypeRow kTypes[] = {
     {"inventory", nullptr},
     {"energy", Make<QuestComponentEnergy>},
     {"pvp", Make<QuestComponentPvp>},
-    {"balloon", nullptr},
+    {"balloon", Make<QuestComponentBalloon>},
     {"uniform", Make<QuestComponentUniform>},
     {"quest", Make<QuestComponentQuest>},
     {"kumbara", Make<QuestComponentKumbara>},
@@ -57,8 +58,8 @@ constexpr TypeRow kTypes[] = {
     {"routines", Make<QuestComponentRoutines>},
     {"ui", Make<QuestComponentUi>},
     {"environment", Make<QuestComponentEnvironment>},
-    {"ballgun", nullptr},
-    {"animals", nullptr},
+    {"ballgun", Make<QuestComponentBallGun>},
+    {"animals", Make<QuestComponentAnimals>},
     {"PhysicsEvent", Make<QuestComponentPhysicsEvent>},
 };
 
