@@ -77,7 +77,7 @@ struct FactoryRow {
 TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatExist)
 {
     const FactoryRow rows[] = {
-        {"locomotion", true},  {"training", true},    {"time", true},      {"inventory", false},
+        {"locomotion", true},  {"training", true},    {"time", true},      {"inventory", true},
         {"energy", true},      {"pvp", true},         {"balloon", true},  {"uniform", true},
         {"quest", true},       {"kumbara", true},     {"progression", true}, {"interaction", true},
         {"repair", true},      {"routines", true},    {"ui", true},        {"environment", true},

@@ -2,6 +2,7 @@
 // stand-ins of the systems they watch.
 
 #include "Quests/Component/QuestComponent.h"
+#include "Quests/Component/QuestComponentInventory.h"
 #include "Quests/Component/QuestComponentLocomotion.h"
 #include "Quests/Component/QuestComponentRepair.h"
 #include "Quests/Component/QuestComponentRoutines.h"
@@ -25,6 +26,8 @@
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Progression.h"
+#include "Currency/CurrencyManager.h"
+#include "DynamicObject/DynamicObject.h"
 #include "ShoppingInventory.h"
 #include "StandInRecord.h"
 #include "Tumbo.h"
@@ -83,7 +86,7 @@ void Send(QuestComponent& c, int32_t id, std::initializer_list<GameEventValue*> 
 
 // ---- Repair
 
-class RepairRequirementTest : public QuestRequirementTest {
+class ObjectRequirementTest : public QuestRequirementTest {
 protected:
     void SetUp() override
     {
@@ -112,7 +115,7 @@ protected:
     std::unique_ptr<worldtest::TestObjects> m_objects;
 };
 
-TEST_F(RepairRequirementTest, EachFlagIsMetOnlyByItsOwnMatchingEvent)
+TEST_F(ObjectRequirementTest, EachFlagIsMetOnlyByItsOwnMatchingEvent)
 {
     EXPECT_TRUE(Make("repair", "{}")->IsComplete()) << "nothing asked";
 
@@ -146,7 +149,7 @@ TEST_F(RepairRequirementTest, EachFlagIsMetOnlyByItsOwnMatchingEvent)
     EXPECT_EQ(finish->GetCurrentValue(), 0.0f);
 }
 
-TEST_F(RepairRequirementTest, OneFinishedRepairOfThreeCompletesAtAThird)
+TEST_F(ObjectRequirementTest, OneFinishedRepairOfThreeCompletesAtAThird)
 {
     auto c = Make("repair", R"({"item_type": "PunchBag", "require_repair_finish": true, "required_num_repairs": 3})");
     EXPECT_EQ(c->GetTargetValue(), 3.0f);
@@ -738,6 +741,107 @@ TEST_F(QuestRequirementTest, PopsCountAnyBalloonAndTheLimbMaskFiltersAttachments
     GameEventInt limb(0);
     Send(*unnamed, QuestComponentBalloon::kEventAttached, {&stranger, &limb, &red});
     EXPECT_EQ(unnamed->GetCurrentValue(), 0.0f) << "an unknown holder matches no empty entity";
+}
+
+
+// ---- Inventory
+
+TEST_F(ObjectRequirementTest, CoinsGainedCountWhateverTheBalance)
+{
+    auto c = Make("inventory", R"({"required_type": "Coins", "required_amount_relative": 100})");
+    for (int32_t coins : {40, 50}) {
+        GameEventInt added(coins);
+        Send(*c, QuestComponentInventory::kEventCoinsAdded, {&added});
+    }
+    EXPECT_FALSE(c->IsComplete());
+    EXPECT_FLOAT_EQ(c->GetCurrentValue(), 0.9f);
+    GameEventInt added(10);
+    Send(*c, QuestComponentInventory::kEventCoinsAdded, {&added});
+    EXPECT_TRUE(c->IsComplete());
+    c->ResetTree(false);
+    EXPECT_TRUE(c->IsComplete()) << "the count survives a reset";
+}
+
+TEST_F(ObjectRequirementTest, HeldAmountsAndGivingItemsAway)
+{
+    InventoryManager& inventory = *ProfileManager::GetProfile()->inventory;
+    inventory.AddItemToInventory(TavStringT("bag_red"), 3, 0);
+    auto held = Make("inventory", R"({"item_id": "bag_red", "required_amount_absolute": 3})");
+    held->UpdateRequirement(0.1f);
+    inventory.RemoveItemFromInventory(TavStringT("bag_red"), 1); // sold one
+    held->UpdateRequirement(0.1f);
+    EXPECT_TRUE(held->IsComplete()) << "the most held at once";
+
+    auto give = Make("inventory", R"({"item_id": "bag_red", "required_amount_to_remove": 2})");
+    give->UpdateRequirement(0.1f);
+    ASSERT_TRUE(give->IsComplete());
+    give->OnQuestCompleted();
+    EXPECT_EQ(inventory.GetItemCount(TavStringT("bag_red"), true), 0) << "2 of the 2 held given away";
+
+    // Held 2 once, now only 1 after selling: not met, and nothing is taken.
+    inventory.AddItemToInventory(TavStringT("bag_blue"), 2, 0);
+    auto late = Make("inventory", R"({"item_id": "bag_blue", "required_amount_to_remove": 2})");
+    late->UpdateRequirement(0.1f);
+    inventory.RemoveItemFromInventory(TavStringT("bag_blue"), 1);
+    EXPECT_FALSE(late->IsComplete());
+    late->OnQuestCompleted();
+    EXPECT_EQ(inventory.GetItemCount(TavStringT("bag_blue"), true), 1);
+}
+
+TEST_F(ObjectRequirementTest, PlacementsCountTheWorldsObjectsWhenEnabledThenEvents)
+{
+    DynamicObject* first = m_objects->Add({.name = "bag_red", .shopId = "bag_red", .factoryType = "PunchBag"});
+    auto c = Make("inventory", R"({"entity_type": "PunchBag", "require_place_in_environment": 2})");
+    c->SetEnabled(true);
+    auto* inventory = static_cast<QuestComponentInventory*>(c.get());
+    EXPECT_EQ(inventory->GetPlacedCount(), 1);
+    GameEventString placed("bag_blue");
+    Send(*c, QuestComponentInventory::kEventPlaced, {&placed});
+    EXPECT_TRUE(c->IsComplete());
+    GameEventString destroyed("bag_red");
+    Send(*c, QuestComponentInventory::kEventDestroyed, {&destroyed});
+    EXPECT_EQ(inventory->GetPlacedCount(), 1);
+    EXPECT_EQ(inventory->GetRemovedCount(), 1);
+    EXPECT_FALSE(c->IsComplete());
+    first->Destroy(0);
+}
+
+TEST_F(ObjectRequirementTest, WithAnItemAndAKindOnlyAMatchingPurchaseCounts)
+{
+    auto c = Make("inventory", R"({"item_id": "bag_red", "entity_type": "Trampoline", "require_buy": true})");
+    GameEventString unrelated("bag_blue");
+    GameEventInt one(1);
+    Send(*c, QuestComponentInventory::kEventBought, {&unrelated, &one});
+    EXPECT_FALSE(c->IsComplete());
+    GameEventString trampoline("trampoline");
+    Send(*c, QuestComponentInventory::kEventBought, {&trampoline, &one});
+    EXPECT_TRUE(c->IsComplete()) << "an item of the kind";
+}
+
+TEST_F(ObjectRequirementTest, TheTenCountersRoundTripAndOddAmountsAreRefused)
+{
+    auto c = Make("inventory", R"({"item_id": "bag_red", "required_amount_relative": 5, "require_buy": true})");
+    GameEventString bag("bag_red");
+    GameEventInt three(3);
+    Send(*c, QuestComponentInventory::kEventBought, {&bag, &three});
+    TavDictionary saved;
+    ASSERT_TRUE(c->SaveState(saved.GetRoot()));
+    TavStringT text;
+    saved.WriteToString(&text, saved.GetRoot(), 0);
+    for (const char* key : {"trade_complete", "buy_complete", "used_comsumable", "item_amount", "item_total",
+                            "placed_in_environment", "removed_from_environment", "collisions_with_tumbo",
+                            "total_hittable_objects", "required_item_highest_usage_fraction"})
+        EXPECT_NE(std::string(text.CStr()).find(std::string("\"") + key + "\""), std::string::npos) << key;
+    auto restored = Make("inventory", R"({"item_id": "bag_red", "required_amount_relative": 5, "require_buy": true})");
+    ASSERT_TRUE(restored->LoadState(saved.GetRoot()));
+    EXPECT_EQ(static_cast<QuestComponentInventory*>(restored.get())->GetItemAmount(), 3);
+    EXPECT_FLOAT_EQ(restored->GetCurrentValue(), 0.6f);
+
+    EXPECT_FALSE(Make("inventory", R"({"require_ever_owned": true})")->IsComplete()) << "owned what?";
+    EXPECT_STREQ(Make("inventory", R"({"require_total_hittable_objects": 0})")->GetRequiredItemId().CStr(), "Cleanup");
+    m_documents.push_back(Parse(R"({"id":1,"requirement_type":"inventory",
+                                    "parameters":{"item_id":"bag_red","required_amount_to_remove":-2}})"));
+    EXPECT_EQ(QuestComponent::CreateComponentFromData(m_documents.back()->GetRoot()), nullptr);
 }
 
 } // namespace questrequirementtests

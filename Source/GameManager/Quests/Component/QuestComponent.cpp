@@ -3,6 +3,7 @@
 #include "Quests/Component/QuestComponentEnergy.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
+#include "Quests/Component/QuestComponentInventory.h"
 #include "Quests/Component/QuestComponentKumbara.h"
 #include "Quests/Component/QuestComponentLocomotion.h"
 #include "Quests/Component/QuestComponentRepair.h"
@@ -45,7 +46,7 @@ constexpr TypeRow kTypes[] = {
     {"locomotion", QuestComponentLocomotion::Create},
     {"training", QuestComponentTraining::Create},
     {"time", Make<QuestComponentTime>},
-    {"inventory", nullptr},
+    {"inventory", QuestComponentInventory::Create},
     {"energy", Make<QuestComponentEnergy>},
     {"pvp", Make<QuestComponentPvp>},
     {"balloon", Make<QuestComponentBalloon>},
