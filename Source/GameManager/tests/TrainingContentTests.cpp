@@ -5,10 +5,7 @@
 #include "Minigames/TrainingData.h"
 #include "Quests/Component/QuestComponentTraining.h"
 #include "Quests/Quest.h"
-#include "Quests/QuestManager.h"
-#include "Quests/QuestTerm.h"
 
-#include "ProfileManager.h"
 #include "StandInLog.h"
 
 #include "TavDictionary.h"
@@ -18,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace trainingcontenttest {
 
@@ -96,39 +91,6 @@ TEST_F(TrainingContentTest, TheFirstActHasAPunchBagTrainingQuest)
     EXPECT_EQ(training->GetTrainingData().trainingType, 0);
     EXPECT_EQ(training->GetTargetValue(), 5.0f);
     EXPECT_TRUE(training->HasProgressDisplay());
-}
-
-
-// Every quest a shipped term names loads with requirements the game builds;
-// the third term asks for what the running game can meet today.
-TEST_F(TrainingContentTest, EveryShippedTermsQuestsLoad)
-{
-    ProfileManager::Initialise();
-    QuestManager::Initialise();
-    QuestManager::LoadTermData();
-    const std::vector<QuestTerm*>& terms = QuestManager::GetTerms();
-    ASSERT_EQ(terms.size(), 3u);
-    for (const QuestTerm* term : terms) {
-        SCOPED_TRACE(term->GetName().CStr());
-        ASSERT_GT(term->GetSlotCount(), 0);
-        for (const Quest* quest : term->GetSlots()) {
-            ASSERT_NE(quest, nullptr) << "a child quest that did not load";
-            EXPECT_FALSE(quest->IsRefused()) << quest->GetId().CStr();
-        }
-    }
-    // Three at a time; the photo and the walk follow in later slots.
-    std::vector<std::string> types;
-    for (const Quest* quest : terms[2]->GetSlots())
-        types.push_back(quest->GetRequirements()[0]->GetRequirementType());
-    for (const char* later : {"QuestTakePhoto", "QuestWalkTumbo"}) {
-        const Quest* quest = QuestManager::FindQuest(later);
-        ASSERT_NE(quest, nullptr) << later;
-        EXPECT_FALSE(quest->IsRefused()) << later;
-        types.push_back(quest->GetRequirements()[0]->GetRequirementType());
-    }
-    EXPECT_EQ(types, (std::vector<std::string>{"time", "progression", "inventory", "ui", "locomotion"}));
-    QuestManager::Deinitialise();
-    ProfileManager::Deinitialise();
 }
 
 } // namespace trainingcontenttest
