@@ -7,6 +7,7 @@
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
+#include "GameRenderWiring.h"
 #include "WorldObjectView.h"
 
 #include <vector>
@@ -14,7 +15,10 @@
 void WorldObjectHooks::Install()
 {
     DynamicObjectHooks hooks;
-    hooks.onObjectRemoved = MinigameManager::OnObjectRemoved;
+    hooks.onObjectRemoved = [](DynamicObject* object) {
+        MinigameManager::OnObjectRemoved(object);
+        GameRenderWiring::ForgetObject(object);
+    };
     hooks.isMinigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
     hooks.awardXp = [](int32_t amount, const float position[4]) {
         ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);
