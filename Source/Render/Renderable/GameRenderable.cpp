@@ -108,10 +108,23 @@ void DrawInstance(Tav3dInstance* instance, uint32_t flags)
         instance->Render(0, flags);
 }
 
-// The drawing transform of one instance: the offset matrix applied about the
-// instance's box centre (its skeleton's box when it has one).
-void UpdateInstanceTransform(Tav3dInstance& instance, const TavMatrix& offset)
+bool IsIdentity(const TavMatrix& matrix)
 {
+    static const TavMatrix kIdentity;
+    return std::memcmp(matrix.rows, kIdentity.rows, sizeof kIdentity.rows) == 0;
+}
+
+// The drawing transform of one instance: the offset matrix applied about the
+// instance's box centre (its skeleton's box when it has one). The identity
+// leaves the instance's own matrix, so it is not multiplied out.
+void UpdateInstanceTransform(Tav3dInstance& instance, const TavMatrix& offset, bool identity)
+{
+    if (identity) {
+        instance.UpdateRenderTransform();
+        if (instance.hasDeformedSet)
+            instance.UpdateMeshVertices(Tav3dInstance::kDeformBlend | Tav3dInstance::kDeformSkin);
+        return;
+    }
     const TavMatrix own = instance.worldMatrix;
     const float* centre = instance.boxCentre;
     const float* r3 = own.rows[3];
@@ -355,9 +368,10 @@ void GameRenderable::UpdateAll(float dt)
     for (GameRenderableLink* link = g_all.head; link; link = link->next) {
         GameRenderable* renderable = link->owner;
         renderable->UpdateAnimations(dt);
+        const bool identity = IsIdentity(renderable->m_offset);
         for (const std::vector<Tav3dInstance*>& list : renderable->m_passLists)
             for (Tav3dInstance* instance : list)
-                UpdateInstanceTransform(*instance, renderable->m_offset);
+                UpdateInstanceTransform(*instance, renderable->m_offset, identity);
     }
 }
 
