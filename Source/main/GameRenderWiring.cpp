@@ -38,6 +38,14 @@ bool Camera(GameRenderCamera& out)
                                          out);
 }
 
+bool HasBoundPiece(const GameRenderObject& renderer)
+{
+    for (const GameRenderObject::Binding& binding : renderer.GetBindings())
+        if (binding.matrix)
+            return true;
+    return false;
+}
+
 void DeleteEntry(ObjectRenderer& entry)
 {
     GameRenderObject::Release(entry.renderer);
@@ -103,16 +111,22 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
                 entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
                 entry.renderer->CreateSubInstanceTransforms();
-                // Objects without bound pieces follow their root body whole.
-                if (entry.renderer->GetBindings().empty())
-                    entry.renderer->UpdateTransformFromActor();
+                // Without a body the object stays where it was placed.
+                if (!object->GetPhysics()) {
+                    float position[4];
+                    object->GetRootPosition(position);
+                    static constexpr float kNoTurn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                    position[3] = 1.0f;
+                    entry.renderer->SetTransform(position, kNoTurn);
+                }
             }
             g_renderers.push_back(entry);
             found = &g_renderers.back();
         }
         found->seen = true;
         if (GameRenderObject* renderer = found->renderer) {
-            if (renderer->GetBindings().empty())
+            // Objects without bound pieces follow their root body whole.
+            if (!HasBoundPiece(*renderer) && object->GetPhysics())
                 renderer->UpdateTransformFromActor();
             renderer->FrameUpdate(dt);
         }
