@@ -9,6 +9,7 @@
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
+#include "GameRenderWiring.h"
 #include "WorldObjectView.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ void RegisterHints(DynamicObject* object)
 void OnObjectRemoved(DynamicObject* object)
 {
     MinigameManager::OnObjectRemoved(object);
+    GameRenderWiring::ForgetObject(object);
     const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
                                    [object](const auto& h) { return h->GetObject() == object; });
     if (hint != g_objectHints.end()) {

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "GameWorldSpec.h"
+#include "RenderCatalogues.h"
 #include "WorldFixtures.h"
 
 #include <string>
@@ -106,7 +107,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "LoadingScreen::SetProgress(10)",
         "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
         "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
-        "GameRender::InitialiseAssets",
+        // (The render manager's assets start here; being real it records
+        // nothing: its catalogues exist afterwards.)
         "EntityWaypointManager::Initialise",
         "TavKinetra::CreatePhysicsScene",
         "VariationTracker::Initialise",
@@ -173,7 +175,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "TavKinetra::LoadNetworkDefinitions",
         "SomatraPool::Initialise(1)",
         "LoadingScreen::SetProgress(70)",
-        "GameRender::Initialise",
+        // (The render manager starts here; being real it records nothing.)
         "AudioTriggers::Initialise",
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
@@ -186,6 +188,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
+    EXPECT_NE(RenderAssetCatalogue::GetInstance(), nullptr);
+    EXPECT_NE(RendererCatalogue::GetInstance(), nullptr);
     EXPECT_TRUE(MinigameManager::IsInitialised());
     EXPECT_TRUE(KumbaraManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
@@ -207,8 +211,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
         "EntityWaypointManager::Shutdown",
-        "GameRender::Deinitialise",
-        "GameRenderable::DestroyAll",
+        // (The objects' renderers, then the render manager and every
+        // renderable, go here; being real they record nothing.)
         "RenderShadow::Deinitialise",
         // (the real Kumbara manager shuts down here)
         "IconForFlash::Deinitialise",
@@ -234,6 +238,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(SystemCalls(), deinitialise);
+    EXPECT_EQ(RenderAssetCatalogue::GetInstance(), nullptr);
+    EXPECT_EQ(RendererCatalogue::GetInstance(), nullptr);
     EXPECT_FALSE(MinigameManager::IsInitialised());
     EXPECT_EQ(ProfileManager::GetProfile(), nullptr);
     EXPECT_FALSE(Translations::IsLoaded());
