@@ -2,6 +2,7 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorldSpec.h"
 #include "LevelCollision.h"
 #include "PhysicsContact.h"
@@ -44,6 +45,8 @@ struct World {
     std::unique_ptr<LevelCollision> collision;
     // A plain ground while the level ships no collision file.
     pp::RigidActor* ground = nullptr;
+    std::unique_ptr<HotspotManager> hotspots;
+    HotspotsContainer* playerHotspots = nullptr;
     uint64_t steps = 0;
 };
 
@@ -138,6 +141,9 @@ void GameWorld::Populate()
         level = &kNoLevel;
     if (!LoadCollision(world, *level) && PhysXUtils::GetScene() && TavKinetra::GetNetworkDefinition(0))
         world.ground = CreateGround();
+    pp::Scene* scene = PhysXUtils::GetScene();
+    world.hotspots = std::make_unique<HotspotManager>(scene ? scene->gravity().y : -9.81f);
+    world.hotspots->Load(level->hotspotPath.CStr());
     CreatePlayer(world, *level);
     int32_t savedObjects = 0;
     if (UserProfile* profile = ProfileManager::GetProfile()) {
@@ -177,6 +183,8 @@ void GameWorld::Update(float step)
         }
     }
     DynamicObject::UpdateAll(step);
+    if (world.hotspots)
+        world.hotspots->Update();
     PhysicsContacts::BeginStep();
 }
 
@@ -197,12 +205,31 @@ void GameWorld::Destroy()
     if (world.ground)
         world.ground->release();
     world.ground = nullptr;
+    // Containers still registered (the objects stay) are let go.
+    world.hotspots.reset();
+    world.playerHotspots = nullptr;
     g_world.reset();
 }
 
 bool GameWorld::IsPopulated()
 {
     return g_world && g_world->populated;
+}
+
+HotspotManager* GameWorld::GetHotspotManager()
+{
+    return g_world ? g_world->hotspots.get() : nullptr;
+}
+
+HotspotsContainer* GameWorld::GetPlayerHotspots()
+{
+    return g_world ? g_world->playerHotspots : nullptr;
+}
+
+void GameWorld::SetPlayerHotspots(HotspotsContainer* container)
+{
+    if (g_world)
+        g_world->playerHotspots = container;
 }
 
 PlayerCharacter* GameWorld::GetPlayerCharacter()

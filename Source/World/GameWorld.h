@@ -14,6 +14,8 @@
 #include <cstdint>
 
 class Character;
+class HotspotManager;
+class HotspotsContainer;
 class LevelCollision;
 class PlayerCharacter;
 
@@ -45,6 +47,14 @@ bool IsPopulated();
 // first live "CoreItem" whose name contains "SleepingBag"; the origin and
 // the identity without one.
 void GetSleepingBagTransform(float outPosition[3], float outOrientation[4]);
+
+// The world's hotspot manager: made by Populate, deleted by Destroy; null
+// outside that span.
+HotspotManager* GetHotspotManager();
+// The player character's own hotspots (its character hotspot), which the
+// player character registers when it is made; null until then.
+HotspotsContainer* GetPlayerHotspots();
+void SetPlayerHotspots(HotspotsContainer* container);
 
 // The world's first character (the player); null without one.
 PlayerCharacter* GetPlayerCharacter();

@@ -32,7 +32,7 @@
 #include "GameStates.h"
 #include "Timer/GameTime.h"
 #include "HeldItemManager.h"
-#include "HotspotManager.h"
+#include "Environment/Hotspots/HotspotManager.h"
 #include "Interactions/InteractionList.h"
 #include "GestureDispatchStandIn.h"
 #include "GameKumbaraWorld.h"

@@ -3,6 +3,8 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameWorld.h"
 #include "PhysicsContact.h"
 
 #include "GameEvents.h"
@@ -316,6 +318,8 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Destroy"), 0);
     PlayDestroyEffects();
     TellRemoved();
+    if (HotspotManager* manager = GetHotspots().GetManager())
+        manager->UnregisterContainer(&GetHotspots());
     return 1;
 }
 
@@ -581,6 +585,20 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
     object->m_contactTimer += dt;
     if (object->m_durability)
         object->m_durability->Update(dt);
+    // 14. A throw is bent onto a hotspot when one is near its line.
+    if (object->m_thrown) {
+        object->m_thrown = 0;
+        QMP::Vector3 velocity;
+        object->GetLinearVelocity(&velocity);
+        const QMP::Vector3 position = object->GetPosition();
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        const float v[4] = {velocity.x, velocity.y, velocity.z, 1.0f};
+        float correction[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        HotspotManager* manager = GameWorld::GetHotspotManager();
+        if (manager && manager->QueryHotspots(p, v, &object->GetHotspots(), correction) == 1)
+            object->SetLinearVelocity(
+                QMP::Vector3(velocity.x + correction[0], velocity.y + correction[1], velocity.z + correction[2]));
+    }
     // 16. The world box.
     if (object->m_physics && object->m_physics->GetRootActor()) {
         const pp::Vec3 p = object->m_physics->GetRootPosition();

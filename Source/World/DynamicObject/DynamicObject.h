@@ -199,6 +199,9 @@ public:
 
     // The component initialisers, in the template's order.
     void InitialisePhysics(const platform::physics::Transform& transform);
+    // The object's hotspots (unless its object spec disables them),
+    // registered with the world's hotspot manager when there is one.
+    void InitialiseHotspots();
     void InitialiseObjectUsage();
     void InitialiseDurability();
 
@@ -220,7 +223,10 @@ public:
     void SetRemovable(bool on) { m_removable = on ? 1 : 0; }
     void SetPlacementClearance(bool on) { m_placementClearance = on ? 1 : 0; }
     bool HasPlacementClearance() const { return m_placementClearance != 0; }
+    // The player threw the object: its next update lets the world's hotspots
+    // correct the throw.
     void MarkTouched() { m_thrown = 1; }
+    bool IsMarkedTouched() const { return m_thrown != 0; }
     // Whether an object animation still plays (the renderer sets it).
     void SetAnimationPlaying(bool on) { m_animationPlaying = on; }
     int32_t GetXpEffectsPlayed() const { return m_xpEffectsPlayed; }

@@ -6,6 +6,8 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameWorld.h"
 
 #include "InventoryItem.h"
 #include "InventoryManager.h"
@@ -109,9 +111,10 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
         object->InitialisePhysics(transform);
         object->GetAudio().AddAudioEvents(objectSpec->audio);
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
+        object->InitialiseHotspots();
     }
-    // The renderable, hotspots, custom grab points, navigation and waypoints
-    // join here once their systems exist.
+    // The renderable, custom grab points, navigation and waypoints join here
+    // once their systems exist.
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
     // The interest, hints, drops and custom behaviour follow with theirs.
@@ -129,6 +132,15 @@ void DynamicObject::InitialisePhysics(const pp::Transform& transform)
     m_objectSpec->physicsBlueprint->Build(*m_physics, transform, &m_objectSpec->locators, context);
     ApplyCollisionGroup();
     InitialiseHittableObject();
+}
+
+void DynamicObject::InitialiseHotspots()
+{
+    if (!m_objectSpec || m_objectSpec->hotspotsDisabled)
+        return;
+    GetHotspots().AddHotspots(*this);
+    if (HotspotManager* manager = GameWorld::GetHotspotManager())
+        manager->RegisterContainer(&GetHotspots());
 }
 
 void DynamicObject::InitialiseObjectUsage()
