@@ -1,6 +1,9 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/CustomGrabPoint.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "DynamicObject/HittableObject.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "Environment/Hotspots/HotspotManager.h"
@@ -103,6 +106,9 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
 
 DynamicObject::~DynamicObject()
 {
+    CustomGrabPointManager::RemoveForObject(this);
+    m_grabbable.reset();
+    m_hittable.reset();
     delete m_physics;
     m_physics = nullptr;
     if (m_ownsUsage)
@@ -318,6 +324,7 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Destroy"), 0);
     PlayDestroyEffects();
     TellRemoved();
+    CustomGrabPointManager::RemoveForObject(this);
     if (HotspotManager* manager = GetHotspots().GetManager())
         manager->UnregisterContainer(&GetHotspots());
     return 1;
@@ -659,6 +666,7 @@ void DynamicObject::DestroyAll()
 void DynamicObject::DetachFromSystems(DynamicObject* object)
 {
     PhysicsContacts::RemoveEntityFromAll(object);
+    CustomGrabPointManager::RemoveForObject(object);
 }
 
 bool DynamicObject::RemoveAllPlacedObjects(std::span<const char* const> keepTypes)

@@ -22,6 +22,8 @@
 class DynamicObject;
 class DynamicObjectSpecification;
 class Durability;
+class GrabbableObject;
+class HittableObject;
 struct PhysicsContact;
 struct TavDictionaryEntry;
 
@@ -125,7 +127,9 @@ public:
     virtual bool IsNotEnvironmentProp() const;
     virtual uint32_t GetCollisionGroup() const { return 0x100000; }
     virtual void ApplyCollisionGroup();
-    virtual void InitialiseHittableObject() {}
+    // The hittable component on the root actor (animals, the dummy and the
+    // punch bag make their own kinds).
+    virtual void InitialiseHittableObject();
     virtual void Hook28() {}
     // ORs 1 into filter word 0 of every shape (every update while destroyed).
     virtual void EnablePhysicsFlag(float destroyedTime);
@@ -202,6 +206,9 @@ public:
     // The object's hotspots (unless its object spec disables them),
     // registered with the world's hotspot manager when there is one.
     void InitialiseHotspots();
+    // A grab point on every shape named like the object spec's attached part,
+    // when its radius is above 0.
+    void InitialiseCustomGrabPoints();
     void InitialiseObjectUsage();
     void InitialiseDurability();
 
@@ -212,6 +219,8 @@ public:
     ObjectUsage* GetObjectUsage() const { return m_usage; }
     ObjectUsage** GetUsageSlot() { return &m_usage; }
     Durability* GetDurability() const { return m_durability.get(); }
+    HittableObject* GetHittableObject() const { return m_hittable.get(); }
+    GrabbableObject* GetGrabbableObject() const { return m_grabbable.get(); }
     const TavStringT& GetProperties() const { return m_properties; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetGroupId() const { return m_groupId; }
@@ -253,6 +262,9 @@ public:
     // The root actor's position (w 1); the origin without one.
     void GetRootPosition(float out[4]) const;
 
+protected:
+    void SetHittableObject(std::unique_ptr<HittableObject> hittable);
+
 private:
     bool IsSelectedInPlacement() const;
     float UsedPercent() const;
@@ -263,6 +275,8 @@ private:
     DynamicObjectSpecification* m_objectSpec = nullptr;
     TavStringT m_properties;
     std::unique_ptr<Durability> m_durability;
+    std::unique_ptr<HittableObject> m_hittable;
+    std::unique_ptr<GrabbableObject> m_grabbable;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;

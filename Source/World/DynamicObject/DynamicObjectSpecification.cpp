@@ -272,6 +272,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
         JsonHelpers::GetString(ui, "itemIconPath", &shop.itemIconPath);
     placementData = ObjectOrNull(root, "PLACEMENT_DATA");
     hittableData = ObjectOrNull(root, "HITTABLE_DATA");
+    hittable = HittableData::Load(hittableData);
     grabbableData = ObjectOrNull(root, "GRABBABLE_DATA");
     hammerspaceData = ObjectOrNull(root, "HAMMERSPACE_DATA");
     customGrabPointData = ObjectOrNull(root, "CUSTOMGRABPOINT_DATA");

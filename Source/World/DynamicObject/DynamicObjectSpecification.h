@@ -11,6 +11,7 @@
 // thread; nothing here is locked.
 
 #include "Audio/AudioEventList.h"
+#include "DynamicObject/HittableData.h"
 #include "ObjectUsage.h"
 #include "PhysicsBlueprint.h"
 #include "UtilAssetCatalogue.h"
@@ -117,6 +118,7 @@ public:
     // The component blocks, read by their components.
     const TavJSONValue* navData = nullptr;
     const TavJSONValue* hittableData = nullptr;
+    HittableData hittable; // read from hittableData
     const TavJSONValue* grabbableData = nullptr;
     const TavJSONValue* hammerspaceData = nullptr;
     const TavJSONValue* placementData = nullptr;
