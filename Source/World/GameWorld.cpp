@@ -2,6 +2,7 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorldSpec.h"
 #include "LevelCollision.h"
@@ -182,6 +183,7 @@ void GameWorld::Update(float step)
                 controller->SetPosition(QMP::Vector3(root.x, kFloorClampHeight, root.z));
         }
     }
+    EntityWaypointManager::Update(step);
     DynamicObject::UpdateAll(step);
     if (world.hotspots)
         world.hotspots->Update();

@@ -2,11 +2,13 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameRecordHooks.h"
 #include "Minigames/MinigameManager.h"
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
+#include "Timer/GameTime.h"
 #include "WorldObjectView.h"
 
 #include <vector>
@@ -24,6 +26,7 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     DynamicObject::InstallHooks(hooks);
+    EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     WorldObjectView view;
     view.name = [](const DynamicObject* object) { return object->GetName(); };
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
@@ -34,6 +37,7 @@ void WorldObjectHooks::Install()
 void WorldObjectHooks::Remove()
 {
     DynamicObject::InstallHooks({});
+    EntityWaypointManager::SetClock(nullptr);
     WorldObjectView::Install({});
 }
 

@@ -6,6 +6,7 @@
 #include "DynamicObject/HittableObject.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorld.h"
 #include "PhysicsContact.h"
@@ -324,6 +325,7 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Destroy"), 0);
     PlayDestroyEffects();
     TellRemoved();
+    EntityWaypointManager::RemoveEntity(*this);
     CustomGrabPointManager::RemoveForObject(this);
     if (HotspotManager* manager = GetHotspots().GetManager())
         manager->UnregisterContainer(&GetHotspots());
@@ -666,6 +668,7 @@ void DynamicObject::DestroyAll()
 void DynamicObject::DetachFromSystems(DynamicObject* object)
 {
     PhysicsContacts::RemoveEntityFromAll(object);
+    EntityWaypointManager::RemoveEntity(*object);
     CustomGrabPointManager::RemoveForObject(object);
 }
 

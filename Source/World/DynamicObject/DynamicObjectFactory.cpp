@@ -9,6 +9,7 @@
 #include "DynamicObject/HittableObject.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorld.h"
 
@@ -118,6 +119,7 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
         object->InitialiseHotspots();
         object->InitialiseCustomGrabPoints();
+        EntityWaypointManager::CreateWaypointSetsFromEntity(*object, nullptr);
     }
     // The renderable and navigation join here once their systems exist.
     object->InitialiseObjectUsage();
