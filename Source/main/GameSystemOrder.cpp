@@ -8,7 +8,7 @@
 #include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
-#include "AudioTriggers.h"
+#include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
