@@ -592,6 +592,7 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         object->EnablePhysicsFlag(object->m_destroyedTime);
     }
     object->m_contactTimer += dt;
+    object->UpdateAudio(dt);
     if (object->m_durability)
         object->m_durability->Update(dt);
     // 14. A throw is bent onto a hotspot when one is near its line.

@@ -203,6 +203,11 @@ public:
 
     // The component initialisers, in the template's order.
     void InitialisePhysics(const platform::physics::Transform& transform);
+    // The "Default" container on the object and on every shape whose
+    // blueprint has sounds of its own, the object spec's, the default and
+    // the level's sounds (the first to name an event defines it), placed
+    // once. Answers 1.
+    int32_t InitialiseAudio();
     // The object's hotspots (unless its object spec disables them),
     // registered with the world's hotspot manager when there is one.
     void InitialiseHotspots();
@@ -254,6 +259,24 @@ public:
     // Takes the actors out of the physics scene or puts them back.
     void SetPhysicsInScene(bool add);
 
+    // The sound positions: the object's container (every time with `all`,
+    // else unless the root actor is static) and the shapes' containers
+    // (with `all` every actor's, else only those of actors neither static
+    // nor asleep).
+    void UpdateAudioPositions(bool all);
+    // The per-frame audio step: the bell, the positions, the cooldowns.
+    void UpdateAudio(float dt);
+    // A bell is an object with a "BellRing" sound and a rigid-body actor of
+    // this name: it rings once each time it swings out of hanging straight
+    // (cosine to straight down below kBellRestCosine, about 11.5 degrees),
+    // and is armed again once it hangs straight.
+    static constexpr const char* kBellPivotName = "JObject_BellPivot";
+    static constexpr float kBellRestCosine = 0.98f;
+    // The pivot speed (m/s) at which a ring plays at full volume.
+    static constexpr float kBellFullVolumeSpeed = 3.0f;
+    static float BellVolume(float pivotSpeed);
+    int32_t GetBellRings() const { return m_bellRings; }
+
     // The callers above the world see these.
     const char* GetSpecificationName() const;
     bool HasSpecification() const { return m_objectSpec != nullptr; }
@@ -269,6 +292,7 @@ private:
     bool IsSelectedInPlacement() const;
     float UsedPercent() const;
     void TellRemoved();
+    void UpdateBell();
     // Takes the object out of the list (once).
     void Unlink();
 
@@ -298,5 +322,7 @@ private:
     uint8_t m_removable = 1;
     uint8_t m_placementClearance = 0;
     bool m_usedUpReported = false;
+    bool m_bellRung = false;
+    int32_t m_bellRings = 0;
     bool m_linked = false;
 };

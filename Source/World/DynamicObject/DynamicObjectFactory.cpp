@@ -115,7 +115,7 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
     if (objectSpec) {
         object->m_properties = objectSpec->properties;
         object->InitialisePhysics(transform);
-        object->GetAudio().AddAudioEvents(objectSpec->audio);
+        object->InitialiseAudio();
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
         object->InitialiseHotspots();
         object->InitialiseCustomGrabPoints();
