@@ -1,6 +1,7 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/CustomBehaviour.h"
 #include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HittableObject.h"
@@ -108,6 +109,7 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
 DynamicObject::~DynamicObject()
 {
     CustomGrabPointManager::RemoveForObject(this);
+    m_customBehaviour.reset();
     m_grabbable.reset();
     m_hittable.reset();
     delete m_physics;
@@ -557,6 +559,9 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         } else if (usage && usage->usageValue > 0.0f) {
             object->m_usedUpReported = false;
         }
+        // 3. The custom behaviour's step.
+        if (object->m_customBehaviour)
+            object->m_customBehaviour->Update(dt);
         // 4. Placement clearance: lifted onto the player's hip box and pushed
         // away until the two are apart on x or z.
         float hip[3];

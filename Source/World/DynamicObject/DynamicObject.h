@@ -21,6 +21,7 @@
 
 class DynamicObject;
 class DynamicObjectSpecification;
+class CustomBehaviourTrigger;
 class Durability;
 class GrabbableObject;
 class HittableObject;
@@ -216,6 +217,8 @@ public:
     void InitialiseCustomGrabPoints();
     void InitialiseObjectUsage();
     void InitialiseDurability();
+    // The custom-behaviour trigger, when the object spec has the block.
+    void InitialiseCustomBehaviourComponent();
 
     // Per object.
     DynamicObjectSpecification* GetSpecification() const { return m_objectSpec; }
@@ -226,6 +229,7 @@ public:
     Durability* GetDurability() const { return m_durability.get(); }
     HittableObject* GetHittableObject() const { return m_hittable.get(); }
     GrabbableObject* GetGrabbableObject() const { return m_grabbable.get(); }
+    CustomBehaviourTrigger* GetCustomBehaviour() const { return m_customBehaviour.get(); }
     const TavStringT& GetProperties() const { return m_properties; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetGroupId() const { return m_groupId; }
@@ -301,6 +305,7 @@ private:
     std::unique_ptr<Durability> m_durability;
     std::unique_ptr<HittableObject> m_hittable;
     std::unique_ptr<GrabbableObject> m_grabbable;
+    std::unique_ptr<CustomBehaviourTrigger> m_customBehaviour;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;

@@ -3,6 +3,7 @@
 
 #include "DynamicObject/DynamicObject.h"
 
+#include "DynamicObject/CustomBehaviour.h"
 #include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/GrabbableObject.h"
@@ -124,7 +125,8 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
     // The renderable and navigation join here once their systems exist.
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
-    // The interest, hints, drops and custom behaviour follow with theirs.
+    // The interest, hints and drops follow with their systems.
+    object->InitialiseCustomBehaviourComponent();
     return object;
 }
 
@@ -140,6 +142,12 @@ void DynamicObject::InitialisePhysics(const pp::Transform& transform)
     // Every object has a grabbable component, with or without a body.
     m_grabbable = std::make_unique<GrabbableObject>(
         *this, GrabbableData::Load(m_objectSpec ? m_objectSpec->grabbableData : nullptr));
+}
+
+void DynamicObject::InitialiseCustomBehaviourComponent()
+{
+    if (m_objectSpec && m_objectSpec->customBehaviour)
+        m_customBehaviour = std::make_unique<CustomBehaviourTrigger>(*m_objectSpec->customBehaviour);
 }
 
 void DynamicObject::InitialiseHittableObject()

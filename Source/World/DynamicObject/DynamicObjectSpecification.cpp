@@ -1,5 +1,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 
+#include "DynamicObject/CustomBehaviour.h"
+
 #include "GameRender.h"
 #include "JsonHelpers.h"
 #include "PhysicsBlueprintCatalogue.h"
@@ -282,6 +284,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
     hintsData = ObjectOrNull(root, "HINTS_DATA");
     droppableData = ObjectOrNull(root, "DROPPABLE_DATA");
     customBehaviourData = ObjectOrNull(root, "CUSTOM_BEHAVIOUR_DATA");
+    customBehaviour = customBehaviourData ? std::make_unique<CustomBehaviourSpec>(customBehaviourData) : nullptr;
 
     TavStringT physicsPath;
     if (JsonHelpers::GetString(root, "PHYSICS_PATH", &physicsPath)) {

@@ -20,8 +20,10 @@
 #include "TavString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CustomBehaviourSpec;
 class Tav3dDatabase;
 struct Tav3dMaterialRenderer;
 
@@ -129,6 +131,8 @@ public:
     const TavJSONValue* hintsData = nullptr;
     const TavJSONValue* droppableData = nullptr;
     const TavJSONValue* customBehaviourData = nullptr;
+    // Built from customBehaviourData when the object spec has one.
+    std::unique_ptr<CustomBehaviourSpec> customBehaviour;
     TavStringT factoryType;
     uint32_t cappingGroup = 0;
     TavStringT repairType;
