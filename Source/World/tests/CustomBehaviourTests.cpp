@@ -108,7 +108,8 @@ TEST_F(CustomBehaviour, ALaterActionReplacesTheEarlierAndAnUnknownOneLeavesNone)
     // The replaced prototype is freed: a PlayAnim prototype tells the
     // character to let go when it goes, and the replaced one went at once.
     const int before = g_calls.stopGrab;
-    { const auto spec = SpecFrom(R"({"OBJECT_PLACED": {"PlayAnim": {}, "SnowFalling": {}}})"); EXPECT_EQ(g_calls.stopGrab, before + 1); }
+    const auto replaced = SpecFrom(R"({"OBJECT_PLACED": {"PlayAnim": {}, "SnowFalling": {}}})");
+    EXPECT_EQ(g_calls.stopGrab, before + 1);
 }
 
 TEST_F(CustomBehaviour, APlayAnimActionTakesThreeFramesFromItsFirstSuccessfulStart)

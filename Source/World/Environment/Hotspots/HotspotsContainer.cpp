@@ -31,7 +31,7 @@ HotspotsContainer::~HotspotsContainer()
     m_hotspots.Release();
 }
 
-void HotspotsContainer::Append(Hotspot* hotspot)
+void HotspotsContainer::AddHotspot(Hotspot* hotspot)
 {
     hotspot->UpdatePosition();
     if (!m_hotspots.PushBack(hotspot))
@@ -48,23 +48,23 @@ void HotspotsContainer::AddHotspots(DynamicObject& object)
     physics->GetActorLocatorsWithFlags(actorLocators, kHotspotLocatorKinds);
     if (!actorLocators.empty()) {
         for (const auto& [actor, locator] : actorLocators)
-            Append(new HotspotActorLocator(*actor, *locator, &object));
+            AddHotspot(new HotspotActorLocator(*actor, *locator, &object));
         return;
     }
     std::vector<std::pair<PhysicsShapeRecord*, PhysicsLocatorRecord*>> shapeLocators;
     physics->GetShapeLocatorsWithFlags(shapeLocators, kHotspotLocatorKinds);
     for (const auto& [shape, locator] : shapeLocators)
-        Append(new HotspotShapeLocator(*shape, *locator, &object));
+        AddHotspot(new HotspotShapeLocator(*shape, *locator, &object));
 }
 
 void HotspotsContainer::AddCharacterHotspot(Entity& character)
 {
-    Append(new CharacterHotspot(character));
+    AddHotspot(new CharacterHotspot(character));
 }
 
 void HotspotsContainer::AddPointHotspot(const float point[3], uint32_t type)
 {
-    Append(new PointHotspot(point, type));
+    AddHotspot(new PointHotspot(point, type));
 }
 
 void HotspotsContainer::UpdatePositions()

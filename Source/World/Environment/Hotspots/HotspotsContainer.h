@@ -33,6 +33,8 @@ public:
     void AddCharacterHotspot(Entity& character);
     // A fixed point (w 1) of the given type bits.
     void AddPointHotspot(const float point[3], uint32_t type);
+    // Takes the hotspot (non-null, of any kind) and places it once.
+    void AddHotspot(Hotspot* hotspot);
 
     void UpdatePositions();
     bool Contains(const Hotspot* hotspot) const;
@@ -56,7 +58,6 @@ public:
 
 private:
     friend class HotspotManager;
-    void Append(Hotspot* hotspot);
 
     TavArray<Hotspot*> m_hotspots;
     HotspotManager* m_manager = nullptr;
