@@ -79,6 +79,7 @@ TEST(HotspotsContainer, FindNearestTakesTheNearestInZAndKeepsTheEarlierOnATie)
     // and the exclusion flags skip.
     EXPECT_EQ(container.FindNearest(point, 3.0f, 0, nullptr, HotspotType::kThrowTarget), container.Get(2));
     container.Get(2)->exclusion = HotspotExclusion::kObjects;
+    container.UpdatePositions(); // the bits count from the next refresh
     EXPECT_EQ(container.FindNearest(point, 3.0f, HotspotExclusion::kObjects, nullptr, HotspotType::kThrowTarget),
               container.Get(0));
     EXPECT_EQ(container.FindNearest(point, 3.0f, 0, &container, 0), nullptr);

@@ -5,8 +5,6 @@
 
 #include "PhysicsBlueprint.h"
 
-#include <cmath>
-
 namespace pp = platform::physics;
 
 namespace {
@@ -24,16 +22,6 @@ void SetPoint(float out[4], const pp::Vec3& p)
 Hotspot::Hotspot(uint32_t typeBits, Entity* ownerEntity, uint32_t exclusionBits)
     : owner(ownerEntity), type(typeBits), exclusion(exclusionBits)
 {
-}
-
-float Hotspot::DistanceX(float x) const
-{
-    return std::fabs(position[0] - x);
-}
-
-float Hotspot::DistanceZ(float z) const
-{
-    return std::fabs(position[2] - z);
 }
 
 uint32_t Hotspot::TypeFromLocatorFlags(uint32_t flags)

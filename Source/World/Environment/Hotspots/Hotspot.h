@@ -6,6 +6,7 @@
 // Positions are world space, metres, w = 1; each kind refreshes its own in
 // UpdatePosition, which the hotspot manager calls once per world step.
 
+#include <cmath>
 #include <cstdint>
 
 class Entity;
@@ -38,9 +39,10 @@ public:
     Hotspot& operator=(const Hotspot&) = delete;
 
     virtual void UpdatePosition() = 0;
-    // |position x - x| and |position z - z|.
-    virtual float DistanceX(float x) const;
-    virtual float DistanceZ(float z) const;
+    // |position x - x| and |position z - z|, the same for every kind; inline
+    // because every query asks them of every hotspot.
+    float DistanceX(float x) const { return std::fabs(position[0] - x); }
+    float DistanceZ(float z) const { return std::fabs(position[2] - z); }
 
     // The type bits of a locator's kind bits: grab and throw hotspot give
     // both targets, either alone its own, a navigation point without either

@@ -12,12 +12,60 @@
 
 namespace {
 
-float HorizontalDistance2(const Hotspot& hotspot, float x, float z)
+float HorizontalDistance2(const HotspotsContainer::Key& key, float x, float z)
 {
-    const float dx = hotspot.position[0] - x;
-    const float dz = hotspot.position[2] - z;
+    const float dx = key.position[0] - x;
+    const float dz = key.position[2] - z;
     return dx * dx + dz * dz;
 }
+
+// The search along a line: within `maxDistance` of the point in x and, with
+// a direction (a zero one counts as none), within `maxDistance` of the line
+// through the point along it.
+class Line {
+public:
+    Line(const float point[4], float maxDistance, const float* direction)
+        : m_point{point[0], point[1], point[2]}, m_maxDistance(maxDistance)
+    {
+        if (!direction)
+            return;
+        const float length =
+            std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+        if (!(length > 0.0f))
+            return;
+        for (int i = 0; i < 3; ++i)
+            m_unit[i] = direction[i] / length;
+        m_hasDirection = true;
+    }
+
+    bool Admits(const HotspotsContainer::Key& key, const Hotspot* hotspot, const HotspotsContainer* exclusionList,
+                uint32_t typeMask) const
+    {
+        if (typeMask != 0 && (key.type & typeMask) == 0)
+            return false;
+        if (!(std::fabs(key.position[0] - m_point[0]) <= m_maxDistance))
+            return false;
+        if (m_hasDirection) {
+            const float d[3] = {key.position[0] - m_point[0], key.position[1] - m_point[1],
+                                key.position[2] - m_point[2]};
+            const float along = d[0] * m_unit[0] + d[1] * m_unit[1] + d[2] * m_unit[2];
+            float off2 = 0.0f;
+            for (int i = 0; i < 3; ++i) {
+                const float o = d[i] - along * m_unit[i];
+                off2 += o * o;
+            }
+            if (!(off2 <= m_maxDistance * m_maxDistance))
+                return false;
+        }
+        return !(exclusionList && exclusionList->Contains(hotspot));
+    }
+
+private:
+    float m_point[3];
+    float m_maxDistance;
+    float m_unit[3] = {0.0f, 0.0f, 0.0f};
+    bool m_hasDirection = false;
+};
 
 void Report(TavStringT* messages, const char* text, size_t index)
 {
@@ -41,7 +89,20 @@ HotspotManager::~HotspotManager()
     for (HotspotsContainer* container : m_containers)
         container->m_manager = nullptr;
     m_containers.Release();
-    m_scratch.Release();
+    m_entries.Release();
+    m_ends.Release();
+}
+
+void HotspotManager::Flatten() const
+{
+    m_entries.Clear();
+    m_ends.Clear();
+    for (const HotspotsContainer* container : m_containers) {
+        for (uint32_t i = 0; i < container->m_keys.GetCount(); ++i)
+            m_entries.PushBack(Entry{container->m_keys[i], container->m_hotspots[i]});
+        m_ends.PushBack(m_entries.GetCount());
+    }
+    m_changed = false;
 }
 
 void HotspotManager::Initialise()
@@ -95,6 +156,7 @@ void HotspotManager::RegisterContainer(HotspotsContainer* container)
         container->m_manager->UnregisterContainer(container);
     if (m_containers.PushBack(container))
         container->m_manager = this;
+    m_changed = true;
 }
 
 void HotspotManager::UnregisterContainer(HotspotsContainer* container)
@@ -106,6 +168,7 @@ void HotspotManager::UnregisterContainer(HotspotsContainer* container)
         m_containers[i] = m_containers[count - 1];
         m_containers.PopBack();
         container->m_manager = nullptr;
+        m_changed = true;
         return;
     }
 }
@@ -130,19 +193,43 @@ void HotspotManager::Update()
 {
     for (HotspotsContainer* container : m_containers)
         container->UpdatePositions();
+    Flatten();
 }
 
 Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, const HotspotsContainer* exclusionList,
                                      uint32_t typeMask, uint32_t exclusionFlags) const
 {
+    if (m_changed)
+        Flatten();
     Hotspot* result = nullptr;
-    for (const HotspotsContainer* container : m_containers) {
-        Hotspot* found = container->FindNearest(point, maxDistance, exclusionFlags, exclusionList, typeMask);
+    float resultZ = 0.0f;
+    uint32_t begin = 0;
+    for (uint32_t end : m_ends) {
+        // The container's nearest in z (HotspotsContainer::FindNearest over
+        // the copy).
+        const Entry* found = nullptr;
+        float foundZ = 0.0f;
+        for (uint32_t i = begin; i < end; ++i) {
+            const HotspotsContainer::Key& key = m_entries[i].key;
+            if ((typeMask != 0 && (key.type & typeMask) == 0) || (key.exclusion & exclusionFlags) != 0)
+                continue;
+            const float dx = key.position[0] - point[0];
+            if (!(dx <= maxDistance && -dx <= maxDistance))
+                continue;
+            const float dz = key.position[2] - point[2];
+            const float z = dz < 0.0f ? -dz : dz;
+            if ((!found || z < foundZ) && !(exclusionList && exclusionList->Contains(m_entries[i].hotspot))) {
+                found = &m_entries[i];
+                foundZ = z;
+            }
+        }
+        begin = end;
         if (!found)
             continue;
-        if (!result || (found->DistanceZ(point[2]) < result->DistanceZ(point[2]) &&
-                        found->priority >= result->priority))
-            result = found;
+        if (!result || (foundZ < resultZ && found->hotspot->priority >= result->priority)) {
+            result = found->hotspot;
+            resultZ = foundZ;
+        }
     }
     return result;
 }
@@ -151,55 +238,29 @@ void HotspotManager::CollectHotspotsAlong(const float point[4], float maxDistanc
                                           const float* direction, const HotspotsContainer* exclusionList,
                                           uint32_t typeMask) const
 {
-    float unit[3] = {0.0f, 0.0f, 0.0f};
-    bool hasDirection = false;
-    if (direction) {
-        const float length =
-            std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
-        if (length > 0.0f) {
-            for (int i = 0; i < 3; ++i)
-                unit[i] = direction[i] / length;
-            hasDirection = true;
-        }
-    }
+    if (m_changed)
+        Flatten();
+    const Line line(point, maxDistance, direction);
     const uint32_t first = result.GetCount();
-    for (const HotspotsContainer* container : m_containers) {
-        for (uint32_t h = 0; h < container->GetCount(); ++h) {
-            Hotspot* hotspot = container->Get(h);
-            if ((typeMask != 0 && (hotspot->type & typeMask) == 0) ||
-                (exclusionList && exclusionList->Contains(hotspot)))
-                continue;
-            if (!(hotspot->DistanceX(point[0]) <= maxDistance))
-                continue;
-            if (hasDirection) {
-                const float d[3] = {hotspot->position[0] - point[0], hotspot->position[1] - point[1],
-                                    hotspot->position[2] - point[2]};
-                const float along = d[0] * unit[0] + d[1] * unit[1] + d[2] * unit[2];
-                float off2 = 0.0f;
-                for (int i = 0; i < 3; ++i) {
-                    const float o = d[i] - along * unit[i];
-                    off2 += o * o;
-                }
-                if (!(off2 <= maxDistance * maxDistance))
-                    continue;
-            }
-            // Insertion keeps the list ordered by |x - point x|; equal
-            // distances keep the order they were found in.
-            if (!result.PushBack(hotspot))
-                return;
-            const float key = hotspot->DistanceX(point[0]);
-            uint32_t at = result.GetCount() - 1;
-            while (at > first && result[at - 1]->DistanceX(point[0]) > key) {
-                result[at] = result[at - 1];
-                --at;
-            }
-            result[at] = hotspot;
+    for (const Entry& entry : m_entries) {
+        if (!line.Admits(entry.key, entry.hotspot, exclusionList, typeMask))
+            continue;
+        // Insertion keeps the list ordered by |x - point x|; equal distances
+        // keep the order they were found in.
+        if (!result.PushBack(entry.hotspot))
+            return;
+        const float key = std::fabs(entry.key.position[0] - point[0]);
+        uint32_t at = result.GetCount() - 1;
+        while (at > first && std::fabs(result[at - 1]->position[0] - point[0]) > key) {
+            result[at] = result[at - 1];
+            --at;
         }
+        result[at] = entry.hotspot;
     }
 }
 
 int32_t HotspotManager::QueryHotspots(const float position[4], const float velocity[4],
-                                      const HotspotsContainer* exclusionList, float outCorrection[4])
+                                      const HotspotsContainer* exclusionList, float outCorrection[4]) const
 {
     const float g = m_gravity;
     if (!(g < 0.0f))
@@ -216,29 +277,49 @@ int32_t HotspotManager::QueryHotspots(const float position[4], const float veloc
         t = -vy / g - s;
     if (!(t > kMinimumFlightTime))
         return 0;
-    // 2. Throw targets near the line of the throw.
+    // 2. to 4. Of the throw targets near the line of the throw: the highest
+    // priority, then the one nearest where the body would land, then the
+    // one nearest the body in x (the order the targets are collected in),
+    // then the first found. One pass, nothing kept.
     const float horizontal = std::sqrt(vx * vx + vz * vz);
     const float direction[3] = {horizontal > 0.0f ? vx / horizontal : 0.0f, 0.0f,
                                 horizontal > 0.0f ? vz / horizontal : 0.0f};
-    m_scratch.Clear();
-    CollectHotspotsAlong(position, kThrowSearchDistance, m_scratch, horizontal > 0.0f ? direction : nullptr,
-                         exclusionList, HotspotType::kThrowTarget);
-    if (m_scratch.IsEmpty())
-        return 0;
-    // 3. and 4. Highest priority first, then nearest to where it would land.
+    const Line line(position, kThrowSearchDistance, horizontal > 0.0f ? direction : nullptr);
     const float landX = px + vx * t;
     const float landZ = pz + vz * t;
-    const auto before = [&](const Hotspot* a, const Hotspot* b) {
-        if (a->priority != b->priority)
-            return a->priority > b->priority;
-        return HorizontalDistance2(*a, landX, landZ) < HorizontalDistance2(*b, landX, landZ);
-    };
-    const Hotspot* target = m_scratch[0];
-    for (uint32_t i = 1; i < m_scratch.GetCount(); ++i)
-        if (before(m_scratch[i], target))
-            target = m_scratch[i];
+    const Hotspot* target = nullptr;
+    const HotspotsContainer::Key* targetKey = nullptr;
+    float targetLanding = 0.0f;
+    float targetX = 0.0f;
+    if (m_changed)
+        Flatten();
+    for (const Entry& entry : m_entries) {
+        const HotspotsContainer::Key& key = entry.key;
+        const Hotspot* hotspot = entry.hotspot;
+        if (!line.Admits(key, hotspot, exclusionList, HotspotType::kThrowTarget))
+            continue;
+        const float landing = HorizontalDistance2(key, landX, landZ);
+        const float x = std::fabs(key.position[0] - px);
+        if (target) {
+            if (hotspot->priority != target->priority) {
+                if (hotspot->priority < target->priority)
+                    continue;
+            } else if (landing != targetLanding) {
+                if (!(landing < targetLanding))
+                    continue;
+            } else if (!(x < targetX)) {
+                continue;
+            }
+        }
+        target = hotspot;
+        targetKey = &key;
+        targetLanding = landing;
+        targetX = x;
+    }
+    if (!target)
+        return 0;
     // 5. When the body comes down to the target's height (the later root).
-    const float hx = target->position[0], hy = target->position[1], hz = target->position[2];
+    const float hx = targetKey->position[0], hy = targetKey->position[1], hz = targetKey->position[2];
     const float d = vy * vy / (g * g) + 2.0f * (hy - py) / g;
     if (!(d > 0.0f))
         return 0;

@@ -8,8 +8,9 @@
 // target. The game world makes one when it is populated and deletes it at
 // its teardown; containers still registered then are let go, not deleted.
 //
-// Main thread. Queries allocate nothing once the scratch list has grown to
-// the number of throw targets.
+// Main thread. The refresh and the queries allocate nothing once the
+// manager's copy has grown to the number of hotspots (the line collection
+// grows only the caller's list).
 
 #include "Environment/Hotspots/HotspotsContainer.h"
 
@@ -77,13 +78,27 @@ public:
     // `outCorrection` (x and z; y and w 0). The correction is written
     // whenever a target was found, also when it is refused.
     int32_t QueryHotspots(const float position[4], const float velocity[4], const HotspotsContainer* exclusionList,
-                          float outCorrection[4]);
+                          float outCorrection[4]) const;
 
     float GetGravity() const { return m_gravity; }
     void SetGravity(float gravity) { m_gravity = gravity; }
 
+    // A registered container's hotspots or their refreshed keys changed: the
+    // queries take a new copy first.
+    void MarkChanged() { m_changed = true; }
+
 private:
+    // Every registered hotspot with its key, container by container, so a
+    // query scans one array; `m_ends` holds each container's end in it.
+    struct Entry {
+        HotspotsContainer::Key key;
+        Hotspot* hotspot;
+    };
+    void Flatten() const;
+
     TavArray<HotspotsContainer*> m_containers;
-    TavArray<Hotspot*> m_scratch;
+    mutable TavArray<Entry> m_entries;
+    mutable TavArray<uint32_t> m_ends;
+    mutable bool m_changed = true;
     float m_gravity;
 };

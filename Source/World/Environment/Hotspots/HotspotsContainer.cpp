@@ -15,9 +15,10 @@ namespace {
 constexpr uint32_t kHotspotLocatorKinds =
     PhysicsLocatorFlag::kGrabHotspot | PhysicsLocatorFlag::kThrowHotspot | PhysicsLocatorFlag::kNavPoint;
 
-bool Admitted(const Hotspot& hotspot, uint32_t exclusionFlags, const HotspotsContainer* exclusionList)
+bool Admitted(const HotspotsContainer::Key& key, const Hotspot* hotspot, uint32_t exclusionFlags,
+              const HotspotsContainer* exclusionList)
 {
-    return (hotspot.exclusion & exclusionFlags) == 0 && !(exclusionList && exclusionList->Contains(&hotspot));
+    return (key.exclusion & exclusionFlags) == 0 && !(exclusionList && exclusionList->Contains(hotspot));
 }
 
 } // namespace
@@ -29,13 +30,25 @@ HotspotsContainer::~HotspotsContainer()
     for (Hotspot* hotspot : m_hotspots)
         delete hotspot;
     m_hotspots.Release();
+    m_keys.Release();
+}
+
+HotspotsContainer::Key HotspotsContainer::KeyOf(const Hotspot& hotspot)
+{
+    return Key{{hotspot.position[0], hotspot.position[1], hotspot.position[2]}, hotspot.type, hotspot.exclusion};
 }
 
 void HotspotsContainer::AddHotspot(Hotspot* hotspot)
 {
     hotspot->UpdatePosition();
-    if (!m_hotspots.PushBack(hotspot))
+    if (m_manager)
+        m_manager->MarkChanged();
+    if (!m_keys.PushBack(KeyOf(*hotspot)))
         delete hotspot;
+    else if (!m_hotspots.PushBack(hotspot)) {
+        m_keys.PopBack();
+        delete hotspot;
+    }
 }
 
 void HotspotsContainer::AddHotspots(DynamicObject& object)
@@ -69,8 +82,13 @@ void HotspotsContainer::AddPointHotspot(const float point[3], uint32_t type)
 
 void HotspotsContainer::UpdatePositions()
 {
-    for (Hotspot* hotspot : m_hotspots)
-        hotspot->UpdatePosition();
+    const uint32_t count = m_hotspots.GetCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        m_hotspots[i]->UpdatePosition();
+        m_keys[i] = KeyOf(*m_hotspots[i]);
+    }
+    if (m_manager && count > 0)
+        m_manager->MarkChanged();
 }
 
 bool HotspotsContainer::Contains(const Hotspot* hotspot) const
@@ -81,45 +99,28 @@ bool HotspotsContainer::Contains(const Hotspot* hotspot) const
     return false;
 }
 
-Hotspot* HotspotsContainer::FindNearest(const float point[4], float maxDistance, uint32_t exclusionFlags,
-                                        const HotspotsContainer* exclusionList, uint32_t typeMask) const
-{
-    Hotspot* best = nullptr;
-    float bestZ = 0.0f;
-    for (Hotspot* hotspot : m_hotspots) {
-        if (typeMask != 0 && (hotspot->type & typeMask) == 0)
-            continue;
-        if (!Admitted(*hotspot, exclusionFlags, exclusionList) || !(hotspot->DistanceX(point[0]) <= maxDistance))
-            continue;
-        const float z = hotspot->DistanceZ(point[2]);
-        if (!best || z < bestZ) {
-            best = hotspot;
-            bestZ = z;
-        }
-    }
-    return best;
-}
-
 Hotspot* HotspotsContainer::FindNearestToPoint(const float point[4], uint32_t exclusionFlags, const float* halfSizes,
                                                const HotspotsContainer* exclusionList, uint32_t typeMask) const
 {
     Hotspot* best = nullptr;
     float bestDistance2 = 0.0f;
-    for (Hotspot* hotspot : m_hotspots) {
-        if ((hotspot->type & typeMask) == 0 || !Admitted(*hotspot, exclusionFlags, exclusionList))
+    const uint32_t count = m_keys.GetCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        const Key& key = m_keys[i];
+        if ((key.type & typeMask) == 0 || !Admitted(key, m_hotspots[i], exclusionFlags, exclusionList))
             continue;
         float d[3];
         bool inside = true;
-        for (int i = 0; i < 3; ++i) {
-            d[i] = hotspot->position[i] - point[i];
-            if (halfSizes && !(std::fabs(d[i]) < halfSizes[i]))
+        for (int k = 0; k < 3; ++k) {
+            d[k] = key.position[k] - point[k];
+            if (halfSizes && !(std::fabs(d[k]) < halfSizes[k]))
                 inside = false;
         }
         if (!inside)
             continue;
         const float distance2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
         if (!best || distance2 < bestDistance2) {
-            best = hotspot;
+            best = m_hotspots[i];
             bestDistance2 = distance2;
         }
     }
