@@ -191,9 +191,21 @@ uint32_t HotspotManager::GetHotspotCount() const
 
 void HotspotManager::Update()
 {
-    for (HotspotsContainer* container : m_containers)
-        container->UpdatePositions();
-    Flatten();
+    // HotspotsContainer::UpdatePositions and Flatten in one pass.
+    m_entries.Clear();
+    m_ends.Clear();
+    for (HotspotsContainer* container : m_containers) {
+        const uint32_t count = container->m_hotspots.GetCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            Hotspot* hotspot = container->m_hotspots[i];
+            hotspot->UpdatePosition();
+            const HotspotsContainer::Key key = HotspotsContainer::KeyOf(*hotspot);
+            container->m_keys[i] = key;
+            m_entries.PushBack(Entry{key, hotspot});
+        }
+        m_ends.PushBack(m_entries.GetCount());
+    }
+    m_changed = false;
 }
 
 Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, const HotspotsContainer* exclusionList,
