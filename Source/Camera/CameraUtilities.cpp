@@ -5,7 +5,7 @@
 #include "Camera/CameraProjection.h"
 #include "CameraManager.h"
 #include "Controllers/CameraControllerFramer.h"
-#include "CustomGrabPointManager.h"
+#include "DynamicObject/CustomGrabPoint.h"
 #include "AnimNetworkInstance.h"
 #include "Character.h"
 #include "GameWorld.h"
@@ -239,7 +239,7 @@ void* CameraUtilities::PickGrabPointAtScreenPoint(const Vector4& screenPoint, vo
     const float origin[4] = {ray.origin.x, ray.origin.y, ray.origin.z, ray.origin.w};
     const float direction[4] = {ray.direction.x, ray.direction.y, ray.direction.z, ray.direction.w};
     return CustomGrabPointManager::FindNearest(origin, direction, kGrabPointSearchLimit,
-                                               static_cast<CustomGrabPointHit*>(outHit));
+                                               static_cast<CustomGrabPointResult*>(outHit));
 }
 
 void CameraUtilities::GetCharacterBounds(std::span<const LimbParts> limbs, Aabb* outBox)

@@ -80,7 +80,8 @@ bool RaycastFromScreen(float x, float y, Vector4* outPoint);
 // hits within kObjectPickLength on shapes whose word 3 has 0x100000. Null,
 // outHit untouched, when none qualifies.
 void* PickObjectAtScreenPoint(const Vector4& screenPoint, PickHit* outHit, int32_t requireFlag);
-// The custom grab point hit nearest along the main camera's ray.
+// The custom grab point hit nearest along the main camera's ray;
+// outHit (may be null) is a CustomGrabPointResult.
 void* PickGrabPointAtScreenPoint(const Vector4& screenPoint, void* outHit);
 
 // A behaviour body as the limb picker sees it: per limb, its parts' physics

@@ -1,7 +1,7 @@
 #include "EntitySystem.h"
 
 #include "Entity/EntitySetManager.h"
-#include "EntityWaypointManager.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 
 #include "platform/physics/Joints.h"
 

@@ -2,6 +2,10 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "Environment/AudioTriggers/AudioTriggers.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "Environment/TriggerVolumes/TriggerVolumes.h"
 #include "GameWorldSpec.h"
 #include "LevelCollision.h"
 #include "PhysicsContact.h"
@@ -23,12 +27,15 @@
 
 #include "SR/ContactFeedback.h"
 
+#include "Tav3dDatabase.h"
+
 #include "platform/physics/Geometry.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/Scene.h"
 #include "platform/physics/Shape.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -44,6 +51,11 @@ struct World {
     std::unique_ptr<LevelCollision> collision;
     // A plain ground while the level ships no collision file.
     pp::RigidActor* ground = nullptr;
+    std::unique_ptr<HotspotManager> hotspots;
+    HotspotsContainer* playerHotspots = nullptr;
+    // The level's environment model, read here for its trigger boxes.
+    Tav3dDatabase* environment = nullptr;
+    std::unique_ptr<TriggerVolumes> triggers;
     uint64_t steps = 0;
 };
 
@@ -138,7 +150,20 @@ void GameWorld::Populate()
         level = &kNoLevel;
     if (!LoadCollision(world, *level) && PhysXUtils::GetScene() && TavKinetra::GetNetworkDefinition(0))
         world.ground = CreateGround();
+    pp::Scene* scene = PhysXUtils::GetScene();
+    world.hotspots = std::make_unique<HotspotManager>(scene ? scene->gravity().y : -9.81f);
+    world.hotspots->Load(level->hotspotPath.CStr());
     CreatePlayer(world, *level);
+    AudioTriggers::Load(level->sfxTriggerPath.CStr());
+    world.triggers = std::make_unique<TriggerVolumes>();
+    if (!level->environmentDbPath.IsEmpty()) {
+        Tav3dLoadError error;
+        world.environment = Tav3dDatabase::Create(nullptr, level->environmentDbPath.CStr(), 0, &error);
+        if (world.environment)
+            world.triggers->Initialise(*world.environment);
+        else
+            std::printf("World: no trigger boxes (%s)\n", error.text);
+    }
     int32_t savedObjects = 0;
     if (UserProfile* profile = ProfileManager::GetProfile()) {
         if (profile->entities && profile->entities->LoadIntoWorld())
@@ -146,6 +171,9 @@ void GameWorld::Populate()
     }
     LoadEntityFiles(*level, savedObjects);
     world.populated = true;
+    std::printf("World: %u waypoint sets, %u hotspots in %u containers, %d audio triggers, %u trigger boxes\n",
+                EntityWaypointManager::GetSets().GetCount(), world.hotspots->GetHotspotCount(),
+                world.hotspots->GetContainerCount(), AudioTriggers::GetCount(), world.triggers->GetCount());
 }
 
 void GameWorld::Update(float step)
@@ -176,8 +204,12 @@ void GameWorld::Update(float step)
                 controller->SetPosition(QMP::Vector3(root.x, kFloorClampHeight, root.z));
         }
     }
+    EntityWaypointManager::Update(step);
     DynamicObject::UpdateAll(step);
+    if (world.hotspots)
+        world.hotspots->Update();
     PhysicsContacts::BeginStep();
+    AudioTriggers::Update();
 }
 
 void GameWorld::Destroy()
@@ -194,15 +226,44 @@ void GameWorld::Destroy()
     }
     PhysicsContacts::DestroyWorldList();
     world.collision.reset();
+    if (world.triggers)
+        world.triggers->Clear();
+    world.triggers.reset();
+    Tav3dDatabase::Destroy(world.environment);
+    world.environment = nullptr;
     if (world.ground)
         world.ground->release();
     world.ground = nullptr;
+    // Containers still registered (the objects stay) are let go.
+    world.hotspots.reset();
+    world.playerHotspots = nullptr;
     g_world.reset();
 }
 
 bool GameWorld::IsPopulated()
 {
     return g_world && g_world->populated;
+}
+
+HotspotManager* GameWorld::GetHotspotManager()
+{
+    return g_world ? g_world->hotspots.get() : nullptr;
+}
+
+TriggerVolumes* GameWorld::GetTriggerVolumes()
+{
+    return g_world ? g_world->triggers.get() : nullptr;
+}
+
+HotspotsContainer* GameWorld::GetPlayerHotspots()
+{
+    return g_world ? g_world->playerHotspots : nullptr;
+}
+
+void GameWorld::SetPlayerHotspots(HotspotsContainer* container)
+{
+    if (g_world)
+        g_world->playerHotspots = container;
 }
 
 PlayerCharacter* GameWorld::GetPlayerCharacter()

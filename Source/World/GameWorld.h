@@ -14,8 +14,11 @@
 #include <cstdint>
 
 class Character;
+class HotspotManager;
+class HotspotsContainer;
 class LevelCollision;
 class PlayerCharacter;
+class TriggerVolumes;
 
 namespace platform::physics {
 class RigidActor;
@@ -25,26 +28,40 @@ namespace GameWorld {
 // Makes the world for the level (the index in the level table) and its
 // contact list. A second Create without Destroy changes nothing.
 void Create(int32_t level);
-// Builds the level's content, in order: static collision, the player
-// character at the level's entry position, the saved world's objects, the
-// level's scene files (only environment props when a saved world made
-// objects). Once per world; nothing without a world.
+// Builds the level's content, in order: static collision, the hotspot
+// manager with the level's hotspot file, the player character at the
+// level's entry position, the level's audio triggers and trigger boxes, the
+// saved world's objects, the level's scene files (only environment props
+// when a saved world made objects). Logs the counts once. Once per world;
+// nothing without a world.
 void Populate();
 // One world step of `step` seconds (above 0): the characters before the
 // physics, finished objects deleted, the simulation with the contact
 // modifier's speed and step set, the contacts dispatched, the characters
-// after the physics (kept above the floor), the objects' update, and the
-// step's contacts kept as the previous step's.
+// after the physics (kept above the floor), the waypoint watch, the
+// objects' update, the hotspots' positions, the step's contacts kept as the
+// previous step's, and the audio triggers.
 void Update(float step);
-// Tears the world down: the characters, the contact list and the level's
-// collision (every grabbable record it registered). Objects stay for the
-// game's shut-down to delete. Safe without a world.
+// Tears the world down: the characters, the contact list, the level's
+// collision (every grabbable record it registered), the trigger boxes and
+// the hotspot manager (letting the objects' containers go). Objects and the
+// audio triggers stay for the game's shut-down. Safe without a world.
 void Destroy();
 bool IsPopulated();
 // The sleeping bag's position and orientation quaternion (x, y, z, w): the
 // first live "CoreItem" whose name contains "SleepingBag"; the origin and
 // the identity without one.
 void GetSleepingBagTransform(float outPosition[3], float outOrientation[4]);
+
+// The world's hotspot manager: made by Populate, deleted by Destroy; null
+// outside that span.
+HotspotManager* GetHotspotManager();
+// The level's trigger boxes: made by Populate, deleted by Destroy.
+TriggerVolumes* GetTriggerVolumes();
+// The player character's own hotspots (its character hotspot), which the
+// player character registers when it is made; null until then.
+HotspotsContainer* GetPlayerHotspots();
+void SetPlayerHotspots(HotspotsContainer* container);
 
 // The world's first character (the player); null without one.
 PlayerCharacter* GetPlayerCharacter();

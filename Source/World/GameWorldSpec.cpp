@@ -106,6 +106,7 @@ bool ReadLevel(const TavJSONValue* element, LevelSpec& level)
         JsonHelpers::GetString(paths, "Decorations", &level.decorationsPath);
         JsonHelpers::GetString(paths, "Collision", &level.collisionPath);
         JsonHelpers::GetString(paths, "SFXTriggers", &level.sfxTriggerPath);
+        JsonHelpers::GetString(paths, "Hotspots", &level.hotspotPath);
         JsonHelpers::GetString(paths, "AINavConfig", &level.navConfigPath);
         JsonHelpers::GetString(paths, "AIScene", &level.aiScenePath);
         soundSampleRead = JsonHelpers::GetInt(paths, "SoundSampleIndex", &level.soundSampleIndex) != 0;

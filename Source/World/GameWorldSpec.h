@@ -53,7 +53,7 @@ struct LevelSpec {
     std::vector<TavStringT> entityPaths;   // count 0 without "Entities"
     TavStringT spare;                      // not filled by the file
     TavStringT sfxTriggerPath;
-    TavStringT hotspotPath;                // not filled by the file
+    TavStringT hotspotPath;                // "Hotspots" (optional): the level's fixed hotspots
     TavStringT environmentDbPath;
     TavStringT decorationsPath;
     TavStringT navConfigPath;

@@ -3,6 +3,7 @@
 #include "Breadcrumbs.h"
 #include "CharacterEntity.h"
 #include "CoreItem.h"
+#include "DynamicObject/CustomBehaviour.h"
 #include "FtueMetrics.h"
 #include "GameAudio.h"
 #include "Kumbara/KumbaraManager.h"
@@ -45,6 +46,8 @@ constexpr GameEvents::Listener kTable[] = {
     {Breadcrumbs::OnGameEvent, nullptr, false},
     {CoreItem::OnGameEvent, nullptr, false},
     {RateTheApp::OnGameEvent, nullptr, false},
+    // An object placed starts its custom behaviour.
+    {CustomBehaviourTrigger::OnGameEvent, nullptr, false},
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "GameRecordHooks.h"
 
 #include "AnimalManager.h"
-#include "AudioTriggers.h"
+#include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
 #include "CraftingManager.h"
@@ -33,7 +33,7 @@
 #include "GameStates.h"
 #include "Timer/GameTime.h"
 #include "HeldItemManager.h"
-#include "HotspotManager.h"
+#include "Environment/Hotspots/HotspotManager.h"
 #include "Interactions/InteractionList.h"
 #include "GestureDispatchStandIn.h"
 #include "GameKumbaraWorld.h"

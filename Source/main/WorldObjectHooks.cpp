@@ -3,13 +3,15 @@
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HintsComponent.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameRecordHooks.h"
+#include "GameRenderWiring.h"
 #include "IdleHints.h"
 #include "Minigames/MinigameManager.h"
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
-#include "GameRenderWiring.h"
+#include "Timer/GameTime.h"
 #include "WorldObjectView.h"
 
 #include <algorithm>
@@ -76,6 +78,7 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     DynamicObject::InstallHooks(hooks);
+    EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     WorldObjectView view;
     view.name = [](const DynamicObject* object) { return object->GetName(); };
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
@@ -89,6 +92,7 @@ void WorldObjectHooks::Remove()
         IdleHints::UnregisterObject(hint.get());
     g_objectHints.clear();
     DynamicObject::InstallHooks({});
+    EntityWaypointManager::SetClock(nullptr);
     WorldObjectView::Install({});
 }
 

@@ -1,6 +1,8 @@
 #include "GrabInteraction.h"
 
-#include "HotspotManager.h"
+#include "Environment/Hotspots/Hotspot.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameWorld.h"
 #include "InteractionCamera.h"
 #include "PhysXUtils.h"
 
@@ -126,8 +128,10 @@ void GrabInteraction::UpdateHotspot(float range, uint32_t typeMask, const Hotspo
     Vector4 p;
     GetDraggedPosition(&p);
     const float point[4] = {p.x, p.y, p.z, p.w};
-    Hotspot* found = container ? container->FindNearest(point, range, typeMask, excluded, exclusionFlags)
-                               : HotspotManager::FindHotspot(point, range, typeMask, excluded, exclusionFlags);
+    const HotspotManager* manager = GameWorld::GetHotspotManager();
+    Hotspot* found = container ? container->FindNearest(point, range, exclusionFlags, excluded, typeMask)
+                     : manager ? manager->FindHotspot(point, range, excluded, typeMask, exclusionFlags)
+                               : nullptr;
     SetHotspot(found);
 }
 
@@ -206,7 +210,7 @@ bool GrabInteraction::CreateJoint(pp::RigidActor* held, float stiffness, float d
 
 void GrabInteraction::Update(float dt)
 {
-    UpdateHotspot(kDefaultHotspotRange, kDefaultHotspotTypes, HotspotManager::PlayerContainer(), nullptr, 0);
+    UpdateHotspot(kDefaultHotspotRange, kDefaultHotspotTypes, GameWorld::GetPlayerHotspots(), nullptr, 0);
     Vector4 origin, direction;
     pp::Transform target;
     pp::RigidActor* dragged = GetDraggedActor();

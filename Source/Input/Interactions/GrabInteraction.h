@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-struct Hotspot;
-struct HotspotsContainer;
+class Hotspot;
+class HotspotsContainer;
 
 namespace platform::physics {
 class D6Joint;

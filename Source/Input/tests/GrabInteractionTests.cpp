@@ -1,6 +1,6 @@
 #include "Interactions/GrabInteraction.h"
 
-#include "HotspotManager.h"
+#include "Environment/Hotspots/Hotspot.h"
 #include "Interactions/InteractionCamera.h"
 #include "Interactions/InteractionList.h"
 #include "PhysXUtils.h"
@@ -69,7 +69,6 @@ protected:
     void TearDown() override
     {
         InteractionCamera::Install({});
-        HotspotManager::PlayerContainer() = nullptr;
         TouchManager::Deinitialise();
         PhysXUtils::Shutdown();
     }
@@ -81,7 +80,8 @@ protected:
 TEST_F(GrabInteractionTest, DepthEasingAcceleratesToTheSpeedCapAndBrakesOntoTheHotspot)
 {
     BodyGrab grab(touch, body);
-    Hotspot far;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    PointHotspot far(origin, HotspotType::kGrabTarget);
     far.position[2] = 100.0f;
     grab.SetHotspot(&far);
     const float dt = 1.0f / 30.0f;
@@ -97,7 +97,7 @@ TEST_F(GrabInteractionTest, DepthEasingAcceleratesToTheSpeedCapAndBrakesOntoTheH
         previous = grab.depthSpeed;
     }
     // A different hotspot resets the speed; the same one keeps it.
-    Hotspot near;
+    PointHotspot near(origin, HotspotType::kGrabTarget);
     grab.SetHotspot(&far);
     EXPECT_GT(grab.depthSpeed, 0.0f);
     grab.SetHotspot(&near);

@@ -1,10 +1,17 @@
 #include "DynamicObject/DynamicObject.h"
 
+#include "DynamicObject/CustomBehaviour.h"
+#include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HintsComponent.h"
+#include "DynamicObject/HittableObject.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameWorld.h"
 #include "PhysicsContact.h"
 
 #include "GameEvents.h"
@@ -104,6 +111,10 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
 DynamicObject::~DynamicObject()
 {
     m_droppable.reset();
+    CustomGrabPointManager::RemoveForObject(this);
+    m_customBehaviour.reset();
+    m_grabbable.reset();
+    m_hittable.reset();
     delete m_physics;
     m_physics = nullptr;
     if (m_ownsUsage)
@@ -329,6 +340,10 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
     }
     PlayDestroyEffects();
     TellRemoved();
+    EntityWaypointManager::RemoveEntity(*this);
+    CustomGrabPointManager::RemoveForObject(this);
+    if (HotspotManager* manager = GetHotspots().GetManager())
+        manager->UnregisterContainer(&GetHotspots());
     return 1;
 }
 
@@ -557,6 +572,9 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         } else if (usage && usage->usageValue > 0.0f) {
             object->m_usedUpReported = false;
         }
+        // 3. The custom behaviour's step.
+        if (object->m_customBehaviour)
+            object->m_customBehaviour->Update(dt);
         // 4. Placement clearance: lifted onto the player's hip box and pushed
         // away until the two are apart on x or z.
         float hip[3];
@@ -592,8 +610,23 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         object->EnablePhysicsFlag(object->m_destroyedTime);
     }
     object->m_contactTimer += dt;
+    object->UpdateAudio(dt);
     if (object->m_durability)
         object->m_durability->Update(dt);
+    // 14. A throw is bent onto a hotspot when one is near its line.
+    if (object->m_thrown) {
+        object->m_thrown = 0;
+        QMP::Vector3 velocity;
+        object->GetLinearVelocity(&velocity);
+        const QMP::Vector3 position = object->GetPosition();
+        const float p[4] = {position.x, position.y, position.z, 1.0f};
+        const float v[4] = {velocity.x, velocity.y, velocity.z, 1.0f};
+        float correction[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        HotspotManager* manager = GameWorld::GetHotspotManager();
+        if (manager && manager->QueryHotspots(p, v, &object->GetHotspots(), correction) == 1)
+            object->SetLinearVelocity(
+                QMP::Vector3(velocity.x + correction[0], velocity.y + correction[1], velocity.z + correction[2]));
+    }
     // 15. A drop whose delay has passed.
     if (object->m_droppable)
         object->m_droppable->Update(dt);
@@ -659,6 +692,8 @@ void DynamicObject::DestroyAll()
 void DynamicObject::DetachFromSystems(DynamicObject* object)
 {
     PhysicsContacts::RemoveEntityFromAll(object);
+    EntityWaypointManager::RemoveEntity(*object);
+    CustomGrabPointManager::RemoveForObject(object);
 }
 
 bool DynamicObject::RemoveAllPlacedObjects(std::span<const char* const> keepTypes)

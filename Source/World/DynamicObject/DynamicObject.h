@@ -21,9 +21,12 @@
 
 class DynamicObject;
 class DynamicObjectSpecification;
+class CustomBehaviourTrigger;
 class Droppable;
 class Durability;
+class GrabbableObject;
 class HintsComponent;
+class HittableObject;
 struct PhysicsContact;
 struct TavDictionaryEntry;
 
@@ -129,7 +132,9 @@ public:
     virtual bool IsNotEnvironmentProp() const;
     virtual uint32_t GetCollisionGroup() const { return 0x100000; }
     virtual void ApplyCollisionGroup();
-    virtual void InitialiseHittableObject() {}
+    // The hittable component on the root actor (animals, the dummy and the
+    // punch bag make their own kinds).
+    virtual void InitialiseHittableObject();
     virtual void Hook28() {}
     // ORs 1 into filter word 0 of every shape (every update while destroyed).
     virtual void EnablePhysicsFlag(float destroyedTime);
@@ -203,10 +208,23 @@ public:
 
     // The component initialisers, in the template's order.
     void InitialisePhysics(const platform::physics::Transform& transform);
+    // The "Default" container on the object and on every shape whose
+    // blueprint has sounds of its own, the object spec's, the default and
+    // the level's sounds (the first to name an event defines it), placed
+    // once. Answers 1.
+    int32_t InitialiseAudio();
+    // The object's hotspots (unless its object spec disables them),
+    // registered with the world's hotspot manager when there is one.
+    void InitialiseHotspots();
+    // A grab point on every shape named like the object spec's attached part,
+    // when its radius is above 0.
+    void InitialiseCustomGrabPoints();
     void InitialiseObjectUsage();
     void InitialiseDurability();
     void InitialiseHintsComponent();
     void InitialiseDroppableComponent();
+    // The custom-behaviour trigger, when the object spec has the block.
+    void InitialiseCustomBehaviourComponent();
 
     // Per object.
     DynamicObjectSpecification* GetSpecification() const { return m_objectSpec; }
@@ -217,6 +235,9 @@ public:
     Durability* GetDurability() const { return m_durability.get(); }
     HintsComponent* GetHintsComponent() const { return m_hints.get(); }
     Droppable* GetDroppable() const { return m_droppable.get(); }
+    HittableObject* GetHittableObject() const { return m_hittable.get(); }
+    GrabbableObject* GetGrabbableObject() const { return m_grabbable.get(); }
+    CustomBehaviourTrigger* GetCustomBehaviour() const { return m_customBehaviour.get(); }
     const TavStringT& GetProperties() const { return m_properties; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetGroupId() const { return m_groupId; }
@@ -228,7 +249,10 @@ public:
     void SetRemovable(bool on) { m_removable = on ? 1 : 0; }
     void SetPlacementClearance(bool on) { m_placementClearance = on ? 1 : 0; }
     bool HasPlacementClearance() const { return m_placementClearance != 0; }
+    // The player threw the object: its next update lets the world's hotspots
+    // correct the throw.
     void MarkTouched() { m_thrown = 1; }
+    bool IsMarkedTouched() const { return m_thrown != 0; }
     // Whether an object animation still plays (the renderer sets it).
     void SetAnimationPlaying(bool on) { m_animationPlaying = on; }
     int32_t GetXpEffectsPlayed() const { return m_xpEffectsPlayed; }
@@ -250,6 +274,24 @@ public:
     // Takes the actors out of the physics scene or puts them back.
     void SetPhysicsInScene(bool add);
 
+    // The sound positions: the object's container (every time with `all`,
+    // else unless the root actor is static) and the shapes' containers
+    // (with `all` every actor's, else only those of actors neither static
+    // nor asleep).
+    void UpdateAudioPositions(bool all);
+    // The per-frame audio step: the bell, the positions, the cooldowns.
+    void UpdateAudio(float dt);
+    // A bell is an object with a "BellRing" sound and a rigid-body actor of
+    // this name: it rings once each time it swings out of hanging straight
+    // (cosine to straight down below kBellRestCosine, about 11.5 degrees),
+    // and is armed again once it hangs straight.
+    static constexpr const char* kBellPivotName = "JObject_BellPivot";
+    static constexpr float kBellRestCosine = 0.98f;
+    // The pivot speed (m/s) at which a ring plays at full volume.
+    static constexpr float kBellFullVolumeSpeed = 3.0f;
+    static float BellVolume(float pivotSpeed);
+    int32_t GetBellRings() const { return m_bellRings; }
+
     // The callers above the world see these.
     const char* GetSpecificationName() const;
     bool HasSpecification() const { return m_objectSpec != nullptr; }
@@ -258,10 +300,14 @@ public:
     // The root actor's position (w 1); the origin without one.
     void GetRootPosition(float out[4]) const;
 
+protected:
+    void SetHittableObject(std::unique_ptr<HittableObject> hittable);
+
 private:
     bool IsSelectedInPlacement() const;
     float UsedPercent() const;
     void TellRemoved();
+    void UpdateBell();
     // Takes the object out of the list (once).
     void Unlink();
 
@@ -270,6 +316,9 @@ private:
     std::unique_ptr<Durability> m_durability;
     std::unique_ptr<HintsComponent> m_hints;
     std::unique_ptr<Droppable> m_droppable;
+    std::unique_ptr<HittableObject> m_hittable;
+    std::unique_ptr<GrabbableObject> m_grabbable;
+    std::unique_ptr<CustomBehaviourTrigger> m_customBehaviour;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;
@@ -292,5 +341,7 @@ private:
     uint8_t m_removable = 1;
     uint8_t m_placementClearance = 0;
     bool m_usedUpReported = false;
+    bool m_bellRung = false;
+    int32_t m_bellRings = 0;
     bool m_linked = false;
 };

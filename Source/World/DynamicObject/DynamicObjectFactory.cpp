@@ -3,11 +3,18 @@
 
 #include "DynamicObject/DynamicObject.h"
 
+#include "DynamicObject/CustomBehaviour.h"
+#include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "DynamicObject/Droppable.h"
+#include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HintsComponent.h"
+#include "DynamicObject/HittableObject.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameWorld.h"
 
 #include "InventoryItem.h"
 #include "InventoryManager.h"
@@ -17,6 +24,8 @@
 #include "TavHashId.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace pp = platform::physics;
 
@@ -109,31 +118,77 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
     if (objectSpec) {
         object->m_properties = objectSpec->properties;
         object->InitialisePhysics(transform);
-        object->GetAudio().AddAudioEvents(objectSpec->audio);
+        object->InitialiseAudio();
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
+        object->InitialiseHotspots();
+        object->InitialiseCustomGrabPoints();
+        EntityWaypointManager::CreateWaypointSetsFromEntity(*object, nullptr);
     }
-    // The renderable, hotspots, custom grab points, navigation and waypoints
-    // join here once their systems exist.
+    // The renderable and navigation join here once their systems exist.
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
     // The interest joins here once the character's interest director exists.
     object->InitialiseHintsComponent();
     object->InitialiseDroppableComponent();
-    // The custom behaviour follows with its component.
+    object->InitialiseCustomBehaviourComponent();
     return object;
 }
 
 void DynamicObject::InitialisePhysics(const pp::Transform& transform)
 {
-    if (!m_objectSpec || !m_objectSpec->physicsBlueprint)
-        return;
     const PhysicsBuildContext context = BuildContext();
-    if (!context.physics)
+    if (m_objectSpec && m_objectSpec->physicsBlueprint && context.physics) {
+        m_physics = new PhysicsEntity(this);
+        m_objectSpec->physicsBlueprint->Build(*m_physics, transform, &m_objectSpec->locators, context);
+        ApplyCollisionGroup();
+        InitialiseHittableObject();
+    }
+    // Every object has a grabbable component, with or without a body.
+    m_grabbable = std::make_unique<GrabbableObject>(
+        *this, GrabbableData::Load(m_objectSpec ? m_objectSpec->grabbableData : nullptr));
+}
+
+void DynamicObject::InitialiseCustomBehaviourComponent()
+{
+    if (m_objectSpec && m_objectSpec->customBehaviour)
+        m_customBehaviour = std::make_unique<CustomBehaviourTrigger>(*m_objectSpec->customBehaviour);
+}
+
+void DynamicObject::InitialiseHittableObject()
+{
+    auto hittable = std::make_unique<HittableObject>(this, m_objectSpec ? &m_objectSpec->hittable : nullptr);
+    pp::RigidActor* root = m_physics ? m_physics->GetRootActor() : nullptr;
+    hittable->SetActor(root);
+    hittable->SetOwnerActor(root);
+    SetHittableObject(std::move(hittable));
+}
+
+void DynamicObject::SetHittableObject(std::unique_ptr<HittableObject> hittable)
+{
+    m_hittable = std::move(hittable);
+}
+
+void DynamicObject::InitialiseCustomGrabPoints()
+{
+    if (!m_objectSpec || !m_physics)
         return;
-    m_physics = new PhysicsEntity(this);
-    m_objectSpec->physicsBlueprint->Build(*m_physics, transform, &m_objectSpec->locators, context);
-    ApplyCollisionGroup();
-    InitialiseHittableObject();
+    const CustomGrabPointData data = CustomGrabPointData::Load(m_objectSpec->customGrabPointData);
+    if (!(data.radius > 0.0f))
+        return;
+    std::vector<PhysicsShapeRecord*> shapes;
+    m_physics->GetShapes(shapes);
+    for (PhysicsShapeRecord* shape : shapes)
+        if (std::strcmp(shape->name.CStr(), data.attachedPart.CStr()) == 0)
+            CustomGrabPoint::New(*this, *shape, data.offset, data.radius, data.grabsCentre);
+}
+
+void DynamicObject::InitialiseHotspots()
+{
+    if (!m_objectSpec || m_objectSpec->hotspotsDisabled)
+        return;
+    GetHotspots().AddHotspots(*this);
+    if (HotspotManager* manager = GameWorld::GetHotspotManager())
+        manager->RegisterContainer(&GetHotspots());
 }
 
 void DynamicObject::InitialiseObjectUsage()

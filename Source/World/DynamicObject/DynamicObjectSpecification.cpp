@@ -1,5 +1,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 
+#include "DynamicObject/CustomBehaviour.h"
+
 #include "JsonHelpers.h"
 #include "PhysicsBlueprintCatalogue.h"
 #include "RenderCatalogues.h"
@@ -285,6 +287,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
         JsonHelpers::GetString(ui, "itemIconPath", &shop.itemIconPath);
     placementData = ObjectOrNull(root, "PLACEMENT_DATA");
     hittableData = ObjectOrNull(root, "HITTABLE_DATA");
+    hittable = HittableData::Load(hittableData);
     grabbableData = ObjectOrNull(root, "GRABBABLE_DATA");
     hammerspaceData = ObjectOrNull(root, "HAMMERSPACE_DATA");
     customGrabPointData = ObjectOrNull(root, "CUSTOMGRABPOINT_DATA");
@@ -294,6 +297,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
     hintsData = ObjectOrNull(root, "HINTS_DATA");
     droppableData = ObjectOrNull(root, "DROPPABLE_DATA");
     customBehaviourData = ObjectOrNull(root, "CUSTOM_BEHAVIOUR_DATA");
+    customBehaviour = customBehaviourData ? std::make_unique<CustomBehaviourSpec>(customBehaviourData) : nullptr;
 
     TavStringT physicsPath;
     if (JsonHelpers::GetString(root, "PHYSICS_PATH", &physicsPath)) {

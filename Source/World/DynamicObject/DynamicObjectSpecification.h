@@ -11,6 +11,7 @@
 // thread; nothing here is locked.
 
 #include "Audio/AudioEventList.h"
+#include "DynamicObject/HittableData.h"
 #include "ObjectUsage.h"
 #include "PhysicsBlueprint.h"
 #include "UtilAssetCatalogue.h"
@@ -19,8 +20,10 @@
 #include "TavString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CustomBehaviourSpec;
 class Tav3dDatabase;
 struct Tav3dMaterialRenderer;
 
@@ -117,6 +120,7 @@ public:
     // The component blocks, read by their components.
     const TavJSONValue* navData = nullptr;
     const TavJSONValue* hittableData = nullptr;
+    HittableData hittable; // read from hittableData
     const TavJSONValue* grabbableData = nullptr;
     const TavJSONValue* hammerspaceData = nullptr;
     const TavJSONValue* placementData = nullptr;
@@ -127,6 +131,8 @@ public:
     const TavJSONValue* hintsData = nullptr;
     const TavJSONValue* droppableData = nullptr;
     const TavJSONValue* customBehaviourData = nullptr;
+    // Built from customBehaviourData when the object spec has one.
+    std::unique_ptr<CustomBehaviourSpec> customBehaviour;
     TavStringT factoryType;
     uint32_t cappingGroup = 0;
     TavStringT repairType;

@@ -14,7 +14,7 @@
 #include "Entity/EntityLabel.h"
 
 #include "Audio/ObjectAudio.h"
-#include "HotspotsContainer.h"
+#include "Environment/Hotspots/HotspotsContainer.h"
 
 #include "QMP/Quat.h"
 #include "QMP/Vector3.h"

@@ -1,9 +1,13 @@
 // Hostile world data files: the same document read as a level table, as an
-// entity set list and as an object spec (with no catalogues). A level table
+// entity set list and as an object spec (with no catalogues) with the
+// component blocks objects read from it. A level table
 // names its audio lists, which are looked up in an empty resource folder of
 // the process's own, so they are missing.
 
+#include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "DynamicObject/HammerspaceData.h"
 #include "Entity/EntitySetManager.h"
 #include "GameWorldSpec.h"
 
@@ -60,5 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EntitySetManager::Deinitialise();
     DynamicObjectSpecification spec("fuzz.spec");
     spec.LoadSpecification(document.GetRoot());
+    // The component blocks an object reads from its object spec when it is
+    // made.
+    CustomGrabPointData::Load(spec.customGrabPointData);
+    GrabbableData::Load(spec.grabbableData);
+    HammerspaceData::Load(spec.hammerspaceData);
     return 0;
 }

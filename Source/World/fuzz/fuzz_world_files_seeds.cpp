@@ -35,6 +35,11 @@ int main(int argc, char** argv)
             "SHOPPING_DATA": {"category": "c", "id": "item", "repairable": true, "infinite": false},
             "UI_DATA": {"itemIconPath": "icon"}, "USAGE_DATA": {"NUM_LIVES": 4, "DESTROY_LIFESPAN": 2},
             "WeightClass": "Light", "ProdForce": 300, "RENDERABLE_DATA": {"Effects": ["Glow", {"Name": "T"}], "Visible": false}})",
+        R"({"CUSTOMGRABPOINT_DATA": {"offset": [0, 0.1, 0], "radius": 0.2, "attachedPart": "Handle", "grabsCentre": false},
+            "GRABBABLE_DATA": {"IsGrabbable": true, "GrabbableShapes": ["Handle", "Handle", 3]},
+            "HAMMERSPACE_DATA": {"offset": [1, 2, 3], "orientation": [0, 0, 0, 0]},
+            "HITTABLE_DATA": {"IsHittable": false, "CollisionAngersTumbo": 1},
+            "CUSTOM_BEHAVIOUR_DATA": {"OBJECT_PLACED": {"SnowFalling": {}, "PlayAnim": {}}, "OTHER": []}})",
     };
     for (const char* shipped : {"Environment/Levels.json", "Objects/Sets/Sets.json", "Objects/Crate/Crate.spec",
                                 "Objects/Ball/Ball.spec", "Objects/Log/Log.spec", "Objects/BellPost/BellPost.spec",

@@ -62,7 +62,7 @@ TEST_F(CourtyardContent, EveryPathTheLevelNamesIsInTheBundle)
 {
     std::vector<std::string> paths = {level->environmentDbPath.CStr(), level->decorationsPath.CStr(),
                                       level->collisionPath.CStr(), level->sfxTriggerPath.CStr(),
-                                      level->navConfigPath.CStr()};
+                                      level->navConfigPath.CStr(), level->hotspotPath.CStr()};
     for (const TavStringT& path : level->rendererPaths)
         paths.push_back(path.CStr());
     for (const TavStringT& path : level->entityPaths)

@@ -1,24 +1,24 @@
-// The shipped courtyard populated into a real world on the engine's physics:
-// on a first start its scene file places every object and they settle where
-// they were put; over a saved world only the environment props come from
-// the scene file.
+// The shipped courtyard as the world populates it: the gate's rings form one
+// waypoint set, the ball and the gate carry their hotspots, the level's
+// fixed hotspots, trigger boxes and sound triggers load, a thrown ball is
+// bent onto the gate's hotspot, and the bell rings when pushed.
 
-#include "DopFile.h"
+#include "GameWorld.h"
+
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
-#include "GameWorld.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypoint.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "Environment/AudioTriggers/AudioTriggers.h"
+#include "Environment/Hotspots/Hotspot.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "Environment/TriggerVolumes/TriggerVolumes.h"
 #include "GameWorldSpec.h"
 #include "PhysicsContact.h"
 #include "PhysicsFilter.h"
 
-#include "EntitiesData.h"
-#include "GameRecordHooks.h"
-#include "ProfileManager.h"
-#include "UserProfile.h"
-
 #include "PhysXUtils.h"
-#include "TavDictionary.h"
 #include "TavFile.h"
 #include "TavKinetra.h"
 
@@ -26,18 +26,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace pp = platform::physics;
 
 namespace {
 
-class CourtyardWorld : public testing::Test {
+class CourtyardWorld : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,118 +41,96 @@ protected:
         TavFile::InitialiseFileSystem();
         TavKinetra::Initialise(nullptr);
         TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
-        DynamicObjectSpecification::Initialise(PhysXUtils::GetPhysics());
-        DynamicObject::SetBuildContext(nullptr);
-        DynamicObject::InitialiseSystem();
+        DynamicObjectSpecification::Initialise();
         GameWorldSpec::Initialise();
-        GameRecordHooks hooks;
-        hooks.currentLevelIndex = [] { return GameWorldSpec::GetCurrentLevelIndex(); };
-        hooks.selectLevel = [](const char* name) { return GameWorldSpec::SelectLevel(name) == 1; };
-        hooks.loadWorldObjects = [](const TavJSON& document) { return DopFile::LoadEntities(document); };
-        GameRecordHooks::Install(hooks);
+        ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
+        GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
+        GameWorld::Populate();
+        ASSERT_TRUE(GameWorld::IsPopulated());
     }
     void TearDown() override
     {
         GameWorld::Destroy();
         DynamicObject::DestroyAll();
-        GameRecordHooks::Install({});
-        if (ProfileManager::GetProfile())
-            ProfileManager::Deinitialise();
-        EntitiesData::ResetWorld();
+        EntityWaypointManager::Shutdown();
+        AudioTriggers::Clear();
         GameWorldSpec::Deinitialise();
         DynamicObjectSpecification::Deinitialise();
         PhysXUtils::DestroyScene();
         TavKinetra::Shutdown();
         TavFile::ShutdownFileSystem();
     }
-
-    static void Populate()
-    {
-        GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
-        GameWorld::Populate();
-        ASSERT_TRUE(GameWorld::IsPopulated());
-    }
-
-    // Object counts by spec name, destroyed ones left out.
-    static std::map<std::string, int> Census()
-    {
-        std::map<std::string, int> counts;
-        for (DynamicObject* o = DynamicObject::GetHead(); o; o = o->GetNextObject())
-            if (!o->IsDestroyed())
-                ++counts[o->GetSpecificationName()];
-        return counts;
-    }
 };
 
-float Speed(const DynamicObject* object)
+TEST_F(CourtyardWorld, TheLevelsObjectsAndVolumesArePopulated)
 {
-    pp::RigidActor* actor = object->GetPhysics() ? object->GetPhysics()->GetRootActor() : nullptr;
-    if (!actor || actor->kind() != pp::ActorKind::Dynamic)
-        return 0.0f;
-    const pp::Vec3 v = static_cast<pp::RigidDynamic*>(actor)->linearVelocity();
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    DynamicObject* gate = DynamicObject::FindBySpecName("Gate");
+    DynamicObject* ball = DynamicObject::FindBySpecName("Ball");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(ball, nullptr);
+    // The gate's three rings: one set, in order.
+    const TavArray<EntityWaypointSet*>& sets = EntityWaypointManager::GetSets();
+    ASSERT_EQ(sets.GetCount(), 1u);
+    EXPECT_STREQ(sets[0]->name.CStr(), "Gate");
+    ASSERT_EQ(sets[0]->waypoints.GetCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(sets[0]->waypoints[i].GetIndex(), static_cast<int32_t>(i) + 1);
+    // The ball's hotspot is a throw and grab target, the gate's a throw
+    // target only.
+    HotspotManager* manager = GameWorld::GetHotspotManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(ball->GetHotspots().GetCount(), 1u);
+    EXPECT_EQ(ball->GetHotspots().Get(0)->type, HotspotType::kThrowTarget | HotspotType::kGrabTarget);
+    ASSERT_EQ(gate->GetHotspots().GetCount(), 1u);
+    EXPECT_EQ(gate->GetHotspots().Get(0)->type, HotspotType::kThrowTarget);
+    EXPECT_TRUE(manager->IsRegistered(&gate->GetHotspots()));
+    // The level's own points, its trigger boxes and its sound triggers.
+    EXPECT_EQ(manager->GetCount(), 2u);
+    ASSERT_NE(GameWorld::GetTriggerVolumes(), nullptr);
+    ASSERT_EQ(GameWorld::GetTriggerVolumes()->GetCount(), 2u);
+    EXPECT_NEAR(GameWorld::GetTriggerVolumes()->Get(0).size[0], 2.0f, 1e-4f);
+    EXPECT_EQ(AudioTriggers::GetCount(), 2);
+    EXPECT_STREQ(AudioTriggers::GetHead()->sound.CStr(), "Fountain_Loop");
 }
 
-TEST_F(CourtyardWorld, TheFirstStartPlacesEveryObjectAndTheCratesSettleWhereTheyWerePut)
+TEST_F(CourtyardWorld, AThrownBallIsBentOntoTheGatesHotspot)
 {
-    ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
-    Populate();
-    EXPECT_EQ(Census(), (std::map<std::string, int>{
-                            {"BellPost", 1}, {"Ball", 1}, {"Crate", 3}, {"Gate", 1}, {"Log", 1}}));
-
-    for (int step = 0; step < 180; ++step)
+    DynamicObject* gate = DynamicObject::FindBySpecName("Gate");
+    DynamicObject* ball = DynamicObject::FindBySpecName("Ball");
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(ball, nullptr);
+    GameWorld::Update(1.0f / 60.0f);
+    const Hotspot& target = *gate->GetHotspots().Get(0);
+    // Thrown up and towards the gate, aimed half a metre wide.
+    const QMP::Vector3 from = ball->GetPosition();
+    const float dx = target.position[0] + 0.5f - from.x, dz = target.position[2] - from.z;
+    const float flight = 0.9f;
+    ball->SetLinearVelocity(QMP::Vector3(dx / flight, 4.5f, dz / flight));
+    ball->MarkTouched();
+    float closest = 1e9f;
+    for (int step = 0; step < 90; ++step) {
         GameWorld::Update(1.0f / 60.0f);
-
-    std::vector<DynamicObject*> crates;
-    DynamicObject::FindAllBySpecName(&crates, "Crate");
-    ASSERT_EQ(crates.size(), 3u);
-    struct Box {
-        float min[3];
-        float max[3];
-    };
-    std::vector<Box> boxes(crates.size());
-    for (size_t i = 0; i < crates.size(); ++i) {
-        SCOPED_TRACE(i);
-        crates[i]->GetWorldBounds(boxes[i].min, boxes[i].max);
-        EXPECT_LT(Speed(crates[i]), 0.05f) << "at rest";
+        const QMP::Vector3 p = ball->GetPosition();
+        const float ex = p.x - target.position[0], ey = p.y - target.position[1], ez = p.z - target.position[2];
+        closest = std::fmin(closest, std::sqrt(ex * ex + ey * ey + ez * ez));
     }
-    // The raised crate (the scene file's second) sits on the first; the
-    // others stand on the paving, whose top is y = 0.
-    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.min[1] < b.min[1]; });
-    const Box& top = boxes[2];
-    int below = -1;
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_NEAR(boxes[i].min[1], 0.0f, 0.02f) << "on the floor";
-        const bool under = top.min[0] < boxes[i].max[0] && top.max[0] > boxes[i].min[0] &&
-                           top.min[2] < boxes[i].max[2] && top.max[2] > boxes[i].min[2];
-        if (under)
-            below = i;
-    }
-    ASSERT_NE(below, -1) << "the raised crate came down beside its support";
-    EXPECT_NEAR(top.min[1], boxes[below].max[1], 0.02f) << "on the crate below";
-
-    for (DynamicObject* o = DynamicObject::GetHead(); o; o = o->GetNextObject()) {
-        float min[3];
-        float max[3];
-        o->GetWorldBounds(min, max);
-        EXPECT_GT(min[1], -0.02f) << o->GetSpecificationName() << " below the floor";
-    }
+    EXPECT_LT(closest, 0.25f);
 }
 
-TEST_F(CourtyardWorld, OverASavedWorldTheSceneFileAddsOnlyTheEnvironmentProps)
+TEST_F(CourtyardWorld, TheBellRingsWhenPushed)
 {
-    ProfileManager::Initialise();
-    UserProfile* profile = ProfileManager::GetProfile();
-    ASSERT_NE(profile, nullptr);
-    const char* saved = R"({"world": "Courtyard", "ITEMS": [
-        {"Name": "Ball", "Position": [0, 20, 0], "Rotation": [0, 0, 0, 1]},
-        {"Name": "Log", "Position": [100, 20, 0], "Rotation": [0, 0, 0, 1]}]})";
-    TavDictionary document(nullptr, kTavDictionaryObject);
-    ASSERT_TRUE(document.LoadFromString(saved, std::strlen(saved), document.GetRoot()));
-    profile->entities->Load(document.GetRoot(), false, false);
-    ASSERT_STREQ(GameWorldSpec::GetCurrentLevelName(), "Courtyard");
-    Populate();
-    EXPECT_EQ(Census(), (std::map<std::string, int>{{"BellPost", 1}, {"Ball", 1}, {"Log", 1}}));
+    DynamicObject* post = DynamicObject::FindBySpecName("BellPost");
+    ASSERT_NE(post, nullptr);
+    pp::RigidActor* pivot = post->GetPhysics()->FindActorByName(DynamicObject::kBellPivotName);
+    ASSERT_NE(pivot, nullptr);
+    ASSERT_EQ(pivot->kind(), pp::ActorKind::Dynamic);
+    for (int step = 0; step < 30; ++step)
+        GameWorld::Update(1.0f / 60.0f);
+    EXPECT_EQ(post->GetBellRings(), 0) << "hanging still";
+    static_cast<pp::RigidDynamic*>(pivot)->setLinearVelocity(pp::Vec3{3.0f, 0.0f, 0.0f});
+    for (int step = 0; step < 60; ++step)
+        GameWorld::Update(1.0f / 60.0f);
+    EXPECT_GE(post->GetBellRings(), 1);
 }
 
 } // namespace

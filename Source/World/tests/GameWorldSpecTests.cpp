@@ -100,6 +100,11 @@ TEST_F(GameWorldSpecTest, EveryKeyLandsInItsField)
     EXPECT_STREQ(l.collisionPath.CStr(), "c.json");
     EXPECT_STREQ(l.navConfigPath.CStr(), "nav");
     EXPECT_TRUE(l.hotspotPath.IsEmpty());
+    // The level's hotspot file is optional.
+    LevelTable withHotspots;
+    ASSERT_EQ(Read(R"({"Levels": [)" + Level("Yard", "", R"(, "Hotspots": "Media/h.json")") + "]}", withHotspots),
+              GameWorldSpec::ReadStatus::kOk);
+    EXPECT_STREQ(withHotspots.levels[0].hotspotPath.CStr(), "Media/h.json");
     EXPECT_EQ(l.ambientAudio.GetEntries().size(), 1u);
     EXPECT_TRUE(l.objectAudio.GetEntries().empty()); // its file does not exist
     EXPECT_STREQ(l.gameplayMusicCue.CStr(), "Music_Snow");

@@ -1,6 +1,8 @@
 #include "GameWorld.h"
 
 #include "DynamicObject/DynamicObject.h"
+#include "Environment/Hotspots/Hotspot.h"
+#include "Environment/Hotspots/HotspotManager.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorldSpec.h"
 #include "LevelCollision.h"
@@ -102,6 +104,65 @@ TEST_F(GameWorldTest, TheFixtureCrateComesToRestOnTheFloorWithinThreeSeconds)
     EXPECT_FLOAT_EQ(GetPhysicsContactModifier().stepLength, 1.0f / 60.0f);
     EXPECT_FLOAT_EQ(GetPhysicsContactModifier().depenetrationSpeed,
                     PhysXUtils::GetPhysics()->tolerances().length * 0.5f);
+}
+
+TEST_F(GameWorldTest, AThrownBallAimedNearTheGatesHotspotIsBentOntoIt)
+{
+    // The gate's throw target sits 1.5 m above its body; the ball flies
+    // along x, 0.8 m to the side of it.
+    worldtest::WriteFile(m_temp.Path(), "Media/Objects/Test/gate.json",
+                         R"({"Locators": [{"Type": "hotspot", "Name": "GateThrow", "Associate": "box",
+                                           "Position": [0, 150, 0]}]})");
+    worldtest::TestSpec gate;
+    gate.name = "ST_Gate";
+    gate.extra = R"(, "LOCATOR_PATH": "Media/Objects/Test/gate.json")";
+    ASSERT_NE(m_objects->Register(gate), nullptr);
+    worldtest::TestSpec ball;
+    ball.name = "ST_Ball";
+    ASSERT_NE(m_objects->Register(ball), nullptr);
+    worldtest::WriteFile(m_temp.Path(), "Media/Environment/Yard/Yard.dop",
+                         R"({"ITEMS": [{"Name": "ST_Gate", "Position": [300, 25, 0], "Rotation": [0, 0, 0, 1]},
+                                       {"Name": "ST_Ball", "Position": [0, 150, 80], "Rotation": [0, 0, 0, 1]}]})");
+    GameWorld::Create(0);
+    GameWorld::Populate();
+    HotspotManager* manager = GameWorld::GetHotspotManager();
+    ASSERT_NE(manager, nullptr);
+    DynamicObject* thrown = DynamicObject::FindBySpecName("ST_Ball");
+    DynamicObject* target = DynamicObject::FindBySpecName("ST_Gate");
+    ASSERT_NE(thrown, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->GetHotspots().GetCount(), 1u);
+    EXPECT_TRUE(manager->IsRegistered(&target->GetHotspots()));
+    const Hotspot& hotspot = *target->GetHotspots().Get(0);
+    EXPECT_NEAR(hotspot.position[1], 1.75f, 0.01f);
+
+    thrown->SetLinearVelocity(QMP::Vector3(4.0f, 3.0f, 0.0f));
+    thrown->MarkTouched();
+    GameWorld::Update(1.0f / 60.0f);
+    EXPECT_FALSE(thrown->IsMarkedTouched()) << "the throw is assisted once";
+    QMP::Vector3 v;
+    thrown->GetLinearVelocity(&v);
+    EXPECT_LT(v.z, -0.5f) << "bent towards the gate";
+
+    // Where the ball crosses the hotspot's x it passes through the hotspot.
+    float closest = 1e9f;
+    for (int step = 0; step < 120; ++step) {
+        const QMP::Vector3 before = thrown->GetPosition();
+        GameWorld::Update(1.0f / 60.0f);
+        const QMP::Vector3 after = thrown->GetPosition();
+        if (before.x < hotspot.position[0] && after.x >= hotspot.position[0]) {
+            const float dx = after.x - hotspot.position[0], dy = after.y - hotspot.position[1],
+                        dz = after.z - hotspot.position[2];
+            closest = std::sqrt(dx * dx + dy * dy + dz * dz);
+            break;
+        }
+    }
+    EXPECT_LT(closest, 0.2f);
+
+    // The world's teardown lets the objects' containers go; the objects
+    // delete them later without a manager.
+    GameWorld::Destroy();
+    EXPECT_EQ(target->GetHotspots().GetManager(), nullptr);
 }
 
 TEST_F(GameWorldTest, StepsAreCountedOnlyForPositiveTimesAndTearDownKeepsTheObjects)
