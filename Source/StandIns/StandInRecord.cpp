@@ -1,6 +1,7 @@
 #include "StandInRecord.h"
 
 #include "AIDirector.h"
+#include "Pathfinder.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -91,6 +92,7 @@ void ResetAnswers()
     CraftingManager::ClearCartUpgrades();
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();
+    Pathfinder::ResetStandIn();
 }
 
 } // namespace standins

@@ -2,6 +2,7 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "GameWorldSpec.h"
 #include "LevelCollision.h"
 #include "PhysicsContact.h"
@@ -145,6 +146,9 @@ void GameWorld::Populate()
             savedObjects = profile->entities->GetLoadedObjectCount();
     }
     LoadEntityFiles(*level, savedObjects);
+    // The objects made above placed no obstacles while the world was being
+    // populated: the navigation is built once, with all of them.
+    NavigationComponent::RebuildAll();
     world.populated = true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "GameRecordHooks.h"
+#include "GameStates.h"
 #include "Minigames/MinigameManager.h"
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
@@ -24,6 +26,7 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     DynamicObject::InstallHooks(hooks);
+    NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
     WorldObjectView view;
     view.name = [](const DynamicObject* object) { return object->GetName(); };
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
@@ -34,6 +37,7 @@ void WorldObjectHooks::Install()
 void WorldObjectHooks::Remove()
 {
     DynamicObject::InstallHooks({});
+    NavigationComponent::SetGameStateQuery(nullptr);
     WorldObjectView::Install({});
 }
 

@@ -1,7 +1,9 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
+#include "DynamicObject/PerpetualMotion.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsContact.h"
 
@@ -103,10 +105,12 @@ DynamicObject::~DynamicObject()
 {
     delete m_physics;
     m_physics = nullptr;
+    m_navigation.reset();
     if (m_ownsUsage)
         delete m_usage;
     m_usage = nullptr;
     m_durability.reset();
+    m_perpetualMotion.reset();
     m_hammerspace.reset();
     Unlink();
 }
@@ -579,8 +583,12 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
         object->EnablePhysicsFlag(object->m_destroyedTime);
     }
     object->m_contactTimer += dt;
+    if (object->m_navigation)
+        object->m_navigation->Update(dt);
     if (object->m_durability)
         object->m_durability->Update(dt);
+    if (object->m_perpetualMotion)
+        object->m_perpetualMotion->Update(dt);
     // 16. The world box.
     if (object->m_physics && object->m_physics->GetRootActor()) {
         const pp::Vec3 p = object->m_physics->GetRootPosition();

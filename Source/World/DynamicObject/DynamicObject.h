@@ -22,6 +22,8 @@
 class DynamicObject;
 class DynamicObjectSpecification;
 class Durability;
+class NavigationComponent;
+class PerpetualMotionComponent;
 struct PhysicsContact;
 struct TavDictionaryEntry;
 
@@ -201,6 +203,10 @@ public:
     void InitialisePhysics(const platform::physics::Transform& transform);
     void InitialiseObjectUsage();
     void InitialiseDurability();
+    // The navigation component when the object spec's NAV_DATA uses the
+    // object in navigation (also without NAV_DATA); a second call changes
+    // nothing.
+    void InitialiseNavigation();
 
     // Per object.
     DynamicObjectSpecification* GetSpecification() const { return m_objectSpec; }
@@ -209,6 +215,8 @@ public:
     ObjectUsage* GetObjectUsage() const { return m_usage; }
     ObjectUsage** GetUsageSlot() { return &m_usage; }
     Durability* GetDurability() const { return m_durability.get(); }
+    NavigationComponent* GetNavigation() const { return m_navigation.get(); }
+    PerpetualMotionComponent* GetPerpetualMotion() const { return m_perpetualMotion.get(); }
     const TavStringT& GetProperties() const { return m_properties; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetGroupId() const { return m_groupId; }
@@ -257,6 +265,8 @@ private:
     DynamicObjectSpecification* m_objectSpec = nullptr;
     TavStringT m_properties;
     std::unique_ptr<Durability> m_durability;
+    std::unique_ptr<NavigationComponent> m_navigation;
+    std::unique_ptr<PerpetualMotionComponent> m_perpetualMotion;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;

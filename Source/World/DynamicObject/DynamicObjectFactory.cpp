@@ -4,7 +4,9 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
+#include "DynamicObject/PerpetualMotion.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
 #include "InventoryItem.h"
@@ -110,8 +112,9 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
         object->GetAudio().AddAudioEvents(objectSpec->audio);
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
     }
-    // The renderable, hotspots, custom grab points, navigation and waypoints
-    // join here once their systems exist.
+    // The renderable, hotspots, custom grab points and waypoints join here
+    // once their systems exist.
+    object->InitialiseNavigation();
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
     // The interest, hints, drops and custom behaviour follow with theirs.
@@ -129,6 +132,15 @@ void DynamicObject::InitialisePhysics(const pp::Transform& transform)
     m_objectSpec->physicsBlueprint->Build(*m_physics, transform, &m_objectSpec->locators, context);
     ApplyCollisionGroup();
     InitialiseHittableObject();
+    if (m_objectSpec->perpetualMotionData && !m_perpetualMotion)
+        m_perpetualMotion = std::make_unique<PerpetualMotionComponent>(*m_physics, m_objectSpec->perpetualMotion);
+}
+
+void DynamicObject::InitialiseNavigation()
+{
+    if (!m_objectSpec || !m_objectSpec->nav.useInNav || m_navigation)
+        return;
+    m_navigation = std::make_unique<NavigationComponent>(this, m_objectSpec->nav);
 }
 
 void DynamicObject::InitialiseObjectUsage()

@@ -11,6 +11,9 @@
 // thread; nothing here is locked.
 
 #include "Audio/AudioEventList.h"
+#include "DynamicObject/NavData.h"
+#include "DynamicObject/PerpetualMotion.h"
+#include "DynamicObject/PlacementData.h"
 #include "ObjectUsage.h"
 #include "PhysicsBlueprint.h"
 #include "UtilAssetCatalogue.h"
@@ -124,6 +127,10 @@ public:
     const TavJSONValue* durabilityData = nullptr;
     ObjectLives lives;
     const TavJSONValue* perpetualMotionData = nullptr;
+    // The navigation, placement and perpetual-motion blocks as read.
+    NavData nav;
+    PlacementData placement;
+    PerpetualMotionData perpetualMotion;
     const TavJSONValue* hintsData = nullptr;
     const TavJSONValue* droppableData = nullptr;
     const TavJSONValue* customBehaviourData = nullptr;
