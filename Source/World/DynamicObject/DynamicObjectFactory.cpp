@@ -112,8 +112,8 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
         object->GetAudio().AddAudioEvents(objectSpec->audio);
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
     }
-    // The renderable, hotspots, custom grab points and waypoints join here
-    // once their systems exist.
+    // The renderable, hotspots, custom grab points, navigation and waypoints
+    // join here once their systems exist.
     object->InitialiseNavigation();
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
