@@ -129,6 +129,8 @@ void NavigationComponent::LiftObstacle(int32_t updateMesh)
 
 void NavigationComponent::AddObstacle(int32_t updateMesh)
 {
+    // A second placement would leave the first obstacle behind unowned.
+    LiftObstacle(updateMesh);
     PlaceObstacle(updateMesh);
 }
 

@@ -35,6 +35,12 @@ int main(int argc, char** argv)
             "SHOPPING_DATA": {"category": "c", "id": "item", "repairable": true, "infinite": false},
             "UI_DATA": {"itemIconPath": "icon"}, "USAGE_DATA": {"NUM_LIVES": 4, "DESTROY_LIFESPAN": 2},
             "WeightClass": "Light", "ProdForce": 300, "RENDERABLE_DATA": {"Effects": ["Glow", {"Name": "T"}], "Visible": false}})",
+        R"({"SCENE_PATH": "Media/Models/Wheel.bof", "PHYSICS_DATA": {"Motion": {"Actors": [{"Actor": "Wheel",
+            "LinearForce": [0, 0, 1], "AngularForce": [0, 2, 0], "ApplyAsForce": false}, {}]}},
+            "NAV_DATA": {"use_in_nav": true, "static": false, "shape_type": "cylinder", "radius": 0.5, "offset": [0, 1, 0],
+                         "custom": [{"name": "Top", "area": "erode_small"}, {"name": "Leg", "area": "erode_none"}]},
+            "PLACEMENT_DATA": {"CanMoveInObjectPlacement": false, "CanRotateInObjectPlacement": true,
+                               "PLACEMENT_CONSTRAINT_Z_AXIS": 0, "PLACEMENT_STACKABLE": true}})",
     };
     for (const char* shipped : {"Environment/Levels.json", "Objects/Sets/Sets.json", "Objects/Crate/Crate.spec",
                                 "Objects/Ball/Ball.spec", "Objects/Log/Log.spec", "Objects/BellPost/BellPost.spec",
