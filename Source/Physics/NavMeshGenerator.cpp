@@ -486,7 +486,7 @@ int32_t NavMeshGenerator::linkOffMeshConnectionsAcrossTiles(dtNavMesh& navMesh, 
                 continue;
             dtMeshTile* target = MutableTile(far);
             const float halfExtents[3] = {connection.rad, target->header->walkableClimb, connection.rad};
-            float nearest[3];
+            float nearest[3] = {};
             const dtPolyRef land = NearestPolyInTile(read, query, target, end, halfExtents, nearest);
             if (!land)
                 continue;
