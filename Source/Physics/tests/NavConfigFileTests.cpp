@@ -3,7 +3,12 @@
 #include "NavConfigFile.h"
 #include "NavMeshGenerator.h"
 
+#include "TavFile.h"
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <cstring>
 #include <string>
@@ -89,6 +94,27 @@ TEST(NavConfigFile, RefusesBadFilesAndChangesNothing)
         EXPECT_FLOAT_EQ(s.cellSize, 7.0f) << c.name;
         EXPECT_GT(std::strlen(error.CStr()), 0u) << c.name;
     }
+}
+
+TEST(NavConfigFile, LoadsThroughTheFileLayerAndRefusesAMissingFile)
+{
+    tavtest::TempDir temp;
+    {
+        std::ofstream out(temp.Path() / "NavConfig.xml", std::ios::binary);
+        out << kValid;
+    }
+    TavFile::SetResourceDirectory(temp.Str().c_str());
+    TavFile::InitialiseFileSystem();
+    NavBuildSettings s;
+    TavStringT error;
+    EXPECT_EQ(NavConfigFile::Load("NavConfig.xml", &s, &error), 1) << error.CStr();
+    EXPECT_FLOAT_EQ(s.tileSize, 48.0f);
+    NavBuildSettings untouched;
+    untouched.tileSize = 3.0f;
+    EXPECT_EQ(NavConfigFile::Load("Missing.xml", &untouched, &error), 0);
+    EXPECT_FLOAT_EQ(untouched.tileSize, 3.0f);
+    EXPECT_GT(std::strlen(error.CStr()), 0u);
+    TavFile::ShutdownFileSystem();
 }
 
 } // namespace nav_config_file_tests

@@ -140,6 +140,29 @@ TEST(NavMeshGenerator, ABuildWithoutGeometryFailsAndLeavesNoMesh)
     EXPECT_EQ(navigation.tileCache, nullptr);
 }
 
+TEST(NavMeshGenerator, LayersThatDoNotFitTheTileCacheAreLeftOutAndTheBuildGoesOn)
+{
+    // Four floors stacked 2 m apart over one tile: four layers, and room in
+    // the tile cache for two tiles a column.
+    navtest::Navigation navigation;
+    SmallTiles(navigation.settings);
+    for (int level = 0; level < 4; ++level) {
+        const InputGeom floor = Floor(0, 0, 4, 4);
+        const float up[3] = {0.0f, 2.0f * static_cast<float>(level), 0.0f};
+        navigation.geometry.merge(floor, up, nullptr);
+    }
+    ASSERT_EQ(navigation.Build(), 1);
+    ASSERT_EQ(navigation.settings.tileColumns, 1);
+    ASSERT_EQ(navigation.settings.tileRows, 1);
+    const dtNavMesh& mesh = *navigation.navMesh;
+    int tiles = 0;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t)
+        tiles += mesh.getTile(t)->header ? 1 : 0;
+    EXPECT_EQ(tiles, 2);
+    const float ground[3] = {2.0f, 0.0f, 2.0f};
+    EXPECT_NE(navtest::PolyAt(navigation, ground), 0u);
+}
+
 TEST(NavMeshGenerator, ObstacleBoxesCutTheFloorAndTileRebuildsFollowThem)
 {
     navtest::Navigation navigation;
