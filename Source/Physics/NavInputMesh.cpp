@@ -81,10 +81,14 @@ bool NavInputMesh::LoadFromTavMesh(const Tav3dMesh& mesh)
 
 void NavInputMesh::Append(const NavInputMesh& other, const float offset[3], NavMeshRange* range)
 {
+    m_normals.clear();
+    // Counted first: a soup may be appended to itself.
+    const int32_t vertexCount = other.GetVertexCount();
+    const int32_t triangleCount = other.GetTriangleCount();
     const int32_t base = GetVertexCount();
     if (range && range->firstVertex == -1)
         range->firstVertex = base;
-    for (int32_t v = 0; v < other.GetVertexCount(); ++v) {
+    for (int32_t v = 0; v < vertexCount; ++v) {
         const float* p = &other.m_vertices[3 * static_cast<size_t>(v)];
         AddVertex(p[0] + offset[0], p[1] + offset[1], p[2] + offset[2]);
     }
@@ -93,7 +97,7 @@ void NavInputMesh::Append(const NavInputMesh& other, const float offset[3], NavM
         if (range->firstTriangle == -1)
             range->firstTriangle = GetTriangleCount();
     }
-    for (int32_t t = 0; t < other.GetTriangleCount(); ++t) {
+    for (int32_t t = 0; t < triangleCount; ++t) {
         const int32_t* tri = &other.m_triangles[3 * static_cast<size_t>(t)];
         AddTriangle(tri[0] + base, tri[1] + base, tri[2] + base);
     }
@@ -110,12 +114,13 @@ bool NavInputMesh::RemoveRange(const NavMeshRange& range)
     if (!vertices || !triangles)
         return false;
     const int32_t removedVertices = range.lastVertex - range.firstVertex + 1;
+    if (m_normals.size() == m_triangles.size())
+        m_normals.erase(m_normals.begin() + 3 * range.firstTriangle, m_normals.begin() + 3 * (range.lastTriangle + 1));
+    else
+        m_normals.clear();
     m_vertices.erase(m_vertices.begin() + 3 * range.firstVertex, m_vertices.begin() + 3 * (range.lastVertex + 1));
     m_triangles.erase(m_triangles.begin() + 3 * range.firstTriangle,
                       m_triangles.begin() + 3 * (range.lastTriangle + 1));
-    if (!m_normals.empty())
-        m_normals.erase(m_normals.begin() + 3 * range.firstTriangle,
-                        m_normals.begin() + 3 * (range.lastTriangle + 1));
     for (size_t i = 3 * static_cast<size_t>(range.firstTriangle); i < m_triangles.size(); ++i)
         m_triangles[i] -= removedVertices;
     return true;
@@ -128,6 +133,7 @@ void NavInputMesh::AddBox(const float matrix[4][4], const float size[3])
     const float hz = size[2] * 0.5f;
     const float corners[8][3] = {{-hx, hy, hz},  {hx, hy, hz},  {hx, hy, -hz},  {-hx, hy, -hz},
                                  {-hx, -hy, hz}, {hx, -hy, hz}, {hx, -hy, -hz}, {-hx, -hy, -hz}};
+    m_normals.clear();
     const int32_t base = GetVertexCount();
     for (const auto& c : corners) {
         float p[3];

@@ -46,7 +46,8 @@ public:
     int32_t GetTriangleCount() const { return static_cast<int32_t>(m_triangles.size() / 3); }
     const float* GetVertices() const { return m_vertices.data(); }
     const int32_t* GetTriangles() const { return m_triangles.data(); }
-    // Only a loaded soup has normals; appended and boxed pieces have none.
+    // One per triangle for a soup as loaded; appending or adding a box drops
+    // them (removing keeps those of the triangles left).
     const std::vector<float>& GetNormals() const { return m_normals; }
 
 private:

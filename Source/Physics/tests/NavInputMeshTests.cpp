@@ -4,8 +4,11 @@
 #include "InputGeom.h"
 #include "NavInputMesh.h"
 
+#include "Tav3dDatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -156,6 +159,48 @@ TEST(NavInputMesh, ARecordSpansSeveralAppendsAndARangeOutsideTheSoupIsRefused)
         EXPECT_EQ(soup.GetTriangleCount(), 24);
         EXPECT_EQ(soup.GetVertexCount(), 16);
     }
+}
+
+TEST(NavInputMesh, LoadingAnEngineMeshReadsItsTrianglesAndNormalsAndRefusesABadIndex)
+{
+    Tav3dMesh mesh;
+    const float positions[5][3] = {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {1, 1, 1}, {1, 1, 1}};
+    for (const auto& p : positions) {
+        Tav3dMeshVertex vertex;
+        std::copy(p, p + 3, vertex.position);
+        mesh.vertices.push_back(vertex);
+    }
+    // An upward floor triangle, then a degenerate one.
+    mesh.indices = {0, 1, 2, 3, 4, 3};
+    mesh.indexCount = 6;
+    NavInputMesh soup;
+    ASSERT_TRUE(soup.LoadFromTavMesh(mesh));
+    ASSERT_EQ(soup.GetVertexCount(), 5);
+    ASSERT_EQ(soup.GetTriangleCount(), 2);
+    ASSERT_EQ(soup.GetNormals().size(), 6u);
+    EXPECT_FLOAT_EQ(soup.GetNormals()[1], 1.0f);
+    EXPECT_FLOAT_EQ(soup.GetNormals()[3], 0.0f);
+    EXPECT_FLOAT_EQ(soup.GetNormals()[4], 0.0f);
+
+    // Taking the first triangle out keeps the other's normal with it.
+    const NavMeshRange first{0, 0, 0, 2};
+    ASSERT_TRUE(soup.RemoveRange(first));
+    ASSERT_EQ(soup.GetNormals().size(), 3u);
+    EXPECT_EQ(soup.GetTriangles()[0], 0);
+    // Appending drops the normals rather than leave some triangles without.
+    const float offset[3] = {};
+    soup.Append(soup, offset, nullptr);
+    EXPECT_TRUE(soup.GetNormals().empty());
+    // Appended to itself: twice the soup, the copy on its own vertices.
+    ASSERT_EQ(soup.GetVertexCount(), 4);
+    ASSERT_EQ(soup.GetTriangleCount(), 2);
+    EXPECT_EQ(soup.GetTriangles()[3], 2);
+    EXPECT_EQ(soup.GetTriangles()[4], 3);
+
+    mesh.indices[4] = 5;
+    NavInputMesh kept;
+    ASSERT_TRUE(kept.LoadFromTavMesh(mesh) == false);
+    EXPECT_EQ(kept.GetTriangleCount(), 0);
 }
 
 } // namespace nav_input_mesh_tests
