@@ -30,6 +30,18 @@ pkg_check_modules(TAV_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(TAV_OPENSSL REQUIRED IMPORTED_TARGET libssl libcrypto)
 find_package(nlohmann_json 3 REQUIRED)
 
+# Recast, Detour and Detour's tile cache (the navigation-mesh builder).
+# Debian ships no CMake or pkg-config files for them: the headers and the
+# three libraries are found by name.
+find_path(TAV_RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(TAV_RECAST_LIBRARY Recast REQUIRED)
+find_library(TAV_DETOUR_LIBRARY Detour REQUIRED)
+find_library(TAV_DETOUR_TILE_CACHE_LIBRARY DetourTileCache REQUIRED)
+add_library(TavRecast::Recast INTERFACE IMPORTED)
+target_include_directories(TavRecast::Recast SYSTEM INTERFACE ${TAV_RECAST_INCLUDE_DIR})
+target_link_libraries(TavRecast::Recast INTERFACE
+  ${TAV_DETOUR_TILE_CACHE_LIBRARY} ${TAV_DETOUR_LIBRARY} ${TAV_RECAST_LIBRARY})
+
 if(TAV_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)

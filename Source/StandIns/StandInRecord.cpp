@@ -3,6 +3,7 @@
 #include "AIDirector.h"
 #include "AnimalManager.h"
 #include "Balloon.h"
+#include "Pathfinder.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -95,6 +96,7 @@ void ResetAnswers()
     Tumbo::ResetStandIn();
     AnimalManager::ResetStandIn();
     Balloon::ResetStandIn();
+    Pathfinder::ResetStandIn();
 }
 
 } // namespace standins

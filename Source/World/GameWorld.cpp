@@ -2,6 +2,7 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Environment/Hotspots/HotspotManager.h"
@@ -170,6 +171,9 @@ void GameWorld::Populate()
             savedObjects = profile->entities->GetLoadedObjectCount();
     }
     LoadEntityFiles(*level, savedObjects);
+    // The objects made above placed no obstacles while the world was being
+    // populated: the navigation is built once, with all of them.
+    NavigationComponent::RebuildAll();
     world.populated = true;
     std::printf("World: %u waypoint sets, %u hotspots in %u containers, %d audio triggers, %u trigger boxes\n",
                 EntityWaypointManager::GetSets().GetCount(), world.hotspots->GetHotspotCount(),

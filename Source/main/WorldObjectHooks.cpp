@@ -3,9 +3,11 @@
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HintsComponent.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameRecordHooks.h"
 #include "GameRenderWiring.h"
+#include "GameStates.h"
 #include "IdleHints.h"
 #include "Minigames/MinigameManager.h"
 #include "Quests/ResourceSources.h"
@@ -79,6 +81,7 @@ void WorldObjectHooks::Install()
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     DynamicObject::InstallHooks(hooks);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
+    NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
     WorldObjectView view;
     view.name = [](const DynamicObject* object) { return object->GetName(); };
     view.rootPosition = [](const DynamicObject* object, float out[4]) { object->GetRootPosition(out); };
@@ -93,6 +96,7 @@ void WorldObjectHooks::Remove()
     g_objectHints.clear();
     DynamicObject::InstallHooks({});
     EntityWaypointManager::SetClock(nullptr);
+    NavigationComponent::SetGameStateQuery(nullptr);
     WorldObjectView::Install({});
 }
 

@@ -7,7 +7,9 @@
 #include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/HittableObject.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
+#include "DynamicObject/PerpetualMotion.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
@@ -117,11 +119,13 @@ DynamicObject::~DynamicObject()
     m_hittable.reset();
     delete m_physics;
     m_physics = nullptr;
+    m_navigation.reset();
     if (m_ownsUsage)
         delete m_usage;
     m_usage = nullptr;
     m_durability.reset();
     m_hints.reset();
+    m_perpetualMotion.reset();
     m_hammerspace.reset();
     Unlink();
 }
@@ -611,8 +615,12 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
     }
     object->m_contactTimer += dt;
     object->UpdateAudio(dt);
+    if (object->m_navigation)
+        object->m_navigation->Update(dt);
     if (object->m_durability)
         object->m_durability->Update(dt);
+    if (object->m_perpetualMotion)
+        object->m_perpetualMotion->Update(dt);
     // 14. A throw is bent onto a hotspot when one is near its line.
     if (object->m_thrown) {
         object->m_thrown = 0;

@@ -27,6 +27,8 @@ class Durability;
 class GrabbableObject;
 class HintsComponent;
 class HittableObject;
+class NavigationComponent;
+class PerpetualMotionComponent;
 struct PhysicsContact;
 struct TavDictionaryEntry;
 
@@ -225,6 +227,10 @@ public:
     void InitialiseDroppableComponent();
     // The custom-behaviour trigger, when the object spec has the block.
     void InitialiseCustomBehaviourComponent();
+    // The navigation component when the object spec's NAV_DATA uses the
+    // object in navigation (also without NAV_DATA); a second call changes
+    // nothing.
+    void InitialiseNavigation();
 
     // Per object.
     DynamicObjectSpecification* GetSpecification() const { return m_objectSpec; }
@@ -238,6 +244,8 @@ public:
     HittableObject* GetHittableObject() const { return m_hittable.get(); }
     GrabbableObject* GetGrabbableObject() const { return m_grabbable.get(); }
     CustomBehaviourTrigger* GetCustomBehaviour() const { return m_customBehaviour.get(); }
+    NavigationComponent* GetNavigation() const { return m_navigation.get(); }
+    PerpetualMotionComponent* GetPerpetualMotion() const { return m_perpetualMotion.get(); }
     const TavStringT& GetProperties() const { return m_properties; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetGroupId() const { return m_groupId; }
@@ -319,6 +327,8 @@ private:
     std::unique_ptr<HittableObject> m_hittable;
     std::unique_ptr<GrabbableObject> m_grabbable;
     std::unique_ptr<CustomBehaviourTrigger> m_customBehaviour;
+    std::unique_ptr<NavigationComponent> m_navigation;
+    std::unique_ptr<PerpetualMotionComponent> m_perpetualMotion;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;

@@ -10,7 +10,9 @@
 #include "DynamicObject/GrabbableObject.h"
 #include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/HittableObject.h"
+#include "DynamicObject/NavigationComponent.h"
 #include "DynamicObject/ObjectDurability.h"
+#include "DynamicObject/PerpetualMotion.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
@@ -122,9 +124,10 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
         ObjectAudio::PlayEvent(&object->GetAudio(), TavHashId("Created"), 0);
         object->InitialiseHotspots();
         object->InitialiseCustomGrabPoints();
+        object->InitialiseNavigation();
         EntityWaypointManager::CreateWaypointSetsFromEntity(*object, nullptr);
     }
-    // The renderable and navigation join here once their systems exist.
+    // The renderable joins here once it exists.
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
     // The interest joins here once the character's interest director exists.
@@ -146,6 +149,15 @@ void DynamicObject::InitialisePhysics(const pp::Transform& transform)
     // Every object has a grabbable component, with or without a body.
     m_grabbable = std::make_unique<GrabbableObject>(
         *this, GrabbableData::Load(m_objectSpec ? m_objectSpec->grabbableData : nullptr));
+    if (m_physics && m_objectSpec->perpetualMotionData && !m_perpetualMotion)
+        m_perpetualMotion = std::make_unique<PerpetualMotionComponent>(*m_physics, m_objectSpec->perpetualMotion);
+}
+
+void DynamicObject::InitialiseNavigation()
+{
+    if (!m_objectSpec || !m_objectSpec->nav.useInNav || m_navigation)
+        return;
+    m_navigation = std::make_unique<NavigationComponent>(this, m_objectSpec->nav);
 }
 
 void DynamicObject::InitialiseCustomBehaviourComponent()

@@ -237,6 +237,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
 {
     physicsData = ObjectOrNull(root, "PHYSICS_DATA");
     perpetualMotionData = ObjectOrNull(physicsData, "Motion");
+    PerpetualMotionData::Load(perpetualMotionData, perpetualMotion);
     interactionData = ObjectOrNull(root, "INTERACTION_DATA");
     const TavJSONValue* groups = nullptr;
     if (JsonHelpers::GetArray(root, "GROUPS", &groups)) {
@@ -274,6 +275,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
     JsonHelpers::GetBool(root, "IsSerialised", &isSerialised);
     JsonHelpers::GetBool(root, "TestItem", &testItem);
     navData = ObjectOrNull(root, "NAV_DATA");
+    NavData::Load(navData, nav);
     if (const TavJSONValue* shopping = ObjectOrNull(root, "SHOPPING_DATA")) {
         const bool category = JsonHelpers::GetString(shopping, "category", &shop.category) != 0;
         const bool id = JsonHelpers::GetString(shopping, "id", &shop.id) != 0;
@@ -286,6 +288,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
     if (const TavJSONValue* ui = ObjectOrNull(root, "UI_DATA"))
         JsonHelpers::GetString(ui, "itemIconPath", &shop.itemIconPath);
     placementData = ObjectOrNull(root, "PLACEMENT_DATA");
+    PlacementData::Load(placementData, placement);
     hittableData = ObjectOrNull(root, "HITTABLE_DATA");
     hittable = HittableData::Load(hittableData);
     grabbableData = ObjectOrNull(root, "GRABBABLE_DATA");

@@ -12,6 +12,9 @@
 
 #include "Audio/AudioEventList.h"
 #include "DynamicObject/HittableData.h"
+#include "DynamicObject/NavData.h"
+#include "DynamicObject/PerpetualMotion.h"
+#include "DynamicObject/PlacementData.h"
 #include "ObjectUsage.h"
 #include "PhysicsBlueprint.h"
 #include "UtilAssetCatalogue.h"
@@ -128,6 +131,10 @@ public:
     const TavJSONValue* durabilityData = nullptr;
     ObjectLives lives;
     const TavJSONValue* perpetualMotionData = nullptr;
+    // The navigation, placement and perpetual-motion blocks as read.
+    NavData nav;
+    PlacementData placement;
+    PerpetualMotionData perpetualMotion;
     const TavJSONValue* hintsData = nullptr;
     const TavJSONValue* droppableData = nullptr;
     const TavJSONValue* customBehaviourData = nullptr;

@@ -40,6 +40,12 @@ int main(int argc, char** argv)
             "HAMMERSPACE_DATA": {"offset": [1, 2, 3], "orientation": [0, 0, 0, 0]},
             "HITTABLE_DATA": {"IsHittable": false, "CollisionAngersTumbo": 1},
             "CUSTOM_BEHAVIOUR_DATA": {"OBJECT_PLACED": {"SnowFalling": {}, "PlayAnim": {}}, "OTHER": []}})",
+        R"({"SCENE_PATH": "Media/Models/Wheel.bof", "PHYSICS_DATA": {"Motion": {"Actors": [{"Actor": "Wheel",
+            "LinearForce": [0, 0, 1], "AngularForce": [0, 2, 0], "ApplyAsForce": false}, {}]}},
+            "NAV_DATA": {"use_in_nav": true, "static": false, "shape_type": "cylinder", "radius": 0.5, "offset": [0, 1, 0],
+                         "custom": [{"name": "Top", "area": "erode_small"}, {"name": "Leg", "area": "erode_none"}]},
+            "PLACEMENT_DATA": {"CanMoveInObjectPlacement": false, "CanRotateInObjectPlacement": true,
+                               "PLACEMENT_CONSTRAINT_Z_AXIS": 0, "PLACEMENT_STACKABLE": true}})",
     };
     for (const char* shipped : {"Environment/Levels.json", "Objects/Sets/Sets.json", "Objects/Crate/Crate.spec",
                                 "Objects/Ball/Ball.spec", "Objects/Log/Log.spec", "Objects/BellPost/BellPost.spec",

@@ -182,6 +182,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderSonar::Initialise",
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
+        // The navigation is built once the world's objects are in it.
+        "Pathfinder::RebuildNavigation",
         "CameraManager::Initialise",
         "LoadingScreen::SetProgress(100)",
     };

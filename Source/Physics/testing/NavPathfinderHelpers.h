@@ -1,0 +1,108 @@
+#pragma once
+
+// The path finder's side of a navigation build, as the path finder will
+// hold it: its tile-cache allocator, compressor and mesh process, and a
+// courtyard-style build from a level model's "NAVIGATION" and
+// "CONNECTIONS" scenes. Tests and benchmarks use these until the path
+// finder itself calls the builder.
+
+#include "InputGeom.h"
+#include "NavMeshGenerator.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Tav3dDatabase;
+
+namespace platform::physics {
+class Scene;
+}
+
+namespace navtest {
+
+// Hands out memory from one fixed buffer: none when it is full; freeing
+// does nothing; a reset starts again and keeps the high-water mark.
+class LinearAllocator final : public dtTileCacheAlloc {
+public:
+    explicit LinearAllocator(size_t capacity);
+    void reset() override;
+    void* alloc(const size_t size) override;
+    void free(void*) override {}
+    size_t highWaterMark() const { return m_high; }
+
+private:
+    std::unique_ptr<unsigned char[]> m_buffer;
+    size_t m_capacity = 0;
+    size_t m_top = 0;
+    size_t m_high = 0;
+};
+
+// Area 1 (steps) gets flags 2; areas 0, 10, 11 and 63 get flags 1, and 10,
+// 11 and 63 become area 0. The geometry's off-mesh connections go into
+// every tile's build.
+class MeshProcess final : public NavMeshProcess {
+public:
+    void SetInputGeometry(const InputGeom* geometry) override { m_geometry = geometry; }
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
+
+private:
+    const InputGeom* m_geometry = nullptr;
+};
+
+// A build context whose log keeps every message.
+class RecordingContext final : public rcContext {
+public:
+    RecordingContext() : rcContext(true) {}
+    std::vector<std::string> messages;
+
+protected:
+    void doLog(const rcLogCategory category, const char* message, const int length) override;
+};
+
+// One whole navigation: geometry, helpers, tile cache, mesh and query.
+struct Navigation {
+    Navigation();
+    ~Navigation();
+    Navigation(const Navigation&) = delete;
+    Navigation& operator=(const Navigation&) = delete;
+
+    InputGeom geometry;
+    NavBuildSettings settings;
+    LinearAllocator allocator{1 << 20};
+    NavCopyCompressor compressor;
+    MeshProcess meshProcess;
+    dtTileCache* tileCache = nullptr;
+    dtNavMesh* navMesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    RecordingContext context;
+
+    NavTileCacheHelpers Helpers() { return {&allocator, &compressor, &meshProcess}; }
+    int32_t Build(std::span<const NavObstacleBox> obstacles = {});
+};
+
+// Merges every child of the model's "NAVIGATION" scene at its position into
+// the geometry and adds the step connections of every child of
+// "CONNECTIONS" (radius: the settings' agent radius; markers dropped onto
+// `scene` when given). False, with the reason, when a scene is missing.
+bool LoadLevelGeometry(Tav3dDatabase& model, Navigation& navigation, const platform::physics::Scene* scene,
+                       std::string* error);
+
+// A straight path query between two points: the number of polygons of the
+// path found (0: none), and whether it reaches the end polygon.
+struct PathResult {
+    int32_t polygons = 0;
+    bool complete = false;
+    bool usesOffMeshConnection = false;
+};
+PathResult FindPath(const Navigation& navigation, const float start[3], const float end[3]);
+
+// The navigation mesh's polygon under a point (within 0.1 m across and
+// `height` up or down), or 0.
+dtPolyRef PolyAt(const Navigation& navigation, const float point[3], float height = 0.5f);
+
+} // namespace navtest
