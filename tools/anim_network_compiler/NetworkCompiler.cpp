@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -77,6 +78,11 @@ constexpr uint32_t kTypeMachine = 10;
 constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
 constexpr uint32_t kTypeBehaviour = 400;
+
+// A transition condition on a playback fraction crossing a value, and the
+// semantic of the fraction position it reads.
+constexpr uint32_t kConditionCrossedFraction = 603;
+constexpr uint32_t kSemanticFractionPos = 4;
 
 enum class ParamType
 {
@@ -499,6 +505,7 @@ struct TransitionRule
     float value = 0;
     float duration = -1;
     bool dormant = false;
+    bool clipEnd = false; // when the source's clip comes to its end
     uint32_t uses = 0;
 };
 
@@ -635,6 +642,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 t.duration = rule["duration"].f32();
             if (rule.has("dormant"))
                 t.dormant = rule["dormant"].boolean();
+            if (rule.has("clipEnd"))
+                t.clipEnd = rule["clipEnd"].boolean();
             if (rule.has("compare"))
             {
                 JsonIn::Object compare = rule["compare"].object();
@@ -704,8 +713,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
     if (root.has("expectations"))
     {
         // Each expectation: steps from a fresh network, each a request (and
-        // control parameters) and the node that must be active within so
-        // many frames.
+        // control parameters) and the node that must be active (or inactive)
+        // within so many frames.
         JsonIn::Value list = root["expectations"];
         JsonText text;
         text.beginArray();
@@ -730,7 +739,12 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                         text.key(key.c_str()).value(static_cast<double>(set[key.c_str()].f32()));
                     text.endObject();
                 }
-                text.key("active").value(step["active"].string());
+                // A step waits for its node to become active, or (to see a
+                // transition finish) inactive.
+                if (step.has("inactive"))
+                    text.key("inactive").value(step["inactive"].string());
+                else
+                    text.key("active").value(step["active"].string());
                 text.key("frames").value(step["frames"].u32(10000));
                 step.done();
                 text.endObject();
@@ -1259,6 +1273,24 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             text.beginObject().key(rule->greater ? "floatGreater" : "floatLess").beginObject();
             text.key("node").value(static_cast<uint32_t>(pn)).key("value").value(static_cast<double>(rule->value));
             text.endObject().endObject();
+            condition = text.text();
+        }
+        else if (rule && rule->clipEnd)
+        {
+            // The source's playback fraction crossing near its end (or
+            // wrapping past it): any address of the fraction semantic, found
+            // below the source state.
+            constexpr float kEndFraction = 0.98f;
+            uint8_t fraction[4];
+            std::memcpy(fraction, &kEndFraction, sizeof fraction);
+            JsonText text;
+            text.beginObject().key("raw").beginObject().key("type").value(kConditionCrossedFraction);
+            text.key("parameters").beginArray();
+            for (uint32_t b : {0xFFu, 0xFFu, 0xFFu, 0xFFu, kSemanticFractionPos, 0u, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu})
+                text.value(b);
+            for (uint8_t b : fraction)
+                text.value(static_cast<uint32_t>(b));
+            text.endArray().endObject().endObject();
             condition = text.text();
         }
         else

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -273,7 +274,8 @@ CompileInputs bodyInputs(const std::string& assets, bool withBody = true)
 {
     CompileInputs in;
     in.description = {"Body.json", withBody ? R"({"rig": "Object", "clips": [{"match": "*", "clip": "rest"}],
-                                       "transitions": [{"match": "Held_Stand", "request": "Stand", "duration": 0}]})"
+                                       "transitions": [{"match": "Held_Stand", "request": "Stand", "duration": 0},
+                                                       {"match": "*|Up_Down", "clipEnd": true}]})"
                                             : R"({"rig": "Object", "clips": [{"match": "*", "clip": "rest"}]})"};
     in.nodes = {"body_nodes.txt", kBodyNodes};
     in.requests = {"body_requests.txt", "0 - Held\n1 - Down\n2 - Stand\n"};
@@ -321,9 +323,19 @@ TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
     const long long any = integer(at(sm, {"anyState", "exits", "0", "conditions", "0"}));
     EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(any).c_str(), "message", "id"})), 0);
     EXPECT_EQ(YAJL_GET_DOUBLE(at(node(12), {"attribs", "0", "transit", "duration"})), 0.0);
-    // The machine over behaviours.
+    // The machine over behaviours; Up_Down when Up's clip comes to its end:
+    // its fraction position (semantic 4) crossing 0.98, found below the state.
     EXPECT_EQ(integers(at(node(6), {"children"})), (std::vector<long long>{7, 8, 9}));
     EXPECT_EQ(integer(at(node(9), {"type"})), 402);
+    yajl_val end = at(node(6), {"attribs", "0", "stateMachine", "conditions", "0", "raw"});
+    EXPECT_EQ(integer(at(end, {"type"})), 603);
+    const std::vector<long long> bytes = integers(at(end, {"parameters"}));
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(std::vector<long long>(bytes.begin(), bytes.begin() + 6), (std::vector<long long>{255, 255, 255, 255, 4, 0}));
+    float fraction = 0;
+    const uint8_t raw[4] = {uint8_t(bytes[12]), uint8_t(bytes[13]), uint8_t(bytes[14]), uint8_t(bytes[15])};
+    std::memcpy(&fraction, raw, 4);
+    EXPECT_FLOAT_EQ(fraction, 0.98f);
 
     // Without a body the same names are pass-throughs that play nothing.
     ASSERT_TRUE(compileNetwork(bodyInputs(kAssets, false), out, error)) << error;
