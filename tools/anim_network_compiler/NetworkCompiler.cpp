@@ -659,6 +659,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 compare.done();
             }
             rule.done();
+            if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(t.dormant) > 1)
+                return fail(t.path + ": a transition waits for one of request, compare, clipEnd or dormant");
             out.transitions.push_back(t);
         }
     }

@@ -382,6 +382,8 @@ TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
          "entry 10 \"Jump_Idle\" is read by the game but compiled as a pass-through"},
         {"dormant pattern matching nothing", edit(d, "\"rig\"", "\"dormant\": [\"Jump*\"], \"rig\""), kNodes,
          "Test.json: $.dormant[0]: the pattern \"Jump*\" matches no read pass-through"},
+        {"two conditions for one transition", edit(d, "\"request\": \"Halt\"", "\"request\": \"Halt\", \"clipEnd\": true"),
+         kNodes, "Test.json: $.transitions[0]: a transition waits for one of request, compare, clipEnd or dormant"},
         {"list out of order", d, edit(kNodes, "5 - Walk|_00003_Walk", "6 - Walk|_00003_Walk"), "test_nodes.txt"},
     };
     for (const Case& c : cases)
