@@ -126,10 +126,12 @@ const BehaviourTemplate kBehaviours[] = {
 // The behaviour library's behaviours by ID (1-25): a leaf named after one
 // (digits aside) is that behaviour's node on a character with a body.
 const char* const kBehaviourNames[] = {
-    "",          "Animate",      "ArmsBrace",  "ArmsPlacement", "ArmsWindmill", "Balance",      "BalancePoser",
-    "Characteristics", "SomatraRagdoll", "Eyes", "FreeFall",     "HazardAwareness", "HeadAvoid", "HeadDodge",
-    "Hold",      "HoldAction",   "IdleAwake",  "LegsPedal",     "Look",         "Observe",      "Protect",
-    "ReachForBody", "ReachForWorld", "Shield", "ShieldAction",  "Writhe",
+    "",                                                                                   // no behaviour 0
+    "Animate",    "ArmsBrace",       "ArmsPlacement",  "ArmsWindmill", "Balance",         // 1-5
+    "BalancePoser", "Characteristics", "SomatraRagdoll", "Eyes",       "FreeFall",        // 6-10
+    "HazardAwareness", "HeadAvoid",  "HeadDodge",      "Hold",         "HoldAction",      // 11-15
+    "IdleAwake",  "LegsPedal",       "Look",           "Observe",      "Protect",         // 16-20
+    "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
 };
 
 int32_t behaviourByName(const std::string& name)
