@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -77,6 +79,11 @@ constexpr uint32_t kTypeClip = 104;
 constexpr uint32_t kTypeTransit = 402;
 constexpr uint32_t kTypeBehaviour = 400;
 
+// A transition condition on a playback fraction crossing a value, and the
+// semantic of the fraction position it reads.
+constexpr uint32_t kConditionCrossedFraction = 603;
+constexpr uint32_t kSemanticFractionPos = 4;
+
 enum class ParamType
 {
     Float,
@@ -115,6 +122,28 @@ struct BehaviourTemplate
 const BehaviourTemplate kBehaviours[] = {
     {5, R"({"ints": [0, 0, 0], "floats": [0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1]})"},
 };
+
+// The behaviour library's behaviours by ID (1-25): a leaf named after one
+// (digits aside) is that behaviour's node on a character with a body.
+const char* const kBehaviourNames[] = {
+    "",                                                                                   // no behaviour 0
+    "Animate",    "ArmsBrace",       "ArmsPlacement",  "ArmsWindmill", "Balance",         // 1-5
+    "BalancePoser", "Characteristics", "SomatraRagdoll", "Eyes",       "FreeFall",        // 6-10
+    "HazardAwareness", "HeadAvoid",  "HeadDodge",      "Hold",         "HoldAction",      // 11-15
+    "IdleAwake",  "LegsPedal",       "Look",           "Observe",      "Protect",         // 16-20
+    "ReachForBody", "ReachForWorld", "Shield",         "ShieldAction", "Writhe",          // 21-25
+};
+
+int32_t behaviourByName(const std::string& name)
+{
+    std::string base = name;
+    while (!base.empty() && base.back() >= '0' && base.back() <= '9')
+        base.pop_back();
+    for (int32_t id = 1; id < static_cast<int32_t>(std::size(kBehaviourNames)); ++id)
+        if (base == kBehaviourNames[id])
+            return id;
+    return 0;
+}
 
 enum class Kind
 {
@@ -418,6 +447,11 @@ bool isClipName(const std::string& name)
     return std::regex_match(name, numbered);
 }
 
+bool isGrouper(const std::string& name)
+{
+    return startsWith(name, "BehaviourGrouper") || startsWith(name, "Grouper");
+}
+
 bool isOperator(const std::string& name)
 {
     return startsWith(name, "Operator");
@@ -430,7 +464,7 @@ int outputPriority(const std::string& name, Kind kind)
         return -1;
     if (startsWith(name, "SetNonPhysicsTransforms"))
         return 0;
-    if (startsWith(name, "BehaviourGrouper") || startsWith(name, "Grouper"))
+    if (isGrouper(name))
         return 1;
     for (const char* blend : {"Blend2_", "BlendN", "FeatherBlend2_", "Switch", "Sequence", "ClosestAnim", "BlendTree"})
         if (startsWith(name, blend))
@@ -473,6 +507,7 @@ struct TransitionRule
     float value = 0;
     float duration = -1;
     bool dormant = false;
+    bool clipEnd = false; // when the source's clip comes to its end
     uint32_t uses = 0;
 };
 
@@ -609,6 +644,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 t.duration = rule["duration"].f32();
             if (rule.has("dormant"))
                 t.dormant = rule["dormant"].boolean();
+            if (rule.has("clipEnd"))
+                t.clipEnd = rule["clipEnd"].boolean();
             if (rule.has("compare"))
             {
                 JsonIn::Object compare = rule["compare"].object();
@@ -624,6 +661,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 compare.done();
             }
             rule.done();
+            if (in.ok() && int(!t.request.empty()) + int(t.hasCompare) + int(t.clipEnd) + int(t.dormant) > 1)
+                return fail(t.path + ": a transition waits for one of request, compare, clipEnd or dormant");
             out.transitions.push_back(t);
         }
     }
@@ -678,8 +717,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
     if (root.has("expectations"))
     {
         // Each expectation: steps from a fresh network, each a request (and
-        // control parameters) and the node that must be active within so
-        // many frames.
+        // control parameters) and the node that must be active (or inactive)
+        // within so many frames.
         JsonIn::Value list = root["expectations"];
         JsonText text;
         text.beginArray();
@@ -704,7 +743,12 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                         text.key(key.c_str()).value(static_cast<double>(set[key.c_str()].f32()));
                     text.endObject();
                 }
-                text.key("active").value(step["active"].string());
+                // A step waits for its node to become active, or (to see a
+                // transition finish) inactive.
+                if (step.has("inactive"))
+                    text.key("inactive").value(step["inactive"].string());
+                else
+                    text.key("active").value(step["active"].string());
                 text.key("frames").value(step["frames"].u32(10000));
                 step.done();
                 text.endObject();
@@ -797,6 +841,7 @@ private:
     int outputOf(int component);
     bool playable(uint32_t node) const;
     void wireComponent(int component, uint32_t output);
+    void wireOutput(uint32_t output);
     bool buildMachine(uint32_t node, int component);
     bool resolveTransitions(uint32_t node, int component);
     bool wiredEarly(const WiringRule& rule) const;
@@ -950,6 +995,13 @@ bool Compiler::classify()
             node.kind = Kind::Machine;
         else if (clipLike && c.children.empty())
             node.kind = Kind::Clip;
+        else if (c.children.empty() && m_character.bodyDef && behaviourByName(c.name) > 0)
+        {
+            // A behaviour drives the body by itself: it plays without an input.
+            node.kind = Kind::Behaviour;
+            node.behaviour = behaviourByName(c.name);
+            node.playable = true;
+        }
         else
             node.kind = Kind::PassThrough;
     }
@@ -961,15 +1013,10 @@ bool Compiler::classify()
             return fail(m_in.description, rule.path + ".node: no node \"" + rule.node + "\"");
         if (input < 0 || m_components[static_cast<size_t>(input)].entry < 0)
             return fail(m_in.description, rule.path + ".input: no node \"" + rule.input + "\"");
-        bool known = false;
-        for (const BehaviourTemplate& b : kBehaviours)
-            known = known || b.id == rule.behaviour;
-        if (!known)
-            return fail(m_in.description, rule.path + ".behaviour: no defaults for behaviour " +
-                                              std::to_string(rule.behaviour));
         Node& node = m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)];
         node.kind = Kind::Behaviour;
         node.behaviour = rule.behaviour;
+        node.playable = false; // until its input is wired
     }
 
     // Every clip node gets its clip from the first rule matching its path.
@@ -1035,16 +1082,18 @@ int Compiler::outputOf(int component)
 }
 
 // A pass-through output plays its first child: the clips of its component in
-// name order, then its machines and the outputs of its groups.
+// name order, then its machines and the outputs of its groups (each group
+// wired first). A grouper gathers the behaviours of its component first:
+// they share the body, and the first active one gives the pose.
 void Compiler::wireComponent(int component, uint32_t output)
 {
     const Component& c = m_components[static_cast<size_t>(component)];
-    Node& out = m_nodes[output];
-    if (out.kind != Kind::PassThrough || !out.children.empty())
+    if (m_nodes[output].kind != Kind::PassThrough || !m_nodes[output].children.empty())
     {
         return;
     }
-    std::vector<std::pair<std::string, uint32_t>> clips, others;
+    const bool grouper = isGrouper(lastSegment(m_nodes[output].path));
+    std::vector<std::pair<std::string, uint32_t>> clips, behaviours, others;
     for (int child : c.children)
     {
         const Component& ch = m_components[static_cast<size_t>(child)];
@@ -1052,19 +1101,38 @@ void Compiler::wireComponent(int component, uint32_t output)
         if (ch.entry >= 0)
             node = static_cast<uint32_t>(ch.entry);
         else if (int found = outputOf(child); found >= 0)
+        {
             node = static_cast<uint32_t>(found);
+            if (node != output)
+                wireOutput(node);
+        }
         if (node == kNoNode || node == output || !playable(node) || m_nodes[node].parent != kNoNode)
             continue;
-        (m_nodes[node].kind == Kind::Clip ? clips : others).emplace_back(ch.name, node);
+        const Kind kind = m_nodes[node].kind;
+        (kind == Kind::Clip ? clips : grouper && kind == Kind::Behaviour ? behaviours : others)
+            .emplace_back(ch.name, node);
     }
     std::sort(clips.begin(), clips.end());
-    for (auto* list : {&clips, &others})
+    std::sort(behaviours.begin(), behaviours.end());
+    Node& out = m_nodes[output];
+    for (auto* list : {&behaviours, &clips, &others})
         for (auto& [name, node] : *list)
         {
             out.children.push_back(node);
             m_nodes[node].parent = output;
         }
     out.playable = !out.children.empty();
+}
+
+// Wires an unwired pass-through output over the component that holds it
+// (a group's output may lie in a group beneath it).
+void Compiler::wireOutput(uint32_t output)
+{
+    if (m_nodes[output].kind != Kind::PassThrough || !m_nodes[output].children.empty())
+        return;
+    const int c = findComponent(m_nodes[output].path);
+    if (c > 0)
+        wireComponent(m_components[static_cast<size_t>(c)].parent, output);
 }
 
 bool Compiler::buildMachine(uint32_t node, int component)
@@ -1085,12 +1153,12 @@ bool Compiler::buildMachine(uint32_t node, int component)
             stateNode = static_cast<uint32_t>(ch.entry);
             if (n.kind == Kind::PassThrough)
                 if (int out = outputOf(child); out >= 0)
-                    wireComponent(child, static_cast<uint32_t>(out)), wireComponent(child, stateNode);
+                    wireOutput(static_cast<uint32_t>(out)), wireComponent(child, stateNode);
         }
         else if (int out = outputOf(child); out >= 0)
         {
             stateNode = static_cast<uint32_t>(out);
-            wireComponent(child, stateNode);
+            wireOutput(stateNode);
         }
         if (stateNode == kNoNode || !playable(stateNode) || m_nodes[stateNode].parent != kNoNode)
             continue;
@@ -1160,7 +1228,9 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         {
             const std::string left = name.substr(0, bar), right = name.substr(bar + 1);
             int l = stateIndex(left);
-            if (l < 0 && startsWith(left, "ActiveState") && stripDigits(left) == "ActiveState")
+            // "ActiveStateN_DESTINATION" and "AS_GROUP_DESTINATION" leave from any state.
+            if (l < 0 && ((startsWith(left, "ActiveState") && stripDigits(left) == "ActiveState") ||
+                          startsWith(left, "AS_")))
                 l = -1;
             else if (l < 0)
                 continue;
@@ -1207,6 +1277,24 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             text.beginObject().key(rule->greater ? "floatGreater" : "floatLess").beginObject();
             text.key("node").value(static_cast<uint32_t>(pn)).key("value").value(static_cast<double>(rule->value));
             text.endObject().endObject();
+            condition = text.text();
+        }
+        else if (rule && rule->clipEnd)
+        {
+            // The source's playback fraction crossing near its end (or
+            // wrapping past it): any address of the fraction semantic, found
+            // below the source state.
+            constexpr float kEndFraction = 0.98f;
+            uint8_t fraction[4];
+            std::memcpy(fraction, &kEndFraction, sizeof fraction);
+            JsonText text;
+            text.beginObject().key("raw").beginObject().key("type").value(kConditionCrossedFraction);
+            text.key("parameters").beginArray();
+            for (uint32_t b : {0xFFu, 0xFFu, 0xFFu, 0xFFu, kSemanticFractionPos, 0u, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu, 0xFFu})
+                text.value(b);
+            for (uint8_t b : fraction)
+                text.value(static_cast<uint32_t>(b));
+            text.endArray().endObject().endObject();
             condition = text.text();
         }
         else
@@ -1498,7 +1586,9 @@ std::string Compiler::write()
         }
         case Kind::Behaviour:
         {
-            std::string parameters;
+            // Without parameters of its own a behaviour keeps the library's
+            // defaults for every member.
+            std::string parameters = "{}";
             for (const BehaviourTemplate& b : kBehaviours)
                 if (b.id == n.behaviour)
                     parameters = b.parameters;
@@ -1532,7 +1622,10 @@ std::string Compiler::write()
                                                              : "nodeShareDeleteInstanceWithChildren");
             t.key("updateConnections").value(n.children.empty() ? "nodeShareUpdateConnectionsNULL"
                                                                 : "nodeShareUpdateConnectionsChildren");
-            t.key("findGeneratingNode").value("filterNodeFindGeneratingNodeForSemantic");
+            t.key("findGeneratingNode").value(!n.children.empty() && isGrouper(lastSegment(n.path)) &&
+                                                      m_nodes[n.children[0]].kind == Kind::Behaviour
+                                                  ? "nodeBehaviourGrouperFindGeneratingNodeForSemantic"
+                                                  : "filterNodeFindGeneratingNodeForSemantic");
             break;
         }
         t.endObject();

@@ -1,8 +1,9 @@
 #pragma once
 
 // The fixed network the description fuzzer compiles against: a one-bone
-// character with two clips and a small network of machines, states, a blend
-// and transitions; and one description using every key.
+// character with a body and two clips, and a small network of machines,
+// states, a blend, behaviours under their grouper and transitions; and one
+// description using every key.
 
 namespace networkfuzz {
 
@@ -15,7 +16,8 @@ inline constexpr const char* kAssets = R"({"assets": [
    "nodes": [{"type": 9, "queuingTable": 0, "attribs": [{"objectRef": {"type": 21, "id": 200}}]}],
    "nodeNames": [{"id": 0, "name": "Object"}]}},
  {"id": 217, "stringTableSet": [[{"id": 1, "name": "rest.qsa"}, {"id": 2, "name": "spin.qsa"}],
-                               [{"id": 1, "name": "qsa"}, {"id": 2, "name": "qsa"}]]}],
+                               [{"id": 1, "name": "qsa"}, {"id": 2, "name": "qsa"}]]},
+ {"id": 230, "bodyDef": {}}],
  "clips": [
  {"file": "rest.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 31, "channels": [{}]},
  {"file": "spin.qsa", "format": "qsa", "sampleFrequency": 30, "frames": 16, "channels": [{}]}]})";
@@ -36,6 +38,13 @@ inline constexpr const char* kNodes = R"(0 - net
 13 - Sub|A_B
 14 - ActiveState1_Sub
 15 - Mix
+16 - Held|Layers|BehaviourGrouper
+17 - Held|Layers|Animate1
+18 - Held|Layers|Arms|Up|Writhe1
+19 - Held|Layers|Arms|Down|LegsPedal1
+20 - Held|Layers|Arms|Up_Down
+21 - AS_Sub_Held
+22 - Held|Layers|Arms
 )";
 
 inline constexpr const char* kRequests = "0 - Walk\n1 - Halt\n2 - Sub\n";

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -239,6 +240,111 @@ TEST_F(Compiled, TheBundleWritesAndTheSameInputsGiveTheSameBytes)
     TavKinetra::Shutdown();
 }
 
+// A character with a body: its behaviours are nodes of their own, named
+// after the behaviour; a grouper gathers the behaviours of its group (and
+// the machines beside them), and a state whose output lies in a group
+// beneath it plays that group:
+//   ""                                 the top machine (entry 1)
+//   Stand                              a state: its clip
+//   Held|Layers|BehaviourGrouper       Held's output: Animate1, Balance2, then Arms
+//   Held|Layers|Arms                   a machine over two behaviours, Up_Down on "Down"
+//   AS_Grab_Held                       from any state (named by its group), on "Held"
+std::string bodyAssets()
+{
+    std::string assets = kAssets;
+    assets.insert(assets.find("],\n \"clips\""), ",\n {\"id\": 230, \"bodyDef\": {}}");
+    return assets;
+}
+const char* const kBodyNodes = R"(0 - net
+1 -
+2 - Stand|_00001_Idle
+3 - Held|Layers|BehaviourGrouper
+4 - Held|Layers|Balance2
+5 - Held|Layers|Animate1
+6 - Held|Layers|Arms
+7 - Held|Layers|Arms|Up|Writhe1
+8 - Held|Layers|Arms|Down|LegsPedal1
+9 - Held|Layers|Arms|Up_Down
+10 - Held|Layers|OperatorRampFloat1
+11 - AS_Grab_Held
+12 - Held_Stand
+)";
+
+CompileInputs bodyInputs(const std::string& assets, bool withBody = true)
+{
+    CompileInputs in;
+    in.description = {"Body.json", withBody ? R"({"rig": "Object", "clips": [{"match": "*", "clip": "rest"}],
+                                       "transitions": [{"match": "Held_Stand", "request": "Stand", "duration": 0},
+                                                       {"match": "*|Up_Down", "clipEnd": true}]})"
+                                            : R"({"rig": "Object", "clips": [{"match": "*", "clip": "rest"}]})"};
+    in.nodes = {"body_nodes.txt", kBodyNodes};
+    in.requests = {"body_requests.txt", "0 - Held\n1 - Down\n2 - Stand\n"};
+    in.assets = {"body.assets.json", assets};
+    return in;
+}
+
+TEST(NetworkCompilerBehaviours, BehavioursByNameGatheredByTheirGrouper)
+{
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(bodyInputs(bodyAssets()), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+
+    const struct
+    {
+        int node;
+        long long behaviour;
+    } behaviours[] = {{4, 5}, {5, 1}, {7, 25}, {8, 17}};
+    for (const auto& b : behaviours)
+    {
+        EXPECT_EQ(integer(at(node(b.node), {"type"})), 400) << b.node;
+        EXPECT_EQ(integer(at(node(b.node), {"attribs", "0", "behaviourSetup", "behaviourID"})), b.behaviour) << b.node;
+        // Without parameters of its own (Balance has some) the behaviour keeps
+        // the library's defaults.
+        if (b.behaviour != 5)
+            EXPECT_EQ(at(node(b.node), {"attribs", "1", "behaviourParameters"})->u.object.len, 0u) << b.node;
+    }
+    // The grouper: its behaviours in name order, then the machine beside them;
+    // it asks its first active child for what it generates.
+    EXPECT_EQ(integers(at(node(3), {"children"})), (std::vector<long long>{5, 4, 6}));
+    EXPECT_STREQ(YAJL_GET_STRING(at(node(3), {"findGeneratingNode"})),
+                 "nodeBehaviourGrouperFindGeneratingNodeForSemantic");
+    EXPECT_EQ(integer(at(node(10), {"type"})), 1); // an operator joins no grouper
+
+    // The top machine: Stand, Held (its grouper), then the transitions.
+    yajl_val sm = at(node(1), {"attribs", "0", "stateMachine"});
+    EXPECT_EQ(integers(at(node(1), {"children"})), (std::vector<long long>{2, 3, 11, 12}));
+    EXPECT_EQ(integers(at(node(11), {"children"})), (std::vector<long long>{3, 3}));
+    EXPECT_EQ(integer(at(sm, {"anyState", "exits", "0", "to"})), 2);
+    const long long any = integer(at(sm, {"anyState", "exits", "0", "conditions", "0"}));
+    EXPECT_EQ(integer(at(sm, {"conditions", std::to_string(any).c_str(), "message", "id"})), 0);
+    EXPECT_EQ(YAJL_GET_DOUBLE(at(node(12), {"attribs", "0", "transit", "duration"})), 0.0);
+    // The machine over behaviours; Up_Down when Up's clip comes to its end:
+    // its fraction position (semantic 4) crossing 0.98, found below the state.
+    EXPECT_EQ(integers(at(node(6), {"children"})), (std::vector<long long>{7, 8, 9}));
+    EXPECT_EQ(integer(at(node(9), {"type"})), 402);
+    yajl_val end = at(node(6), {"attribs", "0", "stateMachine", "conditions", "0", "raw"});
+    EXPECT_EQ(integer(at(end, {"type"})), 603);
+    const std::vector<long long> bytes = integers(at(end, {"parameters"}));
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(std::vector<long long>(bytes.begin(), bytes.begin() + 6), (std::vector<long long>{255, 255, 255, 255, 4, 0}));
+    float fraction = 0;
+    const uint8_t raw[4] = {uint8_t(bytes[12]), uint8_t(bytes[13]), uint8_t(bytes[14]), uint8_t(bytes[15])};
+    std::memcpy(&fraction, raw, 4);
+    EXPECT_FLOAT_EQ(fraction, 0.98f);
+
+    // Without a body the same names are pass-throughs that play nothing.
+    ASSERT_TRUE(compileNetwork(bodyInputs(kAssets, false), out, error)) << error;
+    EXPECT_NE(out.coverage.find("dormant 5 Held|Layers|Animate1"), std::string::npos) << out.coverage;
+    EXPECT_NE(out.coverage.find("dormant 11 AS_Grab_Held (a transition between states the machine does not have)"),
+              std::string::npos)
+        << out.coverage;
+}
+
 // Each fault: the description (or list) changed, and the message expected.
 TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
 {
@@ -276,6 +382,8 @@ TEST(NetworkCompilerRefusals, FaultsNameTheFileThePathAndTheReason)
          "entry 10 \"Jump_Idle\" is read by the game but compiled as a pass-through"},
         {"dormant pattern matching nothing", edit(d, "\"rig\"", "\"dormant\": [\"Jump*\"], \"rig\""), kNodes,
          "Test.json: $.dormant[0]: the pattern \"Jump*\" matches no read pass-through"},
+        {"two conditions for one transition", edit(d, "\"request\": \"Halt\"", "\"request\": \"Halt\", \"clipEnd\": true"),
+         kNodes, "Test.json: $.transitions[0]: a transition waits for one of request, compare, clipEnd or dormant"},
         {"list out of order", d, edit(kNodes, "5 - Walk|_00003_Walk", "6 - Walk|_00003_Walk"), "test_nodes.txt"},
     };
     for (const Case& c : cases)

@@ -148,6 +148,7 @@ struct Step
     std::string request;
     std::vector<std::pair<std::string, float>> parameters;
     std::string active;
+    bool inactive = false; // the step waits for the node to stop being active
     uint32_t frames = 0;
 };
 
@@ -188,7 +189,14 @@ std::vector<Expectation> readExpectations(const std::string& type)
             const char* set[] = {"set", nullptr};
             if (yajl_val r = yajl_tree_get(s, request, yajl_t_string))
                 step.request = YAJL_GET_STRING(r);
-            step.active = YAJL_GET_STRING(yajl_tree_get(s, active, yajl_t_string));
+            const char* inactive[] = {"inactive", nullptr};
+            if (yajl_val n = yajl_tree_get(s, inactive, yajl_t_string))
+            {
+                step.active = YAJL_GET_STRING(n);
+                step.inactive = true;
+            }
+            else
+                step.active = YAJL_GET_STRING(yajl_tree_get(s, active, yajl_t_string));
             step.frames = static_cast<uint32_t>(YAJL_GET_INTEGER(yajl_tree_get(s, frames, yajl_t_number)));
             if (yajl_val p = yajl_tree_get(s, set, yajl_t_object))
                 for (size_t m = 0; m < p->u.object.len; ++m)
@@ -202,7 +210,8 @@ std::vector<Expectation> readExpectations(const std::string& type)
 }
 
 // Runs one expectation: each step's request is broadcast every frame (as a
-// held request) until the step's node is active, for at most its frames.
+// held request) until the step's node is active (or, for an "inactive" step,
+// no longer active), for at most its frames.
 // Answers the failing step's description, or "" when all held.
 template <typename Frame>
 std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& instance, Frame frame)
@@ -230,10 +239,11 @@ std::string runExpectation(const Expectation& expectation, AnimNetworkInstance& 
             if (message != KR::NetworkDef::kMessageIDNotFound)
                 instance.BroadcastRequest(message, true);
             frame();
-            reached = instance.IsNodeActive(node) == 1;
+            reached = instance.IsNodeActive(node) == (step.inactive ? 0 : 1);
         }
         if (!reached)
-            return where + "\"" + step.active + "\" not active within " + std::to_string(step.frames) + " frames";
+            return where + "\"" + step.active + (step.inactive ? "\" still active after " : "\" not active within ") +
+                   std::to_string(step.frames) + " frames";
     }
     return "";
 }
