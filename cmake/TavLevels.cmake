@@ -73,6 +73,7 @@ set(TAV_LEVEL_TABLE
   "GameInput                340    Source/Input"
   "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"
+  "GameRender               350    Source/Render"
   "GameManager              380    Source/GameManager"
   "GameMain                 390    Source/main"
   # Content tools (write what the runtime reads; no runtime library uses them).
