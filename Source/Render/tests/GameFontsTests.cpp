@@ -4,6 +4,7 @@
 #include "Fonts/GameFonts.h"
 
 #include "FontFixtures.h"
+#include "HeadlessScreen.h"
 #include "TavFile.h"
 #include "TavFont.h"
 #include "TempDir.h"
@@ -133,6 +134,38 @@ TEST(GameFontsFiles, AMissingFontFileLeavesItsSlotEmpty)
     EXPECT_FALSE(GameFonts::IsFontLoaded(1));
     GameFonts::Deinitialise();
     TavFile::ShutdownFileSystem();
+}
+
+} // namespace
+
+namespace {
+
+// The bundle's three fonts, read by the engine through their slot names.
+TEST(GameFontsFiles, TheBundlesFontsLoadIntoTheirSlots)
+{
+    HeadlessScreen screen;
+    if (!screen.Start(16, 16))
+        GTEST_SKIP() << "no headless GL context";
+    tavtest::TempDir dir;
+    TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+    TavFile::SetDocumentsDirectory(dir.Str().c_str());
+    TavFile::SetCacheDirectory(dir.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+    GameFonts::Initialise();
+    GameFonts::LoadFont(1, "Media\\Fonts\\BlueHighway_24");
+    GameFonts::LoadFont(2, "Media\\Fonts\\Cancun_16");
+    GameFonts::LoadFont(3, "Media\\Fonts\\Cancun_32");
+    for (int32_t slot = 1; slot <= 3; ++slot) {
+        ASSERT_TRUE(GameFonts::IsFontLoaded(slot)) << slot;
+        EXPECT_TRUE(GameFonts::GetFont(slot)->HasGlyph('A')) << slot;
+        EXPECT_TRUE(GameFonts::GetFont(slot)->HasGlyph('?')) << slot;
+    }
+    // The larger size draws taller lines.
+    EXPECT_GT(GameFonts::GetFont(3)->lineHeight, GameFonts::GetFont(2)->lineHeight);
+    GameFonts::Deinitialise();
+    EXPECT_FALSE(GameFonts::IsFontLoaded(1));
+    TavFile::ShutdownFileSystem();
+    screen.Stop();
 }
 
 } // namespace
