@@ -69,7 +69,7 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
     };
     const Variant variants[] = {
         {"plain", {}, true},
-        {"skinned suit", {"TAV_SKIN_VERTICES", "DIFFUSE", "FRESNEL"}, true},
+        {"skinned suit", {"TAV_SKIN_VERTICES", "DIFFUSE", "FRESNEL", "MATERIAL_DIFFUSE"}, true},
         {"vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE"}, true},
         {"low quality suit", {"TAV_SKIN_VERTICES", "FRESNEL", "LowQuality"}, false},
         {"low quality", {"DIFFUSE", "LowQuality"}, false},
@@ -90,6 +90,8 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         };
         // The scroll moves the texture: without one nothing reads it.
         EXPECT_EQ(glGetUniformLocation(product->program, "g_uvOffset") >= 0, has("DIFFUSE")) << v.name;
+        EXPECT_EQ(glGetUniformLocation(product->program, "g_materialDiffuse") >= 0, has("MATERIAL_DIFFUSE"))
+            << v.name;
         const bool fresnel = v.full && has("FRESNEL");
         for (const char* uniform : {"g_tumboFresnelMaxFactor", "g_tumboFresnelColour", "g_tumboFresnelMaxEdge"})
             EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, fresnel) << v.name << ": " << uniform;
