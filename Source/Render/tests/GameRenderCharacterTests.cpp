@@ -77,6 +77,7 @@ int32_t g_profileOutfit = 0;
 std::map<std::string, DatabasePtr> g_assets;
 const KR::AnimRigDef* g_rig = nullptr;
 bool g_hasCharacter = true;
+UniformColour g_suit, g_belt, g_headband;
 SuitCustomisation g_record;
 
 Tav3dDatabase* GetAsset(const char* path, bool persistent)
@@ -165,14 +166,15 @@ protected:
         g_lowEnd = false;
         g_profileOutfit = 0;
         g_hasCharacter = true;
-        g_record = SuitCustomisation();
+        g_suit = g_belt = g_headband = UniformColour();
         const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        std::memcpy(g_record.suit.colour, red, sizeof(red));
-        std::memcpy(g_record.belt.colour, green, sizeof(green));
-        std::memcpy(g_record.headband.colour, blue, sizeof(blue));
-        g_record.suit.specularPower = 8.0f;
+        std::memcpy(g_suit.colour, red, sizeof(red));
+        std::memcpy(g_belt.colour, green, sizeof(green));
+        std::memcpy(g_headband.colour, blue, sizeof(blue));
+        g_suit.specularPower = 8.0f;
+        g_record = SuitCustomisation{&g_suit, &g_belt, &g_headband, 0};
 
         KinetraTools::RigDesc rig;
         rig.parents = {-1, 0, 1};
@@ -380,6 +382,16 @@ TEST_F(CharacterRendererTest, ASuitSwapReplacesTheInstanceAndItsMappingAndABadSu
     GameRenderJointPose pose{translations, rotations, 3};
     GameRenderCharacter::UpdateJointMappings(renderer, pose);
     EXPECT_FLOAT_EQ(body.instances[0]->skeletonInstance->joints[1].translation[1], 3.0f);
+
+    // The frame's update steps the flash only while the world has a
+    // character.
+    GameRenderCharacter::StartFlash();
+    g_hasCharacter = false;
+    GameRenderCharacter::UpdateAnimations(renderer, 1.0f / 30.0f);
+    EXPECT_EQ(GameRenderCharacter::GetFlashPhase(), 0.0f);
+    g_hasCharacter = true;
+    GameRenderCharacter::UpdateAnimations(renderer, 1.0f / 30.0f);
+    EXPECT_EQ(GameRenderCharacter::GetFlashPhase(), 0.25f);
 
     GameRenderCharacter::SetSuit(renderer, "Media/Suits/Plain.bof");
     EXPECT_EQ(body.destroyed, 1);

@@ -2,6 +2,10 @@
 
 #include "GameRenderJointMapping.h"
 
+#include "CharacterUniform.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
+
 #include "Tav3d.h"
 #include "Tav3dInstance.h"
 #include "Tav3dShaderManagerBackend.h"
@@ -40,13 +44,15 @@ struct ColourSet {
     float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specularPower = 1.0f;
 
-    void CopyFrom(const UniformColour& c)
+    void CopyFrom(const UniformColour* c)
     {
+        if (!c)
+            return;
         for (int i = 0; i < 4; ++i) {
-            colour[i] = c.colour[i];
-            specular[i] = c.specular[i];
+            colour[i] = c->colour[i];
+            specular[i] = c->specular[i];
         }
-        specularPower = c.specularPower;
+        specularPower = c->specularPower;
     }
 };
 
@@ -54,6 +60,28 @@ const OutfitEntry* FindOutfit(int32_t index)
 {
     return g_character.services.findOutfit ? g_character.services.findOutfit(index)
                                            : Customisation::FindOutfitByIndex(index);
+}
+
+bool PlayerCustomisation(SuitCustomisation& out)
+{
+    if (g_character.services.customisation)
+        return g_character.services.customisation(out);
+    const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+    if (!uniform)
+        return false;
+    out.suit = &uniform->GetSuit();
+    out.belt = &uniform->GetBelt();
+    out.headband = &uniform->GetHeadband();
+    out.outfit = uniform->GetAppliedOutfit();
+    return true;
+}
+
+int32_t ProfileOutfit()
+{
+    if (g_character.services.profileOutfit)
+        return g_character.services.profileOutfit();
+    const UserProfile* profile = ProfileManager::GetProfile();
+    return profile && profile->customisation ? profile->customisation->outfit : 0;
 }
 
 bool IsLowEnd()
@@ -148,7 +176,7 @@ bool GameRenderCharacter::AreSuitsPersistent()
 GameRenderCharacter* GameRenderCharacter::Create(GameRenderCharacterBody& body)
 {
     auto* renderer = new GameRenderCharacter(body);
-    const int32_t index = g_character.services.profileOutfit ? g_character.services.profileOutfit() : 0;
+    const int32_t index = ProfileOutfit();
     if (const OutfitEntry* outfit = FindOutfit(index))
         SetSuit(renderer, outfit->Asset.CStr());
     else
@@ -189,10 +217,10 @@ void GameRenderCharacter::SetSuit(GameRenderCharacter* renderer, const char* pat
 
 void GameRenderCharacter::UpdateAnimations(GameRenderCharacter* renderer, [[maybe_unused]] float dt)
 {
-    if (!renderer || !g_character.services.customisation)
+    if (!renderer)
         return;
     SuitCustomisation record;
-    if (!g_character.services.customisation(record))
+    if (!PlayerCustomisation(record))
         return;
     Tav3dInstance* instance = renderer->m_body.GetFirstInstance(0);
     if (!instance)

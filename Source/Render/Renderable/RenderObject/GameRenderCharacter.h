@@ -29,12 +29,13 @@ namespace KR {
 struct AnimRigDef;
 }
 
-// The player's suit, belt and headband colours and the outfit worn (its
-// position in the outfit table).
+// The player's suit, belt and headband colours (not owned; null: white with
+// power 1) and the outfit worn (its position in the outfit table). Pointers,
+// so that the per-frame update copies nothing.
 struct SuitCustomisation {
-    UniformColour suit;
-    UniformColour belt;
-    UniformColour headband;
+    const UniformColour* suit = nullptr;
+    const UniformColour* belt = nullptr;
+    const UniformColour* headband = nullptr;
     int32_t outfit = 0;
 };
 
@@ -79,9 +80,11 @@ struct GameRenderCharacterServices {
     // table), or null.
     const KR::AnimRigDef* (*characterRig)() = nullptr;
     // The player character's customisation; false when the world has no
-    // character.
+    // character. Null: the player's CharacterUniform (its colours and
+    // applied outfit), none without a player uniform.
     bool (*customisation)(SuitCustomisation& out) = nullptr;
-    // The outfit the profile stores (0 without a profile).
+    // The outfit the profile stores. Null: the profile's customisation
+    // record (0 without a profile).
     int32_t (*profileOutfit)() = nullptr;
     bool (*isLowEndDevice)() = nullptr;
     // The outfit table; null: Customisation's.
