@@ -9,7 +9,7 @@
 
 #include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
-#include "GameFonts.h"
+#include "Fonts/GameFonts.h"
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameWorldSpec.h"
