@@ -101,7 +101,7 @@ void DrawBones(int32_t width, int32_t height)
         g_failed = true;
         return;
     }
-    // The bones are drawn through the view the figure or the level used.
+    // The bones are drawn through the view the world was drawn from.
     const View& view = ActiveView();
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     auto project = [&](const QMP::Vector3& p, float* out) {

@@ -2,7 +2,7 @@
 
 // The world's player character drawn as lines: one line from each bone of
 // its network instance's world output to the bone's parent (the trajectory
-// bone left out), in the sample figure's camera (StandInFigure.h), over the
+// bone left out), in the view the world was drawn from (StandInView.h), over the
 // 3D view and under the UI. Nothing is drawn without a player character.
 // Main thread only; needs a current GL ES 2 context.
 

@@ -1,10 +1,11 @@
 #include "StandInGame.h"
 
 #include "GameBoot.h"
+#include "GameRender.h"
+#include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "StandInBones.h"
-#include "StandInFigure.h"
-#include "StandInLevel.h"
+#include "StandInView.h"
 
 #include "Audio/AudioEventIds.h"
 #include "Audio/AudioManager.h"
@@ -183,23 +184,15 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
     TavTouch::RemoveGestureLongPressNotifyFunction(g_gestureRegistrations[4]);
     g_gesturesRegistered = false;
     DropFont();
-    // Models before the renderers they may have been bound to: the figure's
-    // before the level's.
-    StopFigure();
-    StopLevel();
     StopBones();
     // This callback stays registered: a callback must not remove itself while
     // it is being called, and the list is emptied at exit.
 }
 
-// The figure's models go before the game shuts the 3D system down (the
-// game's own terminating callback runs in the list after this one).
+// The bones' shader goes before the game shuts the graphics down (the game's
+// own terminating callback runs in the list after this one).
 void OnTerminatingFigure(int32_t, const TavAppCallbackData*)
 {
-    // Models before the renderers they may have been bound to: the figure's
-    // before the level's.
-    StopFigure();
-    StopLevel();
     StopBones();
 }
 
@@ -233,6 +226,26 @@ void PrintFirstFrame()
     std::fflush(stdout);
 }
 
+// The bones' view of the world pass's camera: its look row is the forward
+// direction, and its field of view spans the width (the bones' spans the
+// height).
+View ViewOf(const GameRenderCamera& camera)
+{
+    TavMatrix frame;
+    GameRender::ComputeCameraMatrix(camera.orientation, camera.position, frame);
+    View view{};
+    for (int i = 0; i < 3; ++i) {
+        view.eye[i] = camera.position[i];
+        view.forward[i] = frame.rows[2][i];
+    }
+    NormaliseVector(view.forward);
+    const float aspect = camera.viewportHeight > 0.0f ? camera.viewportWidth / camera.viewportHeight : 1.0f;
+    view.fieldOfView = 2.0f * std::atan(std::tan(camera.fieldOfView / 2.0f) / aspect);
+    view.nearClip = camera.nearClip;
+    view.farClip = camera.farClip;
+    return view;
+}
+
 // Drawn by the game at the end of each frame; the game's frame has already
 // run the engine's system and input updates.
 void Frame()
@@ -257,23 +270,20 @@ void Frame()
     const int32_t height = TavGraphicsDevice::GetScreenHeight() > 0 ? TavGraphicsDevice::GetScreenHeight() : viewport[3];
     glViewport(0, 0, width, height);
 
-    // The comparison and level-up scenes have drawn the whole screen
-    // themselves: the overlay only adds the UI and its markers.
+    // The game's render manager has drawn the frame (the world from the
+    // level's default view, or a scene): the overlay adds the player
+    // character's bones over the world, the UI and its markers.
     const bool sceneState = state == GameStates::kComparisonScene || state == GameStates::kLevelUpScene;
     if (!sceneState) {
-        float colour[4];
-        ClearColourAt(g_elapsed, colour);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(colour[0], colour[1], colour[2], colour[3]);
-        glClearDepthf(1.0f);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-        // The level from the game camera's default view or, with none, the
-        // walking figure on its ground, under the markers.
-        if (!DrawLevel(width, height))
-            DrawFigure(TavTimer::GetFrameTime(), width, height);
-        // The player character's bones over it.
+        GameRenderCamera camera;
+        if (GameRenderWiring::DefaultView(width, height, camera))
+            SetActiveView(ViewOf(camera));
+        // The bones go on with plain GL calls: the device's bindings (its
+        // vertex array among them) are let go so that they find the state
+        // they expect.
+        TavGraphicsDevice::BeginRenderBlock();
+        TavGraphicsDevice::UnbindBuffers();
+        TavGraphicsDevice::EndRenderBlock();
         DrawBones(width, height);
     }
     TavGraphicsDevice::BeginRenderBlock();
@@ -487,11 +497,8 @@ void Reset()
         TavAppCallback::Remove(event, OnLifeCycleEvent);
     g_gesturesRegistered = false;
     DropFont();
-    // Models before the renderers they may have been bound to: the figure's
-    // before the level's.
-    StopFigure();
-    StopLevel();
     StopBones();
+    SetActiveView(FigureView());
 }
 
 void PrintFirstFrameTime(bool print)

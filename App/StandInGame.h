@@ -1,8 +1,8 @@
 #pragma once
 
 // The debug overlay the game draws at the end of every frame until it has its
-// own screens: it clears the screen to a colour that drifts with time, draws
-// the sample figure walking on its ground (StandInFigure.h) and marks every
+// own screens, over the world the game's render manager drew: it draws the
+// player character's bones (StandInBones.h) and marks every
 // finger on the screen with a white square over it; the last gesture
 // recognised shows for a moment as a band along the top edge in its colour
 // (tap red, double tap blue, pan green, pinch magenta, long press orange) and
@@ -18,8 +18,8 @@
 
 namespace standin {
 
-// The clear colour at a time (seconds since the game started): each channel
-// 0.5 + 0.5 sin(speed * t + phase), alpha 1.
+// A colour that drifts with time (seconds since the game started): each
+// channel 0.5 + 0.5 sin(speed * t + phase), alpha 1.
 void ClearColourAt(double seconds, float outRgba[4]);
 
 enum class GestureKind : uint32_t { None, Tap, DoubleTap, Pan, Pinch, LongPress };

@@ -1,7 +1,5 @@
 #include "StandInView.h"
 
-#include "StandInFigure.h"
-
 #include "TavMatrix.h"
 
 #include <cmath>
@@ -40,15 +38,17 @@ void NormaliseVector(float v[3])
 
 View FigureView()
 {
+    static constexpr float kFigureEye[3] = {2.2f, 1.6f, 3.6f};
+    static constexpr float kFigureTarget[3] = {0.0f, 0.9f, 0.0f};
     View view{};
     for (int i = 0; i < 3; ++i) {
         view.eye[i] = kFigureEye[i];
         view.forward[i] = kFigureTarget[i] - kFigureEye[i];
     }
     NormaliseVector(view.forward);
-    view.fieldOfView = kFigureFieldOfView;
-    view.nearClip = kFigureNear;
-    view.farClip = kFigureFar;
+    view.fieldOfView = 0.8726646f; // 50 degrees
+    view.nearClip = 0.1f;
+    view.farClip = 60.0f;
     return view;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The camera the stand-in view draws with: the sample figure's, or a level's
-// default view while the level is shown. The figure, the level and the
-// player character's bones all draw through the active view, so they line
-// up. Main thread only.
+// The camera the overlay draws the player character's bones with: the view
+// the game's world pass drew the frame from (the level's default view), so
+// they line up; a fixed view over the origin until a level is shown. Main
+// thread only.
 
 struct TavMatrix;
 
@@ -17,9 +17,10 @@ struct View {
     float farClip;
 };
 
-// The figure's view: from its eye towards its target.
+// The view used until a level is shown: from (2.2, 1.6, 3.6) towards
+// (0, 0.9, 0), 50 degrees, clip planes 0.1 and 60.
 View FigureView();
-// The view this frame draws with (the figure's until a level sets its own).
+// The view this frame draws with.
 const View& ActiveView();
 void SetActiveView(const View& view);
 

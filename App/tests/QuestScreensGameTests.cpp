@@ -12,7 +12,11 @@
 #include "FlowManager.h"
 #include "GameFlags.h"
 #include "GameStates.h"
+#include "Currency/CurrencyManager.h"
 #include "Progression.h"
+#include "Quests/Quest.h"
+#include "Quests/QuestTerm.h"
+#include "Timer/GameTime.h"
 #include "Quests/QuestManager.h"
 #include "Tutorial/TutorialManager.h"
 #include "TavFlashManager.h"
@@ -23,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <string>
 
 namespace questgame {
@@ -117,6 +123,70 @@ TEST(QuestScreensGameTest, ThePauseAndThePictureShowAndTheirOkClosesThem)
     game.Driver().Step(4);
     EXPECT_FALSE(game.Has("_root.scr_story"));
     EXPECT_FALSE(GameFlags::IsWorldPaused());
+}
+
+
+int64_t g_questClock = 0;
+
+bool IsComplete(const char* id)
+{
+    const std::vector<Quest*>& done = QuestManager::CompleteList();
+    const std::vector<Quest*>& resolved = QuestManager::ResolvedList();
+    const auto named = [id](const Quest* q) { return q->HasId(id); };
+    return std::any_of(done.begin(), done.end(), named) || std::any_of(resolved.begin(), resolved.end(), named);
+}
+
+// The third term asks for a minute of play, level 2 and 100 coins gained:
+// all three are met in the running game.
+TEST(QuestScreensGameTest, TheThirdTermsWaitLevelAndCoinsAreMetInTheRunningGame)
+{
+    g_questClock = static_cast<int64_t>(std::time(nullptr));
+    GameTime::SetClock([] { return g_questClock; });
+    QuestGame game;
+    for (int term = 0; term < 2; ++term) {
+        QuestManager::SetRemainingPauseTime(0.0f);
+        game.Driver().Step(2);
+        QuestManager::AdvanceToNextTerm();
+        QuestManager::SetHold(false);
+        game.Driver().Step(2);
+    }
+    ASSERT_NE(QuestManager::GetCurrentTerm(), nullptr);
+    ASSERT_STREQ(QuestManager::GetCurrentTerm()->GetName().CStr(), "Term3");
+    // The term's quests come one at a time: each is met in the game, then
+    // collected, and the next one starts.
+    struct Step {
+        const char* quest;
+        void (*meet)();
+    };
+    const Step steps[] = {
+        {"QuestPatience", [] { g_questClock += 61; }},
+        {"QuestLevelTwo",
+         [] {
+             while (Progression::GetLevel() < 2)
+                 Progression::AddXp(50, 0, 0);
+         }},
+        {"QuestEarnCoins", [] { CurrencyManager::AddCoins(100, CurrencyManager::kSourceReward); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.quest);
+        Quest* quest = QuestManager::FindQuest(step.quest);
+        ASSERT_NE(quest, nullptr);
+        const auto isActive = [quest] {
+            const std::vector<Quest*>& active = QuestManager::ActiveList();
+            return std::find(active.begin(), active.end(), quest) != active.end();
+        };
+        for (int i = 0; i < 600 && !isActive(); ++i)
+            game.Driver().Step(1);
+        ASSERT_TRUE(isActive());
+        game.Driver().Step(10);
+        EXPECT_FALSE(IsComplete(step.quest)) << "not met before the game meets it";
+        step.meet();
+        for (int i = 0; i < 300 && !IsComplete(step.quest); ++i)
+            game.Driver().Step(1);
+        ASSERT_TRUE(IsComplete(step.quest));
+        QuestManager::ResolveQuest(quest);
+    }
+    GameTime::SetClock(nullptr);
 }
 
 } // namespace questgame

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,12 +99,30 @@ TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
 TEST(ShopGameTest, TheCameraOpensTheSharePopupWhoseCloseLetsTheWorldGoOn)
 {
     ShopGame game;
+    // Points of the view away from the buttons and bars, each inside a
+    // patch of one colour.
+    struct Seen {
+        int x, y;
+        uint32_t colour;
+    };
+    std::vector<Seen> seen;
+    for (const auto& [x, y] : {std::pair{512, 300}, std::pair{300, 500}, std::pair{700, 600}, std::pair{150, 200}})
+        seen.push_back({x, y, game.Pixel(x, y)});
     game.Tap(966, 710);  // the camera button
     game.Driver().Step(30);
     ASSERT_TRUE(game.Has("_root.scr_popupphoto"));
     ASSERT_TRUE(ScreenPopupPhoto::GetInstance()->IsShown());
     EXPECT_EQ(game.Text("_root.scr_popupphoto.panel.title.text"), "Share your photo");
     EXPECT_TRUE(GameFlags::IsWorldPaused());
+    // The picture (512 x 384 at (256, 144)) is the screen as it was, at half
+    // size: a pixel of the view shows at half its coordinates there.
+    for (const auto& [x, y, before] : seen) {
+        SCOPED_TRACE(::testing::Message() << x << "," << y);
+        const uint32_t after = game.Pixel(256 + x / 2, 144 + y / 2);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(static_cast<int>((after >> shift) & 0xFF), static_cast<int>((before >> shift) & 0xFF), 24)
+                << std::hex << before << " " << after;
+    }
     game.StepUntilInputOpen();
     game.Tap(192 + 580 + 25, 84 + 8 + 25);  // its close button
     game.Driver().Step(4);

@@ -9,8 +9,11 @@
 #include "HeadlessGame.h"
 #include "PngWriter.h"
 #include "StandInBones.h"
-#include "StandInFigure.h"
-#include "StandInLevel.h"
+#include "GameRender.h"
+#include "GameRenderEnvironment.h"
+#include "GameRenderWiring.h"
+#include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/GameRenderObject.h"
 #include "StandInGame.h"
 #include "TouchManager.h"
 #include "Interactions/CameraInteraction.h"
@@ -117,8 +120,7 @@ bool IsBone(uint32_t pixel)
 
 // The courtyard's files removed from a copy of the bundle: the game still
 // reaches the main game and runs on with each reader's default, saying what
-// it missed. Without the environment model the sample figure is drawn
-// instead of the level.
+// it missed. Without the environment model no level is drawn.
 TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
 {
     struct Case {
@@ -131,11 +133,12 @@ TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
           "Media/Environment/Courtyard/NavConfig.xml", "Media/Environment/Courtyard/CourtyardRenderer.json",
           "Media/Objects/EntityManifest.json", "Media/Objects/Sets/Sets.json"},
          false,
-         {"Level Courtyard: Media/Environment/Courtyard/Courtyard.bof",
+         {"Level Courtyard: Media/Environment/Courtyard/Courtyard.bof did not load",
           "The entity manifest Media/Objects/EntityManifest.json is missing"}},
         {{"Media/Environment/Courtyard/Decorations.bof", "Media/Objects/DefaultObjectAudio.json"},
          true,
-         {"Decorations.bof: no such file (drawn without decorations)", "Object default audio missing"}},
+         {"Level Courtyard: Media/Environment/Courtyard/Decorations.bof did not load (drawn without decorations)",
+          "Object default audio missing"}},
     };
     const std::filesystem::path shipped = platform::shell::BundleFolder();
     for (const Case& c : cases) {
@@ -159,8 +162,7 @@ TEST(StandInGameTest, TheGameRunsOnWhenTheCourtyardsFilesAreMissing)
             const bool reached = tavtest::StepUntilMainGame(game.Driver(), 2000);
             game.Driver().Step(4);
             EXPECT_TRUE(reached) << c.removed[0];
-            EXPECT_EQ(standin::LevelShown(), c.levelShown) << c.removed[0];
-            EXPECT_EQ(standin::FigureShown(), !c.levelShown) << c.removed[0];
+            EXPECT_EQ(GameRenderEnvironment::HasEnvironment(), c.levelShown) << c.removed[0];
             game.App().Terminate();
         }
         const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
@@ -219,11 +221,10 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
         ASSERT_EQ(image.width, 96);
         ASSERT_EQ(image.height, 64);
-        // The courtyard from the game camera's default view, in place of the
-        // sample figure: the sky above the back wall, the wall's bricks, the
-        // paving in the lower part of the screen.
-        EXPECT_TRUE(standin::LevelShown());
-        EXPECT_FALSE(standin::FigureShown());
+        // The courtyard drawn by the render manager from the level's default
+        // view: the sky above the back wall, the wall's bricks, the paving in
+        // the lower part of the screen.
+        EXPECT_TRUE(GameRenderEnvironment::HasEnvironment());
         EXPECT_TRUE(IsSky(image.PixelAt(0, 0))) << std::hex << image.PixelAt(0, 0);
         EXPECT_TRUE(IsSky(image.PixelAt(95, 0))) << std::hex << image.PixelAt(95, 0);
         EXPECT_TRUE(IsBrick(image.PixelAt(30, 26))) << std::hex << image.PixelAt(30, 26);
@@ -292,8 +293,8 @@ TEST(StandInGameTest, AHeadlessRunReachesTheMainGameAndTheOverlayMarksFingers)
         }
         app.Terminate();
         // The game's shutdown took them down with the graphics still there.
-        EXPECT_FALSE(standin::LevelShown());
-        EXPECT_FALSE(standin::FigureShown());
+        EXPECT_FALSE(GameRenderEnvironment::HasEnvironment());
+        EXPECT_EQ(GameRenderable::GetAllList().count, 0);
         EXPECT_EQ(Tav3d::GetShaderBackend(), nullptr);
         EXPECT_FALSE(GameParticles::IsStarted());
         EXPECT_FALSE(TavParticleRender::IsInitialised());

@@ -1,6 +1,7 @@
 #include "CameraUtilities.h"
 
 #include "Camera/Camera.h"
+#include "Camera/CameraMath.h"
 #include "Camera/CameraProjection.h"
 #include "CameraManager.h"
 #include "Controllers/CameraControllerFramer.h"
@@ -150,14 +151,7 @@ bool CameraUtilities::ScreenPointToWorldRay(const Camera* camera, const Vector4&
 bool CameraUtilities::WorldToScreenPixels(const Camera* camera, const Vector4& worldPoint, float width, float height,
                                           Vector4* outPixels)
 {
-    if (!camera || !outPixels)
-        return false;
-    const Vector4 clip = RowTimesMatrix(worldPoint, camera->viewProjection);
-    if (!(clip.w > 0.0f))
-        return false;
-    const float ndcX = clip.x / clip.w, ndcY = clip.y / clip.w;
-    *outPixels = Vector4(width * 0.5f * (ndcX + 1.0f), height * 0.5f * (1.0f - ndcY), 0.0f, 0.0f);
-    return true;
+    return camera && CameraMath::ProjectToPixels(camera->viewProjection, worldPoint, width, height, outPixels);
 }
 
 bool CameraUtilities::WorldToScreenPixels(const Camera* camera, const Vector4& worldPoint, Vector4* outPixels)

@@ -53,3 +53,24 @@ const char* CraftingManager::GetConsumableByEffect(int32_t effect)
     static const char* const kNames[] = {"potion_2", "potion_3", "potion_4", "potion_5", "potion_6"};
     return effect >= 2 && effect <= 6 ? kNames[effect - 2] : nullptr;
 }
+
+bool CraftingManager::IsCartUpgrade(const char* name)
+{
+    return name && g_upgrades.count(name) != 0;
+}
+
+const char* CraftingManager::GetCartUpgradeType(const char* name)
+{
+    return name;
+}
+
+int32_t CraftingManager::GetCartUpgradeRating(const char* name)
+{
+    const auto it = name ? g_upgrades.find(name) : g_upgrades.end();
+    return it == g_upgrades.end() ? 0 : it->second.rating;
+}
+
+std::string CraftingManager::GetConsumableForEffect(const char* effect)
+{
+    return std::string("potion_") + (effect ? effect : "");
+}

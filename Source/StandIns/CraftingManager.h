@@ -5,6 +5,7 @@
 // system deletes this file.
 
 #include <cstdint>
+#include <string>
 
 // One cart upgrade of a generator at one rating.
 struct CartUpgrade {
@@ -31,4 +32,13 @@ const char* GetConsumableSpecification(const char* name);
 // unconscious, 4 freeze, 5 dizzy, 6 antigravity), or null. The stand-in
 // knows one per effect: "potion_<effect>".
 const char* GetConsumableByEffect(int32_t effect);
+// Cart upgrades as shop items: whether the item is one (an upgrade record
+// of that name exists), the upgrade type it raises (the stand-in: its own
+// name) and the rating it gives (its first record's; 0 when none).
+bool IsCartUpgrade(const char* name);
+const char* GetCartUpgradeType(const char* name);
+int32_t GetCartUpgradeRating(const char* name);
+// The consumable that gives the named effect ("Freeze", "Dizzy", ...); the
+// stand-in: "potion_" and the name.
+std::string GetConsumableForEffect(const char* effect);
 } // namespace CraftingManager

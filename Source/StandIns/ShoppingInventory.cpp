@@ -69,6 +69,17 @@ std::string ShoppingInventory::GetWorldItemInCategory(const char* category)
     return std::string();
 }
 
+float ShoppingInventory::GetHighestUsageFraction([[maybe_unused]] const char* itemId)
+{
+    return 0.0f;
+}
+
+std::string ShoppingInventory::GetShopEntryForObjectType([[maybe_unused]] const char* objectType)
+{
+    // The catalogue's items do not name their object types here.
+    return std::string();
+}
+
 void ShoppingInventory::PlaceWorldItem(const char* itemId, bool ready)
 {
     standins::GetAnswers().worldItems.push_back({itemId ? itemId : "", ready});

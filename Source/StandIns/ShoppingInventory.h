@@ -50,6 +50,11 @@ void SetItemSpecName(const char* itemId, const char* specPath);
 bool IsItemInWorld(const char* itemId);
 bool HasReadyWorldInstance(const char* itemId);
 std::string GetWorldItemInCategory(const char* category);
+// The wear (0..1) of the most worn placed object of the item; the stand-in
+// has no placed objects' wear: 0.
+float GetHighestUsageFraction(const char* itemId);
+// The shop category selling objects of the FactoryType ("" when none).
+std::string GetShopEntryForObjectType(const char* objectType);
 // Tests: places an item in the answers' world items (ready or not);
 // ResetWorldItems removes them all.
 void PlaceWorldItem(const char* itemId, bool ready);

@@ -1,6 +1,8 @@
 #include "StandInRecord.h"
 
 #include "AIDirector.h"
+#include "AnimalManager.h"
+#include "Balloon.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -91,6 +93,8 @@ void ResetAnswers()
     CraftingManager::ClearCartUpgrades();
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();
+    AnimalManager::ResetStandIn();
+    Balloon::ResetStandIn();
 }
 
 } // namespace standins

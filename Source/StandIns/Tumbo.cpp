@@ -119,7 +119,55 @@ void Tumbo::SetControlParameter(const char* name, float value)
 
 namespace {
 int32_t g_driveState = 0;
+std::map<std::string, float> g_controlParameters;
+bool g_standing = false;
+bool g_navigatorMoving = false;
+uint32_t g_nodeFlags = 0;
 } // namespace
+
+float Tumbo::GetControlParameter(const char* name)
+{
+    const uint16_t node = PlayerNode(name);
+    if (node != KR::kInvalidNodeID)
+        return PlayerNetwork()->GetControlParameterFloat(node);
+    const auto it = name ? g_controlParameters.find(name) : g_controlParameters.end();
+    return it != g_controlParameters.end() && standins::GetAnswers().hasPlayerCharacter ? it->second : 0.0f;
+}
+
+void Tumbo::SetStandInControlParameter(const char* name, float value)
+{
+    g_controlParameters[name] = value;
+}
+
+bool Tumbo::HasStandingSupport()
+{
+    return standins::GetAnswers().hasPlayerCharacter && g_standing;
+}
+
+void Tumbo::SetStandingSupport(bool standing)
+{
+    g_standing = standing;
+}
+
+bool Tumbo::IsNavigatorMoving()
+{
+    return standins::GetAnswers().hasPlayerCharacter && g_navigatorMoving;
+}
+
+void Tumbo::SetNavigatorMoving(bool moving)
+{
+    g_navigatorMoving = moving;
+}
+
+uint32_t Tumbo::GetActiveNodeFlags()
+{
+    return standins::GetAnswers().hasPlayerCharacter ? g_nodeFlags : 0u;
+}
+
+void Tumbo::SetActiveNodeFlags(uint32_t flags)
+{
+    g_nodeFlags = flags;
+}
 
 int32_t Tumbo::GetDriveState()
 {
@@ -187,6 +235,10 @@ void Tumbo::ResetStandIn()
         tracker[0] = tracker[1] = tracker[2] = 0.0f;
     g_physicalBody = false;
     g_driveState = 0;
+    g_controlParameters.clear();
+    g_standing = false;
+    g_navigatorMoving = false;
+    g_nodeFlags = 0;
 }
 
 void Tumbo::SetPlayerCharacter(PlayerCharacter* player)

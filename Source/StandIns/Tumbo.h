@@ -44,5 +44,18 @@ void SetJointTrackerPosition(int32_t tracker, const float position[3]);
 // Whether the Tumbo's physical body is active. Tests set it.
 bool IsPhysicalBodyActive();
 void SetPhysicalBodyActive(bool active);
+// A float control parameter of the Tumbo's network: the network's value
+// when it has the node, else the value a test set (0 when none).
+float GetControlParameter(const char* name);
+void SetStandInControlParameter(const char* name, float value);
+// Whether the Tumbo stands on a support (false in the air or without a
+// Tumbo), whether its Idle routine's navigator has a move in progress, and
+// its network's active node flags (bit i: flag i). Tests set them.
+bool HasStandingSupport();
+void SetStandingSupport(bool standing);
+bool IsNavigatorMoving();
+void SetNavigatorMoving(bool moving);
+uint32_t GetActiveNodeFlags();
+void SetActiveNodeFlags(uint32_t flags);
 void ResetStandIn();
 } // namespace Tumbo

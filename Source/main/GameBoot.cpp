@@ -1,4 +1,5 @@
 #include "GameBoot.h"
+#include "GameRenderWiring.h"
 
 #include "FrameTiming.h"
 #include "GameEngine.h"
@@ -222,6 +223,7 @@ int32_t InitCallback()
     hooks.blockSize = tav_qmp_size;
     QMP::Memory::initialise(hooks);
     GameListeners::Install();
+    GameRenderWiring::Install();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {

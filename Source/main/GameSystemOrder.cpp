@@ -28,7 +28,8 @@
 #include "GameMetadata.h"
 #include "GameManager.h"
 #include "GameRender.h"
-#include "GameRenderable.h"
+#include "GameRenderWiring.h"
+#include "Renderable/GameRenderable.h"
 #include "GameStates.h"
 #include "Timer/GameTime.h"
 #include "HeldItemManager.h"
@@ -410,6 +411,8 @@ void DeinitialiseGame()
     OnlineServices::Stop();
 
     EntitySystem::Deinitialise();
+    // The objects' renderers before the objects and the render manager.
+    GameRenderWiring::DestroyObjectRenderers();
     WorldObjectHooks::DestroyObjects();
     GameRender::Deinitialise();
     GameRenderable::DestroyAll();

@@ -15,6 +15,7 @@
 #include "GameFlags.h"
 #include "GameManager.h"
 #include "GameRender.h"
+#include "GameRenderWiring.h"
 #include "IdleHints.h"
 #include "Interactions/InteractionList.h"
 #include "ComparisonScene/Kardavo.h"
@@ -121,6 +122,7 @@ void MainGameState::Update()
     ObjectCap::EnforceCap();
     GameAudio::UpdateAmbience(dt);
     AudioManager::Update();
+    GameRenderWiring::UpdateObjectRenderers(renderStep);
     GameRender::Update(renderStep);
     GameParticles::Update(renderStep);
     UiCalls::UpdateCanvas(dt);

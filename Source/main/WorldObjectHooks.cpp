@@ -2,19 +2,71 @@
 
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/HintsComponent.h"
 #include "GameRecordHooks.h"
+#include "IdleHints.h"
 #include "Minigames/MinigameManager.h"
 #include "Quests/ResourceSources.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
+#include "GameRenderWiring.h"
 #include "WorldObjectView.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
+
+namespace {
+
+// An object with a hints component as the idle hints see it.
+class ObjectHint final : public IdleHints::HintedObject {
+public:
+    explicit ObjectHint(DynamicObject* object) : m_object(object) {}
+
+    bool HasHintsComponent() const override { return m_object->GetHintsComponent() != nullptr; }
+    const char* GetSpecificationName() const override { return m_object->GetSpecificationName(); }
+    void GetTargetPosition(float, IdleHints::HintRecord* out) override
+    {
+        HintsComponent::Target target;
+        if (const HintsComponent* hints = m_object->GetHintsComponent())
+            hints->GetTargetPosition(&target);
+        out->kind = target.type;
+        std::copy(target.position, target.position + 3, out->anchor);
+        out->textId = target.assetName;
+    }
+    const DynamicObject* GetObject() const { return m_object; }
+
+private:
+    DynamicObject* m_object;
+};
+
+std::vector<std::unique_ptr<ObjectHint>> g_objectHints;
+
+void RegisterHints(DynamicObject* object)
+{
+    g_objectHints.push_back(std::make_unique<ObjectHint>(object));
+    IdleHints::RegisterObject(g_objectHints.back().get());
+}
+
+void OnObjectRemoved(DynamicObject* object)
+{
+    MinigameManager::OnObjectRemoved(object);
+    GameRenderWiring::ForgetObject(object);
+    const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
+                                   [object](const auto& h) { return h->GetObject() == object; });
+    if (hint != g_objectHints.end()) {
+        IdleHints::UnregisterObject(hint->get());
+        g_objectHints.erase(hint);
+    }
+}
+
+} // namespace
 
 void WorldObjectHooks::Install()
 {
     DynamicObjectHooks hooks;
-    hooks.onObjectRemoved = MinigameManager::OnObjectRemoved;
+    hooks.onObjectRemoved = OnObjectRemoved;
+    hooks.registerHints = RegisterHints;
     hooks.isMinigameActive = [] { return MinigameManager::GetActiveMinigame() != nullptr; };
     hooks.awardXp = [](int32_t amount, const float position[4]) {
         ResourceSources::AwardXp(amount, 2, position, ResourceSources::kAwardFlyUp, 1);
@@ -33,6 +85,9 @@ void WorldObjectHooks::Install()
 
 void WorldObjectHooks::Remove()
 {
+    for (const auto& hint : g_objectHints)
+        IdleHints::UnregisterObject(hint.get());
+    g_objectHints.clear();
     DynamicObject::InstallHooks({});
     WorldObjectView::Install({});
 }

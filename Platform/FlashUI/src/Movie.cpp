@@ -507,10 +507,43 @@ ImageCreator& DefaultImageCreator()
     return creator;
 }
 
+namespace {
+
+std::string ExportKey(const std::string& path, std::string_view name)
+{
+    std::string key = path;
+    key += '\n';
+    key += name;
+    return key;
+}
+
+} // namespace
+
+std::shared_ptr<ImageResource> SharedExports::Find(const std::string& path, std::string_view name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = resources_.find(ExportKey(path, name));
+    return it == resources_.end() ? nullptr : it->second.lock();
+}
+
+void SharedExports::Add(const std::string& path, std::string_view name, const std::shared_ptr<ImageResource>& resource)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(resources_, [](const auto& entry) { return entry.second.expired(); });
+    resources_[ExportKey(path, name)] = resource;
+}
+
 void MovieDef::LoadExports()
 {
     Log& log = states_->log ? *states_->log : DefaultLog();
+    SharedExports* shared = states_->sharedExports.get();
     for (const ExportDesc& e : desc_.exports) {
+        if (shared && !path_.empty()) {
+            if (std::shared_ptr<ImageResource> live = shared->Find(path_, e.name)) {
+                images_.emplace_back(e.name, std::move(live));
+                continue;
+            }
+        }
         auto resource = std::make_shared<ImageResource>();
         if (!e.file.empty())
             if (std::shared_ptr<const ImageResource> loaded = LoadImageFile(*states_, folder_, e.file, log))
@@ -518,6 +551,8 @@ void MovieDef::LoadExports()
         // Laid out at the export's base size; the image fills it.
         resource->width = e.width > 0 ? e.width : resource->image ? resource->image->Width() : 0;
         resource->height = e.height > 0 ? e.height : resource->image ? resource->image->Height() : 0;
+        if (shared && !path_.empty())
+            shared->Add(path_, e.name, resource);
         images_.emplace_back(e.name, std::move(resource));
     }
 }
@@ -548,7 +583,21 @@ Ref<Movie> MovieDef::CreateInstance(const MemoryParams& params, bool advanceNow)
     return movie;
 }
 
-Loader::Loader(LoaderStates states) : states_(std::make_shared<const LoaderStates>(std::move(states))) {}
+namespace {
+
+LoaderStates WithSharedExports(LoaderStates states)
+{
+    if (!states.sharedExports)
+        states.sharedExports = std::make_shared<SharedExports>();
+    return states;
+}
+
+} // namespace
+
+Loader::Loader(LoaderStates states)
+    : states_(std::make_shared<const LoaderStates>(WithSharedExports(std::move(states))))
+{
+}
 
 Ref<MovieDef> Loader::CreateMovieDef(const std::string& path)
 {

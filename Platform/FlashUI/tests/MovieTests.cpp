@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <map>
 
@@ -502,6 +504,44 @@ TEST(Movie, SrcImagesAndExportsDrawTheirDecodedTextures)
     EXPECT_EQ(backend.calls[3], "texture 8x8");
     EXPECT_EQ(backend.calls[4].substr(0, 7), "quad 2 ");
     EXPECT_EQ(backend.calls[5].substr(0, 7), "quad 0 ");  // an empty slot fills with its colour
+}
+
+TEST(Movie, EveryLiveLoadOfAFileSharesItsExportImages)
+{
+    testing::RecordingLog log;
+    testing::MemoryFileOpener files;
+    files.files["ui/popup.gfx"] = R"({"uiMovie":1,"stage":{"width":100,"height":100},
+        "exports":[{"name":"shot","width":8,"height":8}],
+        "root":{"type":"clip","children":[{"type":"image","name":"pic","w":8,"h":8,"image":{"export":"shot"}}]}})";
+    LoaderStates states;
+    states.scriptLimits.wallClockSeconds = 30;
+    states.log = &log;
+    states.fileOpener = &files;
+    Loader loader(states);
+    // The host's own load of the popup gets a texture it draws into.
+    Ref<MovieDef> host = loader.CreateMovieDef("ui/popup.gfx");
+    ASSERT_TRUE(host);
+    host->GetImageResource("shot")->texture = 77;
+    // The canvas loads the same file into one of its clips.
+    Ref<Movie> canvas = loader.CreateMovieDefFromBytes(
+        Kit::Json(R"({"type":"clip","name":"holder"})", "MovieClipLoader().loadClip('popup.gfx', self.holder)"),
+        "ui/canvas.gfx")->CreateInstance();
+    canvas->Advance(0);
+    canvas->Advance(0.1f);
+    testing::RecordingBackend backend;
+    canvas->Display(backend);
+    EXPECT_NE(std::find_if(backend.calls.begin(), backend.calls.end(),
+                           [](const std::string& c) { return c.rfind("quad 77 ", 0) == 0; }),
+              backend.calls.end())
+        << ::testing::PrintToString(backend.calls);
+    // Once no load of the file is left, a new one starts with an empty slot.
+    const std::weak_ptr<ImageResource> shared = host->GetImageResource("shot");
+    host = Ref<MovieDef>();
+    canvas = Ref<Movie>();
+    EXPECT_TRUE(shared.expired());
+    Ref<MovieDef> again = loader.CreateMovieDef("ui/popup.gfx");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetImageResource("shot")->texture, 0u);
 }
 
 class KeyTranslator final : public Translator {

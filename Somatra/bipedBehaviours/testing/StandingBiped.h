@@ -259,14 +259,24 @@ public:
             applyStandingPose(*behaviour);
         return behaviour;
     }
+    // The most the balance assistant may accelerate the centre of mass, in
+    // body lengths per squared time unit (about m/s² on this biped, whose
+    // length and time scales are 0.387 m and 0.621 s). The game sets it, and
+    // has the push react through the supporting feet: the push is half the
+    // pelvis's mass times at most this acceleration, below 0.3 of this
+    // biped's weight, and what the feet take back leaves no net outside
+    // force while they carry the body.
+    static constexpr float kAssistMaxLinearAcceleration = 50.0f;
+
     // Starts Balance on the standing pose with the node's control parameters
     // of a biped that stands: the legs (and arms, were they allowed) support
     // and step at full strength, and the balance assistant holds the pelvis
     // upright and the centre of mass over the feet at the network's default
-    // strength (its strengths default to 0; without it the centre of mass
-    // creeps back over the ankles, 2.5 cm from the heels, and the body tips
-    // backward after about 9 s). The message parameters keep their
-    // creation values.
+    // strength, its push limited and taken back through the feet as the
+    // game sets it (its strengths default to 0; without it the centre of
+    // mass creeps back over the ankles, 2.5 cm from the heels, and the body
+    // tips backward after about 10 s). The other message parameters keep
+    // their creation values.
     QMBipedBehaviours::BalanceBehaviour* startStandingBalance()
     {
         auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(
@@ -279,6 +289,8 @@ public:
         d.legStepStrength[0] = d.legStepStrength[1] = 1.0f;
         d.assistOrientationStrength = 1.0f;
         d.assistPositionStrength = 1.0f;
+        d.assistMaxLinearAcceleration = kAssistMaxLinearAcceleration;
+        d.assistReactThroughFeet = true;
         return balance;
     }
     void applyStandingPose(QMBipedBehaviours::ParamBehaviour& behaviour)

@@ -12,7 +12,9 @@
 #include "QMBipedBehaviours/Network/Modules.h"
 
 #include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/ContactFeedback.h"
+#include "QMBipedBehaviours/Balance/BalanceAssistant.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,94 @@ TEST_F(PushAndStep, APushForwardOutOfTheSupportTakesAStepAndTheBipedStandsAgain)
     EXPECT_GT(balanceData().balanceAmount, 0.9f);
     EXPECT_TRUE(footOnGround(0));
     EXPECT_TRUE(footOnGround(1));
+}
+
+} // namespace
+
+namespace {
+
+using namespace QMBipedBehaviours;
+
+struct PushCase
+{
+    const char* name;
+    float x, z; // unit direction on the ground; +z is the way the feet point
+    float impulse; // N s
+};
+
+// What the balance assistant pushes the pelvis and chest with this step,
+// worked out from the blocks as its update does (N, world space).
+BalanceAssistance assistanceNow(const standingbiped::StandingBiped& biped)
+{
+    const BodyFrame& frame = *biped.network->bodyFrame();
+    const BalanceAssistant& assistant = *frame.balanceAssistant();
+    BalanceAssistantBodyValues values;
+    values.pelvisMass = biped.rig->getPart(int32_t(biped.pelvisPart()))->getMass();
+    values.pelvisInertiaLength = 1.0f; // only the forces are looked at
+    return computeBalanceAssistance(*assistant.block<kBlockInputs>(), *assistant.block<kBlockFeedbackInputs>(),
+                                    frame.block<kBlockFeedbackInputs>()->bodyDynamicState, biped.data(), values);
+}
+
+// Pushes of 4, 6 and 8 N s on the pelvis, forward, back and to each side,
+// half a second into the stand, with the balance assistant as the game sets
+// it: at least ten of the twelve end standing four seconds later (pelvis up
+// within 5 cm of where it stood, upright, both feet down), the assistant's
+// push on the pelvis and chest stays below 0.3 of the body's weight except
+// for single frames, and while both feet carry the body they take all of it
+// back (no net outside force).
+TEST(PushedBiped, WithTheGamesAssistanceStandsAfterPushesEveryWay)
+{
+    const PushCase cases[] = {
+        {"forward 4", 0, 1, 4}, {"back 4", 0, -1, 4}, {"left 4", 1, 0, 4}, {"right 4", -1, 0, 4},
+        {"forward 6", 0, 1, 6}, {"back 6", 0, -1, 6}, {"left 6", 1, 0, 6}, {"right 6", -1, 0, 6},
+        {"forward 8", 0, 1, 8}, {"back 8", 0, -1, 8}, {"left 8", 1, 0, 8}, {"right 8", -1, 0, 8},
+    };
+    int standing = 0;
+    std::string outcomes;
+    for (const PushCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        standingbiped::StandingBiped biped;
+        std::string error;
+        ASSERT_TRUE(biped.create(error)) << error;
+        ASSERT_NE(biped.startStandingBalance(), nullptr);
+        float weight = 0.0f;
+        for (uint32_t p = 0; p < biped.rig->getNumParts(); ++p)
+            weight += biped.rig->getPart(int32_t(p))->getMass() * 9.81f;
+        const float height = biped.part(biped.pelvisPart()).getPosition().y;
+        const SR::LimbDef* leg = biped.bodyDef->getLimbDef(uint32_t(biped.bodyDef->getLimbIndexFromName("Leg_0", 0)));
+        const float partsPerFoot = leg->pushesPartBeforeEnd() ? 2.0f : 1.0f;
+        for (int s = 0; s < 30; ++s)
+            biped.step();
+        ASSERT_TRUE(biped.push(biped.pelvisPart(), QMP::Vector3(c.x * c.impulse, 0.0f, c.z * c.impulse)));
+        bool lastOver = false;
+        int consecutiveOver = 0;
+        float largestNet = 0.0f;
+        for (int s = 0; s < 60 * 4; ++s)
+        {
+            biped.step();
+            ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+            const BalanceAssistance a = assistanceNow(biped);
+            const bool over = (a.pelvisForce + a.chestForce).magnitude() > 0.3f * weight;
+            consecutiveOver = over && lastOver ? consecutiveOver + 1 : 0;
+            EXPECT_EQ(consecutiveOver, 0) << "the push stayed above 0.3 of the weight at step " << s;
+            lastOver = over;
+            // Each foot's share goes to the foot and, on legs that say so,
+            // to the part before it as well.
+            if (a.footSupports[0] && a.footSupports[1])
+                largestNet = std::max(largestNet, (a.pelvisForce + a.chestForce
+                                                   + (a.footForces[0] + a.footForces[1]) * partsPerFoot)
+                                                      .magnitude());
+        }
+        EXPECT_LT(largestNet, 1e-3f * weight) << "the feet did not take the push back";
+        const bool stands = biped.part(biped.pelvisPart()).getPosition().y > height - 0.05f
+                            && biped.part(biped.pelvisPart()).getTransform().yAxis.y > 0.95f
+                            && biped.body().getPartContactInfo(biped.footPart(0))->inContact
+                            && biped.body().getPartContactInfo(biped.footPart(1))->inContact;
+        standing += stands ? 1 : 0;
+        outcomes += std::string(c.name) + (stands ? " stands, " : " falls, ");
+    }
+    EXPECT_GE(standing, 10) << outcomes;
 }
 
 } // namespace

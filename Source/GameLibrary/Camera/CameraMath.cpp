@@ -55,3 +55,13 @@ Vector4 CameraMath::ProjectToScreen(const TavMatrix& viewProjection, const Vecto
     const Vector4 c = RowTimesMatrix(point, viewProjection);
     return {(c.x / c.w + 1.0f) * 0.5f, (1.0f - c.y / c.w) * 0.5f, 0.0f, 0.0f};
 }
+
+bool CameraMath::ProjectToPixels(const TavMatrix& viewProjection, const Vector4& point, float width, float height,
+                                 Vector4* outPixels)
+{
+    const Vector4 clip = RowTimesMatrix(point, viewProjection);
+    if (!outPixels || !(clip.w > 0.0f))
+        return false;
+    *outPixels = Vector4(width * 0.5f * (clip.x / clip.w + 1.0f), height * 0.5f * (1.0f - clip.y / clip.w), 0.0f, 0.0f);
+    return true;
+}

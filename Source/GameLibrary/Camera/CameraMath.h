@@ -22,5 +22,10 @@ CameraRay ScreenPointToRay(const Vector4& eye, const TavMatrix& viewProjection, 
 // (u, v, 0, 0): the point (its w used as given; callers pass 1) projected to
 // screen fractions with v downwards.
 Vector4 ProjectToScreen(const TavMatrix& viewProjection, const Vector4& point);
+// Pixels (x right, y down) of a point (callers pass w = 1) on a width x
+// height screen; false, with out untouched, for a point whose clip w is not
+// above 0 (behind the eye).
+bool ProjectToPixels(const TavMatrix& viewProjection, const Vector4& point, float width, float height,
+                     Vector4* outPixels);
 
 } // namespace CameraMath

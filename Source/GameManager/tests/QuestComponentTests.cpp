@@ -77,11 +77,11 @@ struct FactoryRow {
 TEST_F(QuestComponentTest, TheFactoryKnowsTheNineteenTypesAndBuildsTheOnesThatExist)
 {
     const FactoryRow rows[] = {
-        {"locomotion", false}, {"training", true},    {"time", false},     {"inventory", false},
-        {"energy", true},      {"pvp", false},        {"balloon", false},  {"uniform", false},
-        {"quest", false},      {"kumbara", true},     {"progression", false}, {"interaction", true},
-        {"repair", false},     {"routines", false},   {"ui", false},       {"environment", true},
-        {"ballgun", false},    {"animals", false},    {"PhysicsEvent", true},
+        {"locomotion", true},  {"training", true},    {"time", true},      {"inventory", true},
+        {"energy", true},      {"pvp", true},         {"balloon", true},  {"uniform", true},
+        {"quest", true},       {"kumbara", true},     {"progression", true}, {"interaction", true},
+        {"repair", true},      {"routines", true},    {"ui", true},        {"environment", true},
+        {"ballgun", true},     {"animals", true},    {"PhysicsEvent", true},
     };
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(row.type);

@@ -2,6 +2,7 @@
 // completion event, skips, collecting, the pause between terms and the saved
 // lists.
 
+#include "Quests/Component/QuestComponent.h"
 #include "Quests/Quest.h"
 #include "Quests/QuestManager.h"
 #include "Quests/QuestProfileHooks.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace questmanagertests {
 
@@ -152,7 +154,7 @@ TEST_F(QuestManagerTest, AVersionTwoActTakesItsDefinitionsFromTheDataFile)
 TEST_F(QuestManagerTest, QuestsWithoutIdOrWithAnUnbuiltRequirementAreRefused)
 {
     Write("Media/Metadata/QuestAct1.json",
-          Act(R"({"requirements":[]},{"id":"QuestLoco","requirements":[{"requirement_type":"locomotion"}]},)" +
+          Act(R"({"requirements":[]},{"id":"QuestLoco","requirements":[{"requirement_type":"locomotion","parameters":{"locomotion_type":"run"}}]},)" +
               StrokeQuest("QuestOk")));
     WriteTerms("[true]", "[]");
     QuestManager::LoadTermData();
@@ -401,9 +403,9 @@ protected:
 TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTerm)
 {
     QuestManager::LoadGlobalData();
-    EXPECT_EQ(QuestManager::GetQuests().size(), 6u);
+    EXPECT_EQ(QuestManager::GetQuests().size(), 11u);
     const auto& terms = QuestManager::GetTerms();
-    ASSERT_EQ(terms.size(), 2u);
+    ASSERT_EQ(terms.size(), 3u);
     EXPECT_STREQ(terms[0]->GetName().CStr(), "Term1");
     EXPECT_EQ(terms[0]->GetSlotCount(), 3);
     EXPECT_FLOAT_EQ(terms[0]->pauseTime, 60.0f);
@@ -413,8 +415,15 @@ TEST_F(QuestContentTest, TheSampleLineLoadsWithEveryChildQuestAndAPausedFirstTer
             EXPECT_NE(quest, nullptr) << term->GetName().CStr();
     for (const Quest* quest : QuestManager::GetQuests()) {
         EXPECT_FALSE(quest->GetRewards().empty()) << quest->GetId().CStr();
+        EXPECT_FALSE(quest->IsRefused()) << quest->GetId().CStr();
         EXPECT_EQ(quest->GetRequirements().size(), 1u);
     }
+    // The third term asks for what the running game can meet today.
+    EXPECT_EQ(terms[2]->GetPreviousTerm(), terms[1]);
+    std::vector<std::string> types;
+    for (const Quest* quest : terms[2]->GetSlots())
+        types.push_back(quest ? quest->GetRequirements()[0]->GetRequirementType() : "none");
+    EXPECT_EQ(types, (std::vector<std::string>{"time", "progression", "inventory", "ui", "locomotion"}));
 }
 
 TEST_F(QuestContentTest, TheStepDataHasAnObjectPerOnboardingState)

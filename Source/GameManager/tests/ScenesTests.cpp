@@ -15,6 +15,8 @@
 #include "TavString.h"
 #include "TempDir.h"
 
+#include "GameRender.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,9 +164,11 @@ TEST_F(ScenesTest, TheBeltShowsOnItsFirstFrameAndFromItsEvent)
     MentorSceneManager::Render();
     EXPECT_FALSE(MentorSceneManager::IsBeltStarted());
     EXPECT_FALSE(MentorSceneManager::IsBeltDrawnThisFrame());
-    // The photo at 1 s.
+    // The photo at 1 s: an immediate capture frame.
+    const int32_t captures = GameRender::GetCaptureFrameCount();
     MentorSceneManager::Update(step);
-    EXPECT_EQ(standins::Count("GameRender::RequestCapture(1,0,1)"), 1u);
+    EXPECT_EQ(GameRender::GetCaptureFrameCount(), captures + 1);
+    GameRender::ResetCapture();
     // The end switch at 2 s starts the belt: drawn once, then hidden.
     MentorSceneManager::Update(1.0f);
     ASSERT_TRUE(MentorSceneManager::IsBeltStarted());

@@ -1,6 +1,8 @@
 #include "DynamicObject/DynamicObject.h"
 
+#include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsContact.h"
@@ -101,12 +103,14 @@ DynamicObject::DynamicObject(DynamicObjectSpecification* objectSpec)
 
 DynamicObject::~DynamicObject()
 {
+    m_droppable.reset();
     delete m_physics;
     m_physics = nullptr;
     if (m_ownsUsage)
         delete m_usage;
     m_usage = nullptr;
     m_durability.reset();
+    m_hints.reset();
     m_hammerspace.reset();
     Unlink();
 }
@@ -296,6 +300,12 @@ void DynamicObject::PlayEffect(const char* name)
     m_lastEffect = TavStringT(name ? name : "");
 }
 
+void DynamicObject::PlayObjectAnimation(const char* name)
+{
+    // As with effects, the renderable starts it once it exists.
+    m_lastObjectAnimation = TavStringT(name ? name : "");
+}
+
 void DynamicObject::TellRemoved()
 {
     if (g_hooks.onObjectRemoved)
@@ -312,8 +322,11 @@ int32_t DynamicObject::Destroy(int32_t broadcast)
         GameEventString value(name);
         GameEvents::Broadcast1(kEventDestroyed, &value);
     }
-    if (m_usage && m_usage->usageValue <= 0.0f)
+    if (m_usage && m_usage->usageValue <= 0.0f) {
+        if (m_droppable)
+            m_droppable->OnObjectDestroyed();
         ObjectAudio::PlayEvent(&GetAudio(), TavHashId("Destroy"), 0);
+    }
     PlayDestroyEffects();
     TellRemoved();
     return 1;
@@ -581,6 +594,9 @@ void DynamicObject::UpdateObject(DynamicObject* object, float dt)
     object->m_contactTimer += dt;
     if (object->m_durability)
         object->m_durability->Update(dt);
+    // 15. A drop whose delay has passed.
+    if (object->m_droppable)
+        object->m_droppable->Update(dt);
     // 16. The world box.
     if (object->m_physics && object->m_physics->GetRootActor()) {
         const pp::Vec3 p = object->m_physics->GetRootPosition();
@@ -619,6 +635,8 @@ void DynamicObject::Delete(DynamicObject* object)
 {
     if (!object)
         return;
+    if (object->m_droppable)
+        object->m_droppable->OnObjectDeleted();
     object->Hook28();
     // Unlinked first, so the rest of the removal sees the registry without it.
     object->Unlink();

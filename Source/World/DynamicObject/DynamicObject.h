@@ -21,7 +21,9 @@
 
 class DynamicObject;
 class DynamicObjectSpecification;
+class Droppable;
 class Durability;
+class HintsComponent;
 struct PhysicsContact;
 struct TavDictionaryEntry;
 
@@ -46,6 +48,8 @@ struct DynamicObjectHooks {
     // hip box centre; null / false without a player.
     Entity* (*playerEntity)() = nullptr;
     bool (*playerHipPosition)(float outPosition[3]) = nullptr;
+    // An object with a hints component was made: the idle hints list it.
+    void (*registerHints)(DynamicObject* object) = nullptr;
 };
 
 class DynamicObject : public Entity {
@@ -201,6 +205,8 @@ public:
     void InitialisePhysics(const platform::physics::Transform& transform);
     void InitialiseObjectUsage();
     void InitialiseDurability();
+    void InitialiseHintsComponent();
+    void InitialiseDroppableComponent();
 
     // Per object.
     DynamicObjectSpecification* GetSpecification() const { return m_objectSpec; }
@@ -209,6 +215,8 @@ public:
     ObjectUsage* GetObjectUsage() const { return m_usage; }
     ObjectUsage** GetUsageSlot() { return &m_usage; }
     Durability* GetDurability() const { return m_durability.get(); }
+    HintsComponent* GetHintsComponent() const { return m_hints.get(); }
+    Droppable* GetDroppable() const { return m_droppable.get(); }
     const TavStringT& GetProperties() const { return m_properties; }
     int32_t GetSerial() const { return m_serial; }
     int32_t GetGroupId() const { return m_groupId; }
@@ -227,6 +235,9 @@ public:
     // Plays the named effect of the object's effect set.
     void PlayEffect(const char* name);
     int32_t GetEffectsPlayed() const { return m_effectsPlayed; }
+    // Starts the named object animation on the renderable.
+    void PlayObjectAnimation(const char* name);
+    const char* GetLastObjectAnimation() const { return m_lastObjectAnimation.CStr(); }
     const char* GetLastEffect() const { return m_lastEffect.CStr(); }
     // Set while a thrower holds the object (the deflect minigame's ball
     // before its throw); cleared when it is thrown or let go.
@@ -257,6 +268,8 @@ private:
     DynamicObjectSpecification* m_objectSpec = nullptr;
     TavStringT m_properties;
     std::unique_ptr<Durability> m_durability;
+    std::unique_ptr<HintsComponent> m_hints;
+    std::unique_ptr<Droppable> m_droppable;
     std::unique_ptr<uint8_t[]> m_hammerspace; // the 64-byte record, zeroed
     DynamicObject* m_nextObject = nullptr;
     DynamicObject* m_previousObject = nullptr;
@@ -270,6 +283,7 @@ private:
     int32_t m_xpEffectsPlayed = 0;
     int32_t m_effectsPlayed = 0;
     TavStringT m_lastEffect;
+    TavStringT m_lastObjectAnimation;
     bool m_held = false;
     Type m_type = Type::kDecor;
     bool m_animationPlaying = false;

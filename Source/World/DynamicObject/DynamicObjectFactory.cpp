@@ -4,6 +4,8 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/Droppable.h"
+#include "DynamicObject/HintsComponent.h"
 #include "DynamicObject/ObjectDurability.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
@@ -114,7 +116,10 @@ DynamicObject* DynamicObject::CreateAndInitialise(DynamicObjectSpecification* ob
     // join here once their systems exist.
     object->InitialiseObjectUsage();
     object->InitialiseDurability();
-    // The interest, hints, drops and custom behaviour follow with theirs.
+    // The interest joins here once the character's interest director exists.
+    object->InitialiseHintsComponent();
+    object->InitialiseDroppableComponent();
+    // The custom behaviour follows with its component.
     return object;
 }
 
@@ -162,4 +167,21 @@ void DynamicObject::InitialiseDurability()
     const bool hasData =
         m_objectSpec && DurabilityData::Load(m_objectSpec->durabilityData, data);
     m_durability = std::make_unique<Durability>(*this, hasData ? &data : nullptr);
+}
+
+void DynamicObject::InitialiseHintsComponent()
+{
+    HintSpec spec;
+    if (!m_objectSpec || !HintSpec::Load(m_objectSpec->hintsData, spec))
+        return;
+    m_hints = std::make_unique<HintsComponent>(spec, *this);
+    if (GetHooks().registerHints)
+        GetHooks().registerHints(this);
+}
+
+void DynamicObject::InitialiseDroppableComponent()
+{
+    DroppableData data;
+    if (m_objectSpec && DroppableData::Load(m_objectSpec->droppableData, data))
+        m_droppable = std::make_unique<Droppable>(data, *this);
 }

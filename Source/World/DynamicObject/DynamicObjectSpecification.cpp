@@ -1,6 +1,5 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 
-#include "GameRender.h"
 #include "JsonHelpers.h"
 #include "PhysicsBlueprintCatalogue.h"
 #include "RenderCatalogues.h"
@@ -145,6 +144,20 @@ DynamicObjectSpecification* DynamicObjectSpecification::FindByItemId(const char*
     return nullptr;
 }
 
+namespace {
+
+// The render manager's model catalogue (it lives below the world): the model
+// at the path, loaded on first use, kept through purges when persistent.
+Tav3dDatabase* CatalogueAsset(const char* path, bool persistent)
+{
+    Tav3dDatabase* database = RenderAssetCatalogue::Get(path);
+    if (database && persistent)
+        RenderAssetCatalogue::SetKeep(path, true);
+    return database;
+}
+
+} // namespace
+
 Tav3dDatabase* DynamicObjectSpecification::GetRenderAsset(DynamicObjectSpecification* spec, bool persistent)
 {
     if (!spec)
@@ -154,13 +167,13 @@ Tav3dDatabase* DynamicObjectSpecification::GetRenderAsset(DynamicObjectSpecifica
         if (State().manifestPass || spec->scenePath.IsEmpty())
             return nullptr;
         LoadRenderers(*spec);
-        spec->renderAsset = GameRender::GetAsset(spec->scenePath.CStr(), persistent);
+        spec->renderAsset = CatalogueAsset(spec->scenePath.CStr(), persistent);
         spec->renderAssetDirty = false;
         if (spec->renderAsset && spec->physicsBlueprint)
             spec->physicsBlueprint->PrepareMeshes(*spec->renderAsset);
     } else if (spec->renderAssetDirty) {
         LoadRenderers(*spec);
-        spec->renderAsset = GameRender::GetAsset(spec->scenePath.CStr(), false);
+        spec->renderAsset = CatalogueAsset(spec->scenePath.CStr(), false);
         spec->renderAssetDirty = false;
     }
     return spec->renderAsset;
@@ -187,7 +200,7 @@ void DynamicObjectSpecification::ForgetRenderer(const Tav3dMaterialRenderer* ren
 void DynamicObjectSpecification::SetRenderAssetPersistent(DynamicObjectSpecification* spec, bool persistent)
 {
     if (spec && !spec->scenePath.IsEmpty())
-        GameRender::SetAssetPersistent(spec->scenePath.CStr(), persistent);
+        RenderAssetCatalogue::SetKeep(spec->scenePath.CStr(), persistent);
 }
 
 const AudioEventList& DynamicObjectSpecification::GetDefaultObjectAudio()

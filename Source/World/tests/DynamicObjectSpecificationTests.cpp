@@ -1,7 +1,10 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsBlueprintCatalogue.h"
+#include "RenderCatalogues.h"
 #include "WorldFixtures.h"
+
+#include "TavModelWriter.h"
 
 #include "StandInLog.h"
 #include "TavHashId.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,14 +33,41 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
+        // The render manager's model catalogue the specs load through.
+        new RenderAssetCatalogue();
     }
     void TearDown() override
     {
         DynamicObjectSpecification::Deinitialise();
+        RenderAssetCatalogue::Destroy();
         standins::Reset();
         TavFile::ShutdownFileSystem();
     }
     void Write(const char* path, const std::string& text) { worldtest::WriteFile(m_temp.Path(), path, text); }
+    // A one-box model at the path, in the packed form the loader reads.
+    void WriteModel(const char* path)
+    {
+        const std::string description = R"({"version": "t", "meshes": [{"name": "m", "generate": "box",
+            "size": [1, 1, 1]}], "scenes": [{"name": "ENVIRONMENT", "mesh": "m"}]})";
+        tavmodel::Model model;
+        std::string error;
+        std::vector<uint8_t> plain, packed;
+        ASSERT_TRUE(tavmodel::ModelFromJSON(description.data(), description.size(), &model, &error)) << error;
+        ASSERT_TRUE(tavmodel::WriteModel(model, &plain, &error)) << error;
+        ASSERT_TRUE(tavmodel::Deflate(plain, &packed));
+        Write(path, std::string(packed.begin(), packed.end()));
+    }
+    // The catalogue's entries: name and keep flag, "name,1" when kept.
+    static std::vector<std::string> CatalogueEntries()
+    {
+        std::vector<std::string> entries;
+        if (RenderAssetCatalogue* catalogue = RenderAssetCatalogue::GetInstance())
+            catalogue->ForEachEntry([&](const UtilAssetCatalogueBase::Entry& entry) {
+                entries.push_back(std::string(entry.name.CStr()) + (entry.keep ? ",1" : ",0"));
+            });
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
     // Writes the manifest naming the specs and starts the object specs.
     void Start(const std::string& specs, const std::string& preload = "[]")
     {
@@ -88,7 +119,7 @@ TEST_F(SpecificationTest, DefaultsAndTheKeysOfAFile)
     EXPECT_EQ(standins::Count("ShoppingInventory::SetItemSpecName(item_ball,Media/Objects/ball.spec)"), 1u);
     // The "Specs" pass loads no model.
     EXPECT_EQ(ball.renderAsset, nullptr);
-    EXPECT_TRUE(standins::CallsStartingWith("GameRender::GetAsset").empty());
+    EXPECT_TRUE(CatalogueEntries().empty());
 
     const DynamicObjectSpecification& missing =
         *DynamicObjectSpecification::GetSpecification("Media/Objects/missing.spec");
@@ -121,14 +152,15 @@ TEST_F(SpecificationTest, FindByItemIdSendsAnyBalloonToTheBalloonSpecification)
 TEST_F(SpecificationTest, PreLoadLoadsOnlyWhatTheSpecsPassRegistered)
 {
     Write("Media/Objects/kite.spec", R"({"SCENE_PATH": "Media/Models/Kite.bof"})");
+    WriteModel("Media/Models/Kite.bof");
+    WriteModel("Media/Models/Later.bof");
     Start(R"(["Media/Objects/kite.spec"])", R"(["Absent", "Kite"])");
-    // The kite's model was asked for, persistent; the absent name asked nothing.
-    EXPECT_EQ(standins::Count("GameRender::GetAsset(Media/Models/Kite.bof,1)"), 1u);
-    EXPECT_EQ(standins::CallsStartingWith("GameRender::GetAsset").size(), 1u);
-    // A later request outside the pass loads its model at once.
+    // The kite's model was loaded, persistent; the absent name asked nothing.
+    EXPECT_EQ(CatalogueEntries(), std::vector<std::string>{"Media/Models/Kite.bof,1"});
+    // A later request outside the pass loads its model at once, not kept.
     Write("Media/Objects/later.spec", R"({"SCENE_PATH": "Media/Models/Later.bof"})");
     ASSERT_NE(DynamicObjectSpecification::GetSpecification("Media/Objects/later.spec"), nullptr);
-    EXPECT_EQ(standins::Count("GameRender::GetAsset(Media/Models/Later.bof,0)"), 1u);
+    EXPECT_EQ(CatalogueEntries(), (std::vector<std::string>{"Media/Models/Kite.bof,1", "Media/Models/Later.bof,0"}));
 }
 
 TEST_F(SpecificationTest, TwoSpecificationsShareTheFirstsPhysicsDataButKeepTheirOwnLocators)

@@ -1,11 +1,14 @@
 #include "DynamicObject/DynamicObject.h"
 
+#include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/HintsComponent.h"
 #include "Entity/Physics/PhysicsEntity.h"
 #include "PhysicsContact.h"
 #include "TestObjects.h"
 #include "WorldFixtures.h"
 
+#include "DroppablesData.h"
 #include "GameEvents.h"
 #include "InventoryItem.h"
 #include "InventoryManager.h"
@@ -23,6 +26,8 @@
 #include "platform/physics/Shape.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -401,6 +406,191 @@ TEST_F(DynamicObjectTest, UsageIsSavedAndLoadedUnlessTheObjectIsRepairable)
     DynamicObject* repairable = Make(R"(, "SHOPPING_DATA": {"category": "T", "id": "r", "repairable": true})");
     repairable->LoadState(document.GetRoot());
     EXPECT_EQ(repairable->GetObjectUsage()->usageValue, 10.0f);
+}
+
+// ---- Drops and hints
+
+class DropTest : public DynamicObjectTest {
+protected:
+    void SetUp() override
+    {
+        DynamicObjectTest::SetUp();
+        worldtest::TestSpec gem;
+        gem.name = Droppable::kResourceSpec;
+        m_objects->Register(gem);
+        worldtest::TestSpec gift;
+        gift.name = "ST_Gift";
+        m_objects->Register(gift);
+        ProfileManager::GetProfile()->droppables.Load(nullptr);
+    }
+    void TearDown() override
+    {
+        DroppablesData::SetMetadata(nullptr);
+        DroppablesData::Deinitialise();
+        DynamicObjectTest::TearDown();
+    }
+    static void SetBase(const char* json)
+    {
+        TavDictionary section(nullptr, kTavDictionaryObject);
+        ASSERT_TRUE(section.LoadFromString(json, std::strlen(json), section.GetRoot()));
+        DroppablesData::SetMetadata(section.GetRoot());
+    }
+    static void SetGifts(const char* json)
+    {
+        TavDictionary file(nullptr, kTavDictionaryObject);
+        ASSERT_TRUE(file.LoadFromString(json, std::strlen(json), file.GetRoot()));
+        DroppablesData::ReadSeasonGifts(file.GetRoot());
+    }
+    // A used-up object that drops after `delay` seconds.
+    DynamicObject* MakeDropper(const char* drops, float delay)
+    {
+        const std::string extra = std::string(R"(, "USAGE_DATA": {"NUM_LIVES": 1}, "DROPPABLE_DATA": {)") + drops +
+                                  R"(, "DropDelay": )" + std::to_string(delay) + "}";
+        DynamicObject* object = Make(extra.c_str(), "", "ST_Vase");
+        object->GetObjectUsage()->usageValue = 0.0f;
+        return object;
+    }
+    static int32_t Count(const char* name) { return DynamicObject::CountBySpecName(name); }
+};
+
+TEST_F(DropTest, AResourceDropsWhenTheDelayHasPassedAndDeflatesTheChance)
+{
+    SetBase(R"({"DroppablesData": {"Probability": 1.0, "ProbabilityDeflation": 3.0,
+                "ProbabilityResetCountdownTime": 3600}})");
+    struct Row {
+        float delay;
+        float step;
+        int steps;
+        int gems;
+    };
+    // The update that destroys the used-up object already counts its first
+    // 0.1 s towards the delay.
+    const Row rows[] = {
+        {0.0f, 0.1f, 0, 1},  // drops in the update that destroyed it
+        {0.5f, 0.1f, 3, 0},  // 0.4 s: still waiting
+        {0.5f, 0.1f, 5, 1},  // 0.6 s: dropped, once
+        {0.5f, 0.1f, 20, 1}, // and never again
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.delay);
+        SCOPED_TRACE(row.steps);
+        DynamicObject::DestroyAll();
+        DynamicObject* vase = MakeDropper(R"("Resource": true)", row.delay);
+        EXPECT_EQ(Count(Droppable::kResourceSpec), 0) << "nothing drops before the object goes";
+        DynamicObject::UpdateObject(vase, 0.1f);
+        ASSERT_TRUE(vase->IsDestroyed());
+        for (int i = 0; i < row.steps; ++i)
+            DynamicObject::UpdateObject(vase, row.step);
+        EXPECT_EQ(Count(Droppable::kResourceSpec), row.gems);
+    }
+    float stored = 0.0f;
+    ASSERT_EQ(ProfileManager::GetProfile()->droppables.GetObjectProbability(TavStringT(Droppable::kResourceSpec),
+                                                                            &stored),
+              1);
+    EXPECT_EQ(stored, 1.0f) << "1 raised to any power";
+}
+
+TEST_F(DropTest, OnlyAUsedUpObjectDropsAndADueDropHappensAtDeletion)
+{
+    SetBase(R"({"DroppablesData": {"Probability": 1.0}})");
+    DynamicObject* whole = Make(R"(, "USAGE_DATA": {"NUM_LIVES": 1}, "DROPPABLE_DATA": {"Resource": true})");
+    whole->Destroy(1);
+    DynamicObject::UpdateObject(whole, 0.1f);
+    EXPECT_EQ(Count(Droppable::kResourceSpec), 0) << "destroyed with uses left";
+
+    // Deleted before any update after its destruction (the world deletes
+    // before it updates): the due drop still happens.
+    DynamicObject* due = MakeDropper(R"("Resource": true)", 0.0f);
+    due->Destroy(1);
+    DynamicObject::Delete(due);
+    EXPECT_EQ(Count(Droppable::kResourceSpec), 1);
+
+    DynamicObject* waiting = MakeDropper(R"("Resource": true)", 2.0f);
+    waiting->Destroy(1);
+    DynamicObject::UpdateObject(waiting, 0.5f);
+    DynamicObject::Delete(waiting);
+    EXPECT_EQ(Count(Droppable::kResourceSpec), 1) << "a drop still waiting never happens";
+}
+
+TEST_F(DropTest, TheGemTakesTheDroppersVelocityAndNoChanceDropsNothing)
+{
+    SetBase(R"({"DroppablesData": {"Probability": 1.0}})");
+    DynamicObject* vase = MakeDropper(R"("Resource": true)", 0.0f);
+    vase->SetLinearVelocity(QMP::Vector3(1.0f, 2.0f, 3.0f));
+    vase->Destroy(1);
+    DynamicObject::UpdateObject(vase, 0.1f);
+    DynamicObject* gem = DynamicObject::FindBySpecName(Droppable::kResourceSpec);
+    ASSERT_NE(gem, nullptr);
+    QMP::Vector3 velocity;
+    gem->GetLinearVelocity(&velocity);
+    EXPECT_EQ(velocity.x, 1.0f);
+    EXPECT_EQ(velocity.y, 2.0f);
+    EXPECT_EQ(velocity.z, 3.0f);
+    EXPECT_STREQ(vase->GetLastEffect(), "Gen-ObjectDropped");
+
+    SetBase(R"({"DroppablesData": {"Probability": 0.0}})");
+    ProfileManager::GetProfile()->droppables.Clear();
+    DynamicObject* other = MakeDropper(R"("Resource": true)", 0.0f);
+    other->Destroy(1);
+    DynamicObject::UpdateObject(other, 0.1f);
+    EXPECT_EQ(Count(Droppable::kResourceSpec), 1) << "no new gem at chance 0";
+}
+
+TEST_F(DropTest, ASeasonGiftAppearsSpinningUpwardsAndAMissingOneDropsNothing)
+{
+    SetGifts(R"({"DROPPABLES_DATA": {"SEASON_GIFTS": ["ST_Gift"]}})");
+    DynamicObject* vase = MakeDropper(R"("SeasonGift": true)", 0.0f);
+    vase->Destroy(1);
+    DynamicObject::UpdateObject(vase, 0.1f);
+    DynamicObject* gift = DynamicObject::FindBySpecName("ST_Gift");
+    ASSERT_NE(gift, nullptr);
+    EXPECT_STREQ(gift->GetLastObjectAnimation(), "OBJECT_APPEAR");
+    QMP::Vector3 velocity;
+    gift->GetLinearVelocity(&velocity);
+    EXPECT_EQ(velocity.y, 4.0f);
+
+    SetGifts(R"({"DROPPABLES_DATA": {"SEASON_GIFTS": ["ST_NoSuchGift"]}})");
+    DynamicObject* other = MakeDropper(R"("SeasonGift": true)", 0.0f);
+    other->Destroy(1);
+    DynamicObject::UpdateObject(other, 0.1f);
+    EXPECT_EQ(DynamicObject::GetCount(), 3) << "the two vases and the one gift";
+}
+
+std::vector<DynamicObject*> g_hinted;
+
+TEST_F(DynamicObjectTest, AHintPointsAtItsShapeOrTheObjectAndIsRegisteredOnce)
+{
+    DynamicObjectHooks hooks = DynamicObject::GetHooks();
+    hooks.registerHints = [](DynamicObject* object) { g_hinted.push_back(object); };
+    DynamicObject::InstallHooks(hooks);
+    g_hinted.clear();
+
+    DynamicObject* shaped =
+        Make(R"(, "HINTS_DATA": {"IdleHintType": "Src", "IdleAssetName": "HintTap", "HintShapeName": "body"})");
+    worldtest::TestObjects::SetPosition(shaped, 2.0f, 1.0f, -3.0f);
+    HintsComponent::Target target;
+    ASSERT_NE(shaped->GetHintsComponent(), nullptr);
+    shaped->GetHintsComponent()->GetTargetPosition(&target);
+    EXPECT_EQ(target.type, HintSpec::kSource);
+    EXPECT_STREQ(target.assetName, "HintTap");
+    EXPECT_NEAR(target.position[0], 2.0f, 1e-5f);
+    EXPECT_NEAR(target.position[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(target.position[2], -3.0f, 1e-5f);
+
+    DynamicObject* unnamed = Make(R"(, "HINTS_DATA": {"IdleHintType": "Src", "HintShapeName": "nothing"})");
+    worldtest::TestObjects::SetPosition(unnamed, -1.0f, 0.5f, 4.0f);
+    unnamed->GetHintsComponent()->GetTargetPosition(&target);
+    EXPECT_NEAR(target.position[0], -1.0f, 1e-5f) << "no such shape: the object's position";
+    EXPECT_NEAR(target.position[2], 4.0f, 1e-5f);
+
+    DynamicObject* lower = Make(R"(, "HINTS_DATA": {"IdleHintType": "src"})");
+    HintsComponent::Target none;
+    lower->GetHintsComponent()->GetTargetPosition(&none);
+    EXPECT_EQ(none.type, HintSpec::kNone);
+
+    DynamicObject* plain = Make("");
+    EXPECT_EQ(plain->GetHintsComponent(), nullptr);
+    EXPECT_EQ(g_hinted, (std::vector<DynamicObject*>{shaped, unnamed, lower}));
 }
 
 } // namespace

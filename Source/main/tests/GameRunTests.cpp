@@ -37,6 +37,9 @@
 #include "TempDir.h"
 #include "WorldFixtures.h"
 
+#include "GameRender.h"
+#include "GameRenderEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,9 +192,10 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         // (The game's audio switches and the audio manager run here; being
         // real they record nothing.)
         "ObjectCap::EnforceCap",
-        "GameRender::Update(0.0333333)",
+        // (The object renderers and the render manager update here; being
+        // real they record nothing: the paused frame checks their step.)
         "UICanvas::Update(0.0333333)",
-        "GameRender::Render",
+        // (The render manager draws here.)
         "Floor::Sleep(20000,held=1)",
         "TavScreen::EndRender",
     };
@@ -207,8 +211,11 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
     MinigameManager::StartMinigame(kMinigameKumbara, nullptr);
     standins::Clear();
     const auto* session = static_cast<const Minigame_Kumbara*>(MinigameManager::GetActiveMinigame());
+    GameRenderEnvironment::SetUVOffset(-1.0f, -1.0f);
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), running);
+    // The render update got the frame's step: the water scrolled 0.2 / s.
+    EXPECT_FLOAT_EQ(GameRenderEnvironment::GetUVOffset()[0], -1.0f - 0.2f / 30.0f);
     EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
     // The statistics count the frame's time.
     EXPECT_EQ(ProfileManager::GetProfile()->stats.totalTimeInGame, playTime + 1.0f / 30.0f);
@@ -220,16 +227,16 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         if (call.rfind("MinigameManager", 0) == 0 || call.rfind("Progression", 0) == 0 ||
             call.rfind("Breadcrumbs", 0) == 0 || call.rfind("GameWorld", 0) == 0)
             continue;
-        if (call == "GameRender::Update(0.0333333)")
-            paused.push_back("GameRender::Update(0)");
-        else
-            paused.push_back(call);
+        paused.push_back(call);
     }
     GameFlags::SetWorldPaused(true);
     timerDue();
     standins::Clear();
+    // The render update gets zero: the water stands still.
+    GameRenderEnvironment::SetUVOffset(-1.0f, -1.0f);
     GameBoot::FrameCallback();
     EXPECT_EQ(standins::Calls(), paused);
+    EXPECT_EQ(GameRenderEnvironment::GetUVOffset()[0], -1.0f);
     EXPECT_FLOAT_EQ(session->GetSessionTime(), 1.0f / 30.0f);
     MinigameManager::StopActiveMinigame();
     GameFlags::SetWorldPaused(false);
@@ -445,6 +452,7 @@ TEST_F(GameRunTest, TheBeltCeremonyTakesItsPhotoAndEndsByItself)
 {
     Boot();
     standins::Clear();
+    const int32_t captures = GameRender::GetCaptureFrameCount();
     GameStates::RequestState(GameStates::kLevelUpScene);
     GameBoot::FrameCallback();
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kLevelUpScene);
@@ -452,7 +460,7 @@ TEST_F(GameRunTest, TheBeltCeremonyTakesItsPhotoAndEndsByItself)
     for (int i = 0; i < 95 && GameStates::GetCurrentState() == GameStates::kLevelUpScene; ++i)
         GameBoot::FrameCallback();
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-    EXPECT_EQ(standins::Count("GameRender::RequestCapture(1,0,1)"), 1u);
+    EXPECT_EQ(GameRender::GetCaptureFrameCount(), captures + 1);
     EXPECT_EQ(standins::Count("NISCharacter::Shutdown"), 1u);
     EXPECT_FALSE(GameFlags::IsWorldPaused());
 }

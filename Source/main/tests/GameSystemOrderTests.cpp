@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "GameWorldSpec.h"
+#include "RenderCatalogues.h"
 #include "WorldFixtures.h"
 
 #include <string>
@@ -134,7 +135,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // The font slots 1 and 3 (a large screen).
         "TavFont::Create(Media\\Fonts\\BlueHighway_24)",
         "TavFont::Create(Media\\Fonts\\Cancun_32)",
-        "GameRender::InitialiseAssets",
+        // (The render manager's assets start here; being real it records
+        // nothing: its catalogues exist afterwards.)
         "EntityWaypointManager::Initialise",
         "TavKinetra::CreatePhysicsScene",
         "VariationTracker::Initialise",
@@ -201,7 +203,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "TavKinetra::LoadNetworkDefinitions",
         "SomatraPool::Initialise(1)",
         "LoadingScreen::SetProgress(70)",
-        "GameRender::Initialise",
+        // (The render manager starts here; being real it records nothing.)
         "AudioTriggers::Initialise",
         "UICanvas::CreateScreens",
         "AnimalManager::Initialise",
@@ -217,6 +219,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_TRUE(GameFonts::IsFontLoaded(1));
     EXPECT_FALSE(GameFonts::IsFontLoaded(2));
     EXPECT_TRUE(GameFonts::IsFontLoaded(3));
+    EXPECT_NE(RenderAssetCatalogue::GetInstance(), nullptr);
+    EXPECT_NE(RendererCatalogue::GetInstance(), nullptr);
     EXPECT_TRUE(MinigameManager::IsInitialised());
     EXPECT_TRUE(KumbaraManager::IsInitialised());
     ASSERT_NE(ProfileManager::GetProfile(), nullptr);
@@ -238,9 +242,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "ProfileSync::Shutdown(end)",
         "OnlineServices::Stop",
         "EntityWaypointManager::Shutdown",
-        "GameRender::Deinitialise",
-        "GameRenderable::DestroyAll",
-        // (The shadow set goes here; being real it records nothing.)
+        // (The objects' renderers, then the render manager and every
+        // renderable, then the shadow set go here; being real they record
+        // nothing.)
         // (the real Kumbara manager shuts down here)
         "IconForFlash::Deinitialise",
         // (the real minigame manager shuts down here)
@@ -267,6 +271,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_EQ(SystemCalls(), deinitialise);
     for (int32_t slot = 0; slot < GameFonts::kSlotCount; ++slot)
         EXPECT_FALSE(GameFonts::IsFontLoaded(slot)) << slot;
+    EXPECT_EQ(RenderAssetCatalogue::GetInstance(), nullptr);
+    EXPECT_EQ(RendererCatalogue::GetInstance(), nullptr);
     EXPECT_FALSE(MinigameManager::IsInitialised());
     EXPECT_EQ(ProfileManager::GetProfile(), nullptr);
     EXPECT_FALSE(Translations::IsLoaded());

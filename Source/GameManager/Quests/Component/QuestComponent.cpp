@@ -3,8 +3,17 @@
 #include "Quests/Component/QuestComponentEnergy.h"
 #include "Quests/Component/QuestComponentEnvironment.h"
 #include "Quests/Component/QuestComponentInteraction.h"
-#include "Quests/Component/QuestComponentTraining.h"
+#include "Quests/Component/QuestComponentInventory.h"
 #include "Quests/Component/QuestComponentKumbara.h"
+#include "Quests/Component/QuestComponentLocomotion.h"
+#include "Quests/Component/QuestComponentRepair.h"
+#include "Quests/Component/QuestComponentRoutines.h"
+#include "Quests/Component/QuestComponentStanding.h"
+#include "Quests/Component/QuestComponentTime.h"
+#include "Quests/Component/QuestComponentToys.h"
+#include "Quests/Component/QuestComponentTraining.h"
+#include "Quests/Component/QuestComponentUi.h"
+#include "Quests/Component/QuestComponentUniform.h"
 #include "Quests/Quest.h"
 
 #include "GameEvents.h"
@@ -34,15 +43,24 @@ struct TypeRow {
 
 // The requirement types in the order they are compared.
 constexpr TypeRow kTypes[] = {
-    {"locomotion", nullptr}, {"training", QuestComponentTraining::Create},
-    {"time", nullptr},       {"inventory", nullptr},
-    {"energy", Make<QuestComponentEnergy>}, {"pvp", nullptr},
-    {"balloon", nullptr},    {"uniform", nullptr},
-    {"quest", nullptr},      {"kumbara", Make<QuestComponentKumbara>},
-    {"progression", nullptr}, {"interaction", Make<QuestComponentInteraction>},
-    {"repair", nullptr},     {"routines", nullptr},
-    {"ui", nullptr},         {"environment", Make<QuestComponentEnvironment>},
-    {"ballgun", nullptr},    {"animals", nullptr},
+    {"locomotion", QuestComponentLocomotion::Create},
+    {"training", QuestComponentTraining::Create},
+    {"time", Make<QuestComponentTime>},
+    {"inventory", QuestComponentInventory::Create},
+    {"energy", Make<QuestComponentEnergy>},
+    {"pvp", Make<QuestComponentPvp>},
+    {"balloon", Make<QuestComponentBalloon>},
+    {"uniform", Make<QuestComponentUniform>},
+    {"quest", Make<QuestComponentQuest>},
+    {"kumbara", Make<QuestComponentKumbara>},
+    {"progression", Make<QuestComponentProgression>},
+    {"interaction", Make<QuestComponentInteraction>},
+    {"repair", Make<QuestComponentRepair>},
+    {"routines", Make<QuestComponentRoutines>},
+    {"ui", Make<QuestComponentUi>},
+    {"environment", Make<QuestComponentEnvironment>},
+    {"ballgun", Make<QuestComponentBallGun>},
+    {"animals", Make<QuestComponentAnimals>},
     {"PhysicsEvent", Make<QuestComponentPhysicsEvent>},
 };
 

@@ -1,5 +1,7 @@
 #include "Quests/Component/QuestComponentInteraction.h"
 
+#include "Quests/Component/QuestEventArgs.h"
+
 #include "GameEvents.h"
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
@@ -9,31 +11,6 @@
 namespace {
 
 QuestComponentInteraction::SpecNameQuery g_specName = nullptr;
-
-const TavStringT* StringArg(GameEventValue* const* args, int32_t count, int32_t index)
-{
-    if (!args || index >= count)
-        return nullptr;
-    const auto* s = dynamic_cast<const GameEventString*>(args[index]);
-    return s ? &s->value : nullptr;
-}
-
-// A missing argument or one of another kind gives -1 (no limb).
-int32_t IntArg(GameEventValue* const* args, int32_t count, int32_t index)
-{
-    if (!args || index >= count)
-        return -1;
-    const auto* i = dynamic_cast<const GameEventInt*>(args[index]);
-    return i ? i->value : -1;
-}
-
-const void* ObjectArg(GameEventValue* const* args, int32_t count, int32_t index)
-{
-    if (!args || index >= count)
-        return nullptr;
-    const auto* p = dynamic_cast<const GameEventPointer*>(args[index]);
-    return p ? p->value : nullptr;
-}
 
 } // namespace
 
@@ -76,10 +53,10 @@ bool QuestComponentInteraction::LimbPasses(int32_t limb) const
 bool QuestComponentInteraction::MatchesObject(GameEventValue* const* args, int32_t count, int32_t nameIndex,
                                               int32_t objectIndex) const
 {
-    const TavStringT* name = StringArg(args, count, nameIndex);
+    const TavStringT* name = questargs::String(args, count, nameIndex);
     if (name && *name == m_data.requiredEntity)
         return true;
-    const void* object = ObjectArg(args, count, objectIndex);
+    const void* object = questargs::Pointer(args, count, objectIndex);
     const char* spec = object && g_specName ? g_specName(object) : nullptr;
     return spec && m_data.requiredEntity == spec;
 }
@@ -87,7 +64,7 @@ bool QuestComponentInteraction::MatchesObject(GameEventValue* const* args, int32
 bool QuestComponentInteraction::MatchesDrag(GameEventValue* const* args, int32_t count) const
 {
     if (EntityIsCharacter())
-        return LimbPasses(IntArg(args, count, 2));
+        return LimbPasses(questargs::Int(args, count, 2, -1));
     return MatchesObject(args, count, 0, 1);
 }
 
@@ -106,7 +83,7 @@ void QuestComponentInteraction::OnGameEvent(int32_t id, GameEventValue* const* a
     case kEventProd:
         if (k != kProd)
             return;
-        if (EntityIsCharacter() ? LimbPasses(IntArg(args, count, 1))
+        if (EntityIsCharacter() ? LimbPasses(questargs::Int(args, count, 1, -1))
                                 : MatchesObject(args, count, 0, 2))
             SetDone();
         return;
@@ -129,7 +106,7 @@ void QuestComponentInteraction::OnGameEvent(int32_t id, GameEventValue* const* a
         return;
     case kEventStroke:
         if (k == kStroke) {
-            const TavStringT* name = StringArg(args, count, 0);
+            const TavStringT* name = questargs::String(args, count, 0);
             if (EntityIsCharacter() || (name && *name == m_data.requiredEntity))
                 SetDone();
         } else {

@@ -138,6 +138,22 @@ struct ScriptLimits {
     double wallClockSeconds = 0.5;
 };
 
+// The export images of the movie files a loader has loaded, shared by every
+// live definition of the same file: an image the host puts into one load of
+// a file (a texture it draws into) shows in every other load of it, such as
+// the same movie loaded into a clip of another. Entries go with the last
+// definition holding them. Safe to use from several threads.
+class SharedExports {
+public:
+    // The live resource of the file's export; null when none.
+    std::shared_ptr<ImageResource> Find(const std::string& path, std::string_view name);
+    void Add(const std::string& path, std::string_view name, const std::shared_ptr<ImageResource>& resource);
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::weak_ptr<ImageResource>, std::less<>> resources_;
+};
+
 // Everything a loader hands its definitions and instances. Null members use
 // the kit's defaults (C heap, host files, plain URLs, standard error log).
 struct LoaderStates {
@@ -151,6 +167,8 @@ struct LoaderStates {
     ImageCreator* imageCreator = nullptr;
     std::vector<ImageFileHandler*> imageHandlers;
     ScriptLimits scriptLimits;
+    // Made by the loader when not given.
+    std::shared_ptr<SharedExports> sharedExports;
 };
 
 class MovieDef final : public RefCounted {

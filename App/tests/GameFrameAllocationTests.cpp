@@ -1,20 +1,25 @@
-// The stand-in view's frames, once warm, allocate nothing: the program runs
-// headless through Mesa, and the level's and the walking figure's own
-// drawing steps are counted between the game's frames (the program's other
-// systems are not). The same for the two scenes' drawing.
+// The render manager's frames, once warm, allocate nothing: the program runs
+// headless through Mesa, and the world pass (the courtyard and the crates'
+// renderers following their bodies) is counted between the game's frames
+// (the program's other systems are not). The same for the two scenes'
+// drawing.
 
 #include "ComparisonScene/Kardavo.h"
 #include "CountingNew.h"
+#include "GameRender.h"
+#include "GameRenderEnvironment.h"
+#include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "HeadlessGame.h"
 #include "HeadlessDriver.h"
 #include "MentorScene/MentorSceneManager.h"
-#include "StandInFigure.h"
-#include "StandInLevel.h"
+#include "Renderable/GameRenderable.h"
+
+#include "TavGraphicsDevice.h"
 
 #include <gtest/gtest.h>
 
-TEST(StandInFigureAllocationTest, AWarmFigureOrLevelFrameAllocatesNothing)
+TEST(GameFrameAllocationTest, AWarmWorldFrameAllocatesNothing)
 {
     tavtest::HeadlessGame game;
     {
@@ -23,32 +28,30 @@ TEST(StandInFigureAllocationTest, AWarmFigureOrLevelFrameAllocatesNothing)
         platform::shell::Application& app = game.App();
         tavtest::StepUntilMainGame(driver, 2000);
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-        // Warm: the level has drawn on every frame since the main game began.
+        // Warm: the world has drawn on every frame since the main game began.
         driver.Step(8);
-        EXPECT_TRUE(standin::LevelShown());
-        uint64_t newCallsBefore = TavTest::newCalls();
-        for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(standin::DrawLevel(96, 64));
+        EXPECT_TRUE(GameRenderEnvironment::HasEnvironment());
+        EXPECT_GE(GameRenderable::GetPassListHead(GameRenderable::kOpaquePass).count, 3);
+        const uint64_t newCallsBefore = TavTest::newCalls();
+        for (int i = 0; i < 4; ++i) {
+            TavGraphicsDevice::EnterCriticalSection();
+            GameRenderWiring::UpdateObjectRenderers(1.0f / 30.0f);
+            GameRender::Update(1.0f / 30.0f);
+            GameRender::Render();
+            TavGraphicsDevice::LeaveCriticalSection();
+        }
         EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
-        // The figure (drawn when no level is shown) starts on its first
-        // call and casts its shadow from then on.
-        for (int i = 0; i < 4; ++i)
-            standin::DrawFigure(1.0f / 30.0f, 96, 64);
-        EXPECT_TRUE(standin::FigureShown());
-        newCallsBefore = TavTest::newCalls();
-        for (int i = 0; i < 4; ++i)
-            standin::DrawFigure(1.0f / 30.0f, 96, 64);
-        EXPECT_EQ(TavTest::newCalls() - newCallsBefore, 0u);
+        EXPECT_TRUE(GameRender::WasFrameRendered());
         app.Terminate();
-        EXPECT_FALSE(standin::LevelShown());
-        EXPECT_FALSE(standin::FigureShown());
+        EXPECT_FALSE(GameRenderEnvironment::HasEnvironment());
+        EXPECT_EQ(GameRenderable::GetAllList().count, 0);
     }
 }
 
 // The belt ceremony's and the comparison scene's drawing, once warm, allocate
 // nothing either: each scene is drawn directly a few more times on the live
 // device after its state has run a few frames.
-TEST(StandInFigureAllocationTest, AWarmSceneFrameAllocatesNothing)
+TEST(GameFrameAllocationTest, AWarmSceneFrameAllocatesNothing)
 {
     tavtest::HeadlessGame game;
     {

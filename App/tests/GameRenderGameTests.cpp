@@ -1,0 +1,160 @@
+// The program's world through the render manager, headless: the courtyard's
+// crates fall and rest on what is under them, their renderers draw them
+// where their bodies are, and the frame shows each crate's colour at its
+// projected centre, the sky above and the lit paving below.
+
+#include "GLContext.h"
+#include "GameRender.h"
+#include "GameRenderEnvironment.h"
+#include "GameRenderWiring.h"
+#include "GameStates.h"
+#include "GameWorld.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "PlayerCharacter.h"
+#include "Renderable/RenderObject/GameRenderObject.h"
+
+#include "Core/GameFlags.h"
+#include "DynamicObject/DynamicObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "FlowManager.h"
+
+#include "Tav3dInstance.h"
+
+#include "platform/physics/RigidDynamic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float kCrateHalf = 0.3f; // the crate is a 0.6 m box
+
+// The crate's slats: orange-brown, red over green over blue.
+bool IsCrateColour(uint32_t pixel)
+{
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return r > 110 && r > g + 20 && g > b + 20;
+}
+
+bool IsCourtyardSky(uint32_t pixel)
+{
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return b > 100 && b > r + 30 && b >= g && g > r;
+}
+
+// The paving in the level's light: bright, red over green over blue.
+bool IsLitPaving(uint32_t pixel)
+{
+    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+    return r > 180 && r >= g && g > b && r - b > 10;
+}
+
+// A world point's pixel in the frame (row 0 at the top) under the level's
+// default view; false behind the camera.
+bool ProjectToFrame(const GameRenderCamera& camera, const float point[3], int* outX, int* outY)
+{
+    TavMatrix projection;
+    GameRender::ComputeProjection(camera.fieldOfView, camera.viewportWidth, camera.viewportHeight, camera.nearClip,
+                                  camera.farClip, projection);
+    // The default view looks along -z with the world's axes.
+    const float x = point[0] - camera.position[0], y = point[1] - camera.position[1],
+                z = point[2] - camera.position[2];
+    if (z >= 0.0f)
+        return false;
+    const float ndcX = projection.rows[0][0] * x / -z, ndcY = projection.rows[1][1] * y / -z;
+    *outX = static_cast<int>((ndcX + 1.0f) * 0.5f * camera.viewportWidth);
+    *outY = static_cast<int>((1.0f - ndcY) * 0.5f * camera.viewportHeight);
+    return true;
+}
+
+} // namespace
+
+TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodiesAre)
+{
+    tavtest::HeadlessGame game;
+    {
+        game.Launch();
+        platform::shell::HeadlessDriver& driver = game.Driver();
+        ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+        FlowManager::Clear();
+        GameFlags::SetWorldPaused(false);
+        PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        ASSERT_NE(player, nullptr);
+        // 180 world steps since the main game began (two per game frame).
+        for (int i = 0; i < 1000 && player->GetPrePhysicsSteps() < 180; ++i)
+            driver.Step(1);
+        ASSERT_GE(player->GetPrePhysicsSteps(), 180u);
+        driver.Step(2);
+
+        std::vector<DynamicObject*> crates;
+        DynamicObject::FindAllBySpecName(&crates, "Crate");
+        ASSERT_EQ(crates.size(), 3u);
+        std::vector<std::array<float, 3>> centres;
+        for (DynamicObject* crate : crates) {
+            PhysicsEntity* physics = crate->GetPhysics();
+            ASSERT_NE(physics, nullptr);
+            const auto p = physics->GetRootPosition();
+            centres.push_back({p.x, p.y, p.z});
+            auto* body = static_cast<platform::physics::RigidDynamic*>(physics->GetRootActor());
+            const auto v = body->linearVelocity();
+            EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.05f) << p.x << "," << p.z;
+            // Nothing fell through the floor.
+            EXPECT_GT(p.y - kCrateHalf, -0.02f);
+            // Its renderer draws its piece where its body is.
+            GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(crate);
+            ASSERT_NE(renderer, nullptr);
+            EXPECT_EQ(renderer->ready, 1);
+            Tav3dInstance* instance = renderer->GetFirstInstance(0);
+            ASSERT_NE(instance, nullptr);
+            Tav3dSubInstance* piece = instance->FindSubScene("Crate");
+            ASSERT_NE(piece, nullptr);
+            EXPECT_NEAR(piece->worldMatrix.rows[3][0], p.x, 1e-3f);
+            EXPECT_NEAR(piece->worldMatrix.rows[3][1], p.y, 1e-3f);
+            EXPECT_NEAR(piece->worldMatrix.rows[3][2], p.z, 1e-3f);
+        }
+        // The raised crate stands on the one below it; the others on the
+        // floor.
+        std::sort(centres.begin(), centres.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+        const auto& top = centres[2];
+        int onFloor = 0;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(centres[static_cast<size_t>(i)][1] - kCrateHalf, 0.0f, 0.02f) << i;
+            onFloor += 1;
+        }
+        EXPECT_EQ(onFloor, 2);
+        const auto below = std::find_if(centres.begin(), centres.begin() + 2, [&](const auto& c) {
+            return std::abs(c[0] - top[0]) < kCrateHalf && std::abs(c[2] - top[2]) < kCrateHalf;
+        });
+        ASSERT_NE(below, centres.begin() + 2) << "the raised crate is not over another";
+        EXPECT_NEAR(top[1] - kCrateHalf, (*below)[1] + kCrateHalf, 0.02f);
+
+        // The frame: each crate's colour at its projected centre, the sky at
+        // the top, the lit paving at the bottom between the crates.
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        GameRenderCamera camera;
+        ASSERT_TRUE(GameRenderWiring::DefaultView(image.width, image.height, camera));
+        for (const auto& centre : centres) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(ProjectToFrame(camera, centre.data(), &x, &y));
+            ASSERT_TRUE(x >= 0 && x < image.width && y >= 0 && y < image.height) << x << "," << y;
+            EXPECT_TRUE(IsCrateColour(image.PixelAt(x, y))) << x << "," << y << " " << std::hex << image.PixelAt(x, y);
+        }
+        // (A falling leaf may cross the top row.)
+        int sky = 0;
+        for (int x = 0; x < image.width; ++x)
+            sky += IsCourtyardSky(image.PixelAt(x, 0)) ? 1 : 0;
+        EXPECT_GT(sky, image.width * 3 / 4);
+        // The paving between the player and the crates, in front of them.
+        const float paving[3] = {1.8f, 0.0f, 0.8f};
+        int px = 0, py = 0;
+        ASSERT_TRUE(ProjectToFrame(camera, paving, &px, &py));
+        EXPECT_TRUE(IsLitPaving(image.PixelAt(px, py))) << px << "," << py << " " << std::hex << image.PixelAt(px, py);
+        game.App().Terminate();
+    }
+}

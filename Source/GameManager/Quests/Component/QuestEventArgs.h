@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading the values a game event carries, by position: a missing value or
+// one of another kind gives the fallback.
+
+#include "GameEvents.h"
+
+#include <cstdint>
+
+namespace questargs {
+
+inline const TavStringT* String(GameEventValue* const* args, int32_t count, int32_t index)
+{
+    if (!args || index < 0 || index >= count)
+        return nullptr;
+    const auto* s = dynamic_cast<const GameEventString*>(args[index]);
+    return s ? &s->value : nullptr;
+}
+
+inline int32_t Int(GameEventValue* const* args, int32_t count, int32_t index, int32_t fallback)
+{
+    if (!args || index < 0 || index >= count)
+        return fallback;
+    const auto* i = dynamic_cast<const GameEventInt*>(args[index]);
+    return i ? i->value : fallback;
+}
+
+inline const void* Pointer(GameEventValue* const* args, int32_t count, int32_t index)
+{
+    if (!args || index < 0 || index >= count)
+        return nullptr;
+    const auto* p = dynamic_cast<const GameEventPointer*>(args[index]);
+    return p ? p->value : nullptr;
+}
+
+} // namespace questargs

@@ -1,0 +1,147 @@
+#pragma once
+
+// The game's render manager: the two asset catalogues through which every
+// renderer file and every 3D model of the game is loaded, the renderer
+// groups of "Media/Shaders/Renderers.json" preloaded and kept, the start-up,
+// frame and shut-down orders of the render sub-systems, and the photos the
+// game shares (an off-screen capture of the view, a copy at most 600 pixels
+// wide, the game's logo stamped into both).
+//
+// Free functions and module state, no instance. InitialiseAssets and
+// Initialise run on the start-up worker, Deinitialise on the shut-down
+// worker, everything else on the main thread; the framework never runs them
+// at the same time as the frame functions.
+//
+// What the render manager needs from systems above it (the camera, the
+// scenes, the game state, the full-screen UI flag, the photo folder) it reads
+// through the hooks GameMain installs.
+
+#include "TavMatrix.h"
+
+#include <cstdint>
+
+class Tav3dDatabase;
+class TavDepthBuffer;
+class TavRenderTarget;
+class TavTexture;
+class TavStringT;
+struct Tav3dMaterialRenderer;
+
+// The main camera as the world pass takes it: orientation quaternion
+// (x, y, z, w; row 2 of its matrix is the look direction), position (w 1),
+// field of view f in radians (the projection's x scale is 1 / tan(f / 2)),
+// viewport size in pixels and the clip planes in metres.
+struct GameRenderCamera {
+    float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float fieldOfView = 1.0f;
+    float viewportWidth = 1.0f;
+    float viewportHeight = 1.0f;
+    float nearClip = 0.1f;
+    float farClip = 100.0f;
+};
+
+struct GameRenderHooks {
+    // The main game camera; false: no camera (the world pass is skipped).
+    bool (*camera)(GameRenderCamera& out) = nullptr;
+    // The current game state (1 main game, 2 comparison scene, 3 level-up).
+    int32_t (*gameState)() = nullptr;
+    // The full-screen UI is up: the frame is cleared to black, no world.
+    bool (*fullScreenUI)() = nullptr;
+    // Every renderer is built with "LowQuality" and no large logo is loaded.
+    bool (*isLowEndDevice)() = nullptr;
+    // Drawn after the frame's world or scene (placement, UI, debug draws).
+    void (*overlays)() = nullptr;
+    // The photo's file (share = false) or its share copy's for a photo
+    // number; the default is "DOCUMENTS:Screens/Photo<n>.jpg" and
+    // "DOCUMENTS:Screens/Photo<n>_Share.jpg".
+    void (*photoPath)(int32_t number, bool share, TavStringT& out) = nullptr;
+};
+
+// Where the share copy and the logos go for a capture of W x H pixels.
+struct GameRenderPhotoLayout {
+    int32_t shareWidth = 0;
+    int32_t shareHeight = 0;
+    // W > 2w: the copy pass (a straight copy); else drawn as a texture.
+    bool copyPass = false;
+    // Logo rectangles (left, top, right, bottom in pixels of their target).
+    float shareLogo[4] = {};
+    float photoLogo[4] = {};
+    // The photo carries the large logo (else the small one).
+    bool photoUsesLargeLogo = false;
+};
+
+namespace GameRender {
+
+// Start-up and shut-down, in the framework's order.
+void InitialiseAssets();
+void Initialise();
+void Deinitialise();
+void SetHooks(const GameRenderHooks& hooks);
+// Told when a catalogue drops a model or a renderer (the object specs).
+void SetCatalogueHooks(void (*dirty)(Tav3dDatabase*), void (*forget)(Tav3dMaterialRenderer*));
+// While a scene state runs, its drawing replaces the world's (null: the
+// world).
+void SetSceneRender(void (*render)());
+
+// Per frame on the main thread: Update, then Render.
+void Update(float dt);
+void Render();
+// The world pass into the given target (both null: the screen).
+void RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colourTarget);
+
+// The model at the path, loaded on first use; persistent keeps it through
+// purges. Null when it cannot be loaded, there is no catalogue or the path
+// is not a relative path inside "Media".
+Tav3dDatabase* GetAsset(const char* path, bool persistent);
+void SetAssetPersistent(const char* path, bool persistent);
+// The renderer file of that name, the same way.
+Tav3dMaterialRenderer* GetSceneAsset(const char* name, bool persistent);
+// Purges the model catalogue, then the renderer catalogue.
+void UnloadUnusedAssets();
+// Loads every renderer of one group of "Media/Shaders/Renderers.json"; a
+// missing file or group loads nothing.
+void LoadRendererSettings(const char* group, bool persistent);
+// The Renderers.json path the groups are read from (tests point it at
+// their own file; null: the shipped one).
+void SetRendererSettingsPath(const char* path);
+// A path data may name: relative, inside "Media/" (or "Media\"), no ".."
+// part, no drive or engine prefix.
+bool IsMediaPath(const char* path);
+
+// Photos. A request takes one shot after its delay (at least 0.33 s); a
+// request while one is pending is dropped; shots are clamped to 0..1 and a
+// request with none ends at the next update. Immediate takes the shot inside
+// the request and returns 0; else the clamped shot count.
+int32_t RequestCapture(int32_t shots, float delay, int32_t immediate);
+// Draws one frame into the capture target.
+void RenderCaptureFrame();
+// Writes the last capture and its share copy under the next free photo
+// number: 1 when both were written, 0 when either was not or no capture frame
+// was drawn since the last photo.
+int32_t CapturePhoto();
+void DrawScreenQuad(float left, float top, float right, float bottom, TavTexture* texture);
+GameRenderPhotoLayout ComputePhotoLayout(int32_t width, int32_t height, const int32_t smallLogo[2],
+                                         const int32_t* largeLogo);
+
+// The projection of the world pass (row-vector, depth 0 at near, 1 at far).
+void ComputeProjection(float fieldOfView, float width, float height, float nearClip, float farClip,
+                       TavMatrix& out);
+// The camera matrix of an orientation and position.
+void ComputeCameraMatrix(const float orientation[4], const float position[4], TavMatrix& out);
+
+// State for readers and tests.
+bool IsCapturing();
+bool IsCapturePending();
+int32_t GetCaptureShots();
+float GetCaptureCountdown();
+float GetCaptureDelay();
+bool WasFrameRendered();
+int32_t GetLastPhotoNumber();
+// Capture frames drawn since start-up (RenderCaptureFrame calls).
+int32_t GetCaptureFrameCount();
+TavRenderTarget* GetCaptureTarget();
+// Back to the start state of the capture machine (tests).
+void ResetCapture();
+
+} // namespace GameRender

@@ -1,0 +1,255 @@
+#include "Renderable/RenderObject/GameRenderObject.h"
+
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+
+#include "Tav3dDatabase.h"
+#include "Tav3dInstance.h"
+
+#include "platform/physics/RigidActor.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+GameRenderObject::AnimationMaker g_maker = nullptr;
+
+// Row-vector matrix of a pose (rotation x, y, z, w; position).
+void PoseMatrix(const float q[4], const float p[3], TavMatrix& out)
+{
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    out.rows[0][0] = x * x + w * w - y * y - z * z;
+    out.rows[0][1] = 2.0f * (x * y + z * w);
+    out.rows[0][2] = 2.0f * (x * z - y * w);
+    out.rows[0][3] = 0.0f;
+    out.rows[1][0] = 2.0f * (x * y - z * w);
+    out.rows[1][1] = y * y + w * w - x * x - z * z;
+    out.rows[1][2] = 2.0f * (y * z + x * w);
+    out.rows[1][3] = 0.0f;
+    out.rows[2][0] = 2.0f * (x * z + y * w);
+    out.rows[2][1] = 2.0f * (y * z - x * w);
+    out.rows[2][2] = z * z + w * w - x * x - y * y;
+    out.rows[2][3] = 0.0f;
+    out.rows[3][0] = p[0];
+    out.rows[3][1] = p[1];
+    out.rows[3][2] = p[2];
+    out.rows[3][3] = 1.0f;
+}
+
+bool IsStaticActor(const platform::physics::RigidActor* actor)
+{
+    return actor && !actor->isRigidBody();
+}
+
+} // namespace
+
+GameRenderObject* GameRenderObject::Create(DynamicObjectSpecification* specification, PhysicsEntity* physicsEntity,
+                                           const char* name)
+{
+    if (!specification)
+        return nullptr;
+    Tav3dDatabase* asset = DynamicObjectSpecification::GetRenderAsset(specification, false);
+    return new GameRenderObject(asset, physicsEntity, specification->renderable.visible, name);
+}
+
+void GameRenderObject::Release(GameRenderObject*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}
+
+GameRenderObject::GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visibleFlag,
+                                   const char* name)
+    : GameRenderable(name), m_asset(asset), m_physics(physicsEntity)
+{
+    ready = 0;
+    visible = visibleFlag ? 1 : 0;
+    SetMatrix(TavMatrix());
+    OffsetMatrix() = TavMatrix();
+    CreatePassInstances();
+}
+
+GameRenderObject::~GameRenderObject()
+{
+    m_bindings.clear();
+    GetJointMapping(0) = {};
+    GetJointMapping(1) = {};
+    DropAnimation();
+}
+
+void GameRenderObject::DropAnimation()
+{
+    if (m_animation && m_animation->owned)
+        delete m_animation;
+    m_animation = nullptr;
+}
+
+void GameRenderObject::CreatePassInstances()
+{
+    if (!m_asset)
+        return;
+    AddInstance(m_asset, "ENVIRONMENT");
+    if (!GetFirstInstance(kOpaquePass))
+        AddInstance(m_asset, "ANIMATIONS");
+    AddInstance(m_asset, "TRANSPARENCY");
+}
+
+void GameRenderObject::GetOwnerActor()
+{
+    if (m_bindingsBuilt && m_physics)
+        m_physics->UpdateSubInstanceTransforms();
+}
+
+void GameRenderObject::UpdateAnimatedTransform()
+{
+    if (m_animation)
+        UpdateTransformFromActor();
+}
+
+void GameRenderObject::UpdateTransformFromActor()
+{
+    if (!m_physics)
+        return;
+    const platform::physics::Quat q = m_physics->GetRootOrientation();
+    const platform::physics::Vec3 p = m_physics->GetRootPosition();
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
+    const float position[3] = {p.x, p.y, p.z};
+    TavMatrix matrix;
+    PoseMatrix(rotation, position, matrix);
+    SetMatrix(matrix);
+}
+
+void GameRenderObject::CreateSubInstanceTransforms()
+{
+    if (m_bindingsBuilt || !m_physics)
+        return;
+    m_bindingsBuilt = true;
+    const int32_t count =
+        m_asset ? static_cast<int32_t>(m_asset->GetNameTable(Tav3dNameTable::kSubScenes).names.size()) : 0;
+    m_bindings.assign(static_cast<size_t>(count), Binding{});
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = m_asset->GetNameTable(Tav3dNameTable::kSubScenes).GetName(i);
+        Binding& binding = m_bindings[static_cast<size_t>(i)];
+        if (const PhysicsMatrix* matrix = m_physics->BindSubInstanceToActor(name)) {
+            binding.matrix = matrix;
+            for (const auto& actor : m_physics->GetActorRecords())
+                if (&actor->worldMatrix == matrix)
+                    binding.isStatic = IsStaticActor(actor->actor);
+        } else if (const PhysicsMatrix* shape = m_physics->BindSubInstanceToShape(name)) {
+            binding.matrix = shape;
+            for (const auto& actor : m_physics->GetActorRecords())
+                for (const auto& record : actor->shapes)
+                    if (&record->worldMatrix == shape)
+                        binding.isStatic = IsStaticActor(actor->actor);
+        }
+    }
+    GetOwnerActor();
+    UpdateSubInstanceTransforms(1);
+}
+
+void GameRenderObject::UpdateSubInstanceTransforms(int32_t force)
+{
+    if (!m_bindingsBuilt || !m_physics || m_bindings.empty())
+        return;
+    bool copied = false;
+    for (size_t i = 0; i < m_bindings.size(); ++i) {
+        const Binding& binding = m_bindings[i];
+        if (!binding.matrix || (force != 1 && binding.isStatic))
+            continue;
+        Tav3dSubInstance* sub = nullptr;
+        for (int32_t pass = 0; pass < kPassCount && !sub; ++pass)
+            for (Tav3dInstance* instance : GetPassList(pass))
+                if ((sub = instance->FindSubSceneByIndex(static_cast<int32_t>(i))) != nullptr)
+                    break;
+        // A bound piece the instances lack is skipped.
+        if (!sub)
+            continue;
+        std::memcpy(sub->worldMatrix.rows, binding.matrix->m, sizeof sub->worldMatrix.rows);
+        sub->transformDirty = 1;
+        copied = true;
+    }
+    if (!copied)
+        return;
+    for (int32_t pass = 0; pass < kPassCount; ++pass)
+        for (Tav3dInstance* instance : GetPassList(pass))
+            instance->UpdateSubInstanceTransforms();
+}
+
+void GameRenderObject::SetAnimationMaker(AnimationMaker maker)
+{
+    g_maker = maker;
+}
+
+int32_t GameRenderObject::SetObjectAnimation(const char* name, int32_t replace)
+{
+    if (m_animation) {
+        if (replace != 1)
+            return kAnimationBusy;
+        DropAnimation();
+    }
+    m_animation = g_maker && name ? g_maker(name) : nullptr;
+    return m_animation ? kAnimationStarted : kAnimationUnknown;
+}
+
+int32_t GameRenderObject::SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace)
+{
+    if (m_animation) {
+        if (replace != 1)
+            return kAnimationBusy;
+        if (m_animation != animation)
+            DropAnimation();
+    }
+    m_animation = animation;
+    if (!animation)
+        return kAnimationUnknown;
+    animation->time = 0.0f;
+    return kAnimationStarted;
+}
+
+void GameRenderObject::UpdateObjectAnimation(float dt)
+{
+    if (!m_animation)
+        return;
+    TavMatrix sample;
+    m_animation->Advance(dt, sample);
+    if (m_animation->time >= m_animation->duration)
+        DropAnimation();
+    // The last sample stays once the animation is over.
+    OffsetMatrix() = sample;
+}
+
+void GameRenderObject::FrameUpdate(float dt)
+{
+    UpdateAnimatedTransform();
+    GetOwnerActor();
+    UpdateSubInstanceTransforms(m_animation ? 1 : 0);
+    UpdateJointMappings();
+    UpdateObjectAnimation(dt);
+    ready = 1;
+}
+
+void GameRenderObject::GetWorldCentre(GameRenderBounds& out) const
+{
+    ComputeBounds(out);
+    float origin[3];
+    if (m_physics) {
+        const platform::physics::Vec3 p = m_physics->GetRootPosition();
+        origin[0] = p.x;
+        origin[1] = p.y;
+        origin[2] = p.z;
+    } else {
+        const TavMatrix& world = GetMatrix();
+        for (int j = 0; j < 3; ++j)
+            origin[j] = world.rows[3][j];
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float a = out.min[j] + origin[j], b = out.max[j] + origin[j];
+        out.min[j] = std::min(a, b);
+        out.max[j] = std::max(a, b);
+        out.centre[j] = (out.min[j] + out.max[j]) * 0.5f;
+        out.halfExtent[j] = out.max[j] - out.centre[j];
+    }
+    out.min[3] = out.max[3] = out.centre[3] = 1.0f;
+    out.halfExtent[3] = 0.0f;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// The renderer of one dynamic world object: the instances of its model's
+// passes ("ENVIRONMENT", or "ANIMATIONS" when there is none, and
+// "TRANSPARENCY"), following the object's physics entity. Sub-scenes of the
+// model named after the entity's actors (or shapes) are bound to them, so
+// separately simulated pieces are drawn where the simulation puts them. An
+// object animation (a short scripted motion of the whole object) may play
+// in its slot and writes the renderable's offset matrix.
+//
+// Once per frame the owner calls, in this order: UpdateAnimatedTransform,
+// GetOwnerActor, UpdateSubInstanceTransforms (force 1 while an object
+// animation plays, else 0), UpdateJointMappings, UpdateObjectAnimation, then
+// sets `ready` (FrameUpdate does all of it). Main thread only.
+
+#include "Renderable/GameRenderable.h"
+
+#include <cstdint>
+#include <vector>
+
+class DynamicObjectSpecification;
+class PhysicsEntity;
+struct PhysicsMatrix;
+class Tav3dDatabase;
+
+// An object animation: advanced by the renderer, sampled into a matrix.
+class GameRenderObjectAnimation {
+public:
+    virtual ~GameRenderObjectAnimation() = default;
+    // Advances by dt seconds and writes the pose at the new time.
+    virtual void Advance(float dt, TavMatrix& outSample) = 0;
+    float time = 0.0f;
+    float duration = 0.0f;
+    // The renderer deletes it when done; else whoever started it keeps it.
+    bool owned = true;
+};
+
+class GameRenderObject : public GameRenderable {
+public:
+    enum : int32_t { kAnimationStarted = 0, kAnimationBusy = 1, kAnimationUnknown = 2 };
+
+    // A renderer of the specification's render asset following the entity
+    // (may be null); null without a specification. Delete it with Release.
+    static GameRenderObject* Create(DynamicObjectSpecification* specification, PhysicsEntity* physicsEntity,
+                                    const char* name);
+    // Deletes the renderer in the slot and clears it (a null slot is fine).
+    static void Release(GameRenderObject*& slot);
+
+    // `visible` is the specification's "Visible" flag; ready stays clear until
+    // the first frame update.
+    GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name);
+    ~GameRenderObject() override;
+
+    bool IsHidden() const override { return false; }
+    // Recomputes the entity's bound world matrices (when there are bindings).
+    virtual void GetOwnerActor();
+    // While an object animation plays: the world matrix from the root actor.
+    virtual void UpdateAnimatedTransform();
+
+    void CreatePassInstances();
+    // Binds every sub-scene of the asset to the entity's actor or shape of
+    // its name, once; then copies every bound transform.
+    void CreateSubInstanceTransforms();
+    // Copies the bound transforms into the sub-scenes; without force pieces
+    // bound to static actors are left as they are.
+    void UpdateSubInstanceTransforms(int32_t force);
+    // The world matrix from the root actor's pose, always.
+    void UpdateTransformFromActor();
+
+    // Starts the animation of that name (made by the installed maker): 1 when
+    // one plays and replace is not 1, 2 when no animation has the name, else 0.
+    int32_t SetObjectAnimation(const char* name, int32_t replace);
+    // The same with an animation object (rewound to 0); 2 for null.
+    int32_t SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace);
+    void UpdateObjectAnimation(float dt);
+    GameRenderObjectAnimation* GetObjectAnimation() const { return m_animation; }
+    using AnimationMaker = GameRenderObjectAnimation* (*)(const char* name);
+    static void SetAnimationMaker(AnimationMaker maker);
+
+    // The owner's whole frame update, in the order above.
+    void FrameUpdate(float dt);
+    // Bounds over the instances moved to the root actor's position (the
+    // world matrix's translation without an entity).
+    void GetWorldCentre(GameRenderBounds& out) const;
+
+    Tav3dDatabase* GetAsset() const { return m_asset; }
+    PhysicsEntity* GetPhysicsEntity() const { return m_physics; }
+    // Sub-scene bindings (empty until built): the physics matrix and whether
+    // its body is static.
+    struct Binding {
+        const PhysicsMatrix* matrix = nullptr;
+        bool isStatic = false;
+    };
+    const std::vector<Binding>& GetBindings() const { return m_bindings; }
+    bool HasBindings() const { return m_bindingsBuilt; }
+
+private:
+    void DropAnimation();
+
+    Tav3dDatabase* m_asset = nullptr;
+    PhysicsEntity* m_physics = nullptr;
+    std::vector<Binding> m_bindings;
+    bool m_bindingsBuilt = false;
+    GameRenderObjectAnimation* m_animation = nullptr;
+};

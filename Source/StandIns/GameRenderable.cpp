@@ -1,8 +1,0 @@
-#include "GameRenderable.h"
-
-#include "StandInRecord.h"
-
-void GameRenderable::DestroyAll()
-{
-    standins::Record("GameRenderable::DestroyAll");
-}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The render manager's wiring: what it reads from the systems above it (the
+// game state, the full-screen UI flag, the device class) and the world's
+// objects drawn through object renderers. Until the main camera is built the
+// world pass draws from the level's default view: the environment's
+// "CAM_DEFAULTVIEW" node's position with x from the level's entry, looking
+// along -z, the node's field of view, the level's clip planes.
+
+#include <cstdint>
+
+class DynamicObject;
+class GameRenderObject;
+struct GameRenderCamera;
+
+namespace GameRenderWiring {
+
+// Installs the render manager's hooks (GameBoot's start).
+void Install();
+
+// The level's default view for a screen of width x height pixels; false
+// without a loaded environment.
+bool DefaultView(int32_t width, int32_t height, GameRenderCamera& out);
+
+// Once per frame, before the render manager's update: a renderer for every
+// world object with a model that has none yet, each renderer's frame update
+// (following its body), and the renderers of objects that went are deleted.
+void UpdateObjectRenderers(float dt);
+// The object is going: its renderer goes with it.
+void ForgetObject(DynamicObject* object);
+// Deletes every object renderer (before the render manager shuts down).
+void DestroyObjectRenderers();
+// The renderer of a world object, or null.
+GameRenderObject* FindObjectRenderer(const DynamicObject* object);
+
+} // namespace GameRenderWiring
