@@ -89,6 +89,7 @@ set(TAV_LEVEL_TABLE
   "UiImageTool              410    tools/ui_image_tool"
   "KinetraCharacterTools    410    tools/kinetra_character"
   "AnimNetworkCompiler      420    tools/anim_network_compiler"
+  "SuitWriter               420    tools/suit_writer"
   # The services stand-in server (tests and a README command run it).
   "TavServicesServer        400    tools/services_server"
   # The program.

@@ -10,7 +10,7 @@
 
 #include "Currency/CurrencyManager.h"
 #include "FlowManager.h"
-#include "GameFonts.h"
+#include "Fonts/GameFonts.h"
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameWorldSpec.h"

@@ -1,7 +1,7 @@
 #include "ComparisonScene/Kardavo.h"
 
 #include "NISCharacter.h"
-#include "RenderShadow.h"
+#include "Shadow/RenderShadow.h"
 #include "Tav3dCamera.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"

@@ -15,7 +15,7 @@
 #include "SubScreens.h"
 #include "TavDictionary.h"
 #include "TavRandom.h"
-#include "RenderShadow.h"
+#include "Shadow/RenderShadow.h"
 #include "Tav3dCamera.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"

@@ -1,4 +1,5 @@
 #include "GameBoot.h"
+#include "Fonts/GameFonts.h"
 #include "GameParticles.h"
 
 #include "GameEngine.h"
@@ -39,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        // The font slots are real: the next test starts without them.
+        GameFonts::Deinitialise();
         GameBoot::Reset();
         standins::Reset();
         GameEngine::Install(nullptr);
@@ -120,7 +123,8 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
         "TavSoundEvent::SetMediaPath(Media\\Audio\\)",
         "TavScaleform::Initialise(0)",
         "TavScaleform::InitialiseGlyphCache(64,1.5)",
-        "GameFonts::Initialise",
+        // (The game's font slots are made here; being real they record
+        // nothing: they exist afterwards.)
         "TavKinetra::Initialise",
         "OnlineServices::Initialise",
         "MarketingManager::Initialise",
@@ -129,6 +133,7 @@ TEST_F(GameBootTest, InitStartsServicesInOrderAndRequestsInitialiseGame)
     ASSERT_GE(calls.size(), expected.size() + 1);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + expected.size()), expected);
     EXPECT_EQ(calls.back().rfind("TavIAP::InitialiseStoreManager(", 0), 0u);
+    EXPECT_TRUE(GameFonts::IsInitialised());
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kInitialiseGame);
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone); // switches on the next frame
     EXPECT_EQ(TavGetAppConfig().maximumUpdateRate, 30u);
@@ -156,7 +161,7 @@ TEST_F(GameBootTest, AFailedUiKitStartLeavesSoundRunningAndReturnsZero)
     EXPECT_TRUE(Called("TavSoundEvent::Initialise"));
     EXPECT_FALSE(Called("TavSoundEvent::Shutdown"));
     EXPECT_FALSE(Called("TavScaleform::InitialiseGlyphCache"));
-    EXPECT_FALSE(Called("GameFonts::Initialise"));
+    EXPECT_FALSE(GameFonts::IsInitialised());
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kNone);
 }
 

@@ -4,6 +4,7 @@
 
 #include "FrameTiming.h"
 #include "GameBoot.h"
+#include "Fonts/GameFonts.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "GameFlags.h"
@@ -324,15 +325,19 @@ TEST_F(GameRunTest, ARestartGoesThroughDeinitialiseAndInitialiseWithoutSessionEv
 TEST_F(GameRunTest, ShutdownRunsDeinitialiseOnThisThreadAndReleasesTheServices)
 {
     Boot();
+    EXPECT_TRUE(GameFonts::IsInitialised());
     standins::Clear();
     GameBoot::ShutdownCallback();
     EXPECT_EQ(GameStates::GetCurrentState(), GameStates::kNone);
+    // The font slots go between the middleware and the marketing manager;
+    // being real they record nothing.
+    EXPECT_FALSE(GameFonts::IsInitialised());
     const std::vector<std::string> events = EventsBroadcast();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], "118,0)");
     const std::vector<std::string> calls = standins::Calls();
     const std::vector<std::string> tail = {
-        "TavKinetra::Shutdown",   "GameFonts::Deinitialise",
+        "TavKinetra::Shutdown",
         "MarketingManager::Deinitialise", "TavScaleform::Shutdown", "TavSoundEvent::Shutdown",
         "OnlineServices::Shutdown",
     };

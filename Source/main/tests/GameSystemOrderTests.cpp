@@ -3,6 +3,7 @@
 #include "GameSystemOrder.h"
 
 #include "Breadcrumbs.h"
+#include "Fonts/GameFonts.h"
 #include "GameBoot.h"
 #include "GameEngine.h"
 #include "GameEvents.h"
@@ -13,6 +14,7 @@
 #include "UserProfile.h"
 #include "RecordingEngine.h"
 #include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "Quests/QuestManager.h"
 #include "Timer/GameTime.h"
@@ -36,6 +38,23 @@
 
 namespace {
 
+// The game's font slots are real; their fonts here are tokens that are never
+// drawn with, made and destroyed on the call log so that the order shows
+// where the start-up loads and the shut-down frees them.
+int g_fontTokens[GameFonts::kSlotCount];
+int g_nextFontToken = 0;
+
+TavFont* RecordFontCreate(const char* name)
+{
+    standins::RecordF("TavFont::Create", "%s", name);
+    return reinterpret_cast<TavFont*>(&g_fontTokens[g_nextFontToken++ % GameFonts::kSlotCount]);
+}
+
+void RecordFontDestroy(TavFont*)
+{
+    standins::Record("TavFont::Destroy");
+}
+
 class GameSystemOrderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,12 +75,20 @@ protected:
         GameTime::SetClock([]() -> int64_t { return standins::GetAnswers().gameTime; });
         standins::SetRecording(true);
         RecordingEngine::Install();
+        // The boot makes the font slots before the game starts.
+        GameFonts::SetFontFactory(RecordFontCreate, RecordFontDestroy);
+        GameFonts::Initialise();
         // The boot's level table: one level.
         worldtest::WriteLevelsFile(m_temp.Path());
         GameWorldSpec::Initialise();
     }
     void TearDown() override
     {
+        // Tokens are never read: the slots are emptied before the table goes.
+        for (int32_t slot = 0; slot < GameFonts::kSlotCount; ++slot)
+            GameFonts::UnloadFont(slot);
+        GameFonts::Deinitialise();
+        GameFonts::SetFontFactory(nullptr, nullptr);
         // The world it made armed the breadcrumbs' event handling.
         Breadcrumbs::ResetAll();
         GameWorldSpec::Deinitialise();
@@ -105,8 +132,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     // A first run (no DOCUMENTS:first.run) on a large screen, not restarting.
     const std::vector<std::string> initialise = {
         "LoadingScreen::SetProgress(10)",
-        "GameFonts::LoadFont(1,Media\\Fonts\\BlueHighway_24)",
-        "GameFonts::LoadFont(3,Media\\Fonts\\Cancun_32)",
+        // The font slots 1 and 3 (a large screen).
+        "TavFont::Create(Media\\Fonts\\BlueHighway_24)",
+        "TavFont::Create(Media\\Fonts\\Cancun_32)",
         // (The render manager's assets start here; being real it records
         // nothing: its catalogues exist afterwards.)
         "EntityWaypointManager::Initialise",
@@ -190,6 +218,9 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
     EXPECT_FALSE(Translations::IsLoaded());
     GameSystemOrder::InitialiseGame(NoCrash);
     EXPECT_EQ(SystemCalls(), initialise);
+    EXPECT_TRUE(GameFonts::IsFontLoaded(1));
+    EXPECT_FALSE(GameFonts::IsFontLoaded(2));
+    EXPECT_TRUE(GameFonts::IsFontLoaded(3));
     EXPECT_NE(RenderAssetCatalogue::GetInstance(), nullptr);
     EXPECT_NE(RendererCatalogue::GetInstance(), nullptr);
     EXPECT_TRUE(MinigameManager::IsInitialised());
@@ -214,8 +245,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "OnlineServices::Stop",
         "EntityWaypointManager::Shutdown",
         // (The objects' renderers, then the render manager and every
-        // renderable, go here; being real they record nothing.)
-        "RenderShadow::Deinitialise",
+        // renderable, then the shadow set go here; being real they record
+        // nothing.)
         // (the real Kumbara manager shuts down here)
         "IconForFlash::Deinitialise",
         // (the real minigame manager shuts down here)
@@ -231,15 +262,17 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "SomatraPool::Shutdown",
         "TavKinetra::UnloadNetworkDefinitions",
         "VariationTracker::Deinitialise",
-        "GameFonts::UnloadFont(1)",
-        "GameFonts::UnloadFont(2)",
-        "GameFonts::UnloadFont(3)",
+        // Slots 1 and 3 are freed; slot 2 was never loaded.
+        "TavFont::Destroy",
+        "TavFont::Destroy",
     };
     ASSERT_NE(GameSystemOrder::GetTimerManager(), nullptr);
     GameTime::StartEventTimer(kTimerSleep, 600, "sleep", 0);
     standins::Clear();
     GameSystemOrder::DeinitialiseGame();
     EXPECT_EQ(SystemCalls(), deinitialise);
+    for (int32_t slot = 0; slot < GameFonts::kSlotCount; ++slot)
+        EXPECT_FALSE(GameFonts::IsFontLoaded(slot)) << slot;
     EXPECT_EQ(RenderAssetCatalogue::GetInstance(), nullptr);
     EXPECT_EQ(RendererCatalogue::GetInstance(), nullptr);
     EXPECT_FALSE(MinigameManager::IsInitialised());

@@ -1,0 +1,104 @@
+// The game's material shader on Mesa: every define set the game's renderers
+// build compiles and links, and the parameters the render code writes are
+// uniforms of the program.
+
+#include "HeadlessScreen.h"
+#include "TavShaderParser.h"
+#include "TavShaderProduct.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_gameShaderMessages;
+
+void CollectGameShaderMessage(const char* text)
+{
+    g_gameShaderMessages.emplace_back(text);
+}
+
+class GameShaderHeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_screen.Start(16, 16))
+            GTEST_SKIP() << "no headless GL context";
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
+        TavFile::SetCacheDirectory(m_dir.Str().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        g_gameShaderMessages.clear();
+        TavShaderManager::SetMessageCallback(CollectGameShaderMessage);
+        TavShaderParser::Initialise(1.0, 1.0);
+    }
+    void TearDown() override
+    {
+        if (!m_screen.MakeCurrent())
+            return;
+        m_parser.Destroy();
+        TavShaderParser::Shutdown();
+        TavShaderManager::SetMessageCallback(nullptr);
+        TavFile::ShutdownFileSystem();
+        m_screen.Stop();
+    }
+    static std::string Messages()
+    {
+        std::string all;
+        for (const std::string& message : g_gameShaderMessages)
+            all += message + "\n";
+        return all;
+    }
+
+    HeadlessScreen m_screen;
+    tavtest::TempDir m_dir;
+    TavShaderParser m_parser;
+};
+
+TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParameters)
+{
+    ASSERT_EQ(m_parser.LoadShaderFile("shaders/game"), 1) << Messages();
+    struct Variant {
+        const char* name;
+        std::vector<const char*> defines;
+        bool full; // specular, fresnel and the instance's specular in use
+    };
+    const Variant variants[] = {
+        {"plain", {}, true},
+        {"skinned suit", {"TAV_SKIN_VERTICES", "DIFFUSE", "FRESNEL", "MATERIAL_DIFFUSE"}, true},
+        {"vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE"}, true},
+        {"low quality suit", {"TAV_SKIN_VERTICES", "FRESNEL", "LowQuality"}, false},
+        {"low quality", {"DIFFUSE", "LowQuality"}, false},
+    };
+    const char* always[] = {"g_matWVP",         "g_baseColour",     "g_highlight",     "g_instanceDiffuse",
+                            "g_shadowMapIndex", "g_shadowAmbient", "g_shadowLMThreshold"};
+    for (const Variant& v : variants) {
+        TavShaderKeyValueArray defines;
+        for (const char* define : v.defines)
+            defines.AddKeyValuePair(define, "1");
+        TavShaderTechniqueProduct* product = m_parser.FindOrCreateTechniqueProduct("GameShader", &defines, 1);
+        ASSERT_NE(product, nullptr) << v.name << "\n" << Messages();
+        for (const char* uniform : always)
+            EXPECT_GE(glGetUniformLocation(product->program, uniform), 0) << v.name << ": " << uniform;
+        auto has = [&v](const char* define) {
+            return std::find_if(v.defines.begin(), v.defines.end(),
+                                [define](const char* d) { return std::string(d) == define; }) != v.defines.end();
+        };
+        // The scroll moves the texture: without one nothing reads it.
+        EXPECT_EQ(glGetUniformLocation(product->program, "g_uvOffset") >= 0, has("DIFFUSE")) << v.name;
+        EXPECT_EQ(glGetUniformLocation(product->program, "g_materialDiffuse") >= 0, has("MATERIAL_DIFFUSE"))
+            << v.name;
+        const bool fresnel = v.full && has("FRESNEL");
+        for (const char* uniform : {"g_tumboFresnelMaxFactor", "g_tumboFresnelColour", "g_tumboFresnelMaxEdge"})
+            EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, fresnel) << v.name << ": " << uniform;
+        for (const char* uniform : {"g_specularColour", "g_specularPower", "g_instanceSpecular"})
+            EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, v.full) << v.name << ": " << uniform;
+    }
+    EXPECT_TRUE(g_gameShaderMessages.empty()) << Messages();
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The shipped suit drawn on Mesa through its renderer file and the game
+// shader: the suit stands where the biped's bind pose puts it, and the
+// "BASE_COLOUR" the character renderer writes tints the cotton and nothing
+// else.
+
+#include "HeadlessScreen.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
+#include "Tav3d.h"
+#include "Tav3dCamera.h"
+#include "Tav3dDatabase.h"
+#include "Tav3dInstance.h"
+#include "Tav3dLighting.h"
+#include "Tav3dMaterialsRenderManager.h"
+#include "Tav3dTestPointers.h"
+#include "TavFile.h"
+#include "TavGraphicsDevice.h"
+#include "TavShaderManager.h"
+#include "TavShadowMap.h"
+#include "TempDir.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSuitSide = 64;
+std::vector<std::string> g_suitMessages;
+
+void CollectSuitMessage(const char* text)
+{
+    g_suitMessages.emplace_back(text);
+}
+
+std::string SuitMessages()
+{
+    std::string all;
+    for (const std::string& m : g_suitMessages)
+        all += m + "\n";
+    return all;
+}
+
+class SuitRenderHeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_screen.Start(kSuitSide, kSuitSide))
+            GTEST_SKIP() << "no headless GL context";
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
+        TavFile::SetCacheDirectory(m_dir.Str().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        g_suitMessages.clear();
+        TavShaderManager::SetMessageCallback(CollectSuitMessage);
+        Tav3dMaterialsRenderManager::SetErrorCallback(CollectSuitMessage);
+        TavShaderManager::Initialise(1.0, 1.0);
+        TavShadowMap::CreateResources();
+        ASSERT_EQ(Tav3d::Initialise(), 1);
+        m_started = true;
+        // Full white ambient and no lights: a surface shows its colour.
+        for (int32_t i = 0; i < Tav3dLighting::kLightCount; ++i)
+            for (int c = 0; c < 3; ++c)
+                Tav3dLighting::GetLight(i).colour[c] = 0.0f;
+        for (int c = 0; c < 3; ++c)
+            Tav3dLighting::GetAmbient()[c] = 1.0f;
+        Tav3dLighting::MarkChanged();
+    }
+    void TearDown() override
+    {
+        if (!m_started)
+            return;
+        Tav3dInstance::SetCamera(nullptr);
+        TavGraphicsDevice::UnbindBuffers();
+        TavGraphicsDevice::ForgetRenderTargets();
+        Tav3d::Shutdown();
+        TavShadowMap::ReleaseResources();
+        TavShaderManager::Shutdown();
+        TavShaderManager::SetMessageCallback(nullptr);
+        Tav3dMaterialsRenderManager::SetErrorCallback(nullptr);
+        TavFile::ShutdownFileSystem();
+        m_screen.Stop();
+    }
+    void Draw(Tav3dInstance& suit)
+    {
+        suit.UpdateRenderTransform();
+        TavGraphicsDevice::BeginRenderBlock();
+        TavGraphicsDevice::SetRenderTarget(nullptr, TavGraphicsDevice::GetScreenTarget());
+        TavGraphicsDevice::SetViewport(0, 0, kSuitSide, kSuitSide);
+        TavGraphicsDevice::SetCullMode(0);
+        TavGraphicsDevice::SetDepthTest(1);
+        TavGraphicsDevice::SetDepthWrite(1);
+        const float blue[4] = {0, 0, 1, 1};
+        TavGraphicsDevice::Clear(blue, 1.0f, 0);
+        suit.Render(0, Tav3dInstance::kOpaque);
+        glReadPixels(0, 0, kSuitSide, kSuitSide, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels);
+        TavGraphicsDevice::EndRenderBlock();
+    }
+    // The pixel of a point of the front view (x, y in metres).
+    std::vector<int> At(float x, float y) const
+    {
+        const int px = kSuitSide / 2 + static_cast<int>(std::floor(x / kExtent * kSuitSide));
+        const int py = kSuitSide / 2 + static_cast<int>(std::floor((y - kCentreY) / kExtent * kSuitSide));
+        const uint8_t* p = m_pixels + (py * kSuitSide + px) * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+    static constexpr float kExtent = 1.2f;
+    static constexpr float kCentreY = 0.5f;
+    HeadlessScreen m_screen;
+    bool m_started = false;
+    tavtest::TempDir m_dir;
+    uint8_t m_pixels[kSuitSide * kSuitSide * 4] = {};
+};
+
+TEST_F(SuitRenderHeadlessTest, TheSuitStandsInItsBindPoseAndItsCottonTakesTheBaseColour)
+{
+    Tav3dMaterialRenderer* renderer =
+        Tav3dMaterialsRenderManager::CreateRendererFromFile("Media/Shaders/Tumbo/TumboSuit.json");
+    ASSERT_NE(renderer, nullptr);
+    {
+        std::ifstream file(TAV_BUNDLE_DIR "/Media/Characters/Tumbo/SK_Tumbo_Suit01.bof", std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        Tav3dLoadError loadError;
+        tav3dtest::DatabasePtr db(Tav3dDatabase::CreateFromMemory(nullptr, "SK_Tumbo_Suit01.bof", bytes, 0,
+                                                                  &loadError));
+        ASSERT_TRUE(db) << loadError.text;
+        for (const Tav3dMeshMaterial& m : db->meshes[0].materials)
+            EXPECT_EQ(m.rendererInstance->renderer, renderer);
+        tav3dtest::InstancePtr suit(db->CreateInstance(nullptr, GameRenderCharacter::kSuitNode, 0));
+        ASSERT_TRUE(suit);
+
+        Tav3dCamera camera;
+        TavMatrix frame;
+        const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, look[3] = {0, 0, -1}, eye[3] = {0, kCentreY, 3};
+        for (int j = 0; j < 3; ++j) {
+            frame.rows[0][j] = right[j];
+            frame.rows[1][j] = up[j];
+            frame.rows[2][j] = look[j];
+            frame.rows[3][j] = eye[j];
+        }
+        TavMatrix projection;
+        projection.rows[0][0] = 2.0f / kExtent;
+        projection.rows[1][1] = 2.0f / kExtent;
+        projection.rows[2][2] = 1.0f / (1.0f - 100.0f);
+        projection.rows[3][2] = 1.0f / (1.0f - 100.0f);
+        camera.SetFromMatrices(frame, projection);
+        Tav3dInstance::SetCamera(&camera);
+
+        Draw(*suit);
+        // The chest in cotton, the head in skin, the air beside the waist.
+        const std::vector<int> chest = At(0.0f, 0.56f);
+        EXPECT_NEAR(chest[0], 242, 3) << SuitMessages();
+        EXPECT_NEAR(chest[2], 237, 3);
+        const std::vector<int> head = At(0.0f, 0.86f);
+        EXPECT_NEAR(head[0], 245, 3);
+        EXPECT_NEAR(head[1], 199, 3);
+        EXPECT_EQ(At(0.3f, 0.45f), (std::vector<int>{0, 0, 255}));
+
+        // The player's suit colour tints only the cotton.
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        EXPECT_EQ(suit->SetMaterialParameterVector("COTTON_BASEMAT", "BASE_COLOUR", red), 1);
+        Draw(*suit);
+        EXPECT_NEAR(At(0.0f, 0.56f)[0], 242, 3);
+        EXPECT_LE(At(0.0f, 0.56f)[1], 2);
+        EXPECT_NEAR(At(0.0f, 0.86f)[1], 199, 3);
+        EXPECT_TRUE(g_suitMessages.empty()) << SuitMessages();
+    }
+    Tav3dMaterialsRenderManager::DestroyRenderer(renderer);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// The suit writer: the shipped suits load as models skinned on the biped's
+// own skeleton with the suit's material names, and bad descriptions are
+// refused whole.
+
+#include "SuitWriter.h"
+
+#include "BipedDescription.h"
+#include "Tav3dDatabase.h"
+#include "Tav3dInstance.h"
+#include "Tav3dSkeleton.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct DatabaseDeleter {
+    void operator()(Tav3dDatabase* d) const { Tav3dDatabase::Destroy(d); }
+};
+struct InstanceDeleter {
+    void operator()(Tav3dInstance* i) const { Tav3dInstance::Destroy(i); }
+};
+
+class SuitWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(KinetraTools::readBipedDescription(ReadText(SUIT_CONTENT_DIR "/characters/biped.json"),
+                                                       "biped.json", biped, error))
+            << error;
+    }
+    KinetraTools::BipedDescription biped;
+};
+
+TEST_F(SuitWriterTest, ShippedSuitsAreSkinnedOnTheBipedsSkeletonWithTheSuitMaterials)
+{
+    suitwriter::Description description;
+    std::string error;
+    ASSERT_TRUE(suitwriter::ReadDescription(ReadText(SUIT_CONTENT_DIR "/suits/suits.json"), "suits.json",
+                                            description, error))
+        << error;
+    ASSERT_EQ(description.suits.size(), 3u);
+    for (size_t s = 0; s < description.suits.size(); ++s) {
+        tavmodel::Model model;
+        ASSERT_TRUE(suitwriter::BuildSuit(biped, description, s, model, error)) << error;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+        Tav3dLoadError loadError;
+        std::unique_ptr<Tav3dDatabase, DatabaseDeleter> db(Tav3dDatabase::CreateFromMemory(
+            nullptr, "suit.bof", bytes, Tav3dDatabase::kFlagPlainFile, &loadError));
+        ASSERT_TRUE(db) << loadError.text;
+        std::unique_ptr<Tav3dInstance, InstanceDeleter> instance(db->CreateInstance(nullptr, "ENVIRONMENT", 0));
+        ASSERT_TRUE(instance);
+        Tav3dSkeletonInstance* skeleton = instance->skeletonInstance;
+        ASSERT_NE(skeleton, nullptr);
+        // The rig's joints, by name and in order, so the game maps them all.
+        ASSERT_EQ(skeleton->joints.size(), biped.joints.size());
+        for (size_t j = 0; j < biped.joints.size(); ++j)
+            EXPECT_EQ(skeleton->FindJoint(biped.joints[j].name.c_str()), static_cast<int32_t>(j))
+                << biped.joints[j].name;
+        // In the bind pose every skinning matrix is the identity: the skin
+        // sits where it was modelled.
+        skeleton->UpdatePalette();
+        for (size_t j = 0; j < skeleton->palette.size(); ++j)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(skeleton->palette[j].rows[r][c], r == c ? 1.0f : 0.0f, 1e-5f)
+                        << biped.joints[j].name << " " << r << "," << c;
+        std::set<std::string> names;
+        ASSERT_EQ(db->meshes.size(), 1u);
+        const Tav3dNameTable& materials = db->GetNameTable(Tav3dNameTable::kMaterials);
+        for (const Tav3dMeshMaterial& m : db->meshes[0].materials)
+            names.insert(materials.GetName(m.nameIndex));
+        EXPECT_EQ(names, (std::set<std::string>{"COTTON_BASEMAT", "SATINHEAD_BASEMAT", "SATINBODY_BASEMAT",
+                                                "METALLIC_BASEMAT", "TUMBO_SKIN", "TUMBO_BODY", "TUMBO_EYESWHITE",
+                                                "TUMBO_EYESBLACK", "TUMBO_EYEBROWS"}))
+            << description.suits[s].name;
+    }
+}
+
+TEST_F(SuitWriterTest, TheBundleHoldsTheOutfitTablesSuits)
+{
+    for (const char* name : {"SK_Tumbo_Suit01", "SK_Tumbo_Suit02", "SK_Tumbo_SuitUltimate"}) {
+        const std::string path = std::string(SUIT_BUNDLE_DIR "/Media/Characters/Tumbo/") + name + ".bof";
+        const std::string text = ReadText(path);
+        ASSERT_FALSE(text.empty()) << path;
+        Tav3dLoadError loadError;
+        std::unique_ptr<Tav3dDatabase, DatabaseDeleter> db(Tav3dDatabase::CreateFromMemory(
+            nullptr, name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0, &loadError));
+        EXPECT_TRUE(db) << path << ": " << loadError.text;
+    }
+}
+
+TEST_F(SuitWriterTest, BadDescriptionsAreRefusedWhole)
+{
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* reason; // part of the message
+    };
+    const char* ok = R"("pieces": [{"shape": "sphere", "joint": "head", "radius": 0.1, "material": "A"}])";
+    const std::string materials = R"("materials": [{"name": "A"}], )";
+    const Case cases[] = {
+        {"not JSON", "{", "suits.json"},
+        {"unknown key",
+         R"({"materials": [{"name": "A"}], "pieces": [{"shape": "sphere", "joint": "head", "radius": 0.1,
+             "material": "A"}], "suits": [{"name": "S"}], "extra": 1})",
+         "extra"},
+        {"no materials", R"({"materials": [], "pieces": [], "suits": [{"name": "S"}]})", "no materials"},
+        {"material twice", R"({"materials": [{"name": "A"}, {"name": "A"}], "pieces": [], "suits": [{"name": "S"}]})",
+         "twice"},
+        {"undeclared material",
+         R"({"materials": [{"name": "A"}], "pieces": [{"shape": "sphere", "joint": "head", "radius": 0.1,
+             "material": "B"}], "suits": [{"name": "S"}]})",
+         "not among the materials"},
+        {"radius zero",
+         R"({"materials": [{"name": "A"}], "pieces": [{"shape": "sphere", "joint": "head", "radius": 0,
+             "material": "A"}], "suits": [{"name": "S"}]})",
+         "radius"},
+        {"unknown shape",
+         R"({"materials": [{"name": "A"}], "pieces": [{"shape": "cone", "joint": "head", "radius": 1,
+             "material": "A"}], "suits": [{"name": "S"}]})",
+         "shape"},
+        {"a path for a name", R"({"materials": [{"name": "A"}], "pieces": [], "suits": [{"name": "../S"}]})",
+         "plain file name"},
+        {"no suits", R"({"materials": [{"name": "A"}], "pieces": [], "suits": []})", "no suits"},
+        {"a suit without pieces", R"({"materials": [{"name": "A"}], "pieces": [], "suits": [{"name": "S"}]})",
+         "without pieces"},
+    };
+    for (const Case& c : cases) {
+        suitwriter::Description description;
+        description.materials.resize(1);
+        std::string error;
+        EXPECT_FALSE(suitwriter::ReadDescription(c.json, "suits.json", description, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(description.materials.empty()) << c.name;
+    }
+    // The control case reads.
+    suitwriter::Description description;
+    std::string error;
+    EXPECT_TRUE(suitwriter::ReadDescription("{" + materials + ok + R"(, "suits": [{"name": "S"}]})", "suits.json",
+                                            description, error))
+        << error;
+}
+
+TEST_F(SuitWriterTest, JointsTheBipedLacksAndOverfullPalettesRefuseTheSuitAndWriteNothing)
+{
+    suitwriter::Description description;
+    description.materials.push_back({"A", {1, 1, 1, 1}, {0, 0, 0}});
+    suitwriter::Piece piece;
+    piece.shape = suitwriter::Shape::Sphere;
+    piece.joint = "tail";
+    piece.radius = 0.1f;
+    piece.material = "A";
+    description.suits.push_back({"S", {piece}});
+    tavmodel::Model model;
+    std::string error;
+    EXPECT_FALSE(suitwriter::BuildSuit(biped, description, 0, model, error));
+    EXPECT_NE(error.find("tail"), std::string::npos) << error;
+
+    // One sphere on each of 33 joints: one palette holds 32.
+    ASSERT_GE(biped.joints.size(), 33u);
+    description.suits[0].pieces.clear();
+    for (size_t j = 0; j < 33; ++j) {
+        piece.joint = biped.joints[j].name;
+        description.suits[0].pieces.push_back(piece);
+    }
+    EXPECT_FALSE(suitwriter::BuildSuit(biped, description, 0, model, error));
+    EXPECT_NE(error.find("33 joints"), std::string::npos) << error;
+    description.suits[0].pieces.pop_back();
+    EXPECT_TRUE(suitwriter::BuildSuit(biped, description, 0, model, error)) << error;
+
+    // Through the tool: a refused description leaves the folder empty.
+    tavtest::TempDir dir;
+    const std::string bad = (dir.Path() / "suits.json").string();
+    std::ofstream(bad) << R"({"materials": [{"name": "A"}], "pieces": [{"shape": "sphere", "joint": "head",
+        "radius": 0.1, "material": "A"}], "suits": [{"name": "Good"}, {"name": "Bad", "pieces": [
+        {"shape": "sphere", "joint": "tail", "radius": 0.1, "material": "A"}]}]})";
+    const std::string out = (dir.Path() / "out").string();
+    EXPECT_EQ(suitwriter::Run(SUIT_CONTENT_DIR "/characters/biped.json", bad, out, error), 1);
+    EXPECT_NE(error.find("tail"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(out + "/Good.bof"));
+}
+
+} // namespace
