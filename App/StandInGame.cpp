@@ -265,9 +265,11 @@ void Frame()
         ClearColourAt(g_elapsed, colour);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(colour[0], colour[1], colour[2], colour[3]);
-        glClearDepthf(1.0f);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // Colour only: the level and the figure clear depth and stencil
+        // through the device (with its write masks on) just before they draw,
+        // so each buffer is cleared once a frame. Here the device's depth
+        // mask is usually off, which made a depth clear a no-op.
+        glClear(GL_COLOR_BUFFER_BIT);
 
         // The level from the game camera's default view or, with none, the
         // walking figure on its ground, under the markers.
