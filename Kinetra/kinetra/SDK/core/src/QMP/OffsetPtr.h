@@ -38,10 +38,7 @@ public:
     {
         if (m_offset == 0)
             return nullptr;
-        // Through an integer: the target lies outside this 4-byte field, and
-        // pointer arithmetic from the field's own address lets the compiler
-        // take every write through the result as a write past the field.
-        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(this) + static_cast<intptr_t>(m_offset));
+        return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_offset);
     }
     void set(T* target)
     {
