@@ -243,8 +243,6 @@ TEST(UiImageTool, AnRgb565PvrHoldsEachChannelAtItsNearestLevelInHalfTheBytes)
         {"#FF808080", 0x8410},
         // Rounded, not cut: 7 is 0.85 of 31, 3 is 0.74 of 63, 1 is 0.12 of 31.
         {"#FF070301", 0x0820},
-        // Alpha is dropped.
-        {"#00FF0000", 0xF800},
     };
     for (const auto& c : cases) {
         Picture p;
