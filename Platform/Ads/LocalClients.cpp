@@ -154,8 +154,13 @@ public:
         std::string line = "{\"event\":" + JsonQuote(name) + "," + TimeField();
         if (parameters) {
             line += ",\"parameters\":{";
-            for (size_t i = 0; i < parameters->size(); ++i)
-                line += (i ? "," : "") + JsonQuote((*parameters)[i].first) + ":" + JsonQuote((*parameters)[i].second);
+            for (size_t i = 0; i < parameters->size(); ++i) {
+                if (i)
+                    line += ',';
+                line += JsonQuote((*parameters)[i].first);
+                line += ':';
+                line += JsonQuote((*parameters)[i].second);
+            }
             line += "}";
         }
         AppendRecordLine("AnalyticsRecord.jsonl", line + "}");
@@ -289,8 +294,13 @@ public:
         std::string line = "{\"event\":" + JsonQuote(name) + "," + TimeField();
         if (arguments) {
             line += ",\"arguments\":{";
-            for (size_t i = 0; i < arguments->size(); ++i)
-                line += (i ? "," : "") + JsonQuote((*arguments)[i].first) + ":" + (*arguments)[i].second.ToJson();
+            for (size_t i = 0; i < arguments->size(); ++i) {
+                if (i)
+                    line += ',';
+                line += JsonQuote((*arguments)[i].first);
+                line += ':';
+                line += (*arguments)[i].second.ToJson();
+            }
             line += "}";
         }
         AppendRecordLine("AttributionRecord.jsonl", line + "}");

@@ -25,14 +25,21 @@ public:
                         const TwitterAccount& account, SignedRequestHandler handler) override
     {
         std::string form;
-        for (const auto& [name, value] : parameters)
-            form += (form.empty() ? "" : "&") + URLEncode(name) + "=" + URLEncode(value);
+        for (const auto& [name, value] : parameters) {
+            if (!form.empty())
+                form += '&';
+            form += URLEncode(name);
+            form += '=';
+            form += URLEncode(value);
+        }
         HttpRequest request;
         request.method = method == "POST" ? "POST" : "GET";
         request.url = url;
         if (request.method == "GET") {
-            if (!form.empty())
-                request.url += (url.find('?') == std::string::npos ? "?" : "&") + form;
+            if (!form.empty()) {
+                request.url += url.find('?') == std::string::npos ? '?' : '&';
+                request.url += form;
+            }
         } else {
             request.body = form;
         }

@@ -94,6 +94,7 @@
 #include "Quests/ResourceSources.h"
 #include "TavDevice.h"
 #include "TavFile.h"
+#include "TavGraphics.h"
 #include "TavGraphicsDevice.h"
 
 #include <algorithm>
@@ -378,6 +379,11 @@ void InitialiseGame(bool (*crashedLastRun)())
     }
     Progression::GrantAllPendingRewards();
     Breadcrumbs::OnWorldCreated();
+    // The engine's programs no first frame needs (post-processing, the 2D
+    // cube and blend programs) are built here, while the loading screen
+    // shows, rather than on the main thread (anything that asked earlier
+    // built them already).
+    TavGraphics::CreateLaterResources();
     UiCalls::SetLoadingProgress(100);
 
     const int64_t end = GameTime::GetCurrentTime();

@@ -385,7 +385,9 @@ bool TavFacebook::RequestScores(TavFacebookRequest& request)
     if (!TavFacebookProfile::IsPlainId(applicationId) || !MayStart(request, true))
         return false;
     Accept(request, kScores);
-    const std::string path = "/" + std::string(applicationId.CStr(), applicationId.GetLength()) + "/scores";
+    std::string path = "/";
+    path.append(applicationId.CStr(), applicationId.GetLength());
+    path += "/scores";
     FacebookBridgeStartGraphRequest(NewGraphCall(path.c_str(), "GET", GenericCompletion<kScores>));
     return true;
 }

@@ -58,6 +58,14 @@ void TavGraphics::CreateResources()
     g_resources = 1;
 }
 
+void TavGraphics::CreateLaterResources()
+{
+    if (!g_resources)
+        return;
+    TavPostProcess::CreateTechniques();
+    TavDraw2D::CreateLaterTechniques();
+}
+
 void TavGraphics::ReleaseResources()
 {
     if (!g_resources)

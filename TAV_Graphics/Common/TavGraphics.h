@@ -19,8 +19,17 @@ public:
     // context current). A second call is a programming error: fatal.
     static void Initialise(TavBackBufferDesc* block);
     // Creates the resources that need a live device; once, on the first
-    // activation.
+    // activation. The programs a first frame does not draw with (the
+    // post-process set, the 2D cube and blend programs) are left out: see
+    // CreateLaterResources.
     static void CreateResources();
+    // Builds those later programs (once; nothing before CreateResources).
+    // Meant for a loading worker, which takes the GL context through the
+    // device's lock, so that neither the first frame nor the frames after it
+    // wait for them on the main thread; whoever asks for one of them first
+    // builds the whole set instead (and a thread asking while another
+    // builds waits for it).
+    static void CreateLaterResources();
     // Releases them in the reverse order.
     static void ReleaseResources();
 

@@ -1,9 +1,12 @@
 #include "TavDraw2D.h"
 
 #include "TavDrawSystem.h"
+#include "TavGraphicsDevice.h"
 #include "TavShaderManager.h"
 
 #include <GLES2/gl2.h>
+
+#include <atomic>
 
 namespace {
 
@@ -37,6 +40,8 @@ struct State {
     TavShaderTechnique* texture = nullptr;
     TavShaderTechnique* cube = nullptr;
     TavShaderTechnique* blend[15] = {};
+    // Set once the cube and blend programs exist; read without the lock.
+    std::atomic<uint8_t> laterTechniques{0};
     TavShaderSamplerInternal* samplers[3] = {};
     TavShaderParameterInternal* parameters[7] = {};
 };
@@ -64,13 +69,24 @@ void TavDraw2D::Initialise()
         s.samplers[i] = TavShaderManager::GetSampler(kSamplerNames[i], nullptr, &s.file);
     s.colour = TavShaderManager::GetTechnique(&s.file, "DrawColour", nullptr, 1);
     s.texture = TavShaderManager::GetTechnique(&s.file, "DrawColourTexture", nullptr, 1);
-    s.cube = TavShaderManager::GetTechnique(&s.file, "DrawColourCubeTexture", nullptr, 1);
-    for (int i = 0; i < 15; ++i)
-        s.blend[i] = TavShaderManager::GetTechnique(&s.file, kBlendTechniques[i], nullptr, 1);
     for (int i = 0; i < 7; ++i)
         s.parameters[i] = TavShaderManager::GetParameter(kParameterNames[i], nullptr, &s.file);
     TavDrawSystem::SetUpCubeMatrices();
     s.initialised = 1;
+}
+
+void TavDraw2D::CreateLaterTechniques()
+{
+    // Under the device's lock throughout, like the post-process set: another
+    // thread asking meanwhile waits for all of them.
+    TavGraphicsLock lock;
+    State& s = S();
+    if (!s.initialised || s.laterTechniques.load(std::memory_order_relaxed))
+        return;
+    s.cube = TavShaderManager::GetTechnique(&s.file, "DrawColourCubeTexture", nullptr, 1);
+    for (int i = 0; i < 15; ++i)
+        s.blend[i] = TavShaderManager::GetTechnique(&s.file, kBlendTechniques[i], nullptr, 1);
+    s.laterTechniques.store(1, std::memory_order_release);
 }
 
 void TavDraw2D::Shutdown()
@@ -92,6 +108,7 @@ void TavDraw2D::Shutdown()
         parameter = nullptr;
     TavShaderManager::UnloadShader(&s.file);
     s.initialised = 0;
+    s.laterTechniques.store(0, std::memory_order_relaxed);
 }
 
 uint8_t TavDraw2D::IsInitialised()
@@ -101,7 +118,11 @@ uint8_t TavDraw2D::IsInitialised()
 
 TavShaderTechnique* TavDraw2D::GetTechniqueForBlendType(int32_t type)
 {
-    return type >= 1 && type <= 15 ? S().blend[type - 1] : nullptr;
+    if (type < 1 || type > 15)
+        return nullptr;
+    if (!S().laterTechniques.load(std::memory_order_acquire))
+        CreateLaterTechniques();
+    return S().blend[type - 1];
 }
 
 TavShaderTechnique* TavDraw2D::GetColourTechnique()
@@ -116,6 +137,8 @@ TavShaderTechnique* TavDraw2D::GetTextureTechnique()
 
 TavShaderTechnique* TavDraw2D::GetCubeTechnique()
 {
+    if (!S().laterTechniques.load(std::memory_order_acquire))
+        CreateLaterTechniques();
     return S().cube;
 }
 

@@ -14,9 +14,17 @@ struct TavShaderTechnique;
 
 class TavDraw2D {
 public:
+    // Loads the draw shaders and builds the colour and texture programs
+    // (every texture's first upload draws with the texture one). The cube
+    // and blend programs are built by CreateLaterTechniques, or by their
+    // getters when asked for first, so a start does not wait for them.
     static void Initialise();
     static void Shutdown();
     static uint8_t IsInitialised();
+    // Builds the cube and blend programs once (nothing before Initialise).
+    // Any thread: it holds the device's lock throughout, so a caller
+    // meanwhile waits for all of them (TavGraphics::CreateLaterResources).
+    static void CreateLaterTechniques();
 
     // Blend types 1 to 15; any other type answers null.
     static TavShaderTechnique* GetTechniqueForBlendType(int32_t type);

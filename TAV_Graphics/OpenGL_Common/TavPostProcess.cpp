@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <cstring>
 #include <strings.h>
 
@@ -50,6 +51,8 @@ struct State {
     TavShaderParameterInternal* parameters[TavPostProcess::kParameterCount] = {};
     TavShaderSamplerInternal* samplers[TavPostProcess::kSamplerCount] = {};
     uint32_t stage = 0;
+    // Set once the techniques are built; read without the lock.
+    std::atomic<bool> built{false};
     TavVertexDeclaration* declarations[4] = {};
     TavPostProcessDef* defaultDef = nullptr;
 };
@@ -68,8 +71,16 @@ TavMemoryId& PostId()
 
 constexpr uint32_t kDefaultWrap = GL_CLAMP_TO_EDGE;
 
+// The techniques are built by whoever needs them first (see CreateTechniques).
+void EnsureTechniques()
+{
+    if (!S().built.load(std::memory_order_acquire))
+        TavPostProcess::CreateTechniques();
+}
+
 TavShaderTechnique* Technique(int index)
 {
+    EnsureTechniques();
     return S().techniques[index];
 }
 
@@ -128,6 +139,17 @@ void TavPostProcess::Initialise()
     for (int i = 0; i < kSamplerCount; ++i)
         s.samplers[i] = TavShaderManager::GetSampler(kSamplerNames[i], nullptr, s.file);
     s.stage = 1;
+}
+
+void TavPostProcess::CreateTechniques()
+{
+    // Under the device's lock from the check to the last program: a loading
+    // worker may be building them while the main thread asks for one, which
+    // then waits for the whole set rather than seeing half of it.
+    TavGraphicsLock lock;
+    State& s = S();
+    if (!s.file || s.stage != 1)
+        return;
     int group = 0;
     for (int i = 0; i < kTechniqueCount; ++i) {
         // Techniques the set does not carry stay none without a message.
@@ -136,6 +158,7 @@ void TavPostProcess::Initialise()
         if (i + 1 == kGroupEnds[group])
             s.stage |= 2u << group++;
     }
+    s.built.store(true, std::memory_order_release);
 }
 
 void TavPostProcess::Release()
@@ -144,6 +167,7 @@ void TavPostProcess::Release()
     if (!s.file)
         return;
     s.stage = 0;
+    s.built.store(false, std::memory_order_relaxed);
     for (TavShaderTechnique*& technique : s.techniques) {
         TavShaderManager::ReleaseTechnique(technique);
         technique = nullptr;
@@ -333,11 +357,13 @@ void TavPostProcess::DrawQuad(TavTexture* texture, const TavPostProcessRect* des
 
 uint32_t TavPostProcess::GetStage()
 {
+    EnsureTechniques();
     return S().stage;
 }
 
 TavShaderTechnique* TavPostProcess::GetTechnique(const char* name)
 {
+    EnsureTechniques();
     for (int i = 0; i < kTechniqueCount; ++i)
         if (name && std::strcmp(kTechniqueNames[i], name) == 0)
             return S().techniques[i];

@@ -32,9 +32,15 @@ public:
     static constexpr int32_t kParameterCount = 12;
     static constexpr int32_t kSamplerCount = 10;
 
-    // Loads the shader set and looks up its parameters, samplers and
-    // techniques; Release forgets them and unloads the set.
+    // Loads the shader set and looks up its parameters and samplers; its
+    // programs are built by CreateTechniques, or by the first call that asks
+    // for a technique or the stage, so a start does not wait for them.
+    // Release forgets them all and unloads the set.
     static void Initialise();
+    // Builds the techniques once (nothing before Initialise). Any thread:
+    // it holds the device's lock throughout, so a caller meanwhile waits for
+    // the whole set (TavGraphics::CreateLaterResources).
+    static void CreateTechniques();
     static void Release();
     // The vertex declarations and the default post-process definition.
     static void CreateDeviceResources();

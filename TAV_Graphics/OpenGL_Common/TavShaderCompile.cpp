@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 using namespace tavshadercache;
 
@@ -48,6 +49,16 @@ CacheState& Cache()
 {
     static CacheState s_cache;
     return s_cache;
+}
+
+// Guards the cache state: programs are built under the device's lock by
+// whichever thread holds it (a loading worker too) while the main thread
+// saves the caches without it. Taken last: never held while waiting for the
+// device's lock (saving writes its files after letting it go).
+std::mutex& CacheMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
 }
 
 std::string CachePath(const char* file)
@@ -213,10 +224,13 @@ bool PreprocessedDigest(const TavShaderStage& stage, const TavShaderKeyValueArra
     }
     md5.Finish();
     const std::string key = ToHex(md5.GetDigest(), 16);
-    DigestMap& digests = Digests();
-    const auto found = digests.find(key);
-    if (found != digests.end() && FromHex(found->second, outDigest))
-        return true;
+    {
+        std::lock_guard<std::mutex> guard(CacheMutex());
+        DigestMap& digests = Digests();
+        const auto found = digests.find(key);
+        if (found != digests.end() && FromHex(found->second, outDigest))
+            return true;
+    }
 
     const std::string source = TavShaderParser::CreateCombinedSourceCode(defines, prelude, stage.code);
     platform::glsl::Context* context = platform::glsl::CreateContext();
@@ -239,7 +253,8 @@ bool PreprocessedDigest(const TavShaderStage& stage, const TavShaderKeyValueArra
     platform::glsl::DeleteContext(context);
     if (!ok)
         return false;
-    digests[key] = ToHex(outDigest, 16);
+    std::lock_guard<std::mutex> guard(CacheMutex());
+    Digests()[key] = ToHex(outDigest, 16);
     Cache().digestsUnsaved = true;
     return true;
 }
@@ -289,6 +304,7 @@ void TavShaderParser::Initialise(double buildVersion, double osVersion)
                   TavGraphicsDevice::GetMaxVaryingVectors(),
                   TavGraphicsDevice::GetCapability(kTavCapHighPrecisionFragment), 1);
     SaveCaches();
+    std::lock_guard<std::mutex> guard(CacheMutex());
     CacheState& cache = Cache();
     cache = CacheState();
     cache.version.format = 1;
@@ -299,36 +315,47 @@ void TavShaderParser::Initialise(double buildVersion, double osVersion)
 void TavShaderParser::Shutdown()
 {
     SaveCaches();
+    std::lock_guard<std::mutex> guard(CacheMutex());
     Cache() = CacheState();
 }
 
 void TavShaderParser::SaveCaches()
 {
-    CacheState& cache = Cache();
-    if (!cache.versionUnsaved && !cache.digestsUnsaved && !cache.attributesUnsaved)
-        return;
-    // Nothing to write to (a run or test without files): kept for later.
-    if (!TavFile::IsFileSystemStarted())
-        return;
+    // The files' texts are made under the cache's mutex; they are written
+    // after it is let go, so that a program being built meanwhile does not
+    // wait for the disk.
+    std::vector<uint8_t> version;
+    std::string digests;
+    std::string attributes;
+    {
+        std::lock_guard<std::mutex> guard(CacheMutex());
+        CacheState& cache = Cache();
+        if (!cache.versionUnsaved && !cache.digestsUnsaved && !cache.attributesUnsaved)
+            return;
+        // Nothing to write to (a run or test without files): kept for later.
+        if (!TavFile::IsFileSystemStarted())
+            return;
+        if (cache.versionUnsaved)
+            version = WriteVersion(cache.version);
+        if (cache.digestsUnsaved)
+            digests = WriteDigests(cache.digests);
+        if (cache.attributesUnsaved)
+            attributes = WriteAttributes(cache.attributes);
+        cache.versionUnsaved = cache.digestsUnsaved = cache.attributesUnsaved = false;
+    }
     TavFile::CreateDirectory(kCacheFolder);
     // The version first: caches without it are thrown away at the next start.
-    if (cache.versionUnsaved) {
-        const std::vector<uint8_t> file = WriteVersion(cache.version);
-        TavFile::Save(CachePath("version").c_str(), file.data(), static_cast<int32_t>(file.size()));
-        cache.versionUnsaved = false;
-    }
-    if (cache.digestsUnsaved) {
-        SaveText(kDigestFile, WriteDigests(cache.digests));
-        cache.digestsUnsaved = false;
-    }
-    if (cache.attributesUnsaved) {
-        SaveText(kAttributeFile, WriteAttributes(cache.attributes));
-        cache.attributesUnsaved = false;
-    }
+    if (!version.empty())
+        TavFile::Save(CachePath("version").c_str(), version.data(), static_cast<int32_t>(version.size()));
+    if (!digests.empty())
+        SaveText(kDigestFile, digests);
+    if (!attributes.empty())
+        SaveText(kAttributeFile, attributes);
 }
 
 int32_t TavShaderParser::GetLinkedProgramCount()
 {
+    std::lock_guard<std::mutex> guard(CacheMutex());
     return Cache().programCount;
 }
 
@@ -399,7 +426,10 @@ TavShaderProduct* TavShaderParser::FindOrCreateShaderProduct(TavShaderStage& sta
     TavShaderKeyValueArray copy;
     copy.Copy(set);
     product->defineSets.push_back(std::move(copy));
-    CheckCacheVersion();
+    {
+        std::lock_guard<std::mutex> guard(CacheMutex());
+        CheckCacheVersion();
+    }
     // Optimisation is off unless switched on, and the kit offers none: the
     // combined source is what is compiled.
     const std::string source = CreateCombinedSourceCode(set, StagePrelude(stage), stage.code);
@@ -449,18 +479,30 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
     for (int i = 0; i < 16; ++i)
         pair[i] = product.vertex->digest[i] ^ product.pixel->digest[i];
     const std::string key = ToHex(pair, 16);
-    AttributeMap& attributes = Attributes();
-    auto entry = attributes.find(key);
+    // The cached names are copied out: the links run without the cache's
+    // mutex.
+    std::vector<std::string> names;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> guard(CacheMutex());
+        AttributeMap& attributes = Attributes();
+        const auto entry = attributes.find(key);
+        known = entry != attributes.end();
+        if (known)
+            names = entry->second;
+    }
     bool linked = true;
-    if (entry == attributes.end()) {
+    if (!known) {
         linked = Link(program);
         if (linked) {
-            entry = attributes.emplace(key, ActiveAttributes(program)).first;
+            names = ActiveAttributes(program);
+            std::lock_guard<std::mutex> guard(CacheMutex());
+            Attributes().emplace(key, names);
             Cache().attributesUnsaved = true;
         }
     }
     if (linked) {
-        product.mapping = BindAttributes(shaderName, program, entry->second);
+        product.mapping = BindAttributes(shaderName, program, names);
         linked = Link(program);
         if (linked) {
             // A cache entry that misses one of the program's attributes is
@@ -468,12 +510,15 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
             const std::vector<std::string> active = ActiveAttributes(program);
             bool complete = true;
             for (const std::string& name : active)
-                complete = complete &&
-                           std::find(entry->second.begin(), entry->second.end(), name) != entry->second.end();
+                complete = complete && std::find(names.begin(), names.end(), name) != names.end();
             if (!complete) {
-                entry->second = active;
-                Cache().attributesUnsaved = true;
-                product.mapping = BindAttributes(shaderName, program, entry->second);
+                names = active;
+                {
+                    std::lock_guard<std::mutex> guard(CacheMutex());
+                    Attributes()[key] = names;
+                    Cache().attributesUnsaved = true;
+                }
+                product.mapping = BindAttributes(shaderName, program, names);
                 linked = Link(program);
             }
         }
@@ -494,6 +539,7 @@ uint8_t TavShaderParser::BuildTechniqueProduct(TavShaderTechniqueProduct& produc
         return 0;
     }
     product.program = program;
+    std::lock_guard<std::mutex> guard(CacheMutex());
     ++Cache().programCount;
     return 1;
 }

@@ -87,7 +87,8 @@ void CachePath(const char* kind, int64_t profileId, TavStringT& out)
 void AppendNumber(TavStringT& out, const char* format, int64_t value)
 {
     char text[128];
-    const int written = std::snprintf(text, sizeof text, format, value);
+    // Read only by the assertion, which optimised builds leave out.
+    [[maybe_unused]] const int written = std::snprintf(text, sizeof text, format, value);
     TAV_ASSERT(written >= 0 && written < static_cast<int>(sizeof text), "leaderboards text format too long");
     out.AppendCString(text);
 }

@@ -32,9 +32,13 @@ const char* KindWord(TableKind kind) { return kind == TableKind::Requests ? "Req
 std::string FormatError(const ListError& error)
 {
     std::string text = error.file;
-    if (error.line)
-        text += ":" + std::to_string(error.line);
-    return text + ": " + error.reason;
+    if (error.line) {
+        text += ':';
+        text += std::to_string(error.line);
+    }
+    text += ": ";
+    text += error.reason;
+    return text;
 }
 
 NetworkRules MainNetworkRules()

@@ -27,7 +27,8 @@ void putF(Bytes& out, uint32_t at, float value)
 uint32_t append(Bytes& out, size_t bytes)
 {
     const uint32_t at = static_cast<uint32_t>(out.size());
-    out.resize(out.size() + bytes, 0);
+    // Value-initialised bytes are zero.
+    out.resize(out.size() + bytes);
     return at;
 }
 

@@ -239,6 +239,12 @@ bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* 
     p.width = static_cast<int32_t>(w);
     p.height = static_cast<int32_t>(h);
     p.rgba.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4, 0);
+    if (const char* pixels = Text(root, "pvrPixels")) {
+        if (std::strcmp(pixels, "rgb565") == 0)
+            p.pvrPixels = PvrPixels::kRGB565;
+        else if (std::strcmp(pixels, "rgba8888") != 0)
+            return fail("pvrPixels must be \"rgba8888\" or \"rgb565\"");
+    }
     if (const char* bg = Text(root, "background")) {
         Colour c;
         if (!ParseColour(bg, &c))
@@ -394,12 +400,18 @@ std::string WritePvr(const Picture& picture)
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
     };
+    const bool rgb565 = picture.pvrPixels == PvrPixels::kRGB565;
     put32(0x03525650u);            // version
     put32(0);                      // flags
-    put32(0x61626772u);            // pixel format: channel order "rgba"...
-    put32(0x08080808u);            // ...eight bits each
+    if (rgb565) {
+        put32(0x00626772u);        // pixel format: channel order "rgb"...
+        put32(0x00050605u);        // ...five, six and five bits
+    } else {
+        put32(0x61626772u);        // pixel format: channel order "rgba"...
+        put32(0x08080808u);        // ...eight bits each
+    }
     put32(0);                      // colour space: linear
-    put32(0);                      // channel type: unsigned bytes, normalised
+    put32(rgb565 ? 4u : 0u);       // channel type: unsigned shorts or bytes, normalised
     put32(static_cast<uint32_t>(picture.height));
     put32(static_cast<uint32_t>(picture.width));
     put32(1);                      // depth
@@ -407,7 +419,19 @@ std::string WritePvr(const Picture& picture)
     put32(1);                      // faces
     put32(1);                      // levels
     put32(0);                      // metadata bytes
-    out.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
+    if (!rgb565) {
+        out.append(reinterpret_cast<const char*>(picture.rgba.data()), picture.rgba.size());
+        return out;
+    }
+    // Each channel to its nearest level: v x max / 255, rounded.
+    auto level = [](uint8_t v, uint32_t max) { return (static_cast<uint32_t>(v) * max + 127u) / 255u; };
+    out.reserve(out.size() + picture.rgba.size() / 2);
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        const uint32_t word = level(picture.rgba[i], 31) << 11 | level(picture.rgba[i + 1], 63) << 5 |
+                              level(picture.rgba[i + 2], 31);
+        out.push_back(static_cast<char>(word & 0xFFu));
+        out.push_back(static_cast<char>(word >> 8));
+    }
     return out;
 }
 

@@ -14,6 +14,11 @@
 //      {"type": "text", "text": "Play", "x": 32, "y": 24, "size": 16, "colour": "#FFFFFFFF",
 //       "align": "centre"}]}
 //
+// "pvrPixels" (optional) picks the pixels a ".pvr" output stores: "rgba8888"
+// (the default) or "rgb565", half the bytes for an opaque picture that the
+// GPU then samples and uploads at half the cost (alpha dropped, each channel
+// rounded to its nearest 5- or 6-bit level).
+//
 // Colours are "#AARRGGBB" or "#RRGGBB" (opaque). Text is one line of UTF-8 in
 // the bundled font (DejaVu Sans, rasterised by the font tool) at "size"
 // pixels an em; "y" is the top of its line and "x" its left edge, centre or
@@ -27,10 +32,13 @@
 
 namespace uiimage {
 
+enum class PvrPixels { kRGBA8888, kRGB565 };
+
 struct Picture {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
+    PvrPixels pvrPixels = PvrPixels::kRGBA8888;  // what WritePvr stores
 };
 
 inline constexpr int32_t kMaxSide = 4096;
@@ -40,7 +48,8 @@ inline constexpr int32_t kMaxTextSize = 256;
 
 // False (with reasons, outPicture untouched) for text that is not JSON, a
 // size outside 1 to kMaxSide, an unknown shape type, a missing or non-number
-// field, a bad colour, a gradient direction other than "vertical" or
+// field, a bad colour, a "pvrPixels" other than "rgba8888" or "rgb565", a
+// gradient direction other than "vertical" or
 // "horizontal", or text that is not UTF-8, a text size outside kMinTextSize
 // to kMaxTextSize or an alignment other than left, centre or right.
 bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* outProblems);
@@ -48,7 +57,9 @@ bool Draw(std::string_view json, Picture* outPicture, std::vector<std::string>* 
 std::string WriteTga(const Picture& picture);
 // 8-bit RGBA PNG; empty when libpng fails.
 std::string WritePng(const Picture& picture);
-// Uncompressed version-3 PVR, RGBA 8888, one level, rows top to bottom.
+// Uncompressed version-3 PVR, one level, rows top to bottom: RGBA 8888, or
+// RGB 565 (16-bit little-endian words, red in the top bits) as the picture's
+// pvrPixels says.
 std::string WritePvr(const Picture& picture);
 // Baseline JPEG of the colour (alpha dropped) at the quality (1 to 100);
 // empty when libjpeg fails.

@@ -5,6 +5,7 @@
 #include "BipedNetworkFixture.h"
 
 #include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/LimbControlHandOver.h"
 #include "QMBipedBehaviours/Network/Library.h"
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "QMBipedBehaviours/Network/NetworkBodyState.h"

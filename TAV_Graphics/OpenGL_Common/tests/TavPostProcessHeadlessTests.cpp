@@ -15,6 +15,7 @@
 #include "TavRenderStates.h"
 #include "TavRenderTarget.h"
 #include "TavShaderManager.h"
+#include "TavShaderParser.h"
 #include "TavTexture.h"
 #include "TempDir.h"
 
@@ -22,9 +23,12 @@
 #include <GLES2/gl2ext.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -204,6 +208,58 @@ TEST_F(PostProcessHeadlessTest, TheParticleShaderSetsCompile)
         TavShaderManager::ReleaseTechnique(technique);
         TavShaderManager::UnloadShader(&file);
     }
+}
+
+// The later programs (the post-process set, the 2D cube and blend programs)
+// are built once, by whoever comes first: a loading worker, which takes the
+// context from the main thread between its frames, or the first getter.
+TEST_F(PostProcessHeadlessTest, ALoadingWorkerBuildsTheLaterProgramsOnceAndTheMainThreadUsesThem)
+{
+    const int32_t before = TavShaderParser::GetLinkedProgramCount();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        TavPostProcess::CreateTechniques();
+        TavDraw2D::CreateLaterTechniques();
+        done = true;
+    });
+    // The main thread's frames go on meanwhile; it keeps the context between
+    // them and gives it up when the worker asks.
+    for (int frame = 0; frame < 5000 && !done.load(); ++frame) {
+        TavGraphicsDevice::EnterCriticalSection();
+        TavGraphicsDevice::LeaveCriticalSection();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    ASSERT_TRUE(done.load());
+    ASSERT_TRUE(TavGraphicsDevice::MakeContextCurrent());
+    const int32_t built = TavShaderParser::GetLinkedProgramCount();
+    EXPECT_GT(built, before) << Messages();
+
+    // The main thread finds them made: nothing is linked again.
+    EXPECT_EQ(TavPostProcess::GetStage(), 31u);
+    TavShaderTechnique* copy = TavPostProcess::GetTechnique("PostCopy");
+    ASSERT_NE(copy, nullptr) << Messages();
+    EXPECT_NE(TavDraw2D::GetCubeTechnique(), nullptr) << Messages();
+    EXPECT_NE(TavDraw2D::GetTechniqueForBlendType(1), nullptr) << Messages();
+    TavPostProcess::CreateTechniques();
+    TavDraw2D::CreateLaterTechniques();
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), built);
+    // A program made on the worker's turn with the context draws here.
+    TavGraphicsDevice::EnterCriticalSection();
+    EXPECT_EQ(glIsProgram(copy->program), GL_TRUE);
+    TavGraphicsDevice::LeaveCriticalSection();
+}
+
+TEST_F(PostProcessHeadlessTest, WithoutAWorkerTheFirstGetterBuildsTheLaterProgramsOnce)
+{
+    const int32_t before = TavShaderParser::GetLinkedProgramCount();
+    EXPECT_NE(TavPostProcess::GetTechnique("PostCopy"), nullptr) << Messages();
+    EXPECT_NE(TavDraw2D::GetTechniqueForBlendType(1), nullptr) << Messages();
+    const int32_t built = TavShaderParser::GetLinkedProgramCount();
+    EXPECT_GT(built, before);
+    EXPECT_EQ(TavPostProcess::GetStage(), 31u);
+    EXPECT_NE(TavDraw2D::GetCubeTechnique(), nullptr);
+    EXPECT_EQ(TavShaderParser::GetLinkedProgramCount(), built);
 }
 
 } // namespace

@@ -232,6 +232,56 @@ TEST(UiImageTool, TgaAndPngCarryThePixels)
 
 // The loading screen's pictures: an uncompressed version-3 PVR and a JPEG,
 // read back through libjpeg.
+TEST(UiImageTool, AnRgb565PvrHoldsEachChannelAtItsNearestLevelInHalfTheBytes)
+{
+    const struct {
+        const char* colour;
+        uint16_t word;
+    } cases[] = {
+        {"#FFFF0000", 0xF800}, {"#FF00FF00", 0x07E0}, {"#FF0000FF", 0x001F}, {"#FFFFFFFF", 0xFFFF},
+        // 128 is 16.06 of 31 and 32.1 of 63.
+        {"#FF808080", 0x8410},
+        // Rounded, not cut: 7 is 0.85 of 31, 3 is 0.74 of 63, 1 is 0.12 of 31.
+        {"#FF070301", 0x0820},
+    };
+    for (const auto& c : cases) {
+        Picture p;
+        const std::string json =
+            std::string(R"({"width":3,"height":2,"pvrPixels":"rgb565","background":")") + c.colour + "\"}";
+        ASSERT_TRUE(Draw(json, &p, nullptr)) << c.colour;
+        const std::string pvr = uiimage::WritePvr(p);
+        ASSERT_EQ(pvr.size(), 52u + 3u * 2u * 2u) << c.colour;
+        auto word = [&pvr](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i)
+                v = (v << 8) | static_cast<uint8_t>(pvr[at + static_cast<size_t>(i)]);
+            return v;
+        };
+        EXPECT_EQ(word(8), 0x00626772u);  // "rgb"
+        EXPECT_EQ(word(12), 0x00050605u); // five, six and five bits
+        EXPECT_EQ(word(20), 4u);          // unsigned shorts, normalised
+        EXPECT_EQ(word(24), 2u);          // height
+        EXPECT_EQ(word(28), 3u);          // width
+        for (size_t i = 52; i < pvr.size(); i += 2) {
+            const uint16_t pixel =
+                static_cast<uint16_t>(static_cast<uint8_t>(pvr[i]) | static_cast<uint8_t>(pvr[i + 1]) << 8);
+            EXPECT_EQ(pixel, c.word) << c.colour << " at " << i;
+        }
+    }
+    // Only the two layouts are known; a refused description leaves the
+    // picture as it was.
+    Picture kept;
+    kept.width = 7;
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Draw(R"({"width":3,"height":2,"pvrPixels":"rgb555"})", &kept, &problems));
+    EXPECT_EQ(kept.width, 7);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("pvrPixels"), std::string::npos);
+    Picture plain;
+    ASSERT_TRUE(Draw(R"({"width":3,"height":2,"pvrPixels":"rgba8888"})", &plain, nullptr));
+    EXPECT_EQ(uiimage::WritePvr(plain).size(), 52u + 3u * 2u * 4u);
+}
+
 TEST(UiImageTool, PvrAndJpegCarryThePixelsAndTheNamePicksTheWriter)
 {
     Picture p;

@@ -26,8 +26,6 @@
 #include "QMBipedBehaviours/Limbs/LimbContact.h"
 #include "QMBipedBehaviours/Network/BlockDeclarations.h"
 #include "QMBipedBehaviours/Network/ModuleWiring.h"
-#include "QMBipedBehaviours/Network/ValueTypes.h"
-#include "QMBipedBehaviours/Limbs/LimbControlHandOver.h"
 #include "SR/Module.h"
 #include "SR/PhysicsSerialisationBuffer.h"
 
@@ -51,6 +49,12 @@ class Body;
 }
 
 namespace QMBipedBehaviours {
+
+// Named by the root's limb hand-over below; the logic that fills them
+// includes their headers (ValueTypes.h, LimbControlHandOver.h).
+struct BodyControlModifiers;
+struct EndConstraintControl;
+struct LimbControl;
 
 // The kinds of data block a module can own, each with its own area of the
 // network's data allocator (the kind is the area index). A block type is

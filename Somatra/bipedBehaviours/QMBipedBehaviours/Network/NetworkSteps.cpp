@@ -5,6 +5,7 @@
 
 #include "QMBipedBehaviours/Network/Modules.h"
 #include "QMBipedBehaviours/Network/Blocks.h"
+#include "QMBipedBehaviours/Limbs/LimbControlHandOver.h"
 
 #include "QMBipedBehaviours/Network/NetworkBodyState.h"
 #include "QMBipedBehaviours/Reach/ReachForBodyLogic.h"

@@ -80,7 +80,10 @@ void makeMask(Dispatcher::TaskParameters* p, uint32_t side)
     auto* out = static_cast<AttribDataArray*>(AttribDataBoolArray::create(handle, *p->getOutputAllocator(3), channels));
     QMP_ASSERT(out, "out of memory for a grouper output mask");
     p->registerOutput(3, handle);
-    uint8_t* values = out->values<uint8_t>();
+    // Counted from the record's start: resolved from the offset field's own
+    // address, the pointer is taken by GCC for one into that 4-byte field,
+    // and every write past its end is reported.
+    uint8_t* values = reinterpret_cast<uint8_t*>(out) + out->m_values.offsetFrom(out);
     for (uint32_t i = 0; i < channels; ++i)
     {
         if (!hasTable(table))
