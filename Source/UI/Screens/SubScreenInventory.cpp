@@ -441,8 +441,7 @@ void SetPriceSlot(Value& o, const Item& item, const Category* category, const Pr
     TavStringT lockText;
     lockText.Printf(TavTranslator::Translate(TavStringT("TXT_LEVEL_NUMBER")).CStr(), price.unlockLevel);
     TavStringHashMap parameters;
-    if (TavStringT* level = parameters.FindOrInsert(TavStringT("LEVEL")))
-        *level = TavStringT(std::to_string(price.unlockLevel).c_str());
+    TavTranslator::SetParameter(parameters, "LEVEL", std::to_string(price.unlockLevel).c_str());
     const TavStringT explanation = TavTranslator::TranslateWithParameters(
         TavStringT(price.HasSoft() ? "TXT_LOCKED_EXPLANATION_COINS" : "TXT_LOCKED_EXPLANATION_GEMS"), &parameters);
     o.SetMember(SlotMember("itemCurrency", slot), currency);
@@ -1300,8 +1299,10 @@ Value SubScreenInventory::GetData(platform::flashui::Movie* movie, int32_t k, in
         o.SetMember("itemName", Value(category->name));
         o.SetMember("itemDescription", Value(category->description));
         o.SetMember("itemUnlockLevel", Value(SmallestUnlockLevel(*category)));
-        if (const char* icon = IconFor(category->id))
-            o.SetMember("itemIcon", Value(std::string(icon) + "_locked"));
+        // The locked picture is an entry of its own in the icon map, named
+        // after the category, as the outfits' teaser pictures are.
+        if (const char* icon = IconFor(category->id + "_locked"))
+            o.SetMember("itemIcon", Value(icon));
         return o;
     }
     const Item* item = GetVisibleItem(k, n);

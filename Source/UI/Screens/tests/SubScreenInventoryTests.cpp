@@ -314,7 +314,7 @@ protected:
         ScreenCustomisation::SetServices(FakeCustomisation());
         const std::string icons =
             R"({"trampoline_1":"icons/trampoline.png","instructiontrampoline":"icons/howto_trampoline.png",)"
-            R"("Trampolines":"icons/cat_trampolines.png","outfit_ninja_preview":"icons/ninja_preview.png"})";
+            R"("Trampolines_locked":"icons/cat_trampolines_locked.png","outfit_ninja_preview":"icons/ninja_preview.png"})";
         IconForFlash::GetDictionary().LoadFromString(icons.c_str(), icons.size(), nullptr);
         Start();
     }
@@ -434,7 +434,7 @@ TEST_F(InventoryTest, CategoryDetailsWithoutPricesSendUnlockLevelMinusOne)
     Use(b);
     EXPECT_EQ(Describe(Call3("GetData", 0, -1)),
               R"({itemName:"name_Trampolines",itemDescription:"desc_Trampolines",itemUnlockLevel:-1(int),)"
-              R"(itemIcon:"icons/cat_trampolines.png_locked"})");
+              R"(itemIcon:"icons/cat_trampolines_locked.png"})");
     EXPECT_EQ(Member(Call3("GetData", 1, -1), "itemUnlockLevel"), "4(int)");
 }
 
