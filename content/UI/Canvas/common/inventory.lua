@@ -35,7 +35,7 @@ end
 
 local function icon(target, path)
   if path and path ~= "" then
-    ui.image(target, path)
+    ui.image(target, "../" .. path)
   end
 end
 
