@@ -702,6 +702,7 @@ TEST_F(CustomisationTest, AnUnownedBeltPreviewsAndPopupCloseRestoresIt)
     EXPECT_TRUE(Called("audio CHANGECLOTHING"));
     EXPECT_FALSE(Called("event 97"));
     EXPECT_EQ(m_fake.saved.colours[Inv::kSlotBelt], "belt_white");
+    EXPECT_EQ(Inv::GetLastAppliedType(), TavStringT("customisation_belt"));
     Call("inventory", "PopupClose");
     EXPECT_EQ(m_fake.worn.colours[Inv::kSlotBelt], "belt_white");
 }
@@ -709,8 +710,12 @@ TEST_F(CustomisationTest, AnUnownedBeltPreviewsAndPopupCloseRestoresIt)
 TEST_F(CustomisationTest, BuyingAPreviewedHeadbandStoresItWithoutTheSound)
 {
     Call3("PurchasePopupOpen", 3, 0);
+    EXPECT_FALSE(Called("event 97"));
     m_fake.calls.clear();
+    GameEvents::SetListeners(kEventLog);
     Call3("BuyItem", 3, 0, 1);
+    GameEvents::SetListeners({});
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "97"), g_events.end());
     EXPECT_EQ(m_fake.saved.colours[Inv::kSlotHeadband], "hb_blue");
     EXPECT_TRUE(Called("save"));
     EXPECT_EQ(std::count(m_fake.calls.begin(), m_fake.calls.end(), "audio CHANGECLOTHING"), 0);
