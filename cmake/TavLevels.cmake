@@ -69,7 +69,6 @@ set(TAV_LEVEL_TABLE
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
   "GameUI                   360    Source/UI"
-  "GameScreenStandIns       365    Source/StandIns/Screens"
   "GameInput                340    Source/Input"
   "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"

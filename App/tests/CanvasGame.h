@@ -43,6 +43,15 @@ public:
         Driver().Step(8);
     }
 
+    // Ends the program as the system would (its shutdown saves); the canvas
+    // and the game are gone after it.
+    void Stop()
+    {
+        if (m_started)
+            m_game.App().Terminate();
+        m_started = false;
+    }
+
     // The folder the program's data goes in (fill it before Start()).
     const std::filesystem::path& Folder() const { return m_game.Folder(); }
     platform::shell::HeadlessDriver& Driver() { return m_game.Driver(); }

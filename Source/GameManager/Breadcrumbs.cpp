@@ -7,7 +7,6 @@
 #include "Progression.h"
 #include "ShoppingInventory.h"
 #include "HudLink.h"
-#include "SubScreenInventory.h"
 #include "Timer/GameTime.h"
 #include "UserProfile.h"
 
@@ -152,7 +151,7 @@ void AfterItemEvent()
         Breadcrumbs::RefreshQuestCrumbs();
     else
         Breadcrumbs::ClearSection(Breadcrumbs::kQuest);
-    SubScreenInventory::Highlight();
+    HudLink::InventoryHighlight();
 }
 
 } // namespace
@@ -252,7 +251,7 @@ void Breadcrumbs::ClearSection(int32_t section)
     if (TavDictionaryEntry* entry = SectionEntry(section))
         TavDictionaryEntry::Delete(entry);
     DropCache();
-    SubScreenInventory::Highlight();
+    HudLink::InventoryHighlight();
     HudLink::HighlightCamera(false);
 }
 
@@ -320,7 +319,7 @@ bool Breadcrumbs::HasQuestCrumbFor(const char* category)
 
 bool Breadcrumbs::HasQuestCrumbForCategory(int32_t index)
 {
-    const char* category = SubScreenInventory::GetCategory(index);
+    const char* category = HudLink::InventoryCategory(index);
     return category && HasQuestCrumbFor(category);
 }
 
@@ -328,7 +327,7 @@ bool Breadcrumbs::HasGemCrumbForCategory(int32_t index)
 {
     if (HasQuestCrumb(true))
         return false;
-    const char* category = SubScreenInventory::GetCategory(index);
+    const char* category = HudLink::InventoryCategory(index);
     if (!category)
         return false;
     int32_t count = 0;
@@ -389,14 +388,14 @@ void Breadcrumbs::RefreshQuestCrumbs()
             HudLink::HighlightCamera(std::strcmp(id.CStr(), "camera") == 0);
         }
     }
-    SubScreenInventory::Highlight();
+    HudLink::InventoryHighlight();
 }
 
 void Breadcrumbs::Update(float dt)
 {
     const int64_t now = GameTime::GetCurrentTime();
     if (g_lastRefresh == -1 || g_lastRefresh != now) {
-        SubScreenInventory::UpdatePurchaseData(g_counters.clockAtAward + g_tunables.gemCrumbLife - now);
+        HudLink::InventoryPurchaseData(g_counters.clockAtAward + g_tunables.gemCrumbLife - now);
         g_lastRefresh = now;
     }
     g_accumulator += dt;
@@ -406,7 +405,7 @@ void Breadcrumbs::Update(float dt)
     g_counters.playSeconds += whole;
     g_accumulator -= static_cast<float>(whole);
     if (HasLevelOrGemCrumbs() && now - g_counters.clockAtAward >= g_tunables.gemCrumbLife) {
-        SubScreenInventory::UpdatePurchaseData(0);
+        HudLink::InventoryPurchaseData(0);
         ClearSection(kGems);
     }
     if (ShouldAwardGemCrumb(false))
@@ -504,7 +503,7 @@ void Breadcrumbs::AwardGemCrumb()
     g_counters.clockAtAward = GameTime::GetCurrentTime();
     g_counters.sessionsAtAward = Sessions();
     g_counters.seen = false;
-    SubScreenInventory::Highlight();
+    HudLink::InventoryHighlight();
 }
 
 void Breadcrumbs::OnGameEvent(int32_t id, GameEventValue* const*, int32_t)
@@ -527,7 +526,7 @@ void Breadcrumbs::OnGameEvent(int32_t id, GameEventValue* const*, int32_t)
         ClearSection(kQuest);
         break;
     case 102:
-        SubScreenInventory::Highlight();
+        HudLink::InventoryHighlight();
         break;
     case 137:
         if (ShouldAwardGemCrumb(true))
@@ -584,7 +583,7 @@ void Breadcrumbs::Load(const TavDictionaryEntry* root)
         TavDictionaryUtils::GetBool(state, "inv", &g_counters.seen);
         g_questGate = QuestDone(g_tunables.minQuest);
     }
-    SubScreenInventory::Highlight();
+    HudLink::InventoryHighlight();
     g_flags |= kFlagProfile;
 }
 

@@ -1,7 +1,7 @@
 #include "InventoryItem.h"
 
 #include "InventoryManager.h"
-#include "SubScreenInventory.h"
+#include "HudLink.h"
 
 InventoryItem::InventoryItem(InventoryManager* itemOwner, const TavStringT& itemName)
     : owner(itemOwner), name(itemName)
@@ -14,7 +14,7 @@ void InventoryItem::SetBroken(bool isBroken, int32_t extraSeconds)
     // Copied: the queue operations below may reach this item's name.
     const TavStringT itemName = name;
     if (isBroken) {
-        SubScreenInventory::ShowRepairNotification(itemName.CStr());
+        HudLink::InventoryRepairNotification(itemName.CStr());
         owner->AddToRepairQueue(itemName, 1);
     } else {
         usage.usageValue = usage.usageMax;

@@ -10,7 +10,6 @@
 #include "ProfileSync.h"
 #include "ShoppingInventory.h"
 #include "HudLink.h"
-#include "SubScreenInventory.h"
 
 #include "TavAssert.h"
 #include "TavDebug.h"
@@ -139,7 +138,7 @@ void InventoryManager::AddToRepairQueue(const TavStringT& name, int32_t startFla
     repairQueue.push_back(name);
     if (startFlag == 1) {
         StartRepairTimer(name, 0);
-        SubScreenInventory::RefreshCurrentCategory();
+        HudLink::InventoryRefreshCategory();
     }
     lastBroken = name;
 }
@@ -176,7 +175,7 @@ void InventoryManager::StartWaitingRepairs(int32_t refreshFlag, int32_t extraSec
             StartRepairTimer(name, extraSeconds);
     }
     if (refreshFlag == 1)
-        SubScreenInventory::RefreshCurrentCategory();
+        HudLink::InventoryRefreshCategory();
 }
 
 void InventoryManager::CompleteRepair(const TavStringT& name, int32_t extraSeconds, int32_t instantFlag)
@@ -192,7 +191,7 @@ void InventoryManager::CompleteRepair(const TavStringT& name, int32_t extraSecon
     const TavStringT itemName = name;
     item->SetBroken(false, extraSeconds);
     AudioManager::CreateEvent("WORKBENCHFINISHREPAIR");
-    SubScreenInventory::CloseLargePopup(itemName.CStr());
+    HudLink::InventoryCloseDetails(itemName.CStr());
     GameEventString nameValue(itemName);
     GameEventBool instantValue(instantFlag != 0);
     GameEvents::Broadcast2(kEventRepairCompleted, &nameValue, &instantValue);

@@ -39,7 +39,6 @@
 #include "UICanvas.h"
 #include "LoadingScreen.h"
 #include "ScreenSources.h"
-#include "ScreenStandIns.h"
 #include "SubScreen.h"
 #include "TavSystem.h"
 #include "TavTimer.h"
@@ -100,7 +99,6 @@ void OnTerminating(int32_t, const TavAppCallbackData*)
 // installed here.
 void InstallUIHooks()
 {
-    ScreenStandIns::RegisterAll();
     ScreenSources::Install();
     UICanvas::Hooks hooks;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;

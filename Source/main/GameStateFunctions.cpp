@@ -303,7 +303,7 @@ namespace DeinitialiseGameState {
 
 void Enter()
 {
-    SubScreenInventory::ClearModeFlag();
+    SubScreenInventory::ClearCustomisingFlag();
     GameManager::OnLeaveMainGame();
     UiCalls::BeginLoadingScreen(LoadingStyle(), 0, false);
     UiCalls::SetLoadingProgress(0);

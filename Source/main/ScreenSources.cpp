@@ -9,6 +9,7 @@
 #include "FlowManager.h"
 #include "GameManager.h"
 #include "GameScreens.h"
+#include "InventoryScreenSources.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "ProfileSync.h"
@@ -17,6 +18,7 @@
 #include "Quests/QuestTerm.h"
 #include "Resource/ResourceGenerator.h"
 #include "ScreenGeneratorCollect.h"
+#include "ScreenCustomisation.h"
 #include "ScreenPopup.h"
 #include "ScreenQuestPause.h"
 #include "ScreenSettings.h"
@@ -183,6 +185,7 @@ void ScreenSources::Install()
     ScreenGeneratorCollect::SetSources(sources);
     ScreenPopup::StockHooks stock;
     stock.queueUnique = QueueUnique;
+    stock.restoreUniform = ScreenCustomisation::RestoreUniform;
     ScreenPopup::SetStockHooks(stock);
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
@@ -191,4 +194,5 @@ void ScreenSources::Install()
     SubScreenXP::SetHooks(ExperienceBarHooks());
     QuestScreenLink::Install();
     ShopScreenSources::Install();
+    InventoryScreenSources::Install();
 }

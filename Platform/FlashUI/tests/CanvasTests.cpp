@@ -136,7 +136,7 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
         BuildContent("Canvas/screens/scr_home", uimovie::Role::Screen);
     kit.files.files["Media/UI/Canvas/common/popup.gfx"] = BuildContent("Canvas/common/popup", uimovie::Role::Screen);
     for (const char* sub :
-         {"main_menu", "currency", "camera", "ftue_hint", "star_progress", "generator_collect", "xp_menu"})
+         {"main_menu", "currency", "camera", "ftue_hint", "star_progress", "generator_collect", "xp_menu", "inventory"})
         kit.files.files[std::string("Media/UI/Canvas/common/") + sub + ".gfx"] =
             BuildContent(std::string("Canvas/common/") + sub, uimovie::Role::Screen);
     kit.files.files["Media/UI/Canvas/quest/quests.gfx"] = BuildContent("Canvas/quest/quests", uimovie::Role::Screen);
@@ -174,6 +174,7 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
                                            "LoadMovie(common/generator_collect.gfx,generator_collect)",
                                            "LoadMovie(common/xp_menu.gfx,xp_menu)",
                                            "LoadMovie(quest/quests.gfx,quests)",
+                                           "LoadMovie(common/inventory.gfx,inventory)",
                                            "LoadMovie(screens/scr_home.gfx,scr_home)",
                                            "LoadConfirmation(main_menu)",
                                            "LoadConfirmation(currency)",
@@ -183,6 +184,7 @@ TEST(Canvas, GameCanvasLoadsHomeThenBracketsAFullScreenThroughTheBridge)
                                            "LoadConfirmation(generator_collect)",
                                            "LoadConfirmation(xp_menu)",
                                            "LoadConfirmation(quests)",
+                                           "LoadConfirmation(inventory)",
                                            "LoadConfirmation(scr_home,scr_home)",
                                            "ScreenLoaded(scr_home)",
                                            "GetData()"};

@@ -15,6 +15,18 @@ void Call(Fn HudLink::Table::*entry, Args... args)
         fn(args...);
 }
 
+// The same for an entry that answers: the installed entry's answer, else
+// the fallback; the observer's is ignored.
+template <typename R, typename... P, typename... Args>
+R Ask(R (*HudLink::Table::*entry)(P...), R fallback, Args... args)
+{
+    if (auto fn = g_observer.*entry)
+        fn(args...);
+    if (auto fn = g_table.*entry)
+        return fn(args...);
+    return fallback;
+}
+
 } // namespace
 
 void HudLink::Install(const Table* table)
@@ -95,4 +107,81 @@ void HudLink::ShowPopup(const TavDictionary* description, PopupAnswer answer, vo
 void HudLink::HidePopup()
 {
     Call(&Table::hidePopup);
+}
+
+void HudLink::InventoryHighlight()
+{
+    Call(&Table::inventoryHighlight);
+}
+
+void HudLink::ShowInventory(bool show)
+{
+    Call(&Table::showInventory, show);
+}
+
+void HudLink::InventoryPurchaseData(int64_t secondsLeft)
+{
+    Call(&Table::inventoryPurchaseData, secondsLeft);
+}
+
+const char* HudLink::InventoryCategory(int32_t index)
+{
+    return Ask(&Table::inventoryCategory, static_cast<const char*>(nullptr), index);
+}
+
+void HudLink::InventoryTimerExpired(int32_t timerId)
+{
+    Call(&Table::inventoryTimerExpired, timerId);
+}
+
+int32_t HudLink::InventoryRepairRows(const RepairRow** outRows)
+{
+    if (outRows)
+        *outRows = nullptr;
+    return Ask(&Table::inventoryRepairRows, 0, outRows);
+}
+
+void HudLink::InventoryUpdateItem(int32_t category, int32_t item, bool running)
+{
+    Call(&Table::inventoryUpdateItem, category, item, running);
+}
+
+void HudLink::InventoryEndInteractiveMode()
+{
+    Call(&Table::inventoryEndInteractiveMode);
+}
+
+int32_t HudLink::InventoryCountUnlocks(const char* item, int32_t all)
+{
+    return Ask(&Table::inventoryCountUnlocks, 0, item ? item : "", all);
+}
+
+int32_t HudLink::InventoryUnlockProgress(const char* item, int32_t level)
+{
+    return Ask(&Table::inventoryUnlockProgress, 0, item ? item : "", level);
+}
+
+void HudLink::InventoryRepairNotification(const char* item)
+{
+    Call(&Table::inventoryRepairNotification, item ? item : "");
+}
+
+void HudLink::InventoryRefreshCategory()
+{
+    Call(&Table::inventoryRefreshCategory);
+}
+
+void HudLink::InventoryCloseDetails(const char* item)
+{
+    Call(&Table::inventoryCloseDetails, item ? item : "");
+}
+
+void HudLink::InventoryPlaceModeForItem(const char* item)
+{
+    Call(&Table::inventoryPlaceModeForItem, item ? item : "");
+}
+
+void HudLink::InventoryPlacementAction()
+{
+    Call(&Table::inventoryPlacementAction);
 }

@@ -18,7 +18,7 @@
 #include "ProfileSync.h"
 #include "ProjectileComponent.h"
 #include "Routine_Deflect.h"
-#include "SubScreenInventory.h"
+#include "HudLink.h"
 #include "TrainingProgressionData.h"
 #include "Tumbo.h"
 #include "TumboAudio.h"
@@ -325,7 +325,7 @@ void Minigame_Deflect::OnBegin()
 void Minigame_Deflect::CloseBallInfo()
 {
     if (g_ballInfoShown)
-        SubScreenInventory::PlacementAction();
+        HudLink::InventoryPlacementAction();
     g_ballInfoShown = false;
 }
 
@@ -343,7 +343,7 @@ void Minigame_Deflect::OnUpdate(float dt)
         if (zone.IsActive()) {
             // The ball's panel opens with the session's first ball only.
             if (!(g_ballInfoTime > 0.0f)) {
-                SubScreenInventory::ShowItemPanel(GetItemShopName());
+                HudLink::InventoryPlaceModeForItem(GetItemShopName());
                 g_ballInfoShown = true;
             }
             CreateProjectile();

@@ -22,7 +22,6 @@
 #include "ShoppingInventory.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
-#include "SubScreenInventory.h"
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -127,8 +126,8 @@ void SessionEndStep(const char* item, bool resumed)
 {
     const int32_t count = TrainingProgressionData::GetSessionCount(item);
     const bool reached = UnlockManager::UnlockTrainingSessionItems(item, count) == 1;
-    const int32_t unlocked = SubScreenInventory::CountUnlocksForItem(item, 0);
-    const int32_t total = SubScreenInventory::CountUnlocksForItem(item, 1);
+    const int32_t unlocked = HudLink::InventoryCountUnlocks(item, 0);
+    const int32_t total = HudLink::InventoryCountUnlocks(item, 1);
     if (reached || resumed) {
         LevelUpScreenLink::ShowSessionEnd(item, count, resumed);
         if (unlocked == total) {
@@ -137,8 +136,8 @@ void SessionEndStep(const char* item, bool resumed)
         }
         VariationTracker::QueueHighFiveInRange(5, Progression::GetLevel());
     } else if (unlocked < total) {
-        HudLink::CreateStar(SubScreenInventory::GetUnlockProgress(item, count - 1),
-                                          SubScreenInventory::GetUnlockProgress(item, count));
+        HudLink::CreateStar(HudLink::InventoryUnlockProgress(item, count - 1),
+                                          HudLink::InventoryUnlockProgress(item, count));
     }
 }
 
@@ -425,7 +424,7 @@ void StartMentor(FlowEvent*, void*)
     MentorSceneManager::SetCeremonyMode(1);
     GameStates::RequestState(kLevelUpSceneState);
     Tumbo::BroadcastRequest("DustOff");
-    SubScreenInventory::EndInteractiveMode();
+    HudLink::InventoryEndInteractiveMode();
     HudLink::CloseCollectPanel();
     AudioManager::RefreshProjects();
 }

@@ -7,7 +7,7 @@
 #include "InventoryManager.h"
 #include "Quests/InvestigatoryAchievement.h"
 #include "Routine.h"
-#include "SubScreenInventory.h"
+#include "HudLink.h"
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
@@ -140,7 +140,7 @@ void RepairTimer::OnExpired(int64_t remaining)
 {
     if (UserProfile* profile = ProfileManager::GetProfile())
         profile->inventory->CompleteRepair(name, static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, 0)), 0);
-    SubScreenInventory::UpdateItemForTimer(id);
+    HudLink::InventoryTimerExpired(id);
 }
 
 void SleepTimer::OnExpired([[maybe_unused]] int64_t remaining)

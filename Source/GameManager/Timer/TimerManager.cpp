@@ -4,7 +4,7 @@
 
 #include "GameMetadata.h"
 #include "ScreenQuestPause.h"
-#include "SubScreenInventory.h"
+#include "HudLink.h"
 #include "TavDebug.h"
 #include "TavDictionary.h"
 #include "Timer/GameTime.h"
@@ -271,11 +271,11 @@ void TimerManager::Update()
     const int64_t now = GameTime::GetCurrentTime();
     if (m_lastRefresh != -1 && m_lastRefresh == now)
         return;
-    const SubScreenInventory::ShownItem* items = nullptr;
-    const int32_t count = SubScreenInventory::GetShownItems(&items);
+    const HudLink::RepairRow* items = nullptr;
+    const int32_t count = HudLink::InventoryRepairRows(&items);
     for (int32_t i = 0; i < count; ++i)
         if (items[i].timerId != -1)
-            SubScreenInventory::UpdateSingleItem(items[i].row, items[i].column, true);
+            HudLink::InventoryUpdateItem(items[i].category, items[i].item, true);
     ScreenQuestPause::UpdateTime();
     m_lastRefresh = now;
 }

@@ -9,7 +9,6 @@
 #include "ProfileManager.h"
 #include "ProfileSync.h"
 #include "QuestProgress.h"
-#include "SubScreenInventory.h"
 #include "SubScreenQuests.h"
 #include "SubScreenXP.h"
 #include "UserProfile.h"
@@ -76,7 +75,7 @@ void TutorialManager::CompleteTutorial()
     }
     g_permissions = TutorialInteractionPermissions{};
     g_hud.inventoryHidden = false;
-    SubScreenInventory::ShowMe();
+    HudLink::ShowInventory(true);
     if (g_hud.pauseHidden) {
         g_hud.pauseHidden = false;
         HudLink::ShowCamera(true);
@@ -130,7 +129,7 @@ const TutorialHudFlags& TutorialManager::HudFlags()
 void TutorialManager::SetInventoryButtonHidden(bool hidden)
 {
     g_hud.inventoryHidden = hidden;
-    hidden ? SubScreenInventory::HideMe() : SubScreenInventory::ShowMe();
+    HudLink::ShowInventory(!hidden);
 }
 
 void TutorialManager::SetQuestButtonHidden(bool hidden)

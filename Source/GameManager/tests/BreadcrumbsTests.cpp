@@ -1,5 +1,7 @@
 #include "Breadcrumbs.h"
 
+#include "HudLink.h"
+
 #include "InventoryManager.h"
 #include "ProfileManager.h"
 #include "Progression.h"
@@ -307,8 +309,10 @@ TEST_F(BreadcrumbsTest, ASavedLevelSectionSurvivesAndBlocksGemCrumbs)
 
 TEST_F(BreadcrumbsTest, AnEmptyGemListOfACategoryIsDeletedWhenAskedFor)
 {
-    standins::GetAnswers().shopCategories.clear();
-    standins::GetAnswers().shopCategories.push_back(ShopCategory{"Decorations", {}, {}});
+    // The inventory lists one category, "Decorations".
+    HudLink::Table inventory;
+    inventory.inventoryCategory = [](int32_t index) -> const char* { return index == 0 ? "Decorations" : nullptr; };
+    HudLink::Install(&inventory);
     Breadcrumbs::AddCrumb(Breadcrumbs::kGems, "Decorations", "");
     EXPECT_FALSE(Breadcrumbs::HasGemCrumbForCategory(0));
     EXPECT_EQ(Crumbs(), R"({"gems":{}})");
@@ -318,4 +322,5 @@ TEST_F(BreadcrumbsTest, AnEmptyGemListOfACategoryIsDeletedWhenAskedFor)
     EXPECT_FALSE(Breadcrumbs::HasGemCrumbForCategory(0));
     EXPECT_TRUE(Breadcrumbs::HasQuestCrumbForCategory(0));
     EXPECT_FALSE(Breadcrumbs::HasQuestCrumbForCategory(3));
+    HudLink::Install(nullptr);
 }

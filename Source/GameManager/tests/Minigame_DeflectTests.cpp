@@ -231,7 +231,7 @@ TEST_F(DeflectTest, TheItemPanelShowsForTheFirstBallOnlyAndClosesAfterThreeAndAH
     Start();
     MinigameManager::Update(0.1f);
     HoldBall();
-    EXPECT_EQ(standins::Count("SubScreenInventory::ShowItemPanel(ball_red)"), 1u);
+    EXPECT_EQ(standins::Count("SubScreenInventory::OpenPlaceModeForItem(ball_red)"), 1u);
     EXPECT_TRUE(Minigame_Deflect::IsBallInfoShown());
     for (int i = 0; i < 34; ++i)
         MinigameManager::Update(0.1f);
@@ -241,7 +241,7 @@ TEST_F(DeflectTest, TheItemPanelShowsForTheFirstBallOnlyAndClosesAfterThreeAndAH
     EXPECT_FALSE(Minigame_Deflect::IsBallInfoShown());
     Throw(0.0f, 0.0f);
     HoldBall();
-    EXPECT_EQ(standins::Count("SubScreenInventory::ShowItemPanel(ball_red)"), 1u);
+    EXPECT_EQ(standins::Count("SubScreenInventory::OpenPlaceModeForItem(ball_red)"), 1u);
     EXPECT_EQ(standins::Count("SubScreenInventory::PlacementAction"), 1u);
 }
 

@@ -51,6 +51,33 @@ const HudLink::Table kHudLog = [] {
     t.closeCollectPanel = [] { Record("ScreenGeneratorCollect::Close"); };
     t.showPopup = [](const TavDictionary*, HudLink::PopupAnswer, void*) { Record("ScreenPopup::ShowPopup"); };
     t.hidePopup = [] { Record("ScreenPopup::HideMe"); };
+    t.inventoryHighlight = [] { Record("SubScreenInventory::Highlight"); };
+    t.showInventory = [](bool show) { Record(show ? "SubScreenInventory::ShowMe" : "SubScreenInventory::HideMe"); };
+    t.inventoryPurchaseData = [](int64_t seconds) {
+        RecordF("SubScreenInventory::UpdatePurchaseData", "%lld", static_cast<long long>(seconds));
+    };
+    t.inventoryTimerExpired = [](int32_t id) { RecordF("SubScreenInventory::UpdateItemForTimer", "%d", id); };
+    t.inventoryUpdateItem = [](int32_t category, int32_t item, bool running) {
+        RecordF("SubScreenInventory::UpdateSingleItem", "%d,%d,%d", category, item, running ? 1 : 0);
+    };
+    t.inventoryEndInteractiveMode = [] { Record("SubScreenInventory::EndInteractiveMode"); };
+    t.inventoryCountUnlocks = [](const char* item, int32_t all) {
+        RecordF("SubScreenInventory::CountUnlocksForItem", "%s,%d", item, all);
+        return 0;
+    };
+    t.inventoryUnlockProgress = [](const char* item, int32_t level) {
+        RecordF("SubScreenInventory::GetUnlockProgressPercent", "%s,%d", item, level);
+        return 0;
+    };
+    t.inventoryRepairNotification = [](const char* item) {
+        RecordF("SubScreenInventory::ShowRepairNotification", "%s", item);
+    };
+    t.inventoryRefreshCategory = [] { Record("SubScreenInventory::RefreshCurrentCategory"); };
+    t.inventoryCloseDetails = [](const char* item) { RecordF("SubScreenInventory::CloseLargePopup", "%s", item); };
+    t.inventoryPlaceModeForItem = [](const char* item) {
+        RecordF("SubScreenInventory::OpenPlaceModeForItem", "%s", item);
+    };
+    t.inventoryPlacementAction = [] { Record("SubScreenInventory::PlacementAction"); };
     return t;
 }();
 

@@ -4,6 +4,7 @@
 #include "ScreenBeltProgress.h"
 #include "ScreenCoinShop.h"
 #include "ScreenCredits.h"
+#include "ScreenCustomisation.h"
 #include "ScreenCutscene.h"
 #include "ScreenGeneratorCollect.h"
 #include "ScreenHome.h"
@@ -21,6 +22,7 @@
 #include "SubScreenCamera.h"
 #include "SubScreenCurrency.h"
 #include "SubScreenHint.h"
+#include "SubScreenInventory.h"
 #include "SubScreenMainMenu.h"
 #include "SubScreenQuests.h"
 #include "SubScreenStarProgress.h"
@@ -30,6 +32,7 @@
 #include "TavDictionary.h"
 
 #include <memory>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -89,6 +92,35 @@ const HudLink::Table kTable = [] {
         if (ScreenPopup::ShowPopup(description->GetRoot(), AnswerFlow, userData) == 0)
             g_flowAnswer = nullptr;
     };
+    t.inventoryHighlight = [] { SubScreenInventory::Highlight(); };
+    t.showInventory = [](bool show) { show ? SubScreenInventory::ShowMe() : SubScreenInventory::HideMe(); };
+    t.inventoryPurchaseData = [](int64_t seconds) { SubScreenInventory::UpdatePurchaseData(seconds); };
+    t.inventoryCategory = [](int32_t index) { return SubScreenInventory::GetCategory(index); };
+    t.inventoryTimerExpired = [](int32_t id) { SubScreenInventory::UpdateItemForTimer(id); };
+    t.inventoryRepairRows = [](const HudLink::RepairRow** outRows) {
+        static std::vector<HudLink::RepairRow> rows;
+        rows.clear();
+        for (const auto& entry : SubScreenInventory::GetRepairDisplayList())
+            rows.push_back({entry.category, entry.item, entry.timerId});
+        if (outRows)
+            *outRows = rows.data();
+        return static_cast<int32_t>(rows.size());
+    };
+    t.inventoryUpdateItem = [](int32_t category, int32_t item, bool running) {
+        SubScreenInventory::UpdateSingleItem(category, item, running);
+    };
+    t.inventoryEndInteractiveMode = [] { SubScreenInventory::EndInteractiveMode(); };
+    t.inventoryCountUnlocks = [](const char* item, int32_t all) {
+        return SubScreenInventory::CountUnlocksForItem(item, all != 0);
+    };
+    t.inventoryUnlockProgress = [](const char* item, int32_t level) {
+        return SubScreenInventory::GetUnlockProgressPercent(item, level);
+    };
+    t.inventoryRepairNotification = [](const char*) { SubScreenInventory::ShowRepairNotification(); };
+    t.inventoryRefreshCategory = [] { SubScreenInventory::RefreshCurrentCategory(); };
+    t.inventoryCloseDetails = [](const char* item) { SubScreenInventory::CloseLargePopup(item); };
+    t.inventoryPlaceModeForItem = [](const char* item) { SubScreenInventory::OpenPlaceModeForItem(item); };
+    t.inventoryPlacementAction = [] { SubScreenInventory::PlacementAction(); };
     // The flow has its answer already when it hides its popup.
     t.hidePopup = [] {
         g_flowAnswer = nullptr;
@@ -119,6 +151,8 @@ void ShowPendingFlowPopup()
 void GameScreens::RegisterAll()
 {
     UICanvas::RegisterScreenClass("ScreenCredits", ClassOf<ScreenCredits>());
+    UICanvas::RegisterScreenClass("ScreenCustomisation", ClassOf<ScreenCustomisation>());
+    UICanvas::RegisterScreenClass("SubScreenInventory", ClassOf<SubScreenInventory>());
     UICanvas::RegisterScreenClass("ScreenHome", ClassOf<ScreenHome>());
     UICanvas::RegisterScreenClass("ScreenGeneratorCollect", ClassOf<ScreenGeneratorCollect>());
     UICanvas::RegisterScreenClass("ScreenPopup", ClassOf<ScreenPopup>());

@@ -61,8 +61,9 @@ const ShopView::Item* BeltProgressItem(int32_t level)
     const size_t n = S().itemCount ? S().itemCount() : 0;
     for (size_t i = 0; i < n; ++i) {
         const ShopView::Item* item = S().itemAt ? S().itemAt(i) : nullptr;
-        if (!item || item->category == "customisation_suit" || item->category == "customisation_headband" ||
-            item->category == "customisation_belt")
+        if (!item || ShopView::IsUniformKind(*item, "customisation_suit") ||
+            ShopView::IsUniformKind(*item, "customisation_headband") ||
+            ShopView::IsUniformKind(*item, "customisation_belt"))
             continue;
         if (item->onBeltProg > 0.0f && FirstUnlockLevel(*item) == level)
             return item;

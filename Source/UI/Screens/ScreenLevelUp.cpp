@@ -33,10 +33,12 @@ std::string Icon(const std::string& key)
     return icon ? std::string(icon->CStr()) : std::string();
 }
 
-bool IsCustomisation(const std::string& category, bool withOutfit)
+bool IsCustomisation(const ShopView::Item& item, bool withOutfit)
 {
-    return category == "customisation_suit" || category == "customisation_headband" ||
-           category == "customisation_belt" || (withOutfit && category == "customisation_outfit");
+    return ShopView::IsUniformKind(item, "customisation_suit") ||
+           ShopView::IsUniformKind(item, "customisation_headband") ||
+           ShopView::IsUniformKind(item, "customisation_belt") ||
+           (withOutfit && ShopView::IsUniformKind(item, "customisation_outfit"));
 }
 
 int32_t FirstUnlockLevel(const ShopView::Item& item)
@@ -68,7 +70,7 @@ const char* EnvironmentTextId(const TavStringT& name)
 // upgrade only when it beats the cart's current level.
 bool QualifiesAsReward(const ShopView::Item& item, int32_t level)
 {
-    if (FirstUnlockLevel(item) != level || IsCustomisation(item.category, true))
+    if (FirstUnlockLevel(item) != level || IsCustomisation(item, true))
         return false;
     if (S().ownedCount && S().ownedCount(item.id.c_str()) != 0)
         return false;
@@ -340,7 +342,7 @@ void ScreenLevelUp::Share(bool facebook)
         const ShopView::Item* belt = nullptr;
         for (size_t i = 0, n = ItemCount(); i < n && !belt; ++i) {
             const ShopView::Item* item = ItemAt(i);
-            if (item && item->category == "customisation_belt" && FirstUnlockLevel(*item) == p->m_level)
+            if (item && ShopView::IsUniformKind(*item, "customisation_belt") && FirstUnlockLevel(*item) == p->m_level)
                 belt = item;
         }
         if (!facebook && belt) {

@@ -103,6 +103,7 @@ void ReadItem(const TavDictionaryEntry* node, const std::string& category, ShopV
     out->name = Localized(node, "name");
     out->category = category;
     const TavDictionaryEntry* attributes = Member(node, "attributes", kTavDictionaryObject);
+    out->type = Text(attributes, "type");
     out->specialText = Text(attributes, "specialtext");
     out->purchasedType = Text(attributes, "purchasedtype");
     out->iapId = Text(attributes, "IAPID");

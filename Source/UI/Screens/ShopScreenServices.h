@@ -38,6 +38,7 @@ struct Item {
     std::string id;
     std::string name;          // localized
     std::string category;
+    std::string type;          // "placement", "customisation_belt", ...; may be empty
     std::string specialText;
     std::string purchasedType; // the currency a pack gives
     std::string iapId;         // the store product; empty: none
@@ -48,6 +49,13 @@ struct Item {
     int32_t xpcap = 0;
     int32_t coinvalue = 0;
 };
+
+// Whether an item is a uniform piece of that kind ("customisation_belt",
+// ...): by its type, or by the category named after the kind.
+inline bool IsUniformKind(const Item& item, const char* kind)
+{
+    return item.type == kind || item.category == kind;
+}
 
 struct Category {
     std::string name;

@@ -20,6 +20,7 @@ local screenFiles = {
   scr_belt_progress = "belt_progress/belt_progress.gfx",
   scr_map = "screens/scr_map.gfx",
   scr_sleep = "quest/sleep.gfx",
+  scr_customisation = "screens/scr_customisation.gfx",
 }
 
 -- Screens that cover the game view: the game pauses the world and shows the
@@ -52,6 +53,7 @@ local startSubScreens = {
   {"generator_collect", "common/generator_collect.gfx"},
   {"xp_menu", "common/xp_menu.gfx"},
   {"quests", "quest/quests.gfx"},
+  {"inventory", "common/inventory.gfx"},
 }
 
 -- The screen the canvas opens with.

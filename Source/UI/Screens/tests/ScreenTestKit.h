@@ -107,6 +107,27 @@ protected:
         Movie("common/xp_menu.gfx", {"SetXP", "SessionEnd", "ShowMe", "HideMe", "TutorialPass", "DamageShow",
                                      "DamageFlash", "DamageHide", "ShowBoost", "UpdateBoost", "HideBoost"});
         Movie("quest/quests.gfx", {"UpdateTasks", "ShowMe", "HideMe", "ShowQuests", "ClearNotification", "HideIntro"});
+        Movie("common/inventory.gfx",
+              {"InventoryHighlight", "ShowMe", "HideMe", "UpdateTutorialData", "CreateItems", "InventoryAllClose",
+               "SpecialPurchaseCancelled", "UpdatePurchaseData", "PlaceItemEnable", "PlaceItemDisable",
+               "PlaceItemRotationEnable", "PlaceItemRotationDisable", "PlacementAction", "InventoryPlaceOpen",
+               "InventoryPlaceUpdate", "InventoryPlaceTimerShow", "InventoryPlaceTimerHide",
+               "InventoryInteractiveOpen", "EndInteractiveModeFn", "OpenCleanupConfirmation", "UpdateSingleItem",
+               "RefreshCurrentCategory", "ShowRepairNotification", "CloseLargePopup"},
+              "local function members(name, keys)\n"
+              "  self[name] = function(o)\n"
+              "    local p = {}\n"
+              "    for _, k in ipairs(keys) do\n"
+              "      if o[k] ~= nil then p[#p + 1] = k .. '=' .. fmt(o[k]) end\n"
+              "    end\n"
+              "    _root.calls = (_root.calls or '') .. 'inventory.' .. name .. '(' .. table.concat(p, ',') .. ');'\n"
+              "  end\n"
+              "end\n"
+              "members('OpenCleanupConfirmation', {'cShopID', 'cTitle'})\n"
+              "members('UpdatePurchaseData', {'itemPrice1', 'itemPriceTime1', 'itemPrice2', 'itemPriceTime2'})\n"
+              "members('InventoryPlaceOpen', {'itemSessionYieldExp', 'itemSessionYieldCoins', 'isConsumable',"
+              " 'hasInstructions', 'noButtons'})\n");
+        Movie("screens/scr_customisation.gfx", {"UpdateName"});
         Movie("common/popup.gfx", {"HideMe"});
         Movie("screens/scr_credits.gfx", {});
         Movie("screens/scr_legal.gfx", {});

@@ -3,7 +3,6 @@
 // over the contract rows (content/UI/Canvas/contracts.json).
 
 #include "GameScreens.h"
-#include "ScreenStandIns.h"
 
 #include "ScreenInterface.h"
 #include "SubScreen.h"
@@ -161,7 +160,6 @@ protected:
         ASSERT_TRUE(TavScaleformTestStart(m_dir.Str() + "/", &m_loader));
         standins::Reset();
         standins::SetRecording(true);
-        ScreenStandIns::RegisterAll();
         GameScreens::RegisterAll();
     }
     void TearDown() override

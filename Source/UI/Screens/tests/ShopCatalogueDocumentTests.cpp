@@ -35,9 +35,10 @@ TEST(ShopCatalogueDocument, TheShippedSampleHoldsTheCurrencyPacksInOrder)
     EXPECT_EQ(packs->shopPosition, 0);
     const ShopView::Item* belt = ShopCatalogueDocument::FindItem(catalogue, "beltcolor3");
     ASSERT_NE(belt, nullptr);
-    EXPECT_EQ(belt->category, "customisation_belt");
+    EXPECT_EQ(belt->category, "Belts");
+    EXPECT_EQ(belt->type, "customisation_belt");
     EXPECT_EQ(belt->prices[0].unlockLevel, 6);
-    EXPECT_EQ(ShopCatalogueDocument::FindCategory(catalogue, "customisation_belt")->shopPosition, -1);
+    EXPECT_EQ(ShopCatalogueDocument::FindCategory(catalogue, "Belts")->shopPosition, -1);
 }
 
 TEST(ShopCatalogueDocument, PricesAndAttributesReadAsTheirFields)

@@ -1,6 +1,6 @@
 -- The main-menu button: opens the settings menu (a sub-screen the canvas
--- loads on demand); the quests button opens the quests panel. The inventory
--- opens from here too once its movie exists.
+-- loads on demand); the quests button opens the quests panel; the shop
+-- button opens the inventory (a sub-screen loaded at start).
 local settingsFile = "common/settings.gfx"
 
 self.btn_menu.onRelease = function()
@@ -22,5 +22,15 @@ self.btn_quests.onRelease = function()
   end
   if _root.quests and _root.quests.ShowQuests then
     _root.quests.ShowQuests()
+  end
+end
+
+-- The shop button opens the inventory.
+self.btn_shop.onRelease = function()
+  if _root.audio and _root.audio.PlayEvent then
+    _root.audio.PlayEvent("DRAWSOPEN")
+  end
+  if _root.inventory and _root.inventory.OpenInventory then
+    _root.inventory.OpenInventory()
   end
 end

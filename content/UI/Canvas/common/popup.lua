@@ -46,7 +46,9 @@ local function fill(data)
   end
   if data.pImage then
     local loader = MovieClipLoader()
-    loader.loadClip(data.pImage, self.image)
+    -- Icon paths are relative to the canvas folder; this movie lies one
+    -- folder below it, and a load resolves against the loading movie's folder.
+    loader.loadClip("../" .. data.pImage, self.image)
     self.image._visible = true
   end
   if data.pNoFrame then

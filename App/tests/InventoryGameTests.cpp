@@ -1,0 +1,195 @@
+// The inventory and the customisation screen in the whole program, headless,
+// with touches injected: the screen is 1024 x 768 pixels, so the canvas's
+// stage and the screen share their coordinates. TUMBO_INVENTORY_PNG_DIR=folder
+// keeps the frames the test looks at.
+
+#include "CanvasGame.h"
+#include "PngWriter.h"
+
+#include "CharacterUniform.h"
+#include "Currency/CurrencyManager.h"
+#include "InventoryManager.h"
+#include "ObjectPlacementManager.h"
+#include "ProfileManager.h"
+#include "SubScreenInventory.h"
+#include "TavKeyboard.h"
+#include "TempDir.h"
+#include "UICanvas.h"
+#include "UserProfile.h"
+
+#include "TextInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Tab n of the category row, cell n of the item grid, in screen pixels.
+constexpr float TabX(int n)
+{
+    return 70.0f + static_cast<float>(n) * 124.0f + 56.0f;
+}
+constexpr float kTabY = 158.0f;
+constexpr float CellX(int n)
+{
+    return 70.0f + static_cast<float>(n % 5) * 166.0f + 75.0f;
+}
+constexpr float kCellY = 236.0f + 90.0f;
+
+class InventoryGame : public tavtest::CanvasGame {
+public:
+    // Runs frames until the path exists (at most `frames`).
+    bool StepUntilHas(const char* path, int frames = 600)
+    {
+        for (int i = 0; i < frames && !Has(path); ++i)
+            Driver().Step(1);
+        return Has(path);
+    }
+    void StepUntilInputOpen(int frames = 300)
+    {
+        for (int i = 0; i < frames && UICanvas::GetInputDisableTime() > 0; ++i)
+            Driver().Step(1);
+    }
+    void Shot(const char* name)
+    {
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        if (const char* folder = std::getenv("TUMBO_INVENTORY_PNG_DIR")) {
+            std::string error;
+            WritePng(std::string(folder) + "/" + name + ".png", image, error);
+        }
+    }
+    int32_t Owned(const char* id)
+    {
+        UserProfile* profile = ProfileManager::GetProfile();
+        return profile && profile->inventory ? profile->inventory->GetItemCount(TavStringT(id), false) : -1;
+    }
+};
+
+TEST(InventoryGameTest, TheShopButtonOpensTheInventoryAndABuyTapPaysAndOpensThePlacePanel)
+{
+    InventoryGame game;
+    game.Start();
+    CurrencyManager::AddCoins(500, CurrencyManager::kSourceUncounted);
+    ASSERT_TRUE(game.StepUntilHas("_root.inventory"));
+    ASSERT_TRUE(game.StepUntilHas("_root.main_menu.btn_shop"));
+    game.StepUntilInputOpen();
+    const uint32_t view = game.Pixel(500, 420);
+    game.Tap(966, 222);  // the main menu's shop button
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    EXPECT_NE(game.Pixel(500, 420), view);
+    // The shop group's tabs, the currency packs listed first.
+    EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat3.title.text"), "Fun");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "A pouch of gems");
+    game.Shot("inventory_open");
+    game.Tap(TabX(3), kTabY);  // "Fun"
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.title.text"), "Crates");
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item0.status.text"), "coins");
+    game.Shot("inventory_fun");
+    const int32_t coins = CurrencyManager::GetCoins();
+    const int32_t owned = game.Owned("crate_small");
+    game.Tap(CellX(0), kCellY);  // the crates: their details
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(game.Text("_root.inventory.details.btn_slot1.label.text"), "60 coins");
+    game.Shot("inventory_details");
+    game.Tap(262 + 115, 400 + 40);  // slot 1: buy for coins
+    game.Driver().Step(6);
+    EXPECT_EQ(CurrencyManager::GetCoins(), coins - 60);
+    // Three crates bought, one taken out to be placed.
+    EXPECT_EQ(game.Owned("crate_small"), owned + 2);
+    EXPECT_TRUE(ObjectPlacementManager::HasSelected());
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    EXPECT_FALSE(game.Visible("_root.inventory.panel"));
+    game.Shot("inventory_place");
+    // Placing it: the next crate comes up to be placed.
+    game.Tap(282 + 70, 674 + 28);
+    game.Driver().Step(6);
+    EXPECT_EQ(game.Owned("crate_small"), owned + 1);
+    EXPECT_TRUE(game.Visible("_root.inventory.place"));
+    game.Tap(602 + 70, 674 + 28);  // cancel: the copy goes back
+    game.Driver().Step(6);
+    EXPECT_EQ(game.Owned("crate_small"), owned + 2);
+    EXPECT_FALSE(game.Visible("_root.inventory.place"));
+}
+
+TEST(InventoryGameTest, AColourTapPreviewsOnTheTumboAndTheDetailsCloseRestoresIt)
+{
+    InventoryGame game;
+    game.Start();
+    const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+    ASSERT_NE(uniform, nullptr);
+    const std::string belt = uniform->GetBelt().ID.CStr();
+    SubScreenInventory::SetCustomising(true);
+    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
+    ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+    game.Driver().Step(6);
+    ASSERT_TRUE(game.Visible("_root.inventory.panel"));
+    EXPECT_EQ(game.Text("_root.inventory.panel.tabs.cat2.title.text"), "");  // no titles while dressing
+    game.StepUntilInputOpen();
+    game.Tap(TabX(2), kTabY);  // the belts
+    game.Driver().Step(4);
+    EXPECT_EQ(game.Text("_root.inventory.panel.grid.item1.title.text"), "Yellow belt");
+    game.Shot("customise_belts");
+    game.Tap(CellX(1), kCellY);  // the yellow belt, not owned: a preview
+    game.Driver().Step(4);
+    ASSERT_TRUE(game.Visible("_root.inventory.details"));
+    EXPECT_STREQ(uniform->GetBelt().ID.CStr(), "BELT_YELLOW");
+    EXPECT_STRNE(belt.c_str(), "BELT_YELLOW");
+    game.Shot("customise_preview");
+    game.Tap(722 + 30, 160 + 30);  // the details' close button
+    game.Driver().Step(4);
+    EXPECT_FALSE(game.Visible("_root.inventory.details"));
+    EXPECT_EQ(uniform->GetBelt().ID.CStr(), belt);
+    game.Shot("customise_restored");
+}
+
+TEST(InventoryGameTest, TextTypedIntoTheTextFieldRenamesTheTumboAndTheNameIsKept)
+{
+    tavtest::TempDir kept;
+    {
+        InventoryGame game;
+        game.Start();
+        SubScreenInventory::SetCustomising(true);
+        ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
+        ASSERT_TRUE(game.StepUntilHas("_root.scr_customisation"));
+        game.Driver().Step(6);
+        // The dress button opened the inventory over it; the name shows above.
+        game.Tap(900 + 30, 70 + 30);  // the inventory's close button
+        game.Driver().Step(4);
+        game.StepUntilInputOpen();
+        game.Tap(262 + 290 + 50, 684 + 16 + 26);  // "Rename"
+        game.Driver().Step(2);
+        ASSERT_TRUE(TavKeyboard::IsRunning());
+        platform::shell::TextField* field = TavKeyboard::GetTextField();
+        ASSERT_NE(field, nullptr);
+        while (!field->text.empty())
+            field->DeleteBackward();
+        field->Type("Bobo");
+        game.Driver().Step(2);
+        field->PressReturn();
+        game.Driver().Step(4);
+        EXPECT_STREQ(CharacterUniform::GetPlayerUniform()->GetName().CStr(), "Bobo");
+        EXPECT_EQ(game.Text("_root.scr_customisation.panel.name.text"), "Bobo");
+        game.Shot("renamed");
+        game.Stop();
+        std::filesystem::copy(game.Folder() / "data", kept.Path() / "data", std::filesystem::copy_options::recursive);
+    }
+    InventoryGame again;
+    std::filesystem::copy(kept.Path() / "data", again.Folder() / "data", std::filesystem::copy_options::recursive);
+    again.Start();
+    ASSERT_NE(CharacterUniform::GetPlayerUniform(), nullptr);
+    EXPECT_STREQ(CharacterUniform::GetPlayerUniform()->GetName().CStr(), "Bobo");
+    SubScreenInventory::SetCustomising(true);
+    ASSERT_TRUE(UICanvas::LoadScreen("scr_customisation"));
+    ASSERT_TRUE(again.StepUntilHas("_root.scr_customisation"));
+    again.Driver().Step(6);
+    EXPECT_EQ(again.Text("_root.scr_customisation.panel.name.text"), "Bobo");
+}
+
+} // namespace

@@ -1,0 +1,506 @@
+#include "InventoryScreenSources.h"
+
+#include "AudioManager.h"
+#include "Balloon.h"
+#include "Breadcrumbs.h"
+#include "CharacterUniform.h"
+#include "Consumable.h"
+#include "CraftingManager.h"
+#include "Currency/CurrencyManager.h"
+#include "Customisation.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "GameRenderParticle.h"
+#include "GameWorldSpec.h"
+#include "InventoryCatalogue.h"
+#include "InventoryItem.h"
+#include "InventoryManager.h"
+#include "MarketingManager.h"
+#include "Metrics.h"
+#include "Minigames/MinigameManager.h"
+#include "ObjectPlacementManager.h"
+#include "ProfileManager.h"
+#include "ProfileSync.h"
+#include "Progression.h"
+#include "ScreenCustomisation.h"
+#include "ShopScreenServices.h"
+#include "SocialData.h"
+#include "SocialNetworkingManager.h"
+#include "SubScreenInventory.h"
+#include "SubScreenXP.h"
+#include "Timer/GameTime.h"
+#include "Timer/TimerManager.h"
+#include "Tumbo.h"
+#include "UICanvas.h"
+#include "UnlockManager.h"
+#include "UserProfile.h"
+
+#include "TavDebug.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Inv = SubScreenInventory;
+
+constexpr const char* kCatalogueFile = "Media/Metadata/shop.json";
+
+InventoryManager* Inventory()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->inventory : nullptr;
+}
+
+InventoryItem* Entry(const char* id)
+{
+    InventoryManager* inventory = Inventory();
+    return inventory && id ? inventory->GetItem(TavStringT(id)) : nullptr;
+}
+
+Customisation* SavedCustomisation()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    return profile ? profile->customisation : nullptr;
+}
+
+// The flow's popup answer carries no user value of its own: the popup event
+// keeps one of these as its user data until it is answered.
+struct PopupSlot {
+    Inv::PopupClosed closed = nullptr;
+    std::string itemId;
+};
+std::array<PopupSlot, 16> g_popupSlots;
+size_t g_nextPopupSlot = 0;
+
+void OnPopupAnswer(const char*, int32_t value)
+{
+    FlowEvent* event = FlowManager::GetCurrentEvent();
+    const PopupSlot* slot = event ? static_cast<const PopupSlot*>(event->GetUserData()) : nullptr;
+    if (slot && slot->closed)
+        slot->closed(value, slot->itemId.c_str());
+}
+
+void QueuePopup(const Inv::Popup& popup)
+{
+    PopupSlot& slot = g_popupSlots[g_nextPopupSlot++ % g_popupSlots.size()];
+    slot = PopupSlot{popup.closed, popup.itemId ? popup.itemId : ""};
+    const char* buttons[] = {popup.button};
+    PopupFlowEvent* event = FlowEvents::CreatePopupEvent(popup.name, popup.priority, popup.title, popup.body, buttons,
+                                                        1, popup.closed ? OnPopupAnswer : nullptr, &slot, false,
+                                                        popup.picture, 0, "", "", false);
+    if (event)
+        FlowManager::QueueEvent(event);
+}
+
+bool ObjectSpec(const char* itemId, Inv::ObjectSpecFacts* out)
+{
+    DynamicObjectSpecification* spec = itemId ? DynamicObjectSpecification::FindByItemId(itemId) : nullptr;
+    if (!spec)
+        return false;
+    out->name = spec->name.CStr();
+    out->factoryType = spec->factoryType.CStr();
+    out->shopItemId = spec->shop.id.CStr();
+    out->repairable = spec->shop.repairable;
+    out->infinite = spec->shop.infinite;
+    out->canMove = true;
+    return true;
+}
+
+// Where a confirmed object goes: beside the Tumbo, or the courtyard's middle.
+platform::physics::Transform PlacementSpot()
+{
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    Tumbo::GetPlayerPosition(position);
+    platform::physics::Transform at;
+    at.p = platform::physics::Vec3(position[0] + 1.2f, position[1] + 0.6f, position[2] + 0.4f);
+    return at;
+}
+
+void FinishPlacement()
+{
+    const std::string spec = ObjectPlacementManager::GetSelectedSpecName();
+    if (DynamicObjectSpecification* objectSpec = DynamicObjectSpecification::FindByName(spec.c_str()))
+        DynamicObject::CreateFromSpecification(objectSpec, PlacementSpot());
+    ObjectPlacementManager::FinishPlacement();
+    ProfileSync::RequestSave();
+}
+
+const UniformColour& ColourOf(const Inv::UniformColour& colour)
+{
+    const UniformColour* known = Customisation::FindColour(TavStringT(colour.id.c_str()));
+    return known ? *known : Customisation::GetDefaultColour();
+}
+
+Inv::UniformColour ViewOf(const UniformColour& colour)
+{
+    Inv::UniformColour out;
+    out.id = colour.ID.CStr();
+    for (int i = 0; i < 3; ++i) {
+        out.colour[i] = colour.colour[i];
+        out.specular[i] = colour.specular[i];
+    }
+    out.specularPower = colour.specularPower;
+    return out;
+}
+
+void SetColour(Inv::UniformSlot slot, const Inv::UniformColour& colour, bool save, bool preview)
+{
+    CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+    if (!uniform)
+        return;
+    const UniformColour& c = ColourOf(colour);
+    const int32_t saveFlag = save && !preview ? 1 : 0;
+    const int32_t silent = preview ? 1 : 0;
+    switch (slot) {
+    case Inv::kSlotBelt:
+        uniform->SetBeltColour(c, saveFlag, silent);
+        break;
+    case Inv::kSlotHeadband:
+        uniform->SetHeadbandColour(c, saveFlag, silent);
+        break;
+    default:
+        uniform->SetSuitColour(c, saveFlag, silent);
+        break;
+    }
+}
+
+Inv::Uniform Worn()
+{
+    Inv::Uniform out;
+    if (const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform()) {
+        out.colours[Inv::kSlotSuit] = uniform->GetSuit().ID.CStr();
+        out.colours[Inv::kSlotBelt] = uniform->GetBelt().ID.CStr();
+        out.colours[Inv::kSlotHeadband] = uniform->GetHeadband().ID.CStr();
+        out.outfit = uniform->GetRequestedOutfit();
+    }
+    return out;
+}
+
+Inv::Uniform Saved()
+{
+    Inv::Uniform out;
+    if (const Customisation* record = SavedCustomisation()) {
+        out.colours[Inv::kSlotSuit] = record->suitColour.CStr();
+        out.colours[Inv::kSlotBelt] = record->beltColour.CStr();
+        out.colours[Inv::kSlotHeadband] = record->headbandColour.CStr();
+        out.outfit = record->outfit;
+    }
+    return out;
+}
+
+std::vector<std::pair<int32_t, bool>> UnlocksForItem(const char* id)
+{
+    std::vector<UnlockDescription*> descriptions;
+    std::vector<UnlockGroup*> groups;
+    UnlockManager::GetUnlocksForItem(descriptions, groups, TavStringT(id));
+    std::vector<std::pair<int32_t, bool>> out;
+    for (size_t i = 0; i < descriptions.size(); ++i) {
+        if (!descriptions[i])
+            continue;
+        const bool unlocked = i < groups.size() && groups[i] &&
+                              UnlockManager::IsUnlocked(groups[i]->name, descriptions[i]->Name);
+        out.emplace_back(descriptions[i]->UnlockLevel, unlocked);
+    }
+    return out;
+}
+
+int32_t GemCrumbCategoryIndex(const char* categoryId)
+{
+    const InventoryCatalogue::Catalogue& catalogue = Inv::GetCatalogue();
+    return catalogue.GetIndexInGroup(catalogue.FindCategory(categoryId), Inv::IsCustomising());
+}
+
+const InventoryCatalogue::Item* CatalogueItem(const char* id)
+{
+    return Inv::GetCatalogue().FindItem(id);
+}
+
+void LoadCatalogue()
+{
+    InventoryCatalogue::Catalogue catalogue;
+    std::string error;
+    if (!InventoryCatalogue::Load(kCatalogueFile, &catalogue, &error))
+        TavDebug::Printf("InventoryScreenSources: no shop catalogue (%s)\n", error.c_str());
+    Inv::SetCatalogue(std::move(catalogue));
+}
+
+Inv::Services Services()
+{
+    Inv::Services s;
+    s.playerLevel = Progression::GetLevel;
+    s.xpInLevel = Progression::GetXp;
+    s.xpThreshold = [](int32_t level) {
+        const std::vector<int32_t>& table = Progression::LevelTable();
+        return level >= 0 && static_cast<size_t>(level) < table.size() ? table[static_cast<size_t>(level)] : 0;
+    };
+    s.coins = CurrencyManager::GetCoins;
+    s.gems = CurrencyManager::GetGems;
+    s.spendCoins = [](int32_t coins) { CurrencyManager::SpendCoins(coins); };
+    s.spendGems = [](int32_t gems) { CurrencyManager::SpendGems(gems); };
+    s.itemCount = [](const char* id) {
+        InventoryManager* inventory = Inventory();
+        return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
+    };
+    s.hasEntry = [](const char* id) { return Entry(id) != nullptr; };
+    s.isBroken = [](const char* id) {
+        const InventoryItem* item = Entry(id);
+        return item && item->broken;
+    };
+    s.isMastered = [](const char* id) {
+        const InventoryItem* item = Entry(id);
+        return item && item->mastered;
+    };
+    s.repairSeconds = [](const char* id) {
+        const InventoryItem* item = Entry(id);
+        return item ? item->repairSeconds : -1;
+    };
+    s.addItem = [](const char* id, int32_t count) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->AddItemToInventory(TavStringT(id), count, 1);
+    };
+    s.removeItem = [](const char* id, int32_t count) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->RemoveItemFromInventory(TavStringT(id), count);
+    };
+    s.hasSeenInstructions = [](const char* id) {
+        InventoryManager* inventory = Inventory();
+        return inventory && inventory->HasSeenInstructions(TavStringT(id));
+    };
+    s.addSeenInstructions = [](const char* id) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->AddSeenInstructions(TavStringT(id));
+    };
+    s.seenObjectCapPopup = [] {
+        InventoryManager* inventory = Inventory();
+        return inventory && inventory->seenObjectCapPopup;
+    };
+    s.setSeenObjectCapPopup = [] {
+        if (InventoryManager* inventory = Inventory())
+            inventory->seenObjectCapPopup = true;
+    };
+    s.startRepairTimer = [](const char* id) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->StartRepairTimer(TavStringT(id), 0);
+    };
+    s.completeRepair = [](const char* id, int32_t seconds) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->CompleteRepair(TavStringT(id), seconds, 1);
+    };
+    s.requestSave = [] { ProfileSync::RequestSave(); };
+    s.unlocksForItem = UnlocksForItem;
+    s.unlockState = [](const char* group, const char* name) {
+        if (!UnlockManager::GetUnlockDescription(TavStringT(group), TavStringT(name)))
+            return -1;
+        return UnlockManager::IsUnlocked(TavStringT(group), TavStringT(name)) ? 1 : 0;
+    };
+    s.questCrumbFor = Breadcrumbs::HasQuestCrumbFor;
+    s.gemCrumbForCategory = [](const char* id) {
+        const int32_t index = GemCrumbCategoryIndex(id);
+        return index >= 0 && Breadcrumbs::HasGemCrumbForCategory(index);
+    };
+    s.questItemCrumb = Breadcrumbs::HasQuestItemCrumb;
+    s.anyQuestCrumb = [] { return Breadcrumbs::HasQuestCrumb(true); };
+    s.gemCrumb = Breadcrumbs::HasGemCrumb;
+    s.questHighlight = Breadcrumbs::HasQuestCrumbUnlessSuppressed;
+    s.promoHighlight = Breadcrumbs::HasNewItemCrumbs;
+    s.currentTime = GameTime::GetCurrentTime;
+    s.timerTime = [] {
+        int64_t time = 0;
+        return GameTime::GetTimerTime(&time) ? time : GameTime::GetCurrentTime();
+    };
+    s.findRepairTimer = [](const char* id) {
+        Inv::RepairTimer timer;
+        timer.id = GameTime::FindEventTimer(1, id);
+        if (timer.id != -1)
+            timer.secondsLeft = static_cast<int32_t>(GameTime::GetTimeRemaining(timer.id));
+        return timer;
+    };
+    s.destroyTimer = GameTime::DestroyEventTimer;
+    s.gemCostForWait = [](int32_t seconds) { return TimerManager::GetGemCostForWait(seconds); };
+    s.queuePopup = QueuePopup;
+    s.currentFlowEventName = FlowManager::GetCurrentEventName;
+    s.pushGoToCoinShop = [] {
+        if (FlowEvent* event = FlowEvents::CreateGoToCoinShopEvent(1))
+            FlowManager::PushEvent(event);
+    };
+    s.loadScreen = [](const char* id) { UICanvas::LoadScreen(id); };
+    s.queueSpecialOffer = [](const Inv::SpecialOffer& o) {
+        if (FlowEvent* event = FlowEvents::CreateSpecialOfferEvent(
+                TavStringT(o.shopId), TavStringT(o.title), TavStringT(o.description), TavStringT(o.icon),
+                TavStringT(o.promoText), TavStringT("portrait"), true, TavStringT(o.tagText)))
+            FlowManager::QueueEvent(event);
+    };
+    s.currentLevelName = GameWorldSpec::GetCurrentLevelName;
+    s.objectSpec = ObjectSpec;
+    s.countBySpecName = DynamicObject::CountBySpecName;
+    s.countByFactoryType = [](const char* type) { return DynamicObject::CountByFactoryType(type); };
+    s.countDestructible = DynamicObject::CountDestructibleObjects;
+    s.focusOnFirstOf = [](const char* name) { return DynamicObject::FindBySpecName(name) != nullptr; };
+    s.createInWorld = [](const char* name) {
+        if (DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name))
+            DynamicObject::CreateFromSpecification(spec, platform::physics::Transform());
+    };
+    s.removeAllPlacedObjects = [] { return DynamicObject::RemoveAllPlacedObjects() ? 1 : 0; };
+    s.checkObjectCap = [] { return 0; };
+    s.selectedObject = [](Inv::SelectedObject* out) {
+        if (!ObjectPlacementManager::HasSelected())
+            return false;
+        *out = Inv::SelectedObject{};
+        out->specItemId = ObjectPlacementManager::GetSelectedItemId();
+        return true;
+    };
+    s.placeNewObject = [](const char* name) {
+        DynamicObjectSpecification* spec = DynamicObjectSpecification::FindByName(name);
+        ObjectPlacementManager::PlaceNewObject(name, spec ? spec->shop.id.CStr() : "");
+        Inv::OpenPlaceMode(nullptr);
+    };
+    s.canPlaceSelected = ObjectPlacementManager::CanPlaceSelected;
+    s.canRotateSelected = ObjectPlacementManager::CanRotateSelected;
+    s.rotateSelected = ObjectPlacementManager::RotateSelected;
+    s.finishPlacement = FinishPlacement;
+    s.cancelPlacement = ObjectPlacementManager::CancelPlacement;
+    s.activeMinigameType = MinigameManager::GetActiveMinigameType;
+    s.startMinigame = [](int32_t type) { MinigameManager::StartMinigame(type, nullptr); };
+    s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    s.consumableEffect = [](const char* id) { return CraftingManager::GetConsumableSpecification(id) ? 0 : -1; };
+    s.applyConsumable = Consumable::Apply;
+    s.setBalloonType = Balloon::SetCurrentType;
+    s.twitterAvailable = SocialNetworkingManager::IsTwitterAvailable;
+    s.repairMode = [] {
+        SocialData* social = SocialData::Get();
+        if (!social)
+            return 0;
+        social->UpdateRepairMode();
+        return social->GetRepairMode();
+    };
+    s.remainingTwitterInvites = [] {
+        const SocialData* social = SocialData::Get();
+        return social ? social->GetRemainingTwitterInvites() : 0;
+    };
+    s.recordTwitterInvite = [] {
+        if (SocialData* social = SocialData::Get())
+            social->OnTwitterInviteSent();
+    };
+    s.recordRepairVideo = [] {
+        if (SocialData* social = SocialData::Get())
+            social->OnRepairVideoWatched();
+    };
+    s.repairVideoAvailable = MarketingManager::IsInstantRepairVideoAvailable;
+    s.logEvent = [](const char* name, const char* item, const char* category, const Inv::MetricsParameters&) {
+        Metrics::EventParams params;
+        params.name = item;
+        params.category = category;
+        Metrics::LogEvent(name, params);
+    };
+    s.forceXpRefresh = [] { SubScreenXP::ForceRefresh(true); };
+    s.colourForShopItem = [](const char* id, Inv::UniformColour* out) {
+        *out = ViewOf(Customisation::GetColourForShopItem(TavStringT(id)));
+        return true;
+    };
+    s.wornUniform = Worn;
+    s.savedUniform = Saved;
+    s.setColour = SetColour;
+    s.assignSavedColour = [](Inv::UniformSlot slot, const Inv::UniformColour& colour) {
+        Customisation* record = SavedCustomisation();
+        if (!record)
+            return;
+        const TavStringT id(colour.id.c_str());
+        if (slot == Inv::kSlotBelt)
+            record->SetBeltColour(id);
+        else if (slot == Inv::kSlotHeadband)
+            record->SetHeadbandColour(id);
+        else
+            record->SetSuitColour(id);
+    };
+    s.setSavedOutfit = [](int32_t outfit) {
+        if (Customisation* record = SavedCustomisation())
+            record->outfit = outfit;
+    };
+    s.requestOutfit = [](int32_t outfit, bool preview) {
+        if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
+            uniform->RequestOutfit(outfit, !preview, preview, 0);
+    };
+    s.outfitIndex = [](const char* id) { return Customisation::GetOutfitIndex(TavStringT(id)); };
+    s.outfitCustomisable = [](int32_t outfit) {
+        const OutfitEntry* entry = Customisation::FindOutfitByIndex(outfit);
+        return entry && entry->Customisable;
+    };
+    s.ultimateSuitId = [] { return Customisation::GetUltimateSuitId().CStr(); };
+    s.emitBeltBurst = [] {
+        float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        Tumbo::GetPlayerPosition(position);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        GameRenderParticle::Emit(6, position, white, 1.0f, 2.0f, 1);
+    };
+    s.playAudio = AudioManager::CreateEvent;
+    return s;
+}
+
+ScreenCustomisation::Services CustomisationServices()
+{
+    ScreenCustomisation::Services s;
+    s.characterName = [] {
+        const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+        return uniform ? uniform->GetName().CStr() : "";
+    };
+    s.setName = [](const char* name) {
+        if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
+            uniform->SetName(TavStringT(name), 1);
+    };
+    s.wornUniform = [] {
+        ScreenCustomisation::StoredUniform out;
+        if (const CharacterUniform* uniform = CharacterUniform::GetPlayerUniform()) {
+            out.colours[Inv::kSlotSuit] = ViewOf(uniform->GetSuit());
+            out.colours[Inv::kSlotBelt] = ViewOf(uniform->GetBelt());
+            out.colours[Inv::kSlotHeadband] = ViewOf(uniform->GetHeadband());
+            out.outfit = uniform->GetRequestedOutfit();
+        }
+        return out;
+    };
+    s.requestOutfit = [](int32_t outfit) {
+        if (CharacterUniform* uniform = CharacterUniform::GetPlayerUniform())
+            uniform->RequestOutfit(outfit, true, false, 0);
+    };
+    s.setColour = [](Inv::UniformSlot slot, const Inv::UniformColour& colour) { SetColour(slot, colour, true, false); };
+    s.abortActiveMinigame = MinigameManager::AbortActiveMinigame;
+    return s;
+}
+
+// What the shop screens could not do before the inventory existed.
+void FillShopServices()
+{
+    ShopScreens::Services s = ShopScreens::Get();
+    s.restoreUniform = ScreenCustomisation::RestoreUniform;
+    s.storeUniform = ScreenCustomisation::StoreUniform;
+    s.closeInventoryPanels = Inv::CloseAll;
+    s.specialPurchaseCancelled = Inv::SpecialPurchaseCancelled;
+    s.useItem = [](const char* id) {
+        if (const InventoryCatalogue::Item* item = CatalogueItem(id))
+            Inv::UseItem(*item, false);
+    };
+    s.rebuildShopCategory = Inv::CreateItems;
+    s.queueHowTo = [](const char* id) { return Inv::ShowHowTo(id, false); };
+    s.addToInventory = [](const char* id, int32_t quantity) {
+        if (InventoryManager* inventory = Inventory())
+            inventory->AddItemToInventory(TavStringT(id), quantity, 1);
+    };
+    s.ownedCount = [](const char* id) {
+        InventoryManager* inventory = Inventory();
+        return inventory ? inventory->GetItemCount(TavStringT(id), false) : 0;
+    };
+    ShopScreens::SetServices(s);
+}
+
+} // namespace
+
+void InventoryScreenSources::Install()
+{
+    LoadCatalogue();
+    Inv::SetServices(Services());
+    ScreenCustomisation::SetServices(CustomisationServices());
+    FillShopServices();
+}

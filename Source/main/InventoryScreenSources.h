@@ -1,0 +1,15 @@
+#pragma once
+
+// What the inventory and the customisation screen ask of the game
+// (SubScreenInventory::Services, ScreenCustomisation::Services): the shop
+// catalogue document, the player's inventory record, balances, unlocks,
+// breadcrumbs, timers, the flow queue, the world's objects, the character's
+// uniform and name. Object placement is the placement stand-in's (the object
+// is made when the player confirms). Installed once by the boot with the
+// screens, after ShopScreenSources, whose inventory entries it fills in.
+
+namespace InventoryScreenSources {
+
+void Install();
+
+} // namespace InventoryScreenSources
