@@ -159,7 +159,10 @@ void GameWorld::Populate()
     world.triggers = std::make_unique<TriggerVolumes>();
     if (!level->environmentDbPath.IsEmpty()) {
         Tav3dLoadError error;
-        world.environment = Tav3dDatabase::Create(nullptr, level->environmentDbPath.CStr(), 0, &error);
+        // Read for its trigger boxes only: the renderer keeps its own copy,
+        // and this one must not hold device resources past the renderer.
+        world.environment =
+            Tav3dDatabase::Create(nullptr, level->environmentDbPath.CStr(), Tav3dDatabase::kFlagNoDevice, &error);
         if (world.environment)
             world.triggers->Initialise(*world.environment);
         else

@@ -183,7 +183,8 @@ Tav3dDatabase* Tav3dDatabase::CreateFromMemory(TavMemoryId* memoryId, const char
     }
     // The device side first: it moves material layers to their renderer
     // positions, and the scenes keep pointers to the animated layers.
-    database->CreateDeviceResources();
+    if (!(flags & kFlagNoDevice))
+        database->CreateDeviceResources();
     for (auto& scene : database->scenes)
         scene->PostLoadFixup();
     Tav3dRender::ApplyGlobalTextureReplacements(*database);

@@ -473,6 +473,9 @@ public:
         kFlagDynamicDeform = 0x4,
         kFlagLineIndices = 0x10,
         kFlagPlainFile = 0x20, // clear: the file is one zlib stream
+        // Scenes and bounds only, nothing on the device: for a reader of the
+        // model's data that never draws it, and so may outlive the renderers.
+        kFlagNoDevice = 0x40,
     };
     // The whole file must inflate to at most this many bytes.
     static constexpr int64_t kMaxFileBytes = 256 * 1024 * 1024;

@@ -90,6 +90,34 @@ protected:
     std::vector<Tav3dMaterialRenderer*> m_renderers;
 };
 
+// A copy read for its scenes alone holds nothing on the device, so it may be
+// destroyed after the renderers are gone.
+TEST_F(Tav3dMeshDevice, ADataOnlyLoadTakesNothingOnTheDeviceButKeepsItsBounds)
+{
+    tavmodel::Model model;
+    AddChecker(model);
+    model.meshes.push_back(tavmodel::MakeCube("cube", 2.0f, 0));
+    tavmodel::Scene scene;
+    scene.name = "CUBE";
+    scene.mesh = 0;
+    model.scenes.push_back(scene);
+    DatabasePtr drawn(MeshDeviceLoad(model));
+    DatabasePtr data(Tav3dDatabase::CreateFromMemory(nullptr, "test.bof", MeshDeviceWrite(model),
+                                                     Tav3dDatabase::kFlagPlainFile | Tav3dDatabase::kFlagNoDevice));
+    ASSERT_TRUE(drawn && data);
+    ASSERT_EQ(data->meshes.size(), 1u);
+    EXPECT_TRUE(drawn->HasDeviceResources());
+    EXPECT_FALSE(data->HasDeviceResources());
+    EXPECT_EQ(data->meshes[0].vertexSet, nullptr);
+    for (const Tav3dMeshMaterial& m : data->meshes[0].materials)
+        EXPECT_EQ(m.rendererInstance, nullptr);
+    Tav3dBox a;
+    Tav3dBox b;
+    drawn->scenes[0]->GetBoundingBox(&a);
+    data->scenes[0]->GetBoundingBox(&b);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+}
+
 TEST_F(Tav3dMeshDevice, CubeGetsBuffersRendererAndItsVerticesOnTheDevice)
 {
     tavmodel::Model model;
