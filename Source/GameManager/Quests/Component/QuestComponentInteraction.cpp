@@ -43,11 +43,7 @@ bool QuestComponentInteraction::EntityIsCharacter() const
 
 bool QuestComponentInteraction::LimbPasses(int32_t limb) const
 {
-    if (m_data.requiredLimbMask == -1)
-        return true;
-    if (limb < 0 || limb > 31)
-        return false;
-    return (static_cast<uint32_t>(m_data.requiredLimbMask) >> limb) & 1u;
+    return questargs::LimbInMask(m_data.requiredLimbMask, limb);
 }
 
 bool QuestComponentInteraction::MatchesObject(GameEventValue* const* args, int32_t count, int32_t nameIndex,

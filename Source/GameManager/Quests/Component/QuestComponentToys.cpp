@@ -291,8 +291,7 @@ void QuestComponentBalloon::OnGameEvent(int32_t id, GameEventValue* const* args,
         // nothing) must not match it.
         const bool holderMatches = (!m_data.requiredEntity.IsEmpty() && m_data.requiredEntity == resolved) ||
                                    (!m_data.itemId.IsEmpty() && m_data.itemId == holder);
-        const bool limbMatches = m_data.requiredLimbMask == -1 ||
-                                 (limb >= 0 && limb <= 31 && ((static_cast<uint32_t>(m_data.requiredLimbMask) >> limb) & 1u));
+        const bool limbMatches = questargs::LimbInMask(m_data.requiredLimbMask, limb);
         const bool balloonMatches = m_data.balloonId.IsEmpty() || m_data.balloonId == balloon;
         if (holderMatches && limbMatches && balloonMatches) {
             if (id == kEventAttached)

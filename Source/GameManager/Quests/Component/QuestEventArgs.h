@@ -33,4 +33,13 @@ inline const void* Pointer(GameEventValue* const* args, int32_t count, int32_t i
     return p ? p->value : nullptr;
 }
 
+// A limb filter: bit i of the mask accepts limb i; a mask of -1 accepts
+// every limb (and none); a limb outside 0..31 sets no bit.
+inline bool LimbInMask(int32_t mask, int32_t limb)
+{
+    if (mask == -1)
+        return true;
+    return limb >= 0 && limb <= 31 && ((static_cast<uint32_t>(mask) >> limb) & 1u) != 0;
+}
+
 } // namespace questargs
