@@ -12,6 +12,8 @@
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
 #include "PlayerCharacter.h"
+#include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 
 #include "Core/GameFlags.h"
@@ -157,4 +159,59 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         EXPECT_TRUE(IsLitPaving(image.PixelAt(px, py))) << px << "," << py << " " << std::hex << image.PixelAt(px, py);
         game.App().Terminate();
     }
+}
+
+// The Tumbo in its suit: a suit model is loaded, the renderable stands where
+// the player does, and with the world held still the frame differs around
+// the player's projected position only by the suit being drawn or not.
+TEST(GameRenderGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
+{
+    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768});
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+    FlowManager::Clear();
+    driver.Step(30);
+    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    ASSERT_NE(player, nullptr);
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
+    ASSERT_NE(tumbo, nullptr);
+    ASSERT_NE(GameRenderCharacter::GetSuitAsset(), nullptr);
+    ASSERT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
+    GameRenderBounds bounds;
+    tumbo->ComputeBounds(bounds);
+    const QMP::Vector3& root = player->GetRootPosition();
+    EXPECT_NEAR(bounds.centre[0], root.x, 0.3f);
+    EXPECT_NEAR(bounds.centre[2], root.z, 0.3f);
+    EXPECT_GT(bounds.max[1] - bounds.min[1], 0.5f) << "a standing figure";
+
+    GameFlags::SetWorldPaused(true);
+    driver.Step(2);
+    platform::gl::PixelImage dressed;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(dressed));
+    tumbo->visible = 0;
+    driver.Step(3);
+    platform::gl::PixelImage bare;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(bare));
+    tumbo->visible = 1;
+
+    GameRenderCamera camera;
+    ASSERT_TRUE(GameRenderWiring::DefaultView(dressed.width, dressed.height, camera));
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ProjectToFrame(camera, bounds.centre, &cx, &cy));
+    int changed = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = cx - 20; x <= cx + 20; ++x)
+            if (x >= 0 && y >= 0 && x < dressed.width && y < dressed.height)
+                changed += dressed.PixelAt(x, y) != bare.PixelAt(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 200) << "the suit around " << cx << "," << cy << ": " << std::hex << dressed.PixelAt(cx, cy)
+                            << " " << bare.PixelAt(cx, cy);
+    // Far from the player the two frames agree.
+    int far = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+        for (int x = 10; x < 50; ++x)
+            far += dressed.PixelAt(x, y) != bare.PixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(far, 0);
+    GameFlags::SetWorldPaused(false);
+    game.App().Terminate();
 }

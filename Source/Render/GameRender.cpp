@@ -5,6 +5,7 @@
 #include "JsonHelpers.h"
 #include "RenderCatalogues.h"
 #include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
 
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
@@ -265,6 +266,7 @@ void GameRender::InitialiseAssets()
 void GameRender::Initialise()
 {
     GameRenderable::InitialiseShaderParameters();
+    GameRenderCharacter::InitialiseFresnelParameters();
     if (LowEnd())
         Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
     GameRenderEnvironment::Initialise();
@@ -281,6 +283,7 @@ void GameRender::Deinitialise()
     g_state.smallLogo = g_state.largeLogo = g_state.captureTexture = nullptr;
     g_state.captureDepth = nullptr;
     GameRenderable::DestroyAll();
+    GameRenderCharacter::DestroyJointMapping();
     GameRenderEnvironment::Deinitialise();
     RenderAssetCatalogue::Destroy();
     RendererCatalogue::Destroy();

@@ -5,11 +5,18 @@
 #include "GameRenderEnvironment.h"
 #include "GameStates.h"
 #include "GameWorldSpec.h"
+#include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/GameRenderCharacter.h"
+#include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "UICanvas.h"
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "GameWorld.h"
+#include "PlayerCharacter.h"
+
+#include "AnimNetworkInstance.h"
 
 #include "Tav3dAnimation.h"
 #include "TavGraphicsDevice.h"
@@ -31,6 +38,71 @@ struct ObjectRenderer {
 };
 
 std::vector<ObjectRenderer> g_renderers;
+
+// The player character drawn in its suit: one renderable that also holds the
+// character renderer's instances. The suit follows the player's root and its
+// network's pose each frame.
+class TumboRenderable final : public GameRenderable, public GameRenderCharacterBody {
+public:
+    TumboRenderable() : GameRenderable("Tumbo") {}
+
+    Tav3dInstance* GetFirstInstance(int32_t pass) const override { return GameRenderable::GetFirstInstance(pass); }
+    Tav3dInstance* GetFirstInstance(int32_t pass) override { return GameRenderable::GetFirstInstance(pass); }
+    void DestroyFirstInstance() override { DestroyInstance(GameRenderable::GetFirstInstance(kOpaquePass)); }
+    Tav3dInstance* AddInstance(Tav3dDatabase* asset, const char* node) override
+    {
+        return GameRenderable::AddInstance(asset, node);
+    }
+    void UpdateAnimations(float dt) override
+    {
+        GameRenderable::UpdateAnimations(dt);
+        GameRenderCharacter::UpdateAnimations(renderer, dt);
+    }
+
+    GameRenderCharacter* renderer = nullptr;
+};
+
+TumboRenderable* g_tumbo = nullptr;
+
+const AnimNetworkInstance* PlayerNetwork()
+{
+    const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    return player ? player->GetNetworkInstance() : nullptr;
+}
+
+void DestroyTumbo()
+{
+    if (!g_tumbo)
+        return;
+    GameRenderCharacter::Destroy(g_tumbo->renderer);
+    delete g_tumbo;
+    g_tumbo = nullptr;
+}
+
+// Made with the player, placed at its root and posed each frame, gone with it.
+void UpdateTumbo()
+{
+    const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    const AnimNetworkInstance* network = PlayerNetwork();
+    if (!player || !network) {
+        DestroyTumbo();
+        return;
+    }
+    if (!g_tumbo) {
+        g_tumbo = new TumboRenderable();
+        g_tumbo->renderer = GameRenderCharacter::Create(*g_tumbo);
+    }
+    const QMP::Vector3& p = player->GetRootPosition();
+    const QMP::Quat& q = player->GetRootOrientation();
+    const float position[4] = {p.x, p.y, p.z, 1.0f};
+    const float rotation[4] = {q.x, q.y, q.z, q.w};
+    g_tumbo->SetTransform(position, rotation);
+    GameRenderJointPose pose;
+    pose.translations = network->GetLocalPositions();
+    pose.rotations = network->GetLocalOrientations();
+    pose.count = network->GetBoneCount();
+    GameRenderCharacter::UpdateJointMappings(g_tumbo->renderer, pose);
+}
 
 bool Camera(GameRenderCamera& out)
 {
@@ -61,6 +133,15 @@ void GameRenderWiring::Install()
     hooks.fullScreenUI = UICanvas::IsFullScreenUIActive;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
     GameRender::SetHooks(hooks);
+    GameRenderCharacterServices character;
+    character.getAsset = GameRender::GetAsset;
+    character.unloadUnusedAssets = GameRender::UnloadUnusedAssets;
+    character.characterRig = []() -> const KR::AnimRigDef* {
+        const AnimNetworkInstance* network = PlayerNetwork();
+        return network ? network->GetRig() : nullptr;
+    };
+    character.isLowEndDevice = GameBoot::IsLowEndDevice;
+    GameRenderCharacter::SetServices(character);
 }
 
 bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCamera& out)
@@ -93,6 +174,7 @@ bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCame
 
 void GameRenderWiring::UpdateObjectRenderers(float dt)
 {
+    UpdateTumbo();
     if (g_renderers.capacity() < kReservedObjects)
         g_renderers.reserve(kReservedObjects);
     for (ObjectRenderer& entry : g_renderers)
@@ -154,6 +236,7 @@ void GameRenderWiring::ForgetObject(DynamicObject* object)
 
 void GameRenderWiring::DestroyObjectRenderers()
 {
+    DestroyTumbo();
     for (ObjectRenderer& entry : g_renderers)
         DeleteEntry(entry);
     g_renderers.clear();
@@ -165,4 +248,9 @@ GameRenderObject* GameRenderWiring::FindObjectRenderer(const DynamicObject* obje
         if (entry.object == object)
             return entry.renderer;
     return nullptr;
+}
+
+GameRenderable* GameRenderWiring::GetTumboRenderable()
+{
+    return g_tumbo;
 }

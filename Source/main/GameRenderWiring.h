@@ -11,6 +11,7 @@
 
 class DynamicObject;
 class GameRenderObject;
+class GameRenderable;
 struct GameRenderCamera;
 
 namespace GameRenderWiring {
@@ -30,6 +31,8 @@ void UpdateObjectRenderers(float dt);
 void ForgetObject(DynamicObject* object);
 // Deletes every object renderer (before the render manager shuts down).
 void DestroyObjectRenderers();
+// The player character's renderable (its suit), or null without a player.
+GameRenderable* GetTumboRenderable();
 // The renderer of a world object, or null.
 GameRenderObject* FindObjectRenderer(const DynamicObject* object);
 

@@ -468,11 +468,13 @@ int Run(const std::string& bipedPath, const std::string& descriptionPath, const 
         std::string error;
         if (!BuildSuit(biped, description, i, model, outReason))
             return 1;
-        if (!tavmodel::WriteModel(model, &bytes, &error)) {
-            outReason = description.suits[i].name + ": " + error;
+        std::vector<uint8_t> deflated;
+        if (!tavmodel::WriteModel(model, &bytes, &error) || !tavmodel::Deflate(bytes, &deflated)) {
+            outReason = description.suits[i].name + ": " + (error.empty() ? "could not be compressed" : error);
             return 1;
         }
-        files.push_back(std::move(bytes));
+        // One zlib stream, the form the game's asset catalogue loads.
+        files.push_back(std::move(deflated));
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

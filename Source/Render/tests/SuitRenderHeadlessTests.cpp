@@ -124,12 +124,12 @@ TEST_F(SuitRenderHeadlessTest, TheSuitStandsInItsBindPoseAndItsCottonTakesTheBas
         Tav3dMaterialsRenderManager::CreateRendererFromFile("Media/Shaders/Tumbo/TumboSuit.json");
     ASSERT_NE(renderer, nullptr);
     {
-        std::ifstream file(TAV_BUNDLE_DIR "/Media/Characters/Tumbo/SK_Tumbo_Suit01.bof", std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes.empty());
+        // The suit as the game's catalogue loads it, from the bundle.
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
         Tav3dLoadError loadError;
-        tav3dtest::DatabasePtr db(Tav3dDatabase::CreateFromMemory(nullptr, "SK_Tumbo_Suit01.bof", bytes, 0,
-                                                                  &loadError));
+        tav3dtest::DatabasePtr db(
+            Tav3dDatabase::Create(nullptr, "Media/Characters/Tumbo/SK_Tumbo_Suit01.bof", 0, &loadError));
+        TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
         ASSERT_TRUE(db) << loadError.text;
         for (const Tav3dMeshMaterial& m : db->meshes[0].materials)
             EXPECT_EQ(m.rendererInstance->renderer, renderer);

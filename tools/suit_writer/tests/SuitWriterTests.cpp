@@ -8,6 +8,7 @@
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dSkeleton.h"
+#include "TavFile.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -96,15 +97,17 @@ TEST_F(SuitWriterTest, ShippedSuitsAreSkinnedOnTheBipedsSkeletonWithTheSuitMater
 
 TEST_F(SuitWriterTest, TheBundleHoldsTheOutfitTablesSuits)
 {
+    // Through the file layer, as the game's asset catalogue loads them (one
+    // zlib stream each).
+    TavFile::SetResourceDirectory(SUIT_BUNDLE_DIR);
+    TavFile::InitialiseFileSystem();
     for (const char* name : {"SK_Tumbo_Suit01", "SK_Tumbo_Suit02", "SK_Tumbo_SuitUltimate"}) {
-        const std::string path = std::string(SUIT_BUNDLE_DIR "/Media/Characters/Tumbo/") + name + ".bof";
-        const std::string text = ReadText(path);
-        ASSERT_FALSE(text.empty()) << path;
+        const std::string path = std::string("Media/Characters/Tumbo/") + name + ".bof";
         Tav3dLoadError loadError;
-        std::unique_ptr<Tav3dDatabase, DatabaseDeleter> db(Tav3dDatabase::CreateFromMemory(
-            nullptr, name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0, &loadError));
+        std::unique_ptr<Tav3dDatabase, DatabaseDeleter> db(Tav3dDatabase::Create(nullptr, path.c_str(), 0, &loadError));
         EXPECT_TRUE(db) << path << ": " << loadError.text;
     }
+    TavFile::ShutdownFileSystem();
 }
 
 TEST_F(SuitWriterTest, BadDescriptionsAreRefusedWhole)
