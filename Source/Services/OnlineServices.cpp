@@ -21,7 +21,10 @@
 
 namespace {
 
-constexpr const char* kProductName = "bumblotumbo";
+// The product name the services' stored files and requests already carry
+// (the profile file, the metadata version file, the portal's hash): kept so
+// that a player's stored data is found again.
+constexpr const char* kProductName = "Tumbo";
 constexpr uint32_t kWaitStepMicroseconds = 100000;
 constexpr int32_t kWaitStepMilliseconds = 100;
 

@@ -438,3 +438,27 @@ TEST_F(OnlineServicesTest, AFailedServicesStartSetsUpNothingAndStopCallsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OnlineServicesTest, LaunchShutdownAndFullStopCallInOrder)
+{
+    OnlineServicesContentHooks content;
+    content.initialise = [] { Log("content initialise"); };
+    content.shutdown = [] { Log("content shutdown"); };
+    OnlineServices::SetContentHooks(content);
+    // No online settings in the documents folder: offline, the rest still
+    // set up.
+    OnlineServices::Initialise();
+    EXPECT_EQ(m_client.log,
+              (std::vector<std::string>{"content initialise", "purchases initialise Tumbo", "metrics start"}));
+    m_client.log.clear();
+    OnlineServices::StopAll();
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"metrics stop", "content shutdown", "content initialise",
+                                                      "metrics start"}));
+    m_client.log.clear();
+    OnlineServices::Shutdown();
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"purchases shutdown", "content shutdown", "metrics stop"}));
+}
+
+} // namespace
