@@ -62,6 +62,7 @@ set(TAV_LEVEL_TABLE
   "GameLibrary              300    Source/GameLibrary"
   "GameCore                 310    Source/GameManager/Core"
   "GameAnimation            320    Source/Animation"
+  "GameMetadata             312    Source/Services/Metadata"
   "GameStandIns             315    Source/StandIns"
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"

@@ -17,7 +17,7 @@
 #include "InteractionState.h"
 #include "MarketingManager.h"
 #include "ObjectPlacementManager.h"
-#include "OnlineFeatures.h"
+#include "ProfileSyncMessages.h"
 #include "ProfileSync.h"
 #include "RenderSonar.h"
 #include "Currency/SleepRewards.h"
@@ -43,6 +43,13 @@
 namespace GameManager {
 
 namespace {
+
+// The Game Center reset popup's close: the profile sync asks for a full stop
+// of the services and a restart.
+void OnResetConfirmed(const char* buttonData, int32_t value)
+{
+    ProfileSync::OnResetConfirmed(buttonData, value);
+}
 
 constexpr int64_t kUnset = INT64_MIN;
 
@@ -244,7 +251,7 @@ void ShowGameCenterResetPopup()
         return;
     const char* buttons[] = {"TXT_OK"};
     FlowManager::PushEvent(FlowEvents::CreatePopupEvent("popup_gc_reset", 4, "TXT_RESET_REQUIRED", "TXT_OK_TO_RESET",
-                                                        buttons, 1, OnlineFeatures::OnResetConfirmed, nullptr, false,
+                                                        buttons, 1, OnResetConfirmed, nullptr, false,
                                                         nullptr, 0, nullptr, nullptr, false));
 }
 

@@ -40,9 +40,4 @@ TavDictionary* MakePopupData(const char* title, const char* body, const char* co
     return data;
 }
 
-const TavDictionaryEntry* BaseSection(int32_t section)
-{
-    return section == 0 ? GetBaseMetadata().GetRoot() : nullptr;
-}
-
 } // namespace standins

@@ -9,6 +9,7 @@
 #include "CraftingManager.h"
 #include "ShoppingInventory.h"
 
+#include "GameMetadata.h"
 #include "TavDictionary.h"
 
 #include <atomic>
@@ -29,6 +30,9 @@ std::unique_ptr<TavDictionary> g_baseMetadata;
 void SetRecorder(Recorder recorder)
 {
     g_recorder = recorder;
+    // The metadata's reads are part of the log a test pins.
+    GameMetadata::SetReadHook(recorder ? [](int32_t section) { RecordF("GameMetadata::GetSection", "%d", section); }
+                                       : nullptr);
 }
 
 void Record(const char* call)
@@ -61,8 +65,10 @@ Answers& GetAnswers()
 
 TavDictionary& GetBaseMetadata()
 {
-    if (!g_baseMetadata)
+    if (!g_baseMetadata) {
         g_baseMetadata = std::make_unique<TavDictionary>();
+        GameMetadata::SetSectionOverride(0, g_baseMetadata.get());
+    }
     return *g_baseMetadata;
 }
 
@@ -90,7 +96,10 @@ ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, 
 void ResetAnswers()
 {
     g_answers = Answers{};
+    GameMetadata::SetSectionOverride(0, nullptr);
     g_baseMetadata.reset();
+    GameMetadata::Deinitialise();
+    GameMetadata::SetUpdated(false);
     CraftingManager::ClearCartUpgrades();
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();

@@ -40,7 +40,6 @@ struct Answers {
     bool tutorialRunning = false;      // the profile tests' tutorial hooks
     int32_t ambienceObjects = 0;       // DynamicObject::FindAllWithLabel("Ambience")
     int64_t gameTime = -1;             // GameTime::GetCurrentTime; -1: the system time
-    bool metadataUpdated = false;      // GameMetadata::WasUpdated
     bool shopUpdated = false;          // ShopCatalogue::WasUpdated
     bool profileSyncActive = false;    // ProfileSync::IsActive
     int32_t startScenarioResult = 0;   // StartScenarios::PlayStartScenario
@@ -82,8 +81,6 @@ struct Answers {
     std::vector<WorldItem> worldItems;
     // Event timers by (kind, name): remaining seconds (GameTime).
     std::map<std::pair<int32_t, std::string>, int64_t> eventTimers;
-    // Listeners of the metadata sections (GameMetadata::GetSection).
-    std::vector<std::pair<int32_t, void (*)(const TavDictionaryEntry*)>> metadataListeners;
     // The player character (Tumbo): whether there is one, its position and
     // its active XP boost in percent (0: none).
     bool hasPlayerCharacter = false;

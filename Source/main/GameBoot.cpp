@@ -15,6 +15,7 @@
 #include "GameStates.h"
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
+#include "GameOnline.h"
 #include "OnlineServices.h"
 #include "GameContentPrompts.h"
 #include "ProfileSyncLocal.h"
@@ -270,6 +271,7 @@ int32_t InitCallback()
     GameFonts::Initialise();
     GameEngine::Get().animationInitialise(nullptr);
     InstallContentPrompts();
+    InstallOnlineServices();
     OnlineServices::Initialise();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();

@@ -45,6 +45,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Notifications.h"
 #include "Tutorial/Onboarding.h"
+#include "GameOnline.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
 #include "ProfileSyncLocal.h"
@@ -311,9 +312,16 @@ void InitialiseGame(bool (*crashedLastRun)())
 
     // Online services; a first run or a run after a crash waits for the portal.
     UiCalls::SetLoadingProgress(20);
+    // The hub's ties to the game (again: a test may run the states without
+    // the boot).
+    InstallOnlineServices();
     OnlineServices::Start();
-    if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run"))
+    if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run")) {
         OnlineServices::WaitForPortal(10.0f);
+        // What the wait applied is read by the managers below: no restart
+        // for it at the next return to the foreground.
+        GameMetadata::SetUpdated(false);
+    }
 
     // Managers, in their fixed order.
     UiCalls::SetLoadingProgress(30);
@@ -346,7 +354,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     Onboarding::LoadMetadata();
     ResourceGenerator::Initialise();
     UiCalls::SetLoadingProgress(40);
-    ProfileSync::Load();
+    OnlineServices::LoadProfile();
 
     UiCalls::SetLoadingProgress(50);
     GameManager::Initialise();
@@ -413,7 +421,7 @@ void DeinitialiseGame()
     UiCalls::DestroyScreens();
     GameAudio::Deinitialise();
     AudioManager::Deinitialise();
-    ProfileSync::Shutdown();
+    OnlineServices::UnloadProfile();
     OnlineServices::Stop();
 
     EntitySystem::Deinitialise();

@@ -28,6 +28,9 @@ struct SyncState {
     // so that they are kept in step with the server.
     bool online = false;
     TavSvcsProfileRequest onlineCommit;
+    // A save asked for while the service's commit was pending: committed
+    // when that one ends (UpdateSync), never dropped.
+    bool onlineCommitWanted = false;
     int32_t commits = 0;
     int32_t failedCommits = 0;
 };
@@ -57,8 +60,12 @@ void Commit()
             ++state.commits;
             // Written here already; the service writes it again with the
             // sync. Refused while a sync runs: the next commit carries it.
-            if (state.online)
-                TavSvcsGameProfile::Commit(&state.onlineCommit);
+            if (state.online) {
+                if (TavSvcsGameProfile::GetCommitState(&state.onlineCommit) == TavSvcsProfileRequest::kPending)
+                    state.onlineCommitWanted = true;
+                else
+                    TavSvcsGameProfile::Commit(&state.onlineCommit);
+            }
         } else {
             ++state.failedCommits;
             TavDebug::Printf("ProfileSync: the profile was not saved; the previous file is kept and the next "
@@ -211,6 +218,17 @@ void LoadLocal(const ProfileSync::LocalSettings& settings)
 
 } // namespace
 
+void ProfileSync::UpdateSync()
+{
+    SyncState& state = State();
+    std::lock_guard<std::recursive_mutex> lock(state.mutex);
+    if (!state.active || !state.online || !state.onlineCommitWanted ||
+        TavSvcsGameProfile::GetCommitState(&state.onlineCommit) == TavSvcsProfileRequest::kPending)
+        return;
+    state.onlineCommitWanted = false;
+    TavSvcsGameProfile::Commit(&state.onlineCommit);
+}
+
 void ProfileSync::SaveInBackground()
 {
     if (State().active)
@@ -227,6 +245,7 @@ void ShutdownLocal()
         // The service saves on its way out and stays the client's.
         state.active = false;
         state.online = false;
+        state.onlineCommitWanted = false;
         ProfileSync::SetHandlers(ProfileSync::Handlers{});
         TavSvcs::StopServices();
         return;

@@ -33,6 +33,9 @@ void Load();
 void Load(const LocalSettings& settings);
 // The shutdown save, then the service is released.
 void Shutdown();
+// Once a frame: a save asked for while the service's commit was pending is
+// committed to the service once that commit has ended.
+void UpdateSync();
 // The save when the application goes to the background.
 void SaveInBackground();
 // Whether the damaged-profile notice is due; answers true once (the main

@@ -19,12 +19,9 @@ int64_t CurrentGameTime();
 TavDictionary* MakePopupData(const char* title, const char* body, const char* const* buttons, int32_t buttonCount,
                              bool closeButton, const char* iconPath, int32_t incentiveValue,
                              const char* incentiveCurrency, const char* instruction, bool darkBackground);
-// Section 0: the base metadata's root; other sections: none.
-const TavDictionaryEntry* BaseSection(int32_t section);
 
 } // namespace standins
 
-using standins::BaseSection;
 using standins::CurrentGameTime;
 using standins::MakePopupData;
 using standins::TextOf;

@@ -5,6 +5,7 @@
 #include "FrameTiming.h"
 #include "GameBoot.h"
 #include "Fonts/GameFonts.h"
+#include "GameMetadata.h"
 #include "ProfileManager.h"
 #include "UserProfile.h"
 #include "GameFlags.h"
@@ -392,14 +393,14 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
     EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
     EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
 
-    standins::GetAnswers().metadataUpdated = true;
+    GameMetadata::SetUpdated(true);
     standins::Clear();
     GameStates::RequestState(GameStates::kReturnToApp);
     GameBoot::FrameCallback(); // enters 6, which asks for a restart
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
     EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
     EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 0u);
-    standins::GetAnswers().metadataUpdated = false;
+    GameMetadata::SetUpdated(false);
     ASSERT_TRUE(RunUntil(GameStates::kInitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
 }

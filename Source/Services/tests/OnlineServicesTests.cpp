@@ -1,0 +1,464 @@
+#include "OnlineServices.h"
+
+#include "GameMetadata.h"
+#include "GameServices.h"
+
+#include "TempDir.h"
+
+#include "TavFile.h"
+#include "TavSvcs.h"
+#include "TavSvcsGameMetadata.h"
+#include "TavSvcsPortal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The services client as the hub sees it: a scripted state per step, a list
+// of pending messages, and a log of what the hub did.
+struct ScriptedClient {
+    std::vector<int32_t> states; // one per Update; the last repeats
+    size_t updates = 0;
+    std::vector<TavSvcsMessage*> pending;
+    std::vector<TavSvcsMessage*> frame;
+    size_t cursor = 0;
+    // (step, message) posted when the step's Update runs.
+    std::vector<std::pair<size_t, TavSvcsMessage*>> posts;
+    std::vector<std::string> log;
+    bool startServices = true;
+    int32_t acceptMetadata = 1;
+    int32_t metadataRequests = 0;
+    // A pending metadata request finishes at the next Update.
+    TavSvcsGameMetadataResult* running = nullptr;
+    const char* loggingURL = nullptr;
+    const char* coreId = nullptr;
+    bool shopLoaded = false;
+    std::vector<std::unique_ptr<TavSvcsMessage>> messages;
+    std::vector<std::unique_ptr<TavSvcsPortalMessage>> portals;
+
+    TavSvcsMessage* Make(int32_t kind, bool forceUpdate = false)
+    {
+        messages.push_back(std::make_unique<TavSvcsMessage>());
+        TavSvcsMessage* message = messages.back().get();
+        message->kind = kind;
+        if (kind == TavSvcsMessage::kPortal) {
+            portals.push_back(std::make_unique<TavSvcsPortalMessage>());
+            portals.back()->kind = TavSvcsPortalMessage::kKindApplied;
+            portals.back()->forceClientUpdate = forceUpdate ? 1 : 0;
+            message->payload = portals.back().get();
+        } else {
+            message->payload = message;
+        }
+        return message;
+    }
+    TavSvcsMessage* Next()
+    {
+        ++cursor;
+        return cursor < frame.size() ? frame[cursor] : nullptr;
+    }
+};
+
+ScriptedClient* g_client = nullptr;
+bool g_tokenReady = false;
+
+void Log(const std::string& entry)
+{
+    g_client->log.push_back(entry);
+}
+
+OnlineServicesClient MakeClient()
+{
+    OnlineServicesClient c;
+    c.update = [](float) {
+        ScriptedClient& s = *g_client;
+        for (const auto& [step, message] : s.posts)
+            if (step == s.updates)
+                s.pending.push_back(message);
+        const int32_t state = s.states.empty() ? 1 : s.states[std::min(s.updates, s.states.size() - 1)];
+        ++s.updates;
+        if (s.running) {
+            s.running->state = TavSvcsGameMetadataResult::kDone;
+            s.running->count = 0;
+            s.running = nullptr;
+        }
+        Log("client update");
+        return state;
+    };
+    c.getFirstMessage = [] {
+        ScriptedClient& s = *g_client;
+        s.frame = s.pending;
+        s.cursor = 0;
+        return s.frame.empty() ? nullptr : s.frame[0];
+    };
+    c.processMessage = [](TavSvcsMessage* message) {
+        ScriptedClient& s = *g_client;
+        Log("handed back " + std::to_string(message->GetType()));
+        s.pending.erase(std::find(s.pending.begin(), s.pending.end(), message));
+        return s.Next();
+    };
+    c.removeMessage = [](TavSvcsMessage*) { return g_client->Next(); };
+    c.getCoreId = [] { return g_client->coreId; };
+    c.getPortalURL = [](const char* name) {
+        return std::strcmp(name, "logging") == 0 ? g_client->loggingURL : nullptr;
+    };
+    c.getPortalObject = [](const char*) -> const TavDictionaryEntry* { return nullptr; };
+    c.setPushToken = [](const char* token, bool, bool, bool) { Log(std::string("push token ") + token); };
+    c.sleepMicroseconds = [](uint32_t microseconds) { Log("sleep " + std::to_string(microseconds)); };
+    c.setCrashLoggerURL = [](const char* url) { Log(std::string("crash logger url ") + url); };
+    c.setCrashLoggerCoreId = [](const char* id) { Log(std::string("crash logger core id ") + id); };
+    return c;
+}
+
+OnlineServicesHooks MakeHooks()
+{
+    OnlineServicesHooks h;
+    h.gameCenterStart = [] { Log("game center start"); };
+    h.gameCenterStop = [] { Log("game center stop"); };
+    h.gameCenterUpdate = [] { Log("game center update"); };
+    h.socialUpdate = [] { Log("social update"); };
+    h.purchasesInitialise = [](const char* product) { Log(std::string("purchases initialise ") + product); };
+    h.purchasesShutdown = [] { Log("purchases shutdown"); };
+    h.purchasesUpdate = [] { Log("purchases update"); };
+    h.purchasesEnableOnlineSession = [] { Log("purchases online"); };
+    h.metricsStart = [] { Log("metrics start"); };
+    h.metricsStop = [] { Log("metrics stop"); };
+    h.applyAdRules = [](const TavDictionaryEntry*) { Log("ad rules"); };
+    h.showGameCenterResetPopup = [] { Log("reset popup"); };
+    h.queuePopup = [](const char* name, const char* title, const char* body, const char* button,
+                      void (*)(const char*, int32_t)) {
+        Log(std::string("popup ") + name + " " + title + " " + body + " " + button);
+    };
+    h.openURL = [](const char* url) { Log(std::string("open ") + url); };
+    h.deviceToken = [](char* out, size_t capacity) {
+        if (!g_tokenReady)
+            return false;
+        std::snprintf(out, capacity, "abc123");
+        return true;
+    };
+    return h;
+}
+
+class OnlineServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_client = &m_client;
+        g_tokenReady = false;
+        TavFile::SetResourceDirectory(m_bundle.Str().c_str());
+        TavFile::SetDocumentsDirectory(m_documents.Str().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        TavSvcsGameMetadata::Initialise("test-key", "Tumbo", "DOCUMENTS:TavSvcsData/1/Game", "");
+        const std::filesystem::path base = m_bundle.Path() / "Media/Metadata/Base.json";
+        std::filesystem::create_directories(base.parent_path());
+        std::ofstream(base) << R"({"Base":{"rate":1}})";
+
+        OnlineServices::ResetForTesting();
+        OnlineServices::SetClient(MakeClient());
+        OnlineServices::SetHooks(MakeHooks());
+        OnlineServicesContentHooks content;
+        content.update = [] { Log("content update"); };
+        content.onMessage = [](const void*) {
+            Log("content message");
+            return false;
+        };
+        OnlineServices::SetContentHooks(content);
+        GameServicesClient services;
+        services.startServices = [](const TavSvcsStartConfig& config) {
+            Log(std::string("start services") + (config.profile ? " profile" : "") + (config.shop ? " shop" : "") +
+                (config.metadata ? " metadata" : "") + (config.leaderboards ? " leaderboards" : "") +
+                (config.friends ? " friends" : "") + (config.customData ? " custom" : "") +
+                (config.groupMessaging ? " groups" : ""));
+            return g_client->startServices;
+        };
+        services.stopServices = [] { Log("stop services"); };
+        GameServices::SetClient(services);
+        GameServicesShopHooks shop;
+        shop.load = [] { Log("shop load"); };
+        shop.unload = [] { Log("shop unload"); };
+        shop.isLoaded = [] { return g_client->shopLoaded; };
+        shop.onMessage = [](void*) {
+            Log("shop message");
+            return true;
+        };
+        GameServices::SetShopHooks(shop);
+        GameServicesProfileHooks profile;
+        profile.onMessage = [](void*) {
+            Log("profile message");
+            return true;
+        };
+        GameServices::SetProfileHooks(profile);
+        GameMetadata::Client metadata;
+        metadata.requestUpdate = [](TavSvcsGameMetadataType* const*, int32_t, TavSvcsGameMetadataResult* result) {
+            ++g_client->metadataRequests;
+            if (!g_client->acceptMetadata)
+                return 0;
+            result->state = TavSvcsGameMetadataResult::kPending;
+            g_client->running = result;
+            return 1;
+        };
+        metadata.cancelRequest = [] {};
+        GameMetadata::SetClient(metadata);
+    }
+    void TearDown() override
+    {
+        GameServices::Stop();
+        GameServices::SetClient({});
+        GameServices::SetShopHooks({});
+        GameServices::SetProfileHooks({});
+        GameMetadata::SetClient({});
+        OnlineServices::ResetForTesting();
+        TavSvcsGameMetadata::Deinitialise();
+        TavFile::ShutdownFileSystem();
+        g_client = nullptr;
+    }
+
+    int32_t Count(const std::string& entry) const
+    {
+        return static_cast<int32_t>(std::count(m_client.log.begin(), m_client.log.end(), entry));
+    }
+
+    ScriptedClient m_client;
+    tavtest::TempDir m_bundle;
+    tavtest::TempDir m_documents;
+};
+
+struct WaitCase {
+    const char* name;
+    std::vector<int32_t> states;
+    bool servicesStart;
+    bool shopLoaded;
+    int32_t shopMessageAtStep; // -1: none
+    int32_t acceptMetadata;
+    int32_t expectedSteps;
+    int32_t expectedRequests;
+};
+
+TEST_F(OnlineServicesTest, TheStartUpWaitEndsAsTheClientAnswers)
+{
+    const WaitCase cases[] = {
+        {"offline", {2}, true, false, -1, 1, 1, 0},
+        {"restart needed", {3}, true, false, -1, 1, 1, 0},
+        {"silence until the limit", {1}, true, false, -1, 1, 100, 0},
+        {"services failed to start", {1}, false, false, -1, 1, 1, 0},
+        // Step 1 asks; the request is done at step 2.
+        {"online, metadata applied, no catalogue", {1, 4}, true, false, -1, 1, 3, 1},
+        {"online with a catalogue waits for the shop", {4}, true, true, 6, 1, 7, 1},
+        {"online with a catalogue and no shop answer", {4}, true, true, -1, 1, 100, 1},
+        // A refused request counts as finished and is asked again each step.
+        {"refused metadata request", {4}, true, true, 3, 0, 4, 4},
+        {"refused metadata request, no catalogue", {4}, true, false, -1, 0, 1, 1},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameServices::Stop();
+        m_client = ScriptedClient{};
+        m_client.states = c.states;
+        m_client.startServices = c.servicesStart;
+        m_client.shopLoaded = c.shopLoaded;
+        m_client.acceptMetadata = c.acceptMetadata;
+        if (c.shopMessageAtStep >= 0)
+            m_client.posts.emplace_back(static_cast<size_t>(c.shopMessageAtStep),
+                                        m_client.Make(TavSvcsMessage::kShop));
+        OnlineServices::Start();
+        EXPECT_EQ(GameServices::IsStarted(), c.servicesStart);
+        EXPECT_EQ(GameMetadata::IsInitialised(), c.servicesStart);
+        EXPECT_EQ(OnlineServices::WaitForPortal(10.0f), c.expectedSteps);
+        EXPECT_EQ(Count("sleep 100000"), c.expectedSteps);
+        EXPECT_EQ(m_client.metadataRequests, c.expectedRequests);
+        // The shop's message is left for the per-frame update.
+        EXPECT_EQ(Count("shop message"), 0);
+        EXPECT_EQ(m_client.pending.size(), c.shopMessageAtStep >= 0 && c.shopMessageAtStep < c.expectedSteps ? 1u : 0u);
+    }
+}
+
+TEST_F(OnlineServicesTest, TheWaitAppliesPortalMessagesAndLeavesTheOthers)
+{
+    m_client.states = {2};
+    m_client.coreId = "core-7";
+    m_client.pending = {m_client.Make(TavSvcsMessage::kPortal), m_client.Make(TavSvcsMessage::kProfile)};
+    OnlineServices::Start();
+    EXPECT_EQ(OnlineServices::WaitForPortal(10.0f), 1);
+    EXPECT_EQ(Count("ad rules"), 1);
+    EXPECT_EQ(Count("crash logger core id core-7"), 1);
+    EXPECT_EQ(Count("handed back 1"), 1);
+    EXPECT_EQ(Count("profile message"), 0);
+    EXPECT_EQ(m_client.pending.size(), 1u);
+}
+
+TEST_F(OnlineServicesTest, WithoutAClientTheWaitReturnsAtOnce)
+{
+    OnlineServices::SetClient({});
+    EXPECT_EQ(OnlineServices::WaitForPortal(10.0f), 0);
+}
+
+TEST_F(OnlineServicesTest, TheFrameRunsInItsOrder)
+{
+    m_client.states = {1};
+    g_tokenReady = true;
+    m_client.pending = {m_client.Make(TavSvcsMessage::kShop)};
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"push token abc123", "game center update", "social update",
+                                                      "client update", "content update", "purchases update",
+                                                      "shop message", "handed back 5"}));
+}
+
+TEST_F(OnlineServicesTest, ThePushTokenGoesOverOncePerProcess)
+{
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("push token abc123"), 0);
+    EXPECT_FALSE(OnlineServices::WasTokenSent());
+    g_tokenReady = true;
+    for (int i = 0; i < 3; ++i)
+        OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("push token abc123"), 1);
+    // A restart of the game keeps it sent.
+    OnlineServices::Stop();
+    OnlineServices::Start();
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("push token abc123"), 1);
+}
+
+TEST_F(OnlineServicesTest, MessagesGoToTheirHandlers)
+{
+    m_client.pending = {m_client.Make(TavSvcsMessage::kDLC), m_client.Make(TavSvcsMessage::kProfile),
+                        m_client.Make(TavSvcsMessage::kFriends), m_client.Make(TavSvcsMessage::kShop),
+                        m_client.Make(TavSvcsMessage::kGroupMessaging)};
+    OnlineServices::Update(0.1f);
+    // The content prompts refused theirs; friends and group messages have no
+    // handler: all three stay pending.
+    EXPECT_EQ(Count("content message"), 1);
+    EXPECT_EQ(Count("handed back 3"), 1);
+    EXPECT_EQ(Count("handed back 5"), 1);
+    ASSERT_EQ(m_client.pending.size(), 3u);
+    EXPECT_EQ(m_client.pending[0]->GetType(), TavSvcsMessage::kDLC);
+    EXPECT_EQ(m_client.pending[1]->GetType(), TavSvcsMessage::kFriends);
+    EXPECT_EQ(m_client.pending[2]->GetType(), TavSvcsMessage::kGroupMessaging);
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("content message"), 2);
+}
+
+TEST_F(OnlineServicesTest, AForcedUpdateKeepsThePortalMessageAndItsPopupReturns)
+{
+    const char* const hosts[] = {"store.example"};
+    OnlineServices::SetOnlineForTesting("https://portal.example/quillo/portal.php", hosts, 1,
+                                        "https://store.example/tumbo");
+    m_client.pending = {m_client.Make(TavSvcsMessage::kPortal, true)};
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("popup popup_update TXT_UPDATE_TITLE TXT_UPDATE_MESSAGE TXT_OK"), 1);
+    EXPECT_EQ(Count("ad rules"), 0);
+    EXPECT_EQ(m_client.pending.size(), 1u);
+    // "TXT_OK" opens the store link; the popup is asked for again next frame
+    // (the flow manager keeps one per name).
+    OnlineServices::OpenUpdateLink(nullptr, 1);
+    EXPECT_EQ(Count("open https://store.example/tumbo"), 1);
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("popup popup_update TXT_UPDATE_TITLE TXT_UPDATE_MESSAGE TXT_OK"), 2);
+    EXPECT_EQ(m_client.pending.size(), 1u);
+}
+
+TEST_F(OnlineServicesTest, WithoutAStoreLinkTheUpdatePopupOpensNothing)
+{
+    OnlineServices::OpenUpdateLink(nullptr, 1);
+    EXPECT_TRUE(m_client.log.empty());
+}
+
+TEST_F(OnlineServicesTest, StateThreeAsksForTheResetPopupAndStateFourAppliesMetadata)
+{
+    m_client.states = {3, 3, 4};
+    OnlineServices::Update(0.1f);
+    OnlineServices::Update(0.1f);
+    EXPECT_EQ(Count("reset popup"), 2);
+    // Online: a finished metadata request is applied.
+    OnlineServices::Start();
+    ASSERT_TRUE(GameMetadata::IsInitialised());
+    ASSERT_EQ(GameMetadata::RequestUpdate(), 1);
+    OnlineServices::Update(0.1f);
+    EXPECT_FALSE(GameMetadata::IsUpdating());
+    EXPECT_EQ(Count("reset popup"), 2);
+}
+
+struct LoggingCase {
+    const char* name;
+    const char* url;
+    bool taken;
+};
+
+TEST_F(OnlineServicesTest, TheCrashLoggerTakesOnlyAnAllowedLoggingAddress)
+{
+    const char* const hosts[] = {"logs.example"};
+    OnlineServices::SetOnlineForTesting("https://portal.example/quillo/portal.php", hosts, 1, nullptr);
+    const LoggingCase cases[] = {
+        {"allowed host over https", "https://logs.example/crash", true},
+        {"the portal's host", "https://portal.example/crash", true},
+        {"plain http", "http://logs.example/crash", false},
+        {"another host", "https://attacker.example/crash", false},
+        {"a user part", "https://logs.example@attacker.example/crash", false},
+        {"not a URL", "logs.example", false},
+    };
+    for (const LoggingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_client.log.clear();
+        m_client.loggingURL = c.url;
+        m_client.pending = {m_client.Make(TavSvcsMessage::kPortal)};
+        OnlineServices::Update(0.1f);
+        EXPECT_EQ(Count(std::string("crash logger url ") + c.url), c.taken ? 1 : 0);
+        EXPECT_EQ(Count("ad rules"), 1);
+        EXPECT_EQ(Count("purchases online"), 1);
+        EXPECT_EQ(Count("handed back 1"), 1);
+    }
+}
+
+TEST_F(OnlineServicesTest, TheLifeCycleCallsInOrder)
+{
+    m_client.log.clear();
+    OnlineServices::Start();
+    OnlineServices::Stop();
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"start services profile shop metadata", "shop load",
+                                                      "game center start", "game center stop", "shop unload",
+                                                      "stop services"}));
+}
+
+TEST_F(OnlineServicesTest, AFailedServicesStartSetsUpNothingAndStopCallsNothing)
+{
+    m_client.startServices = false;
+    EXPECT_EQ(GameServices::Start(), 0);
+    EXPECT_FALSE(GameServices::IsStarted());
+    EXPECT_FALSE(GameMetadata::IsInitialised());
+    m_client.log.clear();
+    EXPECT_EQ(GameServices::Stop(), 0);
+    EXPECT_TRUE(m_client.log.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineServicesTest, LaunchShutdownAndFullStopCallInOrder)
+{
+    OnlineServicesContentHooks content;
+    content.initialise = [] { Log("content initialise"); };
+    content.shutdown = [] { Log("content shutdown"); };
+    OnlineServices::SetContentHooks(content);
+    // No online settings in the documents folder: offline, the rest still
+    // set up.
+    OnlineServices::Initialise();
+    EXPECT_EQ(m_client.log,
+              (std::vector<std::string>{"content initialise", "purchases initialise Tumbo", "metrics start"}));
+    m_client.log.clear();
+    OnlineServices::StopAll();
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"metrics stop", "content shutdown", "content initialise",
+                                                      "metrics start"}));
+    m_client.log.clear();
+    OnlineServices::Shutdown();
+    EXPECT_EQ(m_client.log, (std::vector<std::string>{"purchases shutdown", "content shutdown", "metrics stop"}));
+}
+
+} // namespace

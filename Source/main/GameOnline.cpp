@@ -1,0 +1,130 @@
+#include "GameOnline.h"
+
+#include "FlowManager.h"
+#include "GameManager.h"
+#include "GameServices.h"
+#include "GameStates.h"
+#include "ProfileClock.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "ProfileSyncMessages.h"
+#include "UserProfile.h"
+#include "OnlineServices.h"
+#include "ProfileSync.h"
+#include "ProfileSyncLocal.h"
+#include "StandInRecord.h"
+
+#include "TavDevice.h"
+#include "TavNotifications.h"
+#include "TavSvcsGameProfile.h"
+#include "TavSvcsMetrics.h"
+#include "TavStringHashMap.h"
+#include "TavTranslator.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void QueuePopup(const char* name, const char* title, const char* body, const char* button,
+                void (*onClose)(const char* data, int32_t button))
+{
+    const char* const buttons[] = {button};
+    FlowManager::QueuePopupUnique(name, title, body, buttons, 1, onClose, nullptr, false, nullptr, 0, nullptr, nullptr,
+                                  false);
+}
+
+bool DeviceToken(char* out, size_t capacity)
+{
+    std::string token;
+    if (!TavNotifications::GetDeviceToken(token) || token.empty() || token.size() >= capacity)
+        return false;
+    std::memcpy(out, token.c_str(), token.size() + 1);
+    return true;
+}
+
+void Trace(const char* call, const char* argument)
+{
+    if (argument)
+        standins::RecordF(call, "%s", argument);
+    else
+        standins::Record(call);
+}
+
+void QueueSyncPopup(const char* name, const char* title, const char* body, const char* const* buttons,
+                    int32_t count, void (*onClose)(const char* data, int32_t button))
+{
+    // No close button: a choice is made with the popup's own buttons.
+    FlowManager::QueuePopupUnique(name, title, body, buttons, count, onClose, nullptr, false, nullptr, 0, nullptr,
+                                  nullptr, false);
+}
+
+bool Translate(const char* key, const char* const* parameters, int32_t pairs, char* out, int32_t capacity)
+{
+    const TavTranslator::Entry* entry = TavTranslator::FindEntry(key);
+    if (!entry || capacity <= 0)
+        return false;
+    TavStringHashMap values;
+    for (int32_t i = 0; i < pairs; ++i)
+        TavTranslator::SetParameter(values, parameters[2 * i], parameters[2 * i + 1]);
+    TavStringT text;
+    TavTranslator::TranslateEntry(*entry, text, pairs > 0 ? &values : nullptr);
+    std::snprintf(out, static_cast<size_t>(capacity), "%s", text.CStr());
+    return true;
+}
+
+} // namespace
+
+void InstallOnlineServices()
+{
+    // Game Center, social sharing, purchases and marketing are not built
+    // yet: their hooks stay empty. Until the game's analytics are, the
+    // client's own session stands for them.
+    OnlineServicesHooks hooks;
+    hooks.metricsStart = [] {
+        if (TavSvcsMetrics::IsInitialised() && !TavSvcsMetrics::IsSessionActive())
+            TavSvcsMetrics::Start(nullptr, 0);
+    };
+    hooks.metricsStop = [] {
+        if (TavSvcsMetrics::IsSessionActive())
+            TavSvcsMetrics::Stop();
+    };
+    hooks.showGameCenterResetPopup = &GameManager::ShowGameCenterResetPopup;
+    hooks.queuePopup = &QueuePopup;
+    hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };
+    hooks.deviceToken = &DeviceToken;
+    hooks.trace = &Trace;
+    OnlineServices::SetHooks(hooks);
+
+    GameServicesProfileHooks profile;
+    profile.load = [] { ProfileSync::Load(); };
+    profile.shutdown = [] { ProfileSync::Shutdown(); };
+    profile.update = &ProfileSync::UpdateSync;
+    profile.onMessage = [](void* message) {
+        return ProfileSync::HandleMessage(static_cast<const TavSvcsProfileMessage*>(message));
+    };
+    GameServices::SetProfileHooks(profile);
+
+    ProfileSyncMessageHooks sync;
+    sync.queuePopup = &QueueSyncPopup;
+    sync.translate = &Translate;
+    sync.requestRestart = &GameManager::RequestRestart;
+    sync.requestFullStop = [] { GameStates::SetServicesStopFlag(true); };
+    sync.playSessions = [] {
+        ProfileClock* clock = ProfileClock::Get();
+        return clock ? clock->GetTotalPlaySessions() : 0;
+    };
+    sync.localLevel = &Progression::GetLevel;
+    sync.loadRemote = [](const TavDictionary* gameData, bool keepLocal) {
+        UserProfile* profile = ProfileManager::GetProfile();
+        if (!profile || keepLocal || !gameData)
+            return;
+        // The profile reads from a copy: the message keeps its own.
+        TavDictionary copy;
+        TavDictionaryEntry::AddCopiesOfChildren(copy.GetRoot(), gameData);
+        profile->LoadRemote(&copy, keepLocal);
+    };
+    sync.requestSave = &ProfileSync::RequestSave;
+    ProfileSync::SetMessageHooks(sync);
+}

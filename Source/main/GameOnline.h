@@ -1,0 +1,9 @@
+#pragma once
+
+// Connects the online hub (OnlineServices, GameServices) to the game: the
+// game manager's pop-ups and Game Center reset, the device's push token and
+// store link, the profile sync's load, release and messages, and the hub's
+// trace into the call log (StandInRecord.h). Game Center, social sharing,
+// purchases and marketing are not built yet: their hooks stay empty; the
+// client's analytics session stands for the game's analytics.
+void InstallOnlineServices();
