@@ -7,7 +7,11 @@
 # A failing case is still named in the entry's output (--output-on-failure).
 # The suites are listed when CTest runs (the program must exist by then), and
 # listed again only when the program is newer than the list.
-set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+# The leak checker does not follow the dynamic thread-local blocks of the GL
+# driver and libraries the program opens at run time: following them, its
+# tracer can fault on a stale block list at exit (after a test has started
+# and stopped the game more than once), so it is told not to.
+set(TAV_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1")
 set(_tav_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 
 function(tav_add_gtest target)
