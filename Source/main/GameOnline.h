@@ -4,6 +4,6 @@
 // game manager's pop-ups and Game Center reset, the device's push token and
 // store link, the profile sync's load, release and messages, and the hub's
 // trace into the call log (StandInRecord.h). Game Center, social sharing,
-// purchases and marketing are not built yet: their hooks stay empty; the
+// purchases and marketing get no hooks here (each is told nothing); the
 // client's analytics session stands for the game's analytics.
 void InstallOnlineServices();
