@@ -12,6 +12,7 @@
 #include "StandInGame.h"
 #include "TavAppDelegate.h"
 #include "TavCrashLogger.h"
+#include "TavGraphicsDevice.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,9 @@ int main(int argc, char** argv)
     TavCrashLogger::SetSettings(crashLogger);
     if (!screenshot.empty()) {
         platform::shell::Application::AddRunEndObserver([screenshot] {
+            // A run that ends while the game loads may leave the GL context
+            // with the loading worker: the device's lock brings it back.
+            TavGraphicsLock lock;
             platform::gl::Context* context = platform::gl::Context::Current();
             platform::gl::PixelImage image;
             std::string error = "no frame was drawn";

@@ -164,7 +164,7 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
 // The Tumbo in its suit: a suit model is loaded, the renderable stands where
 // the player does, and with the world held still the frame differs around
 // the player's projected position only by the suit being drawn or not.
-TEST(GameRenderGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
+TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
 {
     tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768});
     game.Launch();

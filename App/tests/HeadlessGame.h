@@ -29,12 +29,15 @@ inline void ResetHeadlessGameGlobals()
     TavGraphics::Reset();
     TavPerf::Reset();
     TavDevice::Reset();
-    TavInput::Deinitialise();
     TavGetAppConfig() = TavAppStartUp{};
     *TavGetStartUpFlags() = 0;
     // The overlay's figure goes before the boot takes the 3D system down.
     standin::Reset();
+    // The boot lets go of its gesture registrations (a game torn down while
+    // it loads still holds the loading screen's tap) before the input layer
+    // frees them.
     GameBoot::Reset();
+    TavInput::Deinitialise();
 }
 
 struct HeadlessGameSettings
