@@ -36,8 +36,8 @@ QuestComponent* Make(const TavDictionaryEntry* json)
 
 struct TypeRow {
     const char* type;
-    // Null until the class of the type is built: the factory yields nothing
-    // and the quest holding the entry is refused.
+    // Makes the component; null for a record it refuses, and the quest
+    // holding that record is refused.
     Creator create;
 };
 
@@ -100,10 +100,6 @@ QuestComponent* QuestComponent::CreateComponentFromData(const TavDictionaryEntry
     for (const TypeRow& row : kTypes) {
         if (std::strcmp(row.type, type.CStr()) != 0)
             continue;
-        if (!row.create) {
-            TavDebug::Printf("QuestComponent: no class is built for requirement type \"%s\"", row.type);
-            return nullptr;
-        }
         component = row.create(json);
         break;
     }

@@ -39,12 +39,11 @@ public:
     QuestComponent(const QuestComponent&) = delete;
     QuestComponent& operator=(const QuestComponent&) = delete;
 
-    // A new component owned by the caller, or null: no "requirement_type", a
-    // type no class is built for yet, or a "locomotion_type" none of
-    // "walk", "throw", "any". Types match byte for byte.
+    // A new component owned by the caller, or null: no "requirement_type", an
+    // unknown type, a "locomotion_type" none of "walk", "throw", "any", or
+    // an inventory amount below -1. Types match byte for byte.
     static QuestComponent* CreateComponentFromData(const TavDictionaryEntry* json);
-    // Whether the type is one of the nineteen requirement types (whether or
-    // not its class exists yet).
+    // Whether the type is one of the nineteen requirement types.
     static bool IsKnownType(const char* type);
     // Fills the common part of a record from the component object; a key of
     // the wrong type keeps its default; array elements that are not numbers
