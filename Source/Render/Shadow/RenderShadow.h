@@ -32,7 +32,7 @@ struct RenderShadowCaster {
     int32_t* shadowMapIndex = nullptr;
     // World position: the character's position, an object's bounds centre.
     float position[3] = {};
-    // An object's specification's "CastsShadow" and its renderable's
+    // An object spec's "CastsShadow" and its renderable's
     // casts-shadow flag (the character always casts).
     bool castsShadow = true;
     bool visible = true;

@@ -52,9 +52,9 @@ public:
     enum : int32_t { kRepairByGems = 1, kRepairByTweet = 2, kRepairByVideo = 3 };
     enum UniformSlot : int32_t { kSlotSuit = 0, kSlotBelt = 1, kSlotHeadband = 2 };
 
-    // A world object's specification, as the inventory reads it.
+    // A world object's object spec, as the inventory reads it.
     struct ObjectSpecFacts {
-        std::string name;        // the specification's name ("ST_Basketball")
+        std::string name;        // the object spec's name ("ST_Basketball")
         std::string factoryType; // "IceRink", ...
         std::string shopItemId;
         bool repairable = false;
@@ -63,7 +63,7 @@ public:
     };
     // The object the placement manager holds.
     struct SelectedObject {
-        std::string specItemId;  // its specification's shop item id
+        std::string specItemId;  // its object spec's shop item id
         bool fromWorld = false;  // picked up from the world (not a new copy)
         float damage = 0.0f;     // percent
         bool hoopBall = false;   // labelled "HoopBallCreate"
@@ -172,7 +172,7 @@ public:
         int32_t (*countBySpecName)(const char* specName) = nullptr;
         int32_t (*countByFactoryType)(const char* type) = nullptr;
         int32_t (*countDestructible)() = nullptr;
-        // Brings the camera to the first live object of a specification;
+        // Brings the camera to the first live object of an object spec;
         // false when there is none.
         bool (*focusOnFirstOf)(const char* specName) = nullptr;
         void (*focusOnItem)(const char* itemId) = nullptr; // the object whose id is the item id's hash

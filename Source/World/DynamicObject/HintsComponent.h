@@ -17,7 +17,7 @@ public:
         const char* assetName = ""; // valid while the component lives
     };
 
-    // Finds the hint shape by actor name when the spec names one.
+    // Finds the hint shape by actor name when the object spec names one.
     HintsComponent(const HintSpec& spec, DynamicObject& owner);
 
     // The type always; for a source hint also the position and asset name.

@@ -40,7 +40,7 @@ int32_t CartLevel(const char* upgradeType)
                                                            : 0;
 }
 
-// The FactoryType of the object spec of the shop item id, else of the spec
+// The FactoryType of the object spec of the shop item id, else of the one
 // name (with `byName`), else the text itself.
 TavStringT TypeOf(const TavStringT& text, bool byName)
 {

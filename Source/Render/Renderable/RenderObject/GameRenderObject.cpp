@@ -44,13 +44,13 @@ bool IsStaticActor(const platform::physics::RigidActor* actor)
 
 } // namespace
 
-GameRenderObject* GameRenderObject::Create(DynamicObjectSpecification* specification, PhysicsEntity* physicsEntity,
+GameRenderObject* GameRenderObject::Create(DynamicObjectSpecification* objectSpec, PhysicsEntity* physicsEntity,
                                            const char* name)
 {
-    if (!specification)
+    if (!objectSpec)
         return nullptr;
-    Tav3dDatabase* asset = DynamicObjectSpecification::GetRenderAsset(specification, false);
-    return new GameRenderObject(asset, physicsEntity, specification->renderable.visible, name);
+    Tav3dDatabase* asset = DynamicObjectSpecification::GetRenderAsset(objectSpec, false);
+    return new GameRenderObject(asset, physicsEntity, objectSpec->renderable.visible, name);
 }
 
 void GameRenderObject::Release(GameRenderObject*& slot)

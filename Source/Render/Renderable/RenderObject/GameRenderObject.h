@@ -39,14 +39,14 @@ class GameRenderObject : public GameRenderable {
 public:
     enum : int32_t { kAnimationStarted = 0, kAnimationBusy = 1, kAnimationUnknown = 2 };
 
-    // A renderer of the specification's render asset following the entity
-    // (may be null); null without a specification. Delete it with Release.
-    static GameRenderObject* Create(DynamicObjectSpecification* specification, PhysicsEntity* physicsEntity,
+    // A renderer of the object spec's render asset following the entity
+    // (may be null); null without an object spec. Delete it with Release.
+    static GameRenderObject* Create(DynamicObjectSpecification* objectSpec, PhysicsEntity* physicsEntity,
                                     const char* name);
     // Deletes the renderer in the slot and clears it (a null slot is fine).
     static void Release(GameRenderObject*& slot);
 
-    // `visible` is the specification's "Visible" flag; ready stays clear until
+    // `visible` is the object spec's "Visible" flag; ready stays clear until
     // the first frame update.
     GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name);
     ~GameRenderObject() override;
