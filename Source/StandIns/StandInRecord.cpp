@@ -31,8 +31,10 @@ void SetRecorder(Recorder recorder)
 {
     g_recorder = recorder;
     // The metadata's reads are part of the log a test pins.
-    GameMetadata::SetReadHook(recorder ? [](int32_t section) { RecordF("GameMetadata::GetSection", "%d", section); }
-                                       : nullptr);
+    void (*hook)(int32_t) = nullptr;
+    if (recorder)
+        hook = [](int32_t section) { RecordF("GameMetadata::GetSection", "%d", section); };
+    GameMetadata::SetReadHook(hook);
 }
 
 void Record(const char* call)
