@@ -90,19 +90,60 @@ HotspotManager::~HotspotManager()
         container->m_manager = nullptr;
     m_containers.Release();
     m_entries.Release();
+    m_xs.Release();
     m_ends.Release();
 }
 
 void HotspotManager::Flatten() const
 {
-    m_entries.Clear();
+    // Written field by field into arrays already at their size: a whole-key
+    // copy of what was just stored piecewise stalls.
+    uint32_t total = 0;
+    for (const HotspotsContainer* container : m_containers)
+        total += container->m_keys.GetCount();
     m_ends.Clear();
-    for (const HotspotsContainer* container : m_containers) {
-        for (uint32_t i = 0; i < container->m_keys.GetCount(); ++i)
-            m_entries.PushBack(Entry{container->m_keys[i], container->m_hotspots[i]});
-        m_ends.PushBack(m_entries.GetCount());
-    }
     m_changed = false;
+    if (!Resize(total) || !m_ends.Reserve(m_containers.GetCount())) {
+        // Nothing found rather than a partial copy.
+        m_entries.Clear();
+        m_xs.Clear();
+        m_ends.Clear();
+        return;
+    }
+    Entry* entries = m_entries.GetData();
+    float* xs = m_xs.GetData();
+    uint32_t n = 0;
+    for (const HotspotsContainer* container : m_containers) {
+        const uint32_t count = container->m_keys.GetCount();
+        const HotspotsContainer::Key* keys = container->m_keys.GetData();
+        Hotspot* const* hotspots = container->m_hotspots.GetData();
+        for (uint32_t i = 0; i < count; ++i, ++n) {
+            HotspotsContainer::Key& key = entries[n].key;
+            key.position[0] = keys[i].position[0];
+            key.position[1] = keys[i].position[1];
+            key.position[2] = keys[i].position[2];
+            key.type = keys[i].type;
+            key.exclusion = keys[i].exclusion;
+            entries[n].hotspot = hotspots[i];
+            xs[n] = keys[i].position[0];
+        }
+        m_ends.PushBack(n);
+    }
+}
+
+bool HotspotManager::Resize(uint32_t count) const
+{
+    while (m_entries.GetCount() > count)
+        m_entries.PopBack();
+    while (m_xs.GetCount() > count)
+        m_xs.PopBack();
+    while (m_entries.GetCount() < count)
+        if (!m_entries.PushBack(Entry{}))
+            return false;
+    while (m_xs.GetCount() < count)
+        if (!m_xs.PushBack(0.0f))
+            return false;
+    return true;
 }
 
 void HotspotManager::Initialise()
@@ -191,21 +232,19 @@ uint32_t HotspotManager::GetHotspotCount() const
 
 void HotspotManager::Update()
 {
-    // HotspotsContainer::UpdatePositions and Flatten in one pass.
-    m_entries.Clear();
-    m_ends.Clear();
+    // HotspotsContainer::UpdatePositions for every container, then one copy.
+    // Every position first, then the keys in loops with no call in them.
+    for (HotspotsContainer* container : m_containers)
+        for (Hotspot* hotspot : container->m_hotspots)
+            hotspot->UpdatePosition();
     for (HotspotsContainer* container : m_containers) {
         const uint32_t count = container->m_hotspots.GetCount();
-        for (uint32_t i = 0; i < count; ++i) {
-            Hotspot* hotspot = container->m_hotspots[i];
-            hotspot->UpdatePosition();
-            const HotspotsContainer::Key key = HotspotsContainer::KeyOf(*hotspot);
-            container->m_keys[i] = key;
-            m_entries.PushBack(Entry{key, hotspot});
-        }
-        m_ends.PushBack(m_entries.GetCount());
+        Hotspot* const* hotspots = container->m_hotspots.GetData();
+        HotspotsContainer::Key* keys = container->m_keys.GetData();
+        for (uint32_t i = 0; i < count; ++i)
+            HotspotsContainer::TakeKey(*hotspots[i], keys[i]);
     }
-    m_changed = false;
+    Flatten();
 }
 
 Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, const HotspotsContainer* exclusionList,
@@ -213,36 +252,47 @@ Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, co
 {
     if (m_changed)
         Flatten();
+    // Each container's nearest in z (HotspotsContainer::FindNearest over the
+    // copy), merged in registration order: a container's answer replaces the
+    // result only when strictly nearer in z with a priority at least the
+    // result's. One scan over the x array finds the candidates; a container
+    // with none has no answer and changes nothing.
     Hotspot* result = nullptr;
     float resultZ = 0.0f;
-    uint32_t begin = 0;
-    for (uint32_t end : m_ends) {
-        // The container's nearest in z (HotspotsContainer::FindNearest over
-        // the copy).
-        const Entry* found = nullptr;
-        float foundZ = 0.0f;
-        for (uint32_t i = begin; i < end; ++i) {
-            const HotspotsContainer::Key& key = m_entries[i].key;
-            if ((typeMask != 0 && (key.type & typeMask) == 0) || (key.exclusion & exclusionFlags) != 0)
-                continue;
-            const float dx = key.position[0] - point[0];
-            if (!(dx <= maxDistance && -dx <= maxDistance))
-                continue;
-            const float dz = key.position[2] - point[2];
-            const float z = dz < 0.0f ? -dz : dz;
-            if ((!found || z < foundZ) && !(exclusionList && exclusionList->Contains(m_entries[i].hotspot))) {
-                found = &m_entries[i];
-                foundZ = z;
-            }
-        }
-        begin = end;
-        if (!found)
-            continue;
-        if (!result || (foundZ < resultZ && found->hotspot->priority >= result->priority)) {
+    const Entry* found = nullptr;
+    float foundZ = 0.0f;
+    const auto merge = [&]() {
+        if (found && (!result || (foundZ < resultZ && found->hotspot->priority >= result->priority))) {
             result = found->hotspot;
             resultZ = foundZ;
         }
+        found = nullptr;
+    };
+    const float* xs = m_xs.GetData();
+    const uint32_t count = m_xs.GetCount();
+    uint32_t container = 0;
+    uint32_t end = m_ends.GetCount() > 0 ? m_ends[0] : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!(std::fabs(xs[i] - point[0]) <= maxDistance))
+            continue;
+        if (i >= end) {
+            merge();
+            do
+                end = m_ends[++container];
+            while (i >= end);
+        }
+        const Entry& entry = m_entries[i];
+        const HotspotsContainer::Key& key = entry.key;
+        if ((typeMask != 0 && (key.type & typeMask) == 0) || (key.exclusion & exclusionFlags) != 0)
+            continue;
+        const float dz = key.position[2] - point[2];
+        const float z = dz < 0.0f ? -dz : dz;
+        if ((!found || z < foundZ) && !(exclusionList && exclusionList->Contains(entry.hotspot))) {
+            found = &entry;
+            foundZ = z;
+        }
     }
+    merge();
     return result;
 }
 

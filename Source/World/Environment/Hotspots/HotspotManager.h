@@ -95,9 +95,16 @@ private:
         Hotspot* hotspot;
     };
     void Flatten() const;
+    // The entries and x arrays at `count` each (their contents are to be
+    // written); false when they cannot grow.
+    bool Resize(uint32_t count) const;
 
     TavArray<HotspotsContainer*> m_containers;
     mutable TavArray<Entry> m_entries;
+    // Each entry's x alone: most hotspots lie outside a query's strip in x,
+    // and a scan over this small array rejects them without touching the
+    // entries.
+    mutable TavArray<float> m_xs;
     mutable TavArray<uint32_t> m_ends;
     mutable bool m_changed = true;
     float m_gravity;

@@ -33,11 +33,6 @@ HotspotsContainer::~HotspotsContainer()
     m_keys.Release();
 }
 
-HotspotsContainer::Key HotspotsContainer::KeyOf(const Hotspot& hotspot)
-{
-    return Key{{hotspot.position[0], hotspot.position[1], hotspot.position[2]}, hotspot.type, hotspot.exclusion};
-}
-
 void HotspotsContainer::AddHotspot(Hotspot* hotspot)
 {
     hotspot->UpdatePosition();

@@ -7,13 +7,14 @@
 //
 // Main thread.
 
+#include "Environment/Hotspots/Hotspot.h"
+
 #include "TavArray.h"
 
 #include <cstdint>
 
 class DynamicObject;
 class Entity;
-class Hotspot;
 class HotspotManager;
 
 class HotspotsContainer {
@@ -90,7 +91,23 @@ public:
 
 private:
     friend class HotspotManager;
-    static Key KeyOf(const Hotspot& hotspot);
+    static Key KeyOf(const Hotspot& hotspot)
+    {
+        Key key;
+        TakeKey(hotspot, key);
+        return key;
+    }
+    // Field by field into place: the manager takes every hotspot's key each
+    // step, and a key built in a temporary and copied whole stalls on
+    // reading back what was just stored piecewise.
+    static void TakeKey(const Hotspot& hotspot, Key& key)
+    {
+        key.position[0] = hotspot.position[0];
+        key.position[1] = hotspot.position[1];
+        key.position[2] = hotspot.position[2];
+        key.type = hotspot.type;
+        key.exclusion = hotspot.exclusion;
+    }
 
     TavArray<Hotspot*> m_hotspots;
     TavArray<Key> m_keys; // one per hotspot, same order
