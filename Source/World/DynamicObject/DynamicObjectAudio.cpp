@@ -34,15 +34,6 @@ const TavHashId& BellRing()
 
 constexpr float kZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
-// Whether the world step leaves the actor's sounds where they are: a static
-// actor never moves, a sleeping one not until it wakes.
-bool AtRest(const pp::RigidActor* actor)
-{
-    if (!actor || actor->kind() == pp::ActorKind::Static)
-        return true;
-    return actor->kind() == pp::ActorKind::Dynamic && static_cast<const pp::RigidDynamic*>(actor)->isSleeping();
-}
-
 } // namespace
 
 float DynamicObject::BellVolume(float pivotSpeed)
@@ -88,7 +79,7 @@ void DynamicObject::UpdateAudioPositions(bool all)
     if (!m_physics)
         return;
     for (const auto& actor : m_physics->GetActorRecords()) {
-        if (!actor->actor || (!all && AtRest(actor->actor)))
+        if (!actor->actor || (!all && PhysicsEntity::IsActorAtRest(actor->actor)))
             continue;
         const pp::Transform pose = actor->actor->globalPose();
         for (const auto& shape : actor->shapes) {

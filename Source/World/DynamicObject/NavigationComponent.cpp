@@ -147,9 +147,11 @@ void NavigationComponent::Update(float)
         LiftObstacle(0);
         return;
     }
+    // Bodies at rest have not moved since their bounds were last taken.
+    const PhysicsEntity* physics = m_object->GetPhysics();
     float lo[3];
     float hi[3];
-    if (GetObjectBounds(*m_object, lo, hi)) {
+    if (physics && !physics->IsAtRest() && GetObjectBounds(*m_object, lo, hi)) {
         const float centre[3] = {lo[0] + (hi[0] - lo[0]) * 0.5f, lo[1] + (hi[1] - lo[1]) * 0.5f,
                                  lo[2] + (hi[2] - lo[2]) * 0.5f};
         const float d[3] = {centre[0] - m_lastCentre[0], centre[1] - m_lastCentre[1], centre[2] - m_lastCentre[2]};

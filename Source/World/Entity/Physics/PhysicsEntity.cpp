@@ -373,6 +373,21 @@ float PhysicsEntity::GetBoundingRadius() const
     return std::max({size.x, size.y, size.z}) * 0.5f;
 }
 
+bool PhysicsEntity::IsActorAtRest(const pp::RigidActor* actor)
+{
+    if (!actor || actor->kind() == pp::ActorKind::Static)
+        return true;
+    return actor->kind() == pp::ActorKind::Dynamic && static_cast<const pp::RigidDynamic*>(actor)->isSleeping();
+}
+
+bool PhysicsEntity::IsAtRest() const
+{
+    for (const auto& record : m_actors)
+        if (!IsActorAtRest(record->actor))
+            return false;
+    return true;
+}
+
 uint32_t PhysicsEntity::GetActors(std::span<pp::RigidActor*> out) const
 {
     if (!m_root)

@@ -147,6 +147,12 @@ public:
     void GetWorldBounds(platform::physics::Vec3& outCentre, platform::physics::Vec3& outSize) const;
     float GetBoundingRadius() const;
 
+    // Whether the world step leaves the actor where it is: a static actor
+    // never moves, a sleeping one not until it wakes (null counts as at rest).
+    static bool IsActorAtRest(const platform::physics::RigidActor* actor);
+    // Every actor at rest (true without actors).
+    bool IsAtRest() const;
+
     // Writes at most out.size() actors; the number written (0 without a root).
     uint32_t GetActors(std::span<platform::physics::RigidActor*> out) const;
     void GetShapes(std::vector<PhysicsShapeRecord*>& out) const;
