@@ -580,6 +580,15 @@ void TumboNetworkCache::OnInitialise()
     m_skippedNodePaths.clear();
     m_walkTurnRadius = m_jogTurnRadius = m_fightShuffleSpeed = m_fightJogSpeed = 0.0f;
     m_palmTargets = DeflectPalmTargets();
+    // Every sample reads zero (orientation included) until set-up writes
+    // it, so an entry whose clip, event or joint is absent never reads
+    // stale memory or a made-up pose.
+    for (uint32_t i = 0; i < kSampleCount; ++i)
+        if (JointSample* sample = GetJointSample(i)) {
+            sample->position = QMP::Vector3();
+            sample->orientation = QMP::Quat(0.0f, 0.0f, 0.0f, 0.0f);
+            sample->time = 0.0f;
+        }
     if (!def)
         return;
 
@@ -616,14 +625,14 @@ void TumboNetworkCache::OnInitialise()
     // 10.
     SetUpPalmTargets();
 
-    if (!m_skippedNodePaths.empty()) {
-        std::string list;
-        for (const std::string& path : m_skippedNodePaths)
-            list += "\n  " + path;
-        TavDebug::Printf("Main network cache: %zu node paths are missing from the definition; their flags and "
-                         "samples are skipped:%s\n",
-                         m_skippedNodePaths.size(), list.c_str());
-    }
+    // Listed once, one path a line (a definition lacking many paths would
+    // overflow one message).
+    if (!m_skippedNodePaths.empty())
+        TavDebug::Printf("Main network cache: %zu node paths the cache uses are missing from the definition; their "
+                         "flags and samples are skipped:\n",
+                         m_skippedNodePaths.size());
+    for (const std::string& path : m_skippedNodePaths)
+        TavDebug::Printf("  %s\n", path.c_str());
 }
 
 void TumboNetworkCache::OnRelease()
