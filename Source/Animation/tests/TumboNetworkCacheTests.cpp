@@ -389,3 +389,44 @@ TEST_F(TumboNetworkCacheMaths, PhysicalAndBehaviourNodesCarryFlagsZeroAndOne)
     EXPECT_FALSE(HasFlag(*cache, walk, PHYSICS_ACTIVE));
     EXPECT_FALSE(HasFlag(*cache, walk, SOMATRA_ACTIVE));
 }
+
+namespace {
+
+const TumboNetworkCache* s_writerSaw = nullptr;
+float s_writerJabHit = 0.0f;
+
+void RecordingStrikeWriter(const TumboNetworkCache& cache)
+{
+    s_writerSaw = &cache;
+    MoveStrikeData jab;
+    if (cache.ComputeMoveStrikeData("_15003_PunchBag_Punch_Jab_Left", "lf_hand", jab))
+        s_writerJabHit = jab.hitTime;
+}
+
+} // namespace
+
+// Set-up reads the presets from the main bundle's folder and hands itself to
+// the installed strike-data writer, which can already sample the clips.
+TEST(TumboNetworkCacheSetUp, ReadsThePresetsAndCallsTheStrikeDataWriter)
+{
+    KinetraMessagePresets::Reset();
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Media/" + "RuntimeNetwork/BumbloTumbo/KinetraMessagePresets.xml",
+                     std::ios::binary);
+    std::stringstream presets;
+    presets << in.rdbuf();
+    ASSERT_FALSE(presets.str().empty());
+
+    TumboNetworkCache::SetStrikeDataWriter(RecordingStrikeWriter);
+    {
+        LoadedMainNetwork network(MathsNetwork(), MakeTumboCache);
+        network.WriteResource(KinetraMessagePresets::kDefaultPath, presets.str());
+        const AnimNetworkCache* cache = network.Cache();
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(s_writerSaw, cache);
+        EXPECT_NEAR(s_writerJabHit, 1.2f, kTolerance);
+        EXPECT_NE(KinetraMessagePresets::Get(1).shotPartImpactMagnitude, 0.0f);
+    }
+    TumboNetworkCache::SetStrikeDataWriter(nullptr);
+    AnimNetworkIds::UnbindMain();
+    KinetraMessagePresets::Reset();
+}
