@@ -7,6 +7,7 @@
 
 #include "AnimNetworkDef.h"
 #include "AnimNetworkIdsMain.h"
+#include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
 #include "KinetraMessagePresets.h"
 #include "MainNetworkFixture.h"
@@ -429,4 +430,29 @@ TEST(TumboNetworkCacheSetUp, ReadsThePresetsAndCallsTheStrikeDataWriter)
     TumboNetworkCache::SetStrikeDataWriter(nullptr);
     AnimNetworkIds::UnbindMain();
     KinetraMessagePresets::Reset();
+}
+
+// The running network ORs the flag sets of its active nodes: with the
+// NoAnimation node playing, 40, 41 and 130 show in the main and union sets,
+// and nothing else.
+TEST(TumboNetworkCacheRunning, AnActiveNodeSetsAllItsFlags)
+{
+    MainNetworkSettings settings;
+    settings.clips.push_back(Clip(kNoAnimation, 1.0f, {}));
+    {
+        LoadedMainNetwork network(settings, MakeTumboCache);
+        AnimNetworkDef* definition = network.Definition();
+        ASSERT_NE(definition, nullptr);
+        AnimNetworkInstance* instance = AnimNetworkInstance::create(definition, 0, nullptr);
+        ASSERT_NE(instance, nullptr);
+        instance->Update();
+        instance->UpdateActiveNodeFlags();
+        for (AnimNetworkInstance::FlagSet set : {AnimNetworkInstance::kMainFlags, AnimNetworkInstance::kAllFlags}) {
+            for (uint32_t flag = 0; flag < 256; ++flag)
+                EXPECT_EQ(instance->HasFlag(set, flag), flag == NO_ANIMATION || flag == OUT_OF_ACTION || flag == T_POSE)
+                    << "set " << set << " flag " << flag;
+        }
+        AnimNetworkInstance::Destroy(instance);
+    }
+    AnimNetworkIds::UnbindMain();
 }
