@@ -1,14 +1,46 @@
 #include "AnimNetworkBinding.h"
 
 #include "KR/NetworkDef.h"
+#include "QMP/IDMappedStringTable.h"
 #include "TavAssert.h"
 #include "TavDebug.h"
 #include "TavString.h"
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace AnimNetworkIds {
+
+namespace {
+
+// A definition's name table as a lookup: each name to the identifier of its
+// first entry, as the runtime's own lookup answers, but in one pass over the
+// table instead of one per name (the main network has thousands of names).
+class NameIndex
+{
+public:
+    explicit NameIndex(const QMP::IDMappedStringTable* table)
+    {
+        if (!table)
+            return;
+        m_map.reserve(table->getNumEntries());
+        for (uint32_t i = 0; i < table->getNumEntries(); ++i)
+            m_map.emplace(std::string_view(table->getEntryString(i)), table->getEntryID(i));
+    }
+    // The first entry's identifier; kNotFound when no entry has the name.
+    uint32_t Find(const char* name) const
+    {
+        const auto at = m_map.find(std::string_view(name));
+        return at == m_map.end() ? QMP::IDMappedStringTable::kNotFound : at->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, uint32_t> m_map;
+};
+
+} // namespace
 
 void BuildNameTable(std::span<TavStringT> elements, std::span<const char* const> names)
 {
@@ -36,15 +68,20 @@ AnimBindResult BindNameTables(const KR::NetworkDef& definition, const AnimNameTa
                "name and identifier tables of %s differ in length", tables.network);
     AnimBindResult result;
     result.definitionNodeCount = definition.getNumNodeDefs();
+    const NameIndex messages(definition.m_messageNames.get());
     for (size_t i = 0; i < tables.requestNames.size(); ++i)
     {
-        const int32_t id = static_cast<int32_t>(definition.getMessageIDFromMessageName(tables.requestNames[i].CStr()));
+        const int32_t id = static_cast<int32_t>(messages.Find(tables.requestNames[i].CStr()));
         tables.requestIDs[i] = id;
         result.missingRequests += id == kMissingRequestID ? 1u : 0u;
     }
+    const NameIndex nodes(definition.m_nodeNames.get());
+    const uint32_t nodeCount = definition.getNumNodeDefs();
     for (size_t i = 0; i < tables.nodeNames.size(); ++i)
     {
-        const uint16_t id = definition.getNodeIDFromNodeName(tables.nodeNames[i].CStr());
+        const uint32_t found = nodes.Find(tables.nodeNames[i].CStr());
+        // An identifier past the definition's nodes is no node.
+        const uint16_t id = found < nodeCount ? static_cast<uint16_t>(found) : kMissingNodeID;
         tables.nodeIDs[i] = id;
         if (id == kMissingNodeID)
             ++result.missingNodes;
