@@ -1,0 +1,56 @@
+#include "JointTracker.h"
+
+#include "AnimNetworkInstance.h"
+
+#include "KR/AnimRigDef.h"
+#include "QMP/DataBuffer.h"
+
+JointTracker::JointTracker() = default;
+
+bool JointTracker::Bind(const AnimNetworkInstance* instance, const char* boneName)
+{
+    m_boneIndex = kNoBone;
+    const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;
+    if (!rig || !boneName)
+        return false;
+    const uint32_t bone = rig->getBoneIndexFromName(boneName);
+    if (bone >= rig->getNumBones())
+        return false;
+    m_boneIndex = static_cast<int32_t>(bone);
+    return true;
+}
+
+void JointTracker::Update(const AnimNetworkInstance* instance, float dt)
+{
+    // A bone the rig lacks is never read: its index would point past the
+    // world transforms.
+    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
+    if (m_boneIndex == kNoBone || !world || static_cast<uint32_t>(m_boneIndex) >= world->getLength())
+        return;
+    const uint32_t bone = static_cast<uint32_t>(m_boneIndex);
+    UpdateFromPose(*world->getPosQuatChannelPos(bone), *world->getPosQuatChannelQuat(bone), dt);
+}
+
+void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat& orientation, float dt)
+{
+    const QMP::Vector3 previous = m_position;
+    m_position = QMP::Vector3(position.x, position.y, position.z, 1.0f);
+    m_orientation = orientation;
+    // Without time passing there is no speed to measure: the history keeps
+    // what the last real step measured.
+    if (!(dt > 0.0f))
+        return;
+    const float inverse = 1.0f / dt;
+    m_history[m_historySlot] =
+        QMP::Vector3((m_position.x - previous.x) * inverse, (m_position.y - previous.y) * inverse,
+                     (m_position.z - previous.z) * inverse, (1.0f - previous.w) * inverse);
+    m_historySlot = (m_historySlot + 1) % kHistorySize;
+    QMP::Vector3 sum;
+    for (const QMP::Vector3& entry : m_history) {
+        sum.x += entry.x;
+        sum.y += entry.y;
+        sum.z += entry.z;
+    }
+    const float share = 1.0f / static_cast<float>(kHistorySize);
+    m_velocity = QMP::Vector3(sum.x * share, sum.y * share, sum.z * share, 1.0f);
+}
