@@ -227,7 +227,7 @@ void Tumbo::PostUpdate(float dt)
         }
     }
 
-    SetControlParameter("ControlParameters|PhysicsExpression",
+    SetControlParameterByName("ControlParameters|PhysicsExpression",
                         HasFlag(AnimNetworkInstance::kAllFlags, kFlagUsePhysicsFace) ? 1.0f : 0.0f);
     if (HasFlag(AnimNetworkInstance::kAllFlags, kFlagBlendBack))
         SendRequest("FreezeBlend", true);
@@ -294,9 +294,9 @@ void Tumbo::UpdateRootMotion(float dt)
     }
     const float inverse = dt > 0.0f ? 1.0f / dt : 0.0f;
     const QMP::Vector3 slide = controller->GetOrientation().conjugate().rotateVector(offset * inverse);
-    SetControlParameter("ControlParameters|TrajectorySlideX", slide.x);
-    SetControlParameter("ControlParameters|TrajectorySlideY", slide.y);
-    SetControlParameter("ControlParameters|TrajectorySlideZ", slide.z);
+    SetControlParameterByName("ControlParameters|TrajectorySlideX", slide.x);
+    SetControlParameterByName("ControlParameters|TrajectorySlideY", slide.y);
+    SetControlParameterByName("ControlParameters|TrajectorySlideZ", slide.z);
 }
 
 void Tumbo::UpdateSupportState()
@@ -446,7 +446,7 @@ float Tumbo::GetTorsoUprightness() const
 
 bool Tumbo::IsOnGround() const
 {
-    return GetControlParameter("ControlParameters|OnGroundTime") > 0.0f;
+    return GetControlParameterByName("ControlParameters|OnGroundTime") > 0.0f;
 }
 
 // --- Support.
@@ -575,7 +575,7 @@ int32_t Tumbo::SendRequest(const char* name, bool set)
     return instance->BroadcastRequest(message, set);
 }
 
-void Tumbo::SetControlParameter(const char* name, float value)
+void Tumbo::SetControlParameterByName(const char* name, float value)
 {
     const uint16_t node = Node(name);
     if (node == KR::kInvalidNodeID)
@@ -585,7 +585,7 @@ void Tumbo::SetControlParameter(const char* name, float value)
     GetNetworkInstance()->SetControlParameterFloat(node, value);
 }
 
-float Tumbo::GetControlParameter(const char* name) const
+float Tumbo::GetControlParameterByName(const char* name) const
 {
     const uint16_t node = Node(name);
     return node == KR::kInvalidNodeID ? 0.0f : GetNetworkInstance()->GetControlParameterFloat(node);

@@ -174,8 +174,8 @@ public:
     // when none did or the network lacks the name.
     int32_t SendRequest(const char* name, bool set = true);
     // Sets a float control parameter by name; nothing when it is missing.
-    void SetControlParameter(const char* name, float value);
-    float GetControlParameter(const char* name) const;
+    void SetControlParameterByName(const char* name, float value);
+    float GetControlParameterByName(const char* name) const;
     // The union, main or transition-source flag set (32 bytes); null
     // without a network.
     const uint8_t* GetFlagSet(uint32_t set) const;

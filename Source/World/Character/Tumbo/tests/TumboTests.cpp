@@ -203,7 +203,7 @@ TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
     tumbo->SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.5f), 0.0f, 0.5f);
     tumbo->UpdateRootMotion(kTumboStep);
     // The character faces +z: 1 m/s along its own z.
-    EXPECT_NEAR(tumbo->GetControlParameter("ControlParameters|TrajectorySlideZ"), 1.0f, 1e-4f);
+    EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 1.0f, 1e-4f);
     EXPECT_EQ(std::count(observer.parameters.begin(), observer.parameters.end(), "ControlParameters|TrajectorySlideZ"),
               1);
     // A yaw turns the controller about the vertical axis.
@@ -213,7 +213,7 @@ TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
     tumbo->UpdateRootMotion(kTumboStep);
     const QMP::Quat after = tumbo->GetController()->GetOrientation();
     EXPECT_NE(before.y, after.y);
-    EXPECT_NEAR(tumbo->GetControlParameter("ControlParameters|TrajectorySlideZ"), 0.0f, 1e-6f);
+    EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 0.0f, 1e-6f);
     tumbo->SetNetworkObserver(nullptr);
 }
 
