@@ -1,8 +1,8 @@
 #include "GameNetworks.h"
 
-#include "AnimNetworkTypeManagerStandIn.h"
 #include "AnimNetworkInstance.h"
 #include "AnimRegistry.h"
+#include "GameAnimNetworkTypeManager.h"
 #include "GameWorld.h"
 #include "PhysXUtils.h"
 #include "PhysicsFilter.h"
@@ -27,7 +27,11 @@ void CreatePhysicsScene()
 
 void LoadNetworkDefinitions()
 {
-    LoadNetworkDefinitions(AnimNetworkTypeManagerStandIn::Get());
+    // Every type's identifiers start from reset, so a type whose bundle
+    // fails to load reads as missing, never as a previous run's binding.
+    GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
+    types.UnbindAll();
+    LoadNetworkDefinitions(types);
 }
 
 void LoadNetworkDefinitions(AnimNetworkTypeManager& types)

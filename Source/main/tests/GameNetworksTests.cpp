@@ -2,8 +2,8 @@
 
 #include "AnimNetworkCache.h"
 #include "AnimNetworkTypeManager.h"
-#include "AnimNetworkTypeManagerStandIn.h"
 #include "AnimRegistry.h"
+#include "GameAnimNetworkTypeManager.h"
 #include "PhysXUtils.h"
 #include "PhysicsFilter.h"
 #include "TavFile.h"
@@ -43,7 +43,7 @@ public:
     }
     AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
     {
-        return AnimNetworkTypeManagerStandIn::Get().CreateAnimNetworkCache(type);
+        return GameAnimNetworkTypeManager::Get().CreateAnimNetworkCache(type);
     }
 };
 
@@ -63,11 +63,13 @@ TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClips
     void* const data = idle->data;
     const int32_t uses = idle->refCount; // one per clip node playing it, and the registry's
     EXPECT_GT(uses, 1);
-    // The stand-in's cache: a flag set per node, none set.
+    // The main character's cache: a flag set per node of its table, the
+    // control parameter's empty; its samples.
     const AnimNetworkCache* cache = TavKinetra::GetNetworkDefinition(0)->GetCache();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(cache->GetNumNodeFlagSets(), 3684u);
-    EXPECT_EQ(cache->GetNumJointSamples(), 0u);
+    EXPECT_EQ(cache->GetNumJointSamples(), 229u);
+    EXPECT_EQ(cache->GetNumFlags(), 134u);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(cache->GetNodeFlags(1)[i], 0);
 
