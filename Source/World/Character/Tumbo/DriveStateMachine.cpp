@@ -1,5 +1,7 @@
 #include "DriveStateMachine.h"
 
+#include "AnimationStateFlag.h"
+
 namespace {
 
 bool HasFlag(const uint8_t* flags, uint32_t flag)
@@ -67,17 +69,17 @@ DriveStateMachine::State DriveStateMachine::StateFromFlags(const uint8_t* unionF
 {
     if (outOutOfAction)
         *outOutOfAction = false;
-    if (HasFlag(unionFlags, kFlagFollowAnimationHKFullBody))
+    if (HasFlag(unionFlags, FOLLOW_ANIMATION_HK_FULLBODY))
         return kDriveHK;
-    if (HasFlag(unionFlags, kFlagFollowAnimationHKFeet))
+    if (HasFlag(unionFlags, FOLLOW_ANIMATION_HK_FEET))
         return kDriveHKFeet;
-    if (HasFlag(unionFlags, kFlagFollowAnimationSK))
+    if (HasFlag(unionFlags, FOLLOW_ANIMATION_SK))
         return kDriveSK;
-    if (HasFlag(unionFlags, kFlagFollowAnimationProDrive))
+    if (HasFlag(unionFlags, FOLLOW_ANIMATION_PRODRIVE))
         return kProDrive;
-    if (HasFlag(unionFlags, kFlagSplitBody))
+    if (HasFlag(unionFlags, SPLIT_BODY))
         return kDriveSplitBody;
-    if (HasFlag(unionFlags, kFlagOutOfAction)) {
+    if (HasFlag(unionFlags, OUT_OF_ACTION)) {
         if (outOutOfAction)
             *outOutOfAction = true;
         return kDriveSomatra;

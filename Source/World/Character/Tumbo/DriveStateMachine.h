@@ -34,14 +34,6 @@ public:
     // The bits of states 1 to 4: every non-default mode but ProDrive.
     static constexpr uint32_t AllRequestsMask() { return 0x1Eu; }
 
-    // The animation-state flags the machine reads (union set).
-    static constexpr uint32_t kFlagFollowAnimationHKFullBody = 35;
-    static constexpr uint32_t kFlagFollowAnimationHKFeet = 36;
-    static constexpr uint32_t kFlagFollowAnimationSK = 37;
-    static constexpr uint32_t kFlagFollowAnimationProDrive = 38;
-    static constexpr uint32_t kFlagSplitBody = 39;
-    static constexpr uint32_t kFlagOutOfAction = 41;
-
     // What the machine does to its character, so that it can be driven
     // without one. Every function may be null.
     struct Outputs {

@@ -3,6 +3,7 @@
 #include "TumboNetworkObserver.h"
 
 #include "AnimNetworkCache.h"
+#include "AnimationStateFlag.h"
 #include "AnimNetworkDef.h"
 #include "AnimNetworkInstance.h"
 #include "CharacterController.h"
@@ -35,13 +36,6 @@ const char* const kTrackerBones[Tumbo::kNumTrackers] = {
     "Hip",     "spine_hi", "lf_hand_attachment", "rt_hand_attachment", "lf_ankle", "rt_ankle",
     "lf_knee", "rt_knee",  "lf_elbow",           "rt_elbow",           "Cowl",     "head_top"};
 
-// Animation-state flags the body reads.
-constexpr uint32_t kFlagPhysicsActive = 0;
-constexpr uint32_t kFlagSomatraActive = 1;
-constexpr uint32_t kFlagProjectileReact = 98;
-constexpr uint32_t kFlagUsePhysicsFace = 111;
-constexpr uint32_t kFlagBackflip = 124;
-constexpr uint32_t kFlagBlendBack = 125;
 
 // Sampled events the body reacts to (event value, any track).
 constexpr int32_t kEventStumble = 53;
@@ -188,8 +182,8 @@ void Tumbo::UpdatePhysicsBody()
     const AnimNetworkCache* cache = instance ? instance->GetDefinition()->GetCache() : nullptr;
     if (!cache || cache->GetNumFlags() == 0)
         return;
-    const bool wanted = HasFlag(AnimNetworkInstance::kAllFlags, kFlagPhysicsActive) ||
-                        HasFlag(AnimNetworkInstance::kAllFlags, kFlagSomatraActive);
+    const bool wanted = HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE) ||
+                        HasFlag(AnimNetworkInstance::kAllFlags, SOMATRA_ACTIVE);
     if (wanted && !GetSomatraCharacter())
         SomatraPool::Acquire(*this);
     else if (!wanted && GetSomatraCharacter())
@@ -218,7 +212,7 @@ void Tumbo::PostUpdate(float dt)
         direction.normalise();
     else
         direction = QMP::Vector3();
-    if (!HasFlag(AnimNetworkInstance::kSourceFlags, kFlagProjectileReact)) {
+    if (!HasFlag(AnimNetworkInstance::kSourceFlags, PROJECTILE_REACT)) {
         const uint16_t node = Node("ControlParameters|CharacterDirection");
         if (node != KR::kInvalidNodeID) {
             if (m_observer)
@@ -228,8 +222,8 @@ void Tumbo::PostUpdate(float dt)
     }
 
     SetControlParameterByName("ControlParameters|PhysicsExpression",
-                        HasFlag(AnimNetworkInstance::kAllFlags, kFlagUsePhysicsFace) ? 1.0f : 0.0f);
-    if (HasFlag(AnimNetworkInstance::kAllFlags, kFlagBlendBack))
+                        HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f);
+    if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
         SendRequest("FreezeBlend", true);
     UpdateStumble();
     UpdateReactTriggers();
@@ -268,7 +262,7 @@ void Tumbo::UpdateStumble()
 void Tumbo::UpdateReactTriggers()
 {
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    if (instance && HasFlag(AnimNetworkInstance::kAllFlags, kFlagBackflip) &&
+    if (instance && HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP) &&
         !instance->GetNetwork()->getCharacterOnGround())
         m_reactPending = true;
     if (!m_reactPending)

@@ -99,7 +99,7 @@ TEST(DriveStateMachine, EnteringAStateSendsItsRequestAndDriveNoneSendsNothing)
         Recorder recorder;
         DriveStateMachine machine;
         machine.Initialise(recorder.Outputs());
-        // The network shows the full-body mode.
+        // The network shows the full-body mode (flag 35).
         machine.Request(c.requests);
         machine.Update(Flags().Set(35).bytes);
         if (c.sent) {
