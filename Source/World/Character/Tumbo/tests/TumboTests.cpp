@@ -2,10 +2,15 @@
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
 
+#include "AnimationStateFlag.h"
 #include "BipedWorld.h"
+#include "GameAnimNetworkTypeManager.h"
 
 #include "KR/NetworkDef.h"
 #include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
 
 #include "platform/physics/Filtering.h"
 #include "platform/physics/RigidDynamic.h"
@@ -28,6 +33,19 @@ public:
     void OnControlParameter(uint16_t, const char* name, float) override { parameters.push_back(name); }
     std::vector<std::string> requests;
     std::vector<std::string> parameters;
+};
+
+// The player's type alone, with the game's main network cache (its
+// animation-state flags).
+class MainTypes final : public AnimNetworkTypeManager {
+public:
+    int32_t GetNumTypes() const override { return 1; }
+    const char* GetFolder(int32_t) const override { return "Media/RuntimeNetwork/BumbloTumbo/"; }
+    const char* GetBundleFileName(int32_t) const override { return "BumbloTumbo.qmb"; }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
+    {
+        return GameAnimNetworkTypeManager::Get().CreateAnimNetworkCache(type);
+    }
 };
 
 // The Tumbo on the shipped player bundle, standing on a static ground in
@@ -81,7 +99,7 @@ protected:
             rig->getPart(static_cast<int32_t>(p))->setVel(v);
     }
 
-    kinetratesting::PlayerTypes types;
+    MainTypes types;
     AnimNetworkDef* definition = nullptr;
     pp::RigidActor* ground = nullptr;
     Tumbo* tumbo = nullptr;
@@ -334,6 +352,97 @@ TEST_F(TumboWorld, AnAnimationRequestBroadcastsThenSetsItsParametersInOrder)
         Step();
     }
     EXPECT_EQ(tumbo->GetNetworkInstance()->IsNodeActive(def->getNodeIDFromNodeName("AnimationStates|Walk|_02001_Walk")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the left ankle's shapes carry the soft-keyframed mode's bits.
+bool AnkleBitsSet(const Tumbo& tumbo)
+{
+    const KR::PhysicsRigDef* rigDef =
+        KR::getPhysicsRigDef(tumbo.GetNetworkInstance()->GetDefinition()->GetNetworkDef(), 0);
+    const int32_t part = rigDef->getPartIndexFromName("lf_ankle", false);
+    pp::RigidActor* actor = tumbo.GetSomatraCharacter()->getBody()->getPhysicsRigPartActor(part);
+    pp::Shape* shape = nullptr;
+    if (!actor || actor->getShapes({&shape, 1}, 0) != 1)
+        return false;
+    return (shape->simulationFilterData().word1 & 0x10030000u) == 0x10030000u &&
+           (shape->queryFilterData().word1 & 0x30000u) == 0x30000u;
+}
+
+TEST_F(TumboWorld, DriveHKIsSentEachStepUntilTheFullBodyModeShowsThenNever)
+{
+    // The first step after the teleport forbids every wish.
+    Step();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
+    RecordingObserver observer;
+    tumbo->SetNetworkObserver(&observer);
+    // Soft-keyframed for a second, then nothing wished: back to the default.
+    for (int i = 0; i < 60; ++i) {
+        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        Step();
+    }
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK));
+    ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
+    // Each step's drive update reads the flags that step left.
+    int shownAt = -1;
+    int sentBefore = 0;
+    int sentAfter = 0;
+    for (int i = 0; i < 120; ++i) {
+        observer.requests.clear();
+        Step();
+        const bool shown = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
+        const bool sent = std::count(observer.requests.begin(), observer.requests.end(), "DriveHK") == 1;
+        if (shown && shownAt < 0)
+            shownAt = i;
+        if (shownAt < 0) {
+            EXPECT_TRUE(sent) << "step " << i << ": the full-body mode does not show yet";
+            sentBefore += sent ? 1 : 0;
+        } else {
+            EXPECT_FALSE(sent) << "step " << i << ": the full-body mode shows";
+            sentAfter += sent ? 1 : 0;
+        }
+    }
+    EXPECT_GE(shownAt, 1);
+    EXPECT_EQ(sentBefore, shownAt);
+    EXPECT_GE(sentBefore, 1);
+    EXPECT_EQ(sentAfter, 0);
+    EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
+    tumbo->SetNetworkObserver(nullptr);
+}
+
+TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheWishEnds)
+{
+    // The first step after the teleport forbids every wish, this one too.
+    tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+    Step();
+    EXPECT_FALSE(AnkleBitsSet(*tumbo));
+    EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
+    bool shown = false;
+    for (int i = 0; i < 60 && !shown; ++i) {
+        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        Step();
+        // Set from the step that enters the mode on.
+        EXPECT_TRUE(AnkleBitsSet(*tumbo)) << "step " << i;
+        shown = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveSK);
+    Step();
+    EXPECT_FALSE(AnkleBitsSet(*tumbo));
+}
+
+TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
+{
+    // The full-body mode drives the body with its behaviours: the body stays.
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SOMATRA_ACTIVE) ||
+                tumbo->HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE));
+    tumbo->RefreshNodeFlags();
+    EXPECT_NE(tumbo->GetSomatraCharacter(), nullptr);
 }
 
 } // namespace
