@@ -42,6 +42,7 @@
 #include "PhysXUtils.h"
 #include "Character.h"
 #include "GameTumboWiring.h"
+#include "GameWorldSpec.h"
 #include "Character/Tumbo/Tumbo.h"
 #include "KR/Network.h"
 #include "PhysicsLayer/PhysicsLayer.h"
@@ -631,6 +632,19 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
             ASSERT_TRUE(world->getPosQuatChannelPos(b)->isValid()) << b;
         // Bone 1, the hip, stands 0.42 m up.
         EXPECT_GT(world->getPosQuatChannelPos(1)->y, 0.21f);
+        // After 600 game frames in all the Tumbo still stands where the level
+        // put it, in the full-body drive mode.
+        driver.Step(600);
+        const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        const QMP::Vector3& root = tumbo->GetRootPosition();
+        EXPECT_NEAR(root.x, level->entryPosition[0], 0.5f);
+        EXPECT_NEAR(root.z, level->entryPosition[2], 0.5f);
+        // The hip stands 0.42 m up.
+        EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f);
+        EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+        EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, 35)); // the full-body mode
+        EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
         EXPECT_GT(standin::LastBoneLineCount(), 20u);
         app.Terminate();
         EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
