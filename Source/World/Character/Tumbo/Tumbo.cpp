@@ -107,6 +107,15 @@ void Tumbo::Initialise()
     UpdateNetworkPostPhysics(0.0f);
     SetInitialNetworkState();
 
+    m_ids.characterDirection = Node("ControlParameters|CharacterDirection");
+    m_ids.physicsExpression = Node("ControlParameters|PhysicsExpression");
+    m_ids.trajectorySlide[0] = Node("ControlParameters|TrajectorySlideX");
+    m_ids.trajectorySlide[1] = Node("ControlParameters|TrajectorySlideY");
+    m_ids.trajectorySlide[2] = Node("ControlParameters|TrajectorySlideZ");
+    m_ids.onGroundTime = Node("ControlParameters|OnGroundTime");
+    m_ids.freezeBlend = Message("FreezeBlend");
+    m_ids.react = Message("React");
+
     AnimNetworkInstance* instance = GetNetworkInstance();
     for (int32_t i = 0; i < kNumTrackers; ++i)
         m_trackers[i].Bind(instance, kTrackerBones[i]);
@@ -213,7 +222,7 @@ void Tumbo::PostUpdate(float dt)
     else
         direction = QMP::Vector3();
     if (!HasFlag(AnimNetworkInstance::kSourceFlags, PROJECTILE_REACT)) {
-        const uint16_t node = Node("ControlParameters|CharacterDirection");
+        const uint16_t node = m_ids.characterDirection;
         if (node != KR::kInvalidNodeID) {
             if (m_observer)
                 m_observer->OnControlParameter(node, "ControlParameters|CharacterDirection", direction.x);
@@ -221,10 +230,10 @@ void Tumbo::PostUpdate(float dt)
         }
     }
 
-    SetControlParameterByName("ControlParameters|PhysicsExpression",
-                        HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f);
+    SetParameterId(m_ids.physicsExpression, "ControlParameters|PhysicsExpression",
+                   HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f);
     if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
-        SendRequest("FreezeBlend", true);
+        SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
     UpdateReactTriggers();
 }
@@ -267,7 +276,7 @@ void Tumbo::UpdateReactTriggers()
         m_reactPending = true;
     if (!m_reactPending)
         return;
-    SendRequest("React", true);
+    SendRequestId(m_ids.react, "React", true);
     m_reactPending = false;
 }
 
@@ -288,9 +297,9 @@ void Tumbo::UpdateRootMotion(float dt)
     }
     const float inverse = dt > 0.0f ? 1.0f / dt : 0.0f;
     const QMP::Vector3 slide = controller->GetOrientation().conjugate().rotateVector(offset * inverse);
-    SetControlParameterByName("ControlParameters|TrajectorySlideX", slide.x);
-    SetControlParameterByName("ControlParameters|TrajectorySlideY", slide.y);
-    SetControlParameterByName("ControlParameters|TrajectorySlideZ", slide.z);
+    SetParameterId(m_ids.trajectorySlide[0], "ControlParameters|TrajectorySlideX", slide.x);
+    SetParameterId(m_ids.trajectorySlide[1], "ControlParameters|TrajectorySlideY", slide.y);
+    SetParameterId(m_ids.trajectorySlide[2], "ControlParameters|TrajectorySlideZ", slide.z);
 }
 
 void Tumbo::UpdateSupportState()
@@ -440,7 +449,9 @@ float Tumbo::GetTorsoUprightness() const
 
 bool Tumbo::IsOnGround() const
 {
-    return GetControlParameterByName("ControlParameters|OnGroundTime") > 0.0f;
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance && m_ids.onGroundTime != KR::kInvalidNodeID &&
+           instance->GetControlParameterFloat(m_ids.onGroundTime) > 0.0f;
 }
 
 // --- Support.
@@ -555,14 +566,22 @@ uint16_t Tumbo::Node(const char* name) const
     return def && name ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
 }
 
+uint32_t Tumbo::Message(const char* name) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
+    return def && name ? def->getMessageIDFromMessageName(name) : KR::NetworkDef::kMessageIDNotFound;
+}
+
 int32_t Tumbo::SendRequest(const char* name, bool set)
 {
+    return SendRequestId(Message(name), name, set);
+}
+
+int32_t Tumbo::SendRequestId(uint32_t message, const char* name, bool set)
+{
     AnimNetworkInstance* instance = GetNetworkInstance();
-    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
-    if (!def || !name)
-        return 0;
-    const uint32_t message = def->getMessageIDFromMessageName(name);
-    if (message == KR::NetworkDef::kMessageIDNotFound)
+    if (!instance || message == KR::NetworkDef::kMessageIDNotFound)
         return 0;
     if (m_observer)
         m_observer->OnRequest(message, name, set);
@@ -571,8 +590,12 @@ int32_t Tumbo::SendRequest(const char* name, bool set)
 
 void Tumbo::SetControlParameterByName(const char* name, float value)
 {
-    const uint16_t node = Node(name);
-    if (node == KR::kInvalidNodeID)
+    SetParameterId(Node(name), name, value);
+}
+
+void Tumbo::SetParameterId(uint16_t node, const char* name, float value)
+{
+    if (node == KR::kInvalidNodeID || !GetNetworkInstance())
         return;
     if (m_observer)
         m_observer->OnControlParameter(node, name, value);

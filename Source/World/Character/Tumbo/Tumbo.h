@@ -197,6 +197,9 @@ private:
     void DriveAllParts();
     void Unlink(Impulse* record);
     uint16_t Node(const char* name) const;
+    uint32_t Message(const char* name) const;
+    int32_t SendRequestId(uint32_t message, const char* name, bool set);
+    void SetParameterId(uint16_t node, const char* name, float value);
 
     JointTracker m_trackers[kNumTrackers];
     QMP::Vector3 m_headDirection;
@@ -224,4 +227,14 @@ private:
     // trajectory's), sized at creation.
     uint8_t* m_channels = nullptr;
     uint32_t m_numChannels = 0;
+    // The network's identifiers the frame uses, resolved once at creation
+    // (0xFFFF and 0xFFFFFFFF: the network lacks the name).
+    struct Ids {
+        uint16_t characterDirection = 0xFFFF;
+        uint16_t physicsExpression = 0xFFFF;
+        uint16_t trajectorySlide[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        uint16_t onGroundTime = 0xFFFF;
+        uint32_t freezeBlend = 0xFFFFFFFFu;
+        uint32_t react = 0xFFFFFFFFu;
+    } m_ids;
 };
