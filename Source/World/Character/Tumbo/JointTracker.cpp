@@ -41,16 +41,18 @@ void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat&
     if (!(dt > 0.0f))
         return;
     const float inverse = 1.0f / dt;
-    m_history[m_historySlot] =
-        QMP::Vector3((m_position.x - previous.x) * inverse, (m_position.y - previous.y) * inverse,
-                     (m_position.z - previous.z) * inverse, (1.0f - previous.w) * inverse);
+    const QMP::Vector3 entry((m_position.x - previous.x) * inverse, (m_position.y - previous.y) * inverse,
+                             (m_position.z - previous.z) * inverse, (1.0f - previous.w) * inverse);
+    QMP::Vector3& slot = m_history[m_historySlot];
+    m_historySum = m_historySum - slot + entry;
+    slot = entry;
     m_historySlot = (m_historySlot + 1) % kHistorySize;
-    QMP::Vector3 sum;
-    for (const QMP::Vector3& entry : m_history) {
-        sum.x += entry.x;
-        sum.y += entry.y;
-        sum.z += entry.z;
+    if (m_historySlot == 0) {
+        QMP::Vector3 sum;
+        for (const QMP::Vector3& e : m_history)
+            sum = sum + e;
+        m_historySum = sum;
     }
     const float share = 1.0f / static_cast<float>(kHistorySize);
-    m_velocity = QMP::Vector3(sum.x * share, sum.y * share, sum.z * share, 1.0f);
+    m_velocity = QMP::Vector3(m_historySum.x * share, m_historySum.y * share, m_historySum.z * share, 1.0f);
 }

@@ -52,4 +52,7 @@ private:
     int32_t m_boneIndex = kNoBone;
     int32_t m_historySlot = 0;
     QMP::Vector3 m_history[kHistorySize];
+    // The history's running sum, summed afresh each time the slot wraps so
+    // rounding cannot build up.
+    QMP::Vector3 m_historySum;
 };

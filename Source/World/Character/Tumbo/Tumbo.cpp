@@ -122,6 +122,8 @@ void Tumbo::Initialise()
 
     const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
     m_collisionChecker.Initialise(KR::getPhysicsRigDef(def, 0));
+    m_ankleParts[0] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kLeftFoot, 0);
+    m_ankleParts[1] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kRightFoot, 0);
 
     DriveStateMachine::Outputs outputs;
     outputs.context = this;
@@ -506,16 +508,14 @@ void Tumbo::ForgetStandingBody(const pp::RigidActor* actor)
 
 void Tumbo::SetAnkleCollision(bool on)
 {
-    const AnimNetworkInstance* instance = GetNetworkInstance();
     const SR::Character* character = GetSomatraCharacter();
     const SR::Body* body = character ? character->getBody() : nullptr;
-    const KR::PhysicsRigDef* rigDef =
-        instance ? KR::getPhysicsRigDef(instance->GetDefinition()->GetNetworkDef(), 0) : nullptr;
-    if (!body || !rigDef)
+    if (!body || (m_ankleBitsOn == (on ? 1 : 0) && m_ankleBody == body))
         return;
-    const char* const ankles[2] = {"lf_ankle", "rt_ankle"};
+    m_ankleBitsOn = on ? 1 : 0;
+    m_ankleBody = body;
     for (int32_t side = 0; side < 2; ++side) {
-        const int32_t part = rigDef->getPartIndexFromName(ankles[side], false);
+        const int32_t part = m_ankleParts[side];
         pp::RigidActor* actor = part >= 0 ? body->getPhysicsRigPartActor(part) : nullptr;
         if (!actor)
             continue;

@@ -223,6 +223,11 @@ private:
     bool m_landingFlag = false;
     bool m_borrowedBody = false;
     TumboNetworkObserver* m_observer = nullptr;
+    // The ankles' rig parts, and the ankle bits as last written to which
+    // body (-1: not yet): they are written again only when either changes.
+    int32_t m_ankleParts[2] = {-1, -1};
+    int32_t m_ankleBitsOn = -1;
+    const void* m_ankleBody = nullptr;
     // Drive channels for the behaviour character (all mapped parts but the
     // trajectory's), sized at creation.
     uint8_t* m_channels = nullptr;
