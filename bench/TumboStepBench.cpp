@@ -10,7 +10,7 @@
 // rig, the support step, then Update) against the physics step alone on the
 // same scene in the same run.
 
-#include "Character/Tumbo/Tumbo.h"
+#include "Tumbo.h"
 
 #include "BipedWorld.h"
 #include "GameAnimNetworkTypeManager.h"
