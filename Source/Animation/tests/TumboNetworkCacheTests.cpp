@@ -7,6 +7,7 @@
 
 #include "AnimNetworkDef.h"
 #include "AnimNetworkIdsMain.h"
+#include "AnimNetworkInstance.h"
 #include "AnimationStateFlag.h"
 #include "KinetraMessagePresets.h"
 #include "MainNetworkFixture.h"
@@ -388,4 +389,70 @@ TEST_F(TumboNetworkCacheMaths, PhysicalAndBehaviourNodesCarryFlagsZeroAndOne)
     EXPECT_TRUE(HasFlag(*cache, behaviour, TICKLE));
     EXPECT_FALSE(HasFlag(*cache, walk, PHYSICS_ACTIVE));
     EXPECT_FALSE(HasFlag(*cache, walk, SOMATRA_ACTIVE));
+}
+
+namespace {
+
+const TumboNetworkCache* s_writerSaw = nullptr;
+float s_writerJabHit = 0.0f;
+
+void RecordingStrikeWriter(const TumboNetworkCache& cache)
+{
+    s_writerSaw = &cache;
+    MoveStrikeData jab;
+    if (cache.ComputeMoveStrikeData("_15003_PunchBag_Punch_Jab_Left", "lf_hand", jab))
+        s_writerJabHit = jab.hitTime;
+}
+
+} // namespace
+
+// Set-up reads the presets from the main bundle's folder and hands itself to
+// the installed strike-data writer, which can already sample the clips.
+TEST(TumboNetworkCacheSetUp, ReadsThePresetsAndCallsTheStrikeDataWriter)
+{
+    KinetraMessagePresets::Reset();
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Media/" + "RuntimeNetwork/BumbloTumbo/KinetraMessagePresets.xml",
+                     std::ios::binary);
+    std::stringstream presets;
+    presets << in.rdbuf();
+    ASSERT_FALSE(presets.str().empty());
+
+    TumboNetworkCache::SetStrikeDataWriter(RecordingStrikeWriter);
+    {
+        LoadedMainNetwork network(MathsNetwork(), MakeTumboCache);
+        network.WriteResource(KinetraMessagePresets::kDefaultPath, presets.str());
+        const AnimNetworkCache* cache = network.Cache();
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(s_writerSaw, cache);
+        EXPECT_NEAR(s_writerJabHit, 1.2f, kTolerance);
+        EXPECT_NE(KinetraMessagePresets::Get(1).shotPartImpactMagnitude, 0.0f);
+    }
+    TumboNetworkCache::SetStrikeDataWriter(nullptr);
+    AnimNetworkIds::UnbindMain();
+    KinetraMessagePresets::Reset();
+}
+
+// The running network ORs the flag sets of its active nodes: with the
+// NoAnimation node playing, 40, 41 and 130 show in the main and union sets,
+// and nothing else.
+TEST(TumboNetworkCacheRunning, AnActiveNodeSetsAllItsFlags)
+{
+    MainNetworkSettings settings;
+    settings.clips.push_back(Clip(kNoAnimation, 1.0f, {}));
+    {
+        LoadedMainNetwork network(settings, MakeTumboCache);
+        AnimNetworkDef* definition = network.Definition();
+        ASSERT_NE(definition, nullptr);
+        AnimNetworkInstance* instance = AnimNetworkInstance::create(definition, 0, nullptr);
+        ASSERT_NE(instance, nullptr);
+        instance->Update();
+        instance->UpdateActiveNodeFlags();
+        for (AnimNetworkInstance::FlagSet set : {AnimNetworkInstance::kMainFlags, AnimNetworkInstance::kAllFlags}) {
+            for (uint32_t flag = 0; flag < 256; ++flag)
+                EXPECT_EQ(instance->HasFlag(set, flag), flag == NO_ANIMATION || flag == OUT_OF_ACTION || flag == T_POSE)
+                    << "set " << set << " flag " << flag;
+        }
+        AnimNetworkInstance::Destroy(instance);
+    }
+    AnimNetworkIds::UnbindMain();
 }

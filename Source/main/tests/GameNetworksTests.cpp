@@ -2,12 +2,17 @@
 
 #include "AnimNetworkCache.h"
 #include "AnimNetworkTypeManager.h"
+#include "AnimNetworkDef.h"
+#include "AnimNetworkIdsMain.h"
 #include "AnimRegistry.h"
+#include "AnimationStateFlag.h"
 #include "GameAnimNetworkTypeManager.h"
+#include "KinetraMessagePresets.h"
 #include "PhysXUtils.h"
 #include "PhysicsFilter.h"
 #include "TavFile.h"
 #include "TavKinetra.h"
+#include "TumboNetworkCache.h"
 
 #include "QMP/Memory.h"
 
@@ -88,6 +93,37 @@ TEST_F(GameNetworksTest, InitialiseAndRestartLoadThePlayersBundleAndFindItsClips
 
     TavKinetra::Shutdown();
     EXPECT_EQ(QMP::Memory::allocatedBytes(), before);
+}
+
+// The shipped main network: every node the cache gives flags or samples
+// from resolves, the drive states' nodes carry their flags (and, being
+// physical, flag 0), and set-up has read the message presets.
+TEST_F(GameNetworksTest, TheShippedMainNetworkResolvesEveryFlaggedNodeAndLoadsThePresets)
+{
+    KinetraMessagePresets::Reset();
+    TavKinetra::Initialise(nullptr);
+    GameNetworks::CreatePhysicsScene();
+    GameNetworks::LoadNetworkDefinitions();
+    const TumboNetworkCache* cache = TumboNetworkCache::FromDefinition(TavKinetra::GetNetworkDefinition(0));
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(cache->GetSkippedNodePaths().empty());
+    using namespace AnimNetworkIds;
+    const uint8_t* fullBody = cache->GetNodeFlags(MainNode_PhysicsStates_Physics_FollowAnimation_HK_FullBody_TumboDrive_Grouper);
+    EXPECT_TRUE(TestAnimationStateFlag(fullBody, FOLLOW_ANIMATION_HK_FULLBODY));
+    const uint8_t* noAnimation = cache->GetNodeFlags(MainNode_PhysicsStates_Physics_NoAnimation_SetNonPhysicsTransforms1);
+    for (uint32_t flag : {NO_ANIMATION, OUT_OF_ACTION, T_POSE})
+        EXPECT_TRUE(TestAnimationStateFlag(noAnimation, flag)) << flag;
+    EXPECT_TRUE(TestAnimationStateFlag(cache->GetNodeFlags(MainNode_PhysicsStates_Physics_FollowAnimation), FOLLOW_ANIMATION));
+    uint32_t behaviourNodes = 0;
+    for (uint32_t node = 0; node < TumboNetworkCache::kNodeCount; ++node)
+        if (TestAnimationStateFlag(cache->GetNodeFlags(node), PHYSICS_ACTIVE) &&
+            TestAnimationStateFlag(cache->GetNodeFlags(node), SOMATRA_ACTIVE))
+            ++behaviourNodes;
+    EXPECT_GT(behaviourNodes, 0u);
+    EXPECT_NE(KinetraMessagePresets::Get(1).shotPartImpactMagnitude, 0.0f);
+    GameNetworks::UnloadNetworkDefinitions();
+    TavKinetra::Shutdown();
+    KinetraMessagePresets::Reset();
 }
 
 TEST_F(GameNetworksTest, AMissingPlayerBundleStopsTheStartUpNamingItsPath)
