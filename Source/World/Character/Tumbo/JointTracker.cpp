@@ -31,7 +31,30 @@ void JointTracker::Update(const AnimNetworkInstance* instance, float dt)
     UpdateFromPose(*world->getPosQuatChannelPos(bone), *world->getPosQuatChannelQuat(bone), dt);
 }
 
+void JointTracker::UpdateAll(JointTracker* trackers, int32_t count, const AnimNetworkInstance* instance, float dt)
+{
+    const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
+    if (!world || !trackers)
+        return;
+    const uint32_t length = world->getLength();
+    const auto* positions = static_cast<const QMP::Vector3*>(world->getElementData(0));
+    const auto* orientations = static_cast<const QMP::Quat*>(world->getElementData(1));
+    const float inverseDt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        JointTracker& tracker = trackers[i];
+        if (tracker.m_boneIndex == kNoBone || static_cast<uint32_t>(tracker.m_boneIndex) >= length)
+            continue;
+        const uint32_t bone = static_cast<uint32_t>(tracker.m_boneIndex);
+        tracker.Step(positions[bone], orientations[bone], dt, inverseDt);
+    }
+}
+
 void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat& orientation, float dt)
+{
+    Step(position, orientation, dt, dt > 0.0f ? 1.0f / dt : 0.0f);
+}
+
+void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverse)
 {
     const QMP::Vector3 previous = m_position;
     m_position = QMP::Vector3(position.x, position.y, position.z, 1.0f);
@@ -40,7 +63,6 @@ void JointTracker::UpdateFromPose(const QMP::Vector3& position, const QMP::Quat&
     // what the last real step measured.
     if (!(dt > 0.0f))
         return;
-    const float inverse = 1.0f / dt;
     const QMP::Vector3 entry((m_position.x - previous.x) * inverse, (m_position.y - previous.y) * inverse,
                              (m_position.z - previous.z) * inverse, (1.0f - previous.w) * inverse);
     QMP::Vector3& slot = m_history[m_historySlot];

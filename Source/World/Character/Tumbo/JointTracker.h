@@ -36,6 +36,9 @@ public:
     // history fills. dt <= 0 (no time passed, or a step backwards) moves
     // position and orientation but leaves the history and velocity alone.
     void UpdateFromPose(const QMP::Vector3& position, const QMP::Quat& orientation, float dt);
+    // Update for each of `count` trackers from one instance: the world
+    // output is looked up once.
+    static void UpdateAll(JointTracker* trackers, int32_t count, const AnimNetworkInstance* instance, float dt);
 
     int32_t GetBoneIndex() const { return m_boneIndex; }
     bool IsBound() const { return m_boneIndex != kNoBone; }
@@ -46,6 +49,8 @@ public:
     const QMP::Quat& GetOrientation() const { return m_orientation; }
 
 private:
+    void Step(const QMP::Vector3& position, const QMP::Quat& orientation, float dt, float inverseDt);
+
     QMP::Vector3 m_position;
     QMP::Vector3 m_velocity;
     QMP::Quat m_orientation = QMP::Quat::identity();

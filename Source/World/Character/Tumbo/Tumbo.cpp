@@ -12,6 +12,7 @@
 
 #include "KR/AttribAddress.h"
 #include "KR/Network.h"
+#include "KR/NodeDef.h"
 #include "KR/NetworkDef.h"
 #include "PhysicsLayer/AnimToPhysicsMap.h"
 #include "PhysicsLayer/PhysicsLayer.h"
@@ -107,7 +108,20 @@ void Tumbo::Initialise()
     UpdateNetworkPostPhysics(0.0f);
     SetInitialNetworkState();
 
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
     m_ids.characterDirection = Node("ControlParameters|CharacterDirection");
+    // The direction is a vector: a network whose node holds another type
+    // would ignore the write every frame, so it is found out once here.
+    if (m_ids.characterDirection != KR::kInvalidNodeID) {
+        const KR::NodeDef* node = def->getNodeDef(m_ids.characterDirection);
+        const KR::OutputCPPin* pin = node && node->getNumOutputCPPins() > 0
+                                         ? GetNetworkInstance()->GetNetwork()->getOutputCPPin(m_ids.characterDirection, 0)
+                                         : nullptr;
+        const KR::AttribData* value = pin ? pin->m_attribDataHandle.m_attribData : nullptr;
+        if (!value || value->m_typeID != KR::ATTRIB_TYPE_VECTOR3)
+            m_ids.characterDirection = KR::kInvalidNodeID;
+    }
     m_ids.physicsExpression = Node("ControlParameters|PhysicsExpression");
     m_ids.trajectorySlide[0] = Node("ControlParameters|TrajectorySlideX");
     m_ids.trajectorySlide[1] = Node("ControlParameters|TrajectorySlideY");
@@ -116,11 +130,9 @@ void Tumbo::Initialise()
     m_ids.freezeBlend = Message("FreezeBlend");
     m_ids.react = Message("React");
 
-    AnimNetworkInstance* instance = GetNetworkInstance();
     for (int32_t i = 0; i < kNumTrackers; ++i)
         m_trackers[i].Bind(instance, kTrackerBones[i]);
 
-    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
     m_collisionChecker.Initialise(KR::getPhysicsRigDef(def, 0));
     m_ankleParts[0] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kLeftFoot, 0);
     m_ankleParts[1] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kRightFoot, 0);
@@ -232,8 +244,13 @@ void Tumbo::PostUpdate(float dt)
         }
     }
 
-    SetParameterId(m_ids.physicsExpression, "ControlParameters|PhysicsExpression",
-                   HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f);
+    // Only this character writes it: a value already there is not written
+    // again.
+    const float expression = HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f;
+    if (expression != m_physicsExpression) {
+        SetParameterId(m_ids.physicsExpression, "ControlParameters|PhysicsExpression", expression);
+        m_physicsExpression = expression;
+    }
     if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
         SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
@@ -242,9 +259,7 @@ void Tumbo::PostUpdate(float dt)
 
 void Tumbo::UpdateJointTrackers(float dt)
 {
-    const AnimNetworkInstance* instance = GetNetworkInstance();
-    for (JointTracker& tracker : m_trackers)
-        tracker.Update(instance, dt);
+    JointTracker::UpdateAll(m_trackers, kNumTrackers, GetNetworkInstance(), dt);
     QMP::Vector3 head = m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
     if (head.magnitudeSquared() > 0.0f)
         head.normalise();

@@ -227,6 +227,8 @@ private:
     // body (-1: not yet): they are written again only when either changes.
     int32_t m_ankleParts[2] = {-1, -1};
     int32_t m_ankleBitsOn = -1;
+    // The last "ControlParameters|PhysicsExpression" written (-1: none yet).
+    float m_physicsExpression = -1.0f;
     const void* m_ankleBody = nullptr;
     // Drive channels for the behaviour character (all mapped parts but the
     // trajectory's), sized at creation.
