@@ -4,7 +4,7 @@
 
 #include "AnimNetworkInstance.h"
 #include "GameWorld.h"
-#include "PlayerCharacter.h"
+#include "Character.h"
 
 #include "KR/AnimRigDef.h"
 #include "QMP/DataBuffer.h"
@@ -90,7 +90,7 @@ bool MakeProgram()
 void DrawBones(int32_t width, int32_t height)
 {
     g_lastLines = 0;
-    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    Character* player = GameWorld::GetPlayerCharacter();
     const AnimNetworkInstance* instance = player ? player->GetNetworkInstance() : nullptr;
     const QMP::DataBuffer* world = instance ? instance->GetWorldOutput() : nullptr;
     const KR::AnimRigDef* rig = instance ? instance->GetRig() : nullptr;

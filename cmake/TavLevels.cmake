@@ -67,6 +67,7 @@ set(TAV_LEVEL_TABLE
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"
   "GameWorld                330    Source/World"
+  "GameCharacter            340    Source/World/Character/Tumbo"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
   "GameUI                   360    Source/UI"

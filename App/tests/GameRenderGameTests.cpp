@@ -11,7 +11,7 @@
 #include "GameWorld.h"
 #include "HeadlessDriver.h"
 #include "HeadlessGame.h"
-#include "PlayerCharacter.h"
+#include "Character.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
@@ -85,12 +85,13 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
         FlowManager::Clear();
         GameFlags::SetWorldPaused(false);
-        PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        Character* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
         // 180 world steps since the main game began (two per game frame).
-        for (int i = 0; i < 1000 && player->GetPrePhysicsSteps() < 180; ++i)
+        const uint64_t start = GameWorld::GetStepCount();
+        for (int i = 0; i < 1000 && GameWorld::GetStepCount() < start + 180; ++i)
             driver.Step(1);
-        ASSERT_GE(player->GetPrePhysicsSteps(), 180u);
+        ASSERT_GE(GameWorld::GetStepCount(), start + 180);
         driver.Step(2);
 
         std::vector<DynamicObject*> crates;
@@ -172,7 +173,7 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
     FlowManager::Clear();
     driver.Step(30);
-    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    Character* player = GameWorld::GetPlayerCharacter();
     ASSERT_NE(player, nullptr);
     GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
     ASSERT_NE(tumbo, nullptr);

@@ -40,7 +40,10 @@
 #include "FlowManager.h"
 #include "Core/GameFlags.h"
 #include "PhysXUtils.h"
-#include "PlayerCharacter.h"
+#include "Character.h"
+#include "GameTumboWiring.h"
+#include "GameWorldSpec.h"
+#include "Character/Tumbo/Tumbo.h"
 #include "KR/Network.h"
 #include "PhysicsLayer/PhysicsLayer.h"
 #include "PhysicsLayer/PhysicsRig.h"
@@ -594,8 +597,11 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
-        PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        Character* player = GameWorld::GetPlayerCharacter();
         ASSERT_NE(player, nullptr);
+        // The world's player is the Tumbo.
+        Tumbo* tumbo = GameTumboWiring::GetTumbo();
+        ASSERT_EQ(tumbo, player);
         ASSERT_NE(GameWorld::GetGroundActor(), nullptr);
         // The courtyard has its collision: the level's floor carries the
         // player, not the temporary ground, and its scene file placed the
@@ -610,13 +616,13 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
         driver.Step(2);
         ASSERT_FALSE(GameFlags::IsWorldPaused());
         const uint64_t frames = standin::FrameCount();
-        const uint64_t pre = player->GetPrePhysicsSteps();
-        const uint64_t post = player->GetPostPhysicsSteps();
+        const uint64_t steps = GameWorld::GetStepCount();
         // 300 game frames: one every two refreshes.
         driver.Step(600);
         EXPECT_EQ(standin::FrameCount(), frames + 300);
-        EXPECT_EQ(player->GetPrePhysicsSteps(), pre + 600);
-        EXPECT_EQ(player->GetPostPhysicsSteps(), post + 600);
+        EXPECT_EQ(GameWorld::GetStepCount(), steps + 600);
+        // The Tumbo's own step ran: its hip tracker follows the standing hip.
+        EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.21f);
         KR::PhysicsRig* rig = KR::getPhysicsRig(player->GetNetworkInstance()->GetNetwork());
         ASSERT_NE(rig, nullptr);
         EXPECT_GT(rig->getRefCount(), 0);
@@ -626,6 +632,19 @@ TEST(StandInGameTest, TheWorldStepsThePlayersBipedStandingOnTheGround)
             ASSERT_TRUE(world->getPosQuatChannelPos(b)->isValid()) << b;
         // Bone 1, the hip, stands 0.42 m up.
         EXPECT_GT(world->getPosQuatChannelPos(1)->y, 0.21f);
+        // After 600 game frames in all the Tumbo still stands where the level
+        // put it, in the full-body drive mode.
+        driver.Step(600);
+        const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        const QMP::Vector3& root = tumbo->GetRootPosition();
+        EXPECT_NEAR(root.x, level->entryPosition[0], 0.5f);
+        EXPECT_NEAR(root.z, level->entryPosition[2], 0.5f);
+        // The hip stands 0.42 m up.
+        EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y, 0.3f);
+        EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+        EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, 35)); // the full-body mode
+        EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
         EXPECT_GT(standin::LastBoneLineCount(), 20u);
         app.Terminate();
         EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);

@@ -1,6 +1,6 @@
 #include "Tumbo.h"
 
-#include "PlayerCharacter.h"
+#include "Character.h"
 #include "StandInRecord.h"
 
 #include <map>
@@ -35,12 +35,12 @@ int32_t Tumbo::GetXpBoostPercent()
 
 namespace {
 float g_position[3] = {};
-PlayerCharacter* g_player = nullptr;
+Character* g_player = nullptr;
 
 // The world player's running network; null without a player or a network.
 AnimNetworkInstance* PlayerNetwork()
 {
-    PlayerCharacter* player = g_player;
+    Character* player = g_player;
     return player ? player->GetNetworkInstance() : nullptr;
 }
 
@@ -79,7 +79,7 @@ void Tumbo::Teleport(const float position[3], const float orientation[4])
                       static_cast<double>(orientation[2]), static_cast<double>(orientation[3]));
     for (int i = 0; i < 3; ++i)
         g_position[i] = position[i];
-    if (PlayerCharacter* player = g_player)
+    if (Character* player = g_player)
         player->Teleport(QMP::Vector3(position[0], position[1], position[2]),
                          QMP::Quat(orientation[0], orientation[1], orientation[2], orientation[3]));
 }
@@ -241,12 +241,12 @@ void Tumbo::ResetStandIn()
     g_nodeFlags = 0;
 }
 
-void Tumbo::SetPlayerCharacter(PlayerCharacter* player)
+void Tumbo::SetPlayerCharacter(Character* player)
 {
     g_player = player;
 }
 
-PlayerCharacter* Tumbo::GetPlayerCharacter()
+Character* Tumbo::GetPlayerCharacter()
 {
     return g_player;
 }

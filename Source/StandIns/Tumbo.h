@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-class PlayerCharacter;
+class Character;
 
 namespace Tumbo {
 // The world's player character, which the calls below drive (null: none);
 // the world sets it when it makes and destroys the player.
-void SetPlayerCharacter(PlayerCharacter* player);
-PlayerCharacter* GetPlayerCharacter();
+void SetPlayerCharacter(Character* player);
+Character* GetPlayerCharacter();
 // Crafts the player character's recipe of that name.
 void ApplyTimedItem(const char* name);
 void BroadcastRequest(const char* request);

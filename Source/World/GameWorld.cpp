@@ -48,7 +48,7 @@ namespace {
 struct World {
     int32_t level = -1;
     bool populated = false;
-    PlayerCharacter* player = nullptr;
+    Character* player = nullptr;
     std::unique_ptr<LevelCollision> collision;
     // A plain ground while the level ships no collision file.
     pp::RigidActor* ground = nullptr;
@@ -61,6 +61,27 @@ struct World {
 };
 
 std::unique_ptr<World> g_world;
+
+// The stand-in player: a plain character that keeps the biped standing.
+Character* CreateStandInPlayer(AnimNetworkDef& definition)
+{
+    return new PlayerCharacter(&definition);
+}
+void DestroyStandInPlayer(Character* player)
+{
+    Character::Destroy(player);
+}
+void StandInBeforePhysics(Character& player, float step)
+{
+    static_cast<PlayerCharacter&>(player).StepPrePhysics(step);
+}
+void StandInAfterPhysics(Character& player, float step)
+{
+    static_cast<PlayerCharacter&>(player).StepPostPhysics(step);
+}
+constexpr GameWorld::PlayerHooks kStandInHooks{CreateStandInPlayer, DestroyStandInPlayer, StandInBeforePhysics,
+                                               StandInAfterPhysics};
+GameWorld::PlayerHooks g_playerHooks = kStandInHooks;
 
 // Word 0 (4): a level shape; word 1 bit 0 lets character capsules' sweeps
 // see it.
@@ -106,7 +127,9 @@ void CreatePlayer(World& world, const LevelSpec& level)
     AnimNetworkDef* definition = TavKinetra::GetNetworkDefinition(0);
     if (!PhysXUtils::GetScene() || !definition)
         return;
-    world.player = new PlayerCharacter(definition);
+    world.player = g_playerHooks.create(*definition);
+    if (!world.player)
+        return;
     // The character's body reports its contacts to the world's list.
     SR::setContactListener(&PhysicsContacts::GetListener());
     Tumbo::SetPlayerCharacter(world.player);
@@ -190,9 +213,9 @@ void GameWorld::Update(float step)
         return;
     World& world = *g_world;
     ++world.steps;
-    PlayerCharacter* player = world.player;
+    Character* player = world.player;
     if (player)
-        player->StepPrePhysics(step);
+        g_playerHooks.beforePhysics(*player, step);
     DynamicObject::DeleteFinished();
     if (pp::Physics* physics = PhysXUtils::GetPhysics()) {
         PhysicsContactModifier& modifier = GetPhysicsContactModifier();
@@ -204,7 +227,7 @@ void GameWorld::Update(float step)
     DynamicObject::DeleteFinished();
     PhysicsContacts::DispatchContacts();
     if (player) {
-        player->StepPostPhysics(step);
+        g_playerHooks.afterPhysics(*player, step);
         const QMP::Vector3& root = player->GetRootPosition();
         if (root.y < kFloorClampHeight) {
             if (CharacterController* controller = player->GetController())
@@ -228,7 +251,7 @@ void GameWorld::Destroy()
     if (world.player) {
         Tumbo::SetPlayerCharacter(nullptr);
         SR::setContactListener(nullptr);
-        Character::Destroy(world.player);
+        g_playerHooks.destroy(world.player);
         world.player = nullptr;
     }
     PhysicsContacts::DestroyWorldList();
@@ -273,9 +296,16 @@ void GameWorld::SetPlayerHotspots(HotspotsContainer* container)
         g_world->playerHotspots = container;
 }
 
-PlayerCharacter* GameWorld::GetPlayerCharacter()
+Character* GameWorld::GetPlayerCharacter()
 {
     return g_world ? g_world->player : nullptr;
+}
+
+void GameWorld::SetPlayerHooks(const PlayerHooks* hooks)
+{
+    const bool complete =
+        hooks && hooks->create && hooks->destroy && hooks->beforePhysics && hooks->afterPhysics;
+    g_playerHooks = complete ? *hooks : kStandInHooks;
 }
 
 pp::RigidActor* GameWorld::GetGroundActor()

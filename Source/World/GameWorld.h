@@ -13,11 +13,11 @@
 
 #include <cstdint>
 
+class AnimNetworkDef;
 class Character;
 class HotspotManager;
 class HotspotsContainer;
 class LevelCollision;
-class PlayerCharacter;
 class TriggerVolumes;
 
 namespace platform::physics {
@@ -64,7 +64,24 @@ HotspotsContainer* GetPlayerHotspots();
 void SetPlayerHotspots(HotspotsContainer* container);
 
 // The world's first character (the player); null without one.
-PlayerCharacter* GetPlayerCharacter();
+Character* GetPlayerCharacter();
+
+// How the world makes, steps and destroys its player character: the game
+// installs its own before the world is populated (the world cannot name
+// it). Without hooks the world makes a plain stand-in character. `create`
+// runs on the Initialise Game worker, only with the player type's
+// definition loaded; the world places what it answers at the level's entry
+// position. One physics sub-step of the player is `beforePhysics`, the
+// simulation, `afterPhysics`.
+struct PlayerHooks {
+    Character* (*create)(AnimNetworkDef& definition) = nullptr;
+    void (*destroy)(Character* player) = nullptr;
+    void (*beforePhysics)(Character& player, float step) = nullptr;
+    void (*afterPhysics)(Character& player, float step) = nullptr;
+};
+// Null (or a record without `create`) goes back to the stand-in. Installed
+// before Populate; kept until replaced.
+void SetPlayerHooks(const PlayerHooks* hooks);
 // The level's static collision actor; null without one.
 platform::physics::RigidActor* GetGroundActor();
 LevelCollision* GetLevelCollision();

@@ -1,5 +1,6 @@
 #include "GameBoot.h"
 #include "GameRenderWiring.h"
+#include "GameTumboWiring.h"
 
 #include "FrameTiming.h"
 #include "GameEngine.h"
@@ -223,6 +224,7 @@ int32_t InitCallback()
     QMP::Memory::initialise(hooks);
     GameListeners::Install();
     GameRenderWiring::Install();
+    GameTumboWiring::Install();
     InstallUIHooks();
 
     for (int32_t event : {kTavAppEventEnteredBackground, kTavAppEventEnteringForeground, kTavAppEventBecameActive}) {

@@ -6,7 +6,7 @@
 #include "GameWorld.h"
 #include "PhysXUtils.h"
 #include "PhysicsFilter.h"
-#include "PlayerCharacter.h"
+#include "Character.h"
 #include "SomatraPool.h"
 #include "TavDebug.h"
 #include "TavKinetra.h"
@@ -77,7 +77,7 @@ void ShutdownBehaviourPool()
 
 void OnNetworkStateChange(KR::Network* network)
 {
-    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    Character* player = GameWorld::GetPlayerCharacter();
     if (player && player->GetNetworkInstance() && player->GetNetworkInstance()->GetNetwork() == network)
         player->RefreshNodeFlags();
 }

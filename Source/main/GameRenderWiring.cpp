@@ -14,7 +14,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameWorld.h"
-#include "PlayerCharacter.h"
+#include "Character.h"
 
 #include "AnimNetworkInstance.h"
 
@@ -66,7 +66,7 @@ TumboRenderable* g_tumbo = nullptr;
 
 const AnimNetworkInstance* PlayerNetwork()
 {
-    const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    const Character* player = GameWorld::GetPlayerCharacter();
     return player ? player->GetNetworkInstance() : nullptr;
 }
 
@@ -82,7 +82,7 @@ void DestroyTumbo()
 // Made with the player, placed at its root and posed each frame, gone with it.
 void UpdateTumbo()
 {
-    const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    const Character* player = GameWorld::GetPlayerCharacter();
     const AnimNetworkInstance* network = PlayerNetwork();
     if (!player || !network) {
         DestroyTumbo();

@@ -508,13 +508,16 @@ struct TransitionRule
     float duration = -1;
     bool dormant = false;
     bool clipEnd = false; // when the source's clip comes to its end
+    // The source state when the name's left side names none of the
+    // machine's states (a group of states the paths do not list).
+    std::string from;
     uint32_t uses = 0;
 };
 
 struct BehaviourRule
 {
     std::string node;
-    std::string input;
+    std::string input; // empty: it drives the body without one
     int32_t behaviour = 0;
     std::string path;
 };
@@ -646,6 +649,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
                 t.dormant = rule["dormant"].boolean();
             if (rule.has("clipEnd"))
                 t.clipEnd = rule["clipEnd"].boolean();
+            if (rule.has("from"))
+                t.from = rule["from"].string();
             if (rule.has("compare"))
             {
                 JsonIn::Object compare = rule["compare"].object();
@@ -675,7 +680,8 @@ bool readDescription(const SourceText& source, Description& out, std::string& er
             BehaviourRule b;
             b.path = list.at(i).path();
             b.node = rule["node"].string();
-            b.input = rule["input"].string();
+            if (rule.has("input"))
+                b.input = rule["input"].string();
             b.behaviour = rule["behaviour"].i32(1, 25);
             rule.done();
             out.behaviours.push_back(b);
@@ -1011,12 +1017,14 @@ bool Compiler::classify()
         const int input = findComponent(rule.input);
         if (c < 0 || m_components[static_cast<size_t>(c)].entry < 0)
             return fail(m_in.description, rule.path + ".node: no node \"" + rule.node + "\"");
-        if (input < 0 || m_components[static_cast<size_t>(input)].entry < 0)
+        if (!rule.input.empty() && (input < 0 || m_components[static_cast<size_t>(input)].entry < 0))
             return fail(m_in.description, rule.path + ".input: no node \"" + rule.input + "\"");
         Node& node = m_nodes[static_cast<size_t>(m_components[static_cast<size_t>(c)].entry)];
         node.kind = Kind::Behaviour;
         node.behaviour = rule.behaviour;
-        node.playable = false; // until its input is wired
+        // With an input it plays once the input is wired; without one it
+        // drives the body by itself.
+        node.playable = rule.input.empty();
     }
 
     // Every clip node gets its clip from the first rule matching its path.
@@ -1221,6 +1229,14 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         Node& tn = m_nodes[t];
         if (tn.kind == Kind::Clip || tn.kind == Kind::Behaviour)
             continue;
+        // Its rule, by path.
+        TransitionRule* rule = nullptr;
+        for (TransitionRule& r : m_description.transitions)
+            if (globMatch(r.match, ch.path))
+            {
+                rule = &r;
+                break;
+            }
         // Split the name into source and destination states.
         int from = -2, to = -1;
         const std::string name = stripDigits(ch.name);
@@ -1228,9 +1244,19 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
         {
             const std::string left = name.substr(0, bar), right = name.substr(bar + 1);
             int l = stateIndex(left);
-            // "ActiveStateN_DESTINATION" and "AS_GROUP_DESTINATION" leave from any state.
-            if (l < 0 && ((startsWith(left, "ActiveState") && stripDigits(left) == "ActiveState") ||
-                          startsWith(left, "AS_")))
+            // "ActiveStateN_DESTINATION", "AllStates_DESTINATION" and
+            // "AS_GROUP_DESTINATION" leave from any state; a rule's "from"
+            // names the source a group name leaves open.
+            const bool anyState = (startsWith(left, "ActiveState") && stripDigits(left) == "ActiveState") ||
+                                  left == "AllStates" || startsWith(left, "AS_");
+            if (l < 0 && rule && !rule->from.empty() && !anyState)
+            {
+                l = stateIndex(rule->from);
+                if (l < 0)
+                    return fail(m_in.description, rule->path + ".from: \"" + rule->from +
+                                                      "\" is not a playable state of the machine");
+            }
+            else if (l < 0 && anyState)
                 l = -1;
             else if (l < 0)
                 continue;
@@ -1249,13 +1275,6 @@ bool Compiler::resolveTransitions(uint32_t node, int component)
             continue;
         }
         // Its condition.
-        TransitionRule* rule = nullptr;
-        for (TransitionRule& r : m_description.transitions)
-            if (globMatch(r.match, ch.path))
-            {
-                rule = &r;
-                break;
-            }
         if (rule)
             ++rule->uses;
         std::string condition;
@@ -1727,6 +1746,8 @@ bool Compiler::run(CompileOutput& out)
         for (const BehaviourRule& rule : m_description.behaviours)
         {
             const std::string& input = rule.input;
+            if (input.empty())
+                continue;
             const std::string& path = m_components[static_cast<size_t>(c)].path;
             if (path == input || startsWith(path, (input + "|").c_str()))
                 return true;
@@ -1740,6 +1761,8 @@ bool Compiler::run(CompileOutput& out)
             return false;
     for (const BehaviourRule& rule : m_description.behaviours)
     {
+        if (rule.input.empty())
+            continue;
         const uint32_t node = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.node))].entry);
         const uint32_t input = static_cast<uint32_t>(m_components[static_cast<size_t>(findComponent(rule.input))].entry);
         if (!playable(input) || m_nodes[input].parent != kNoNode)

@@ -182,6 +182,34 @@ TEST_F(GameWorldTest, StepsAreCountedOnlyForPositiveTimesAndTearDownKeepsTheObje
     EXPECT_EQ(DynamicObject::CountBySpecName("ST_Crate"), 1) << "the game's shut-down deletes objects";
 }
 
+// The game's player hooks make the player only when the player's network
+// type has loaded: without its definition nothing is made, nothing stepped.
+int g_playersMade = 0;
+int g_playerSteps = 0;
+
+TEST_F(GameWorldTest, WithoutThePlayersDefinitionThePlayerHooksMakeNothing)
+{
+    GameWorld::PlayerHooks hooks;
+    hooks.create = [](AnimNetworkDef&) -> Character* {
+        ++g_playersMade;
+        return nullptr;
+    };
+    hooks.destroy = [](Character*) {};
+    hooks.beforePhysics = [](Character&, float) { ++g_playerSteps; };
+    hooks.afterPhysics = [](Character&, float) { ++g_playerSteps; };
+    GameWorld::SetPlayerHooks(&hooks);
+    ASSERT_EQ(TavKinetra::GetNetworkDefinition(0), nullptr);
+    GameWorld::Create(0);
+    GameWorld::Populate();
+    ASSERT_TRUE(GameWorld::IsPopulated());
+    GameWorld::Update(1.0f / 60.0f);
+    EXPECT_EQ(g_playersMade, 0);
+    EXPECT_EQ(g_playerSteps, 0);
+    EXPECT_EQ(GameWorld::GetPlayerCharacter(), nullptr);
+    GameWorld::Destroy();
+    GameWorld::SetPlayerHooks(nullptr);
+}
+
 TEST_F(GameWorldTest, TheSleepingBagIsTheFirstLiveCoreItemSoNamed)
 {
     float position[3];

@@ -213,6 +213,51 @@ TEST_F(Compiled, TransitionsJoinTheirStatesOnTheirConditions)
     EXPECT_EQ(integer(at(sub, {"conditions", "0", "floatGreater", "node"})), 1);
 }
 
+// A transition named after a group of states the paths do not list leaves
+// from the state the description names; "AllStates_" leaves from any state.
+TEST(NetworkCompilerTransitions, AGroupNamedSourceTakesTheDescriptionsStateAndAllStatesIsAnyState)
+{
+    std::string description = kDescription;
+    description.replace(description.find("{\"match\": \"Walk_Idle\""), 0,
+                        "{\"match\": \"Jump_Idle\", \"from\": \"Walk\", \"request\": \"Halt\"}, ");
+    const std::string nodes = std::string(kNodes) + "17 - AllStates_Walk\n";
+    CompileOutput out;
+    std::string error;
+    ASSERT_TRUE(compileNetwork(inputs(description, nodes), out, error)) << error;
+    char message[256];
+    Tree tree(yajl_tree_parse(out.assetsJson.c_str(), message, sizeof message));
+    ASSERT_TRUE(tree) << message;
+    yajl_val net = at(tree.get(), {"assets", "3", "networkDef"});
+    auto node = [&](int i) { return at(net, {"nodes", std::to_string(i).c_str()}); };
+    // Jump_Idle: from Walk (7) to Idle (4), on "Halt".
+    EXPECT_EQ(integer(at(node(10), {"type"})), 402);
+    EXPECT_EQ(integers(at(node(10), {"children"})), (std::vector<long long>{7, 4}));
+    yajl_val sm = at(node(3), {"attribs", "0", "stateMachine"});
+    bool fromWalk = false;
+    for (int e = 0; e < 4; ++e) {
+        yajl_val exit = at(sm, {"states", "1", "exits", std::to_string(e).c_str()});
+        if (!exit)
+            break;
+        const long long c = integer(at(exit, {"conditions", "0"}));
+        fromWalk = fromWalk || integer(at(sm, {"conditions", std::to_string(c).c_str(), "message", "id"})) == 1;
+    }
+    EXPECT_TRUE(fromWalk);
+    // AllStates_Walk: a restart of Walk from any state, on "Walk".
+    EXPECT_EQ(integers(at(node(17), {"children"})), (std::vector<long long>{7, 7}));
+    EXPECT_EQ(out.coverage.find("Jump_Idle"), std::string::npos) << out.coverage;
+
+    // A source that is no state of the machine is refused.
+    std::string wrong = description;
+    const std::string walk = "\"from\": \"Walk\"";
+    wrong.replace(wrong.find(walk), walk.size(), "\"from\": \"Swim\"");
+    out.assetsJson = "untouched";
+    EXPECT_FALSE(compileNetwork(inputs(wrong, nodes), out, error));
+    EXPECT_NE(error.find("Test.json: $.transitions[0].from: \"Swim\" is not a playable state of the machine"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(out.assetsJson, "untouched");
+}
+
 TEST_F(Compiled, TheCoverageListsPassThroughsAndDormantTransitions)
 {
     EXPECT_NE(m_out.coverage.find("dormant 10 Jump_Idle (a transition between states the machine does not have)"),

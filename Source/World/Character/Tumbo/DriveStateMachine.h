@@ -1,0 +1,105 @@
+#pragma once
+
+// DriveStateMachine: which drive mode moves the player character's body
+// (animation alone, hard- or soft-keyframed physics, split body, behaviours
+// alone) and the request that asks the network for it. Each frame it reads
+// the mode the network is in from its animation-state flags, picks the
+// wanted mode from this frame's requests and suppressions, and on a change
+// enters the wanted mode, whose entry sends its request. Requests and
+// suppressions last one frame: a wish must be repeated while it holds. The
+// current mode is re-derived from the flags every frame, so while the
+// network shows no drive mode and nothing is requested "DriveHK" is sent
+// every frame until it does.
+//
+// One per player character; main thread only.
+
+#include <cstdint>
+
+class DriveState;
+
+class DriveStateMachine {
+public:
+    enum State : int32_t {
+        kDriveHK = 0,
+        kDriveHKFeet = 1,
+        kDriveSK = 2,
+        kDriveSplitBody = 3,
+        kDriveSomatra = 4,
+        kProDrive = 5,
+        kDriveNone = 6,
+        kNumStates = 7
+    };
+    // The request bit of state n is 1 << n.
+    static constexpr uint32_t Bit(State state) { return 1u << state; }
+    // The bits of states 1 to 4: every non-default mode but ProDrive.
+    static constexpr uint32_t AllRequestsMask() { return 0x1Eu; }
+
+    // What the machine does to its character, so that it can be driven
+    // without one. Every function may be null.
+    struct Outputs {
+        void* context = nullptr;
+        // Sends the network request of that name (set).
+        void (*sendRequest)(void* context, const char* request) = nullptr;
+        // The soft-keyframed mode's ankle collision bits on (true) or off.
+        void (*setAnkleCollision)(void* context, bool on) = nullptr;
+        // DriveSomatra was entered.
+        void (*enteredSomatra)(void* context) = nullptr;
+    };
+
+    DriveStateMachine() = default;
+    ~DriveStateMachine();
+    DriveStateMachine(const DriveStateMachine&) = delete;
+    DriveStateMachine& operator=(const DriveStateMachine&) = delete;
+
+    // Makes the seven state objects. Shutdown (or the destructor) deletes
+    // them; a second Initialise changes nothing.
+    void Initialise(const Outputs& outputs);
+    void Shutdown();
+
+    void Request(uint32_t bits) { m_requests |= bits; }
+    void Suppress(uint32_t bits) { m_suppressed |= bits; }
+
+    // One frame: the current state from the union flag set (32 bytes, flag i
+    // is bit i % 8 of byte i / 8; null: none set), the wanted state, the
+    // change (exit, enter), the frame's wishes cleared, and the ankle bits
+    // set in DriveSK and cleared otherwise.
+    void Update(const uint8_t* unionFlags);
+    // The current state's own update (nothing in any state).
+    void UpdateCurrentState();
+
+    // The state the network shows, by the flags; the wanted state, by
+    // priority: DriveSomatra, DriveSplitBody, ProDrive, DriveSK, DriveHKFeet,
+    // then DriveHK unless DriveNone alone is wished.
+    static State StateFromFlags(const uint8_t* unionFlags, bool* outOutOfAction);
+    static State WantedState(uint32_t requests, uint32_t suppressed);
+    // The request a state's entry sends; null for DriveNone.
+    static const char* RequestName(State state);
+
+    State GetCurrentState() const { return m_current; }
+    uint32_t GetRequests() const { return m_requests; }
+    uint32_t GetSuppressed() const { return m_suppressed; }
+    const Outputs& GetOutputs() const { return m_outputs; }
+
+private:
+    Outputs m_outputs;
+    State m_current = kDriveHK;
+    uint32_t m_requests = 0;
+    uint32_t m_suppressed = 0;
+    DriveState* m_states[kNumStates] = {};
+};
+
+// One drive mode. Update and Exit do nothing in every mode; Enter sends the
+// mode's request (DriveNone sends nothing).
+class DriveState {
+public:
+    DriveState(DriveStateMachine& machine, DriveStateMachine::State id) : m_machine(machine), m_id(id) {}
+    virtual ~DriveState() = default;
+    DriveStateMachine::State GetId() const { return m_id; }
+    virtual void Enter();
+    virtual void Update() {}
+    virtual void Exit() {}
+
+protected:
+    DriveStateMachine& m_machine;
+    DriveStateMachine::State m_id;
+};

@@ -1,0 +1,639 @@
+#include "Tumbo.h"
+
+#include "TumboNetworkObserver.h"
+
+#include "AnimNetworkCache.h"
+#include "AnimationStateFlag.h"
+#include "AnimNetworkDef.h"
+#include "AnimNetworkInstance.h"
+#include "CharacterController.h"
+#include "SomatraPool.h"
+#include "TavRandom.h"
+
+#include "KR/AttribAddress.h"
+#include "KR/Network.h"
+#include "KR/NodeDef.h"
+#include "KR/NetworkDef.h"
+#include "PhysicsLayer/AnimToPhysicsMap.h"
+#include "PhysicsLayer/PhysicsLayer.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+
+#include "platform/physics/Filtering.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Shape.h"
+
+#include <cfloat>
+#include <cmath>
+#include <span>
+
+namespace pp = platform::physics;
+
+namespace {
+
+const char* const kTrackerBones[Tumbo::kNumTrackers] = {
+    "Hip",     "spine_hi", "lf_hand_attachment", "rt_hand_attachment", "lf_ankle", "rt_ankle",
+    "lf_knee", "rt_knee",  "lf_elbow",           "rt_elbow",           "Cowl",     "head_top"};
+
+
+// Sampled events the body reacts to (event value, any track).
+constexpr int32_t kEventStumble = 53;
+
+// Word 3 of a shape's simulation filter: the character stands on it; and a
+// shape that keeps its own marking.
+constexpr uint32_t kStoodOnBit = 0x10000000u;
+constexpr uint32_t kKeepMarkingBit = 0x10000u;
+constexpr uint32_t kMaxShapesCleared = 80;
+constexpr uint32_t kMaxShapesMarked = 64;
+
+// The soft-keyframed mode's ankle collision: word 1 of both filters of
+// both ankles, and the left ankle's simulation word 1 also carries the
+// stood-on bit.
+constexpr uint32_t kAnkleBits = 0x30000u;
+constexpr uint32_t kMaxAnkleShapes = 32;
+
+constexpr float kStumbleMagnitude = 0.15f;
+constexpr float kStumbleDecay = 10.0f;
+
+QMP::Vector3 UnitOrX(const QMP::Vector3& v)
+{
+    QMP::Vector3 unit(v.x, v.y, v.z);
+    const float length = unit.magnitude();
+    if (length < FLT_MIN)
+        return QMP::Vector3(1.0f, 0.0f, 0.0f);
+    return unit * (1.0f / length);
+}
+
+// The actor's shapes (at most `limit`) into `out`; answers how many.
+uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32_t limit)
+{
+    const uint32_t count = actor.shapeCount() < limit ? actor.shapeCount() : limit;
+    return actor.getShapes(out.first(count < out.size() ? count : out.size()), 0);
+}
+
+} // namespace
+
+// --- Creation and destruction.
+
+Tumbo::Tumbo(AnimNetworkDef* definition, uint32_t animSet)
+    : Character(definition, animSet, kFlagPhysicsController | 4u)
+{
+    m_stumbleThreshold = TavRandom::GlobalGetFloat();
+}
+
+Tumbo* Tumbo::Create(AnimNetworkDef* definition, uint32_t animSet)
+{
+    if (!definition)
+        return nullptr;
+    Tumbo* tumbo = new Tumbo(definition, animSet);
+    if (!tumbo->GetNetworkInstance()) {
+        Character::Destroy(tumbo);
+        return nullptr;
+    }
+    tumbo->Initialise();
+    return tumbo;
+}
+
+void Tumbo::Destroy(Tumbo* tumbo)
+{
+    Character::Destroy(tumbo);
+}
+
+void Tumbo::Initialise()
+{
+    // One settling update, then the starting state.
+    UpdateNetworkPrePhysics(0.0f);
+    UpdateNetworkPostPhysics(0.0f);
+    SetInitialNetworkState();
+
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* def = instance->GetDefinition()->GetNetworkDef();
+    m_ids.characterDirection = Node("ControlParameters|CharacterDirection");
+    // The direction is a vector: a network whose node holds another type
+    // would ignore the write every frame, so it is found out once here.
+    if (m_ids.characterDirection != KR::kInvalidNodeID) {
+        const KR::NodeDef* node = def->getNodeDef(m_ids.characterDirection);
+        const KR::OutputCPPin* pin = node && node->getNumOutputCPPins() > 0
+                                         ? GetNetworkInstance()->GetNetwork()->getOutputCPPin(m_ids.characterDirection, 0)
+                                         : nullptr;
+        const KR::AttribData* value = pin ? pin->m_attribDataHandle.m_attribData : nullptr;
+        if (!value || value->m_typeID != KR::ATTRIB_TYPE_VECTOR3)
+            m_ids.characterDirection = KR::kInvalidNodeID;
+    }
+    m_ids.physicsExpression = Node("ControlParameters|PhysicsExpression");
+    m_ids.trajectorySlide[0] = Node("ControlParameters|TrajectorySlideX");
+    m_ids.trajectorySlide[1] = Node("ControlParameters|TrajectorySlideY");
+    m_ids.trajectorySlide[2] = Node("ControlParameters|TrajectorySlideZ");
+    m_ids.onGroundTime = Node("ControlParameters|OnGroundTime");
+    m_ids.freezeBlend = Message("FreezeBlend");
+    m_ids.react = Message("React");
+
+    for (int32_t i = 0; i < kNumTrackers; ++i)
+        m_trackers[i].Bind(instance, kTrackerBones[i]);
+
+    m_collisionChecker.Initialise(KR::getPhysicsRigDef(def, 0));
+    m_ankleParts[0] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kLeftFoot, 0);
+    m_ankleParts[1] = m_collisionChecker.GetPart(PhysicsRigCollisionChecker::kRightFoot, 0);
+
+    DriveStateMachine::Outputs outputs;
+    outputs.context = this;
+    outputs.sendRequest = &Tumbo::OnDriveRequest;
+    outputs.setAnkleCollision = &Tumbo::OnDriveAnkles;
+    m_drive.Initialise(outputs);
+
+    if (const KR::AnimToPhysicsMap* map = KR::getAnimToPhysicsMap(def, 0)) {
+        m_numChannels = map->getNumChannels();
+        if (m_numChannels > 0) {
+            m_channels = new uint8_t[m_numChannels];
+            for (uint32_t c = 0; c < m_numChannels; ++c)
+                m_channels[c] = 1;
+            // The trajectory is not a body part.
+            m_channels[0] = 0;
+        }
+    }
+    if (SomatraPool::GetCount() > 0 && !GetSomatraCharacter())
+        m_borrowedBody = SomatraPool::Acquire(*this) != nullptr;
+    Teleport(QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Quat::identity());
+}
+
+Tumbo::~Tumbo()
+{
+    m_drive.Shutdown();
+    if (GetSomatraCharacter())
+        SomatraPool::Release(*this);
+    while (m_impulseHead)
+        Unlink(m_impulseHead);
+    delete[] m_channels;
+}
+
+// --- Character hooks.
+
+void Tumbo::Reset(const QMP::Vector3& position, const QMP::Quat& orientation)
+{
+    Character::Reset(position, orientation);
+    m_drive.Suppress(DriveStateMachine::AllRequestsMask());
+}
+
+void Tumbo::SetInitialNetworkState()
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance)
+        return;
+    KR::Network* network = instance->GetNetwork();
+    const uint16_t animationStates = Node("AnimationStates");
+    const uint16_t physicsStates = Node("PhysicsStates|Physics");
+    const uint16_t idle = Node("AnimationStates|Idle");
+    const uint16_t follow = Node("PhysicsStates|Physics|FollowAnimation");
+    if (animationStates != KR::kInvalidNodeID && idle != KR::kInvalidNodeID) {
+        network->clearStateMachineRequestConditions(animationStates);
+        network->setStateMachineTargetState(animationStates, idle);
+    }
+    if (physicsStates != KR::kInvalidNodeID && follow != KR::kInvalidNodeID) {
+        network->clearStateMachineRequestConditions(physicsStates);
+        network->setStateMachineTargetState(physicsStates, follow);
+    }
+    instance->Update();
+}
+
+void Tumbo::UpdatePhysicsBody()
+{
+    // Without the type's flag table the flags say nothing: the body keeps
+    // what it borrowed.
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const AnimNetworkCache* cache = instance ? instance->GetDefinition()->GetCache() : nullptr;
+    if (!cache || cache->GetNumFlags() == 0)
+        return;
+    const bool wanted = HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE) ||
+                        HasFlag(AnimNetworkInstance::kAllFlags, SOMATRA_ACTIVE);
+    if (wanted && !GetSomatraCharacter())
+        SomatraPool::Acquire(*this);
+    else if (!wanted && GetSomatraCharacter())
+        SomatraPool::Release(*this);
+}
+
+void Tumbo::Update(float dt)
+{
+    if (dt > 0.0f) {
+        PostUpdate(dt);
+        ProcessQueuedImpulses(dt);
+    }
+    m_drive.Update(GetFlagSet(AnimNetworkInstance::kAllFlags));
+    m_drive.UpdateCurrentState();
+}
+
+void Tumbo::PostUpdate(float dt)
+{
+    UpdateJointTrackers(dt);
+
+    // The way the hips face, flat on the ground, unless a projectile
+    // reaction is leaving (it steers the body itself).
+    QMP::Vector3 direction = m_trackers[kTrackerHip].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    direction.y = 0.0f;
+    if (direction.magnitudeSquared() > 0.0f)
+        direction.normalise();
+    else
+        direction = QMP::Vector3();
+    if (!HasFlag(AnimNetworkInstance::kSourceFlags, PROJECTILE_REACT)) {
+        const uint16_t node = m_ids.characterDirection;
+        if (node != KR::kInvalidNodeID) {
+            if (m_observer)
+                m_observer->OnControlParameter(node, "ControlParameters|CharacterDirection", direction.x);
+            GetNetworkInstance()->SetControlParameterVector3(node, direction);
+        }
+    }
+
+    // Only this character writes it: a value already there is not written
+    // again.
+    const float expression = HasFlag(AnimNetworkInstance::kAllFlags, USEPHYSICSFACE) ? 1.0f : 0.0f;
+    if (expression != m_physicsExpression) {
+        SetParameterId(m_ids.physicsExpression, "ControlParameters|PhysicsExpression", expression);
+        m_physicsExpression = expression;
+    }
+    if (HasFlag(AnimNetworkInstance::kAllFlags, BLENDBACK))
+        SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
+    UpdateStumble();
+    UpdateReactTriggers();
+}
+
+void Tumbo::UpdateJointTrackers(float dt)
+{
+    JointTracker::UpdateAll(m_trackers, kNumTrackers, GetNetworkInstance(), dt);
+    QMP::Vector3 head = m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
+    if (head.magnitudeSquared() > 0.0f)
+        head.normalise();
+    m_headDirection = head;
+}
+
+bool Tumbo::IsStumble(const AnimSampledEventList& events, float threshold)
+{
+    float weight = 0.0f;
+    return events.Find(-1, kEventStumble, &weight) && weight > threshold;
+}
+
+void Tumbo::UpdateStumble()
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance || !IsStumble(instance->GetSampledEvents(), m_stumbleThreshold))
+        return;
+    m_stumbleThreshold = TavRandom::GlobalGetFloat();
+    m_reactPending = true;
+    const KR::PhysicsRig* rig = KR::getPhysicsRig(instance->GetNetwork());
+    const QMP::Vector3 velocity = UnitOrX(rig ? rig->calculateCOMVelocity() : QMP::Vector3());
+    ApplyImpulseOverTime(QMP::Vector3(velocity.x, 0.0f, velocity.z), kStumbleMagnitude * TavRandom::GlobalGetFloat(),
+                         kStumbleDecay, kWholeBody);
+}
+
+void Tumbo::UpdateReactTriggers()
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    if (instance && HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP) &&
+        !instance->GetNetwork()->getCharacterOnGround())
+        m_reactPending = true;
+    if (!m_reactPending)
+        return;
+    SendRequestId(m_ids.react, "React", true);
+    m_reactPending = false;
+}
+
+// --- The world's step.
+
+void Tumbo::UpdateRootMotion(float dt)
+{
+    QMP::Vector3 offset;
+    float yaw = 0.0f;
+    m_rootMotion.Step(dt, offset, yaw);
+    CharacterController* controller = GetController();
+    if (!controller)
+        return;
+    if (yaw != 0.0f) {
+        QMP::Quat turn;
+        turn.setYRotation(-yaw);
+        controller->SetOrientation(controller->GetOrientation() * turn);
+    }
+    const float inverse = dt > 0.0f ? 1.0f / dt : 0.0f;
+    const QMP::Vector3 slide = controller->GetOrientation().conjugate().rotateVector(offset * inverse);
+    SetParameterId(m_ids.trajectorySlide[0], "ControlParameters|TrajectorySlideX", slide.x);
+    SetParameterId(m_ids.trajectorySlide[1], "ControlParameters|TrajectorySlideY", slide.y);
+    SetParameterId(m_ids.trajectorySlide[2], "ControlParameters|TrajectorySlideZ", slide.z);
+}
+
+void Tumbo::UpdateSupportState()
+{
+    UpdateStandingBody();
+}
+
+void Tumbo::DriveAllParts()
+{
+    // The behaviour character forgets after each step which parts its
+    // behaviours drive: every mapped part but the trajectory's, said again
+    // before each step.
+    SR::Character* body = GetSomatraCharacter();
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
+    const KR::PhysicsRigDef* rigDef = def ? KR::getPhysicsRigDef(def, 0) : nullptr;
+    const KR::AnimToPhysicsMap* map = def ? KR::getAnimToPhysicsMap(def, 0) : nullptr;
+    if (body && rigDef && map && m_channels && map->getNumChannels() == m_numChannels)
+        body->updateBodyOutputFlags(m_channels, *rigDef, *map);
+}
+
+void Tumbo::StepBeforePhysics(float dt)
+{
+    if (!(dt > 0.0f))
+        return;
+    UpdateRootMotion(dt);
+    DriveAllParts();
+    UpdatePrePhysics(dt);
+    UpdateSupportState();
+}
+
+void Tumbo::StepAfterPhysics(float dt)
+{
+    if (dt > 0.0f)
+        UpdatePostPhysics(dt);
+    UpdateIfTimePassed(dt);
+}
+
+// --- Impulses.
+
+uint32_t Tumbo::ApplyImpulse(const QMP::Vector3& direction, float magnitude, int32_t part)
+{
+    QMP::Vector3 unit(direction.x, direction.y, direction.z);
+    unit.normalise();
+    ApplyImpulseOverTime(unit, magnitude, 0.0f, part);
+    return m_impulseCount;
+}
+
+void Tumbo::ApplyImpulseOverTime(const QMP::Vector3& direction, float magnitude, float decay, int32_t part)
+{
+    Impulse* record = new Impulse;
+    record->part = part;
+    record->magnitude = magnitude;
+    record->decay = decay;
+    record->direction = QMP::Vector3(direction.x, direction.y, direction.z);
+    record->previous = m_impulseTail;
+    if (m_impulseTail)
+        m_impulseTail->next = record;
+    else
+        m_impulseHead = record;
+    m_impulseTail = record;
+    ++m_impulseCount;
+}
+
+void Tumbo::Unlink(Impulse* record)
+{
+    if (record->previous)
+        record->previous->next = record->next;
+    else
+        m_impulseHead = record->next;
+    if (record->next)
+        record->next->previous = record->previous;
+    else
+        m_impulseTail = record->previous;
+    --m_impulseCount;
+    delete record;
+}
+
+void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part)
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    if (!rig || part < 0 || static_cast<uint32_t>(part) >= rig->getNumParts())
+        return;
+    KR::PhysicsRig::Part* rigPart = rig->getPart(part);
+    if (!rigPart)
+        return;
+    QMP::Vector3 velocity = rigPart->getVel() + UnitOrX(direction) * magnitude;
+    velocity.w = 0.0f;
+    rigPart->setVel(velocity);
+}
+
+void Tumbo::ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude)
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    const int32_t parts = rig ? static_cast<int32_t>(rig->getNumParts()) : 0;
+    for (int32_t part = 0; part < parts; ++part)
+        ApplyImpulseToPart(direction, magnitude, part);
+}
+
+void Tumbo::ProcessQueuedImpulses(float dt)
+{
+    QMP::Vector3 wholeBody;
+    bool sawWholeBody = false;
+    for (Impulse* record = m_impulseHead; record;) {
+        Impulse* next = record->next;
+        if (record->part == kWholeBody) {
+            wholeBody = wholeBody + record->direction * record->magnitude;
+            sawWholeBody = true;
+        } else {
+            ApplyImpulseToPart(record->direction, record->magnitude, record->part);
+        }
+        record->magnitude -= record->decay * dt;
+        if (record->magnitude <= 0.0f || record->decay <= 0.0f)
+            Unlink(record);
+        record = next;
+    }
+    // The throw's aim correction from the hotspots joins here when the
+    // interactions exist; the flag is consumed either way.
+    m_interacted = false;
+    if (sawWholeBody) {
+        const float length = wholeBody.magnitude();
+        if (length > 0.0f)
+            ApplyImpulseToAllParts(wholeBody, length);
+    }
+}
+
+void Tumbo::SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation)
+{
+    if (CharacterController* controller = GetController())
+        controller->SetPositionAndOrientation(position, orientation);
+}
+
+void Tumbo::GetHipPositionAndExtents(QMP::Vector3& outPosition, QMP::Vector3& outExtents) const
+{
+    outPosition = m_trackers[kTrackerHip].GetPosition();
+    outExtents = QMP::Vector3(0.5f, 2.0f, 1.5f, 0.0f);
+}
+
+float Tumbo::GetTorsoUprightness() const
+{
+    QMP::Vector3 up = m_trackers[kTrackerSpineHi].GetPosition() - m_trackers[kTrackerHip].GetPosition();
+    const float length = up.magnitude();
+    return length > 0.0f ? up.y / length : 0.0f;
+}
+
+bool Tumbo::IsOnGround() const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance && m_ids.onGroundTime != KR::kInvalidNodeID &&
+           instance->GetControlParameterFloat(m_ids.onGroundTime) > 0.0f;
+}
+
+// --- Support.
+
+void Tumbo::UpdateStandingBody()
+{
+    pp::Shape* groundShape = nullptr;
+    CharacterController* base = GetController();
+    if (base && (GetFlags() & kFlagPhysicsController)) {
+        const auto* controller = static_cast<const PhysicsCharacterController*>(base);
+        if (controller->IsTouchingDown())
+            groundShape = controller->GetGroundShape();
+    }
+    SetGroundShape(groundShape);
+}
+
+void Tumbo::SetGroundShape(pp::Shape* groundShape)
+{
+    m_groundShape = groundShape;
+    pp::RigidActor* candidate = m_groundShape ? m_groundShape->actor() : nullptr;
+    if (candidate == m_standingBody)
+        return;
+    pp::Shape* shapes[kMaxShapesCleared];
+    if (m_standingBody) {
+        const uint32_t count = ShapesOf(*m_standingBody, shapes, kMaxShapesCleared);
+        for (uint32_t i = 0; i < count; ++i) {
+            pp::FilterData data = shapes[i]->simulationFilterData();
+            data.word3 &= ~kStoodOnBit;
+            shapes[i]->setSimulationFilterData(data);
+        }
+    }
+    m_standingBody = candidate;
+    if (!candidate || candidate->kind() != pp::ActorKind::Dynamic)
+        return;
+    const uint32_t count = ShapesOf(*candidate, shapes, kMaxShapesMarked);
+    for (uint32_t i = 0; i < count; ++i) {
+        pp::FilterData data = shapes[i]->simulationFilterData();
+        if (data.word3 & kKeepMarkingBit)
+            continue;
+        data.word3 |= kStoodOnBit;
+        shapes[i]->setSimulationFilterData(data);
+    }
+}
+
+void Tumbo::ForgetStandingBody(const pp::RigidActor* actor)
+{
+    if (!actor || actor != m_standingBody)
+        return;
+    m_groundShape = nullptr;
+    m_standingBody = nullptr;
+}
+
+void Tumbo::SetAnkleCollision(bool on)
+{
+    const SR::Character* character = GetSomatraCharacter();
+    const SR::Body* body = character ? character->getBody() : nullptr;
+    if (!body || (m_ankleBitsOn == (on ? 1 : 0) && m_ankleBody == body))
+        return;
+    m_ankleBitsOn = on ? 1 : 0;
+    m_ankleBody = body;
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t part = m_ankleParts[side];
+        pp::RigidActor* actor = part >= 0 ? body->getPhysicsRigPartActor(part) : nullptr;
+        if (!actor)
+            continue;
+        const uint32_t simulationBits = side == 0 ? (kAnkleBits | kStoodOnBit) : kAnkleBits;
+        pp::Shape* shapes[kMaxAnkleShapes];
+        const uint32_t count = ShapesOf(*actor, shapes, kMaxAnkleShapes);
+        for (uint32_t i = 0; i < count; ++i) {
+            pp::FilterData simulation = shapes[i]->simulationFilterData();
+            pp::FilterData query = shapes[i]->queryFilterData();
+            simulation.word1 = on ? (simulation.word1 | simulationBits) : (simulation.word1 & ~simulationBits);
+            query.word1 = on ? (query.word1 | kAnkleBits) : (query.word1 & ~kAnkleBits);
+            shapes[i]->setSimulationFilterData(simulation);
+            shapes[i]->setQueryFilterData(query);
+        }
+    }
+}
+
+void Tumbo::OnDriveRequest(void* context, const char* request)
+{
+    static_cast<Tumbo*>(context)->SendRequest(request, true);
+}
+
+void Tumbo::OnDriveAnkles(void* context, bool on)
+{
+    static_cast<Tumbo*>(context)->SetAnkleCollision(on);
+}
+
+// --- Landing.
+
+void Tumbo::AddLandingContact(const QMP::Vector3& position, float weight)
+{
+    m_landing.weightedPosition = m_landing.weightedPosition + position * weight;
+    m_landing.totalWeight += weight;
+    ++m_landing.contacts;
+}
+
+// --- The network.
+
+const char* Tumbo::GetTrackerBoneName(int32_t index)
+{
+    return index >= 0 && index < kNumTrackers ? kTrackerBones[index] : nullptr;
+}
+
+uint16_t Tumbo::Node(const char* name) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
+    return def && name ? def->getNodeIDFromNodeName(name) : KR::kInvalidNodeID;
+}
+
+uint32_t Tumbo::Message(const char* name) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::NetworkDef* def = instance ? instance->GetDefinition()->GetNetworkDef() : nullptr;
+    return def && name ? def->getMessageIDFromMessageName(name) : KR::NetworkDef::kMessageIDNotFound;
+}
+
+int32_t Tumbo::SendRequest(const char* name, bool set)
+{
+    return SendRequestId(Message(name), name, set);
+}
+
+int32_t Tumbo::SendRequestId(uint32_t message, const char* name, bool set)
+{
+    AnimNetworkInstance* instance = GetNetworkInstance();
+    if (!instance || message == KR::NetworkDef::kMessageIDNotFound)
+        return 0;
+    if (m_observer)
+        m_observer->OnRequest(message, name, set);
+    return instance->BroadcastRequest(message, set);
+}
+
+void Tumbo::SetControlParameterByName(const char* name, float value)
+{
+    SetParameterId(Node(name), name, value);
+}
+
+void Tumbo::SetParameterId(uint16_t node, const char* name, float value)
+{
+    if (node == KR::kInvalidNodeID || !GetNetworkInstance())
+        return;
+    if (m_observer)
+        m_observer->OnControlParameter(node, name, value);
+    GetNetworkInstance()->SetControlParameterFloat(node, value);
+}
+
+float Tumbo::GetControlParameterByName(const char* name) const
+{
+    const uint16_t node = Node(name);
+    return node == KR::kInvalidNodeID ? 0.0f : GetNetworkInstance()->GetControlParameterFloat(node);
+}
+
+const uint8_t* Tumbo::GetFlagSet(uint32_t set) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance && set <= AnimNetworkInstance::kAllFlags
+               ? instance->GetNodeFlags(static_cast<AnimNetworkInstance::FlagSet>(set))
+               : nullptr;
+}
+
+bool Tumbo::HasFlag(uint32_t set, uint32_t flag) const
+{
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    return instance && set <= AnimNetworkInstance::kAllFlags &&
+           instance->HasFlag(static_cast<AnimNetworkInstance::FlagSet>(set), flag);
+}

@@ -1,0 +1,247 @@
+#pragma once
+
+// Tumbo: the player character. One per world, made when the world is
+// populated and destroyed with it. On top of the engine's Character it keeps
+// twelve joint trackers, queues velocity impulses that the rest of the game
+// applies to the body, moves the root by root-motion requests, follows the
+// physics body it stands on, picks the body's drive mode each frame, and
+// asks the network to "React" when the body is disturbed.
+//
+// The world steps it once per physics sub-step of length dt:
+// UpdateRootMotion, UpdatePrePhysics, UpdateSupportState, the physics step,
+// UpdatePostPhysics, UpdateIfTimePassed (which runs Update, starting with
+// PostUpdate). With dt = 0 only the last remains, and it does nothing.
+//
+// Made on the Initialise Game worker (nothing else touches it then);
+// everything else on the main thread.
+
+#include "Character.h"
+#include "DriveStateMachine.h"
+#include "JointTracker.h"
+#include "PhysicsRigCollisionChecker.h"
+#include "RootMotion.h"
+
+#include <cstdint>
+
+class AnimSampledEventList;
+class TumboNetworkObserver;
+
+namespace platform::physics {
+class RigidActor;
+class Shape;
+} // namespace platform::physics
+
+// A weighted sum of the positions where the body landed since it was last
+// cleared.
+struct LandingRecord {
+    QMP::Vector3 weightedPosition;
+    float totalWeight = 0.0f;
+    uint32_t contacts = 0;
+};
+
+class Tumbo final : public Character {
+public:
+    enum TrackerIndex : int32_t {
+        kTrackerHip = 0,
+        kTrackerSpineHi,
+        kTrackerLeftHandAttachment,
+        kTrackerRightHandAttachment,
+        kTrackerLeftAnkle,
+        kTrackerRightAnkle,
+        kTrackerLeftKnee,
+        kTrackerRightKnee,
+        kTrackerLeftElbow,
+        kTrackerRightElbow,
+        kTrackerCowl,
+        kTrackerHeadTop,
+        kNumTrackers
+    };
+    static constexpr int32_t kWholeBody = -1;
+    static constexpr int32_t kNumConsumableEffects = 8;
+
+    // A queued velocity change.
+    struct Impulse {
+        int32_t part = kWholeBody;
+        // m/s still to apply.
+        float magnitude = 0.0f;
+        // Removed per second; 0 applies once.
+        float decay = 0.0f;
+        QMP::Vector3 direction;
+        Impulse* next = nullptr;
+        Impulse* previous = nullptr;
+    };
+
+    // The character on the definition's network (anim set), with the
+    // physics controller, placed at the origin: trackers bound, the network
+    // in its starting state, the drive machine made, a behaviour character
+    // borrowed from the pool when one is free. Null without a definition or
+    // when the network cannot be made. Released by Destroy.
+    static Tumbo* Create(AnimNetworkDef* definition, uint32_t animSet);
+    // Shutdown, then delete. Accepts null.
+    static void Destroy(Tumbo* tumbo);
+
+    void Reset(const QMP::Vector3& position, const QMP::Quat& orientation) override;
+    void SetInitialNetworkState() override;
+    void UpdatePhysicsBody() override;
+    void Update(float dt) override;
+    // Trackers, network inputs, stumble and react; called first by Update
+    // when dt > 0.
+    virtual void PostUpdate(float dt);
+
+    // --- The world's step.
+    void UpdateRootMotion(float dt);
+    // UpdateStandingBody (the trampoline's support step joins it when the
+    // routine exists).
+    void UpdateSupportState();
+    // One physics sub-step as the world runs it, for a world that steps the
+    // scene itself: before the simulation, and after it.
+    void StepBeforePhysics(float dt);
+    void StepAfterPhysics(float dt);
+
+    // --- Impulses.
+    // Queues a one-shot impulse (direction normalised, a zero direction
+    // stays zero); answers the queue length.
+    uint32_t ApplyImpulse(const QMP::Vector3& direction, float magnitude, int32_t part);
+    // Queues an impulse fading by `decay` per second (direction as given).
+    void ApplyImpulseOverTime(const QMP::Vector3& direction, float magnitude, float decay, int32_t part);
+    // Adds magnitude times the unit direction ((1, 0, 0) for a direction
+    // shorter than the smallest normal float) to the part's linear velocity
+    // now. Nothing without a rig or for a part out of range.
+    void ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part);
+    void ApplyImpulseToAllParts(const QMP::Vector3& direction, float magnitude);
+    // Applies every queued impulse once (whole-body ones summed and applied
+    // to every part with the sum's length) and fades or drops each.
+    void ProcessQueuedImpulses(float dt);
+    uint32_t GetQueuedImpulseCount() const { return m_impulseCount; }
+    // Set when an interaction lets go of the character.
+    void SetInteractedFlag() { m_interacted = true; }
+
+    void SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation);
+    // The Hip tracker's position and the fixed extents (0.5, 2.0, 1.5).
+    void GetHipPositionAndExtents(QMP::Vector3& outPosition, QMP::Vector3& outExtents) const;
+    // y of the unit vector from the Hip tracker to the spine_hi tracker; 0
+    // when they coincide.
+    float GetTorsoUprightness() const;
+    // "ControlParameters|OnGroundTime" above 0.
+    bool IsOnGround() const;
+
+    // --- Root motion.
+    void SetRootMotion(const QMP::Vector3& offset, float yaw, float duration) { m_rootMotion.Set(offset, yaw, duration); }
+    void AddRootOffset(const QMP::Vector3& offset, float yaw) { m_rootMotion.Add(offset, yaw); }
+    void ClearRootMotion() { m_rootMotion.Clear(); }
+    const RootMotion& GetRootMotion() const { return m_rootMotion; }
+
+    // --- Support.
+    // Follows the body the controller stands on: a dynamic body stood on is
+    // marked in its shapes' simulation filter word 3 (0x10000000, unless the
+    // shape carries 0x10000 there), and unmarked when left.
+    void UpdateStandingBody();
+    // The support step with a given ground shape (null: none): the marking
+    // moves from the old standing body to the shape's actor.
+    void SetGroundShape(platform::physics::Shape* groundShape);
+    // Forgets the standing body when it is `actor` (its owner releases it).
+    void ForgetStandingBody(const platform::physics::RigidActor* actor);
+    platform::physics::RigidActor* GetStandingBody() const { return m_standingBody; }
+    platform::physics::Shape* GetGroundShape() const { return m_groundShape; }
+
+    // --- Landing, written by the character's entity.
+    void AddLandingContact(const QMP::Vector3& position, float weight);
+    const LandingRecord& GetLandingRecord() const { return m_landing; }
+    void ClearLandingRecord() { m_landing = LandingRecord(); }
+    void SetLandingFlag(bool landed) { m_landingFlag = landed; }
+    bool GetLandingFlag() const { return m_landingFlag; }
+
+    // --- Parts.
+    const JointTracker& GetJointTracker(int32_t index) const { return m_trackers[index]; }
+    static const char* GetTrackerBoneName(int32_t index);
+    const QMP::Vector3& GetHeadDirection() const { return m_headDirection; }
+    const PhysicsRigCollisionChecker& GetCollisionChecker() const { return m_collisionChecker; }
+    DriveStateMachine& GetDriveStateMachine() { return m_drive; }
+    float GetLimbLength(int32_t which) const { return m_limbLengths[which]; }
+    float GetStumbleThreshold() const { return m_stumbleThreshold; }
+    bool IsReactPending() const { return m_reactPending; }
+
+    // Whether this frame's sampled events hold a stumble (event value 53, any
+    // track) heavier than the threshold.
+    static bool IsStumble(const AnimSampledEventList& events, float threshold);
+
+    // --- Consumable effects (none run yet: all zero).
+    float GetConsumableEffectTime(int32_t effect) const { return m_effectTimers[effect]; }
+    float GetBoostPercentage() const { return m_boostPercentage; }
+
+    // --- The network, through the observer.
+    // Sends the named request (set or cleared); 1 when a node took it, 0
+    // when none did or the network lacks the name.
+    int32_t SendRequest(const char* name, bool set = true);
+    // Sets a float control parameter by name; nothing when it is missing.
+    void SetControlParameterByName(const char* name, float value);
+    float GetControlParameterByName(const char* name) const;
+    // The union, main or transition-source flag set (32 bytes); null
+    // without a network.
+    const uint8_t* GetFlagSet(uint32_t set) const;
+    bool HasFlag(uint32_t set, uint32_t flag) const;
+    // The test observer (null: none; the program installs none).
+    void SetNetworkObserver(TumboNetworkObserver* observer) { m_observer = observer; }
+
+    ~Tumbo() override;
+
+private:
+    Tumbo(AnimNetworkDef* definition, uint32_t animSet);
+    void Initialise();
+    void UpdateJointTrackers(float dt);
+    void UpdateStumble();
+    void UpdateReactTriggers();
+    void SetAnkleCollision(bool on);
+    static void OnDriveRequest(void* context, const char* request);
+    static void OnDriveAnkles(void* context, bool on);
+    void DriveAllParts();
+    void Unlink(Impulse* record);
+    uint16_t Node(const char* name) const;
+    uint32_t Message(const char* name) const;
+    int32_t SendRequestId(uint32_t message, const char* name, bool set);
+    void SetParameterId(uint16_t node, const char* name, float value);
+
+    JointTracker m_trackers[kNumTrackers];
+    QMP::Vector3 m_headDirection;
+    Impulse* m_impulseHead = nullptr;
+    Impulse* m_impulseTail = nullptr;
+    uint32_t m_impulseCount = 0;
+    bool m_interacted = false;
+    PhysicsRigCollisionChecker m_collisionChecker;
+    DriveStateMachine m_drive;
+    RootMotion m_rootMotion;
+    float m_limbLengths[3] = {};
+    float m_effectTimers[kNumConsumableEffects] = {};
+    float m_effectDurations[kNumConsumableEffects] = {};
+    float m_boostPercentage = 0.0f;
+    int32_t m_lastBoostSecond = -1;
+    bool m_reactPending = false;
+    float m_stumbleThreshold = 0.0f;
+    platform::physics::Shape* m_groundShape = nullptr;
+    platform::physics::RigidActor* m_standingBody = nullptr;
+    LandingRecord m_landing;
+    bool m_landingFlag = false;
+    bool m_borrowedBody = false;
+    TumboNetworkObserver* m_observer = nullptr;
+    // The ankles' rig parts, and the ankle bits as last written to which
+    // body (-1: not yet): they are written again only when either changes.
+    int32_t m_ankleParts[2] = {-1, -1};
+    int32_t m_ankleBitsOn = -1;
+    // The last "ControlParameters|PhysicsExpression" written (-1: none yet).
+    float m_physicsExpression = -1.0f;
+    const void* m_ankleBody = nullptr;
+    // Drive channels for the behaviour character (all mapped parts but the
+    // trajectory's), sized at creation.
+    uint8_t* m_channels = nullptr;
+    uint32_t m_numChannels = 0;
+    // The network's identifiers the frame uses, resolved once at creation
+    // (0xFFFF and 0xFFFFFFFF: the network lacks the name).
+    struct Ids {
+        uint16_t characterDirection = 0xFFFF;
+        uint16_t physicsExpression = 0xFFFF;
+        uint16_t trajectorySlide[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        uint16_t onGroundTime = 0xFFFF;
+        uint32_t freezeBlend = 0xFFFFFFFFu;
+        uint32_t react = 0xFFFFFFFFu;
+    } m_ids;
+};

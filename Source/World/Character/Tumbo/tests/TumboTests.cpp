@@ -1,0 +1,448 @@
+#include "AnimationRequest.h"
+#include "Tumbo.h"
+#include "TumboNetworkObserver.h"
+
+#include "AnimationStateFlag.h"
+#include "BipedWorld.h"
+#include "GameAnimNetworkTypeManager.h"
+
+#include "KR/NetworkDef.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "PhysicsLayer/PhysicsRigDef.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+
+#include "platform/physics/Filtering.h"
+#include "platform/physics/RigidDynamic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace pp = platform::physics;
+constexpr float kTumboStep = 1.0f / 60.0f;
+
+// Records the Tumbo's requests and control-parameter writes.
+class RecordingObserver final : public TumboNetworkObserver {
+public:
+    void OnRequest(uint32_t, const char* name, bool set) override { requests.push_back(std::string(name) + (set ? "" : "-")); }
+    void OnControlParameter(uint16_t, const char* name, float) override { parameters.push_back(name); }
+    std::vector<std::string> requests;
+    std::vector<std::string> parameters;
+};
+
+// The player's type alone, with the game's main network cache (its
+// animation-state flags).
+class MainTypes final : public AnimNetworkTypeManager {
+public:
+    int32_t GetNumTypes() const override { return 1; }
+    const char* GetFolder(int32_t) const override { return "Media/RuntimeNetwork/BumbloTumbo/"; }
+    const char* GetBundleFileName(int32_t) const override { return "BumbloTumbo.qmb"; }
+    AnimNetworkCache* CreateAnimNetworkCache(int32_t type) override
+    {
+        return GameAnimNetworkTypeManager::Get().CreateAnimNetworkCache(type);
+    }
+};
+
+// The Tumbo on the shipped player bundle, standing on a static ground in
+// the physics scene with the pool's one behaviour character.
+class TumboWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+        TavKinetra::Initialise(nullptr);
+        TavKinetra::CreatePhysicsScene();
+        ASSERT_EQ(TavKinetra::LoadNetworkDefinitions(types), 0);
+        definition = TavKinetra::GetNetworkDefinition(0);
+        ASSERT_NE(definition, nullptr);
+        ground = kinetratesting::CreateGround();
+        ASSERT_NE(ground, nullptr);
+        SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), definition, definition->GetCharacterDef(), nullptr, 1);
+        tumbo = Tumbo::Create(definition, 0);
+        ASSERT_NE(tumbo, nullptr);
+    }
+
+    void TearDown() override
+    {
+        Tumbo::Destroy(tumbo);
+        if (definition)
+            SomatraPool::Shutdown(definition->GetCharacterDef());
+        if (ground)
+            ground->release();
+        TavKinetra::UnloadNetworkDefinitions();
+        TavKinetra::Shutdown();
+        TavFile::ShutdownFileSystem();
+    }
+
+    void Step(float dt = kTumboStep)
+    {
+        tumbo->StepBeforePhysics(dt);
+        if (dt > 0.0f)
+            PhysXUtils::Simulate(dt);
+        tumbo->StepAfterPhysics(dt);
+    }
+
+    QMP::Vector3 PartVelocity(int32_t part) const
+    {
+        return KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork())->getPart(part)->getVel();
+    }
+    void SetAllPartVelocities(const QMP::Vector3& v)
+    {
+        KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p)
+            rig->getPart(static_cast<int32_t>(p))->setVel(v);
+    }
+
+    MainTypes types;
+    AnimNetworkDef* definition = nullptr;
+    pp::RigidActor* ground = nullptr;
+    Tumbo* tumbo = nullptr;
+};
+
+TEST_F(TumboWorld, IsMadeWithItsTrackersBoundAndABehaviourBody)
+{
+    EXPECT_NE(tumbo->GetSomatraCharacter(), nullptr);
+    for (int32_t i = 0; i < Tumbo::kNumTrackers; ++i)
+        EXPECT_TRUE(tumbo->GetJointTracker(i).IsBound()) << Tumbo::GetTrackerBoneName(i);
+    EXPECT_EQ(Tumbo::GetTrackerBoneName(Tumbo::kTrackerHeadTop), std::string("head_top"));
+    EXPECT_GE(tumbo->GetStumbleThreshold(), 0.0f);
+    EXPECT_LE(tumbo->GetStumbleThreshold(), 1.0f);
+    for (int32_t e = 0; e < Tumbo::kNumConsumableEffects; ++e)
+        EXPECT_EQ(tumbo->GetConsumableEffectTime(e), 0.0f);
+    EXPECT_EQ(tumbo->GetBoostPercentage(), 0.0f);
+    EXPECT_EQ(Tumbo::Create(nullptr, 0), nullptr);
+}
+
+TEST_F(TumboWorld, TheGeneratedBipedLacksFourCheckerPartsAndHasTheRest)
+{
+    const PhysicsRigCollisionChecker& checker = tumbo->GetCollisionChecker();
+    const std::vector<std::string> missing = {"neck", "spine_mid", "lf_clavicle", "rt_clavicle"};
+    for (int32_t g = 0; g < PhysicsRigCollisionChecker::kNumGroups; ++g) {
+        const auto group = static_cast<PhysicsRigCollisionChecker::Group>(g);
+        const char* const* names = PhysicsRigCollisionChecker::GetGroupPartNames(group);
+        for (int32_t i = 0; i < checker.GetGroupSize(group); ++i) {
+            const bool absent = std::find(missing.begin(), missing.end(), names[i]) != missing.end();
+            if (absent)
+                EXPECT_EQ(checker.GetPart(group, i), -1) << names[i];
+            else
+                EXPECT_GE(checker.GetPart(group, i), 0) << names[i];
+        }
+    }
+    EXPECT_EQ(checker.GetHeadAndTrunkParts()[0], -1);
+    EXPECT_EQ(checker.GetHeadAndTrunkParts()[1], checker.GetPart(PhysicsRigCollisionChecker::kHead, 1));
+    EXPECT_FLOAT_EQ(checker.GetTolerance(0), 0.05f);
+    EXPECT_FLOAT_EQ(checker.GetTolerance(1), 0.05f);
+    EXPECT_EQ(checker.GetPart(PhysicsRigCollisionChecker::kHead, 5), -1);
+}
+
+TEST_F(TumboWorld, TrackersFollowTheirBonesAndABoneTheRigLacksIsNeverBound)
+{
+    Step();
+    const JointTracker& hip = tumbo->GetJointTracker(Tumbo::kTrackerHip);
+    const QMP::Vector3 bone = *tumbo->GetNetworkInstance()->GetWorldOutput()->getPosQuatChannelPos(
+        static_cast<uint32_t>(hip.GetBoneIndex()));
+    EXPECT_FLOAT_EQ(hip.GetPosition().x, bone.x);
+    EXPECT_FLOAT_EQ(hip.GetPosition().y, bone.y);
+    EXPECT_GT(hip.GetPosition().y, 0.3f);
+    JointTracker missing;
+    EXPECT_FALSE(missing.Bind(tumbo->GetNetworkInstance(), "no_such_bone"));
+    missing.Update(tumbo->GetNetworkInstance(), kTumboStep);
+    EXPECT_FLOAT_EQ(missing.GetPosition().y, 0.0f);
+    EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+}
+
+TEST_F(TumboWorld, AOneShotImpulseActsInExactlyOneProcessingEvenAtDtZero)
+{
+    SetAllPartVelocities(QMP::Vector3());
+    EXPECT_EQ(tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 2.0f), 1.5f, 3), 1u);
+    tumbo->ProcessQueuedImpulses(0.0f);
+    EXPECT_FLOAT_EQ(PartVelocity(3).z, 1.5f);
+    EXPECT_FLOAT_EQ(PartVelocity(2).z, 0.0f);
+    EXPECT_EQ(tumbo->GetQueuedImpulseCount(), 0u);
+    tumbo->ProcessQueuedImpulses(0.0f);
+    EXPECT_FLOAT_EQ(PartVelocity(3).z, 1.5f);
+}
+
+TEST_F(TumboWorld, AFadingImpulseOfPointOneFiveWithDecayTenIsGoneAfterOneFrame)
+{
+    SetAllPartVelocities(QMP::Vector3());
+    tumbo->ApplyImpulseOverTime(QMP::Vector3(1.0f, 0.0f, 0.0f), 0.15f, 10.0f, Tumbo::kWholeBody);
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    EXPECT_EQ(tumbo->GetQueuedImpulseCount(), 0u);
+    EXPECT_FLOAT_EQ(PartVelocity(0).x, 0.15f);
+    // A slower decay keeps it for the next frame at its faded strength.
+    SetAllPartVelocities(QMP::Vector3());
+    tumbo->ApplyImpulseOverTime(QMP::Vector3(1.0f, 0.0f, 0.0f), 0.15f, 3.0f, Tumbo::kWholeBody);
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    ASSERT_EQ(tumbo->GetQueuedImpulseCount(), 1u);
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    EXPECT_NEAR(PartVelocity(0).x, 0.15f + (0.15f - 3.0f * kTumboStep), 1e-5f);
+    tumbo->ClearRootMotion();
+}
+
+TEST_F(TumboWorld, OppositeWholeBodyImpulsesCancel)
+{
+    SetAllPartVelocities(QMP::Vector3());
+    tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 1.0f), 2.0f, Tumbo::kWholeBody);
+    tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, -3.0f), 2.0f, Tumbo::kWholeBody);
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    for (int32_t part = 0; part < 4; ++part) {
+        EXPECT_FLOAT_EQ(PartVelocity(part).z, 0.0f);
+        EXPECT_FLOAT_EQ(PartVelocity(part).x, 0.0f);
+    }
+    // Two in one direction sum.
+    tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 1.0f), 2.0f, Tumbo::kWholeBody);
+    tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 5.0f), 1.0f, Tumbo::kWholeBody);
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    EXPECT_FLOAT_EQ(PartVelocity(1).z, 3.0f);
+}
+
+TEST_F(TumboWorld, APartOutOfRangeOrAZeroDirectionIsHandled)
+{
+    SetAllPartVelocities(QMP::Vector3());
+    tumbo->ApplyImpulseToPart(QMP::Vector3(0.0f, 1.0f, 0.0f), 1.0f, 500);
+    tumbo->ApplyImpulseToPart(QMP::Vector3(0.0f, 1.0f, 0.0f), 1.0f, -2);
+    // Shorter than the smallest normal float: along x.
+    tumbo->ApplyImpulseToPart(QMP::Vector3(), 0.5f, 2);
+    EXPECT_FLOAT_EQ(PartVelocity(2).x, 0.5f);
+    EXPECT_FLOAT_EQ(PartVelocity(2).y, 0.0f);
+}
+
+TEST_F(TumboWorld, RootMotionSlidesTheNetworkByTheRequestedOffset)
+{
+    RecordingObserver observer;
+    tumbo->SetNetworkObserver(&observer);
+    tumbo->SetRootMotion(QMP::Vector3(0.0f, 0.0f, 0.5f), 0.0f, 0.5f);
+    tumbo->UpdateRootMotion(kTumboStep);
+    // The character faces +z: 1 m/s along its own z.
+    EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 1.0f, 1e-4f);
+    EXPECT_EQ(std::count(observer.parameters.begin(), observer.parameters.end(), "ControlParameters|TrajectorySlideZ"),
+              1);
+    // A yaw turns the controller about the vertical axis.
+    tumbo->ClearRootMotion();
+    tumbo->AddRootOffset(QMP::Vector3(), 0.5f);
+    const QMP::Quat before = tumbo->GetController()->GetOrientation();
+    tumbo->UpdateRootMotion(kTumboStep);
+    const QMP::Quat after = tumbo->GetController()->GetOrientation();
+    EXPECT_NE(before.y, after.y);
+    EXPECT_NEAR(tumbo->GetControlParameterByName("ControlParameters|TrajectorySlideZ"), 0.0f, 1e-6f);
+    tumbo->SetNetworkObserver(nullptr);
+}
+
+TEST_F(TumboWorld, SteppingOntoADynamicBoxMarksItsShapesAndSteppingOffClearsThem)
+{
+    namespace ppn = platform::physics;
+    // A heavy box under the character's feet, one of its two shapes keeping
+    // its own marking.
+    ppn::RigidActor* box = PhysXUtils::CreateRigidActor(PhysXUtils::kGeometryBox, 1,
+                                                        ppn::Transform{ppn::Vec3{0.0f, 0.1f, 0.0f}}, 0.0f);
+    ASSERT_NE(box, nullptr);
+    ppn::Shape* marked = box->createShape(ppn::BoxGeometry{{0.6f, 0.1f, 0.6f}}, *PhysXUtils::GetDefaultMaterial());
+    ppn::Shape* kept = box->createShape(ppn::BoxGeometry{{0.1f, 0.1f, 0.1f}}, *PhysXUtils::GetDefaultMaterial(),
+                                        ppn::Transform{ppn::Vec3{0.0f, 0.0f, 0.0f}});
+    ASSERT_NE(marked, nullptr);
+    ASSERT_NE(kept, nullptr);
+    marked->setSimulationFilterData({4, 1, 0, 0});
+    marked->setQueryFilterData({4, 1, 0, 0});
+    kept->setSimulationFilterData({4, 1, 0, 0x10000});
+    kept->setQueryFilterData({4, 1, 0, 0});
+    if (auto* dynamic = static_cast<ppn::RigidDynamic*>(box))
+        dynamic->setMass(500.0f);
+    PhysXUtils::GetScene()->addActor(*box);
+    // Onto the box, then onto the ground.
+    tumbo->SetGroundShape(marked);
+    EXPECT_EQ(tumbo->GetStandingBody(), box);
+    EXPECT_EQ(marked->simulationFilterData().word3, 0x10000000u);
+    EXPECT_EQ(kept->simulationFilterData().word3, 0x10000u);
+    EXPECT_EQ(marked->simulationFilterData().word0, 4u);
+    pp::Shape* groundShape = nullptr;
+    ASSERT_EQ(ground->getShapes({&groundShape, 1}, 0), 1u);
+    tumbo->SetGroundShape(groundShape);
+    EXPECT_EQ(tumbo->GetStandingBody(), ground);
+    EXPECT_EQ(marked->simulationFilterData().word3, 0u);
+    EXPECT_EQ(kept->simulationFilterData().word3, 0x10000u);
+    // The ground is static: nothing marked there.
+    EXPECT_EQ(groundShape->simulationFilterData().word3, 0u);
+    // Back onto the box, and the box released: forgotten.
+    tumbo->SetGroundShape(marked);
+    tumbo->ForgetStandingBody(ground);
+    EXPECT_EQ(tumbo->GetStandingBody(), box);
+    tumbo->ForgetStandingBody(box);
+    EXPECT_EQ(tumbo->GetStandingBody(), nullptr);
+    EXPECT_EQ(tumbo->GetGroundShape(), nullptr);
+    // A real step finds the body held up by its physics, not on the box.
+    Step();
+    tumbo->ForgetStandingBody(box);
+    box->release();
+}
+
+TEST(TumboStumble, NoEventOrAWeightAtTheThresholdMakesNoStumble)
+{
+    AnimSampledEventList events;
+    events.Reset();
+    EXPECT_FALSE(Tumbo::IsStumble(events, 0.0f));
+    events.Add(3, 52, 0.9f);
+    EXPECT_FALSE(Tumbo::IsStumble(events, 0.1f));
+    events.Add(7, 53, 0.5f);
+    EXPECT_FALSE(Tumbo::IsStumble(events, 0.5f));
+    EXPECT_TRUE(Tumbo::IsStumble(events, 0.49f));
+}
+
+TEST_F(TumboWorld, ItStandsAndSendsOnlyWhatTheFramesAsk)
+{
+    RecordingObserver observer;
+    tumbo->SetNetworkObserver(&observer);
+    Step();
+    const float headStart = tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y;
+    for (int i = 0; i < 120; ++i)
+        Step();
+    // The queue holds no stumble the animation did not ask for.
+    EXPECT_EQ(tumbo->GetQueuedImpulseCount(), 0u);
+    EXPECT_GT(tumbo->GetJointTracker(Tumbo::kTrackerHeadTop).GetPosition().y, 0.8f * headStart);
+    EXPECT_GT(headStart, 0.5f);
+    EXPECT_GT(tumbo->GetTorsoUprightness(), 0.8f);
+    EXPECT_EQ(std::count(observer.requests.begin(), observer.requests.end(), "React"), 0);
+    tumbo->SetNetworkObserver(nullptr);
+}
+
+TEST_F(TumboWorld, LandingContactsAreWeightedAndTheFlagIsKept)
+{
+    tumbo->AddLandingContact(QMP::Vector3(1.0f, 0.0f, 0.0f), 0.5f);
+    tumbo->AddLandingContact(QMP::Vector3(0.0f, 0.0f, 2.0f), 1.0f);
+    const LandingRecord& record = tumbo->GetLandingRecord();
+    EXPECT_EQ(record.contacts, 2u);
+    EXPECT_FLOAT_EQ(record.totalWeight, 1.5f);
+    EXPECT_FLOAT_EQ(record.weightedPosition.x, 0.5f);
+    EXPECT_FLOAT_EQ(record.weightedPosition.z, 2.0f);
+    tumbo->SetLandingFlag(true);
+    EXPECT_TRUE(tumbo->GetLandingFlag());
+    tumbo->ClearLandingRecord();
+    EXPECT_EQ(tumbo->GetLandingRecord().contacts, 0u);
+}
+
+TEST_F(TumboWorld, AnAnimationRequestBroadcastsThenSetsItsParametersInOrder)
+{
+    const KR::NetworkDef* def = definition->GetNetworkDef();
+    const uint32_t walk = def->getMessageIDFromMessageName("Walk");
+    const uint16_t speed = def->getNodeIDFromNodeName("ControlParameters|Speed");
+    ASSERT_NE(walk, KR::NetworkDef::kMessageIDNotFound);
+    AnimationRequest request;
+    EXPECT_FALSE(request.IsValid());
+    request.Send(tumbo->GetNetworkInstance());
+    request.SetRequest(static_cast<int32_t>(walk));
+    request.SetFlags(3, 13);
+    if (speed != KR::kInvalidNodeID) {
+        request.AddControlParameter(speed, 0.25f);
+        request.AddControlParameter(speed, 0.75f);
+    }
+    AnimationRequest copy;
+    copy = request;
+    copy.Send(tumbo->GetNetworkInstance());
+    if (speed != KR::kInvalidNodeID)
+        EXPECT_FLOAT_EQ(tumbo->GetNetworkInstance()->GetControlParameterFloat(speed), 0.75f);
+    // Held, as the animal states hold theirs until the animation starts.
+    for (int i = 0; i < 60; ++i) {
+        copy.Send(tumbo->GetNetworkInstance());
+        Step();
+    }
+    EXPECT_EQ(tumbo->GetNetworkInstance()->IsNodeActive(def->getNodeIDFromNodeName("AnimationStates|Walk|_02001_Walk")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the left ankle's shapes carry the soft-keyframed mode's bits.
+bool AnkleBitsSet(const Tumbo& tumbo)
+{
+    const KR::PhysicsRigDef* rigDef =
+        KR::getPhysicsRigDef(tumbo.GetNetworkInstance()->GetDefinition()->GetNetworkDef(), 0);
+    const int32_t part = rigDef->getPartIndexFromName("lf_ankle", false);
+    pp::RigidActor* actor = tumbo.GetSomatraCharacter()->getBody()->getPhysicsRigPartActor(part);
+    pp::Shape* shape = nullptr;
+    if (!actor || actor->getShapes({&shape, 1}, 0) != 1)
+        return false;
+    return (shape->simulationFilterData().word1 & 0x10030000u) == 0x10030000u &&
+           (shape->queryFilterData().word1 & 0x30000u) == 0x30000u;
+}
+
+TEST_F(TumboWorld, DriveHKIsSentEachStepUntilTheFullBodyModeShowsThenNever)
+{
+    // The first step after the teleport forbids every wish.
+    Step();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
+    RecordingObserver observer;
+    tumbo->SetNetworkObserver(&observer);
+    // Soft-keyframed for a second, then nothing wished: back to the default.
+    for (int i = 0; i < 60; ++i) {
+        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        Step();
+    }
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK));
+    ASSERT_FALSE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY));
+    // Each step's drive update reads the flags that step left.
+    int shownAt = -1;
+    int sentBefore = 0;
+    int sentAfter = 0;
+    for (int i = 0; i < 120; ++i) {
+        observer.requests.clear();
+        Step();
+        const bool shown = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_HK_FULLBODY);
+        const bool sent = std::count(observer.requests.begin(), observer.requests.end(), "DriveHK") == 1;
+        if (shown && shownAt < 0)
+            shownAt = i;
+        if (shownAt < 0) {
+            EXPECT_TRUE(sent) << "step " << i << ": the full-body mode does not show yet";
+            sentBefore += sent ? 1 : 0;
+        } else {
+            EXPECT_FALSE(sent) << "step " << i << ": the full-body mode shows";
+            sentAfter += sent ? 1 : 0;
+        }
+    }
+    EXPECT_GE(shownAt, 1);
+    EXPECT_EQ(sentBefore, shownAt);
+    EXPECT_GE(sentBefore, 1);
+    EXPECT_EQ(sentAfter, 0);
+    EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
+    tumbo->SetNetworkObserver(nullptr);
+}
+
+TEST_F(TumboWorld, RequestingSoftKeyframingBringsItsFlagAndTheAnkleBitsUntilTheWishEnds)
+{
+    // The first step after the teleport forbids every wish, this one too.
+    tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+    Step();
+    EXPECT_FALSE(AnkleBitsSet(*tumbo));
+    EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveHK);
+    bool shown = false;
+    for (int i = 0; i < 60 && !shown; ++i) {
+        tumbo->GetDriveStateMachine().Request(DriveStateMachine::Bit(DriveStateMachine::kDriveSK));
+        Step();
+        // Set from the step that enters the mode on.
+        EXPECT_TRUE(AnkleBitsSet(*tumbo)) << "step " << i;
+        shown = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION_SK);
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(tumbo->GetDriveStateMachine().GetCurrentState(), DriveStateMachine::kDriveSK);
+    Step();
+    EXPECT_FALSE(AnkleBitsSet(*tumbo));
+}
+
+TEST_F(TumboWorld, ABodyFlagTableDecidesWhetherTheBehaviourBodyIsHeld)
+{
+    // The full-body mode drives the body with its behaviours: the body stays.
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, SOMATRA_ACTIVE) ||
+                tumbo->HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE));
+    tumbo->RefreshNodeFlags();
+    EXPECT_NE(tumbo->GetSomatraCharacter(), nullptr);
+}
+
+} // namespace
