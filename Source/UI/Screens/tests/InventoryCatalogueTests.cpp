@@ -34,7 +34,8 @@ TEST(InventoryCatalogue, TheShippedSampleHoldsBothGroupsWithTheFirstTrampolineFi
     Catalogue c;
     ASSERT_TRUE(ReadText(text, &c));
     EXPECT_EQ(Ids(c.shop), (std::vector<std::string>{"GemsAndCoins", "Trampolines", "Training", "Fun", "Balloons",
-                                                     "Potions", "CartUpgrades"}));
+                                                     "Potions", "CartUpgrades", "PunchingBags", "PunchDummies",
+                                                     "DeflectionBalls", "BallGuns", "Pets"}));
     EXPECT_EQ(Ids(c.customisation), (std::vector<std::string>{"Outfits", "Suit", "Belts", "Headbands"}));
     const InventoryCatalogue::Category* trampolines = c.FindCategory("Trampolines");
     ASSERT_NE(trampolines, nullptr);

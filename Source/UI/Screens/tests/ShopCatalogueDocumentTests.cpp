@@ -26,12 +26,13 @@ TEST(ShopCatalogueDocument, TheShippedSampleHoldsTheCurrencyPacksInOrder)
     ASSERT_TRUE(ReadText(text, &catalogue));
     const ShopView::Category* packs = ShopCatalogueDocument::FindCategory(catalogue, "GemsAndCoins");
     ASSERT_NE(packs, nullptr);
-    ASSERT_EQ(packs->items.size(), 3u);
+    ASSERT_EQ(packs->items.size(), 4u);
     EXPECT_EQ(packs->items[0]->iapId, "com.tav.tumbo.gems50");
     EXPECT_EQ(packs->items[1]->prices[0].kind, ShopView::kPriceGems);
     EXPECT_EQ(packs->items[1]->prices[0].amount, 20);
     EXPECT_EQ(packs->items[1]->prices[0].quantity, 2000);
     EXPECT_TRUE(packs->items[2]->offerWall);
+    EXPECT_EQ(packs->items[3]->iapId, "com.tav.tumbo.coins5000");
     EXPECT_EQ(packs->shopPosition, 0);
     const ShopView::Item* belt = ShopCatalogueDocument::FindItem(catalogue, "beltcolor3");
     ASSERT_NE(belt, nullptr);
