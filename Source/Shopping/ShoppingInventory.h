@@ -107,6 +107,16 @@ public:
     // Every match writes its outputs (each only when given): the last one in
     // display order is reported; without a match the outputs are unchanged.
     void FindItem(const char* identifier, const ShoppingItem** outItem, const ShoppingCategory** outCategory) const;
+    // Calls visit(item, category) for every item: groups in order,
+    // categories in display order, items in category order.
+    template <typename Visit>
+    void ForEachItem(Visit&& visit) const
+    {
+        for (const auto& group : m_groups)
+            for (const auto& category : group->categories)
+                for (const auto& item : category->items)
+                    visit(*item, *category);
+    }
     // Calls visit(item) over the item index in its iteration order (each
     // identifier once: the first in document order).
     template <typename Visit>
