@@ -173,8 +173,12 @@ void ShoppingCatalogue::FillCategory(TavSvcsShopHandle node, ShoppingCategory& c
 {
     const int32_t count = TavSvcsGameShop::GetCategoryItemCount(node);
     for (int32_t i = 0; i < count; ++i) {
+        // An entry that is not an item object would only add an empty item.
+        const TavSvcsShopHandle itemNode = TavSvcsGameShop::GetCategoryItem(node, i);
+        if (!TavSvcsGameShop::IsValid(itemNode) || itemNode.entry->type != kTavDictionaryObject)
+            continue;
         auto item = std::make_unique<ShoppingItem>();
-        item->FillData(TavSvcsGameShop::GetCategoryItem(node, i));
+        item->FillData(itemNode);
         ShoppingItem& added = *item;
         category.items.push_back(std::move(item));
         Index(added);

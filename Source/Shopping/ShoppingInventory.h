@@ -16,7 +16,8 @@
 //
 // Identifiers compare byte for byte, case-sensitively.
 //
-// Data the game cannot use is skipped with a log line, never half-used: a
+// Data the game cannot use is skipped with a log line, never half-used: an
+// entry that is not an object (group, category, item or price entry), a
 // group without a name or an identifier or with display order 0, and a
 // category without a name, description or identifier or with display order
 // 0 (with its items). Without a group "Shop" or "Customisation" that group's

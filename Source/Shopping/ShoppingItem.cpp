@@ -2,6 +2,7 @@
 
 #include "ShoppingHooks.h"
 #include "TavAssert.h"
+#include "TavDictionary.h"
 #include "TavSvcsGameShop.h"
 #include "internal/ShopText.h"
 
@@ -58,6 +59,7 @@ void ShoppingItemPrice::FillData(TavSvcsShopHandle price)
     if (hardReduced) {
         currencyKind = kHard;
         reducedHardPrice = Unsigned(Number(hardReduced));
+        hasReducedHardPrice = true;
     }
     if (quantityText)
         quantity = NonNegative(Number(quantityText->CStr()));
@@ -86,7 +88,7 @@ void ShoppingItem::FillData(TavSvcsShopHandle item)
     const int32_t priceCount = TavSvcsGameShop::GetItemPriceCount(item);
     for (int32_t i = 0; i < priceCount; ++i) {
         const TavSvcsShopHandle price = TavSvcsGameShop::GetItemPrice(item, i);
-        if (!TavSvcsGameShop::IsPriceValid(price))
+        if (!TavSvcsGameShop::IsPriceValid(price) || price.entry->type != kTavDictionaryObject)
             continue;
         auto entry = std::make_unique<ShoppingItemPrice>();
         entry->FillData(price);

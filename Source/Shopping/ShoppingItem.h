@@ -32,6 +32,9 @@ struct ShoppingItemPrice {
     int32_t index = 1; // 1: the main entry
     bool hides = true; // an alternative that is offered only below the main entry's unlock level
     int32_t unlockLevel = 0;
+    // Whether the document gave the reduced hard price (a sale without one
+    // charges the full price).
+    bool hasReducedHardPrice = false;
 
     // Reads one price object of the catalogue document; every field starts
     // at its default and a value of the wrong kind counts as missing.
@@ -65,7 +68,7 @@ struct ShoppingItem {
     std::vector<std::unique_ptr<ShoppingItemPrice>> prices; // document order
 
     // Reads one item object of the catalogue document (missing keys keep
-    // their defaults; price objects that are not valid are skipped).
+    // their defaults; price entries that are not objects are skipped).
     void FillData(TavSvcsShopHandle item);
     void SetSpecName(const TavStringT& specification);
 

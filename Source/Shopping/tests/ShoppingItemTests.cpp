@@ -145,7 +145,7 @@ TEST_F(ShoppingItemTest, DefaultsWithoutAttributes)
     EXPECT_FALSE(item.offerWall);
     EXPECT_TRUE(item.reduced);
     EXPECT_EQ(item.name, "it");
-    EXPECT_EQ(item.prices.size(), 2u); // every price entry the document lists
+    EXPECT_EQ(item.prices.size(), 1u); // the 7 is no price entry
 }
 
 TEST_F(ShoppingItemTest, AttributeReadings)
