@@ -65,6 +65,9 @@ TEST_F(ShoppingItemTest, PriceEntries)
         EXPECT_EQ(item.GetUnlockLevel(0), c.unlock) << c.name;
         EXPECT_EQ(item.GetHides(0), c.hides) << c.name;
     }
+    // Whether a reduced gem price was given (a sale without one charges the full price).
+    EXPECT_TRUE(Only("{}", R"([{"currency":{"hard":{"full":"9","reduced":"0"}}}])").prices[0]->hasReducedHardPrice);
+    EXPECT_FALSE(Only("{}", R"([{"currency":{"hard":{"full":"9"}}}])").prices[0]->hasReducedHardPrice);
     // The soft price is written whatever the kind; the answer says the kind.
     const ShoppingItem& both = Only("{}", R"([{"currency":{"soft":{"full":"100"},"hard":{"full":"10"}}}])");
     uint32_t price = 0;
