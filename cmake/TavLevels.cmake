@@ -63,6 +63,7 @@ set(TAV_LEVEL_TABLE
   "GameCore                 310    Source/GameManager/Core"
   "GameAnimation            320    Source/Animation"
   "GameMetadata             312    Source/Services/Metadata"
+  "GameShopping             313    Source/Shopping"
   "GameStandIns             315    Source/StandIns"
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"

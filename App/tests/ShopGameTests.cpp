@@ -72,11 +72,12 @@ TEST(ShopGameTest, ThePlusOpensTheCoinShopWhoseCoinPackConvertsGemsAfterYes)
     const uint32_t panel = game.Pixel(200, 80);  // the shop's dark blue panel
     EXPECT_LT(panel >> 16, 0x30u) << std::hex << panel;
     EXPECT_GT(panel & 0xFF, panel >> 16) << std::hex << panel;
-    // The listed packs: the store's gem pack, then the coin pack (the offer
-    // wall is not offered here).
+    // The listed packs: the store's gem pack, the coin pack, then the
+    // store's coin pack (the offer wall is not offered here).
     EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack0.title.text"), "A pouch of gems");
     EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack1.price.text"), "20 gems");
-    EXPECT_FALSE(game.Has("_root.scr_coinshop.panel.list.pack2"));
+    EXPECT_EQ(game.Text("_root.scr_coinshop.panel.list.pack2.title.text"), "A chest of coins");
+    EXPECT_FALSE(game.Has("_root.scr_coinshop.panel.list.pack3"));
     game.Tap(512, 279);  // the coin pack's row
     game.Driver().Step(30);
     ASSERT_TRUE(game.Has("_root.scr_popup"));

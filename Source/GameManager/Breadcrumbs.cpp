@@ -125,15 +125,18 @@ bool ListHasPrefix(const TavDictionaryEntry* list, const char* category, const c
     return false;
 }
 
-// The level an item can be bought at in coins and gems.
-bool PriceUnlocked(int32_t priceLevel, int32_t level)
+// Whether a soft (coin) and a hard (gem) price can be paid at the level.
+void PayableAt(const ShoppingItem& item, int32_t level, bool* outCoins, bool* outGems)
 {
-    return priceLevel >= 0 && priceLevel <= level;
+    bool softExists = false, hardExists = false;
+    item.GetPriceAvailabilityAt(level, &softExists, outCoins, &hardExists, outGems);
 }
 
 bool IsGemOnly(const ShoppingItem& item, int32_t level)
 {
-    return PriceUnlocked(item.gemPriceLevel, level) && !PriceUnlocked(item.coinPriceLevel, level);
+    bool coins = false, gems = false;
+    PayableAt(item, level, &coins, &gems);
+    return gems && !coins;
 }
 
 bool Listed(const std::vector<TavStringT>& names, const std::string& id)
@@ -375,10 +378,10 @@ void Breadcrumbs::RefreshQuestCrumbs()
         if (id.GetLength() == 0)
             continue;
         const ShoppingItem* item = nullptr;
-        const char* category = nullptr;
+        const ShoppingCategory* category = nullptr;
         ShoppingInventory::FindItem(id.CStr(), &item, &category);
         if (item && category) {
-            AddCrumb(kQuest, category, item->id.c_str());
+            AddCrumb(kQuest, category->identifier.CStr(), item->identifier.CStr());
             HudLink::HighlightCamera(false);
         } else if (ShoppingInventory::GetCategory(id.CStr())) {
             AddCrumb(kQuest, id.CStr(), "");
@@ -460,45 +463,50 @@ void Breadcrumbs::AwardGemCrumb()
     if (level > g_tunables.maxLevelForGems)
         return;
     const UserProfile* profile = ProfileManager::GetProfile();
-    std::vector<const ShoppingItem*> candidates;
-    for (size_t i = 0; i < ShoppingInventory::GetItemCount(); ++i) {
-        const ShoppingItem* item = ShoppingInventory::GetItemAt(i);
-        if (!item || item->highlight == 0 || item->unlockLevel > level)
-            continue;
-        if (profile && profile->inventory &&
-            profile->inventory->GetItemCount(TavStringT(item->id.c_str()), false) > 0)
-            continue;
-        if (!PriceUnlocked(item->coinPriceLevel, level) && !PriceUnlocked(item->gemPriceLevel, level))
-            continue;
-        if (item->category == "CartUpgrades" &&
-            !(g_facts.cartUpgradeIsBetter && g_facts.cartUpgradeIsBetter(item->id.c_str())))
-            continue;
-        candidates.push_back(item);
-    }
+    struct Candidate {
+        const ShoppingItem* item;
+        const ShoppingCategory* category;
+    };
+    std::vector<Candidate> candidates;
+    ShoppingInventory::GetCatalogue().ForEachItem([&](const ShoppingItem& item, const ShoppingCategory& category) {
+        if (item.highlight == 0 || item.GetMinUnlockLevel() > level)
+            return;
+        if (profile && profile->inventory && profile->inventory->GetItemCount(item.identifier, false) > 0)
+            return;
+        bool coins = false, gems = false;
+        PayableAt(item, level, &coins, &gems);
+        if (!coins && !gems)
+            return;
+        if (category.identifier == "CartUpgrades" &&
+            !(g_facts.cartUpgradeIsBetter && g_facts.cartUpgradeIsBetter(item.identifier.CStr())))
+            return;
+        candidates.push_back({&item, &category});
+    });
     if (candidates.empty())
         return;
     const auto pick = [&](bool dropLast) {
-        std::vector<const ShoppingItem*> kept;
-        for (const ShoppingItem* item : candidates) {
-            if (!IsGemOnly(*item, level) || Listed(g_counters.levelList, item->id))
+        std::vector<Candidate> kept;
+        for (const Candidate& candidate : candidates) {
+            const ShoppingItem* item = candidate.item;
+            if (!IsGemOnly(*item, level) || Listed(g_counters.levelList, item->identifier.CStr()))
                 continue;
-            if (dropLast && item->id == g_counters.lastItem.CStr())
+            if (dropLast && item->identifier == g_counters.lastItem)
                 continue;
-            kept.push_back(item);
+            kept.push_back(candidate);
         }
         return kept;
     };
-    std::vector<const ShoppingItem*> left = pick(true);
+    std::vector<Candidate> left = pick(true);
     if (left.empty())
         left = pick(false);
     if (left.empty())
         return;
     std::stable_sort(left.begin(), left.end(),
-                     [](const ShoppingItem* a, const ShoppingItem* b) { return a->highlight > b->highlight; });
-    const ShoppingItem& chosen = *left.front();
-    g_counters.levelList.emplace_back(chosen.id.c_str());
-    g_counters.lastItem = TavStringT(chosen.id.c_str());
-    AddCrumb(kGems, chosen.category.c_str(), chosen.id.c_str());
+                     [](const Candidate& a, const Candidate& b) { return a.item->highlight > b.item->highlight; });
+    const ShoppingItem& chosen = *left.front().item;
+    g_counters.levelList.push_back(chosen.identifier);
+    g_counters.lastItem = chosen.identifier;
+    AddCrumb(kGems, left.front().category->identifier.CStr(), chosen.identifier.CStr());
     g_counters.playSecondsAtAward = g_counters.playSeconds;
     g_counters.clockAtAward = GameTime::GetCurrentTime();
     g_counters.sessionsAtAward = Sessions();

@@ -228,7 +228,7 @@ void Customisation::BuildBeltTable()
             if (!StartsWith(entry.shopItem, "beltcolor"))
                 continue;
             const ShoppingItem* item = ShoppingInventory::GetItem(entry.shopItem.CStr());
-            if (!item || item->unlockLevel != level)
+            if (!item || item->GetFirstIndexUnlockLevel() != level)
                 continue;
             const UniformColour& colour = GetColourForShopItem(entry.shopItem);
             belt = static_cast<int32_t>(&colour - g_colours.data());

@@ -188,9 +188,9 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         break;
     case Name::kIapOfFirst: {
         params.name = TextOf(first);
-        const ShopCategory* category = ShoppingInventory::GetCategory(params.name.c_str());
-        if (category && !category->iapId.empty())
-            params.name = category->iapId;
+        const ShoppingCategory* category = ShoppingInventory::GetCategory(params.name.c_str());
+        if (category && !category->iapId.IsEmpty())
+            params.name = category->iapId.CStr();
         break;
     }
     }

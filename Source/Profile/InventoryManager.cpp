@@ -90,10 +90,10 @@ void InventoryManager::AddItemToInventory(const TavStringT& name, int32_t count,
         return;
     }
     const ShoppingItem* shopItem = nullptr;
-    const char* category = nullptr;
+    const ShoppingCategory* category = nullptr;
     ShoppingInventory::FindItem(name.CStr(), &shopItem, &category);
     if (shopItem && category && GameRecordHooks::Get().removeGemCrumb)
-        GameRecordHooks::Get().removeGemCrumb(category, name.CStr());
+        GameRecordHooks::Get().removeGemCrumb(category->identifier.CStr(), name.CStr());
     const ObjectLives* lives = GameRecordHooks::LivesForItemId(name.CStr());
     const float usageMax = static_cast<float>(lives ? lives->numLives : ObjectUsage::kDefaultUses);
     auto item = std::make_unique<InventoryItem>(this, name);
@@ -267,20 +267,20 @@ bool InventoryManager::AreBestTrainingItemsInRepair() const
 {
     bool result = false;
     for (const char* categoryName : kTrainingCategories) {
-        const ShopCategory* category = ShoppingInventory::GetCategory(categoryName);
+        const ShoppingCategory* category = ShoppingInventory::GetCategory(categoryName);
         if (!category)
             continue;
         const ShoppingItem* best = nullptr;
         uint32_t bestXp = 0;
-        for (const ShoppingItem* shopItem : category->items) {
-            if (GetItemCount(TavStringT(shopItem->id.c_str()), false) != 0 && shopItem->xpcap > bestXp) {
-                best = shopItem;
+        for (const auto& shopItem : category->items) {
+            if (GetItemCount(shopItem->identifier, false) != 0 && shopItem->xpcap > bestXp) {
+                best = shopItem.get();
                 bestXp = shopItem->xpcap;
             }
         }
         if (!best)
             continue;
-        const TavStringT bestName(best->id.c_str());
+        const TavStringT& bestName = best->identifier;
         if (std::find(repairQueue.begin(), repairQueue.end(), bestName) == repairQueue.end())
             return false;
         result = true;

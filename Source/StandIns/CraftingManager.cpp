@@ -38,6 +38,11 @@ void CraftingManager::ClearCartUpgrades()
     g_upgrades.clear();
 }
 
+void CraftingManager::LoadCartUpgrades([[maybe_unused]] const TavDictionaryEntry* category)
+{
+    standins::Record("CraftingManager::LoadCartUpgrades");
+}
+
 void CraftingManager::Initialise()
 {
     standins::Record("CraftingManager::Initialise");

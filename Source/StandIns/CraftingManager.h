@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct TavDictionaryEntry;
+
 // One cart upgrade of a generator at one rating.
 struct CartUpgrade {
     int32_t rating = 0;
@@ -25,6 +27,9 @@ const CartUpgrade* GetOwnedCartUpgradeByName(const char* name, int32_t ownedLeve
 // them all.
 void AddCartUpgrade(const char* name, const CartUpgrade& upgrade);
 void ClearCartUpgrades();
+// The shop catalogue's "CartUpgrades" category node, handed over when the
+// catalogue is built (recorded only).
+void LoadCartUpgrades(const TavDictionaryEntry* category);
 // The object spec name of the consumable of that name (the stand-in: the
 // name itself).
 const char* GetConsumableSpecification(const char* name);

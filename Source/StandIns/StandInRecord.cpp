@@ -8,6 +8,7 @@
 
 #include "CraftingManager.h"
 #include "ShoppingInventory.h"
+#include "ShoppingHooks.h"
 
 #include "GameMetadata.h"
 #include "TavDictionary.h"
@@ -74,25 +75,65 @@ TavDictionary& GetBaseMetadata()
     return *g_baseMetadata;
 }
 
-ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence)
+ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence, int32_t unlockLevel)
 {
-    Answers& answers = GetAnswers();
-    ShoppingItem& item = answers.shopItems.emplace_back();
-    item.id = id;
-    item.category = category;
-    item.xpcap = xpcap;
-    item.cadence = cadence;
-    ShopCategory* found = nullptr;
-    for (ShopCategory& existing : answers.shopCategories) {
-        if (existing.name == category)
-            found = &existing;
+    auto item = std::make_unique<ShoppingItem>();
+    item->identifier = TavStringT(id);
+    item->name = item->identifier;
+    item->xpcap = xpcap;
+    item->cadence = cadence;
+    auto price = std::make_unique<ShoppingItemPrice>();
+    price->unlockLevel = unlockLevel;
+    item->prices.push_back(std::move(price));
+    return ShoppingInventory::GetCatalogue().AddItem("Shop", category, std::move(item));
+}
+
+namespace {
+
+bool StandInPlacedObjects(const char* itemId, std::vector<ShoppingPlacedObject>* out)
+{
+    bool specified = false;
+    for (const Answers::WorldItem& placed : g_answers.worldItems) {
+        if (placed.id != itemId)
+            continue;
+        specified = true;
+        ShoppingPlacedObject object;
+        object.onScreen = placed.ready;
+        out->push_back(object);
     }
-    if (!found) {
-        answers.shopCategories.push_back(ShopCategory{category, {}, {}});
-        found = &answers.shopCategories.back();
-    }
-    found->items.push_back(&item);
-    return item;
+    return specified;
+}
+
+bool StandInHasPlacedObject(const char* itemId)
+{
+    for (const Answers::WorldItem& placed : g_answers.worldItems)
+        if (placed.id == itemId)
+            return true;
+    return false;
+}
+
+void InstallWorldHooks(bool on)
+{
+    ShoppingHooks hooks = ShoppingInventory::GetHooks();
+    const bool installed = hooks.placedObjects == StandInPlacedObjects;
+    if (on == installed)
+        return;
+    hooks.placedObjects = on ? StandInPlacedObjects : nullptr;
+    hooks.hasPlacedObject = on ? StandInHasPlacedObject : nullptr;
+    ShoppingInventory::SetHooks(hooks);
+}
+
+} // namespace
+
+void PlaceWorldItem(const char* itemId, bool ready)
+{
+    InstallWorldHooks(true);
+    g_answers.worldItems.push_back({itemId ? itemId : "", ready});
+}
+
+void ResetWorldItems()
+{
+    g_answers.worldItems.clear();
 }
 
 void ResetAnswers()
@@ -103,6 +144,8 @@ void ResetAnswers()
     GameMetadata::Deinitialise();
     GameMetadata::SetUpdated(false);
     CraftingManager::ClearCartUpgrades();
+    ShoppingInventory::Clear();
+    InstallWorldHooks(false);
     AIDirector::ResetStandIn();
     Tumbo::ResetStandIn();
     AnimalManager::ResetStandIn();

@@ -7,7 +7,7 @@
 // atomic load. Tests install the call log (testing/StandInLog.h). The answers
 // are set by tests before the code under test runs and only read afterwards.
 
-#include "ShoppingInventory.h"
+#include "ShoppingItem.h"
 
 #include <cstdint>
 #include <deque>
@@ -40,7 +40,6 @@ struct Answers {
     bool tutorialRunning = false;      // the profile tests' tutorial hooks
     int32_t ambienceObjects = 0;       // DynamicObject::FindAllWithLabel("Ambience")
     int64_t gameTime = -1;             // GameTime::GetCurrentTime; -1: the system time
-    bool shopUpdated = false;          // ShopCatalogue::WasUpdated
     bool profileSyncActive = false;    // ProfileSync::IsActive
     int32_t startScenarioResult = 0;   // StartScenarios::PlayStartScenario
     bool openedFromNotification = false;
@@ -69,11 +68,8 @@ struct Answers {
         const ObjectLives* lives = nullptr; // borrowed from the test
     };
     std::map<std::string, ObjectSpec> objectSpecs;
-    // The shop catalogue (ShoppingInventory): items with their category, and
-    // the categories in order.
-    std::deque<ShoppingItem> shopItems;
-    std::deque<ShopCategory> shopCategories;
-    // Shop items placed in the world (ShoppingInventory's world queries).
+    // Shop items placed in the stand-in world the catalogue's world queries
+    // see (PlaceWorldItem); ready: a placed object is on screen.
     struct WorldItem {
         std::string id;
         bool ready = false;
@@ -88,9 +84,18 @@ struct Answers {
     int32_t xpBoostPercent = 0;
 };
 
-// Adds an item to the stand-in shop catalogue, in the named category; the
-// answer sets the fields this does not take (it stays until the answers reset).
-ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence);
+// Adds an item to the shop catalogue (ShoppingInventory), in the named
+// category of the group "Shop", with one main price entry (no price) that
+// unlocks at the level given; the answer sets the fields this does not take.
+// It stays until the answers reset, which empties the catalogue.
+ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence,
+                          int32_t unlockLevel = 0);
+// Places a shop item in the stand-in world the catalogue's world queries see
+// (an item placed once has an object specification; ready: that object is on
+// screen). The first call installs the world hooks; ResetWorldItems removes
+// every placed item, and the answers' reset the hooks too.
+void PlaceWorldItem(const char* itemId, bool ready);
+void ResetWorldItems();
 
 Answers& GetAnswers();
 // The base metadata section (section 0) GameMetadata::GetSection answers;

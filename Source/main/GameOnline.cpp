@@ -12,6 +12,8 @@
 #include "OnlineServices.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
+#include "ShopCatalogueHooks.h"
+#include "ShopMetadata.h"
 #include "StandInRecord.h"
 
 #include "TavDevice.h"
@@ -96,6 +98,18 @@ void InstallOnlineServices()
     hooks.deviceToken = &DeviceToken;
     hooks.trace = &Trace;
     OnlineServices::SetHooks(hooks);
+
+    // The shop catalogue comes and goes with the services' shop.
+    GameServicesShopHooks shop;
+    shop.load = &ShopMetadata::Load;
+    shop.unload = &ShopMetadata::Unload;
+    shop.isLoaded = &ShopMetadata::IsLoaded;
+    shop.onMessage = [](void* message) {
+        ShopMetadata::OnShopMessage(static_cast<const TavSvcsShopMessage*>(message));
+        return true;
+    };
+    GameServices::SetShopHooks(shop);
+    InstallShopCatalogueHooks();
 
     GameServicesProfileHooks profile;
     profile.load = [] { ProfileSync::Load(); };

@@ -27,7 +27,7 @@
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
 #include "QuestProgress.h"
-#include "ShopCatalogue.h"
+#include "ShopMetadata.h"
 #include "Currency/SleepRewards.h"
 #include "SocialNetworkingManager.h"
 #include "StartScenarios.h"
@@ -350,7 +350,7 @@ void Enter()
     if (ProfileSync::IsActive())
         UserProfile::RefreshInventory();
     GameMetadata::CancelUpdate();
-    if (GameMetadata::WasUpdated() || ShopCatalogue::WasUpdated()) {
+    if (GameMetadata::WasUpdated() || ShopMetadata::HasNewCatalogue()) {
         // New configuration: a full restart instead of a resume.
         g_returnProceed = false;
         GameStates::SetDeinitialiseNextState(GameStates::kInitialiseGame);

@@ -283,7 +283,7 @@ void Initialise()
             profile->inventory->AddItemToInventory(beltItem, 1, 1);
     }
     const ShoppingItem* shopItem = ShoppingInventory::GetItem(item);
-    g_scene.beltItemName = shopItem ? shopItem->name : item;
+    g_scene.beltItemName = shopItem ? shopItem->name.CStr() : item;
 
     const float start = static_cast<float>(g_scene.start);
     const float end = static_cast<float>(g_scene.end);

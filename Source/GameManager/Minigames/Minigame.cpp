@@ -56,7 +56,7 @@ TavStringT GroupOf(const char* shopName)
 int32_t FirstUnlockLevel(const char* shopName)
 {
     const ShoppingItem* item = ShoppingInventory::GetItem(shopName);
-    return item ? item->unlockLevel : 0;
+    return item ? item->GetFirstIndexUnlockLevel() : 0;
 }
 
 bool TumboExists()
@@ -168,12 +168,11 @@ uint32_t Minigame::BuildTrainingProgress() const
     const int32_t ownLevel = FirstUnlockLevel(name);
     const int32_t playerLevel = Progression::GetLevel();
     int32_t better = 0;
-    for (size_t i = 0; i < ShoppingInventory::GetItemCount(); ++i) {
-        const ShoppingItem* item = ShoppingInventory::GetItemAt(i);
-        if (item && GroupOf(item->id.c_str()) == group && item->unlockLevel > ownLevel &&
-            item->unlockLevel <= playerLevel)
+    ShoppingInventory::GetCatalogue().ForEachItem([&](const ShoppingItem& item, const ShoppingCategory&) {
+        const int32_t unlock = item.GetFirstIndexUnlockLevel();
+        if (GroupOf(item.identifier.CStr()) == group && unlock > ownLevel && unlock <= playerLevel)
             ++better;
-    }
+    });
     if (better >= 2)
         return TrainingData::GetItemPlus2NumSuccessfulMoves(name);
     if (better == 1)
@@ -204,7 +203,7 @@ float Minigame::ComputeCompetency() const
     for (size_t i = 0; i < inventory->GetItemListCount(); ++i) {
         const InventoryItem* entry = inventory->GetItemAt(i);
         const ShoppingItem* shopItem = ShoppingInventory::GetItem(entry->name.CStr());
-        if (entry->quantity <= 0 || !shopItem || shopItem->unlockLevel <= ownLevel ||
+        if (entry->quantity <= 0 || !shopItem || shopItem->GetFirstIndexUnlockLevel() <= ownLevel ||
             !(GroupOf(entry->name.CStr()) == group))
             continue;
         competency = std::max(competency, TrainingData::GetItemCompetency(entry->name.CStr()));

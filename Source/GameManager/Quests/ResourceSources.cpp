@@ -228,7 +228,7 @@ bool IsUltimateSuitLevel(int32_t level)
     if (suit.IsEmpty())
         return false;
     const ShoppingItem* item = ShoppingInventory::GetItem(suit.CStr());
-    return item && item->unlockLevel == level;
+    return item && item->GetFirstIndexUnlockLevel() == level;
 }
 
 void LevelUp(int32_t reason)

@@ -76,10 +76,27 @@ protected:
     static void AddItem(const char* category, const char* id, int32_t highlight, int32_t coinLevel,
                         int32_t gemLevel)
     {
+        // A coin price (the main entry) and a gem price (an alternative that
+        // never hides) at their levels; -1 for none.
         ShoppingItem& item = standins::AddShopItem(category, id, 0, 0);
-        item.highlight = highlight;
-        item.coinPriceLevel = coinLevel;
-        item.gemPriceLevel = gemLevel;
+        item.highlight = static_cast<float>(highlight);
+        item.prices.clear();
+        if (coinLevel >= 0) {
+            auto coins = std::make_unique<ShoppingItemPrice>();
+            coins->currencyKind = ShoppingItemPrice::kSoft;
+            coins->softPrice = 100;
+            coins->unlockLevel = coinLevel;
+            item.prices.push_back(std::move(coins));
+        }
+        if (gemLevel >= 0) {
+            auto gems = std::make_unique<ShoppingItemPrice>();
+            gems->currencyKind = ShoppingItemPrice::kHard;
+            gems->fullHardPrice = 10;
+            gems->index = coinLevel >= 0 ? 2 : 1;
+            gems->hides = false;
+            gems->unlockLevel = gemLevel;
+            item.prices.push_back(std::move(gems));
+        }
     }
     static void LoadProfile(const char* json)
     {

@@ -142,8 +142,8 @@ TEST_F(GameContentTest, TheProgressionUnlockAndCustomisationData)
     EXPECT_GE(levelUnlocks, 3);
 
     // Belt items at two levels, as the shop catalogue sells them.
-    standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 1;
-    standins::AddShopItem("Belts", "beltcolor2", 0, 0).unlockLevel = 5;
+    standins::AddShopItem("Belts", "beltcolor1", 0, 0, 1);
+    standins::AddShopItem("Belts", "beltcolor2", 0, 0, 5);
     Customisation::Initialise();
     EXPECT_GE(Customisation::GetColours().size(), 3u);
     const std::vector<OutfitEntry>& outfits = Customisation::GetOutfits();

@@ -8,6 +8,7 @@
 #include "Minigames/TrainingData.h"
 
 #include "AIDirector.h"
+#include "ShoppingInventory.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
@@ -206,9 +207,9 @@ TEST_F(MinigameTest, MovesPerTrainingFallWithPracticeAndBetterItems)
     LoadTraining(R"({"TRAINING_DATA": {"TRAINING_ITEMS": {"bag_a": {"GROUP": "bag"},
         "bag_b": {"GROUP": "bag"}, "bag_c": {"GROUP": "bag"}, "rope": {}}}})");
     TrainingProgressionData::SetSessionCount("bag_a", 0);
-    standins::AddShopItem("PunchingBags", "bag_b", 0, 0).unlockLevel = 3;
-    standins::AddShopItem("PunchingBags", "bag_c", 0, 0).unlockLevel = 5;
-    standins::AddShopItem("Ropes", "rope", 0, 0).unlockLevel = 2;
+    standins::AddShopItem("PunchingBags", "bag_b", 0, 0, 3);
+    standins::AddShopItem("PunchingBags", "bag_c", 0, 0, 5);
+    standins::AddShopItem("Ropes", "rope", 0, 0, 2);
     Progression::SetLevel(2);
     EXPECT_EQ(Punchbag()->BuildTrainingProgress(), 30u);
     Progression::SetLevel(3);
@@ -315,7 +316,7 @@ TEST_F(MinigameTest, CompetencyTakesTheBestOfTheGroupAndTumboJuice)
     AIDirector::AddStandInRoutine(kPunchBagKind, bag);
     EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.2f);
     MakeBag("bag_b", 0);
-    standins::GetAnswers().shopItems.back().unlockLevel = 4;
+    const_cast<ShoppingItem*>(ShoppingInventory::GetItem("bag_b"))->prices[0]->unlockLevel = 4;
     EXPECT_FLOAT_EQ(Punchbag()->ComputeCompetency(), 0.7f);
 
     // The potion makes the Tumbo a master of anything, and the running

@@ -114,7 +114,7 @@ TEST_F(KumbaraTest, TheRequiredItemIsTheFeatsBreadcrumbUntilItIsPlacedAndReady)
              "Trackers": [{"Event": "Launched", "RequiredValue": 1}]},
             {"Name": "Swing", "TextID": "T", "InactiveResetDuration": 1, "BreadcrumbShopID": "swings",
              "Trackers": [{"Event": "Prod", "RequiredValue": 1}]})");
-    standins::AddShopItem("toys", "trampoline", 1, 1).itemType = "placement";
+    standins::AddShopItem("toys", "trampoline", 1, 1).type = TavStringT("placement");
     standins::AddShopItem("swings", "swing_red", 1, 1);
     auto bounce = Make("kumbara", R"({"feat_id": "Bounce"})");
     auto swing = Make("kumbara", R"({"feat_id": "Swing"})");
@@ -122,9 +122,9 @@ TEST_F(KumbaraTest, TheRequiredItemIsTheFeatsBreadcrumbUntilItIsPlacedAndReady)
     EXPECT_STREQ(swing->GetRequiredItemId().CStr(), "swings");
     EXPECT_STREQ(Make("kumbara", R"({"feat_id": "Nobody"})")->GetRequiredItemId().CStr(), "");
     EXPECT_STREQ(Make("kumbara", "{}")->GetRequiredItemId().CStr(), "");
+    standins::PlaceWorldItem("trampoline", false);
+    standins::PlaceWorldItem("swing_red", false);
     auto& placed = standins::GetAnswers().worldItems;
-    placed.push_back({"trampoline", false});
-    placed.push_back({"swing_red", false});
     EXPECT_STREQ(bounce->GetRequiredItemId().CStr(), "trampoline");
     EXPECT_STREQ(swing->GetRequiredItemId().CStr(), "");
     placed[0].ready = true;

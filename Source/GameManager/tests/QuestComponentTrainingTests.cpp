@@ -218,10 +218,10 @@ TEST_F(TrainingComponentTest, TheRequiredItemSendsThePlayerToWhatIsMissing)
     standins::AddShopItem("PunchingBags", "bag_a", 0, 0);
     std::unique_ptr<QuestComponentTraining> item = Make(R"({"item_id":"bag_a"})");
     EXPECT_STREQ(item->GetRequiredItemId().CStr(), "bag_a");
-    ShoppingInventory::PlaceWorldItem("bag_a", false);
+    standins::PlaceWorldItem("bag_a", false);
     EXPECT_STREQ(item->GetRequiredItemId().CStr(), "bag_a");
-    ShoppingInventory::ResetWorldItems();
-    ShoppingInventory::PlaceWorldItem("bag_a", true);
+    standins::ResetWorldItems();
+    standins::PlaceWorldItem("bag_a", true);
     EXPECT_STREQ(item->GetRequiredItemId().CStr(), "");
 
     std::unique_ptr<QuestComponentTraining> trampoline = Make(R"({"skill_type":"Trampoline"})");

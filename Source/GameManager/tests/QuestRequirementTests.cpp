@@ -195,7 +195,7 @@ TEST_F(QuestRequirementTest, ARoutineNameMatchesAnItemOfTheNamedShopCategory)
     Send(*c, QuestComponentRoutines::kEventSucceeded, {&kind, &ball});
     EXPECT_TRUE(c->IsComplete());
     EXPECT_STREQ(c->GetRequiredItemId().CStr(), "Balls") << "nothing of the category is placed";
-    ShoppingInventory::PlaceWorldItem("ball_red", true);
+    standins::PlaceWorldItem("ball_red", true);
     EXPECT_STREQ(c->GetRequiredItemId().CStr(), "");
 }
 
@@ -343,7 +343,7 @@ TEST_F(UiRequirementTest, AnimalsMustExistAndAPlacedItemCountsAnywhere)
     auto item = Make("ui", R"({"require_take_photo": true, "required_itemID_in_photo": "bag_red"})");
     Photo(*item);
     EXPECT_FALSE(item->IsComplete());
-    ShoppingInventory::PlaceWorldItem("bag_red", true);
+    standins::PlaceWorldItem("bag_red", true);
     Photo(*item);
     EXPECT_TRUE(item->IsComplete());
 }

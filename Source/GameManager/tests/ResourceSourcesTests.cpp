@@ -144,16 +144,15 @@ TEST_F(ResourceSourcesTest, ABeltLevelQueuesTheCeremonyAndTheSuitInOrder)
 {
     Progression::SetLevel(1);
     Progression::SetXp(100);
-    standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 2;
+    standins::AddShopItem("Belts", "beltcolor1", 0, 0, 2);
     TavDictionary data(nullptr, kTavDictionaryObject);
     const char* kData = R"({"UNIFORM_COLOURS":[{"ID":"BLACK","COLOUR":[0,0,0]}],"SHOPDATA":{"beltcolor1":"BLACK"},)"
                         R"("OUTFITSHOPDATA":[{"id":"suittype1","Index":0},{"id":"suit_ultimate","Index":1}],)"
                         R"("ULTIMATESUIT":"suit_ultimate"})";
     ASSERT_TRUE(data.LoadFromString(kData, std::strlen(kData), data.GetRoot()));
     Customisation::LoadData(data.GetRoot());
-    ShoppingItem& suit = standins::AddShopItem("Suits", "suit_ultimate", 0, 0);
-    suit.unlockLevel = 2;
-    suit.name = "Ultimate suit";
+    ShoppingItem& suit = standins::AddShopItem("Suits", "suit_ultimate", 0, 0, 2);
+    suit.name = TavStringT("Ultimate suit");
     standins::GetAnswers().flowEventsFinish = false; // hold the queue
     ResourceSources::CheckForLevelUp(kReasonDebug);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"levelup", "smoke", "mentor", "beltscreen", "ultimatesuit", "picture",

@@ -82,7 +82,7 @@ TEST_F(ScenesTest, TheCeremonyLooksUpItsAnimationsByTheBeltsEarned)
     Progression::SetLevelTable({100, 100, 100, 100, 100, 100, 100, 100});
     const char* kBelts[] = {"beltcolor1", "beltcolor2", "beltcolor3"};
     for (int32_t i = 0; i < 3; ++i)
-        standins::AddShopItem("Belts", kBelts[i], 0, 0).unlockLevel = 2 * (i + 1);
+        standins::AddShopItem("Belts", kBelts[i], 0, 0, 2 * (i + 1));
     TavDictionary data(nullptr, kTavDictionaryObject);
     const std::string json =
         R"({"UNIFORM_COLOURS":[{"ID":"YELLOW","COLOUR":[255,255,0]},{"ID":"GREEN","COLOUR":[0,255,0]},)"

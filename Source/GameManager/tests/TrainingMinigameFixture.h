@@ -128,7 +128,7 @@ protected:
         DeflectData::ResetStandIn();
         ProjectileComponent::ResetStandIn();
         BallSpecification::GetLoaded().clear();
-        ShoppingInventory::ResetWorldItems();
+        standins::ResetWorldItems();
     }
 
     void WriteFile(const char* path, const char* text)

@@ -19,7 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     standins::ResetAnswers();
-    standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 1;
+    standins::AddShopItem("Belts", "beltcolor1", 0, 0, 1);
     ProfileManager::Initialise();
     UnlockManager::Initialise();
     TavDictionary file(nullptr, kTavDictionaryObject);

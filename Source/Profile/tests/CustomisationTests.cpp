@@ -47,9 +47,9 @@ protected:
     {
         ProfileFixture::SetUp();
         Progression::ResetModule();
-        standins::AddShopItem("Belts", "beltcolor1", 0, 0).unlockLevel = 0;
-        standins::AddShopItem("Belts", "beltcolor2", 0, 0).unlockLevel = 5;
-        standins::AddShopItem("Belts", "beltcolor3", 0, 0).unlockLevel = 5; // listed after beltcolor2
+        standins::AddShopItem("Belts", "beltcolor1", 0, 0, 0);
+        standins::AddShopItem("Belts", "beltcolor2", 0, 0, 5);
+        standins::AddShopItem("Belts", "beltcolor3", 0, 0, 5); // listed after beltcolor2
         Progression::SetLevelTable({1, 1, 1, 1, 1, 1, 1, 1}); // levels 0 to 8
     }
     void TearDown() override

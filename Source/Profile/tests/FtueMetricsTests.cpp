@@ -5,6 +5,7 @@
 
 #include "GameEvents.h"
 #include "StandInLog.h"
+#include "ShoppingInventory.h"
 #include "StandInRecord.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(FtueMetricsTest, RowsFillNameCategoryAndSuccess)
 TEST_F(FtueMetricsTest, PurchasesNameTheCategorysProductAndStepsAreLookedUp)
 {
     standins::AddShopItem("GemPack", "gems_small", 1, 1);
-    standins::GetAnswers().shopCategories.front().iapId = "com.tumbo.gems1";
+    const_cast<ShoppingCategory*>(ShoppingInventory::GetCategory("GemPack"))->iapId = TavStringT("com.tumbo.gems1");
     GameEventString pack("GemPack");
     GameEventString other("lamp");
     GameEventValue* bought[] = {&pack};

@@ -4,6 +4,7 @@
 #include "InventoryManager.h"
 #include "UserProfile.h"
 
+#include "ShoppingInventory.h"
 #include "StandInLog.h"
 
 #include "TavDictionary.h"
@@ -295,9 +296,7 @@ TEST_F(RepairTest, SavedQueuesLoadWithoutNamelessOrUnownedEntries)
 
 TEST_F(RepairTest, BestTrainingItemsInRepair)
 {
-    standins::Answers& answers = standins::GetAnswers();
-    answers.shopItems.clear();
-    answers.shopCategories.clear();
+    ShoppingInventory::Clear();
     standins::AddShopItem("Trampolines", "tramp", 30, 300);
     standins::AddShopItem("PunchingBags", "bag_small", 20, 100);
     LoadInventory(R"({"inventory":[{"id":"tramp"},{"id":"bag_small","quantity":0}],"repairqueue":[{"id":"tramp"}]})");
@@ -317,7 +316,7 @@ TEST_F(RepairTest, TheSummaryNamesTheMostValuableQueuedItem)
     Inventory().repairQueue = {TavStringT("bag_small"), TavStringT("a"), TavStringT("bag_big"), TavStringT("tramp")};
     Inventory().UpdateRepairQueueSummary();
     ASSERT_NE(Inventory().mostValuableQueuedItem, nullptr);
-    EXPECT_EQ(Inventory().mostValuableQueuedItem->id, "bag_big");
+    EXPECT_EQ(Inventory().mostValuableQueuedItem->identifier, "bag_big");
     EXPECT_EQ(Inventory().queuedEntryCount, 4);
 }
 

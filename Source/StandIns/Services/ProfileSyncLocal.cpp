@@ -59,13 +59,13 @@ void Commit()
         if (TavSvcsGameProfile::ProfileSave(0) == 1) {
             ++state.commits;
             // Written here already; the service writes it again with the
-            // sync. Refused while a sync runs: the next commit carries it.
-            if (state.online) {
-                if (TavSvcsGameProfile::GetCommitState(&state.onlineCommit) == TavSvcsProfileRequest::kPending)
-                    state.onlineCommitWanted = true;
-                else
-                    TavSvcsGameProfile::Commit(&state.onlineCommit);
-            }
+            // sync. While its commit is pending, or while a sync runs (the
+            // service refuses a commit then), the save is remembered and
+            // committed once the service takes it (UpdateSync).
+            if (state.online &&
+                (TavSvcsGameProfile::GetCommitState(&state.onlineCommit) == TavSvcsProfileRequest::kPending ||
+                 TavSvcsGameProfile::Commit(&state.onlineCommit) != 1))
+                state.onlineCommitWanted = true;
         } else {
             ++state.failedCommits;
             TavDebug::Printf("ProfileSync: the profile was not saved; the previous file is kept and the next "
@@ -225,8 +225,9 @@ void ProfileSync::UpdateSync()
     if (!state.active || !state.online || !state.onlineCommitWanted ||
         TavSvcsGameProfile::GetCommitState(&state.onlineCommit) == TavSvcsProfileRequest::kPending)
         return;
-    state.onlineCommitWanted = false;
-    TavSvcsGameProfile::Commit(&state.onlineCommit);
+    // The service refuses a commit while its sync runs: asked again next frame.
+    if (TavSvcsGameProfile::Commit(&state.onlineCommit) == 1)
+        state.onlineCommitWanted = false;
 }
 
 void ProfileSync::SaveInBackground()

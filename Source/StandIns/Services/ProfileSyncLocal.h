@@ -33,8 +33,8 @@ void Load();
 void Load(const LocalSettings& settings);
 // The shutdown save, then the service is released.
 void Shutdown();
-// Once a frame: a save asked for while the service's commit was pending is
-// committed to the service once that commit has ended.
+// Once a frame: a save asked for while the service's commit was pending (or
+// while its sync ran) is committed to the service once it takes a commit.
 void UpdateSync();
 // The save when the application goes to the background.
 void SaveInBackground();

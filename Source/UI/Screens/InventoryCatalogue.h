@@ -4,9 +4,10 @@
 // "Customisation" of the shop document ("Media/Metadata/shop.json"), their
 // categories in order and each item with every field the inventory shows or
 // acts on (type, environment, prices with their slots, sale, repair cadence,
-// instructions). It stands in for the game's shop catalogue until that is
-// built. Everything in the document is checked: a value of the wrong kind
-// counts as absent, numbers are clamped to their fields.
+// instructions). It is read by the shop catalogue's own reader
+// (ShoppingCatalogue::Build), so the inventory sees exactly what the
+// catalogue holds: incomplete groups and categories are skipped, a value of
+// the wrong kind counts as absent, numbers are held to their fields.
 
 #include <cstddef>
 #include <cstdint>

@@ -283,7 +283,7 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
         JsonHelpers::GetBool(shopping, "infinite", &shop.infinite);
         shop.valid = category && id && repairable;
         if (shop.valid)
-            ShoppingInventory::SetItemSpecName(shop.id.CStr(), path.CStr());
+            ShoppingInventory::SetItemSpecName(path.CStr(), shop.id.CStr());
     }
     if (const TavJSONValue* ui = ObjectOrNull(root, "UI_DATA"))
         JsonHelpers::GetString(ui, "itemIconPath", &shop.itemIconPath);

@@ -6,6 +6,7 @@
 
 #include "TavModelWriter.h"
 
+#include "ShoppingInventory.h"
 #include "StandInLog.h"
 #include "TavHashId.h"
 
@@ -87,6 +88,7 @@ TEST_F(SpecificationTest, DefaultsAndTheKeysOfAFile)
         "USAGE_DATA": {"NUM_LIVES": 3}, "ObjectCappingGroup": "Heavy",
         "SHOPPING_DATA": {"category": "toys", "id": "item_ball", "repairable": true},
         "RENDERABLE_DATA": {"Visible": false, "Effects": ["Glow", {"Name": "Trail"}]}})");
+    standins::AddShopItem("toys", "item_ball", 0, 0);
     Start(R"(["Media/Objects/plain.spec", 7, "Media/Objects/ball.spec", "Media/Objects/missing.spec"])");
     ASSERT_EQ(DynamicObjectSpecification::GetLoaded().size(), 3u);
 
@@ -116,7 +118,8 @@ TEST_F(SpecificationTest, DefaultsAndTheKeysOfAFile)
     EXPECT_TRUE(ball.shop.valid);
     EXPECT_FALSE(ball.renderable.visible);
     EXPECT_EQ(ball.renderable.effectNames.size(), 2u);
-    EXPECT_EQ(standins::Count("ShoppingInventory::SetItemSpecName(item_ball,Media/Objects/ball.spec)"), 1u);
+    // The catalogue's item learns the specification tied to it.
+    EXPECT_EQ(ShoppingInventory::GetItem("item_ball")->specName, "Media/Objects/ball.spec");
     // The "Specs" pass loads no model.
     EXPECT_EQ(ball.renderAsset, nullptr);
     EXPECT_TRUE(CatalogueEntries().empty());

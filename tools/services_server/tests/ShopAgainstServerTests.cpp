@@ -4,6 +4,9 @@
 
 #include "ServicesServer.h"
 
+#include "ShopMetadata.h"
+#include "ShoppingInventory.h"
+
 #include "TavFile.h"
 #include "TavHTTP.h"
 #include "TavSvcsCommon.h"
@@ -148,6 +151,42 @@ TEST_F(ShopAgainstServer, ANewerCatalogueIsAnnouncedTakenAndCached)
     ASSERT_EQ(TavSvcsGameShop::LoadData(DefaultPath().c_str()), 1);
     EXPECT_STREQ(TavSvcsGameShop::GetCurrentShopId(), "shop-1");
     EXPECT_EQ(TavSvcsGameShop::GetCategoryCount({TavSvcsGameShop::GetCatalogue()}), 2);
+}
+
+// The game's catalogue over the service: a catalogue fetched during play
+// raises the flag but changes no query until the restart builds it.
+TEST_F(ShopAgainstServer, ACatalogueTakenDuringPlayIsBuiltOnlyByTheNextStart)
+{
+    const auto document = [](const char* item, const char* updated) {
+        return std::string(R"({"categories":[{"identifier":"Shop","name":{"en-us":"Shop"},"display_order":1,)") +
+               R"("categories":[{"identifier":"Trampolines","name":{"en-us":"T"},"description":{"en-us":"d"},)" +
+               R"("display_order":1,"items":[{"identifier":")" + item + R"("}]}]}],"updatetime":)" + updated + "}";
+    };
+    TavFile::SetResourceDirectory((m_folder.Path() / "bundle").string().c_str());
+    WriteFile(m_folder.Path() / "bundle/Media/Metadata/shop.json", document("tramp_old", "1"));
+    WriteFile(m_folder.Path() / "server/shop/shop.json", document("tramp_new", "5") + "\n");
+    ShopMetadata::Load();
+    ASSERT_TRUE(ShopMetadata::IsLoaded());
+    ASSERT_NE(ShoppingInventory::GetItem("tramp_old"), nullptr);
+
+    Connect();
+    ASSERT_TRUE(RunAttempt());
+    TavSvcsShopMessage* message = TavSvcsGameShop::GetFirstMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(ShopMetadata::OnShopMessage(message), 1);
+    TavSvcsGameShop::ReleaseMessage(message);
+    EXPECT_TRUE(ShopMetadata::HasNewCatalogue());
+    EXPECT_NE(ShoppingInventory::GetItem("tramp_old"), nullptr);
+    EXPECT_EQ(ShoppingInventory::GetItem("tramp_new"), nullptr);
+
+    // The restart: the services stop and start again with the cached copy.
+    ShopMetadata::Unload();
+    EXPECT_EQ(ShoppingInventory::GetItem("tramp_old"), nullptr);
+    ShopMetadata::Load();
+    EXPECT_FALSE(ShopMetadata::HasNewCatalogue());
+    EXPECT_EQ(ShoppingInventory::GetItem("tramp_old"), nullptr);
+    EXPECT_NE(ShoppingInventory::GetItem("tramp_new"), nullptr);
+    ShopMetadata::Unload();
 }
 
 TEST_F(ShopAgainstServer, TheNextAttemptComesAtTheFirstIdleUpdateAfterTheInterval)

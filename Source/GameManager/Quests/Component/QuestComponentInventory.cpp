@@ -231,7 +231,7 @@ void QuestComponentInventory::OnGameEvent(int32_t id, GameEventValue* const* arg
     if (recount && m_data.requiredHittableObjects >= 0)
         m_hittableCount = DynamicObject::CountDestructibleObjects();
     if (!m_data.requiredItem.IsEmpty())
-        m_highestUsage = ShoppingInventory::GetHighestUsageFraction(m_data.requiredItem.CStr());
+        m_highestUsage = ShoppingInventory::GetWorldInstanceMaxWear(m_data.requiredItem.CStr());
 }
 
 int32_t QuestComponentInventory::HeldNow() const
@@ -371,7 +371,7 @@ void QuestComponentInventory::SetEnabled(bool enabled)
         if (m_data.requiredHittableObjects >= 0)
             m_hittableCount = DynamicObject::CountDestructibleObjects();
         if (!m_data.requiredItem.IsEmpty())
-            m_highestUsage = ShoppingInventory::GetHighestUsageFraction(m_data.requiredItem.CStr());
+            m_highestUsage = ShoppingInventory::GetWorldInstanceMaxWear(m_data.requiredItem.CStr());
     }
     QuestComponent::SetEnabled(enabled);
 }
@@ -424,15 +424,15 @@ TavStringT QuestComponentInventory::GetRequiredItemId() const
     if (!m_data.requiredItem.IsEmpty() && (m_placedCount == 0 || m_placedCount < m_data.requiredPlacements))
         c = m_data.requiredItem;
     if (!m_data.entityType.IsEmpty()) {
-        std::string entry = ShoppingInventory::GetShopEntryForObjectType(m_data.entityType.CStr());
+        std::string entry = ShoppingInventory::GetShopNameForObjectType(m_data.entityType.CStr());
         if (entry.empty())
             entry = m_data.entityType.CStr();
         const std::string placed = ShoppingInventory::GetWorldItemInCategory(entry.c_str());
         c = TavStringT(!placed.empty() && m_data.requiredPlacements < 2 ? placed.c_str() : entry.c_str());
     }
-    const std::string shopEntry = ShoppingInventory::GetShopEntryForObjectType(c.CStr());
+    const std::string shopEntry = ShoppingInventory::GetShopNameForObjectType(c.CStr());
     if (!shopEntry.empty())
         return CartLevel(CraftingManager::GetCartUpgradeType(shopEntry.c_str())) > 0 ? TavStringT("")
                                                                                     : TavStringT(shopEntry.c_str());
-    return ShoppingInventory::HasReadyWorldInstance(c.CStr()) && m_data.requiredPlacements < 2 ? TavStringT("") : c;
+    return ShoppingInventory::HasWorldInstanceOnScreen(c.CStr()) && m_data.requiredPlacements < 2 ? TavStringT("") : c;
 }

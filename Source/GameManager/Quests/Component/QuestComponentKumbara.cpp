@@ -114,8 +114,8 @@ TavStringT QuestComponentKumbara::GetRequiredItemId() const
         return TavStringT("");
     const TavStringT shopId = KumbaraManager::GetFeatBreadcrumbShopId(m_data.featId.CStr());
     const ShoppingItem* item = ShoppingInventory::GetItem(shopId.CStr());
-    if (item && item->itemType == "placement") {
-        if (ShoppingInventory::IsItemInWorld(shopId.CStr()) && ShoppingInventory::HasReadyWorldInstance(shopId.CStr()))
+    if (item && item->type == "placement") {
+        if (ShoppingInventory::IsItemInWorld(shopId.CStr()) && ShoppingInventory::HasWorldInstanceOnScreen(shopId.CStr()))
             return TavStringT("");
         return shopId;
     }

@@ -31,9 +31,9 @@ bool QuestComponentRoutines::NameMatches(const TavStringT& name) const
 {
     if (ShoppingInventory::GetCategory(m_data.requireUserData.CStr())) {
         const ShoppingItem* item = nullptr;
-        const char* category = nullptr;
+        const ShoppingCategory* category = nullptr;
         ShoppingInventory::FindItem(name.CStr(), &item, &category);
-        return item && category && m_data.requireUserData == category;
+        return item && category && m_data.requireUserData == category->identifier;
     }
     return name == m_data.requireUserData;
 }
@@ -111,9 +111,9 @@ TavStringT QuestComponentRoutines::GetRequiredItemId() const
     const TavStringT& wanted = m_data.requireUserData;
     if (wanted.IsEmpty())
         return TavStringT("");
-    if (const ShoppingItem* item = ShoppingInventory::GetItem(wanted.CStr()); item && item->itemType == "placement") {
+    if (const ShoppingItem* item = ShoppingInventory::GetItem(wanted.CStr()); item && item->type == "placement") {
         const bool ready =
-            ShoppingInventory::IsItemInWorld(wanted.CStr()) && ShoppingInventory::HasReadyWorldInstance(wanted.CStr());
+            ShoppingInventory::IsItemInWorld(wanted.CStr()) && ShoppingInventory::HasWorldInstanceOnScreen(wanted.CStr());
         return ready ? TavStringT("") : wanted;
     }
     return ShoppingInventory::GetWorldItemInCategory(wanted.CStr()).empty() ? wanted : TavStringT("");

@@ -34,13 +34,13 @@ const TavStringT& StringOrEmpty(GameEventValue* const* args, int32_t count, int3
 // An item placed in the world with a ready instance there.
 bool ReadyInWorld(const char* itemId)
 {
-    return ShoppingInventory::IsItemInWorld(itemId) && ShoppingInventory::HasReadyWorldInstance(itemId);
+    return ShoppingInventory::IsItemInWorld(itemId) && ShoppingInventory::HasWorldInstanceOnScreen(itemId);
 }
 
 bool IsPlacementItem(const TavStringT& itemId, const char* kind)
 {
     const ShoppingItem* item = itemId.IsEmpty() ? nullptr : ShoppingInventory::GetItem(itemId.CStr());
-    return item && item->itemType == kind;
+    return item && item->type == kind;
 }
 
 } // namespace
@@ -366,10 +366,10 @@ TavStringT QuestComponentBalloon::GetRequiredItemId() const
         if (!ReadyInWorld(m_data.itemId.CStr()))
             return m_data.itemId;
     } else if (!m_data.requiredEntity.IsEmpty() && !(m_data.requiredEntity == "Tumbo")) {
-        const std::string entry = ShoppingInventory::GetShopEntryForObjectType(m_data.requiredEntity.CStr());
+        const std::string entry = ShoppingInventory::GetShopNameForObjectType(m_data.requiredEntity.CStr());
         const std::string placed = ShoppingInventory::GetWorldItemInCategory(entry.c_str());
         if (!placed.empty()) {
-            if (!ShoppingInventory::HasReadyWorldInstance(placed.c_str()))
+            if (!ShoppingInventory::HasWorldInstanceOnScreen(placed.c_str()))
                 return TavStringT(placed.c_str());
         } else if (!entry.empty()) {
             const bool pet = (m_data.requiredEntity == "Chicken" && ShoppingInventory::IsItemInWorld("SK_Chicken")) ||

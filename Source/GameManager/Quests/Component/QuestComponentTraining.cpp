@@ -479,7 +479,7 @@ TavStringT QuestComponentTraining::GetRequiredItemId() const
 {
     const char* itemId = m_data.itemId.CStr();
     if (!m_data.itemId.IsEmpty() &&
-        !(ShoppingInventory::IsItemInWorld(itemId) && ShoppingInventory::HasReadyWorldInstance(itemId)))
+        !(ShoppingInventory::IsItemInWorld(itemId) && ShoppingInventory::HasWorldInstanceOnScreen(itemId)))
         return m_data.itemId;
     static constexpr const char* kCategories[] = {"PunchingBags", "Trampolines", "PunchDummies", "DeflectionBalls"};
     const int32_t type = m_data.trainingType;
@@ -489,7 +489,7 @@ TavStringT QuestComponentTraining::GetRequiredItemId() const
     const std::string placed = ShoppingInventory::GetWorldItemInCategory(category);
     if (placed.empty())
         return TavStringT(category);
-    return ShoppingInventory::HasReadyWorldInstance(placed.c_str()) ? TavStringT("") : TavStringT(placed.c_str());
+    return ShoppingInventory::HasWorldInstanceOnScreen(placed.c_str()) ? TavStringT("") : TavStringT(placed.c_str());
 }
 
 TavStringT QuestComponentTraining::GetMoveNameByIndex(int32_t index) const
@@ -525,16 +525,18 @@ void QuestComponentTraining::CountMasteredItems()
 
 void QuestComponentTraining::CountMasteredItemsOfGroup(const char* group)
 {
-    for (size_t i = 0; i < ShoppingInventory::GetItemCount(); ++i) {
-        const ShoppingItem* item = ShoppingInventory::GetItemAt(i);
+    std::vector<const ShoppingItem*> items;
+    ShoppingInventory::GetCatalogue().ForEachItem(
+        [&](const ShoppingItem& item, const ShoppingCategory&) { items.push_back(&item); });
+    for (const ShoppingItem* item : items) {
         TavStringT itemGroup("");
-        if (!item || !item->training || !TrainingData::GetItemGroup(item->id.c_str(), &itemGroup) ||
+        if (!item->training || !TrainingData::GetItemGroup(item->identifier.CStr(), &itemGroup) ||
             !(itemGroup == group))
             continue;
         ++m_itemsToMaster;
         std::vector<UnlockDescription*> descriptions;
         std::vector<UnlockGroup*> groups;
-        UnlockManager::GetUnlocksForItem(descriptions, groups, TavStringT(item->id.c_str()));
+        UnlockManager::GetUnlocksForItem(descriptions, groups, item->identifier);
         bool mastered = true;
         for (size_t k = 0; k < descriptions.size() && mastered; ++k)
             mastered = groups[k] && UnlockManager::IsUnlocked(groups[k]->name, descriptions[k]->Name);

@@ -75,7 +75,7 @@ bool QuestComponentUi::PhotoShowsSubjects() const
         return false;
     // A placed, ready item counts wherever it stands.
     return m_data.requiredItemInPhoto.IsEmpty() ||
-           ShoppingInventory::HasReadyWorldInstance(m_data.requiredItemInPhoto.CStr());
+           ShoppingInventory::HasWorldInstanceOnScreen(m_data.requiredItemInPhoto.CStr());
 }
 
 void QuestComponentUi::OnGameEvent(int32_t id, GameEventValue* const*, int32_t)

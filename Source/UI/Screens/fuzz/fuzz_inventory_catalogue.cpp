@@ -43,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!Owns(first, category))
                 std::abort();
     for (const InventoryCatalogue::Item& item : first.items) {
-        if (item.cadence < 0 || item.xpcap < 0 || item.buyableUntil < -1 || item.saleUntil < -1)
+        // Times are 32-bit timer-clock seconds (a past one may be negative).
+        if (item.cadence < 0 || item.xpcap < 0 || item.buyableUntil < INT32_MIN || item.buyableUntil > INT32_MAX ||
+            item.saleUntil < INT32_MIN || item.saleUntil > INT32_MAX)
             std::abort();
         for (const InventoryCatalogue::Price& price : item.prices)
-            if (price.soft < -1 || price.hard < -1 || price.reducedHard < -1 || price.index < 1 ||
+            if (price.soft < -1 || price.hard < -1 || price.reducedHard < -1 || price.index < 0 ||
                 price.unlockLevel < 0 || price.quantity < 0)
                 std::abort();
         (void)item.GetMinUnlockLevel();

@@ -34,7 +34,8 @@ TEST(InventoryCatalogue, TheShippedSampleHoldsBothGroupsWithTheFirstTrampolineFi
     Catalogue c;
     ASSERT_TRUE(ReadText(text, &c));
     EXPECT_EQ(Ids(c.shop), (std::vector<std::string>{"GemsAndCoins", "Trampolines", "Training", "Fun", "Balloons",
-                                                     "Potions", "CartUpgrades"}));
+                                                     "Potions", "CartUpgrades", "PunchingBags", "PunchDummies",
+                                                     "DeflectionBalls", "BallGuns", "Pets"}));
     EXPECT_EQ(Ids(c.customisation), (std::vector<std::string>{"Outfits", "Suit", "Belts", "Headbands"}));
     const InventoryCatalogue::Category* trampolines = c.FindCategory("Trampolines");
     ASSERT_NE(trampolines, nullptr);
@@ -54,15 +55,16 @@ TEST(InventoryCatalogue, TheShippedSampleHoldsBothGroupsWithTheFirstTrampolineFi
 
 TEST(InventoryCatalogue, FieldsReadAsTheDocumentWritesThemAndWrongKindsCountAsAbsent)
 {
-    const std::string text = R"({"categories":[{"identifier":"Shop","categories":[{"identifier":"C",
-        "attributes":{"IAPID":"p.c","promoIcon":"pi","buyableUntil":"x"},
-        "items":[{"identifier":"a","name":{"en-us":"A"},"flags":{"new":true,"rare":"1"},
-          "attributes":{"type":"balloon","cadence":"-5","xpcap":"7","icerinkcompatible":"true","environment":"Snow"},
+    const std::string text = R"({"categories":[{"identifier":"Shop","name":{"en-us":"g"},"display_order":1,"categories":[{"identifier":"C",
+        "name":{"en-us":"n"},"description":{"en-us":"d"},"display_order":1,"attributes":{"IAPID":"p.c","promoIcon":"pi","buyableUntil":"x"},
+        "items":[{"identifier":"a","name":{"en-us":"A"},"flags":{"new":true,"rare":true},
+          "attributes":{"type":"balloon","cadence":"-5","xpcap":"7","icerinkcompatible":"true","environment":"Snow",
+            "new":"TRUE","rare":"1"},
           "prices":[{"currency":{"soft":{"full":"10"}},"attributes":{"Index":"2","Hides":"false","UnlockLevel":"4"}},
                     {"currency":{"hard":{"full":"30"}},"attributes":{"Quantity":"5"}},
                     {"currency":{},"attributes":{"Index":"0"}}, 7]},
           {"identifier":"b","attributes":[]}]}]},
-        {"identifier":"Other","categories":[{"identifier":"D","items":[]}]}, "junk"]})";
+        {"identifier":"Other","name":{"en-us":"g"},"display_order":1,"categories":[{"identifier":"D","name":{"en-us":"n"},"description":{"en-us":"d"},"display_order":1,"items":[]}]}, "junk"]})";
     Catalogue c;
     ASSERT_TRUE(ReadText(text, &c));
     EXPECT_EQ(Ids(c.shop), std::vector<std::string>{"C"});
@@ -71,11 +73,11 @@ TEST(InventoryCatalogue, FieldsReadAsTheDocumentWritesThemAndWrongKindsCountAsAb
     const InventoryCatalogue::Category* cat = c.FindCategory("C");
     EXPECT_EQ(cat->iapId, "p.c");
     EXPECT_EQ(cat->promoIcon, "pi");
-    EXPECT_EQ(cat->buyableUntil, -1);
+    EXPECT_EQ(cat->buyableUntil, 0); // read as a decimal integer: "x" has no digits
     const InventoryCatalogue::Item* a = c.FindItem("a");
     ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(a->isNew);
-    EXPECT_TRUE(a->rare);
+    EXPECT_TRUE(a->isNew);  // the attribute's "TRUE"; flags hold only "reduced"
+    EXPECT_FALSE(a->rare);  // "1" is not "true"
     EXPECT_FALSE(a->reduced);
     EXPECT_TRUE(a->iceRinkCompatible);
     EXPECT_EQ(a->type, "balloon");
@@ -90,7 +92,7 @@ TEST(InventoryCatalogue, FieldsReadAsTheDocumentWritesThemAndWrongKindsCountAsAb
     EXPECT_TRUE(a->prices[1].hides);
     EXPECT_EQ(a->prices[1].quantity, 5);
     EXPECT_EQ(a->prices[1].ReducedHard(), 30);
-    EXPECT_EQ(a->prices[2].index, 1);  // below 1: the first slot
+    EXPECT_EQ(a->prices[2].index, 0);  // not 1: an alternative entry
     EXPECT_FALSE(a->prices[2].HasSoft() || a->prices[2].HasHard());
     EXPECT_EQ(a->GetFirstIndexUnlockLevel(), 0);
     EXPECT_EQ(a->GetMinUnlockLevel(), 0);

@@ -26,12 +26,13 @@ TEST(ShopCatalogueDocument, TheShippedSampleHoldsTheCurrencyPacksInOrder)
     ASSERT_TRUE(ReadText(text, &catalogue));
     const ShopView::Category* packs = ShopCatalogueDocument::FindCategory(catalogue, "GemsAndCoins");
     ASSERT_NE(packs, nullptr);
-    ASSERT_EQ(packs->items.size(), 3u);
+    ASSERT_EQ(packs->items.size(), 4u);
     EXPECT_EQ(packs->items[0]->iapId, "com.tav.tumbo.gems50");
     EXPECT_EQ(packs->items[1]->prices[0].kind, ShopView::kPriceGems);
     EXPECT_EQ(packs->items[1]->prices[0].amount, 20);
     EXPECT_EQ(packs->items[1]->prices[0].quantity, 2000);
     EXPECT_TRUE(packs->items[2]->offerWall);
+    EXPECT_EQ(packs->items[3]->iapId, "com.tav.tumbo.coins5000");
     EXPECT_EQ(packs->shopPosition, 0);
     const ShopView::Item* belt = ShopCatalogueDocument::FindItem(catalogue, "beltcolor3");
     ASSERT_NE(belt, nullptr);
@@ -43,8 +44,8 @@ TEST(ShopCatalogueDocument, TheShippedSampleHoldsTheCurrencyPacksInOrder)
 
 TEST(ShopCatalogueDocument, PricesAndAttributesReadAsTheirFields)
 {
-    const std::string text = R"({"categories":[{"identifier":"Shop","categories":[{"identifier":"C",
-        "attributes":{"IAPID":"p.c","buyableUntil":"  -5x"},
+    const std::string text = R"({"categories":[{"identifier":"Shop","name":{"en-us":"g"},"display_order":1,"categories":[{"identifier":"C",
+        "name":{"en-us":"n"},"description":{"en-us":"d"},"display_order":1,"attributes":{"IAPID":"p.c","buyableUntil":"  -5x"},
         "items":[{"identifier":"a","name":{"en-us":"A"},
           "attributes":{"onBeltProg":"0.75","xpcap":"-3","coinvalue":"12.9","isOfferWall":"true","buyableUntil":"+77"},
           "prices":[{"currency":{"hard":{"full":"30","reduced":"20"}},"attributes":{"Quantity":"2","UnlockLevel":"4"}},
@@ -101,8 +102,8 @@ TEST(ShopCatalogueDocument, DocumentsWithoutCategoriesAreRefusedAndLeaveNothing)
 
 TEST(ShopCatalogueDocument, EntriesOfTheWrongKindAreSkipped)
 {
-    const std::string text = R"({"categories":[3,"x",{"identifier":"G","categories":[null,{"identifier":"C",
-        "items":[false,{"identifier":7,"attributes":[],"prices":{}}]}]}]})";
+    const std::string text = R"({"categories":[3,"x",{"identifier":"G","name":{"en-us":"g"},"display_order":1,"categories":[null,{"identifier":"C",
+        "name":{"en-us":"n"},"description":{"en-us":"d"},"display_order":1,"items":[false,{"identifier":7,"attributes":[],"prices":{}}]}]}]})";
     Catalogue catalogue;
     ASSERT_TRUE(ReadText(text, &catalogue));
     ASSERT_EQ(catalogue.categories.size(), 1u);

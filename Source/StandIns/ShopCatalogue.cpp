@@ -1,8 +1,0 @@
-#include "ShopCatalogue.h"
-
-#include "StandInRecord.h"
-
-bool ShopCatalogue::WasUpdated()
-{
-    return standins::GetAnswers().shopUpdated;
-}

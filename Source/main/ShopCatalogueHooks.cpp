@@ -1,0 +1,136 @@
+#include "ShopCatalogueHooks.h"
+
+#include "CameraManager.h"
+#include "CraftingManager.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Timer/GameTime.h"
+#include "InventoryManager.h"
+#include "ObjectUsage.h"
+#include "ProfileManager.h"
+#include "Progression.h"
+#include "ShoppingHooks.h"
+#include "TrainingProgressionData.h"
+#include "UserProfile.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+float Dot(const float a[3], const float b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The ray through a screen point, scaled to reach the plane at depth 1
+// along the view's forward direction; false when it does not reach it.
+bool PointAtDepthOne(float x, float y, const float forward[3], float out[3])
+{
+    float origin[3];
+    float direction[3];
+    CameraManager::ScreenToWorldRay(x, y, origin, direction);
+    const float along = Dot(direction, forward);
+    if (!(along > 1e-6f))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        out[i] = direction[i] / along;
+    return true;
+}
+
+const DynamicObjectSpecification* SpecificationOf(const char* itemId)
+{
+    return DynamicObjectSpecification::FindByItemId(itemId);
+}
+
+bool PlacedObjects(const char* itemId, std::vector<ShoppingPlacedObject>* out)
+{
+    const DynamicObjectSpecification* spec = SpecificationOf(itemId);
+    if (!spec)
+        return false;
+    // Scratch kept between calls: the quests ask every frame.
+    static std::vector<DynamicObject*> s_objects;
+    s_objects.clear();
+    DynamicObject::FindAllBySpecName(&s_objects, spec->name.CStr());
+    for (const DynamicObject* object : s_objects) {
+        if (!object)
+            continue;
+        ShoppingPlacedObject placed;
+        float root[4] = {};
+        object->GetRootPosition(root);
+        placed.onScreen = ShopCatalogueHooks::IsPositionOnScreen(root);
+        if (const ObjectUsage* usage = object->GetObjectUsage()) {
+            placed.hasUsage = true;
+            placed.capacity = usage->usageMax;
+            placed.remaining = usage->usageValue;
+        }
+        out->push_back(placed);
+    }
+    return true;
+}
+
+bool HasPlacedObject(const char* itemId)
+{
+    const DynamicObjectSpecification* spec = SpecificationOf(itemId);
+    return spec && DynamicObject::CountBySpecName(spec->name.CStr()) > 0;
+}
+
+} // namespace
+
+bool ShopCatalogueHooks::IsPositionOnScreen(const float position[3])
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    CameraManager::GetViewportSize(&width, &height);
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return false;
+    float origin[3];
+    float forward[3];
+    CameraManager::ScreenToWorldRay(width * 0.5f, height * 0.5f, origin, forward);
+    const float toPoint[3] = {position[0] - origin[0], position[1] - origin[1], position[2] - origin[2]};
+    const float depth = Dot(toPoint, forward);
+    if (!(depth > 0.0f))
+        return false;
+    // The viewport's half extents on the plane at depth 1, and the point on it.
+    float right[3];
+    float top[3];
+    if (!PointAtDepthOne(width, height * 0.5f, forward, right) || !PointAtDepthOne(width * 0.5f, 0.0f, forward, top))
+        return false;
+    float onPlane[3];
+    for (int i = 0; i < 3; ++i) {
+        right[i] -= forward[i];
+        top[i] -= forward[i];
+        onPlane[i] = toPoint[i] / depth - forward[i];
+    }
+    const float rightLength = Dot(right, right);
+    const float topLength = Dot(top, top);
+    if (!(rightLength > 0.0f) || !(topLength > 0.0f))
+        return false;
+    const float x = Dot(onPlane, right) / rightLength;
+    const float y = Dot(onPlane, top) / topLength;
+    return std::fabs(x) <= 1.0f && std::fabs(y) <= 1.0f;
+}
+
+void InstallShopCatalogueHooks()
+{
+    ShoppingHooks hooks;
+    hooks.timerTime = [] {
+        int64_t now = 0;
+        GameTime::GetTimerTime(&now);
+        return now;
+    };
+    hooks.playerLevel = &Progression::GetLevel;
+    hooks.ownedCount = [](const char* itemId) {
+        const UserProfile* profile = ProfileManager::GetProfile();
+        return profile && profile->inventory ? profile->inventory->GetItemCount(TavStringT(itemId), false) : 0;
+    };
+    hooks.sessionCount = [](const char* itemId) { return TrainingProgressionData::GetSessionCount(itemId); };
+    hooks.loadCartUpgrades = &CraftingManager::LoadCartUpgrades;
+    hooks.clearCartUpgrades = &CraftingManager::ClearCartUpgrades;
+    // The store's prices come with the in-app purchases; until then every
+    // product shows the buy-now text.
+    hooks.localizedPrice = nullptr;
+    hooks.placedObjects = &PlacedObjects;
+    hooks.hasPlacedObject = &HasPlacedObject;
+    ShoppingInventory::SetHooks(hooks);
+}
