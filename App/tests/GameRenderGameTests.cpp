@@ -4,6 +4,7 @@
 // projected centre, the sky above and the lit paving below; the Tumbo and
 // the crates shade the paving away from the sun.
 
+#include "CharacterUniform.h"
 #include "GLContext.h"
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
@@ -22,6 +23,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "FlowManager.h"
 
+#include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 
 #include "platform/physics/RigidDynamic.h"
@@ -214,6 +216,37 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
             far += dressed.PixelAt(x, y) != bare.PixelAt(x, y) ? 1 : 0;
     EXPECT_EQ(far, 0);
     GameFlags::SetWorldPaused(false);
+    game.App().Terminate();
+}
+
+// The profile dresses the Tumbo: the outfit table's suits are loaded and kept
+// at start-up, and an outfit the player puts on replaces the suit drawn.
+TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+    FlowManager::Clear();
+    driver.Step(10);
+    EXPECT_TRUE(GameRenderCharacter::AreSuitsPersistent());
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
+    ASSERT_NE(tumbo, nullptr);
+    auto suitName = [] {
+        const Tav3dDatabase* suit = GameRenderCharacter::GetSuitAsset();
+        return suit ? std::string(suit->fileName.data()) : std::string();
+    };
+    EXPECT_NE(suitName().find("SK_Tumbo_Suit01.bof"), std::string::npos) << suitName();
+
+    CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+    ASSERT_NE(uniform, nullptr);
+    uniform->RequestOutfit(2, false, true, 0); // tried on, not kept
+    driver.Step(3);
+    EXPECT_EQ(uniform->GetAppliedOutfit(), 2);
+    EXPECT_NE(suitName().find("SK_Tumbo_SuitUltimate.bof"), std::string::npos) << suitName();
+    // The new suit is drawn, posed by its own mapping.
+    EXPECT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
+    EXPECT_NE(GameRenderCharacter::GetJointMapping(), nullptr);
     game.App().Terminate();
 }
 

@@ -10,6 +10,7 @@
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Shadow/RenderShadow.h"
+#include "SuitRenderCalls.h"
 #include "UICanvas.h"
 
 #include "DynamicObject/DynamicObject.h"
@@ -217,6 +218,15 @@ void GameRenderWiring::Install()
     };
     character.isLowEndDevice = GameBoot::IsLowEndDevice;
     GameRenderCharacter::SetServices(character);
+    // The profile's outfit changes dress the Tumbo drawn now; one made later
+    // wears the outfit the profile stores.
+    SuitRenderCalls suits;
+    suits.setSuit = [](const char* asset) {
+        if (g_tumbo)
+            GameRenderCharacter::SetSuit(g_tumbo->renderer, asset);
+    };
+    suits.preloadSuits = GameRenderCharacter::PreloadSuits;
+    SuitRender::Install(suits);
 }
 
 bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCamera& out)
