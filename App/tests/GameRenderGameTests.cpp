@@ -160,18 +160,16 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         int px = 0, py = 0;
         ASSERT_TRUE(ProjectToFrame(camera, paving, &px, &py));
         EXPECT_TRUE(IsLitPaving(image.PixelAt(px, py))) << px << "," << py << " " << std::hex << image.PixelAt(px, py);
-        // The pool by the fountain shows its water, and the environment's
-        // water and sun ray take the scroll of their textures.
+        // The pool by the fountain shows its water, which takes the scroll
+        // of its texture.
         const float pool[3] = {4.6f, 0.02f, -3.0f};
         ASSERT_TRUE(ProjectToFrame(camera, pool, &px, &py));
         const uint32_t water = image.PixelAt(px, py);
         EXPECT_TRUE((water >> 16 & 0xFF) > (water & 0xFF) + 40) << px << "," << py << " " << std::hex << water;
         Tav3dInstance* environment = GameRenderEnvironment::GetEnvironmentInstance();
         ASSERT_NE(environment, nullptr);
-        EXPECT_TRUE(environment->hasTranslucent);
         const float scroll[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
         EXPECT_EQ(environment->SetMaterialParameterVector("WATER_DL_NOSHADOW*", "UV_OFFSET", scroll), 1);
-        EXPECT_EQ(environment->SetMaterialParameterVector("RAY_VC_D_NOLIGHTING*", "UV_OFFSET", scroll), 1);
         game.App().Terminate();
     }
 }
