@@ -1,8 +1,10 @@
 // The program's world through the render manager, headless: the courtyard's
 // crates fall and rest on what is under them, their renderers draw them
 // where their bodies are, and the frame shows each crate's colour at its
-// projected centre, the sky above and the lit paving below.
+// projected centre, the sky above, the lit paving below and the pool's
+// water; the Tumbo and the crates shade the paving away from the sun.
 
+#include "CharacterUniform.h"
 #include "GLContext.h"
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
@@ -21,6 +23,7 @@
 #include "Entity/Physics/PhysicsEntity.h"
 #include "FlowManager.h"
 
+#include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 
 #include "platform/physics/RigidDynamic.h"
@@ -158,6 +161,16 @@ TEST(GameRenderGameTest, TheCratesRestOnWhatIsUnderThemAndAreDrawnWhereTheirBodi
         int px = 0, py = 0;
         ASSERT_TRUE(ProjectToFrame(camera, paving, &px, &py));
         EXPECT_TRUE(IsLitPaving(image.PixelAt(px, py))) << px << "," << py << " " << std::hex << image.PixelAt(px, py);
+        // The pool by the fountain shows its water, which takes the scroll
+        // of its texture.
+        const float pool[3] = {4.6f, 0.02f, -3.0f};
+        ASSERT_TRUE(ProjectToFrame(camera, pool, &px, &py));
+        const uint32_t water = image.PixelAt(px, py);
+        EXPECT_TRUE((water >> 16 & 0xFF) > (water & 0xFF) + 40) << px << "," << py << " " << std::hex << water;
+        Tav3dInstance* environment = GameRenderEnvironment::GetEnvironmentInstance();
+        ASSERT_NE(environment, nullptr);
+        const float scroll[4] = {-1.0f, 0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(environment->SetMaterialParameterVector("WATER_DL_NOSHADOW*", "UV_OFFSET", scroll), 1);
         game.App().Terminate();
     }
 }
@@ -213,6 +226,214 @@ TEST(TumboSuitGameTest, TheTumboIsDrawnInItsSuitWhereItStands)
         for (int x = 10; x < 50; ++x)
             far += dressed.PixelAt(x, y) != bare.PixelAt(x, y) ? 1 : 0;
     EXPECT_EQ(far, 0);
+    GameFlags::SetWorldPaused(false);
+    game.App().Terminate();
+}
+
+// The profile dresses the Tumbo: the outfit table's suits are loaded and kept
+// at start-up, and an outfit the player puts on replaces the suit drawn.
+TEST(TumboSuitGameTest, AnOutfitThePlayerPutsOnIsTheSuitDrawn)
+{
+    tavtest::HeadlessGame game;
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 2000));
+    FlowManager::Clear();
+    driver.Step(10);
+    EXPECT_TRUE(GameRenderCharacter::AreSuitsPersistent());
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
+    ASSERT_NE(tumbo, nullptr);
+    auto suitName = [] {
+        const Tav3dDatabase* suit = GameRenderCharacter::GetSuitAsset();
+        return suit ? std::string(suit->fileName.data()) : std::string();
+    };
+    EXPECT_NE(suitName().find("SK_Tumbo_Suit01.bof"), std::string::npos) << suitName();
+
+    CharacterUniform* uniform = CharacterUniform::GetPlayerUniform();
+    ASSERT_NE(uniform, nullptr);
+    uniform->RequestOutfit(2, false, true, 0); // tried on, not kept
+    driver.Step(3);
+    EXPECT_EQ(uniform->GetAppliedOutfit(), 2);
+    EXPECT_NE(suitName().find("SK_Tumbo_SuitUltimate.bof"), std::string::npos) << suitName();
+    // The new suit is drawn, posed by its own mapping.
+    EXPECT_NE(tumbo->GetFirstInstance(GameRenderable::kOpaquePass), nullptr);
+    EXPECT_NE(GameRenderCharacter::GetJointMapping(), nullptr);
+    game.App().Terminate();
+}
+
+namespace {
+
+// Brightness of a pixel (red, green, blue weighted as the eye does).
+float Luminance(uint32_t pixel)
+{
+    return 0.299f * static_cast<float>(pixel & 0xFF) + 0.587f * static_cast<float>((pixel >> 8) & 0xFF) +
+           0.114f * static_cast<float>((pixel >> 16) & 0xFF);
+}
+
+struct Box {
+    float min[3];
+    float max[3];
+};
+
+// Whether the segment from `from` along `direction` for t in (0, length]
+// passes through the box.
+bool SegmentHitsBox(const float from[3], const float direction[3], float length, const Box& box)
+{
+    float t0 = 1e-4f, t1 = length;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(direction[i]) < 1e-9f) {
+            if (from[i] < box.min[i] || from[i] > box.max[i])
+                return false;
+            continue;
+        }
+        float a = (box.min[i] - from[i]) / direction[i], b = (box.max[i] - from[i]) / direction[i];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Shadows in the frame: with the world held still, the paving that the
+// Tumbo's body and the stacked crates hide from the level's sun (its light
+// comes down towards +x and -z) is darker than the same paving when the
+// Tumbo is not drawn and the crates cast nothing, while paving the sun
+// reaches either way keeps its brightness.
+TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheLight)
+{
+    tavtest::HeadlessGame game({.pixelWidth = 1024, .pixelHeight = 768});
+    game.Launch();
+    platform::shell::HeadlessDriver& driver = game.Driver();
+    ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
+    FlowManager::Clear();
+    GameFlags::SetWorldPaused(false);
+    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+    ASSERT_NE(player, nullptr);
+    // Let the crates settle, then hold the world still.
+    for (int i = 0; i < 1000 && player->GetPrePhysicsSteps() < 180; ++i)
+        driver.Step(1);
+    GameFlags::SetWorldPaused(true);
+    driver.Step(2);
+
+    GameRenderable* tumbo = GameRenderWiring::GetTumboRenderable();
+    ASSERT_NE(tumbo, nullptr);
+    std::vector<DynamicObject*> crates;
+    DynamicObject::FindAllBySpecName(&crates, "Crate");
+    ASSERT_EQ(crates.size(), 3u);
+    std::vector<GameRenderObject*> crateRenderers;
+    // The two stacked crates, axis-aligned 0.6 m boxes (the third one is
+    // turned and left out of the geometry below).
+    std::vector<Box> stack;
+    for (DynamicObject* crate : crates) {
+        GameRenderObject* renderer = GameRenderWiring::FindObjectRenderer(crate);
+        ASSERT_NE(renderer, nullptr);
+        crateRenderers.push_back(renderer);
+        const auto p = crate->GetPhysics()->GetRootPosition();
+        if (p.x > 0.0f)
+            stack.push_back({{p.x - kCrateHalf, p.y - kCrateHalf, p.z - kCrateHalf},
+                             {p.x + kCrateHalf, p.y + kCrateHalf, p.z + kCrateHalf}});
+    }
+    ASSERT_EQ(stack.size(), 2u);
+
+    // Everything casts: the Tumbo into map 0, the crates in front of the
+    // camera into map 1.
+    platform::gl::PixelImage shaded;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(shaded));
+    EXPECT_EQ(tumbo->shadowMapIndex, 0);
+    for (GameRenderObject* renderer : crateRenderers)
+        EXPECT_EQ(renderer->shadowMapIndex, 1);
+
+    GameRenderBounds body;
+    tumbo->ComputeBounds(body);
+    // Nothing casts: the Tumbo is not drawn and the crates keep out of the
+    // maps (their index stays -1).
+    tumbo->visible = 0;
+    for (GameRenderObject* renderer : crateRenderers)
+        renderer->castsShadow = 0;
+    driver.Step(3);
+    platform::gl::PixelImage plain;
+    ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(plain));
+    for (GameRenderObject* renderer : crateRenderers)
+        EXPECT_EQ(renderer->shadowMapIndex, -1);
+    tumbo->visible = 1;
+    for (GameRenderObject* renderer : crateRenderers)
+        renderer->castsShadow = 1;
+
+    GameRenderCamera camera;
+    ASSERT_TRUE(GameRenderWiring::DefaultView(shaded.width, shaded.height, camera));
+    // Towards the sun, from the level's "DiffuseDir" (0.3, -1, -0.4).
+    const float toSun[3] = {-0.3f, 1.0f, 0.4f};
+    // The Tumbo's torso, a core well inside its drawn bounds, and the whole
+    // of its bounds (which may hide the paving behind it).
+    const float height = body.max[1] - body.min[1];
+    ASSERT_GT(height, 0.5f);
+    const Box torso = {{body.centre[0] - 0.08f, body.min[1] + 0.35f * height, body.centre[2] - 0.08f},
+                       {body.centre[0] + 0.08f, body.min[1] + 0.8f * height, body.centre[2] + 0.08f}};
+    const Box figure = {{body.min[0], body.min[1], body.min[2]}, {body.max[0], body.max[1], body.max[2]}};
+    // Every casting box grown by 0.15 m: the paving clear of these is lit
+    // in both frames.
+    std::vector<Box> occluders = stack;
+    occluders.push_back(figure);
+    std::vector<Box> grown = occluders;
+    for (Box& box : grown)
+        for (int i = 0; i < 3; ++i) {
+            box.min[i] -= 0.15f;
+            box.max[i] += 0.15f;
+        }
+
+    struct Tally {
+        int shaded = 0;
+        int darker = 0;
+    };
+    Tally byTumbo, byCrates;
+    int clear = 0, clearUnchanged = 0;
+    const float eye[3] = {camera.position[0], camera.position[1], camera.position[2]};
+    auto visible = [&](const float point[3]) {
+        const float toEye[3] = {eye[0] - point[0], eye[1] - point[1], eye[2] - point[2]};
+        for (const Box& box : occluders)
+            if (SegmentHitsBox(point, toEye, 1.0f, box))
+                return false;
+        return true;
+    };
+    auto sample = [&](float x, float z, Tally* tally, const std::vector<Box>& casters) {
+        const float point[3] = {x, 0.0f, z};
+        int px = 0, py = 0;
+        if (!visible(point) || !ProjectToFrame(camera, point, &px, &py) || px < 0 || py < 0 ||
+            px >= shaded.width || py >= shaded.height)
+            return;
+        const float lit = Luminance(plain.PixelAt(px, py)), seen = Luminance(shaded.PixelAt(px, py));
+        bool inShade = false;
+        for (const Box& box : casters)
+            inShade = inShade || SegmentHitsBox(point, toSun, 10.0f, box);
+        if (inShade) {
+            ++tally->shaded;
+            tally->darker += seen < 0.9f * lit ? 1 : 0;
+            return;
+        }
+        bool nearAny = false;
+        for (const Box& box : grown)
+            nearAny = nearAny || SegmentHitsBox(point, toSun, 10.0f, box);
+        if (!nearAny) {
+            ++clear;
+            clearUnchanged += std::abs(seen - lit) <= 0.03f * lit + 2.0f ? 1 : 0;
+        }
+    };
+    for (float dz = -1.2f; dz <= 0.6f; dz += 0.05f)
+        for (float dx = -0.8f; dx <= 1.2f; dx += 0.05f) {
+            sample(body.centre[0] + dx, body.centre[2] + dz, &byTumbo, {torso});
+            sample(2.5f + dx, -1.0f + dz, &byCrates, stack);
+        }
+    EXPECT_GE(byTumbo.shaded, 4) << "paving the Tumbo's torso hides from the sun, in view";
+    EXPECT_GE(byTumbo.darker * 10, byTumbo.shaded * 7) << byTumbo.darker << " of " << byTumbo.shaded;
+    EXPECT_GE(byCrates.shaded, 10) << "paving the crates hide from the sun, in view";
+    EXPECT_GE(byCrates.darker * 10, byCrates.shaded * 8) << byCrates.darker << " of " << byCrates.shaded;
+    ASSERT_GE(clear, 100);
+    EXPECT_GE(clearUnchanged * 100, clear * 95) << clearUnchanged << " of " << clear;
     GameFlags::SetWorldPaused(false);
     game.App().Terminate();
 }

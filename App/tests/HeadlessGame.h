@@ -20,7 +20,9 @@
 #include "TempDir.h"
 #include "UserDefaults.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace tavtest {
 
@@ -54,11 +56,23 @@ struct HeadlessGameSettings
 // folders back and resets the globals again; a test calls App().Terminate()
 // itself when it checks what the shutdown did.
 // Steps the driver one refresh at a time until the game has entered the
-// main game, at most `refreshes` times; true when it did.
+// main game, at most `refreshes` times; true when it did. The refreshes
+// while the "Initialise Game" worker loads are not counted (the loading
+// takes as long as the machine needs, however few or many refreshes that
+// is), up to ten minutes of them.
 inline bool StepUntilMainGame(platform::shell::HeadlessDriver& driver, int refreshes)
 {
-    for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame; ++i)
+    constexpr int kLoadingRefreshes = 600000;
+    int loading = 0;
+    for (int i = 0; i < refreshes && GameStates::GetCurrentState() != GameStates::kMainGame;) {
         driver.Step(1);
+        if (GameStates::GetCurrentState() == GameStates::kInitialiseGame && loading < kLoadingRefreshes) {
+            ++loading;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            ++i;
+        }
+    }
     return GameStates::GetCurrentState() == GameStates::kMainGame;
 }
 

@@ -1,10 +1,10 @@
 #include "CharacterUniform.h"
 
 #include "ProfileManager.h"
+#include "SuitRenderCalls.h"
 #include "UserProfile.h"
 
 #include "GameEvents.h"
-#include "GameRenderCharacter.h"
 #include "ProfileSync.h"
 
 #include "TavDebug.h"
@@ -180,7 +180,7 @@ void CharacterUniform::ApplyOutfit(int32_t outfit)
             return;
     }
     m_appliedOutfit = outfit;
-    GameRenderCharacter::SetSuit(outfits[static_cast<size_t>(outfit)].Asset.CStr());
+    SuitRender::SetSuit(outfits[static_cast<size_t>(outfit)].Asset.CStr());
     if (m_keepRecord)
         return;
     Customisation* record = Record();

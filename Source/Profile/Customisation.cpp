@@ -1,8 +1,8 @@
 #include "Customisation.h"
 
 #include "Progression.h"
+#include "SuitRenderCalls.h"
 
-#include "GameRenderCharacter.h"
 #include "ShoppingInventory.h"
 
 #include "TavDebug.h"
@@ -207,8 +207,7 @@ void Customisation::LoadData(const TavDictionaryEntry* root)
         return;
     }
     BuildBeltTable();
-    for (const OutfitEntry& outfit : g_outfits)
-        GameRenderCharacter::PreloadSuit(outfit.Asset.CStr());
+    SuitRender::PreloadSuits();
 }
 
 void Customisation::Deinitialise()

@@ -6,6 +6,7 @@
 #include "RenderCatalogues.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
+#include "Shadow/RenderShadow.h"
 
 #include "Tav3d.h"
 #include "Tav3dCamera.h"
@@ -265,6 +266,10 @@ void GameRender::InitialiseAssets()
 
 void GameRender::Initialise()
 {
+    RenderShadowSettings shadows;
+    shadows.deviceClass = g_state.hooks.deviceClass ? g_state.hooks.deviceClass() : 0;
+    shadows.lowEndDevice = LowEnd();
+    RenderShadow::Initialise(shadows);
     GameRenderable::InitialiseShaderParameters();
     GameRenderCharacter::InitialiseFresnelParameters();
     if (LowEnd())
@@ -283,6 +288,7 @@ void GameRender::Deinitialise()
     g_state.smallLogo = g_state.largeLogo = g_state.captureTexture = nullptr;
     g_state.captureDepth = nullptr;
     GameRenderable::DestroyAll();
+    RenderShadow::Deinitialise();
     GameRenderCharacter::DestroyJointMapping();
     GameRenderEnvironment::Deinitialise();
     RenderAssetCatalogue::Destroy();
@@ -380,6 +386,8 @@ void GameRender::Render()
 void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colourTarget)
 {
     ApplyLighting();
+    // The maps are drawn from the light, before the frame's target is bound.
+    RenderShadow::RenderShadowMaps();
     const bool began = BeginBlock();
     if (colourTarget) {
         TavGraphicsDevice::SetRenderTarget(depthBuffer, colourTarget);

@@ -50,6 +50,9 @@ struct GameRenderHooks {
     bool (*fullScreenUI)() = nullptr;
     // Every renderer is built with "LowQuality" and no large logo is loaded.
     bool (*isLowEndDevice)() = nullptr;
+    // The engine's device class, which sizes the shadow maps (null: 0, a
+    // model the engine does not know).
+    int32_t (*deviceClass)() = nullptr;
     // Drawn after the frame's world or scene (placement, UI, debug draws).
     void (*overlays)() = nullptr;
     // The photo's file (share = false) or its share copy's for a photo

@@ -2,6 +2,7 @@
 
 #include "GameRender.h"
 #include "GameWorldSpec.h"
+#include "Shadow/RenderShadow.h"
 
 #include "Tav3dAnimation.h"
 #include "Tav3dDatabase.h"
@@ -37,6 +38,10 @@ struct Environment {
     Tav3dInstance* decorations = nullptr;
     bool hasTransparent = false;
     float uvOffset[2] = {0.0f, 0.0f};
+    // The level's "Lighting": how much light a shadow leaves on the ground,
+    // and the direct light at or below which the ground takes no shadow.
+    float shadowAmbience = 0.0f;
+    float shadowThreshold = 0.0f;
 };
 
 Environment g_env;
@@ -65,6 +70,20 @@ void SetLightShadows(uint8_t on)
         Tav3dLighting::MarkChanged();
 }
 
+// The ground samples the objects' map (and, through it, the character's).
+void BeginShadowed()
+{
+    SetLightShadows(1);
+    Tav3dShadow::SetActive(RenderShadow::GetShadowSet());
+    RenderShadow::SetShadowMapIndex(1);
+}
+
+void EndShadowed()
+{
+    Tav3dShadow::SetActive(nullptr);
+    SetLightShadows(0);
+}
+
 float Scroll(float offset, float speed, float dt)
 {
     offset -= speed * dt;
@@ -86,6 +105,8 @@ bool GameRenderEnvironment::InitialiseLevel(const LevelSpec* level)
     g_env.hasTransparent = false;
     if (!level)
         return false;
+    g_env.shadowAmbience = level->shadowAmbience;
+    g_env.shadowThreshold = level->shadowLightmapThreshold;
     for (const TavStringT& path : level->rendererPaths)
         if (!GameRender::GetSceneAsset(path.CStr(), false))
             std::printf("Level %s: renderer %s not loaded\n", level->name.CStr(), path.CStr());
@@ -155,6 +176,8 @@ void GameRenderEnvironment::RenderOpaque()
 {
     if (!g_env.environment)
         return;
+    RenderShadow::SetShadowLMThreshold(g_env.shadowThreshold);
+    RenderShadow::SetShadowAmbient(g_env.shadowAmbience);
     const float water[4] = {g_env.uvOffset[0], 0.0f, 0.0f, 0.0f};
     const float ray[4] = {g_env.uvOffset[1], 0.0f, 0.0f, 0.0f};
     g_env.environment->SetMaterialParameterVector("WATER_DL_NOSHADOW*", "UV_OFFSET", water);
@@ -167,14 +190,13 @@ void GameRenderEnvironment::RenderOpaque()
     TavGraphicsDevice::SetDepthFunction(GL_LEQUAL);
     TavGraphicsDevice::SetCullMode(0);
     g_env.environment->UpdateRenderTransform();
-    SetLightShadows(1);
+    BeginShadowed();
     g_env.environment->Render(0, Tav3dInstance::kOpaque);
     if (g_env.decorations) {
         g_env.decorations->UpdateRenderTransform();
         g_env.decorations->Render(0, Tav3dInstance::kOpaque);
     }
-    Tav3dShadow::SetActive(nullptr);
-    SetLightShadows(0);
+    EndShadowed();
     TavGraphicsDevice::SetRenderStates(saved);
 }
 
@@ -190,10 +212,10 @@ void GameRenderEnvironment::RenderTransparent()
     TavGraphicsDevice::SetCullMode(0);
     TavGraphicsDevice::SetBlend(1);
     TavGraphicsDevice::SetBlendFunction(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE, GL_ZERO, GL_FUNC_ADD);
-    SetLightShadows(1);
+    RenderShadow::SetShadowAmbient(g_env.shadowAmbience);
+    BeginShadowed();
     g_env.environment->Render(0, Tav3dInstance::kTranslucent | Tav3dInstance::kDepthSort);
-    Tav3dShadow::SetActive(nullptr);
-    SetLightShadows(0);
+    EndShadowed();
     TavGraphicsDevice::SetRenderStates(saved);
 }
 

@@ -9,10 +9,13 @@
 #include "Renderable/RenderObject/GameRenderCharacter.h"
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
+#include "Shadow/RenderShadow.h"
+#include "SuitRenderCalls.h"
 #include "UICanvas.h"
 
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
 #include "GameWorld.h"
 #include "Character.h"
 
@@ -110,6 +113,77 @@ bool Camera(GameRenderCamera& out)
                                          out);
 }
 
+// What the shadow pass reads: the default view, the Tumbo in its suit and
+// the world objects' renderers in the order they were made (the object
+// list's).
+class WorldShadowScene final : public RenderShadowScene {
+public:
+    bool GetCamera(RenderShadowCamera& out) override
+    {
+        GameRenderCamera view;
+        if (!Camera(view))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            out.position[i] = view.position[i];
+        for (int i = 0; i < 4; ++i)
+            out.orientation[i] = view.orientation[i];
+        out.nearPlane = view.nearClip;
+        return true;
+    }
+    bool GetCharacter(RenderShadowCaster& out) override
+    {
+        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        if (!g_tumbo || !player)
+            return false;
+        const QMP::Vector3& p = player->GetRootPosition();
+        Fill(*g_tumbo, out);
+        out.position[0] = p.x;
+        out.position[1] = p.y;
+        out.position[2] = p.z;
+        return true;
+    }
+    int32_t GetObjectCount() override { return static_cast<int32_t>(g_renderers.size()); }
+    bool GetObject(int32_t index, RenderShadowCaster& out) override
+    {
+        const ObjectRenderer& entry = g_renderers[static_cast<size_t>(index)];
+        if (!entry.renderer)
+            return false;
+        Fill(*entry.renderer, out);
+        const DynamicObjectSpecification* spec = entry.object->GetSpecification();
+        out.castsShadow = entry.renderer->castsShadow && (!spec || spec->castsShadow);
+        // The centre of the body's bounds; an object without a body where
+        // its renderer stands.
+        if (const PhysicsEntity* physics = entry.object->GetPhysics()) {
+            platform::physics::Vec3 centre, size;
+            physics->GetWorldBounds(centre, size);
+            out.position[0] = centre.x;
+            out.position[1] = centre.y;
+            out.position[2] = centre.z;
+        } else {
+            for (int i = 0; i < 3; ++i)
+                out.position[i] = entry.renderer->GetMatrix().rows[3][i];
+        }
+        return true;
+    }
+    void RenderToShadowMap(const RenderShadowCaster& caster) override
+    {
+        static_cast<GameRenderable*>(caster.renderable)->RenderToShadowMap();
+    }
+
+private:
+    static void Fill(GameRenderable& renderable, RenderShadowCaster& out)
+    {
+        out = RenderShadowCaster();
+        out.shadowMapIndex = &renderable.shadowMapIndex;
+        out.castsShadow = renderable.castsShadow != 0;
+        out.visible = renderable.visible != 0;
+        out.ready = renderable.ready != 0;
+        out.renderable = &renderable;
+    }
+};
+
+WorldShadowScene g_shadowScene;
+
 bool HasBoundPiece(const GameRenderObject& renderer)
 {
     for (const GameRenderObject::Binding& binding : renderer.GetBindings())
@@ -132,7 +206,9 @@ void GameRenderWiring::Install()
     hooks.gameState = GameStates::GetCurrentState;
     hooks.fullScreenUI = UICanvas::IsFullScreenUIActive;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    hooks.deviceClass = GameBoot::GetDeviceClass;
     GameRender::SetHooks(hooks);
+    RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;
     character.unloadUnusedAssets = GameRender::UnloadUnusedAssets;
@@ -142,6 +218,15 @@ void GameRenderWiring::Install()
     };
     character.isLowEndDevice = GameBoot::IsLowEndDevice;
     GameRenderCharacter::SetServices(character);
+    // The profile's outfit changes dress the Tumbo drawn now; one made later
+    // wears the outfit the profile stores.
+    SuitRenderCalls suits;
+    suits.setSuit = [](const char* asset) {
+        if (g_tumbo)
+            GameRenderCharacter::SetSuit(g_tumbo->renderer, asset);
+    };
+    suits.preloadSuits = GameRenderCharacter::PreloadSuits;
+    SuitRender::Install(suits);
 }
 
 bool GameRenderWiring::DefaultView(int32_t width, int32_t height, GameRenderCamera& out)

@@ -16,7 +16,9 @@ struct GameRenderCamera;
 
 namespace GameRenderWiring {
 
-// Installs the render manager's hooks (GameBoot's start).
+// Installs the render manager's hooks, what the shadow pass reads of the
+// world (the default view, the Tumbo, the objects' renderers) and the
+// profile's suit calls (GameBoot's start).
 void Install();
 
 // The level's default view for a screen of width x height pixels; false

@@ -3,6 +3,7 @@
 #include "TavJSON.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavmodel {
 
@@ -61,11 +62,73 @@ struct Parser {
         return true;
     }
 
+    // v rotated by the unit quaternion q (x, y, z, w).
+    static void Rotate(const float q[4], float v[3])
+    {
+        const float t[3] = {2.0f * (q[1] * v[2] - q[2] * v[1]), 2.0f * (q[2] * v[0] - q[0] * v[2]),
+                            2.0f * (q[0] * v[1] - q[1] * v[0])};
+        const float r[3] = {v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]),
+                            v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]),
+                            v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0])};
+        std::copy(r, r + 3, v);
+    }
+
+    // "combine": one mesh of the materials of meshes described before it,
+    // each part placed by its "translation" and "rotation" (x, y, z, w), so
+    // that one scene node (a root scene's own mesh) carries them all.
+    bool CombineEntry(const TavJSONValue* m, const std::string& name)
+    {
+        const TavJSONValue* parts = nullptr;
+        if (!TavJSON::GetArrayByName(m, &parts, "combine") || parts->count == 0)
+            return Fail("mesh \"" + name + "\": \"combine\" lists the meshes it is made of");
+        Mesh combined;
+        combined.name = name;
+        for (size_t i = 0; i < parts->count; ++i) {
+            const TavJSONValue* part = parts->values[i];
+            std::string meshName;
+            TavJSON::GetStringByName(part, &meshName, "mesh");
+            const auto found = std::find_if(model.meshes.begin(), model.meshes.end(),
+                                            [&](const Mesh& mesh) { return mesh.name == meshName; });
+            if (found == model.meshes.end())
+                return Fail("mesh \"" + name + "\" combines mesh \"" + meshName + "\" that is not described before it");
+            if (!found->bones.empty() || !found->blendTargets.empty())
+                return Fail("mesh \"" + name + "\" combines skinned or blended mesh \"" + meshName + "\"");
+            float at[3] = {0.0f, 0.0f, 0.0f};
+            float turn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            TavJSON::GetVector3ByName(part, at, "translation");
+            const TavJSONValue* rotation = nullptr;
+            if (TavJSON::GetArrayByName(part, &rotation, "rotation") &&
+                (rotation->count != 4 || !TavJSON::ValueGetFloatArray(rotation, turn, 4)))
+                return Fail("mesh \"" + name + "\": a part's \"rotation\" is a quaternion x, y, z, w");
+            const float length = std::sqrt(turn[0] * turn[0] + turn[1] * turn[1] + turn[2] * turn[2] + turn[3] * turn[3]);
+            if (!(length > 0.0f) || !std::isfinite(length))
+                return Fail("mesh \"" + name + "\": a part's \"rotation\" is not a rotation");
+            for (float& c : turn)
+                c /= length;
+            combined.colours = combined.colours || found->colours;
+            for (Material material : found->materials) {
+                for (Vertex& v : material.vertices) {
+                    Rotate(turn, v.position);
+                    Rotate(turn, v.normal);
+                    Rotate(turn, v.tangent);
+                    Rotate(turn, v.binormal);
+                    for (int k = 0; k < 3; ++k)
+                        v.position[k] += at[k];
+                }
+                combined.materials.push_back(std::move(material));
+            }
+        }
+        model.meshes.push_back(std::move(combined));
+        return true;
+    }
+
     bool MeshEntry(const TavJSONValue* m)
     {
         std::string name, generate;
         if (!TavJSON::GetStringByName(m, &name, "name") || !TavJSON::GetStringByName(m, &generate, "generate"))
             return Fail("a mesh needs \"name\" and \"generate\"");
+        if (generate == "combine")
+            return CombineEntry(m, name);
         const int32_t texture = TextureIndex(m);
         if (!error.empty())
             return false;
@@ -111,6 +174,19 @@ struct Parser {
             for (Material& material : model.meshes.back().materials)
                 std::copy(colour, colour + 4, material.diffuse);
         }
+        // The material's name (renderers bind materials by name) and whether
+        // it is drawn in the translucent pass.
+        std::string material;
+        if (TavJSON::GetStringByName(m, &material, "material")) {
+            if (material.empty())
+                return Fail("mesh \"" + name + "\": \"material\" names the material");
+            for (Material& each : model.meshes.back().materials)
+                each.name = material;
+        }
+        bool translucent = false;
+        if (TavJSON::GetBoolByName(m, &translucent, "translucent"))
+            for (Material& each : model.meshes.back().materials)
+                each.translucent = translucent;
         return true;
     }
 

@@ -4,10 +4,12 @@
 #include "CharacterUniform.h"
 #include "Customisation.h"
 #include "Progression.h"
+#include "SuitRenderCalls.h"
 #include "UserProfile.h"
 
 #include "ShoppingInventory.h"
 #include "StandInLog.h"
+#include "StandInRecord.h"
 
 #include "TavDictionary.h"
 
@@ -51,9 +53,22 @@ protected:
         standins::AddShopItem("Belts", "beltcolor2", 0, 0, 5);
         standins::AddShopItem("Belts", "beltcolor3", 0, 0, 5); // listed after beltcolor2
         Progression::SetLevelTable({1, 1, 1, 1, 1, 1, 1, 1}); // levels 0 to 8
+        // The renderer's suit calls, written down with the other calls; a
+        // preload names the outfit table's models as the renderer will
+        // find them.
+        SuitRenderCalls calls;
+        calls.setSuit = [](const char* asset) { standins::RecordF("GameRenderCharacter::SetSuit", "%s", asset); };
+        calls.preloadSuits = [] {
+            std::string assets;
+            for (const OutfitEntry& outfit : Customisation::GetOutfits())
+                assets += (assets.empty() ? "" : ",") + std::string(outfit.Asset.CStr());
+            standins::RecordF("GameRenderCharacter::PreloadSuits", "%s", assets.c_str());
+        };
+        SuitRender::Install(calls);
     }
     void TearDown() override
     {
+        SuitRender::Install({});
         Customisation::Deinitialise();
         Progression::ResetModule();
         ProfileFixture::TearDown();
@@ -86,10 +101,9 @@ TEST_F(CustomisationTest, ColoursReadAsBytesOverTwoHundredFiftyFive)
     EXPECT_FLOAT_EQ(grey.colour[0], 127.0f / 255.0f);
     EXPECT_FLOAT_EQ(grey.specular[2], 1.0f);
     EXPECT_FLOAT_EQ(grey.specularPower, 7.0f);
+    // Once, with the whole outfit table read.
     EXPECT_EQ(standins::CallsStartingWith("GameRenderCharacter::PreloadSuit"),
-              (std::vector<std::string>{"GameRenderCharacter::PreloadSuit(suit0.bof)",
-                                        "GameRenderCharacter::PreloadSuit(suit1.bof)",
-                                        "GameRenderCharacter::PreloadSuit(suit2.bof)"}));
+              (std::vector<std::string>{"GameRenderCharacter::PreloadSuits(suit0.bof,suit1.bof,suit2.bof)"}));
 }
 
 TEST_F(CustomisationTest, BeltTableFollowsTheCatalogueAndTheLevelTable)

@@ -1,11 +1,14 @@
 #include "Renderable/GameRenderable.h"
 
+#include "Shadow/RenderShadow.h"
+
 #include "Tav3d.h"
 #include "Tav3dAnimationController.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
 #include "Tav3dShaderBackend.h"
+#include "Tav3dShadow.h"
 #include "Tav3dSkeleton.h"
 #include "TavGraphicsDevice.h"
 #include "TavMemory.h"
@@ -207,9 +210,16 @@ Tav3dInstance* GameRenderable::GetFirstInstance(int32_t pass) const
     return list.empty() ? nullptr : list.front();
 }
 
-void GameRenderable::ApplyShadowSettings(int32_t) {}
+void GameRenderable::ApplyShadowSettings(int32_t)
+{
+    RenderShadow::SetShadowMapIndex(shadowMapIndex);
+    Tav3dShadow::SetActive(RenderShadow::GetShadowSet());
+}
 
-void GameRenderable::ClearShadowSettings(int32_t) {}
+void GameRenderable::ClearShadowSettings(int32_t)
+{
+    Tav3dShadow::SetActive(nullptr);
+}
 
 void GameRenderable::UpdateAnimations(float dt)
 {
@@ -392,6 +402,9 @@ void GameRenderable::RenderAll()
 {
     TavRenderStates saved;
     TavGraphicsDevice::GetRenderStates(saved);
+    // A renderable's shadow is black where the map says so; the environment
+    // sets the level's own ambience for the ground.
+    RenderShadow::SetShadowAmbient(0.0f);
     TavGraphicsDevice::SetBlend(0);
     TavGraphicsDevice::SetDepthTest(1);
     TavGraphicsDevice::SetDepthWrite(1);

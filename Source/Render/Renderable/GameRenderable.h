@@ -71,8 +71,9 @@ public:
     virtual const std::vector<Tav3dInstance*>& GetPassList(int32_t pass) const;
     // First instance of pass list 0 or 1; null when it is empty.
     virtual Tav3dInstance* GetFirstInstance(int32_t pass) const;
-    // Around each pass's draws: shadows (the shadow pass of the character
-    // build wires these; the base does nothing yet).
+    // Around each pass's draws: the shadow map this renderable was drawn
+    // into this frame ("g_shadowMapIndex") and the game's shadow set made
+    // current; Clear makes no set current.
     virtual void ApplyShadowSettings(int32_t pass);
     virtual void ClearShadowSettings(int32_t pass);
     // Extra render flags OR-ed into every instance draw.

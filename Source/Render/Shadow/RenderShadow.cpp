@@ -42,6 +42,22 @@ void WriteParameter(TavShaderParameterInternal* parameter, float value)
     parameter->SetFloat(value);
 }
 
+// The pass's render block, unless the caller holds one already (ending a
+// nested block would close the caller's).
+bool BeginBlock()
+{
+    if (TavGraphicsDevice::IsInRenderBlock())
+        return false;
+    TavGraphicsDevice::BeginRenderBlock();
+    return true;
+}
+
+void EndBlock(bool began)
+{
+    if (began)
+        TavGraphicsDevice::EndRenderBlock();
+}
+
 void SetLightShadowed(int32_t light, bool shadowed)
 {
     Tav3dLight4& l = Tav3dLighting::GetLight(light);
@@ -102,7 +118,7 @@ void RenderFixedCasters(RenderShadowCasterProvider provider, const float sizes[2
     RenderShadowFixedCaster casters[2];
     if (!set || !provider || !provider(casters))
         return;
-    TavGraphicsDevice::BeginRenderBlock();
+    const bool began = BeginBlock();
     Tav3dShadow::SetShadowRenderStates();
     for (int32_t map = 0; map < RenderShadow::kMapCount; ++map) {
         SetLightShadowed(map, true);
@@ -115,7 +131,7 @@ void RenderFixedCasters(RenderShadowCasterProvider provider, const float sizes[2
         SetLightShadowed(map, false);
     }
     Tav3dShadow::RestoreRenderStates();
-    TavGraphicsDevice::EndRenderBlock();
+    EndBlock(began);
 }
 
 } // namespace
@@ -240,7 +256,7 @@ void RenderShadow::RenderShadowMaps()
     Tav3dShadow* set = g_state.set;
     if (!set)
         return;
-    TavGraphicsDevice::BeginRenderBlock();
+    const bool began = BeginBlock();
     Tav3dShadow::SetShadowRenderStates();
 
     RenderShadowCamera camera;
@@ -290,7 +306,7 @@ void RenderShadow::RenderShadowMaps()
         SetLightShadowed(map, false);
     }
     Tav3dShadow::RestoreRenderStates();
-    TavGraphicsDevice::EndRenderBlock();
+    EndBlock(began);
 }
 
 void RenderShadow::RenderMentorSceneShadows()

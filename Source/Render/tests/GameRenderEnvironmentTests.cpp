@@ -1,21 +1,34 @@
 // The environment renderer: the scrolling texture offsets, the level's
 // models through the render manager's catalogues, the decorations that follow
-// the snow flag, a refused environment and the fatal stop of a missing node.
+// the snow flag, a refused environment, the fatal stop of a missing node, and
+// the draw steps: the render states they leave and the shadows the ground
+// takes.
 
 #include "GameRender.h"
 #include "GameRenderEnvironment.h"
 #include "GameWorldSpec.h"
 #include "RenderCatalogues.h"
 #include "RenderFixtures.h"
+#include "Shadow/RenderShadow.h"
 
 #include "Tav3dAnimation.h"
 #include "Tav3dDatabase.h"
 #include "Tav3dInstance.h"
+#include "Tav3dLighting.h"
+#include "Tav3dShadow.h"
+#include "TavAppStartUp.h"
 #include "TavFile.h"
+#include "TavGLRecorder.h"
+#include "TavGraphicsDevice.h"
+#include "TavRenderStates.h"
+#include "TavShaderManager.h"
+#include "TavShadowMap.h"
 #include "TempDir.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,6 +68,48 @@ protected:
 
     tavtest::TempDir m_dir;
     LevelSpec m_level;
+};
+
+// The level on a recorded graphics device with the game's shadow set and
+// its three parameters.
+class GameRenderEnvironmentDrawTest : public GameRenderEnvironmentLevelTest {
+protected:
+    // After the level is loaded: the models' buffers are made without a
+    // device.
+    void StartDevice()
+    {
+        gl.integers[GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS] = 8;
+        gl.integers[GL_MAX_VERTEX_ATTRIBS] = 16;
+        gl.extensions = "GL_OES_depth_texture GL_OES_packed_depth_stencil";
+        TavBackBufferDesc desc;
+        desc.framebuffer = 1;
+        desc.colourRenderbuffer = 2;
+        desc.depthFormat = 66;
+        TavGraphicsDevice::Initialise(desc);
+        TavShadowMap::CreateResources();
+        Tav3dLighting::Initialise();
+        RenderShadowSettings settings;
+        settings.deviceClass = 3;
+        settings.parameters = &block;
+        RenderShadow::Initialise(settings);
+        m_started = true;
+    }
+    void TearDown() override
+    {
+        GameRenderEnvironmentLevelTest::TearDown();
+        if (!m_started)
+            return;
+        RenderShadow::Deinitialise();
+        TavGraphicsDevice::ForgetRenderTargets();
+        Tav3dLighting::Deinitialise();
+        TavShadowMap::ReleaseResources();
+        TavGraphicsDevice::Shutdown();
+    }
+    static float Value(TavShaderParameterInternal* parameter) { return parameter->Element(0)[0]; }
+
+    TavGLRecorder gl;
+    TavShaderParameterBlock block;
+    bool m_started = false;
 };
 
 } // namespace
@@ -140,4 +195,63 @@ TEST_F(GameRenderEnvironmentLevelTest, ANodeTheEnvironmentLacksStopsTheProgramNa
     ASSERT_TRUE(GameRenderEnvironment::HasEnvironment());
     EXPECT_DEATH(GameRenderEnvironment::FindNode("CAM_CLOSEUP"),
                  "The environment .*Media/Environment/Test/Test.bof has no node CAM_CLOSEUP");
+}
+
+TEST_F(GameRenderEnvironmentDrawTest, EachStepLeavesTheRenderStatesAsItFoundThemAndTheGroundTakesTheLevelsShadows)
+{
+    WriteLevel();
+    m_level.shadowAmbience = 0.55f;
+    m_level.shadowLightmapThreshold = 0.25f;
+    ASSERT_TRUE(GameRenderEnvironment::InitialiseLevel(&m_level));
+    StartDevice();
+    // States no step uses.
+    TavGraphicsDevice::SetCullMode(2);
+    TavGraphicsDevice::SetBlend(1);
+    TavGraphicsDevice::SetBlendFunction(GL_DST_COLOR, GL_ZERO, GL_FUNC_SUBTRACT, GL_ZERO, GL_ONE, GL_FUNC_ADD);
+    TavGraphicsDevice::SetDepthTest(0);
+    TavGraphicsDevice::SetDepthWrite(0);
+    TavGraphicsDevice::SetDepthFunction(GL_ALWAYS);
+    TavRenderStates before;
+    TavGraphicsDevice::GetRenderStates(before);
+
+    const struct {
+        const char* name;
+        void (*step)();
+    } steps[] = {{"sky dome", GameRenderEnvironment::RenderSkydome},
+                 {"opaque", GameRenderEnvironment::RenderOpaque},
+                 {"transparent", GameRenderEnvironment::RenderTransparent}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        RenderShadow::SetShadowAmbient(0.0f);
+        RenderShadow::SetShadowMapIndex(-1);
+        s.step();
+        TavRenderStates after;
+        TavGraphicsDevice::GetRenderStates(after);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+        // The shadows are the ground's only while it draws.
+        EXPECT_EQ(Tav3dShadow::GetActive(), nullptr);
+        EXPECT_EQ(Tav3dLighting::GetLight(0).shadowFlag, 0);
+        EXPECT_EQ(Tav3dLighting::GetLight(1).shadowFlag, 0);
+        if (s.step != GameRenderEnvironment::RenderSkydome) {
+            // The objects' map (the ground's), with the level's ambience.
+            EXPECT_FLOAT_EQ(Value(RenderShadow::GetShadowMapIndexParameter()), 1.0f);
+            EXPECT_FLOAT_EQ(Value(RenderShadow::GetShadowAmbientParameter()), 0.55f);
+        } else {
+            EXPECT_FLOAT_EQ(Value(RenderShadow::GetShadowMapIndexParameter()), -1.0f);
+        }
+    }
+    EXPECT_FLOAT_EQ(Value(RenderShadow::GetShadowLMThresholdParameter()), 0.25f);
+}
+
+TEST_F(GameRenderEnvironmentDrawTest, WithoutTranslucentPartsTheTransparentStepTouchesNothing)
+{
+    WriteModel(kEnvironment, {{"SKYDOME", false, {}}, {"ENVIRONMENT", false, {}}}, true);
+    ASSERT_FALSE(GameRenderEnvironment::InitialiseLevel(&m_level));
+    ASSERT_TRUE(GameRenderEnvironment::HasEnvironment());
+    StartDevice();
+    RenderShadow::SetShadowMapIndex(-1);
+    gl.ClearCalls();
+    GameRenderEnvironment::RenderTransparent();
+    EXPECT_TRUE(gl.calls.empty()) << gl.calls.front();
+    EXPECT_FLOAT_EQ(Value(RenderShadow::GetShadowMapIndexParameter()), -1.0f);
 }

@@ -73,9 +73,13 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
         {"vertex colours", {"TAV_VERTEX_COLOURS", "DIFFUSE"}, true},
         {"low quality suit", {"TAV_SKIN_VERTICES", "FRESNEL", "LowQuality"}, false},
         {"low quality", {"DIFFUSE", "LowQuality"}, false},
+        // The courtyard's water and light rays.
+        {"water", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOSHADOW"}, true},
+        {"light ray", {"DIFFUSE", "MATERIAL_DIFFUSE", "NOLIGHTING"}, false},
     };
-    const char* always[] = {"g_matWVP",         "g_baseColour",     "g_highlight",     "g_instanceDiffuse",
-                            "g_shadowMapIndex", "g_shadowAmbient", "g_shadowLMThreshold"};
+    const char* always[] = {"g_matWVP", "g_baseColour", "g_highlight", "g_instanceDiffuse"};
+    const char* shadowed[] = {"g_shadowMapIndex", "g_shadowAmbient", "g_shadowLMThreshold", "texShadowMap0",
+                              "texShadowMap1"};
     for (const Variant& v : variants) {
         TavShaderKeyValueArray defines;
         for (const char* define : v.defines)
@@ -88,6 +92,10 @@ TEST_F(GameShaderHeadlessTest, EveryVariantCompilesLinksAndReadsTheGamesParamete
             return std::find_if(v.defines.begin(), v.defines.end(),
                                 [define](const char* d) { return std::string(d) == define; }) != v.defines.end();
         };
+        // Water is never shadowed and a light ray is not lit at all.
+        const bool takesShadow = !has("NOSHADOW") && !has("NOLIGHTING");
+        for (const char* uniform : shadowed)
+            EXPECT_EQ(glGetUniformLocation(product->program, uniform) >= 0, takesShadow) << v.name << ": " << uniform;
         // The scroll moves the texture: without one nothing reads it.
         EXPECT_EQ(glGetUniformLocation(product->program, "g_uvOffset") >= 0, has("DIFFUSE")) << v.name;
         EXPECT_EQ(glGetUniformLocation(product->program, "g_materialDiffuse") >= 0, has("MATERIAL_DIFFUSE"))

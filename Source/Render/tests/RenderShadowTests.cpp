@@ -2,6 +2,7 @@
 // squares the two maps cover, which renderables cast into which map, the
 // light flags and the three shader parameters.
 
+#include "Renderable/GameRenderable.h"
 #include "Shadow/RenderShadow.h"
 
 #include "Tav3dInstance.h"
@@ -156,6 +157,19 @@ protected:
     TavGLRecorder gl;
     TavShaderParameterBlock block;
     FakeShadowScene objects;
+};
+
+// What the shaders see while a renderable's pass draws.
+class ObservedRenderable : public GameRenderable {
+public:
+    void ApplyShadowSettings(int32_t pass) override
+    {
+        GameRenderable::ApplyShadowSettings(pass);
+        seenSet = Tav3dShadow::GetActive();
+        seenIndex = RenderShadow::GetShadowMapIndexParameter()->Element(0)[0];
+    }
+    Tav3dShadow* seenSet = nullptr;
+    float seenIndex = 99.0f;
 };
 
 TEST(RenderShadowSizes, MapSizesFollowTheDeviceClass)
@@ -370,6 +384,23 @@ TEST_F(RenderShadowTest, WithoutAShadowSetEveryIndexIsStillResetAndNothingIsDraw
         return false;
     });
     RenderShadow::RenderKardavoShadows();
+}
+
+TEST_F(RenderShadowTest, ARenderableSamplesTheMapThePassGaveItAndRenderablesTakeNoAmbient)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ObservedRenderable renderable;
+    for (int32_t index : {1, 0, -1}) {
+        renderable.shadowMapIndex = index;
+        GameRenderable::RenderPass(&renderable, GameRenderable::kOpaquePass);
+        EXPECT_EQ(renderable.seenSet, RenderShadow::GetShadowSet()) << index;
+        EXPECT_FLOAT_EQ(renderable.seenIndex, static_cast<float>(index));
+        // The set is current only while the renderable draws.
+        EXPECT_EQ(Tav3dShadow::GetActive(), nullptr) << index;
+    }
+    RenderShadow::SetShadowAmbient(0.55f);
+    GameRenderable::RenderAll();
+    EXPECT_FLOAT_EQ(RenderShadow::GetShadowAmbientParameter()->Element(0)[0], 0.0f);
 }
 
 } // namespace

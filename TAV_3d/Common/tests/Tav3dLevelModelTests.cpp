@@ -116,6 +116,73 @@ TEST_F(CourtyardModel, RootScenesAndTheDefaultView)
     EXPECT_FLOAT_EQ(key.extra, 50.0f);
 }
 
+// The pool's water is the environment scene's own mesh, so that the
+// environment renderer reaches its material by name.
+TEST_F(CourtyardModel, TheWaterIsAMaterialOfTheEnvironmentScene)
+{
+    const Tav3dScene* environment = database->FindScene("ENVIRONMENT");
+    ASSERT_NE(environment, nullptr);
+    ASSERT_NE(environment->mesh, nullptr);
+    const auto found = std::find_if(level.model.meshes.begin(), level.model.meshes.end(),
+                                    [](const tavmodel::Mesh& mesh) { return mesh.name == "Surfaces"; });
+    ASSERT_NE(found, level.model.meshes.end());
+    ASSERT_EQ(found->materials.size(), 1u);
+    const tavmodel::Material& water = found->materials[0];
+    EXPECT_EQ(water.name, "WATER_DL_NOSHADOW_Fountain");
+    EXPECT_FALSE(water.translucent);
+    // The water lies in the paving around its place.
+    float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+    for (const tavmodel::Vertex& v : water.vertices)
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], v.position[k]);
+            high[k] = std::max(high[k], v.position[k]);
+        }
+    const float centre[3] = {4.6f, 0.01f, -3.0f}, size[3] = {1.4f, 0.02f, 1.2f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR((low[k] + high[k]) / 2.0f, centre[k], 1e-4f) << k;
+        EXPECT_NEAR(high[k] - low[k], size[k], 1e-4f) << k;
+    }
+}
+
+// A combined mesh keeps each part's material, name and translucency, placed
+// and turned as the part says.
+TEST(ModelDescription, CombinedMeshesKeepTheirPartsMaterialsPlacedAndTurned)
+{
+    const char* text = R"({"meshes": [
+        {"name": "A", "generate": "box", "size": [2, 1, 1], "material": "FIRST"},
+        {"name": "B", "generate": "box", "size": [1, 4, 1], "material": "SECOND", "translucent": true},
+        {"name": "Both", "generate": "combine", "combine": [
+          {"mesh": "A", "translation": [10, 0, 0]},
+          {"mesh": "B", "rotation": [0, 0, 0.70710678, 0.70710678]}]}]})";
+    tavmodel::Model model;
+    std::string error;
+    ASSERT_TRUE(tavmodel::ModelFromJSON(text, std::strlen(text), &model, &error)) << error;
+    ASSERT_EQ(model.meshes.size(), 3u);
+    const tavmodel::Mesh& both = model.meshes[2];
+    ASSERT_EQ(both.materials.size(), 2u);
+    EXPECT_EQ(both.materials[0].name, "FIRST");
+    EXPECT_FALSE(both.materials[0].translucent);
+    EXPECT_EQ(both.materials[1].name, "SECOND");
+    EXPECT_TRUE(both.materials[1].translucent);
+    auto extent = [](const tavmodel::Material& m, int k, float* low, float* high) {
+        *low = 1e9f;
+        *high = -1e9f;
+        for (const tavmodel::Vertex& v : m.vertices) {
+            *low = std::min(*low, v.position[k]);
+            *high = std::max(*high, v.position[k]);
+        }
+    };
+    float low = 0.0f, high = 0.0f;
+    extent(both.materials[0], 0, &low, &high);
+    EXPECT_NEAR(low, 9.0f, 1e-5f);
+    EXPECT_NEAR(high, 11.0f, 1e-5f);
+    // B's 4 m side turned a quarter about z now lies along x.
+    extent(both.materials[1], 0, &low, &high);
+    EXPECT_NEAR(high - low, 4.0f, 1e-4f);
+    extent(both.materials[1], 1, &low, &high);
+    EXPECT_NEAR(high - low, 1.0f, 1e-4f);
+}
+
 TEST_F(CourtyardModel, TriggersAndStepMarkers)
 {
     const Tav3dScene* triggers = database->FindScene("TRIGGERS");
@@ -158,6 +225,14 @@ TEST(LevelWriter, RefusesADescriptionThatCannotMakeALevel)
          "seven"},
         {R"({"boxes": [], "camera": {"position": [0, 1, 5], "fieldOfView": 0.8}})", "degrees"},
         {R"({"boxes": [{"name": "Floor", "centre": [0, 0, 0], "size": [1, 1, 1], "texture": "none"}]})", "texture"},
+        {R"({"boxes": [], "meshes": [{"name": "W", "generate": "box", "material": ""}]})", "names the material"},
+        {R"({"boxes": [], "meshes": [{"name": "S", "generate": "combine", "combine": [{"mesh": "W"}]},)"
+         R"({"name": "W", "generate": "box"}]})",
+         "not described before it"},
+        {R"({"boxes": [], "meshes": [{"name": "S", "generate": "combine", "combine": []}]})", "lists the meshes"},
+        {R"({"boxes": [], "meshes": [{"name": "W", "generate": "box"}, {"name": "S", "generate": "combine",)"
+         R"("combine": [{"mesh": "W", "rotation": [0, 0, 0, 0]}]}]})",
+         "not a rotation"},
     };
     for (const Case& c : cases) {
         tavmodel::Level level;
