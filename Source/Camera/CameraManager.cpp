@@ -82,6 +82,19 @@ void SetEngineCamera(const Camera& camera)
             backend->SetParameter(parameter, &s_engineCamera.sets[0].view.rows[0][0], 16, 0);
 }
 
+// The view used when no environment is loaded: 1.8 m up, 8 m back from the
+// level's origin, a 50 degree field of view.
+Tav3dTransformKey FallbackView()
+{
+    Tav3dTransformKey key;
+    key.translation[0] = 0.0f;
+    key.translation[1] = 1.8f;
+    key.translation[2] = 8.0f;
+    key.translation[3] = 1.0f;
+    key.extra = 50.0f;
+    return key;
+}
+
 CameraFsmStateObjectFocus* GetObjectFocusState()
 {
     Camera* camera = s_registry.mainCamera;
@@ -148,15 +161,33 @@ void CameraManager::GetFrameBounds(const Camera& camera, float bottom, float top
 
 int CameraManager::Initialise()
 {
+    // A world made again without the camera torn down: the new main camera
+    // takes over the old one's view, and the old one goes.
+    const Camera* previousMain = s_registry.mainCamera;
+    const bool hadMain = previousMain != nullptr;
+    const Vector4 previousPosition = hadMain ? previousMain->position : Vector4();
+    const Quaternion previousOrientation = hadMain ? previousMain->orientation : Quaternion();
+    const CameraProjection previousProjection = hadMain ? previousMain->projection : CameraProjection();
+    if (hadMain)
+        Deinitialise();
+
     CameraGameView& view = CameraGameView::Get();
     Camera* camera = Camera::Create("Main Camera");
     s_registry.mainCamera = camera;
 
-    Tav3dAnimation* node = view.FindNode("CAM_DEFAULTVIEW");
-    if (!node || node->keyCount < 1)
-        TAV_FATAL("The environment %s has no node CAM_DEFAULTVIEW: the main camera has no view",
-                  view.GetEnvironmentName());
-    const Tav3dTransformKey& key = node->Sample(0.0f, 0);
+    // A level whose environment model did not load is played without it
+    // (nothing of it is drawn); the camera then opens on a fixed view. An
+    // environment that loaded must carry the default view.
+    Tav3dTransformKey key = FallbackView();
+    if (view.HasEnvironment()) {
+        Tav3dAnimation* node = view.FindNode("CAM_DEFAULTVIEW");
+        if (!node || node->keyCount < 1)
+            TAV_FATAL("The environment %s has no node CAM_DEFAULTVIEW: the main camera has no view",
+                      view.GetEnvironmentName());
+        key = node->Sample(0.0f, 0);
+    } else {
+        std::fprintf(stderr, "CameraManager: no environment is loaded; the main camera opens on a fixed view\n");
+    }
     const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
     const float nearClip = level ? level->nearClip : kDefaultNear;
     const float farClip = level ? level->farClip : kDefaultFar;
@@ -219,6 +250,10 @@ int CameraManager::Initialise()
         camera->orientation = previous->orientation;
         camera->SetProjection(previous->projection);
         previous->Stop();
+    } else if (hadMain) {
+        camera->position = previousPosition;
+        camera->orientation = previousOrientation;
+        camera->SetProjection(previousProjection);
     }
     camera->Start();
     s_registry.activeCamera = camera;

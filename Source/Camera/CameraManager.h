@@ -52,9 +52,12 @@ struct Registry {
 // "CAM_DEFAULTVIEW" node (its field of view in degrees, the level's clip
 // planes), x from the level's "EntryPos", turned half a turn about y to look
 // along -z; the level's frame target registered; the pan, framer, bounds
-// clamp and bank controllers added inactive; the main state machine. An
-// environment without the node stops the process with a message naming the
-// node and the environment. Returns 1.
+// clamp and bank controllers added inactive; the main state machine. A
+// loaded environment without the node stops the process with a message
+// naming the node and the environment; with no environment loaded at all
+// (its model failed to load and the level is played without it) the camera
+// opens on a fixed view 1.8 m up and 8 m back, 50 degrees wide. Called again without Deinitialise, the old main
+// camera is torn down and the new one takes over its view. Returns 1.
 int Initialise();
 // Stops and destroys the main camera, deletes the level's frame target and
 // its link, unlinks every remaining frame-target link and every camera.

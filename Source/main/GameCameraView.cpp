@@ -127,6 +127,7 @@ public:
     bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
     bool IsCustomisationMode() const override { return SubScreenInventory::IsCustomising(); }
 
+    bool HasEnvironment() const override { return GameRenderEnvironment::HasEnvironment(); }
     Tav3dAnimation* FindNode(const char* name) override { return GameRenderEnvironment::FindNode(name); }
     const char* GetEnvironmentName() const override
     {

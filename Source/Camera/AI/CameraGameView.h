@@ -130,6 +130,9 @@ public:
     virtual bool GetPlacementObjectPosition([[maybe_unused]] Vector4* out) const { return false; }
 
     // ---- The level's environment.
+    // Whether the level's environment model is loaded (a level whose model
+    // failed to load is played without it).
+    virtual bool HasEnvironment() const { return false; }
     // The environment's transform node of that name; null when there is
     // none.
     virtual Tav3dAnimation* FindNode([[maybe_unused]] const char* name) { return nullptr; }

@@ -179,6 +179,34 @@ TEST_F(MainCameraTest, TheEyeAndTheFramingBoxCornerAreTheMainCamerasAndTheSnapOp
     EXPECT_EQ(Framer().snapToTarget, 0);
 }
 
+TEST_F(MainCameraTest, InitialisingAgainReplacesTheMainCameraKeepingItsView)
+{
+    Step(2);
+    MainCamera().position = Vector4(-1.0f, 2.5f, 14.0f, 1.0f);
+    CameraManager::Initialise();
+    EXPECT_EQ(CameraManager::GetCameraList().GetCount(), 1u);
+    EXPECT_EQ(CameraFrameTargetLink::GetRegisteredLinks().GetCount(), 1u);
+    EXPECT_EQ(CameraManager::GetActiveCamera(), &MainCamera());
+    EXPECT_EQ(MainCamera().position.x, -1.0f);
+    EXPECT_EQ(MainCamera().position.z, 14.0f);
+    Step(2);
+    EXPECT_EQ(CurrentIndex(), M::kFrame);
+}
+
+TEST_F(MainCameraTest, WithoutALoadedEnvironmentTheCameraOpensOnAFixedView)
+{
+    CameraManager::Deinitialise();
+    game.environment = false;
+    game.hasNode = false;
+    Build();
+    EXPECT_EQ(MainCamera().position.x, 1.5f);
+    EXPECT_EQ(MainCamera().position.y, 1.8f);
+    EXPECT_EQ(MainCamera().position.z, 8.0f);
+    EXPECT_NEAR(MainCamera().projection.fieldOfView, 50.0f * 3.1415927f / 180.0f, 1e-6f);
+    Step(2);
+    EXPECT_EQ(CurrentIndex(), M::kFrame);
+}
+
 using MainCameraDeathTest = MainCameraTest;
 
 TEST_F(MainCameraDeathTest, AnEnvironmentWithoutTheDefaultViewStopsInitialiseNamingNodeAndFile)

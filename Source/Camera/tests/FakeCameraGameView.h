@@ -65,6 +65,7 @@ public:
         labelHashes.clear();
         collectScreenOpen = customisation = placing = false;
         hasNode = true;
+        environment = true;
     }
 
     DynamicObject* Add(const char* label, const Vector4& root)
@@ -168,6 +169,7 @@ public:
         *out = placement;
         return placing;
     }
+    bool HasEnvironment() const override { return environment; }
     Tav3dAnimation* FindNode(const char* name) override
     {
         return hasNode && std::strcmp(name, "CAM_DEFAULTVIEW") == 0 ? &node : nullptr;
@@ -199,5 +201,6 @@ public:
     bool placing = false;
     Vector4 placement{0, 0, 0, 1};
     bool hasNode = true;
+    bool environment = true;
     Tav3dAnimation node;
 };
