@@ -119,6 +119,22 @@ TEST(CameraGameTest, FramesTheCharacterPansUnderAFingerCoastsHoldsAndFramesAgain
     ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
     ASSERT_NE(CameraManager::GetActiveCamera(), nullptr);
     EXPECT_EQ(CameraManager::GetActiveCamera(), &MainCamera());
+    // The courtyard's data: the environment's "CAM_DEFAULTVIEW" (0, 1.8, 8),
+    // 50 degrees; the level's "EntryPos" x 0 and "Clipping" 0.1 to 200; its
+    // "Camera" focal points (-6, 1, 4) and (6, 1, 4) with bank angles of 12
+    // degrees bound the level box's x at the camera's depth.
+    EXPECT_NEAR(MainCamera().projection.fieldOfView, 50.0f * 3.1415927f / 180.0f, 1e-5f);
+    EXPECT_NEAR(MainCamera().projection.nearDistance, 0.1f, 1e-6f);
+    EXPECT_EQ(MainCamera().projection.farDistance, 200.0f);
+    const Aabb& level = CameraManager::GetRegistry().managerFrameTarget->box;
+    EXPECT_NEAR(level.min.y, 1.8f, 1e-5f);
+    EXPECT_NEAR(level.max.y, 3.0f, 1e-5f);
+    EXPECT_EQ(level.min.z, 8.0f);
+    const float reach = std::tan((12.0f + 25.0f) * 3.1415927f / 180.0f) * 4.0f;
+    EXPECT_NEAR(level.min.x, -6.0f + reach, 1e-3f);
+    EXPECT_NEAR(level.max.x, 6.0f - reach, 1e-3f);
+    // Entered at the entry's x; the first run's onboarding has held it there.
+    EXPECT_EQ(MainCamera().position.x, 0.0f);
     // The first run's onboarding holds the camera still; its free-camera
     // step restarts the machine.
     CameraManager::SetMainState(M::kBegin);
