@@ -1,6 +1,7 @@
 #include "AI/MainCameraFsm.h"
 
 #include "AI/CameraFsmStates.h"
+#include "CountingNew.h"
 #include "MainCameraFixture.h"
 
 namespace {
@@ -147,6 +148,43 @@ TEST_F(MainCameraTest, CustomiseEnteredWithCustomisationOffFinishesAtOnce)
     Step();
     Step();
     EXPECT_EQ(CurrentIndex(), M::kFrame);
+}
+
+} // namespace
+
+namespace {
+
+using View = CameraGameView;
+using M = MainCameraFsm::State;
+
+TEST_F(MainCameraTest, WarmCameraFramesAllocateNothingThroughTheirStates)
+{
+    DynamicObject* crate = game.Add("Crate", Vector4(1, 0, 0, 1));
+    // One round through the states warms every list and array.
+    auto round = [&] {
+        game.moveState = 1;
+        game.markerActive = true;
+        game.combinedFlags.set(View::kFlagLocomotion);
+        Step(3);
+        game.moveState = View::kMoveArrived;
+        Step(3);
+        game.minigameType = View::kMinigameDeflect;
+        Step(3);
+        game.minigameType = 0;
+        game.routineKind = View::kRoutineSkating;
+        Step(3);
+        game.routineKind = 0;
+        CameraManager::SetMainState(M::kPause);
+        Step(3);
+        CameraManager::FocusOnObject(crate);
+        Step(3);
+        CameraManager::SetMainState(M::kBegin);
+        Step(3);
+    };
+    round();
+    const uint64_t before = TavTest::newCalls();
+    round();
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
 }
 
 } // namespace
