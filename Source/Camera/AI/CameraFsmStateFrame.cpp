@@ -18,21 +18,21 @@ namespace {
 
 // One rule of a child transition: its class, its parameter, its answer.
 enum class RuleKind { kMinigame, kRoutine, kNavigation, kAnimation };
-struct RuleSpec {
+struct RuleEntry {
     RuleKind kind;
     int32_t parameter;
     bool expected;
 };
 
-FsmStateTransitionRule* MakeRule(const RuleSpec& spec)
+FsmStateTransitionRule* MakeRule(const RuleEntry& entry)
 {
     CameraFsmStateTransitionRule* rule = nullptr;
-    switch (spec.kind) {
+    switch (entry.kind) {
     case RuleKind::kMinigame:
-        rule = CameraFsmStateTransitionRuleMinigame::Create(spec.parameter);
+        rule = CameraFsmStateTransitionRuleMinigame::Create(entry.parameter);
         break;
     case RuleKind::kRoutine:
-        rule = CameraFsmStateTransitionRuleRoutine::Create(spec.parameter);
+        rule = CameraFsmStateTransitionRuleRoutine::Create(entry.parameter);
         break;
     case RuleKind::kNavigation:
         rule = CameraFsmStateTransitionRuleNavigation::Create();
@@ -40,20 +40,20 @@ FsmStateTransitionRule* MakeRule(const RuleSpec& spec)
     case RuleKind::kAnimation: {
         auto* animation = CameraFsmStateTransitionRuleAnimation::Create();
         animation->hasCharacter = CameraGameView::Get().HasCharacter();
-        animation->flagIndex = spec.parameter;
+        animation->flagIndex = entry.parameter;
         rule = animation;
         break;
     }
     }
-    rule->expected = spec.expected ? 1 : 0;
+    rule->expected = entry.expected ? 1 : 0;
     return rule;
 }
 
-void AddChildTransition(CameraFsm* child, uint32_t from, uint32_t to, std::initializer_list<RuleSpec> rules)
+void AddChildTransition(CameraFsm* child, uint32_t from, uint32_t to, std::initializer_list<RuleEntry> rules)
 {
     FsmStateTransition* transition = FsmStateTransition::Create(Camera::GetMemoryId(), true);
-    for (const RuleSpec& spec : rules)
-        transition->AddRule(MakeRule(spec));
+    for (const RuleEntry& entry : rules)
+        transition->AddRule(MakeRule(entry));
     child->AddTransition(child->GetState(from), child->GetState(to), transition);
 }
 
