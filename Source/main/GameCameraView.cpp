@@ -19,16 +19,30 @@
 
 #include "AnimNetworkInstance.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 // The height above the player's root that the camera frames when its
 // physics rig gives no box (about the middle of the standing character).
 constexpr float kCharacterMiddleHeight = 0.6f;
+// World objects the camera frames at the same time (a minigame's item, a
+// dragged bag): each keeps its framing bounds in one of these slots, the
+// least recently asked for giving way to a new one.
+constexpr size_t kObjectFramingSlots = 8;
+
+struct ObjectFramingSlot {
+    const DynamicObject* object = nullptr;
+    uint64_t lastFrame = 0;
+    ObjectFramingBounds bounds;
+};
 
 class ProgramCameraView final : public CameraGameView {
 public:
     void BeginFrame() override
     {
+        ++m_frame;
         Vector4 position;
         if (!GetCharacterPosition(&position))
             return;
@@ -124,6 +138,35 @@ public:
         return out;
     }
 
+    // The object's framing bounds around its position, recomputed the first
+    // time they are asked for in a frame.
+    ObjectFramingBounds* GetObjectFramingBounds(const DynamicObject* object) override
+    {
+        if (!object)
+            return nullptr;
+        ObjectFramingSlot* slot = &m_objects[0];
+        for (ObjectFramingSlot& candidate : m_objects) {
+            if (candidate.object == object) {
+                slot = &candidate;
+                break;
+            }
+            if (candidate.lastFrame < slot->lastFrame)
+                slot = &candidate;
+        }
+        if (slot->object != object || slot->lastFrame != m_frame) {
+            if (slot->object != object)
+                slot->bounds.screenBounds.bounds = slot->bounds.objectBounds.bounds = Aabb();
+            slot->object = object;
+            slot->lastFrame = m_frame;
+            Vector4 position;
+            GetObjectPosition(object, &position);
+            position.w = 1.0f;
+            slot->bounds.screenBounds.trackedPoint = position;
+            slot->bounds.Update();
+        }
+        return &slot->bounds;
+    }
+
     bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
     bool IsCustomisationMode() const override { return SubScreenInventory::IsCustomising(); }
 
@@ -137,6 +180,8 @@ public:
 
 private:
     ObjectFramingBounds m_character;
+    ObjectFramingSlot m_objects[kObjectFramingSlots];
+    uint64_t m_frame = 1;
 };
 
 ProgramCameraView g_view;
