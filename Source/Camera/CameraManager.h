@@ -1,20 +1,26 @@
 #pragma once
 
-// The camera module's registry: the managed cameras, the active and main
-// cameras, the main camera's controllers, the level's frame target and the
-// framing box of the current level. A module of free functions over
-// module-level state; the camera manager's set-up fills it when the world
-// is created and empties it at shutdown. Main thread only.
+// The camera module: the game's owner of its one camera. It builds the main
+// camera when the world is created (from the environment's
+// "CAM_DEFAULTVIEW" node and the level record), gives it its controllers and
+// its state machine, keeps the registry (the managed cameras, the active and
+// main cameras, the main camera's controllers, the level's frame target and
+// the framing box of the current level), lets the rest of the game force
+// camera states and focus objects, and tears everything down at shutdown.
+// A module of free functions over module-level state. Main thread only.
 
 #include "Camera/CameraFrameTarget.h"
 #include "Camera/CameraGeometry.h"
 #include "TavLinkedList.h"
+
+#include <cstdint>
 
 class Camera;
 class CameraControllerBank;
 class CameraControllerBoundsClamp;
 class CameraControllerFramer;
 class CameraControllerPan;
+class CameraViewCheck;
 class DynamicObject;
 class ExtendedTouchEvent;
 class Interaction;
@@ -36,7 +42,55 @@ struct Registry {
     CameraControllerFramer* framerController = nullptr;
     CameraControllerBoundsClamp* boundsClampController = nullptr;
     CameraControllerBank* bankController = nullptr;
+    // Made and deleted with the main camera; never consulted during play.
+    CameraViewCheck* visibilityCheck = nullptr;
+    CameraViewCheck* fieldOfViewCheck = nullptr;
 };
+
+// Builds the main camera and makes it the active one, started in its
+// machine's Begin state: lens and position from the environment's
+// "CAM_DEFAULTVIEW" node (its field of view in degrees, the level's clip
+// planes), x from the level's "EntryPos", turned half a turn about y to look
+// along -z; the level's frame target registered; the pan, framer, bounds
+// clamp and bank controllers added inactive; the main state machine. A
+// loaded environment without the node stops the process with a message
+// naming the node and the environment; with no environment loaded at all
+// (its model failed to load and the level is played without it) the camera
+// opens on a fixed view 1.8 m up and 8 m back, 50 degrees wide. Called again without Deinitialise, the old main
+// camera is torn down and the new one takes over its view. Returns 1.
+int Initialise();
+// Stops and destroys the main camera, deletes the level's frame target and
+// its link, unlinks every remaining frame-target link and every camera.
+// Safe when nothing was built.
+void Deinitialise();
+// Forces a state of the main machine by its index: the current state is
+// left and the state entered on the next update. An index the machine does
+// not have is logged and ignored; nothing without a main camera.
+void SetMainState(int32_t index);
+// Forces Object Focus on the object (nothing without the state or camera).
+// The object is set after the forced change, so a focus requested while
+// Object Focus is current replaces the old one instead of being cleared by
+// its exit.
+void FocusOnObject(DynamicObject* object);
+// FocusOnObject on the first object with the label; nothing without one.
+void FocusOnObjectById(const uint32_t* labelHash);
+
+// The main camera's eye (x, y, z, w) and the lower corner of the level's
+// framing box; without a main camera a default view (eye (0, 1.6, 5)).
+void GetEye(float outEye[4]);
+void SetEye(const float eye[4]);
+void GetFramingBoxLower(float outCorner[3]);
+// The framer's snap-to-target option: while on, the framer puts the camera
+// on its pose at once (the start scenarios set it for one update).
+void SetStateMachineFlag(bool on);
+// The main camera's position and orientation (x, y, z, w), its viewport in
+// pixels and the world ray through a pixel (origin, unit direction).
+// Without a main camera: the default view at (0, 1.6, 5) looking along -z
+// on a 1024 x 768 screen.
+void GetViewTransform(float outPosition[3], float outOrientation[4]);
+void SetViewTransform(const float position[3], const float orientation[4]);
+void GetViewportSize(float* outWidth, float* outHeight);
+void ScreenToWorldRay(float x, float y, float outOrigin[3], float outDirection[3]);
 
 Registry& GetRegistry();
 // The managed cameras, through their camera links.

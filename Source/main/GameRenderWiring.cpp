@@ -13,6 +13,9 @@
 #include "SuitRenderCalls.h"
 #include "UICanvas.h"
 
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -107,10 +110,29 @@ void UpdateTumbo()
     GameRenderCharacter::UpdateJointMappings(g_tumbo->renderer, pose);
 }
 
-bool Camera(GameRenderCamera& out)
+// The world pass looks through the active camera; before the camera
+// module has one, through the level's default view.
+bool ActiveCameraView(GameRenderCamera& out)
 {
-    return GameRenderWiring::DefaultView(TavGraphicsDevice::GetScreenWidth(), TavGraphicsDevice::GetScreenHeight(),
-                                         out);
+    const Camera* camera = CameraManager::GetActiveCamera();
+    if (!camera)
+        return GameRenderWiring::DefaultView(TavGraphicsDevice::GetScreenWidth(),
+                                             TavGraphicsDevice::GetScreenHeight(), out);
+    out = GameRenderCamera();
+    out.orientation[0] = camera->orientation.x;
+    out.orientation[1] = camera->orientation.y;
+    out.orientation[2] = camera->orientation.z;
+    out.orientation[3] = camera->orientation.w;
+    out.position[0] = camera->position.x;
+    out.position[1] = camera->position.y;
+    out.position[2] = camera->position.z;
+    out.position[3] = 1.0f;
+    out.fieldOfView = camera->projection.fieldOfView;
+    out.viewportWidth = camera->viewportWidth > 0.0f ? camera->viewportWidth : 1.0f;
+    out.viewportHeight = camera->viewportHeight > 0.0f ? camera->viewportHeight : 1.0f;
+    out.nearClip = camera->projection.nearDistance;
+    out.farClip = camera->projection.farDistance;
+    return true;
 }
 
 // What the shadow pass reads: the default view, the Tumbo in its suit and
@@ -202,7 +224,7 @@ void DeleteEntry(ObjectRenderer& entry)
 void GameRenderWiring::Install()
 {
     GameRenderHooks hooks;
-    hooks.camera = Camera;
+    hooks.camera = ActiveCameraView;
     hooks.gameState = GameStates::GetCurrentState;
     hooks.fullScreenUI = UICanvas::IsFullScreenUIActive;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;

@@ -2,8 +2,9 @@
 
 // The render manager's wiring: what it reads from the systems above it (the
 // game state, the full-screen UI flag, the device class) and the world's
-// objects drawn through object renderers. Until the main camera is built the
-// world pass draws from the level's default view: the environment's
+// objects drawn through object renderers. The world pass looks through the
+// camera module's active camera; while it has none (before the world is
+// made) through the level's default view: the environment's
 // "CAM_DEFAULTVIEW" node's position with x from the level's entry, looking
 // along -z, the node's field of view, the level's clip planes.
 

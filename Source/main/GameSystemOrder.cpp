@@ -11,6 +11,7 @@
 #include "Environment/AudioTriggers/AudioTriggers.h"
 #include "Breadcrumbs.h"
 #include "CameraManager.h"
+#include "GameCameraView.h"
 #include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
 #include "CharacterUniform.h"
@@ -277,6 +278,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     InstallAudioInputs();
     InstallProfileRecordHooks();
     WorldObjectHooks::Install();
+    GameCameraView::Install();
     InstallStartScenarioTiming();
     const bool restarting = GameManager::IsRestarting();
 

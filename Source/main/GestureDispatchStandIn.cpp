@@ -1,5 +1,7 @@
 #include "GestureDispatchStandIn.h"
 
+#include "CameraManager.h"
+
 #include "Interactions/CameraInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "ScreenGeneratorCollect.h"
@@ -19,7 +21,8 @@ void OnHold(ExtendedTouchEvent* touch)
 void GestureDispatchStandIn::Install()
 {
     InteractionList::GestureHandlers handlers;
-    handlers.tap = [](ExtendedTouchEvent*) {};
+    // A tap goes to the active camera, which makes no interaction of it.
+    handlers.tap = [](ExtendedTouchEvent* touch) { CameraManager::CreateInteraction(touch); };
     handlers.hold = OnHold;
     handlers.beforeTap = ScreenGeneratorCollect::Close;
     handlers.tapAllowed = [] { return TutorialManager::Permissions().allowTapInteractions; };

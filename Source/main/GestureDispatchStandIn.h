@@ -4,9 +4,8 @@
 // hands it every decided finger, and it gives each to the camera's rule for
 // camera interactions (a hold moved more than the pan threshold becomes a
 // camera interaction that takes the finger's record). A tap goes to the
-// active camera, which the program does not have until the camera module
-// replaces its stand-in, so taps create nothing. The change that builds the
-// gesture dispatch deletes this file.
+// active camera, which does not react to taps, so taps create nothing. The
+// change that builds the gesture dispatch deletes this file.
 
 namespace GestureDispatchStandIn {
 // Installs the dispatch in the interaction list.

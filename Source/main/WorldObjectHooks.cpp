@@ -6,6 +6,7 @@
 #include "DynamicObject/NavigationComponent.h"
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameRecordHooks.h"
+#include "CameraManager.h"
 #include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "IdleHints.h"
@@ -55,6 +56,8 @@ void RegisterHints(DynamicObject* object)
 void OnObjectRemoved(DynamicObject* object)
 {
     MinigameManager::OnObjectRemoved(object);
+    // A camera state that shows the object lets go of it.
+    CameraManager::NotifyObjectRemoved(object);
     GameRenderWiring::ForgetObject(object);
     const auto hint = std::find_if(g_objectHints.begin(), g_objectHints.end(),
                                    [object](const auto& h) { return h->GetObject() == object; });

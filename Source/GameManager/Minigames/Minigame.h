@@ -110,6 +110,9 @@ public:
     uint32_t GetConsecutiveMoves() const { return m_consecutiveMoves; }
     float GetElapsed() const { return m_elapsed; }
     const float* GetItemPosition() const { return m_itemPosition; }
+    // The box the camera keeps to while the minigame runs; the camera's
+    // stage states fill it in.
+    CameraFrameTarget* GetCameraFrameTarget() { return &m_frameTarget; }
 
 protected:
     virtual void OnBegin() = 0;

@@ -1,5 +1,11 @@
 #include "StartScenarios.h"
 
+#include "Camera/AI/CameraFsm.h"
+#include "Camera/AI/CameraFsmState.h"
+#include "Camera/Camera.h"
+#include "Camera/CameraController.h"
+#include "CameraManager.h"
+#include "Controllers/CameraControllerFramer.h"
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameWorldSpec.h"
@@ -250,19 +256,67 @@ TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWith
     EXPECT_FALSE(StartScenarios::IsFastForwarding());
 }
 
+// Records each camera update's step and whether the framer snapped to its
+// pose during it.
+class SnapWatch : public CameraController {
+public:
+    SnapWatch(const CameraControllerFramer* framer, std::vector<std::string>* log)
+        : CameraController("SnapWatch"), m_framer(framer), m_log(log)
+    {
+    }
+    void PreUpdate(float dt) override
+    {
+        m_log->push_back("update " + std::to_string(dt) + " snap " + std::to_string(m_framer->snapToTarget));
+    }
+    void Apply(float) override {}
+
+private:
+    const CameraControllerFramer* m_framer;
+    std::vector<std::string>* m_log;
+};
+
+// Counts the entries of the machine's state 0.
+class EntryCount : public CameraFsmState {
+public:
+    EntryCount(CameraFsm* fsm, int* entries) : CameraFsmState("Begin", fsm), m_entries(entries) {}
+    void Enter(FsmState*) override { ++*m_entries; }
+    int Update(float) override { return 0; }
+
+private:
+    int* m_entries;
+};
+
 TEST_F(StartScenariosTest, FastForwardRestoresTheSingleStepAndSettlesTheCamera)
 {
+    // A main camera with a framer, a watching controller and a machine
+    // whose state 0 counts its entries.
+    std::vector<std::string> log;
+    int entries = 0;
+    Camera camera("Main Camera");
+    CameraControllerFramer* framer = CameraControllerFramer::Create();
+    camera.AddController(framer);
+    camera.AddController(new SnapWatch(framer, &log));
+    camera.fsm = CameraFsm::Create("Main", &camera);
+    camera.fsm->AddState(0, new EntryCount(camera.fsm, &entries));
+    CameraManager::Registry& registry = CameraManager::GetRegistry();
+    registry.mainCamera = registry.activeCamera = &camera;
+    registry.framerController = framer;
+
     GameManager::SetSingleStep(true);
     standins::Clear();
     StartScenarios::FastForward(1.0f / 60.0f, true);
     EXPECT_TRUE(GameManager::IsSingleStepPending());
     EXPECT_EQ(standins::CallsStartingWith("LoadingScreen::SetProgress"),
               std::vector<std::string>{"LoadingScreen::SetProgress(100)"});
-    const std::vector<std::string> camera = standins::CallsStartingWith("CameraManager::");
-    EXPECT_EQ(camera, (std::vector<std::string>{"CameraManager::SetMainState(0)",
-                                                "CameraManager::SetStateMachineFlag(1)",
-                                                "CameraManager::Update(0.0166667)",
-                                                "CameraManager::SetStateMachineFlag(0)"}));
+    // Restarted at state 0 and updated once with the frame step, snapping
+    // to the framing pose only during that update.
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"update " + std::to_string(1.0f / 60.0f) + " snap 1"}));
+    EXPECT_EQ(framer->snapToTarget, 0);
+
+    registry = CameraManager::Registry();
+    CameraFsm::ReleaseForCamera(&camera);
+    camera.DestroyControllers();
 }
 
 TEST_F(StartScenariosTest, ConsumableEntrancesApplyTheirEffect)

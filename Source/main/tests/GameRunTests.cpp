@@ -189,7 +189,7 @@ TEST_F(GameRunTest, MainGameFrameRunsTheStepsInOrderAndItsPausedVariant)
         "ObjectPlacementManager::Update(0.0333333)",
         "GameWorld::Update(0.0166667)",
         "GameWorld::Update(0.0166667)",
-        "CameraManager::Update(0.0333333)",
+        // (The camera runs here; being real it records nothing.)
         // (The game's audio switches and the audio manager run here; being
         // real they record nothing.)
         "ObjectCap::EnforceCap",

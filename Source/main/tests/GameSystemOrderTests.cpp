@@ -2,6 +2,7 @@
 
 #include "GameSystemOrder.h"
 
+
 #include "Breadcrumbs.h"
 #include "Fonts/GameFonts.h"
 #include "GameBoot.h"
@@ -212,7 +213,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameWorld::Populate",
         // The navigation is built once the world's objects are in it.
         "Pathfinder::RebuildNavigation",
-        "CameraManager::Initialise",
+        // (The camera manager builds the main camera here; being real it
+        // records nothing.)
         "LoadingScreen::SetProgress(100)",
     };
     EXPECT_FALSE(Translations::IsLoaded());
@@ -253,7 +255,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Notifications::Deinitialise",
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
-        "CameraManager::Deinitialise",
+        // (The camera manager tears the main camera down here.)
         "Trampoline::UnloadTrampolineData",
         "PunchBag::UnloadGlobalData",
         "Dummy::UnloadGlobalData",

@@ -1,0 +1,180 @@
+#include "CameraFsmStateFrame.h"
+
+#include "AI/CameraFsmStateStage.h"
+#include "AI/CameraFsmStateStageMinigame.h"
+#include "AI/CameraFsmStateTransitionRules.h"
+#include "AI/CameraGameView.h"
+#include "CameraManager.h"
+#include "Camera/AI/CameraFsm.h"
+#include "Camera/Camera.h"
+#include "Controllers/CameraControllerBank.h"
+#include "Controllers/CameraControllerFramer.h"
+#include "MarginBounds.h"
+#include "TavMemory.h"
+
+#include <initializer_list>
+
+namespace {
+
+// One rule of a child transition: its class, its parameter, its answer.
+enum class RuleKind { kMinigame, kRoutine, kNavigation, kAnimation };
+struct RuleEntry {
+    RuleKind kind;
+    int32_t parameter;
+    bool expected;
+};
+
+FsmStateTransitionRule* MakeRule(const RuleEntry& entry)
+{
+    CameraFsmStateTransitionRule* rule = nullptr;
+    switch (entry.kind) {
+    case RuleKind::kMinigame:
+        rule = CameraFsmStateTransitionRuleMinigame::Create(entry.parameter);
+        break;
+    case RuleKind::kRoutine:
+        rule = CameraFsmStateTransitionRuleRoutine::Create(entry.parameter);
+        break;
+    case RuleKind::kNavigation:
+        rule = CameraFsmStateTransitionRuleNavigation::Create();
+        break;
+    case RuleKind::kAnimation: {
+        auto* animation = CameraFsmStateTransitionRuleAnimation::Create();
+        animation->hasCharacter = CameraGameView::Get().HasCharacter();
+        animation->flagIndex = entry.parameter;
+        rule = animation;
+        break;
+    }
+    }
+    rule->expected = entry.expected ? 1 : 0;
+    return rule;
+}
+
+void AddChildTransition(CameraFsm* child, uint32_t from, uint32_t to, std::initializer_list<RuleEntry> rules)
+{
+    FsmStateTransition* transition = FsmStateTransition::Create(Camera::GetMemoryId(), true);
+    for (const RuleEntry& entry : rules)
+        transition->AddRule(MakeRule(entry));
+    child->AddTransition(child->GetState(from), child->GetState(to), transition);
+}
+
+} // namespace
+
+CameraFsmStateFrame* CameraFsmStateFrame::Create(CameraFsm* fsm)
+{
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateFrame(fsm);
+    state->Initialise();
+    return state;
+}
+
+bool CameraFsmStateFrame::Initialise()
+{
+    CameraFsm* child = CameraFsm::Create(GetName(), GetCamera());
+    childFsm = child;
+    child->AddState(kFrameDefault, CameraFsmStateFrameDefault::Create(child));
+    child->AddState(kMinigameDeflect, CameraFsmStateStageTumbo::Create("MinigameDeflect", child));
+    child->AddState(kMinigameDummy, CameraFsmStateStageDummy::Create("MinigameDummy", child));
+    child->AddState(kMinigamePunchBag, CameraFsmStateStagePunchBag::Create("MinigamePunchBag", child));
+    child->AddState(kMinigameTrampoline, CameraFsmStateStageTrampoline::Create("MinigameTrampoline", child));
+    child->AddState(kRoutineFighting, CameraFsmStateStageRoutineFighting::Create("RoutineFighting", child));
+    child->AddState(kRoutineInvestigate,
+                    CameraFsmStateStageRoutineInvestigate::Create("RoutineInvestigate", child));
+    child->AddState(kRoutineSkating, CameraFsmStateStageRoutineSkating::Create("RoutineSkating", child));
+    child->AddState(kNavigationPlayer, CameraFsmStateStageTumboNavigation::Create("NavigationPlayer", child));
+    child->AddState(kNothing, CameraFsmStateNULL::Create("Nothing", child));
+
+    using K = RuleKind;
+    using V = CameraGameView;
+    AddChildTransition(child, kFrameDefault, kMinigameDeflect, {{K::kMinigame, V::kMinigameDeflect, true}});
+    AddChildTransition(child, kFrameDefault, kMinigameDummy, {{K::kMinigame, V::kMinigameDummy, true}});
+    AddChildTransition(child, kFrameDefault, kMinigamePunchBag, {{K::kMinigame, V::kMinigamePunchbag, true}});
+    AddChildTransition(child, kFrameDefault, kMinigameTrampoline, {{K::kMinigame, V::kMinigameTrampoline, true}});
+    AddChildTransition(child, kFrameDefault, kRoutineFighting, {{K::kRoutine, V::kRoutineHitDynamicObject, true}});
+    AddChildTransition(child, kFrameDefault, kRoutineInvestigate, {{K::kRoutine, V::kRoutineInvestigate, true}});
+    AddChildTransition(child, kFrameDefault, kRoutineSkating, {{K::kRoutine, V::kRoutineSkating, true}});
+    AddChildTransition(child, kFrameDefault, kNavigationPlayer,
+                       {{K::kNavigation, 0, true}, {K::kMinigame, V::kMinigameNone, true}});
+    AddChildTransition(child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagSleepingIdle, true}});
+    AddChildTransition(child, kFrameDefault, kNothing, {{K::kAnimation, V::kFlagEntrance, true}});
+    AddChildTransition(child, kMinigameDeflect, kFrameDefault, {{K::kMinigame, V::kMinigameDeflect, false}});
+    AddChildTransition(child, kMinigameDummy, kFrameDefault, {{K::kMinigame, V::kMinigameDummy, false}});
+    AddChildTransition(child, kMinigamePunchBag, kFrameDefault, {{K::kMinigame, V::kMinigamePunchbag, false}});
+    AddChildTransition(child, kMinigameTrampoline, kFrameDefault, {{K::kMinigame, V::kMinigameTrampoline, false}});
+    AddChildTransition(child, kRoutineFighting, kFrameDefault, {{K::kRoutine, V::kRoutineHitDynamicObject, false}});
+    AddChildTransition(child, kRoutineInvestigate, kFrameDefault, {{K::kRoutine, V::kRoutineInvestigate, false}});
+    AddChildTransition(child, kRoutineSkating, kFrameDefault, {{K::kRoutine, V::kRoutineSkating, false}});
+    AddChildTransition(child, kNavigationPlayer, kFrameDefault, {{K::kNavigation, 0, false}});
+    AddChildTransition(child, kNavigationPlayer, kFrameDefault, {{K::kMinigame, V::kMinigameNone, false}});
+    AddChildTransition(child, kNothing, kFrameDefault,
+                       {{K::kAnimation, V::kFlagSleepingIdle, false}, {K::kAnimation, V::kFlagEntrance, false}});
+    return true;
+}
+
+void CameraFsmStateFrame::Enter([[maybe_unused]] FsmState* previous)
+{
+    childFsm->QueueState(childFsm->GetState(kFrameDefault));
+    if (CameraControllerBank* bank = CameraManager::GetRegistry().bankController)
+        bank->Enable();
+}
+
+int CameraFsmStateFrame::Update(float dt)
+{
+    return childFsm->Update(dt);
+}
+
+void CameraFsmStateFrame::Exit([[maybe_unused]] FsmState* next)
+{
+    if (CameraControllerBank* bank = CameraManager::GetRegistry().bankController)
+        bank->Disable();
+    childFsm->Reset();
+}
+
+// ---- Frame Default.
+
+CameraFsmStateFrameDefault* CameraFsmStateFrameDefault::Create(CameraFsm* fsm)
+{
+    auto* state = TAV_NEW(Camera::GetMemoryId()) CameraFsmStateFrameDefault(fsm);
+    state->Initialise();
+    return state;
+}
+
+void CameraFsmStateFrameDefault::Enter([[maybe_unused]] FsmState* previous)
+{
+    CameraControllerFramer* framer = CameraFsmStateStage::GetFramer();
+    if (!framer)
+        return;
+    framer->fieldOfViewFraction = 0.95f;
+    framer->acceleration = 3.0f;
+    framer->maxSpeed = 5.0f;
+    framer->Enable();
+    if (ObjectFramingBounds* character = CameraGameView::Get().GetCharacterFramingBounds())
+        CameraControllerFramer::AddFrameTarget(framer, &framingRecord, &character->objectBounds, 1);
+}
+
+int CameraFsmStateFrameDefault::Update(float dt)
+{
+    CameraControllerFramer* framer = CameraFsmStateStage::GetFramer();
+    if (!framer)
+        return 0;
+    framer->acceleration = 3.0f;
+    framer->maxSpeed = 5.0f;
+    const CameraGameView& view = CameraGameView::Get();
+    if (dt > 0.0f && view.HasCharacter() &&
+        (view.HasAnimationFlag(CameraGameView::kFlagNoAnimation, false) ||
+         view.HasAnimationFlag(CameraGameView::kFlagFreefall, false)) &&
+        view.GetFreefallDistanceToGround() > 0.75f) {
+        const float s = CameraFsmStateStage::GetSidewaysSpeed(GetCamera());
+        if (s > 0.0f) {
+            framer->acceleration = s / dt;
+            framer->maxSpeed = s;
+        }
+    }
+    return 0;
+}
+
+void CameraFsmStateFrameDefault::Exit([[maybe_unused]] FsmState* next)
+{
+    CameraControllerFramer* framer = CameraFsmStateStage::GetFramer();
+    CameraControllerFramer::RemoveFrameTarget(framer, &framingRecord);
+    if (framer)
+        framer->Disable();
+}

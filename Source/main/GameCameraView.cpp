@@ -1,0 +1,200 @@
+#include "GameCameraView.h"
+
+#include "AI/CameraGameView.h"
+#include "Camera/CameraFrameTarget.h"
+#include "CameraUtilities.h"
+#include "MarginBounds.h"
+
+#include "AIDirector.h"
+#include "GameRenderEnvironment.h"
+#include "GameWorld.h"
+#include "GameWorldSpec.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
+#include "PlayerCharacter.h"
+#include "ScreenGeneratorCollect.h"
+#include "SubScreenInventory.h"
+#include "Tumbo.h"
+
+#include "AnimNetworkInstance.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The height above the player's root that the camera frames when its
+// physics rig gives no box (about the middle of the standing character).
+constexpr float kCharacterMiddleHeight = 0.6f;
+// World objects the camera frames at the same time (a minigame's item, a
+// dragged bag): each keeps its framing bounds in one of these slots, the
+// least recently asked for giving way to a new one.
+constexpr size_t kObjectFramingSlots = 8;
+
+struct ObjectFramingSlot {
+    const DynamicObject* object = nullptr;
+    uint64_t lastFrame = 0;
+    ObjectFramingBounds bounds;
+};
+
+class ProgramCameraView final : public CameraGameView {
+public:
+    void BeginFrame() override
+    {
+        ++m_frame;
+        Vector4 position;
+        if (!GetCharacterPosition(&position))
+            return;
+        // The framing bounds follow the middle of the character's box.
+        Aabb box;
+        if (CameraUtilities::GetPlayerBounds(&box) && box.min.x <= box.max.x)
+            box.GetCentre(&position);
+        else
+            position.y += kCharacterMiddleHeight;
+        position.w = 1.0f;
+        m_character.screenBounds.trackedPoint = position;
+        m_character.Update();
+    }
+
+    bool HasCharacter() const override { return GameWorld::GetPlayerCharacter() != nullptr; }
+    bool GetCharacterPosition(Vector4* out) const override
+    {
+        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        if (!player)
+            return false;
+        const QMP::Vector3& p = player->GetRootPosition();
+        *out = Vector4(p.x, p.y, p.z, 1.0f);
+        return true;
+    }
+    bool GetCharacterVelocity(Vector4* out) const override
+    {
+        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        if (!player)
+            return false;
+        const QMP::Vector3& v = player->GetLinearVelocity();
+        *out = Vector4(v.x, v.y, v.z, 0.0f);
+        return true;
+    }
+    ObjectFramingBounds* GetCharacterFramingBounds() override
+    {
+        return GameWorld::GetPlayerCharacter() ? &m_character : nullptr;
+    }
+    bool HasAnimationFlag(uint32_t flag, bool combined) const override
+    {
+        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        const AnimNetworkInstance* network = player ? player->GetNetworkInstance() : nullptr;
+        return network &&
+               network->HasFlag(combined ? AnimNetworkInstance::kAllFlags : AnimNetworkInstance::kMainFlags, flag);
+    }
+    float GetFreefallDistanceToGround() const override
+    {
+        return GameWorld::GetPlayerCharacter() ? Tumbo::GetControlParameter("ControlParameters|FreefallDistanceToGround")
+                                               : 0.0f;
+    }
+    bool GetCharacterBounds(Aabb* out) const override { return CameraUtilities::GetPlayerBounds(out); }
+
+    int32_t GetCurrentRoutineKind() const override
+    {
+        return GameWorld::GetPlayerCharacter() ? AIDirector::GetCurrentRoutineKind() : 0;
+    }
+    bool HasRoutine(int32_t kind) const override
+    {
+        return GameWorld::GetPlayerCharacter() && AIDirector::GetRoutine(kind) != nullptr;
+    }
+    DynamicObject* GetRoutineTarget(int32_t kind) const override
+    {
+        const AIDirector::RoutineStandIn* routine = HasRoutine(kind) ? AIDirector::GetRoutine(kind) : nullptr;
+        return routine ? routine->target : nullptr;
+    }
+    DynamicObject* GetInvestigatedObject() const override { return GetRoutineTarget(kRoutineInvestigate); }
+
+    int32_t GetActiveMinigameType() const override
+    {
+        return MinigameManager::IsInitialised() ? MinigameManager::GetActiveMinigameType() : kMinigameNone;
+    }
+    DynamicObject* GetMinigameItem() const override
+    {
+        const Minigame* minigame = MinigameManager::IsInitialised() ? MinigameManager::GetActiveMinigame() : nullptr;
+        return minigame ? minigame->GetItem() : nullptr;
+    }
+    CameraFrameTarget* GetMinigameFrameTarget() override
+    {
+        Minigame* minigame = MinigameManager::IsInitialised() ? MinigameManager::GetActiveMinigame() : nullptr;
+        return minigame ? minigame->GetCameraFrameTarget() : nullptr;
+    }
+    uint32_t GetZoneCount() const override { return static_cast<uint32_t>(MinigameZone::GetActiveCount()); }
+    Zone GetZone(uint32_t index) const override
+    {
+        const MinigameZone* zone = MinigameZone::GetFirstActive();
+        for (uint32_t i = 0; zone && i < index; ++i)
+            zone = zone->GetNextActive();
+        Zone out;
+        if (zone) {
+            const float* c = zone->GetCentre();
+            out.centre = Vector4(c[0], c[1], c[2], c[3]);
+            out.radius = zone->GetRadius();
+        }
+        return out;
+    }
+
+    // The object's framing bounds around its position, recomputed the first
+    // time they are asked for in a frame.
+    ObjectFramingBounds* GetObjectFramingBounds(const DynamicObject* object) override
+    {
+        if (!object)
+            return nullptr;
+        ObjectFramingSlot* slot = &m_objects[0];
+        for (ObjectFramingSlot& candidate : m_objects) {
+            if (candidate.object == object) {
+                slot = &candidate;
+                break;
+            }
+            if (candidate.lastFrame < slot->lastFrame)
+                slot = &candidate;
+        }
+        if (slot->object != object || slot->lastFrame != m_frame) {
+            if (slot->object != object)
+                slot->bounds.screenBounds.bounds = slot->bounds.objectBounds.bounds = Aabb();
+            slot->object = object;
+            slot->lastFrame = m_frame;
+            Vector4 position;
+            GetObjectPosition(object, &position);
+            position.w = 1.0f;
+            slot->bounds.screenBounds.trackedPoint = position;
+            slot->bounds.Update();
+        }
+        return &slot->bounds;
+    }
+
+    bool IsCollectScreenOpen() const override { return ScreenGeneratorCollect::IsOpen(); }
+    bool IsCustomisationMode() const override { return SubScreenInventory::IsCustomising(); }
+
+    bool HasEnvironment() const override { return GameRenderEnvironment::HasEnvironment(); }
+    Tav3dAnimation* FindNode(const char* name) override { return GameRenderEnvironment::FindNode(name); }
+    const char* GetEnvironmentName() const override
+    {
+        const LevelSpec* level = GameWorldSpec::GetCurrentLevel();
+        return level && !level->environmentDbPath.IsEmpty() ? level->environmentDbPath.CStr() : "(none loaded)";
+    }
+
+private:
+    ObjectFramingBounds m_character;
+    ObjectFramingSlot m_objects[kObjectFramingSlots];
+    uint64_t m_frame = 1;
+};
+
+ProgramCameraView g_view;
+
+} // namespace
+
+void GameCameraView::Install()
+{
+    CameraGameView::Install(&g_view);
+    CameraUtilities::InstallInteractionHooks();
+}
+
+void GameCameraView::Uninstall()
+{
+    CameraGameView::Install(nullptr);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the game's camera reads of the game around it, answered by the
+// program's systems: the player character (the world's first character: its
+// root, velocity, network flags and control parameters, its physics-rig
+// box and its framing bounds), its AI director's routines, the minigame
+// manager and its zones, the collect and inventory screens, object
+// placement and the level's environment.
+
+namespace GameCameraView {
+
+// Installs the view for the camera (before CameraManager::Initialise).
+void Install();
+// Back to no view.
+void Uninstall();
+
+} // namespace GameCameraView
