@@ -12,6 +12,7 @@
 #include "PhysicsContact.h"
 #include "PhysicsContactListener.h"
 #include "PhysicsFilter.h"
+#include "Projectile/ProjectileComponent.h"
 
 #include "EntitiesData.h"
 #include "PlayerCharacter.h"
@@ -213,6 +214,7 @@ void GameWorld::Update(float step)
     }
     EntityWaypointManager::Update(step);
     DynamicObject::UpdateAll(step);
+    ProjectileComponent::UpdateAll(step);
     if (world.hotspots)
         world.hotspots->Update();
     PhysicsContacts::BeginStep();
