@@ -224,7 +224,7 @@ void CharacterEntity::OnContact(const void* record, Entity* other, int32_t side)
     if (contact.impulse > 1.0f && newTouch) {
         character.ApplyEmotionStimulus(kEmotionAnger, 0.35f);
         character.RaiseStruckInterest();
-        const bool minigame = g_hooks.activeMinigameType && g_hooks.activeMinigameType() >= 0;
+        const bool minigame = g_hooks.activeMinigameType && g_hooks.activeMinigameType() != 0;
         DynamicObject* object = AsObject(other);
         if (!minigame && object && AsDynamic(otherActor) &&
             SquaredSpeed(contact.velocity[1 - mine]) > SquaredSpeed(contact.velocity[mine]) &&

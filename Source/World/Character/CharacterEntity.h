@@ -88,7 +88,7 @@ public:
 
 // The systems above the character the entity tells; each may be null.
 struct CharacterEntityHooks {
-    // The active minigame's type (-1: none) and its stop.
+    // The active minigame's type (0: none) and its stop.
     int32_t (*activeMinigameType)() = nullptr;
     void (*stopActiveMinigame)() = nullptr;
     // A balloon is tied to the character.

@@ -293,6 +293,26 @@ void ProjectileComponent::SetWorldTarget(ProjectileTarget* target)
     g_worldTarget = target;
 }
 
+void ProjectileComponent::ForgetCharacter(ProjectileTarget* target)
+{
+    if (!target)
+        return;
+    for (ProjectileComponent* component = g_list.head; component; component = component->m_next) {
+        if (component->character != target)
+            continue;
+        if (component->interest)
+            target->UnregisterInterest(component->interest);
+        if (component->projectile) {
+            target->SetRadarTracked(component->projectile, false);
+            target->SetRadarIgnored(component->projectile, false);
+        }
+        component->interest = nullptr;
+        component->character = nullptr;
+    }
+    if (g_worldTarget == target)
+        g_worldTarget = nullptr;
+}
+
 ProjectileTarget* ProjectileComponent::GetWorldTarget()
 {
     return g_worldTarget;

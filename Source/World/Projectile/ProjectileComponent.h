@@ -91,6 +91,9 @@ public:
     // The character projectiles fly at unless their creator names one (the
     // player character installs itself; null: none).
     static void SetWorldTarget(ProjectileTarget* character);
+    // The character goes: every component flying at it lets go of its
+    // interest and radar and flies at nothing from now on.
+    static void ForgetCharacter(ProjectileTarget* character);
     static ProjectileTarget* GetWorldTarget();
     static void InstallHooks(const ProjectileHooks& hooks);
     static const ProjectileHooks& GetHooks();

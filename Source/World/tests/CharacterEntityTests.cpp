@@ -291,7 +291,7 @@ TEST_F(CharacterEntityTest, StruckByAFasterHittableObjectWhileAngryAsksToHitIt)
         static bool minigame = false;
         minigame = c.minigame;
         CharacterEntityHooks hooks;
-        hooks.activeMinigameType = [] { return minigame ? 4 : -1; };
+        hooks.activeMinigameType = [] { return minigame ? 4 : 0; };
         CharacterEntity::InstallHooks(hooks);
         host.calls.clear();
         PhysicsContact touch = Touch(Body(c.object), c.impulse, c.newTouch);
@@ -323,7 +323,7 @@ TEST_F(CharacterEntityTest, GameEventsReachTheCharacterOnlyWhenTheyApply)
     DynamicObject* crate = objects->Add("ST_Crate", "", "");
     static int stops = 0;
     stops = 0;
-    static int32_t minigameType = -1;
+    static int32_t minigameType = 0;
     CharacterEntityHooks hooks;
     hooks.activeMinigameType = [] { return minigameType; };
     hooks.stopActiveMinigame = [] { ++stops; };
