@@ -478,12 +478,12 @@ void ProjectileComponent::ReactionStep(const Inputs& in)
     const bool canSkilled = in.lz > 0.0f && Has(in.main, T::kFlagDeflectIdle | T::kFlagDeflectSkilled) &&
                             Has(in.all, T::kFlagFollowAnimation) && !in.e44 && !passive;
     const bool canAnticipate = in.lz > -0.2f && !in.e44 && !passive;
-    const bool gridKind = deflectKind >= kDeflectNormal && deflectKind <= kDeflectChop;
     const DeflectSpecial* special = DeflectData::GetSpecial(specialIndex);
     const float specialTime = special ? special->contactTime : 0.0f;
 
     if (passive)
         deflectKind = kDeflectPassive;
+    const bool gridKind = deflectKind >= kDeflectNormal && deflectKind <= kDeflectChop;
     // Keep aiming a move in progress.
     if (reactionStarted && in.tc > 0.0f && gridKind) {
         if (leftSide && Has(in.all, T::kFlagDeflectSkilledLeft | T::kFlagDeflectLeft))
@@ -571,13 +571,14 @@ void ProjectileComponent::ReactionStep(const Inputs& in)
         return;
     }
     if (canLeft || canRight) {
-        // Left first; the right side only when the left was not taken.
+        // Left first, then right: the network's state after the left
+        // request decides whether it takes the right one too.
         if (canLeft && c.BroadcastRequest("DeflectLeft")) {
             c.BroadcastRequest("DeflectLeftPhysics");
             reactionStarted = leftSide = committed = true;
             deflectKind = kDeflectNormal;
         }
-        if (!reactionStarted && canRight && c.BroadcastRequest("DeflectRight")) {
+        if (canRight && c.BroadcastRequest("DeflectRight")) {
             c.BroadcastRequest("DeflectRightPhysics");
             reactionStarted = committed = true;
             leftSide = false;

@@ -35,10 +35,10 @@ using worldtest::RecordingCharacterHost;
 
 namespace {
 
-std::vector<std::string> g_events;
+std::vector<std::string> g_characterEvents;
 const void* g_rig = nullptr;
 
-void NoteEvent(int32_t id, GameEventValue* const* values, int32_t count)
+void NoteCharacterEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
     if (id == GameEvents::kPhysicsContact)
         return;
@@ -47,10 +47,10 @@ void NoteEvent(int32_t id, GameEventValue* const* values, int32_t count)
         const auto* s = dynamic_cast<const GameEventString*>(values[i]);
         text += (i ? "," : "") + std::string(s ? s->value.CStr() : "?");
     }
-    g_events.push_back(text + ")");
+    g_characterEvents.push_back(text + ")");
 }
 
-const GameEvents::Listener kListeners[] = {{NoteEvent, nullptr, false}};
+const GameEvents::Listener kCharacterListeners[] = {{NoteCharacterEvent, nullptr, false}};
 
 class CharacterEntityTest : public ::testing::Test {
 protected:
@@ -59,8 +59,8 @@ protected:
         TavFile::SetResourceDirectory(temp.Str().c_str());
         TavFile::InitialiseFileSystem();
         objects = std::make_unique<worldtest::TestObjects>(temp.Path());
-        GameEvents::SetListeners(kListeners);
-        g_events.clear();
+        GameEvents::SetListeners(kCharacterListeners);
+        g_characterEvents.clear();
         entity = std::make_unique<CharacterEntity>(&host);
         material = objects->Physics().createMaterial(0.5f, 0.5f, 0.0f);
         rig = objects->Physics().createRigidDynamic(pp::Transform());
@@ -204,7 +204,7 @@ TEST_F(CharacterEntityTest, AProjectilesNewTouchTellsOnceAndOnlyIfNoPartTouchedI
 
     PhysicsContact touch = Touch(Body(ball), 0.5f, true);
     entity->OnContact(&touch, ball, 0);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"82(ball_red,ball_gun)"}));
+    EXPECT_EQ(g_characterEvents, (std::vector<std::string>{"82(ball_red,ball_gun)"}));
     EXPECT_TRUE(component->contact);
     EXPECT_TRUE(component->hitReactPending) << "limb 2";
     EXPECT_EQ(component->lastContact.actors[1], Body(ball));
@@ -212,12 +212,12 @@ TEST_F(CharacterEntityTest, AProjectilesNewTouchTellsOnceAndOnlyIfNoPartTouchedI
     // The touch persists: no new event.
     PhysicsContact persisting = Touch(Body(ball), 0.5f, false);
     entity->OnContact(&persisting, ball, 0);
-    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_characterEvents.size(), 1u);
     EXPECT_EQ(resets, 2) << "every contact of a gun's ball resets its attention";
 
     // A minigame ball that a rig part touched in the previous step says
     // nothing, and its owner's interest is left alone.
-    g_events.clear();
+    g_characterEvents.clear();
     PhysicsContacts::CreateWorldList();
     PhysicsContacts::GetWorldList()->Add(touch);
     PhysicsContacts::BeginStep();
@@ -231,14 +231,14 @@ TEST_F(CharacterEntityTest, AProjectilesNewTouchTellsOnceAndOnlyIfNoPartTouchedI
     PhysicsContacts::GetHooks().classifyRigPart = classify;
     component->minigameBall = true;
     entity->OnContact(&touch, ball, 0);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_characterEvents.empty());
     EXPECT_EQ(resets, 2);
     // A new step without the earlier touch: event 81 for a minigame ball.
     PhysicsContacts::BeginStep();
     PhysicsContacts::BeginStep();
     PhysicsContacts::GetWorldList()->Add(touch);
     entity->OnContact(&PhysicsContacts::GetWorldList()->GetCurrent()[0], ball, 0);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"81(ball_red,ball_gun)"}));
+    EXPECT_EQ(g_characterEvents, (std::vector<std::string>{"81(ball_red,ball_gun)"}));
     PhysicsContacts::GetHooks().classifyRigPart = nullptr;
     PhysicsContacts::DestroyWorldList();
     // Every contact ends with the character's audio.
@@ -251,10 +251,10 @@ TEST_F(CharacterEntityTest, AnAwningShapeBroadcastsAwning)
     pp::Shape* shape = awning->createShape(pp::BoxGeometry{pp::Vec3{1.0f, 0.1f, 1.0f}}, *material);
     PhysicsContact plain{{rig, awning}, {rigShape, shape}};
     entity->OnContact(&plain, nullptr, 0);
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_characterEvents.empty());
     shape->setSimulationFilterData(pp::FilterData{0x80000 | 4, 0, 0, 0});
     entity->OnContact(&plain, nullptr, 0);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"110(Awning)"}));
+    EXPECT_EQ(g_characterEvents, (std::vector<std::string>{"110(Awning)"}));
     awning->release();
 }
 

@@ -153,7 +153,7 @@ TEST_F(CourtyardDeflect, AThrownBallIsDeflectedAndLeavesAlongTheBounce)
     // deflection a node took.
     EXPECT_EQ(character.Count("DeflectLeft"), 1);
     EXPECT_EQ(character.Count("DeflectLeftPhysics"), 1);
-    EXPECT_EQ(character.Count("DeflectRight"), 0);
+    EXPECT_EQ(character.Count("DeflectRightPhysics"), 0);
     EXPECT_TRUE(component->committed);
     EXPECT_TRUE(component->leftSide);
     for (const char* name : {"ControlParameters|DeflectAnticipationLeft", "ControlParameters|DeflectLeanLR",

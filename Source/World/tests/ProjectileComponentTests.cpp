@@ -431,11 +431,15 @@ TEST_F(ReactionTest, AFarRightBallNeverAllowsLeftAndAFrontBallTriesLeftFirst)
     EXPECT_EQ(character.parameters.count("ControlParameters|DeflectUDLeft"), 0u);
     ProjectileComponent::DestroyAllFor(ball);
 
+    // In front: both sides are allowed, the left is asked first and the
+    // right after it, which this network does not take.
     character.requests.clear();
+    character.handledRequests = {"DeflectLeft"};
     component = FireFrom(0.0f, 1.0f);
     Fly(component, 3);
-    EXPECT_EQ(character.requests, (std::vector<std::string>{"DeflectLeft", "DeflectLeftPhysics"}));
+    EXPECT_EQ(character.requests, (std::vector<std::string>{"DeflectLeft", "DeflectLeftPhysics", "DeflectRight"}));
     EXPECT_TRUE(component->leftSide);
+    EXPECT_TRUE(component->committed);
     ProjectileComponent::DestroyAllFor(ball);
 
     // No node takes the left: the right is tried in the same update, and
@@ -554,6 +558,71 @@ TEST_F(ReactionTest, AnticipationAndLeanMoveInBoundedSteps)
     EXPECT_TRUE(moved);
     EXPECT_GT(previousLeft, 0.5f);
     EXPECT_TRUE(character.requests.empty());
+}
+
+std::vector<std::string> g_reactionEvents;
+void NoteReactionEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    std::string text = std::to_string(id);
+    for (int32_t i = 0; i < count; ++i) {
+        if (const auto* s = dynamic_cast<const GameEventString*>(values[i]))
+            text += std::string(",") + s->value.CStr();
+        else if (const auto* b = dynamic_cast<const GameEventBool*>(values[i]))
+            text += b->value ? ",true" : ",false";
+    }
+    g_reactionEvents.push_back(text);
+}
+const GameEvents::Listener kReactionListeners[] = {{NoteReactionEvent, nullptr, false}};
+
+TEST_F(ReactionTest, SpecialAndBumbloMovesStartOnceTheirContactTimeIsNear)
+{
+    GameEvents::SetListeners(kReactionListeners);
+    g_reactionEvents.clear();
+    DeflectSpecial* special = DeflectData::AddSpecial();
+    special->unlockableItemName.AssignCString("SpinKick");
+    special->contactTime = 0.4f;
+    character.mainFlags = ProjectileTarget::kFlagDeflectIdle;
+    character.unionOnlyFlags = ProjectileTarget::kFlagFollowAnimation;
+    // The character mirrors the parameter back as it stores it.
+    ProjectileComponent* component = FireFrom(0.0f, 1.0f, 3.0f);
+    component->deflectKind = kDeflectSpecial;
+    component->specialIndex = 0;
+    component->specialOnLeft = true;
+    Fly(component, 20);
+    EXPECT_TRUE(character.requests.empty()) << "about 0.67 s away: too early";
+    Fly(component, 30);
+    EXPECT_EQ(character.requests, (std::vector<std::string>{"DeflectSpecialLeft"}));
+    EXPECT_EQ(character.parameters["ControlParameters|DeflectSpecialType"], 0.0f);
+    EXPECT_EQ(g_reactionEvents, (std::vector<std::string>{"49,SpinKick,true,true"}));
+    EXPECT_TRUE(component->committed);
+    ProjectileComponent::DestroyAllFor(ball);
+
+    // Bumblo: a ball on the character's left (lx > 0) swipes with the left
+    // and aims the right-hand parameters' opposite side.
+    character.requests.clear();
+    DeflectData::GetBumbloTableForWriting().contactTime = 0.4f;
+    component = FireFrom(0.5f, 0.8f, 3.0f);
+    component->deflectKind = kDeflectBumblo;
+    Fly(component, 50);
+    EXPECT_EQ(character.requests, (std::vector<std::string>{"DeflectBumbloLeft"}));
+    EXPECT_EQ(character.parameters.count("ControlParameters|DeflectLRLeft"), 1u);
+    EXPECT_EQ(character.parameters["ControlParameters|DeflectLRLeft"], 1.0f) << "wide";
+    ProjectileComponent::DestroyAllFor(ball);
+
+    // A skilled move that would come too late without the stance for it
+    // falls back to a quicker one.
+    character.requests.clear();
+    character.mainFlags = 0;
+    character.handledRequests = {"DeflectLeft"};
+    SetGrid(kDeflectChop, 5.0f);
+    SetGrid(kDeflectBlock, 0.1f);
+    SetGrid(kDeflectNormal, 10.0f);
+    component = FireFrom(0.0f, 1.0f, 3.0f);
+    component->deflectKind = kDeflectChop;
+    Fly(component, 1);
+    EXPECT_EQ(component->deflectKind, kDeflectNormal);
+    EXPECT_EQ(character.Count("DeflectLeft"), 1);
+    GameEvents::SetListeners({});
 }
 
 // ---- Aim
