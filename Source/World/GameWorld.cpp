@@ -125,8 +125,11 @@ void CreatePlayer(World& world, const LevelSpec& level)
     world.playerEntity = std::make_unique<CharacterEntity>(world.playerLink.get());
     ProjectileComponent::SetWorldTarget(world.playerLink.get());
     // Where the character's hands meet a ball in each deflection.
-    if (const AnimNetworkCache* cache = definition->GetCache())
+    if (const AnimNetworkCache* cache = definition->GetCache()) {
         DeflectData::BuildContactGrids(*cache);
+        NetworkCacheContactSampler sampler(*cache);
+        DeflectData::CacheContactPoints(sampler);
+    }
 }
 
 // The level's own objects: all of them on a first start, only the

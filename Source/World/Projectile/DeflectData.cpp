@@ -1,6 +1,8 @@
 #include "Projectile/DeflectData.h"
 
 #include "AnimNetworkCache.h"
+#include "KR/AttribAddress.h"
+#include "KR/NetworkDef.h"
 #include "JsonHelpers.h"
 #include "StandInRecord.h"
 #include "TavDebug.h"
@@ -87,6 +89,30 @@ void RotationRows(const QMP::Quat& q, float m[3][3])
 }
 
 } // namespace
+
+bool NetworkCacheContactSampler::SampleContact(const char* statePath, const char* joint, QMP::Vector3& outPosition,
+                                               float& outTime)
+{
+    const KR::NetworkDef* definition = m_cache.GetNetworkDef();
+    if (!definition || !statePath || !joint)
+        return false;
+    const uint16_t node = definition->getNodeIDFromNodeName(statePath);
+    if (node == KR::kInvalidNodeID)
+        return false;
+    float start = 0.0f;
+    float length = 0.0f;
+    if (!m_cache.GetDurationEvent(0, node, DeflectData::kContactEventUserData, 0, start, length))
+        return false;
+    const float time = start * m_cache.GetNodeClipDuration(node);
+    QMP::Vector3 position;
+    QMP::Quat orientation;
+    float sampled = 0.0f;
+    if (!m_cache.SampleJointPoseAtTime(node, joint, time, 0, position, orientation, sampled))
+        return false;
+    outPosition = position;
+    outTime = time;
+    return true;
+}
 
 float DeflectData::HorizontalAngle(float a, float b)
 {

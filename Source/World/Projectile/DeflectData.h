@@ -90,6 +90,17 @@ public:
                                float& outTime) = 0;
 };
 
+// The sampler over a loaded network's cache: the state's node by its path,
+// its first duration event on the contact track, the joint sampled then.
+class NetworkCacheContactSampler final : public DeflectContactSampler {
+public:
+    explicit NetworkCacheContactSampler(const AnimNetworkCache& cache) : m_cache(cache) {}
+    bool SampleContact(const char* statePath, const char* joint, QMP::Vector3& outPosition, float& outTime) override;
+
+private:
+    const AnimNetworkCache& m_cache;
+};
+
 namespace DeflectData {
 
 inline constexpr const char* kFilePath = "Media/GlobalData/DeflectData.json";

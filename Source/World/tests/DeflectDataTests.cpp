@@ -4,6 +4,7 @@
 #include "Projectile/DeflectData.h"
 
 #include "AnimNetworkCache.h"
+#include "NameTableDefinition.h"
 #include "TavJSON.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,29 @@ TEST_F(DeflectDataTest, AReferenceWithNoFrameLeavesItsGridZero)
     cache.Set(140, QMP::Vector3(), QMP::Quat(0.0f, 0.0f, 0.0f, 0.08f));
     DeflectData::BuildContactGrid(grid, cache, 130, true);
     EXPECT_EQ(grid.contactTime, 0.0f);
+}
+
+TEST_F(DeflectDataTest, TheNetworkSamplerFindsNothingWithoutTheStateOrItsContactEvent)
+{
+    AnimTesting::NameTableDefinitionSettings settings;
+    settings.nodeCount = 8;
+    settings.nodeNames = {{5, std::string(DeflectData::kSpecialStatePrefix) + "Kick"}};
+    AnimTesting::NameTableDefinition definition(settings);
+    ASSERT_NE(definition.get(), nullptr);
+    SampleCache cache;
+    cache.Initialise(definition.get());
+    NetworkCacheContactSampler sampler(cache);
+    QMP::Vector3 position(7.0f, 7.0f, 7.0f);
+    float time = 7.0f;
+    const std::string kick = std::string(DeflectData::kSpecialStatePrefix) + "Kick";
+    EXPECT_FALSE(sampler.SampleContact(kick.c_str(), "rt_wrist", position, time)) << "a state without its clip";
+    EXPECT_FALSE(sampler.SampleContact("Nowhere", "rt_wrist", position, time));
+    EXPECT_EQ(position.x, 7.0f);
+    EXPECT_EQ(time, 7.0f);
+    ASSERT_EQ(LoadText(Specials(1)), 1);
+    DeflectData::CacheContactPoints(sampler);
+    EXPECT_EQ(DeflectData::GetSpecial(0)->contactTime, 0.0f);
+    EXPECT_EQ(DeflectData::GetBumbloTable().contactTime, 0.0f);
 }
 
 TEST_F(DeflectDataTest, TheShippedFileHasTwoSpecials)
