@@ -8,3 +8,9 @@ void RenderStrikeImpact::Create(const float position[4], bool quality, uint32_t 
                       static_cast<double>(position[1]), static_cast<double>(position[2]), quality ? 1 : 0,
                       strikeCount);
 }
+
+void RenderStrikeImpact::CreateByName(const float position[4], const char* level)
+{
+    standins::RecordF("RenderStrikeImpact::CreateByName", "%.3f,%.3f,%.3f,%s", static_cast<double>(position[0]),
+                      static_cast<double>(position[1]), static_cast<double>(position[2]), level ? level : "");
+}

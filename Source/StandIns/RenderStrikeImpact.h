@@ -8,4 +8,6 @@
 namespace RenderStrikeImpact {
 // An impact ring at the position; the quality flag picks the ring.
 void Create(const float position[4], bool quality, uint32_t strikeCount);
+// An impact ring of a named level ("LEVEL_3", "LEVEL_4") at a position.
+void CreateByName(const float position[4], const char* level);
 } // namespace RenderStrikeImpact

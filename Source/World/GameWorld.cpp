@@ -1,5 +1,7 @@
 #include "GameWorld.h"
 
+#include "Character/CharacterEntity.h"
+#include "Character/PlayerStandInLink.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/NavigationComponent.h"
@@ -12,6 +14,8 @@
 #include "PhysicsContact.h"
 #include "PhysicsContactListener.h"
 #include "PhysicsFilter.h"
+#include "Projectile/DeflectData.h"
+#include "Projectile/ProjectileComponent.h"
 
 #include "EntitiesData.h"
 #include "PlayerCharacter.h"
@@ -20,6 +24,7 @@
 #include "Tumbo.h"
 #include "UserProfile.h"
 
+#include "AnimNetworkDef.h"
 #include "CharacterController.h"
 #include "JsonHelpers.h"
 #include "PhysXUtils.h"
@@ -49,6 +54,10 @@ struct World {
     int32_t level = -1;
     bool populated = false;
     Character* player = nullptr;
+    // The player's entity and what it and the projectiles ask of the
+    // player, for the player's life.
+    std::unique_ptr<PlayerStandInLink> playerLink;
+    std::unique_ptr<CharacterEntity> playerEntity;
     std::unique_ptr<LevelCollision> collision;
     // A plain ground while the level ships no collision file.
     pp::RigidActor* ground = nullptr;
@@ -135,6 +144,15 @@ void CreatePlayer(World& world, const LevelSpec& level)
     Tumbo::SetPlayerCharacter(world.player);
     const float orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     Tumbo::Teleport(level.entryPosition, orientation);
+    world.playerLink = std::make_unique<PlayerStandInLink>(world.player);
+    world.playerEntity = std::make_unique<CharacterEntity>(world.playerLink.get());
+    ProjectileComponent::SetWorldTarget(world.playerLink.get());
+    // Where the character's hands meet a ball in each deflection.
+    if (const AnimNetworkCache* cache = definition->GetCache()) {
+        DeflectData::BuildContactGrids(*cache);
+        NetworkCacheContactSampler sampler(*cache);
+        DeflectData::CacheContactPoints(sampler);
+    }
 }
 
 // The level's own objects: all of them on a first start, only the
@@ -236,6 +254,7 @@ void GameWorld::Update(float step)
     }
     EntityWaypointManager::Update(step);
     DynamicObject::UpdateAll(step);
+    ProjectileComponent::UpdateAll(step);
     if (world.hotspots)
         world.hotspots->Update();
     PhysicsContacts::BeginStep();
@@ -249,6 +268,10 @@ void GameWorld::Destroy()
         return;
     World& world = *g_world;
     if (world.player) {
+        ProjectileComponent::ForgetCharacter(world.playerLink.get());
+        world.playerEntity.reset();
+        world.playerLink.reset();
+        DeflectData::Release();
         Tumbo::SetPlayerCharacter(nullptr);
         SR::setContactListener(nullptr);
         g_playerHooks.destroy(world.player);

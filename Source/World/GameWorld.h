@@ -39,8 +39,8 @@ void Populate();
 // physics, finished objects deleted, the simulation with the contact
 // modifier's speed and step set, the contacts dispatched, the characters
 // after the physics (kept above the floor), the waypoint watch, the
-// objects' update, the hotspots' positions, the step's contacts kept as the
-// previous step's, and the audio triggers.
+// objects' update, the projectiles, the hotspots' positions, the step's
+// contacts kept as the previous step's, and the audio triggers.
 void Update(float step);
 // Tears the world down: the characters, the contact list, the level's
 // collision (every grabbable record it registered), the trigger boxes and

@@ -1,7 +1,7 @@
 #include "GameListeners.h"
 
 #include "Breadcrumbs.h"
-#include "CharacterEntity.h"
+#include "Character/CharacterEntity.h"
 #include "CoreItem.h"
 #include "DynamicObject/CustomBehaviour.h"
 #include "FtueMetrics.h"

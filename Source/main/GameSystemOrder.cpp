@@ -16,7 +16,7 @@
 #include "Currency/CurrencyManager.h"
 #include "CharacterUniform.h"
 #include "Customisation.h"
-#include "DeflectData.h"
+#include "Projectile/DeflectData.h"
 #include "DroppablesData.h"
 #include "Dummy.h"
 #include "WorldObjectHooks.h"

@@ -1,5 +1,6 @@
 #include "WorldObjectHooks.h"
 
+#include "Character/CharacterEntity.h"
 #include "DopFile.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/HintsComponent.h"
@@ -11,7 +12,9 @@
 #include "GameStates.h"
 #include "IdleHints.h"
 #include "Minigames/MinigameManager.h"
+#include "Projectile/ProjectileComponent.h"
 #include "Quests/ResourceSources.h"
+#include "RenderStrikeImpact.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
@@ -82,7 +85,15 @@ void WorldObjectHooks::Install()
         SubScreenXP::ShowDamage(shopId, from, to, false, true);
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
+    hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
     DynamicObject::InstallHooks(hooks);
+    ProjectileHooks projectiles;
+    projectiles.strikeImpact = RenderStrikeImpact::CreateByName;
+    ProjectileComponent::InstallHooks(projectiles);
+    CharacterEntityHooks character;
+    character.activeMinigameType = MinigameManager::GetActiveMinigameType;
+    character.stopActiveMinigame = MinigameManager::StopActiveMinigame;
+    CharacterEntity::InstallHooks(character);
     EntityWaypointManager::SetClock(GameTime::GetCurrentTime);
     NavigationComponent::SetGameStateQuery(GameStates::GetCurrentState);
     WorldObjectView view;
@@ -98,6 +109,8 @@ void WorldObjectHooks::Remove()
         IdleHints::UnregisterObject(hint.get());
     g_objectHints.clear();
     DynamicObject::InstallHooks({});
+    ProjectileComponent::InstallHooks({});
+    CharacterEntity::InstallHooks({});
     EntityWaypointManager::SetClock(nullptr);
     NavigationComponent::SetGameStateQuery(nullptr);
     WorldObjectView::Install({});

@@ -5,7 +5,8 @@
 
 #include "AIDirector.h"
 #include "CameraManager.h"
-#include "DeflectData.h"
+#include "Projectile/DeflectData.h"
+#include "Projectile/ProjectileComponent.h"
 #include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -16,7 +17,6 @@
 #include "PhysXUtils.h"
 #include "ProfileManager.h"
 #include "ProfileSync.h"
-#include "ProjectileComponent.h"
 #include "Routine_Deflect.h"
 #include "HudLink.h"
 #include "TrainingProgressionData.h"
@@ -294,7 +294,7 @@ const char* Minigame_Deflect::GetItemShopName() const
 
 bool Minigame_Deflect::GetUnlockGroupName(TavStringT* out) const
 {
-    *out = TavStringT(DeflectData::GetSpecialsUnlockableGroupName().c_str());
+    *out = DeflectData::GetSpecialsUnlockableGroupName();
     return true;
 }
 
@@ -378,8 +378,8 @@ void Minigame_Deflect::OnProjectileHit(ProjectileComponent* component, int32_t l
     // Once the target is reached only a special move counts.
     if (!IsTargetReached() || level == kLevelSpecial) {
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (component)
-            component->GetHitPosition(position);
+        if (component && component->GetBall())
+            component->GetBall()->GetRootPosition(position);
         RecordSuccessfulMove(position, level == kLevelSpecial);
     }
     GetDeflectZone().StartPulse();
@@ -548,8 +548,8 @@ void Minigame_Deflect::ReleaseBallPhysics()
 
 int32_t Minigame_Deflect::ChooseSpecial() const
 {
-    const std::vector<DeflectData::Special>& specials = DeflectData::GetSpecials();
-    const TavStringT group(DeflectData::GetSpecialsUnlockableGroupName().c_str());
+    const uint32_t specialCount = DeflectData::GetSpecialCount();
+    const TavStringT& group = DeflectData::GetSpecialsUnlockableGroupName();
     const char* shopId = GetItemShopName();
     const float competency = GetCompetency();
     std::vector<int32_t> candidates;
@@ -563,9 +563,9 @@ int32_t Minigame_Deflect::ChooseSpecial() const
     if (!nextUnlock.IsEmpty()) {
         // The item's last move shows the special the player is about to
         // unlock.
-        for (size_t i = 0; i < specials.size(); ++i) {
-            const UnlockDescription* description =
-                UnlockManager::GetUnlockDescription(group, TavStringT(specials[i].unlockableItemName.c_str()));
+        for (uint32_t i = 0; i < specialCount; ++i) {
+            const DeflectSpecial& special = *DeflectData::GetSpecial(static_cast<int32_t>(i));
+            const UnlockDescription* description = UnlockManager::GetUnlockDescription(group, special.unlockableItemName);
             if (description && description->Name == nextUnlock)
                 candidates.push_back(static_cast<int32_t>(i));
         }
@@ -573,13 +573,14 @@ int32_t Minigame_Deflect::ChooseSpecial() const
             routine->ClearUnlockSpecialFlag();
     } else {
         const bool juiced = TumboJuiceRuns();
-        for (size_t i = 0; i < specials.size(); ++i) {
-            const TavStringT name(specials[i].unlockableItemName.c_str());
+        for (uint32_t i = 0; i < specialCount; ++i) {
+            const DeflectSpecial& special = *DeflectData::GetSpecial(static_cast<int32_t>(i));
+            const TavStringT& name = special.unlockableItemName;
             const UnlockDescription* description = UnlockManager::GetUnlockDescription(group, name);
             if (!description)
                 continue;
             if (juiced || (IsItemUnlockOf(*description, shopId) && UnlockManager::IsUnlocked(group, name) &&
-                           specials[i].minSkillLevel <= competency && competency <= specials[i].maxSkillLevel))
+                           special.minSkillLevel <= competency && competency <= special.maxSkillLevel))
                 candidates.push_back(static_cast<int32_t>(i));
         }
     }
@@ -615,8 +616,10 @@ void Minigame_Deflect::FireProjectile(float x, float y)
             angle = bonus->angle;
         special = ChooseSpecial();
         if (special >= 0) {
-            const DeflectData::Special& chosen = DeflectData::GetSpecials()[static_cast<size_t>(special)];
-            std::copy(chosen.aimOffset, chosen.aimOffset + 3, offset);
+            const QMP::Vector3& contact = DeflectData::GetSpecial(special)->contactPosition;
+            offset[0] = contact.x;
+            offset[1] = contact.y;
+            offset[2] = contact.z;
             if (x > 0.0f)
                 offset[0] = -offset[0];
         }
@@ -674,15 +677,18 @@ void Minigame_Deflect::FireProjectile(float x, float y)
         actor->setAngularVelocity(spinVelocity, true);
     }
 
-    ProjectileComponent* component = ProjectileComponent::Create(ball, offset);
-    component->SetThrownByDeflect(true);
+    // The ball's component flies at the world's character; deleted with the
+    // ball.
+    auto* component = new ProjectileComponent(ball, nullptr, QMP::Vector3(offset[0], offset[1], offset[2]));
+    component->minigameBall = true;
     if (special >= 0) {
-        component->SetDeflectLevel(kLevelSpecial);
-        component->SetSpecial(special, x > 0.0f);
+        component->deflectKind = kLevelSpecial;
+        component->specialIndex = special;
+        component->specialOnLeft = x > 0.0f;
     } else {
         const float skill = routine ? routine->GetSkill() : Routine_Deflect::kMaxSkill;
         const float competency = GetCompetency();
-        component->SetDeflectionStrength((skill + 0.3f) / 0.7f + 1.0f);
+        component->strength = (skill + 0.3f) / 0.7f + 1.0f;
         int32_t level = kLevelNone;
         if (skill < -0.75f)
             level = kLevelExhausted;
@@ -696,7 +702,7 @@ void Minigame_Deflect::FireProjectile(float x, float y)
             level = kLevelPunch;
         else if (competency > g_settings.skillLevelForBlock)
             level = kLevelBlock;
-        component->SetDeflectLevel(level);
+        component->deflectKind = level;
     }
 
     // A life span of 0 or less keeps the ball for ever.

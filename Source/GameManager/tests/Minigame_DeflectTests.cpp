@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -112,10 +113,28 @@ protected:
     ProjectileComponent* Throw(float x, float y)
     {
         HoldBall();
-        const size_t before = ProjectileComponent::GetAll().size();
+        const int32_t before = ProjectileComponent::GetCount();
         Game()->FireProjectile(x, y);
-        return ProjectileComponent::GetAll().size() > before ? ProjectileComponent::GetAll().back().get() : nullptr;
+        if (ProjectileComponent::GetCount() <= before)
+            return nullptr;
+        ProjectileComponent* last = ProjectileComponent::GetHead();
+        while (last->GetNext())
+            last = last->GetNext();
+        return last;
     }
+
+    // The component's contact handling reports a deflection of that kind
+    // and, like it, reads its ball after the report; answers that read.
+    static std::array<float, 4> ReportHit(ProjectileComponent* component, int32_t level)
+    {
+        component->deflectKind = level;
+        component->ReportHitToMinigame();
+        std::array<float, 4> after{};
+        if (component->GetBall())
+            component->GetBall()->GetRootPosition(after.data());
+        return after;
+    }
+    static void ReportFinished(ProjectileComponent* component) { component->ReportFinishedToMinigame(); }
 
     // The speed that carries a ball from `from` at angle theta through `to`.
     static float BallisticSpeed(const float from[3], const float to[3], float theta)
@@ -144,23 +163,23 @@ TEST_F(DeflectTest, ASessionFromBallChoiceToBreakPostsItsEventsInOrder)
 
     ProjectileComponent* first = Throw(0.0f, 0.0f);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->thrownByDeflect);
-    first->ReportHit(Minigame_Deflect::kLevelBlock);
-    Throw(0.0f, 0.0f)->ReportFinished(); // a miss breaks the chain
-    Throw(0.0f, 0.0f)->ReportHit(Minigame_Deflect::kLevelBlock);
+    EXPECT_TRUE(first->minigameBall);
+    ReportHit(first, Minigame_Deflect::kLevelBlock);
+    ReportFinished(Throw(0.0f, 0.0f)); // a miss breaks the chain
+    ReportHit(Throw(0.0f, 0.0f), Minigame_Deflect::kLevelBlock);
     // One move left: an ordinary deflection now counts nothing, and every
     // ball after is a bonus ball.
     EXPECT_TRUE(Game()->IsTargetReached());
     ProjectileComponent* ordinary = Throw(0.0f, 0.0f);
     EXPECT_TRUE(Game()->IsBonusBall());
-    ordinary->ReportHit(Minigame_Deflect::kLevelPunch);
+    ReportHit(ordinary, Minigame_Deflect::kLevelPunch);
     EXPECT_EQ(Entry("ball_red")->usage.usageValue, 1.0f);
     EXPECT_TRUE(Game()->IsNextBonusBall());
 
     ProjectileComponent* last = Throw(0.0f, 0.0f);
     DynamicObject* ball = last->GetBall();
     SetAxis(ball, 0, 0.25f);
-    last->ReportHit(Minigame_Deflect::kLevelSpecial);
+    ReportHit(last, Minigame_Deflect::kLevelSpecial);
     // The break stopped the session inside the same report.
     EXPECT_EQ(MinigameManager::GetActiveMinigameType(), kMinigameNone);
     EXPECT_FLOAT_EQ(Game()->GetItemPosition()[0], 0.25f);
@@ -190,8 +209,7 @@ TEST_F(DeflectTest, TheBrokenBallOutlivesItsComponentsReportAndGoesOnTheNextUpda
     SetAxis(ball, 2, 2.5f);
     // Under the address sanitiser a ball freed inside the report would be
     // caught when the component reads it afterwards.
-    component->ReportHit(Minigame_Deflect::kLevelSpecial);
-    EXPECT_EQ(component->ballPositionAfterReport[2], 2.5f);
+    EXPECT_EQ(ReportHit(component, Minigame_Deflect::kLevelSpecial)[2], 2.5f);
     EXPECT_EQ(Minigame_Deflect::GetBrokenBallCount(), 1u);
     EXPECT_TRUE(DynamicObject::Exists(ball));
     MinigameManager::Update(0.1f);
@@ -220,7 +238,7 @@ TEST_F(DeflectTest, TheLastSaveOfABreakComesAfterTheBrokenMarkAndTheRefill)
     MinigameManager::Update(0.1f);
     ProjectileComponent* component = Throw(0.0f, 0.0f);
     standins::SetRecordHook(NoteSave);
-    component->ReportHit(Minigame_Deflect::kLevelSpecial);
+    ReportHit(component, Minigame_Deflect::kLevelSpecial);
     standins::SetRecordHook(nullptr);
     // The session end's own save, then the break's.
     EXPECT_EQ(g_savedStates, (std::vector<std::string>{"whole,0", "broken,1"}));
@@ -431,7 +449,7 @@ TEST_F(DeflectTest, TheSwipeSetsAimTurnSpeedAndAngle)
         ASSERT_NE(component, nullptr);
         const pp::Vec3 v = Body(ball)->linearVelocity();
         SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
-        EXPECT_NEAR(component->aimOffset[0], c.aimX, 1e-5f);
+        EXPECT_NEAR(component->aimOffset.x, c.aimX, 1e-5f);
         const float toAim = std::atan2(aim[0] - p.x, -(aim[2] - p.z));
         EXPECT_NEAR(HorizontalAngle(v) - toAim, -c.turn, 1e-4f);
         EXPECT_NEAR(v.length(), speed * c.speedShare, 1e-3f);
@@ -466,16 +484,16 @@ TEST_F(DeflectTest, OrdinaryThrowsDrainTheRoutinesSkillByTheCompetency)
     for (const Step& step : {Step{-0.3f, -3}, Step{-1.1f, -2}, Step{-1.5f, -2}, Step{-1.5f, -2}}) {
         ProjectileComponent* component = Throw(0.0f, 0.0f);
         EXPECT_NEAR(deflectRoutine->GetSkill(), step.skill, 1e-5f);
-        EXPECT_EQ(component->deflectLevel, step.level);
-        EXPECT_NEAR(component->deflectionStrength, (step.skill + 0.3f) / 0.7f + 1.0f, 1e-5f);
+        EXPECT_EQ(component->deflectKind, step.level);
+        EXPECT_NEAR(component->strength, (step.skill + 0.3f) / 0.7f + 1.0f, 1e-5f);
     }
     // A skill this low gives -2 whatever the competency.
     Game()->SetCompetency(1.0f);
-    EXPECT_EQ(Throw(0.0f, 0.0f)->deflectLevel, -2);
+    EXPECT_EQ(Throw(0.0f, 0.0f)->deflectKind, -2);
 
     deflectRoutine->skill = 0.5f;
     for (int i = 0; i < 20; ++i) {
-        const int32_t level = Throw(0.0f, 0.0f)->deflectLevel;
+        const int32_t level = Throw(0.0f, 0.0f)->deflectKind;
         EXPECT_TRUE(level >= 1 && level <= 3) << level;
     }
     EXPECT_EQ(deflectRoutine->GetSkill(), 0.5f);
@@ -496,7 +514,7 @@ TEST_F(DeflectTest, ABonusBallWithoutASpecialKeepsTheBonusAngleAndGetsAnOrdinary
     const pp::Vec3 v = Body(ball)->linearVelocity();
     EXPECT_NEAR(Elevation(v), 35.0f * kRadians + 0.17f, 1e-4f);
     EXPECT_NEAR(v.length(), 1.5f * speed, 1e-3f);
-    EXPECT_GE(component->deflectLevel, 1);
+    EXPECT_GE(component->deflectKind, 1);
     EXPECT_EQ(component->specialIndex, -1);
     EXPECT_EQ(deflectRoutine->GetSkill(), 0.5f); // a bonus ball drains nothing
 }
@@ -504,7 +522,12 @@ TEST_F(DeflectTest, ABonusBallWithoutASpecialKeepsTheBonusAngleAndGetsAnOrdinary
 TEST_F(DeflectTest, ABonusBallShowsASpecialMirroredByTheSwipe)
 {
     ApplyUnlocks(R"({"DeflectSpecial":[{"Name":"SpinKick","UnlockType":"Manual"}]})");
-    DeflectData::GetSpecials().push_back({"Spin Kick", "SpinKick", 0.0f, 1.0f, {0.3f, 1.2f, 0.0f}});
+    DeflectSpecial* spinKick = DeflectData::AddSpecial();
+    spinKick->special.AssignCString("Spin Kick");
+    spinKick->unlockableItemName.AssignCString("SpinKick");
+    spinKick->minSkillLevel = 0.0f;
+    spinKick->maxSkillLevel = 1.0f;
+    spinKick->contactPosition = QMP::Vector3(0.3f, 1.2f, 0.0f);
     Tumbo::SetConsumableEffectTime("TumboJuice", 30.0f);
     Start();
     MinigameManager::Update(0.1f);
@@ -514,10 +537,10 @@ TEST_F(DeflectTest, ABonusBallShowsASpecialMirroredByTheSwipe)
     const float aim[3] = {-0.3f, 1.2f, 0.0f};
     const float speed = BallisticSpeed(from, aim, 35.0f * kRadians);
     ProjectileComponent* component = Throw(0.1f, 1.0f);
-    EXPECT_EQ(component->deflectLevel, Minigame_Deflect::kLevelSpecial);
+    EXPECT_EQ(component->deflectKind, Minigame_Deflect::kLevelSpecial);
     EXPECT_EQ(component->specialIndex, 0);
-    EXPECT_TRUE(component->mirrored);
-    EXPECT_FLOAT_EQ(component->aimOffset[0], -0.3f);
+    EXPECT_TRUE(component->specialOnLeft);
+    EXPECT_FLOAT_EQ(component->aimOffset.x, -0.3f);
     // The swipe's strength changes neither speed nor angle of a special.
     const pp::Vec3 v = Body(ball)->linearVelocity();
     EXPECT_NEAR(v.length(), speed, 1e-3f);

@@ -11,7 +11,7 @@
 
 #include "AIDirector.h"
 #include "BallSpecification.h"
-#include "DeflectData.h"
+#include "Projectile/DeflectData.h"
 #include "DynamicObject/DynamicObject.h"
 #include "FlowManager.h"
 #include "GameEvents.h"
@@ -22,7 +22,7 @@
 #include "ProfileFixture.h"
 #include "ProfileManager.h"
 #include "Progression.h"
-#include "ProjectileComponent.h"
+#include "Projectile/ProjectileComponent.h"
 #include "Routine_Deflect.h"
 #include "Routine_Trampoline.h"
 #include "ShoppingInventory.h"
@@ -125,8 +125,11 @@ protected:
         Routine_Trampoline::ResetStandIn();
         Routine_Deflect::ResetStandIn();
         Trampoline::ResetStandIn();
-        DeflectData::ResetStandIn();
-        ProjectileComponent::ResetStandIn();
+        DeflectData::Reset();
+        DeflectData::SetSpecialsUnlockableGroupName("DeflectSpecial");
+        while (ProjectileComponent* component = ProjectileComponent::GetHead())
+            ProjectileComponent::DestroyAllFor(component->GetBall());
+        ProjectileComponent::SetDeflectHandlers({});
         BallSpecification::GetLoaded().clear();
         standins::ResetWorldItems();
     }

@@ -1,6 +1,7 @@
 #include "DynamicObject/DynamicObject.h"
 
 #include "DynamicObject/CustomBehaviour.h"
+#include "Projectile/ProjectileComponent.h"
 #include "DynamicObject/CustomGrabPoint.h"
 #include "DynamicObject/Droppable.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
@@ -700,6 +701,7 @@ void DynamicObject::DestroyAll()
 void DynamicObject::DetachFromSystems(DynamicObject* object)
 {
     PhysicsContacts::RemoveEntityFromAll(object);
+    ProjectileComponent::DestroyAllFor(object);
     EntityWaypointManager::RemoveEntity(*object);
     CustomGrabPointManager::RemoveForObject(object);
 }

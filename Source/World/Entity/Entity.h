@@ -75,6 +75,11 @@ public:
     static Entity* FromActor(const platform::physics::RigidActor* actor);
     static Entity* FromShape(const platform::physics::Shape* shape);
 
+    // Sends the world's character to stand at `range` (metres, plus a band
+    // of 0.5 to 2.0) from the entity, on its side of it; nothing when it
+    // already stands in the band, or without a character.
+    static void MoveCharacterToRange(Entity* entity, float range);
+
     // The global list, oldest first.
     static Entity* GetHead();
     static Entity* GetTail();
