@@ -69,6 +69,7 @@ set(TAV_LEVEL_TABLE
   "GameWorld                330    Source/World"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
+  "GameSocial               375    Source/Services/Social"
   "GameUI                   360    Source/UI"
   "GameInput                340    Source/Input"
   "GameScreens              370    Source/UI/Screens"
