@@ -9,7 +9,6 @@
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"
 #include "TavFacebook.h"
-#include "TavSvcs.h"
 #include "internal/FacebookModule.h"
 #include "internal/SocialJson.h"
 
@@ -288,8 +287,8 @@ void Facebook::Initialise()
         // The address is personal data: it goes to the services only with
         // the player's consent.
         if (SocialSharingSettings::Get().shareEmail)
-            TavSvcs::SetUserSocialData(1, profile->email.CStr());
-        TavSvcs::SetUserSocialData(0, profile->id.CStr());
+            H().setUserSocialData(1, profile->email.CStr());
+        H().setUserSocialData(0, profile->id.CStr());
     }
     if (E().isSessionOpen())
         LoadBeltFriends();

@@ -5,6 +5,7 @@
 #include "TavMail.h"
 #include "TavPhotoLibrary.h"
 #include "TavString.h"
+#include "TavSvcs.h"
 #include "TavTexture.h"
 
 #include <cstring>
@@ -51,6 +52,8 @@ SocialHooks WithDefaults(const SocialHooks& given)
         h.openURL = &TavDevice::OpenURL;
     if (!h.wallClock)
         h.wallClock = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    if (!h.setUserSocialData)
+        h.setUserSocialData = &TavSvcs::SetUserSocialData;
     return h;
 }
 

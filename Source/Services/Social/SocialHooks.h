@@ -83,6 +83,9 @@ struct SocialHooks {
     bool (*openURL)(const char* url) = nullptr;
     // Seconds since 1970.
     int64_t (*wallClock)() = nullptr;
+    // Hands the social account's data to the online services (kind 0 the
+    // id, 1 the e-mail address).
+    void (*setUserSocialData)(int32_t kind, const char* value) = nullptr;
 
     // Installs a copy; empty hooks go back to the defaults.
     static void Install(const SocialHooks& hooks);

@@ -174,6 +174,9 @@ SocialHooks RecordingHooks()
         return true;
     };
     h.wallClock = [] { return F().wall; };
+    h.setUserSocialData = [](int32_t kind, const char* value) {
+        Call("social data " + std::to_string(kind) + " " + value);
+    };
     return h;
 }
 
