@@ -56,6 +56,9 @@ int32_t FacebookPeriodicRequest::Update(int64_t now)
         case Facebook::kPeriodicFriends:
             if (E().getFriendCount() == 0)
                 E().requestFriendProfiles(*request);
+            else
+                // The friend list is there already: the scores may run.
+                lastState = TavFacebookRequest::kDone;
             break;
         case Facebook::kPeriodicScores:
             if (E().getFriendCount() != 0)
