@@ -122,16 +122,15 @@ void SocialNetworkingManager::Initialise()
     Facebook::Initialise();
     if (IsEnabled())
         Twitter::Initialise();
-    const TavDictionaryEntry* section = GameMetadata::GetSection(kSocialSection, &OnSocialMetadataChanged);
-    if (section)
-        OnSocialMetadataChanged(section);
+    OnSocialMetadataChanged(GameMetadata::GetSection(kSocialSection, &OnSocialMetadataChanged));
     m.lastSocialEventTime = GameNow();
     RebuildSettingsMenu();
 }
 
 void SocialNetworkingManager::OnSocialMetadataChanged(const TavDictionaryEntry* section)
 {
-    if (!section)
+    // The metadata answers an empty object for a section it has no data for.
+    if (!section || TavDictionaryEntry::IsEmpty(section))
         return;
     SocialData::SetMetadata(section);
     Facebook::SetMetadata(section);
