@@ -13,7 +13,6 @@
 #include "OnlineServices.h"
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
-#include "SocialNetworkingManager.h"
 #include "StandInRecord.h"
 
 #include "TavDevice.h"
@@ -97,7 +96,7 @@ void InstallOnlineServices()
     hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };
     hooks.deviceToken = &DeviceToken;
     hooks.trace = &Trace;
-    hooks.socialUpdate = &SocialNetworkingManager::Update;
+    hooks.socialUpdate = &UpdateSocialSharing;
     OnlineServices::SetHooks(hooks);
     InstallSocialSharing();
 

@@ -18,10 +18,11 @@
 #include "SubScreenInventory.h"
 #include "Timer/GameTime.h"
 
-#include "TavDebug.h"
+#include "TavAppCallback.h"
 #include "TavString.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +30,17 @@
 namespace {
 
 const char* const kOkButton[] = {"TXT_OK"};
+// The desktop shell's photo key opens this address.
+constexpr const char* kPhotoCommandURL = "tumbo://photo";
+bool g_photoRequested = false;
+
+// The photo is taken in the next main-game frame, where the renderer may
+// draw its capture frame.
+void OnOpenURL(int32_t, const TavAppCallbackData* data)
+{
+    if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
+        g_photoRequested = true;
+}
 
 int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton)
 {
@@ -104,6 +116,17 @@ void InstallSocialSharing()
     SocialData::SetManagerHooks(manager);
 
     LoadSharingSettings();
+    TavAppCallback::Remove(kTavAppEventOpenUrl, OnOpenURL);
+    TavAppCallback::Add(kTavAppEventOpenUrl, OnOpenURL, 2);
+}
+
+void UpdateSocialSharing()
+{
+    SocialNetworkingManager::Update();
+    if (g_photoRequested) {
+        g_photoRequested = false;
+        TakeSocialPhoto();
+    }
 }
 
 void TakeSocialPhoto()

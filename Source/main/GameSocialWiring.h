@@ -7,5 +7,9 @@
 // Facebook and Twitter stand-ins).
 void InstallSocialSharing();
 
-// Takes photo 0 (the program's photo key).
+// The online hub's social step: the manager's frame, then photo 0 when the
+// program's photo command asked for it.
+void UpdateSocialSharing();
+
+// Takes photo 0.
 void TakeSocialPhoto();
