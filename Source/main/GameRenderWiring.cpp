@@ -1,4 +1,5 @@
 #include "GameRenderWiring.h"
+#include "GameSocialWiring.h"
 
 #include "GameBoot.h"
 #include "GameRender.h"
@@ -132,6 +133,7 @@ void GameRenderWiring::Install()
     hooks.gameState = GameStates::GetCurrentState;
     hooks.fullScreenUI = UICanvas::IsFullScreenUIActive;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
+    hooks.photoPath = SocialPhotoPath;
     GameRender::SetHooks(hooks);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;

@@ -19,10 +19,12 @@
 #include "Timer/GameTime.h"
 
 #include "TavAppCallback.h"
+#include "TavFile.h"
 #include "TavString.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,7 +83,47 @@ void LoadSharingSettings()
         std::printf("social sharing: %s\n", error.c_str());
 }
 
+// The renderer keeps every photo under its own number; sharing always sends
+// photo 0, so the newest photo is also copied there.
+int32_t CapturePhotoZero()
+{
+    if (GameRender::CapturePhoto() != 1)
+        return 0;
+    const int32_t number = GameRender::GetLastPhotoNumber();
+    if (number == 0)
+        return 1;
+    for (const bool share : {false, true}) {
+        TavStringT from;
+        TavStringT to;
+        if (share) {
+            SocialNetworkingManager::GetSharePhotoPath(from, number);
+            SocialNetworkingManager::GetSharePhotoPath(to, 0);
+        } else {
+            SocialNetworkingManager::GetPhotoPath(from, number);
+            SocialNetworkingManager::GetPhotoPath(to, 0);
+        }
+        char fromPath[1024];
+        char toPath[1024];
+        if (!TavFile::ResolvePath(fromPath, sizeof fromPath, from.CStr()) ||
+            !TavFile::ResolvePath(toPath, sizeof toPath, to.CStr()))
+            return 0;
+        std::error_code error;
+        std::filesystem::copy_file(fromPath, toPath, std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
+
+void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
+{
+    if (share)
+        SocialNetworkingManager::GetSharePhotoPath(out, number);
+    else
+        SocialNetworkingManager::GetPhotoPath(out, number);
+}
 
 void InstallSocialSharing()
 {
@@ -103,7 +145,7 @@ void InstallSocialSharing()
     h.requestCapture = [](int32_t mode, float scale, int32_t immediate) {
         GameRender::RequestCapture(mode, scale, immediate);
     };
-    h.capturePhoto = &GameRender::CapturePhoto;
+    h.capturePhoto = &CapturePhotoZero;
     h.iconForFlash = [](const char* name) -> const char* {
         const TavStringT* icon = IconForFlash::GetIcon(name);
         return icon ? icon->CStr() : nullptr;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+class TavStringT;
+
 // Social sharing in the program: the social networking manager's hooks into
 // the game (pop-ups, payments, screens, clocks, capture, icons), the social
 // record's way back to the manager, and the sharing settings of the online
@@ -10,6 +14,10 @@ void InstallSocialSharing();
 // The online hub's social step: the manager's frame, then photo 0 when the
 // program's photo command asked for it.
 void UpdateSocialSharing();
+
+// The renderer's photo files: "DOCUMENTS:Screens/<n>.jpg" and
+// "DOCUMENTS:Screens/<n>_share.jpg", the names sharing reads.
+void SocialPhotoPath(int32_t number, bool share, TavStringT& out);
 
 // Takes photo 0.
 void TakeSocialPhoto();
