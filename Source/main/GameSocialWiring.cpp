@@ -1,6 +1,7 @@
 #include "GameSocialWiring.h"
 
 #include "Currency/CurrencyManager.h"
+#include "Facebook.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "GameManager.h"
@@ -11,7 +12,6 @@
 #include "ScreenBeltProgress.h"
 #include "ScreenPopupPhoto.h"
 #include "ScreenSettings.h"
-#include "Facebook.h"
 #include "SocialData.h"
 #include "SocialHooks.h"
 #include "SocialNetworkingManager.h"

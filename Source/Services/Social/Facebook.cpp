@@ -487,9 +487,14 @@ const char* Facebook::LoginErrorBody(const char* text)
         return "TXT_FB_LOGIN_ERROR_DISABLED";
     if (std::strstr(text, kLoginFailedCancelled))
         return "TXT_FB_LOGIN_ERROR_DELETED";
-    if (std::strstr(text, kOfflineSentence) || std::strstr(text, kURLError))
+    if (IsOfflineError(text))
         return "TXT_ERROR_OFFLINE";
     return nullptr;
+}
+
+bool Facebook::IsOfflineError(const char* text)
+{
+    return text && (std::strstr(text, kOfflineSentence) || std::strstr(text, kURLError));
 }
 
 bool Facebook::IsPermissionsError(const char* text)

@@ -141,6 +141,8 @@ void OnPermissionsReceived(const char* text, size_t length);
 // The popup body that an error text chooses; null when none.
 const char* LoginErrorBody(const char* text);
 bool IsPermissionsError(const char* text);
+// The offline sentence or the URL error pair.
+bool IsOfflineError(const char* text);
 bool IsReopenSessionError(const char* text);
 
 // ---- Periodic requests.

@@ -152,8 +152,7 @@ bool HandleSharingError(const char* text, int32_t permission, bool interactive)
     if (permission == Facebook::kPermissionNone || !Facebook::IsPermissionsError(text)) {
         if (Facebook::IsReopenSessionError(text)) {
             Facebook::Login(0);
-        } else if (const char* body = Facebook::LoginErrorBody(text);
-                   body && std::strcmp(body, "TXT_ERROR_OFFLINE") == 0) {
+        } else if (Facebook::IsOfflineError(text)) {
             if (H().queuePopupUnique)
                 H().queuePopupUnique("popup_fb_login", "TXT_FACEBOOK", "TXT_ERROR_OFFLINE", false);
         } else {

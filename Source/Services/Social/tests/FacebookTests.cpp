@@ -378,6 +378,51 @@ TEST_F(FacebookTest, AFailedStoryPostsFailureTwiceOtherKindsOnce)
     }
 }
 
+TEST_F(FacebookTest, SharingErrorsAskForThePermissionOrDropTheQueue)
+{
+    const struct {
+        const char* name;
+        bool interactive;
+        const char* error;
+        const char* permission; // asked for, or null
+        const char* popup;      // shown, or null
+        int32_t failures;       // events 130
+        int32_t queuedAfter;    // requests left one frame later
+    } cases[] = {
+        {"missing permission", true, R"({"fberrorCategory":"FBErrorCategoryPermissions"})",
+         "photo_upload FBSessionDefaultAudienceFriends", nullptr, 0, 1},
+        {"offline", true, "The Internet connection appears to be offline.", nullptr,
+         "popup popup_fb_login|TXT_FACEBOOK|TXT_ERROR_OFFLINE", 0, 0},
+        {"offline beside a cancelled login", true,
+         R"(The Internet connection appears to be offline. "com.facebook.sdk:ErrorLoginFailedReason":)"
+         R"("com.facebook.sdk:SystemLoginCancelled")",
+         nullptr, "popup popup_fb_login|TXT_FACEBOOK|TXT_ERROR_OFFLINE", 0, 0},
+        {"not interactive", false, R"({"fberrorCategory":"FBErrorCategoryPermissions"})", nullptr, nullptr, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocialNetworkingManager::Deinitialise();
+        Facebook::ResetForTesting();
+        Facebook::SetEngineOps(socialtest::FakeFacebookEngine());
+        F().facebook.clear();
+        F().calls.clear();
+        F().queuedPopups.clear();
+        Start(R"({"Enabled":true})");
+        OpenAndSettle(999);
+        F().events.clear();
+        Facebook::PublishImage(kPostTookPhoto, "x.jpg", c.interactive, nullptr, nullptr);
+        Frame(1001);
+        Finish("photo", TavFacebookRequest::kFailed, c.error);
+        Frame(1002);
+        EXPECT_EQ(F().CountEvents(130), c.failures);
+        const auto* asked = F().LastFacebook("new permissions");
+        EXPECT_EQ(asked ? asked->detail : std::string(), c.permission ? c.permission : "");
+        EXPECT_EQ(F().Calls("popup"), c.popup ? std::vector<std::string>{c.popup} : std::vector<std::string>{});
+        Frame(1003);
+        EXPECT_EQ(Facebook::GetSharingQueueCount(), c.queuedAfter);
+    }
+}
+
 TEST_F(FacebookTest, PublishScoreWithTheSessionClosedQueuesNothing)
 {
     Start(R"({"Enabled":true})");
