@@ -71,6 +71,7 @@ set(TAV_LEVEL_TABLE
   "GameCharacter            340    Source/World/Character/Tumbo"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
+  "GameSocial               375    Source/Services/Social"
   "GameUI                   360    Source/UI"
   "GameInput                340    Source/Input"
   "GameScreens              370    Source/UI/Screens"

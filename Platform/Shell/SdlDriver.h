@@ -6,7 +6,8 @@
 // - the left mouse button is one finger; touch-screen fingers are fingers;
 // - the S key shakes the device (held: the shake lasts while it is down);
 // - B sends the application to the background and back, M raises a memory
-//   warning, Escape or closing the window ends the run;
+//   warning, P opens the URL kPhotoCommandURL (the game's photo command),
+//   Escape or closing the window ends the run;
 // - losing and regaining the keyboard focus resigns and reactivates, and
 //   minimising and restoring the window goes to the background and back;
 // - text or a file dropped on the window is opened as a URL;
@@ -26,6 +27,9 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace platform::shell {
+
+// The URL the P key opens: the application's command to take a photo.
+inline constexpr const char* kPhotoCommandURL = "tumbo://photo";
 
 struct SdlConfig
 {

@@ -8,7 +8,6 @@
 #include "GameEvents.h"
 #include "MarketingManager.h"
 #include "ProfileSync.h"
-#include "SocialNetworkingManager.h"
 
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
@@ -31,6 +30,12 @@ std::vector<SocialIncentive> g_incentives;
 int32_t g_invitesPerDay = SocialData::kDefaultInvitesPerDay;
 int32_t g_videosPerDay = SocialData::kDefaultVideosPerDay;
 int32_t g_modeDuration = SocialData::kDefaultModeDuration;
+SocialData::ManagerHooks g_managerHooks;
+
+bool TwitterAvailable()
+{
+    return g_managerHooks.isTwitterAvailable && g_managerHooks.isTwitterAvailable();
+}
 
 SocialData::TrustedClock g_clock;
 
@@ -143,6 +148,11 @@ void WriteStrings(TavDictionaryEntry* root, const char* key, const std::vector<s
 void SocialData::SetTrustedClock(const TrustedClock& clock)
 {
     g_clock = clock;
+}
+
+void SocialData::SetManagerHooks(const ManagerHooks& hooks)
+{
+    g_managerHooks = hooks;
 }
 
 SocialData* SocialData::Get()
@@ -312,7 +322,8 @@ void SocialData::LoadSocialData(const TavDictionaryEntry* root, [[maybe_unused]]
         m_modeSwitchTime = stored;
     TavDictionaryUtils::GetBool(root, "fb_perm_pending", &m_fbPermPending);
     ReadInt(root, "fb_login_location", &m_fbLoginLocation);
-    SocialNetworkingManager::OnSocialDataLoaded();
+    if (g_managerHooks.onSocialDataLoaded)
+        g_managerHooks.onSocialDataLoaded();
 }
 
 void SocialData::OnTwitterFollowResult(const char* account, int32_t following)
@@ -454,7 +465,7 @@ bool SocialData::IsNewVideoDay() const
 
 int32_t SocialData::GetRemainingTwitterInvites() const
 {
-    if (!SocialNetworkingManager::IsTwitterAvailable())
+    if (!TwitterAvailable())
         return 0;
     int64_t now = 0;
     if (!ServerTime(&now))
@@ -488,7 +499,7 @@ bool SocialData::IsRepairModeAvailable(int32_t mode) const
     if (mode == kRepairModeVideo)
         return videoAvailable;
     int64_t now = 0;
-    if (SocialNetworkingManager::IsTwitterAvailable() && ServerTime(&now)) {
+    if (TwitterAvailable() && ServerTime(&now)) {
         const bool inviteLeft = IsNewInviteDay() ? g_invitesPerDay > 0 : g_invitesPerDay > m_lastInviteCount;
         if (inviteLeft)
             return true;

@@ -61,6 +61,15 @@ public:
     // Empty members restore the engine's trusted time.
     static void SetTrustedClock(const TrustedClock& clock);
 
+    // The social networking manager above the profile, as GameMain installs
+    // it: told when a record was read, asked whether Twitter is there. Left
+    // null: nobody is told and Twitter is not there.
+    struct ManagerHooks {
+        void (*onSocialDataLoaded)() = nullptr;
+        bool (*isTwitterAvailable)() = nullptr;
+    };
+    static void SetManagerHooks(const ManagerHooks& hooks);
+
     // The record of the current profile; null while none exists.
     static SocialData* Get();
 

@@ -30,6 +30,7 @@ constexpr int32_t kWaitStepMilliseconds = 100;
 
 struct Module {
     std::string settingsFile;
+    std::string defaultSettingsFile;
     // The client was started from the online settings.
     bool online = false;
     // The settings the hub keeps: the security frame for the crash logger's
@@ -249,6 +250,17 @@ void OnlineServices::SetClient(const OnlineServicesClient& client)
 void OnlineServices::SetSettingsFile(const char* path)
 {
     M().settingsFile = path ? path : "";
+}
+
+const char* OnlineServices::GetSettingsPath()
+{
+    Module& m = M();
+    if (m.settingsFile.empty()) {
+        const char* documents = TavFile::GetDocumentsDirectory();
+        m.defaultSettingsFile = std::string(documents ? documents : ".") + "/online.json";
+        return m.defaultSettingsFile.c_str();
+    }
+    return m.settingsFile.c_str();
 }
 
 void OnlineServices::FormatStatus(char* out, size_t capacity)

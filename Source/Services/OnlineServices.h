@@ -98,6 +98,9 @@ void SetClient(const OnlineServicesClient& client);
 // The online settings file to use instead of "<documents>/online.json"
 // (the program's --online option); null or empty: the default.
 void SetSettingsFile(const char* path);
+// The online settings file in use: the one given, else
+// "<documents>/online.json".
+const char* GetSettingsPath();
 // One line for the overlay: the services state and the core id, or
 // "offline".
 void FormatStatus(char* out, size_t capacity);

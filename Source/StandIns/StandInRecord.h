@@ -51,7 +51,7 @@ struct Answers {
     std::vector<std::string> levelNames = {"Courtyard", "Snowfield"};
     int32_t currentLevelIndex = -1;
     int32_t playSessions = 0;          // the play statistics' session count
-    bool twitterAvailable = false;     // SocialNetworkingManager::IsTwitterAvailable
+    bool twitterAvailable = false;     // SocialNetworkingManager::IsTwitterAvailable (the profile tests' fake)
     bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
     bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
     std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName

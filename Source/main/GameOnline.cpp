@@ -3,6 +3,7 @@
 #include "FlowManager.h"
 #include "GameManager.h"
 #include "GameServices.h"
+#include "GameSocialWiring.h"
 #include "GameStates.h"
 #include "ProfileClock.h"
 #include "ProfileManager.h"
@@ -80,8 +81,8 @@ bool Translate(const char* key, const char* const* parameters, int32_t pairs, ch
 
 void InstallOnlineServices()
 {
-    // Game Center, social sharing, purchases and marketing are not built
-    // yet: their hooks stay empty. Until the game's analytics are, the
+    // Game Center, purchases and marketing are not built yet: their hooks
+    // stay empty. Until the game's analytics are, the
     // client's own session stands for them.
     OnlineServicesHooks hooks;
     hooks.metricsStart = [] {
@@ -97,7 +98,9 @@ void InstallOnlineServices()
     hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };
     hooks.deviceToken = &DeviceToken;
     hooks.trace = &Trace;
+    hooks.socialUpdate = &UpdateSocialSharing;
     OnlineServices::SetHooks(hooks);
+    InstallSocialSharing();
 
     // The shop catalogue comes and goes with the services' shop.
     GameServicesShopHooks shop;

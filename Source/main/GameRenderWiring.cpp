@@ -1,4 +1,5 @@
 #include "GameRenderWiring.h"
+#include "GameSocialWiring.h"
 
 #include "GameBoot.h"
 #include "GameRender.h"
@@ -229,6 +230,7 @@ void GameRenderWiring::Install()
     hooks.fullScreenUI = UICanvas::IsFullScreenUIActive;
     hooks.isLowEndDevice = GameBoot::IsLowEndDevice;
     hooks.deviceClass = GameBoot::GetDeviceClass;
+    hooks.photoPath = SocialPhotoPath;
     GameRender::SetHooks(hooks);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;

@@ -1,4 +1,5 @@
 #include "ScreenSources.h"
+#include "GameSocialWiring.h"
 
 #include "GameBoot.h"
 
@@ -189,6 +190,7 @@ void ScreenSources::Install()
     ScreenPopup::SetStockHooks(stock);
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
+    FillSettingsSocialServices(services);
     ScreenSettings::SetServices(services);
     ScreenQuestPause::SetHooks(PauseHooks());
     SubScreenXP::SetHooks(ExperienceBarHooks());

@@ -2,6 +2,7 @@
 #include "Quests/ResourceSources.h"
 
 #include "Currency/CurrencyManager.h"
+#include "Facebook.h"
 #include "Customisation.h"
 #include "FlowEvent.h"
 #include "FlowEvents.h"
@@ -132,7 +133,8 @@ TEST_F(ResourceSourcesTest, ExperienceForTwoLevelsLevelsUpOnceThenAgainAfterTheC
     EXPECT_EQ(pending[0].value, 1);
     EXPECT_EQ(ProfileManager::GetProfile()->social->GetXpToShare(), 2);
     // The player has not agreed to share: the score stays on the device.
-    EXPECT_EQ(standins::Count("SocialNetworkingManager::PublishScore"), 0u);
+    EXPECT_EQ(Facebook::GetSharingQueueCount(), 0);
+    EXPECT_EQ(Facebook::GetCurrentSharingKind(), 0);
 
     RunQueue();
     EXPECT_EQ(Progression::GetLevel(), 3);

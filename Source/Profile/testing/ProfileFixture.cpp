@@ -8,6 +8,7 @@
 #include "ProfileClock.h"
 #include "ProfileManager.h"
 #include "RecordingProfileClock.h"
+#include "SocialData.h"
 #include "UserProfile.h"
 
 #include "StandInLog.h"
@@ -101,6 +102,12 @@ void ProfileFixture::SetUp()
 {
     standins::Reset();
     standins::SetRecording(true);
+    // The social networking manager as a recording fake with a settable
+    // Twitter answer.
+    SocialData::ManagerHooks manager;
+    manager.onSocialDataLoaded = [] { standins::Record("SocialNetworkingManager::OnSocialDataLoaded"); };
+    manager.isTwitterAvailable = [] { return standins::GetAnswers().twitterAvailable; };
+    SocialData::SetManagerHooks(manager);
     ProfileClock::Install(&g_clock);
     GameRecordHooks::Install(RecordingRecordHooks());
     fakequests::Reset();
@@ -122,6 +129,7 @@ void ProfileFixture::TearDown()
     GameRecordHooks::Install({});
     QuestLineHooks::Install({});
     TutorialHooks::Install({});
+    SocialData::SetManagerHooks({});
     faketutorials::Reset();
     fakequests::Reset();
     EntitiesData::ResetWorld();

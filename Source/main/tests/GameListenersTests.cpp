@@ -49,7 +49,7 @@ std::vector<std::string> FullOrder(int id, int count)
         "GameAudio::OnGameEvent(" + std::to_string(id) + ")",
         "Metrics::OnGameEvent" + a,
         "MarketingManager::OnGameEvent" + a,
-        "SocialNetworkingManager::OnGameEvent" + a,
+        // (the social networking manager is real and records nothing)
         "CoreItem::OnGameEvent" + a,
         "RateTheApp::OnGameEvent" + a,
     };

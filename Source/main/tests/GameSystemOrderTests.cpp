@@ -145,7 +145,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "OnlineServices::Start",
         "OnlineServices::WaitForPortal(10)",
         "LoadingScreen::SetProgress(30)",
-        "SocialNetworkingManager::RegisterMetadata",
+        // The social networking manager's enabled setting.
+        "GameMetadata::GetSection(21)",
         // The social record's incentives and limits.
         "GameMetadata::GetSection(21)",
         "Notifications::CheckPermissionOnBoot",

@@ -1,0 +1,199 @@
+#pragma once
+
+// The game's Facebook service on the engine's module (TavFacebook): its
+// state, login and logout, the session's permissions, the pages the player
+// can like, the periodic Graph requests (page likes, profile, friends,
+// permissions, scores), the sharing queue (wall posts, page likes, invites,
+// photos, Open Graph stories, scores) with the post texts of
+// "Media/Social/facebookPostData.json", and the belt friends kept in
+// "DOCUMENTS:beltfr.dat" with their profile pictures.
+//
+// Privacy: the account's e-mail address reaches the online services only
+// when the player agreed in the online settings (SocialSharingSettings);
+// publish permissions are asked for the friends audience; after a logout no
+// permission counts as granted.
+//
+// Module state; main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TavDictionary;
+class TavFacebookProfile;
+class TavFacebookRequest;
+class TavFacebookResultRequest;
+class TavStringHashMap;
+class TavStringT;
+struct TavDictionaryEntry;
+
+// The engine operations the service uses (null members: TavFacebook). Tests
+// install a fake module that records each request and completes it later.
+struct FacebookEngineOps {
+    bool (*isAvailable)() = nullptr;
+    bool (*isSessionOpen)() = nullptr;
+    bool (*initialise)(const char* applicationId, const char* const* readPermissions) = nullptr;
+    void (*shutdown)() = nullptr;
+    bool (*requestLogin)(TavFacebookRequest& request) = nullptr;
+    void (*requestLogout)() = nullptr;
+    void (*publishInstall)() = nullptr;
+    bool (*requestProfile)(TavFacebookRequest& request) = nullptr;
+    TavFacebookProfile* (*getUserProfile)() = nullptr;
+    uint32_t (*getFriendCount)() = nullptr;
+    TavFacebookProfile* (*getFriend)(uint32_t index) = nullptr;
+    TavFacebookProfile* (*findFriend)(const TavStringT& id) = nullptr;
+    bool (*requestFriendProfiles)(TavFacebookRequest& request) = nullptr;
+    bool (*requestUsersPermissions)(TavFacebookRequest& request) = nullptr;
+    bool (*requestGetUserLikes)(TavFacebookResultRequest& request, const TavStringT& pageId) = nullptr;
+    bool (*requestPostToUserWall)(TavFacebookRequest& request, const TavStringT& name, const TavStringT& caption,
+                                  const TavStringT& description, const TavStringT* link,
+                                  const TavStringT* picture) = nullptr;
+    bool (*requestPublishOpenGraphAction)(TavFacebookRequest& request, const TavStringT& nameSpace,
+                                          const TavStringT& action, const TavStringT& objectType,
+                                          const TavStringT& objectURL, const TavStringT& title,
+                                          const TavStringT& description, const TavStringT& imageURL) = nullptr;
+    bool (*requestPublishImage)(TavFacebookRequest& request, const char* imagePath,
+                                const TavStringT& message) = nullptr;
+    bool (*requestNewPermissions)(TavFacebookRequest& request, const TavStringT* const* permissions,
+                                  uint32_t count, const TavStringT& audience) = nullptr;
+    bool (*requestPostScore)(TavFacebookRequest& request, int32_t score) = nullptr;
+    bool (*requestScores)(TavFacebookRequest& request) = nullptr;
+    bool (*requestPostInvite)(TavFacebookRequest& request, const TavStringT& message,
+                              const TavStringT& title) = nullptr;
+};
+
+// A post's texts; title, caption and description hold text keys until
+// translated.
+struct FacebookPostData {
+    std::string title = "TXT_DEFAULT_POST_TITLE";
+    std::string caption = "TXT_DEFAULT_POST_CAPTION";
+    std::string description = "TXT_DEFAULT_POST_DESCRIPTION";
+    std::string linkUrl;
+    std::string imageUrl;
+    std::string action;
+    std::string target;
+};
+
+// One friend shown on the belt progress screen.
+struct BeltFriend {
+    int32_t score = 0;
+    int32_t level = 1;
+    int64_t timeStamp = 0;
+    std::string id;
+    TavFacebookProfile* profile = nullptr; // the engine's, not owned
+};
+
+namespace Facebook {
+
+enum State : int32_t { kStateNone = 0, kStateUnavailable = 1, kStateReady = 2 };
+enum Permission : int32_t {
+    kPermissionEmail = 0,
+    kPermissionPublishActions = 1,
+    kPermissionPhotoUpload = 2,
+    kPermissionUserLikes = 3,
+    kPermissionNone = 4,
+    kPermissionCount = 5,
+};
+enum SharingKind : int32_t {
+    kShareWall = 1,
+    kSharePageLike = 2,
+    kShareInvite = 3,
+    kSharePhoto = 4,
+    kShareStory = 5,
+    kShareScore = 7,
+};
+enum PeriodicKind : int32_t {
+    kPeriodicPageLike = 8,
+    kPeriodicProfile = 9,
+    kPeriodicFriends = 10,
+    kPeriodicPermissions = 11,
+    kPeriodicScores = 12,
+};
+constexpr int32_t kMaxBeltFriends = 20;
+constexpr int32_t kMaxFriendsPerBelt = 6;
+constexpr int64_t kPictureFreshSeconds = 172800;
+constexpr const char* kNamespace = "bumblotumbo";
+constexpr const char* kBeltFriendsFile = "DOCUMENTS:beltfr.dat";
+
+void SetEngineOps(const FacebookEngineOps& ops);
+const FacebookEngineOps& Engine();
+
+int32_t GetState();
+void Initialise();
+void Deinitialise();
+void SetMetadata(const TavDictionaryEntry* section);
+void Update();
+void OnReturnToApp();
+void Login(int32_t pendingFlag);
+void RequestLogout();
+bool IsLogoutRequested();
+bool IsPageLiked(int32_t index);
+int32_t GetPageCount();
+// Null for an index outside the list.
+const char* GetPageId(int32_t index);
+void RefreshLikedFlags();
+bool IsImplicitOpenGraphEnabled();
+void RequestPermission(int32_t index);
+bool IsPermissionGranted(int32_t index);
+// Handles a permission list reply (JSON "data" array); a reply that does not
+// parse changes nothing.
+void OnPermissionsReceived(const char* text, size_t length);
+// The popup body that an error text chooses; null when none.
+const char* LoginErrorBody(const char* text);
+bool IsPermissionsError(const char* text);
+// The offline sentence or the URL error pair.
+bool IsOfflineError(const char* text);
+bool IsReopenSessionError(const char* text);
+
+// ---- Periodic requests.
+// The number still pending.
+int32_t UpdatePeriodicRequests();
+int32_t GetPeriodicCount();
+// Inspection (tests): the kind, lastTime, due flag and lastState of entry i.
+bool GetPeriodicInfo(int32_t index, int32_t* outKind, int64_t* outLastTime, bool* outDue, int32_t* outLastState);
+
+// ---- Sharing.
+void PostToUserWall(int32_t postType, TavStringHashMap* parameters, const char* caption);
+int32_t PublishOpenGraphStory(int32_t postType, const char* title, const char* imageUrl, const char* link,
+                              bool interactive, TavStringHashMap* parameters, const char* description);
+int32_t PublishImage(int32_t postType, const char* imagePath, bool interactive, const char* title,
+                     TavStringHashMap* parameters);
+void Invite(int32_t postType);
+void PublishScore(int32_t score);
+void LikePage();
+bool GetPostPhotoPath(int32_t postType, std::string& outPath);
+void GetPostData(int32_t postType, FacebookPostData& out);
+void UpdateSharingRequests();
+void ClearSharingRequests();
+// Inspection (tests): queued requests, the current one's kind (0 none).
+int32_t GetSharingQueueCount();
+int32_t GetQueuedSharingKind(int32_t index);
+int32_t GetQueuedSharingPostType(int32_t index);
+int32_t GetCurrentSharingKind();
+bool IsWaitingForPermission();
+
+// ---- Belt friends and pictures.
+void LoadBeltFriends();
+void SaveBeltFriends();
+// Replaces the list's entries with the object's array under key (at most
+// 20); false when the array is missing.
+bool ReadBeltFriends(const TavDictionaryEntry* object, const char* key, std::vector<BeltFriend>& list);
+void GetScoresSucceeded(const char* text, size_t length);
+void OnFriendsReceived();
+int32_t GetFriendCountAtBelt(int32_t level);
+void GetFriendsAtBelt(std::vector<int32_t>& outSlots, int32_t level);
+void ShowPlayerPicture();
+void ShowProfilePicture(TavFacebookProfile* profile, int32_t slot, const BeltFriend* beltFriend);
+void UpdatePictureQueue();
+const std::vector<BeltFriend>& GetBeltFriends();
+int32_t GetPictureQueueCount();
+// The picture time stamp kept for a profile (0 when none).
+int64_t GetTimestamp(const TavFacebookProfile* profile);
+void SetTimestamp(const TavFacebookProfile* profile, int64_t stamp);
+// The clamp of a score to the belts: 1 to the Level section's level count.
+int32_t ClampLevel(int64_t score);
+
+// Tests: back to a fresh process.
+void ResetForTesting();
+
+} // namespace Facebook

@@ -1,0 +1,79 @@
+#pragma once
+
+// The game's side of Twitter: the accounts the game asks players to follow
+// (the "Social" section's "Tw accounts"), a lookup of each every 600 s (120 s
+// after a failed one), following an account on request, and tweets with or
+// without a photo whose texts and links come from
+// "Media/Social/twitterPostData.json". Everything goes through the engine's
+// Twitter bridge, one request at a time, from a first-in first-out queue.
+//
+// A request whose bridge operation is still pending when the queue is
+// cleared is kept, finished by nobody, until the bridge has let go of it:
+// its outcome is then dropped unseen.
+//
+// Module state; main thread only.
+
+#include <cstdint>
+
+class TavStringHashMap;
+class TavStringT;
+class TwitterBridgeRequest;
+struct TavDictionaryEntry;
+
+// The bridge operations the service uses (null members: the engine's
+// bridge). Tests install a fake bridge that records and completes them.
+struct TwitterBridgeOps {
+    void (*init)() = nullptr;
+    void (*shutdown)() = nullptr;
+    bool (*isAvailable)() = nullptr;
+    bool (*hasAccount)() = nullptr;
+    int32_t (*requestAccess)(TwitterBridgeRequest& request) = nullptr;
+    int32_t (*lookupFollowing)(TwitterBridgeRequest& request, const TavStringT& name) = nullptr;
+    int32_t (*follow)(TwitterBridgeRequest& request, const TavStringT& name) = nullptr;
+    int32_t (*showTweetSheet)(TwitterBridgeRequest& request, const TavStringT& text, const TavStringT& link,
+                              const TavStringT* imagePath) = nullptr;
+};
+
+namespace Twitter {
+
+enum RequestKind : int32_t {
+    kRequestAccess = 0,
+    kRequestFollow = 1,
+    kRequestLookup = 2,
+    kRequestTweet = 3,
+    kRequestTweetImage = 4,
+    kRequestTweetFix = 5,
+};
+
+void SetBridgeOps(const TwitterBridgeOps& ops);
+const TwitterBridgeOps& Bridge();
+
+// 0 not started, 2 ready, 3 a tweet sheet is open.
+int32_t GetState();
+void Initialise();
+void Deinitialise();
+void SetMetadata(const TavDictionaryEntry* section);
+void ClearRequests(bool withCurrent);
+void ClearAccounts();
+void RefreshFollowedFlags();
+void ResetLookupTimers();
+void Update();
+void EnqueueRequest(int32_t kind, int32_t value, int32_t accountIndex);
+void RequestFollow(int32_t accountIndex);
+int32_t GetAccountCount();
+// Null for an index outside the list.
+const char* GetAccountName(int32_t index);
+bool IsAccountFollowed(int32_t index);
+int32_t PostTweet(int32_t postType, TavStringHashMap* parameters);
+int32_t PostTweetWithImage(int32_t postType, const TavStringT& imagePath, TavStringHashMap* parameters);
+// Fills the text id and the link from the post type's entry, leaving the
+// given values where the entry or a key is missing.
+void GetPostData(int32_t postType, TavStringT& outTextId, TavStringT& outLink);
+
+// Inspection (tests).
+int32_t GetQueuedCount();
+bool HasCurrentRequest();
+// Requests dropped while pending, waiting for the bridge to let go.
+int32_t GetRetiredCount();
+
+} // namespace Twitter

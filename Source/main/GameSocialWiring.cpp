@@ -1,0 +1,205 @@
+#include "GameSocialWiring.h"
+
+#include "Currency/CurrencyManager.h"
+#include "Facebook.h"
+#include "FlowEvents.h"
+#include "FlowManager.h"
+#include "GameManager.h"
+#include "GameRender.h"
+#include "GameStates.h"
+#include "IconForFlash.h"
+#include "OnlineServices.h"
+#include "ScreenBeltProgress.h"
+#include "ScreenPopupPhoto.h"
+#include "ScreenSettings.h"
+#include "SocialData.h"
+#include "SocialHooks.h"
+#include "SocialNetworkingManager.h"
+#include "SocialSettings.h"
+#include "SubScreenInventory.h"
+#include "Twitter.h"
+#include "Timer/GameTime.h"
+
+#include "TavAppCallback.h"
+#include "TavFile.h"
+#include "TavString.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const char* const kOkButton[] = {"TXT_OK"};
+// The desktop shell's photo key opens this address.
+constexpr const char* kPhotoCommandURL = "tumbo://photo";
+bool g_photoRequested = false;
+
+// The photo is taken in the next main-game frame, where the renderer may
+// draw its capture frame.
+void OnOpenURL(int32_t, const TavAppCallbackData* data)
+{
+    if (data && data->text && std::strcmp(data->text, kPhotoCommandURL) == 0)
+        g_photoRequested = true;
+}
+
+int32_t QueuePopupUnique(const char* name, const char* title, const char* body, bool closeButton)
+{
+    return FlowManager::QueuePopupUnique(name, title, body, kOkButton, 1, nullptr, nullptr, closeButton, nullptr, 0,
+                                         nullptr, "", false);
+}
+
+int32_t QueueRewardPopup(const char* name, const char* title, const char* body, const char* icon, int32_t amount,
+                         const char* currency)
+{
+    FlowEvent* event = FlowEvents::CreatePopupEvent(name, 1, title, body, kOkButton, 1, nullptr, nullptr, false, icon,
+                                                    amount, currency, "", false);
+    return event ? FlowManager::QueueEvent(event) : 0;
+}
+
+// The "sharing" object and the stand-ins' "social" hosts of the online
+// settings file; without a file the defaults stay (social off unless the
+// "Social" section turns it on, and then with no Facebook or Twitter host).
+void LoadSharingSettings()
+{
+    const char* path = OnlineServices::GetSettingsPath();
+    if (!path || !path[0])
+        return;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    SocialSharingSettings sharing;
+    if (SocialSharingSettings::Parse(text.c_str(), text.size(), sharing))
+        SocialSharingSettings::Set(sharing);
+    else
+        std::printf("social sharing: the \"sharing\" settings of %s are not valid; the defaults stay\n", path);
+    platform::social::Settings social;
+    std::string error;
+    if (platform::social::LoadSettings(path, social, &error))
+        platform::social::SetSettings(social);
+    else
+        std::printf("social sharing: %s\n", error.c_str());
+}
+
+// The renderer keeps every photo under its own number; sharing always sends
+// photo 0, so the newest photo is also copied there.
+int32_t CapturePhotoZero()
+{
+    if (GameRender::CapturePhoto() != 1)
+        return 0;
+    const int32_t number = GameRender::GetLastPhotoNumber();
+    if (number == 0)
+        return 1;
+    for (const bool share : {false, true}) {
+        TavStringT from;
+        TavStringT to;
+        if (share) {
+            SocialNetworkingManager::GetSharePhotoPath(from, number);
+            SocialNetworkingManager::GetSharePhotoPath(to, 0);
+        } else {
+            SocialNetworkingManager::GetPhotoPath(from, number);
+            SocialNetworkingManager::GetPhotoPath(to, 0);
+        }
+        char fromPath[1024];
+        char toPath[1024];
+        if (!TavFile::ResolvePath(fromPath, sizeof fromPath, from.CStr()) ||
+            !TavFile::ResolvePath(toPath, sizeof toPath, to.CStr()))
+            return 0;
+        std::error_code error;
+        std::filesystem::copy_file(fromPath, toPath, std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+void SocialPhotoPath(int32_t number, bool share, TavStringT& out)
+{
+    if (share)
+        SocialNetworkingManager::GetSharePhotoPath(out, number);
+    else
+        SocialNetworkingManager::GetPhotoPath(out, number);
+}
+
+void InstallSocialSharing()
+{
+    SocialHooks h;
+    h.queuePopupUnique = &QueuePopupUnique;
+    h.queueRewardPopup = &QueueRewardPopup;
+    h.addGems = &CurrencyManager::AddGems;
+    h.addCoins = &CurrencyManager::AddCoins;
+    h.settingsCreateMenu = &ScreenSettings::CreateMenu;
+    h.isSettingsOpen = [] { return ScreenSettings::GetInstance() != nullptr; };
+    h.isBeltProgressOpen = [] { return ScreenBeltProgress::GetInstance() != nullptr; };
+    h.beltProgressCreateMenu = &ScreenBeltProgress::CreateMenu;
+    h.beltProgressRenderShareImage = &ScreenBeltProgress::RenderShareImage;
+    h.photoShowShareResult = &ScreenPopupPhoto::ShowShareResult;
+    h.inventoryTwitterInviteSent = &SubScreenInventory::OnTwitterInviteSent;
+    h.gameState = &GameStates::GetCurrentState;
+    h.secondsSinceResume = &GameManager::GetSecondsSinceResume;
+    h.gameTime = &GameTime::GetCurrentTime;
+    h.requestCapture = [](int32_t mode, float scale, int32_t immediate) {
+        GameRender::RequestCapture(mode, scale, immediate);
+    };
+    h.capturePhoto = &CapturePhotoZero;
+    h.iconForFlash = [](const char* name) -> const char* {
+        const TavStringT* icon = IconForFlash::GetIcon(name);
+        return icon ? icon->CStr() : nullptr;
+    };
+    SocialHooks::Install(h);
+
+    SocialData::ManagerHooks manager;
+    manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;
+    manager.isTwitterAvailable = &SocialNetworkingManager::IsTwitterAvailable;
+    SocialData::SetManagerHooks(manager);
+
+    LoadSharingSettings();
+    TavAppCallback::Remove(kTavAppEventOpenUrl, OnOpenURL);
+    TavAppCallback::Add(kTavAppEventOpenUrl, OnOpenURL, 2);
+}
+
+void UpdateSocialSharing()
+{
+    SocialNetworkingManager::Update();
+    if (g_photoRequested) {
+        g_photoRequested = false;
+        TakeSocialPhoto();
+    }
+}
+
+void FillSettingsSocialServices(ScreenSettings::Services& s)
+{
+    s.facebookAvailable = &SocialNetworkingManager::IsFacebookAvailable;
+    s.facebookSessionOpen = [] { return Facebook::Engine().isSessionOpen(); };
+    s.facebookReady = [] { return Facebook::GetState() == Facebook::kStateReady; };
+    s.facebookPageId = [] { return Facebook::GetPageId(0); };
+    s.facebookPageLiked = [] { return Facebook::IsPageLiked(0); };
+    s.checkFacebookSupported = [] { return SocialNetworkingManager::CheckFacebookSupported(1); };
+    s.facebookLogin = [] { Facebook::Login(1); };
+    s.facebookLogout = &Facebook::RequestLogout;
+    s.facebookLikePage = &Facebook::LikePage;
+    s.inviteFacebookFriends = [] { SocialNetworkingManager::InviteFacebookFriends(kPostInvite); };
+    s.twitterReady = [] { return Twitter::GetState() == 2; };
+    s.twitterAvailable = &SocialNetworkingManager::IsTwitterAvailable;
+    s.twitterHasAccount = [] { return Twitter::Bridge().hasAccount(); };
+    s.twitterAccountName = [] { return Twitter::GetAccountName(0); };
+    s.twitterAccountFollowed = [] { return Twitter::IsAccountFollowed(0); };
+    s.checkTwitterSupported = &SocialNetworkingManager::CheckTwitterSupported;
+    s.twitterFollow = [] { Twitter::RequestFollow(0); };
+    s.inviteTwitter = [] { SocialNetworkingManager::SharePhotoOnTwitter(kPostInvite, nullptr, -1); };
+    s.inviteEmail = [] { SocialNetworkingManager::SharePhotoByEmail(kPostInvite, -1); };
+}
+
+void TakeSocialPhoto()
+{
+    TavStringT photo;
+    TavStringT share;
+    if (SocialNetworkingManager::TakePhoto(photo, share))
+        std::printf("photo: %s\n", photo.CStr());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ScreenSettings.h"
+
+#include <cstdint>
+
+class TavStringT;
+
+// Social sharing in the program: the social networking manager's hooks into
+// the game (pop-ups, payments, screens, clocks, capture, icons), the social
+// record's way back to the manager, and the sharing settings of the online
+// settings file (its "sharing" object, and the "social" hosts of the
+// Facebook and Twitter stand-ins).
+void InstallSocialSharing();
+
+// The online hub's social step: the manager's frame, then photo 0 when the
+// program's photo command asked for it.
+void UpdateSocialSharing();
+
+// The renderer's photo files: "DOCUMENTS:Screens/<n>.jpg" and
+// "DOCUMENTS:Screens/<n>_share.jpg", the names sharing reads.
+void SocialPhotoPath(int32_t number, bool share, TavStringT& out);
+
+// The settings screen's Facebook, Twitter and e-mail entries.
+void FillSettingsSocialServices(ScreenSettings::Services& services);
+
+// Takes photo 0.
+void TakeSocialPhoto();
