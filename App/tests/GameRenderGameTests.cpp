@@ -312,10 +312,10 @@ TEST(GameShadowGameTest, TheTumboAndTheCratesShadeTheGroundOnTheSideAwayFromTheL
     ASSERT_TRUE(tavtest::StepUntilMainGame(driver, 4000));
     FlowManager::Clear();
     GameFlags::SetWorldPaused(false);
-    PlayerCharacter* player = GameWorld::GetPlayerCharacter();
-    ASSERT_NE(player, nullptr);
+    ASSERT_NE(GameWorld::GetPlayerCharacter(), nullptr);
     // Let the crates settle, then hold the world still.
-    for (int i = 0; i < 1000 && player->GetPrePhysicsSteps() < 180; ++i)
+    const uint64_t start = GameWorld::GetStepCount();
+    for (int i = 0; i < 1000 && GameWorld::GetStepCount() < start + 180; ++i)
         driver.Step(1);
     GameFlags::SetWorldPaused(true);
     driver.Step(2);

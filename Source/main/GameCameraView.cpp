@@ -12,7 +12,7 @@
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
-#include "PlayerCharacter.h"
+#include "Character.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
 #include "Tumbo.h"
@@ -60,7 +60,7 @@ public:
     bool HasCharacter() const override { return GameWorld::GetPlayerCharacter() != nullptr; }
     bool GetCharacterPosition(Vector4* out) const override
     {
-        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        const Character* player = GameWorld::GetPlayerCharacter();
         if (!player)
             return false;
         const QMP::Vector3& p = player->GetRootPosition();
@@ -69,7 +69,7 @@ public:
     }
     bool GetCharacterVelocity(Vector4* out) const override
     {
-        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        const Character* player = GameWorld::GetPlayerCharacter();
         if (!player)
             return false;
         const QMP::Vector3& v = player->GetLinearVelocity();
@@ -82,7 +82,7 @@ public:
     }
     bool HasAnimationFlag(uint32_t flag, bool combined) const override
     {
-        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        const Character* player = GameWorld::GetPlayerCharacter();
         const AnimNetworkInstance* network = player ? player->GetNetworkInstance() : nullptr;
         return network &&
                network->HasFlag(combined ? AnimNetworkInstance::kAllFlags : AnimNetworkInstance::kMainFlags, flag);

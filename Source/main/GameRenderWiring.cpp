@@ -136,7 +136,7 @@ bool ActiveCameraView(GameRenderCamera& out)
     return true;
 }
 
-// What the shadow pass reads: the default view, the Tumbo in its suit and
+// What the shadow pass reads: the active camera, the Tumbo in its suit and
 // the world objects' renderers in the order they were made (the object
 // list's).
 class WorldShadowScene final : public RenderShadowScene {
@@ -144,7 +144,7 @@ public:
     bool GetCamera(RenderShadowCamera& out) override
     {
         GameRenderCamera view;
-        if (!Camera(view))
+        if (!ActiveCameraView(view))
             return false;
         for (int i = 0; i < 3; ++i)
             out.position[i] = view.position[i];
@@ -155,7 +155,7 @@ public:
     }
     bool GetCharacter(RenderShadowCaster& out) override
     {
-        const PlayerCharacter* player = GameWorld::GetPlayerCharacter();
+        const Character* player = GameWorld::GetPlayerCharacter();
         if (!g_tumbo || !player)
             return false;
         const QMP::Vector3& p = player->GetRootPosition();
