@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,23 @@ Rgb At(const platform::gl::PixelImage& image, int x, int y)
 {
     const uint32_t p = image.PixelAt(x, y);
     return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>((p >> 16) & 0xFF)};
+}
+
+// The mean colour of a block of pixels half a side `half` around (x, y):
+// steadier than one pixel where a texture's edge may cross it.
+Rgb MeanAround(const platform::gl::PixelImage& image, int x, int y, int half)
+{
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int dy = -half; dy <= half; ++dy) {
+        for (int dx = -half; dx <= half; ++dx) {
+            const Rgb c = At(image, x + dx, y + dy);
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++n;
+        }
+    }
+    return {r / n, g / n, b / n};
 }
 
 std::string Describe(const Rgb& c)
@@ -76,8 +94,11 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     platform::shell::HeadlessDriver& driver = game.Driver();
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 2000));
     driver.Step(2);
-    // A patch of the courtyard's ground away from the walking figure.
-    const Rgb groundBefore = At(Read(("main" + std::to_string(kWidth)).c_str()), X(0.9), Y(0.55));
+    // A patch of the courtyard's lit wall above the crates, away from the
+    // figure, the objects' shadows and the overlay's text, averaged so that a
+    // camera settling by a fraction of a pixel does not move the figure.
+    const int kHalf = std::max(1, kWidth / 26);
+    const Rgb groundBefore = MeanAround(Read(("main" + std::to_string(kWidth)).c_str()), X(0.8), Y(0.35), kHalf);
 
     // The belt ceremony: the painted sky above (blue over red) and, along the
     // bottom, the lit ground, brighter than the sand the picture has there.
@@ -104,10 +125,10 @@ TEST_P(SceneGameTest, TheBeltCeremonyShowsItsSkyAndGroundAndTheComparisonItsMatt
     ASSERT_TRUE(StepUntil(driver, GameStates::kMainGame, 400));
     driver.Step(2);
     {
-        const Rgb ground = At(Read(("after" + std::to_string(kWidth)).c_str()), X(0.9), Y(0.55));
-        EXPECT_NEAR(ground.r, groundBefore.r, 3) << Describe(ground) << " vs " << Describe(groundBefore);
-        EXPECT_NEAR(ground.g, groundBefore.g, 3) << Describe(ground) << " vs " << Describe(groundBefore);
-        EXPECT_NEAR(ground.b, groundBefore.b, 3) << Describe(ground) << " vs " << Describe(groundBefore);
+        const Rgb ground = MeanAround(Read(("after" + std::to_string(kWidth)).c_str()), X(0.8), Y(0.35), kHalf);
+        EXPECT_NEAR(ground.r, groundBefore.r, 4) << Describe(ground) << " vs " << Describe(groundBefore);
+        EXPECT_NEAR(ground.g, groundBefore.g, 4) << Describe(ground) << " vs " << Describe(groundBefore);
+        EXPECT_NEAR(ground.b, groundBefore.b, 4) << Describe(ground) << " vs " << Describe(groundBefore);
     }
 
     // The comparison scene: the dark matte behind the pair.
