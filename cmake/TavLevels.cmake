@@ -64,6 +64,7 @@ set(TAV_LEVEL_TABLE
   "GameAnimation            320    Source/Animation"
   "GameMetadata             312    Source/Services/Metadata"
   "GameStandIns             315    Source/StandIns"
+  "GameNotifications        318    Source/Services/Notifications"
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"
   "GameWorld                330    Source/World"
