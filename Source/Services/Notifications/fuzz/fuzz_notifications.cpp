@@ -1,8 +1,8 @@
 // Hostile bytes as a notification reader's input. The first byte chooses
 // the reader: 0 the configuration, 1 the templates, 2 a received payload
 // (local and remote, opened and during play), 3 "DOCUMENTS:Situations.json"
-// applied at start. Each input then runs a rebuild over what was read, so
-// the sources and rules meet the values too.
+// applied at start. The sources and the schedule rules then run over what
+// was read, so they meet the values too.
 
 #include "Notifications.h"
 #include "internal/NotificationJson.h"
@@ -56,9 +56,22 @@ void Start()
         timer.name.AssignCString("egg");
         timer.remaining = 4000;
         out.push_back(timer);
+        timer.kind = 1;
+        timer.name.AssignCString("dummy");
+        timer.remaining = 4100;
+        out.push_back(timer);
     };
     game.lastTimeSlept = [] { return g_now - 10; };
+    game.hasProfile = [] { return true; };
+    game.repairName = [](const char*, TavStringT* out) {
+        out->AssignCString("Dummy");
+        return true;
+    };
+    game.repairQueueCount = [] { return 2; };
+    game.repairQueueSeconds = [] { return int64_t{5000}; };
     Notifications::SetGame(game);
+    Notifications::Initialise();
+    Notifications::RegisterSituation("situation", [](const TavDictionaryEntry*) {});
 }
 
 } // namespace
@@ -71,8 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const char* text = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
-    Notifications::Initialise();
-    Notifications::RegisterSituation("situation", [](const TavDictionaryEntry*) {});
+    *Notifications::GetSettings() = Notifications::Settings();
+    if (data[0] % 4 != 1) {
+        // Templates for every source, so the rules have records to settle.
+        static const char kTemplates[] =
+            R"({"sleep":{"key":"sleep"},"resource_egg":{"key":"resource_egg"},)"
+            R"("repair_gen_Dummy":{"key":"repair_gen_Dummy"},"repair_AllItemsFixed":{"key":"repair_AllItemsFixed"}})";
+        TavDictionary templates;
+        notificationjson::ParseObject(kTemplates, sizeof(kTemplates) - 1, &templates);
+        Notifications::ReadTemplates(templates.GetRoot());
+    }
     switch (data[0] % 4) {
     case 0:
     case 1: {
@@ -100,7 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     }
-    Notifications::RebuildSchedule();
-    Notifications::Deinitialise();
+    // The rebuild without its files: sources and rules until settled.
+    Notifications::AddSleepNotification();
+    Notifications::AddResourceNotifications();
+    Notifications::AddRepairNotifications();
+    for (int32_t pass = 0; pass < 100000 && !Notifications::ApplyScheduleRules(); ++pass) {
+    }
+    Notifications::ClearSchedule();
     return 0;
 }
