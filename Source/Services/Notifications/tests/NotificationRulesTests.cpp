@@ -93,6 +93,9 @@ TEST_F(NotificationRulesTest, RulesMoveOrDropWhatBreaksALimit)
              s.types[Notifications::kTypeResource].retries = 1;
          },
          {{"resource_a", 1000}, {"resource_b", 5000}}, -1, {{"resource_a", 1000}, {"resource_b", 86401}}},
+        {"the end of window 0 is not in window 1",
+         [](N& s) { s.types[Notifications::kTypeResource].maxPerDay = 1; },
+         {{"resource_a", 86400}, {"resource_b", 87100}}, -1, {{"resource_a", 86400}, {"resource_b", 87100}}},
         {"one a day of the type and no retries: the later is dropped",
          [](N& s) { s.types[Notifications::kTypeResource].maxPerDay = 1; },
          {{"resource_a", 1000}, {"resource_b", 5000}}, -1, {{"resource_a", 1000}}},
