@@ -43,8 +43,6 @@ struct Answers {
     bool shopUpdated = false;          // ShopCatalogue::WasUpdated
     bool profileSyncActive = false;    // ProfileSync::IsActive
     int32_t startScenarioResult = 0;   // StartScenarios::PlayStartScenario
-    bool openedFromNotification = false;
-    std::string notificationSituation = "daily";
     bool flowEventsFinish = true;      // is-finished answer of the screens behind flow events
     std::string currentLevelName = "Courtyard";
     // The level table the profile tests' level hooks answer from: its names

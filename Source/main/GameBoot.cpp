@@ -15,6 +15,7 @@
 #include "GameStates.h"
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
+#include "GameNotificationsWiring.h"
 #include "GameOnline.h"
 #include "OnlineServices.h"
 #include "GameContentPrompts.h"
@@ -272,6 +273,7 @@ int32_t InitCallback()
     GameEngine::Get().animationInitialise(nullptr);
     InstallContentPrompts();
     InstallOnlineServices();
+    InstallNotifications();
     OnlineServices::Initialise();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();

@@ -244,8 +244,8 @@ void Enter()
     }
 
     if (Notifications::WasOpenedFromNotification()) {
-        GameEventString situation(Notifications::GetOpeningSituation());
-        GameEvents::Broadcast1(117, &situation);
+        GameEventString key(Notifications::GetOpenedNotificationKey());
+        GameEvents::Broadcast1(117, &key);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "InventoryScreenSources.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Notifications.h"
 #include "ProfileSync.h"
 #include "QuestScreenLink.h"
 #include "Quests/QuestManager.h"
@@ -189,6 +190,7 @@ void ScreenSources::Install()
     ScreenPopup::SetStockHooks(stock);
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
+    services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
     ScreenSettings::SetServices(services);
     ScreenQuestPause::SetHooks(PauseHooks());
     SubScreenXP::SetHooks(ExperienceBarHooks());

@@ -385,21 +385,28 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
 {
     Boot();
     standins::Clear();
+    // A situation picked when the game left, not due yet.
+    const std::filesystem::path situations = m_temp.Path() / "docs" / "Situations.json";
+    const auto writeSituations = [&] {
+        std::ofstream(situations) << R"({"situations":[{"dueTime":5000,"key":"situation_x"}]})";
+    };
+    writeSituations();
     GameStates::RequestState(GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    // The worker looked for a scenario (none in this bundle) and filled the
-    // loading bar itself.
-    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 1u);
+    // The worker looked for a due situation (none: the file is gone) and a
+    // scenario (none in this bundle) and filled the loading bar itself.
+    EXPECT_FALSE(std::filesystem::exists(situations));
     EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
     EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
 
     GameMetadata::SetUpdated(true);
     standins::Clear();
+    writeSituations();
     GameStates::RequestState(GameStates::kReturnToApp);
     GameBoot::FrameCallback(); // enters 6, which asks for a restart
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
     EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
-    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 0u);
+    EXPECT_TRUE(std::filesystem::exists(situations));
     GameMetadata::SetUpdated(false);
     ASSERT_TRUE(RunUntil(GameStates::kInitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
