@@ -232,8 +232,11 @@ void DispatchSituations();
 // one is older than maxExpireTime; the file is deleted in every case.
 void ApplyDueSituation(int64_t now);
 
-// The push-permission prompt.
+// The push-permission prompt. The boot's check (on the initialisation
+// worker) decides; the registration it asks for is made by
+// RegisterPendingPermission on the main thread.
 void CheckPermissionOnBoot();
+void RegisterPendingPermission();
 bool RequestPermissionIfNeeded(const TavStringT& termId);
 bool RequestPermissionIfNeeded(const char* termId);
 bool AskPermissionAfterRepairs(int32_t repairCount);

@@ -24,6 +24,9 @@ constexpr int32_t kEventPromptAnswered = 150;
 
 // Kept for the whole process, across game re-initialisations.
 bool g_requestOnBoot = true;
+// The boot decided to register; the engine's notifications are main-thread
+// only and the boot runs on the initialisation worker.
+bool g_registrationPending = false;
 
 int32_t DisplayCount()
 {
@@ -55,8 +58,15 @@ void Notifications::CheckPermissionOnBoot()
         base ? TavDictionaryEntry::GetEntry(base, "PushNotificationsRequestOnBoot", 1) : nullptr;
     if (flag && flag->type == kTavDictionaryBool)
         g_requestOnBoot = flag->boolValue != 0;
-    if (g_requestOnBoot)
-        TavNotifications::RegisterForRemoteNotifications();
+    g_registrationPending = g_requestOnBoot;
+}
+
+void Notifications::RegisterPendingPermission()
+{
+    if (!g_registrationPending)
+        return;
+    g_registrationPending = false;
+    TavNotifications::RegisterForRemoteNotifications();
 }
 
 bool Notifications::RequestPermissionIfNeeded(const TavStringT& termId)

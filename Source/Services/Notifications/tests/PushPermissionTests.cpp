@@ -31,6 +31,7 @@ protected:
         m_base.AddBool(m_base.GetRoot(), "PushNotificationsRequestOnBoot", requestOnBoot);
         GameMetadata::SetSectionOverride(0, &m_base);
         Notifications::CheckPermissionOnBoot();
+        Notifications::RegisterPendingPermission();
     }
 
     // What the profile statistics do with event 145; then the player's answer.
