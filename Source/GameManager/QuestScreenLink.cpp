@@ -158,6 +158,9 @@ void Install()
             QuestManager::FocusOnQuestObjects();
     };
     line.refreshBreadcrumbs = Breadcrumbs::Refresh;
+    line.requestPushPermission = [](const char* termName) {
+        return Notifications::RequestPermissionIfNeeded(termName) ? 1 : 0;
+    };
     line.pauseTime = [] { return QuestManager::Exists() ? QuestManager::GetRemainingPauseTime() : 0.0f; };
     line.startTermPause = QuestManager::StartTermPause;
     line.finishCurrentTerm = QuestManager::FinishCurrentTerm;

@@ -391,7 +391,7 @@ int32_t StartScenarios::PlayStartScenario(int32_t showProgress)
     const int64_t now = GameTime::GetCurrentTime();
     bool staged = false;
     if (g_selected == -1) {
-        Notifications::SaveSituations(now);
+        Notifications::ApplyDueSituation(now);
         if (g_selected == -1 && static_cast<float>(now - g_backgroundTime) > kResumeSeconds)
             g_selected = ChooseStartScenario();
     }

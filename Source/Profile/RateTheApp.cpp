@@ -1,18 +1,51 @@
 #include "RateTheApp.h"
 
-#include "StandInRecord.h"
-
 #include "BundleJson.h"
+#include "ProfileManager.h"
+#include "UserProfile.h"
 
+#include "GameEvents.h"
+#include "GameMetadata.h"
 #include "TavDebug.h"
+#include "TavDevice.h"
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
 
+#include <cstring>
+
 namespace {
+
+constexpr int32_t kEventRepairStarted = 58;
+constexpr int32_t kEventTermCompleted = 95;
+constexpr int32_t kEventAnswered = 149;
 
 TavStringT g_questId;
 int32_t g_repairsBeforeAsking = 0;
 int32_t g_askMeLaterLimit = 0;
+RateTheAppHooks g_hooks;
+
+const char* BundleVersion()
+{
+    return g_hooks.bundleVersion ? g_hooks.bundleVersion() : TavDevice::GetInfo().bundleVersion.c_str();
+}
+
+bool EqualIgnoringAsciiCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (ca != cb)
+            return false;
+    }
+    return *a == *b;
+}
+
+void Queue(bool lastChance)
+{
+    const RateTheAppPopup popup = RateTheApp::ShowPopup(1, lastChance);
+    if (g_hooks.queuePopup)
+        g_hooks.queuePopup(popup);
+}
 
 // An integer member as it is; any other form leaves 0.
 int32_t ReadIntegerSetting(const TavDictionaryEntry* data, const char* key)
@@ -33,10 +66,84 @@ void RateTheApp::Deinitialise()
     Reset();
 }
 
-void RateTheApp::OnGameEvent([[maybe_unused]] int32_t id, [[maybe_unused]] GameEventValue* const* values,
-                             [[maybe_unused]] int32_t count)
+void RateTheApp::SetHooks(const RateTheAppHooks& hooks)
 {
-    standins::RecordF("RateTheApp::OnGameEvent", "%d,%d", id, count);
+    g_hooks = hooks;
+}
+
+void RateTheApp::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id != kEventRepairStarted && id != kEventTermCompleted)
+        return;
+    UserProfile* profile = ProfileManager::GetProfile();
+    if (!profile || profile->rateTheApp.lastVersionRated == BundleVersion())
+        return;
+    RateTheAppRecord& record = profile->rateTheApp;
+
+    if (id == kEventTermCompleted) {
+        const auto* term = count > 0 ? dynamic_cast<const GameEventString*>(values[0]) : nullptr;
+        if (term && EqualIgnoringAsciiCase(term->value.CStr(), g_questId.CStr()))
+            Queue(false);
+        return;
+    }
+
+    // The first request comes only from the term; after too many declines
+    // none comes back.
+    if (record.numAskMeLaters < 1 || record.numAskMeLaters > g_askMeLaterLimit)
+        return;
+    ++record.numRepairs;
+    if (record.numRepairs < g_repairsBeforeAsking)
+        return;
+    Queue(record.numAskMeLaters >= g_askMeLaterLimit);
+}
+
+RateTheAppPopup RateTheApp::ShowPopup(int32_t priority, bool lastChance)
+{
+    RateTheAppPopup popup;
+    popup.priority = priority;
+    if (lastChance)
+        popup.buttons[1] = "TXT_PUSHN_DONTASKAGAIN";
+    popup.icon = g_hooks.icon ? g_hooks.icon("") : nullptr;
+    popup.result = OnPopupClosed;
+    return popup;
+}
+
+void RateTheApp::OnPopupClosed(int32_t button)
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    if (!profile)
+        return;
+    profile->rateTheApp.numRepairs = 0;
+    bool accepted = false;
+    if (button == 0 || button == 2) {
+        ++profile->rateTheApp.numAskMeLaters;
+    } else if (button == 1) {
+        MarkVersionRated();
+        if (g_hooks.rebuildSettingsMenu)
+            g_hooks.rebuildSettingsMenu();
+        accepted = true;
+    }
+    GameEventBool outcome(accepted);
+    GameEvents::Broadcast1(kEventAnswered, &outcome);
+}
+
+void RateTheApp::MarkVersionRated()
+{
+    UserProfile* profile = ProfileManager::GetProfile();
+    if (!profile)
+        return;
+    profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion());
+    const TavDictionaryEntry* base = GameMetadata::GetSection(0);
+    const TavDictionaryEntry* link = base ? TavDictionaryEntry::GetEntry(base, kRatingLinkKey, 1) : nullptr;
+    TavStringT url;
+    if (!link || link->type != kTavDictionaryString || !TavDictionaryEntry::GetString(link, &url) || url.IsEmpty()) {
+        TavDebug::Printf("RateTheApp: no rating link in the Base section; nothing opens");
+        return;
+    }
+    if (g_hooks.openURL)
+        g_hooks.openURL(url.CStr());
+    else
+        TavDevice::OpenURL(url.CStr());
 }
 
 void RateTheApp::LoadData()

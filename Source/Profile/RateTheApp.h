@@ -8,6 +8,15 @@
 // profile's "RATE_THE_APP_DATA": repairs and ask-me-later answers counted and
 // the app version last rated. (JsonGetStringByKey, the dictionary accessor
 // the record reads its version with, is the engine's: TavDictionary.h.)
+//
+// The prompt: the first request comes at the configured quest term; once the
+// player has declined, it comes back after the configured number of repairs
+// until the player has declined more often than configured. Accepting opens
+// the store's rating link (the Base section's "RateTheAppURL"; without one
+// nothing opens) and the application version is never asked about again; a
+// new version starts over with the counts kept. The popup queue, the settings
+// menu and the icon table sit above the profile: the game installs them as
+// hooks.
 
 #include "TavString.h"
 
@@ -16,16 +25,51 @@
 struct TavDictionaryEntry;
 class GameEventValue;
 
+// The popup as the game queues it. The result callback gets 1 for the first
+// button, 2 for the second and 0 when the popup was closed.
+struct RateTheAppPopup {
+    const char* name = "popup_rate_the_app";
+    int32_t priority = 1;
+    const char* title = "TXT_POPUP_RATE_THE_APP_TITLE";
+    const char* body = "TXT_POPUP_RATE_THE_APP_BODY";
+    const char* buttons[2] = {"TXT_POPUP_RATE_THE_APP_BUTTON_YES", "TXT_POPUP_RATE_THE_APP_BUTTON_NO"};
+    bool closeButton = true;
+    // The icon table's entry for the empty name; null: none.
+    const char* icon = nullptr;
+    void (*result)(int32_t button) = nullptr;
+};
+
+// What the prompt asks of the game above the profile. Null members: no popup
+// is queued, no menu rebuilt, no icon; the version is the device's and the
+// link opens through the device.
+struct RateTheAppHooks {
+    void (*queuePopup)(const RateTheAppPopup& popup) = nullptr;
+    void (*rebuildSettingsMenu)() = nullptr;
+    const char* (*icon)(const char* name) = nullptr;
+    const char* (*bundleVersion)() = nullptr;
+    bool (*openURL)(const char* url) = nullptr;
+};
+
 class RateTheApp {
 public:
     static constexpr const char* kSettingsPath = "Media/GlobalData/RateTheApp.json";
+    // The Base metadata section's member holding the store's rating link.
+    static constexpr const char* kRatingLinkKey = "RateTheAppURL";
+
+    static void SetHooks(const RateTheAppHooks& hooks);
 
     // The prompt's start and end: the settings read and emptied.
     static void Initialise();
     static void Deinitialise();
-    // The prompt rule's listener; the prompt itself comes with the online
-    // features, so the events are only noted for now.
+    // Events 58 (a repair started) and 95 (a quest term completed, its name
+    // first) while the profile exists and this version is not rated.
     static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+    // The popup; lastChance offers "don't ask again" as the second button.
+    static RateTheAppPopup ShowPopup(int32_t priority, bool lastChance);
+    // The answer: 1 accepts, 0 (closed) and 2 decline; event 149 tells which.
+    static void OnPopupClosed(int32_t button);
+    // This version is rated: recorded in the profile, the rating link opened.
+    static void MarkVersionRated();
 
     // A missing or unreadable file leaves the settings as they were; a file
     // without "RATE_THE_APP_DATA" leaves them empty and 0.

@@ -42,8 +42,6 @@ struct Answers {
     int64_t gameTime = -1;             // GameTime::GetCurrentTime; -1: the system time
     bool profileSyncActive = false;    // ProfileSync::IsActive
     int32_t startScenarioResult = 0;   // StartScenarios::PlayStartScenario
-    bool openedFromNotification = false;
-    std::string notificationSituation = "daily";
     bool flowEventsFinish = true;      // is-finished answer of the screens behind flow events
     std::string currentLevelName = "Courtyard";
     // The level table the profile tests' level hooks answer from: its names

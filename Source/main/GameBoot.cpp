@@ -16,6 +16,7 @@
 #include "GameStates.h"
 #include "GameWorldSpec.h"
 #include "MarketingManager.h"
+#include "GameNotificationsWiring.h"
 #include "GameOnline.h"
 #include "OnlineServices.h"
 #include "GameContentPrompts.h"
@@ -274,6 +275,7 @@ int32_t InitCallback()
     GameEngine::Get().animationInitialise(nullptr);
     InstallContentPrompts();
     InstallOnlineServices();
+    InstallNotifications();
     OnlineServices::Initialise();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();

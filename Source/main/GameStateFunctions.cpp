@@ -243,9 +243,11 @@ void Enter()
                                       false, nullptr, 0, nullptr, nullptr, false);
     }
 
+    // The registration the boot asked for, on the main thread.
+    Notifications::RegisterPendingPermission();
     if (Notifications::WasOpenedFromNotification()) {
-        GameEventString situation(Notifications::GetOpeningSituation());
-        GameEvents::Broadcast1(117, &situation);
+        GameEventString key(Notifications::GetOpenedNotificationKey());
+        GameEvents::Broadcast1(117, &key);
     }
 }
 

@@ -46,6 +46,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Notifications.h"
 #include "Tutorial/Onboarding.h"
+#include "GameNotificationsWiring.h"
 #include "GameOnline.h"
 #include "OnlineServices.h"
 #include "ProfileManager.h"
@@ -317,6 +318,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     // The hub's ties to the game (again: a test may run the states without
     // the boot).
     InstallOnlineServices();
+    InstallNotifications();
     OnlineServices::Start();
     if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run")) {
         OnlineServices::WaitForPortal(10.0f);

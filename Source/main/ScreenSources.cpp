@@ -13,6 +13,7 @@
 #include "InventoryScreenSources.h"
 #include "Minigames/Minigame.h"
 #include "Minigames/MinigameManager.h"
+#include "Notifications.h"
 #include "ProfileSync.h"
 #include "QuestScreenLink.h"
 #include "Quests/QuestManager.h"
@@ -191,6 +192,7 @@ void ScreenSources::Install()
     ScreenSettings::Services services;
     services.profileSyncActive = ProfileSync::IsActive;
     FillSettingsSocialServices(services);
+    services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
     ScreenSettings::SetServices(services);
     ScreenQuestPause::SetHooks(PauseHooks());
     SubScreenXP::SetHooks(ExperienceBarHooks());

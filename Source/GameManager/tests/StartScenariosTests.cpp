@@ -212,21 +212,24 @@ TEST_F(StartScenariosTest, ANotificationSituationStagesExactlyThatScenario)
 {
     Load(R"({"Scenarios": [{"name": "HighFive", "factor": 100},
         {"name": "Yoga", "environment": "Snowfield", "factor": 0}]})");
+    Notifications::Initialise();
     StartScenarios::OnEnterMainGame();
-    TavDictionary data;
-    const char json[] = R"({"gamestate": {"situation": "Yoga"}})";
-    ASSERT_EQ(data.LoadFromString(json, sizeof(json) - 1, nullptr), 1);
-    Notifications::DeliverSituation("situation", data.GetRoot());
+    // The player opens a situation reminder.
+    Notifications::OnLocalNotification(
+        R"({"key": "situation_Yoga", "data": {"gamestate": {"situation": "Yoga"}}})", 1);
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), 1);
     EXPECT_EQ(Staged(), "AIDirector::RequestYoga");
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
     // An unknown name or a malformed notification selects nothing.
-    TavDictionary other;
-    const char unknown[] = R"({"gamestate": {"situation": "Juggling"}, "situation": "Yoga"})";
-    ASSERT_EQ(other.LoadFromString(unknown, sizeof(unknown) - 1, nullptr), 1);
-    Notifications::DeliverSituation("situation", other.GetRoot());
+    Notifications::OnLocalNotification(
+        R"({"key": "situation_x", "data": {"gamestate": {"situation": "Juggling"}, "situation": "Yoga"}})", 1);
+    EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
+    // The same reminder arriving during play selects nothing.
+    Notifications::OnLocalNotification(
+        R"({"key": "situation_Yoga", "data": {"gamestate": {"situation": "Yoga"}}})", 0);
     EXPECT_EQ(StartScenarios::GetSelectedIndex(), -1);
     StartScenarios::OnLeaveMainGame();
+    Notifications::Deinitialise();
 }
 
 TEST_F(StartScenariosTest, BalloonDropIgnoresSkipSecondsAndOthersFastForwardWithTheLoadingBar)

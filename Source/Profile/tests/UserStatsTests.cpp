@@ -4,16 +4,20 @@
 #include "UserProfile.h"
 #include "UserStats.h"
 
+#include "Notifications.h"
+
 #include "GameEvents.h"
 #include "StandInLog.h"
 #include "StandInRecord.h"
 
 #include "TavDictionary.h"
+#include "TavNotifications.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,9 +94,25 @@ TEST_F(UserStatsTest, GameEventsChangeTheirCounters)
     GameEventBool byPlayer(false);
     GameEventValue* shownByGame[] = {&byGame};
     GameEventValue* shownByPlayer[] = {&byPlayer};
+    // The push prompt is asked after each repair with the count: one prompt
+    // shown before, the default two repairs bring the next.
+    static std::vector<int32_t> s_asked;
+    s_asked.clear();
+    NotificationGame game;
+    game.pushDisplayCount = [] { return 1; };
+    game.queuePopup = [](const NotificationPopup&) { s_asked.push_back(1); };
+    Notifications::SetGame(game);
+    Notifications::SetRequestOnBoot(false);
+    TavNotifications::SetKeychain({});
+    TavNotifications::Reset();
+    Notifications::Initialise();
     Stats().ApplyGameEvent(58, nullptr, 0);
+    EXPECT_TRUE(s_asked.empty());
     Stats().ApplyGameEvent(58, nullptr, 0);
-    EXPECT_EQ(standins::Count("Notifications::AskPermissionAfterRepairs(2)"), 1u);
+    EXPECT_EQ(s_asked.size(), 1u);
+    Notifications::Deinitialise();
+    Notifications::SetGame({});
+    Notifications::SetRequestOnBoot(true);
     Stats().ApplyGameEvent(145, shownByPlayer, 1);
     EXPECT_EQ(Stats().pushnRepairCount, 0);
     EXPECT_EQ(Stats().pushnDisplayCount, 0);

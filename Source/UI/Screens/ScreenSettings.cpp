@@ -2,6 +2,7 @@
 
 #include "ProfileManager.h"
 #include "ProfileOptions.h"
+#include "RateTheApp.h"
 #include "SocialData.h"
 #include "UICanvas.h"
 #include "UserProfile.h"
@@ -244,8 +245,8 @@ void ScreenSettings::ButtonPressed(const TavStringT& name)
                 g_services.setWifiOnly(options->downloadwifi);
         }
     } else if (is("rate")) {
-        if (UserProfile* profile = Profile())
-            profile->rateTheApp.lastVersionRated.AssignCString(BundleVersion().c_str());
+        // Accepting directly: the version is rated and the rating link opens.
+        RateTheApp::MarkVersionRated();
     } else if (is("pushn_permission")) {
         Do(g_services.showPushPermission);
     } else if (is("legal")) {

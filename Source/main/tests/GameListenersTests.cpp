@@ -51,7 +51,8 @@ std::vector<std::string> FullOrder(int id, int count)
         "MarketingManager::OnGameEvent" + a,
         // (the social networking manager is real and records nothing)
         "CoreItem::OnGameEvent" + a,
-        "RateTheApp::OnGameEvent" + a,
+        // (the rate-the-app prompt hears it here; being real it records
+        // nothing)
     };
 }
 

@@ -21,6 +21,7 @@
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/Minigame_Kumbara.h"
+#include "Notifications.h"
 #include "Kumbara/KumbaraCombo.h"
 #include "Kumbara/KumbaraManager.h"
 #include "TouchManager.h"
@@ -35,6 +36,7 @@
 #include "TavAppStartUp.h"
 #include "TavFile.h"
 #include "TavGraphicsDevice.h"
+#include "TavNotifications.h"
 #include "TempDir.h"
 #include "WorldFixtures.h"
 
@@ -65,6 +67,12 @@ void FakeSleep(uint64_t microseconds)
     g_now += microseconds;
 }
 
+struct RecordedDevice {
+    std::vector<std::string> scheduled;
+    int32_t cancelAll = 0;
+};
+RecordedDevice g_device;
+
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +95,15 @@ protected:
         GameTime::SetClock([]() -> int64_t { return 1000; });
         standins::SetRecording(true);
         RecordingEngine::Install();
+        // The device's notification centre is the shell's, in the user's
+        // data folder: the tests record what reaches it instead.
+        g_device = {};
+        NotificationDevice device;
+        device.schedule = [](const TavLocalNotification& n) { g_device.scheduled.emplace_back(n.notificationId.CStr()); };
+        device.cancel = [](const TavStringT&) {};
+        device.cancelAll = [] { ++g_device.cancelAll; };
+        device.setBadgeNumber = [](int32_t) {};
+        Notifications::SetDevice(device);
     }
 
     void TearDown() override
@@ -99,6 +116,7 @@ protected:
         TavGetAppConfig() = TavAppStartUp{};
         TavFile::ShutdownFileSystem();
         TavFile::ClearFileExtensionSearch();
+        Notifications::SetDevice({});
     }
 
     // Frames until the state is reached (worker threads need real time).
@@ -385,21 +403,28 @@ TEST_F(GameRunTest, ReturnToAppResumesOrRestartsAfterAMetadataUpdate)
 {
     Boot();
     standins::Clear();
+    // A situation picked when the game left, not due yet.
+    const std::filesystem::path situations = m_temp.Path() / "docs" / "Situations.json";
+    const auto writeSituations = [&] {
+        std::ofstream(situations) << R"({"situations":[{"dueTime":5000,"key":"situation_x"}]})";
+    };
+    writeSituations();
     GameStates::RequestState(GameStates::kReturnToApp);
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
-    // The worker looked for a scenario (none in this bundle) and filled the
-    // loading bar itself.
-    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 1u);
+    // The worker looked for a due situation (none: the file is gone) and a
+    // scenario (none in this bundle) and filled the loading bar itself.
+    EXPECT_FALSE(std::filesystem::exists(situations));
     EXPECT_EQ(standins::Count("LoadingScreen::SetProgress(100)"), 1u);
     EXPECT_EQ(EventsBroadcast(), std::vector<std::string>{"116,0)"});
 
     GameMetadata::SetUpdated(true);
     standins::Clear();
+    writeSituations();
     GameStates::RequestState(GameStates::kReturnToApp);
     GameBoot::FrameCallback(); // enters 6, which asks for a restart
     EXPECT_EQ(GameStates::GetRequestedState(), GameStates::kDeinitialiseGame);
     EXPECT_EQ(GameStates::GetDeinitialiseNextState(), GameStates::kInitialiseGame);
-    EXPECT_EQ(standins::Count("Notifications::SaveSituations(1000)"), 0u);
+    EXPECT_TRUE(std::filesystem::exists(situations));
     GameMetadata::SetUpdated(false);
     ASSERT_TRUE(RunUntil(GameStates::kInitialiseGame));
     ASSERT_TRUE(RunUntil(GameStates::kMainGame));
@@ -547,4 +572,48 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     EXPECT_EQ(std::count(events.begin(), events.end(), "84,3)"), 1);
     EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
     EXPECT_EQ(KumbaraManager::GetCombo().GetEntries().size(), 1u);
+}
+
+// Leaving the game schedules its reminders with the device and records them;
+// coming back cancels them; a situation reminder that came due while the
+// player was away stages its scenario when the game resumes, as if opened.
+TEST_F(GameRunTest, RemindersAreScheduledWhenTheGameLeavesAndADueSituationOpensTheReturn)
+{
+    const std::filesystem::path media = m_temp.Path() / "Media";
+    std::filesystem::create_directories(media / "Profile");
+    std::filesystem::create_directories(media / "Notifications");
+    std::ofstream(media / "Profile" / "TumboInitialisation.json")
+        << R"({"Scenarios": [{"name": "HighFive", "factor": 0}, {"name": "Yoga", "factor": 1}]})";
+    std::ofstream(media / "Notifications" / "NotificationManagerConfig.json")
+        << R"({"situationDueTimes": [3600], "tumboSituations": ["HighFive"]})";
+    std::ofstream(media / "Notifications" / "templates.json")
+        << R"({"HighFive": {"key": "situation_HighFive", "data": {"gamestate": {"situation": "HighFive"}},
+                            "message": "TXT_NOTIF_HIGHFIVE"}})";
+    g_gameNow = 100000;
+    GameTime::SetClock([] { return g_gameNow; });
+    Boot();
+    EXPECT_EQ(standins::Count("AIDirector::RequestYoga"), 1u);
+
+    TavAppCallbackData data;
+    TavAppCallback::Call(kTavAppEventEnteredBackground, &data);
+    EXPECT_EQ(g_device.scheduled, std::vector<std::string>{"situation_HighFive"});
+    const std::filesystem::path docs = m_temp.Path() / "docs";
+    std::ifstream schedule(docs / "notifications.json");
+    const std::string text((std::istreambuf_iterator<char>(schedule)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"situation_HighFive\""), std::string::npos) << text;
+    EXPECT_NE(text.find("103600"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(docs / "Situations.json"));
+
+    standins::Clear();
+    const int32_t cancelled = g_device.cancelAll;
+    g_gameNow += 4000;
+    data.timeMilliseconds = 4000 * 1000;
+    TavAppCallback::Call(kTavAppEventEnteringForeground, &data);
+    EXPECT_EQ(g_device.cancelAll, cancelled + 1);
+    ASSERT_TRUE(RunUntil(GameStates::kReturnToApp));
+    ASSERT_TRUE(RunUntil(GameStates::kMainGame));
+    EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
+    EXPECT_EQ(standins::Count("AIDirector::RequestYoga"), 0u);
+    EXPECT_TRUE(Notifications::WasOpenedFromNotification());
+    EXPECT_FALSE(std::filesystem::exists(docs / "Situations.json"));
 }

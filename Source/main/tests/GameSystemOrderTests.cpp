@@ -149,7 +149,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(21)",
         // The social record's incentives and limits.
         "GameMetadata::GetSection(21)",
-        "Notifications::CheckPermissionOnBoot",
+        // The push prompt's boot flag reads the "Base" section.
+        "GameMetadata::GetSection(0)",
         "Routine_Sleep::RegisterMetadataListener",
         // The sleep rewards read the "Sleep" section.
         "GameMetadata::GetSection(12)",
@@ -198,7 +199,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "Routine_ScrubFloor::LoadData",
         "DeflectData::Load",
         "HeldItemManager::LoadHeldItemIds",
-        "Notifications::Initialise",
+        // (The notifications start here; being real they record nothing.)
         "IconForFlash::Initialise",
         // (The Kumbara manager starts here; being real it records nothing.)
         "HotspotManager::Initialise",
@@ -253,7 +254,7 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         // (the real Kumbara manager shuts down here)
         "IconForFlash::Deinitialise",
         // (the real minigame manager shuts down here)
-        "Notifications::Deinitialise",
+        // (the real notifications shut down here)
         "AudioTriggers::Clear",
         "GameWorld::Destroy",
         // (The camera manager tears the main camera down here.)

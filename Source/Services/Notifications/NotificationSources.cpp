@@ -1,0 +1,179 @@
+// The sources of the background rebuild: each looks at the game state and
+// adds reminders made from the templates. The situation source also records
+// what it picked in "DOCUMENTS:Situations.json", so that the next start can
+// apply the latest one that came due while the player was away.
+
+#include "Notifications.h"
+
+#include "internal/NotificationJson.h"
+#include "internal/NotificationManager.h"
+
+#include "TavDebug.h"
+#include "TavFile.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A template name: the prefix, "_" and the name.
+std::string Joined(const char* prefix, const TavStringT& name)
+{
+    return std::string(prefix) + "_" + name.CStr();
+}
+
+void AddFromTemplate(const char* templateName, int64_t dueTime)
+{
+    std::unique_ptr<NotificationData> record = Notifications::CreateNotificationData(templateName);
+    if (!record)
+        return;
+    record->dueTime = dueTime;
+    Notifications::InsertScheduled(std::move(record));
+}
+
+void EventTimers(std::vector<NotificationTimer>& out)
+{
+    out.clear();
+    if (Notifications::GetGame().eventTimers)
+        Notifications::GetGame().eventTimers(out);
+}
+
+} // namespace
+
+void Notifications::AddSituationNotifications()
+{
+    notifications::Manager* manager = notifications::Get();
+    if (!manager)
+        return;
+    const Settings& settings = manager->settings;
+    const size_t n = settings.situationNames.size();
+    const size_t k = std::min(n, settings.situationDueTimes.size());
+
+    TavDictionary file;
+    TavDictionaryEntry* list = file.AddArray(file.GetRoot(), "situations");
+    const int64_t now = notifications::Now();
+    std::vector<bool> picked(n, false);
+    for (size_t i = 0; i < k; ++i) {
+        // k is at most n, so an unpicked name is always found.
+        size_t j = notifications::NextRandom() % n;
+        while (picked[j])
+            j = (j + 1) % n;
+        picked[j] = true;
+        std::unique_ptr<NotificationData> record = CreateNotificationData(settings.situationNames[j].CStr());
+        if (!record)
+            continue;
+        record->dueTime = now + settings.situationDueTimes[i];
+        record->WriteToJSON(file, file.AddObject(list, nullptr));
+        InsertScheduled(std::move(record));
+    }
+    if (!file.Save(kSituationsPath, nullptr, nullptr, nullptr, nullptr, nullptr))
+        TavDebug::Printf("Notifications: could not write %s", kSituationsPath);
+}
+
+void Notifications::AddSleepNotification()
+{
+    notifications::Manager* manager = notifications::Get();
+    const NotificationGame& game = GetGame();
+    if (!manager || !game.lastTimeSlept || !manager->settings.hasSleepRemindTime)
+        return;
+    const int64_t slept = std::clamp<int64_t>(game.lastTimeSlept(), -notifications::kMaxSeconds,
+                                              notifications::kMaxSeconds);
+    if (slept < 1)
+        return;
+    const int64_t due = slept + manager->settings.sleepRemindTime;
+    if (due <= notifications::Now())
+        return;
+    AddFromTemplate("sleep", due);
+}
+
+void Notifications::AddResourceNotifications()
+{
+    if (!notifications::Get())
+        return;
+    const int64_t now = notifications::Now();
+    std::vector<NotificationTimer> timers;
+    EventTimers(timers);
+    for (const NotificationTimer& timer : timers) {
+        if (timer.kind != 2 || timer.remaining < 0)
+            continue;
+        AddFromTemplate(Joined("resource", timer.name).c_str(),
+                        now + std::min(timer.remaining, notifications::kMaxSeconds));
+    }
+}
+
+void Notifications::AddRepairNotifications()
+{
+    const NotificationGame& game = GetGame();
+    if (!notifications::Get() || !game.hasProfile || !game.hasProfile())
+        return;
+    const int64_t now = notifications::Now();
+    std::vector<NotificationTimer> timers;
+    EventTimers(timers);
+    for (const NotificationTimer& timer : timers) {
+        if (timer.kind != 1 || timer.remaining < kMinRepairSeconds)
+            continue;
+        TavStringT repairName;
+        if (!game.repairName || !game.repairName(timer.name.CStr(), &repairName))
+            continue;
+        const bool training = game.trainingType && game.trainingType(timer.name.CStr()) != 0;
+        AddFromTemplate(Joined(training ? "repair_tr" : "repair_gen", repairName).c_str(),
+                        now + std::min(timer.remaining, notifications::kMaxSeconds));
+    }
+
+    const int32_t queued = game.repairQueueCount ? game.repairQueueCount() : 0;
+    if (queued < 2 || !game.repairQueueSeconds)
+        return;
+    const int64_t seconds = game.repairQueueSeconds();
+    if (seconds > kMinRepairSeconds)
+        AddFromTemplate("repair_AllItemsFixed", now + std::min(seconds, notifications::kMaxSeconds));
+}
+
+void Notifications::AddQuestSkipNotification()
+{
+    const NotificationGame& game = GetGame();
+    int64_t freeAt = 0;
+    if (!notifications::Get() || !game.questFreeSkipTime || !game.questFreeSkipTime(&freeAt))
+        return;
+    AddFromTemplate("questFreeToSkip",
+                    std::clamp<int64_t>(freeAt, -notifications::kMaxSeconds, notifications::kMaxSeconds));
+}
+
+void Notifications::ApplyDueSituation(int64_t now)
+{
+    notifications::Manager* manager = notifications::Get();
+    if (!manager)
+        return;
+    now = std::clamp<int64_t>(now, -notifications::kMaxSeconds, notifications::kMaxSeconds);
+    TavStringT payload;
+    TavDictionary file;
+    if (notificationjson::LoadObject(kSituationsPath, &file)) {
+        const TavDictionaryEntry* list = TavDictionaryEntry::GetEntry(file.GetRoot(), "situations", 1);
+        std::vector<const TavDictionaryEntry*> elements;
+        if (list && list->type == kTavDictionaryArray)
+            for (const TavDictionaryEntry* e = TavDictionaryEntry::GetEntryByIndex(list, 0); e;
+                 e = TavDictionaryEntry::GetNext(e))
+                elements.push_back(e);
+        if (!elements.empty()) {
+            int64_t lastDue = 0;
+            notificationjson::ReadInteger(elements.back(), "dueTime", &lastDue);
+            const int64_t away = now - std::clamp<int64_t>(lastDue, -notifications::kMaxSeconds,
+                                                           notifications::kMaxSeconds);
+            if (away <= manager->settings.maxExpireTime) {
+                for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+                    int64_t due = 0;
+                    notificationjson::ReadInteger(*it, "dueTime", &due);
+                    if (due <= now) {
+                        if ((*it)->type == kTavDictionaryObject)
+                            file.WriteToString(&payload, *it, 0);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (TavFile::Exists(kSituationsPath))
+        TavFile::Delete(kSituationsPath);
+    if (!payload.IsEmpty())
+        OnLocalNotification(payload.CStr(), 1);
+}

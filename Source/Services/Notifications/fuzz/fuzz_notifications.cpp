@@ -1,0 +1,132 @@
+// Hostile bytes as a notification reader's input. The first byte chooses
+// the reader: 0 the configuration, 1 the templates, 2 a received payload
+// (local and remote, opened and during play), 3 "DOCUMENTS:Situations.json"
+// applied at start. The sources and the schedule rules then run over what
+// was read, so they meet the values too.
+
+#include "Notifications.h"
+#include "internal/NotificationJson.h"
+
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavNotifications.h"
+
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_folder;
+int64_t g_now = 1000000;
+uint32_t g_random = 7;
+
+void Start()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_notifications_XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    g_folder = pattern;
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(g_folder, error);
+    });
+    TavFile::SetResourceDirectory(g_folder.c_str());
+    TavFile::SetDocumentsDirectory(g_folder.c_str());
+    TavFile::InitialiseFileSystem();
+    // Nothing reaches the device or the keychain.
+    NotificationDevice device;
+    device.schedule = [](const TavLocalNotification&) {};
+    device.cancel = [](const TavStringT&) {};
+    device.cancelAll = [] {};
+    device.setBadgeNumber = [](int32_t) {};
+    Notifications::SetDevice(device);
+    TavNotifications::SetKeychain({});
+    NotificationGame game;
+    game.now = [] { return g_now; };
+    game.nextRandom = [] { return g_random = g_random * 1103515245u + 12345u; };
+    game.eventTimers = [](std::vector<NotificationTimer>& out) {
+        NotificationTimer timer;
+        timer.kind = 2;
+        timer.name.AssignCString("egg");
+        timer.remaining = 4000;
+        out.push_back(timer);
+        timer.kind = 1;
+        timer.name.AssignCString("dummy");
+        timer.remaining = 4100;
+        out.push_back(timer);
+    };
+    game.lastTimeSlept = [] { return g_now - 10; };
+    game.hasProfile = [] { return true; };
+    game.repairName = [](const char*, TavStringT* out) {
+        out->AssignCString("Dummy");
+        return true;
+    };
+    game.repairQueueCount = [] { return 2; };
+    game.repairQueueSeconds = [] { return int64_t{5000}; };
+    Notifications::SetGame(game);
+    Notifications::Initialise();
+    Notifications::RegisterSituation("situation", [](const TavDictionaryEntry*) {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = (Start(), true);
+    (void)started;
+    if (size == 0)
+        return 0;
+    const char* text = reinterpret_cast<const char*>(data + 1);
+    const size_t length = size - 1;
+    *Notifications::GetSettings() = Notifications::Settings();
+    if (data[0] % 4 != 1) {
+        // Templates for every source, so the rules have records to settle.
+        static const char kTemplates[] =
+            R"({"sleep":{"key":"sleep"},"resource_egg":{"key":"resource_egg"},)"
+            R"("repair_gen_Dummy":{"key":"repair_gen_Dummy"},"repair_AllItemsFixed":{"key":"repair_AllItemsFixed"}})";
+        TavDictionary templates;
+        notificationjson::ParseObject(kTemplates, sizeof(kTemplates) - 1, &templates);
+        Notifications::ReadTemplates(templates.GetRoot());
+    }
+    switch (data[0] % 4) {
+    case 0:
+    case 1: {
+        TavDictionary parsed;
+        if (notificationjson::ParseObject(text, length, &parsed)) {
+            if (data[0] % 4 == 0)
+                Notifications::ReadConfiguration(parsed.GetRoot());
+            else
+                Notifications::ReadTemplates(parsed.GetRoot());
+        }
+        break;
+    }
+    case 2: {
+        const std::string payload(text, length);
+        Notifications::OnLocalNotification(payload.c_str(), 0);
+        Notifications::OnLocalNotification(payload.c_str(), 1);
+        Notifications::OnRemoteNotification(payload.c_str(), 0);
+        Notifications::OnRemoteNotification(payload.c_str(), 2);
+        Notifications::GetCurrentNotification()->GetData();
+        break;
+    }
+    default: {
+        std::ofstream(g_folder + "/Situations.json", std::ios::binary).write(text, static_cast<std::streamsize>(length));
+        Notifications::ApplyDueSituation(g_now);
+        break;
+    }
+    }
+    // The rebuild without its files: sources and rules until settled.
+    Notifications::AddSleepNotification();
+    Notifications::AddResourceNotifications();
+    Notifications::AddRepairNotifications();
+    for (int32_t pass = 0; pass < 100000 && !Notifications::ApplyScheduleRules(); ++pass) {
+    }
+    Notifications::ClearSchedule();
+    return 0;
+}

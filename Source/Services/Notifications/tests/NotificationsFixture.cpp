@@ -1,0 +1,175 @@
+#include "NotificationsFixture.h"
+
+#include "TavDictionary.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace notificationtest {
+
+namespace {
+
+FakeGame g_game;
+
+void OnEvent(int32_t id, GameEventValue* const* values, int32_t count)
+{
+    if (id != 145 && id != 149 && id != 150)
+        return;
+    const auto* flag = count > 0 ? dynamic_cast<const GameEventBool*>(values[0]) : nullptr;
+    g_game.events.emplace_back(id, flag && flag->value);
+}
+
+const GameEvents::Listener kListeners[] = {{OnEvent, nullptr, false}};
+
+} // namespace
+
+FakeGame& Game()
+{
+    return g_game;
+}
+
+void InstallFakes()
+{
+    g_game = FakeGame();
+    NotificationGame game;
+    game.now = [] { return g_game.now; };
+    game.nextRandom = [] {
+        if (g_game.randoms.empty())
+            return uint32_t{0};
+        const uint32_t value = g_game.randoms[g_game.nextRandom % g_game.randoms.size()];
+        ++g_game.nextRandom;
+        return value;
+    };
+    game.eventTimers = [](std::vector<NotificationTimer>& out) { out = g_game.timers; };
+    game.lastTimeSlept = [] { return g_game.lastTimeSlept; };
+    game.hasProfile = [] { return g_game.hasProfile; };
+    game.repairName = [](const char* itemId, TavStringT* out) {
+        const auto found = g_game.repairNames.find(itemId);
+        if (found == g_game.repairNames.end())
+            return false;
+        out->AssignCString(found->second.c_str());
+        return true;
+    };
+    game.trainingType = [](const char* itemId) {
+        return static_cast<int32_t>(std::count(g_game.trainingItems.begin(), g_game.trainingItems.end(), itemId));
+    };
+    game.repairQueueCount = [] { return g_game.repairQueueCount; };
+    game.repairQueueSeconds = [] { return g_game.repairQueueSeconds; };
+    game.questFreeSkipTime = [](int64_t* out) {
+        *out = g_game.questFreeSkipTime;
+        return g_game.hasQuest;
+    };
+    game.pushDisplayCount = [] { return g_game.displayCount; };
+    game.queuePopup = [](const NotificationPopup& popup) {
+        QueuedPopup queued;
+        queued.name = popup.name;
+        queued.priority = popup.priority;
+        queued.title = popup.title;
+        queued.body = popup.body;
+        for (int32_t i = 0; i < popup.buttonCount && i < 2; ++i)
+            queued.buttons.emplace_back(popup.buttons[i]);
+        queued.closeButton = popup.closeButton;
+        queued.result = popup.result;
+        g_game.popups.push_back(queued);
+    };
+    Notifications::SetGame(game);
+
+    NotificationDevice device;
+    device.schedule = [](const TavLocalNotification& notification) {
+        DeviceNotification record;
+        record.id = notification.notificationId.CStr();
+        record.body = notification.alertBody.CStr();
+        record.action = notification.alertAction.CStr();
+        record.sound = notification.soundName.CStr();
+        record.fireDelay = notification.fireDelay;
+        record.payload = notification.payload.CStr();
+        g_game.scheduled.push_back(record);
+    };
+    device.cancel = [](const TavStringT& id) {
+        std::erase_if(g_game.scheduled, [&](const DeviceNotification& n) { return n.id == id.CStr(); });
+    };
+    device.cancelAll = [] {
+        g_game.scheduled.clear();
+        ++g_game.cancelAllCount;
+    };
+    device.setBadgeNumber = [](int32_t number) { g_game.badges.push_back(number); };
+    Notifications::SetDevice(device);
+
+    GameEvents::SetListeners(kListeners);
+    TavNotifications::SetKeychain({});
+    TavNotifications::Reset();
+}
+
+void RemoveFakes()
+{
+    Notifications::SetGame({});
+    Notifications::SetDevice({});
+    GameEvents::SetListeners({});
+    TavNotifications::Reset();
+}
+
+void NotificationsTest::SetUp()
+{
+    InstallFakes();
+    TavFile::SetResourceDirectory(m_bundle.Str().c_str());
+    TavFile::SetDocumentsDirectory(m_documents.Str().c_str());
+    ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+}
+
+void NotificationsTest::TearDown()
+{
+    Notifications::Deinitialise();
+    Notifications::SetRequestOnBoot(true);
+    TavFile::ShutdownFileSystem();
+    RemoveFakes();
+}
+
+void NotificationsTest::WriteBundle(const std::string& name, const std::string& text)
+{
+    const std::filesystem::path path = m_bundle.Path() / "Media/Notifications" / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+void NotificationsTest::WriteDocument(const std::string& name, const std::string& text)
+{
+    std::ofstream(m_documents.Path() / name) << text;
+}
+
+std::string NotificationsTest::ReadDocument(const std::string& name) const
+{
+    std::ifstream in(m_documents.Path() / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool NotificationsTest::HasDocument(const std::string& name) const
+{
+    return std::filesystem::exists(m_documents.Path() / name);
+}
+
+void NotificationsTest::Start(const std::string& config, const std::string& templates)
+{
+    WriteBundle("NotificationManagerConfig.json", config);
+    WriteBundle("templates.json", templates);
+    Notifications::Initialise();
+}
+
+std::vector<std::pair<std::string, int64_t>> Schedule()
+{
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const auto& record : Notifications::GetSchedule())
+        out.emplace_back(record->key.CStr(), record->dueTime - kNow);
+    return out;
+}
+
+bool Settle()
+{
+    for (int32_t pass = 0; pass < 100000; ++pass)
+        if (Notifications::ApplyScheduleRules())
+            return true;
+    return false;
+}
+
+} // namespace notificationtest
