@@ -13,7 +13,7 @@
 struct TavDictionaryEntry;
 class TavStringT;
 
-// One placed object of an item's specification, as the world queries need it.
+// One placed object of an item's object spec, as the world queries need it.
 struct ShoppingPlacedObject {
     bool onScreen = false;
     bool hasUsage = false;   // whether the object keeps a usage record
@@ -36,11 +36,11 @@ struct ShoppingHooks {
     void (*clearCartUpgrades)() = nullptr;
     // The store's localized price of a product; false when the store has none.
     bool (*localizedPrice)(const char* productId, TavStringT* outPrice) = nullptr;
-    // The placed objects of the item's object specification, appended to
-    // out; false when no specification is tied to the item.
+    // The placed objects of the item's object spec, appended to
+    // out; false when no object spec is tied to the item.
     bool (*placedObjects)(const char* itemId, std::vector<ShoppingPlacedObject>* out) = nullptr;
-    // Whether some object of the item's specification is placed (false when
-    // the item has no specification).
+    // Whether some object of the item's object spec is placed (false when
+    // the item has no object spec).
     bool (*hasPlacedObject)(const char* itemId) = nullptr;
 };
 

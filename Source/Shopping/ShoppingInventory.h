@@ -158,7 +158,7 @@ const ShoppingItem* GetItem(const char* identifier);
 bool HasItemOrCategory(const char* identifier);
 const ShoppingCategory* GetCategoryForItem(const char* identifier);
 void FindItem(const char* identifier, const ShoppingItem** outItem, const ShoppingCategory** outCategory);
-// The item the index holds under the shop item id gets the specification's name.
+// The item the index holds under the shop item id gets the object spec's name.
 void SetItemSpecName(const char* specName, const char* itemId);
 // The store's localized price of the product; without one the translation
 // of "TXT_BUYNOW". An empty product id leaves the output as it is.

@@ -146,9 +146,9 @@ void ShoppingItem::FillData(TavSvcsShopHandle item)
         iceRinkCompatible = IsTrue(t->CStr());
 }
 
-void ShoppingItem::SetSpecName(const TavStringT& specification)
+void ShoppingItem::SetSpecName(const TavStringT& spec)
 {
-    specName = specification;
+    specName = spec;
 }
 
 int32_t ShoppingItem::GetQuantity(size_t entry) const

@@ -4,7 +4,7 @@
 // attributes and its price entries (a main one, Index 1, and alternatives,
 // each in the soft or the hard currency, with the player level it unlocks at
 // and a quantity). Items are made and filled by the catalogue when it is
-// built (ShoppingInventory) and afterwards change only their specification
+// built (ShoppingInventory) and afterwards change only their object spec's
 // name. Other parts of the game read the fields directly.
 //
 // Filled on the worker thread that builds the catalogue, read on the main
@@ -45,7 +45,7 @@ struct ShoppingItem {
     TavStringT name;        // localized
     TavStringT description; // localized
     TavStringT identifier;
-    TavStringT specName;    // the object specification tied to the item ("" before one loads)
+    TavStringT specName;    // the object spec tied to the item ("" before one loads)
     TavStringT environment; // the level it belongs to; "" for every level
     TavStringT type;        // "placement", "egg", "customisation_belt", ...
     TavStringT specialText;
@@ -70,7 +70,7 @@ struct ShoppingItem {
     // Reads one item object of the catalogue document (missing keys keep
     // their defaults; price entries that are not objects are skipped).
     void FillData(TavSvcsShopHandle item);
-    void SetSpecName(const TavStringT& specification);
+    void SetSpecName(const TavStringT& spec);
 
     // The getters take an entry position below prices.size() (asserted).
     int32_t GetQuantity(size_t entry) const;

@@ -89,7 +89,7 @@ struct Answers {
 ShoppingItem& AddShopItem(const char* category, const char* id, uint32_t xpcap, uint32_t cadence,
                           int32_t unlockLevel = 0);
 // Places a shop item in the stand-in world the catalogue's world queries see
-// (an item placed once has an object specification; ready: that object is on
+// (an item placed once has an object spec; ready: that object is on
 // screen). The first call installs the world hooks; ResetWorldItems removes
 // every placed item, and the answers' reset the hooks too.
 void PlaceWorldItem(const char* itemId, bool ready);

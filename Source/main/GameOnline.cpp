@@ -81,9 +81,9 @@ bool Translate(const char* key, const char* const* parameters, int32_t pairs, ch
 
 void InstallOnlineServices()
 {
-    // Game Center, purchases and marketing are not built yet: their hooks
-    // stay empty. Until the game's analytics are, the
-    // client's own session stands for them.
+    // Game Center, purchases and marketing hooks stay empty until those
+    // modules are wired; the client's own metrics session stands for the
+    // game's analytics.
     OnlineServicesHooks hooks;
     hooks.metricsStart = [] {
         if (TavSvcsMetrics::IsInitialised() && !TavSvcsMetrics::IsSessionActive())

@@ -70,9 +70,9 @@ struct NotificationGame {
     int64_t (*lastTimeSlept)() = nullptr;
     // Whether the player's profile exists.
     bool (*hasProfile)() = nullptr;
-    // The repair name of the item with this shop id (its specification's
+    // The repair name of the item with this shop id (its object spec's
     // repair type, else its factory type); false when it has no
-    // specification.
+    // object spec.
     bool (*repairName)(const char* itemId, TavStringT* out) = nullptr;
     // Non-zero for a training item (punch bag, dummy, trampoline, ball).
     int32_t (*trainingType)(const char* itemId) = nullptr;

@@ -236,7 +236,7 @@ struct Placed {
     ShoppingPlacedObject object;
 };
 std::vector<Placed> g_placed;
-std::vector<std::string> g_specified; // items with an object specification
+std::vector<std::string> g_specified; // items with an object spec
 
 bool HasSpecification(const char* id)
 {

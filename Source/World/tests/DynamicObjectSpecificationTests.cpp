@@ -118,7 +118,7 @@ TEST_F(SpecificationTest, DefaultsAndTheKeysOfAFile)
     EXPECT_TRUE(ball.shop.valid);
     EXPECT_FALSE(ball.renderable.visible);
     EXPECT_EQ(ball.renderable.effectNames.size(), 2u);
-    // The catalogue's item learns the specification tied to it.
+    // The catalogue's item learns the object spec tied to it.
     EXPECT_EQ(ShoppingInventory::GetItem("item_ball")->specName, "Media/Objects/ball.spec");
     // The "Specs" pass loads no model.
     EXPECT_EQ(ball.renderAsset, nullptr);

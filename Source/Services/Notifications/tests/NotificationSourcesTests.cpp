@@ -117,7 +117,7 @@ TEST_F(NotificationSourcesTest, TimersAddReminders)
     } const cases[] = {
         {"a repair with 1199 s left", {Timer(1, "dummy_1", 1199)}, 0, 0, {}},
         {"a repair with 1200 s left", {Timer(1, "dummy_1", 1200)}, 0, 0, {{"repair_tr_Dummy", 1200}}},
-        {"a repair of an item without a specification", {Timer(1, "unknown", 5000)}, 0, 0, {}},
+        {"a repair of an item without an object spec", {Timer(1, "unknown", 5000)}, 0, 0, {}},
         {"a general repair", {Timer(1, "fluff_1", 5000)}, 0, 0, {{"repair_gen_Fluff", 5000}}},
         {"a queue of two done in 1200 s", {}, 2, 1200, {}},
         {"a queue of two done in 1201 s", {}, 2, 1201, {{"repair_AllItemsFixed", 1201}}},
