@@ -69,7 +69,9 @@ int32_t DynamicObject::InitialiseAudio()
 void DynamicObject::UpdateAudioPositions(bool all)
 {
     pp::RigidActor* first = m_physics ? m_physics->GetRootActor() : nullptr;
-    if (all || (first && first->kind() != pp::ActorKind::Static)) {
+    // The default container sits at the bounds' centre: unchanged while
+    // every body is at rest.
+    if (all || (first && first->kind() != pp::ActorKind::Static && !m_physics->IsAtRest())) {
         if (Audio3dContainer* container = GetAudio().FindAudio3dContainer(DefaultContainer())) {
             const QMP::Vector3 p = GetPosition();
             const float position[4] = {p.x, p.y, p.z, 1.0f};
