@@ -19,6 +19,7 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/Character.h"
 
 #include "platform/physics/Filtering.h"
@@ -155,6 +156,7 @@ void Tumbo::Initialise()
     }
     if (SomatraPool::GetCount() > 0 && !GetSomatraCharacter())
         m_borrowedBody = SomatraPool::Acquire(*this) != nullptr;
+    MeasureLimbsOnce();
     Teleport(QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Quat::identity());
 }
 
@@ -207,8 +209,10 @@ void Tumbo::UpdatePhysicsBody()
         return;
     const bool wanted = HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE) ||
                         HasFlag(AnimNetworkInstance::kAllFlags, SOMATRA_ACTIVE);
-    if (wanted && !GetSomatraCharacter())
+    if (wanted && !GetSomatraCharacter()) {
         SomatraPool::Acquire(*this);
+        MeasureLimbsOnce();
+    }
     else if (!wanted && GetSomatraCharacter())
         SomatraPool::Release(*this);
 }
@@ -255,6 +259,51 @@ void Tumbo::PostUpdate(float dt)
         SendRequestId(m_ids.freezeBlend, "FreezeBlend", true);
     UpdateStumble();
     UpdateReactTriggers();
+}
+
+void Tumbo::MeasureLimbs(const SR::Body& body, float out[3])
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    const SR::BodyDef* def = body.getDefinition();
+    const KR::PhysicsRig* rig = body.getPhysicsRig();
+    const KR::PhysicsRigDef* rigDef = rig ? rig->getDef() : nullptr;
+    if (!def || !rigDef)
+        return;
+    const uint32_t limbs[3] = {0u, def->m_numArms + def->m_numHeads,
+                               def->m_numArms + def->m_numHeads + def->m_numLegs};
+    for (int32_t which = 0; which < 3; ++which) {
+        if (limbs[which] >= def->getNumLimbs())
+            continue;
+        const SR::LimbDef* limb = def->getLimbDef(limbs[which]);
+        if (!limb)
+            continue;
+        // The limb's chain lists its rig parts from the root to the end.
+        float length = 0.0f;
+        const int32_t parts = static_cast<int32_t>(rigDef->getNumParts());
+        const uint32_t chain = limb->m_numPartsInChain;
+        for (uint32_t i = 0; i + 1 < chain; ++i) {
+            const int32_t a = static_cast<int32_t>(limb->m_partIndices[i]);
+            const int32_t b = static_cast<int32_t>(limb->m_partIndices[i + 1]);
+            if (a >= parts || b >= parts)
+                continue;
+            const int32_t joint = rig->findJointBetweenParts(a, b);
+            if (joint < 0)
+                continue;
+            const KR::PhysicsRigJointRecord* record = rigDef->getJoint(static_cast<uint32_t>(joint));
+            length += record->getParentFrame().translation.magnitude() + record->getChildFrame().translation.magnitude();
+        }
+        out[which] = length;
+    }
+}
+
+void Tumbo::MeasureLimbsOnce()
+{
+    // The body's proportions never change: measured from the first body
+    // held, and kept.
+    const SR::Character* character = GetSomatraCharacter();
+    if (character && character->getBody() && m_limbLengths[0] == 0.0f && m_limbLengths[1] == 0.0f &&
+        m_limbLengths[2] == 0.0f)
+        MeasureLimbs(*character->getBody(), m_limbLengths);
 }
 
 void Tumbo::UpdateJointTrackers(float dt)

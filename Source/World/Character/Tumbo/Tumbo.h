@@ -26,6 +26,10 @@
 class AnimSampledEventList;
 class TumboNetworkObserver;
 
+namespace SR {
+class Body;
+} // namespace SR
+
 namespace platform::physics {
 class RigidActor;
 class Shape;
@@ -157,7 +161,15 @@ public:
     const QMP::Vector3& GetHeadDirection() const { return m_headDirection; }
     const PhysicsRigCollisionChecker& GetCollisionChecker() const { return m_collisionChecker; }
     DriveStateMachine& GetDriveStateMachine() { return m_drive; }
+    // The lengths (metres) of the behaviour body's first arm, first leg and
+    // first spine (limbs 0, a + b and a + b + c for the definition's arm,
+    // head and leg counts a, b, c); zero until a body is held.
     float GetLimbLength(int32_t which) const { return m_limbLengths[which]; }
+    // Measures those three limbs of `body` into `out`: for each pair of
+    // consecutive rig parts of the limb's chain (root to end) that a joint
+    // joins, the lengths of the joint's two frame offsets. A limb index
+    // outside the body, or a body without rig or definition, measures 0.
+    static void MeasureLimbs(const SR::Body& body, float out[3]);
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
 
@@ -189,6 +201,7 @@ private:
     Tumbo(AnimNetworkDef* definition, uint32_t animSet);
     void Initialise();
     void UpdateJointTrackers(float dt);
+    void MeasureLimbsOnce();
     void UpdateStumble();
     void UpdateReactTriggers();
     void SetAnkleCollision(bool on);

@@ -10,6 +10,7 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/Character.h"
 
 #include "platform/physics/Filtering.h"
@@ -117,6 +118,46 @@ TEST_F(TumboWorld, IsMadeWithItsTrackersBoundAndABehaviourBody)
         EXPECT_EQ(tumbo->GetConsumableEffectTime(e), 0.0f);
     EXPECT_EQ(tumbo->GetBoostPercentage(), 0.0f);
     EXPECT_EQ(Tumbo::Create(nullptr, 0), nullptr);
+}
+
+// A limb's length from its joints' frame offsets, found by matching each
+// joint's parts rather than by the rig's search.
+float LimbLengthByJoints(const KR::PhysicsRigDef& rig, const SR::LimbDef& limb)
+{
+    float length = 0.0f;
+    for (uint32_t i = 0; i + 1 < limb.m_numPartsInChain; ++i) {
+        const int32_t part = int32_t(limb.m_partIndices[i]);
+        const int32_t next = int32_t(limb.m_partIndices[i + 1]);
+        for (uint32_t j = 0; j < rig.getNumJoints(); ++j) {
+            const KR::PhysicsRigJointRecord* joint = rig.getJoint(j);
+            const int32_t a = joint->m_parentPartIndex;
+            const int32_t b = joint->m_childPartIndex;
+            if ((a == part && b == next) || (b == part && a == next)) {
+                length += joint->getParentFrame().translation.magnitude() + joint->getChildFrame().translation.magnitude();
+                break;
+            }
+        }
+    }
+    return length;
+}
+
+TEST_F(TumboWorld, LimbLengthsAreTheFirstArmLegAndSpineOfTheBehaviourBody)
+{
+    const SR::Body* body = tumbo->GetSomatraCharacter()->getBody();
+    const SR::BodyDef* def = body->getDefinition();
+    const KR::PhysicsRigDef& rig = *body->getPhysicsRig()->getDef();
+    const uint32_t leg = def->m_numArms + def->m_numHeads;
+    const uint32_t limbs[3] = {0u, leg, leg + def->m_numLegs};
+    for (int32_t which = 0; which < 3; ++which) {
+        EXPECT_GT(tumbo->GetLimbLength(which), 0.1f) << which;
+        EXPECT_FLOAT_EQ(tumbo->GetLimbLength(which), LimbLengthByJoints(rig, *def->getLimbDef(limbs[which]))) << which;
+    }
+    EXPECT_EQ(def->getLimbDef(limbs[0])->getType(), SR::LimbDef::kTypeArm);
+    EXPECT_EQ(def->getLimbDef(limbs[1])->getType(), SR::LimbDef::kTypeLeg);
+    EXPECT_EQ(def->getLimbDef(limbs[2])->getType(), SR::LimbDef::kTypeSpine);
+    // The generated spine: pelvis to spine_hi through two joints, 0.22 m of
+    // frame offsets.
+    EXPECT_NEAR(tumbo->GetLimbLength(2), 0.22f, 1e-5f);
 }
 
 TEST_F(TumboWorld, TheGeneratedBipedLacksFourCheckerPartsAndHasTheRest)
