@@ -11,6 +11,7 @@
 #include "TavRandom.h"
 
 #include "KR/AttribAddress.h"
+#include "KR/CharacterController.h"
 #include "KR/Network.h"
 #include "KR/NodeDef.h"
 #include "KR/NetworkDef.h"
@@ -22,12 +23,20 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 
+#include "GameWorld.h"
+#include "PhysXUtils.h"
+
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Filtering.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/Scene.h"
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Shape.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 namespace pp = platform::physics;
@@ -334,12 +343,77 @@ void Tumbo::UpdateStumble()
                          kStumbleDecay, kWholeBody);
 }
 
+// Ray hits on the character's own capsule or rig parts do not count as
+// support.
+class NotThisCharacter final : public pp::QueryFilterCallback {
+public:
+    NotThisCharacter(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        const pp::RigidActor* actor = shape.actor();
+        if (!actor || actor == m_capsule)
+            return pp::HitType::None;
+        int32_t limb = -1;
+        int32_t part = -1;
+        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
+            return pp::HitType::None;
+        return pp::HitType::Block;
+    }
+
+private:
+    const SR::Body* m_body;
+    const pp::RigidActor* m_capsule;
+};
+
+bool Tumbo::AreAnklesSupported() const
+{
+    constexpr float kAnkleRayLength = 0.35f;
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene)
+        return false;
+    const SR::Character* character = GetSomatraCharacter();
+    const pp::RigidActor* capsule = nullptr;
+    const CharacterController* base = GetController();
+    if (base && (GetFlags() & kFlagPhysicsController)) {
+        const auto* controller = static_cast<const PhysicsCharacterController*>(base);
+        capsule = controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
+    }
+    NotThisCharacter callback(character ? character->getBody() : nullptr, capsule);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    for (const int32_t tracker : {kTrackerLeftAnkle, kTrackerRightAnkle}) {
+        const QMP::Vector3& p = m_trackers[tracker].GetPosition();
+        pp::QueryHit hit;
+        if (!scene->raycastSingle(pp::Vec3(p.x, p.y, p.z), pp::Vec3(0.0f, -1.0f, 0.0f), kAnkleRayLength,
+                                  pp::HitFlag::Distance, hit, filter, &callback))
+            return false;
+    }
+    return true;
+}
+
 void Tumbo::UpdateReactTriggers()
 {
+    // Object placement's own trigger (standing on the object being placed)
+    // and the controller's pushed-by-a-body trigger join here when those
+    // exist.
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    if (instance && HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP) &&
-        !instance->GetNetwork()->getCharacterOnGround())
-        m_reactPending = true;
+    if (instance && !m_reactPending) {
+        const KR::Network* network = instance->GetNetwork();
+        ReactInputs in;
+        in.followAnimation = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
+        in.idleIdle = HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        in.backflip = HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP);
+        in.onGround = network->getCharacterOnGround();
+        if (network->getCharacterControllerAttrib()) {
+            const uint32_t bits = network->getCharacterStateValue();
+            std::memcpy(&in.characterState, &bits, sizeof(in.characterState));
+        }
+        if (CharacterController* controller = GetController())
+            in.controllerState1 = controller->GetControllerInterface() &&
+                                  controller->GetControllerInterface()->getRequestedState() == 1;
+        in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();
+        m_reactPending = WantsReact(in, [this] { return AreAnklesSupported(); });
+    }
     if (!m_reactPending)
         return;
     SendRequestId(m_ids.react, "React", true);

@@ -173,6 +173,41 @@ public:
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
 
+    // What the react triggers look at, gathered each frame. The two ankle
+    // rays are cast only when every other part of their test holds.
+    struct ReactInputs {
+        // FOLLOW_ANIMATION in the union set; IDLE_IDLE in the main set;
+        // BACKFLIP in the union set.
+        bool followAnimation = false;
+        bool idleIdle = false;
+        bool backflip = false;
+        // The controller's middleware object asks for state 1.
+        bool controllerState1 = false;
+        // The network's character state value (seconds on the ground,
+        // negative in the air).
+        float characterState = 0.0f;
+        bool onGround = true;
+        // Standing on a body that is not the level's ground.
+        bool onNonGroundBody = false;
+    };
+    // Whether the disturbed body should react: in the air too long while
+    // following the animation; standing idle on a body with a foot over
+    // nothing; a backflip that left the ground. `anklesSupported` casts the
+    // ankle rays (true when both hit) and is called only when needed.
+    template <typename AnklesSupported>
+    static bool WantsReact(const ReactInputs& in, AnklesSupported&& anklesSupported)
+    {
+        const bool animated = in.followAnimation && !in.controllerState1;
+        if (animated && in.characterState < -0.2f)
+            return true;
+        if (animated && in.onNonGroundBody && in.idleIdle && !anklesSupported())
+            return true;
+        return in.backflip && !in.onGround;
+    }
+    // Both downward rays (0.35 m) from the ankle trackers hit something
+    // other than this character.
+    bool AreAnklesSupported() const;
+
     // Whether this frame's sampled events hold a stumble (event value 53, any
     // track) heavier than the threshold.
     static bool IsStumble(const AnimSampledEventList& events, float threshold);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,86 @@ TEST(TumboStumble, NoEventOrAWeightAtTheThresholdMakesNoStumble)
     events.Add(7, 53, 0.5f);
     EXPECT_FALSE(Tumbo::IsStumble(events, 0.5f));
     EXPECT_TRUE(Tumbo::IsStumble(events, 0.49f));
+}
+
+TEST(TumboReact, EachTriggerAloneAsksForReactAndTheAnkleRaysAreCastOnlyWhenNeeded)
+{
+    using In = Tumbo::ReactInputs;
+    auto with = [](void (*change)(In&)) {
+        In in;
+        change(in);
+        return in;
+    };
+    struct Case {
+        const char* name;
+        In in;
+        bool anklesSupported;
+        bool react;
+        int rayCasts;
+    };
+    const Case cases[] = {
+        {"nothing", In(), false, false, 0},
+        {"in the air too long", with([](In& i) { i.followAnimation = true; i.characterState = -0.25f; }), true, true, 0},
+        {"in the air exactly 0.2 s", with([](In& i) { i.followAnimation = true; i.characterState = -0.2f; }), true, false, 0},
+        {"in the air, not following the animation", with([](In& i) { i.characterState = -1.0f; }), true, false, 0},
+        {"in the air, controller in state 1",
+         with([](In& i) { i.followAnimation = true; i.controllerState1 = true; i.characterState = -1.0f; }), true, false, 0},
+        {"idle on a body, a foot over nothing",
+         with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; }), false, true, 1},
+        {"idle on a body, both feet supported",
+         with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; }), true, false, 1},
+        {"idle on the ground", with([](In& i) { i.followAnimation = true; i.idleIdle = true; }), false, false, 0},
+        {"on a body, not idle", with([](In& i) { i.followAnimation = true; i.onNonGroundBody = true; }), false, false, 0},
+        {"idle on a body, controller in state 1",
+         with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; i.controllerState1 = true; }),
+         false, false, 0},
+        {"backflip in the air", with([](In& i) { i.backflip = true; i.onGround = false; }), true, true, 0},
+        {"backflip on the ground", with([](In& i) { i.backflip = true; }), true, false, 0},
+    };
+    for (const Case& c : cases) {
+        int casts = 0;
+        const bool react = Tumbo::WantsReact(c.in, [&] {
+            ++casts;
+            return c.anklesSupported;
+        });
+        EXPECT_EQ(react, c.react) << c.name;
+        EXPECT_EQ(casts, c.rayCasts) << c.name;
+    }
+}
+
+TEST_F(TumboWorld, TheAnkleRaysFindTheGroundButNotTheCharacterItself)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_TRUE(tumbo->AreAnklesSupported());
+    // Without the ground only the character's own capsule and feet are
+    // below the ankles, and they do not count.
+    ground->release();
+    ground = nullptr;
+    EXPECT_FALSE(tumbo->AreAnklesSupported());
+}
+
+TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
+{
+    RecordingObserver observer;
+    for (int i = 0; i < 30; ++i)
+        Step();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
+    tumbo->SetNetworkObserver(&observer);
+    KR::Network* network = tumbo->GetNetworkInstance()->GetNetwork();
+    auto airborne = [&](float seconds) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &seconds, sizeof(bits));
+        network->setCharacterStateValue(bits);
+        tumbo->Update(kTumboStep);
+        const auto reacts = std::count(observer.requests.begin(), observer.requests.end(), std::string("React"));
+        observer.requests.clear();
+        return reacts;
+    };
+    EXPECT_EQ(airborne(-0.1f), 0);
+    EXPECT_EQ(airborne(-0.5f), 1);
+    EXPECT_FALSE(tumbo->IsReactPending());
+    tumbo->SetNetworkObserver(nullptr);
 }
 
 TEST_F(TumboWorld, ItStandsAndSendsOnlyWhatTheFramesAsk)
