@@ -23,7 +23,10 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 
+#include "AIDirector.h"
+#include "GameEvents.h"
 #include "GameWorld.h"
+#include "Routine_PunchBag.h"
 #include "PhysXUtils.h"
 
 #include "platform/physics/CharacterController.h"
@@ -63,6 +66,12 @@ constexpr uint32_t kMaxShapesMarked = 64;
 // stood-on bit.
 constexpr uint32_t kAnkleBits = 0x30000u;
 constexpr uint32_t kMaxAnkleShapes = 32;
+
+// Routine kinds that want to know when the behaviours take the body, and
+// the game event that tells them.
+constexpr int32_t kRoutinePunchBag = 13;
+constexpr int32_t kRoutineDeflect = 15;
+constexpr int32_t kEventBehavioursTookBody = 48;
 
 constexpr float kStumbleMagnitude = 0.15f;
 constexpr float kStumbleDecay = 10.0f;
@@ -151,6 +160,7 @@ void Tumbo::Initialise()
     outputs.context = this;
     outputs.sendRequest = &Tumbo::OnDriveRequest;
     outputs.setAnkleCollision = &Tumbo::OnDriveAnkles;
+    outputs.enteredSomatra = &Tumbo::OnDriveEnteredSomatra;
     m_drive.Initialise(outputs);
 
     if (const KR::AnimToPhysicsMap* map = KR::getAnimToPhysicsMap(def, 0)) {
@@ -674,6 +684,17 @@ void Tumbo::SetAnkleCollision(bool on)
 void Tumbo::OnDriveRequest(void* context, const char* request)
 {
     static_cast<Tumbo*>(context)->SendRequest(request, true);
+}
+
+void Tumbo::OnDriveEnteredSomatra(void*)
+{
+    // A deflection, or a punch bag in play, hears that the behaviours now
+    // drive the body.
+    const int32_t kind = AIDirector::GetCurrentRoutineKind();
+    const bool punching = kind == kRoutinePunchBag &&
+                          Routine_PunchBag::FindActivePunchBag(AIDirector::GetRoutine(kRoutinePunchBag)) != nullptr;
+    if (kind == kRoutineDeflect || punching)
+        GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }
 
 void Tumbo::OnDriveAnkles(void* context, bool on)

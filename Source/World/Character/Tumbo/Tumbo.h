@@ -242,6 +242,7 @@ private:
     void SetAnkleCollision(bool on);
     static void OnDriveRequest(void* context, const char* request);
     static void OnDriveAnkles(void* context, bool on);
+    static void OnDriveEnteredSomatra(void* context);
     void DriveAllParts();
     void Unlink(Impulse* record);
     uint16_t Node(const char* name) const;

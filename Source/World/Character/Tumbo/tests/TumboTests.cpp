@@ -2,7 +2,10 @@
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
 
+#include "AIDirector.h"
 #include "AnimationStateFlag.h"
+#include "GameEvents.h"
+#include "StandInRecord.h"
 #include "BipedWorld.h"
 #include "GameAnimNetworkTypeManager.h"
 
@@ -414,6 +417,53 @@ TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
     EXPECT_EQ(airborne(-0.5f), 1);
     EXPECT_FALSE(tumbo->IsReactPending());
     tumbo->SetNetworkObserver(nullptr);
+}
+
+int g_behavioursTookBody = 0;
+void CountBehavioursTookBody(int32_t id, GameEventValue* const*, int32_t count)
+{
+    if (id == 48 && count == 0)
+        ++g_behavioursTookBody;
+}
+const GameEvents::Listener kCountingListener[] = {{&CountBehavioursTookBody}};
+
+TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
+{
+    GameEvents::SetListeners(kCountingListener);
+    standins::GetAnswers().hasPlayerCharacter = true;
+    char bagStorage = 0;
+    // Only compared with null by the director's stand-in.
+    DynamicObject* bag = reinterpret_cast<DynamicObject*>(&bagStorage);
+    struct Case {
+        const char* name;
+        int32_t currentKind;
+        bool bagInPlay;
+        uint32_t request;
+        int events;
+    };
+    const Case cases[] = {
+        {"deflect", 15, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 1},
+        {"punch bag in play", 13, true, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 1},
+        {"punch bag idle", 13, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 0},
+        {"another routine", 6, true, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 0},
+        {"deflect, soft keyframing", 15, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSK), 0},
+    };
+    DriveStateMachine& drive = tumbo->GetDriveStateMachine();
+    // The placement at creation forbade every wish for its frame.
+    drive.Update(nullptr);
+    for (const Case& c : cases) {
+        AIDirector::ResetStandIn();
+        AIDirector::AddStandInRoutine(13, nullptr).activeBag = c.bagInPlay ? bag : nullptr;
+        AIDirector::SetCurrentRoutineKind(c.currentKind);
+        g_behavioursTookBody = 0;
+        // No drive flags: the network shows DriveNone, so the wish is entered.
+        drive.Request(c.request);
+        drive.Update(nullptr);
+        EXPECT_EQ(g_behavioursTookBody, c.events) << c.name;
+    }
+    AIDirector::ResetStandIn();
+    standins::GetAnswers().hasPlayerCharacter = false;
+    GameEvents::SetListeners({});
 }
 
 TEST_F(TumboWorld, ItStandsAndSendsOnlyWhatTheFramesAsk)
