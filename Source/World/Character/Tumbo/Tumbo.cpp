@@ -25,6 +25,7 @@
 
 #include "AIDirector.h"
 #include "GameEvents.h"
+#include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorld.h"
 #include "Routine_PunchBag.h"
 #include "PhysXUtils.h"
@@ -568,14 +569,36 @@ void Tumbo::ProcessQueuedImpulses(float dt)
             Unlink(record);
         record = next;
     }
-    // The throw's aim correction from the hotspots joins here when the
-    // interactions exist; the flag is consumed either way.
-    m_interacted = false;
+    if (m_interacted) {
+        m_interacted = false;
+        AimThrow(wholeBody);
+    }
     if (sawWholeBody) {
         const float length = wholeBody.magnitude();
         if (length > 0.0f)
             ApplyImpulseToAllParts(wholeBody, length);
     }
+}
+
+void Tumbo::AimThrow(const QMP::Vector3& wholeBody)
+{
+    // The body just let go flies at its centre of mass's velocity plus what
+    // this frame adds to all of it; a throw target near its landing may bend
+    // that flight onto itself.
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    const HotspotManager* hotspots = m_hotspots ? m_hotspots : GameWorld::GetHotspotManager();
+    if (!rig || !hotspots)
+        return;
+    const QMP::Vector3 throwVelocity = rig->calculateCOMVelocity() + wholeBody;
+    const QMP::Vector3& hip = m_trackers[kTrackerHip].GetPosition();
+    const float position[4] = {hip.x, hip.y, hip.z, 1.0f};
+    const float velocity[4] = {throwVelocity.x, throwVelocity.y, throwVelocity.z, 1.0f};
+    float correction[4] = {};
+    if (hotspots->QueryHotspots(position, velocity, GameWorld::GetPlayerHotspots(), correction) != 1)
+        return;
+    const QMP::Vector3 change(correction[0], correction[1], correction[2]);
+    ApplyImpulseToAllParts(change, change.magnitude());
 }
 
 void Tumbo::SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation)

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 class AnimSampledEventList;
+class HotspotManager;
 class TumboNetworkObserver;
 
 namespace SR {
@@ -117,8 +118,12 @@ public:
     // to every part with the sum's length) and fades or drops each.
     void ProcessQueuedImpulses(float dt);
     uint32_t GetQueuedImpulseCount() const { return m_impulseCount; }
-    // Set when an interaction lets go of the character.
+    // Set when an interaction lets go of the character: the next
+    // ProcessQueuedImpulses asks the hotspots whether the throw should be
+    // bent onto a throw target, and bends it.
     void SetInteractedFlag() { m_interacted = true; }
+    // The hotspots the throw assist asks (null, the default: the world's).
+    void SetHotspotManager(const HotspotManager* manager) { m_hotspots = manager; }
 
     void SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation);
     // The Hip tracker's position and the fixed extents (0.5, 2.0, 1.5).
@@ -244,6 +249,7 @@ private:
     static void OnDriveAnkles(void* context, bool on);
     static void OnDriveEnteredSomatra(void* context);
     void DriveAllParts();
+    void AimThrow(const QMP::Vector3& wholeBody);
     void Unlink(Impulse* record);
     uint16_t Node(const char* name) const;
     uint32_t Message(const char* name) const;
@@ -256,6 +262,7 @@ private:
     Impulse* m_impulseTail = nullptr;
     uint32_t m_impulseCount = 0;
     bool m_interacted = false;
+    const HotspotManager* m_hotspots = nullptr;
     PhysicsRigCollisionChecker m_collisionChecker;
     DriveStateMachine m_drive;
     RootMotion m_rootMotion;

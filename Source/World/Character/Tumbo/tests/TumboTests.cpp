@@ -4,6 +4,7 @@
 
 #include "AIDirector.h"
 #include "AnimationStateFlag.h"
+#include "Environment/Hotspots/HotspotManager.h"
 #include "GameEvents.h"
 #include "StandInRecord.h"
 #include "BipedWorld.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -246,6 +248,76 @@ TEST_F(TumboWorld, OppositeWholeBodyImpulsesCancel)
     tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 5.0f), 1.0f, Tumbo::kWholeBody);
     tumbo->ProcessQueuedImpulses(kTumboStep);
     EXPECT_FLOAT_EQ(PartVelocity(1).z, 3.0f);
+}
+
+TEST_F(TumboWorld, LettingGoBendsTheThrowOntoATargetNearItsLanding)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    HotspotManager hotspots(-9.81f);
+    tumbo->SetHotspotManager(&hotspots);
+    KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+    const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 thrown(2.0f, 3.0f, 0.0f);
+    // Where the throw comes down (height 0), and a target a little to its
+    // side.
+    const float g = -9.81f;
+    const float landing = -thrown.y / g + std::sqrt(thrown.y * thrown.y / (g * g) - 2.0f * hip.y / g);
+    const float target[3] = {hip.x + thrown.x * landing, 0.0f, hip.z + 0.3f};
+    hotspots.AddPointHotspot(target, 1u);
+    hotspots.Update();
+
+    struct Case {
+        const char* name;
+        bool interacted;
+        bool bent;
+    };
+    for (const Case c : {Case{"held on", false, false}, Case{"let go", true, true}, Case{"the flag is spent", false, false}}) {
+        SetAllPartVelocities(thrown);
+        const float position[4] = {hip.x, hip.y, hip.z, 1.0f};
+        const QMP::Vector3 com = rig->calculateCOMVelocity();
+        const float velocity[4] = {com.x, com.y, com.z, 1.0f};
+        float correction[4] = {};
+        ASSERT_EQ(hotspots.QueryHotspots(position, velocity, nullptr, correction), 1) << c.name;
+        // Towards the target's side, well short of refusing.
+        EXPECT_GT(correction[2], 0.1f) << c.name;
+        if (c.interacted)
+            tumbo->SetInteractedFlag();
+        tumbo->ProcessQueuedImpulses(kTumboStep);
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
+            const QMP::Vector3 v = PartVelocity(static_cast<int32_t>(p));
+            EXPECT_NEAR(v.x, thrown.x + (c.bent ? correction[0] : 0.0f), 1e-4f) << c.name << " part " << p;
+            EXPECT_NEAR(v.y, thrown.y, 1e-4f) << c.name << " part " << p;
+            EXPECT_NEAR(v.z, thrown.z + (c.bent ? correction[2] : 0.0f), 1e-4f) << c.name << " part " << p;
+        }
+    }
+    tumbo->SetHotspotManager(nullptr);
+}
+
+TEST_F(TumboWorld, AThrowTheTargetRefusesIsLeftAlone)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    HotspotManager hotspots(-9.81f);
+    tumbo->SetHotspotManager(&hotspots);
+    const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    // Right beside the throw's start: reaching it would take away most of
+    // the forward speed.
+    const float target[3] = {hip.x + 0.05f, 0.0f, hip.z};
+    hotspots.AddPointHotspot(target, 1u);
+    hotspots.Update();
+    const QMP::Vector3 thrown(2.0f, 3.0f, 0.0f);
+    SetAllPartVelocities(thrown);
+    const float position[4] = {hip.x, hip.y, hip.z, 1.0f};
+    const float velocity[4] = {thrown.x, thrown.y, thrown.z, 1.0f};
+    float correction[4] = {};
+    ASSERT_EQ(hotspots.QueryHotspots(position, velocity, nullptr, correction), 0);
+    ASSERT_LT(correction[0], -1.0f);
+    tumbo->SetInteractedFlag();
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    EXPECT_FLOAT_EQ(PartVelocity(0).x, thrown.x);
+    EXPECT_FLOAT_EQ(PartVelocity(0).z, thrown.z);
+    tumbo->SetHotspotManager(nullptr);
 }
 
 TEST_F(TumboWorld, APartOutOfRangeOrAZeroDirectionIsHandled)
