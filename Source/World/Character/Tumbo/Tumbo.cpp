@@ -11,6 +11,7 @@
 #include "TavRandom.h"
 
 #include "KR/AttribAddress.h"
+#include "KR/CharacterController.h"
 #include "KR/Network.h"
 #include "KR/NodeDef.h"
 #include "KR/NetworkDef.h"
@@ -19,14 +20,27 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/Character.h"
 
+#include "AIDirector.h"
+#include "GameEvents.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameWorld.h"
+#include "Routine_PunchBag.h"
+#include "PhysXUtils.h"
+
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Filtering.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/Scene.h"
 #include "platform/physics/RigidActor.h"
+#include "platform/physics/RigidDynamic.h"
 #include "platform/physics/Shape.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 namespace pp = platform::physics;
@@ -53,6 +67,12 @@ constexpr uint32_t kMaxShapesMarked = 64;
 // stood-on bit.
 constexpr uint32_t kAnkleBits = 0x30000u;
 constexpr uint32_t kMaxAnkleShapes = 32;
+
+// Routine kinds that want to know when the behaviours take the body, and
+// the game event that tells them.
+constexpr int32_t kRoutinePunchBag = 13;
+constexpr int32_t kRoutineDeflect = 15;
+constexpr int32_t kEventBehavioursTookBody = 48;
 
 constexpr float kStumbleMagnitude = 0.15f;
 constexpr float kStumbleDecay = 10.0f;
@@ -141,6 +161,7 @@ void Tumbo::Initialise()
     outputs.context = this;
     outputs.sendRequest = &Tumbo::OnDriveRequest;
     outputs.setAnkleCollision = &Tumbo::OnDriveAnkles;
+    outputs.enteredSomatra = &Tumbo::OnDriveEnteredSomatra;
     m_drive.Initialise(outputs);
 
     if (const KR::AnimToPhysicsMap* map = KR::getAnimToPhysicsMap(def, 0)) {
@@ -155,6 +176,7 @@ void Tumbo::Initialise()
     }
     if (SomatraPool::GetCount() > 0 && !GetSomatraCharacter())
         m_borrowedBody = SomatraPool::Acquire(*this) != nullptr;
+    MeasureLimbsOnce();
     Teleport(QMP::Vector3(0.0f, 0.0f, 0.0f), QMP::Quat::identity());
 }
 
@@ -207,8 +229,10 @@ void Tumbo::UpdatePhysicsBody()
         return;
     const bool wanted = HasFlag(AnimNetworkInstance::kAllFlags, PHYSICS_ACTIVE) ||
                         HasFlag(AnimNetworkInstance::kAllFlags, SOMATRA_ACTIVE);
-    if (wanted && !GetSomatraCharacter())
+    if (wanted && !GetSomatraCharacter()) {
         SomatraPool::Acquire(*this);
+        MeasureLimbsOnce();
+    }
     else if (!wanted && GetSomatraCharacter())
         SomatraPool::Release(*this);
 }
@@ -257,6 +281,51 @@ void Tumbo::PostUpdate(float dt)
     UpdateReactTriggers();
 }
 
+void Tumbo::MeasureLimbs(const SR::Body& body, float out[3])
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    const SR::BodyDef* def = body.getDefinition();
+    const KR::PhysicsRig* rig = body.getPhysicsRig();
+    const KR::PhysicsRigDef* rigDef = rig ? rig->getDef() : nullptr;
+    if (!def || !rigDef)
+        return;
+    const uint32_t limbs[3] = {0u, def->m_numArms + def->m_numHeads,
+                               def->m_numArms + def->m_numHeads + def->m_numLegs};
+    for (int32_t which = 0; which < 3; ++which) {
+        if (limbs[which] >= def->getNumLimbs())
+            continue;
+        const SR::LimbDef* limb = def->getLimbDef(limbs[which]);
+        if (!limb)
+            continue;
+        // The limb's chain lists its rig parts from the root to the end.
+        float length = 0.0f;
+        const int32_t parts = static_cast<int32_t>(rigDef->getNumParts());
+        const uint32_t chain = limb->m_numPartsInChain;
+        for (uint32_t i = 0; i + 1 < chain; ++i) {
+            const int32_t a = static_cast<int32_t>(limb->m_partIndices[i]);
+            const int32_t b = static_cast<int32_t>(limb->m_partIndices[i + 1]);
+            if (a >= parts || b >= parts)
+                continue;
+            const int32_t joint = rig->findJointBetweenParts(a, b);
+            if (joint < 0)
+                continue;
+            const KR::PhysicsRigJointRecord* record = rigDef->getJoint(static_cast<uint32_t>(joint));
+            length += record->getParentFrame().translation.magnitude() + record->getChildFrame().translation.magnitude();
+        }
+        out[which] = length;
+    }
+}
+
+void Tumbo::MeasureLimbsOnce()
+{
+    // The body's proportions never change: measured from the first body
+    // held, and kept.
+    const SR::Character* character = GetSomatraCharacter();
+    if (character && character->getBody() && m_limbLengths[0] == 0.0f && m_limbLengths[1] == 0.0f &&
+        m_limbLengths[2] == 0.0f)
+        MeasureLimbs(*character->getBody(), m_limbLengths);
+}
+
 void Tumbo::UpdateJointTrackers(float dt)
 {
     JointTracker::UpdateAll(m_trackers, kNumTrackers, GetNetworkInstance(), dt);
@@ -285,12 +354,77 @@ void Tumbo::UpdateStumble()
                          kStumbleDecay, kWholeBody);
 }
 
+// Ray hits on the character's own capsule or rig parts do not count as
+// support.
+class NotThisCharacter final : public pp::QueryFilterCallback {
+public:
+    NotThisCharacter(const SR::Body* body, const pp::RigidActor* capsule) : m_body(body), m_capsule(capsule) {}
+    pp::HitType preFilter(const pp::FilterData&, const pp::Shape& shape, uint16_t) override
+    {
+        const pp::RigidActor* actor = shape.actor();
+        if (!actor || actor == m_capsule)
+            return pp::HitType::None;
+        int32_t limb = -1;
+        int32_t part = -1;
+        if (m_body && m_body->getLimbAndPartForActor(actor, limb, part) != SR::LimbDef::kTypeNone)
+            return pp::HitType::None;
+        return pp::HitType::Block;
+    }
+
+private:
+    const SR::Body* m_body;
+    const pp::RigidActor* m_capsule;
+};
+
+bool Tumbo::AreAnklesSupported() const
+{
+    constexpr float kAnkleRayLength = 0.35f;
+    const pp::Scene* scene = PhysXUtils::GetScene();
+    if (!scene)
+        return false;
+    const SR::Character* character = GetSomatraCharacter();
+    const pp::RigidActor* capsule = nullptr;
+    const CharacterController* base = GetController();
+    if (base && (GetFlags() & kFlagPhysicsController)) {
+        const auto* controller = static_cast<const PhysicsCharacterController*>(base);
+        capsule = controller->GetCapsule() ? controller->GetCapsule()->actor() : nullptr;
+    }
+    NotThisCharacter callback(character ? character->getBody() : nullptr, capsule);
+    pp::QueryFilter filter;
+    filter.flags = pp::QueryFlag::Static | pp::QueryFlag::Dynamic | pp::QueryFlag::PreFilter;
+    for (const int32_t tracker : {kTrackerLeftAnkle, kTrackerRightAnkle}) {
+        const QMP::Vector3& p = m_trackers[tracker].GetPosition();
+        pp::QueryHit hit;
+        if (!scene->raycastSingle(pp::Vec3(p.x, p.y, p.z), pp::Vec3(0.0f, -1.0f, 0.0f), kAnkleRayLength,
+                                  pp::HitFlag::Distance, hit, filter, &callback))
+            return false;
+    }
+    return true;
+}
+
 void Tumbo::UpdateReactTriggers()
 {
+    // Object placement's own trigger (standing on the object being placed)
+    // and the controller's pushed-by-a-body trigger join here when those
+    // exist.
     const AnimNetworkInstance* instance = GetNetworkInstance();
-    if (instance && HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP) &&
-        !instance->GetNetwork()->getCharacterOnGround())
-        m_reactPending = true;
+    if (instance && !m_reactPending) {
+        const KR::Network* network = instance->GetNetwork();
+        ReactInputs in;
+        in.followAnimation = HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION);
+        in.idleIdle = HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        in.backflip = HasFlag(AnimNetworkInstance::kAllFlags, BACKFLIP);
+        in.onGround = network->getCharacterOnGround();
+        if (network->getCharacterControllerAttrib()) {
+            const uint32_t bits = network->getCharacterStateValue();
+            std::memcpy(&in.characterState, &bits, sizeof(in.characterState));
+        }
+        if (CharacterController* controller = GetController())
+            in.controllerState1 = controller->GetControllerInterface() &&
+                                  controller->GetControllerInterface()->getRequestedState() == 1;
+        in.onNonGroundBody = m_standingBody && m_standingBody != GameWorld::GetGroundActor();
+        m_reactPending = WantsReact(in, [this] { return AreAnklesSupported(); });
+    }
     if (!m_reactPending)
         return;
     SendRequestId(m_ids.react, "React", true);
@@ -435,14 +569,36 @@ void Tumbo::ProcessQueuedImpulses(float dt)
             Unlink(record);
         record = next;
     }
-    // The throw's aim correction from the hotspots joins here when the
-    // interactions exist; the flag is consumed either way.
-    m_interacted = false;
+    if (m_interacted) {
+        m_interacted = false;
+        AimThrow(wholeBody);
+    }
     if (sawWholeBody) {
         const float length = wholeBody.magnitude();
         if (length > 0.0f)
             ApplyImpulseToAllParts(wholeBody, length);
     }
+}
+
+void Tumbo::AimThrow(const QMP::Vector3& wholeBody)
+{
+    // The body just let go flies at its centre of mass's velocity plus what
+    // this frame adds to all of it; a throw target near its landing may bend
+    // that flight onto itself.
+    const AnimNetworkInstance* instance = GetNetworkInstance();
+    const KR::PhysicsRig* rig = instance ? KR::getPhysicsRig(instance->GetNetwork()) : nullptr;
+    const HotspotManager* hotspots = m_hotspots ? m_hotspots : GameWorld::GetHotspotManager();
+    if (!rig || !hotspots)
+        return;
+    const QMP::Vector3 throwVelocity = rig->calculateCOMVelocity() + wholeBody;
+    const QMP::Vector3& hip = m_trackers[kTrackerHip].GetPosition();
+    const float position[4] = {hip.x, hip.y, hip.z, 1.0f};
+    const float velocity[4] = {throwVelocity.x, throwVelocity.y, throwVelocity.z, 1.0f};
+    float correction[4] = {};
+    if (hotspots->QueryHotspots(position, velocity, GameWorld::GetPlayerHotspots(), correction) != 1)
+        return;
+    const QMP::Vector3 change(correction[0], correction[1], correction[2]);
+    ApplyImpulseToAllParts(change, change.magnitude());
 }
 
 void Tumbo::SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation)
@@ -551,6 +707,17 @@ void Tumbo::SetAnkleCollision(bool on)
 void Tumbo::OnDriveRequest(void* context, const char* request)
 {
     static_cast<Tumbo*>(context)->SendRequest(request, true);
+}
+
+void Tumbo::OnDriveEnteredSomatra(void*)
+{
+    // A deflection, or a punch bag in play, hears that the behaviours now
+    // drive the body.
+    const int32_t kind = AIDirector::GetCurrentRoutineKind();
+    const bool punching = kind == kRoutinePunchBag &&
+                          Routine_PunchBag::FindActivePunchBag(AIDirector::GetRoutine(kRoutinePunchBag)) != nullptr;
+    if (kind == kRoutineDeflect || punching)
+        GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }
 
 void Tumbo::OnDriveAnkles(void* context, bool on)

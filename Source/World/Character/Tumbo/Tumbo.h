@@ -24,7 +24,12 @@
 #include <cstdint>
 
 class AnimSampledEventList;
+class HotspotManager;
 class TumboNetworkObserver;
+
+namespace SR {
+class Body;
+} // namespace SR
 
 namespace platform::physics {
 class RigidActor;
@@ -113,8 +118,12 @@ public:
     // to every part with the sum's length) and fades or drops each.
     void ProcessQueuedImpulses(float dt);
     uint32_t GetQueuedImpulseCount() const { return m_impulseCount; }
-    // Set when an interaction lets go of the character.
+    // Set when an interaction lets go of the character: the next
+    // ProcessQueuedImpulses asks the hotspots whether the throw should be
+    // bent onto a throw target, and bends it.
     void SetInteractedFlag() { m_interacted = true; }
+    // The hotspots the throw assist asks (null, the default: the world's).
+    void SetHotspotManager(const HotspotManager* manager) { m_hotspots = manager; }
 
     void SetBodyTransform(const QMP::Vector3& position, const QMP::Quat& orientation);
     // The Hip tracker's position and the fixed extents (0.5, 2.0, 1.5).
@@ -157,9 +166,52 @@ public:
     const QMP::Vector3& GetHeadDirection() const { return m_headDirection; }
     const PhysicsRigCollisionChecker& GetCollisionChecker() const { return m_collisionChecker; }
     DriveStateMachine& GetDriveStateMachine() { return m_drive; }
+    // The lengths (metres) of the behaviour body's first arm, first leg and
+    // first spine (limbs 0, a + b and a + b + c for the definition's arm,
+    // head and leg counts a, b, c); zero until a body is held.
     float GetLimbLength(int32_t which) const { return m_limbLengths[which]; }
+    // Measures those three limbs of `body` into `out`: for each pair of
+    // consecutive rig parts of the limb's chain (root to end) that a joint
+    // joins, the lengths of the joint's two frame offsets. A limb index
+    // outside the body, or a body without rig or definition, measures 0.
+    static void MeasureLimbs(const SR::Body& body, float out[3]);
     float GetStumbleThreshold() const { return m_stumbleThreshold; }
     bool IsReactPending() const { return m_reactPending; }
+
+    // What the react triggers look at, gathered each frame. The two ankle
+    // rays are cast only when every other part of their test holds.
+    struct ReactInputs {
+        // FOLLOW_ANIMATION in the union set; IDLE_IDLE in the main set;
+        // BACKFLIP in the union set.
+        bool followAnimation = false;
+        bool idleIdle = false;
+        bool backflip = false;
+        // The controller's middleware object asks for state 1.
+        bool controllerState1 = false;
+        // The network's character state value (seconds on the ground,
+        // negative in the air).
+        float characterState = 0.0f;
+        bool onGround = true;
+        // Standing on a body that is not the level's ground.
+        bool onNonGroundBody = false;
+    };
+    // Whether the disturbed body should react: in the air too long while
+    // following the animation; standing idle on a body with a foot over
+    // nothing; a backflip that left the ground. `anklesSupported` casts the
+    // ankle rays (true when both hit) and is called only when needed.
+    template <typename AnklesSupported>
+    static bool WantsReact(const ReactInputs& in, AnklesSupported&& anklesSupported)
+    {
+        const bool animated = in.followAnimation && !in.controllerState1;
+        if (animated && in.characterState < -0.2f)
+            return true;
+        if (animated && in.onNonGroundBody && in.idleIdle && !anklesSupported())
+            return true;
+        return in.backflip && !in.onGround;
+    }
+    // Both downward rays (0.35 m) from the ankle trackers hit something
+    // other than this character.
+    bool AreAnklesSupported() const;
 
     // Whether this frame's sampled events hold a stumble (event value 53, any
     // track) heavier than the threshold.
@@ -189,12 +241,15 @@ private:
     Tumbo(AnimNetworkDef* definition, uint32_t animSet);
     void Initialise();
     void UpdateJointTrackers(float dt);
+    void MeasureLimbsOnce();
     void UpdateStumble();
     void UpdateReactTriggers();
     void SetAnkleCollision(bool on);
     static void OnDriveRequest(void* context, const char* request);
     static void OnDriveAnkles(void* context, bool on);
+    static void OnDriveEnteredSomatra(void* context);
     void DriveAllParts();
+    void AimThrow(const QMP::Vector3& wholeBody);
     void Unlink(Impulse* record);
     uint16_t Node(const char* name) const;
     uint32_t Message(const char* name) const;
@@ -207,6 +262,7 @@ private:
     Impulse* m_impulseTail = nullptr;
     uint32_t m_impulseCount = 0;
     bool m_interacted = false;
+    const HotspotManager* m_hotspots = nullptr;
     PhysicsRigCollisionChecker m_collisionChecker;
     DriveStateMachine m_drive;
     RootMotion m_rootMotion;

@@ -2,7 +2,11 @@
 #include "Tumbo.h"
 #include "TumboNetworkObserver.h"
 
+#include "AIDirector.h"
 #include "AnimationStateFlag.h"
+#include "Environment/Hotspots/HotspotManager.h"
+#include "GameEvents.h"
+#include "StandInRecord.h"
 #include "BipedWorld.h"
 #include "GameAnimNetworkTypeManager.h"
 
@@ -10,6 +14,7 @@
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
 #include "SR/Body.h"
+#include "SR/BodyDef.h"
 #include "SR/Character.h"
 
 #include "platform/physics/Filtering.h"
@@ -18,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +126,46 @@ TEST_F(TumboWorld, IsMadeWithItsTrackersBoundAndABehaviourBody)
     EXPECT_EQ(Tumbo::Create(nullptr, 0), nullptr);
 }
 
+// A limb's length from its joints' frame offsets, found by matching each
+// joint's parts rather than by the rig's search.
+float LimbLengthByJoints(const KR::PhysicsRigDef& rig, const SR::LimbDef& limb)
+{
+    float length = 0.0f;
+    for (uint32_t i = 0; i + 1 < limb.m_numPartsInChain; ++i) {
+        const int32_t part = int32_t(limb.m_partIndices[i]);
+        const int32_t next = int32_t(limb.m_partIndices[i + 1]);
+        for (uint32_t j = 0; j < rig.getNumJoints(); ++j) {
+            const KR::PhysicsRigJointRecord* joint = rig.getJoint(j);
+            const int32_t a = joint->m_parentPartIndex;
+            const int32_t b = joint->m_childPartIndex;
+            if ((a == part && b == next) || (b == part && a == next)) {
+                length += joint->getParentFrame().translation.magnitude() + joint->getChildFrame().translation.magnitude();
+                break;
+            }
+        }
+    }
+    return length;
+}
+
+TEST_F(TumboWorld, LimbLengthsAreTheFirstArmLegAndSpineOfTheBehaviourBody)
+{
+    const SR::Body* body = tumbo->GetSomatraCharacter()->getBody();
+    const SR::BodyDef* def = body->getDefinition();
+    const KR::PhysicsRigDef& rig = *body->getPhysicsRig()->getDef();
+    const uint32_t leg = def->m_numArms + def->m_numHeads;
+    const uint32_t limbs[3] = {0u, leg, leg + def->m_numLegs};
+    for (int32_t which = 0; which < 3; ++which) {
+        EXPECT_GT(tumbo->GetLimbLength(which), 0.1f) << which;
+        EXPECT_FLOAT_EQ(tumbo->GetLimbLength(which), LimbLengthByJoints(rig, *def->getLimbDef(limbs[which]))) << which;
+    }
+    EXPECT_EQ(def->getLimbDef(limbs[0])->getType(), SR::LimbDef::kTypeArm);
+    EXPECT_EQ(def->getLimbDef(limbs[1])->getType(), SR::LimbDef::kTypeLeg);
+    EXPECT_EQ(def->getLimbDef(limbs[2])->getType(), SR::LimbDef::kTypeSpine);
+    // The generated spine: pelvis to spine_hi through two joints, 0.22 m of
+    // frame offsets.
+    EXPECT_NEAR(tumbo->GetLimbLength(2), 0.22f, 1e-5f);
+}
+
 TEST_F(TumboWorld, TheGeneratedBipedLacksFourCheckerPartsAndHasTheRest)
 {
     const PhysicsRigCollisionChecker& checker = tumbo->GetCollisionChecker();
@@ -201,6 +248,76 @@ TEST_F(TumboWorld, OppositeWholeBodyImpulsesCancel)
     tumbo->ApplyImpulse(QMP::Vector3(0.0f, 0.0f, 5.0f), 1.0f, Tumbo::kWholeBody);
     tumbo->ProcessQueuedImpulses(kTumboStep);
     EXPECT_FLOAT_EQ(PartVelocity(1).z, 3.0f);
+}
+
+TEST_F(TumboWorld, LettingGoBendsTheThrowOntoATargetNearItsLanding)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    HotspotManager hotspots(-9.81f);
+    tumbo->SetHotspotManager(&hotspots);
+    KR::PhysicsRig* rig = KR::getPhysicsRig(tumbo->GetNetworkInstance()->GetNetwork());
+    const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    const QMP::Vector3 thrown(2.0f, 3.0f, 0.0f);
+    // Where the throw comes down (height 0), and a target a little to its
+    // side.
+    const float g = -9.81f;
+    const float landing = -thrown.y / g + std::sqrt(thrown.y * thrown.y / (g * g) - 2.0f * hip.y / g);
+    const float target[3] = {hip.x + thrown.x * landing, 0.0f, hip.z + 0.3f};
+    hotspots.AddPointHotspot(target, 1u);
+    hotspots.Update();
+
+    struct Case {
+        const char* name;
+        bool interacted;
+        bool bent;
+    };
+    for (const Case c : {Case{"held on", false, false}, Case{"let go", true, true}, Case{"the flag is spent", false, false}}) {
+        SetAllPartVelocities(thrown);
+        const float position[4] = {hip.x, hip.y, hip.z, 1.0f};
+        const QMP::Vector3 com = rig->calculateCOMVelocity();
+        const float velocity[4] = {com.x, com.y, com.z, 1.0f};
+        float correction[4] = {};
+        ASSERT_EQ(hotspots.QueryHotspots(position, velocity, nullptr, correction), 1) << c.name;
+        // Towards the target's side, well short of refusing.
+        EXPECT_GT(correction[2], 0.1f) << c.name;
+        if (c.interacted)
+            tumbo->SetInteractedFlag();
+        tumbo->ProcessQueuedImpulses(kTumboStep);
+        for (uint32_t p = 0; p < rig->getNumParts(); ++p) {
+            const QMP::Vector3 v = PartVelocity(static_cast<int32_t>(p));
+            EXPECT_NEAR(v.x, thrown.x + (c.bent ? correction[0] : 0.0f), 1e-4f) << c.name << " part " << p;
+            EXPECT_NEAR(v.y, thrown.y, 1e-4f) << c.name << " part " << p;
+            EXPECT_NEAR(v.z, thrown.z + (c.bent ? correction[2] : 0.0f), 1e-4f) << c.name << " part " << p;
+        }
+    }
+    tumbo->SetHotspotManager(nullptr);
+}
+
+TEST_F(TumboWorld, AThrowTheTargetRefusesIsLeftAlone)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    HotspotManager hotspots(-9.81f);
+    tumbo->SetHotspotManager(&hotspots);
+    const QMP::Vector3 hip = tumbo->GetJointTracker(Tumbo::kTrackerHip).GetPosition();
+    // Right beside the throw's start: reaching it would take away most of
+    // the forward speed.
+    const float target[3] = {hip.x + 0.05f, 0.0f, hip.z};
+    hotspots.AddPointHotspot(target, 1u);
+    hotspots.Update();
+    const QMP::Vector3 thrown(2.0f, 3.0f, 0.0f);
+    SetAllPartVelocities(thrown);
+    const float position[4] = {hip.x, hip.y, hip.z, 1.0f};
+    const float velocity[4] = {thrown.x, thrown.y, thrown.z, 1.0f};
+    float correction[4] = {};
+    ASSERT_EQ(hotspots.QueryHotspots(position, velocity, nullptr, correction), 0);
+    ASSERT_LT(correction[0], -1.0f);
+    tumbo->SetInteractedFlag();
+    tumbo->ProcessQueuedImpulses(kTumboStep);
+    EXPECT_FLOAT_EQ(PartVelocity(0).x, thrown.x);
+    EXPECT_FLOAT_EQ(PartVelocity(0).z, thrown.z);
+    tumbo->SetHotspotManager(nullptr);
 }
 
 TEST_F(TumboWorld, APartOutOfRangeOrAZeroDirectionIsHandled)
@@ -292,6 +409,133 @@ TEST(TumboStumble, NoEventOrAWeightAtTheThresholdMakesNoStumble)
     events.Add(7, 53, 0.5f);
     EXPECT_FALSE(Tumbo::IsStumble(events, 0.5f));
     EXPECT_TRUE(Tumbo::IsStumble(events, 0.49f));
+}
+
+TEST(TumboReact, EachTriggerAloneAsksForReactAndTheAnkleRaysAreCastOnlyWhenNeeded)
+{
+    using In = Tumbo::ReactInputs;
+    auto with = [](void (*change)(In&)) {
+        In in;
+        change(in);
+        return in;
+    };
+    struct Case {
+        const char* name;
+        In in;
+        bool anklesSupported;
+        bool react;
+        int rayCasts;
+    };
+    const Case cases[] = {
+        {"nothing", In(), false, false, 0},
+        {"in the air too long", with([](In& i) { i.followAnimation = true; i.characterState = -0.25f; }), true, true, 0},
+        {"in the air exactly 0.2 s", with([](In& i) { i.followAnimation = true; i.characterState = -0.2f; }), true, false, 0},
+        {"in the air, not following the animation", with([](In& i) { i.characterState = -1.0f; }), true, false, 0},
+        {"in the air, controller in state 1",
+         with([](In& i) { i.followAnimation = true; i.controllerState1 = true; i.characterState = -1.0f; }), true, false, 0},
+        {"idle on a body, a foot over nothing",
+         with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; }), false, true, 1},
+        {"idle on a body, both feet supported",
+         with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; }), true, false, 1},
+        {"idle on the ground", with([](In& i) { i.followAnimation = true; i.idleIdle = true; }), false, false, 0},
+        {"on a body, not idle", with([](In& i) { i.followAnimation = true; i.onNonGroundBody = true; }), false, false, 0},
+        {"idle on a body, controller in state 1",
+         with([](In& i) { i.followAnimation = true; i.idleIdle = true; i.onNonGroundBody = true; i.controllerState1 = true; }),
+         false, false, 0},
+        {"backflip in the air", with([](In& i) { i.backflip = true; i.onGround = false; }), true, true, 0},
+        {"backflip on the ground", with([](In& i) { i.backflip = true; }), true, false, 0},
+    };
+    for (const Case& c : cases) {
+        int casts = 0;
+        const bool react = Tumbo::WantsReact(c.in, [&] {
+            ++casts;
+            return c.anklesSupported;
+        });
+        EXPECT_EQ(react, c.react) << c.name;
+        EXPECT_EQ(casts, c.rayCasts) << c.name;
+    }
+}
+
+TEST_F(TumboWorld, TheAnkleRaysFindTheGroundButNotTheCharacterItself)
+{
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_TRUE(tumbo->AreAnklesSupported());
+    // Without the ground only the character's own capsule and feet are
+    // below the ankles, and they do not count.
+    ground->release();
+    ground = nullptr;
+    EXPECT_FALSE(tumbo->AreAnklesSupported());
+}
+
+TEST_F(TumboWorld, AirborneTooLongWhileFollowingTheAnimationSendsReactOnce)
+{
+    RecordingObserver observer;
+    for (int i = 0; i < 30; ++i)
+        Step();
+    ASSERT_TRUE(tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION));
+    tumbo->SetNetworkObserver(&observer);
+    KR::Network* network = tumbo->GetNetworkInstance()->GetNetwork();
+    auto airborne = [&](float seconds) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &seconds, sizeof(bits));
+        network->setCharacterStateValue(bits);
+        tumbo->Update(kTumboStep);
+        const auto reacts = std::count(observer.requests.begin(), observer.requests.end(), std::string("React"));
+        observer.requests.clear();
+        return reacts;
+    };
+    EXPECT_EQ(airborne(-0.1f), 0);
+    EXPECT_EQ(airborne(-0.5f), 1);
+    EXPECT_FALSE(tumbo->IsReactPending());
+    tumbo->SetNetworkObserver(nullptr);
+}
+
+int g_behavioursTookBody = 0;
+void CountBehavioursTookBody(int32_t id, GameEventValue* const*, int32_t count)
+{
+    if (id == 48 && count == 0)
+        ++g_behavioursTookBody;
+}
+const GameEvents::Listener kCountingListener[] = {{&CountBehavioursTookBody}};
+
+TEST_F(TumboWorld, EnteringDriveSomatraTellsADeflectionOrAPunchBagInPlay)
+{
+    GameEvents::SetListeners(kCountingListener);
+    standins::GetAnswers().hasPlayerCharacter = true;
+    char bagStorage = 0;
+    // Only compared with null by the director's stand-in.
+    DynamicObject* bag = reinterpret_cast<DynamicObject*>(&bagStorage);
+    struct Case {
+        const char* name;
+        int32_t currentKind;
+        bool bagInPlay;
+        uint32_t request;
+        int events;
+    };
+    const Case cases[] = {
+        {"deflect", 15, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 1},
+        {"punch bag in play", 13, true, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 1},
+        {"punch bag idle", 13, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 0},
+        {"another routine", 6, true, DriveStateMachine::Bit(DriveStateMachine::kDriveSomatra), 0},
+        {"deflect, soft keyframing", 15, false, DriveStateMachine::Bit(DriveStateMachine::kDriveSK), 0},
+    };
+    DriveStateMachine& drive = tumbo->GetDriveStateMachine();
+    // The placement at creation forbade every wish for its frame.
+    drive.Update(nullptr);
+    for (const Case& c : cases) {
+        AIDirector::ResetStandIn();
+        AIDirector::AddStandInRoutine(13, nullptr).activeBag = c.bagInPlay ? bag : nullptr;
+        AIDirector::SetCurrentRoutineKind(c.currentKind);
+        g_behavioursTookBody = 0;
+        // No drive flags: the network shows DriveNone, so the wish is entered.
+        drive.Request(c.request);
+        drive.Update(nullptr);
+        EXPECT_EQ(g_behavioursTookBody, c.events) << c.name;
+    }
+    AIDirector::ResetStandIn();
+    standins::GetAnswers().hasPlayerCharacter = false;
+    GameEvents::SetListeners({});
 }
 
 TEST_F(TumboWorld, ItStandsAndSendsOnlyWhatTheFramesAsk)
