@@ -1,5 +1,7 @@
 #include "GameRender.h"
 
+#include "RenderBlock.h"
+
 #include "GameRenderEnvironment.h"
 #include "GameWorldSpec.h"
 #include "JsonHelpers.h"
@@ -192,20 +194,6 @@ void BindScreen()
     TavGraphicsDevice::SetViewport(0, 0, TavGraphicsDevice::GetScreenWidth(), TavGraphicsDevice::GetScreenHeight());
 }
 
-// Begins a render block unless one is open; true when this call began it.
-bool BeginBlock()
-{
-    if (TavGraphicsDevice::IsInRenderBlock())
-        return false;
-    TavGraphicsDevice::BeginRenderBlock();
-    return true;
-}
-
-void EndBlock(bool began)
-{
-    if (began)
-        TavGraphicsDevice::EndRenderBlock();
-}
 
 } // namespace
 
@@ -364,17 +352,17 @@ void GameRender::Render()
     if ((state == 2 || state == 3) && g_state.sceneRender) {
         g_state.sceneRender();
     } else if (g_state.hooks.fullScreenUI && g_state.hooks.fullScreenUI()) {
-        const bool began = BeginBlock();
+        const bool began = RenderBlock::Begin();
         BindScreen();
         ClearBound();
-        EndBlock(began);
+        RenderBlock::End(began);
     } else {
         RenderWorld(nullptr, nullptr);
     }
     {
-        const bool began = BeginBlock();
+        const bool began = RenderBlock::Begin();
         TavGraphicsDevice::ResolveMultisample();
-        EndBlock(began);
+        RenderBlock::End(began);
     }
     if (g_state.hooks.overlays)
         g_state.hooks.overlays();
@@ -388,7 +376,7 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
     ApplyLighting();
     // The maps are drawn from the light, before the frame's target is bound.
     RenderShadow::RenderShadowMaps();
-    const bool began = BeginBlock();
+    const bool began = RenderBlock::Begin();
     if (colourTarget) {
         TavGraphicsDevice::SetRenderTarget(depthBuffer, colourTarget);
         TavGraphicsDevice::SetViewport(0, 0, colourTarget->width, colourTarget->height);
@@ -403,7 +391,7 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderable::RenderAll();
         Tav3dInstance::SetCamera(nullptr);
     }
-    EndBlock(began);
+    RenderBlock::End(began);
 }
 
 int32_t GameRender::RequestCapture(int32_t shots, float delay, int32_t immediate)
@@ -432,10 +420,10 @@ void GameRender::RenderCaptureFrame()
     TavRenderTarget* target = GetCaptureTarget();
     if (target && g_state.captureDepth) {
         if (GameState() == 3 && g_state.sceneRender) {
-            const bool began = BeginBlock();
+            const bool began = RenderBlock::Begin();
             TavGraphicsDevice::SetRenderTarget(g_state.captureDepth, target);
             g_state.sceneRender();
-            EndBlock(began);
+            RenderBlock::End(began);
         } else {
             g_state.capturing = true;
             RenderWorld(g_state.captureDepth, target);
@@ -501,7 +489,7 @@ int32_t GameRender::CapturePhoto()
     }
     g_state.lastPhotoNumber = number;
     g_state.photoSaved = true;
-    const bool began = BeginBlock();
+    const bool began = RenderBlock::Begin();
 
     const int32_t smallSize[2] = {g_state.smallLogo ? g_state.smallLogo->width : 0,
                                   g_state.smallLogo ? g_state.smallLogo->height : 0};
@@ -549,7 +537,7 @@ int32_t GameRender::CapturePhoto()
     g_state.photoSaved =
         (shareTarget && TavRenderTarget::SaveToFile(shareTarget, sharePath.CStr(), 1.0f, 0) == 1) &&
         g_state.photoSaved;
-    EndBlock(began);
+    RenderBlock::End(began);
     TavTexture::Destroy(share);
     return g_state.photoSaved ? 1 : 0;
 }

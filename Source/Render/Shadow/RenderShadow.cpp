@@ -1,5 +1,7 @@
 #include "RenderShadow.h"
 
+#include "RenderBlock.h"
+
 #include "Tav3d.h"
 #include "Tav3dInstance.h"
 #include "Tav3dLighting.h"
@@ -42,21 +44,6 @@ void WriteParameter(TavShaderParameterInternal* parameter, float value)
     parameter->SetFloat(value);
 }
 
-// The pass's render block, unless the caller holds one already (ending a
-// nested block would close the caller's).
-bool BeginBlock()
-{
-    if (TavGraphicsDevice::IsInRenderBlock())
-        return false;
-    TavGraphicsDevice::BeginRenderBlock();
-    return true;
-}
-
-void EndBlock(bool began)
-{
-    if (began)
-        TavGraphicsDevice::EndRenderBlock();
-}
 
 void SetLightShadowed(int32_t light, bool shadowed)
 {
@@ -118,7 +105,7 @@ void RenderFixedCasters(RenderShadowCasterProvider provider, const float sizes[2
     RenderShadowFixedCaster casters[2];
     if (!set || !provider || !provider(casters))
         return;
-    const bool began = BeginBlock();
+    const bool began = RenderBlock::Begin();
     Tav3dShadow::SetShadowRenderStates();
     for (int32_t map = 0; map < RenderShadow::kMapCount; ++map) {
         SetLightShadowed(map, true);
@@ -131,7 +118,7 @@ void RenderFixedCasters(RenderShadowCasterProvider provider, const float sizes[2
         SetLightShadowed(map, false);
     }
     Tav3dShadow::RestoreRenderStates();
-    EndBlock(began);
+    RenderBlock::End(began);
 }
 
 } // namespace
@@ -256,7 +243,7 @@ void RenderShadow::RenderShadowMaps()
     Tav3dShadow* set = g_state.set;
     if (!set)
         return;
-    const bool began = BeginBlock();
+    const bool began = RenderBlock::Begin();
     Tav3dShadow::SetShadowRenderStates();
 
     RenderShadowCamera camera;
@@ -306,7 +293,7 @@ void RenderShadow::RenderShadowMaps()
         SetLightShadowed(map, false);
     }
     Tav3dShadow::RestoreRenderStates();
-    EndBlock(began);
+    RenderBlock::End(began);
 }
 
 void RenderShadow::RenderMentorSceneShadows()
