@@ -1,5 +1,6 @@
 #include "InventoryCatalogue.h"
 
+#include "CatalogueDocumentFile.h"
 #include "ShoppingInventory.h"
 #include "TavDictionary.h"
 #include "TavString.h"
@@ -132,35 +133,23 @@ bool Read(const char* text, size_t size, Catalogue* outCatalogue, std::string* o
 {
     *outCatalogue = Catalogue();
     TavDictionary document;
-    if (!text || document.LoadFromString(text, size, nullptr) != 1) {
-        if (outError)
-            *outError = "not a JSON document";
-        return false;
-    }
-    return ReadDocument(document.GetRoot(), outCatalogue, outError);
+    return CatalogueDocumentFile::Parse(document, text, size, outError) &&
+           ReadDocument(document.GetRoot(), outCatalogue, outError);
 }
 
 bool Load(const char* path, Catalogue* outCatalogue, std::string* outError)
 {
     *outCatalogue = Catalogue();
     TavDictionary document;
-    if (!path || document.Load(path, document.GetRoot(), nullptr, nullptr, nullptr, nullptr) != 1) {
-        if (outError)
-            *outError = std::string("cannot read ") + (path ? path : "(no path)");
-        return false;
-    }
-    return ReadDocument(document.GetRoot(), outCatalogue, outError);
+    return CatalogueDocumentFile::Load(document, path, outError) &&
+           ReadDocument(document.GetRoot(), outCatalogue, outError);
 }
 
 bool ReadDocument(const TavDictionaryEntry* root, Catalogue* outCatalogue, std::string* outError)
 {
     *outCatalogue = Catalogue();
-    const TavDictionaryEntry* groups = root ? TavDictionaryEntry::GetEntry(root, "categories", 1) : nullptr;
-    if (!groups || groups->type != kTavDictionaryArray) {
-        if (outError)
-            *outError = "no \"categories\" array at the root";
+    if (!CatalogueDocumentFile::HasCategories(root, outError))
         return false;
-    }
     // The shop catalogue's own reader; this is its view for the inventory.
     ShoppingCatalogue built;
     built.Build(root);
