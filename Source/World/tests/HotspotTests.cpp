@@ -24,6 +24,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,136 @@ TEST(HotspotManager, FindHotspotTakesALaterAnswerOnlyWhenStrictlyNearerWithPrior
         EXPECT_EQ(manager.FindHotspot(point, 1.0f, nullptr, 0, 0), c.laterWins ? later.Get(0) : first.Get(0))
             << c.name;
     }
+}
+
+// A hotspot the test moves: UpdatePosition takes the place last set.
+class MovingHotspot final : public Hotspot {
+public:
+    MovingHotspot() : Hotspot(HotspotType::kThrowTarget, nullptr, 0) {}
+    void UpdatePosition() override
+    {
+        for (int k = 0; k < 3; ++k)
+            position[k] = next[k];
+    }
+    float next[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// FindHotspot as documented, over the hotspots' places and bits as of the
+// last refresh (`keys`, container by container).
+Hotspot* ReferenceFindHotspot(const std::vector<std::vector<std::pair<Hotspot*, std::array<float, 5>>>>& keys,
+                              const float point[4], float maxDistance, uint32_t typeMask, uint32_t exclusionFlags)
+{
+    Hotspot* result = nullptr;
+    float resultZ = 0.0f;
+    for (const auto& container : keys) {
+        Hotspot* found = nullptr;
+        float foundZ = 0.0f;
+        for (const auto& [hotspot, key] : container) {
+            const uint32_t type = static_cast<uint32_t>(key[3]), exclusion = static_cast<uint32_t>(key[4]);
+            if ((typeMask != 0 && (type & typeMask) == 0) || (exclusion & exclusionFlags) != 0 ||
+                !(std::fabs(key[0] - point[0]) <= maxDistance))
+                continue;
+            const float z = std::fabs(key[2] - point[2]);
+            if (!found || z < foundZ) {
+                found = hotspot;
+                foundZ = z;
+            }
+        }
+        if (found && (!result || (foundZ < resultZ && found->priority >= result->priority))) {
+            result = found;
+            resultZ = foundZ;
+        }
+    }
+    return result;
+}
+
+// Step after step the queries read that step's places and bits: containers
+// of several sizes (the manager's copy is scanned in blocks, so some span
+// two), hotspots moving, changing type and exclusion between refreshes and
+// their priorities changing between queries, a container added and one
+// removed halfway, and a strip wide enough to take every real hotspot.
+TEST(HotspotManager, EachStepsQueriesReadThatStepsRefresh)
+{
+    HotspotManager manager;
+    std::vector<std::unique_ptr<HotspotsContainer>> containers;
+    std::vector<std::vector<MovingHotspot*>> hotspots;
+    const auto addContainer = [&](int size) {
+        containers.push_back(std::make_unique<HotspotsContainer>());
+        hotspots.emplace_back();
+        for (int i = 0; i < size; ++i) {
+            auto* hotspot = new MovingHotspot();
+            containers.back()->AddHotspot(hotspot);
+            hotspots.back().push_back(hotspot);
+        }
+        manager.RegisterContainer(containers.back().get());
+    };
+    for (int size : {5, 0, 7, 1, 9, 3})
+        addContainer(size);
+    uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 20) {
+            // The last registered takes the place of one that goes.
+            addContainer(6);
+            containers[2] = std::move(containers.back());
+            containers.pop_back();
+            hotspots[2] = std::move(hotspots.back());
+            hotspots.pop_back();
+        }
+        // Coarse places so that equal distances (ties) happen often.
+        std::vector<std::vector<std::pair<Hotspot*, std::array<float, 5>>>> keys;
+        for (size_t c = 0; c < containers.size(); ++c) {
+            keys.emplace_back();
+            for (MovingHotspot* hotspot : hotspots[c]) {
+                hotspot->next[0] = 0.5f * static_cast<float>(next(17) - 8);
+                hotspot->next[2] = 0.5f * static_cast<float>(next(9) - 4);
+                hotspot->type = 1u + static_cast<uint32_t>(next(3));
+                hotspot->exclusion = static_cast<uint32_t>(next(4)) == 0 ? HotspotExclusion::kObjects : 0u;
+                keys.back().push_back({hotspot, {hotspot->next[0], 0.0f, hotspot->next[2],
+                                                 static_cast<float>(hotspot->type),
+                                                 static_cast<float>(hotspot->exclusion)}});
+            }
+        }
+        manager.Update();
+        for (int query = 0; query < 12; ++query) {
+            for (auto& container : hotspots)
+                for (MovingHotspot* hotspot : container)
+                    hotspot->priority = next(3);
+            const float point[4] = {0.5f * static_cast<float>(next(17) - 8), 0.0f,
+                                    0.5f * static_cast<float>(next(9) - 4), 1.0f};
+            const float maxDistance = query == 11 ? 100.0f : 0.5f * static_cast<float>(next(5));
+            const uint32_t typeMask = static_cast<uint32_t>(next(4));
+            const uint32_t exclusionFlags = query % 2 ? HotspotExclusion::kObjects : 0u;
+            EXPECT_EQ(manager.FindHotspot(point, maxDistance, nullptr, typeMask, exclusionFlags),
+                      ReferenceFindHotspot(keys, point, maxDistance, typeMask, exclusionFlags))
+                << "query " << query;
+        }
+        // A container's own query reads the same refresh.
+        const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::vector<std::vector<std::pair<Hotspot*, std::array<float, 5>>>> first{keys[0]};
+        EXPECT_EQ(containers[0]->FindNearest(origin, 2.0f, 0, nullptr, 0),
+                  ReferenceFindHotspot(first, origin, 2.0f, 0, 0));
+    }
+    // Moved after the last refresh: the queries still see the refreshed
+    // places until the next.
+    MovingHotspot* moved = hotspots[0][0];
+    const float at[4] = {moved->position[0], 0.0f, moved->position[2], 1.0f};
+    for (auto& container : hotspots)
+        for (MovingHotspot* hotspot : container) {
+            hotspot->next[0] = 50.0f;
+            hotspot->priority = 0;
+        }
+    moved->type = HotspotType::kThrowTarget;
+    moved->exclusion = 0;
+    manager.Update();
+    EXPECT_EQ(manager.FindHotspot(at, 1.0f, nullptr, 0, 0), nullptr);
+    moved->next[0] = at[0];
+    manager.Update();
+    EXPECT_EQ(manager.FindHotspot(at, 0.0f, nullptr, 0, 0), moved);
 }
 
 TEST(HotspotManager, RegistrationIsUniqueAndADeletedContainerUnregistersItself)

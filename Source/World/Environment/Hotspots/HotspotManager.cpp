@@ -131,6 +131,46 @@ void HotspotManager::Flatten() const
     }
 }
 
+bool HotspotManager::RefreshCopy()
+{
+    // Same containers and hotspots as the copy: each key is read from its
+    // hotspot once and written to the container and the copy together, in
+    // place (the hotspot pointers stay as they are).
+    const uint32_t size = m_entries.GetCount();
+    if (m_ends.GetCount() != m_containers.GetCount() || m_xs.GetCount() != size)
+        return false;
+    Entry* entries = m_entries.GetData();
+    float* xs = m_xs.GetData();
+    uint32_t n = 0;
+    for (uint32_t c = 0; c < m_containers.GetCount(); ++c) {
+        HotspotsContainer* container = m_containers[c];
+        const uint32_t count = container->m_hotspots.GetCount();
+        if (n + count != m_ends[c] || n + count > size)
+            return false;
+        Hotspot* const* hotspots = container->m_hotspots.GetData();
+        HotspotsContainer::Key* keys = container->m_keys.GetData();
+        for (uint32_t i = 0; i < count; ++i, ++n) {
+            const Hotspot& hotspot = *hotspots[i];
+            const float x = hotspot.position[0], y = hotspot.position[1], z = hotspot.position[2];
+            const uint32_t type = hotspot.type, exclusion = hotspot.exclusion;
+            HotspotsContainer::Key& key = keys[i];
+            key.position[0] = x;
+            key.position[1] = y;
+            key.position[2] = z;
+            key.type = type;
+            key.exclusion = exclusion;
+            HotspotsContainer::Key& copy = entries[n].key;
+            copy.position[0] = x;
+            copy.position[1] = y;
+            copy.position[2] = z;
+            copy.type = type;
+            copy.exclusion = exclusion;
+            xs[n] = x;
+        }
+    }
+    return n == size;
+}
+
 bool HotspotManager::Resize(uint32_t count) const
 {
     while (m_entries.GetCount() > count)
@@ -237,6 +277,8 @@ void HotspotManager::Update()
     for (HotspotsContainer* container : m_containers)
         for (Hotspot* hotspot : container->m_hotspots)
             hotspot->UpdatePosition();
+    if (!m_changed && RefreshCopy())
+        return;
     for (HotspotsContainer* container : m_containers) {
         const uint32_t count = container->m_hotspots.GetCount();
         Hotspot* const* hotspots = container->m_hotspots.GetData();
