@@ -7,10 +7,46 @@
 #include "TavJSON.h"
 #include "TavString.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
+
+// The x array is scanned in blocks of this many, padded with NaN (which no
+// strip admits).
+constexpr uint32_t kStripBlock = 8;
+
+uint32_t PaddedCount(uint32_t count)
+{
+    return (count + kStripBlock - 1) / kStripBlock * kStripBlock;
+}
+
+// Bit j set when |xs[j] - x| <= maxDistance, for the block of eight at xs.
+// Without a branch per hotspot: which hotspots lie in a query's strip
+// follows no pattern a branch predictor could learn.
+uint32_t StripMask(const float* xs, float x, float maxDistance)
+{
+#if defined(__SSE2__)
+    const __m128 centre = _mm_set1_ps(x);
+    const __m128 limit = _mm_set1_ps(maxDistance);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 low = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(xs), centre));
+    const __m128 high = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(xs + 4), centre));
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(low, limit))) |
+           static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(high, limit))) << 4;
+#else
+    uint32_t mask = 0;
+    for (uint32_t j = 0; j < kStripBlock; ++j)
+        mask |= static_cast<uint32_t>(std::fabs(xs[j] - x) <= maxDistance) << j;
+    return mask;
+#endif
+}
 
 float HorizontalDistance2(const HotspotsContainer::Key& key, float x, float z)
 {
@@ -137,7 +173,7 @@ bool HotspotManager::RefreshCopy()
     // hotspot once and written to the container and the copy together, in
     // place (the hotspot pointers stay as they are).
     const uint32_t size = m_entries.GetCount();
-    if (m_ends.GetCount() != m_containers.GetCount() || m_xs.GetCount() != size)
+    if (m_ends.GetCount() != m_containers.GetCount() || m_xs.GetCount() != PaddedCount(size))
         return false;
     Entry* entries = m_entries.GetData();
     float* xs = m_xs.GetData();
@@ -175,14 +211,17 @@ bool HotspotManager::Resize(uint32_t count) const
 {
     while (m_entries.GetCount() > count)
         m_entries.PopBack();
-    while (m_xs.GetCount() > count)
+    const uint32_t padded = PaddedCount(count);
+    while (m_xs.GetCount() > padded)
         m_xs.PopBack();
     while (m_entries.GetCount() < count)
         if (!m_entries.PushBack(Entry{}))
             return false;
-    while (m_xs.GetCount() < count)
+    while (m_xs.GetCount() < padded)
         if (!m_xs.PushBack(0.0f))
             return false;
+    for (uint32_t i = count; i < padded; ++i)
+        m_xs[i] = std::numeric_limits<float>::quiet_NaN();
     return true;
 }
 
@@ -311,27 +350,28 @@ Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, co
         found = nullptr;
     };
     const float* xs = m_xs.GetData();
-    const uint32_t count = m_xs.GetCount();
+    const uint32_t padded = m_xs.GetCount();
     uint32_t container = 0;
     uint32_t end = m_ends.GetCount() > 0 ? m_ends[0] : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!(std::fabs(xs[i] - point[0]) <= maxDistance))
-            continue;
-        if (i >= end) {
-            merge();
-            do
-                end = m_ends[++container];
-            while (i >= end);
-        }
-        const Entry& entry = m_entries[i];
-        const HotspotsContainer::Key& key = entry.key;
-        if ((typeMask != 0 && (key.type & typeMask) == 0) || (key.exclusion & exclusionFlags) != 0)
-            continue;
-        const float dz = key.position[2] - point[2];
-        const float z = dz < 0.0f ? -dz : dz;
-        if ((!found || z < foundZ) && !(exclusionList && exclusionList->Contains(entry.hotspot))) {
-            found = &entry;
-            foundZ = z;
+    for (uint32_t block = 0; block < padded; block += kStripBlock) {
+        for (uint32_t mask = StripMask(xs + block, point[0], maxDistance); mask != 0; mask &= mask - 1) {
+            const uint32_t i = block + static_cast<uint32_t>(std::countr_zero(mask));
+            if (i >= end) {
+                merge();
+                do
+                    end = m_ends[++container];
+                while (i >= end);
+            }
+            const Entry& entry = m_entries[i];
+            const HotspotsContainer::Key& key = entry.key;
+            if ((typeMask != 0 && (key.type & typeMask) == 0) || (key.exclusion & exclusionFlags) != 0)
+                continue;
+            const float dz = key.position[2] - point[2];
+            const float z = dz < 0.0f ? -dz : dz;
+            if ((!found || z < foundZ) && !(exclusionList && exclusionList->Contains(entry.hotspot))) {
+                found = &entry;
+                foundZ = z;
+            }
         }
     }
     merge();

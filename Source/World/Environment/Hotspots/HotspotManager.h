@@ -107,7 +107,7 @@ private:
     mutable TavArray<Entry> m_entries;
     // Each entry's x alone: most hotspots lie outside a query's strip in x,
     // and a scan over this small array rejects them without touching the
-    // entries.
+    // entries. Padded with NaN to a whole number of scan blocks.
     mutable TavArray<float> m_xs;
     mutable TavArray<uint32_t> m_ends;
     mutable bool m_changed = true;
