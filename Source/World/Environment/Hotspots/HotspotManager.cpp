@@ -27,26 +27,42 @@ uint32_t PaddedCount(uint32_t count)
     return (count + kStripBlock - 1) / kStripBlock * kStripBlock;
 }
 
-// Bit j set when |xs[j] - x| <= maxDistance, for the block of eight at xs.
-// Without a branch per hotspot: which hotspots lie in a query's strip
+// The strip |x - centre| <= maxDistance, tested a block of eight at a time
+// without a branch per hotspot: which hotspots lie in a query's strip
 // follows no pattern a branch predictor could learn.
-uint32_t StripMask(const float* xs, float x, float maxDistance)
-{
+class Strip {
+public:
+    Strip(float centre, float maxDistance)
 #if defined(__SSE2__)
-    const __m128 centre = _mm_set1_ps(x);
-    const __m128 limit = _mm_set1_ps(maxDistance);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 low = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(xs), centre));
-    const __m128 high = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(xs + 4), centre));
-    return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(low, limit))) |
-           static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(high, limit))) << 4;
+        : m_centre(_mm_set1_ps(centre)), m_limit(_mm_set1_ps(maxDistance)), m_sign(_mm_set1_ps(-0.0f))
 #else
-    uint32_t mask = 0;
-    for (uint32_t j = 0; j < kStripBlock; ++j)
-        mask |= static_cast<uint32_t>(std::fabs(xs[j] - x) <= maxDistance) << j;
-    return mask;
+        : m_centre(centre), m_limit(maxDistance)
 #endif
-}
+    {
+    }
+    // Bit j set when xs[j] lies in the strip (a NaN never does).
+    uint32_t Mask(const float* xs) const
+    {
+#if defined(__SSE2__)
+        const __m128 low = _mm_andnot_ps(m_sign, _mm_sub_ps(_mm_loadu_ps(xs), m_centre));
+        const __m128 high = _mm_andnot_ps(m_sign, _mm_sub_ps(_mm_loadu_ps(xs + 4), m_centre));
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(low, m_limit))) |
+               static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(high, m_limit))) << 4;
+#else
+        uint32_t mask = 0;
+        for (uint32_t j = 0; j < kStripBlock; ++j)
+            mask |= static_cast<uint32_t>(std::fabs(xs[j] - m_centre) <= m_limit) << j;
+        return mask;
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128 m_centre, m_limit, m_sign;
+#else
+    float m_centre, m_limit;
+#endif
+};
 
 float HorizontalDistance2(const HotspotsContainer::Key& key, float x, float z)
 {
@@ -167,26 +183,35 @@ void HotspotManager::Flatten() const
     }
 }
 
-bool HotspotManager::RefreshCopy()
+bool HotspotManager::CopyMatches() const
 {
-    // Same containers and hotspots as the copy: each key is read from its
-    // hotspot once and written to the container and the copy together, in
-    // place (the hotspot pointers stay as they are).
     const uint32_t size = m_entries.GetCount();
-    if (m_ends.GetCount() != m_containers.GetCount() || m_xs.GetCount() != PaddedCount(size))
+    if (m_changed || m_ends.GetCount() != m_containers.GetCount() || m_xs.GetCount() != PaddedCount(size))
         return false;
+    uint32_t n = 0;
+    for (uint32_t c = 0; c < m_containers.GetCount(); ++c) {
+        n += m_containers[c]->m_hotspots.GetCount();
+        if (n != m_ends[c])
+            return false;
+    }
+    return n == size;
+}
+
+void HotspotManager::RefreshInPlace()
+{
+    // Each hotspot placed, then its key read once and written to its
+    // container and the copy together (the hotspot pointers stay as they
+    // are).
     Entry* entries = m_entries.GetData();
     float* xs = m_xs.GetData();
     uint32_t n = 0;
-    for (uint32_t c = 0; c < m_containers.GetCount(); ++c) {
-        HotspotsContainer* container = m_containers[c];
+    for (HotspotsContainer* container : m_containers) {
         const uint32_t count = container->m_hotspots.GetCount();
-        if (n + count != m_ends[c] || n + count > size)
-            return false;
         Hotspot* const* hotspots = container->m_hotspots.GetData();
         HotspotsContainer::Key* keys = container->m_keys.GetData();
         for (uint32_t i = 0; i < count; ++i, ++n) {
-            const Hotspot& hotspot = *hotspots[i];
+            Hotspot& hotspot = *hotspots[i];
+            hotspot.UpdatePosition();
             const float x = hotspot.position[0], y = hotspot.position[1], z = hotspot.position[2];
             const uint32_t type = hotspot.type, exclusion = hotspot.exclusion;
             HotspotsContainer::Key& key = keys[i];
@@ -204,7 +229,6 @@ bool HotspotManager::RefreshCopy()
             xs[n] = x;
         }
     }
-    return n == size;
 }
 
 bool HotspotManager::Resize(uint32_t count) const
@@ -312,12 +336,14 @@ uint32_t HotspotManager::GetHotspotCount() const
 void HotspotManager::Update()
 {
     // HotspotsContainer::UpdatePositions for every container, then one copy.
+    if (CopyMatches()) {
+        RefreshInPlace();
+        return;
+    }
     // Every position first, then the keys in loops with no call in them.
     for (HotspotsContainer* container : m_containers)
         for (Hotspot* hotspot : container->m_hotspots)
             hotspot->UpdatePosition();
-    if (!m_changed && RefreshCopy())
-        return;
     for (HotspotsContainer* container : m_containers) {
         const uint32_t count = container->m_hotspots.GetCount();
         Hotspot* const* hotspots = container->m_hotspots.GetData();
@@ -353,8 +379,10 @@ Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, co
     const uint32_t padded = m_xs.GetCount();
     uint32_t container = 0;
     uint32_t end = m_ends.GetCount() > 0 ? m_ends[0] : 0;
+    const Strip strip(point[0], maxDistance);
+    const float pointZ = point[2];
     for (uint32_t block = 0; block < padded; block += kStripBlock) {
-        for (uint32_t mask = StripMask(xs + block, point[0], maxDistance); mask != 0; mask &= mask - 1) {
+        for (uint32_t mask = strip.Mask(xs + block); mask != 0; mask &= mask - 1) {
             const uint32_t i = block + static_cast<uint32_t>(std::countr_zero(mask));
             if (i >= end) {
                 merge();
@@ -366,8 +394,7 @@ Hotspot* HotspotManager::FindHotspot(const float point[4], float maxDistance, co
             const HotspotsContainer::Key& key = entry.key;
             if ((typeMask != 0 && (key.type & typeMask) == 0) || (key.exclusion & exclusionFlags) != 0)
                 continue;
-            const float dz = key.position[2] - point[2];
-            const float z = dz < 0.0f ? -dz : dz;
+            const float z = std::fabs(key.position[2] - pointZ);
             if ((!found || z < foundZ) && !(exclusionList && exclusionList->Contains(entry.hotspot))) {
                 found = &entry;
                 foundZ = z;

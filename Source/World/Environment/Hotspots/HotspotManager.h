@@ -95,10 +95,12 @@ private:
         Hotspot* hotspot;
     };
     void Flatten() const;
-    // The per-step refresh of the keys, in the containers and the copy at
-    // once, when neither the containers nor their hotspots changed since the
-    // copy was made; false (nothing to rely on) when they did.
-    bool RefreshCopy();
+    // True when neither the containers nor their hotspots changed since the
+    // copy was made: the step may then refresh it in place.
+    bool CopyMatches() const;
+    // The per-step refresh in one pass: each hotspot's position, then its
+    // key in its container and in the copy. Only when CopyMatches().
+    void RefreshInPlace();
     // The entries and x arrays at `count` each (their contents are to be
     // written); false when they cannot grow.
     bool Resize(uint32_t count) const;
