@@ -1,0 +1,138 @@
+// A warm game frame on the shipped courtyard (two world steps with the
+// Tumbo, its network, behaviour character and rig, and the level's placed
+// objects) allocates nothing in the Tumbo's steps before and after each
+// physics step, nor in the world's step after the physics (waypoints,
+// objects, projectiles, hotspots, sound triggers). The physics scene's own
+// step is left out: it lies between the Tumbo's two steps.
+
+#include "Character/Tumbo/Tumbo.h"
+#include "CountingNew.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "Environment/AudioTriggers/AudioTriggers.h"
+#include "GameAnimNetworkTypeManager.h"
+#include "GameWorld.h"
+#include "GameWorldSpec.h"
+#include "PhysicsContact.h"
+#include "PhysicsFilter.h"
+
+#include "PhysXUtils.h"
+#include "SomatraPool.h"
+#include "TavFile.h"
+#include "TavKinetra.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// Allocation counts by part, taken at the hooks' edges: inside the Tumbo's
+// steps, and from the end of a step after the physics to the start of the
+// next step before it.
+struct Counts {
+    uint64_t tumbo = 0;
+    uint64_t worldAfterPhysics = 0;
+    uint64_t lastAfterPhysicsEnd = 0;
+    bool counting = false;
+};
+Counts g_counts;
+
+Character* CreateTumbo(AnimNetworkDef& definition)
+{
+    return Tumbo::Create(&definition, 0);
+}
+
+void DestroyTumbo(Character* player)
+{
+    Tumbo::Destroy(static_cast<Tumbo*>(player));
+}
+
+void BeforePhysics(Character& player, float step)
+{
+    const uint64_t start = TavTest::newCalls();
+    if (g_counts.counting && g_counts.lastAfterPhysicsEnd != 0)
+        g_counts.worldAfterPhysics += start - g_counts.lastAfterPhysicsEnd;
+    static_cast<Tumbo&>(player).StepBeforePhysics(step);
+    if (g_counts.counting)
+        g_counts.tumbo += TavTest::newCalls() - start;
+}
+
+void AfterPhysics(Character& player, float step)
+{
+    const uint64_t start = TavTest::newCalls();
+    static_cast<Tumbo&>(player).StepAfterPhysics(step);
+    const uint64_t end = TavTest::newCalls();
+    if (g_counts.counting)
+        g_counts.tumbo += end - start;
+    g_counts.lastAfterPhysicsEnd = end;
+}
+
+class CourtyardFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
+        TavFile::InitialiseFileSystem();
+        TavKinetra::Initialise(nullptr);
+        TavKinetra::CreatePhysicsScene(PhysXSceneDescription{PhysicsFilterShader, &GetPhysicsContactModifier()});
+        GameAnimNetworkTypeManager& types = GameAnimNetworkTypeManager::Get();
+        types.UnbindAll();
+        TavKinetra::LoadNetworkDefinitions(types);
+        AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
+        ASSERT_NE(player, nullptr) << "the player's network bundle did not load";
+        SomatraPool::Initialise(PhysXUtils::GetKinetraScene(), player, player->GetCharacterDef(), nullptr, 1);
+        DynamicObjectSpecification::Initialise();
+        GameWorldSpec::Initialise();
+        ASSERT_EQ(GameWorldSpec::SelectLevel("Courtyard"), 1);
+        static const GameWorld::PlayerHooks hooks{CreateTumbo, DestroyTumbo, BeforePhysics, AfterPhysics};
+        GameWorld::SetPlayerHooks(&hooks);
+        GameWorld::Create(GameWorldSpec::GetCurrentLevelIndex());
+        GameWorld::Populate();
+        ASSERT_TRUE(GameWorld::IsPopulated());
+        ASSERT_NE(GameWorld::GetPlayerCharacter(), nullptr);
+    }
+    void TearDown() override
+    {
+        GameWorld::Destroy();
+        GameWorld::SetPlayerHooks(nullptr);
+        DynamicObject::DestroyAll();
+        EntityWaypointManager::Shutdown();
+        AudioTriggers::Clear();
+        GameWorldSpec::Deinitialise();
+        DynamicObjectSpecification::Deinitialise();
+        AnimNetworkDef* player = TavKinetra::GetNetworkDefinition(0);
+        SomatraPool::Shutdown(player ? player->GetCharacterDef() : nullptr);
+        TavKinetra::UnloadNetworkDefinitions();
+        PhysXUtils::DestroyScene();
+        TavKinetra::Shutdown();
+        TavFile::ShutdownFileSystem();
+        g_counts = Counts{};
+    }
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            GameWorld::Update(kStep);
+            GameWorld::Update(kStep);
+        }
+    }
+};
+
+TEST_F(CourtyardFrame, AWarmFrameAllocatesNothingInTheTumboOrTheWorldAfterThePhysics)
+{
+    // Warm: one second, the Tumbo settled on the floor, every object's
+    // first contacts made.
+    Frames(30);
+    g_counts.counting = true;
+    Frames(30);
+    g_counts.counting = false;
+    EXPECT_EQ(g_counts.tumbo, 0u) << "the Tumbo's steps before and after the physics";
+    EXPECT_EQ(g_counts.worldAfterPhysics, 0u)
+        << "the world's step after the physics: waypoints, objects, projectiles, hotspots, sound triggers";
+    EXPECT_GT(GameWorld::GetStepCount(), 119u);
+}
+
+} // namespace
