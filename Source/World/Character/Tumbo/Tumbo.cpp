@@ -86,6 +86,22 @@ QMP::Vector3 UnitOrX(const QMP::Vector3& v)
     return unit * (1.0f / length);
 }
 
+// What QMP::Vector3::normalise makes of v (the same operations, so the same
+// bits), kept in registers: the frame's two facing directions are taken
+// straight from a rotation, and normalise's read of a vector just stored
+// piecewise waits for the stores.
+QMP::Vector3 Normalised(QMP::Vector3 v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length > 0.0f) {
+        const float inverse = 1.0f / length;
+        v.x *= inverse;
+        v.y *= inverse;
+        v.z *= inverse;
+    }
+    return v;
+}
+
 // The actor's shapes (at most `limit`) into `out`; answers how many.
 uint32_t ShapesOf(const pp::RigidActor& actor, std::span<pp::Shape*> out, uint32_t limit)
 {
@@ -256,7 +272,7 @@ void Tumbo::PostUpdate(float dt)
     QMP::Vector3 direction = m_trackers[kTrackerHip].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
     direction.y = 0.0f;
     if (direction.magnitudeSquared() > 0.0f)
-        direction.normalise();
+        direction = Normalised(direction);
     else
         direction = QMP::Vector3();
     if (!HasFlag(AnimNetworkInstance::kSourceFlags, PROJECTILE_REACT)) {
@@ -331,7 +347,7 @@ void Tumbo::UpdateJointTrackers(float dt)
     JointTracker::UpdateAll(m_trackers, kNumTrackers, GetNetworkInstance(), dt);
     QMP::Vector3 head = m_trackers[kTrackerHeadTop].GetOrientation().rotateVector(QMP::Vector3(0.0f, 0.0f, 1.0f));
     if (head.magnitudeSquared() > 0.0f)
-        head.normalise();
+        head = Normalised(head);
     m_headDirection = head;
 }
 
