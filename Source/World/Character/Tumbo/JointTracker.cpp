@@ -68,8 +68,10 @@ void JointTracker::Step(const QMP::Vector3& position, const QMP::Quat& orientati
     QMP::Vector3& slot = m_history[m_historySlot];
     m_historySum = m_historySum - slot + entry;
     slot = entry;
-    m_historySlot = (m_historySlot + 1) % kHistorySize;
-    if (m_historySlot == 0) {
+    // The slot stays in [0, kHistorySize): a compare, not a division, as
+    // every tracker takes this step every frame.
+    if (++m_historySlot == kHistorySize) {
+        m_historySlot = 0;
         QMP::Vector3 sum;
         for (const QMP::Vector3& e : m_history)
             sum = sum + e;
