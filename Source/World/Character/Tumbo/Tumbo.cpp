@@ -203,6 +203,10 @@ Tumbo::~Tumbo()
         SomatraPool::Release(*this);
     while (m_impulseHead)
         Unlink(m_impulseHead);
+    while (Impulse* spare = m_impulseFree) {
+        m_impulseFree = spare->next;
+        delete spare;
+    }
     delete[] m_channels;
 }
 
@@ -517,7 +521,13 @@ uint32_t Tumbo::ApplyImpulse(const QMP::Vector3& direction, float magnitude, int
 
 void Tumbo::ApplyImpulseOverTime(const QMP::Vector3& direction, float magnitude, float decay, int32_t part)
 {
-    Impulse* record = new Impulse;
+    Impulse* record = m_impulseFree;
+    if (record) {
+        m_impulseFree = record->next;
+        *record = Impulse{};
+    } else {
+        record = new Impulse;
+    }
     record->part = part;
     record->magnitude = magnitude;
     record->decay = decay;
@@ -542,7 +552,9 @@ void Tumbo::Unlink(Impulse* record)
     else
         m_impulseTail = record->previous;
     --m_impulseCount;
-    delete record;
+    record->previous = nullptr;
+    record->next = m_impulseFree;
+    m_impulseFree = record;
 }
 
 void Tumbo::ApplyImpulseToPart(const QMP::Vector3& direction, float magnitude, int32_t part)

@@ -260,6 +260,9 @@ private:
     QMP::Vector3 m_headDirection;
     Impulse* m_impulseHead = nullptr;
     Impulse* m_impulseTail = nullptr;
+    // Records of spent impulses, kept for the next ones (linked by `next`):
+    // a stumble or a hit during play takes one without allocating.
+    Impulse* m_impulseFree = nullptr;
     uint32_t m_impulseCount = 0;
     bool m_interacted = false;
     const HotspotManager* m_hotspots = nullptr;

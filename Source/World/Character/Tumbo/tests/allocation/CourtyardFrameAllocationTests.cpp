@@ -135,4 +135,28 @@ TEST_F(CourtyardFrame, AWarmFrameAllocatesNothingInTheTumboOrTheWorldAfterThePhy
     EXPECT_GT(GameWorld::GetStepCount(), 119u);
 }
 
+// Knocks during play (a stumble, a hit) queue impulses: once one has been
+// spent, the next takes its record again.
+TEST_F(CourtyardFrame, AnImpulseDuringPlayAllocatesNothingOnceOneWasSpent)
+{
+    auto& tumbo = static_cast<Tumbo&>(*GameWorld::GetPlayerCharacter());
+    Frames(30);
+    const QMP::Vector3 push(1.0f, 0.0f, 0.0f);
+    tumbo.ApplyImpulseOverTime(push, 0.2f, 10.0f, Tumbo::kWholeBody);
+    tumbo.ApplyImpulse(push, 0.1f, Tumbo::kWholeBody);
+    Frames(10);
+    ASSERT_EQ(tumbo.GetQueuedImpulseCount(), 0u);
+    const uint64_t before = TavTest::newCalls();
+    tumbo.ApplyImpulseOverTime(push, 0.2f, 10.0f, Tumbo::kWholeBody);
+    tumbo.ApplyImpulse(push, 0.1f, Tumbo::kWholeBody);
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+    EXPECT_EQ(tumbo.GetQueuedImpulseCount(), 2u);
+    g_counts.counting = true;
+    Frames(10);
+    g_counts.counting = false;
+    EXPECT_EQ(tumbo.GetQueuedImpulseCount(), 0u);
+    EXPECT_EQ(g_counts.tumbo, 0u) << "the Tumbo's steps while the impulses act";
+    EXPECT_EQ(g_counts.worldAfterPhysics, 0u);
+}
+
 } // namespace
