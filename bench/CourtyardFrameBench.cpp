@@ -7,9 +7,10 @@
 // the same run. The game's goal is a whole simulated frame under 2 ms on one
 // core, allocating nothing once warm.
 //
-// Counters: `tumbo_ms` is the Tumbo's own share of a frame (its steps
-// before and after each physics step), `allocs` the global operator new
-// calls per frame.
+// Counters per frame: `tumbo_ms`, the Tumbo's own steps before and after
+// each physics step; `physics_ms`, what lies between them (the physics step
+// with the rig the network drives, and contact dispatch); `allocs`, the
+// global operator new calls. The rest of a frame is the world's own step.
 
 #include "Character/Tumbo/Tumbo.h"
 #include "CountingNew.h"
@@ -40,6 +41,8 @@ constexpr int kWarmFrames = 120;
 
 using Clock = std::chrono::steady_clock;
 Clock::duration g_tumboTime{};
+Clock::duration g_physicsTime{};
+Clock::time_point g_beforePhysicsEnd{};
 
 Character* CreateTumbo(AnimNetworkDef& definition)
 {
@@ -55,12 +58,14 @@ void BeforePhysics(Character& player, float step)
 {
     const Clock::time_point start = Clock::now();
     static_cast<Tumbo&>(player).StepBeforePhysics(step);
-    g_tumboTime += Clock::now() - start;
+    g_beforePhysicsEnd = Clock::now();
+    g_tumboTime += g_beforePhysicsEnd - start;
 }
 
 void AfterPhysics(Character& player, float step)
 {
     const Clock::time_point start = Clock::now();
+    g_physicsTime += start - g_beforePhysicsEnd;
     static_cast<Tumbo&>(player).StepAfterPhysics(step);
     g_tumboTime += Clock::now() - start;
 }
@@ -132,11 +137,13 @@ void BM_CourtyardGameFrame(benchmark::State& state)
         return;
     }
     g_tumboTime = {};
+    g_physicsTime = {};
     const uint64_t newCalls = TavTest::newCalls();
     for (auto _ : state)
         Courtyard::Frame();
     const double frames = static_cast<double>(state.iterations());
     state.counters["tumbo_ms"] = std::chrono::duration<double, std::milli>(g_tumboTime).count() / frames;
+    state.counters["physics_ms"] = std::chrono::duration<double, std::milli>(g_physicsTime).count() / frames;
     state.counters["allocs"] = static_cast<double>(TavTest::newCalls() - newCalls) / frames;
 }
 BENCHMARK(BM_CourtyardGameFrame)->Unit(benchmark::kMillisecond);
