@@ -16,7 +16,7 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameSystemOrder.h"
-#include "GestureDispatchStandIn.h"
+#include "Interactions/GestureDispatch.h"
 #include "Interactions/CameraInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
@@ -286,7 +286,7 @@ TEST_F(GameRunTest, FingersReachTheInteractionListBeforeTheTouchManagerDropsThem
     // A finger held down and taken over by a camera interaction (the
     // program's dispatch does that for a hold dragged across the screen; the
     // pixel threshold is the program's test's business).
-    GestureDispatchStandIn::Install();
+    GestureDispatch::Install(nullptr);
     int panFinger = 0;
     TavTouch::QueueTouchBegan(&panFinger, 0.5f, 0.5f, 0.1);
     GameBoot::FrameCallback();
