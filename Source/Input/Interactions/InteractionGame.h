@@ -15,6 +15,7 @@
 class DynamicObject;
 class ExtendedTouchEvent;
 class Interaction;
+class Tumbo;
 struct TouchHitRecord;
 
 namespace InteractionGame {
@@ -81,6 +82,9 @@ struct Hooks {
     const char* (*balloonName)() = nullptr;
     // The inventory's count of an item.
     int32_t (*itemCount)(const char* name) = nullptr;
+    // The Tumbo the fingers act on; without a hook, the world's first
+    // character.
+    Tumbo* (*player)() = nullptr;
 };
 
 // Copied; null members give the defaults above.
