@@ -2,13 +2,16 @@
 
 #include "Interactions/GestureDispatch.h"
 #include "Interactions/InteractionGame.h"
+#include "InventoryManager.h"
 #include "Minigames/MinigameManager.h"
 #include "Minigames/MinigameZone.h"
 #include "ObjectPlacementManager.h"
+#include "ProfileManager.h"
 #include "RenderSonar.h"
 #include "ScreenGeneratorCollect.h"
 #include "SubScreenInventory.h"
 #include "Tutorial/TutorialManager.h"
+#include "UserProfile.h"
 
 void GameInteractionWiring::Install()
 {
@@ -49,6 +52,11 @@ void GameInteractionWiring::Install()
         return true;
     };
     hooks.showRipple = [](float, float) { RenderSonar::Show(); };
+    hooks.itemCount = [](const char* name) {
+        UserProfile* profile = ProfileManager::GetProfile();
+        InventoryManager* inventory = profile ? profile->inventory : nullptr;
+        return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
+    };
     InteractionGame::Install(hooks);
     GestureDispatch::Install(ScreenGeneratorCollect::Close);
 }
