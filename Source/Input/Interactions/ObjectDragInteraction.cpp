@@ -180,7 +180,9 @@ bool ObjectDragInteraction::HoldsActor(const pp::Actor* actor)
 void ObjectDragInteraction::End()
 {
     RemoveFrameTarget(&frameTarget);
+    // The object may be on its way out: nothing of it is touched again.
     object = nullptr;
+    heldActorRecord = nullptr;
     GrabInteraction::End();
 }
 

@@ -53,7 +53,8 @@ public:
     void* GetTargetObject() override { return object; }
     void Update(float dt) override;
     bool HoldsActor(const platform::physics::Actor* actor) override;
-    // Releases the joint and forgets the object; safe to call again.
+    // Releases the joint and forgets the object and its actor; safe to call
+    // again.
     void End() override;
 
     platform::physics::RigidActor* GetDraggedActor() override;

@@ -58,6 +58,21 @@ TEST_F(ObjectDragTest, AnEndedDragPostsNothingWhenItsFingerLifts)
     EXPECT_TRUE(Heard().empty());
 }
 
+TEST_F(ObjectDragTest, ADragWhoseObjectGoesLetsGoOfItAndItsActor)
+{
+    DynamicObject* object = AddObject("Fluff");
+    const TouchHitRecord record = RecordOn(object);
+    ObjectDragInteraction drag(touch, object, record, 1);
+    EXPECT_TRUE(InteractionList::IsActorHeld(record.actorRecord->actor));
+    InteractionList::EndInteractionsWithObject(object);
+    EXPECT_FALSE(drag.IsActive());
+    EXPECT_FALSE(InteractionList::IsActorHeld(record.actorRecord->actor));
+    EXPECT_EQ(drag.GetDraggedActor(), nullptr);
+    Heard().clear();
+    drag.OnTouchEnded();
+    EXPECT_TRUE(Heard().empty());
+}
+
 TEST_F(ObjectDragTest, AStillFingerOpensThePlaceModeUnlessItMovedOrAMinigameRuns)
 {
     struct Case {
