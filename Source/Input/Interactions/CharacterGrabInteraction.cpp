@@ -14,7 +14,9 @@
 #include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
 #include "GameEvents.h"
 #include "KR/AnimRigDef.h"
+#include "AnimNetworkDef.h"
 #include "KR/Network.h"
+#include "KR/NetworkDef.h"
 #include "PhysXUtils.h"
 #include "PhysicsLayer/PhysicsRig.h"
 #include "PhysicsLayer/PhysicsRigDef.h"
@@ -112,6 +114,11 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
     GameEventInt held(limb);
     GameEvents::Broadcast3(kEventGrabbed, &name, &none, &held);
     reactionState = kPose;
+    const AnimNetworkInstance* instance = character ? character->GetNetworkInstance() : nullptr;
+    const KR::NetworkDef* def = instance && instance->GetDefinition() ? instance->GetDefinition()->GetNetworkDef()
+                                                                       : nullptr;
+    if (def)
+        m_targetNode = def->getNodeIDFromNodeName("ControlParameters|GrabbedTarget");
     if (CharacterEntity* entity = CharacterEntity::GetWorldEntity())
         EntityWaypointManager::StopMonitoringEntity(*entity);
 }
@@ -383,6 +390,9 @@ void CharacterGrabInteraction::Update(float dt)
         }
     }
     SetTargetPose(T);
+    if (character && m_targetNode != KR::kInvalidNodeID)
+        if (AnimNetworkInstance* instance = character->GetNetworkInstance())
+            instance->SetControlParameterVector3(m_targetNode, QMP::Vector3(T.p.x, T.p.y, T.p.z));
 
     ReactionInputs in;
     if (character) {

@@ -118,5 +118,8 @@ private:
     void ReleaseBookkeeping();
 
     bool m_counted = false;
+    // The "ControlParameters|GrabbedTarget" node, resolved once (0xFFFF:
+    // the network lacks it).
+    uint16_t m_targetNode = 0xFFFF;
     static int32_t s_liveCount;
 };
