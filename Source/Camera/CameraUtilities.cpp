@@ -38,6 +38,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace pp = platform::physics;
 
@@ -449,6 +451,18 @@ bool CameraUtilities::IsTumboFullyInView(const Camera* camera)
     return camera && GetPlayerBounds(&box) && IsBoxFullyInView(camera, box);
 }
 
+namespace {
+
+// The screen boxes the interactions frame points with, one per record,
+// made when a record first frames a point and dropped when it is removed.
+std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>>& PointBounds()
+{
+    static std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>> bounds;
+    return bounds;
+}
+
+} // namespace
+
 void CameraUtilities::InstallInteractionHooks()
 {
     InteractionCamera::Hooks hooks;
@@ -472,7 +486,22 @@ void CameraUtilities::InstallInteractionHooks()
         return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, data, 1);
     };
     hooks.removeFrameTarget = [](CameraFrameTargetRecord* record) {
-        return CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+        const bool removed =
+            CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+        PointBounds().erase(record);
+        return removed;
+    };
+    hooks.framePoint = [](CameraFrameTargetRecord* record, const Vector4& point) {
+        std::unique_ptr<ScreenMarginBounds>& bounds = PointBounds()[record];
+        if (!bounds) {
+            bounds = std::make_unique<ScreenMarginBounds>();
+            bounds->widthFraction = 0.25f;
+            bounds->heightFraction = 0.25f;
+        }
+        bounds->trackedPoint = point;
+        bounds->Compute();
+        return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,
+                                                      bounds.get(), 0);
     };
     hooks.touchedLimb = [](float x, float y, InteractionCamera::TouchedLimb* out) {
         TouchedLimb limb;

@@ -7,6 +7,7 @@
 #include "PlayerTumbo.h"
 
 #include "AIDirector.h"
+#include "Environment/Hotspots/Hotspot.h"
 #include "AnimationStateFlag.h"
 #include "AnimNetworkInstance.h"
 #include "Balloon.h"
@@ -98,6 +99,7 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
 {
     ++s_liveCount;
     m_counted = true;
+    hotspotFrameTarget.includeDuringInteraction = 1;
     if (IsKnownLimb(limb)) {
         const LimbDrive& d = kLimbDrives[limb];
         AttachToLimb(d.stiffness, d.damping, d.slerpStiffness, d.slerpDamping);
@@ -126,6 +128,11 @@ CharacterGrabInteraction::CharacterGrabInteraction(const ExtendedTouchEvent& tou
 CharacterGrabInteraction::~CharacterGrabInteraction()
 {
     RemoveFrameTarget(&frameTarget);
+    InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
+    if (hotspotFrameTarget.targetLink.list)
+        hotspotFrameTarget.targetLink.list->Remove(&hotspotFrameTarget.targetLink);
+    if (hotspotFrameTarget.primaryLink.list)
+        hotspotFrameTarget.primaryLink.list->Remove(&hotspotFrameTarget.primaryLink);
     if (m_counted) {
         m_counted = false;
         --s_liveCount;
@@ -351,6 +358,8 @@ void CharacterGrabInteraction::Update(float dt)
 
     if (currentHotspot) {
         EaseDepthToHotspot(dt, T.p.z);
+        const float* h = currentHotspot->position;
+        InteractionCamera::FramePoint(&hotspotFrameTarget, Vector4(h[0], h[1], h[2], 1.0f));
     } else if (character && character->IsOnGround()) {
         const pp::Vec3 part = heldPartActor ? heldPartActor->globalPose().p : A;
         Vector4 pixels;
@@ -368,6 +377,8 @@ void CharacterGrabInteraction::Update(float dt)
             }
         }
     }
+    if (!currentHotspot)
+        InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
     ApplyConstraints(T, heldPartActor ? heldPartActor->globalPose() : partPose);
 
     // A moving finger draws the part onto itself within a few frames.
@@ -604,6 +615,7 @@ void CharacterGrabInteraction::OnTouchEnded()
 void CharacterGrabInteraction::End()
 {
     RemoveFrameTarget(&frameTarget);
+    InteractionCamera::RemoveFrameTarget(&hotspotFrameTarget);
     InteractionGame::UnregisterGrabInterest(grabInterest);
     grabInterest = 0;
     ReleaseBookkeeping();

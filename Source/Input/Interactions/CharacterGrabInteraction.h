@@ -104,6 +104,9 @@ public:
     uintptr_t grabInterest = 0;
     bool spineFromBehind = false;
     int32_t reactionState = kPose;
+    // Frames the hotspot the held Tumbo is drawn to, with the Tumbo (the
+    // record stays framed with the grab's).
+    CameraFrameTargetRecord hotspotFrameTarget;
     // The random draws of the reaction machine (0 to 1).
     float (*random)() = nullptr;
 

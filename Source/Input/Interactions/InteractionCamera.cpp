@@ -69,3 +69,8 @@ bool InteractionCamera::FrameHeld(CameraFrameTargetRecord* record, const void* o
 {
     return record && Installed().frameHeld && Installed().frameHeld(record, object);
 }
+
+bool InteractionCamera::FramePoint(CameraFrameTargetRecord* record, const Vector4& point)
+{
+    return record && Installed().framePoint && Installed().framePoint(record, point);
+}

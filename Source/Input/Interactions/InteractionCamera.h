@@ -62,6 +62,11 @@ struct Hooks {
     // what is held: the object's framing bounds, or the player character's
     // when `object` is null. Registering again only refreshes the bounds.
     bool (*frameHeld)(CameraFrameTargetRecord* record, const void* object) = nullptr;
+    // Registers a record with the main camera's framer (not primary) framing
+    // a quarter of the view around a world point (a hotspot the held thing
+    // is drawn to); again only moves the point. removeFrameTarget takes it
+    // away.
+    bool (*framePoint)(CameraFrameTargetRecord* record, const Vector4& point) = nullptr;
 };
 
 // Copied; null members answer false.
@@ -78,5 +83,6 @@ bool WorldToScreenPixels(const Vector4& point, Vector4* outPixels);
 float GetViewportHeight();
 bool CreateInteraction(ExtendedTouchEvent* touch);
 bool FrameHeld(CameraFrameTargetRecord* record, const void* object);
+bool FramePoint(CameraFrameTargetRecord* record, const Vector4& point);
 
 } // namespace InteractionCamera
