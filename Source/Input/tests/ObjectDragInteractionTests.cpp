@@ -3,6 +3,7 @@
 #include "Interactions/CameraInteraction.h"
 #include "Interactions/InteractionStandIns.h"
 #include "Interactions/ObjectDragInteraction.h"
+#include "WorldFixtures.h"
 
 #include "platform/physics/RigidDynamic.h"
 
@@ -166,13 +167,39 @@ TEST_F(ObjectDragTest, AHeldStaticActorMovesNothingAndPansTheCameraPastTenPixels
     wall->release();
 }
 
-TEST_F(ObjectDragTest, LockToLocatorsWithoutLocatorsKeepsTheGrabPoint)
+TEST_F(ObjectDragTest, LockedToLocatorsTheObjectHangsFromItsNearestLocatorTheFirstOnATie)
 {
-    DynamicObject* object = AddObject("Fluff", R"(, "INTERACTION_DATA": {"LockToLocators": true})");
-    ObjectDragInteraction drag(touch, object, RecordOn(object), 1);
-    ASSERT_NE(drag.dragJoint, nullptr);
-    EXPECT_TRUE(drag.constraints.lockToLocators);
-    EXPECT_NEAR(drag.dragJoint->localPose(1).p.length(), 0.0f, 1e-5f);
+    // A quarter metre either side of the centre: equally far in exact
+    // binary fractions, so the tie is a true one.
+    worldtest::WriteFile(m_temp.Path(), "Media/Objects/Test/two.json",
+                         R"({"Locators": [{"Type": "attach", "Name": "Top", "Associate": "body", "Position": [0, 25, 0]},
+                                          {"Type": "attach", "Name": "Low", "Associate": "body",
+                                           "Position": [0, -25, 0]}]})");
+    struct Case {
+        float grabY;   // above the centre
+        float hangY;   // the joint's point on the object; 0: the first locator the entity lists
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{-0.15f, -0.25f}, Case{0.15f, 0.25f}}) {
+        DynamicObject* object = AddObject(
+            "Fluff", R"(, "LOCATOR_PATH": "Media/Objects/Test/two.json", "INTERACTION_DATA": {"LockToLocators": true})");
+        std::vector<std::pair<PhysicsShapeRecord*, PhysicsLocatorRecord*>> listed;
+        object->GetPhysics()->GetShapeLocatorsWithFlags(listed, 0xFFFFFFFFu);
+        ASSERT_EQ(listed.size(), 2u);
+        const float hangY = c.hangY != 0.0f ? c.hangY : listed.front().second->position[1];
+        TouchHitRecord record = RecordOn(object);
+        record.hitPoint.y += c.grabY;
+        ObjectDragInteraction drag(touch, object, record, 1);
+        ASSERT_NE(drag.dragJoint, nullptr);
+        EXPECT_NEAR(drag.dragJoint->localPose(1).p.y, hangY, 1e-4f) << c.grabY;
+        EXPECT_NEAR(drag.dragJoint->localPose(1).p.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(drag.dragJoint->localPose(0).p.length(), 0.0f, 1e-5f);
+    }
+    // Without locators the object hangs from the touched point.
+    DynamicObject* plain = AddObject("Fluff", R"(, "INTERACTION_DATA": {"LockToLocators": true})");
+    TouchHitRecord record = RecordOn(plain);
+    record.hitPoint.y += 0.1f;
+    ObjectDragInteraction drag(touch, plain, record, 1);
+    EXPECT_NEAR(drag.dragJoint->localPose(1).p.y, 0.1f, 1e-4f);
 }
 
 } // namespace
