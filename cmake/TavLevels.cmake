@@ -74,7 +74,7 @@ set(TAV_LEVEL_TABLE
   "GameServices             370    Source/Services"
   "GameSocial               375    Source/Services/Social"
   "GameUI                   360    Source/UI"
-  "GameInput                340    Source/Input"
+  "GameInput                349    Source/Input"
   "GameScreens              370    Source/UI/Screens"
   "GameCamera               350    Source/Camera"
   "GameRender               350    Source/Render"

@@ -3,7 +3,9 @@
 #include "Camera/Camera.h"
 #include "Camera/CameraMath.h"
 #include "Camera/CameraProjection.h"
+#include "AI/CameraGameView.h"
 #include "CameraManager.h"
+#include "MarginBounds.h"
 #include "Controllers/CameraControllerFramer.h"
 #include "DynamicObject/CustomGrabPoint.h"
 #include "AnimNetworkInstance.h"
@@ -18,7 +20,9 @@
 #include "SR/Body.h"
 #include "SR/Character.h"
 #include "SR/Limb.h"
+#include "Interactions/Interaction.h"
 #include "Interactions/InteractionCamera.h"
+#include "TouchManager.h"
 #include "PhysXUtils.h"
 #include "Entity/Entity.h"
 #include "Entity/Physics/PhysicsEntity.h"
@@ -34,6 +38,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace pp = platform::physics;
 
@@ -445,6 +451,18 @@ bool CameraUtilities::IsTumboFullyInView(const Camera* camera)
     return camera && GetPlayerBounds(&box) && IsBoxFullyInView(camera, box);
 }
 
+namespace {
+
+// The screen boxes the interactions frame points with, one per record,
+// made when a record first frames a point and dropped when it is removed.
+std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>>& PointBounds()
+{
+    static std::map<const CameraFrameTargetRecord*, std::unique_ptr<ScreenMarginBounds>> bounds;
+    return bounds;
+}
+
+} // namespace
+
 void CameraUtilities::InstallInteractionHooks()
 {
     InteractionCamera::Hooks hooks;
@@ -468,7 +486,60 @@ void CameraUtilities::InstallInteractionHooks()
         return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record, data, 1);
     };
     hooks.removeFrameTarget = [](CameraFrameTargetRecord* record) {
-        return CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+        const bool removed =
+            CameraControllerFramer::RemoveFrameTarget(CameraManager::GetRegistry().framerController, record);
+        PointBounds().erase(record);
+        return removed;
+    };
+    hooks.framePoint = [](CameraFrameTargetRecord* record, const Vector4& point) {
+        std::unique_ptr<ScreenMarginBounds>& bounds = PointBounds()[record];
+        if (!bounds) {
+            bounds = std::make_unique<ScreenMarginBounds>();
+            bounds->widthFraction = 0.25f;
+            bounds->heightFraction = 0.25f;
+        }
+        bounds->trackedPoint = point;
+        bounds->Compute();
+        return CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,
+                                                      bounds.get(), 0);
+    };
+    hooks.touchedLimb = [](float x, float y, InteractionCamera::TouchedLimb* out) {
+        TouchedLimb limb;
+        if (!GetTouchedLimb(x, y, &limb))
+            return false;
+        out->limbIndex = limb.limbIndex;
+        out->partIndex = limb.partIndex;
+        out->headSpot = limb.headSpot;
+        out->hitPoint = limb.hitPoint;
+        return true;
+    };
+    hooks.pickObject = [](float x, float y, int32_t requireFlag, InteractionCamera::ObjectPick* out) -> void* {
+        PickHit hit;
+        void* entity = PickObjectAtScreenPoint(Vector4(x, y, 0.0f, 0.0f), &hit, requireFlag);
+        if (entity) {
+            out->hitPoint = hit.hitPosition;
+            out->actorRecord = hit.actorRecord;
+            out->shapeRecord = hit.shapeData;
+        }
+        return entity;
+    };
+    hooks.worldToScreenPixels = [](const Vector4& point, Vector4* outPixels) {
+        return WorldToScreenPixels(GetMainCamera(), point, outPixels);
+    };
+    hooks.viewportHeight = [] { return static_cast<float>(TavDevice::GetScreenHeight()); };
+    hooks.createInteraction = [](ExtendedTouchEvent* touch) {
+        Interaction* interaction = CameraManager::CreateInteraction(touch);
+        if (!interaction)
+            return false;
+        TouchManager::AddExtendedTouchEvent(interaction);
+        return true;
+    };
+    hooks.frameHeld = [](CameraFrameTargetRecord* record, const void* object) {
+        CameraGameView& view = CameraGameView::Get();
+        ObjectFramingBounds* bounds = object ? view.GetObjectFramingBounds(static_cast<const DynamicObject*>(object))
+                                             : view.GetCharacterFramingBounds();
+        return bounds && CameraControllerFramer::AddFrameTarget(CameraManager::GetRegistry().framerController, record,
+                                                                &bounds->objectBounds, 1);
     };
     InteractionCamera::Install(hooks);
 }

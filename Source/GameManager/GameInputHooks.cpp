@@ -1,6 +1,5 @@
 #include "GameInputHooks.h"
 
-#include "GameEvents.h"
 #include "TavEventSystem.h"
 #include "TavTouch.h"
 
@@ -16,40 +15,6 @@ int32_t AcceptGesture(int32_t, TavGestureData*, void*)
     return 1;
 }
 
-// Until the touch manager finds what is under the finger, every gesture
-// touches the character: a tap prodded it (no limb), a long press stroked
-// it, a pan dragged it and threw it when it ended.
-int32_t TapTumbo(int32_t state, TavGestureData*, void*)
-{
-    if (state == kTavGestureBegan) {
-        GameEventString tumbo("Tumbo");
-        GameEventInt noLimb(-1);
-        GameEvents::Broadcast2(kEventProd, &tumbo, &noLimb);
-    }
-    return 1;
-}
-
-int32_t StrokeTumbo(int32_t state, TavGestureData*, void*)
-{
-    if (state == kTavGestureBegan) {
-        GameEventString tumbo("Tumbo");
-        GameEvents::Broadcast1(kEventStroke, &tumbo);
-    }
-    return 1;
-}
-
-int32_t DragTumbo(int32_t state, TavGestureData*, void*)
-{
-    GameEventString tumbo("Tumbo");
-    GameEventPointer none(nullptr);
-    GameEventInt noLimb(-1);
-    if (state == kTavGestureBegan)
-        GameEvents::Broadcast3(kEventDragStart, &tumbo, &none, &noLimb);
-    else if (state == kTavGestureEnded)
-        GameEvents::Broadcast3(kEventThrown, &tumbo, &none, &noLimb);
-    return 1;
-}
-
 } // namespace
 
 void Register()
@@ -57,11 +22,11 @@ void Register()
     if (g_registered)
         return;
     TavEventSystem::PushEvents("Game Events", 0);
-    g_registrations[0] = TavTouch::AddGestureTapNotifyFunction(TapTumbo, nullptr);
+    g_registrations[0] = TavTouch::AddGestureTapNotifyFunction(AcceptGesture, nullptr);
     g_registrations[1] = TavTouch::AddGestureDoubleTapNotifyFunction(AcceptGesture, nullptr);
-    g_registrations[2] = TavTouch::AddGesturePanNotifyFunction(DragTumbo, nullptr);
+    g_registrations[2] = TavTouch::AddGesturePanNotifyFunction(AcceptGesture, nullptr);
     g_registrations[3] = TavTouch::AddGesturePinchNotifyFunction(AcceptGesture, nullptr);
-    g_registrations[4] = TavTouch::AddGestureLongPressNotifyFunction(StrokeTumbo, nullptr);
+    g_registrations[4] = TavTouch::AddGestureLongPressNotifyFunction(AcceptGesture, nullptr);
     g_registered = true;
 }
 

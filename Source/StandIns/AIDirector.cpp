@@ -112,6 +112,36 @@ void AIDirector::RequestPunchBag(DynamicObject* bag)
     standins::RecordF("AIDirector::RequestPunchBag", "%s", bag ? WorldObjectView::NameOf(bag) : "none");
 }
 
+void AIDirector::RequestInterestingObject(DynamicObject* object)
+{
+    standins::RecordF("AIDirector::RequestInterestingObject", "%s", object ? WorldObjectView::NameOf(object) : "none");
+}
+
+void AIDirector::RequestObjectInteract(DynamicObject* object)
+{
+    standins::RecordF("AIDirector::RequestObjectInteract", "%s", object ? WorldObjectView::NameOf(object) : "none");
+}
+
+void AIDirector::RequestRecovery(int32_t setUp, int32_t limb, int32_t extra)
+{
+    standins::RecordF("AIDirector::RequestRecovery", "%d,%d,%d", setUp, limb, extra);
+}
+
+namespace {
+bool g_handlesGesture = false;
+} // namespace
+
+bool AIDirector::CurrentRoutineHandlesGesture([[maybe_unused]] const void* touch)
+{
+    standins::Record("AIDirector::CurrentRoutineHandlesGesture");
+    return g_handlesGesture;
+}
+
+void AIDirector::SetStandInHandlesGesture(bool handles)
+{
+    g_handlesGesture = handles;
+}
+
 void AIDirector::RequestSkating()
 {
     standins::Record("AIDirector::RequestSkating");
@@ -142,4 +172,5 @@ void AIDirector::ResetStandIn()
 {
     g_routines.clear();
     g_currentRoutineKind = 0;
+    g_handlesGesture = false;
 }

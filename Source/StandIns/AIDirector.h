@@ -35,6 +35,8 @@ struct RoutineStandIn {
     float competency = 0.0f;
     // A punch-bag routine's bag in use or pushed about (FindActivePunchBag).
     DynamicObject* activeBag = nullptr;
+    // The Recovery routine's get-up variation (0: the default).
+    int32_t getUpVariation = 0;
 };
 // Null without the routine (or without a player character).
 RoutineStandIn* GetRoutine(int32_t kind);
@@ -47,6 +49,15 @@ void RequestPunchBag(DynamicObject* bag);
 void RequestSkating();
 void RequestTrampoline(DynamicObject* trampoline);
 void RequestDeflect();
+// ---- What the finger's interactions ask of the director.
+// The player picked up or prodded a grabbable object: walk to it, or use it.
+void RequestInterestingObject(DynamicObject* object);
+void RequestObjectInteract(DynamicObject* object);
+// The body was disturbed on a limb (setUp 0 grabbed, 1 prodded).
+void RequestRecovery(int32_t setUp, int32_t limb, int32_t extra);
+// Offers a finger's gesture to the running routine; true when it took it.
+bool CurrentRoutineHandlesGesture(const void* touch);
+void SetStandInHandlesGesture(bool handles);
 // Tests.
 RoutineStandIn& AddStandInRoutine(int32_t kind, DynamicObject* target);
 void SetCurrentRoutineKind(int32_t kind);

@@ -33,3 +33,24 @@ bool VariationTracker::Load()
     return false;
 }
 
+
+namespace {
+bool g_touchReactionDue = false;
+} // namespace
+
+bool VariationTracker::IsTouchReactionDue()
+{
+    standins::Record("VariationTracker::IsTouchReactionDue");
+    return g_touchReactionDue;
+}
+
+void VariationTracker::ResetReactionTime()
+{
+    standins::Record("VariationTracker::ResetReactionTime");
+    g_touchReactionDue = false;
+}
+
+void VariationTracker::SetStandInTouchReactionDue(bool due)
+{
+    g_touchReactionDue = due;
+}

@@ -36,7 +36,7 @@
 #include "HeldItemManager.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "Interactions/InteractionList.h"
-#include "GestureDispatchStandIn.h"
+#include "GameInteractionWiring.h"
 #include "GameKumbaraWorld.h"
 #include "Kumbara/KumbaraManager.h"
 #include "Kumbara/KumbaraTracker.h"
@@ -216,7 +216,7 @@ void InitialiseWorldData()
 {
     MinigameManager::Initialise();
     InteractionList::Initialise();
-    GestureDispatchStandIn::Install();
+    GameInteractionWiring::Install();
     Trampoline::LoadTrampolineData();
     PunchBag::LoadGlobalData();
     Dummy::LoadGlobalData();

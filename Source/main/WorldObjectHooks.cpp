@@ -11,6 +11,7 @@
 #include "GameRenderWiring.h"
 #include "GameStates.h"
 #include "IdleHints.h"
+#include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
 #include "Projectile/ProjectileComponent.h"
 #include "Quests/ResourceSources.h"
@@ -59,6 +60,8 @@ void RegisterHints(DynamicObject* object)
 void OnObjectRemoved(DynamicObject* object)
 {
     MinigameManager::OnObjectRemoved(object);
+    // A finger dragging or prodding the object lets go of it.
+    InteractionList::EndInteractionsWithObject(object);
     // A camera state that shows the object lets go of it.
     CameraManager::NotifyObjectRemoved(object);
     GameRenderWiring::ForgetObject(object);

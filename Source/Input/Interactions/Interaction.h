@@ -14,9 +14,11 @@
 
 #include <cstdint>
 
+class DynamicObject;
 class MarginBounds;
 class TavMemoryId;
 struct CameraFrameTargetRecord;
+struct TouchHitRecord;
 
 namespace platform::physics {
 class Actor;
@@ -63,6 +65,24 @@ public:
     // Clears active, then End; nothing when already ended.
     void Finish();
     bool IsActive() const { return active; }
+
+    // The gesture dispatch (GestureDispatch.cpp): turns a decided finger
+    // into at most one interaction, installed at once in the touch manager.
+    // True when one was installed or the gesture was consumed.
+    static bool CreateInteractionFromTapGesture(ExtendedTouchEvent* touch);
+    static bool CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch);
+    static bool ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch);
+    // Whether the finger at pixel `position` is on the player character
+    // (`outCharacterHit`) or on an object (returned, its hit in `record`; the
+    // record's gesture kind is an input); at most one of the two.
+    static DynamicObject* FindTouchTarget(const Vector4& position, bool* outCharacterHit, TouchHitRecord* record);
+    // Moves a hold's hit to the grab point of the hit entity nearest the
+    // finger on screen; false, the record untouched, when there is none.
+    static bool SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchHitRecord* record);
+    // The interaction an object makes for a finger (a tap's prod, a hold's
+    // drag, by object kind); null when it makes none. The caller installs it.
+    static Interaction* GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
+                                             ExtendedTouchEvent* touch);
 
     // Builds T from the running parent, ends the parent and queues T to take
     // the parent's place at the next list update.

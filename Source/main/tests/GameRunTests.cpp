@@ -16,7 +16,10 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameSystemOrder.h"
-#include "GestureDispatchStandIn.h"
+#include "Interactions/GestureDispatch.h"
+#include "CameraUtilities.h"
+#include "Interactions/InteractionCamera.h"
+#include "Tutorial/TutorialManager.h"
 #include "Interactions/CameraInteraction.h"
 #include "Interactions/InteractionList.h"
 #include "Minigames/MinigameManager.h"
@@ -286,7 +289,7 @@ TEST_F(GameRunTest, FingersReachTheInteractionListBeforeTheTouchManagerDropsThem
     // A finger held down and taken over by a camera interaction (the
     // program's dispatch does that for a hold dragged across the screen; the
     // pixel threshold is the program's test's business).
-    GestureDispatchStandIn::Install();
+    GestureDispatch::Install(nullptr);
     int panFinger = 0;
     TavTouch::QueueTouchBegan(&panFinger, 0.5f, 0.5f, 0.1);
     GameBoot::FrameCallback();
@@ -546,8 +549,10 @@ TEST_F(GameRunTest, EnteringStagesAScenarioHalfAMinuteAwayStagesNothingAndADayAn
     EXPECT_EQ(standins::Count("AIDirector::RequestHighFive"), 1u);
 }
 
-// In the program a tap prods the Tumbo: three of them complete the sample
-// feat "Poke three times", which is announced with event 84.
+// In the program a tap on the Tumbo prods it: three of them complete the
+// sample feat "Poke three times", which is announced with event 84. (This
+// world has no camera to pick the body with: the picking answers that a body
+// part lies under every pixel.)
 TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
 {
     std::filesystem::create_directories(m_temp.Path() / "Media" / "GlobalData");
@@ -558,6 +563,14 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     Boot();
     ASSERT_EQ(KumbaraManager::GetFeatCount(), 1);
     TavTouch::Initialise();
+    InteractionCamera::Hooks picking;
+    picking.touchedLimb = [](float, float, InteractionCamera::TouchedLimb* out) {
+        out->limbIndex = 2;
+        out->partIndex = 1;
+        return true;
+    };
+    InteractionCamera::Install(picking);
+    TutorialManager::Permissions() = TutorialInteractionPermissions{};
     standins::Clear();
     int finger = 0;
     for (int tap = 0; tap < 3; ++tap) {
@@ -572,6 +585,7 @@ TEST_F(GameRunTest, ThreeTapsCompleteTheSampleFeat)
     EXPECT_EQ(std::count(events.begin(), events.end(), "84,3)"), 1);
     EXPECT_STREQ(KumbaraManager::GetLastFeatName(), "Poke three times");
     EXPECT_EQ(KumbaraManager::GetCombo().GetEntries().size(), 1u);
+    CameraUtilities::InstallInteractionHooks();
 }
 
 // Leaving the game schedules its reminders with the device and records them;

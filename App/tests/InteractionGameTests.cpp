@@ -1,0 +1,260 @@
+// The finger's interactions in the whole program, headless: touches are
+// injected at the pixels where the main camera shows the Tumbo's body parts
+// and the courtyard's ball, and the test checks what a player would see (the
+// body lifted off the ground, the ball pushed away) and the game events the
+// rest of the game hears (through the character entity's record of every
+// event it hears). TUMBO_INTERACTION_PNG_DIR=folder keeps a screenshot of the
+// Tumbo held up.
+
+#include "GLContext.h"
+#include "GameStates.h"
+#include "HeadlessDriver.h"
+#include "HeadlessGame.h"
+#include "PngWriter.h"
+
+#include "AI/MainCameraFsm.h"
+#include "Camera/Camera.h"
+#include "CameraManager.h"
+#include "CameraUtilities.h"
+#include "Character/Tumbo/Tumbo.h"
+#include "DynamicObject/DynamicObject.h"
+#include "GameWorld.h"
+#include "PhysicsLayer/PhysicsRig.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "SR/Limb.h"
+#include "StandInLog.h"
+#include "TouchManager.h"
+#include "Tutorial/TutorialManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+Tumbo* Player()
+{
+    return dynamic_cast<Tumbo*>(GameWorld::GetPlayerCharacter());
+}
+
+DynamicObject* Ball()
+{
+    for (DynamicObject* object : DynamicObject::GetAllObjects())
+        if (object && !object->IsDestroyed() && std::string(object->GetSpecificationName()) == "Ball")
+            return object;
+    return nullptr;
+}
+
+// The world position of the end part of a limb of the Tumbo's behaviour
+// body (0 left arm, 1 right arm: the hands).
+QMP::Vector3 LimbEnd(int32_t limb)
+{
+    const SR::Character* behaviour = Player()->GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
+    const KR::PhysicsRig::Part* part = l ? l->getPart(l->getTotalNumParts() - 1) : nullptr;
+    return part ? part->getPosition() : QMP::Vector3();
+}
+
+// The pixel where the main camera shows a world point.
+bool Pixel(const QMP::Vector3& p, platform::shell::Point* out)
+{
+    Vector4 pixels;
+    if (!CameraUtilities::WorldToScreenPixels(CameraManager::GetRegistry().mainCamera, Vector4(p.x, p.y, p.z, 1.0f),
+                                              static_cast<float>(kWidth), static_cast<float>(kHeight), &pixels))
+        return false;
+    *out = {pixels.x, pixels.y};
+    return true;
+}
+
+// The game runs 1/30 s frames, one every two 60 Hz refreshes.
+void Frames(platform::shell::HeadlessDriver& driver, int frames)
+{
+    driver.Step(2 * frames);
+}
+
+size_t EventCount(const char* entry)
+{
+    return standins::Count((std::string("CharacterEntity::OnGameEvent(") + entry + ")").c_str());
+}
+
+// The entries of the events 50 to 55, in order.
+std::vector<std::string> TouchEvents()
+{
+    std::vector<std::string> out;
+    for (const std::string& call : standins::CallsStartingWith("CharacterEntity::OnGameEvent(5")) {
+        const std::string args = call.substr(std::string("CharacterEntity::OnGameEvent(").size());
+        if (args.size() >= 2 && args[1] >= '0' && args[1] <= '5')
+            out.push_back(args.substr(0, args.size() - 1));
+    }
+    return out;
+}
+
+class InteractionGameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standins::SetRecording(true);
+        game.Launch();
+        ASSERT_TRUE(tavtest::StepUntilMainGame(game.Driver(), 400));
+        ASSERT_NE(Player(), nullptr);
+        // The Tumbo stands and the camera frames it.
+        CameraManager::SetMainState(MainCameraFsm::State::kBegin);
+        Frames(game.Driver(), 90);
+        // The first run's onboarding withholds the touches it has not taught
+        // yet; these tests touch as a player past it does.
+        TutorialManager::Permissions() = TutorialInteractionPermissions{};
+        standins::Clear();
+    }
+    void TearDown() override
+    {
+        game.App().Terminate();
+        standins::SetRecording(false);
+    }
+
+    float HipHeight() const { return Player()->GetJointTracker(Tumbo::kTrackerHip).GetPosition().y; }
+
+    // Holds the tracker's body part until the finger becomes a hold and a
+    // grab takes it.
+    bool HoldPart(int32_t limb, uint64_t finger)
+    {
+        platform::shell::Point at;
+        if (!Pixel(LimbEnd(limb), &at))
+            return false;
+        game.Driver().TouchBegan(finger, at);
+        finger_ = at;
+        Frames(game.Driver(), 14);
+
+        return EventCount("52,3") == 1;
+    }
+    void Move(uint64_t finger, float dx, float dy, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            finger_ = {finger_.x + dx, finger_.y + dy};
+            game.Driver().TouchMoved(finger, finger_);
+            Frames(game.Driver(), 1);
+        }
+    }
+
+    tavtest::HeadlessGame game{{.pixelWidth = kWidth, .pixelHeight = kHeight, .overlay = false}};
+    platform::shell::Point finger_{};
+};
+
+TEST_F(InteractionGameTest, ATapOnTheTumboPokesIt)
+{
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(Player()->GetJointTracker(Tumbo::kTrackerSpineHi).GetPosition(), &at));
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 2);
+    // Event 50 with "Tumbo" and the limb: two values.
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"50,2"}));
+}
+
+TEST_F(InteractionGameTest, AHandHeldAndFlickedUpIsLiftedAndThrownASlowLiftIsDropped)
+{
+    const float ground = HipHeight();
+    ASSERT_TRUE(HoldPart(1, 2));
+    // An upward drag lifts the body: the hand rises towards the finger and
+    // the hip with it.
+    float highest = HipHeight();
+    for (int i = 0; i < 10; ++i) {
+        Move(2, 0.0f, -10.0f, 1);
+        highest = std::max(highest, HipHeight());
+    }
+    EXPECT_GT(highest, ground + 0.15f);
+    EXPECT_GT(LimbEnd(1).y, 0.75f);
+    if (const char* folder = std::getenv("TUMBO_INTERACTION_PNG_DIR")) {
+        platform::gl::PixelImage image;
+        ASSERT_TRUE(platform::gl::Context::Current()->ReadDrawablePixels(image));
+        std::string error;
+        WritePng(std::string(folder) + "/held.png", image, error);
+    }
+    // A quick flick up, let go while the finger still flies.
+    Move(2, 0.0f, -30.0f, 4);
+    game.Driver().TouchEnded(2);
+    Frames(game.Driver(), 2);
+    // Grabbed, then dropped or thrown by the body's speed as it is let go
+    // (the platform's drive lifts this body at about 1 m/s, so it is a drop
+    // here; the 4 m/s throw rule is the grab's unit tests' business), then the
+    // grab goes with its finger.
+    const std::vector<std::string> flicked = TouchEvents();
+    ASSERT_EQ(flicked.size(), 3u);
+    EXPECT_EQ(flicked[0], "52,3");
+    EXPECT_TRUE(flicked[1] == "55,3" || flicked[1] == "54,2") << flicked[1];
+    EXPECT_EQ(flicked[2], "53,0");
+
+    // Once it is down again: held, lifted slowly, let go when still.
+    Frames(game.Driver(), 120);
+    standins::Clear();
+    ASSERT_TRUE(HoldPart(0, 3));
+    Move(3, 0.0f, -1.5f, 20);
+    Frames(game.Driver(), 30);
+    game.Driver().TouchEnded(3);
+    Frames(game.Driver(), 2);
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "54,2", "53,0"}));
+}
+
+TEST_F(InteractionGameTest, TheBallIsProddedAwayDraggedThrownAndDropped)
+{
+    DynamicObject* ball = Ball();
+    ASSERT_NE(ball, nullptr);
+    const QMP::Vector3 start = ball->GetPosition();
+    const Vector4 eye = CameraManager::GetRegistry().mainCamera->position;
+    platform::shell::Point at;
+    ASSERT_TRUE(Pixel(start, &at));
+
+    game.Driver().TouchBegan(1, at);
+    Frames(game.Driver(), 1);
+    game.Driver().TouchEnded(1);
+    Frames(game.Driver(), 20);
+
+    // Event 50 with the factory type, -1 and the ball; the ball rolled away
+    // from the camera.
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"50,3"}));
+    const QMP::Vector3 poked = ball->GetPosition();
+    const float before = std::hypot(start.x - eye.x, start.z - eye.z);
+    const float after = std::hypot(poked.x - eye.x, poked.z - eye.z);
+    EXPECT_GT(after, before + 0.2f);
+
+    // Let it come to rest, then drag it up and flick it.
+    Frames(game.Driver(), 120);
+    standins::Clear();
+    ASSERT_TRUE(Pixel(ball->GetPosition(), &at));
+    finger_ = at;
+    game.Driver().TouchBegan(4, at);
+    Frames(game.Driver(), 14);
+    EXPECT_EQ(EventCount("52,3"), 1u);
+    Move(4, 0.0f, -10.0f, 6);
+    EXPECT_GT(ball->GetPosition().y, start.y + 0.5f);
+    game.Driver().TouchEnded(4);
+    Frames(game.Driver(), 2);
+    EXPECT_EQ(TouchEvents(), (std::vector<std::string>{"52,3", "55,3"}));
+
+    // Held again and let go when still: dropped.
+    Frames(game.Driver(), 150);
+    standins::Clear();
+    ASSERT_TRUE(Pixel(ball->GetPosition(), &at));
+    finger_ = at;
+    game.Driver().TouchBegan(5, at);
+    Frames(game.Driver(), 14);
+    // Moving slowly (a finger held still would open the place mode).
+    Move(5, 0.0f, -2.0f, 20);
+    Move(5, 0.0f, 2.0f, 10);
+    game.Driver().TouchEnded(5);
+    Frames(game.Driver(), 2);
+    const std::vector<std::string> events = TouchEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "52,3");
+    EXPECT_EQ(events.back(), "54,2");
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+#include "GestureDispatch.h"
+
+#include "CharacterGrabInteraction.h"
+#include "Interaction.h"
+#include "InteractionCamera.h"
+#include "InteractionGame.h"
+#include "InteractionList.h"
+#include "InteractionStandIns.h"
+#include "ObjectDragInteraction.h"
+#include "PlayerTumbo.h"
+#include "ProdInteractions.h"
+#include "TouchHitRecord.h"
+#include "TouchManager.h"
+
+#include "AIDirector.h"
+#include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
+#include "DynamicObject/CustomGrabPoint.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameFlags.h"
+#include "TavMemory.h"
+
+#include "platform/physics/RigidActor.h"
+
+#include <cfloat>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr int32_t kRoutineSparring = 17;
+constexpr int32_t kRoutineHighFive = 19;
+constexpr int32_t kRoutineCustomize = 25;
+constexpr int32_t kRoutineBucketOnHead = 26;
+constexpr float kHighFiveRadius = 0.2f;
+
+bool Install(Interaction* interaction)
+{
+    if (!interaction)
+        return false;
+    TouchManager::AddExtendedTouchEvent(interaction);
+    return true;
+}
+
+bool RayThrough(const Vector4& pixel, InteractionRay* out)
+{
+    return InteractionCamera::ScreenToWorldRay(pixel.x, pixel.y, &out->origin, &out->direction);
+}
+
+float Distance2(const Vector4& a, const Vector4& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+bool RayHitsSphere(const InteractionRay& ray, const QMP::Vector3& centre, float radius)
+{
+    const float ox = centre.x - ray.origin.x, oy = centre.y - ray.origin.y, oz = centre.z - ray.origin.z;
+    const float t = ox * ray.direction.x + oy * ray.direction.y + oz * ray.direction.z;
+    const float c2 = ox * ox + oy * oy + oz * oz;
+    const float d2 = c2 - t * t;
+    return d2 <= radius * radius && (t >= 0.0f || c2 <= radius * radius);
+}
+
+// A finger on either hand while the HighFive routine runs.
+bool OnHighFiveHand(const Tumbo* tumbo, const InteractionRay& ray)
+{
+    if (!tumbo || AIDirector::GetCurrentRoutineKind() != kRoutineHighFive)
+        return false;
+    return RayHitsSphere(ray, tumbo->GetJointTracker(Tumbo::kTrackerLeftHandAttachment).GetPosition(),
+                         kHighFiveRadius) ||
+           RayHitsSphere(ray, tumbo->GetJointTracker(Tumbo::kTrackerRightHandAttachment).GetPosition(),
+                         kHighFiveRadius);
+}
+
+// The object's physics entity's root actor, when the object can be acted on.
+bool HasRigidRoot(const DynamicObject* object)
+{
+    const PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
+    return physics && physics->GetRootActor();
+}
+
+// The hold's last resort: the deflect swipe, the camera, the balloon.
+bool HoldFallback(ExtendedTouchEvent* touch)
+{
+    if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDeflect)
+        return Install(TAV_NEW(Interaction::GetMemoryId()) DeflectSwipeInteraction(*touch));
+    if (InteractionCamera::CreateInteraction(touch))
+        return true;
+    if (InteractionGame::GetBalloonMode() == 1)
+        return Interaction::ProcessGestureForBalloonInteraction(touch);
+    return false;
+}
+
+} // namespace
+
+Interaction* Interaction::GetObjectInteraction(DynamicObject* object, const TouchHitRecord& record,
+                                               ExtendedTouchEvent* touch)
+{
+    if (!object || !touch)
+        return nullptr;
+    const DynamicObjectSpecification* spec = object->GetSpecification();
+    if (spec && !spec->placement.canMove)
+        return nullptr;
+    TavMemoryId* id = GetMemoryId();
+    const bool tap = record.gestureKind == 0;
+    InteractionRay ray;
+    if (tap && !RayThrough(touch->currentPixelPosition, &ray))
+        ray = InteractionRay();
+    if (InteractionGame::IsAnimal(object))
+        return tap ? static_cast<Interaction*>(AnimalProdInteraction::Construct(*touch, record, ray, object))
+                   : TAV_NEW(id) AnimalDragInteraction(*touch, object, record);
+    switch (object->GetType()) {
+    case DynamicObject::Type::kPunchBag: {
+        if (tap)
+            return TAV_NEW(id) PunchBagProdInteraction(*touch, record, ray, object);
+        const PhysicsEntity* physics = object->GetPhysics();
+        if (physics)
+            for (const auto& actor : physics->GetActorRecords())
+                if (InteractionList::IsActorHeld(actor->actor))
+                    return nullptr;
+        TouchHitRecord onBag = record;
+        PhysicsActorRecord* bag = physics ? physics->GetRootActorRecord() : nullptr;
+        if (bag && bag != record.actorRecord) {
+            const pp::Vec3 p = bag->actor->globalPose().p;
+            onBag.actorRecord = bag;
+            onBag.hitPoint = Vector4(p.x, p.y, p.z, 1.0f);
+        }
+        return TAV_NEW(id) PunchBagDragInteraction(*touch, object, onBag);
+    }
+    case DynamicObject::Type::kTrampoline:
+        return TAV_NEW(id) TrampolineDragInteraction(*touch, object, record);
+    case DynamicObject::Type::kTool:
+        return tap ? nullptr : TAV_NEW(id) ToolDragInteraction(*touch, object, record);
+    case DynamicObject::Type::kDummy:
+        if (!tap)
+            return TAV_NEW(id) DummyDragInteraction(*touch, object, record);
+        AIDirector::RequestDummy(object);
+        return ObjectProdInteraction::Construct(*touch, record, ray, object);
+    default:
+        return tap ? static_cast<Interaction*>(ObjectProdInteraction::Construct(*touch, record, ray, object))
+                   : ObjectDragInteraction::Construct(*touch, object, record, 1);
+    }
+}
+
+DynamicObject* Interaction::FindTouchTarget(const Vector4& position, bool* outCharacterHit, TouchHitRecord* record)
+{
+    InteractionCamera::TouchedLimb limb;
+    bool character = InteractionCamera::GetTouchedLimb(position.x, position.y, &limb);
+
+    InteractionCamera::ObjectPick pick;
+    auto* a = static_cast<Entity*>(InteractionCamera::PickObject(position.x, position.y, record->gestureKind, &pick));
+    TouchHitRecord recordA = *record;
+    if (a) {
+        recordA.hitPoint = pick.hitPoint;
+        recordA.actorRecord = pick.actorRecord;
+        recordA.shapeRecord = pick.shapeRecord;
+    }
+    TouchHitRecord recordB;
+    recordB.gestureKind = record->gestureKind;
+    DynamicObject* b = nullptr;
+    InteractionRay ray;
+    if (RayThrough(position, &ray)) {
+        const float origin[4] = {ray.origin.x, ray.origin.y, ray.origin.z, ray.origin.w};
+        const float direction[4] = {ray.direction.x, ray.direction.y, ray.direction.z, 0.0f};
+        CustomGrabPointResult result;
+        b = CustomGrabPointManager::FindNearest(origin, direction, 1000.0f, &result);
+        if (b) {
+            recordB.actorRecord = result.actor;
+            recordB.shapeRecord = result.shape;
+            recordB.hitPoint = Vector4(result.position[0], result.position[1], result.position[2], 1.0f);
+        }
+    }
+    auto* objectA = dynamic_cast<DynamicObject*>(a);
+    Vector4 eye;
+    const bool hasEye = InteractionCamera::GetPosition(&eye);
+    DynamicObject* winner = nullptr;
+    if (objectA && b) {
+        const Entity* ownerA = recordA.actorRecord && recordA.actorRecord->entity ? recordA.actorRecord->entity->GetOwner()
+                                                                                  : nullptr;
+        const Entity* ownerB = recordB.actorRecord && recordB.actorRecord->entity ? recordB.actorRecord->entity->GetOwner()
+                                                                                  : nullptr;
+        const bool bWins = ownerA == ownerB ||
+                           (hasEye && Distance2(recordB.hitPoint, eye) < Distance2(recordA.hitPoint, eye));
+        winner = bWins ? b : objectA;
+        *record = bWins ? recordB : recordA;
+    } else if (objectA) {
+        winner = objectA;
+        *record = recordA;
+    } else if (b) {
+        winner = b;
+        *record = recordB;
+    }
+    if (winner && character) {
+        if (hasEye && Distance2(limb.hitPoint, eye) < Distance2(record->hitPoint, eye))
+            winner = nullptr;
+        else
+            character = false;
+    }
+    if (outCharacterHit)
+        *outCharacterHit = character;
+    return winner;
+}
+
+bool Interaction::SnapToNearestGrabPoint(const ExtendedTouchEvent& touch, TouchHitRecord* record)
+{
+    PhysicsActorRecord* hit = record ? record->actorRecord : nullptr;
+    PhysicsEntity* physics = hit ? hit->entity : nullptr;
+    if (!physics)
+        return false;
+    float best = FLT_MAX;
+    PhysicsActorRecord* bestActor = nullptr;
+    void* bestShape = nullptr;
+    pp::Vec3 bestPosition;
+    const auto consider = [&](const pp::Vec3& p, PhysicsActorRecord* actor, void* shape) {
+        Vector4 pixels;
+        if (!InteractionCamera::WorldToScreenPixels(Vector4(p.x, p.y, p.z, 1.0f), &pixels))
+            return;
+        const float dx = pixels.x - touch.currentPixelPosition.x, dy = pixels.y - touch.currentPixelPosition.y;
+        const float distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            bestActor = actor;
+            bestShape = shape;
+            bestPosition = p;
+        }
+    };
+    for (const auto& actor : physics->GetActorRecords())
+        for (const auto& shape : actor->shapes)
+            if (shape->IsGrabbable())
+                consider(physics->GetWorldPosition(*shape), actor.get(),
+                         actor->shapes.empty() ? nullptr : actor->shapes.front().get());
+    std::vector<std::pair<PhysicsShapeRecord*, PhysicsLocatorRecord*>> locators;
+    physics->GetShapeLocatorsWithFlags(locators, 1);
+    for (const auto& [shape, locator] : locators)
+        consider(physics->LocatorWorldPosition(*shape, *locator), shape->actor, locator);
+    if (!bestActor)
+        return false;
+    record->actorRecord = bestActor;
+    record->shapeRecord = bestShape;
+    record->hitPoint = Vector4(bestPosition.x, bestPosition.y, bestPosition.z, 1.0f);
+    return true;
+}
+
+bool Interaction::CreateInteractionFromHoldGesture(ExtendedTouchEvent* touch)
+{
+    if (!touch)
+        return false;
+    TouchHitRecord record;
+    record.gestureKind = 1;
+    const bool paused = GameFlags::IsWorldPaused();
+    const InteractionGame::Permissions permissions = InteractionGame::GetPermissions();
+    if (!paused && InteractionGame::IsPlacing() && permissions.placement)
+        return Install(InteractionGame::GetPlacementInteraction(record, *touch));
+
+    const Vector4 P = touch->currentPixelPosition;
+    bool characterHit = false;
+    DynamicObject* object = FindTouchTarget(P, &characterHit, &record);
+    Tumbo* tumbo = GetPlayerTumbo();
+    if (characterHit) {
+        InteractionRay ray;
+        RayThrough(P, &ray);
+        const int32_t kind = AIDirector::GetCurrentRoutineKind();
+        if (OnHighFiveHand(tumbo, ray)) {
+            if (paused)
+                return HoldFallback(touch);
+            return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
+        }
+        if (kind == kRoutineSparring || kind == kRoutineCustomize)
+            return true;
+        if (kind == kRoutineBucketOnHead) {
+            AIDirector::CurrentRoutineHandlesGesture(touch);
+            return true;
+        }
+        if (paused || !permissions.characterGrab)
+            return HoldFallback(touch);
+        InteractionCamera::TouchedLimb limb;
+        if (!tumbo || !InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
+            return HoldFallback(touch);
+        Interaction* built = nullptr;
+        if (limb.limbIndex == 2 &&
+            limb.hitPoint.y + 0.1f > tumbo->GetJointTracker(Tumbo::kTrackerCowl).GetPosition().y &&
+            tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE) &&
+            tumbo->HasFlag(AnimNetworkInstance::kAllFlags, FOLLOW_ANIMATION))
+            built = TAV_NEW(GetMemoryId()) StrokeInteraction(*touch);
+        else
+            built = TAV_NEW(GetMemoryId()) CharacterGrabInteraction(*touch, tumbo, limb.limbIndex, limb.partIndex);
+        return Install(built) || HoldFallback(touch);
+    }
+    if (object) {
+        SnapToNearestGrabPoint(*touch, &record);
+        if (paused || InteractionGame::IsSubScreenOpen() || !HasRigidRoot(object))
+            return HoldFallback(touch);
+        if (Install(GetObjectInteraction(object, record, touch)))
+            return true;
+    }
+    return HoldFallback(touch);
+}
+
+bool Interaction::CreateInteractionFromTapGesture(ExtendedTouchEvent* touch)
+{
+    if (!touch)
+        return false;
+    TouchHitRecord record;
+    record.gestureKind = 0;
+    const bool paused = GameFlags::IsWorldPaused();
+    const InteractionGame::Permissions permissions = InteractionGame::GetPermissions();
+    if (!paused && InteractionGame::IsPlacing() && permissions.placement)
+        return Install(InteractionGame::GetPlacementInteraction(record, *touch));
+
+    const Vector4 P = touch->currentPixelPosition;
+    InteractionGame::ShowRipple(P.x, P.y);
+    Tumbo* tumbo = GetPlayerTumbo();
+    if (tumbo && AIDirector::CurrentRoutineHandlesGesture(touch))
+        return true;
+    bool characterHit = false;
+    DynamicObject* object = FindTouchTarget(P, &characterHit, &record);
+    if (characterHit && !paused) {
+        InteractionRay ray;
+        RayThrough(P, &ray);
+        if (OnHighFiveHand(tumbo, ray))
+            return Install(TAV_NEW(GetMemoryId()) HighFiveInteraction(*touch, ray));
+        InteractionCamera::TouchedLimb limb;
+        if (permissions.characterProd && InteractionCamera::GetTouchedLimb(P.x, P.y, &limb))
+            return Install(TAV_NEW(GetMemoryId())
+                               TumboProdInteraction(*touch, ray, limb.limbIndex, limb.partIndex, limb.headSpot));
+    }
+    if (object && !paused && permissions.objectTaps && !InteractionGame::IsSubScreenOpen() && HasRigidRoot(object))
+        if (Install(GetObjectInteraction(object, record, touch)))
+            return true;
+    const int32_t minigame = InteractionGame::GetActiveMinigame();
+    if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameDeflect &&
+        minigame != InteractionGame::kMinigameSkating) {
+        Vector4 ground;
+        if (InteractionCamera::RaycastFromScreen(P.x, P.y, &ground) && !InteractionGame::IsInMinigameZone(ground)) {
+            InteractionGame::AbortMinigame();
+            return true;
+        }
+    }
+    if (minigame == InteractionGame::kMinigameDeflect)
+        return Install(TAV_NEW(GetMemoryId()) DeflectSwipeInteraction(*touch));
+    if (!paused && permissions.groundTaps)
+        return Install(TAV_NEW(GetMemoryId()) GroundTapInteraction(*touch));
+    return InteractionCamera::CreateInteraction(touch);
+}
+
+bool Interaction::ProcessGestureForBalloonInteraction(ExtendedTouchEvent* touch)
+{
+    if (!touch || GameFlags::IsWorldPaused())
+        return false;
+    if (InteractionGame::GetItemCount(InteractionGame::GetBalloonName()) < 1) {
+        InteractionGame::EndInteractiveMode();
+        return false;
+    }
+    InteractionRay ray;
+    if (!RayThrough(touch->currentPixelPosition, &ray))
+        return false;
+    Vector4 position;
+    if (!InteractionCamera::RaycastFromScreen(touch->currentPixelPosition.x, touch->currentPixelPosition.y, &position))
+        position = Vector4(ray.origin.x, ray.origin.y, ray.origin.z, 1.0f);
+    position.w = 1.0f;
+    // An installed balloon interaction is a success.
+    return Install(TAV_NEW(GetMemoryId()) BalloonInteraction(*touch, position));
+}
+
+void GestureDispatch::Install(void (*beforeTap)())
+{
+    InteractionList::GestureHandlers handlers;
+    handlers.tap = [](ExtendedTouchEvent* touch) { Interaction::CreateInteractionFromTapGesture(touch); };
+    handlers.hold = [](ExtendedTouchEvent* touch) { Interaction::CreateInteractionFromHoldGesture(touch); };
+    handlers.beforeTap = beforeTap;
+    handlers.tapAllowed = [] { return InteractionGame::GetPermissions().taps; };
+    handlers.holdAllowed = [] { return InteractionGame::GetPermissions().holds; };
+    InteractionList::SetGestureHandlers(handlers);
+}
+
+void GestureDispatch::Uninstall()
+{
+    InteractionList::SetGestureHandlers({});
+}

@@ -1,0 +1,308 @@
+#include "ObjectDragInteraction.h"
+
+#include "CameraInteraction.h"
+#include "InteractionStandIns.h"
+#include "InteractionCamera.h"
+#include "InteractionGame.h"
+#include "PlayerTumbo.h"
+
+#include "AIDirector.h"
+#include "Character/CharacterEntity.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "Entity/Subcomponents/Waypoint/EntityWaypointManager.h"
+#include "GameEvents.h"
+
+#include "platform/physics/Joints.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/RigidDynamic.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace pp = platform::physics;
+
+namespace {
+
+const char* FactoryTypeOf(const DynamicObject* object)
+{
+    const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
+    return spec ? spec->factoryType.CStr() : "";
+}
+
+void PostObjectEvent(int32_t id, DynamicObject* object, bool withInteger)
+{
+    GameEventString type(FactoryTypeOf(object));
+    GameEventPointer entity(object);
+    GameEventInt none(-1);
+    if (withInteger)
+        GameEvents::Broadcast3(id, &type, &entity, &none);
+    else
+        GameEvents::Broadcast2(id, &type, &entity);
+}
+
+// The Tumbo reacts when the body it stands on is pulled away.
+void ReactIfStandingOn(const pp::RigidActor* actor)
+{
+    Tumbo* tumbo = GetPlayerTumbo();
+    if (tumbo && actor && tumbo->GetStandingBody() == actor)
+        tumbo->SendRequest("React", true);
+}
+
+constexpr pp::D6Axis kAxes[InteractionConstraintSettings::kAxisCount] = {
+    pp::D6Axis::X, pp::D6Axis::Y, pp::D6Axis::Z, pp::D6Axis::Twist, pp::D6Axis::Swing1, pp::D6Axis::Swing2};
+
+} // namespace
+
+ObjectDragInteraction::ObjectDragInteraction(const ExtendedTouchEvent& touch, DynamicObject* inObject,
+                                             const TouchHitRecord& record, int32_t createJoint)
+    : GrabInteraction(touch), heldActorRecord(record.actorRecord), object(inObject)
+{
+    if (!heldActorRecord || !heldActorRecord->actor || heldActorRecord->actor->kind() == pp::ActorKind::Static)
+        return;
+    const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
+    if (spec && spec->interactionData)
+        constraints.Load(spec->interactionData);
+    if (createJoint == 1)
+        CreateJoint(GetDraggedActor(), kJointStiffness, kJointDamping,
+                    pp::Vec3(record.hitPoint.x, record.hitPoint.y, record.hitPoint.z));
+    if (dragJoint) {
+        if (constraints.driveRotationSet) {
+            pp::D6JointDrive drive;
+            drive.stiffness = kRotationStiffness;
+            drive.damping = kRotationDamping;
+            drive.forceLimit = FLT_MAX;
+            drive.acceleration = true;
+            dragJoint->setDrive(pp::D6Drive::Swing, drive);
+            dragJoint->setDrive(pp::D6Drive::Twist, drive);
+        }
+        for (int32_t axis = 0; axis < InteractionConstraintSettings::kAxisCount; ++axis)
+            dragJoint->setMotion(kAxes[axis], constraints.lockedAxes[axis] ? pp::D6Motion::Locked : pp::D6Motion::Free);
+        PhysicsEntity* physics = object ? object->GetPhysics() : nullptr;
+        if (constraints.lockToLocators && physics) {
+            // The object hangs from its locator nearest the touched point
+            // (the first one found on a tie).
+            std::vector<std::pair<PhysicsShapeRecord*, PhysicsLocatorRecord*>> locators;
+            physics->GetShapeLocatorsWithFlags(locators, 0xFFFFFFFFu);
+            const pp::Vec3 grab(record.hitPoint.x, record.hitPoint.y, record.hitPoint.z);
+            float best = FLT_MAX;
+            pp::Vec3 nearest;
+            bool found = false;
+            for (const auto& [shape, locator] : locators) {
+                const pp::Vec3 p = physics->LocatorWorldPosition(*shape, *locator);
+                const pp::Vec3 d = p - grab;
+                const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+                if (distance < best) {
+                    best = distance;
+                    nearest = p;
+                    found = true;
+                }
+            }
+            if (found) {
+                const pp::Transform pose = heldActorRecord->actor->globalPose();
+                dragJoint->setLocalPose(0, pp::Transform());
+                dragJoint->setLocalPose(1, pp::Transform(pose.q.rotateInv(nearest - pose.p), pp::Quat()));
+            }
+        }
+    }
+    PostObjectEvent(kEventGrabbed, object, true);
+    const GrabbableObject* grabbable = object ? object->GetGrabbableObject() : nullptr;
+    if (grabbable && grabbable->GetData().isGrabbable) {
+        const AIDirector::RoutineStandIn* routine = AIDirector::GetRoutine(AIDirector::GetCurrentRoutineKind());
+        if (!routine || routine->target != object)
+            AIDirector::RequestInterestingObject(object);
+    }
+    ReactIfStandingOn(heldActorRecord->actor);
+    if (object)
+        EntityWaypointManager::StopMonitoringEntity(*object);
+}
+
+ObjectDragInteraction* ObjectDragInteraction::Construct(const ExtendedTouchEvent& touch, DynamicObject* object,
+                                                        const TouchHitRecord& record, int32_t createJoint)
+{
+    return TAV_NEW(GetMemoryId()) ObjectDragInteraction(touch, object, record, createJoint);
+}
+
+ObjectDragInteraction::~ObjectDragInteraction()
+{
+    InteractionGame::PlaceTimerHide();
+    RemoveFrameTarget(&frameTarget);
+}
+
+bool ObjectDragInteraction::IsHeldStatic() const
+{
+    return heldActorRecord && heldActorRecord->actor && heldActorRecord->actor->kind() == pp::ActorKind::Static;
+}
+
+bool ObjectDragInteraction::IsHeldDynamic() const
+{
+    return heldActorRecord && heldActorRecord->actor && heldActorRecord->actor->kind() != pp::ActorKind::Static;
+}
+
+pp::RigidActor* ObjectDragInteraction::GetDraggedActor()
+{
+    return IsHeldDynamic() ? heldActorRecord->actor : nullptr;
+}
+
+void ObjectDragInteraction::GetDraggedVelocity(Vector4* out)
+{
+    if (!out || !IsHeldDynamic())
+        return;
+    const pp::Vec3 v = static_cast<pp::RigidBody*>(heldActorRecord->actor)->linearVelocity();
+    *out = Vector4(v.x, v.y, v.z, 0.0f);
+}
+
+void ObjectDragInteraction::GetDraggedPosition(Vector4* out)
+{
+    if (!out || !IsHeldDynamic())
+        return;
+    const pp::Vec3 p = heldActorRecord->actor->globalPose().p;
+    *out = Vector4(p.x, p.y, p.z, 0.0f);
+}
+
+void ObjectDragInteraction::ApplyForce(const Vector4& force)
+{
+    if (!object)
+        return;
+    const float f[3] = {force.x, force.y, force.z * 100.0f};
+    object->ApplyForceToAllBodies(f);
+}
+
+bool ObjectDragInteraction::HoldsActor(const pp::Actor* actor)
+{
+    return heldActorRecord && static_cast<const pp::Actor*>(heldActorRecord->actor) == actor;
+}
+
+void ObjectDragInteraction::End()
+{
+    RemoveFrameTarget(&frameTarget);
+    // The object may be on its way out: nothing of it is touched again.
+    object = nullptr;
+    heldActorRecord = nullptr;
+    GrabInteraction::End();
+}
+
+void ObjectDragInteraction::OnTouchEnded()
+{
+    GrabInteraction::OnTouchEnded();
+    if (!object)
+        return;
+    Vector4 v(0.0f, 0.0f, 0.0f, 0.0f);
+    GetDraggedVelocity(&v);
+    const DynamicObjectSpecification* spec = object->GetSpecification();
+    if (spec && spec->waypointMonitoring)
+        EntityWaypointManager::StartMonitoringEntity(*object);
+    if (v.x * v.x + v.y * v.y + v.z * v.z >= kThrowSpeedSquared) {
+        object->MarkTouched();
+        PostObjectEvent(kEventThrown, object, true);
+    } else {
+        PostObjectEvent(kEventDropped, object, false);
+    }
+}
+
+void ObjectDragInteraction::SetBoundsToObject()
+{
+    if (!object)
+        return;
+    float lo[3], hi[3];
+    object->GetWorldBounds(lo, hi);
+    constraints.SetBounds(Vector4(lo[0], lo[1], lo[2], 0.0f), Vector4(hi[0], hi[1], hi[2], 0.0f));
+}
+
+void ObjectDragInteraction::Update(float dt)
+{
+    if (!IsHeldStatic() && object) {
+        pp::RigidActor* dragged = GetDraggedActor();
+        Vector4 o, d;
+        pp::Transform target;
+        if (dragged && GetTargetPose(&target) &&
+            InteractionCamera::ScreenToWorldRay(currentPixelPosition.x, currentPixelPosition.y, &o, &d) &&
+            d.z != 0.0f) {
+            const pp::Transform actorPose = dragged->globalPose();
+            const float t = (target.p.z - o.z) / d.z;
+            const float rayY = o.y + t * d.y;
+            target.p.x = o.x + t * d.x;
+            target.p.y = std::fmax(rayY, kMinimumTargetHeight);
+
+            const float height = GetGroundDistance(actorPose.p);
+            if (height > 1.0f)
+                UpdateHotspot(0.8f, 3, nullptr, &object->GetHotspots(), 4);
+            else if (height > 0.25f)
+                UpdateHotspot(0.8f, 2, nullptr, &object->GetHotspots(), 4);
+
+            float lo[3], hi[3];
+            object->GetWorldBounds(lo, hi);
+            const float bottom = lo[1];
+            float zoneDepth = 0.0f;
+            if (InteractionGame::GetActiveMinigame() == InteractionGame::kMinigameDummy &&
+                std::strcmp(FactoryTypeOf(object), "Dummy") == 0) {
+                if (InteractionGame::GetMinigameZoneDepth(&zoneDepth))
+                    target.p.z += (zoneDepth - target.p.z) * 0.05f;
+            } else if (currentHotspot && bottom >= 0.1f) {
+                EaseDepthToHotspot(dt, target.p.z);
+            } else {
+                // A finger pulling a resting object downwards slides it away
+                // from the camera instead.
+                const pp::Bounds b = dragged->worldBounds();
+                if (rayY < 0.5f * (b.minimum.y + b.maximum.y) && b.minimum.y < 0.05f)
+                    target.p.z += 0.1f;
+            }
+            if (constraints.keepInObjectBounds)
+                SetBoundsToObject();
+            ApplyConstraints(target, actorPose);
+            StopAtObstacle(target);
+            if (dragActor)
+                dragActor->setKinematicTarget(target);
+            const DynamicObjectSpecification* spec = object->GetSpecification();
+            if (spec && spec->interesting && !InteractionGame::IsAnimal(object))
+                if (PhysicsEntity* physics = object->GetPhysics())
+                    Entity::MoveCharacterToRange(object, physics->GetBoundingRadius());
+            frameTarget.interaction = this;
+            InteractionCamera::FrameHeld(&frameTarget, object);
+            ReactIfStandingOn(heldActorRecord->actor);
+        }
+    }
+    if (UpdatePlacementHold(dt) == 1)
+        return;
+    if (IsHeldStatic() && CameraInteraction::HasMovedBeyondPanThreshold(*this))
+        CreateFromParent<CameraInteraction>(*this);
+}
+
+int32_t ObjectDragInteraction::UpdatePlacementHold(float dt)
+{
+    if (placementHoldTime < 0.0f)
+        return 0;
+    const int32_t minigame = InteractionGame::GetActiveMinigame();
+    const auto cancel = [this] {
+        placementHoldTime = -1.0f;
+        InteractionGame::PlaceTimerHide();
+    };
+    if (minigame != InteractionGame::kMinigameNone && minigame != InteractionGame::kMinigameSkating) {
+        cancel();
+        return 0;
+    }
+    if (!object || object->IsDestroyed())
+        return 0;
+    const float moved = frameMovement.x * frameMovement.x + frameMovement.y * frameMovement.y;
+    if (!object->IsNotEnvironmentProp() || moved >= kPlacementStillMovement * kPlacementStillMovement) {
+        cancel();
+        return 0;
+    }
+    if (placementHoldTime == 0.0f)
+        InteractionGame::PlaceTimerShow(kPlacementHoldTime, static_cast<int32_t>(currentPixelPosition.x),
+                                        static_cast<int32_t>(currentPixelPosition.y));
+    placementHoldTime += dt;
+    if (placementHoldTime <= kPlacementHoldTime)
+        return 0;
+    InteractionGame::PlaceTimerHide();
+    DynamicObject* placed = object;
+    const pp::RigidActor* held = heldActorRecord ? heldActorRecord->actor : nullptr;
+    InteractionGame::OpenPlaceMode(placed);
+    CreateFromParent<ObjectPlacementInteraction>(*this);
+    ReactIfStandingOn(held);
+    return 1;
+}

@@ -1,0 +1,209 @@
+#include "ProdInteractions.h"
+
+#include "InteractionGame.h"
+#include "PlayerTumbo.h"
+
+#include "AIDirector.h"
+#include "AnimationStateFlag.h"
+#include "AnimNetworkInstance.h"
+#include "Audio/ObjectAudio.h"
+#include "Balloon.h"
+#include "Character/CharacterEntity.h"
+#include "DynamicObject/DynamicObject.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
+#include "DynamicObject/GrabbableObject.h"
+#include "Entity/Physics/PhysicsEntity.h"
+#include "GameEvents.h"
+#include "SR/Body.h"
+#include "SR/Character.h"
+#include "SR/Limb.h"
+#include "TavHashId.h"
+#include "TavRandom.h"
+#include "VariationTracker.h"
+
+#include "platform/physics/RigidBody.h"
+
+namespace pp = platform::physics;
+
+namespace {
+
+constexpr int32_t kEventProdded = 50;
+
+void PlayProdSound(Entity* entity)
+{
+    if (entity)
+        ObjectAudio::PlayEvent(&entity->GetAudio(), TavHashId("InteractionProd"), 0);
+}
+
+const char* FactoryTypeOf(const DynamicObject* object)
+{
+    const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
+    return spec ? spec->factoryType.CStr() : "";
+}
+
+bool IsGrabbable(const DynamicObject* object)
+{
+    const GrabbableObject* grabbable = object ? object->GetGrabbableObject() : nullptr;
+    return grabbable && grabbable->GetData().isGrabbable;
+}
+
+// Whether the routine the director runs already works on the object.
+bool RoutineTargets(const DynamicObject* object)
+{
+    const AIDirector::RoutineStandIn* routine = AIDirector::GetRoutine(AIDirector::GetCurrentRoutineKind());
+    return routine && routine->target == object;
+}
+
+// The behaviour body's rig part of a limb's part; -1 when there is none.
+int32_t RigPartOf(const Tumbo& tumbo, int32_t limb, int32_t part)
+{
+    const SR::Character* behaviour = tumbo.GetSomatraCharacter();
+    const SR::Body* body = behaviour ? behaviour->getBody() : nullptr;
+    const SR::Limb* l = body ? body->getLimb(limb) : nullptr;
+    if (!l || part < 0 || static_cast<uint32_t>(part) >= l->getTotalNumParts())
+        return -1;
+    return static_cast<int32_t>(l->getPhysicsRigPartIndex(static_cast<uint32_t>(part)));
+}
+
+} // namespace
+
+RayInteraction::RayInteraction(const ExtendedTouchEvent& touch, const InteractionRay& inRay)
+    : Interaction(touch), ray(inRay)
+{
+}
+
+ObjectProdInteraction::ObjectProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
+                                             const InteractionRay& inRay, DynamicObject* inObject)
+    : RayInteraction(touch, inRay), object(inObject)
+{
+    PlayProdSound(object);
+    if (PhysicsActorRecord* hit = record.actorRecord) {
+        pp::RigidActor* actor = hit->actor;
+        if (!actor || actor->kind() == pp::ActorKind::Static)
+            return;
+        targetBody = actor;
+        const DynamicObjectSpecification* spec = object ? object->GetSpecification() : nullptr;
+        const float strength = (object ? object->GetTotalMass() : 0.0f) * (spec ? spec->prodForce : 500.0f);
+        const pp::Vec3 force(ray.direction.x * strength, ray.direction.y * strength, ray.direction.z * strength);
+        static_cast<pp::RigidBody*>(actor)->addForceAtPos(
+            force, pp::Vec3(record.hitPoint.x, record.hitPoint.y, record.hitPoint.z), pp::ForceMode::Force, true);
+        if (IsGrabbable(object) && !RoutineTargets(object))
+            AIDirector::RequestObjectInteract(object);
+    }
+    GameEventString type(FactoryTypeOf(object));
+    GameEventInt none(-1);
+    GameEventPointer entity(object);
+    GameEvents::Broadcast3(kEventProdded, &type, &none, &entity);
+    prodded = true;
+}
+
+ObjectProdInteraction* ObjectProdInteraction::Construct(const ExtendedTouchEvent& touch,
+                                                        const TouchHitRecord& record, const InteractionRay& ray,
+                                                        DynamicObject* object)
+{
+    return TAV_NEW(GetMemoryId()) ObjectProdInteraction(touch, record, ray, object);
+}
+
+void* ObjectProdInteraction::GetTargetObject()
+{
+    return object;
+}
+
+AnimalProdInteraction::AnimalProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
+                                             const InteractionRay& inRay, DynamicObject* animal)
+    : ObjectProdInteraction(touch, record, inRay, animal)
+{
+    InteractionGame::AnimalReactToTouch(animal, *this);
+    GameEventString type(FactoryTypeOf(animal));
+    GameEventInt none(-1);
+    GameEvents::Broadcast2(kEventProdded, &type, &none);
+}
+
+AnimalProdInteraction* AnimalProdInteraction::Construct(const ExtendedTouchEvent& touch,
+                                                        const TouchHitRecord& record, const InteractionRay& ray,
+                                                        DynamicObject* animal)
+{
+    return TAV_NEW(GetMemoryId()) AnimalProdInteraction(touch, record, ray, animal);
+}
+
+PunchBagProdInteraction::PunchBagProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
+                                                 const InteractionRay& inRay, DynamicObject* bag)
+    : ObjectProdInteraction(touch, record, inRay, bag)
+{
+    if (Balloon::CountAttachedBalloons(bag, "") >= kBalloonsForRoutine)
+        AIDirector::RequestPunchBag(bag);
+}
+
+int32_t TumboProdInteraction::ReactionIndex(int32_t limb, int32_t part, int32_t headSpot)
+{
+    if (limb == 0 && part == 4)
+        return 4;
+    if (limb == 1 && part == 4)
+        return 5;
+    if (limb == 3 && part == 3)
+        return 2;
+    if (limb == 4 && part == 3)
+        return 3;
+    if (limb == 5 && part == 2)
+        return 0;
+    if (limb == 5 && part == 1)
+        return 1;
+    return headSpot;
+}
+
+TumboProdInteraction::TumboProdInteraction(const ExtendedTouchEvent& touch, const InteractionRay& inRay,
+                                           int32_t limb, int32_t part, int32_t headSpot)
+    : RayInteraction(touch, inRay)
+{
+    Tumbo* tumbo = GetPlayerTumbo();
+    InteractionGame::ApplyStimulus(0, kStimulus);
+    if (tumbo) {
+        const bool facing = tumbo->GetFacing().z > 0.3f;
+        const bool reacting = tumbo->HasFlag(AnimNetworkInstance::kAllFlags, INTERACTION_REACT);
+        const bool idle = tumbo->HasFlag(AnimNetworkInstance::kMainFlags, IDLE_IDLE);
+        const int32_t index = ReactionIndex(limb, part, headSpot);
+        if (facing && !reacting && idle && VariationTracker::IsTouchReactionDue() && index != -1) {
+            tumbo->SetControlParameterByName("ControlParameters|InteractionSeverity", TavRandom::GlobalGetFloat());
+            tumbo->SetControlParameterByName("ControlParameters|InteractionAnim", static_cast<float>(index) * 0.125f);
+            tumbo->SendRequest("ReactToInteraction", true);
+            VariationTracker::ResetReactionTime();
+            reaction = index;
+        } else {
+            float s = 1.0f + InteractionGame::GetEmotionLevel(0);
+            float lift = 0.1f;
+            switch (limb) {
+            case 0:
+            case 1:
+                s *= 3.5f;
+                break;
+            case 2:
+                s *= 2.0f;
+                lift = 0.2f;
+                InteractionGame::RequestBlink();
+                break;
+            case 3:
+            case 4:
+                s *= part == 3 ? 3.0f : 2.0f;
+                lift = 0.2f;
+                break;
+            default:
+                s *= 2.0f;
+                break;
+            }
+            const QMP::Vector3 direction(ray.direction.x, lift, ray.direction.z);
+            if (limb == 2) {
+                tumbo->ApplyImpulseOverTime(direction, 2.0f, 10.0f, RigPartOf(*tumbo, 2, 2));
+                tumbo->ApplyImpulseOverTime(direction, s, 10.0f, RigPartOf(*tumbo, 2, 1));
+            } else {
+                tumbo->ApplyImpulseOverTime(direction, s, 10.0f, RigPartOf(*tumbo, limb, part));
+            }
+            AIDirector::RequestRecovery(1, limb, -1);
+            if (!tumbo->HasFlag(AnimNetworkInstance::kAllFlags, NO_ANIMATION))
+                tumbo->SendRequest("React", true);
+        }
+        PlayProdSound(CharacterEntity::GetWorldEntity());
+    }
+    GameEventString name("Tumbo");
+    GameEventInt touched(limb);
+    GameEvents::Broadcast2(kEventProdded, &name, &touched);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// A tap that pokes: the finger's ray pushes the touched body of an object,
+// or the Tumbo plays a touch reaction or takes an impulse on the touched
+// body part. A prod does all of its work when it is made (sound, push,
+// requests, game event 50); afterwards it only waits for its finger, which a
+// tap lifts at once.
+
+#include "Interaction.h"
+#include "TouchHitRecord.h"
+
+#include <cstdint>
+
+class DynamicObject;
+
+namespace platform::physics {
+class RigidActor;
+}
+
+// A finger's world ray: origin and unit direction.
+struct InteractionRay {
+    Vector4 origin;
+    Vector4 direction;
+};
+
+class RayInteraction : public Interaction {
+public:
+    RayInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray);
+    void Update(float) override {}
+
+    // The body a prod pushed; null until then.
+    platform::physics::RigidActor* targetBody = nullptr;
+    InteractionRay ray;
+};
+
+class ObjectProdInteraction : public RayInteraction {
+public:
+    // Prod strength: the object's total mass times its "ProdForce" (N per
+    // kg), along the ray at the touched point.
+    ObjectProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record, const InteractionRay& ray,
+                          DynamicObject* object);
+    // Allocated under "Interactions"; the caller installs it.
+    static ObjectProdInteraction* Construct(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
+                                            const InteractionRay& ray, DynamicObject* object);
+    void* GetTargetObject() override;
+
+    DynamicObject* object = nullptr;
+    // Whether the constructor reached its end (a static hit actor stops it
+    // before the push and the event).
+    bool prodded = false;
+};
+
+class AnimalProdInteraction : public ObjectProdInteraction {
+public:
+    // The object prod, then the animal's AI reacts and event 50 follows again
+    // with two arguments.
+    AnimalProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record, const InteractionRay& ray,
+                          DynamicObject* animal);
+    static AnimalProdInteraction* Construct(const ExtendedTouchEvent& touch, const TouchHitRecord& record,
+                                            const InteractionRay& ray, DynamicObject* animal);
+};
+
+class PunchBagProdInteraction : public ObjectProdInteraction {
+public:
+    // Balloons on the bag needed before a prod asks the Tumbo to punch it.
+    static constexpr int32_t kBalloonsForRoutine = 3;
+    PunchBagProdInteraction(const ExtendedTouchEvent& touch, const TouchHitRecord& record, const InteractionRay& ray,
+                            DynamicObject* bag);
+};
+
+class TumboProdInteraction : public RayInteraction {
+public:
+    // Emotion stimulus of a poke (emotion 0).
+    static constexpr float kStimulus = 0.35f;
+    // Limb 0 left arm, 1 right arm, 2 head, 3 left leg, 4 right leg, 5 spine;
+    // the part within the limb; the head spot (-1, or 6, 7, 8).
+    TumboProdInteraction(const ExtendedTouchEvent& touch, const InteractionRay& ray, int32_t limb, int32_t part,
+                         int32_t headSpot);
+    // The reaction index a touch picks (-1: none): the head spot for the
+    // head and anything unlisted; an arm's part 4 4 or 5, a leg's part 3 2 or
+    // 3, the spine's part 2 0 and part 1 1.
+    static int32_t ReactionIndex(int32_t limb, int32_t part, int32_t headSpot);
+
+    // What the prod did: a reaction played (its index), or impulses.
+    int32_t reaction = -1;
+};

@@ -1,0 +1,68 @@
+#include "GameInteractionWiring.h"
+
+#include "Interactions/GestureDispatch.h"
+#include "Interactions/InteractionGame.h"
+#include "InventoryManager.h"
+#include "Minigames/MinigameManager.h"
+#include "Minigames/MinigameZone.h"
+#include "ObjectPlacementManager.h"
+#include "ProfileManager.h"
+#include "RenderSonar.h"
+#include "ScreenGeneratorCollect.h"
+#include "SubScreenInventory.h"
+#include "Tutorial/TutorialManager.h"
+#include "UserProfile.h"
+
+void GameInteractionWiring::Install()
+{
+    InteractionGame::Hooks hooks;
+    hooks.permissions = [] {
+        const TutorialInteractionPermissions& t = TutorialManager::Permissions();
+        InteractionGame::Permissions p;
+        p.taps = t.allowTapInteractions;
+        p.placement = t.allowPlacementInteractions;
+        p.characterProd = t.allowTumboTapInteractions;
+        p.objectTaps = t.allowObjectTapInteractions;
+        p.groundTaps = t.allowSceneTapInteractions;
+        p.holds = t.allowHoldInteractions;
+        p.characterGrab = t.allowTumboHoldInteractions;
+        return p;
+    };
+    hooks.isPlacing = ObjectPlacementManager::HasSelected;
+    hooks.placeTimerShow = [](float duration, int32_t x, int32_t y) {
+        SubScreenInventory::PlaceTimerShow(duration, static_cast<float>(x), static_cast<float>(y));
+    };
+    hooks.placeTimerHide = SubScreenInventory::PlaceTimerHide;
+    hooks.openPlaceMode = [](DynamicObject* object) { SubScreenInventory::OpenPlaceMode(object); };
+    hooks.endInteractiveMode = SubScreenInventory::EndInteractiveMode;
+    hooks.activeMinigame = MinigameManager::GetActiveMinigameType;
+    hooks.abortMinigame = MinigameManager::AbortActiveMinigame;
+    hooks.isInMinigameZone = [](const Vector4& point) {
+        const float p[4] = {point.x, point.y, point.z, 1.0f};
+        for (const MinigameZone* zone = MinigameZone::GetFirstActive(); zone; zone = zone->GetNextActive())
+            if (zone->Contains(p, 0.0f, 1.0f))
+                return true;
+        return false;
+    };
+    hooks.minigameZoneDepth = [](float* outDepth) {
+        const MinigameZone* zone = MinigameZone::GetFirstActive();
+        if (!zone)
+            return false;
+        *outDepth = zone->GetCentre()[2];
+        return true;
+    };
+    hooks.showRipple = [](float, float) { RenderSonar::Show(); };
+    hooks.itemCount = [](const char* name) {
+        UserProfile* profile = ProfileManager::GetProfile();
+        InventoryManager* inventory = profile ? profile->inventory : nullptr;
+        return inventory ? inventory->GetItemCount(TavStringT(name), false) : 0;
+    };
+    InteractionGame::Install(hooks);
+    GestureDispatch::Install(ScreenGeneratorCollect::Close);
+}
+
+void GameInteractionWiring::Uninstall()
+{
+    GestureDispatch::Uninstall();
+    InteractionGame::Install({});
+}
