@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace platform::physics::bullet {
 
@@ -37,21 +38,50 @@ ShapePairKey keyOf(const BulletShape* a, const BulletShape* b)
     return std::less<const BulletShape*>()(a, b) ? ShapePairKey{a, b} : ShapePairKey{b, a};
 }
 
+// Most shape pairs of two compounds worth a look before the compound
+// algorithm runs (decisions are kept for the step, so a look is cheap).
+constexpr size_t kCompoundPairsChecked = 16;
+
 // Pairs of bare (non-compound) objects are filtered here, before any
-// narrow phase work; compound children are filtered by the child callbacks.
+// narrow phase work. Compounds with few shapes are too, as a whole: a pair
+// none of whose shape pairs is kept (parts of one ragdoll that never touch
+// each other, most often) skips the compound algorithm; otherwise compound
+// children are filtered by the child callbacks.
 void layerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
     const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     BulletActor* a0 = actorOf(o0);
     BulletActor* a1 = actorOf(o1);
-    if (a0 && a1 && a0->ownerScene && !o0->getCollisionShape()->isCompound() &&
-        !o1->getCollisionShape()->isCompound())
+    if (a0 && a1 && a0->ownerScene && a0->ownerScene == a1->ownerScene)
     {
-        const BulletShape* s0 = a0->shapeFor(o0, -1);
-        const BulletShape* s1 = a1->shapeFor(o1, -1);
-        if (s0 && s1 && !a0->ownerScene->decide(*s0, *s1).kept)
-            return;
+        BulletScene& scene = *a0->ownerScene;
+        const bool compound0 = o0->getCollisionShape()->isCompound();
+        const bool compound1 = o1->getCollisionShape()->isCompound();
+        if (!compound0 && !compound1)
+        {
+            const BulletShape* s0 = a0->shapeFor(o0, -1);
+            const BulletShape* s1 = a1->shapeFor(o1, -1);
+            if (s0 && s1 && !scene.decide(*s0, *s1).kept)
+                return;
+        }
+        else
+        {
+            // A bare object is one shape; a compound holds all its actor's.
+            BulletShape* bare0 = compound0 ? nullptr : a0->shapeFor(o0, -1);
+            BulletShape* bare1 = compound1 ? nullptr : a1->shapeFor(o1, -1);
+            const std::span<const std::unique_ptr<BulletShape>> all0(a0->shapes), all1(a1->shapes);
+            const size_t n0 = compound0 ? all0.size() : 1, n1 = compound1 ? all1.size() : 1;
+            if ((compound0 || bare0) && (compound1 || bare1) && n0 * n1 <= kCompoundPairsChecked)
+            {
+                bool kept = false;
+                for (size_t i = 0; i < n0 && !kept; ++i)
+                    for (size_t j = 0; j < n1 && !kept; ++j)
+                        kept = scene.decide(compound0 ? *all0[i] : *bare0, compound1 ? *all1[j] : *bare1).kept;
+                if (!kept)
+                    return;
+            }
+        }
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }

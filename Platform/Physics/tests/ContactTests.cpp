@@ -213,6 +213,75 @@ TEST(ContactTest, SimulationFlagOffAndKinematicPairsMakeNoContacts)
     EXPECT_TRUE(recorder.reports.empty());
 }
 
+// Shapes meet when each one's group (word 0) is in the other's mask (word 1).
+FilterResult groupShader(FilterAttributes, FilterData d0, FilterAttributes, FilterData d1, PairFlags& flags,
+                         const void*, uint32_t)
+{
+    if (!(d0.word0 & d1.word1) || !(d1.word0 & d0.word1))
+        return FilterResult::Suppress;
+    flags = PairFlag::Resolve;
+    return FilterResult::Keep;
+}
+
+// Two bodies of two boxes each (compounds: the boxes sit off the centre of
+// mass), one resting on the ground and one dropped onto it box over box.
+// Which box pairs the shader keeps decides whether the upper one lands on
+// the lower, on one box only (tilted, half on the ground) or falls through.
+TEST(ContactTest, CompoundBodiesMeetThroughAnyKeptShapePair)
+{
+    constexpr uint32_t kGround = 1, kLower[2] = {2, 4}, kUpper[2] = {8, 16};
+    struct Case
+    {
+        const char* name;
+        uint32_t keptLower[2];  // the upper boxes each lower box meets
+        float lowest, highest;  // the upper body's centre height at rest
+    };
+    const Case cases[] = {
+        {"every pair kept", {kUpper[0], kUpper[1]}, 0.7f, 0.8f},
+        {"first boxes only", {kUpper[0], 0}, 0.35f, 0.65f},
+        {"second boxes only", {0, kUpper[1]}, 0.35f, 0.65f},
+        {"crossed pairs only", {kUpper[1], kUpper[0]}, -1.0f, 0.3f},
+        {"none kept", {0, 0}, -1.0f, 0.3f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SceneDesc desc;
+        desc.filterShader = groupShader;
+        TestWorld w(desc);
+        RigidStatic* ground = w.ground();
+        Shape* groundShape = nullptr;
+        ground->getShapes({&groundShape, 1});
+        groundShape->setSimulationFilterData({kGround, ~0u, 0, 0});
+        auto dumbbell = [&](float y, const uint32_t groups[2], const uint32_t masks[2]) {
+            RigidDynamic* b = w.physics->createRigidDynamic(Transform{Vec3{0, y, 0}});
+            for (int i = 0; i < 2; ++i)
+            {
+                Shape* s = b->createShape(BoxGeometry{{0.2f, 0.25f, 0.2f}}, *w.material,
+                                          Transform{Vec3{i == 0 ? -0.4f : 0.4f, 0, 0}});
+                s->setSimulationFilterData({groups[i], masks[i], 0, 0});
+            }
+            const float density[] = {500.0f};
+            b->updateMassAndInertia(density);
+            b->setSleepThreshold(0.0f);
+            w.scene->addActor(*b);
+            return b;
+        };
+        uint32_t keptUpper[2] = {kGround, kGround};
+        for (int l = 0; l < 2; ++l)
+            for (int u = 0; u < 2; ++u)
+                if (c.keptLower[l] & kUpper[u])
+                    keptUpper[u] |= kLower[l];
+        const uint32_t lowerMasks[2] = {kGround | c.keptLower[0], kGround | c.keptLower[1]};
+        RigidDynamic* lower = dumbbell(0.25f, kLower, lowerMasks);
+        RigidDynamic* upper = dumbbell(0.8f, kUpper, keptUpper);
+        w.step(120);
+        EXPECT_NEAR(lower->globalPose().p.y, 0.25f, 0.02f);
+        EXPECT_GT(upper->globalPose().p.y, c.lowest);
+        EXPECT_LT(upper->globalPose().p.y, c.highest);
+    }
+}
+
 // A pile of turned boxes stepped twice from scratch gives the same bits.
 std::vector<float> runPile()
 {
