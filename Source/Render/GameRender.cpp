@@ -5,6 +5,8 @@
 #include "GameRenderEnvironment.h"
 #include "GameWorldSpec.h"
 #include "JsonHelpers.h"
+#include "Particle/ParticleEffect.h"
+#include "Particle/ParticleEffectFalling.h"
 #include "RenderCatalogues.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
@@ -263,6 +265,9 @@ void GameRender::Initialise()
     if (LowEnd())
         Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
     GameRenderEnvironment::Initialise();
+    // The level's falling weather (snow, leaves, blossom).
+    ParticleEffect::DestroyAll();
+    ParticleEffectFalling::CreateForLevel(GameWorldSpec::GetCurrentLevel());
     CreatePhotoTargets();
     g_state.frameRendered = false;
 }
@@ -276,6 +281,7 @@ void GameRender::Deinitialise()
     g_state.smallLogo = g_state.largeLogo = g_state.captureTexture = nullptr;
     g_state.captureDepth = nullptr;
     GameRenderable::DestroyAll();
+    ParticleEffect::DestroyAll();
     RenderShadow::Deinitialise();
     GameRenderCharacter::DestroyJointMapping();
     GameRenderEnvironment::Deinitialise();
@@ -339,6 +345,7 @@ void GameRender::Update(float dt)
 {
     GameRenderEnvironment::Update(dt);
     GameRenderable::UpdateAll(dt);
+    ParticleEffect::UpdateAll(dt);
     if (g_state.capturePending) {
         if (g_state.captureShots <= 0)
             g_state.capturePending = false;
@@ -389,6 +396,7 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderTransparent();
         GameRenderable::RenderAll();
+        ParticleEffect::RenderAll();
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);
