@@ -3,9 +3,14 @@
 #include "RenderBlock.h"
 
 #include "GameRenderEnvironment.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameWorldSpec.h"
 #include "JsonHelpers.h"
 #include "Particle/ParticleEffect.h"
+#include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
+#include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
+#include "VFX/Render2DEffect.h"
+#include "VFX/RenderParticle.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "RenderCatalogues.h"
 #include "Renderable/GameRenderable.h"
@@ -252,6 +257,15 @@ void GameRender::InitialiseAssets()
         new RenderAssetCatalogue(RenderAssetCatalogue::Settings{0, g_state.dirty});
     for (const char* group : kGroups)
         LoadRendererSettings(group, true);
+    // The object effects: their defaults, the prop animations, and the
+    // specs' "Effects" read into templates from now on.
+    RenderObjectEffect::InitialiseDefaultEffects();
+    GameRenderObjectAnim::LoadAsset();
+    RenderableData::SetEffectsLoader([](const TavJSONValue* effects) -> std::shared_ptr<void> {
+        auto record = std::make_shared<RenderObjectEffectsRecord>();
+        record->Load(effects);
+        return record;
+    });
 }
 
 void GameRender::Initialise()
@@ -265,6 +279,8 @@ void GameRender::Initialise()
     if (LowEnd())
         Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
     GameRenderEnvironment::Initialise();
+    Render2DEffect::InitialiseAll();
+    GameRenderParticle::Initialise(LowEnd());
     // The level's falling weather (snow, leaves, blossom).
     ParticleEffect::DestroyAll();
     ParticleEffectFalling::CreateForLevel(GameWorldSpec::GetCurrentLevel());
@@ -282,6 +298,11 @@ void GameRender::Deinitialise()
     g_state.captureDepth = nullptr;
     GameRenderable::DestroyAll();
     ParticleEffect::DestroyAll();
+    Render2DEffect::DeinitialiseAll();
+    GameRenderParticle::Deinitialise();
+    RenderableData::SetEffectsLoader(nullptr);
+    GameRenderObjectAnim::UnloadAsset();
+    RenderObjectEffect::DeinitialiseDefaultEffects();
     RenderShadow::Deinitialise();
     GameRenderCharacter::DestroyJointMapping();
     GameRenderEnvironment::Deinitialise();
@@ -343,6 +364,8 @@ void GameRender::LoadRendererSettings(const char* group, bool persistent)
 
 void GameRender::Update(float dt)
 {
+    GameRenderParticle::Update(dt);
+    Render2DEffect::UpdateAll(dt);
     GameRenderEnvironment::Update(dt);
     GameRenderable::UpdateAll(dt);
     ParticleEffect::UpdateAll(dt);
@@ -396,6 +419,7 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderTransparent();
         GameRenderable::RenderAll();
+        Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();
         Tav3dInstance::SetCamera(nullptr);
     }

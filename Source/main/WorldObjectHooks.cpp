@@ -14,7 +14,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Projectile/ProjectileComponent.h"
 #include "Quests/ResourceSources.h"
-#include "RenderStrikeImpact.h"
+#include "VFX/Render2DEffect.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
@@ -88,7 +88,9 @@ void WorldObjectHooks::Install()
     hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
     DynamicObject::InstallHooks(hooks);
     ProjectileHooks projectiles;
-    projectiles.strikeImpact = RenderStrikeImpact::CreateByName;
+    projectiles.strikeImpact = [](const float position[4], const char* level) {
+        RenderStrikeImpact::CreateByName(position, level);
+    };
     ProjectileComponent::InstallHooks(projectiles);
     CharacterEntityHooks character;
     character.activeMinigameType = MinigameManager::GetActiveMinigameType;

@@ -10,7 +10,7 @@
 #include "ObjectUsage.h"
 #include "PhysicsContact.h"
 #include "PunchBag.h"
-#include "RenderStrikeImpact.h"
+#include "VFX/Render2DEffect.h"
 #include "Routine_PunchBag.h"
 #include "XpOrb.h"
 
@@ -230,7 +230,7 @@ void Minigame_Punchbag::OnStrike(DynamicObject*, const float position[4], const 
         m_orbHit = false;
     }
     GameEvents::Broadcast(21, nullptr, 0);
-    RenderStrikeImpact::Create(position, qualityMove, GetSessionMoves());
+    RenderStrikeImpact::Create(position, qualityMove);
 }
 
 void Minigame_Punchbag::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
