@@ -220,6 +220,33 @@ void DeleteEntry(ObjectRenderer& entry)
     GameRenderObject::Release(entry.renderer);
 }
 
+// The object's entry, made (with its renderer when the object has a model)
+// on first sight.
+ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
+{
+    for (ObjectRenderer& entry : g_renderers)
+        if (entry.object == object)
+            return &entry;
+    ObjectRenderer entry;
+    entry.object = object;
+    DynamicObjectSpecification* spec = object->GetSpecification();
+    if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
+        entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
+        entry.renderer->SetWorldObject(object);
+        entry.renderer->CreateSubInstanceTransforms();
+        // Without a body the object stays where it was placed.
+        if (!object->GetPhysics()) {
+            float position[4];
+            object->GetRootPosition(position);
+            static constexpr float kNoTurn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            position[3] = 1.0f;
+            entry.renderer->SetTransform(position, kNoTurn);
+        }
+    }
+    g_renderers.push_back(entry);
+    return &g_renderers.back();
+}
+
 } // namespace
 
 void GameRenderWiring::Install()
@@ -289,31 +316,7 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
     for (ObjectRenderer& entry : g_renderers)
         entry.seen = false;
     for (DynamicObject* object = DynamicObject::GetHead(); object; object = object->GetNextObject()) {
-        ObjectRenderer* found = nullptr;
-        for (ObjectRenderer& entry : g_renderers)
-            if (entry.object == object) {
-                found = &entry;
-                break;
-            }
-        if (!found) {
-            ObjectRenderer entry;
-            entry.object = object;
-            DynamicObjectSpecification* spec = object->GetSpecification();
-            if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
-                entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
-                entry.renderer->CreateSubInstanceTransforms();
-                // Without a body the object stays where it was placed.
-                if (!object->GetPhysics()) {
-                    float position[4];
-                    object->GetRootPosition(position);
-                    static constexpr float kNoTurn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                    position[3] = 1.0f;
-                    entry.renderer->SetTransform(position, kNoTurn);
-                }
-            }
-            g_renderers.push_back(entry);
-            found = &g_renderers.back();
-        }
+        ObjectRenderer* found = FindOrCreateEntry(object);
         found->seen = true;
         if (GameRenderObject* renderer = found->renderer) {
             // Objects without bound pieces follow their root body whole.
@@ -331,6 +334,30 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             ++i;
         }
     }
+}
+
+void GameRenderWiring::SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state)
+{
+    if (!object)
+        return;
+    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        renderer->SetEffectActive(name, state);
+}
+
+void GameRenderWiring::SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state)
+{
+    if (!object)
+        return;
+    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        renderer->GetEffects().Save(state);
+}
+
+void GameRenderWiring::LoadObjectEffects(DynamicObject* object, const TavJSONValue* state)
+{
+    if (!object)
+        return;
+    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        renderer->GetEffects().Load(state);
 }
 
 void GameRenderWiring::ForgetObject(DynamicObject* object)

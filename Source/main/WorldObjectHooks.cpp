@@ -86,6 +86,9 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
+    hooks.setEffectActive = GameRenderWiring::SetObjectEffectActive;
+    hooks.saveRenderEffects = GameRenderWiring::SaveObjectEffects;
+    hooks.loadRenderEffects = GameRenderWiring::LoadObjectEffects;
     DynamicObject::InstallHooks(hooks);
     ProjectileHooks projectiles;
     projectiles.strikeImpact = [](const float position[4], const char* level) {
