@@ -9,8 +9,11 @@
 #include "Particle/ParticleEffect.h"
 #include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
 #include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
+#include "VFX/GameRenderMinigameTarget.h"
+#include "VFX/GameRenderSpecialEffects.h"
 #include "VFX/Render2DEffect.h"
 #include "VFX/RenderParticle.h"
+#include "VFX/RenderTrail.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "RenderCatalogues.h"
 #include "Renderable/GameRenderable.h"
@@ -87,6 +90,11 @@ struct RenderState {
     int32_t lastPhotoNumber = -1;
     int32_t captureFrames = 0;
     Tav3dCamera camera;
+    // The world pass's camera frame, projection and field of view (the game
+    // particles draw with them).
+    TavMatrix cameraFrame;
+    TavMatrix cameraProjection;
+    float cameraFieldOfView = 1.0f;
 };
 
 RenderState g_state;
@@ -182,6 +190,9 @@ bool ApplyCamera(TavRenderTarget* target)
     GameRender::ComputeProjection(view.fieldOfView, view.viewportWidth, view.viewportHeight, view.nearClip,
                                   view.farClip, projection);
     g_state.camera.SetFromMatrixPair(frame, projection, frame, projection);
+    g_state.cameraFrame = frame;
+    g_state.cameraProjection = projection;
+    g_state.cameraFieldOfView = view.fieldOfView;
     if (Tav3dShaderBackend* backend = Tav3d::GetShaderBackend())
         if (TavShaderParameter* parameter = backend->FindParameter(nullptr, "g_matTransposeView"))
             backend->SetParameter(parameter, &g_state.camera.sets[0].view.rows[0][0], 16, 0);
@@ -279,8 +290,7 @@ void GameRender::Initialise()
     if (LowEnd())
         Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
     GameRenderEnvironment::Initialise();
-    Render2DEffect::InitialiseAll();
-    GameRenderParticle::Initialise(LowEnd());
+    GameRenderSpecialEffects::Initialise(LowEnd());
     // The level's falling weather (snow, leaves, blossom).
     ParticleEffect::DestroyAll();
     ParticleEffectFalling::CreateForLevel(GameWorldSpec::GetCurrentLevel());
@@ -298,8 +308,7 @@ void GameRender::Deinitialise()
     g_state.captureDepth = nullptr;
     GameRenderable::DestroyAll();
     ParticleEffect::DestroyAll();
-    Render2DEffect::DeinitialiseAll();
-    GameRenderParticle::Deinitialise();
+    GameRenderSpecialEffects::Deinitialise();
     RenderableData::SetEffectsLoader(nullptr);
     GameRenderObjectAnim::UnloadAsset();
     RenderObjectEffect::DeinitialiseDefaultEffects();
@@ -364,8 +373,7 @@ void GameRender::LoadRendererSettings(const char* group, bool persistent)
 
 void GameRender::Update(float dt)
 {
-    GameRenderParticle::Update(dt);
-    Render2DEffect::UpdateAll(dt);
+    GameRenderSpecialEffects::Update(dt);
     GameRenderEnvironment::Update(dt);
     GameRenderable::UpdateAll(dt);
     ParticleEffect::UpdateAll(dt);
@@ -419,8 +427,12 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderTransparent();
         GameRenderable::RenderAll();
+        if (!g_state.capturing)
+            GameRenderMinigameTarget::Render();
+        RenderTrail::RenderAll();
         Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();
+        GameRenderParticle::Render(g_state.cameraFrame, g_state.cameraProjection, g_state.cameraFieldOfView);
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);

@@ -4,6 +4,8 @@
 #include "TavRenderStates.h"
 #include "TavTexture.h"
 
+#include <GLES2/gl2.h>
+
 ParticleEffect* ParticleEffect::s_head = nullptr;
 ParticleEffect* ParticleEffect::s_tail = nullptr;
 int32_t ParticleEffect::s_count = 0;
@@ -66,6 +68,10 @@ void ParticleEffect::RenderAll()
     TavRenderStates saved;
     TavGraphicsDevice::GetRenderStates(saved);
     TavGraphicsDevice::SetBlend(1);
+    // Plain alpha blending; the target's alpha only grows, so a clear texel
+    // never punches a hole into what the frame shows (or a photo keeps).
+    TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE,
+                                        GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
     TavGraphicsDevice::SetDepthTest(1);
     TavGraphicsDevice::SetDepthWrite(1);
     TavGraphicsDevice::SetCullMode(2);

@@ -28,8 +28,9 @@ public:
     static void Update(ParticleEffect* effect, float dt);
     // Updates every effect of the list.
     static void UpdateAll(float dt);
-    // Draws every effect of the list with blending, depth test and write on
-    // and no culling; the render states are restored afterwards.
+    // Draws every effect of the list with alpha blending (the target's alpha
+    // kept), depth test and write on and no culling; the render states are
+    // restored afterwards.
     static void RenderAll();
     // Destroys every effect of the list.
     static void DestroyAll();

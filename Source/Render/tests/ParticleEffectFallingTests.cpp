@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -208,8 +210,13 @@ TEST(ParticleEffectFallingDraw, LeavesAreDrawnAsQuadsOnTheScreen)
     HeadlessScreen screen;
     if (!screen.Start(kSide, kSide))
         GTEST_SKIP() << "no headless GL context";
+    // The content's shaders and the bundle's leaf texture.
     tavtest::TempDir dir;
-    TavFile::SetResourceDirectory(TAV_CONTENT_DIR);
+    std::filesystem::copy(std::string(TAV_CONTENT_DIR) + "/shaders", dir.Path() / "shaders");
+    std::filesystem::create_directories(dir.Path() / "Media/Effects/Particles");
+    std::filesystem::copy_file(std::string(TAV_BUNDLE_DIR) + "/Media/Effects/Particles/TD_Particle_Leaf.tga",
+                               dir.Path() / "Media/Effects/Particles/TD_Particle_Leaf.tga");
+    TavFile::SetResourceDirectory(dir.Str().c_str());
     TavFile::SetDocumentsDirectory(dir.Str().c_str());
     TavFile::SetCacheDirectory(dir.Str().c_str());
     ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
@@ -220,8 +227,7 @@ TEST(ParticleEffectFallingDraw, LeavesAreDrawnAsQuadsOnTheScreen)
     LookDown(camera, 4.0f);
     Tav3dInstance::SetCamera(&camera);
 
-    // One still leaf of 2 m at the centre (no speed, no spin); the texture is
-    // not in the content, so it is drawn white.
+    // One still leaf of 2 m at the centre (no speed, no spin).
     ParticleEffectFallingDesc desc = Desc("Leaves", 1);
     desc.minScale = desc.maxScale = 2.0f;
     desc.maxSpeed = 0.0f;
@@ -250,8 +256,17 @@ TEST(ParticleEffectFallingDraw, LeavesAreDrawnAsQuadsOnTheScreen)
     leaves->Update(0.6f);  // fully in
     ASSERT_EQ(leaves->GetParticles()[0].colour[3], 1.0f);
     draw(after);
-    EXPECT_EQ(at(after, 16, 16), (std::vector<int>{255, 255, 255}));
-    // The corners stay clear: the quad is 2 m of a 4 m view, tilted.
+    // The leaf shows in its texture's colours; around it, where the texture
+    // is clear, the background stays.
+    int leaf = 0, white = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::vector<int> p = at(after, x, y);
+            leaf += p[0] > 200 && p[1] > 90 && p[1] < 130 && p[2] < 60 ? 1 : 0;
+            white += p[0] > 240 && p[1] > 240 && p[2] > 240 ? 1 : 0;
+        }
+    EXPECT_GT(leaf, 20);
+    EXPECT_EQ(white, 0);
     EXPECT_EQ(at(after, 0, 0), (std::vector<int>{0, 0, 255}));
 
     ParticleEffect::DestroyAll();
