@@ -1,5 +1,7 @@
 #include "GameRender.h"
 
+#include "GameFlags.h"
+
 #include "RenderBlock.h"
 
 #include "GameRenderEnvironment.h"
@@ -12,7 +14,6 @@
 #include "VFX/GameRenderMinigameTarget.h"
 #include "VFX/GameRenderSpecialEffects.h"
 #include "VFX/Render2DEffect.h"
-#include "VFX/RenderParticle.h"
 #include "VFX/RenderTrail.h"
 #include "Particle/ParticleEffectFalling.h"
 #include "RenderCatalogues.h"
@@ -90,11 +91,6 @@ struct RenderState {
     int32_t lastPhotoNumber = -1;
     int32_t captureFrames = 0;
     Tav3dCamera camera;
-    // The world pass's camera frame, projection and field of view (the game
-    // particles draw with them).
-    TavMatrix cameraFrame;
-    TavMatrix cameraProjection;
-    float cameraFieldOfView = 1.0f;
 };
 
 RenderState g_state;
@@ -190,9 +186,6 @@ bool ApplyCamera(TavRenderTarget* target)
     GameRender::ComputeProjection(view.fieldOfView, view.viewportWidth, view.viewportHeight, view.nearClip,
                                   view.farClip, projection);
     g_state.camera.SetFromMatrixPair(frame, projection, frame, projection);
-    g_state.cameraFrame = frame;
-    g_state.cameraProjection = projection;
-    g_state.cameraFieldOfView = view.fieldOfView;
     if (Tav3dShaderBackend* backend = Tav3d::GetShaderBackend())
         if (TavShaderParameter* parameter = backend->FindParameter(nullptr, "g_matTransposeView"))
             backend->SetParameter(parameter, &g_state.camera.sets[0].view.rows[0][0], 16, 0);
@@ -376,7 +369,9 @@ void GameRender::Update(float dt)
     GameRenderSpecialEffects::Update(dt);
     GameRenderEnvironment::Update(dt);
     GameRenderable::UpdateAll(dt);
-    ParticleEffect::UpdateAll(dt);
+    // The weather is the world's: it holds still while the world is paused.
+    if (!GameFlags::IsWorldPaused())
+        ParticleEffect::UpdateAll(dt);
     if (g_state.capturePending) {
         if (g_state.captureShots <= 0)
             g_state.capturePending = false;
@@ -432,7 +427,6 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         RenderTrail::RenderAll();
         Render2DEffect::RenderAll(g_state.capturing);
         ParticleEffect::RenderAll();
-        GameRenderParticle::Render(g_state.cameraFrame, g_state.cameraProjection, g_state.cameraFieldOfView);
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);

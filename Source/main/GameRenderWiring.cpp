@@ -11,6 +11,8 @@
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Shadow/RenderShadow.h"
+#include "VFX/GameRenderMinigameTarget.h"
+#include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
 #include "UICanvas.h"
 
@@ -259,6 +261,25 @@ void GameRenderWiring::Install()
     hooks.deviceClass = GameBoot::GetDeviceClass;
     hooks.photoPath = SocialPhotoPath;
     GameRender::SetHooks(hooks);
+    // The minigames' active zones, each drawn as a targeting ring (the
+    // zones know no other kind).
+    GameRenderMinigameTarget::ZoneSource zones;
+    zones.count = MinigameZone::GetActiveCount;
+    zones.get = [](int32_t index, MinigameRingZone& out) {
+        const MinigameZone* zone = MinigameZone::GetFirstActive();
+        for (int32_t i = 0; zone && i < index; ++i)
+            zone = zone->GetNextActive();
+        if (!zone)
+            return false;
+        out.kind = 1;
+        for (int k = 0; k < 4; ++k)
+            out.colour[k] = zone->GetColour()[k];
+        for (int k = 0; k < 3; ++k)
+            out.position[k] = zone->GetCentre()[k];
+        out.radius = zone->GetShownRadius();
+        return true;
+    };
+    GameRenderMinigameTarget::SetZoneSource(zones);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;
