@@ -6,7 +6,7 @@
 #include "AIDirector.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
-#include "GameRenderParticle.h"
+#include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "PhysicsContact.h"
 #include "PunchBag.h"
@@ -245,7 +245,7 @@ void Minigame_Punchbag::OnGameEvent(int32_t id, GameEventValue* const* values, i
     float orb[4];
     m_orb->GetPosition(orb);
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    GameRenderParticle::Emit(kOrbHitParticles, orb, kWhite, 1.0f, 1.0f, 0);
+    GameRenderParticle::Emit(kOrbHitParticles, kWhite, orb, 1.0f, 1.0f, true);
     m_orbHit = true;
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 TavParticleEffect* g_effects[GameRenderParticle::kEffectCount] = {};
+GameRenderParticle::EmitObserver g_observer = nullptr;
 
 constexpr const char* kPaths[GameRenderParticle::kEffectCount] = {
     "Media\\Effects\\Collectables\\CollectablePickup.json",
@@ -76,6 +77,19 @@ TavParticleEffectInstance* GameRenderParticle::EmitTemplate(TavParticleEffect* e
     instance->SetColour(tint);
     instance->SetScale(scale);
     return instance;
+}
+
+TavParticleEffectInstance* GameRenderParticle::Emit(int32_t id, const float colour[4], const float position[4],
+                                                    float intensity, float scale, bool autoRelease)
+{
+    if (g_observer)
+        g_observer(id, colour, position, intensity, scale, autoRelease);
+    return EmitTemplate(GetEffect(id), colour, position, intensity, scale, autoRelease);
+}
+
+void GameRenderParticle::SetEmitObserver(EmitObserver observer)
+{
+    g_observer = observer;
 }
 
 void GameRenderParticle::Release(TavParticleEffectInstance* instance)

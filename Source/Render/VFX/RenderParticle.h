@@ -43,6 +43,15 @@ const char* GetEffectPath(int32_t id, bool lowEndDevice);
 TavParticleEffectInstance* EmitTemplate(TavParticleEffect* effect, const float colour[4], const float position[4],
                                         float intensity, float scale, bool autoRelease);
 void Release(TavParticleEffectInstance* instance);
+// The same for table entry id (0 to 6); null for another id or an entry
+// that did not load.
+TavParticleEffectInstance* Emit(int32_t id, const float colour[4], const float position[4], float intensity,
+                                float scale, bool autoRelease);
+// Told of every Emit call with its arguments, whether an instance came of it
+// or not (tests watch what game code fires; null: none).
+using EmitObserver = void (*)(int32_t id, const float colour[4], const float position[4], float intensity,
+                              float scale, bool autoRelease);
+void SetEmitObserver(EmitObserver observer);
 // Advances every particle instance of the engine.
 void Update(float dt);
 // Draws every instance with the view made from the camera's world matrix.
