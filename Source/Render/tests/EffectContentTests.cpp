@@ -1,14 +1,11 @@
 // The shipped effect content: every particle definition the effects name
 // is read by the engine's particle reader with at least one emitter, the
 // prop animations carry the four animations the object effects play, and
-// the courtyard's weather record makes leaves.
+// the quads' and rings' models hold their root scenes.
 
-#include "Particle/ParticleEffect.h"
-#include "Particle/ParticleEffectFalling.h"
 #include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
 #include "VFX/RenderParticle.h"
 
-#include "GameWorldSpec.h"
 #include "TavParticleEffect.h"
 #include "TempDir.h"
 
@@ -20,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +51,7 @@ TEST(EffectContent, EveryNamedParticleDefinitionReadsWithAnEmitter)
     }
 }
 
-TEST(EffectContent, ThePropAnimationsHoldTheFourAnimations)
+TEST(EffectContent, TheEffectModelsHoldTheirAnimationsAndRootScenes)
 {
     tavtest::TempDir dir;
     TavFile::SetResourceDirectory(TAV_BUNDLE_DIR);
@@ -75,6 +73,28 @@ TEST(EffectContent, ThePropAnimationsHoldTheFourAnimations)
     EXPECT_EQ(end.rows[0][0], 0.0f);
     GameRenderObjectAnim::Delete(shrink);
     GameRenderObjectAnim::UnloadAsset();
+
+    // The camera-facing quads' and the rings' models hold the root scenes
+    // their effects make instances of.
+    struct Model {
+        const char* path;
+        std::vector<const char*> roots;
+    };
+    const Model models[] = {
+        {"Media\\Effects\\ST_LanternGlow.bof", {"ENVIRONMENT"}},
+        {"Media\\Effects\\ST_Pulse.bof", {"ENVIRONMENT"}},
+        {"Media\\Effects\\ST_Sparkle.bof", {"ENVIRONMENT"}},
+        {"Media\\Effects\\StrikeImpacts\\ST_ImpactRing.bof", {"LEVEL_3", "LEVEL_4"}},
+        {"Media\\Effects\\MinigameTargetOverlays\\ST_TargettingRing.bof", {"ENVIRONMENT"}},
+        {"Media\\Effects\\MinigameTargetOverlays\\ST_SumoRing.bof", {"ENVIRONMENT"}},
+    };
+    for (const Model& model : models) {
+        Tav3dDatabase* database = Tav3dDatabase::Create(nullptr, model.path, 0);
+        ASSERT_NE(database, nullptr) << model.path;
+        for (const char* root : model.roots)
+            EXPECT_NE(database->FindScene(root), nullptr) << model.path << " " << root;
+        Tav3dDatabase::Destroy(database);
+    }
     TavFile::ShutdownFileSystem();
 }
 
