@@ -12,6 +12,10 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Shadow/RenderShadow.h"
 #include "VFX/GameRenderMinigameTarget.h"
+#include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
+#include "XpOrb.h"
 #include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
 #include "UICanvas.h"
@@ -280,6 +284,19 @@ void GameRenderWiring::Install()
         return true;
     };
     GameRenderMinigameTarget::SetZoneSource(zones);
+    // A burst with orbs pays the training progress of the running minigame,
+    // else the object's own usage, as experience orbs.
+    ParticleObjectEffectHooks particles;
+    particles.minigameUsage = []() -> const ObjectUsage* {
+        Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetTrainingProgress() : nullptr;
+    };
+    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t) {
+        // Only object renderers own effect sets in the game.
+        if (const DynamicObject* object = static_cast<GameRenderObject&>(owner).GetWorldObject())
+            XpOrb::SpawnAtObject(object, amount);
+    };
+    RenderObjectParticleEffect::SetHooks(particles);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;

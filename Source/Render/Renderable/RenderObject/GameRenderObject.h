@@ -100,6 +100,7 @@ public:
     bool HasWorldObject() const override { return m_worldObject != nullptr; }
     // The world object the renderer draws (its usage record), or null.
     void SetWorldObject(const DynamicObject* object) { m_worldObject = object; }
+    const DynamicObject* GetWorldObject() const { return m_worldObject; }
     bool GetShapeWorldPosition(const char* shapeName, float out[3]) const override;
     bool GetEntityBounds(float outCentre[3], float outSize[3]) const override;
     bool GetActorWorldMatrix(const char* actorName, float out[16]) const override;
