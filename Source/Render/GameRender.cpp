@@ -1,10 +1,21 @@
 #include "GameRender.h"
 
+#include "GameFlags.h"
+
 #include "RenderBlock.h"
 
 #include "GameRenderEnvironment.h"
+#include "DynamicObject/DynamicObjectSpecification.h"
 #include "GameWorldSpec.h"
 #include "JsonHelpers.h"
+#include "Particle/ParticleEffect.h"
+#include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
+#include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
+#include "VFX/GameRenderMinigameTarget.h"
+#include "VFX/GameRenderSpecialEffects.h"
+#include "VFX/Render2DEffect.h"
+#include "VFX/RenderTrail.h"
+#include "Particle/ParticleEffectFalling.h"
 #include "RenderCatalogues.h"
 #include "Renderable/GameRenderable.h"
 #include "Renderable/RenderObject/GameRenderCharacter.h"
@@ -250,6 +261,15 @@ void GameRender::InitialiseAssets()
         new RenderAssetCatalogue(RenderAssetCatalogue::Settings{0, g_state.dirty});
     for (const char* group : kGroups)
         LoadRendererSettings(group, true);
+    // The object effects: their defaults, the prop animations, and the
+    // specs' "Effects" read into templates from now on.
+    RenderObjectEffect::InitialiseDefaultEffects();
+    GameRenderObjectAnim::LoadAsset();
+    RenderableData::SetEffectsLoader([](const TavJSONValue* effects) -> std::shared_ptr<void> {
+        auto record = std::make_shared<RenderObjectEffectsRecord>();
+        record->Load(effects);
+        return record;
+    });
 }
 
 void GameRender::Initialise()
@@ -263,6 +283,10 @@ void GameRender::Initialise()
     if (LowEnd())
         Tav3dMaterialsRenderManager::AddGlobalDefine("LowQuality", "1");
     GameRenderEnvironment::Initialise();
+    GameRenderSpecialEffects::Initialise(LowEnd());
+    // The level's falling weather (snow, leaves, blossom).
+    ParticleEffect::DestroyAll();
+    ParticleEffectFalling::CreateForLevel(GameWorldSpec::GetCurrentLevel());
     CreatePhotoTargets();
     g_state.frameRendered = false;
 }
@@ -276,6 +300,11 @@ void GameRender::Deinitialise()
     g_state.smallLogo = g_state.largeLogo = g_state.captureTexture = nullptr;
     g_state.captureDepth = nullptr;
     GameRenderable::DestroyAll();
+    ParticleEffect::DestroyAll();
+    GameRenderSpecialEffects::Deinitialise();
+    RenderableData::SetEffectsLoader(nullptr);
+    GameRenderObjectAnim::UnloadAsset();
+    RenderObjectEffect::DeinitialiseDefaultEffects();
     RenderShadow::Deinitialise();
     GameRenderCharacter::DestroyJointMapping();
     GameRenderEnvironment::Deinitialise();
@@ -337,8 +366,12 @@ void GameRender::LoadRendererSettings(const char* group, bool persistent)
 
 void GameRender::Update(float dt)
 {
+    GameRenderSpecialEffects::Update(dt);
     GameRenderEnvironment::Update(dt);
     GameRenderable::UpdateAll(dt);
+    // The weather is the world's: it holds still while the world is paused.
+    if (!GameFlags::IsWorldPaused())
+        ParticleEffect::UpdateAll(dt);
     if (g_state.capturePending) {
         if (g_state.captureShots <= 0)
             g_state.capturePending = false;
@@ -389,6 +422,11 @@ void GameRender::RenderWorld(TavDepthBuffer* depthBuffer, TavRenderTarget* colou
         GameRenderEnvironment::RenderOpaque();
         GameRenderEnvironment::RenderTransparent();
         GameRenderable::RenderAll();
+        if (!g_state.capturing)
+            GameRenderMinigameTarget::Render();
+        RenderTrail::RenderAll();
+        Render2DEffect::RenderAll(g_state.capturing);
+        ParticleEffect::RenderAll();
         Tav3dInstance::SetCamera(nullptr);
     }
     RenderBlock::End(began);

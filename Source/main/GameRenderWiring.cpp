@@ -11,6 +11,12 @@
 #include "Renderable/RenderObject/GameRenderJointMapping.h"
 #include "Renderable/RenderObject/GameRenderObject.h"
 #include "Shadow/RenderShadow.h"
+#include "VFX/GameRenderMinigameTarget.h"
+#include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
+#include "Minigames/Minigame.h"
+#include "Minigames/MinigameManager.h"
+#include "XpOrb.h"
+#include "Minigames/MinigameZone.h"
 #include "SuitRenderCalls.h"
 #include "UICanvas.h"
 
@@ -220,6 +226,33 @@ void DeleteEntry(ObjectRenderer& entry)
     GameRenderObject::Release(entry.renderer);
 }
 
+// The object's entry, made (with its renderer when the object has a model)
+// on first sight.
+ObjectRenderer* FindOrCreateEntry(DynamicObject* object)
+{
+    for (ObjectRenderer& entry : g_renderers)
+        if (entry.object == object)
+            return &entry;
+    ObjectRenderer entry;
+    entry.object = object;
+    DynamicObjectSpecification* spec = object->GetSpecification();
+    if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
+        entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
+        entry.renderer->SetWorldObject(object);
+        entry.renderer->CreateSubInstanceTransforms();
+        // Without a body the object stays where it was placed.
+        if (!object->GetPhysics()) {
+            float position[4];
+            object->GetRootPosition(position);
+            static constexpr float kNoTurn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            position[3] = 1.0f;
+            entry.renderer->SetTransform(position, kNoTurn);
+        }
+    }
+    g_renderers.push_back(entry);
+    return &g_renderers.back();
+}
+
 } // namespace
 
 void GameRenderWiring::Install()
@@ -232,6 +265,38 @@ void GameRenderWiring::Install()
     hooks.deviceClass = GameBoot::GetDeviceClass;
     hooks.photoPath = SocialPhotoPath;
     GameRender::SetHooks(hooks);
+    // The minigames' active zones, each drawn as a targeting ring (the
+    // zones know no other kind).
+    GameRenderMinigameTarget::ZoneSource zones;
+    zones.count = MinigameZone::GetActiveCount;
+    zones.get = [](int32_t index, MinigameRingZone& out) {
+        const MinigameZone* zone = MinigameZone::GetFirstActive();
+        for (int32_t i = 0; zone && i < index; ++i)
+            zone = zone->GetNextActive();
+        if (!zone)
+            return false;
+        out.kind = 1;
+        for (int k = 0; k < 4; ++k)
+            out.colour[k] = zone->GetColour()[k];
+        for (int k = 0; k < 3; ++k)
+            out.position[k] = zone->GetCentre()[k];
+        out.radius = zone->GetShownRadius();
+        return true;
+    };
+    GameRenderMinigameTarget::SetZoneSource(zones);
+    // A burst with orbs pays the training progress of the running minigame,
+    // else the object's own usage, as experience orbs.
+    ParticleObjectEffectHooks particles;
+    particles.minigameUsage = []() -> const ObjectUsage* {
+        Minigame* minigame = MinigameManager::GetActiveMinigame();
+        return minigame ? minigame->GetTrainingProgress() : nullptr;
+    };
+    particles.spawnXpOrbs = [](RenderObjectEffectOwner& owner, int32_t amount, int32_t) {
+        // Only object renderers own effect sets in the game.
+        if (const DynamicObject* object = static_cast<GameRenderObject&>(owner).GetWorldObject())
+            XpOrb::SpawnAtObject(object, amount);
+    };
+    RenderObjectParticleEffect::SetHooks(particles);
     RenderShadow::SetScene(&g_shadowScene);
     GameRenderCharacterServices character;
     character.getAsset = GameRender::GetAsset;
@@ -289,31 +354,7 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
     for (ObjectRenderer& entry : g_renderers)
         entry.seen = false;
     for (DynamicObject* object = DynamicObject::GetHead(); object; object = object->GetNextObject()) {
-        ObjectRenderer* found = nullptr;
-        for (ObjectRenderer& entry : g_renderers)
-            if (entry.object == object) {
-                found = &entry;
-                break;
-            }
-        if (!found) {
-            ObjectRenderer entry;
-            entry.object = object;
-            DynamicObjectSpecification* spec = object->GetSpecification();
-            if (spec && DynamicObjectSpecification::GetRenderAsset(spec, false)) {
-                entry.renderer = GameRenderObject::Create(spec, object->GetPhysics(), object->GetName());
-                entry.renderer->CreateSubInstanceTransforms();
-                // Without a body the object stays where it was placed.
-                if (!object->GetPhysics()) {
-                    float position[4];
-                    object->GetRootPosition(position);
-                    static constexpr float kNoTurn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-                    position[3] = 1.0f;
-                    entry.renderer->SetTransform(position, kNoTurn);
-                }
-            }
-            g_renderers.push_back(entry);
-            found = &g_renderers.back();
-        }
+        ObjectRenderer* found = FindOrCreateEntry(object);
         found->seen = true;
         if (GameRenderObject* renderer = found->renderer) {
             // Objects without bound pieces follow their root body whole.
@@ -331,6 +372,30 @@ void GameRenderWiring::UpdateObjectRenderers(float dt)
             ++i;
         }
     }
+}
+
+void GameRenderWiring::SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state)
+{
+    if (!object)
+        return;
+    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        renderer->SetEffectActive(name, state);
+}
+
+void GameRenderWiring::SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state)
+{
+    if (!object)
+        return;
+    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        renderer->GetEffects().Save(state);
+}
+
+void GameRenderWiring::LoadObjectEffects(DynamicObject* object, const TavJSONValue* state)
+{
+    if (!object)
+        return;
+    if (GameRenderObject* renderer = FindOrCreateEntry(object)->renderer)
+        renderer->GetEffects().Load(state);
 }
 
 void GameRenderWiring::ForgetObject(DynamicObject* object)

@@ -13,6 +13,8 @@
 class DynamicObject;
 class GameRenderObject;
 class GameRenderable;
+struct TavDictionaryEntry;
+struct TavJSONValue;
 struct GameRenderCamera;
 
 namespace GameRenderWiring {
@@ -32,6 +34,12 @@ bool DefaultView(int32_t width, int32_t height, GameRenderCamera& out);
 void UpdateObjectRenderers(float dt);
 // The object is going: its renderer goes with it.
 void ForgetObject(DynamicObject* object);
+// The object's effect set (its renderer made when it has none yet): a named
+// effect switched, the effects' saved state written into and read from the
+// object's saved data.
+void SetObjectEffectActive(DynamicObject* object, const char* name, int32_t state);
+void SaveObjectEffects(DynamicObject* object, TavDictionaryEntry* state);
+void LoadObjectEffects(DynamicObject* object, const TavJSONValue* state);
 // Deletes every object renderer (before the render manager shuts down).
 void DestroyObjectRenderers();
 // The player character's renderable (its suit), or null without a player.

@@ -12,7 +12,7 @@
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
-#include "GameRenderParticle.h"
+#include "VFX/RenderParticle.h"
 #include "GameWorldSpec.h"
 #include "InventoryCatalogue.h"
 #include "InventoryItem.h"
@@ -434,7 +434,7 @@ Inv::Services Services()
         float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         Tumbo::GetPlayerPosition(position);
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        GameRenderParticle::Emit(6, position, white, 1.0f, 2.0f, 1);
+        GameRenderParticle::Emit(6, white, position, 1.0f, 2.0f, true);
     };
     s.playAudio = AudioManager::CreateEvent;
     return s;

@@ -15,7 +15,7 @@
 #include "Minigames/MinigameManager.h"
 #include "Projectile/ProjectileComponent.h"
 #include "Quests/ResourceSources.h"
-#include "RenderStrikeImpact.h"
+#include "VFX/Render2DEffect.h"
 #include "ShoppingInventory.h"
 #include "SubScreenXP.h"
 #include "Timer/GameTime.h"
@@ -89,9 +89,14 @@ void WorldObjectHooks::Install()
     };
     hooks.hasShopItem = [](const char* shopId) { return ShoppingInventory::GetItem(shopId) != nullptr; };
     hooks.playerEntity = [] { return static_cast<Entity*>(CharacterEntity::GetWorldEntity()); };
+    hooks.setEffectActive = GameRenderWiring::SetObjectEffectActive;
+    hooks.saveRenderEffects = GameRenderWiring::SaveObjectEffects;
+    hooks.loadRenderEffects = GameRenderWiring::LoadObjectEffects;
     DynamicObject::InstallHooks(hooks);
     ProjectileHooks projectiles;
-    projectiles.strikeImpact = RenderStrikeImpact::CreateByName;
+    projectiles.strikeImpact = [](const float position[4], const char* level) {
+        RenderStrikeImpact::CreateByName(position, level);
+    };
     ProjectileComponent::InstallHooks(projectiles);
     CharacterEntityHooks character;
     character.activeMinigameType = MinigameManager::GetActiveMinigameType;

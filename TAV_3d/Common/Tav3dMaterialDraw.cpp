@@ -196,9 +196,14 @@ void MaterialDraw::Sampler(const Tav3dSamplerSetting& s)
 
 void MaterialDraw::AttributeValue(const Tav3dExposedAttribute& a, uint8_t onlyWhenChanged)
 {
-    if (!m_instance.attributeBlock || a.offset + 4 > m_renderer.attributeBlockSize)
+    // A mesh without values of its own (a sub-scene's) draws the renderer's
+    // defaults, so no value another material set stays behind in the shader.
+    const uint8_t* block = m_instance.attributeBlock;
+    if (!block && static_cast<int32_t>(m_renderer.defaultAttributeBlock.size()) >= m_renderer.attributeBlockSize)
+        block = m_renderer.defaultAttributeBlock.data();
+    if (!block || a.offset + 4 > m_renderer.attributeBlockSize)
         return;
-    const uint8_t* at = m_instance.attributeBlock + a.offset;
+    const uint8_t* at = block + a.offset;
     float values[16];
     switch (a.type) {
     case Tav3dExposedAttribute::kFloat:

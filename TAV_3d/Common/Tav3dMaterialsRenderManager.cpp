@@ -901,6 +901,9 @@ void Tav3dMaterialsRenderManager::Shutdown()
     s.attributeNames.clear();
     s.variantNames.clear();
     s.globalDefines.Free();
+    // The backend goes with the 3D system: an instance drawn afterwards must
+    // not reach it.
+    s.backend = nullptr;
 }
 
 Tav3dShaderBackend* Tav3dMaterialsRenderManager::GetBackend() { return RenderManagerState().backend; }

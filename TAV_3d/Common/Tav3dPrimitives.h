@@ -33,7 +33,9 @@ static_assert(sizeof(Tav3dPrimitiveDrawnVertex) == 32);
 class Tav3dPrimitives {
 public:
     // Primitive types as the draw system numbers them.
-    enum : int32_t { kPoints = 0, kLines = 1, kLineStrip = 3, kTriangles = 4, kTriangleStrip = 5, kTriangleFan = 6 };
+    enum : int32_t { kPoints = 0, kLines = 1, kLineStrip = 3, kTriangles = 4, kTriangleStrip = 5, kTriangleFan = 6,
+                   // Every four vertices drawn as two triangles (GL ES has no quads).
+                   kQuads = 7 };
 
     // Loads the shader file, its techniques and handles, and makes the
     // vertex declaration (when the graphics device runs). Undo with

@@ -207,6 +207,7 @@ struct Parser {
             const TavJSONValue* k = keys->values[i];
             Key key;
             TavJSON::GetVector3ByName(k, key.translation, "translation");
+            TavJSON::GetVector3ByName(k, key.scale, "scale");
             const TavJSONValue* value = nullptr;
             if (TavJSON::GetArrayByName(k, &value, "rotation") &&
                 (value->count != 4 || !TavJSON::ValueGetFloatArray(value, key.rotation, 4)))

@@ -60,6 +60,60 @@ Image Smoke()
     return image;
 }
 
+// A leaf: an ellipse pointed at both ends along the diagonal, autumn
+// orange with a darker vein down its middle, opaque inside.
+Image Leaf()
+{
+    Image image = Blank(32, 32);
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 32; ++x) {
+            // Along (u) and across (v) the diagonal, both in -1..1.
+            const float px = (static_cast<float>(x) + 0.5f) / 16.0f - 1.0f;
+            const float py = (static_cast<float>(y) + 0.5f) / 16.0f - 1.0f;
+            const float u = (px + py) * 0.7071f;
+            const float v = (px - py) * 0.7071f;
+            const float halfWidth = 0.45f * (1.0f - u * u);
+            uint8_t* pixel = &image.rgba[(static_cast<size_t>(y) * 32 + x) * 4];
+            if (std::fabs(u) >= 0.95f || std::fabs(v) >= halfWidth)
+                continue;
+            const bool vein = std::fabs(v) < 0.05f;
+            pixel[0] = vein ? 150 : 232;
+            pixel[1] = vein ? 60 : 112;
+            pixel[2] = vein ? 20 : 28;
+            pixel[3] = 255;
+        }
+    }
+    return image;
+}
+
+// A snowflake: a soft white disc.
+Image Snowflake()
+{
+    Image image = Blank(32, 32);
+    AddPuff(image, 0, 0, 32, 16.0f, 0.5f, 1.0f);
+    return image;
+}
+
+// A blossom petal: a pink disc with a soft edge.
+Image Blossom()
+{
+    Image image = Blank(32, 32);
+    AddPuff(image, 0, 0, 32, 16.0f, 0.35f, 1.0f);
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        image.rgba[i + 1] = 170;
+        image.rgba[i + 2] = 200;
+    }
+    return image;
+}
+
+const std::vector<Named>& Weather()
+{
+    static const std::vector<Named> weather = {{"TD_Particle_Leaf.tga", Leaf},
+                                               {"TD_Particle_Snowflake.tga", Snowflake},
+                                               {"TD_BlossomAlphad.tga", Blossom}};
+    return weather;
+}
+
 const std::vector<Named>& All()
 {
     static const std::vector<Named> all = {{"spark.tga", Spark}, {"smoke.tga", Smoke}};
@@ -82,9 +136,14 @@ std::vector<uint8_t> EncodeTga(const Image& image)
 
 int Run(const std::string& folder, std::string& outReason)
 {
+    return Run(folder, All(), outReason);
+}
+
+int Run(const std::string& folder, const std::vector<Named>& textures, std::string& outReason)
+{
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    for (const Named& named : All()) {
+    for (const Named& named : textures) {
         const std::vector<uint8_t> bytes = EncodeTga(named.make());
         const std::filesystem::path path = std::filesystem::path(folder) / named.fileName;
         // Written beside and renamed, so a failed write leaves no half file.

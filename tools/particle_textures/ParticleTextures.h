@@ -27,6 +27,12 @@ struct Image {
 
 Image Spark();
 Image Smoke();
+// The falling weather's textures (32 x 32 each): a leaf (orange, opaque
+// inside its outline), a snowflake (white soft disc), a blossom petal (pink
+// soft disc).
+Image Leaf();
+Image Snowflake();
+Image Blossom();
 
 // The textures by file name ("spark.tga", "smoke.tga").
 struct Named {
@@ -34,6 +40,9 @@ struct Named {
     Image (*make)();
 };
 const std::vector<Named>& All();
+// The weather textures by the file names the effects load
+// ("TD_Particle_Leaf.tga", "TD_Particle_Snowflake.tga", "TD_BlossomAlphad.tga").
+const std::vector<Named>& Weather();
 
 // The TGA file of an image.
 std::vector<uint8_t> EncodeTga(const Image& image);
@@ -41,5 +50,7 @@ std::vector<uint8_t> EncodeTga(const Image& image);
 // Writes every texture into the folder (made when missing). 0, or 1 with a
 // reason.
 int Run(const std::string& folder, std::string& outReason);
+// The same for a given list.
+int Run(const std::string& folder, const std::vector<Named>& textures, std::string& outReason);
 
 } // namespace particletextures

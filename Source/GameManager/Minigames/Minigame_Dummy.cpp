@@ -8,7 +8,7 @@
 #include "GameEvents.h"
 #include "ObjectUsage.h"
 #include "PunchBag.h"
-#include "RenderStrikeImpact.h"
+#include "VFX/Render2DEffect.h"
 
 #include "TavDictionary.h"
 
@@ -162,7 +162,7 @@ void Minigame_Dummy::OnStrike(DynamicObject* dummy, const float position[4], con
     if (!IsActive())
         return;
     RecordSuccessfulMove(position, qualityMove);
-    RenderStrikeImpact::Create(position, qualityMove, GetSessionMoves());
+    RenderStrikeImpact::Create(position, qualityMove);
     GameEvents::Broadcast(20, nullptr, 0);
     GetSharedZone().StartPulse();
     const ObjectUsage* record = GetTrainingProgress();

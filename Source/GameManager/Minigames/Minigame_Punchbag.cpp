@@ -6,11 +6,11 @@
 #include "AIDirector.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
-#include "GameRenderParticle.h"
+#include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "PhysicsContact.h"
 #include "PunchBag.h"
-#include "RenderStrikeImpact.h"
+#include "VFX/Render2DEffect.h"
 #include "Routine_PunchBag.h"
 #include "XpOrb.h"
 
@@ -230,7 +230,7 @@ void Minigame_Punchbag::OnStrike(DynamicObject*, const float position[4], const 
         m_orbHit = false;
     }
     GameEvents::Broadcast(21, nullptr, 0);
-    RenderStrikeImpact::Create(position, qualityMove, GetSessionMoves());
+    RenderStrikeImpact::Create(position, qualityMove);
 }
 
 void Minigame_Punchbag::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
@@ -245,7 +245,7 @@ void Minigame_Punchbag::OnGameEvent(int32_t id, GameEventValue* const* values, i
     float orb[4];
     m_orb->GetPosition(orb);
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    GameRenderParticle::Emit(kOrbHitParticles, orb, kWhite, 1.0f, 1.0f, 0);
+    GameRenderParticle::Emit(kOrbHitParticles, kWhite, orb, 1.0f, 1.0f, true);
     m_orbHit = true;
 }
 

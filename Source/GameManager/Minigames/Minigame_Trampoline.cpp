@@ -6,7 +6,7 @@
 #include "AIDirector.h"
 #include "DynamicObject/DynamicObject.h"
 #include "GameEvents.h"
-#include "GameRenderParticle.h"
+#include "VFX/RenderParticle.h"
 #include "ObjectUsage.h"
 #include "Routine_Trampoline.h"
 #include "Tumbo.h"
@@ -380,7 +380,7 @@ void Minigame_Trampoline::OnBounce()
     RecordSuccessfulMove(centre, m_qualityJump);
     if (!m_qualityJump) {
         static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        GameRenderParticle::Emit(kBounceParticles, centre, kWhite, 1.0f, 2.0f, 0);
+        GameRenderParticle::Emit(kBounceParticles, kWhite, centre, 1.0f, 2.0f, true);
     }
     if (Routine_Trampoline* routine = CurrentRoutine()) {
         routine->SetGeneralMoveFlag(false);

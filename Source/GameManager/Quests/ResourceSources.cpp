@@ -10,7 +10,7 @@
 #include "GameCamera.h"
 #include "GameCenter.h"
 #include "GameEvents.h"
-#include "GameRenderParticle.h"
+#include "VFX/RenderParticle.h"
 #include "GameStates.h"
 #include "ProfileManager.h"
 #include "InventoryManager.h"
@@ -178,7 +178,7 @@ void AwardXp(int32_t amount, int32_t reason, const float* position, uint32_t fla
     if ((flags & kAwardParticles) && position) {
         const float point[4] = {position[0], position[1], position[2], 1.0f};
         const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        GameRenderParticle::Emit(kAwardParticleEffect, point, white, 1.0f, 4.0f, 1);
+        GameRenderParticle::Emit(kAwardParticleEffect, white, point, 1.0f, 4.0f, true);
     }
     if (playSound == 1)
         AudioManager::CreateEvent("DUSTINSTANCES");

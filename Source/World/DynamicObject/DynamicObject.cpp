@@ -268,6 +268,8 @@ int32_t DynamicObject::ApplyUsageReward()
 
 void DynamicObject::LoadState(const TavJSONValue* state)
 {
+    if (state && g_hooks.loadRenderEffects)
+        g_hooks.loadRenderEffects(this, state);
     if (!state || !m_objectSpec || m_objectSpec->shop.repairable)
         return;
     float usage = 0.0f;
@@ -279,6 +281,8 @@ void DynamicObject::SaveState(TavDictionaryEntry* state)
 {
     if (state && m_usage)
         state->dictionary->AddFloat(state, "Usage", m_usage->usageValue);
+    if (state && g_hooks.saveRenderEffects)
+        g_hooks.saveRenderEffects(this, state);
 }
 
 bool DynamicObject::IsSaved() const
@@ -303,9 +307,12 @@ void DynamicObject::ApplyForceToAllBodies(const float force[3])
 
 void DynamicObject::PlayXpEffects()
 {
-    // The renderable plays "Pulse-XP", "Anim-XP" and "Particle-XP" once it
-    // exists; until then the count shows that they were asked for.
+    // The renderer plays "Pulse-XP", "Anim-XP" and "Particle-XP"; the count
+    // shows that they were asked for.
     ++m_xpEffectsPlayed;
+    if (g_hooks.setEffectActive)
+        for (const char* name : {"Pulse-XP", "Anim-XP", "Particle-XP"})
+            g_hooks.setEffectActive(this, name, 1);
 }
 
 void DynamicObject::PlayEffect(const char* name)
@@ -314,6 +321,8 @@ void DynamicObject::PlayEffect(const char* name)
     // and the last name show what was asked for.
     ++m_effectsPlayed;
     m_lastEffect = TavStringT(name ? name : "");
+    if (g_hooks.setEffectActive && name)
+        g_hooks.setEffectActive(this, name, 1);
 }
 
 void DynamicObject::PlayObjectAnimation(const char* name)
@@ -367,6 +376,9 @@ void DynamicObject::EnablePhysicsFlag(float)
 void DynamicObject::PlayDestroyEffects()
 {
     SetPhysicsInScene(false);
+    if (g_hooks.setEffectActive)
+        for (const char* name : {"Anim-DestroyShrink", "Particle-Destroy"})
+            g_hooks.setEffectActive(this, name, 1);
 }
 
 void DynamicObject::SetPhysicsInScene(bool add)

@@ -55,6 +55,12 @@ struct DynamicObjectHooks {
     bool (*playerHipPosition)(float outPosition[3]) = nullptr;
     // An object with a hints component was made: the idle hints list it.
     void (*registerHints)(DynamicObject* object) = nullptr;
+    // The object's renderer: switches a named effect of its effect set (state
+    // 1 plays it once), and writes and reads the effects' saved state
+    // ("RenderEffects") inside the object's saved data.
+    void (*setEffectActive)(DynamicObject* object, const char* name, int32_t state) = nullptr;
+    void (*saveRenderEffects)(DynamicObject* object, TavDictionaryEntry* state) = nullptr;
+    void (*loadRenderEffects)(DynamicObject* object, const TavJSONValue* state) = nullptr;
 };
 
 class DynamicObject : public Entity {

@@ -336,9 +336,25 @@ void DynamicObjectSpecification::LoadSpecification(const TavJSONValue* root)
                     JsonHelpers::GetString(effects->values[i], "Name", &effectName))
                     renderable.effectNames.push_back(std::move(effectName));
             }
+            if (RenderableData::EffectsLoader loader = RenderableData::GetEffectsLoader())
+                renderable.effects = loader(effects);
         }
         JsonHelpers::GetBool(renderableData, "Visible", &renderable.visible);
     }
+}
+
+namespace {
+RenderableData::EffectsLoader g_effectsLoader = nullptr;
+} // namespace
+
+void RenderableData::SetEffectsLoader(EffectsLoader loader)
+{
+    g_effectsLoader = loader;
+}
+
+RenderableData::EffectsLoader RenderableData::GetEffectsLoader()
+{
+    return g_effectsLoader;
 }
 
 void* DynamicObjectSpecCatalogue::LoadAsset(const char* name)

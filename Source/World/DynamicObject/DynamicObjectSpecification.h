@@ -27,6 +27,7 @@
 #include <vector>
 
 class CustomBehaviourSpec;
+struct TavJSONValue;
 class Tav3dDatabase;
 struct Tav3dMaterialRenderer;
 
@@ -35,6 +36,13 @@ struct Tav3dMaterialRenderer;
 struct RenderableData {
     std::vector<TavStringT> effectNames;
     bool visible = true;
+    // The render layer's record of the effects (its templates), made from
+    // the "Effects" array by the loader the render layer installs; empty
+    // without one.
+    std::shared_ptr<void> effects;
+    using EffectsLoader = std::shared_ptr<void> (*)(const TavJSONValue* effects);
+    static void SetEffectsLoader(EffectsLoader loader);
+    static EffectsLoader GetEffectsLoader();
 };
 
 struct SpecificationShopData {

@@ -1,18 +1,23 @@
-// particle_textures <folder>: writes the sample effects' particle textures
-// (spark.tga, smoke.tga) into the folder.
+// particle_textures [--weather] <folder>: writes the sample effects' particle
+// textures (spark.tga, smoke.tga), or with --weather the falling weather's
+// textures, into the folder.
 
 #include "ParticleTextures.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: particle_textures <folder>\n");
+    const bool weather = argc == 3 && std::strcmp(argv[1], "--weather") == 0;
+    if (argc != 2 && !weather) {
+        std::fprintf(stderr, "usage: particle_textures [--weather] <folder>\n");
         return 2;
     }
     std::string reason;
-    if (particletextures::Run(argv[1], reason) != 0) {
+    const int result = weather ? particletextures::Run(argv[2], particletextures::Weather(), reason)
+                               : particletextures::Run(argv[1], reason);
+    if (result != 0) {
         std::fprintf(stderr, "particle_textures: %s\n", reason.c_str());
         return 1;
     }

@@ -125,3 +125,25 @@ TEST(ParticleTextures, AFolderThatCannotBeMadeWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParticleTextures, WeatherTexturesAreWrittenUnderTheirEffectNames)
+{
+    tavtest::TempDir dir;
+    const std::string folder = (dir.Path() / "Particles").string();
+    std::string reason;
+    ASSERT_EQ(particletextures::Run(folder, particletextures::Weather(), reason), 0) << reason;
+    for (const char* name : {"TD_Particle_Leaf.tga", "TD_Particle_Snowflake.tga", "TD_BlossomAlphad.tga"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / name)) << name;
+    // The leaf is opaque orange at its middle and clear in its corners.
+    const Image leaf = particletextures::Leaf();
+    const uint8_t* middle = &leaf.rgba[(static_cast<size_t>(16) * 32 + 16) * 4];
+    EXPECT_EQ(middle[3], 255);
+    const uint8_t* side = &leaf.rgba[(static_cast<size_t>(12) * 32 + 12) * 4];
+    EXPECT_GT(side[0], side[2]);
+    EXPECT_EQ(AlphaAt(leaf, 0, 31), 0);
+    EXPECT_EQ(AlphaAt(leaf, 31, 0), 0);
+}
+
+} // namespace

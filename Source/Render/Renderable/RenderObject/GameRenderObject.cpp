@@ -1,5 +1,6 @@
 #include "Renderable/RenderObject/GameRenderObject.h"
 
+#include "DynamicObject/DynamicObject.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
@@ -50,7 +51,11 @@ GameRenderObject* GameRenderObject::Create(DynamicObjectSpecification* objectSpe
     if (!objectSpec)
         return nullptr;
     Tav3dDatabase* asset = DynamicObjectSpecification::GetRenderAsset(objectSpec, false);
-    return new GameRenderObject(asset, physicsEntity, objectSpec->renderable.visible, name);
+    const auto* effects = static_cast<const RenderObjectEffectsRecord*>(objectSpec->renderable.effects.get());
+    auto* renderer = new GameRenderObject(asset, physicsEntity, objectSpec->renderable.visible, name, effects);
+    // Every world object shows its wear.
+    renderer->SetEffectActive("Pulse-Damaged", RenderObjectEffect::kPlayOnce);
+    return renderer;
 }
 
 void GameRenderObject::Release(GameRenderObject*& slot)
@@ -60,8 +65,9 @@ void GameRenderObject::Release(GameRenderObject*& slot)
 }
 
 GameRenderObject::GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visibleFlag,
-                                   const char* name)
-    : GameRenderable(name), m_asset(asset), m_physics(physicsEntity)
+                                   const char* name, const RenderObjectEffectsRecord* effects)
+    : GameRenderable(name), m_asset(asset), m_physics(physicsEntity),
+      m_effects(std::make_unique<RenderObjectEffectSet>(this, effects))
 {
     ready = 0;
     visible = visibleFlag ? 1 : 0;
@@ -75,7 +81,9 @@ GameRenderObject::~GameRenderObject()
     m_bindings.clear();
     GetJointMapping(0) = {};
     GetJointMapping(1) = {};
+    // The effects' animation records are only borrowed: let go first.
     DropAnimation();
+    m_effects.reset();
 }
 
 void GameRenderObject::DropAnimation()
@@ -226,7 +234,80 @@ void GameRenderObject::FrameUpdate(float dt)
     UpdateSubInstanceTransforms(m_animation ? 1 : 0);
     UpdateJointMappings();
     UpdateObjectAnimation(dt);
+    m_effects->Update(dt);
     ready = 1;
+}
+
+void GameRenderObject::SetMaterialVector(const char* pattern, const char* parameter, const float value[4])
+{
+    for (int32_t pass = 0; pass < kPassCount; ++pass)
+        for (Tav3dInstance* instance : GetPassList(pass))
+            instance->SetMaterialParameterVector(pattern, parameter, value);
+}
+
+void GameRenderObject::SetMaterialFloat(const char* pattern, const char* parameter, float value)
+{
+    for (int32_t pass = 0; pass < kPassCount; ++pass)
+        for (Tav3dInstance* instance : GetPassList(pass))
+            instance->SetMaterialParameterFloat(pattern, parameter, value);
+}
+
+const ObjectUsage* GameRenderObject::GetUsage() const
+{
+    return m_worldObject ? m_worldObject->GetObjectUsage() : nullptr;
+}
+
+bool GameRenderObject::GetShapeWorldPosition(const char* shapeName, float out[3]) const
+{
+    const PhysicsShapeRecord* shape = m_physics && shapeName ? m_physics->FindShapeByActorName(shapeName) : nullptr;
+    if (!shape)
+        return false;
+    const platform::physics::Vec3 p = m_physics->GetWorldPosition(*shape);
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    return true;
+}
+
+bool GameRenderObject::GetEntityBounds(float outCentre[3], float outSize[3]) const
+{
+    if (!m_physics)
+        return false;
+    platform::physics::Vec3 centre, size;
+    m_physics->GetWorldBounds(centre, size);
+    outCentre[0] = centre.x;
+    outCentre[1] = centre.y;
+    outCentre[2] = centre.z;
+    outSize[0] = size.x;
+    outSize[1] = size.y;
+    outSize[2] = size.z;
+    return true;
+}
+
+bool GameRenderObject::GetActorWorldMatrix(const char* actorName, float out[16]) const
+{
+    PhysicsActorRecord* actor = m_physics && actorName ? m_physics->FindActorRecord(actorName) : nullptr;
+    if (!actor || !actor->actor)
+        return false;
+    const PhysicsMatrix m = PhysicsMatrix::FromTransform(actor->actor->globalPose());
+    std::memcpy(out, &m.m[0][0], 16 * sizeof(float));
+    return true;
+}
+
+bool GameRenderObject::GetGrabPoint(float[3], float[3]) const
+{
+    return false;
+}
+
+bool GameRenderObject::GetEntityPosition(float out[3]) const
+{
+    if (!m_physics)
+        return false;
+    const platform::physics::Vec3 p = m_physics->GetRootPosition();
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    return true;
 }
 
 void GameRenderObject::GetWorldCentre(GameRenderBounds& out) const

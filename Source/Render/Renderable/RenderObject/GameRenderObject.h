@@ -14,10 +14,13 @@
 // sets `ready` (FrameUpdate does all of it). Main thread only.
 
 #include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class DynamicObject;
 class DynamicObjectSpecification;
 class PhysicsEntity;
 struct PhysicsMatrix;
@@ -35,7 +38,7 @@ public:
     bool owned = true;
 };
 
-class GameRenderObject : public GameRenderable {
+class GameRenderObject : public GameRenderable, public RenderObjectEffectOwner {
 public:
     enum : int32_t { kAnimationStarted = 0, kAnimationBusy = 1, kAnimationUnknown = 2 };
 
@@ -47,8 +50,10 @@ public:
     static void Release(GameRenderObject*& slot);
 
     // `visible` is the object spec's "Visible" flag; ready stays clear until
-    // the first frame update.
-    GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name);
+    // the first frame update. The effect set holds clones of the record's
+    // templates (null: the default effects only).
+    GameRenderObject(Tav3dDatabase* asset, PhysicsEntity* physicsEntity, bool visible, const char* name,
+                     const RenderObjectEffectsRecord* effects = nullptr);
     ~GameRenderObject() override;
 
     bool IsHidden() const override { return false; }
@@ -70,18 +75,39 @@ public:
     // Starts the animation of that name (made by the installed maker): 1 when
     // one plays and replace is not 1, 2 when no animation has the name, else 0.
     int32_t SetObjectAnimation(const char* name, int32_t replace);
-    // The same with an animation object (rewound to 0); 2 for null.
-    int32_t SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace);
+    // The same with an animation object (rewound to 0); 2 for null (see the
+    // effect owner's overrides below).
     void UpdateObjectAnimation(float dt);
     GameRenderObjectAnimation* GetObjectAnimation() const { return m_animation; }
     using AnimationMaker = GameRenderObjectAnimation* (*)(const char* name);
     static void SetAnimationMaker(AnimationMaker maker);
 
-    // The owner's whole frame update, in the order above.
+    // The owner's whole frame update, in the order above, then the effects.
     void FrameUpdate(float dt);
     // Bounds over the instances moved to the root actor's position (the
     // world matrix's translation without an entity).
-    void GetWorldCentre(GameRenderBounds& out) const;
+    void GetWorldCentre(GameRenderBounds& out) const override;
+
+    // The object's effects (switched by name, saved with the object).
+    RenderObjectEffectSet& GetEffects() { return *m_effects; }
+    void SetEffectActive(const char* name, int32_t state) { m_effects->SetEffectActive(name, state); }
+
+    // RenderObjectEffectOwner.
+    void SetMaterialVector(const char* pattern, const char* parameter, const float value[4]) override;
+    void SetMaterialFloat(const char* pattern, const char* parameter, float value) override;
+    int32_t SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace) override;
+    const ObjectUsage* GetUsage() const override;
+    bool HasWorldObject() const override { return m_worldObject != nullptr; }
+    // The world object the renderer draws (its usage record), or null.
+    void SetWorldObject(const DynamicObject* object) { m_worldObject = object; }
+    const DynamicObject* GetWorldObject() const { return m_worldObject; }
+    bool GetShapeWorldPosition(const char* shapeName, float out[3]) const override;
+    bool GetEntityBounds(float outCentre[3], float outSize[3]) const override;
+    bool GetActorWorldMatrix(const char* actorName, float out[16]) const override;
+    bool GetGrabPoint(float outGrab[3], float outActor[3]) const override;
+    bool GetEntityPosition(float out[3]) const override;
+    GameRenderable* GetOwnerRenderable() override { return this; }
+    Tav3dDatabase* GetOwnerAsset() const override { return m_asset; }
 
     Tav3dDatabase* GetAsset() const { return m_asset; }
     PhysicsEntity* GetPhysicsEntity() const { return m_physics; }
@@ -102,4 +128,6 @@ private:
     std::vector<Binding> m_bindings;
     bool m_bindingsBuilt = false;
     GameRenderObjectAnimation* m_animation = nullptr;
+    std::unique_ptr<RenderObjectEffectSet> m_effects;
+    const DynamicObject* m_worldObject = nullptr;
 };

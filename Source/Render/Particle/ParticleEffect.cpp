@@ -1,0 +1,87 @@
+#include "Particle/ParticleEffect.h"
+
+#include "TavGraphicsDevice.h"
+#include "TavRenderStates.h"
+#include "TavTexture.h"
+
+#include <GLES2/gl2.h>
+
+ParticleEffect* ParticleEffect::s_head = nullptr;
+ParticleEffect* ParticleEffect::s_tail = nullptr;
+int32_t ParticleEffect::s_count = 0;
+
+ParticleEffect::ParticleEffect()
+{
+    m_previous = s_tail;
+    if (s_tail)
+        s_tail->m_next = this;
+    else
+        s_head = this;
+    s_tail = this;
+    ++s_count;
+}
+
+ParticleEffect::~ParticleEffect()
+{
+    if (m_previous)
+        m_previous->m_next = m_next;
+    else
+        s_head = m_next;
+    if (m_next)
+        m_next->m_previous = m_previous;
+    else
+        s_tail = m_previous;
+    --s_count;
+}
+
+void ParticleEffect::Release()
+{
+    for (TavTexture* texture : m_textures)
+        TavTexture::Destroy(texture);
+    m_textures.clear();
+}
+
+void ParticleEffect::Destroy(ParticleEffect* effect)
+{
+    if (!effect)
+        return;
+    effect->Release();
+    delete effect;
+}
+
+void ParticleEffect::Update(ParticleEffect* effect, float dt)
+{
+    if (effect)
+        effect->Update(dt);
+}
+
+void ParticleEffect::UpdateAll(float dt)
+{
+    for (ParticleEffect* effect = s_head; effect; effect = effect->m_next)
+        effect->Update(dt);
+}
+
+void ParticleEffect::RenderAll()
+{
+    if (!s_head)
+        return;
+    TavRenderStates saved;
+    TavGraphicsDevice::GetRenderStates(saved);
+    TavGraphicsDevice::SetBlend(1);
+    // Plain alpha blending; the target's alpha only grows, so a clear texel
+    // never punches a hole into what the frame shows (or a photo keeps).
+    TavGraphicsDevice::SetBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD, GL_ONE,
+                                        GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
+    TavGraphicsDevice::SetDepthTest(1);
+    TavGraphicsDevice::SetDepthWrite(1);
+    TavGraphicsDevice::SetCullMode(2);
+    for (ParticleEffect* effect = s_head; effect; effect = effect->m_next)
+        effect->Render();
+    TavGraphicsDevice::SetRenderStates(saved);
+}
+
+void ParticleEffect::DestroyAll()
+{
+    while (s_head)
+        Destroy(s_head);
+}

@@ -1,0 +1,419 @@
+#include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
+
+#include "Renderable/RenderObject/VFX/MaterialObjectEffects.h"
+#include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
+#include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
+
+#include "JsonHelpers.h"
+
+#include "TavDictionary.h"
+#include "TavJSON.h"
+#include "TavString.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::vector<std::unique_ptr<RenderObjectEffect>> g_defaults;
+
+const TavJSONValue* Member(const TavJSONValue* object, const char* key, int32_t type)
+{
+    if (!object || object->type != kTavJSONObject)
+        return nullptr;
+    for (size_t i = 0; i < object->count; ++i)
+        if (std::strcmp(object->keys[i], key) == 0)
+            return object->values[i]->type == type ? object->values[i] : nullptr;
+    return nullptr;
+}
+
+bool ReadNumber(const TavJSONValue* value, float& out)
+{
+    if (!value || value->type != kTavJSONNumber)
+        return false;
+    out = static_cast<float>(value->floating);
+    return true;
+}
+
+using Maker = std::unique_ptr<RenderObjectEffect> (*)(const char* name);
+
+template <class T>
+std::unique_ptr<RenderObjectEffect> MakeEffect(const char* name)
+{
+    return std::make_unique<T>(name);
+}
+
+struct TypeEntry {
+    const char* key;
+    Maker make;
+};
+
+// The order in which an entry's type keys are looked for: the first found
+// decides the class.
+const TypeEntry kTypes[] = {
+    {"UVScrolling", MakeEffect<UVScrollingEffect>},
+    {"Illumination", MakeEffect<IlluminationEffect>},
+    {"Pulse", MakeEffect<PulseEffect>},
+    {"ObjectAnimation", MakeEffect<ObjectAnimationEffect>},
+    {"ParticleErupt", MakeEffect<ParticleEruptEffect>},
+    {"ParticleBurst", MakeEffect<ParticleBurstEffect>},
+    {"ParticleTear", MakeEffect<ParticleTearEffect>},
+    {"PulseUnhealthy", MakeEffect<PulseUnhealthyEffect>},
+    {"PulseSparkleShine", MakeEffect<PulseSparkleShineEffect>},
+    {"AnimTell", MakeEffect<AnimTellEffect>},
+    {"ParticleEffect", MakeEffect<RenderObjectParticleEffect>},
+    {"BlendTextureEffect", MakeEffect<BlendTextureEffect>},
+    {"ObjectSkinnedAnimation", MakeEffect<ObjectSkinnedAnimEffect>},
+    {"DiffuseEffect", MakeEffect<DiffuseEffect>},
+};
+
+} // namespace
+
+RenderObjectEffect::RenderObjectEffect(const char* name) : m_name(name ? name : "") {}
+
+void RenderObjectEffect::Update(float, RenderObjectEffectSet&) {}
+
+void RenderObjectEffect::LoadParameters(const TavJSONValue* parameters)
+{
+    bool activate = false;
+    if (JsonHelpers::GetBool(parameters, "ActivateOnInit", &activate) && activate)
+        SetActive(kRepeat);
+}
+
+int32_t RenderObjectEffect::CreateEffect(const TavJSONValue* entry, std::unique_ptr<RenderObjectEffect>& outEffect,
+                                         std::string& outName)
+{
+    outEffect.reset();
+    outName.clear();
+    if (const TavJSONValue* name = Member(entry, "Name", kTavJSONString))
+        outName = name->string;
+    bool disabled = false;
+    if (JsonHelpers::GetBool(entry, "Disabled", &disabled) && disabled)
+        return kDisabled;
+    const TypeEntry* type = nullptr;
+    const TavJSONValue* parameters = nullptr;
+    for (const TypeEntry& candidate : kTypes) {
+        parameters = Member(entry, candidate.key, kTavJSONObject);
+        if (parameters) {
+            type = &candidate;
+            break;
+        }
+    }
+    if (!type)
+        return kUnknownType;
+    std::unique_ptr<RenderObjectEffect> effect = type->make(outName.c_str());
+    for (const std::unique_ptr<RenderObjectEffect>& fallback : g_defaults) {
+        if (fallback->GetName() != outName)
+            continue;
+        // A default's name belongs to its class: an entry of another class
+        // cannot start from that default's parameters.
+        if (std::strcmp(fallback->GetTypeKey(), effect->GetTypeKey()) != 0) {
+            std::printf("Object effect \"%s\" refused: the name belongs to a default %s effect, not %s\n",
+                        outName.c_str(), fallback->GetTypeKey(), effect->GetTypeKey());
+            return kRefused;
+        }
+        effect->CopyFromTemplate(*fallback);
+        break;
+    }
+    effect->LoadParameters(parameters);
+    outEffect = std::move(effect);
+    return kCreated;
+}
+
+void RenderObjectEffect::InitialiseDefaultEffects()
+{
+    RenderObjectParticleEffect::InitialiseTemplateCache();
+    g_defaults.clear();
+    {
+        auto pulse = std::make_unique<PulseEffect>("Pulse-XP");
+        pulse->speed = 0.25f;
+        const float colour[4] = {1.7f, 3.05f, 8.3f, 1.0f};
+        std::copy(colour, colour + 4, pulse->colour);
+        pulse->AddMaterialName("*");
+        g_defaults.push_back(std::move(pulse));
+    }
+    {
+        auto wobble = std::make_unique<ObjectAnimationEffect>("Anim-XP");
+        wobble->SetAnimationName("OBJECT_WOBBLE_GROUND");
+        g_defaults.push_back(std::move(wobble));
+    }
+    {
+        auto spill = std::make_unique<ParticleEruptEffect>("Particle-XP");
+        spill->SetEffectPath("Media\\Effects\\Sparkles\\SparkleSpill.json");
+        spill->emitRadiusY = 0.0f;
+        g_defaults.push_back(std::move(spill));
+    }
+    {
+        auto tear = std::make_unique<ParticleTearEffect>("Tear-XP");
+        tear->SetEffectPath("Media\\Effects\\Sparkles\\SparkleImpact.json");
+        g_defaults.push_back(std::move(tear));
+    }
+    {
+        auto burst = std::make_unique<ParticleBurstEffect>("Particle-Destroy");
+        burst->SetEffectPath("Media\\Effects\\Sparkles\\SparkleBurst.json");
+        burst->delay = 0.675f;
+        g_defaults.push_back(std::move(burst));
+    }
+    {
+        auto spin = std::make_unique<ObjectAnimationEffect>("Anim-DestroySpin");
+        spin->SetAnimationName("OBJECT_DISSAPPEAR_GROUND");
+        spin->override = true;
+        g_defaults.push_back(std::move(spin));
+    }
+    {
+        auto shrink = std::make_unique<ObjectAnimationEffect>("Anim-DestroyShrink");
+        shrink->SetAnimationName("OBJECT_DISSAPPEAR");
+        shrink->override = true;
+        g_defaults.push_back(std::move(shrink));
+    }
+    {
+        auto damaged = std::make_unique<PulseUnhealthyEffect>("Pulse-Damaged");
+        damaged->AddMaterialName("*");
+        g_defaults.push_back(std::move(damaged));
+    }
+}
+
+void RenderObjectEffect::DeinitialiseDefaultEffects()
+{
+    g_defaults.clear();
+    g_defaults.shrink_to_fit();
+    RenderObjectParticleEffect::DeinitialiseTemplateCache();
+}
+
+const std::vector<std::unique_ptr<RenderObjectEffect>>& RenderObjectEffect::GetDefaultEffects()
+{
+    return g_defaults;
+}
+
+// ---- DiffuseEffect ----------------------------------------------------------
+
+void DiffuseEffect::AddMaterialName(const char* pattern)
+{
+    if (!pattern)
+        return;
+    if (std::find(m_patterns.begin(), m_patterns.end(), pattern) == m_patterns.end())
+        m_patterns.emplace_back(pattern);
+}
+
+void DiffuseEffect::LoadParameters(const TavJSONValue* parameters)
+{
+    RenderObjectEffect::LoadParameters(parameters);
+    if (const TavJSONValue* materials = Member(parameters, "Materials", kTavJSONArray))
+        for (size_t i = 0; i < materials->count; ++i)
+            if (materials->values[i]->type == kTavJSONString)
+                AddMaterialName(materials->values[i]->string);
+    if (m_patterns.empty())
+        AddMaterialName("*");
+    if (const TavJSONValue* vectors = Member(parameters, "Vector", kTavJSONArray)) {
+        for (size_t i = 0; i < vectors->count; ++i) {
+            const TavJSONValue* element = vectors->values[i];
+            if (element->type != kTavJSONObject)
+                continue;
+            VectorOverride entry;
+            JsonHelpers::GetVector4(element, "Value", entry.value);
+            TavStringT name;
+            if (JsonHelpers::GetString(element, "Name", &name) && name.CStr())
+                entry.name = name.CStr();
+            m_vectors.push_back(std::move(entry));
+        }
+    }
+    if (const TavJSONValue* floats = Member(parameters, "Float", kTavJSONArray)) {
+        for (size_t i = 0; i < floats->count; ++i) {
+            const TavJSONValue* element = floats->values[i];
+            if (element->type != kTavJSONObject)
+                continue;
+            FloatOverride entry;
+            ReadNumber(Member(element, "Value", kTavJSONNumber), entry.value);
+            TavStringT name;
+            if (JsonHelpers::GetString(element, "Name", &name) && name.CStr())
+                entry.name = name.CStr();
+            m_floats.push_back(std::move(entry));
+        }
+    }
+}
+
+void DiffuseEffect::SetMaterialParameter(RenderObjectEffectOwner& owner, const char* parameter,
+                                         const float value[4]) const
+{
+    for (const std::string& pattern : m_patterns)
+        owner.SetMaterialVector(pattern.c_str(), parameter, value);
+}
+
+void DiffuseEffect::SetMaterialFloat(RenderObjectEffectOwner& owner, const char* parameter, float value) const
+{
+    for (const std::string& pattern : m_patterns)
+        owner.SetMaterialFloat(pattern.c_str(), parameter, value);
+}
+
+void DiffuseEffect::Update(float, RenderObjectEffectSet& set)
+{
+    RenderObjectEffectOwner* owner = set.GetOwner();
+    if (!owner)
+        return;
+    for (const VectorOverride& entry : m_vectors)
+        SetMaterialParameter(*owner, entry.name.c_str(), entry.value);
+    for (const FloatOverride& entry : m_floats)
+        SetMaterialFloat(*owner, entry.name.c_str(), entry.value);
+}
+
+void DiffuseEffect::CopyFrom(const DiffuseEffect& other)
+{
+    m_state = other.m_state;
+    m_vectors = other.m_vectors;
+    m_floats = other.m_floats;
+    if (m_patterns.empty())
+        m_patterns = other.m_patterns;
+}
+
+void DiffuseEffect::CopyFromTemplate(const RenderObjectEffect& source)
+{
+    CopyFrom(static_cast<const DiffuseEffect&>(source));
+}
+
+std::unique_ptr<RenderObjectEffect> DiffuseEffect::Clone() const
+{
+    auto copy = std::make_unique<DiffuseEffect>(m_name.c_str());
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+// ---- the record and the set -------------------------------------------------
+
+void RenderObjectEffectsRecord::Load(const TavJSONValue* effects)
+{
+    if (!effects || effects->type != kTavJSONArray)
+        return;
+    for (size_t i = 0; i < effects->count; ++i) {
+        const TavJSONValue* entry = effects->values[i];
+        if (entry->type != kTavJSONObject)
+            continue;
+        std::unique_ptr<RenderObjectEffect> effect;
+        std::string name;
+        const int32_t result = RenderObjectEffect::CreateEffect(entry, effect, name);
+        if (result == RenderObjectEffect::kCreated)
+            templates.push_back(std::move(effect));
+        else if (result == RenderObjectEffect::kDisabled || result == RenderObjectEffect::kUnknownType)
+            excludedNames.push_back(name);
+    }
+}
+
+RenderObjectEffectSet::RenderObjectEffectSet(RenderObjectEffectOwner* owner, const RenderObjectEffectsRecord* record)
+    : m_owner(owner)
+{
+    const auto add = [this](const RenderObjectEffect& source) {
+        if (std::unique_ptr<RenderObjectEffect> clone = source.Clone())
+            m_all.push_back(std::move(clone));
+    };
+    if (record)
+        for (const std::unique_ptr<RenderObjectEffect>& effect : record->templates)
+            add(*effect);
+    for (const std::unique_ptr<RenderObjectEffect>& fallback : RenderObjectEffect::GetDefaultEffects()) {
+        if (record && std::find(record->excludedNames.begin(), record->excludedNames.end(), fallback->GetName()) !=
+                          record->excludedNames.end())
+            continue;
+        if (Find(fallback->GetName().c_str()))
+            continue;
+        add(*fallback);
+    }
+    m_active.reserve(m_all.size());
+    for (const std::unique_ptr<RenderObjectEffect>& effect : m_all)
+        if (effect->GetState() != RenderObjectEffect::kInactive)
+            m_active.push_back(effect.get());
+}
+
+RenderObjectEffectSet::~RenderObjectEffectSet()
+{
+    m_active.clear();
+    while (!m_all.empty())
+        m_all.erase(m_all.begin());
+}
+
+RenderObjectEffect* RenderObjectEffectSet::Find(const char* name) const
+{
+    for (const std::unique_ptr<RenderObjectEffect>& effect : m_all)
+        if (name && effect->GetName() == name)
+            return effect.get();
+    return nullptr;
+}
+
+void RenderObjectEffectSet::Update(float dt)
+{
+    size_t i = 0;
+    while (i < m_active.size()) {
+        RenderObjectEffect* effect = m_active[i];
+        effect->Update(dt, *this);
+        if (effect->GetState() == RenderObjectEffect::kInactive)
+            m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+void RenderObjectEffectSet::RemoveActive(RenderObjectEffect* effect)
+{
+    const auto found = std::find(m_active.begin(), m_active.end(), effect);
+    if (found != m_active.end())
+        m_active.erase(found);
+}
+
+void RenderObjectEffectSet::SetEffectActive(const char* name, int32_t state)
+{
+    if (!name)
+        return;
+    for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
+        if (effect->GetName() != name)
+            continue;
+        if (state != RenderObjectEffect::kInactive) {
+            if (effect->GetState() == RenderObjectEffect::kInactive)
+                m_active.push_back(effect.get());
+            effect->SetActive(state);
+        } else {
+            if (effect->GetState() != RenderObjectEffect::kInactive)
+                RemoveActive(effect.get());
+            effect->SetActive(RenderObjectEffect::kInactive);
+        }
+    }
+}
+
+bool RenderObjectEffectSet::AreAllFinished() const
+{
+    for (const RenderObjectEffect* effect : m_active)
+        if (!effect->IsFinished())
+            return false;
+    return true;
+}
+
+void RenderObjectEffectSet::Save(TavDictionaryEntry* parent) const
+{
+    if (!parent || !parent->dictionary)
+        return;
+    TavDictionaryEntry* array = nullptr;
+    for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
+        if (!effect->HasSavedState())
+            continue;
+        if (!array)
+            array = parent->dictionary->AddArray(parent, "RenderEffects");
+        if (!array)
+            return;
+        effect->SaveState(parent->dictionary->AddObject(array, nullptr));
+    }
+}
+
+void RenderObjectEffectSet::Load(const TavJSONValue* savedData)
+{
+    const TavJSONValue* saved = Member(savedData, "RenderEffects", kTavJSONArray);
+    if (!saved || saved->count == 0)
+        return;
+    for (const std::unique_ptr<RenderObjectEffect>& effect : m_all) {
+        if (!effect->HasSavedState())
+            continue;
+        for (size_t i = 0; i < saved->count; ++i) {
+            const TavJSONValue* name = Member(saved->values[i], "Name", kTavJSONString);
+            if (name && effect->GetName() == name->string) {
+                effect->LoadState(saved->values[i]);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,695 @@
+// Object effects on a recording owner: the factory and its reserved default
+// names, the effect set's active list, saving and loading the blend colours,
+// the material effects' parameter writes, the object animations, the
+// particle effects over definitions written by the test, and the
+// camera-facing quads.
+
+#include "Renderable/RenderObject/VFX/MaterialObjectEffects.h"
+#include "Renderable/RenderObject/VFX/ObjectAnimation/ObjectAnimationEffect.h"
+#include "Renderable/RenderObject/VFX/ParticleObjectEffects.h"
+#include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
+#include "Renderable/GameRenderable.h"
+#include "VFX/Render2DEffect.h"
+#include "VFX/RenderParticle.h"
+
+#include "JsonHelpers.h"
+#include "ObjectUsage.h"
+#include "RenderFixtures.h"
+#include "TempDir.h"
+
+#include "Tav3dDatabase.h"
+#include "TavDictionary.h"
+#include "TavFile.h"
+#include "TavJSON.h"
+#include "TavParticleEffect.h"
+#include "TavParticleEffectInstance.h"
+#include "TavParticleEmitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records every material write (last value per pattern and parameter) and
+// answers the geometry the test gives it.
+class RecordingOwner : public RenderObjectEffectOwner {
+public:
+    void SetMaterialVector(const char* pattern, const char* parameter, const float value[4]) override
+    {
+        std::vector<float>& slot = vectors[std::string(pattern) + "|" + parameter];
+        slot.assign(value, value + 4);
+        ++writes;
+    }
+    void SetMaterialFloat(const char* pattern, const char* parameter, float value) override
+    {
+        floats[std::string(pattern) + "|" + parameter] = value;
+        ++writes;
+    }
+    void GetWorldCentre(GameRenderBounds& out) const override { out = bounds; }
+    int32_t SetObjectAnimation(GameRenderObjectAnimation* animation, int32_t replace) override
+    {
+        ++attaches;
+        if (playing && replace != 1)
+            return 1;
+        playing = animation;
+        if (animation)
+            animation->time = 0.0f;
+        return animation ? 0 : 2;
+    }
+    const ObjectUsage* GetUsage() const override { return usage; }
+    bool HasWorldObject() const override { return worldObject; }
+    bool GetShapeWorldPosition(const char* name, float out[3]) const override
+    {
+        if (shapeName.empty() || shapeName != name)
+            return false;
+        std::memcpy(out, shapePosition, sizeof shapePosition);
+        return true;
+    }
+    bool GetEntityBounds(float centre[3], float size[3]) const override
+    {
+        std::memcpy(centre, entityCentre, sizeof entityCentre);
+        std::memcpy(size, entitySize, sizeof entitySize);
+        return true;
+    }
+    bool GetActorWorldMatrix(const char*, float[16]) const override { return false; }
+    bool GetGrabPoint(float[3], float[3]) const override { return false; }
+    bool GetEntityPosition(float out[3]) const override
+    {
+        out[0] = out[1] = out[2] = 0.0f;
+        return true;
+    }
+    GameRenderable* GetOwnerRenderable() override { return nullptr; }
+    Tav3dDatabase* GetOwnerAsset() const override { return nullptr; }
+
+    std::vector<float> Vector(const char* key) const
+    {
+        const auto found = vectors.find(key);
+        return found == vectors.end() ? std::vector<float>{} : found->second;
+    }
+
+    std::map<std::string, std::vector<float>> vectors;
+    std::map<std::string, float> floats;
+    int32_t writes = 0;
+    int32_t attaches = 0;
+    GameRenderObjectAnimation* playing = nullptr;
+    const ObjectUsage* usage = nullptr;
+    bool worldObject = true;
+    std::string shapeName;
+    float shapePosition[3] = {};
+    float entityCentre[3] = {0.0f, 1.0f, 0.0f};
+    float entitySize[3] = {2.0f, 1.0f, 4.0f};
+    GameRenderBounds bounds = {{-1, 0, -1, 1}, {1, 2, 1, 1}, {0, 1, 0, 1}, {1, 1, 1, 0}};
+};
+
+// A particle file with one emitter whose particles live `life` seconds.
+std::string ParticleFile(float life)
+{
+    return std::string(R"({"Emitters": [{"ParticleType": "Dot", "EmissionRate": 10, "Lifespan": )") +
+           std::to_string(life) + R"(}], "Particles": [{"Name": "Dot", "Lifespan": 0.5}]})";
+}
+
+// The file system on a folder of the test's own particle files, the default
+// effects built over it.
+class ObjectEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Write("Media/Effects/Sparkles/SparkleSpill.json", ParticleFile(1.0f));
+        Write("Media/Effects/Sparkles/SparkleImpact.json", ParticleFile(1.0f));
+        Write("Media/Effects/Sparkles/SparkleBurst.json", ParticleFile(1.0f));
+        Write("Media/Effects/Test/One.json", ParticleFile(1.0f));
+        Write("Media/Effects/Test/NoEmitters.json", R"({"Emitters": [], "Particles": []})");
+        TavFile::SetResourceDirectory(m_dir.Str().c_str());
+        TavFile::SetDocumentsDirectory(m_dir.Str().c_str());
+        TavFile::SetCacheDirectory(m_dir.Str().c_str());
+        ASSERT_EQ(TavFile::InitialiseFileSystem(), 1);
+        RenderObjectEffect::InitialiseDefaultEffects();
+    }
+    void TearDown() override
+    {
+        Render2DEffect::DeinitialiseAll();
+        RenderObjectEffect::DeinitialiseDefaultEffects();
+        TavParticleEffectInstance::DestroyAll();
+        TavFile::ShutdownFileSystem();
+    }
+    void Write(const char* relative, const std::string& text)
+    {
+        const std::filesystem::path path = m_dir.Path() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    // The entry parsed (kept alive by the test's document).
+    const TavJSONValue* Parse(const char* text)
+    {
+        m_documents.emplace_back(std::make_unique<TavJSON>());
+        EXPECT_EQ(m_documents.back()->Parse(text, std::strlen(text)), 1) << text;
+        return m_documents.back()->GetRoot();
+    }
+    std::unique_ptr<RenderObjectEffect> Make(const char* text, int32_t expected = RenderObjectEffect::kCreated)
+    {
+        std::unique_ptr<RenderObjectEffect> effect;
+        std::string name;
+        EXPECT_EQ(RenderObjectEffect::CreateEffect(Parse(text), effect, name), expected) << text;
+        return effect;
+    }
+
+    tavtest::TempDir m_dir;
+    std::vector<std::unique_ptr<TavJSON>> m_documents;
+    RecordingOwner owner;
+};
+
+// ---- factory and set --------------------------------------------------------
+
+TEST_F(ObjectEffectTest, FactorySortsEntriesByTheirTypeKeys)
+{
+    struct Case {
+        const char* entry;
+        int32_t result;
+        const char* typeKey;
+    };
+    const Case cases[] = {
+        {R"({"Name": "Pulse-Damaged", "Disabled": true, "Pulse": {}})", RenderObjectEffect::kDisabled, nullptr},
+        {R"({"Name": "Nothing", "Colour": {}})", RenderObjectEffect::kUnknownType, nullptr},
+        {R"({"Name": "Both", "Pulse": {}, "Illumination": {}})", RenderObjectEffect::kCreated, "Illumination"},
+        {R"({"Name": "Late", "DiffuseEffect": {}, "UVScrolling": {}})", RenderObjectEffect::kCreated, "UVScrolling"},
+        {R"({"Name": "Tell", "AnimTell": {"Animation": "Nope"}})", RenderObjectEffect::kCreated, "AnimTell"},
+        // A default's name is its class's: another class is refused.
+        {R"({"Name": "Pulse-XP", "Illumination": {}})", RenderObjectEffect::kRefused, nullptr},
+        {R"({"Name": "Anim-XP", "Pulse": {}})", RenderObjectEffect::kRefused, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RenderObjectEffect> effect = Make(c.entry, c.result);
+        if (c.typeKey) {
+            ASSERT_TRUE(effect) << c.entry;
+            EXPECT_STREQ(effect->GetTypeKey(), c.typeKey) << c.entry;
+        } else {
+            EXPECT_FALSE(effect) << c.entry;
+        }
+    }
+}
+
+TEST_F(ObjectEffectTest, AnEntryNamedLikeADefaultStartsFromItAndAddsItsMaterials)
+{
+    std::unique_ptr<RenderObjectEffect> effect =
+        Make(R"({"Name": "Pulse-XP", "Pulse": {"Colour": [3, 3, 3, 1], "Materials": ["Glass*", "Glass*"]}})");
+    ASSERT_TRUE(effect);
+    const auto& pulse = static_cast<const PulseEffect&>(*effect);
+    EXPECT_EQ(pulse.speed, 0.25f);
+    EXPECT_EQ(pulse.colour[0], 3.0f);
+    EXPECT_EQ(pulse.GetMaterialPatterns(), (std::vector<std::string>{"*", "Glass*"}));
+    // Without a default behind it, listed materials replace the "*".
+    std::unique_ptr<RenderObjectEffect> plain =
+        Make(R"({"Name": "Mine", "DiffuseEffect": {"Materials": ["A", "A"], "Float": [{"Value": 2, "Name": "F"}]}})");
+    EXPECT_EQ(static_cast<const DiffuseEffect&>(*plain).GetMaterialPatterns(), (std::vector<std::string>{"A"}));
+    RenderObjectEffectSet set(&owner, nullptr);
+    plain->SetActive(RenderObjectEffect::kRepeat);
+    plain->Update(0.1f, set);
+    EXPECT_EQ(owner.floats["A|F"], 2.0f);
+}
+
+TEST_F(ObjectEffectTest, SetClonesTemplatesThenTheDefaultsNotExcludedOrOverridden)
+{
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Pulse-Damaged", "Disabled": true},
+                          {"Name": "Pulse-XP", "Pulse": {"Speed": 0.5}},
+                          {"Name": "Scroll", "UVScrolling": {"ActivateOnInit": true, "UVScrollSpeed": [2, 0]}}])"));
+    ASSERT_EQ(record.templates.size(), 2u);
+    RenderObjectEffectSet set(&owner, &record);
+    // Two from the spec, six defaults (Pulse-XP overridden, Pulse-Damaged excluded).
+    EXPECT_EQ(set.GetAll().size(), 8u);
+    EXPECT_EQ(set.Find("Pulse-Damaged"), nullptr);
+    EXPECT_EQ(static_cast<const PulseEffect*>(set.Find("Pulse-XP"))->speed, 0.5f);
+    ASSERT_EQ(set.GetActive().size(), 1u);
+    EXPECT_EQ(set.GetActive()[0]->GetName(), "Scroll");
+    set.SetEffectActive("Pulse-XP", 1);
+    set.SetEffectActive("Pulse-XP", 1);
+    EXPECT_EQ(set.GetActive().size(), 2u);
+    set.SetEffectActive("Pulse-XP", 0);
+    EXPECT_EQ(set.GetActive().size(), 1u);
+    EXPECT_TRUE(set.AreAllFinished());
+}
+
+TEST_F(ObjectEffectTest, AnEffectThatEndsItselfLeavesAndTheNextIsStillUpdated)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    // The wobble attaches once and ends in the same update; the pulse after
+    // it is updated in that same frame.
+    set.SetEffectActive("Anim-XP", 1);
+    set.SetEffectActive("Pulse-XP", 1);
+    set.Update(1.0f / 30.0f);
+    ASSERT_EQ(set.GetActive().size(), 1u);
+    EXPECT_EQ(set.GetActive()[0]->GetName(), "Pulse-XP");
+    EXPECT_EQ(owner.attaches, 1);
+    EXPECT_FALSE(owner.Vector("*|HIGHLIGHT").empty());
+}
+
+TEST_F(ObjectEffectTest, OnlyBlendEffectsAreSavedAndTheirColoursComeBack)
+{
+    TavDictionary* plainData = TavDictionary::Create();
+    RenderObjectEffectSet plain(&owner, nullptr);
+    plain.Save(plainData->GetRoot());
+    EXPECT_TRUE(plainData->IsEmpty());
+    TavDictionary::Destroy(plainData);
+
+    RenderObjectEffectsRecord record;
+    record.Load(Parse(R"([{"Name": "Tint", "BlendTextureEffect": {"ActivateOnInit": true,
+                           "DiffuseColours": [[1, 0, 0, 1], [0, 1, 0, 1], [0, 0, 1, 1]],
+                           "SpecularColours": [[0.5, 0.5, 0.5, 1]]}}])"));
+    RenderObjectEffectSet first(&owner, &record);
+    auto* tint = static_cast<BlendTextureEffectInstance*>(first.Find("Tint"));
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->specular[0], 0.5f);
+    TavDictionary* data = TavDictionary::Create();
+    first.Save(data->GetRoot());
+    TavJSON saved;
+    ASSERT_EQ(JsonHelpers::DictionaryToJSON(data->GetRoot(), &saved), 1);
+    TavDictionary::Destroy(data);
+
+    // A second object draws its own colours; loading brings the first's.
+    RenderObjectEffectSet second(&owner, &record);
+    auto* again = static_cast<BlendTextureEffectInstance*>(second.Find("Tint"));
+    again->diffuse[0] = again->diffuse[1] = again->diffuse[2] = 0.25f;
+    second.Load(saved.GetRoot());
+    EXPECT_EQ(std::vector<float>(again->diffuse, again->diffuse + 4),
+              std::vector<float>(tint->diffuse, tint->diffuse + 4));
+    second.Update(0.1f);
+    EXPECT_EQ(owner.Vector("*|DIFFUSE_BLEND_COLOUR"), std::vector<float>(tint->diffuse, tint->diffuse + 4));
+    // A template without colours gives white.
+    BlendTextureEffect empty("Empty");
+    std::unique_ptr<RenderObjectEffect> instance = empty.Clone();
+    EXPECT_EQ(static_cast<BlendTextureEffectInstance&>(*instance).diffuse[0], 1.0f);
+}
+
+// ---- material effects -------------------------------------------------------
+
+TEST_F(ObjectEffectTest, TheXpPulseEndsOnItsThirteenthUpdateAtWhite)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    set.SetEffectActive("Pulse-XP", 1);
+    for (int update = 1; update <= 12; ++update) {
+        set.Update(0.0f);
+        ASSERT_EQ(set.GetActive().size(), 1u) << update;
+        EXPECT_GT(owner.Vector("*|HIGHLIGHT")[2], 1.0f) << update;
+    }
+    set.Update(0.0f);
+    EXPECT_TRUE(set.GetActive().empty());
+    EXPECT_EQ(owner.Vector("*|HIGHLIGHT"), (std::vector<float>{1, 1, 1, 1}));
+}
+
+TEST_F(ObjectEffectTest, TheWearPulseStartsAtAHalfAtSevenTenthsAndAtTheLastUse)
+{
+    ObjectUsage usage(10.0f, 6.0f, 0, nullptr);
+    owner.usage = &usage;
+    PulseUnhealthyEffect pulse("Pulse-Damaged");
+    pulse.AddMaterialName("*");
+    pulse.SetActive(1);
+    RenderObjectEffectSet set(&owner, nullptr);
+    auto phaseAfter = [&](float remaining) {
+        usage.usageValue = remaining;
+        pulse.Update(0.0f, set);
+        return pulse.phase;
+    };
+    EXPECT_EQ(phaseAfter(6.0f), 0.0f);   // wear 0.4
+    EXPECT_GT(phaseAfter(4.5f), 0.0f);   // 0.55: a pulse starts
+    for (int i = 0; i < 100 && pulse.phase > 0.0f; ++i)
+        pulse.Update(0.0f, set);
+    EXPECT_EQ(phaseAfter(4.0f), 0.0f);   // 0.6: none
+    EXPECT_GT(phaseAfter(3.0f), 0.0f);   // 0.7: another
+    for (int i = 0; i < 100 && pulse.phase > 0.0f; ++i)
+        pulse.Update(0.0f, set);
+    EXPECT_GT(phaseAfter(1.0f), 0.0f);   // the last use pulses without pause
+    EXPECT_EQ(pulse.GetState(), 1);
+    phaseAfter(0.0f);
+    EXPECT_EQ(pulse.GetState(), 0);
+    // No world object behind the renderer: nothing at all.
+    PulseUnhealthyEffect orphan("Pulse-Damaged");
+    orphan.SetActive(1);
+    owner.worldObject = false;
+    const int32_t writes = owner.writes;
+    usage.usageValue = 0.5f;
+    orphan.Update(0.0f, set);
+    EXPECT_EQ(owner.writes, writes);
+    EXPECT_EQ(orphan.GetState(), 1);
+}
+
+TEST_F(ObjectEffectTest, FlickerStaysInRangeAndGlowsOnlyWithItsShape)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    std::unique_ptr<RenderObjectEffect> lamp = Make(R"({"Name": "Lamp", "Illumination": {"GlowShape": "Bulb"}})");
+    auto& illumination = static_cast<IlluminationEffect&>(*lamp);
+    illumination.SetActive(2);
+    for (int i = 0; i < 400; ++i) {
+        illumination.Update(0.05f, set);
+        const float flicker = owner.floats["*|FLICKER"];
+        ASSERT_GE(flicker, 0.75f);
+        ASSERT_LE(flicker, 1.0f);
+    }
+    // The owner has no shape "Bulb": no glow, the flicker alone.
+    EXPECT_EQ(illumination.GetGlow(), nullptr);
+    EXPECT_EQ(IlluminationEffect::GlowValue(0.75f), 0.5f);
+    EXPECT_EQ(IlluminationEffect::GlowValue(1.0f), 1.0f);
+    EXPECT_EQ(IlluminationEffect::GlowValue(-0.2f), -1.0f);
+}
+
+TEST_F(ObjectEffectTest, UVOffsetsWrapPastThirtyTwo)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    std::unique_ptr<RenderObjectEffect> effect = Make(R"({"Name": "S", "UVScrolling": {"UVScrollSpeed": [2, 0]}})");
+    auto& scroll = static_cast<UVScrollingEffect&>(*effect);
+    scroll.offset[0] = 31.9f;
+    scroll.Update(0.4f, set);
+    EXPECT_NEAR(scroll.offset[0], 0.1f, 1e-4f);
+    EXPECT_EQ(scroll.offset[1], 0.0f);
+    EXPECT_NEAR(owner.Vector("*|UV_OFFSET")[0], 0.1f, 1e-4f);
+    std::unique_ptr<RenderObjectEffect> shortList = Make(R"({"Name": "T", "UVScrolling": {"UVScrollSpeed": [2]}})");
+    EXPECT_EQ(static_cast<UVScrollingEffect&>(*shortList).scrollPeriod[0], 0.0f);
+}
+
+// ---- object animations ------------------------------------------------------
+
+class ObjectAnimationTest : public ObjectEffectTest {
+protected:
+    void SetUp() override
+    {
+        ObjectEffectTest::SetUp();
+        tavmodel::Model model = rendertest::MakeModel({{"ENVIRONMENT", false, {}}});
+        for (const char* name : {"OBJECT_WOBBLE_GROUND", "SLIDE"}) {
+            tavmodel::Animation animation;
+            animation.name = name;
+            animation.keyRate = 1.0f;
+            for (int k = 0; k < 3; ++k) {
+                tavmodel::Key key;
+                key.translation[0] = static_cast<float>(k);
+                key.scale[1] = 2.0f;
+                animation.keys.push_back(key);
+            }
+            model.animations.push_back(animation);
+        }
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tavmodel::WriteModel(model, &bytes, &error)) << error;
+        m_props = Tav3dDatabase::CreateFromMemory(nullptr, "props.bof", bytes, Tav3dDatabase::kFlagPlainFile);
+        ASSERT_NE(m_props, nullptr);
+        GameRenderObjectAnim::SetDatabase(m_props);
+    }
+    void TearDown() override
+    {
+        GameRenderObjectAnim::SetDatabase(nullptr);
+        Tav3dDatabase::Destroy(m_props);
+        ObjectEffectTest::TearDown();
+    }
+    Tav3dDatabase* m_props = nullptr;
+};
+
+TEST_F(ObjectAnimationTest, SampleClampsToTheAnimationAndScalesTheRows)
+{
+    GameRenderObjectAnim* record = GameRenderObjectAnim::Create("slide");
+    ASSERT_NE(record, nullptr);
+    const float duration = record->duration;
+    ASSERT_GT(duration, 0.0f);
+    TavMatrix m;
+    for (const float time : {-1.0f, 0.0f, duration, duration + 5.0f}) {
+        record->time = time;
+        GameRenderObjectAnim::Sample(*record, m);
+        EXPECT_EQ(m.rows[3][0], time <= 0.0f ? 0.0f : 2.0f) << time;
+        EXPECT_EQ(m.rows[1][1], 2.0f);
+        EXPECT_EQ(m.rows[3][3], 1.0f);
+    }
+    GameRenderObjectAnim::Delete(record);
+    EXPECT_EQ(GameRenderObjectAnim::Create("missing"), nullptr);
+}
+
+TEST_F(ObjectAnimationTest, AOneShotAttachesOnceAndABusyOwnerRefusesWithoutOverride)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    auto* wobble = static_cast<ObjectAnimationEffect*>(set.Find("Anim-XP"));
+    ASSERT_NE(wobble->GetRecord(), nullptr);
+    EXPECT_FALSE(wobble->GetRecord()->owned);
+    set.SetEffectActive("Anim-XP", 1);
+    set.Update(0.1f);
+    set.Update(0.1f);
+    EXPECT_EQ(owner.attaches, 1);
+    EXPECT_EQ(owner.playing, wobble->GetRecord());
+    // Another animation plays: without Override the hand-over is refused.
+    std::unique_ptr<RenderObjectEffect> slide = Make(R"({"Name": "Slide", "ObjectAnimation": {"Animation": "SLIDE"}})");
+    slide->SetActive(1);
+    slide->Update(0.1f, set);
+    EXPECT_EQ(owner.playing, wobble->GetRecord());
+    std::unique_ptr<RenderObjectEffect> force =
+        Make(R"({"Name": "Force", "ObjectAnimation": {"Animation": "SLIDE", "Override": true}})");
+    force->SetActive(1);
+    force->Update(0.1f, set);
+    EXPECT_EQ(owner.playing, static_cast<ObjectAnimationEffect&>(*force).GetRecord());
+    owner.playing = nullptr;
+}
+
+TEST_F(ObjectAnimationTest, AContinuousTellPulsesEveryFrame)
+{
+    tavmodel::Model quad = rendertest::MakeModel({{"ENVIRONMENT", false, {}}});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(quad, &bytes, &error)) << error;
+    Render2DEffect::SetModel(2, Tav3dDatabase::CreateFromMemory(nullptr, "pulse.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    RenderObjectEffectSet set(&owner, nullptr);
+    std::unique_ptr<RenderObjectEffect> tell =
+        Make(R"({"Name": "Tell", "AnimTell": {"Animation": "SLIDE", "Override": true, "ActivateOnInit": true}})");
+    for (int frame = 1; frame <= 3; ++frame) {
+        tell->Update(1.0f / 30.0f, set);
+        EXPECT_EQ(Render2DEffect::GetCount(), frame);
+    }
+    EXPECT_EQ(tell->GetState(), 2);
+    owner.playing = nullptr;
+    Render2DEffect::DeinitialiseAll();
+}
+
+// ---- particle effects -------------------------------------------------------
+
+TEST_F(ObjectEffectTest, AOneShotEmitterEndsWhenItsParticlesCanHaveDied)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    std::unique_ptr<RenderObjectEffect> effect =
+        Make(R"({"Name": "P", "ParticleEffect": {"EffectPath": "Media/Effects/Test/One.json", "Delay": 0.5}})");
+    auto& particles = static_cast<RenderObjectParticleEffect&>(*effect);
+    ASSERT_NE(particles.GetTemplate(), nullptr);
+    particles.SetActive(1);
+    int updates = 0;
+    while (particles.GetState() == 1 && updates < 100) {
+        particles.Update(0.25f, set);
+        ++updates;
+    }
+    // Elapsed reaches 2.5 (0.5 + 2 x 1.0) on the eleventh update.
+    EXPECT_EQ(updates, 11);
+    EXPECT_EQ(particles.GetEmitter(), nullptr);
+}
+
+TEST_F(ObjectEffectTest, ARepeatingEmitterRestartsOnItsPeriod)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    for (const float period : {3.0f, -1.0f}) {
+        std::unique_ptr<RenderObjectEffect> effect = Make(
+            (std::string(R"({"Name": "P", "ParticleEffect": {"EffectPath": "Media/Effects/Test/One.json", "TimeUntilRepeat": )") +
+             std::to_string(period) + "}}")
+                .c_str());
+        auto& particles = static_cast<RenderObjectParticleEffect&>(*effect);
+        particles.SetActive(2);
+        int restarts = 0;
+        TavParticleEffectInstance* last = nullptr;
+        for (int i = 0; i < 8; ++i) {
+            particles.Update(1.0f, set);
+            if (particles.GetEmitter() != last)
+                ++restarts;
+            last = particles.GetEmitter();
+        }
+        // Period 3: starts at 0, again once elapsed passes 3 (update 5);
+        // -1: every update.
+        EXPECT_EQ(restarts, period > 0.0f ? 2 : 8) << period;
+    }
+}
+
+TEST_F(ObjectEffectTest, BadDefinitionsLeaveTheEffectOff)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    for (const char* path : {"Media/Effects/Test/NoEmitters.json", "Media/Effects/Test/Missing.json", "../outside.json"}) {
+        std::unique_ptr<RenderObjectEffect> effect = Make(
+            (std::string(R"({"Name": "P", "ParticleBurst": {"EffectPath": ")") + path + "\"}}").c_str());
+        effect->SetActive(1);
+        effect->Update(0.1f, set);
+        EXPECT_EQ(effect->GetState(), 0) << path;
+    }
+    // The missing path is cached as none and answered from the cache again.
+    const int32_t cached = RenderObjectParticleEffect::GetCachedPathCount();
+    RenderObjectParticleEffect again("Again");
+    again.SetEffectPath("Media/Effects/Test/Missing.json");
+    EXPECT_EQ(RenderObjectParticleEffect::GetCachedPathCount(), cached);
+    EXPECT_EQ(again.GetTemplate(), nullptr);
+}
+
+TEST_F(ObjectEffectTest, TheDestroyBurstRingsAtItsDelay)
+{
+    tavmodel::Model ring = rendertest::MakeModel({{"LEVEL_3", false, {}}, {"LEVEL_4", false, {}}});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tavmodel::WriteModel(ring, &bytes, &error)) << error;
+    Render2DEffect::SetModel(0, Tav3dDatabase::CreateFromMemory(nullptr, "ring.bof", bytes, Tav3dDatabase::kFlagPlainFile));
+    RenderObjectEffectSet set(&owner, nullptr);
+    set.SetEffectActive("Particle-Destroy", 1);
+    auto* burst = static_cast<ParticleBurstEffect*>(set.Find("Particle-Destroy"));
+    float elapsed = 0.0f;
+    while (!burst->started) {
+        set.Update(0.1f);
+        elapsed += 0.1f;
+        ASSERT_LT(elapsed, 2.0f);
+    }
+    // Updates at elapsed 0, 0.1 ... 0.6 wait; the one at 0.7 rings.
+    EXPECT_NEAR(elapsed, 0.8f, 1e-4f);
+    EXPECT_EQ(Render2DEffect::GetCount(), 1);
+    Render2DEffect::DeinitialiseAll();
+}
+
+TEST_F(ObjectEffectTest, EruptRadiiComeFromTheBoundsAndTheEmitterKeepsACopy)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    ParticleEruptEffect::SpawnValues values;
+    {
+        std::unique_ptr<RenderObjectEffect> effect =
+            Make(R"({"Name": "E", "ParticleErupt": {"EffectPath": "Media/Effects/Test/One.json"}})");
+        auto& erupt = static_cast<ParticleEruptEffect&>(*effect);
+        erupt.SetActive(1);
+        erupt.Update(0.1f, set);
+        EXPECT_EQ(erupt.emitRadiusXZ, 2.0f);
+        EXPECT_EQ(erupt.emitRadiusY, 0.5f);
+        EXPECT_EQ(erupt.GetState(), 0);
+        ASSERT_NE(erupt.GetSpawnValues(), nullptr);
+        values = *erupt.GetSpawnValues();
+        // The effect dies with its object here.
+    }
+    // The spawn callback still reads valid values through the emitter.
+    ASSERT_EQ(TavParticleEffectInstance::GetInstanceCount(), 1);
+    TavParticleEmitter* emitter = TavParticleEffectInstance::GetInstance(0)->GetEmitter(0);
+    ASSERT_NE(emitter->spawnUser, nullptr);
+    const auto* kept = static_cast<const ParticleEruptEffect::SpawnValues*>(emitter->spawnUser);
+    EXPECT_EQ(kept->radiusXZ, values.radiusXZ);
+    ParticleEruptEffect::ResetSpawnAngles();
+    TavParticle particle{};
+    EXPECT_EQ(ParticleEruptEffect::SpawnParticle(&particle, emitter->spawnUser), 1);
+    EXPECT_NEAR(particle.position[0], values.centre[0] + std::cos(0.345575213f) * 2.0f, 1e-4f);
+    EXPECT_NEAR(particle.position[2], values.centre[2] - std::sin(0.345575213f) * 2.0f, 1e-4f);
+    EXPECT_EQ(particle.velocity[1], 0.75f);
+    // Continuous: emits nothing and stops.
+    std::unique_ptr<RenderObjectEffect> repeat =
+        Make(R"({"Name": "E", "ParticleErupt": {"EffectPath": "Media/Effects/Test/One.json", "ActivateOnInit": true}})");
+    repeat->Update(0.1f, set);
+    EXPECT_EQ(repeat->GetState(), 0);
+    EXPECT_EQ(TavParticleEffectInstance::GetInstanceCount(), 1);
+}
+
+TEST_F(ObjectEffectTest, ATearStopsSpawningThenIsReleasedAboutOnePointThreeFiveSecondsIn)
+{
+    RenderObjectEffectSet set(&owner, nullptr);
+    set.SetEffectActive("Tear-XP", 1);
+    auto* tear = static_cast<ParticleTearEffect*>(set.Find("Tear-XP"));
+    float time = 0.0f;
+    bool stoppedSpawning = false;
+    // Steps of 0.1 s: life 0.35 runs out on the fourth, -1 is passed on the
+    // fourteenth.
+    while (tear->GetState() != 0 && time < 5.0f) {
+        set.Update(0.1f);
+        time += 0.1f;
+        if (tear->GetTearEmitter() && tear->GetTearEmitter()->GetEmitter(0)->emissionRate == 0.0f && !stoppedSpawning) {
+            stoppedSpawning = true;
+            EXPECT_NEAR(time, 0.4f, 1e-4f);
+        }
+    }
+    EXPECT_TRUE(stoppedSpawning);
+    EXPECT_NEAR(time, 1.4f, 1e-4f);
+    // Without offset or grab point: the world origin, straight up.
+    float p[3], n[3];
+    tear->ComputeEmitPoint(set, p, n);
+    EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(n, n + 3), (std::vector<float>{0, 1, 0}));
+}
+
+TEST(ParticleObjectEffectFrame, AnUpwardDirectionTakesTheDepthAxisForReference)
+{
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    float rows[3][3];
+    ASSERT_TRUE(RenderObjectParticleEffect::DirectionFrame(up, rows));
+    const float expected[3][3] = {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rows[r][c], expected[r][c], 1e-6f) << r << c;
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(RenderObjectParticleEffect::DirectionFrame(zero, rows));
+}
+
+// ---- quads and game particles -----------------------------------------------
+
+TEST(Render2DEffectTiming, SparkleRingAndPulseFollowTheirCurves)
+{
+    Render2DEffect sparkle(nullptr, std::vector<float>{0, 0, 0, 1}.data());
+    sparkle.duration = 0.33f;
+    sparkle.startScale = 0.01f;
+    sparkle.endScale = 0.1f;
+    sparkle.pingPong = true;
+    sparkle.angularSpeed = 0.1f;
+    Render2DEffect::Update(sparkle, 0.0f);
+    EXPECT_NEAR(sparkle.scale, 0.01f, 1e-6f);
+    EXPECT_NEAR(sparkle.angle, 0.1f, 1e-6f);
+    Render2DEffect::Update(sparkle, 0.165f);
+    EXPECT_NEAR(sparkle.scale, 0.105f, 1e-5f);
+    Render2DEffect::Update(sparkle, 0.165f);
+    EXPECT_NEAR(sparkle.scale, 0.01f, 1e-5f);
+    EXPECT_NEAR(sparkle.angle, 0.3f, 1e-6f);
+
+    Render2DEffect pulse(nullptr, std::vector<float>{0, 0, 0, 1}.data());
+    pulse.duration = 0.5f;
+    pulse.fade = true;
+    Render2DEffect::Update(pulse, 0.0f);
+    EXPECT_EQ(pulse.brightness, 0.0f);
+    Render2DEffect::Update(pulse, 0.5f * 3.0f / 19.0f);
+    EXPECT_NEAR(pulse.brightness, 1.0f, 1e-4f);
+    Render2DEffect::Update(pulse, 0.5f);
+    EXPECT_NEAR(pulse.brightness, 0.0f, 1e-6f);
+}
+
+TEST(Render2DEffectTiming, AnImpactRingLivesThroughTwoSeventhsOfASecond)
+{
+    auto* ring = new Render2DEffect(nullptr, std::vector<float>{0, 0, 0, 1}.data());
+    ring->duration = 0.2857143f;
+    ring->endScale = 1.6f;
+    Render2DEffect::UpdateAll(0.2857143f);
+    ASSERT_EQ(Render2DEffect::GetCount(), 1);
+    EXPECT_NEAR(ring->scale, 1.6f, 1e-6f);
+    Render2DEffect::UpdateAll(0.001f);
+    EXPECT_EQ(Render2DEffect::GetCount(), 0);
+}
+
+TEST_F(ObjectEffectTest, EmitReplacesTheAlphaByTheClampedIntensityAndPointsUp)
+{
+    TavParticleEffect* definition = TavParticleEffect::Create("Media/Effects/Test/One.json");
+    ASSERT_NE(definition, nullptr);
+    const float colour[4] = {1.0f, 0.5f, 0.0f, 0.2f};
+    const float position[4] = {1.0f, 2.0f, 3.0f, 1.0f};
+    for (const auto& [intensity, alpha] : {std::pair{3.0f, 1.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.4f, 0.4f}}) {
+        TavParticleEffectInstance* instance =
+            GameRenderParticle::EmitTemplate(definition, colour, position, intensity, 2.0f, false);
+        ASSERT_NE(instance, nullptr);
+        const TavParticleEmitter* emitter = instance->GetEmitter(0);
+        EXPECT_EQ(emitter->colour[0], 1.0f);
+        EXPECT_EQ(emitter->colour[1], 0.5f);
+        EXPECT_FLOAT_EQ(emitter->colour[3], alpha);
+        EXPECT_EQ(instance->direction[1], 1.0f);
+        EXPECT_TRUE(instance->keep);
+        GameRenderParticle::Release(instance);
+    }
+    TavParticleEffect::Destroy(definition);
+    EXPECT_STREQ(GameRenderParticle::GetEffectPath(6, true), "Media\\Effects\\Sparkles\\SparklePoint_LQ.json");
+    EXPECT_STREQ(GameRenderParticle::GetEffectPath(6, false), "Media\\Effects\\Sparkles\\SparklePoint.json");
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The object effects of 200 world objects and 2,000 falling particles,
+// each against a plain loop doing the same writes in the same run.
+//
+// Pairs (run with --benchmark_filter=ObjectEffects or =Falling):
+//   BM_ObjectEffectsSets        200 effect sets, each with the wear pulse
+//                               ("Pulse-Damaged", its object at rest) and a
+//                               "*" DiffuseEffect with one vector override,
+//                               updated through their owners
+//   BM_ObjectEffectsDirect      the same vector written straight into each
+//                               object's four materials
+//   BM_FallingParticles         2,000 snow particles updated and their
+//                               quads filled
+//   BM_FallingPlainIntegration  2,000 positions integrated by velocity and
+//                               written as four vertices each
+// The ratio is each first row's time over its pair's. Measure in a Release
+// build.
+
+#include "Particle/ParticleEffect.h"
+#include "Particle/ParticleEffectFalling.h"
+#include "Renderable/GameRenderable.h"
+#include "Renderable/RenderObject/VFX/RenderObjectEffect.h"
+
+#include "GameWorldSpec.h"
+#include "ObjectUsage.h"
+#include "Tav3dPrimitives.h"
+#include "TavFile.h"
+#include "TavJSON.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 200;
+constexpr int kMaterials = 4;
+
+// An object's four materials' vector parameters.
+struct Materials {
+    float values[kMaterials][4] = {};
+};
+
+class BenchOwner : public RenderObjectEffectOwner {
+public:
+    void SetMaterialVector(const char* pattern, const char*, const float value[4]) override
+    {
+        if (pattern[0] == '*' && pattern[1] == 0)
+            for (auto& m : materials.values)
+                std::memcpy(m, value, sizeof m);
+    }
+    void SetMaterialFloat(const char*, const char*, float) override {}
+    void GetWorldCentre(GameRenderBounds& out) const override { out = GameRenderBounds{}; }
+    int32_t SetObjectAnimation(GameRenderObjectAnimation*, int32_t) override { return 2; }
+    const ObjectUsage* GetUsage() const override { return &usage; }
+    bool HasWorldObject() const override { return true; }
+    bool GetShapeWorldPosition(const char*, float[3]) const override { return false; }
+    bool GetEntityBounds(float[3], float[3]) const override { return false; }
+    bool GetActorWorldMatrix(const char*, float[16]) const override { return false; }
+    bool GetGrabPoint(float[3], float[3]) const override { return false; }
+    bool GetEntityPosition(float[3]) const override { return false; }
+    GameRenderable* GetOwnerRenderable() override { return nullptr; }
+    Tav3dDatabase* GetOwnerAsset() const override { return nullptr; }
+
+    Materials materials;
+    ObjectUsage usage{10.0f, 8.0f, 0, nullptr};
+};
+
+struct FileSystem {
+    FileSystem()
+    {
+        root = std::filesystem::temp_directory_path() / "object_effects_bench";
+        std::filesystem::create_directories(root);
+        TavFile::SetResourceDirectory(root.c_str());
+        TavFile::SetDocumentsDirectory(root.c_str());
+        TavFile::SetCacheDirectory(root.c_str());
+        TavFile::InitialiseFileSystem();
+    }
+    ~FileSystem()
+    {
+        TavFile::ShutdownFileSystem();
+        std::filesystem::remove_all(root);
+    }
+    std::filesystem::path root;
+};
+
+void BM_ObjectEffectsSets(benchmark::State& state)
+{
+    FileSystem files;
+    RenderObjectEffect::InitialiseDefaultEffects();
+    TavJSON document;
+    const char* text = R"([{"Name": "Tint", "DiffuseEffect": {"ActivateOnInit": true,
+                            "Vector": [{"Value": [1, 0.5, 0.25, 1], "Name": "DIFFUSE_BLEND_COLOUR"}]}}])";
+    document.Parse(text, std::strlen(text));
+    RenderObjectEffectsRecord record;
+    record.Load(document.GetRoot());
+    std::vector<std::unique_ptr<BenchOwner>> owners;
+    std::vector<std::unique_ptr<RenderObjectEffectSet>> sets;
+    for (int i = 0; i < kObjects; ++i) {
+        owners.push_back(std::make_unique<BenchOwner>());
+        sets.push_back(std::make_unique<RenderObjectEffectSet>(owners.back().get(), &record));
+        sets.back()->SetEffectActive("Pulse-Damaged", 1);
+    }
+    for (auto _ : state) {
+        for (auto& set : sets)
+            set->Update(1.0f / 30.0f);
+        benchmark::DoNotOptimize(owners[kObjects - 1]->materials.values[3][0]);
+    }
+    sets.clear();
+    RenderObjectEffect::DeinitialiseDefaultEffects();
+}
+BENCHMARK(BM_ObjectEffectsSets);
+
+void BM_ObjectEffectsDirect(benchmark::State& state)
+{
+    std::vector<Materials> objects(kObjects);
+    const float value[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    for (auto _ : state) {
+        for (Materials& object : objects)
+            for (auto& m : object.values)
+                std::memcpy(m, value, sizeof m);
+        benchmark::DoNotOptimize(objects[kObjects - 1].values[3][0]);
+    }
+}
+BENCHMARK(BM_ObjectEffectsDirect);
+
+constexpr int kParticles = 2000;
+
+void BM_FallingParticles(benchmark::State& state)
+{
+    FileSystem files;
+    ParticleEffectFallingDesc desc;
+    desc.name = TavStringT("Snow");
+    desc.maxParticles = kParticles;
+    desc.centre[1] = 5.0f;
+    desc.extents[0] = desc.extents[1] = desc.extents[2] = 10.0f;
+    desc.minScale = 0.05f;
+    desc.maxScale = 0.1f;
+    desc.maxSpeed = 2.0f;
+    desc.maxSpinSpeed = 3.0f;
+    ParticleEffectFalling* snow = ParticleEffectFalling::CreateSnow(desc);
+    // Warm: most particles in the air.
+    for (int i = 0; i < 200; ++i)
+        snow->Update(1.0f / 30.0f);
+    for (auto _ : state) {
+        snow->Update(1.0f / 30.0f);
+        snow->FillVertices();
+        benchmark::DoNotOptimize(snow->GetVertices()[0].x);
+    }
+    ParticleEffect::Destroy(snow);
+}
+BENCHMARK(BM_FallingParticles);
+
+void BM_FallingPlainIntegration(benchmark::State& state)
+{
+    std::vector<float> positions(kParticles * 4, 1.0f), velocities(kParticles * 4, -0.5f);
+    std::vector<Tav3dPrimitiveVertex> vertices(kParticles * 4);
+    for (auto _ : state) {
+        for (int i = 0; i < kParticles; ++i) {
+            float* p = &positions[static_cast<size_t>(i) * 4];
+            const float* v = &velocities[static_cast<size_t>(i) * 4];
+            for (int k = 0; k < 3; ++k)
+                p[k] += v[k] * (1.0f / 30.0f);
+            for (int corner = 0; corner < 4; ++corner) {
+                Tav3dPrimitiveVertex& out = vertices[static_cast<size_t>(i) * 4 + corner];
+                out.x = p[0] + (corner & 1 ? 0.05f : -0.05f);
+                out.y = p[1];
+                out.z = p[2] + (corner & 2 ? 0.05f : -0.05f);
+                out.alpha = 1.0f;
+            }
+        }
+        benchmark::DoNotOptimize(vertices[0].x);
+    }
+}
+BENCHMARK(BM_FallingPlainIntegration);
+
+} // namespace
+
+BENCHMARK_MAIN();
