@@ -73,6 +73,8 @@ set(TAV_LEVEL_TABLE
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
   "GameSocial               375    Source/Services/Social"
+  "GameServicesGameCenter   372    Source/Services/GameCenter"
+  "GameServicesPurchases    372    Source/Services/Purchases"
   "GameUI                   360    Source/UI"
   "GameInput                340    Source/Input"
   "GameScreens              370    Source/UI/Screens"
