@@ -10,6 +10,7 @@
 #include "ProfileSync.h"
 #include "ProfileSyncLocal.h"
 #include "ScreenCoinShop.h"
+#include "ShopMetadata.h"
 #include "ShopScreenServices.h"
 #include "ShoppingInventory.h"
 #include "SubScreenInventory.h"
@@ -21,6 +22,7 @@
 #include "StoreSandbox.h"
 #include "TavAppCallback.h"
 #include "TavDebug.h"
+#include "TavDictionary.h"
 #include "TavFile.h"
 #include "TavGameCenter.h"
 #include "TavIAP.h"
@@ -105,9 +107,34 @@ void RefreshCustomisationList(const char* itemId)
         SubScreenInventory::CreateItems(ShoppingInventory::GetCustomisationCategoryIndex(category->identifier.CStr()));
 }
 
+// The catalogue purchases grant from: the process's once the services'
+// shop built it; before that (or offline) the bundle's document, the one
+// the shop screens list their packs from.
+const ShoppingCatalogue* PurchaseCatalogue()
+{
+    ShoppingCatalogue& process = ShoppingInventory::GetCatalogue();
+    if (!process.GetGroups().empty())
+        return &process;
+    static ShoppingCatalogue bundled;
+    static bool built = false;
+    if (!built) {
+        built = true;
+        const std::string path = Resolve(ShopMetadata::kDefaultDocument);
+        std::ifstream file(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        TavDictionary document;
+        if (!text.empty() && document.LoadFromString(text.c_str(), text.size(), nullptr) == 1)
+            bundled.Build(document.GetRoot());
+        else
+            std::printf("purchases: %s cannot be read; no product can be granted offline\n", path.c_str());
+    }
+    return &bundled;
+}
+
 BumbloIAPHooks PurchaseHooks()
 {
     BumbloIAPHooks h;
+    h.catalogue = &PurchaseCatalogue;
     h.addCoins = &CurrencyManager::AddCoins;
     h.addGems = &CurrencyManager::AddGems;
     h.setMadeIAP = [] {
@@ -163,6 +190,9 @@ void OnScreenPurchaseDone(const TavStringT& productId, const TavStringT&, int32_
 
 void InitialiseGameStoreManager(const TavStringT&, const TavStringT&)
 {
+    // A new start of the program within one process (the tests) begins
+    // from the files, as a new run would.
+    TavIAP::Deinitialise();
     LoadSandboxSettings();
     TavIAP::InitialiseStoreManager();
 }

@@ -68,7 +68,11 @@ Found Search(const TavStringT& productId)
     const std::string id = productId.CStr();
     if (id.empty())
         return found;
-    for (const auto& group : ShoppingInventory::GetCatalogue().GetGroups()) {
+    const ShoppingCatalogue* catalogue =
+        S().hooks.catalogue ? S().hooks.catalogue() : &ShoppingInventory::GetCatalogue();
+    if (!catalogue)
+        return found;
+    for (const auto& group : catalogue->GetGroups()) {
         for (const auto& category : group->categories) {
             if (id == category->iapId.CStr()) {
                 found.category = category.get();

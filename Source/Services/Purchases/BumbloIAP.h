@@ -21,11 +21,15 @@
 
 #include <cstdint>
 
+class ShoppingCatalogue;
 class TavStringT;
 
 // What the module asks of the systems above it; GameMain installs them.
 // Null entries do nothing (and a null saveProfile never lets a record go).
 struct BumbloIAPHooks {
+    // The catalogue whose products are granted; null: the process's
+    // (ShoppingInventory).
+    const ShoppingCatalogue* (*catalogue)() = nullptr;
     // Currencies and inventory (source 4: a store purchase).
     void (*addCoins)(int32_t amount, int32_t source) = nullptr;
     void (*addGems)(int32_t amount, int32_t source) = nullptr;
