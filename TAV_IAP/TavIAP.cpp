@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -270,10 +271,12 @@ bool TavIAP::GetLocalizedPrice(const TavStringT& productId, TavStringT& out)
 
 bool TavIAP::HasAllProductPrices()
 {
-    TavStringT price;
+    // Asked every frame until the shop shows the prices: no allocation.
+    const std::map<std::string, std::string>* prices =
+        TavStoreManager::HasSharedManager() ? &TavStoreManager::SharedManager().GetPrices() : nullptr;
     for (const auto* list : {&M().products, &M().consumables})
         for (const std::string& id : *list)
-            if (!GetLocalizedPrice(TavStringT(id.c_str()), price))
+            if (!prices || prices->find(id) == prices->end())
                 return false;
     return true;
 }
