@@ -30,6 +30,8 @@ namespace platform::shell {
 
 // The URL the P key opens: the application's command to take a photo.
 inline constexpr const char* kPhotoCommandURL = "tumbo://photo";
+// The G key opens this address: the program buys its sample gem pack.
+inline constexpr const char* kBuyGemsCommandURL = "tumbo://buy-gems";
 
 struct SdlConfig
 {

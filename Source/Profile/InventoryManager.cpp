@@ -288,6 +288,27 @@ bool InventoryManager::AreBestTrainingItemsInRepair() const
     return result;
 }
 
+// ---- Store purchases granted.
+
+bool InventoryManager::IsTransactionGranted(const char* transactionId) const
+{
+    if (!transactionId || !*transactionId)
+        return false;
+    for (const TavStringT& id : grantedTransactions)
+        if (std::strcmp(id.CStr(), transactionId) == 0)
+            return true;
+    return false;
+}
+
+void InventoryManager::MarkTransactionGranted(const char* transactionId)
+{
+    if (!transactionId || !*transactionId || IsTransactionGranted(transactionId))
+        return;
+    grantedTransactions.emplace_back(transactionId);
+    if (grantedTransactions.size() > kGrantedTransactionCapacity)
+        grantedTransactions.erase(grantedTransactions.begin());
+}
+
 // ---- The document.
 
 void InventoryManager::Save(TavDictionaryEntry* root)
@@ -328,6 +349,11 @@ void InventoryManager::Save(TavDictionaryEntry* root)
     TavDictionaryEntry* seen = m_record.AddArray(record, "seeninstructions");
     for (const TavStringT& id : seenInstructions)
         m_record.AddString(seen, nullptr, id);
+    if (!grantedTransactions.empty()) {
+        TavDictionaryEntry* granted = m_record.AddArray(record, "iapTransactions");
+        for (const TavStringT& id : grantedTransactions)
+            m_record.AddString(granted, nullptr, id);
+    }
     TavDictionaryEntry::AddCopiesOfChildren(root, &m_record);
 }
 
@@ -392,6 +418,17 @@ void InventoryManager::LoadInventoryData(const TavDictionaryEntry* root)
         TavStringT id;
         if (TavDictionaryEntry::GetString(element, &id))
             seenInstructions.push_back(id);
+    }
+    // The saved document is outside input: only plain, short identifiers,
+    // and no more than the capacity (the newest kept).
+    grantedTransactions.clear();
+    const TavDictionaryEntry* granted = TavDictionaryEntry::GetEntry(root, "iapTransactions", 1);
+    for (const TavDictionaryEntry* element = granted ? TavDictionaryEntry::GetEntryByIndex(granted, 0) : nullptr;
+         element; element = TavDictionaryEntry::GetNext(element)) {
+        TavStringT id;
+        if (element->type == kTavDictionaryString && TavDictionaryEntry::GetString(element, &id) && !id.IsEmpty() &&
+            id.GetLength() <= 128)
+            MarkTransactionGranted(id.CStr());
     }
     const TavStringT mentorScene("mentor_scene_nobeltup");
     if (!HasSeenInstructions(mentorScene))

@@ -7,7 +7,9 @@
 // Document members (top-level, in this order): "coins", "pool_coins",
 // "coins_pooled_today", "gems", "madeIAP", "seenObjectCapPopup",
 // "inventory" (item objects), "last_broken", "repairqueue" ([{"id": name}]),
-// "seeninstructions" (strings). Item objects hold "id" and only the members
+// "seeninstructions" (strings), and, once a store purchase was granted,
+// "iapTransactions" (the store transactions granted, newest last, at most
+// kGrantedTransactionCapacity). Item objects hold "id" and only the members
 // that differ from their defaults: "t_broken" (0), "quantity" (1), "broken"
 // (false), "repairseconds" (-1), "usage_val" (the maximum), "usage_max" (10),
 // "mastered" (false).
@@ -81,6 +83,13 @@ public:
     int32_t GetTimeUntilRepairsDone() const;
     bool AreBestTrainingItemsInRepair() const;
 
+    // ---- Store purchases granted: each store transaction is granted once,
+    // and its identifier is saved with what it granted.
+    static constexpr size_t kGrantedTransactionCapacity = 256;
+    bool IsTransactionGranted(const char* transactionId) const;
+    // The oldest is forgotten beyond the capacity.
+    void MarkTransactionGranted(const char* transactionId);
+
     // ---- The document.
     void Save(TavDictionaryEntry* root);
     void LoadInventoryData(const TavDictionaryEntry* root);
@@ -93,6 +102,7 @@ public:
     bool seenObjectCapPopup = false;
     std::vector<TavStringT> repairQueue;
     std::vector<TavStringT> seenInstructions;
+    std::vector<TavStringT> grantedTransactions;
     TavStringT lastBroken;
     const ShoppingItem* mostValuableQueuedItem = nullptr;
     int32_t queuedEntryCount = 0;

@@ -2,7 +2,7 @@
 
 #include "GameNetworks.h"
 #include "GameStateFunctions.h"
-#include "TavIAPStandIn.h"
+#include "GamePurchasesWiring.h"
 
 #include "TavFlashManager.h"
 #include "TavKinetra.h"
@@ -124,7 +124,7 @@ const GameEngineCalls kProgram = {
     GameNetworks::UnloadNetworkDefinitions,
     GameNetworks::InitialiseBehaviourPool,
     GameNetworks::ShutdownBehaviourPool,
-    TavIAPStandIn::InitialiseStoreManager,
+    InitialiseGameStoreManager,
 };
 
 const GameEngineCalls* g_calls = &kProgram;

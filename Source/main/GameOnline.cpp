@@ -3,6 +3,7 @@
 #include "FlowManager.h"
 #include "GameManager.h"
 #include "GameServices.h"
+#include "GamePurchasesWiring.h"
 #include "GameSocialWiring.h"
 #include "GameStates.h"
 #include "ProfileClock.h"
@@ -99,6 +100,7 @@ void InstallOnlineServices()
     hooks.deviceToken = &DeviceToken;
     hooks.trace = &Trace;
     hooks.socialUpdate = &UpdateSocialSharing;
+    InstallPurchasesAndGameCenter(hooks);
     OnlineServices::SetHooks(hooks);
     InstallSocialSharing();
 

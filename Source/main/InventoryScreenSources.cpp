@@ -25,6 +25,8 @@
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenCustomisation.h"
+#include "BumbloIAP.h"
+#include "GamePurchasesWiring.h"
 #include "ShopScreenServices.h"
 #include "SocialData.h"
 #include "SocialNetworkingManager.h"
@@ -397,6 +399,14 @@ Inv::Services Services()
         Metrics::LogEvent(name, params);
     };
     s.forceXpRefresh = [] { SubScreenXP::ForceRefresh(true); };
+    s.storePurchase = [](const char* productId) {
+        if (productId && *productId)
+            BumbloIAP::Purchase(TavStringT(productId), nullptr);
+    };
+    s.storePriceText = [](const char* productId) {
+        TavStringT price;
+        return GameStorePrice(productId, &price) ? std::string(price.CStr()) : std::string();
+    };
     s.colourForShopItem = [](const char* id, Inv::UniformColour* out) {
         *out = ViewOf(Customisation::GetColourForShopItem(TavStringT(id)));
         return true;

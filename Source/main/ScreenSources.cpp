@@ -1,5 +1,6 @@
 #include "ScreenSources.h"
 #include "GameSocialWiring.h"
+#include "GameCenter.h"
 
 #include "GameBoot.h"
 
@@ -193,6 +194,7 @@ void ScreenSources::Install()
     services.profileSyncActive = ProfileSync::IsActive;
     FillSettingsSocialServices(services);
     services.showPushPermission = [] { Notifications::ShowPermissionPopup(false); };
+    services.showGameCenter = &GameCenter::ShowGameCenterOrPopup;
     ScreenSettings::SetServices(services);
     ScreenQuestPause::SetHooks(PauseHooks());
     SubScreenXP::SetHooks(ExperienceBarHooks());

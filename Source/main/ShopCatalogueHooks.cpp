@@ -3,6 +3,7 @@
 #include "CameraManager.h"
 #include "CraftingManager.h"
 #include "DynamicObject/DynamicObject.h"
+#include "GamePurchasesWiring.h"
 #include "DynamicObject/DynamicObjectSpecification.h"
 #include "Timer/GameTime.h"
 #include "InventoryManager.h"
@@ -127,9 +128,8 @@ void InstallShopCatalogueHooks()
     hooks.sessionCount = [](const char* itemId) { return TrainingProgressionData::GetSessionCount(itemId); };
     hooks.loadCartUpgrades = &CraftingManager::LoadCartUpgrades;
     hooks.clearCartUpgrades = &CraftingManager::ClearCartUpgrades;
-    // The store's prices come with the in-app purchases; until then every
-    // product shows the buy-now text.
-    hooks.localizedPrice = nullptr;
+    // The store's prices; a product without one shows the buy-now text.
+    hooks.localizedPrice = &GameStorePrice;
     hooks.placedObjects = &PlacedObjects;
     hooks.hasPlacedObject = &HasPlacedObject;
     ShoppingInventory::SetHooks(hooks);

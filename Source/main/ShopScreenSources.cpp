@@ -17,6 +17,7 @@
 #include "Progression.h"
 #include "ScreenLevelUp.h"
 #include "ShopCatalogueDocument.h"
+#include "GamePurchasesWiring.h"
 #include "ShopScreenServices.h"
 #include "Timer/GameTime.h"
 #include "UnlockManager.h"
@@ -278,6 +279,7 @@ void ShopScreenSources::Install()
     s.claimSleepReward = SleepRewards::ClaimReward;
     s.playAudio = AudioManager::CreateEvent;
     s.requestSave = [] { ProfileSync::RequestSave(); };
+    FillShopStorePurchases(s);
     ShopScreens::SetServices(s);
     LevelUpScreenLink::Install(&kLevelUpTarget);
 }

@@ -1,0 +1,51 @@
+// A store purchase in the whole program, headless: the program's command
+// buys the sample gem pack, the sandbox store asks the buyer, and the gems
+// arrive once.
+
+#include "CanvasGame.h"
+#include "HeadlessGame.h"
+
+#include "Currency/CurrencyManager.h"
+#include "FlowManager.h"
+#include "GameStates.h"
+#include "StoreKit.h"
+#include "StoreSandbox.h"
+#include "TavAppCallback.h"
+#include "TavIAP.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PurchaseGameTest, TheBuyCommandCreditsTheGemPackOnce)
+{
+    tavtest::CanvasGame game;
+    game.Start();
+    ASSERT_EQ(GameStates::GetCurrentState(), GameStates::kMainGame);
+    const int32_t gems = CurrencyManager::GetGems();
+
+
+    // The G key's address, as the application hands it on.
+    TavAppCallbackData url{};
+    url.text = "tumbo://buy-gems";
+    TavAppCallback::Call(kTavAppEventOpenUrl, &url);
+    for (int i = 0; i < 120 && platform::store::SandboxAskedText().empty(); ++i)
+        game.Driver().Step(1);
+    EXPECT_EQ(platform::store::SandboxAskedText(), "Buy A pouch of gems for $0.99?");
+    EXPECT_EQ(CurrencyManager::GetGems(), gems);
+    ASSERT_TRUE(platform::store::SandboxAnswerAsked(true));
+    for (int i = 0; i < 60 && CurrencyManager::GetGems() == gems; ++i)
+        game.Driver().Step(1);
+    EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
+    game.Driver().Step(60);
+    EXPECT_EQ(CurrencyManager::GetGems(), gems + 50);
+    // Granted, saved, and handed back: nothing is left with the store or in
+    // the purchase state file.
+    EXPECT_EQ(TavIAP::GetPurchaseCount(), 0u);
+
+    EXPECT_EQ(platform::store::DefaultStore().PendingTransactionCount(), 0u);
+}
+
+} // namespace

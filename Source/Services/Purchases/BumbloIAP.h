@@ -1,0 +1,100 @@
+#pragma once
+
+// The game's front for in-app purchases, between the shop screens and the
+// engine's store module (TavIAP). A screen asks to buy a product; the next
+// frame hands the request to the store; the store's events then grant what
+// the shop catalogue says the product buys (coins, gems, an item, or every
+// item of a category), report the purchase as game event 137 and call the
+// requester back; a cancelled or failed purchase shows its pop-up and calls
+// back with a failure. While a purchase runs the music is paused and muted
+// and a "connecting" pop-up is shown.
+//
+// Each paid store transaction is granted once: its identifier is saved in
+// the profile together with the grant, and the store's record is handed back
+// only after that profile was written. A transaction that comes again (the
+// run ended before the profile was written, or the store delivered it twice)
+// finds its identifier and grants nothing more. A paid product the catalogue
+// does not sell grants nothing, shows the failed pop-up and keeps the
+// store's record, so it is offered again at the next start.
+//
+// One instance per process, in module storage; main thread only.
+
+#include <cstdint>
+
+class ShoppingCatalogue;
+class TavStringT;
+
+// What the module asks of the systems above it; GameMain installs them.
+// Null entries do nothing (and a null saveProfile never lets a record go).
+struct BumbloIAPHooks {
+    // The catalogue whose products are granted; null: the process's
+    // (ShoppingInventory).
+    const ShoppingCatalogue* (*catalogue)() = nullptr;
+    // Currencies and inventory (source 4: a store purchase).
+    void (*addCoins)(int32_t amount, int32_t source) = nullptr;
+    void (*addGems)(int32_t amount, int32_t source) = nullptr;
+    void (*setMadeIAP)() = nullptr;
+    // Adds to the inventory with a profile save request.
+    void (*addItemToInventory)(const char* itemId, int32_t quantity) = nullptr;
+    // While the customisation screen is open: rebuild the inventory list of
+    // the category at that position.
+    void (*refreshCustomisationList)(const char* itemId) = nullptr;
+    // The profile's granted store transactions.
+    bool (*isTransactionGranted)(const char* transactionId) = nullptr;
+    void (*markTransactionGranted)(const char* transactionId) = nullptr;
+    // Writes the profile now; true when it reached its file.
+    bool (*saveProfile)() = nullptr;
+    // Pop-ups: unique by name, one "TXT_OK" button; `onClose` may be null.
+    void (*queuePopup)(const char* name, const char* title, const char* body, bool withButton,
+                       void (*onClose)(const char* data, int32_t button)) = nullptr;
+    void (*removePopups)(const char* name) = nullptr;
+    // The coin shop: rebuild its menu with the prices (1 when it is open and
+    // did), the purchase ended, return home after the purchased pop-up.
+    int32_t (*coinShopCreateMenu)() = nullptr;
+    void (*coinShopPurchaseClose)() = nullptr;
+    void (*coinShopShowHome)(const char* data, int32_t button) = nullptr;
+    // Music and the purchase sound.
+    void (*pauseMusic)(bool paused) = nullptr;
+    void (*fadeMusicIn)(float seconds) = nullptr;
+    void (*muteMusic)(bool muted) = nullptr;
+    void (*playPurchaseSound)() = nullptr;
+    // A portal switch's value, or null.
+    const char* (*portalSwitch)(const char* name) = nullptr;
+    void (*debugLog)(const char* text) = nullptr;
+};
+
+namespace BumbloIAP {
+
+// (product id, granted kind: the item's purchased type, "category", or ""
+// on failure, amount: the quantity, 1 for a category, 0 on failure, success)
+using PurchaseCallback = void (*)(const TavStringT& productId, const TavStringT& kind, int32_t amount, bool success);
+
+inline constexpr const char* kProductListPath = "Media/Stores/productlist.json";
+inline constexpr const char* kConnectingPopup = "popup_iap_connecting";
+inline constexpr const char* kFailedPopup = "popip_iap_failed";
+inline constexpr const char* kCancelledPopup = "popip_iap_cancelled";
+inline constexpr const char* kPurchasedPopup = "popip_iap_purchased";
+// Game events.
+inline constexpr int32_t kPurchasedEvent = 137;
+inline constexpr int32_t kCancelledEvent = 138;
+inline constexpr int32_t kShopPurchaseEvent = 35;
+// Currency source of a store purchase.
+inline constexpr int32_t kSourcePurchase = 4;
+
+void SetHooks(const BumbloIAPHooks& hooks);
+
+// Reads the product list into the store module and installs the listener.
+void Initialise(const char* productName);
+void EnableOnlineSession();
+// Asks to buy the product; refused without a word while another request
+// waits for the store or the store works on one.
+void Purchase(const TavStringT& productId, PurchaseCallback callback);
+void Update();
+void Shutdown();
+
+// Tests.
+bool IsPurchaseInProgress();
+bool IsDebugLogOn();
+void ResetForTesting();
+
+} // namespace BumbloIAP

@@ -1,5 +1,0 @@
-#include "TavIAPStandIn.h"
-
-void TavIAPStandIn::InitialiseStoreManager(const TavStringT&, const TavStringT&)
-{
-}

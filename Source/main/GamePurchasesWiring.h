@@ -1,0 +1,36 @@
+#pragma once
+
+// In-app purchases and Game Center in the program: the store sandbox's and
+// the Game Center sandbox's settings (the online settings file's "store" and
+// "gameCenter" objects, with the bundle's sample store by default), the store
+// module's start-up, the purchase service's and Game Center's hooks into the
+// game, the shop screens' store purchases and prices, and the program's
+// command that buys the sample gem pack ("tumbo://buy-gems", the desktop's G
+// key).
+
+#include "OnlineServices.h"
+
+class TavStringT;
+namespace ShopScreens {
+struct Services;
+}
+
+// The start-up hook of the engine calls table: the sandboxes' settings, then
+// the store module (its state file, the store manager). The bundle
+// identifier and the store key are not used by the sandbox store and are
+// never logged.
+void InitialiseGameStoreManager(const TavStringT& bundleIdentifier, const TavStringT& storeKey);
+
+// Fills the hub's Game Center and purchase entries and installs the two
+// modules' hooks.
+void InstallPurchasesAndGameCenter(OnlineServicesHooks& hooks);
+
+// The shop screens' store purchase, price texts and price check.
+void FillShopStorePurchases(ShopScreens::Services& services);
+
+// The shop catalogue's store price.
+bool GameStorePrice(const char* productId, TavStringT* outPrice);
+
+// The program's command address and the product it buys.
+inline constexpr const char* kBuyGemsCommandURL = "tumbo://buy-gems";
+inline constexpr const char* kSampleGemPack = "com.tav.tumbo.gems50";
