@@ -68,6 +68,7 @@ set(TAV_LEVEL_TABLE
   "GameNotifications        318    Source/Services/Notifications"
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"
+  "GameAIPathfinding        325    Source/AI/Pathfinding"
   "GameWorld                330    Source/World"
   "GameCharacter            340    Source/World/Character/Tumbo"
   "GameServicesStandIns     370    Source/StandIns/Services"
