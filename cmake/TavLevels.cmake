@@ -71,6 +71,7 @@ set(TAV_LEVEL_TABLE
   "GameAIPathfinding        325    Source/AI/Pathfinding"
   "GameWorld                330    Source/World"
   "GameCharacter            340    Source/World/Character/Tumbo"
+  "GameAINavigation         342    Source/AI/Navigation"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
   "GameSocial               375    Source/Services/Social"
