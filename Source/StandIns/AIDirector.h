@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CharacterNavigator;
 class DynamicObject;
 
 // The player character's AI director: requests of what the character does
@@ -47,6 +48,10 @@ void RequestPunchBag(DynamicObject* bag);
 void RequestSkating();
 void RequestTrampoline(DynamicObject* trampoline);
 void RequestDeflect();
+// The Tumbo's navigator, which the director owns (null without one; tests
+// and the program's wiring set it).
+CharacterNavigator* GetNavigator();
+void SetNavigator(CharacterNavigator* navigator);
 // Tests.
 RoutineStandIn& AddStandInRoutine(int32_t kind, DynamicObject* target);
 void SetCurrentRoutineKind(int32_t kind);

@@ -30,6 +30,7 @@ TavMemoryId s_pathfinderMemory("Pathfinder");
 TavMemoryId s_detourMemory("Detour");
 
 Pathfinder* s_current = nullptr;
+NavObstacleSink* s_currentSink = nullptr;
 bool s_navigationChanged = false;
 
 constexpr int32_t kMaxCorridor = 64;
@@ -105,6 +106,8 @@ Pathfinder::~Pathfinder()
 {
     if (s_current == this)
         s_current = nullptr;
+    if (s_currentSink == this)
+        s_currentSink = nullptr;
     dtFreeNavMeshQuery(m_query);
     dtFreeNavMeshQuery(m_secondaryQuery);
     dtFreeTileCache(m_tileCache);
@@ -121,7 +124,19 @@ Pathfinder* Pathfinder::GetCurrent()
 
 void Pathfinder::SetCurrent(Pathfinder* pathfinder)
 {
+    if (s_currentSink == s_current)
+        s_currentSink = pathfinder;
     s_current = pathfinder;
+}
+
+NavObstacleSink* NavObstacleSink::GetCurrent()
+{
+    return s_currentSink;
+}
+
+void NavObstacleSink::SetCurrent(NavObstacleSink* sink)
+{
+    s_currentSink = sink;
 }
 
 void Pathfinder::MarkNavigationChanged()

@@ -18,6 +18,7 @@
 
 #include "AI/AIMath.h"
 #include "NavMeshGenerator.h"
+#include "NavObstacleSink.h"
 
 #include <DetourNavMeshQuery.h>
 #include <DetourTileCache.h>
@@ -45,20 +46,7 @@ class LinearAllocator;
 class MeshProcess;
 } // namespace pathfinder_internal
 
-// One object's geometry merged into the input geometry: its vertex and
-// triangle range, and the tiles it covers (-1 until the caller knows them).
-struct NavObstacleMesh {
-    int32_t firstVertex = -1;
-    int32_t lastVertex = -1;
-    int32_t firstTriangle = -1;
-    int32_t lastTriangle = -1;
-    int32_t tileMinX = -1;
-    int32_t tileMinY = -1;
-    int32_t tileMaxX = -1;
-    int32_t tileMaxY = -1;
-};
-
-class Pathfinder final : public AIMath::NearestWalkablePoint {
+class Pathfinder final : public AIMath::NearestWalkablePoint, public NavObstacleSink {
 public:
     // Move flags the path query reads.
     static constexpr uint32_t kShortOffMeshMove = 0x20;
@@ -73,7 +61,8 @@ public:
     Pathfinder& operator=(const Pathfinder&) = delete;
 
     // The world's path finder, for the code that reaches it through the
-    // world (null between levels). The world sets and clears it.
+    // world (null between levels). The world sets and clears it; setting it
+    // also makes it the current obstacle sink.
     static Pathfinder* GetCurrent();
     static void SetCurrent(Pathfinder* pathfinder);
     // Set when an object's obstacle is lifted or changed; read by the
@@ -99,9 +88,9 @@ public:
     int32_t InitialiseFromGeometry(const InputGeom& geometry, const NavBuildSettings& settings);
 
     // The primary mesh from the current input geometry and area boxes.
-    int32_t RebuildNavigation();
+    int32_t RebuildNavigation() override;
     // Rebuilds the primary mesh's tiles of an inclusive range.
-    void RebuildTiles(int32_t minX, int32_t maxX, int32_t minY, int32_t maxY);
+    void RebuildTiles(int32_t minX, int32_t maxX, int32_t minY, int32_t maxY) override;
 
     // --- Queries.
     // The path from the nearest walkable point to `start` to the nearest
@@ -122,7 +111,7 @@ public:
     int32_t GetNearestPointDistanceSecondary(const float position[3], float outPoint[3], float* outDistance) const;
     // The tile of a position; outputs untouched before the primary mesh is
     // built.
-    void GetTileCoordinates(float x, float z, int32_t* outTileX, int32_t* outTileY) const;
+    void GetTileCoordinates(float x, float z, int32_t* outTileX, int32_t* outTileY) const override;
 
     // --- The world step.
     // Applies the queued obstacle changes.
@@ -134,12 +123,13 @@ public:
     // position. immediate: its tiles are rebuilt now; otherwise at the next
     // UpdateTileCache. The reference, or 0 when the tile cache refuses it
     // (no mesh, 64 changes queued, no free obstacle).
-    dtObstacleRef AddBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ, int32_t immediate);
+    dtObstacleRef AddBoxObstacle(const float position[3], float sizeX, float sizeY, float sizeZ,
+                                 int32_t immediate) override;
     // A cylinder of radius + the character's radius, `height` tall,
     // centred on the position's height.
-    dtObstacleRef AddObstacle(const float position[3], float height, float radius, int32_t immediate);
+    dtObstacleRef AddObstacle(const float position[3], float height, float radius, int32_t immediate) override;
     // 1 when removed (reference 0 does nothing and answers 1).
-    int32_t RemoveObstacle(dtObstacleRef reference, int32_t immediate);
+    int32_t RemoveObstacle(dtObstacleRef reference, int32_t immediate) override;
 
     // Merges the boxes of an object's actors (at most 32 actors of 32 box
     // shapes each; other shapes are left out) into the input geometry and
@@ -148,10 +138,10 @@ public:
     // object's bounds get that area at the next build. The caller computes
     // the tile range and rebuilds it. 1 when anything was merged.
     int32_t BuildObstacleMesh(std::span<platform::physics::RigidActor* const> actors, const uint8_t* area,
-                              NavObstacleMesh& record);
+                              NavObstacleMesh& record) override;
     // Takes a record's geometry out again, moves the later records' ranges
     // down, forgets the record and rebuilds its tiles.
-    void RemoveInputMesh(NavObstacleMesh& record);
+    void RemoveInputMesh(NavObstacleMesh& record) override;
 
     // --- State for tests, tools and the debug view.
     const NavBuildSettings& GetBuildParameters() const { return m_settings; }
