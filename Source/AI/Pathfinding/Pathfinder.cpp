@@ -286,35 +286,7 @@ int32_t Pathfinder::FindNearestPolyAndPath(const float start[3], const float end
         result.polygonFlags[i] = polyFlags;
     }
 
-    // Corner merging: two corners less than 1.5 m apart whose neighbouring
-    // segments meet just beyond them become one corner at the meeting point.
-    // Points, their flags and their polygons move together.
-    for (int i = 1; i < count - 2;) {
-        const uint8_t off = NavPathQueryResult::kPointOffMesh;
-        if ((result.pointFlags[i] & off) || (result.pointFlags[i + 1] & off) ||
-            !(DistanceSquared(result.points[i], result.points[i + 1]) < 2.25f)) {
-            ++i;
-            continue;
-        }
-        float meet[3];
-        float t = 0.0f;
-        float u = 0.0f;
-        if (!IntersectLinesXZ(result.points[i - 1], result.points[i], result.points[i + 2], result.points[i + 1], meet,
-                              t, u) ||
-            !(t > 1.0f && t < 2.5f && u > 1.0f && u < 2.5f)) {
-            ++i;
-            continue;
-        }
-        dtVcopy(result.points[i], meet);
-        result.pointFlags[i] |= result.pointFlags[i + 1];
-        result.polygonFlags[i] |= result.polygonFlags[i + 1];
-        const int moved = count - (i + 2);
-        std::memmove(result.points[i + 1], result.points[i + 2], sizeof(float) * 3 * static_cast<size_t>(moved));
-        std::memmove(&result.pointFlags[i + 1], &result.pointFlags[i + 2], static_cast<size_t>(moved));
-        std::memmove(&result.polygonFlags[i + 1], &result.polygonFlags[i + 2], sizeof(uint16_t) * static_cast<size_t>(moved));
-        std::memmove(&result.polygons[i + 1], &result.polygons[i + 2], sizeof(uint32_t) * static_cast<size_t>(moved));
-        --count;
-    }
+    count = MergeCloseCorners(result, count);
 
     // A short move between two points off the mesh: straight from the
     // requested start to the requested end, at the mesh's heights.
@@ -359,6 +331,41 @@ int32_t Pathfinder::FindNearestPolyAndPath(const float start[3], const float end
     result.length = length;
     result.squaredLength = length * length;
     return 1;
+}
+
+int32_t Pathfinder::MergeCloseCorners(NavPathQueryResult& result, int32_t count)
+{
+    // Corner merging: two corners less than 1.5 m apart whose neighbouring
+    // segments meet just beyond them become one corner at the meeting point.
+    // Points, their flags and their polygons move together.
+    for (int32_t i = 1; i < count - 2;) {
+        const uint8_t off = NavPathQueryResult::kPointOffMesh;
+        if ((result.pointFlags[i] & off) || (result.pointFlags[i + 1] & off) ||
+            !(DistanceSquared(result.points[i], result.points[i + 1]) < 2.25f)) {
+            ++i;
+            continue;
+        }
+        float meet[3];
+        float t = 0.0f;
+        float u = 0.0f;
+        if (!IntersectLinesXZ(result.points[i - 1], result.points[i], result.points[i + 2], result.points[i + 1], meet,
+                              t, u) ||
+            !(t > 1.0f && t < 2.5f && u > 1.0f && u < 2.5f)) {
+            ++i;
+            continue;
+        }
+        dtVcopy(result.points[i], meet);
+        result.pointFlags[i] |= result.pointFlags[i + 1];
+        result.polygonFlags[i] |= result.polygonFlags[i + 1];
+        const int32_t moved = count - (i + 2);
+        std::memmove(result.points[i + 1], result.points[i + 2], sizeof(float) * 3 * static_cast<size_t>(moved));
+        std::memmove(&result.pointFlags[i + 1], &result.pointFlags[i + 2], static_cast<size_t>(moved));
+        std::memmove(&result.polygonFlags[i + 1], &result.polygonFlags[i + 2], sizeof(uint16_t) * static_cast<size_t>(moved));
+        std::memmove(&result.polygons[i + 1], &result.polygons[i + 2], sizeof(uint32_t) * static_cast<size_t>(moved));
+        --count;
+    }
+
+    return count;
 }
 
 int32_t Pathfinder::FindNearestPoly(const float position[3], float outPoint[3]) const

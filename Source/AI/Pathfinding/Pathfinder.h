@@ -99,6 +99,12 @@ public:
     // found; 0 with result.pointCount 0.
     int32_t FindNearestPolyAndPath(const float start[3], const float end[3], const float facing[3],
                                    NavPathQueryResult& result, uint32_t flags);
+    // Corner merging of a straight path: two corners closer than 1.5 m
+    // whose neighbouring segments meet just beyond them (both line
+    // parameters in (1, 2.5)) become one corner at the meeting point; corners
+    // at off-mesh links stay. Points, their flags, polygon flags and polygons
+    // move together. The new point count.
+    static int32_t MergeCloseCorners(NavPathQueryResult& result, int32_t count);
     // The nearest point of the primary mesh within (5, 10, 5). 1 on success.
     int32_t FindNearestPoly(const float position[3], float outPoint[3]) const;
     bool FindNearestPoint(const float position[3], float outPoint[3]) const override

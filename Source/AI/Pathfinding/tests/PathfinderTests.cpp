@@ -238,6 +238,43 @@ TEST_F(FlatFloor, TheSixtyFifthQueuedChangeIsRefused)
     pathfinder.UpdateTileCache();
 }
 
+TEST(Pathfinder, CloseCornersMergeWithTheirPolygonsAndFlags)
+{
+    // A dog-leg whose two corners, 1.4 m apart, meet at (2, 0, 0).
+    const float points[5][3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 1}, {2, 0, 2}, {2, 0, 4}};
+    const struct {
+        uint8_t flagAtSecondCorner;
+        int32_t expectedCount;
+    } cases[] = {{0, 4}, {NavPathQueryResult::kPointOffMesh, 5}};
+    for (const auto& c : cases) {
+        NavPathQueryResult result;
+        for (int i = 0; i < 5; ++i) {
+            for (int k = 0; k < 3; ++k)
+                result.points[i][k] = points[i][k];
+            result.pointFlags[i] = 0;
+            result.polygonFlags[i] = static_cast<uint16_t>(1u << i);
+            result.polygons[i] = 100u + static_cast<uint32_t>(i);
+        }
+        result.pointFlags[0] = NavPathQueryResult::kPointStart;
+        result.pointFlags[2] = c.flagAtSecondCorner;
+        result.pointFlags[4] = NavPathQueryResult::kPointEnd;
+        const int32_t count = Pathfinder::MergeCloseCorners(result, 5);
+        ASSERT_EQ(count, c.expectedCount);
+        if (count == 5)
+            continue;
+        EXPECT_NEAR(result.points[1][0], 2.0f, 1e-5f);
+        EXPECT_NEAR(result.points[1][2], 0.0f, 1e-5f);
+        EXPECT_EQ(result.polygonFlags[1], 2 | 4);
+        // Every later point keeps its own flags and polygon.
+        for (int i = 2; i < 4; ++i) {
+            EXPECT_EQ(result.points[i][2], points[i + 1][2]);
+            EXPECT_EQ(result.polygonFlags[i], 1u << (i + 1));
+            EXPECT_EQ(result.polygons[i], 100u + static_cast<uint32_t>(i + 1));
+        }
+        EXPECT_EQ(result.pointFlags[3], NavPathQueryResult::kPointEnd);
+    }
+}
+
 TEST(Pathfinder, WithoutAMeshEveryQueryFailsAndNoObstacleIsTaken)
 {
     Pathfinder pathfinder;
