@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -32,7 +33,9 @@ constexpr int kPairCount = static_cast<int>(sizeof(kPairs) / sizeof(kPairs[0]));
 
 struct Courtyard {
     Tav3dDatabase* model = nullptr;
-    Pathfinder pathfinder;
+    // Holds the model's connections scene: goes before the model.
+    std::unique_ptr<Pathfinder> owned = std::make_unique<Pathfinder>();
+    Pathfinder& pathfinder = *owned;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
 
@@ -58,6 +61,7 @@ struct Courtyard {
     ~Courtyard()
     {
         dtFreeNavMeshQuery(query);
+        owned.reset();
         Tav3dDatabase::Destroy(model);
         TavFile::ShutdownFileSystem();
     }
