@@ -91,11 +91,12 @@ void Teleport(const Vec3& p, const Quat& q)
 
 void ToNavigationMesh(Vec3* p)
 {
-    if (!Pathfinder::Exists())
+    const Pathfinder* pathfinder = Pathfinder::GetCurrent();
+    if (!pathfinder)
         return;
     const float in[3] = {p->x, p->y, p->z};
     float out[3];
-    if (Pathfinder::FindNearestPoly(in, out))
+    if (pathfinder->FindNearestPoly(in, out))
         *p = Vec3{out[0], out[1], out[2]};
 }
 

@@ -76,6 +76,7 @@ namespace {
 // A deque: tests keep references to the routines they add.
 std::deque<AIDirector::RoutineStandIn> g_routines;
 int32_t g_currentRoutineKind = 0;
+CharacterNavigator* g_navigator = nullptr;
 } // namespace
 
 AIDirector::RoutineStandIn* AIDirector::GetRoutine(int32_t kind)
@@ -166,6 +167,16 @@ AIDirector::RoutineStandIn& AIDirector::AddStandInRoutine(int32_t kind, DynamicO
 void AIDirector::SetCurrentRoutineKind(int32_t kind)
 {
     g_currentRoutineKind = kind;
+}
+
+CharacterNavigator* AIDirector::GetNavigator()
+{
+    return g_navigator;
+}
+
+void AIDirector::SetNavigator(CharacterNavigator* navigator)
+{
+    g_navigator = navigator;
 }
 
 void AIDirector::ResetStandIn()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CharacterNavigator;
 class DynamicObject;
 
 // The player character's AI director: requests of what the character does
@@ -58,6 +59,10 @@ void RequestRecovery(int32_t setUp, int32_t limb, int32_t extra);
 // Offers a finger's gesture to the running routine; true when it took it.
 bool CurrentRoutineHandlesGesture(const void* touch);
 void SetStandInHandlesGesture(bool handles);
+// The Tumbo's navigator, which the director owns (null without one; tests
+// and the program's wiring set it).
+CharacterNavigator* GetNavigator();
+void SetNavigator(CharacterNavigator* navigator);
 // Tests.
 RoutineStandIn& AddStandInRoutine(int32_t kind, DynamicObject* target);
 void SetCurrentRoutineKind(int32_t kind);

@@ -3,7 +3,6 @@
 #include "AIDirector.h"
 #include "AnimalManager.h"
 #include "Balloon.h"
-#include "Pathfinder.h"
 #include "Tumbo.h"
 
 #include "CraftingManager.h"
@@ -150,7 +149,6 @@ void ResetAnswers()
     Tumbo::ResetStandIn();
     AnimalManager::ResetStandIn();
     Balloon::ResetStandIn();
-    Pathfinder::ResetStandIn();
 }
 
 } // namespace standins

@@ -33,7 +33,10 @@
 
 #include "SR/ContactFeedback.h"
 
+#include "NavHeightMap.h"
+#include "Pathfinder.h"
 #include "Tav3dDatabase.h"
+#include "TavString.h"
 
 #include "platform/physics/Geometry.h"
 #include "platform/physics/Physics.h"
@@ -66,6 +69,8 @@ struct World {
     // The level's environment model, read here for its trigger boxes.
     Tav3dDatabase* environment = nullptr;
     std::unique_ptr<TriggerVolumes> triggers;
+    std::unique_ptr<Pathfinder> pathfinder;
+    std::unique_ptr<NavHeightMap> heightMap;
     uint64_t steps = 0;
 };
 
@@ -170,6 +175,39 @@ void LoadEntityFiles(const LevelSpec& level, int32_t savedObjects)
 
 } // namespace
 
+namespace {
+
+// The level's navigation: the secondary mesh now, the primary one when the
+// objects are in (RebuildAll). A level whose navigation does not build runs
+// without paths.
+void CreateNavigation(World& world, const LevelSpec& level)
+{
+    world.heightMap = std::make_unique<NavHeightMap>();
+    if (world.environment && !level.navConfigPath.IsEmpty()) {
+        auto pathfinder = std::make_unique<Pathfinder>();
+        TavStringT reason;
+        if (pathfinder->Initialise(*world.environment, level.navConfigPath.CStr(), PhysXUtils::GetScene(), &reason)) {
+            world.pathfinder = std::move(pathfinder);
+            Pathfinder::SetCurrent(world.pathfinder.get());
+        } else {
+            std::printf("World: no navigation (%s)\n", reason.CStr());
+        }
+    }
+    NavHeightMapHandle::Initialise(*world.heightMap, PhysXUtils::GetScene());
+}
+
+} // namespace
+
+Pathfinder* GameWorld::GetPathfinder()
+{
+    return g_world ? g_world->pathfinder.get() : nullptr;
+}
+
+NavHeightMap* GameWorld::GetNavHeightMap()
+{
+    return g_world ? g_world->heightMap.get() : nullptr;
+}
+
 void GameWorld::Create(int32_t level)
 {
     standins::RecordF("GameWorld::Create", "%d", level);
@@ -209,6 +247,7 @@ void GameWorld::Populate()
         else
             std::printf("World: no trigger boxes (%s)\n", error.text);
     }
+    CreateNavigation(world, *level);
     int32_t savedObjects = 0;
     if (UserProfile* profile = ProfileManager::GetProfile()) {
         if (profile->entities && profile->entities->LoadIntoWorld())
@@ -231,6 +270,13 @@ void GameWorld::Update(float step)
         return;
     World& world = *g_world;
     ++world.steps;
+    // Obstacle changes are news for one step: the navigator replans on
+    // them whether it runs before or after the world.
+    Pathfinder::ClearNavigationChanged();
+    if (world.pathfinder)
+        world.pathfinder->UpdateTileCache();
+    if (world.heightMap)
+        NavHeightMapHandle::Update(*world.heightMap, step);
     Character* player = world.player;
     if (player)
         g_playerHooks.beforePhysics(*player, step);
@@ -259,6 +305,10 @@ void GameWorld::Update(float step)
         world.hotspots->Update();
     PhysicsContacts::BeginStep();
     AudioTriggers::Update();
+    if (world.pathfinder)
+        world.pathfinder->Update();
+    if (world.heightMap)
+        NavHeightMapHandle::Reset(*world.heightMap);
 }
 
 void GameWorld::Destroy()
@@ -282,6 +332,12 @@ void GameWorld::Destroy()
     if (world.triggers)
         world.triggers->Clear();
     world.triggers.reset();
+    if (world.heightMap)
+        NavHeightMapHandle::Destroy(*world.heightMap);
+    world.heightMap.reset();
+    if (Pathfinder::GetCurrent() == world.pathfinder.get())
+        Pathfinder::SetCurrent(nullptr);
+    world.pathfinder.reset();
     Tav3dDatabase::Destroy(world.environment);
     world.environment = nullptr;
     if (world.ground)

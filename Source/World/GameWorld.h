@@ -24,6 +24,9 @@ namespace platform::physics {
 class RigidActor;
 }
 
+class NavHeightMap;
+class Pathfinder;
+
 namespace GameWorld {
 // Makes the world for the level (the index in the level table) and its
 // contact list. A second Create without Destroy changes nothing.
@@ -62,6 +65,12 @@ TriggerVolumes* GetTriggerVolumes();
 // player character registers when it is made; null until then.
 HotspotsContainer* GetPlayerHotspots();
 void SetPlayerHotspots(HotspotsContainer* container);
+
+// The level's path finder and navigation height map: made by Populate
+// (the path finder only when the level's navigation builds), deleted by
+// Destroy; null outside that span.
+Pathfinder* GetPathfinder();
+NavHeightMap* GetNavHeightMap();
 
 // The world's first character (the player); null without one.
 Character* GetPlayerCharacter();

@@ -3,6 +3,7 @@
 // The player character in the world: the world makes, steps and destroys
 // the Tumbo through hooks installed here at boot (the world cannot name it).
 
+class CharacterNavigator;
 class Tumbo;
 
 namespace GameTumboWiring {
@@ -11,4 +12,9 @@ void Install();
 // The world's player as the Tumbo; null without one (or while the world
 // runs the stand-in).
 Tumbo* GetTumbo();
+// The Tumbo's navigator (made with the Tumbo's first use, released with
+// it; also handed to the AI director); null without a Tumbo.
+CharacterNavigator* GetNavigator();
+// The navigator's frame: its update, then its controller's hook.
+void UpdateNavigator(float dt);
 } // namespace GameTumboWiring

@@ -1,6 +1,7 @@
 // One frame of the main game and of the two scene states.
 
 #include "FrameTiming.h"
+#include "GameTumboWiring.h"
 #include "GameEngine.h"
 #include "GameParticles.h"
 #include "GameStateFunctions.h"
@@ -111,6 +112,9 @@ void MainGameState::Update()
     if (TimerManager* timers = GameSystemOrder::GetTimerManager(); timers && UserProfile::HasSessionRecord())
         timers->Update();
     GameManager::UpdatePlacement(dt);
+    // The Tumbo's moves are planned before the world steps it.
+    if (!Paused())
+        GameTumboWiring::UpdateNavigator(dt);
     const float physicsStep = FrameTiming::GetPhysicsStep();
     for (int32_t i = 0; i < FrameTiming::GetSubStepCount(); ++i)
         GameManager::StepWorld(physicsStep);

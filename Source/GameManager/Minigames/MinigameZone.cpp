@@ -209,6 +209,25 @@ void MinigameZone::Update(float dt)
     }
 }
 
+namespace {
+
+MinigameZone::WallDistanceQuery g_wallDistanceQuery = nullptr;
+
+bool SecondaryWallDistance(const float point[3], float outPoint[3], float* outDistance)
+{
+    if (g_wallDistanceQuery)
+        return g_wallDistanceQuery(point, outPoint, outDistance);
+    const Pathfinder* pathfinder = Pathfinder::GetCurrent();
+    return pathfinder && pathfinder->GetNearestPointDistanceSecondary(point, outPoint, outDistance) == 1;
+}
+
+} // namespace
+
+void MinigameZone::SetWallDistanceQuery(WallDistanceQuery query)
+{
+    g_wallDistanceQuery = query;
+}
+
 void MinigameZone::PickPosition(const float current[4], float radius, float out[4])
 {
     std::copy(current, current + 4, out);
@@ -256,8 +275,7 @@ void MinigameZone::PickPosition(const float current[4], float radius, float out[
             candidate[axis] = ends[0][axis] + (ends[1][axis] - ends[0][axis]) * t;
         float nearest[3];
         float wallDistance = 0.0f;
-        if (Pathfinder::GetNearestPointDistanceSecondary(candidate, nearest, &wallDistance) &&
-            wallDistance >= radius) {
+        if (SecondaryWallDistance(candidate, nearest, &wallDistance) && wallDistance >= radius) {
             std::copy(nearest, nearest + 3, out);
             return;
         }

@@ -42,6 +42,11 @@ public:
     // A navigable spot with room for the ring, across the camera's view
     // from current; current itself when none qualifies.
     static void PickPosition(const float current[4], float radius, float out[4]);
+    // The level's nearest walkable point and its distance to a wall, as the
+    // level was built (true when found). Null, the default: the world's
+    // path finder's secondary mesh. Tests install their own.
+    using WallDistanceQuery = bool (*)(const float point[3], float outPoint[3], float* outDistance);
+    static void SetWallDistanceQuery(WallDistanceQuery query);
 
     bool IsActive() const { return m_active; }
     bool IsFixed() const { return m_fixed; }

@@ -37,6 +37,7 @@ void Minigame_Skating::OnUpdate(float)
     // The Tumbo goes on skating while the session runs.
     if (AIDirector::GetCurrentRoutineKind() != kSkatingRoutine) {
         AIDirector::RequestSkating();
-        CharacterNavigator::Stop();
+        if (CharacterNavigator* navigator = AIDirector::GetNavigator())
+            navigator->Stop();
     }
 }

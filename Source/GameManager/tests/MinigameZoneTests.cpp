@@ -2,7 +2,6 @@
 
 #include "GameCamera.h"
 #include "GameWorld.h"
-#include "Pathfinder.h"
 #include "ProfileManager.h"
 #include "Progression.h"
 #include "StandInLog.h"
@@ -47,7 +46,7 @@ protected:
         g_zoneQueries.clear();
         g_zoneWallDistance = 10.0f;
         g_zoneRejectBeyondX = 1.0e9f;
-        Pathfinder::SetSecondaryQuery(ZoneMeshQuery);
+        MinigameZone::SetWallDistanceQuery(ZoneMeshQuery);
         Tumbo::SetDriveState(0);
         // Looking down +z from the origin with a 90 degree view.
         const float camera[3] = {0.0f, 1.5f, 0.0f};
@@ -56,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        Pathfinder::SetSecondaryQuery(nullptr);
+        MinigameZone::SetWallDistanceQuery(nullptr);
         GameWorld::ClearLevelBounds();
         standins::Reset();
     }

@@ -3,6 +3,7 @@
 #include "DynamicObject/DynamicObject.h"
 #include "Entity/Physics/PhysicsEntity.h"
 
+#include "NavObstacleSink.h"
 #include "Pathfinder.h"
 
 #include "platform/physics/RigidActor.h"
@@ -71,16 +72,25 @@ NavigationComponent::NavigationComponent(DynamicObject* object, const NavData& n
     }
     const bool mainState = InMainState();
     if (m_navData->isStatic) {
-        Pathfinder::BuildObstacleMesh(m_object, this);
+        NavObstacleSink* sink = NavObstacleSink::GetCurrent();
+        if (sink) {
+            std::array<pp::RigidActor*, kMaxBoundsActors> actors{};
+            const uint32_t count = m_object && m_object->GetPhysics() ? m_object->GetPhysics()->GetActors(actors) : 0;
+            sink->BuildObstacleMesh(std::span<pp::RigidActor* const>(actors.data(), count), nullptr, m_mesh);
+        }
         float lo[3];
         float hi[3];
-        if (m_object && GetObjectBounds(*m_object, lo, hi)) {
-            Pathfinder::GetTileCoordinates(lo[0], lo[2], &m_tileRange[0], &m_tileRange[2]);
-            Pathfinder::GetTileCoordinates(hi[0], hi[2], &m_tileRange[1], &m_tileRange[3]);
+        if (sink && m_object && GetObjectBounds(*m_object, lo, hi)) {
+            sink->GetTileCoordinates(lo[0], lo[2], &m_tileRange[0], &m_tileRange[2]);
+            sink->GetTileCoordinates(hi[0], hi[2], &m_tileRange[1], &m_tileRange[3]);
+            m_mesh.tileMinX = m_tileRange[0];
+            m_mesh.tileMaxX = m_tileRange[1];
+            m_mesh.tileMinY = m_tileRange[2];
+            m_mesh.tileMaxY = m_tileRange[3];
             // Outside the main state the world is being populated: its
             // population rebuilds the whole navigation once at the end.
             if (mainState)
-                Pathfinder::RebuildTiles(m_tileRange[0], m_tileRange[2], m_tileRange[1], m_tileRange[3]);
+                sink->RebuildTiles(m_tileRange[0], m_tileRange[1], m_tileRange[2], m_tileRange[3]);
         }
     } else if (mainState) {
         PlaceObstacle(0);
@@ -97,8 +107,10 @@ NavigationComponent::~NavigationComponent()
         }
     }
     LiftObstacle(0);
-    if (m_navData->isStatic)
-        Pathfinder::RemoveInputMesh(this);
+    if (m_navData->isStatic) {
+        if (NavObstacleSink* sink = NavObstacleSink::GetCurrent())
+            sink->RemoveInputMesh(m_mesh);
+    }
 }
 
 void NavigationComponent::PlaceObstacle(int32_t updateMesh)
@@ -111,11 +123,14 @@ void NavigationComponent::PlaceObstacle(int32_t updateMesh)
     const float size[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
     const float centre[3] = {lo[0] + size[0] * 0.5f + m_navData->offset[0], lo[1] + size[1] * 0.5f + m_navData->offset[1],
                              lo[2] + size[2] * 0.5f + m_navData->offset[2]};
+    NavObstacleSink* sink = NavObstacleSink::GetCurrent();
+    if (!sink)
+        return;
     if (m_navData->shapeType == NavData::kCylinder) {
         const float radius = m_navData->radius > 0.0f ? m_navData->radius : std::max(size[0], size[2]) * 0.5f;
-        m_obstacle = Pathfinder::AddObstacle(centre, size[1], radius, updateMesh);
+        m_obstacle = sink->AddObstacle(centre, size[1], radius, updateMesh);
     } else {
-        m_obstacle = Pathfinder::AddBoxObstacle(centre, size[0], size[1], size[2], updateMesh);
+        m_obstacle = sink->AddBoxObstacle(centre, size[0], size[1], size[2], updateMesh);
     }
 }
 
@@ -123,7 +138,8 @@ void NavigationComponent::LiftObstacle(int32_t updateMesh)
 {
     if (!m_obstacle)
         return;
-    Pathfinder::RemoveObstacle(m_obstacle, updateMesh);
+    if (NavObstacleSink* sink = NavObstacleSink::GetCurrent())
+        sink->RemoveObstacle(m_obstacle, updateMesh);
     m_obstacle = 0;
 }
 
@@ -169,7 +185,8 @@ void NavigationComponent::Update(float)
 
 void NavigationComponent::RebuildAll()
 {
-    Pathfinder::RebuildNavigation();
+    if (NavObstacleSink* sink = NavObstacleSink::GetCurrent())
+        sink->RebuildNavigation();
     // The rebuild made a new tile cache: the old references are gone with
     // it, so every movable object gets a fresh obstacle.
     for (NavigationComponent* component : g_components) {

@@ -8,6 +8,7 @@
 // worker while the world is populated.
 
 #include "DynamicObject/NavData.h"
+#include "NavObstacleSink.h"
 
 #include "TavArray.h"
 
@@ -72,6 +73,8 @@ private:
     void LiftObstacle(int32_t updateMesh);
 
     int32_t m_tileRange[4] = {-1, -1, -1, -1};
+    // A static object's geometry in the path finder's input geometry.
+    NavObstacleMesh m_mesh;
     uint32_t m_obstacle = 0;
     DynamicObject* m_object = nullptr;
     float m_lastCentre[3] = {};

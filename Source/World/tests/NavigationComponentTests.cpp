@@ -10,6 +10,7 @@
 #include "WorldFixtures.h"
 
 #include "Pathfinder.h"
+#include "RecordingNavObstacles.h"
 #include "StandInLog.h"
 
 #include "TavFile.h"
@@ -35,6 +36,7 @@ protected:
         TavFile::InitialiseFileSystem();
         standins::Reset();
         standins::SetRecording(true);
+        Pathfinder::ClearNavigationChanged();
         m_objects = std::make_unique<worldtest::TestObjects>(m_temp.Path());
         // A body 2 m wide, 1 m high and 3 m deep.
         worldtest::WriteFile(m_temp.Path(), "Media/Objects/Test/slab.json",
@@ -68,6 +70,7 @@ protected:
     }
 
     tavtest::TempDir m_temp;
+    worldtest::RecordingNavObstacles m_navigation;
     std::unique_ptr<worldtest::TestObjects> m_objects;
     std::string m_extra;
 };

@@ -213,8 +213,8 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "RenderSonar::Initialise",
         "LoadingScreen::SetProgress(80)",
         "GameWorld::Populate",
-        // The navigation is built once the world's objects are in it.
-        "Pathfinder::RebuildNavigation",
+        // (The navigation is built here, once the world's objects are in
+        // it; the path finder being real, it records nothing.)
         // (The camera manager builds the main camera here; being real it
         // records nothing.)
         "LoadingScreen::SetProgress(100)",

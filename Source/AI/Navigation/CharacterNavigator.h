@@ -1,0 +1,130 @@
+#pragma once
+
+// Moves the character to a destination and leaves it facing a requested
+// direction. A routine starts a move once (GoTo, in state -1), may move the
+// destination while it runs (SetDestination), calls Update once per frame
+// and reads GetState until the move is over (2), then ends it with Stop
+// (back to -1). The navigator plans the path (on the world's path finder,
+// or as a direct line), hands it to one of three movement controllers,
+// registers a Destination interest so the character looks where it is
+// going, and shows a ring marker at the destination.
+//
+// The AI director owns exactly one, for the Tumbo: it constructs it with
+// the character, calls InitialiseControllers when it initialises (after the
+// world's height map exists) and ReleaseControllers when it shuts down,
+// and destroys it with itself. The character's per-frame update calls
+// UpdateController. Main thread only; nothing allocates after
+// InitialiseControllers.
+
+#include "NavPath.h"
+#include "NavResourceContainer.h"
+
+#include "AI/NavPathQueryResult.h"
+#include "QMP/Vector3.h"
+
+#include <cstdint>
+
+class NavCharacter;
+class NavController;
+class NavHeightMap;
+class Pathfinder;
+
+// The ring that marks the destination (the game's minigame zone).
+class NavMarker {
+public:
+    virtual void Activate(const QMP::Vector3& centre, float radius, float period, int32_t fixed, int32_t snap) = 0;
+    virtual void Deactivate() = 0;
+    virtual bool IsActive() const = 0;
+    virtual QMP::Vector3 GetCentre() const = 0;
+    virtual void SetCentre(const QMP::Vector3& centre) = 0;
+
+protected:
+    ~NavMarker() = default;
+};
+
+// Where the Destination interest goes (the character's interest director).
+class NavInterests {
+public:
+    // A Destination interest (not forced, value 0, priority 1000) at the
+    // position; its handle, never 0.
+    virtual uint32_t RegisterDestination(const QMP::Vector3& position) = 0;
+    virtual void Unregister(uint32_t handle) = 0;
+
+protected:
+    ~NavInterests() = default;
+};
+
+class CharacterNavigator {
+public:
+    // Move flags.
+    static constexpr uint32_t kRun = 0x1;
+    static constexpr uint32_t kFixedWalk = 0x2;
+    static constexpr uint32_t kHide = 0x4;
+    static constexpr uint32_t kFightingStance = 0x8;
+    static constexpr uint32_t kShuffleVariant = 0x10;
+    static constexpr uint32_t kShortOffMeshMove = 0x20;
+    static constexpr uint32_t kEndAtDestination = 0x40;
+    static constexpr uint32_t kDirect = 0x80;
+    static constexpr uint32_t kShowMarker = 0x100;
+
+    enum State : int32_t { kIdle = -1, kMoving = 0, kMoveOver = 2 };
+
+    explicit CharacterNavigator(NavCharacter* owner);
+    virtual ~CharacterNavigator();
+    CharacterNavigator(const CharacterNavigator&) = delete;
+    CharacterNavigator& operator=(const CharacterNavigator&) = delete;
+
+    // The marker and interest sinks (optional; without them nothing is
+    // shown and nobody looks). Not owned.
+    void SetMarker(NavMarker* marker) { m_marker = marker; }
+    void SetInterests(NavInterests* interests) { m_interests = interests; }
+    // The path finder to plan on; null (the default) means the world's
+    // current one.
+    void SetPathfinder(Pathfinder* pathfinder) { m_pathfinder = pathfinder; }
+
+    void InitialiseControllers(const NavHeightMap* heightMap);
+    void ReleaseControllers();
+
+    // `mode`, `a` and `b` are kept for the callers' sake and change nothing.
+    void GoTo(const QMP::Vector3& destination, const QMP::Vector3& facing, uint32_t flags, uint32_t mode = 0,
+              float a = 0.8f, float b = 10.0f);
+    void SetDestination(const QMP::Vector3& destination, const QMP::Vector3& facing);
+    void Update(float dt);
+    // Ends the move from any state; returns the new state, -1.
+    int32_t Stop();
+    void UpdateController();
+    void UpdateMarker(const QMP::Vector3& point);
+    // Plans the path; 1 on success, 0 when none was found.
+    int32_t FollowPath();
+
+    int32_t GetState() const { return m_state; }
+    const NavPath& GetPath() const { return m_path; }
+    NavController* GetActiveController() const { return m_active; }
+    NavResourceContainer& GetControllers() { return m_controllers; }
+    const QMP::Vector3& GetDestination() const { return m_destination; }
+    uint32_t GetMoveFlags() const { return m_flags; }
+    uint32_t GetPathMode() const { return m_mode; }
+    uint32_t GetDestinationInterest() const { return m_interest; }
+
+private:
+    void RegisterInterest();
+    void HideMarker();
+    Pathfinder* CurrentPathfinder() const;
+
+    NavController* m_active = nullptr;
+    NavCharacter* m_owner = nullptr;
+    NavResourceContainer m_controllers;
+    NavPath m_path;
+    QMP::Vector3 m_destination;
+    QMP::Vector3 m_facing;
+    bool m_replan = false;
+    uint32_t m_flags = 0;
+    uint32_t m_mode = 0;
+    uint32_t m_interest = 0;
+    NavMarker* m_marker = nullptr;
+    NavInterests* m_interests = nullptr;
+    Pathfinder* m_pathfinder = nullptr;
+    int32_t m_state = kIdle;
+    // The query's answer, kept here so planning allocates nothing.
+    NavPathQueryResult m_query;
+};

@@ -1,0 +1,264 @@
+#include "FakeNavCharacter.h"
+#include "NavLocomotionController.h"
+#include "NavPath.h"
+#include "NavResourceContainer.h"
+#include "NavShuffleController.h"
+#include "NavStrafeController.h"
+
+#include "AI/NavPathQueryResult.h"
+
+#include "AnimationStateFlag.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace navigation_tests {
+
+using QMP::Vector3;
+using Request = NavCharacter::Request;
+using P = NavCharacter::Param;
+
+class Controllers : public testing::Test {
+protected:
+    void SetUp() override { container.CreateControllers(nullptr); }
+    // A direct path from the character through the points.
+    void Path(std::initializer_list<Vector3> through, uint32_t flags = 0, Vector3 facing = {0, 0, 1, 0})
+    {
+        path.BuildDirect(character.position, std::span<const Vector3>(through.begin(), through.size()), facing, flags,
+                         0);
+        path.nextPoint = 1;
+    }
+    NavController& Start(int32_t kind)
+    {
+        NavController& controller = *container.GetController(kind);
+        controller.Init(path);
+        controller.Start();
+        return controller;
+    }
+
+    FakeNavCharacter character;
+    NavResourceContainer container{&character};
+    NavPath path;
+};
+
+TEST_F(Controllers, TheContainerMakesOneOfEachKind)
+{
+    for (int32_t kind = 0; kind < 3; ++kind)
+        EXPECT_EQ(container.GetController(kind)->GetKind(), kind);
+    EXPECT_EQ(container.GetController(3), nullptr);
+    container.ReleaseControllers();
+    EXPECT_EQ(container.GetController(0), nullptr);
+}
+
+TEST_F(Controllers, ShuffleTurnsOnTheSpotOnlyPastTheExpertsThreshold)
+{
+    // Facing 40 degrees off the wanted facing, barely moving.
+    character.Face(std::sin(0.6981317f), std::cos(0.6981317f));
+    character.Flag(NavCharacter::kMain, FIGHTING_IDLE);
+    for (const float expertise : {0.0f, 1.0f}) {
+        character.requests.clear();
+        character.SetParameter(P::Expertise, expertise);
+        character.SetParameter(P::ShuffleAmount, 0.1f);
+        Path({{0.0f, 0.0f, 0.05f}});
+        Start(NavController::kShuffle).Update(0.02f);
+        EXPECT_EQ(character.Requested(Request::Turn), expertise == 0.0f) << expertise;
+    }
+    EXPECT_NEAR(std::fabs(character.ParamValue(P::AngleIn)), 40.0f, 0.01f);
+}
+
+TEST_F(Controllers, ShuffleLungesAtATargetBehindWithinReach)
+{
+    character.Flag(NavCharacter::kMain, FIGHTING_IDLE);
+    character.SetParameter(P::Expertise, 1.0f);
+    const struct {
+        float amount;
+        float distanceBehind;
+        bool lunge;
+    } cases[] = {
+        {0.3f, 1.0f, true},
+        {0.45f, 1.0f, false}, // moving too fast already
+        {0.3f, 0.5f, false},  // too near
+        {0.3f, 2.5f, false},  // too far
+    };
+    for (const auto& c : cases) {
+        character.requests.clear();
+        character.SetParameter(P::ShuffleAmount, c.amount);
+        // The path leads behind; the wanted facing stays ahead.
+        Path({{0.0f, 0.0f, -c.distanceBehind}});
+        Start(NavController::kShuffle).Update(0.02f);
+        EXPECT_EQ(character.Requested(Request::Lunge), c.lunge) << c.amount << " " << c.distanceBehind;
+        if (c.lunge)
+            EXPECT_NEAR(std::fabs(character.ParamValue(P::LungeHeading)), 180.0f, 0.01f);
+    }
+}
+
+TEST_F(Controllers, ShuffleAmountRisesByFivePerCentAndFallsByTenOrTwenty)
+{
+    character.Flag(NavCharacter::kMain, FIGHTING_IDLE);
+    character.SetParameter(P::Expertise, 1.0f);
+    const struct {
+        float amount;
+        float distance;
+        uint32_t flags;
+        float target;
+        float rate;
+    } cases[] = {
+        {0.2f, 3.0f, 0u, 1.0f, 0.05f},
+        {1.0f, 1.0f, 0u, 0.4f, 0.1f},
+        {1.0f, 1.0f, NavShuffleController::kShuffleVariant, 0.4f, 0.2f},
+    };
+    for (const auto& c : cases) {
+        character.SetParameter(P::ShuffleAmount, c.amount);
+        character.SetParameter(P::ShuffleDirection, 0.0f);
+        Path({{0.0f, 0.0f, c.distance}}, c.flags);
+        Start(NavController::kShuffle).Update(0.02f);
+        EXPECT_NEAR(character.ParamValue(P::ShuffleAmount), c.amount + (c.target - c.amount) * c.rate, 1e-4f)
+            << c.amount << " " << c.flags;
+    }
+}
+
+TEST_F(Controllers, TheLocomotionGaitFollowsTheFlagsAndThePathsLength)
+{
+    const struct {
+        float distance;
+        uint32_t flags;
+        bool jogging;
+        int32_t gait;
+    } cases[] = {
+        {5.0f, 0u, false, NavLocomotionController::kWalk},
+        {5.0f, NavLocomotionController::kRun, false, NavLocomotionController::kRunning},
+        {5.0f, NavLocomotionController::kHide | NavLocomotionController::kFixedWalk, false,
+         NavLocomotionController::kRunning},
+        {5.0f, NavLocomotionController::kFixedWalk | NavLocomotionController::kRun, true,
+         NavLocomotionController::kWalk},
+        {150.0f, 0u, false, NavLocomotionController::kRunning},
+        {5.0f, 0u, true, NavLocomotionController::kRunning},
+    };
+    for (const auto& c : cases) {
+        character.ClearFlags();
+        if (c.jogging)
+            character.Flag(NavCharacter::kMain, JOGGING);
+        Path({{0.0f, 0.0f, c.distance}}, c.flags);
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        EXPECT_EQ(controller.GetGait(), c.gait) << c.distance << " " << c.flags;
+    }
+}
+
+TEST_F(Controllers, LocomotionSpeedEasesWithTheDistanceLeft)
+{
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    const struct {
+        float distance;
+        uint32_t flags;
+        float from;
+        float expected;
+    } cases[] = {
+        {20.0f, 0u, 0.0f, 0.2f},                                 // towards 1.0
+        {20.0f, NavLocomotionController::kFixedWalk, 0.7f, 0.0f}, // held at 0
+        {1.5f, 0u, 0.5f, 0.4f},                                  // within 2 m: towards 0
+        {5.0f, 0u, 0.0f, 0.05f},                                 // 0.25 of the way
+    };
+    for (const auto& c : cases) {
+        character.SetParameter(P::LocomotionSpeed, c.from);
+        // A bend keeps the stop test away: the end lies beyond a corner.
+        Path({{0.0f, 0.0f, 0.5f * c.distance}, {0.0f, 0.0f, c.distance}}, c.flags);
+        auto& controller = static_cast<NavLocomotionController&>(Start(NavController::kLocomotion));
+        controller.Update(0.02f);
+        EXPECT_EQ(controller.GetPhase(), 1);
+        EXPECT_NEAR(character.ParamValue(P::LocomotionSpeed), c.expected, 1e-4f) << c.distance;
+    }
+}
+
+TEST_F(Controllers, ACornerIsCutWhenItsLineTouchesTheTurningCircle)
+{
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    for (const float radius : {2.0f, 1.5f}) {
+        character.turning.walkRadius = radius;
+        Path({{0.0f, 0.0f, 2.0f}, {4.0f, 0.0f, 2.0f}});
+        Start(NavController::kLocomotion).Update(0.02f);
+        EXPECT_EQ(path.nextPoint, radius >= 2.0f ? 2 : 1) << radius;
+    }
+}
+
+TEST_F(Controllers, TheHeadingTurnsByAtMostTheTurnRateTimesDt)
+{
+    character.Flag(NavCharacter::kMain, LOCOMOTION);
+    character.Flag(NavCharacter::kMain, WALKING);
+    // A long way off towards +X: the steering lies 90 degrees to the side.
+    Path({{10.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 10.0f}});
+    auto& controller = Start(NavController::kLocomotion);
+    float heading = character.Heading();
+    for (int i = 0; i < 5; ++i) {
+        controller.Update(0.02f);
+        const float next = character.Heading();
+        EXPECT_NEAR(next - heading, character.turning.walkRate * 0.02f, 1e-4f) << i;
+        heading = next;
+    }
+    EXPECT_EQ(character.orientationsSet, 5);
+}
+
+TEST_F(Controllers, TheStrafeStepsAndIsDoneOnlyBackInIdle)
+{
+    SampleCache cache;
+    character.cache = &cache;
+    character.Flag(NavCharacter::kMain, IDLE);
+    Path({{0.0f, 0.0f, 0.5f}});
+    auto& strafe = static_cast<NavStrafeController&>(Start(NavController::kStrafe));
+    strafe.Update(0.02f);
+    EXPECT_TRUE(character.Requested(Request::Strafe));
+    EXPECT_EQ(character.ParamValue(P::StrafeAngle), 0.0f);
+    EXPECT_EQ(character.ParamValue(P::AngleIn), 0.0f);
+    EXPECT_EQ(strafe.GetPhase(), 0);
+    // The step clip covers nothing here: the correction carries the whole
+    // half metre once the step's event comes.
+    character.events.push_back({41, 41});
+    strafe.Update(0.02f);
+    ASSERT_FALSE(character.rootMotions.empty());
+    EXPECT_NEAR(character.rootMotions.back().offset.z, 0.5f, 1e-5f);
+    EXPECT_EQ(character.rootMotions.back().duration, 0.25f);
+    character.ClearFlags();
+    character.Flag(NavCharacter::kMain, SHUFFLING);
+    strafe.Update(0.02f);
+    EXPECT_EQ(strafe.GetPhase(), 1);
+    character.Flag(NavCharacter::kDestination, IDLE);
+    strafe.Update(0.02f);
+    EXPECT_EQ(strafe.GetPhase(), 2);
+    EXPECT_FALSE(strafe.IsFinished());
+    character.Flag(NavCharacter::kMain, IDLE);
+    strafe.Update(0.02f);
+    EXPECT_TRUE(strafe.IsFinished());
+    // In fighting stance it keeps asking to stop.
+    character.ClearFlags();
+    character.requests.clear();
+    character.Flag(NavCharacter::kMain, FIGHTING);
+    auto& again = Start(NavController::kStrafe);
+    again.Update(0.02f);
+    again.Update(0.02f);
+    EXPECT_FALSE(character.Requested(Request::Strafe));
+    EXPECT_EQ(character.requests.size(), 2u);
+}
+
+TEST(NavPath, AQueryLongerThanThePathKeepsItsEnd)
+{
+    NavPathQueryResult result;
+    result.pointCount = 40;
+    for (int i = 0; i < 40; ++i) {
+        result.points[i][2] = static_cast<float>(i);
+        result.pointFlags[i] = 0;
+    }
+    result.pointFlags[39] = NavPath::kPointEnd;
+    result.status = 0x40000000u | 0x40u; // success, partial
+    NavPath path;
+    path.CopyFromQuery(result, 0x3, 0);
+    EXPECT_EQ(path.pointCount, NavPath::kMaxPoints);
+    EXPECT_EQ(path.points[31].z, 39.0f);
+    EXPECT_EQ(path.pointFlags[31], NavPath::kPointEnd);
+    EXPECT_EQ(path.complete, 0);
+    EXPECT_EQ(path.moveFlags, 0x3u);
+}
+
+} // namespace navigation_tests

@@ -1,0 +1,116 @@
+#include "NavHeightMap.h"
+
+#include "platform/physics/Actor.h"
+#include "platform/physics/Queries.h"
+#include "platform/physics/RigidActor.h"
+#include "platform/physics/Scene.h"
+#include "platform/physics/Shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pp = platform::physics;
+
+void NavHeightMap::Initialise(const pp::Scene* scene)
+{
+    Destroy();
+    m_scene = scene;
+    m_filter = pp::FilterData{};
+    m_filter.word0 = 0x10000;
+    m_filter.word3 = 0x10000;
+    for (int k = 0; k < 3; ++k) {
+        m_boundsMin[k] = 10000.0f;
+        m_boundsMax[k] = -10000.0f;
+    }
+    if (scene) {
+        pp::Actor* actors[kMaxStaticActors] = {};
+        const uint32_t count = scene->getActors(pp::ActorTypeFlag::Static, actors);
+        for (uint32_t a = 0; a < count && a < kMaxStaticActors; ++a) {
+            const pp::RigidActor* rigid = dynamic_cast<const pp::RigidActor*>(actors[a]);
+            if (!rigid)
+                continue;
+            pp::Shape* shapes[kMaxShapesPerActor] = {};
+            const uint32_t shapeCount = rigid->getShapes(shapes);
+            for (uint32_t s = 0; s < shapeCount && s < kMaxShapesPerActor; ++s) {
+                const pp::Bounds b = shapes[s]->worldBounds();
+                const float lo[3] = {b.minimum.x, b.minimum.y, b.minimum.z};
+                const float hi[3] = {b.maximum.x, b.maximum.y, b.maximum.z};
+                for (int k = 0; k < 3; ++k) {
+                    m_boundsMin[k] = std::min(m_boundsMin[k], lo[k]);
+                    m_boundsMax[k] = std::max(m_boundsMax[k], hi[k]);
+                }
+            }
+        }
+    }
+    m_columns = static_cast<int32_t>(std::ceil((m_boundsMax[0] - m_boundsMin[0]) / kCellSizeX));
+    m_rows = static_cast<int32_t>(std::ceil((m_boundsMax[2] - m_boundsMin[2]) / kCellSizeZ));
+    m_layers = static_cast<int32_t>(std::ceil((m_boundsMax[1] - m_boundsMin[1]) / kLayerHeight));
+    // Inverted bounds (no static actors) give counts that are not positive:
+    // an empty grid.
+    if (m_columns <= 0 || m_rows <= 0 || m_layers <= 0) {
+        m_columns = m_rows = m_layers = 0;
+        return;
+    }
+    m_heights.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows) * static_cast<size_t>(m_layers),
+                     0.0f);
+    Sample();
+}
+
+void NavHeightMap::Sample()
+{
+    if (!m_scene || m_heights.empty())
+        return;
+    pp::QueryFilter filter;
+    filter.data = m_filter;
+    const pp::Vec3 down(0.0f, -1.0f, 0.0f);
+    size_t index = 0;
+    for (int32_t i = 0; i < m_layers; ++i) {
+        for (int32_t j = 0; j < m_rows; ++j) {
+            for (int32_t k = 0; k < m_columns; ++k) {
+                const pp::Vec3 origin(m_boundsMin[0] + kCellSizeX * static_cast<float>(k),
+                                      m_boundsMin[1] + kLayerHeight * static_cast<float>(i),
+                                      m_boundsMin[2] + kCellSizeZ * static_cast<float>(j));
+                pp::QueryHit hit;
+                m_heights[index++] =
+                    m_scene->raycastSingle(origin, down, kRayLength, pp::HitFlag::Position, hit, filter)
+                        ? hit.position.y
+                        : 0.0f;
+            }
+        }
+    }
+}
+
+void NavHeightMap::Destroy()
+{
+    std::vector<float>().swap(m_heights);
+    m_columns = m_rows = m_layers = 0;
+}
+
+float NavHeightMap::GetHeight(int32_t layer, int32_t row, int32_t column) const
+{
+    if (layer < 0 || row < 0 || column < 0 || layer >= m_layers || row >= m_rows || column >= m_columns)
+        return 0.0f;
+    return m_heights[(static_cast<size_t>(layer) * static_cast<size_t>(m_rows) + static_cast<size_t>(row)) *
+                         static_cast<size_t>(m_columns) +
+                     static_cast<size_t>(column)];
+}
+
+void NavHeightMapHandle::Initialise(NavHeightMap& map, const pp::Scene* scene)
+{
+    map.Initialise(scene);
+}
+
+void NavHeightMapHandle::Destroy(NavHeightMap& map)
+{
+    map.Destroy();
+}
+
+void NavHeightMapHandle::Reset(NavHeightMap& map)
+{
+    map.Reset();
+}
+
+void NavHeightMapHandle::Update(NavHeightMap& map, float dt)
+{
+    map.Update(dt);
+}

@@ -1,8 +1,0 @@
-#include "CharacterNavigator.h"
-
-#include "StandInRecord.h"
-
-void CharacterNavigator::Stop()
-{
-    standins::Record("CharacterNavigator::Stop");
-}
