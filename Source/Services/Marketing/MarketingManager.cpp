@@ -517,10 +517,24 @@ void MarketingManager::AdoptPendingRules()
         return;
     if (next->adData) {
         m.hasAdData = true;
-        if (next->hasLocations)
+        // The engine forgets the records of a list being replaced, so none
+        // lingers ready under an id nobody holds.
+        if (next->hasLocations) {
+            for (const Location& old : m.locations) {
+                if (old.id != kNoLocation)
+                    TavMarketingManager::ReleaseLocation(old.id);
+            }
             m.locations = next->locations;
-        if (next->hasWallLocations)
+            m.locationsRequested = false;
+        }
+        if (next->hasWallLocations) {
+            for (const WallLocation& old : m.walls) {
+                if (old.id != kNoLocation)
+                    TavMarketingManager::ReleaseOfferWallLocation(old.id);
+            }
             m.walls = next->walls;
+            m.locationsRequested = false;
+        }
         m.contentUpdateTime = next->contentUpdateTime;
         m.refreshCountdown = m.contentUpdateTime;
     }
