@@ -2,6 +2,8 @@
 
 #include "FlowManager.h"
 #include "GameManager.h"
+#include "GameMarketingWiring.h"
+#include "Metrics.h"
 #include "GameServices.h"
 #include "GameSocialWiring.h"
 #include "GameStates.h"
@@ -85,14 +87,13 @@ void InstallOnlineServices()
     // modules are wired; the client's own metrics session stands for the
     // game's analytics.
     OnlineServicesHooks hooks;
+    // The analytics' two providers join the metrics session; the keys they
+    // start with come from the online settings.
     hooks.metricsStart = [] {
-        if (TavSvcsMetrics::IsInitialised() && !TavSvcsMetrics::IsSessionActive())
-            TavSvcsMetrics::Start(nullptr, 0);
+        LoadMarketingSettings();
+        Metrics::Start();
     };
-    hooks.metricsStop = [] {
-        if (TavSvcsMetrics::IsSessionActive())
-            TavSvcsMetrics::Stop();
-    };
+    hooks.metricsStop = &Metrics::Stop;
     hooks.showGameCenterResetPopup = &GameManager::ShowGameCenterResetPopup;
     hooks.queuePopup = &QueuePopup;
     hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };
