@@ -4,12 +4,18 @@
 #include "GameStates.h"
 #include "GameSystemOrder.h"
 
+#include "CartUpgrades.h"
+#include "CraftingManager.h"
 #include "Currency/CurrencyManager.h"
+#include "DLCInstaller.h"
+#include "DynamicObject/DynamicObject.h"
 #include "FlowEvents.h"
 #include "FlowManager.h"
 #include "FtueMetrics.h"
 #include "GameWorldSpec.h"
 #include "IconForFlash.h"
+#include "LoadingScreen.h"
+#include "Notifications.h"
 #include "InventoryManager.h"
 #include "MarketingGame.h"
 #include "MarketingManager.h"
@@ -38,6 +44,9 @@
 #include "TavMarketingAdsSandbox.h"
 #include "TavMarketingOfferWall_HTML5.h"
 #include "TavSvcs.h"
+#include "TavSvcsDLC.h"
+#include "TavSvcsGameMetadata.h"
+#include "TavSvcsGameShop.h"
 #include "TavSvcsGameProfile.h"
 #include "TavSvcsSettings.h"
 #include "TavTimer.h"
@@ -156,6 +165,46 @@ MarketingGame Table()
         *out = quest->GetProgress();
         return true;
     };
+    game.countUnlocksForItem = [](const char* id) { return SubScreenInventory::CountUnlocksForItem(id, false); };
+    game.isCartUpgrade = CraftingManager::IsCartUpgrade;
+    game.cartUpgradeLevel = [](const char* id) {
+        const UserProfile* profile = Profile();
+        const char* type = CraftingManager::GetCartUpgradeType(id);
+        return profile && profile->cartUpgrades && type ? profile->cartUpgrades->GetLevel(TavStringT(type)) : 0;
+    };
+    game.lastRepairQueueItem = []() -> const char* {
+        const UserProfile* profile = Profile();
+        return profile && profile->inventory ? profile->inventory->lastBroken.CStr() : nullptr;
+    };
+    game.bestItem = []() -> const char* {
+        const UserProfile* profile = Profile();
+        const ShoppingItem* best = profile && profile->inventory ? profile->inventory->mostValuableQueuedItem : nullptr;
+        return best ? best->identifier.CStr() : nullptr;
+    };
+    game.inventoryEntryCounter = [] {
+        const UserProfile* profile = Profile();
+        return profile && profile->inventory ? profile->inventory->queuedEntryCount : 0;
+    };
+    game.bestTrainingItemsBroken = [] {
+        const UserProfile* profile = Profile();
+        return profile && profile->inventory && profile->inventory->AreBestTrainingItemsInRepair();
+    };
+    game.loadingTipIndex = LoadingScreen::GetTipIndex;
+    game.liveObjectCount = [] { return static_cast<int32_t>(DynamicObject::GetAllObjects().GetCount()); };
+    game.permissionRequests = Notifications::GetNumPermissionRequests;
+    game.lastFiredDueTime = [] {
+        int64_t due = 0;
+        Notifications::GetLastFiredDueTime(&due);
+        return due;
+    };
+    game.lastFiredKey = []() -> const char* {
+        static TavStringT key;
+        Notifications::GetLastFiredKey(&key);
+        return key.IsEmpty() ? nullptr : key.CStr();
+    };
+    game.contentVersion = []() -> const char* { return DLCInstaller::IsInitialised() ? TavSvcsDLC::GetVersion() : nullptr; };
+    game.metadataVersion = TavSvcsGameMetadata::GetVersion;
+    game.shopId = TavSvcsGameShop::GetCurrentShopId;
     game.bundleName = [] { return TavDevice::GetInfo().bundleName.c_str(); };
     game.profileSyncActive = ProfileSync::IsActive;
     game.profileId = [] { return static_cast<uint64_t>(TavSvcsGameProfile::GetProfileId()); };

@@ -253,6 +253,21 @@ TEST_F(MarketingTest, ADismissedInterstitialReportsTheSecondsSinceTheLastShowing
     EXPECT_EQ(Logged()[0].Get("success"), "0");
 }
 
+TEST_F(MarketingTest, NewRulesTakeEffectOnlyWhenTheMainThreadAdoptsThem)
+{
+    Apply(R"({"SupportedEvents":["a","b"]})");
+    ASSERT_EQ(MarketingManager::GetSupportedEventCount(), 2);
+    // The worker hands a section over; until a main-thread entry point runs,
+    // the rules in use stay whole.
+    auto next = Json(R"({"SupportedEvents":["c"],"ad_data":{"TavMarketingAd":{"locations":["X"]}}})");
+    MarketingManager::SetMetadataFrom(next->GetRoot());
+    EXPECT_EQ(MarketingManager::GetSupportedEventCount(), 2);
+    EXPECT_EQ(MarketingManager::GetLocationCount(), 0);
+    MarketingManager::Update();
+    EXPECT_EQ(MarketingManager::GetSupportedEventCount(), 1);
+    EXPECT_EQ(MarketingManager::GetLocationCount(), 1);
+}
+
 // ---- Promotions ----
 
 std::string Promotion(const char* criteria, const char* type = "PurchaseItem", const char* shop = "lamp")
