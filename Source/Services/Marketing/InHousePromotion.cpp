@@ -7,12 +7,14 @@
 #include "TavDictionary.h"
 #include "TavDictionaryUtils.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
-// Every in-house promotion shown this session, together.
-uint32_t g_sessionImpressions = 0;
+// Every in-house promotion shown this session, together. The session start
+// that clears it may come from a state's worker thread.
+std::atomic<uint32_t> g_sessionImpressions{0};
 
 bool ReadText(const TavDictionaryEntry* entry, const char* key, TavStringT& out)
 {

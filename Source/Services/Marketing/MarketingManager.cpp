@@ -18,6 +18,7 @@
 #include "TavMarketingOfferWall_HTML5.h"
 #include "TavMarketingVideo.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -80,7 +81,9 @@ struct ManagerState {
     std::unique_ptr<Rules> rules;
     std::mutex pendingMutex;
     std::unique_ptr<Rules> pending;
-    bool hasAdData = false;
+    // Written on the main thread only; read also by the session events that a
+    // worker thread may send.
+    std::atomic<bool> hasAdData{false};
     std::vector<Location> locations;
     std::vector<WallLocation> walls;
     float contentUpdateTime = 30.0f;
@@ -704,9 +707,17 @@ void MarketingManager::OnGameEvent(int32_t id, [[maybe_unused]] GameEventValue* 
         std::snprintf(line, sizeof line, "MarketingManager::OnGameEvent(%d,%d)", id, count);
         Game().trace(line);
     }
-    AdoptPendingRules();
     if (!(Game().hasProfile && Game().hasProfile()) || !M().hasAdData)
         return;
+    // The session start may come from a state's worker thread: it touches no
+    // rule, so it is handled before the rules are adopted (main thread only).
+    if (id == 116) {
+        InHousePromotion::ResetSessionImpressions();
+        return;
+    }
+    if (id == 118 || id == 119 || id == 120)
+        return;
+    AdoptPendingRules();
     switch (id) {
     case 7:
         ShowLocation("OnLevelUp");
@@ -739,9 +750,6 @@ void MarketingManager::OnGameEvent(int32_t id, [[maybe_unused]] GameEventValue* 
             ShowProviderAd(rule);
         break;
     }
-    case 116:
-        InHousePromotion::ResetSessionImpressions();
-        break;
     default:
         break;
     }

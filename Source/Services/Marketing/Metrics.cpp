@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -153,6 +154,15 @@ void Fill(const TavDictionaryEntry* list, const TavStringT& event, TavDictionary
 
 void (*g_observer)(const char*, const TavDictionary&) = nullptr;
 
+// The session events (116, 118) may come from a state's worker thread while
+// the main thread logs: one lock over the current parameters, the section
+// and the hand-over to the metrics service.
+std::recursive_mutex& Lock()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 } // namespace
 
 // ---- MetricsEventParams ----
@@ -249,6 +259,7 @@ const char* MetricsInternal::TextAt(GameEventValue* const* values, int32_t count
 
 void MetricsInternal::LogNamed(const char* event)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     const MetricsState& s = S();
     if (!s.events)
         return;
@@ -265,6 +276,7 @@ void MetricsInternal::LogNamed(const char* event)
 
 void Metrics::Start()
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     MetricsState& s = S();
     if (!TavSvcsMetrics::IsInitialised())
         return;
@@ -277,6 +289,7 @@ void Metrics::Start()
 
 void Metrics::Stop()
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     MetricsState& s = S();
     if (TavSvcsMetrics::IsInitialised() && TavSvcsMetrics::IsSessionActive())
         TavSvcsMetrics::Stop();
@@ -292,6 +305,7 @@ void Metrics::RegisterMetadata()
 
 void Metrics::SetMetadata(const TavDictionaryEntry* section)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     if (!section)
         return;
     MetricsState& s = S();
@@ -326,12 +340,14 @@ bool Metrics::IsAnalyticsLoaded()
 
 void Metrics::LogEvent(const TavStringT& event, const MetricsEventParams& params)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     S().current = params;
     MetricsInternal::LogNamed(event.CStr());
 }
 
 void Metrics::LogEvent(const char* event, const MetricsEventParams& params)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     S().current = params;
     if (event)
         MetricsInternal::LogNamed(event);
@@ -353,6 +369,7 @@ const char* Metrics::GetFtueEventName(const char* key)
 
 void Metrics::LogAdView(const TavDictionaryEntry* event, int32_t seconds)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     MetricsEventParams& p = S().current;
     p.Reset();
     if (event) {
@@ -368,6 +385,7 @@ void Metrics::LogAdView(const TavDictionaryEntry* event, int32_t seconds)
 
 void Metrics::LogCleanUpEvent(int32_t count)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     MetricsEventParams& p = S().current;
     p.Reset();
     const int64_t now = MetricsInternal::Now();
@@ -410,6 +428,7 @@ void Metrics::SetPurchaseTimer(int64_t seconds)
 
 void Metrics::BuildParameters(const TavStringT& event, TavDictionary& out)
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     const MetricsState& s = S();
     if (!s.events)
         return;
@@ -422,6 +441,7 @@ void Metrics::BuildParameters(const TavStringT& event, TavDictionary& out)
 
 void Metrics::Reset()
 {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
     MetricsState& s = S();
     if (s.providersRegistered && TavSvcsMetrics::IsInitialised() && TavSvcsMetrics::IsSessionActive())
         TavSvcsMetrics::Stop();
@@ -439,6 +459,10 @@ void Metrics::Reset()
 }
 
 namespace MetricsInternal {
+std::recursive_mutex& MetricsLock()
+{
+    return Lock();
+}
 void SetObserver(void (*observer)(const char*, const TavDictionary&))
 {
     g_observer = observer;

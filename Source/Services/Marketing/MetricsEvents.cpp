@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 using namespace MetricsInternal;
 
@@ -112,6 +113,7 @@ void LogSpecialOffer(GameEventValue* const* values, int32_t count)
 
 void Metrics::OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count)
 {
+    std::lock_guard<std::recursive_mutex> lock(MetricsLock());
     if (Game().trace) {
         char line[64];
         std::snprintf(line, sizeof line, "Metrics::OnGameEvent(%d,%d)", id, count);

@@ -60,7 +60,11 @@ inline const char* OrEmpty(const char* text)
 
 class TavDictionary;
 
+#include <mutex>
+
 namespace MetricsInternal {
+// Held by every entry point of the analytics (recursive).
+std::recursive_mutex& MetricsLock();
 // Tests, the benchmark and the program's trace: told of every logged event
 // with its parameters (null: nobody).
 void SetObserver(void (*observer)(const char* event, const TavDictionary& parameters));
