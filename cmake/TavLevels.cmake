@@ -65,6 +65,7 @@ set(TAV_LEVEL_TABLE
   "GameMetadata             312    Source/Services/Metadata"
   "GameShopping             313    Source/Shopping"
   "GameStandIns             315    Source/StandIns"
+  "GameMarketing            316    Source/Services/Marketing"
   "GameNotifications        318    Source/Services/Notifications"
   "GameProfile              320    Source/Profile"
   "GamePhysics              320    Source/Physics"

@@ -5,7 +5,6 @@
 #include "UserStats.h"
 
 #include "GameEvents.h"
-#include "Metrics.h"
 #include "ShoppingInventory.h"
 
 #include "TavDictionary.h"
@@ -21,6 +20,18 @@ constexpr const char* kPlayerCharacter = "Tumbo";
 
 FtueMetrics::StateQuery g_stateQuery = nullptr;
 FtueMetrics::ActiveTermQuery g_activeTermQuery = nullptr;
+FtueMetrics::Analytics g_analytics;
+
+bool AnalyticsLoaded()
+{
+    return g_analytics.isLoaded && g_analytics.isLoaded();
+}
+
+void LogAnalytics(const char* event, const FtueMetrics::AnalyticsParams& params)
+{
+    if (g_analytics.logEvent)
+        g_analytics.logEvent(event, params);
+}
 
 enum class Name { kNone, kFirst, kThird, kIapOfFirst };
 enum class Category { kNone, kActiveTerm };
@@ -113,6 +124,11 @@ void FtueMetrics::SetStateQuery(StateQuery query)
     g_stateQuery = query;
 }
 
+void FtueMetrics::SetAnalytics(const Analytics& analytics)
+{
+    g_analytics = analytics;
+}
+
 void FtueMetrics::SetActiveTermQuery(ActiveTermQuery query)
 {
     g_activeTermQuery = query;
@@ -163,7 +179,7 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
             return;
         break;
     case Condition::kLookedUp:
-        analyticsEvent = Metrics::GetFtueEventName(TextOf(first).c_str());
+        analyticsEvent = g_analytics.ftueEventName ? g_analytics.ftueEventName(TextOf(first).c_str()) : nullptr;
         if (!analyticsEvent)
             return;
         break;
@@ -172,10 +188,10 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         if (std::find(loggedEvents.begin(), loggedEvents.end(), analyticsEvent) != loggedEvents.end())
             return;
         // Noted only when the analytics take it, so it is not lost.
-        if (Metrics::IsAnalyticsLoaded())
+        if (AnalyticsLoaded())
             loggedEvents.emplace_back(analyticsEvent);
     }
-    Metrics::EventParams params;
+    AnalyticsParams params;
     params.dur = PlayTime();
     switch (row->name) {
     case Name::kNone:
@@ -209,14 +225,14 @@ void FtueMetrics::ApplyGameEvent(int32_t id, GameEventValue* const* values, int3
         params.success = FlagOf(Argument(values, count, 1));
         break;
     }
-    Metrics::LogEvent(analyticsEvent, params);
+    LogAnalytics(analyticsEvent, params);
 }
 
 void FtueMetrics::LogQuestMenuOpened()
 {
-    Metrics::EventParams params;
+    AnalyticsParams params;
     params.dur = PlayTime();
-    Metrics::LogEvent("FTUE_QuestMenuOpened", params);
+    LogAnalytics("FTUE_QuestMenuOpened", params);
 }
 
 void FtueMetrics::Write(TavDictionaryEntry* root) const

@@ -28,6 +28,22 @@ public:
 
     // The listener: the current profile's record (nothing while none exists).
     static void OnGameEvent(int32_t id, GameEventValue* const* values, int32_t count);
+
+    // The analytics above the profile, as GameMain installs them. Left null:
+    // no analytics section is loaded and nothing is logged.
+    struct AnalyticsParams {
+        std::string name;
+        std::string category;
+        float dur = 0.0f;
+        int32_t success = 0;
+    };
+    struct Analytics {
+        bool (*isLoaded)() = nullptr;
+        // The event named for a first-run key; null when there is none.
+        const char* (*ftueEventName)(const char* key) = nullptr;
+        void (*logEvent)(const char* event, const AnalyticsParams& params) = nullptr;
+    };
+    static void SetAnalytics(const Analytics& analytics);
     static FtueMetrics* Get();
 
     void ApplyGameEvent(int32_t id, GameEventValue* const* values, int32_t count);

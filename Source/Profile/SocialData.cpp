@@ -6,7 +6,6 @@
 #include "UserProfile.h"
 
 #include "GameEvents.h"
-#include "MarketingManager.h"
 #include "ProfileSync.h"
 
 #include "TavDictionary.h"
@@ -495,7 +494,7 @@ void SocialData::OnRepairVideoWatched()
 bool SocialData::IsRepairModeAvailable(int32_t mode) const
 {
     const bool videoAvailable =
-        MarketingManager::IsInstantRepairVideoAvailable() && m_numVideos < g_videosPerDay;
+        (g_managerHooks.isRepairVideoAvailable && g_managerHooks.isRepairVideoAvailable()) && m_numVideos < g_videosPerDay;
     if (mode == kRepairModeVideo)
         return videoAvailable;
     int64_t now = 0;

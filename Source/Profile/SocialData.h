@@ -62,11 +62,15 @@ public:
     static void SetTrustedClock(const TrustedClock& clock);
 
     // The social networking manager above the profile, as GameMain installs
-    // it: told when a record was read, asked whether Twitter is there. Left
+    // it: told when a record was read, asked whether Twitter is there (and
+    // the marketing manager whether the repair video is ready). Left
     // null: nobody is told and Twitter is not there.
     struct ManagerHooks {
         void (*onSocialDataLoaded)() = nullptr;
         bool (*isTwitterAvailable)() = nullptr;
+        // A rewarded video for the instant repair is ready (the marketing
+        // manager); null: never.
+        bool (*isRepairVideoAvailable)() = nullptr;
     };
     static void SetManagerHooks(const ManagerHooks& hooks);
 

@@ -50,9 +50,9 @@ struct Answers {
     int32_t currentLevelIndex = -1;
     int32_t playSessions = 0;          // the play statistics' session count
     bool twitterAvailable = false;     // SocialNetworkingManager::IsTwitterAvailable (the profile tests' fake)
-    bool repairVideoAvailable = false; // MarketingManager::IsInstantRepairVideoAvailable
-    bool analyticsLoaded = false;      // Metrics::IsAnalyticsLoaded
-    std::map<std::string, std::string> ftueEventNames; // Metrics::GetFtueEventName
+    bool repairVideoAvailable = false; // the profile fixture's repair-video answer
+    bool analyticsLoaded = false;      // the profile fixture's analytics: a section is loaded
+    std::map<std::string, std::string> ftueEventNames; // the profile fixture's "ftue" names
     // The live world's saved objects (DopFile writes and creates them).
     struct PlacedObject {
         std::string name;

@@ -15,6 +15,7 @@
 #include "GameManager.h"
 #include "GameStates.h"
 #include "GameWorldSpec.h"
+#include "GameMarketingWiring.h"
 #include "MarketingManager.h"
 #include "GameNotificationsWiring.h"
 #include "GameOnline.h"
@@ -276,7 +277,9 @@ int32_t InitCallback()
     InstallContentPrompts();
     InstallOnlineServices();
     InstallNotifications();
+    InstallMarketing();
     OnlineServices::Initialise();
+    LoadMarketingSettings();
     GameWorldSpec::Initialise();
     MarketingManager::Initialise();
     GameStates::RegisterStates();

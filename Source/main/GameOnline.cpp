@@ -2,6 +2,9 @@
 
 #include "FlowManager.h"
 #include "GameManager.h"
+#include "GameMarketingWiring.h"
+#include "MarketingManager.h"
+#include "Metrics.h"
 #include "GameServices.h"
 #include "GamePurchasesWiring.h"
 #include "GameSocialWiring.h"
@@ -82,18 +85,18 @@ bool Translate(const char* key, const char* const* parameters, int32_t pairs, ch
 
 void InstallOnlineServices()
 {
-    // Game Center, purchases and marketing hooks stay empty until those
-    // modules are wired; the client's own metrics session stands for the
-    // game's analytics.
+    // Game Center and purchases hooks stay empty until those modules are
+    // wired; the analytics start and stop with the metrics session and the
+    // marketing manager takes the portal's advertising rules.
     OnlineServicesHooks hooks;
+    // The analytics' two providers join the metrics session; the keys they
+    // start with come from the online settings.
     hooks.metricsStart = [] {
-        if (TavSvcsMetrics::IsInitialised() && !TavSvcsMetrics::IsSessionActive())
-            TavSvcsMetrics::Start(nullptr, 0);
+        LoadMarketingSettings();
+        Metrics::Start();
     };
-    hooks.metricsStop = [] {
-        if (TavSvcsMetrics::IsSessionActive())
-            TavSvcsMetrics::Stop();
-    };
+    hooks.metricsStop = &Metrics::Stop;
+    hooks.applyAdRules = &MarketingManager::ApplyPortalAdRules;
     hooks.showGameCenterResetPopup = &GameManager::ShowGameCenterResetPopup;
     hooks.queuePopup = &QueuePopup;
     hooks.openURL = [](const char* url) { TavDevice::OpenURL(url); };

@@ -3,7 +3,7 @@
 // Connects the online hub (OnlineServices, GameServices) to the game: the
 // game manager's pop-ups and Game Center reset, the device's push token and
 // store link, the profile sync's load, release and messages, and the hub's
-// trace into the call log (StandInRecord.h). Game Center, social sharing,
-// purchases and marketing get no hooks here (each is told nothing); the
-// client's analytics session stands for the game's analytics.
+// trace into the call log (StandInRecord.h), the analytics' session and the
+// portal's advertising rules. Game Center and purchases get no hooks here
+// (each is told nothing).
 void InstallOnlineServices();

@@ -1,5 +1,7 @@
 #include "GameSocialWiring.h"
 
+#include "MarketingManager.h"
+
 #include "Currency/CurrencyManager.h"
 #include "Facebook.h"
 #include "FlowEvents.h"
@@ -157,6 +159,7 @@ void InstallSocialSharing()
     SocialData::ManagerHooks manager;
     manager.onSocialDataLoaded = &SocialNetworkingManager::OnSocialDataLoaded;
     manager.isTwitterAvailable = &SocialNetworkingManager::IsTwitterAvailable;
+    manager.isRepairVideoAvailable = &MarketingManager::IsInstantRepairVideoAvailable;
     SocialData::SetManagerHooks(manager);
 
     LoadSharingSettings();

@@ -166,7 +166,7 @@ void Enter()
     UiCalls::SetLoadingProgress(0);
     g_loadingTap = TavTouch::AddGestureTapNotifyFunction(OnLoadingScreenTap, nullptr);
     g_initialise.Start("Initialise Game", Worker);
-    MarketingManager::ResetLoadingScreenAds();
+    MarketingManager::ResetLoadingState();
 }
 
 void Worker(void*)
@@ -177,7 +177,7 @@ void Worker(void*)
 void Update()
 {
     TavInput::Update();
-    MarketingManager::ApplyLoadingScreenRule();
+    MarketingManager::OnLoadingScreen();
     LoadingScreen::Render();
     if (!g_initialise.Done())
         return;

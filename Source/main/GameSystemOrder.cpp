@@ -40,6 +40,7 @@
 #include "GameKumbaraWorld.h"
 #include "Kumbara/KumbaraManager.h"
 #include "Kumbara/KumbaraTracker.h"
+#include "GameMarketingWiring.h"
 #include "MarketingManager.h"
 #include "Metrics.h"
 #include "IdleHints.h"
@@ -319,6 +320,7 @@ void InitialiseGame(bool (*crashedLastRun)())
     // the boot).
     InstallOnlineServices();
     InstallNotifications();
+    InstallMarketing();
     OnlineServices::Start();
     if ((crashedLastRun() && !restarting) || !TavFile::Exists("DOCUMENTS:first.run")) {
         OnlineServices::WaitForPortal(10.0f);

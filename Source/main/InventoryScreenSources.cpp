@@ -392,12 +392,17 @@ Inv::Services Services()
             social->OnRepairVideoWatched();
     };
     s.repairVideoAvailable = MarketingManager::IsInstantRepairVideoAvailable;
-    s.logEvent = [](const char* name, const char* item, const char* category, const Inv::MetricsParameters&) {
-        Metrics::EventParams params;
-        params.name = item;
-        params.category = category;
+    s.logEvent = [](const char* name, const char* item, const char* category,
+                    const Inv::MetricsParameters& parameters) {
+        MetricsEventParams params;
+        params.name.AssignCString(item ? item : "");
+        params.category.AssignCString(category ? category : "");
+        for (const auto& [key, value] : parameters)
+            params.pairs.Add(key.c_str(), value.c_str());
         Metrics::LogEvent(name, params);
     };
+    s.showLocation = [](const char* location) { MarketingManager::ShowLocation(location); };
+    s.showRepairVideo = [] { MarketingManager::ShowInstantRepairVideo(); };
     s.forceXpRefresh = [] { SubScreenXP::ForceRefresh(true); };
     s.storePurchase = [](const char* productId) {
         if (productId && *productId)

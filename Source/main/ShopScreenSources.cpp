@@ -13,6 +13,7 @@
 #include "GameWorldSpec.h"
 #include "Interactions/InteractionList.h"
 #include "LevelUpScreenLink.h"
+#include "MarketingManager.h"
 #include "ProfileSync.h"
 #include "Progression.h"
 #include "ScreenLevelUp.h"
@@ -246,6 +247,10 @@ void ShopScreenSources::Install()
         FlowManager::QueueEvent(FlowEvents::CreateEnvironmentEvent(TavStringT(environment)));
     };
     s.currentTime = GameTime::GetCurrentTime;
+    // The coin shop's close rule and its offer-wall button.
+    s.showLocation = [](const char* location) { MarketingManager::ShowLocation(location); };
+    s.canShowOfferWall = MarketingManager::CanShowOfferWall;
+    s.triggerLocation = MarketingManager::TriggerLocation;
     s.levelCount = Progression::GetLevelCount;
     s.currentLevel = Progression::GetLevel;
     s.xpInLevel = Progression::GetXp;

@@ -7,6 +7,7 @@
 
 #include "IconForFlash.h"
 #include "LoadingScreen.h"
+#include "MarketingManager.h"
 #include "StandInRecord.h"
 #include "UICanvas.h"
 
@@ -46,6 +47,8 @@ inline void UpdateCanvas(float dt)
 {
     standins::RecordF("UICanvas::Update", "%g", static_cast<double>(dt));
     UICanvas::Update(dt);
+    // The canvas drives the advertising layer every frame.
+    MarketingManager::Update();
 }
 
 inline void InitialiseIcons()

@@ -1,6 +1,7 @@
 #include "ProfileFixture.h"
 
 #include "EntitiesData.h"
+#include "FtueMetrics.h"
 #include "FakeQuestLine.h"
 #include "QuestProgress.h"
 #include "GameRecordHooks.h"
@@ -107,7 +108,21 @@ void ProfileFixture::SetUp()
     SocialData::ManagerHooks manager;
     manager.onSocialDataLoaded = [] { standins::Record("SocialNetworkingManager::OnSocialDataLoaded"); };
     manager.isTwitterAvailable = [] { return standins::GetAnswers().twitterAvailable; };
+    manager.isRepairVideoAvailable = [] { return standins::GetAnswers().repairVideoAvailable; };
     SocialData::SetManagerHooks(manager);
+    // The analytics as a recording fake with settable answers.
+    FtueMetrics::Analytics analytics;
+    analytics.isLoaded = [] { return standins::GetAnswers().analyticsLoaded; };
+    analytics.ftueEventName = [](const char* key) -> const char* {
+        const auto& names = standins::GetAnswers().ftueEventNames;
+        const auto found = names.find(key ? key : "");
+        return found == names.end() ? nullptr : found->second.c_str();
+    };
+    analytics.logEvent = [](const char* event, const FtueMetrics::AnalyticsParams& params) {
+        standins::RecordF("Metrics::LogEvent", "%s,%s,%s,%g,%d", event, params.name.c_str(), params.category.c_str(),
+                          static_cast<double>(params.dur), params.success);
+    };
+    FtueMetrics::SetAnalytics(analytics);
     ProfileClock::Install(&g_clock);
     GameRecordHooks::Install(RecordingRecordHooks());
     fakequests::Reset();

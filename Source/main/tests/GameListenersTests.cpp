@@ -1,4 +1,5 @@
 #include "GameListeners.h"
+#include "GameMarketingWiring.h"
 
 #include "Kumbara/KumbaraManager.h"
 #include "Kumbara/KumbaraTracker.h"
@@ -25,6 +26,7 @@ protected:
         standins::Reset();
         standins::SetRecording(true);
         GameListeners::Install();
+        InstallMarketing(); // the analytics and marketing rows trace their calls
         PlayerActivity::Reset();
         ProfileManager::Initialise();
     }

@@ -178,8 +178,12 @@ TEST_F(GameSystemOrderTest, InitialiseAndDeinitialiseGameRunTheSystemsInOrder)
         "GameMetadata::GetSection(15)",
         // The droppables' tuning from the Base section.
         "GameMetadata::GetSection(0)",
+        // The analytics read the "Metrics" section with their listener, the
+        // marketing manager the "Marketing" section.
         "Metrics::RegisterMetadata",
+        "GameMetadata::GetSection(17)",
         "MarketingManager::SetMetadata",
+        "GameMetadata::GetSection(20)",
         // The crumbs read the "BreadCrumbs" section.
         "GameMetadata::GetSection(18)",
         // The onboarding's step data.

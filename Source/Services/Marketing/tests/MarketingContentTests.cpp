@@ -1,0 +1,74 @@
+// The shipped Marketing and Metrics sections, read back.
+
+#include "InHousePromotion.h"
+#include "MarketingFixture.h"
+#include "MarketingManager.h"
+#include "Metrics.h"
+
+#include "TavDictionary.h"
+#include "TavDictionaryUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace marketingtest;
+
+namespace {
+
+std::unique_ptr<TavDictionary> ReadContent(const char* name)
+{
+    std::ifstream in(std::string(TAV_CONTENT_DIR) + "/Media/Metadata/" + name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << name;
+    return Json(text.c_str());
+}
+
+TEST(MarketingContent, TheMetricsSectionListsTheEventsTheGameLogs)
+{
+    Metrics::Reset();
+    InstallFakeGame();
+    auto section = ReadContent("Metrics.json");
+    Metrics::SetMetadata(section->GetRoot());
+    ASSERT_TRUE(Metrics::IsAnalyticsLoaded());
+    EXPECT_STREQ(Metrics::GetFtueEventName("intro_done"), "FTUE_IntroDone");
+    for (const char* event : {"sesStrt", "sesEnd", "lvlUp", "purItm", "purIAP", "specOffer", "getItm", "destItm",
+                              "perfMove", "perfIdle", "compTask", "chngCust", "mgEnd", "unlockMove", "socLog",
+                              "socShr", "adView", "cleanUp", "repItm", "colRes", "rateTheApp", "allowPushNots"}) {
+        Logged().clear();
+        Metrics::LogEvent(event, MetricsEventParams{});
+        ASSERT_EQ(Logged().size(), 1u) << event;
+        // Every event carries the player's base group, expanded in place.
+        EXPECT_EQ(Logged()[0].Get("cohort"), "400") << event;
+        EXPECT_EQ(Logged()[0].Get("level"), "2") << event;
+    }
+    Metrics::Reset();
+    MarketingGameHooks::Install(MarketingGame{});
+}
+
+TEST(MarketingContent, TheMarketingSectionIsAdFreeWithOnePromotion)
+{
+    auto section = ReadContent("Marketing.json");
+    const TavDictionaryEntry* root = section->GetRoot();
+    EXPECT_EQ(TavDictionaryEntry::GetEntry(root, "ad_data", 1), nullptr);
+    const TavDictionaryEntry* inHouse = TavDictionaryEntry::GetEntry(root, "In-House", 1);
+    ASSERT_NE(inHouse, nullptr);
+    InHousePromotion promotion(TavDictionaryEntry::GetEntryByIndex(inHouse, 0));
+    EXPECT_EQ(promotion.type, InHousePromotion::kPurchaseItem);
+    EXPECT_TRUE(promotion.HasCriterionForEvent(TavStringT("OnLevelUp")));
+    const TavDictionaryEntry* transitions = TavDictionaryEntry::GetEntry(root, "screen transition", 1);
+    ASSERT_NE(transitions, nullptr);
+    EXPECT_NE(TavDictionaryEntry::GetEntryFromPath(transitions, "*|scr_levelup", 1), nullptr);
+    int32_t every = 0;
+    EXPECT_TRUE(TavDictionaryUtils::GetInt(TavDictionaryEntry::GetEntry(root, "OnMinigameSessionComplete", 1),
+                                           "completedMinigames", &every));
+    EXPECT_GT(every, 0);
+    for (const char* rule : {"OnLoadingScreen", "OnForeground", "OnLevelUp", "OnObjectPlacement", "OnQuestComplete",
+                             "OnCustomisationClose", "OnPhotoTaken", "OnSettingsClose", "OnCoinShopClose",
+                             "OnShopventoryClose", "EarnGemsInShop", "EarnInstantRepair"})
+        EXPECT_NE(TavDictionaryEntry::GetEntry(root, rule, 1), nullptr) << rule;
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The marketing manager's frame (identities, criteria, the engine's
+// selection, the refresh timer, the location and wall passes) and the
+// loading-screen rule allocate nothing once warm.
+
+#include "MarketingGame.h"
+#include "MarketingManager.h"
+
+#include "TavDictionary.h"
+#include "TavMarketingManager.h"
+#include "TavMarketingProvider.h"
+
+#include "CountingNew.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class ReadyProvider : public TavMarketingProvider {
+public:
+    ReadyProvider() : TavMarketingProvider(kTavMarketingProviderInterstitials) { SetStarted(true); }
+    ~ReadyProvider() override { DeleteAllLocations(); }
+    int32_t RequestLocation(const TavStringT& name, int32_t locationId) override
+    {
+        CacheLocation(name, locationId, 0)->state = kTavMarketingLocationReady;
+        return locationId;
+    }
+    bool ShowLocation(int32_t) override { return false; }
+};
+
+TEST(MarketingAllocationTest, TheFrameAndTheLoadingScreenRuleAllocateNothingOnceWarm)
+{
+    TavMarketingManager::Reset();
+    MarketingGame game;
+    game.now = [] { return int64_t{5000}; };
+    game.frameTime = [] { return 1.0f / 30.0f; };
+    game.hasProfile = [] { return true; };
+    game.level = [] { return 3; };
+    game.activeQuestId = [] { return "Q01"; };
+    game.activeTermId = [] { return "Q01_T02"; };
+    game.profileSyncActive = [] { return true; };
+    game.profileId = [] { return uint64_t{42}; };
+    game.coreId = [] { return "core"; };
+    game.bundleName = [] { return "Tumbo"; };
+    MarketingGameHooks::Install(game);
+    MarketingManager::Initialise();
+    ReadyProvider provider;
+    TavMarketingManager::AddProvider(&provider);
+    constexpr const char* kSection = R"({"ad_data":{"TavMarketingAd":{"locations":["Default","Shop"],
+      "ContentUpdateTime":1000}},"OnLoadingScreen":{"location":"Shop"}})";
+    TavDictionary section(nullptr, kTavDictionaryObject);
+    ASSERT_TRUE(section.LoadFromString(kSection, std::strlen(kSection), nullptr));
+    MarketingManager::SetMetadataFrom(section.GetRoot());
+    for (int i = 0; i < 3; ++i) {
+        MarketingManager::Update();
+        MarketingManager::OnLoadingScreen();
+    }
+    ASSERT_TRUE(MarketingManager::AreLocationsRequested());
+    const uint64_t before = TavTest::newCalls();
+    for (int i = 0; i < 30; ++i) {
+        MarketingManager::Update();
+        MarketingManager::OnLoadingScreen();
+    }
+    EXPECT_EQ(TavTest::newCalls() - before, 0u);
+    TavMarketingManager::RemoveProvider(&provider);
+    MarketingManager::Deinitialise();
+    TavMarketingManager::Reset();
+    MarketingGameHooks::Install(MarketingGame{});
+}
+
+} // namespace
