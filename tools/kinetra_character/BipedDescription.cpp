@@ -210,6 +210,8 @@ bool read(JsonIn& in, BipedDescription& d)
                 material.dynamicFriction = m["dynamicFriction"].f32();
             if (m.has("restitution"))
                 material.restitution = m["restitution"].f32();
+            if (m.has("strongFriction"))
+                material.strongFriction = m["strongFriction"].boolean();
             m.done();
             if (in.ok() && !names.insert(material.name).second)
                 in.fail(m["name"].path(), "the material name \"" + material.name + "\" is given twice");

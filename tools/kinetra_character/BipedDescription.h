@@ -37,6 +37,10 @@ struct BipedMaterial
     double staticFriction = 0.8;
     double dynamicFriction = 0.7;
     double restitution = 0.1;
+    // Sticking contacts keep the point friction first held (soles: a foot
+    // pressed into the ground by its drives does not creep). Off elsewhere:
+    // kept points let a body lying in a heap sink.
+    bool strongFriction = false;
 };
 
 // One physical part, on one joint: its shape in the joint's frame.

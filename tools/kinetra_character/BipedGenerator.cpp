@@ -176,6 +176,7 @@ std::string physicsRigAsset(const BipedDescription& d, const BipedAssetIds& ids)
             .key("staticFriction").value(m.staticFriction)
             .key("dynamicFriction").value(m.dynamicFriction)
             .key("restitution").value(m.restitution)
+            .key("disableStrongFriction").value(!m.strongFriction)
             .endObject();
     out.endArray();
     // Neighbours overlap at their joint; they never collide with each other.

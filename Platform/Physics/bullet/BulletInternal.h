@@ -548,6 +548,7 @@ public:
     void beforeSolve();
     void beforeIntegrate(float dt);
     void updateContactDistance(float dt);
+    void syncFrictionAnchors();
     // After the step: bodies and articulations the step left with a
     // non-finite number go back to their last finite state, asleep, with a
     // report, before anything touching them reads it.

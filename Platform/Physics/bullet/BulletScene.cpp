@@ -503,6 +503,7 @@ void BulletScene::simulate(float dt)
     for (BulletArticulation* a : m_articulations)
         a->beforeStep(dt);
     updateContactDistance(dt);
+    syncFrictionAnchors();
     m_physics.syncJoints(*this);
     // Welded roots are held as fixed bases; the limits of the body hanging
     // from them want more iterations than a free body's.
@@ -616,6 +617,54 @@ int BulletScene::islandIterations(btCollisionObject* const* bodies, int count, i
 // Contacts are made within the contact offset, grown by what the fastest
 // body can travel in the step, so fast bodies meet surfaces as speculative
 // contacts instead of sinking into them.
+namespace {
+
+void setFrictionAnchor(btCollisionObject& object, bool on)
+{
+    const int flags = object.getCollisionFlags();
+    const int wanted = on ? (flags | btCollisionObject::CF_HAS_FRICTION_ANCHOR)
+                          : (flags & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+    if (wanted != flags)
+        object.setCollisionFlags(wanted);
+}
+
+// Whether any shape's material asks for anchored friction; a static's shapes
+// are objects of their own and take their own material's word.
+template <typename Actor>
+bool anchorsFriction(const Actor& actor)
+{
+    bool any = false;
+    for (const auto& s : actor.shapes)
+    {
+        const bool anchored = (s->bulletMaterial().flagBits & MaterialFlag::AnchorFriction) != 0;
+        if (btCollisionObject* own = s->staticObject())
+            setFrictionAnchor(*own, anchored);
+        any = any || anchored;
+    }
+    return any;
+}
+
+} // namespace
+
+// Materials and shapes change between steps; Bullet reads the anchor from the
+// collision objects while it finds contacts.
+void BulletScene::syncFrictionAnchors()
+{
+    for (BulletActor* a : m_actors)
+    {
+        const bool anchored = anchorsFriction(*a);
+        if (a->body)
+            setFrictionAnchor(*a->body, anchored);
+    }
+    for (BulletArticulation* a : m_articulations)
+        for (const auto& l : a->links)
+        {
+            const bool anchored = anchorsFriction(*l);
+            if (l->linkCollider)
+                setFrictionAnchor(*l->linkCollider, anchored);
+        }
+}
+
 void BulletScene::updateContactDistance(float dt)
 {
     float fastest = 0.0f;

@@ -38,7 +38,9 @@
 #include "SR/RigPhysicsAccess.h"
 #include "SR/RigPhysicsAccessPhysX3.h"
 
+#include "platform/physics/Articulation.h"
 #include "platform/physics/Geometry.h"
+#include "platform/physics/Material.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidActor.h"
 #include "platform/physics/RigidBody.h"
@@ -49,6 +51,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -277,6 +280,34 @@ public:
     // mass creeps back over the ankles, 2.5 cm from the heels, and the body
     // tips backward after about 10 s). The other message parameters keep
     // their creation values.
+    // The soles' contacts keep the point friction first held them at (the
+    // layer's anchored friction), on materials of their own. False when a
+    // foot has no shape or no material could be made.
+    bool anchorSoles()
+    {
+        for (uint32_t leg = 0; leg < 2; ++leg)
+        {
+            pp::RigidActor* link = part(footPart(leg)).link();
+            pp::Shape* shapes[8] = {};
+            const uint32_t count = link ? link->getShapes(std::span<pp::Shape*>(shapes, 8)) : 0;
+            if (count == 0)
+                return false;
+            for (uint32_t k = 0; k < count; ++k)
+            {
+                const pp::Material* was = shapes[k]->material();
+                pp::Material* sole =
+                    physics->createMaterial(was->staticFriction(), was->dynamicFriction(), was->restitution());
+                if (!sole)
+                    return false;
+                sole->setFrictionCombineMode(was->frictionCombineMode());
+                sole->setRestitutionCombineMode(was->restitutionCombineMode());
+                sole->setFlag(pp::MaterialFlag::AnchorFriction, true);
+                shapes[k]->setMaterial(*sole);
+            }
+        }
+        return true;
+    }
+
     QMBipedBehaviours::BalanceBehaviour* startStandingBalance()
     {
         auto* balance = static_cast<QMBipedBehaviours::BalanceBehaviour*>(

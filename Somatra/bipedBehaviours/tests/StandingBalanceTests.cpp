@@ -166,6 +166,44 @@ TEST_F(StandingBalance, AfterASmallPushTheBipedStillStands)
     EXPECT_EQ(balanceData().stepCount, 0) << "the balance stepped";
 }
 
+// The balance alone, no outside help: on soles whose friction holds where it
+// first held, a minute of standing with the feet in place and no step. (On
+// plain friction the planted feet creep back a few millimetres a second and
+// the biped falls when the balance re-places one, about ten seconds in.)
+TEST(UnassistedStanding, OnAnchoredSolesTheBipedStandsAMinuteWithoutAStep)
+{
+    standingbiped::StandingBiped biped;
+    std::string error;
+    ASSERT_TRUE(biped.create(error)) << error;
+    ASSERT_TRUE(biped.anchorSoles());
+    BalanceBehaviour* balance = biped.startStandingBalance();
+    ASSERT_NE(balance, nullptr);
+    balance->getData().assistOrientationStrength = 0.0f;
+    balance->getData().assistPositionStrength = 0.0f;
+    for (int s = 0; s < 30; ++s)
+        biped.step();
+    const QMP::Vector3 pelvis = biped.part(biped.pelvisPart()).getPosition();
+    const QMP::Vector3 feet[2] = {biped.part(biped.footPart(0)).getPosition(),
+                                  biped.part(biped.footPart(1)).getPosition()};
+    float drift = 0.0f;
+    for (int s = 0; s < 60 * 60; ++s)
+    {
+        biped.step();
+        ASSERT_TRUE(biped.allPartsFinite()) << "step " << s;
+        QMP::Vector3 moved = biped.part(biped.pelvisPart()).getPosition() - pelvis;
+        moved.y = 0.0f;
+        drift = std::max(drift, moved.magnitude());
+        ASSERT_GT(biped.part(biped.pelvisPart()).getPosition().y, pelvis.y - 0.03f) << "the biped fell at step " << s;
+    }
+    const BodyBalanceData& data = *biped.network->bodyFrame()->bodyBalance()->block<kBlockData>();
+    EXPECT_EQ(data.stepCount, 0) << "the balance stepped";
+    EXPECT_LT(drift, 0.03f) << "the pelvis wandered";
+    EXPECT_GT(biped.part(biped.pelvisPart()).getTransform().yAxis.y, 0.98f) << "the pelvis tipped";
+    for (uint32_t leg = 0; leg < 2; ++leg)
+        EXPECT_LT((biped.part(biped.footPart(leg)).getPosition() - feet[leg]).magnitude(), 0.03f)
+            << "foot " << leg << " slid";
+}
+
 // Two bipeds built and stepped the same way, one after the other, end in
 // the same pose to the bit: the stand is deterministic headless.
 TEST(StandingBalanceRuns, RepeatTheSameToTheBit)

@@ -3,11 +3,13 @@
 // depth-first joint order, scaled lengths and masses from densities.
 
 #include "BipedDescription.h"
+#include "BipedGenerator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,3 +137,39 @@ TEST(BipedDescription, EveryPartButTheFirstIsJoined)
 }
 
 } // namespace
+
+// Strong friction is asked for by name, material by material; the generated
+// physics rig keeps it on those only and disables it on every other.
+TEST(BipedDescription, StrongFrictionIsKeptOnlyWhereAskedFor)
+{
+    BipedDescription d;
+    std::string error;
+    ASSERT_TRUE(KinetraTools::readBipedDescription(
+        legs("\"Trajectory\"", "\"lf_upLeg\"", "\"lf_ankle\"", "[-0.5, 0.5]", "[1, 0.5]", "1000",
+             R"(, "materials": [{"name": "skin"}, {"name": "sole", "strongFriction": true}])"),
+        "legs.json", d, error))
+        << error;
+    ASSERT_EQ(d.materials.size(), 2u);
+    EXPECT_FALSE(d.materials[0].strongFriction);
+    EXPECT_TRUE(d.materials[1].strongFriction);
+
+    std::vector<std::string> assets;
+    ASSERT_TRUE(KinetraTools::generateBipedAssets(d, assets, error)) << error;
+    std::string rig;
+    for (const std::string& a : assets)
+        if (a.find("\"materials\"") != std::string::npos)
+            rig = a;
+    ASSERT_FALSE(rig.empty());
+    const size_t skin = rig.find("\"disableStrongFriction\": true");
+    const size_t sole = rig.find("\"disableStrongFriction\": false");
+    ASSERT_NE(skin, std::string::npos) << rig;
+    ASSERT_NE(sole, std::string::npos) << rig;
+    EXPECT_LT(skin, sole) << "the materials keep their order";
+
+    BipedDescription refused;
+    EXPECT_FALSE(KinetraTools::readBipedDescription(
+        legs("\"Trajectory\"", "\"lf_upLeg\"", "\"lf_ankle\"", "[-0.5, 0.5]", "[1, 0.5]", "1000",
+             R"(, "materials": [{"name": "sole", "strongFriction": 1}])"),
+        "legs.json", refused, error));
+    EXPECT_EQ(error.rfind("legs.json: $.materials[0].strongFriction", 0), 0u) << error;
+}

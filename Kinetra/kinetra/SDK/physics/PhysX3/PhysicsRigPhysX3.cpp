@@ -174,6 +174,11 @@ pp::Material* PhysicsRigPhysX3::createMaterial(pp::Physics& physics, const Physi
                                   extra->m_restitutionCombineMode);
     if (extra->m_disableStrongFriction != 0)
         material->setFlag(pp::MaterialFlag::DisableStrongFriction, true);
+    else
+        // A record that keeps strong friction says so on purpose (the
+        // character tools write it for soles only): the layer anchors its
+        // sticking contacts.
+        material->setFlag(pp::MaterialFlag::AnchorFriction, true);
     return material;
 }
 

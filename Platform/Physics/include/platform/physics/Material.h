@@ -16,6 +16,12 @@ enum class CombineMode : uint8_t
 
 namespace MaterialFlag {
 inline constexpr uint16_t DisableStrongFriction = 2;
+// This layer's own, off by default: a sticking contact of a shape with this
+// material keeps the point where friction first held it for as long as the
+// friction stays inside its cone, so a foot pressed into the ground through
+// its joint drives does not creep. Kept points are not replaced by newer,
+// deeper ones: a heap of bodies at rest would sink into the ground with it.
+inline constexpr uint16_t AnchorFriction = 0x100;
 } // namespace MaterialFlag
 
 // Made by Physics::createMaterial; freed by release() (the layer keeps it

@@ -296,11 +296,13 @@ TEST(PhysicsRigPhysX3, MaterialsFromRecords)
     ASSERT_NE(m2, nullptr);
     EXPECT_EQ(m2->frictionCombineMode(), pp::CombineMode::Average);
     EXPECT_EQ(m2->restitutionCombineMode(), pp::CombineMode::Min);
-    EXPECT_EQ(m2->flags(), 0u);
+    // Strong friction kept on purpose: the layer anchors sticking contacts.
+    EXPECT_EQ(m2->flags(), pp::MaterialFlag::AnchorFriction);
     MaterialRecordFixture bare(0.7f, 0.2f, false);
     pp::Material* m3 = KR::PhysicsRigPhysX3::createMaterial(physics, bare.record);
     ASSERT_NE(m3, nullptr);
     EXPECT_FLOAT_EQ(m3->dynamicFriction(), 0.7f);
+    EXPECT_EQ(m3->flags(), 0u);
 }
 
 TEST(PhysicsRigPhysX3, DriveErrorsOnlyWhileDrivenAndSimulated)
