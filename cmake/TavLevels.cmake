@@ -70,6 +70,8 @@ set(TAV_LEVEL_TABLE
   "GamePhysics              320    Source/Physics"
   "GameWorld                330    Source/World"
   "GameCharacter            340    Source/World/Character/Tumbo"
+  "GameAI                   342    Source/AI"
+  "GameRoutines             346    Source/AI/Routines"
   "GameServicesStandIns     370    Source/StandIns/Services"
   "GameServices             370    Source/Services"
   "GameSocial               375    Source/Services/Social"

@@ -23,7 +23,7 @@
 #include "SR/BodyDef.h"
 #include "SR/Character.h"
 
-#include "AIDirector.h"
+#include "AIDirectorStandIn.h"
 #include "GameEvents.h"
 #include "Environment/Hotspots/HotspotManager.h"
 #include "GameWorld.h"
@@ -713,9 +713,9 @@ void Tumbo::OnDriveEnteredSomatra(void*)
 {
     // A deflection, or a punch bag in play, hears that the behaviours now
     // drive the body.
-    const int32_t kind = AIDirector::GetCurrentRoutineKind();
+    const int32_t kind = AIDirectorStandIn::GetCurrentRoutineKind();
     const bool punching = kind == kRoutinePunchBag &&
-                          Routine_PunchBag::FindActivePunchBag(AIDirector::GetRoutine(kRoutinePunchBag)) != nullptr;
+                          Routine_PunchBag::FindActivePunchBag(AIDirectorStandIn::GetRoutine(kRoutinePunchBag)) != nullptr;
     if (kind == kRoutineDeflect || punching)
         GameEvents::Broadcast(kEventBehavioursTookBody, nullptr, 0);
 }
